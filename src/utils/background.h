@@ -1,0 +1,39 @@
+// Runs a function on the QtConcurrent pool and lets a coroutine await its result.
+// QtConcurrent wraps an exception thrown in the worker in QUnhandledException; this helper
+// hands the caller the original exception, so coded errors keep their type.
+#pragma once
+
+#include <QFuture>
+#include <QUnhandledException>
+#include <QtConcurrent/QtConcurrentRun>
+#include <qcoro/qcorofuture.h>
+#include <qcoro/qcorotask.h>
+
+#include <exception>
+#include <type_traits>
+#include <utility>
+
+namespace Background {
+
+template <typename F>
+auto run(F &&fn) -> QCoro::Task<std::invoke_result_t<std::decay_t<F>>>
+{
+    using R = std::invoke_result_t<std::decay_t<F>>;
+    auto future = QtConcurrent::run(std::forward<F>(fn));
+    try {
+        if constexpr (std::is_void_v<R>) {
+            co_await future;
+            future.waitForFinished(); // rethrows a stored exception
+            co_return;
+        } else {
+            co_await future;
+            co_return future.result();
+        }
+    } catch (const QUnhandledException &e) {
+        if (e.exception())
+            std::rethrow_exception(e.exception());
+        throw;
+    }
+}
+
+} // namespace Background

@@ -1,0 +1,56 @@
+#include "platform/clock.h"
+#include "support/fake_clock.h"
+
+#include <QTest>
+#include <qcoro/qcorotask.h>
+
+class tst_Clock : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void fakeClockFiresInDueOrderAndCancels()
+    {
+        FakeClock clock;
+        QStringList fired;
+        auto a = clock.schedule(300, [&] { fired << "a"; });
+        auto b = clock.schedule(100, [&] { fired << "b"; });
+        auto c = clock.schedule(200, [&] { fired << "c"; });
+        c.reset();
+        clock.advance(150);
+        QCOMPARE(fired, QStringList{"b"});
+        clock.advance(150);
+        QCOMPARE(fired, (QStringList{"b", "a"}));
+        QCOMPARE(clock.pendingCount(), 0);
+    }
+
+    void sleepResumesOnlyWhenTimeHasPassed()
+    {
+        FakeClock clock;
+        bool resumed = false;
+        auto task = [&]() -> QCoro::Task<void> {
+            co_await clock.sleep(500);
+            resumed = true;
+        }();
+        clock.advance(499);
+        QVERIFY(!resumed);
+        clock.advance(1);
+        QVERIFY(resumed);
+    }
+
+    void systemClockSleepsForReal()
+    {
+        SystemClock clock;
+        QElapsedTimer timer;
+        timer.start();
+        bool resumed = false;
+        auto task = [&]() -> QCoro::Task<void> {
+            co_await clock.sleep(20);
+            resumed = true;
+        }();
+        QTRY_VERIFY(resumed);
+        QVERIFY(timer.elapsed() >= 15);
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_Clock)
+#include "tst_clock.moc"
