@@ -1,0 +1,75 @@
+#include "platform/preference_store.h"
+
+#include <QDir>
+#include <QSettings>
+#include <QStandardPaths>
+
+namespace {
+PreferenceStore *g_override = nullptr;
+
+QString defaultPath()
+{
+    const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+    QDir().mkpath(dir);
+    return dir + QStringLiteral("/preferences.ini");
+}
+} // namespace
+
+PreferenceStore::PreferenceStore() : PreferenceStore(defaultPath()) {}
+
+PreferenceStore::PreferenceStore(const QString &iniPath)
+    : m_settings(std::make_unique<QSettings>(iniPath, QSettings::IniFormat))
+{
+}
+
+PreferenceStore::~PreferenceStore() = default;
+
+QVariant PreferenceStore::value(const QString &key, const QVariant &fallback) const
+{
+    return m_settings->value(key, fallback);
+}
+
+QString PreferenceStore::string(const QString &key) const
+{
+    if (!contains(key))
+        return QString();
+    return value(key).toString();
+}
+
+void PreferenceStore::setValue(const QString &key, const QVariant &value)
+{
+    m_settings->setValue(key, value);
+}
+
+void PreferenceStore::remove(const QString &key)
+{
+    m_settings->remove(key);
+}
+
+bool PreferenceStore::contains(const QString &key) const
+{
+    return m_settings->contains(key);
+}
+
+QStringList PreferenceStore::keys() const
+{
+    return m_settings->allKeys();
+}
+
+void PreferenceStore::sync()
+{
+    m_settings->sync();
+}
+
+PreferenceStore &PreferenceStore::instance()
+{
+    if (g_override)
+        return *g_override;
+    static PreferenceStore store;
+    return store;
+}
+
+void PreferenceStore::setInstance(PreferenceStore *store)
+{
+    g_override = store;
+}
