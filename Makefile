@@ -1,7 +1,6 @@
 # Two entry points: `make run` and `make test`. Both install what is missing first.
 BUILD_DIR ?= build
 JOBS := $(shell nproc 2>/dev/null || echo 2)
-GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 
 .PHONY: deps configure build run test clean
 
@@ -10,7 +9,9 @@ deps:
 
 configure: deps
 	@if [ ! -f $(BUILD_DIR)/CMakeCache.txt ]; then \
-		cmake -S . -B $(BUILD_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug; \
+		generator=""; \
+		if command -v ninja >/dev/null 2>&1; then generator="-G Ninja"; fi; \
+		cmake -S . -B $(BUILD_DIR) $$generator -DCMAKE_BUILD_TYPE=Debug; \
 	fi
 
 build: configure
