@@ -6,8 +6,7 @@
 
 enum class AccountingPeriodScope { current, all, archived };
 
-template <>
-struct EnumNames<AccountingPeriodScope>
+template <> struct EnumNames<AccountingPeriodScope>
 {
     static constexpr const char *typeName = "AccountingPeriodScope";
     static constexpr std::array<const char *, 3> names = {"current", "all", "archived"};

@@ -20,9 +20,8 @@ Client Client::fromJson(const QVariantMap &json)
     c.phoneNumber = textOrNull(json, QStringLiteral("phone_number"));
     c.username = textOrNothing(json.value(QStringLiteral("username")));
     const QVariant generated = json.value(QStringLiteral("username_generated"));
-    c.usernameGenerated =
-        (generated.typeId() == QMetaType::Bool && generated.toBool()) ||
-        (ValueReaders::isInteger(generated) && generated.toLongLong() == 1);
+    c.usernameGenerated = (generated.typeId() == QMetaType::Bool && generated.toBool()) ||
+                          (ValueReaders::isInteger(generated) && generated.toLongLong() == 1);
     c.address = textOrNull(json, QStringLiteral("address"));
     c.rev = integerOrNull(json, QStringLiteral("rev"), 0);
     c.createdAt = requireDateTime(json, QStringLiteral("created_at"));
@@ -41,17 +40,25 @@ Client Client::fromJson(const QVariantMap &json)
 
 const QStringList &Client::jsonKeys()
 {
-    static const QStringList keys = {
-        QStringLiteral("client_id"),         QStringLiteral("full_name"),
-        QStringLiteral("father_name"),       QStringLiteral("national_id"),
-        QStringLiteral("phone_number"),      QStringLiteral("username"),
-        QStringLiteral("username_generated"), QStringLiteral("address"),
-        QStringLiteral("rev"),               QStringLiteral("created_at"),
-        QStringLiteral("updated_at"),        QStringLiteral("deleted_at"),
-        QStringLiteral("lifecycle_state"),   QStringLiteral("lifecycle_rev"),
-        QStringLiteral("current_period_id"), QStringLiteral("closed_at"),
-        QStringLiteral("restored_at"),       QStringLiteral("purged_at"),
-        QStringLiteral("closure_reason")};
+    static const QStringList keys = {QStringLiteral("client_id"),
+                                     QStringLiteral("full_name"),
+                                     QStringLiteral("father_name"),
+                                     QStringLiteral("national_id"),
+                                     QStringLiteral("phone_number"),
+                                     QStringLiteral("username"),
+                                     QStringLiteral("username_generated"),
+                                     QStringLiteral("address"),
+                                     QStringLiteral("rev"),
+                                     QStringLiteral("created_at"),
+                                     QStringLiteral("updated_at"),
+                                     QStringLiteral("deleted_at"),
+                                     QStringLiteral("lifecycle_state"),
+                                     QStringLiteral("lifecycle_rev"),
+                                     QStringLiteral("current_period_id"),
+                                     QStringLiteral("closed_at"),
+                                     QStringLiteral("restored_at"),
+                                     QStringLiteral("purged_at"),
+                                     QStringLiteral("closure_reason")};
     return keys;
 }
 

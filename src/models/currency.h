@@ -5,8 +5,7 @@
 
 enum class Currency { Rial, ChequeToman, Afghani, Dollar, Kaldar, Euro, Lira };
 
-template <>
-struct EnumNames<Currency>
+template <> struct EnumNames<Currency>
 {
     static constexpr const char *typeName = "Currency";
     static constexpr std::array<const char *, 7> names = {

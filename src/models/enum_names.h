@@ -9,19 +9,16 @@
 #include <cstddef>
 #include <optional>
 
-template <typename E>
-struct EnumNames;
+template <typename E> struct EnumNames;
 
 // The value's wire name, e.g. "ChequeToman".
-template <typename E>
-QString wireName(E value)
+template <typename E> QString wireName(E value)
 {
     return QString::fromLatin1(EnumNames<E>::names[static_cast<std::size_t>(value)]);
 }
 
 // The value whose wire name equals text exactly, or nothing.
-template <typename E>
-std::optional<E> fromWireName(const QString &text)
+template <typename E> std::optional<E> fromWireName(const QString &text)
 {
     const auto &names = EnumNames<E>::names;
     for (std::size_t i = 0; i < names.size(); ++i) {
@@ -32,15 +29,13 @@ std::optional<E> fromWireName(const QString &text)
 }
 
 // The printed form "<Enum>.<Value>", e.g. "Currency.Rial".
-template <typename E>
-QString enumText(E value)
+template <typename E> QString enumText(E value)
 {
     return QLatin1String(EnumNames<E>::typeName) + QLatin1Char('.') + wireName(value);
 }
 
 // Every value in declaration order.
-template <typename E>
-QList<E> enumValues()
+template <typename E> QList<E> enumValues()
 {
     QList<E> values;
     for (std::size_t i = 0; i < EnumNames<E>::names.size(); ++i)

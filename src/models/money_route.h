@@ -5,9 +5,9 @@
 
 enum class MoneyRoute { Safe, InternalTransfer, External, OpeningBalance, Legacy };
 
-template <>
-struct EnumNames<MoneyRoute>
+template <> struct EnumNames<MoneyRoute>
 {
     static constexpr const char *typeName = "MoneyRoute";
-    static constexpr std::array<const char *, 5> names = {"Safe", "InternalTransfer", "External", "OpeningBalance", "Legacy"};
+    static constexpr std::array<const char *, 5> names = {"Safe", "InternalTransfer", "External",
+                                                          "OpeningBalance", "Legacy"};
 };

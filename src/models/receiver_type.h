@@ -5,8 +5,7 @@
 
 enum class ReceiverType { Client, Other, Unspecified };
 
-template <>
-struct EnumNames<ReceiverType>
+template <> struct EnumNames<ReceiverType>
 {
     static constexpr const char *typeName = "ReceiverType";
     static constexpr std::array<const char *, 3> names = {"Client", "Other", "Unspecified"};

@@ -5,8 +5,7 @@
 
 enum class Status { Pending, Confirmed };
 
-template <>
-struct EnumNames<Status>
+template <> struct EnumNames<Status>
 {
     static constexpr const char *typeName = "Status";
     static constexpr std::array<const char *, 2> names = {"Pending", "Confirmed"};

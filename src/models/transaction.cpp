@@ -50,8 +50,7 @@ std::optional<QString> stripReceiverLabel(const std::optional<QString> &text)
         return QString();
     static const QRegularExpression label(
         QStringLiteral("^(?:گیرنده|Receiver|ترلاسه\\s+کوونکی)\\s*[:：]\\s*"),
-        QRegularExpression::CaseInsensitiveOption |
-            QRegularExpression::UseUnicodePropertiesOption);
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
     QString stripped = trimmed;
     stripped.remove(label);
     return stripped.trimmed();
@@ -76,8 +75,8 @@ Transaction Transaction::fromJson(const QVariantMap &json)
                                                                    : TransactionType::Withdrawal;
     t.senderId = textForm(json.value(QStringLiteral("sender_id")));
     t.receiverId = textOrNothing(json.value(QStringLiteral("receiver_id")));
-    t.senderName = textOrNothing(json.value(QStringLiteral("sender_name")))
-                       .value_or(QStringLiteral("نامشخص"));
+    t.senderName =
+        textOrNothing(json.value(QStringLiteral("sender_name"))).value_or(QStringLiteral("نامشخص"));
     t.senderFatherName = textOrNothing(json.value(QStringLiteral("sender_father_name")));
     t.receiverName = stripReceiverLabel(textOrNothing(json.value(QStringLiteral("receiver_name"))));
     t.receiverFatherName = textOrNothing(json.value(QStringLiteral("receiver_father_name")));
@@ -89,7 +88,8 @@ Transaction Transaction::fromJson(const QVariantMap &json)
         stripReceiverLabel(textOrNothing(json.value(QStringLiteral("custom_receiver_name"))));
     t.senderAmount =
         ValueReaders::parseDouble(json.value(QStringLiteral("sender_amount"))).value_or(0);
-    t.senderCurrency = currencyByName(RecordFields::requireText(json, QStringLiteral("sender_currency")));
+    t.senderCurrency =
+        currencyByName(RecordFields::requireText(json, QStringLiteral("sender_currency")));
     t.receiverAmount = ValueReaders::parseDouble(json.value(QStringLiteral("receiver_amount")));
     if (!isNull(json.value(QStringLiteral("receiver_currency"))))
         t.receiverCurrency =
@@ -107,18 +107,27 @@ Transaction Transaction::fromJson(const QVariantMap &json)
 
 const QStringList &Transaction::jsonKeys()
 {
-    static const QStringList keys = {
-        QStringLiteral("date_time"),           QStringLiteral("type"),
-        QStringLiteral("sender_id"),           QStringLiteral("sender_name"),
-        QStringLiteral("sender_father_name"),  QStringLiteral("receiver_id"),
-        QStringLiteral("receiver_name"),       QStringLiteral("receiver_father_name"),
-        QStringLiteral("receiver_type"),       QStringLiteral("custom_receiver_name"),
-        QStringLiteral("sender_amount"),       QStringLiteral("sender_currency"),
-        QStringLiteral("receiver_amount"),     QStringLiteral("receiver_currency"),
-        QStringLiteral("commission_amount"),   QStringLiteral("receiver_phone_number"),
-        QStringLiteral("status"),              QStringLiteral("note"),
-        QStringLiteral("money_route"),         QStringLiteral("transfer_group_id"),
-        QStringLiteral("transfer_leg")};
+    static const QStringList keys = {QStringLiteral("date_time"),
+                                     QStringLiteral("type"),
+                                     QStringLiteral("sender_id"),
+                                     QStringLiteral("sender_name"),
+                                     QStringLiteral("sender_father_name"),
+                                     QStringLiteral("receiver_id"),
+                                     QStringLiteral("receiver_name"),
+                                     QStringLiteral("receiver_father_name"),
+                                     QStringLiteral("receiver_type"),
+                                     QStringLiteral("custom_receiver_name"),
+                                     QStringLiteral("sender_amount"),
+                                     QStringLiteral("sender_currency"),
+                                     QStringLiteral("receiver_amount"),
+                                     QStringLiteral("receiver_currency"),
+                                     QStringLiteral("commission_amount"),
+                                     QStringLiteral("receiver_phone_number"),
+                                     QStringLiteral("status"),
+                                     QStringLiteral("note"),
+                                     QStringLiteral("money_route"),
+                                     QStringLiteral("transfer_group_id"),
+                                     QStringLiteral("transfer_leg")};
     return keys;
 }
 

@@ -5,8 +5,7 @@
 
 enum class TransactionType { Deposit, Withdrawal };
 
-template <>
-struct EnumNames<TransactionType>
+template <> struct EnumNames<TransactionType>
 {
     static constexpr const char *typeName = "TransactionType";
     static constexpr std::array<const char *, 2> names = {"Deposit", "Withdrawal"};

@@ -16,16 +16,15 @@ Language languageOf(const QString &code)
     return Language::Dari;
 }
 
-const QString kNoticeDari = QStringLiteral(
-    "این معامله در انتظار تایید است و در موجودی مشتری و صندوق محاسبه نمی\u200Cشود.");
+const QString kNoticeDari =
+    QStringLiteral("این معامله در انتظار تایید است و در موجودی مشتری و صندوق محاسبه نمی\u200Cشود.");
 const QString kNoticeEnglish = QStringLiteral(
     "This transaction is pending and is not included in the client or Safe balance.");
-const QString kNoticePashto = QStringLiteral(
-    "دا معامله د تایید په تمه ده او د پیرودونکي یا صندوق په بیلانس کې نه حسابېږي.");
+const QString kNoticePashto =
+    QStringLiteral("دا معامله د تایید په تمه ده او د پیرودونکي یا صندوق په بیلانس کې نه حسابېږي.");
 
 // Trims every line, drops the empty ones (and those the filter rejects) and rejoins them.
-template <typename Keep>
-QString cleanLines(const QString &text, Keep keep)
+template <typename Keep> QString cleanLines(const QString &text, Keep keep)
 {
     QStringList kept;
     for (const QString &line : text.split(QLatin1Char('\n'))) {
@@ -56,7 +55,8 @@ bool isAutomaticTransferDescription(const QString &line)
 
 QString withoutAutomaticTransferDescription(const QString &note)
 {
-    return cleanLines(note, [](const QString &line) { return !isAutomaticTransferDescription(line); });
+    return cleanLines(note,
+                      [](const QString &line) { return !isAutomaticTransferDescription(line); });
 }
 
 } // namespace

@@ -16,8 +16,8 @@ public:
     static std::optional<QString> forTransaction(const QString &languageCode,
                                                  const QString &moneyRoute,
                                                  const QString &receiverName,
-                                                 const QString &senderName,
-                                                 const QString &status, const QString &note);
+                                                 const QString &senderName, const QString &status,
+                                                 const QString &note);
 
     // The note after an edit: notices removed, the notice of a pending status added;
     // nothing when no text is left.

@@ -15,9 +15,9 @@ struct ReceiptCurrency
 };
 
 const ReceiptCurrency kCurrencies[] = {
-    {"net_rial", u"تومان بانکی", true},  {"net_cheque_toman", u"تومان چک", false},
-    {"net_afghani", u"افغانی", true},    {"net_kaldar", u"کلدار", false},
-    {"net_dollar", u"دالر", false},      {"net_euro", u"یورو", false},
+    {"net_rial", u"تومان بانکی", true}, {"net_cheque_toman", u"تومان چک", false},
+    {"net_afghani", u"افغانی", true},   {"net_kaldar", u"کلدار", false},
+    {"net_dollar", u"دالر", false},     {"net_euro", u"یورو", false},
     {"net_lira", u"لیر", false},
 };
 
@@ -43,11 +43,11 @@ QList<ReceiptBalanceLine> ReceiptBalanceService::linesFor(const QVariantMap &sum
         const double balance = toDouble(summary.value(QLatin1String(c.key)));
         if (balance == 0 && !c.printedWhenZero)
             continue;
-        const QString amount =
-            balance >= 0 ? PersianNumberUtils::formatNumber(balance)
-                         : QStringLiteral("\u202A-") +
-                               PersianNumberUtils::formatNumber(std::fabs(balance)) +
-                               QStringLiteral("\u202C");
+        const QString amount = balance >= 0
+                                   ? PersianNumberUtils::formatNumber(balance)
+                                   : QStringLiteral("\u202A-") +
+                                         PersianNumberUtils::formatNumber(std::fabs(balance)) +
+                                         QStringLiteral("\u202C");
         lines.append({amount + QStringLiteral("  ") + QString::fromUtf16(c.label), balance > 0,
                       balance == 0});
     }

@@ -36,7 +36,8 @@ bool AccountingTimeService::isCreatedOnKabulDay(const QVariant &value)
     if (value.typeId() == QMetaType::QDateTime) {
         moment = value.toDateTime();
     } else {
-        const QString text = ValueReaders::isNull(value) ? QString() : ValueReaders::textForm(value);
+        const QString text =
+            ValueReaders::isNull(value) ? QString() : ValueReaders::textForm(value);
         const auto parsed = IsoDateTime::parse(text);
         if (!parsed)
             return false;

@@ -14,14 +14,20 @@ constexpr std::array<int, 20> kBreaks = {-61,  9,    38,   199,  426,  686,  756
                                          2192, 2262, 2324, 2394, 2456, 3178};
 
 // Truncating division and remainder, as the published algorithm uses them.
-constexpr int tdiv(int a, int b) { return a / b; }
-constexpr int tmod(int a, int b) { return a - (a / b) * b; }
+constexpr int tdiv(int a, int b)
+{
+    return a / b;
+}
+constexpr int tmod(int a, int b)
+{
+    return a - (a / b) * b;
+}
 
 struct YearInfo
 {
-    int leap;    // 0 in a leap year
+    int leap; // 0 in a leap year
     int gregorianYear;
-    int march;   // day in March of the Gregorian year on which the solar year begins
+    int march; // day in March of the Gregorian year on which the solar year begins
 };
 
 YearInfo yearInfo(int jy)
@@ -71,22 +77,22 @@ Language languageOf(const QString &localeName)
     return Language::Dari;
 }
 
-const std::array<const char16_t *, 12> kSolarDari = {
-    u"حمل", u"ثور", u"جوزا", u"سرطان", u"اسد", u"سنبله",
-    u"میزان", u"عقرب", u"قوس", u"جدی", u"دلو", u"حوت"};
-const std::array<const char16_t *, 12> kSolarPashto = {
-    u"وری", u"غویی", u"غبرګولی", u"چنګاښ", u"زمری", u"وږی",
-    u"تله", u"لړم", u"لیندۍ", u"مرغومی", u"سلواغه", u"کب"};
-const std::array<const char16_t *, 12> kSolarEnglish = {
-    u"Hamal", u"Sawr", u"Jawza", u"Saratan", u"Asad", u"Sonbola",
-    u"Mizan", u"Aqrab", u"Qaws", u"Jadi", u"Dalwa", u"Hoot"};
+const std::array<const char16_t *, 12> kSolarDari = {u"حمل", u"ثور",   u"جوزا",  u"سرطان",
+                                                     u"اسد", u"سنبله", u"میزان", u"عقرب",
+                                                     u"قوس", u"جدی",   u"دلو",   u"حوت"};
+const std::array<const char16_t *, 12> kSolarPashto = {u"وری",   u"غویی",   u"غبرګولی", u"چنګاښ",
+                                                       u"زمری",  u"وږی",    u"تله",     u"لړم",
+                                                       u"لیندۍ", u"مرغومی", u"سلواغه",  u"کب"};
+const std::array<const char16_t *, 12> kSolarEnglish = {u"Hamal", u"Sawr",    u"Jawza", u"Saratan",
+                                                        u"Asad",  u"Sonbola", u"Mizan", u"Aqrab",
+                                                        u"Qaws",  u"Jadi",    u"Dalwa", u"Hoot"};
 
 const std::array<const char16_t *, 12> kGregorianDari = {
-    u"جنوری", u"فبروری", u"مارچ", u"اپریل", u"می", u"جون",
-    u"جولای", u"آگوست", u"سپتمبر", u"اکتبر", u"نوامبر", u"دسامبر"};
+    u"جنوری", u"فبروری", u"مارچ",   u"اپریل", u"می",     u"جون",
+    u"جولای", u"آگوست",  u"سپتمبر", u"اکتبر", u"نوامبر", u"دسامبر"};
 const std::array<const char16_t *, 12> kGregorianPashto = {
-    u"جنوري", u"فبروري", u"مارچ", u"اپرېل", u"مې", u"جون",
-    u"جولای", u"اګست", u"سپتمبر", u"اکتوبر", u"نومبر", u"ډسمبر"};
+    u"جنوري", u"فبروري", u"مارچ",   u"اپرېل",  u"مې",    u"جون",
+    u"جولای", u"اګست",   u"سپتمبر", u"اکتوبر", u"نومبر", u"ډسمبر"};
 const std::array<const char16_t *, 12> kGregorianEnglish = {
     u"January", u"February", u"March",     u"April",   u"May",      u"June",
     u"July",    u"August",   u"September", u"October", u"November", u"December"};
@@ -162,8 +168,8 @@ int AfghanCalendar::monthLength(int solarYear, int month)
 QString AfghanCalendar::toAfghanDate(const QDate &date)
 {
     const SolarDate s = toSolar(date);
-    return convertToPersianNumbers(QString::number(s.year) + QLatin1Char('/') +
-                                   twoDigits(s.month) + QLatin1Char('/') + twoDigits(s.day));
+    return convertToPersianNumbers(QString::number(s.year) + QLatin1Char('/') + twoDigits(s.month) +
+                                   QLatin1Char('/') + twoDigits(s.day));
 }
 
 QString AfghanCalendar::toAfghanDate(const QDateTime &value)
@@ -241,8 +247,7 @@ LocalizedCalendarDate AfghanCalendar::localizedGregorianDate(const QDateTime &va
         const QString text = QString::number(n);
         return english ? text : convertToPersianNumbers(text);
     };
-    return {digits(date.year()), gregorianMonthName(date.month(), localeName),
-            digits(date.day())};
+    return {digits(date.year()), gregorianMonthName(date.month(), localeName), digits(date.day())};
 }
 
 LocalizedCalendarDate AfghanCalendar::localizedAfghanDate(const QDateTime &value,

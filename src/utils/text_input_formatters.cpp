@@ -75,8 +75,8 @@ TextInputValue PersianEnglishDigitsInputFormatter::format(const TextInputValue &
     // Writes one region of the input (kept or replaced) and moves selection offsets that
     // lie at or beyond it by the change in length.
     auto processRegion = [&](bool banned, int start, int end) {
-        const QString piece = banned ? (start == end ? QString() : m_replacement)
-                                     : input.mid(start, end - start);
+        const QString piece =
+            banned ? (start == end ? QString() : m_replacement) : input.mid(start, end - start);
         out += piece;
         if (piece.size() == end - start || !hasSelection)
             return;

@@ -33,8 +33,8 @@ private Q_SLOTS:
             << QVariant("Client") << QVariant() << ReceiverType::Unspecified;
         QTest::newRow("no type but a receiver id is a client")
             << QVariant() << QVariant("c-2") << ReceiverType::Client;
-        QTest::newRow("Other stays other without id") << QVariant("Other") << QVariant()
-                                                      << ReceiverType::Other;
+        QTest::newRow("Other stays other without id")
+            << QVariant("Other") << QVariant() << ReceiverType::Other;
         QTest::newRow("Unspecified wins over an id")
             << QVariant("Unspecified") << QVariant("c-2") << ReceiverType::Unspecified;
         QTest::newRow("unknown text with id is a client")
@@ -87,14 +87,16 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("raw");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("English label") << "Receiver: Ahmad" << "Ahmad";
-        QTest::newRow("English label, any case") << "  receiver :Ahmad  " << "Ahmad";
-        QTest::newRow("Dari label, full-width colon")
-            << u"گیرنده ： احمد"_qs << u"احمد"_qs;
+        QTest::newRow("English label") << "Receiver: Ahmad"
+                                       << "Ahmad";
+        QTest::newRow("English label, any case") << "  receiver :Ahmad  "
+                                                 << "Ahmad";
+        QTest::newRow("Dari label, full-width colon") << u"گیرنده ： احمد"_qs << u"احمد"_qs;
         QTest::newRow("Pashto label") << u"ترلاسه  کوونکی: احمد"_qs << u"احمد"_qs;
         QTest::newRow("label followed by a letter is a name") << "Receivers: Ahmad"
                                                               << "Receivers: Ahmad";
-        QTest::newRow("only blanks") << "   " << "";
+        QTest::newRow("only blanks") << "   "
+                                     << "";
     }
     void receiverLabelStripped()
     {
@@ -241,14 +243,12 @@ private Q_SLOTS:
         QTest::addColumn<QVariant>("receiverCurrency");
         QTest::addColumn<QString>("sender");
         QTest::addColumn<QString>("receiver");
-        QTest::newRow("grouped and rounded")
-            << 1234567.5 << QVariant(50.4) << QVariant("Dollar")
-            << u"۱,۲۳۴,۵۶۸ افغانی"_qs << u"۵۰ دالر"_qs;
+        QTest::newRow("grouped and rounded") << 1234567.5 << QVariant(50.4) << QVariant("Dollar")
+                                             << u"۱,۲۳۴,۵۶۸ افغانی"_qs << u"۵۰ دالر"_qs;
         QTest::newRow("zero and no receiver amount")
             << 0.0 << QVariant() << QVariant("Dollar") << u"۰ افغانی"_qs << u"---"_qs;
         QTest::newRow("amount without currency ends in dashes")
-            << -1500.0 << QVariant(999.0) << QVariant() << u"-۱,۵۰۰ افغانی"_qs
-            << u"۹۹۹ ---"_qs;
+            << -1500.0 << QVariant(999.0) << QVariant() << u"-۱,۵۰۰ افغانی"_qs << u"۹۹۹ ---"_qs;
     }
     void formattedValues()
     {

@@ -9,9 +9,8 @@ namespace {
 
 // Computed independently (Python hashlib.pbkdf2_hmac) for the password "Kabul-۱۴۰۳" and the
 // salt bytes 0..15.
-const QString kKnownVerifier =
-    QStringLiteral("pbkdf2_sha256$210000$AAECAwQFBgcICQoLDA0ODw$"
-                   "1O3vL_3qCUhZqir3vwUNHbDwWFv0ptiz4yNS7QicrwA");
+const QString kKnownVerifier = QStringLiteral("pbkdf2_sha256$210000$AAECAwQFBgcICQoLDA0ODw$"
+                                              "1O3vL_3qCUhZqir3vwUNHbDwWFv0ptiz4yNS7QicrwA");
 
 QString replaced(QString text, int index, QChar c)
 {
@@ -94,22 +93,22 @@ private Q_SLOTS:
                                       << "Unsupported client password hash format.";
         QTest::newRow("other iteration count") << "pbkdf2_sha256$100000$" + salt + "$" + digest
                                                << "Unsupported PBKDF2 iteration count.";
-        QTest::newRow("iterations not a number") << "pbkdf2_sha256$lots$" + salt + "$" + digest
-                                                 << "Unsupported PBKDF2 iteration count.";
+        QTest::newRow("iterations not a number")
+            << "pbkdf2_sha256$lots$" + salt + "$" + digest << "Unsupported PBKDF2 iteration count.";
         QTest::newRow("leading zero") << "pbkdf2_sha256$0210000$" + salt + "$" + digest
                                       << "Client password hash is not canonical.";
         QTest::newRow("plus sign") << "pbkdf2_sha256$+210000$" + salt + "$" + digest
                                    << "Client password hash is not canonical.";
-        QTest::newRow("padding in salt") << head + salt + "==$" + digest
-                                         << "PBKDF2 salt is not canonical base64url.";
+        QTest::newRow("padding in salt")
+            << head + salt + "==$" + digest << "PBKDF2 salt is not canonical base64url.";
         QTest::newRow("empty digest") << head + salt + "$"
                                       << "PBKDF2 digest is not canonical base64url.";
         QTest::newRow("standard alphabet") << head + salt + "$" + replaced(digest, 3, '/')
                                            << "PBKDF2 digest is not valid base64url.";
-        QTest::newRow("impossible length") << head + salt + "$" + digest.left(41)
-                                           << "PBKDF2 digest is not valid base64url.";
-        QTest::newRow("short salt") << head + salt.left(20) + "$" + digest
-                                    << "Invalid PBKDF2 credential dimensions.";
+        QTest::newRow("impossible length")
+            << head + salt + "$" + digest.left(41) << "PBKDF2 digest is not valid base64url.";
+        QTest::newRow("short salt")
+            << head + salt.left(20) + "$" + digest << "Invalid PBKDF2 credential dimensions.";
         // "w" and "x" decode to the same final byte; only "w" is the canonical spelling.
         QTest::newRow("stray bits in salt") << head + replaced(salt, 21, 'x') + "$" + digest
                                             << "Client password hash is not canonical.";

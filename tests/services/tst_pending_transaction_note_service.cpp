@@ -6,12 +6,12 @@ using Notes = PendingTransactionNoteService;
 
 namespace {
 
-const QString kDari = QStringLiteral(
-    "این معامله در انتظار تایید است و در موجودی مشتری و صندوق محاسبه نمی\u200Cشود.");
-const QString kEnglish =
-    QStringLiteral("This transaction is pending and is not included in the client or Safe balance.");
-const QString kPashto = QStringLiteral(
-    "دا معامله د تایید په تمه ده او د پیرودونکي یا صندوق په بیلانس کې نه حسابېږي.");
+const QString kDari =
+    QStringLiteral("این معامله در انتظار تایید است و در موجودی مشتری و صندوق محاسبه نمی\u200Cشود.");
+const QString kEnglish = QStringLiteral(
+    "This transaction is pending and is not included in the client or Safe balance.");
+const QString kPashto =
+    QStringLiteral("دا معامله د تایید په تمه ده او د پیرودونکي یا صندوق په بیلانس کې نه حسابېږي.");
 
 } // namespace
 
@@ -43,15 +43,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("note");
         QTest::addColumn<QString>("status");
         QTest::addColumn<QVariant>("expected"); // invalid: no note
-        QTest::newRow("pending without note gets the notice") << QString() << "Pending"
-                                                              << QVariant(kDari);
+        QTest::newRow("pending without note gets the notice")
+            << QString() << "Pending" << QVariant(kDari);
         QTest::newRow("confirming removes the notice and leaves no note")
             << kDari << "Confirmed" << QVariant();
         QTest::newRow("edited pending note keeps one notice at the end")
             << kDari + "\n  paid in cash  \n\n" + kDari << "Pending"
             << QVariant("paid in cash\n" + kDari);
         QTest::newRow("other languages' notices are removed too")
-            << "x " + kEnglish + "\n" + kPashto + "\ny" << "Confirmed" << QVariant("x\ny");
+            << "x " + kEnglish + "\n" + kPashto + "\ny"
+            << "Confirmed" << QVariant("x\ny");
     }
     void normalize()
     {
@@ -83,8 +84,9 @@ private Q_SLOTS:
     {
         QCOMPARE(Notes::forTransaction("en", "Safe", "B", "A", "Confirmed", "note").value(),
                  QString("note"));
-        QCOMPARE(Notes::forTransaction("en", "InternalTransfer", " ", "A", "Confirmed", "n").value(),
-                 QString("n"));
+        QCOMPARE(
+            Notes::forTransaction("en", "InternalTransfer", " ", "A", "Confirmed", "n").value(),
+            QString("n"));
         QVERIFY(!Notes::forTransaction("en", "Safe", "B", "A", "Confirmed", QString()));
         // A user's line that only looks like a description is kept.
         const QString own = "From Kabul to Herat by road";

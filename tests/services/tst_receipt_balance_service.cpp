@@ -23,10 +23,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("positive");
         QTest::newRow("negative Persian text with comma")
-            << "net_dollar" << QVariant(u"-۱۲,۵۰۰"_qs) << u"\u202A-۱۲,۵۰۰\u202C  دالر"_qs
-            << false;
-        QTest::newRow("Arabic thousands separator") << "net_euro" << QVariant(u"3٬400"_qs)
-                                                    << u"۳,۴۰۰  یورو"_qs << true;
+            << "net_dollar" << QVariant(u"-۱۲,۵۰۰"_qs) << u"\u202A-۱۲,۵۰۰\u202C  دالر"_qs << false;
+        QTest::newRow("Arabic thousands separator")
+            << "net_euro" << QVariant(u"3٬400"_qs) << u"۳,۴۰۰  یورو"_qs << true;
         QTest::newRow("real rounded") << "net_lira" << QVariant(99.5) << u"۱۰۰  لیر"_qs << true;
         QTest::newRow("integer") << "net_kaldar" << QVariant(qlonglong(-7))
                                  << u"\u202A-۷\u202C  کلدار"_qs << false;
@@ -46,9 +45,9 @@ private Q_SLOTS:
 
     void printOrderAndZeroSkipping()
     {
-        const QVariantMap summary{{"net_lira", 1.0},           {"net_cheque_toman", "0"},
-                                  {"net_afghani", "garbage"},  {"net_kaldar", 2.0},
-                                  {"net_rial", qlonglong(5)},  {"net_dollar", 0.0},
+        const QVariantMap summary{{"net_lira", 1.0},          {"net_cheque_toman", "0"},
+                                  {"net_afghani", "garbage"}, {"net_kaldar", 2.0},
+                                  {"net_rial", qlonglong(5)}, {"net_dollar", 0.0},
                                   {"net_euro", 3.0}};
         QStringList labels;
         for (const auto &line : ReceiptBalanceService::linesFor(summary))

@@ -39,8 +39,12 @@ private Q_SLOTS:
             if (s.year != parts.year || s.month != parts.month || s.day != parts.day)
                 QFAIL(qPrintable(QStringLiteral("%1 gives %2/%3/%4, Qt %5/%6/%7")
                                      .arg(d.toString(Qt::ISODate))
-                                     .arg(s.year).arg(s.month).arg(s.day)
-                                     .arg(parts.year).arg(parts.month).arg(parts.day)));
+                                     .arg(s.year)
+                                     .arg(s.month)
+                                     .arg(s.day)
+                                     .arg(parts.year)
+                                     .arg(parts.month)
+                                     .arg(parts.day)));
             if (AfghanCalendar::fromSolar(parts.year, parts.month, parts.day) != d)
                 QFAIL(qPrintable("fromSolar differs at " + d.toString(Qt::ISODate)));
         }
@@ -57,8 +61,8 @@ private Q_SLOTS:
         SolarDate previous = AfghanCalendar::toSolar(first);
         for (QDate d = first.addDays(1); d.year() < 3799; d = d.addDays(1)) {
             const SolarDate s = AfghanCalendar::toSolar(d);
-            const bool nextDay = s.year == previous.year && s.month == previous.month &&
-                                 s.day == previous.day + 1;
+            const bool nextDay =
+                s.year == previous.year && s.month == previous.month && s.day == previous.day + 1;
             const bool nextMonth =
                 s.year == previous.year && s.month == previous.month + 1 && s.day == 1 &&
                 previous.day == AfghanCalendar::monthLength(previous.year, previous.month);
@@ -87,22 +91,22 @@ private Q_SLOTS:
         QTest::addColumn<QDateTime>("value");
         QTest::addColumn<QString>("padded");
         QTest::addColumn<QString>("withMonth");
-        QTest::newRow("local start of 20 March") << local(2024, 3, 20) << u"۱۴۰۳/۰۱/۰۱"_qs
-                                                 << u"۱ حمل ۱۴۰۳"_qs;
-        QTest::newRow("local end of 20 March") << local(2024, 3, 20, 23, 59) << u"۱۴۰۳/۰۱/۰۱"_qs
-                                               << u"۱ حمل ۱۴۰۳"_qs;
+        QTest::newRow("local start of 20 March")
+            << local(2024, 3, 20) << u"۱۴۰۳/۰۱/۰۱"_qs << u"۱ حمل ۱۴۰۳"_qs;
+        QTest::newRow("local end of 20 March")
+            << local(2024, 3, 20, 23, 59) << u"۱۴۰۳/۰۱/۰۱"_qs << u"۱ حمل ۱۴۰۳"_qs;
         QTest::newRow("UTC 19:29 is still 20 March in Kabul")
             << utc(2024, 3, 20, 19, 29) << u"۱۴۰۳/۰۱/۰۱"_qs << u"۱ حمل ۱۴۰۳"_qs;
         QTest::newRow("UTC 19:30 is Kabul midnight of 21 March")
             << utc(2024, 3, 20, 19, 30) << u"۱۴۰۳/۰۱/۰۲"_qs << u"۲ حمل ۱۴۰۳"_qs;
         QTest::newRow("UTC evening before is Kabul 20 March")
             << utc(2024, 3, 19, 20, 0) << u"۱۴۰۳/۰۱/۰۱"_qs << u"۱ حمل ۱۴۰۳"_qs;
-        QTest::newRow("local 21 March") << local(2024, 3, 21, 12) << u"۱۴۰۳/۰۱/۰۲"_qs
-                                        << u"۲ حمل ۱۴۰۳"_qs;
-        QTest::newRow("last day of a leap year") << local(2025, 3, 20) << u"۱۴۰۳/۱۲/۳۰"_qs
-                                                 << u"۳۰ حوت ۱۴۰۳"_qs;
-        QTest::newRow("autumn month of 30 days") << utc(2023, 12, 21, 12) << u"۱۴۰۲/۰۹/۳۰"_qs
-                                                 << u"۳۰ قوس ۱۴۰۲"_qs;
+        QTest::newRow("local 21 March")
+            << local(2024, 3, 21, 12) << u"۱۴۰۳/۰۱/۰۲"_qs << u"۲ حمل ۱۴۰۳"_qs;
+        QTest::newRow("last day of a leap year")
+            << local(2025, 3, 20) << u"۱۴۰۳/۱۲/۳۰"_qs << u"۳۰ حوت ۱۴۰۳"_qs;
+        QTest::newRow("autumn month of 30 days")
+            << utc(2023, 12, 21, 12) << u"۱۴۰۲/۰۹/۳۰"_qs << u"۳۰ قوس ۱۴۰۲"_qs;
         QTest::newRow("offset zone counts as a stamp")
             << QDateTime(QDate(2024, 3, 20), QTime(23, 0), QTimeZone(3 * 3600 + 1800))
             << u"۱۴۰۳/۰۱/۰۲"_qs << u"۲ حمل ۱۴۰۳"_qs;
@@ -139,14 +143,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("locale");
         QTest::addColumn<QString>("expected");
         const QDateTime saturday = local(2024, 3, 23, 10);
-        QTest::newRow("Saturday en_US") << saturday << "en_US" << "Saturday";
+        QTest::newRow("Saturday en_US") << saturday << "en_US"
+                                        << "Saturday";
         QTest::newRow("Saturday fa") << saturday << "fa" << u"شنبه"_qs;
         QTest::newRow("Saturday ps_AF") << saturday << "ps_AF" << u"شنبه"_qs;
         QTest::newRow("Tuesday keeps its non-joiner")
             << local(2024, 3, 26) << "fa_AF" << u"سه\u200Cشنبه"_qs;
-        QTest::newRow("Friday EN upper case") << local(2024, 3, 22) << "EN" << "Friday";
-        QTest::newRow("UTC Friday evening is Saturday in Kabul")
-            << utc(2024, 3, 22, 20) << "en" << "Saturday";
+        QTest::newRow("Friday EN upper case") << local(2024, 3, 22) << "EN"
+                                              << "Friday";
+        QTest::newRow("UTC Friday evening is Saturday in Kabul") << utc(2024, 3, 22, 20) << "en"
+                                                                 << "Saturday";
     }
     void weekDayNames()
     {
@@ -172,8 +178,7 @@ private Q_SLOTS:
                                 << LocalizedCalendarDate{u"۲۰۲۴"_qs, u"اګست"_qs, u"۵"_qs}
                                 << LocalizedCalendarDate{u"۱۴۰۳"_qs, u"زمری"_qs, u"۱۵"_qs};
         QTest::newRow("UTC stamp takes the Kabul day")
-            << utc(2024, 12, 31, 20) << "en"
-            << LocalizedCalendarDate{"2025", "January", "1"}
+            << utc(2024, 12, 31, 20) << "en" << LocalizedCalendarDate{"2025", "January", "1"}
             << LocalizedCalendarDate{"1403", "Jadi", "12"};
     }
     void localizedDates()

@@ -18,7 +18,8 @@ private Q_SLOTS:
         QTest::newRow("Arabic-Indic digits are not kept") << u"١٢3"_qs << u"۳"_qs;
         QTest::newRow("minus sign dropped") << "-1000" << u"۱,۰۰۰"_qs;
         QTest::newRow("three digits need no comma") << "999" << u"۹۹۹"_qs;
-        QTest::newRow("no digits") << "abc" << "";
+        QTest::newRow("no digits") << "abc"
+                                   << "";
     }
     void formatNumberWithCommas()
     {

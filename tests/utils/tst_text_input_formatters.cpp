@@ -21,12 +21,15 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("eleven digits from 07 cut to ten") << "07912345678" << "0791234567";
-        QTest::newRow("eleven digits from 09 kept") << "09121234567" << "09121234567";
-        QTest::newRow("twelve digits cut to eleven") << "091212345678" << "09121234567";
-        QTest::newRow("any digit set, other characters dropped")
-            << u"+۰۷٩ 12-34"_qs << "0791234";
-        QTest::newRow("nothing left") << "abc" << "";
+        QTest::newRow("eleven digits from 07 cut to ten") << "07912345678"
+                                                          << "0791234567";
+        QTest::newRow("eleven digits from 09 kept") << "09121234567"
+                                                    << "09121234567";
+        QTest::newRow("twelve digits cut to eleven") << "091212345678"
+                                                     << "09121234567";
+        QTest::newRow("any digit set, other characters dropped") << u"+۰۷٩ 12-34"_qs << "0791234";
+        QTest::newRow("nothing left") << "abc"
+                                      << "";
     }
     void phoneNumber()
     {
@@ -82,10 +85,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<TextInputValue>("typed");
         QTest::addColumn<TextInputValue>("shown");
-        QTest::newRow("mixed digit sets become ASCII")
-            << at(u"۱۲3٤"_qs, 4) << at("1234", 4);
-        QTest::newRow("letters removed, caret follows")
-            << at(u"12ab۳"_qs, 4) << at("123", 2);
+        QTest::newRow("mixed digit sets become ASCII") << at(u"۱۲3٤"_qs, 4) << at("1234", 4);
+        QTest::newRow("letters removed, caret follows") << at(u"12ab۳"_qs, 4) << at("123", 2);
         QTest::newRow("selection across removed text")
             << TextInputValue{"1-2-3", 1, 4} << TextInputValue{"123", 1, 2};
         QTest::newRow("no selection stays none")
