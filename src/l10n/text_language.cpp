@@ -1,0 +1,39 @@
+#include "l10n/text_language.h"
+
+#include <QLocale>
+
+TextLanguage textLanguageForLocaleName(const QString &localeName)
+{
+    const QString lower = localeName.toLower();
+    if (lower.startsWith(QLatin1String("fa")))
+        return TextLanguage::Dari;
+    if (lower.startsWith(QLatin1String("ps")))
+        return TextLanguage::Pashto;
+    return TextLanguage::English;
+}
+
+TextLanguage textLanguageForLocale(const QLocale &locale)
+{
+    switch (locale.language()) {
+    case QLocale::Persian:
+        return TextLanguage::Dari;
+    case QLocale::Pashto:
+        return TextLanguage::Pashto;
+    default:
+        return TextLanguage::English;
+    }
+}
+
+const QString &pickText(TextLanguage language, const QString &en, const QString &fa,
+                        const QString &ps)
+{
+    switch (language) {
+    case TextLanguage::Dari:
+        return fa;
+    case TextLanguage::Pashto:
+        return ps;
+    case TextLanguage::English:
+        break;
+    }
+    return en;
+}
