@@ -134,6 +134,9 @@ private Q_SLOTS:
     // texts name exactly their arguments; a plain text names none.
     void everyKeyInEveryLanguage()
     {
+        // 341 plain texts and 25 builders.
+        QCOMPARE(AppLocalizations::keys().size(), 366);
+        QCOMPARE(AppLocalizations::builderArguments().size(), 25);
         const auto &tables = LocalizationTables::instance();
         for (TextLanguage language :
              {TextLanguage::English, TextLanguage::Dari, TextLanguage::Pashto}) {
