@@ -1,0 +1,60 @@
+// The database thread: every SQL statement of the application runs on this one thread, one job
+// at a time, in the order the jobs were handed in. A job is a plain function; callers on the UI
+// thread co_await its result, and an exception thrown inside the job reaches them unchanged
+// (QtConcurrent's QUnhandledException wrapper is taken off).
+#pragma once
+
+#include <QFuture>
+#include <QThread>
+#include <QThreadPool>
+#include <QUnhandledException>
+#include <QtConcurrent/QtConcurrentRun>
+#include <qcoro/qcorofuture.h>
+#include <qcoro/qcorotask.h>
+
+#include <exception>
+#include <type_traits>
+#include <utility>
+
+namespace DbThread {
+
+// A pool of exactly one thread that never expires, so every job runs on the same thread.
+QThreadPool &pool();
+
+// True on the database thread.
+bool isCurrent();
+
+template <typename F>
+auto run(F &&fn) -> QCoro::Task<std::invoke_result_t<std::decay_t<F> &>>
+{
+    using R = std::invoke_result_t<std::decay_t<F> &>;
+    auto future = QtConcurrent::run(&pool(), std::forward<F>(fn));
+    try {
+        if constexpr (std::is_void_v<R>) {
+            co_await future;
+            future.waitForFinished(); // rethrows a stored exception
+            co_return;
+        } else {
+            co_await future;
+            co_return future.result();
+        }
+    } catch (const QUnhandledException &e) {
+        if (e.exception())
+            std::rethrow_exception(e.exception());
+        throw;
+    }
+}
+
+// Runs fn on the database thread and blocks the caller until it is done (for destructors that
+// must release a connection before returning). Runs fn directly on the database thread itself.
+template <typename F>
+void runBlocking(F &&fn)
+{
+    if (isCurrent()) {
+        fn();
+        return;
+    }
+    QtConcurrent::run(&pool(), std::forward<F>(fn)).waitForFinished();
+}
+
+} // namespace DbThread

@@ -1,0 +1,204 @@
+#include "local/db.h"
+#include "local/db_thread.h"
+#include "support/await_task.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <stdexcept>
+
+namespace {
+struct CodedError : std::runtime_error
+{
+    explicit CodedError(int c) : std::runtime_error("coded"), code(c) {}
+    int code;
+};
+
+int count(Db &db, const QString &table)
+{
+    return int(db.scalar("SELECT count(*) FROM " + Db::quoteIdentifier(table)).toLongLong());
+}
+} // namespace
+
+class tst_Db : public QObject
+{
+    Q_OBJECT
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<Db> openFresh(const QString &name)
+    {
+        auto db = Db::open(m_dir.filePath(name));
+        db->executeScript("CREATE TABLE t (id INTEGER PRIMARY KEY, i INTEGER, r REAL, s TEXT, b BLOB);"
+                          "CREATE TABLE parent (id TEXT PRIMARY KEY);"
+                          "CREATE TABLE child (id TEXT PRIMARY KEY, parent_id TEXT REFERENCES parent(id));"
+                          "PRAGMA foreign_keys = ON;");
+        return db;
+    }
+
+private Q_SLOTS:
+    void valuesRoundTripWithTheirTypes_data()
+    {
+        QTest::addColumn<QVariant>("in");
+        QTest::addColumn<int>("outType");
+        QTest::addColumn<QVariant>("out");
+        QTest::newRow("int becomes qlonglong") << QVariant(3) << int(QMetaType::LongLong) << QVariant(3LL);
+        QTest::newRow("real 3.0 stays double") << QVariant(3.0) << int(QMetaType::Double) << QVariant(3.0);
+        QTest::newRow("bool is 0/1") << QVariant(true) << int(QMetaType::LongLong) << QVariant(1LL);
+        QTest::newRow("persian text") << QVariant(QString::fromUtf8("صندوق\u200Cها"))
+                                      << int(QMetaType::QString) << QVariant(QString::fromUtf8("صندوق\u200Cها"));
+        QTest::newRow("empty text is not null") << QVariant(QString("")) << int(QMetaType::QString) << QVariant(QString(""));
+        QTest::newRow("null text is NULL") << QVariant(QString()) << int(QMetaType::UnknownType) << QVariant();
+        QTest::newRow("invalid is NULL") << QVariant() << int(QMetaType::UnknownType) << QVariant();
+        QTest::newRow("blob") << QVariant(QByteArray("\x00\x01\x02", 3)) << int(QMetaType::QByteArray)
+                              << QVariant(QByteArray("\x00\x01\x02", 3));
+        QTest::newRow("large integer") << QVariant(qlonglong(9007199254740993LL)) << int(QMetaType::LongLong)
+                                       << QVariant(qlonglong(9007199254740993LL));
+    }
+    void valuesRoundTripWithTheirTypes()
+    {
+        QFETCH(QVariant, in);
+        QFETCH(int, outType);
+        QFETCH(QVariant, out);
+        auto db = Db::open(":memory:");
+        db->executeScript("CREATE TABLE v (x);");
+        db->execute("INSERT INTO v (x) VALUES (?);", {in});
+        const QVariant read = db->scalar("SELECT x FROM v;");
+        QCOMPARE(read.typeId(), outType);
+        QCOMPARE(read, out);
+    }
+
+    void parametersAreBoundNeverSpliced()
+    {
+        auto db = openFresh("bind.db");
+        const QString hostile = "x'); DROP TABLE t; --";
+        db->execute("INSERT INTO t (s) VALUES (?);", {hostile});
+        QCOMPARE(db->scalar("SELECT s FROM t;").toString(), hostile);
+        QVERIFY(db->tableExists("t"));
+
+        db->execute("INSERT INTO t (i, s) VALUES (:i, @s);", QVariantMap{{"i", 7}, {"@s", "named"}});
+        const auto row = db->queryOne("SELECT i, s FROM t WHERE s = :s;", QVariantMap{{":s", "named"}});
+        QVERIFY(row.has_value());
+        QCOMPARE(row->value("i"), QVariant(7LL));
+
+        QVERIFY_THROWS_EXCEPTION(SqlError, db->execute("INSERT INTO t (i) VALUES (?);", QVariantList{}));
+        QVERIFY_THROWS_EXCEPTION(SqlError, db->execute("INSERT INTO t (i) VALUES (:i);", QVariantMap{}));
+        QVERIFY_THROWS_EXCEPTION(SqlError, db->execute("SELECT 1; SELECT 2;"));
+        QVERIFY_THROWS_EXCEPTION(SqlError, db->execute("INSERT INTO t (i) VALUES (?);", {QVariant::fromValue(QPoint())}));
+        try {
+            db->execute("INSERT INTO t (id) VALUES (1);");
+            db->execute("INSERT INTO t (id) VALUES (1);");
+            QFAIL("duplicate key accepted");
+        } catch (const SqlError &e) {
+            QCOMPARE(e.primaryCode(), 19); // SQLITE_CONSTRAINT
+        }
+    }
+
+    void preparedStatementRunsManyTimes()
+    {
+        auto db = openFresh("prepared.db");
+        SqlStatement insert = db->prepare("INSERT INTO t (i) VALUES (?);");
+        for (int i = 0; i < 5; ++i)
+            QCOMPARE(insert.execute({i}), 1);
+        SqlStatement select = db->prepare("SELECT i FROM t WHERE i >= ? ORDER BY i;");
+        QCOMPARE(select.query({3}).size(), 2);
+        QCOMPARE(select.query({0}).size(), 5);
+        QCOMPARE(db->execute("SELECT i FROM t;"), 0);
+    }
+
+    void transactionCommitsOrRollsBackWithTheOriginalError()
+    {
+        auto db = openFresh("tx.db");
+        const qlonglong id = db->transaction([](Db &t) {
+            t.execute("INSERT INTO t (i) VALUES (1);");
+            return t.lastInsertRowId();
+        });
+        QCOMPARE(id, 1);
+        try {
+            db->transaction([](Db &t) {
+                t.execute("INSERT INTO t (i) VALUES (2);");
+                throw CodedError(42);
+            });
+            QFAIL("no exception");
+        } catch (const CodedError &e) {
+            QCOMPARE(e.code, 42);
+        }
+        QCOMPARE(count(*db, "t"), 1);
+        QVERIFY(!db->inTransaction());
+
+        // A nested transaction is a savepoint: its failure undoes only its own work.
+        db->transaction([](Db &t) {
+            t.execute("INSERT INTO t (i) VALUES (3);");
+            try {
+                t.transaction([](Db &inner) {
+                    inner.execute("INSERT INTO t (i) VALUES (4);");
+                    throw CodedError(1);
+                });
+            } catch (const CodedError &) {
+            }
+        });
+        QCOMPARE(db->scalar("SELECT group_concat(i) FROM t;").toString(), QString("1,3"));
+    }
+
+    void foreignKeysCanBeSwitchedOffOnlyOutsideATransaction()
+    {
+        auto db = openFresh("fk.db");
+        QVERIFY_THROWS_EXCEPTION(SqlError, db->execute("INSERT INTO child VALUES ('c', 'missing');"));
+        db->withForeignKeysOff([](Db &off) {
+            off.transaction([](Db &t) { t.execute("INSERT INTO child VALUES ('c', 'missing');"); });
+        });
+        QCOMPARE(db->scalar("PRAGMA foreign_keys;").toLongLong(), 1);
+        QVERIFY_THROWS_EXCEPTION(SqlError, db->transaction([](Db &t) {
+            t.withForeignKeysOff([](Db &) {});
+        }));
+        QCOMPARE(db->scalar("PRAGMA foreign_keys;").toLongLong(), 1);
+    }
+
+    void catalogueHelpers()
+    {
+        auto db = openFresh("catalogue.db");
+        QVERIFY(db->tableExists("t"));
+        QVERIFY(!db->tableExists("missing"));
+        QCOMPARE(db->columnNames("t"), QStringList({"id", "i", "r", "s", "b"}));
+        QVERIFY(db->tableSql("missing").isNull());
+        QVERIFY(db->tableSql("t").startsWith("CREATE TABLE t"));
+        const auto keys = db->foreignKeyList("child");
+        QCOMPARE(keys.size(), 1);
+        QCOMPARE(keys.first().value("table").toString(), QString("parent"));
+        db->setUserVersion(7);
+        QCOMPARE(db->userVersion(), 7);
+        QCOMPARE(Db::quoteIdentifier("a\"b"), QString("\"a\"\"b\""));
+    }
+
+    void jobsRunOnOneDedicatedThreadAndRethrowUnchanged()
+    {
+        QThread *first = nullptr;
+        QThread *second = nullptr;
+        TestAwait::wait(DbThread::run([&] { first = QThread::currentThread(); }));
+        TestAwait::wait(DbThread::run([&] { second = QThread::currentThread(); }));
+        QVERIFY(first);
+        QCOMPARE(first, second);
+        QVERIFY(first != QThread::currentThread());
+        QVERIFY(!DbThread::isCurrent());
+        QVERIFY(TestAwait::wait(DbThread::run([] { return DbThread::isCurrent(); })));
+        try {
+            TestAwait::wait(DbThread::run([]() -> int { throw CodedError(9); }));
+            QFAIL("no exception");
+        } catch (const CodedError &e) {
+            QCOMPARE(e.code, 9);
+        }
+    }
+
+    void jobsRunInSubmissionOrder()
+    {
+        QList<int> order;
+        auto a = DbThread::run([&] { QThread::msleep(20); order.append(1); });
+        auto b = DbThread::run([&] { order.append(2); });
+        TestAwait::wait(std::move(b));
+        TestAwait::wait(std::move(a));
+        QCOMPARE(order, QList<int>({1, 2}));
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_Db)
+#include "tst_db.moc"
