@@ -68,8 +68,8 @@ void Db::executeScript(const QString &sql)
     const QByteArray text = sql.toUtf8();
     const int rc = sqlite3_exec(m_handle, text.constData(), nullptr, nullptr, &message);
     if (rc != SQLITE_OK) {
-        const QString reason = message ? QString::fromUtf8(message)
-                                       : QString::fromUtf8(sqlite3_errstr(rc));
+        const QString reason =
+            message ? QString::fromUtf8(message) : QString::fromUtf8(sqlite3_errstr(rc));
         sqlite3_free(message);
         throw SqlError(sqlite3_extended_errcode(m_handle), reason);
     }
@@ -167,8 +167,9 @@ bool Db::indexExists(const QString &index)
 
 QString Db::tableSql(const QString &table)
 {
-    const QVariant sql = scalar(
-        QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?;"), {table});
+    const QVariant sql =
+        scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?;"),
+               {table});
     if (!sql.isValid())
         return {};
     return sql.toString();
@@ -230,8 +231,7 @@ Db::TransactionScope::~TransactionScope()
             if (m_db.inTransaction())
                 m_db.executeScript(QStringLiteral("ROLLBACK;"));
         } else {
-            m_db.executeScript(
-                QStringLiteral("ROLLBACK TO %1; RELEASE %1;").arg(m_savepoint));
+            m_db.executeScript(QStringLiteral("ROLLBACK TO %1; RELEASE %1;").arg(m_savepoint));
         }
     } catch (...) {
         // SQLite may already have rolled back on its own (I/O error, full disk); the original

@@ -60,13 +60,11 @@ public:
     // Runs fn(*this) in one transaction: BEGIN IMMEDIATE, or a savepoint when a transaction is
     // already open. Commits when fn returns; rolls back and rethrows the original exception
     // when it throws. Yields what fn yields.
-    template <typename F>
-    auto transaction(F &&fn) -> std::invoke_result_t<F &, Db &>;
+    template <typename F> auto transaction(F &&fn) -> std::invoke_result_t<F &, Db &>;
     // Runs fn(*this) with foreign-key enforcement switched off and then restored, as SQLite
     // asks for table rebuilds. Must be called outside any transaction (SQLite ignores the
     // switch inside one); throws SqlError otherwise.
-    template <typename F>
-    auto withForeignKeysOff(F &&fn) -> std::invoke_result_t<F &, Db &>;
+    template <typename F> auto withForeignKeysOff(F &&fn) -> std::invoke_result_t<F &, Db &>;
     bool inTransaction() const;
 
     // PRAGMA name; or PRAGMA name(argument); yields every row. name is a fixed pragma name of
@@ -117,8 +115,7 @@ private:
     bool m_done = false;
 };
 
-template <typename F>
-auto Db::transaction(F &&fn) -> std::invoke_result_t<F &, Db &>
+template <typename F> auto Db::transaction(F &&fn) -> std::invoke_result_t<F &, Db &>
 {
     TransactionScope scope(*this);
     if constexpr (std::is_void_v<std::invoke_result_t<F &, Db &>>) {
@@ -131,8 +128,7 @@ auto Db::transaction(F &&fn) -> std::invoke_result_t<F &, Db &>
     }
 }
 
-template <typename F>
-auto Db::withForeignKeysOff(F &&fn) -> std::invoke_result_t<F &, Db &>
+template <typename F> auto Db::withForeignKeysOff(F &&fn) -> std::invoke_result_t<F &, Db &>
 {
     if (inTransaction())
         throw SqlError(-1, QStringLiteral("foreign keys cannot be switched inside a transaction"));

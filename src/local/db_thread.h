@@ -24,8 +24,7 @@ QThreadPool &pool();
 // True on the database thread.
 bool isCurrent();
 
-template <typename F>
-auto run(F &&fn) -> QCoro::Task<std::invoke_result_t<std::decay_t<F> &>>
+template <typename F> auto run(F &&fn) -> QCoro::Task<std::invoke_result_t<std::decay_t<F> &>>
 {
     using R = std::invoke_result_t<std::decay_t<F> &>;
     auto future = QtConcurrent::run(&pool(), std::forward<F>(fn));
@@ -47,8 +46,7 @@ auto run(F &&fn) -> QCoro::Task<std::invoke_result_t<std::decay_t<F> &>>
 
 // Runs fn on the database thread and blocks the caller until it is done (for destructors that
 // must release a connection before returning). Runs fn directly on the database thread itself.
-template <typename F>
-void runBlocking(F &&fn)
+template <typename F> void runBlocking(F &&fn)
 {
     if (isCurrent()) {
         fn();

@@ -59,8 +59,8 @@ void SqlStatement::throwError(int rc) const
 {
     sqlite3 *handle = sqlite3_db_handle(m_stmt);
     const int code = handle ? sqlite3_extended_errcode(handle) : rc;
-    const QString message = handle ? QString::fromUtf8(sqlite3_errmsg(handle))
-                                   : QString::fromUtf8(sqlite3_errstr(rc));
+    const QString message =
+        handle ? QString::fromUtf8(sqlite3_errmsg(handle)) : QString::fromUtf8(sqlite3_errstr(rc));
     throw SqlError(code, message);
 }
 
@@ -103,8 +103,9 @@ void SqlStatement::bindValue(int index, const QVariant &value)
                 rc = sqlite3_bind_null(m_stmt, index);
             } else {
                 const QByteArray utf8 = s.toUtf8();
-                rc = sqlite3_bind_text64(m_stmt, index, utf8.constData(), sqlite3_uint64(utf8.size()),
-                                         SQLITE_TRANSIENT, SQLITE_UTF8);
+                rc =
+                    sqlite3_bind_text64(m_stmt, index, utf8.constData(),
+                                        sqlite3_uint64(utf8.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
             }
             break;
         }

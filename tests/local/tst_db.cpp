@@ -29,10 +29,11 @@ private:
     std::unique_ptr<Db> openFresh(const QString &name)
     {
         auto db = Db::open(m_dir.filePath(name));
-        db->executeScript("CREATE TABLE t (id INTEGER PRIMARY KEY, i INTEGER, r REAL, s TEXT, b BLOB);"
-                          "CREATE TABLE parent (id TEXT PRIMARY KEY);"
-                          "CREATE TABLE child (id TEXT PRIMARY KEY, parent_id TEXT REFERENCES parent(id));"
-                          "PRAGMA foreign_keys = ON;");
+        db->executeScript(
+            "CREATE TABLE t (id INTEGER PRIMARY KEY, i INTEGER, r REAL, s TEXT, b BLOB);"
+            "CREATE TABLE parent (id TEXT PRIMARY KEY);"
+            "CREATE TABLE child (id TEXT PRIMARY KEY, parent_id TEXT REFERENCES parent(id));"
+            "PRAGMA foreign_keys = ON;");
         return db;
     }
 
@@ -42,18 +43,25 @@ private Q_SLOTS:
         QTest::addColumn<QVariant>("in");
         QTest::addColumn<int>("outType");
         QTest::addColumn<QVariant>("out");
-        QTest::newRow("int becomes qlonglong") << QVariant(3) << int(QMetaType::LongLong) << QVariant(3LL);
-        QTest::newRow("real 3.0 stays double") << QVariant(3.0) << int(QMetaType::Double) << QVariant(3.0);
+        QTest::newRow("int becomes qlonglong")
+            << QVariant(3) << int(QMetaType::LongLong) << QVariant(3LL);
+        QTest::newRow("real 3.0 stays double")
+            << QVariant(3.0) << int(QMetaType::Double) << QVariant(3.0);
         QTest::newRow("bool is 0/1") << QVariant(true) << int(QMetaType::LongLong) << QVariant(1LL);
-        QTest::newRow("persian text") << QVariant(QString::fromUtf8("صندوق\u200Cها"))
-                                      << int(QMetaType::QString) << QVariant(QString::fromUtf8("صندوق\u200Cها"));
-        QTest::newRow("empty text is not null") << QVariant(QString("")) << int(QMetaType::QString) << QVariant(QString(""));
-        QTest::newRow("null text is NULL") << QVariant(QString()) << int(QMetaType::UnknownType) << QVariant();
+        QTest::newRow("persian text")
+            << QVariant(QString::fromUtf8("صندوق\u200Cها")) << int(QMetaType::QString)
+            << QVariant(QString::fromUtf8("صندوق\u200Cها"));
+        QTest::newRow("empty text is not null")
+            << QVariant(QString("")) << int(QMetaType::QString) << QVariant(QString(""));
+        QTest::newRow("null text is NULL")
+            << QVariant(QString()) << int(QMetaType::UnknownType) << QVariant();
         QTest::newRow("invalid is NULL") << QVariant() << int(QMetaType::UnknownType) << QVariant();
-        QTest::newRow("blob") << QVariant(QByteArray("\x00\x01\x02", 3)) << int(QMetaType::QByteArray)
+        QTest::newRow("blob") << QVariant(QByteArray("\x00\x01\x02", 3))
+                              << int(QMetaType::QByteArray)
                               << QVariant(QByteArray("\x00\x01\x02", 3));
-        QTest::newRow("large integer") << QVariant(qlonglong(9007199254740993LL)) << int(QMetaType::LongLong)
-                                       << QVariant(qlonglong(9007199254740993LL));
+        QTest::newRow("large integer")
+            << QVariant(qlonglong(9007199254740993LL)) << int(QMetaType::LongLong)
+            << QVariant(qlonglong(9007199254740993LL));
     }
     void valuesRoundTripWithTheirTypes()
     {
@@ -76,15 +84,20 @@ private Q_SLOTS:
         QCOMPARE(db->scalar("SELECT s FROM t;").toString(), hostile);
         QVERIFY(db->tableExists("t"));
 
-        db->execute("INSERT INTO t (i, s) VALUES (:i, @s);", QVariantMap{{"i", 7}, {"@s", "named"}});
-        const auto row = db->queryOne("SELECT i, s FROM t WHERE s = :s;", QVariantMap{{":s", "named"}});
+        db->execute("INSERT INTO t (i, s) VALUES (:i, @s);",
+                    QVariantMap{{"i", 7}, {"@s", "named"}});
+        const auto row =
+            db->queryOne("SELECT i, s FROM t WHERE s = :s;", QVariantMap{{":s", "named"}});
         QVERIFY(row.has_value());
         QCOMPARE(row->value("i"), QVariant(7LL));
 
-        QVERIFY_THROWS_EXCEPTION(SqlError, db->execute("INSERT INTO t (i) VALUES (?);", QVariantList{}));
-        QVERIFY_THROWS_EXCEPTION(SqlError, db->execute("INSERT INTO t (i) VALUES (:i);", QVariantMap{}));
+        QVERIFY_THROWS_EXCEPTION(SqlError,
+                                 db->execute("INSERT INTO t (i) VALUES (?);", QVariantList{}));
+        QVERIFY_THROWS_EXCEPTION(SqlError,
+                                 db->execute("INSERT INTO t (i) VALUES (:i);", QVariantMap{}));
         QVERIFY_THROWS_EXCEPTION(SqlError, db->execute("SELECT 1; SELECT 2;"));
-        QVERIFY_THROWS_EXCEPTION(SqlError, db->execute("INSERT INTO t (i) VALUES (?);", {QVariant::fromValue(QPoint())}));
+        QVERIFY_THROWS_EXCEPTION(SqlError, db->execute("INSERT INTO t (i) VALUES (?);",
+                                                       {QVariant::fromValue(QPoint())}));
         try {
             db->execute("INSERT INTO t (id) VALUES (1);");
             db->execute("INSERT INTO t (id) VALUES (1);");
@@ -143,14 +156,14 @@ private Q_SLOTS:
     void foreignKeysCanBeSwitchedOffOnlyOutsideATransaction()
     {
         auto db = openFresh("fk.db");
-        QVERIFY_THROWS_EXCEPTION(SqlError, db->execute("INSERT INTO child VALUES ('c', 'missing');"));
+        QVERIFY_THROWS_EXCEPTION(SqlError,
+                                 db->execute("INSERT INTO child VALUES ('c', 'missing');"));
         db->withForeignKeysOff([](Db &off) {
             off.transaction([](Db &t) { t.execute("INSERT INTO child VALUES ('c', 'missing');"); });
         });
         QCOMPARE(db->scalar("PRAGMA foreign_keys;").toLongLong(), 1);
-        QVERIFY_THROWS_EXCEPTION(SqlError, db->transaction([](Db &t) {
-            t.withForeignKeysOff([](Db &) {});
-        }));
+        QVERIFY_THROWS_EXCEPTION(SqlError,
+                                 db->transaction([](Db &t) { t.withForeignKeysOff([](Db &) {}); }));
         QCOMPARE(db->scalar("PRAGMA foreign_keys;").toLongLong(), 1);
     }
 
@@ -192,7 +205,10 @@ private Q_SLOTS:
     void jobsRunInSubmissionOrder()
     {
         QList<int> order;
-        auto a = DbThread::run([&] { QThread::msleep(20); order.append(1); });
+        auto a = DbThread::run([&] {
+            QThread::msleep(20);
+            order.append(1);
+        });
         auto b = DbThread::run([&] { order.append(2); });
         TestAwait::wait(std::move(b));
         TestAwait::wait(std::move(a));

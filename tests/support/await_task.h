@@ -15,8 +15,7 @@
 
 namespace TestAwait {
 
-template <typename T>
-T wait(QCoro::Task<T> task, int timeoutMs = 20000)
+template <typename T> T wait(QCoro::Task<T> task, int timeoutMs = 20000)
 {
     bool done = false;
     std::exception_ptr error;

@@ -9,8 +9,8 @@ QString DbDump::dump(Db &db)
 {
     QStringList lines;
     lines << QStringLiteral("user_version %1").arg(db.userVersion());
-    const QList<QVariantMap> objects = db.query(QStringLiteral(
-        "SELECT type, name, tbl_name, sql FROM sqlite_master ORDER BY type, name;"));
+    const QList<QVariantMap> objects = db.query(
+        QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_master ORDER BY type, name;"));
     for (const QVariantMap &object : objects)
         lines << QStringLiteral("%1 %2: %3")
                      .arg(object.value("type").toString(), object.value("name").toString(),

@@ -37,17 +37,16 @@ void ensureColumns(Db &db, const QString &table, const ColumnDefinitions &column
     for (const auto &[column, definition] : columns) {
         if (existing.contains(column))
             continue;
-        db.executeScript(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3;")
-                             .arg(Db::quoteIdentifier(table), Db::quoteIdentifier(column),
-                                  definition));
+        db.executeScript(
+            QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3;")
+                .arg(Db::quoteIdentifier(table), Db::quoteIdentifier(column), definition));
     }
 }
 
 // Swaps a table for a rebuilt one: foreign keys off around one transaction, as SQLite asks
 // for table rebuilds, so no reference of another table is rewritten to the old name and a
 // failure leaves the old table whole.
-template <typename F>
-void exchangeTable(Db &db, F &&exchange)
+template <typename F> void exchangeTable(Db &db, F &&exchange)
 {
     db.withForeignKeysOff([&](Db &off) { off.transaction([&](Db &t) { exchange(t); }); });
 }
@@ -114,14 +113,11 @@ ColumnDefinitions workspaceColumns()
 
 ColumnDefinitions clientEnsuredColumns()
 {
-    return {{QStringLiteral("father_name"), kText},
-            {QStringLiteral("national_id"), kText},
-            {QStringLiteral("phone_number"), kText},
-            {QStringLiteral("address"), kText},
-            {QStringLiteral("rev"), kNotNullInteger},
-            {QStringLiteral("created_at"), kNotNullText},
-            {QStringLiteral("updated_at"), kNotNullText},
-            {QStringLiteral("deleted_at"), kText}};
+    return {
+        {QStringLiteral("father_name"), kText},       {QStringLiteral("national_id"), kText},
+        {QStringLiteral("phone_number"), kText},      {QStringLiteral("address"), kText},
+        {QStringLiteral("rev"), kNotNullInteger},     {QStringLiteral("created_at"), kNotNullText},
+        {QStringLiteral("updated_at"), kNotNullText}, {QStringLiteral("deleted_at"), kText}};
 }
 
 QList<std::pair<QString, ColumnDefinitions>> syncTableColumns()
@@ -227,8 +223,7 @@ void repairWorkspace(Db &db)
                 wsId += QStringLiteral("-%1").arg(rowNumber);
             assigned.insert(wsId);
 
-            const QString createdAt =
-                firstText(row, {QStringLiteral("created_at")}).value_or(now);
+            const QString createdAt = firstText(row, {QStringLiteral("created_at")}).value_or(now);
             const QString updatedAt =
                 firstText(row, {QStringLiteral("updated_at"), QStringLiteral("created_at")})
                     .value_or(now);
@@ -270,8 +265,9 @@ bool clientNeedsRebuild(Db &db)
     if (primaryKeyPosition.value(QStringLiteral("client_id")) != 1)
         return true;
     for (const QVariantMap &key : db.foreignKeyList(QStringLiteral("client"))) {
-        if (key.value(QStringLiteral("table")).toString().compare(QStringLiteral("workspace"),
-                                                                  Qt::CaseInsensitive) == 0 &&
+        if (key.value(QStringLiteral("table"))
+                    .toString()
+                    .compare(QStringLiteral("workspace"), Qt::CaseInsensitive) == 0 &&
             key.value(QStringLiteral("from")).toString() == QStringLiteral("ws_id") &&
             key.value(QStringLiteral("to")).toString() == QStringLiteral("ws_id"))
             return false;
@@ -296,8 +292,7 @@ void rebuildClient(Db &db)
                 .value_or(QStringLiteral("Unnamed client")),
             optionalText(firstText(row, {QStringLiteral("father_name")})),
             optionalText(firstText(row, {QStringLiteral("national_id")})),
-            optionalText(
-                firstText(row, {QStringLiteral("phone_number"), QStringLiteral("phone")})),
+            optionalText(firstText(row, {QStringLiteral("phone_number"), QStringLiteral("phone")})),
             optionalText(firstText(row, {QStringLiteral("address")})),
             integerOf(row.value(QStringLiteral("rev"))),
             createdAt.value_or(now),
@@ -373,9 +368,9 @@ void backfillPeriods(Db &db)
         if (isEmpty(clientId) || isEmpty(wsId))
             continue;
         const QVariant current = client.value(QStringLiteral("current_period_id"));
-        const QString periodId =
-            isBlank(current) ? QStringLiteral("period:%1:initial").arg(textOf(clientId))
-                             : textOf(current);
+        const QString periodId = isBlank(current)
+                                     ? QStringLiteral("period:%1:initial").arg(textOf(clientId))
+                                     : textOf(current);
         const QVariant created = client.value(QStringLiteral("created_at"));
         const QString openedAt = isBlank(created) ? now : textOf(created);
         const QVariant updated = client.value(QStringLiteral("updated_at"));
@@ -417,9 +412,9 @@ void backfillLinks(Db &db)
                             clientId, *found, role, createdAt});
     };
 
-    const QList<QVariantMap> transactions = db.query(QStringLiteral(
-        "SELECT tx_id, ws_id, sender_id, receiver_id, transfer_group_id, created_at "
-        "FROM \"transaction\";"));
+    const QList<QVariantMap> transactions = db.query(
+        QStringLiteral("SELECT tx_id, ws_id, sender_id, receiver_id, transfer_group_id, created_at "
+                       "FROM \"transaction\";"));
     for (const QVariantMap &tx : transactions) {
         const QString txId = textOf(tx.value(QStringLiteral("tx_id")));
         const QString wsId = textOf(tx.value(QStringLiteral("ws_id")));
@@ -475,7 +470,8 @@ void migration4(Db &db)
         db.executeScript(SchemaSql::preparedClientProjectionTable(table));
     } else if (!columns.contains(QStringLiteral("projection_source_key"))) {
         exchangeTable(db, [&](Db &t) {
-            t.executeScript(SchemaSql::preparedClientProjectionTable(table + QStringLiteral("_next")));
+            t.executeScript(
+                SchemaSql::preparedClientProjectionTable(table + QStringLiteral("_next")));
             t.executeScript(QStringLiteral(
                 "INSERT INTO e2ee_v2_prepared_client_projection_next (workspace_id, "
                 "source_change_op_id, principal_id, projection_source_key, projection_id, "
@@ -493,16 +489,15 @@ void migration4(Db &db)
 
 void migration5(Db &db)
 {
-    ensureColumns(
-        db, QStringLiteral("e2ee_v2_client_projection_backfill"),
-        {{QStringLiteral("key_version"),
-          QStringLiteral("INTEGER NOT NULL DEFAULT 1 CHECK (key_version > 0)")},
-         {QStringLiteral("completion_state"),
-          QStringLiteral("TEXT NOT NULL DEFAULT 'pending' CHECK (completion_state IN "
-                         "('pending', 'submitting', 'submitted'))")},
-         {QStringLiteral("is_rotation"),
-          QStringLiteral("INTEGER NOT NULL DEFAULT 0 CHECK (is_rotation IN (0, 1))")},
-         {QStringLiteral("completion_updated_at"), kText}});
+    ensureColumns(db, QStringLiteral("e2ee_v2_client_projection_backfill"),
+                  {{QStringLiteral("key_version"),
+                    QStringLiteral("INTEGER NOT NULL DEFAULT 1 CHECK (key_version > 0)")},
+                   {QStringLiteral("completion_state"),
+                    QStringLiteral("TEXT NOT NULL DEFAULT 'pending' CHECK (completion_state IN "
+                                   "('pending', 'submitting', 'submitted'))")},
+                   {QStringLiteral("is_rotation"),
+                    QStringLiteral("INTEGER NOT NULL DEFAULT 0 CHECK (is_rotation IN (0, 1))")},
+                   {QStringLiteral("completion_updated_at"), kText}});
     db.executeScript(QStringLiteral(
         "CREATE INDEX IF NOT EXISTS e2ee_v2_client_backfill_completion_idx "
         "ON e2ee_v2_client_projection_backfill (workspace_id, completed_at, completion_state, "
@@ -521,10 +516,11 @@ void migration6(Db &db)
 
 void migration7(Db &db)
 {
-    ensureColumns(db, QStringLiteral("transaction"),
-                  {{QStringLiteral("money_route"), QStringLiteral("TEXT NOT NULL DEFAULT 'Legacy'")},
-                   {QStringLiteral("transfer_group_id"), kText},
-                   {QStringLiteral("transfer_leg"), kText}});
+    ensureColumns(
+        db, QStringLiteral("transaction"),
+        {{QStringLiteral("money_route"), QStringLiteral("TEXT NOT NULL DEFAULT 'Legacy'")},
+         {QStringLiteral("transfer_group_id"), kText},
+         {QStringLiteral("transfer_leg"), kText}});
     db.executeScript(SchemaSql::safeAccountTable());
     db.executeScript(
         SchemaSql::safeEntryTable(QStringLiteral("safe_entry"), SchemaSql::sevenCurrencies()));
@@ -566,10 +562,10 @@ void migration9(Db &db)
 
 void migration10(Db &db)
 {
-    ensureColumns(db, QStringLiteral("client"),
-                  {{QStringLiteral("username"), kText},
-                   {QStringLiteral("username_generated"),
-                    QStringLiteral("INTEGER NOT NULL DEFAULT 0")}});
+    ensureColumns(
+        db, QStringLiteral("client"),
+        {{QStringLiteral("username"), kText},
+         {QStringLiteral("username_generated"), QStringLiteral("INTEGER NOT NULL DEFAULT 0")}});
     db.executeScript(QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS client_username_lower_uidx "
                                     "ON client (LOWER(username)) WHERE username IS NOT NULL;"));
 }
@@ -608,7 +604,8 @@ void applyMigrationStep(Db &db, int version)
     case 11:
         return migration11(db);
     default:
-        throw EncryptedDbException(QStringLiteral("Unknown local migration version %1").arg(version));
+        throw EncryptedDbException(
+            QStringLiteral("Unknown local migration version %1").arg(version));
     }
 }
 
@@ -630,8 +627,7 @@ void applyFirstRunSchema(Db &db)
 void runMigrations(Db &db, int fromVersion, int toVersion)
 {
     QSet<int> logged;
-    for (const QVariantMap &row :
-         db.query(QStringLiteral("SELECT version FROM local_migrations;")))
+    for (const QVariantMap &row : db.query(QStringLiteral("SELECT version FROM local_migrations;")))
         logged.insert(int(row.value(QStringLiteral("version")).toLongLong()));
     for (int version = fromVersion + 1; version <= toVersion; ++version) {
         if (logged.contains(version) && version != 2)

@@ -418,16 +418,15 @@ QString clientAccountPeriodTable()
 
 QString transactionClientPeriodTable()
 {
-    return QStringLiteral(
-        "CREATE TABLE IF NOT EXISTS transaction_client_period ("
-        "association_id TEXT PRIMARY KEY, "
-        "ws_id TEXT NOT NULL REFERENCES workspace(ws_id), "
-        "tx_id TEXT NOT NULL REFERENCES \"transaction\"(tx_id), "
-        "client_id TEXT NOT NULL REFERENCES client(client_id), "
-        "period_id TEXT NOT NULL REFERENCES client_account_period(period_id), "
-        "role TEXT NOT NULL CHECK (role IN ('Primary', 'Counterparty')), "
-        "created_at TEXT NOT NULL, "
-        "UNIQUE (ws_id, tx_id, client_id, role))");
+    return QStringLiteral("CREATE TABLE IF NOT EXISTS transaction_client_period ("
+                          "association_id TEXT PRIMARY KEY, "
+                          "ws_id TEXT NOT NULL REFERENCES workspace(ws_id), "
+                          "tx_id TEXT NOT NULL REFERENCES \"transaction\"(tx_id), "
+                          "client_id TEXT NOT NULL REFERENCES client(client_id), "
+                          "period_id TEXT NOT NULL REFERENCES client_account_period(period_id), "
+                          "role TEXT NOT NULL CHECK (role IN ('Primary', 'Counterparty')), "
+                          "created_at TEXT NOT NULL, "
+                          "UNIQUE (ws_id, tx_id, client_id, role))");
 }
 
 QStringList migration8Indexes()
