@@ -196,6 +196,23 @@ private Q_SLOTS:
         }
     }
 
+    // Dari and Pashto share a text only where the two languages write it alike; any other
+    // shared text is a Dari text pasted into Pashto or the reverse.
+    void dariAndPashtoShareOnlyTheirCommonTexts()
+    {
+        const auto &tables = LocalizationTables::instance();
+        QStringList shared;
+        for (const QString &key : AppLocalizations::keys()) {
+            if (tables.text(TextLanguage::Dari, "catalogue", key) ==
+                tables.text(TextLanguage::Pashto, "catalogue", key))
+                shared << key;
+        }
+        shared.sort();
+        QCOMPARE(shared, QStringList({"accessLimited", "amount", "dari", "disabled", "enabled",
+                                      "english", "euro", "kaldar", "pashto", "phoneHint", "safe",
+                                      "sectionAccount", "zero"}));
+    }
+
     void builders_data()
     {
         QTest::addColumn<QString>("locale");
