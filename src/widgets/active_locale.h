@@ -1,0 +1,9 @@
+// The locale name of the texts a widget shows ("fa_AF", "ps_AF", "en"), for the shared
+// controls that choose among their own three literal forms.
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+QString activeLocaleName(const QWidget *widget);

@@ -1,0 +1,23 @@
+// The few line icons the shared controls draw, as vector paths in any colour and size, so they
+// stay sharp at every scale and need no icon files.
+#pragma once
+
+#include <QColor>
+#include <QPixmap>
+#include <QRectF>
+
+class QPainter;
+
+enum class AppIcon {
+    checkCircle,  // check mark in an outlined circle
+    info,         // information sign in an outlined circle
+    warning,      // rounded warning triangle
+    error,        // outlined error circle
+    arrowForward, // rounded arrow pointing right
+    search,
+    arrowDropDown,
+    arrowDropUp,
+};
+
+void paintAppIcon(QPainter &painter, const QRectF &box, AppIcon icon, const QColor &colour);
+QPixmap appIconPixmap(AppIcon icon, int size, const QColor &colour, qreal devicePixelRatio = 1.0);

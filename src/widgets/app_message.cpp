@@ -1,0 +1,247 @@
+#include "widgets/app_message.h"
+
+#include "platform/clock.h"
+#include "utils/app_fonts.h"
+#include "utils/theme_style.h"
+#include "widgets/active_locale.h"
+#include "widgets/app_icons.h"
+#include "widgets/app_theme_applier.h"
+#include "widgets/friendly_message_dialog.h"
+#include "widgets/start_alignment.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QPromise>
+#include <qcoro/qcorofuture.h>
+
+#include <memory>
+
+namespace {
+
+constexpr int kMargin = 16;
+constexpr int kMaxWidth = 560;
+constexpr int kRadius = 12;
+constexpr int kIconSize = 22;
+
+AppIcon iconOf(AppMessageKind kind)
+{
+    switch (kind) {
+    case AppMessageKind::success:
+        return AppIcon::checkCircle;
+    case AppMessageKind::info:
+        return AppIcon::info;
+    case AppMessageKind::warning:
+        return AppIcon::warning;
+    case AppMessageKind::error:
+        return AppIcon::error;
+    }
+    return AppIcon::info;
+}
+
+QString barText(const QString &message, const QString &nextStep)
+{
+    if (nextStep.isEmpty())
+        return message;
+    return message + QLatin1Char('\n') + nextStep;
+}
+
+} // namespace
+
+QColor AppMessage::accentColour(AppMessageKind kind)
+{
+    switch (kind) {
+    case AppMessageKind::success:
+        return QColor(0xFF16A34A);
+    case AppMessageKind::info:
+        return QColor(0xFF2563EB);
+    case AppMessageKind::warning:
+        return QColor(0xFFD97706);
+    case AppMessageKind::error:
+        return QColor(0xFFDC2626);
+    }
+    return QColor(0xFF2563EB);
+}
+
+QColor AppMessage::lightBackground(AppMessageKind kind)
+{
+    switch (kind) {
+    case AppMessageKind::success:
+        return QColor(0xFFE9F7EF);
+    case AppMessageKind::info:
+        return QColor(0xFFEAF1FF);
+    case AppMessageKind::warning:
+        return QColor(0xFFFDF3E6);
+    case AppMessageKind::error:
+        return QColor(0xFFFEE2E2);
+    }
+    return QColor(0xFFEAF1FF);
+}
+
+QColor AppMessage::barIconColour(AppMessageKind kind)
+{
+    const QColor accent = accentColour(kind);
+    if (!AppThemeApplier::current().isDark())
+        return accent;
+    return lerpColor(accent, Qt::white, 0.32);
+}
+
+QColor AppMessage::barBackground(AppMessageKind kind)
+{
+    const AppTheme &theme = AppThemeApplier::current();
+    if (!theme.isDark())
+        return lightBackground(kind);
+    return alphaBlend(withOpacity(accentColour(kind), 0.18),
+                      theme.scheme.surfaceContainerHighestOrDefault());
+}
+
+struct AppMessageBar::Timer
+{
+    std::unique_ptr<Clock::Handle> handle;
+};
+
+AppMessageBar::AppMessageBar(AppMessageKind kind, const QString &text, QWidget *window)
+    : QWidget(window), m_kind(kind), m_timer(std::make_unique<Timer>())
+{
+    setObjectName(QStringLiteral("appMessageBar"));
+    setAttribute(Qt::WA_StyledBackground, false);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(16, 14, 16, 14);
+    row->setSpacing(8);
+    m_icon = new QLabel(this);
+    m_icon->setObjectName(QStringLiteral("appMessageIcon"));
+    m_icon->setFixedSize(kIconSize, kIconSize);
+    m_text = new QLabel(text, this);
+    m_text->setObjectName(QStringLiteral("appMessageText"));
+    m_text->setWordWrap(true);
+    m_text->setTextFormat(Qt::PlainText);
+    StartAlignment::apply(m_text, Qt::AlignTop);
+    m_text->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    row->addWidget(m_icon, 0, Qt::AlignTop);
+    row->addWidget(m_text, 1, Qt::AlignTop);
+    restyle();
+
+    window->installEventFilter(this);
+    place();
+    show();
+    raise();
+
+    QPointer<AppMessageBar> self(this);
+    m_timer->handle = Clock::instance().schedule(AppMessage::kDisplayMs, [self] {
+        if (self)
+            self->dismiss();
+    });
+}
+
+AppMessageBar::~AppMessageBar() = default;
+
+QString AppMessageBar::text() const
+{
+    return m_text->text();
+}
+
+void AppMessageBar::dismiss()
+{
+    m_timer->handle.reset();
+    hide();
+    deleteLater();
+}
+
+void AppMessageBar::restyle()
+{
+    const AppTheme &theme = AppThemeApplier::current();
+    m_icon->setPixmap(appIconPixmap(iconOf(m_kind), kIconSize, AppMessage::barIconColour(m_kind),
+                                    devicePixelRatioF()));
+    AppTextStyle style = theme.textTheme.bodyMedium;
+    style.family = QString::fromLatin1(AppFonts::kInterfaceFamily);
+    m_text->setFont(fontForStyle(style));
+    QPalette palette = m_text->palette();
+    palette.setColor(QPalette::WindowText, theme.scheme.onSurface);
+    m_text->setPalette(palette);
+    update();
+}
+
+void AppMessageBar::place()
+{
+    QWidget *window = parentWidget();
+    if (!window)
+        return;
+    const int width = qMin(kMaxWidth, window->width() - 2 * kMargin);
+    const int height = heightForWidth(width) > 0 ? heightForWidth(width) : sizeHint().height();
+    setGeometry((window->width() - width) / 2, window->height() - kMargin - height, width,
+                height);
+}
+
+bool AppMessageBar::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+        place();
+    return QWidget::eventFilter(watched, event);
+}
+
+void AppMessageBar::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        restyle();
+}
+
+void AppMessageBar::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()), kRadius, kRadius);
+    painter.fillPath(shape, AppMessage::barBackground(m_kind));
+}
+
+void AppMessage::snackBar(QWidget *context, AppMessageKind kind, const QString &message,
+                          const QString &nextStep)
+{
+    if (!context)
+        return;
+    QWidget *window = context->window();
+    // One bar at a time: the visible one leaves at once for the new one.
+    for (AppMessageBar *old :
+         window->findChildren<AppMessageBar *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (old->isVisible())
+            old->dismiss();
+    }
+    new AppMessageBar(kind, barText(message, nextStep), window);
+}
+
+QCoro::Task<void> AppMessage::dialog(QWidget *context, FriendlyMessage message)
+{
+    auto *dialog = new FriendlyMessageDialog(message, activeLocaleName(context),
+                                             context ? context->window() : nullptr);
+    // Completes on closing, and also when the window goes away with the dialog still open. The
+    // promise lives apart from the dialog, so deleting the dialog cannot lose the wake-up.
+    auto closed = std::make_shared<QPromise<void>>();
+    closed->start();
+    auto finish = [closed] {
+        if (!closed->future().isFinished())
+            closed->finish();
+    };
+    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, finish] {
+        finish();
+        dialog->deleteLater();
+    });
+    QObject::connect(dialog, &QObject::destroyed, finish);
+    dialog->open();
+    co_await closed->future();
+}
+
+QCoro::Task<bool> AppMessage::showForCodeOrFallback(QWidget *context, QString code,
+                                                    QString fallback)
+{
+    const QString localeName = activeLocaleName(context);
+    if (const auto known = FriendlyMessage::forCode(code, localeName)) {
+        co_await dialog(context, *known);
+        co_return true;
+    }
+    co_await dialog(context, FriendlyMessage::somethingWentWrong(fallback, localeName));
+    co_return false;
+}

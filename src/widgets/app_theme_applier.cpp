@@ -1,0 +1,38 @@
+#include "widgets/app_theme_applier.h"
+
+#include "providers/theme_provider.h"
+#include "utils/theme_style.h"
+
+#include <QApplication>
+
+namespace AppThemeApplier {
+
+namespace {
+AppTheme &stored()
+{
+    static AppTheme theme = ThemeProvider::lightTheme();
+    return theme;
+}
+} // namespace
+
+void apply(const AppTheme &theme)
+{
+    stored() = theme;
+    QApplication::setFont(themeFont(theme));
+    qApp->setStyleSheet(themeStyleSheet(theme));
+    QApplication::setPalette(themePalette(theme));
+}
+
+const AppTheme &current()
+{
+    return stored();
+}
+
+void follow(ThemeProvider *provider)
+{
+    apply(provider->activeTheme());
+    QObject::connect(provider, &ThemeProvider::themeChanged, provider,
+                     [provider] { apply(provider->activeTheme()); });
+}
+
+} // namespace AppThemeApplier

@@ -1,0 +1,5 @@
+// Whether the platform asks for reduced motion: then controls change at once instead of
+// animating.
+#pragma once
+
+bool reducedMotion();

@@ -1,0 +1,399 @@
+#include "widgets/searchable_dropdown.h"
+
+#include "utils/screen_helpers.h"
+#include "utils/theme_style.h"
+#include "utils/three_form.h"
+#include "widgets/active_locale.h"
+#include "widgets/app_icons.h"
+#include "widgets/app_theme_applier.h"
+#include "widgets/start_alignment.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+// The closed field: a rounded box that reacts to a tap as a whole.
+class DropdownField : public QWidget
+{
+public:
+    explicit DropdownField(QWidget *parent) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("searchableDropdownField"));
+        setCursor(Qt::PointingHandCursor);
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(12, 16, 12, 16);
+        row->setSpacing(8);
+        text = new QLabel(this);
+        text->setObjectName(QStringLiteral("searchableDropdownValue"));
+        text->setTextFormat(Qt::PlainText);
+        text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        StartAlignment::apply(text);
+        arrow = new QLabel(this);
+        arrow->setObjectName(QStringLiteral("searchableDropdownArrow"));
+        arrow->setFixedSize(24, 24);
+        row->addWidget(text, 1);
+        row->addWidget(arrow, 0);
+    }
+
+    void setFullText(const QString &value)
+    {
+        fullText = value;
+        elide();
+    }
+
+    std::function<void()> onTap;
+    QLabel *text = nullptr;
+    QLabel *arrow = nullptr;
+    QString fullText;
+    QColor fill, border;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75);
+        QPainterPath path;
+        path.addRoundedRect(box, 8, 8);
+        painter.fillPath(path, fill);
+        painter.setPen(QPen(border, 1.5));
+        painter.drawPath(path);
+    }
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) &&
+            onTap)
+            onTap();
+    }
+    void resizeEvent(QResizeEvent *) override { elide(); }
+
+private:
+    void elide()
+    {
+        // One line, cut with an ellipsis.
+        const int width = qMax(0, text->width());
+        text->setText(text->fontMetrics().elidedText(fullText, Qt::ElideRight, width));
+    }
+};
+
+// The open panel: card colour, rounded, outlined, with a soft shadow.
+class DropdownPanel : public QWidget
+{
+public:
+    explicit DropdownPanel(QWidget *parent) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("searchableDropdownPanel"));
+    }
+    QColor fill, border;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        QPainterPath path;
+        path.addRoundedRect(box, 8, 8);
+        painter.fillPath(path, fill);
+        painter.setPen(QPen(border, 1));
+        painter.drawPath(path);
+    }
+};
+
+SearchableDropdown::SearchableDropdown(QList<QVariant> items, ItemLabel itemLabel, QString hint,
+                                       QVariant value, OnChanged onChanged, Validator validator,
+                                       QString label, QWidget *parent)
+    : QWidget(parent), m_items(std::move(items)), m_itemLabel(std::move(itemLabel)),
+      m_hint(std::move(hint)), m_value(std::move(value)), m_onChanged(std::move(onChanged)),
+      m_validator(std::move(validator)), m_label(std::move(label)), m_filtered(m_items)
+{
+    setObjectName(QStringLiteral("searchableDropdown"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    m_labelText = new QLabel(m_label, this);
+    m_labelText->setObjectName(QStringLiteral("searchableDropdownLabel"));
+    m_labelText->setTextFormat(Qt::PlainText);
+    StartAlignment::apply(m_labelText);
+    column->addWidget(m_labelText);
+    column->addSpacing(8);
+
+    m_field = new DropdownField(this);
+    m_field->onTap = [this] { toggleDropdown(); };
+    column->addWidget(m_field);
+
+    m_panel = new DropdownPanel(this);
+    auto *panelColumn = new QVBoxLayout(m_panel);
+    panelColumn->setContentsMargins(1, 1, 1, 1);
+    panelColumn->setSpacing(0);
+    auto *searchBox = new QWidget(m_panel);
+    auto *searchRow = new QHBoxLayout(searchBox);
+    searchRow->setContentsMargins(8, 8, 8, 8);
+    m_search = new QLineEdit(searchBox);
+    m_search->setObjectName(QStringLiteral("searchableDropdownSearch"));
+    searchRow->addWidget(m_search);
+    panelColumn->addWidget(searchBox);
+    auto *divider = new QWidget(m_panel);
+    divider->setObjectName(QStringLiteral("searchableDropdownDivider"));
+    divider->setFixedHeight(1);
+    divider->setAttribute(Qt::WA_StyledBackground, true);
+    panelColumn->addWidget(divider);
+    m_list = new QListWidget(m_panel);
+    m_list->setObjectName(QStringLiteral("searchableDropdownList"));
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setSelectionMode(QAbstractItemView::NoSelection);
+    m_list->setFocusPolicy(Qt::NoFocus);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setUniformItemSizes(true);
+    panelColumn->addWidget(m_list, 1);
+    m_noResults = new QLabel(m_panel);
+    m_noResults->setObjectName(QStringLiteral("searchableDropdownNoResults"));
+    m_noResults->setAlignment(Qt::AlignCenter);
+    m_noResults->setContentsMargins(16, 16, 16, 16);
+    m_noResults->setWordWrap(true);
+    panelColumn->addWidget(m_noResults);
+    auto *shadow = new QGraphicsDropShadowEffect(m_panel);
+    shadow->setOffset(0, 4);
+    shadow->setBlurRadius(8);
+    m_panel->setGraphicsEffect(shadow);
+    m_panel->hide();
+    column->addSpacing(0);
+    column->addWidget(m_panel);
+
+    m_error = new QLabel(this);
+    m_error->setObjectName(QStringLiteral("searchableDropdownError"));
+    m_error->setWordWrap(true);
+    m_error->setTextFormat(Qt::PlainText);
+    m_error->setContentsMargins(0, 4, 0, 0);
+    StartAlignment::apply(m_error, Qt::AlignTop);
+    column->addWidget(m_error);
+
+    connect(m_search, &QLineEdit::textChanged, this, &SearchableDropdown::filterItems);
+    connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
+        const int row = m_list->row(item);
+        if (row >= 0 && row < m_filtered.size())
+            selectItem(m_filtered.at(row));
+    });
+
+    restyle();
+    refreshField();
+    refreshError();
+}
+
+SearchableDropdown::~SearchableDropdown() = default;
+
+QString SearchableDropdown::fieldText() const
+{
+    return m_value.isValid() ? m_itemLabel(m_value) : m_hint;
+}
+
+void SearchableDropdown::setValue(const QVariant &value)
+{
+    m_value = value;
+    refreshField();
+    refreshError();
+    if (m_open)
+        rebuildRows();
+}
+
+void SearchableDropdown::toggleDropdown()
+{
+    m_open = !m_open;
+    if (m_open) {
+        // Every opening starts from all items.
+        m_search->blockSignals(true);
+        m_search->clear();
+        m_search->blockSignals(false);
+        filterItems(QString());
+        limitPanelHeight();
+        m_panel->show();
+        m_search->setFocus(Qt::OtherFocusReason);
+    } else {
+        m_panel->hide();
+    }
+    refreshField();
+}
+
+void SearchableDropdown::filterItems(const QString &query)
+{
+    if (query.isEmpty()) {
+        m_filtered = m_items;
+    } else {
+        const QString needle = query.toLower();
+        m_filtered.clear();
+        for (const QVariant &item : std::as_const(m_items)) {
+            if (m_itemLabel(item).toLower().contains(needle))
+                m_filtered.append(item);
+        }
+    }
+    rebuildRows();
+}
+
+void SearchableDropdown::selectItem(const QVariant &item)
+{
+    if (m_onChanged)
+        m_onChanged(item);
+    m_open = false;
+    m_panel->hide();
+    m_search->blockSignals(true);
+    m_search->clear();
+    m_search->blockSignals(false);
+    refreshField();
+}
+
+void SearchableDropdown::rebuildRows()
+{
+    const AppTheme &theme = AppThemeApplier::current();
+    m_list->clear();
+    QFont regular(theme.fontFamily);
+    regular.setPixelSize(theme.textTheme.bodyLarge.size);
+    QFont bold = regular;
+    bold.setWeight(QFont::Bold);
+    for (const QVariant &item : std::as_const(m_filtered)) {
+        auto *row = new QListWidgetItem(m_itemLabel(item), m_list);
+        row->setSizeHint(QSize(0, 48));
+        row->setTextAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+        const bool chosen = m_value.isValid() && item == m_value;
+        row->setData(Qt::UserRole, chosen);
+        if (chosen) {
+            row->setBackground(selectedItemColour());
+            row->setForeground(theme.scheme.primary);
+            row->setFont(bold);
+        } else {
+            row->setForeground(theme.scheme.onSurface);
+            row->setFont(regular);
+        }
+    }
+    const bool none = m_filtered.isEmpty();
+    m_list->setVisible(!none);
+    m_noResults->setVisible(none);
+}
+
+void SearchableDropdown::refreshField()
+{
+    const AppTheme &theme = AppThemeApplier::current();
+    m_field->setFullText(fieldText());
+    QPalette palette = m_field->text->palette();
+    palette.setColor(QPalette::WindowText, textColour());
+    m_field->text->setPalette(palette);
+    m_field->fill = ScreenHelpers::getCardColor(theme);
+    m_field->border = borderColour();
+    m_field->arrow->setPixmap(appIconPixmap(m_open ? AppIcon::arrowDropUp : AppIcon::arrowDropDown,
+                                            24, borderColour(), devicePixelRatioF()));
+    m_field->update();
+}
+
+void SearchableDropdown::refreshError()
+{
+    const QString error = m_validator ? m_validator(m_value) : QString();
+    m_error->setText(error);
+    m_error->setVisible(!error.isEmpty());
+}
+
+void SearchableDropdown::restyle()
+{
+    const AppTheme &theme = AppThemeApplier::current();
+    const QString localeName = activeLocaleName(this);
+
+    QFont labelFont(theme.fontFamily);
+    labelFont.setPixelSize(16);
+    labelFont.setWeight(QFont::Bold);
+    m_labelText->setFont(labelFont);
+    QPalette labelPalette = m_labelText->palette();
+    labelPalette.setColor(QPalette::WindowText, theme.scheme.onSurface);
+    m_labelText->setPalette(labelPalette);
+
+    QFont body(theme.fontFamily);
+    body.setPixelSize(theme.textTheme.bodyLarge.size);
+    m_field->text->setFont(body);
+    m_search->setFont(body);
+    m_noResults->setFont(body);
+
+    m_search->setPlaceholderText(ThreeForm::pick(
+        localeName, QStringLiteral("Search ") + m_label + QChar(0x2026),
+        QStringLiteral("جستجوی ") + m_label + QStringLiteral("..."),
+        m_label + QStringLiteral(" ولټوئ") + QChar(0x2026)));
+    QPalette searchPalette = m_search->palette();
+    searchPalette.setColor(QPalette::PlaceholderText, withOpacity(theme.scheme.onSurface, 0.6));
+    searchPalette.setColor(QPalette::Text, theme.scheme.onSurface);
+    m_search->setPalette(searchPalette);
+    m_search->setStyleSheet(QStringLiteral("QLineEdit { padding: 8px 12px; border-radius: 8px; }"));
+    const QList<QAction *> actions = m_search->actions();
+    for (QAction *action : actions)
+        m_search->removeAction(action);
+    m_search->addAction(QIcon(appIconPixmap(AppIcon::search, 20, theme.scheme.primary, 2.0)),
+                        QLineEdit::LeadingPosition);
+
+    m_noResults->setText(ThreeForm::pick(localeName, QStringLiteral("No results found."),
+                                         QStringLiteral("موردی یافت نشد"),
+                                         QStringLiteral("کومه پایله ونه موندل شوه.")));
+    QPalette faded = m_noResults->palette();
+    faded.setColor(QPalette::WindowText, withOpacity(theme.scheme.onSurface, 0.6));
+    m_noResults->setPalette(faded);
+
+    const QColor outline = theme.scheme.outlineOrDefault();
+    m_panel->fill = ScreenHelpers::getCardColor(theme);
+    m_panel->border = outline;
+    if (auto *shadow = qobject_cast<QGraphicsDropShadowEffect *>(m_panel->graphicsEffect()))
+        shadow->setColor(withOpacity(theme.scheme.shadowOrDefault(), 0.1));
+    m_panel->findChild<QWidget *>(QStringLiteral("searchableDropdownDivider"))
+        ->setStyleSheet(QStringLiteral("background: %1;").arg(cssColor(outline)));
+    m_list->setStyleSheet(QStringLiteral("QListWidget { background: transparent; border: none; }"
+                                         "QListWidget::item { padding: 0 12px; }"));
+
+    QFont errorFont(theme.fontFamily);
+    errorFont.setPixelSize(12);
+    m_error->setFont(errorFont);
+    QPalette errorPalette = m_error->palette();
+    errorPalette.setColor(QPalette::WindowText, theme.scheme.error);
+    m_error->setPalette(errorPalette);
+
+    m_styledFor = theme.brightness;
+    m_styledLocale = localeName;
+}
+
+void SearchableDropdown::limitPanelHeight()
+{
+    const int windowHeight = window() ? window()->height() : 0;
+    if (windowHeight > 0)
+        m_panel->setMaximumHeight(qMax(120, int(windowHeight * 0.3)));
+}
+
+void SearchableDropdown::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if ((event->type() == QEvent::PaletteChange &&
+         AppThemeApplier::current().brightness != m_styledFor) ||
+        (event->type() == QEvent::LocaleChange && activeLocaleName(this) != m_styledLocale)) {
+        restyle();
+        refreshField();
+        if (m_open)
+            rebuildRows();
+    }
+}
+
+QColor SearchableDropdown::textColour() const
+{
+    const QColor onSurface = AppThemeApplier::current().scheme.onSurface;
+    return m_value.isValid() ? onSurface : withOpacity(onSurface, 0.6);
+}
+
+QColor SearchableDropdown::borderColour() const
+{
+    const AppTheme &theme = AppThemeApplier::current();
+    return m_open ? theme.scheme.primary : theme.scheme.outlineOrDefault();
+}
+
+QColor SearchableDropdown::selectedItemColour() const
+{
+    return withOpacity(AppThemeApplier::current().scheme.primary, 0.1);
+}

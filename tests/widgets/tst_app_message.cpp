@@ -1,0 +1,210 @@
+#include "support/fake_clock.h"
+#include "support/widget_test_support.h"
+#include "widgets/app_message.h"
+#include "widgets/friendly_message_dialog.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <qcoro/qcorotask.h>
+
+namespace {
+
+QList<AppMessageBar *> visibleBars(QWidget *window)
+{
+    QList<AppMessageBar *> out;
+    for (AppMessageBar *bar : window->findChildren<AppMessageBar *>())
+        if (bar->isVisible())
+            out.append(bar);
+    return out;
+}
+
+FriendlyMessageDialog *openDialog(QWidget *window)
+{
+    for (auto *d : window->findChildren<FriendlyMessageDialog *>())
+        if (d->isVisible())
+            return d;
+    return nullptr;
+}
+
+} // namespace
+
+class tst_AppMessage : public QObject
+{
+    Q_OBJECT
+private:
+    FakeClock m_clock;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        WidgetTestSupport::prepareApplication();
+        Clock::setInstance(&m_clock);
+    }
+    void cleanupTestCase() { Clock::setInstance(nullptr); }
+    void cleanup() { AppThemeApplier::apply(ThemeProvider::lightTheme()); }
+
+    void aSecondBarReplacesTheFirstAtOnce()
+    {
+        QWidget window;
+        window.resize(700, 500);
+        auto *inner = new QWidget(&window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        AppMessage::snackBar(inner, AppMessageKind::success, QStringLiteral("Saved"));
+        QCOMPARE(visibleBars(&window).size(), 1);
+        m_clock.advance(1000);
+        AppMessage::snackBar(inner, AppMessageKind::error, QStringLiteral("Sync failed"),
+                             QStringLiteral("Check the connection"));
+        const QList<AppMessageBar *> bars = visibleBars(&window);
+        QCOMPARE(bars.size(), 1);
+        QCOMPARE(bars.first()->objectName(), QStringLiteral("appMessageBar"));
+        QCOMPARE(bars.first()->kind(), AppMessageKind::error);
+        QCOMPARE(bars.first()->text(), QStringLiteral("Sync failed\nCheck the connection"));
+
+        // The new bar has its own 4 seconds: the first bar's time running out changes nothing.
+        m_clock.advance(3000);
+        QCOMPARE(visibleBars(&window).size(), 1);
+        m_clock.advance(999);
+        QCOMPARE(visibleBars(&window).size(), 1);
+        m_clock.advance(1);
+        QCOMPARE(visibleBars(&window).size(), 0);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(window.findChildren<AppMessageBar *>().isEmpty());
+    }
+
+    void barFloatsAtTheBottomAndFollowsResizes()
+    {
+        QWidget window;
+        window.resize(400, 300);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        AppMessage::snackBar(&window, AppMessageKind::info, QStringLiteral("Hello"), QString());
+        AppMessageBar *bar = visibleBars(&window).value(0);
+        QVERIFY(bar);
+        QCOMPARE(bar->text(), QStringLiteral("Hello")); // no line break for an empty next step
+        QCOMPARE(bar->geometry().bottom(), window.height() - 16 - 1);
+        QCOMPARE(bar->width(), 400 - 32);
+        window.resize(1000, 600);
+        QCOMPARE(bar->geometry().bottom(), 600 - 16 - 1);
+        QCOMPARE(bar->width(), 560);
+        QCOMPARE(bar->geometry().center().x(), 500 - 1);
+        m_clock.advance(AppMessage::kDisplayMs);
+    }
+
+    void barColoursByKindAndTheme()
+    {
+        QCOMPARE(AppMessage::barBackground(AppMessageKind::success).rgba(), 0xFFE9F7EFu);
+        QCOMPARE(AppMessage::barBackground(AppMessageKind::warning).rgba(), 0xFFFDF3E6u);
+        QCOMPARE(AppMessage::barIconColour(AppMessageKind::error).rgba(), 0xFFDC2626u);
+        AppThemeApplier::apply(ThemeProvider::darkTheme());
+        const QColor accent = AppMessage::accentColour(AppMessageKind::error);
+        const QColor icon = AppMessage::barIconColour(AppMessageKind::error);
+        QVERIFY(icon.lightness() > accent.lightness());
+        // 32 % of the way towards white.
+        QCOMPARE(icon.red(), qRound(0xDC + (255 - 0xDC) * 0.32));
+        QCOMPARE(icon.green(), qRound(0x26 + (255 - 0x26) * 0.32));
+        // Accent at 0.18 over the dark surface 0xFF1E293B.
+        const QColor bg = AppMessage::barBackground(AppMessageKind::error);
+        QCOMPARE(bg.alpha(), 255);
+        QCOMPARE(bg.red(), qRound(0xDC * 0.18 + 0x1E * 0.82));
+        QCOMPARE(bg.blue(), qRound(0x26 * 0.18 + 0x3B * 0.82));
+    }
+
+    void barMirrorsInRightToLeft()
+    {
+        QWidget window;
+        window.setLayoutDirection(Qt::RightToLeft);
+        window.setLocale(QLocale(QLocale::Persian, QLocale::Afghanistan));
+        window.resize(500, 300);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        AppMessage::snackBar(&window, AppMessageKind::warning,
+                             QString::fromUtf8("همگام‌سازی انجام نشد"),
+                             QString::fromUtf8("اتصال اینترنت را بررسی کنید"));
+        AppMessageBar *bar = visibleBars(&window).value(0);
+        QVERIFY(bar);
+        auto *icon = bar->findChild<QLabel *>("appMessageIcon");
+        auto *text = bar->findChild<QLabel *>("appMessageText");
+        QVERIFY(icon->geometry().left() > text->geometry().left()); // icon at the right, the start
+        QVERIFY(icon->geometry().right() > bar->width() - 40);
+        WidgetTestSupport::saveScreenshot(&window, "app_message_bar_rtl");
+
+        window.setLayoutDirection(Qt::LeftToRight);
+        AppMessage::snackBar(&window, AppMessageKind::success, QStringLiteral("Client saved"),
+                             QStringLiteral("It will sync when online"));
+        bar = visibleBars(&window).value(0);
+        icon = bar->findChild<QLabel *>("appMessageIcon");
+        QVERIFY(icon->geometry().left() < 40);
+        WidgetTestSupport::saveScreenshot(&window, "app_message_bar_ltr");
+        m_clock.advance(AppMessage::kDisplayMs);
+    }
+
+    void codeDialogTitlePerLanguage_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("ok");
+        QTest::newRow("English") << QLocale(QLocale::English, QLocale::UnitedStates)
+                                 << "Device limit reached" << "OK";
+        QTest::newRow("Dari") << QLocale(QLocale::Persian, QLocale::Afghanistan)
+                              << QString::fromUtf8("سقف دستگاه\u200Cها تکمیل است")
+                              << QString::fromUtf8("باشه");
+        QTest::newRow("Pashto") << QLocale(QLocale::Pashto, QLocale::Afghanistan)
+                                << QString::fromUtf8("د وسیلو حد پوره شوی")
+                                << QString::fromUtf8("سمه ده");
+    }
+    void codeDialogTitlePerLanguage()
+    {
+        QFETCH(QLocale, locale);
+        QFETCH(QString, title);
+        QFETCH(QString, ok);
+        QWidget window;
+        window.setLocale(locale);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCoro::Task<bool> task = AppMessage::showForCodeOrFallback(
+            &window, QStringLiteral("DEVICE_LIMIT_REACHED"), QStringLiteral("ignored"));
+        FriendlyMessageDialog *dialog = openDialog(&window);
+        QVERIFY(dialog);
+        QVERIFY(!task.isReady()); // completes only when the dialog is closed
+        QCOMPARE(dialog->findChild<QLabel *>("friendlyMessageTitle")->text(), title);
+        QVERIFY(dialog->findChild<QWidget *>("friendlyMessageNextStep"));
+        auto *okButton = dialog->findChild<QPushButton *>("friendlyMessageOk");
+        QCOMPARE(okButton->text(), ok);
+        if (locale.language() == QLocale::Persian) {
+            dialog->setLayoutDirection(Qt::RightToLeft);
+            WidgetTestSupport::saveScreenshot(dialog, "friendly_message_dialog_fa");
+        }
+        QTest::mouseClick(okButton, Qt::LeftButton);
+        QTRY_VERIFY(task.isReady());
+        QCOMPARE(QCoro::waitFor(task), true);
+    }
+
+    void unknownCodeShowsTheGenericDialog()
+    {
+        QWidget window;
+        window.setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCoro::Task<bool> task = AppMessage::showForCodeOrFallback(
+            &window, QStringLiteral("RATE_LIMITED"), QStringLiteral("SocketException: reset"));
+        FriendlyMessageDialog *dialog = openDialog(&window);
+        QVERIFY(dialog);
+        QCOMPARE(dialog->findChild<QLabel *>("friendlyMessageTitle")->text(),
+                 QStringLiteral("Something went wrong"));
+        QCOMPARE(dialog->findChild<QLabel *>("friendlyMessageText")->text(),
+                 QStringLiteral("The operation could not be completed. Please try again."));
+        QVERIFY(!dialog->findChild<QWidget *>("friendlyMessageNextStep")); // no next-step box
+        QCOMPARE(dialog->message().kind, AppMessageKind::error);
+        // Escape closes it as well.
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        QTRY_VERIFY(task.isReady());
+        QCOMPARE(QCoro::waitFor(task), false);
+    }
+};
+
+QTEST_MAIN(tst_AppMessage)
+#include "tst_app_message.moc"
