@@ -7,8 +7,7 @@
 
 #include <QTimer>
 
-ThemeProvider::ThemeProvider(QObject *parent, PreferenceStore *store,
-                             SystemAppearance *appearance)
+ThemeProvider::ThemeProvider(QObject *parent, PreferenceStore *store, SystemAppearance *appearance)
     : QObject(parent), m_store(store),
       m_appearance(appearance ? appearance : &SystemAppearance::instance())
 {
@@ -109,8 +108,16 @@ AppTheme ThemeProvider::lightTheme()
     t.appBar = {QColor(0xFF004AAD), Qt::white, 4, withOpacity(ink, 0.28), 16, 20, 700};
     t.card = {Qt::white, 5, withOpacity(ink, 0.2), 16, QColor(0xFFD9E2F0)};
     t.divider = {QColor(0xFFE2E8F0), 1, 1};
-    t.input = {Qt::white,          8,    QColor(0xFFE2E8F0), QColor(0xFF004AAD), 1.5,
-               QColor(0xFFDC2626), QColor(0xFF64748B),       500, QColor(0xFF94A3B8), 12};
+    t.input = {Qt::white,
+               8,
+               QColor(0xFFE2E8F0),
+               QColor(0xFF004AAD),
+               1.5,
+               QColor(0xFFDC2626),
+               QColor(0xFF64748B),
+               500,
+               QColor(0xFF94A3B8),
+               12};
     t.dialog = {24, withOpacity(ink, 0.32), 16, QColor(0xFFD9E2F0)};
     t.raisedButton = {6, 2, withOpacity(ink, 0.24), 12};
     t.filledButton = {4, 1, withOpacity(ink, 0.22), 12};

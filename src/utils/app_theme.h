@@ -50,7 +50,7 @@ struct AppTextStyle
 {
     QString family;
     int size = 14;
-    int weight = 400; // CSS-like weight, 100..900
+    int weight = 400;   // CSS-like weight, 100..900
     qreal height = 1.5; // line height as a multiple of the size
     QColor colour;
 };

@@ -1,6 +1,6 @@
 #include "utils/friendly_message.h"
 
-#include "utils/three_form.h"
+#include "l10n/text_language.h"
 
 #include <QRegularExpression>
 
@@ -44,7 +44,8 @@ const KnownCode kKnownCodes[] = {
     {"DEVICE_LIMIT_REACHED",
      {u"Device limit reached", u"Your account has reached its approved-device limit.",
       u"Remove another device from your profile, then approve the new device."},
-     {u"سقف دستگاه\u200Cها تکمیل است", u"تعداد دستگاه\u200Cهای تایید\u200Cشده به حد مجاز رسیده است.",
+     {u"سقف دستگاه\u200Cها تکمیل است",
+      u"تعداد دستگاه\u200Cهای تایید\u200Cشده به حد مجاز رسیده است.",
       u"ابتدا یک دستگاه دیگر را از پروفایل حذف کنید، سپس دستگاه جدید را تایید کنید."},
      {u"د وسیلو حد پوره شوی", u"ستاسو حساب د تایید شویو وسیلو حد ته رسېدلی.",
       u"لومړی له پروفایل څخه بله وسیله لرې کړئ، بیا نوې وسیله تایید کړئ."}},
@@ -62,6 +63,12 @@ QString text(const char16_t *s)
     return QString::fromUtf16(s);
 }
 
+// The group rule over the catalogue's locale name.
+QString pick(const QString &localeName, const QString &en, const QString &fa, const QString &ps)
+{
+    return pickText(textLanguageForLocaleName(localeName), en, fa, ps);
+}
+
 } // namespace
 
 std::optional<FriendlyMessage> FriendlyMessage::forCode(const QString &code,
@@ -72,10 +79,10 @@ std::optional<FriendlyMessage> FriendlyMessage::forCode(const QString &code,
     for (const KnownCode &known : kKnownCodes) {
         if (code != QLatin1String(known.code))
             continue;
-        const CodeTexts &t = ThreeForm::language(localeName) == ThreeForm::Language::dari ? known.fa
-                             : ThreeForm::language(localeName) == ThreeForm::Language::pashto
-                                 ? known.ps
-                                 : known.en;
+        const TextLanguage language = textLanguageForLocaleName(localeName);
+        const CodeTexts &t = language == TextLanguage::Dari     ? known.fa
+                             : language == TextLanguage::Pashto ? known.ps
+                                                                : known.en;
         return FriendlyMessage{text(t.title), text(t.message), text(t.nextStep),
                                AppMessageKind::warning};
     }
@@ -85,9 +92,9 @@ std::optional<FriendlyMessage> FriendlyMessage::forCode(const QString &code,
 FriendlyMessage FriendlyMessage::somethingWentWrong(const QString &fallback,
                                                     const QString &localeName)
 {
-    return FriendlyMessage{ThreeForm::pick(localeName, QStringLiteral("Something went wrong"),
-                                           QStringLiteral("مشکلی پیش آمد"),
-                                           QStringLiteral("ستونزه رامنځته شوه")),
+    return FriendlyMessage{pick(localeName, QStringLiteral("Something went wrong"),
+                                QStringLiteral("مشکلی پیش آمد"),
+                                QStringLiteral("ستونزه رامنځته شوه")),
                            humanize(fallback, localeName), QString(), AppMessageKind::error};
 }
 
@@ -95,21 +102,19 @@ QString FriendlyMessage::humanize(const QString &text, const QString &localeName
 {
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
-        return ThreeForm::pick(localeName, QStringLiteral("Please try again."),
-                               QStringLiteral("لطفاً دوباره تلاش کنید."),
-                               QStringLiteral("بیا هڅه وکړئ."));
+        return pick(localeName, QStringLiteral("Please try again."),
+                    QStringLiteral("لطفاً دوباره تلاش کنید."), QStringLiteral("بیا هڅه وکړئ."));
     static const QRegularExpression stackLine(QStringLiteral("\\bat\\s"));
     if (trimmed.contains(QLatin1String("Exception")) || trimmed.contains(QLatin1String("Error:")) ||
         trimmed.contains(QLatin1String("stack")) || stackLine.match(trimmed).hasMatch())
-        return ThreeForm::pick(
-            localeName, QStringLiteral("The operation could not be completed. Please try again."),
-            QStringLiteral("در انجام این عملیات مشکلی رخ داد. لطفاً دوباره تلاش کنید."),
-            QStringLiteral("عملیات بشپړ نه شول. بیا هڅه وکړئ."));
+        return pick(localeName,
+                    QStringLiteral("The operation could not be completed. Please try again."),
+                    QStringLiteral("در انجام این عملیات مشکلی رخ داد. لطفاً دوباره تلاش کنید."),
+                    QStringLiteral("عملیات بشپړ نه شول. بیا هڅه وکړئ."));
     return trimmed;
 }
 
 QString FriendlyMessage::okText(const QString &localeName)
 {
-    return ThreeForm::pick(localeName, QStringLiteral("OK"), QStringLiteral("باشه"),
-                           QStringLiteral("سمه ده"));
+    return pick(localeName, QStringLiteral("OK"), QStringLiteral("باشه"), QStringLiteral("سمه ده"));
 }

@@ -74,14 +74,14 @@ QString themeStyleSheet(const AppTheme &theme)
     // Static texts are selectable; the selection shows in the primary colour at 0.38.
     css += QStringLiteral("QLabel { selection-background-color: %1; selection-color: %2; }\n")
                .arg(c(withOpacity(s.primary, 0.38)), c(s.onSurface));
-    css += QStringLiteral(
-               "QLineEdit, QPlainTextEdit, QTextEdit, QSpinBox, QDoubleSpinBox, QComboBox {"
-               " background: %1; color: %2; border: 1px solid %3; border-radius: %4px;"
-               " padding: %5px; selection-background-color: %6; selection-color: %7; }\n")
-               .arg(c(theme.input.fill), c(s.onSurface), c(theme.input.border))
-               .arg(theme.input.radius)
-               .arg(restPadding)
-               .arg(c(s.primary), c(s.onPrimary));
+    css +=
+        QStringLiteral("QLineEdit, QPlainTextEdit, QTextEdit, QSpinBox, QDoubleSpinBox, QComboBox {"
+                       " background: %1; color: %2; border: 1px solid %3; border-radius: %4px;"
+                       " padding: %5px; selection-background-color: %6; selection-color: %7; }\n")
+            .arg(c(theme.input.fill), c(s.onSurface), c(theme.input.border))
+            .arg(theme.input.radius)
+            .arg(restPadding)
+            .arg(c(s.primary), c(s.onPrimary));
     css += QStringLiteral("QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus,"
                           " QSpinBox:focus, QDoubleSpinBox:focus, QComboBox:focus {"
                           " border: %1px solid %2; padding: %3px; }\n")

@@ -1,8 +1,8 @@
 #include "widgets/app_button.h"
 
+#include "utils/app_fonts.h"
 #include "widgets/app_theme_applier.h"
 #include "widgets/reduced_motion.h"
-#include "utils/app_fonts.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -170,8 +170,8 @@ void AppButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect()).adjusted(kRingMargin, kRingMargin, -kRingMargin,
-                                               -kRingMargin);
+    const QRectF box =
+        QRectF(rect()).adjusted(kRingMargin, kRingMargin, -kRingMargin, -kRingMargin);
     const QRectF moved = box.translated(0, pressOffset());
 
     const QColor background =
@@ -220,8 +220,7 @@ void AppButton::paintEvent(QPaintEvent *)
     painter.setFont(font);
     painter.setPen(colour);
     // A little extra width so rounding never elides the last glyph.
-    painter.drawText(textRect.adjusted(-1, 0, 1, 0), Qt::AlignCenter | Qt::TextSingleLine,
-                     m_label);
+    painter.drawText(textRect.adjusted(-1, 0, 1, 0), Qt::AlignCenter | Qt::TextSingleLine, m_label);
 
     if (hasFocus()) {
         painter.setPen(QPen(withOpacity(QColor(0xFF004AAD), 0.6), 2));

@@ -171,8 +171,7 @@ void AppMessageBar::place()
         return;
     const int width = qMin(kMaxWidth, window->width() - 2 * kMargin);
     const int height = heightForWidth(width) > 0 ? heightForWidth(width) : sizeHint().height();
-    setGeometry((window->width() - width) / 2, window->height() - kMargin - height, width,
-                height);
+    setGeometry((window->width() - width) / 2, window->height() - kMargin - height, width, height);
 }
 
 bool AppMessageBar::eventFilter(QObject *watched, QEvent *event)

@@ -102,8 +102,8 @@ void FriendlyMessageDialog::restyle()
     const AppTheme &theme = AppThemeApplier::current();
     m_styledFor = theme.brightness;
     const QColor accent = AppMessage::accentColour(m_message.kind);
-    const AppIcon icon = m_message.kind == AppMessageKind::success ? AppIcon::checkCircle
-                         : m_message.kind == AppMessageKind::info  ? AppIcon::info
+    const AppIcon icon = m_message.kind == AppMessageKind::success   ? AppIcon::checkCircle
+                         : m_message.kind == AppMessageKind::info    ? AppIcon::info
                          : m_message.kind == AppMessageKind::warning ? AppIcon::warning
                                                                      : AppIcon::error;
     // The dialog shows the accent itself, also in the dark theme.
@@ -126,8 +126,8 @@ void FriendlyMessageDialog::restyle()
             QStringLiteral("#friendlyMessageNextStep { background: %1; border-radius: 12px; }")
                 .arg(cssColor(fill)));
         // The arrow points right in every language.
-        m_nextStepIcon->setPixmap(appIconPixmap(AppIcon::arrowForward, 18, accent,
-                                                devicePixelRatioF()));
+        m_nextStepIcon->setPixmap(
+            appIconPixmap(AppIcon::arrowForward, 18, accent, devicePixelRatioF()));
         m_nextStep->setFont(styleFont(14, 500));
         QPalette stepPalette = m_nextStep->palette();
         stepPalette.setColor(QPalette::WindowText, accent);

@@ -1,8 +1,8 @@
 #include "widgets/searchable_dropdown.h"
 
+#include "l10n/text_language.h"
 #include "utils/screen_helpers.h"
 #include "utils/theme_style.h"
-#include "utils/three_form.h"
 #include "widgets/active_locale.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_theme_applier.h"
@@ -303,6 +303,7 @@ void SearchableDropdown::restyle()
 {
     const AppTheme &theme = AppThemeApplier::current();
     const QString localeName = activeLocaleName(this);
+    const TextLanguage language = textLanguageForLocaleName(localeName);
 
     QFont labelFont(theme.fontFamily);
     labelFont.setPixelSize(16);
@@ -318,10 +319,10 @@ void SearchableDropdown::restyle()
     m_search->setFont(body);
     m_noResults->setFont(body);
 
-    m_search->setPlaceholderText(ThreeForm::pick(
-        localeName, QStringLiteral("Search ") + m_label + QChar(0x2026),
-        QStringLiteral("جستجوی ") + m_label + QStringLiteral("..."),
-        m_label + QStringLiteral(" ولټوئ") + QChar(0x2026)));
+    m_search->setPlaceholderText(
+        pickText(language, QStringLiteral("Search ") + m_label + QChar(0x2026),
+                 QStringLiteral("جستجوی ") + m_label + QStringLiteral("..."),
+                 m_label + QStringLiteral(" ولټوئ") + QChar(0x2026)));
     QPalette searchPalette = m_search->palette();
     searchPalette.setColor(QPalette::PlaceholderText, withOpacity(theme.scheme.onSurface, 0.6));
     searchPalette.setColor(QPalette::Text, theme.scheme.onSurface);
@@ -333,9 +334,9 @@ void SearchableDropdown::restyle()
     m_search->addAction(QIcon(appIconPixmap(AppIcon::search, 20, theme.scheme.primary, 2.0)),
                         QLineEdit::LeadingPosition);
 
-    m_noResults->setText(ThreeForm::pick(localeName, QStringLiteral("No results found."),
-                                         QStringLiteral("موردی یافت نشد"),
-                                         QStringLiteral("کومه پایله ونه موندل شوه.")));
+    m_noResults->setText(pickText(language, QStringLiteral("No results found."),
+                                  QStringLiteral("موردی یافت نشد"),
+                                  QStringLiteral("کومه پایله ونه موندل شوه.")));
     QPalette faded = m_noResults->palette();
     faded.setColor(QPalette::WindowText, withOpacity(theme.scheme.onSurface, 0.6));
     m_noResults->setPalette(faded);

@@ -12,22 +12,29 @@ private Q_SLOTS:
         QTest::addColumn<QString>("locale");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("nextStepStart");
-        QTest::newRow("denied, English") << "DEVICE_ACCESS_DENIED" << "en"
+        QTest::newRow("denied, English") << "DEVICE_ACCESS_DENIED"
+                                         << "en"
                                          << "Sign-in from this device was blocked"
                                          << "Sign in on an approved device";
-        QTest::newRow("denied, Dari regional") << "DEVICE_ACCESS_DENIED" << "fa_AF"
-                                               << QString::fromUtf8("ورود از این دستگاه انجام نشد")
-                                               << QString::fromUtf8("از دستگاهی که قبلاً");
-        QTest::newRow("locale in capitals is Dari") << "DEVICE_NOT_FOUND" << "FA_AF"
-                                                    << QString::fromUtf8("دستگاه یافت نشد")
-                                                    << QString::fromUtf8("دوباره از یک دستگاه");
-        QTest::newRow("Pashto") << "DEVICE_LIMIT_REACHED" << "ps_AF"
-                                << QString::fromUtf8("د وسیلو حد پوره شوی")
+        QTest::newRow("denied, Dari regional")
+            << "DEVICE_ACCESS_DENIED"
+            << "fa_AF" << QString::fromUtf8("ورود از این دستگاه انجام نشد")
+            << QString::fromUtf8("از دستگاهی که قبلاً");
+        QTest::newRow("locale in capitals is Dari")
+            << "DEVICE_NOT_FOUND"
+            << "FA_AF" << QString::fromUtf8("دستگاه یافت نشد")
+            << QString::fromUtf8("دوباره از یک دستگاه");
+        QTest::newRow("Pashto") << "DEVICE_LIMIT_REACHED"
+                                << "ps_AF" << QString::fromUtf8("د وسیلو حد پوره شوی")
                                 << QString::fromUtf8("لومړی له پروفایل");
-        QTest::newRow("en_US") << "INVALID_DEVICE_ID" << "en_US" << "The app must be updated"
+        QTest::newRow("en_US") << "INVALID_DEVICE_ID"
+                               << "en_US"
+                               << "The app must be updated"
                                << "Update to the latest version";
-        QTest::newRow("German falls back to English") << "DEVICE_NOT_FOUND" << "de"
-                                                      << "Device not found" << "Sign in from";
+        QTest::newRow("German falls back to English") << "DEVICE_NOT_FOUND"
+                                                      << "de"
+                                                      << "Device not found"
+                                                      << "Sign in from";
     }
     void knownCodes()
     {
@@ -47,11 +54,15 @@ private Q_SLOTS:
     {
         const QChar zwnj(0x200C);
         const auto denied = FriendlyMessage::forCode("DEVICE_ACCESS_DENIED", "fa_AF");
-        QVERIFY(denied->message.contains(QString::fromUtf8("دستگاه") + zwnj + QString::fromUtf8("های")));
-        QVERIFY(denied->message.contains(QString::fromUtf8("می") + zwnj + QString::fromUtf8("توانند")));
-        QVERIFY(denied->nextStep.contains(QString::fromUtf8("کرده") + zwnj + QString::fromUtf8("اید")));
+        QVERIFY(denied->message.contains(QString::fromUtf8("دستگاه") + zwnj +
+                                         QString::fromUtf8("های")));
+        QVERIFY(
+            denied->message.contains(QString::fromUtf8("می") + zwnj + QString::fromUtf8("توانند")));
+        QVERIFY(
+            denied->nextStep.contains(QString::fromUtf8("کرده") + zwnj + QString::fromUtf8("اید")));
         const auto update = FriendlyMessage::forCode("INVALID_DEVICE_ID", "fa");
-        QVERIFY(update->title.contains(QString::fromUtf8("به") + zwnj + QString::fromUtf8("روزرسانی")));
+        QVERIFY(
+            update->title.contains(QString::fromUtf8("به") + zwnj + QString::fromUtf8("روزرسانی")));
         // Pashto has none.
         const auto pashto = FriendlyMessage::forCode("DEVICE_ACCESS_DENIED", "ps");
         QVERIFY(!pashto->message.contains(zwnj));
@@ -71,22 +82,37 @@ private Q_SLOTS:
         QTest::addColumn<QString>("locale");
         QTest::addColumn<QString>("expected");
         const QString generic = "The operation could not be completed. Please try again.";
-        QTest::newRow("trimmed") << "  Server busy \n" << "en" << "Server busy";
-        QTest::newRow("blanks only, English") << "   " << "en" << "Please try again.";
-        QTest::newRow("empty, Dari") << "" << "fa_AF"
-                                     << QString::fromUtf8("لطفاً دوباره تلاش کنید.");
-        QTest::newRow("blanks, Pashto") << " \t" << "ps_AF" << QString::fromUtf8("بیا هڅه وکړئ.");
-        QTest::newRow("exception name") << "SocketException: refused" << "en" << generic;
-        QTest::newRow("error prefix") << "Error: boom" << "en" << generic;
-        QTest::newRow("stack") << "see stack" << "en" << generic;
-        QTest::newRow("stack-trace line") << "at main.cpp:12" << "en" << generic;
-        QTest::newRow("at inside a word stays") << "That failed" << "en" << "That failed";
-        QTest::newRow("lower-case error prefix stays") << "error: x" << "en" << "error: x";
-        QTest::newRow("generic in Dari") << "FormatException" << "fa_AF"
-                                         << QString::fromUtf8(
-                                                "در انجام این عملیات مشکلی رخ داد. لطفاً دوباره تلاش کنید.");
-        QTest::newRow("generic in Pashto") << "Error: x" << "ps_AF"
-                                           << QString::fromUtf8("عملیات بشپړ نه شول. بیا هڅه وکړئ.");
+        QTest::newRow("trimmed") << "  Server busy \n"
+                                 << "en"
+                                 << "Server busy";
+        QTest::newRow("blanks only, English") << "   "
+                                              << "en"
+                                              << "Please try again.";
+        QTest::newRow("empty, Dari") << ""
+                                     << "fa_AF" << QString::fromUtf8("لطفاً دوباره تلاش کنید.");
+        QTest::newRow("blanks, Pashto") << " \t"
+                                        << "ps_AF" << QString::fromUtf8("بیا هڅه وکړئ.");
+        QTest::newRow("exception name") << "SocketException: refused"
+                                        << "en" << generic;
+        QTest::newRow("error prefix") << "Error: boom"
+                                      << "en" << generic;
+        QTest::newRow("stack") << "see stack"
+                               << "en" << generic;
+        QTest::newRow("stack-trace line") << "at main.cpp:12"
+                                          << "en" << generic;
+        QTest::newRow("at inside a word stays") << "That failed"
+                                                << "en"
+                                                << "That failed";
+        QTest::newRow("lower-case error prefix stays") << "error: x"
+                                                       << "en"
+                                                       << "error: x";
+        QTest::newRow("generic in Dari")
+            << "FormatException"
+            << "fa_AF"
+            << QString::fromUtf8("در انجام این عملیات مشکلی رخ داد. لطفاً دوباره تلاش کنید.");
+        QTest::newRow("generic in Pashto")
+            << "Error: x"
+            << "ps_AF" << QString::fromUtf8("عملیات بشپړ نه شول. بیا هڅه وکړئ.");
     }
     void humanize()
     {

@@ -1,9 +1,9 @@
+#include "providers/theme_provider.h"
 #include "utils/app_colors.h"
 #include "utils/app_elevation.h"
 #include "utils/app_text_theme.h"
 #include "utils/responsive.h"
 #include "utils/screen_helpers.h"
-#include "providers/theme_provider.h"
 
 #include <QTest>
 
@@ -66,7 +66,8 @@ private Q_SLOTS:
         QFETCH(int, padding);
         QCOMPARE(ScreenHelpers::getResponsiveFontSize(width, 14), font14);
         QCOMPARE(ScreenHelpers::getResponsiveSpacing(width), spacing);
-        QCOMPARE(ScreenHelpers::getResponsivePadding(width), QMargins(padding, padding, padding, padding));
+        QCOMPARE(ScreenHelpers::getResponsivePadding(width),
+                 QMargins(padding, padding, padding, padding));
     }
 
     void dashboardSpacingBySizeClass()

@@ -111,7 +111,8 @@ private Q_SLOTS:
         QWidget window;
         auto *row = new QHBoxLayout(&window);
         auto *first = new QPushButton(QStringLiteral("First"));
-        auto *button = new AppButton(QStringLiteral("Apply"), [] {}, AppButtonVariant::tertiary);
+        auto *button = new AppButton(
+            QStringLiteral("Apply"), [] {}, AppButtonVariant::tertiary);
         row->addWidget(first);
         row->addWidget(button);
         window.show();
@@ -142,23 +143,22 @@ private Q_SLOTS:
         QTest::addColumn<QColor>("rest");
         QTest::addColumn<QColor>("pressed");
         QTest::addColumn<QColor>("label");
-        QTest::newRow("primary darkens") << AppButtonVariant::primary << false
-                                         << QColor(0xFF004AAD) << QColor(0xFF003A92)
-                                         << QColor(Qt::white);
+        QTest::newRow("primary darkens") << AppButtonVariant::primary << false << QColor(0xFF004AAD)
+                                         << QColor(0xFF003A92) << QColor(Qt::white);
         QTest::newRow("danger darkens") << AppButtonVariant::danger << false << QColor(0xFFDC2626)
                                         << QColor(0xFFB91C1C) << QColor(Qt::white);
-        QTest::newRow("primary same in dark") << AppButtonVariant::primary << true
-                                              << QColor(0xFF004AAD) << QColor(0xFF003A92)
-                                              << QColor(Qt::white);
+        QTest::newRow("primary same in dark")
+            << AppButtonVariant::primary << true << QColor(0xFF004AAD) << QColor(0xFF003A92)
+            << QColor(Qt::white);
         QTest::newRow("secondary keeps its background")
             << AppButtonVariant::secondary << false << withOpacity(QColor(0xFFE8F0FF), 0.8)
             << withOpacity(QColor(0xFFE8F0FF), 0.8) << QColor(0xFF004AAD);
         QTest::newRow("secondary dark uses scheme primary")
             << AppButtonVariant::secondary << true << withOpacity(QColor(0xFFE8F0FF), 0.25)
             << withOpacity(QColor(0xFFE8F0FF), 0.25) << QColor(0xFF1A5AC4);
-        QTest::newRow("tertiary has none") << AppButtonVariant::tertiary << false
-                                           << QColor(Qt::transparent) << QColor(Qt::transparent)
-                                           << QColor(0xFF004AAD);
+        QTest::newRow("tertiary has none")
+            << AppButtonVariant::tertiary << false << QColor(Qt::transparent)
+            << QColor(Qt::transparent) << QColor(0xFF004AAD);
     }
     void colours()
     {

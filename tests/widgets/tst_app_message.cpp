@@ -148,7 +148,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("ok");
         QTest::newRow("English") << QLocale(QLocale::English, QLocale::UnitedStates)
-                                 << "Device limit reached" << "OK";
+                                 << "Device limit reached"
+                                 << "OK";
         QTest::newRow("Dari") << QLocale(QLocale::Persian, QLocale::Afghanistan)
                               << QString::fromUtf8("سقف دستگاه\u200Cها تکمیل است")
                               << QString::fromUtf8("باشه");

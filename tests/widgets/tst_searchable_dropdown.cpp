@@ -87,8 +87,8 @@ private Q_SLOTS:
         QVERIFY(form.panel()->isVisible());
         QCOMPARE(form.rows(), kNames);
         // The panel is in the form's flow: what follows moves down below it.
-        QVERIFY(form.below->geometry().top() >= form.dropdown->mapTo(&form.window,
-                    form.panel()->geometry().bottomLeft()).y());
+        QVERIFY(form.below->geometry().top() >=
+                form.dropdown->mapTo(&form.window, form.panel()->geometry().bottomLeft()).y());
 
         QTest::mouseClick(form.list()->viewport(), Qt::LeftButton, {},
                           form.list()->visualItemRect(form.list()->item(1)).center());
