@@ -7,6 +7,7 @@
 #include "widgets/app_icons.h"
 #include "widgets/app_theme_applier.h"
 #include "widgets/friendly_message_dialog.h"
+#include "widgets/modal_barrier.h"
 #include "widgets/start_alignment.h"
 
 #include <QEvent>
@@ -229,7 +230,15 @@ QCoro::Task<void> AppMessage::dialog(QWidget *context, FriendlyMessage message)
         dialog->deleteLater();
     });
     QObject::connect(dialog, &QObject::destroyed, finish);
-    dialog->open();
+    if (QWidget *window = dialog->parentWidget()) {
+        // Not modal to the toolkit: the barrier over the window blocks it instead, so that a
+        // tap outside the dialog can close it.
+        dialog->setWindowModality(Qt::NonModal);
+        new ModalBarrier(window, dialog);
+        dialog->show();
+    } else {
+        dialog->open();
+    }
     co_await closed->future();
 }
 

@@ -80,3 +80,14 @@ bool WindowsTextSelectionScope::eventFilter(QObject *watched, QEvent *event)
     }
     return QWidget::eventFilter(watched, event);
 }
+
+RouteBuilders withWindowsSelectableRouteBuilders(const RouteBuilders &routes)
+{
+    RouteBuilders wrapped;
+    wrapped.reserve(routes.size());
+    for (const auto &[path, builder] : routes) {
+        wrapped.append(
+            {path, [builder]() -> QWidget * { return new WindowsTextSelectionScope(builder()); }});
+    }
+    return wrapped;
+}

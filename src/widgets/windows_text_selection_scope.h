@@ -3,8 +3,12 @@
 // only the outermost one acts.
 #pragma once
 
+#include <QList>
+#include <QPair>
 #include <QPointer>
 #include <QWidget>
+
+#include <functional>
 
 class WindowsTextSelectionScope : public QWidget
 {
@@ -27,3 +31,10 @@ private:
 
     QPointer<QWidget> m_child;
 };
+
+// A route table (path, page builder) in its order; each builder makes a new page.
+using PageBuilder = std::function<QWidget *()>;
+using RouteBuilders = QList<QPair<QString, PageBuilder>>;
+
+// The same paths in the same order, each page built inside its own selection scope.
+RouteBuilders withWindowsSelectableRouteBuilders(const RouteBuilders &routes);

@@ -111,6 +111,15 @@ private Q_SLOTS:
         QCOMPARE(bg.alpha(), 255);
         QCOMPARE(bg.red(), qRound(0xDC * 0.18 + 0x1E * 0.82));
         QCOMPARE(bg.blue(), qRound(0x26 * 0.18 + 0x3B * 0.82));
+
+        QWidget window;
+        window.resize(480, 200);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        AppMessage::snackBar(&window, AppMessageKind::error, QStringLiteral("Sync failed"),
+                             QStringLiteral("Check the connection and try again"));
+        WidgetTestSupport::saveScreenshot(&window, "app_message_bar_dark");
+        m_clock.advance(AppMessage::kDisplayMs);
     }
 
     void barMirrorsInRightToLeft()
@@ -182,6 +191,30 @@ private Q_SLOTS:
         QTest::mouseClick(okButton, Qt::LeftButton);
         QTRY_VERIFY(task.isReady());
         QCOMPARE(QCoro::waitFor(task), true);
+    }
+
+    void aTapOutsideTheDialogClosesIt()
+    {
+        QWidget window;
+        window.resize(600, 400);
+        auto *content = new QPushButton(QStringLiteral("behind"), &window);
+        int behindClicks = 0;
+        connect(content, &QPushButton::clicked, [&] { ++behindClicks; });
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCoro::Task<void> task =
+            AppMessage::dialog(&window, FriendlyMessage{"Title", "Text", "", AppMessageKind::info});
+        QVERIFY(openDialog(&window));
+        auto *barrier = window.findChild<QWidget *>("modalBarrier");
+        QVERIFY(barrier && barrier->isVisible());
+        QCOMPARE(barrier->geometry(), window.rect());
+        // The window's content cannot be reached; the tap closes the dialog instead.
+        QCOMPARE(window.childAt(content->geometry().center()), barrier);
+        QTest::mouseClick(barrier, Qt::LeftButton, {}, content->geometry().center());
+        QCOMPARE(behindClicks, 0);
+        QTRY_VERIFY(task.isReady());
+        QTRY_VERIFY(!window.findChild<QWidget *>("modalBarrier"));
+        QTRY_VERIFY(!window.findChild<FriendlyMessageDialog *>());
     }
 
     void unknownCodeShowsTheGenericDialog()

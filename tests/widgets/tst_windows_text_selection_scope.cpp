@@ -63,6 +63,33 @@ private Q_SLOTS:
         QVERIFY(label->textInteractionFlags().testFlag(Qt::TextSelectableByMouse));
     }
 
+    void routePagesAreWrappedInOrder()
+    {
+        const RouteBuilders routes = {
+            {"/", [] { return new QLabel("home"); }},
+            {"/settings", [] { return new QLabel("settings"); }},
+        };
+        const RouteBuilders wrapped = withWindowsSelectableRouteBuilders(routes);
+        QCOMPARE(wrapped.size(), 2);
+        QCOMPARE(wrapped[0].first, QStringLiteral("/"));
+        QCOMPARE(wrapped[1].first, QStringLiteral("/settings"));
+        std::unique_ptr<QWidget> page(wrapped[1].second());
+        auto *scope = qobject_cast<WindowsTextSelectionScope *>(page.get());
+        QVERIFY(scope);
+        QCOMPARE(qobject_cast<QLabel *>(scope->child())->text(), QStringLiteral("settings"));
+    }
+
+    void selectionIsHighlightedInThePrimaryColour()
+    {
+        auto *label = new QLabel(QStringLiteral("selectable"));
+        WindowsTextSelectionScope scope(label);
+        scope.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&scope));
+        const QColor highlight = label->palette().color(QPalette::Highlight);
+        QCOMPARE(highlight.rgb(), QColor(0xFF004AAD).rgb());
+        QCOMPARE(highlight.alpha(), qRound(0.38 * 255));
+    }
+
     void textsOutsideAScopeAndPicturesAreLeftAlone()
     {
         QWidget window;

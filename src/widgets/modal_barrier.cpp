@@ -1,0 +1,37 @@
+#include "widgets/modal_barrier.h"
+
+#include <QDialog>
+#include <QEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+ModalBarrier::ModalBarrier(QWidget *window, QDialog *dialog) : QWidget(window), m_dialog(dialog)
+{
+    setObjectName(QStringLiteral("modalBarrier"));
+    setGeometry(window->rect());
+    window->installEventFilter(this);
+    connect(dialog, &QDialog::finished, this, &QObject::deleteLater);
+    connect(dialog, &QObject::destroyed, this, &QObject::deleteLater);
+    show();
+    raise();
+}
+
+void ModalBarrier::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor(0, 0, 0, 0x8A));
+}
+
+void ModalBarrier::mousePressEvent(QMouseEvent *event)
+{
+    event->accept();
+    if (m_dialog)
+        m_dialog->reject();
+}
+
+bool ModalBarrier::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+        setGeometry(parentWidget()->rect());
+    return QWidget::eventFilter(watched, event);
+}
