@@ -3,6 +3,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <cmath>
+
 void paintAppIcon(QPainter &painter, const QRectF &box, AppIcon icon, const QColor &colour)
 {
     painter.save();
@@ -83,6 +85,233 @@ void paintAppIcon(QPainter &painter, const QRectF &box, AppIcon icon, const QCol
         painter.drawPath(tri);
         break;
     }
+    case AppIcon::chevronLeft:
+    case AppIcon::chevronRight: {
+        QPainterPath chevron;
+        const qreal dir = icon == AppIcon::chevronRight ? 1 : -1;
+        chevron.moveTo(12 - 3 * dir, 6);
+        chevron.lineTo(12 + 3 * dir, 12);
+        chevron.lineTo(12 - 3 * dir, 18);
+        painter.drawPath(chevron);
+        break;
+    }
+    case AppIcon::today:
+    case AppIcon::dateRange:
+    case AppIcon::calendarMonth:
+    case AppIcon::eventRepeat: {
+        painter.drawRoundedRect(QRectF(4, 5, 16, 15), 2, 2);
+        painter.drawLine(QPointF(4, 9.5), QPointF(20, 9.5));
+        painter.drawLine(QPointF(8, 3), QPointF(8, 6.5));
+        painter.drawLine(QPointF(16, 3), QPointF(16, 6.5));
+        painter.setBrush(colour);
+        painter.setPen(Qt::NoPen);
+        if (icon == AppIcon::today) {
+            painter.drawRect(QRectF(13, 13, 4, 4));
+        } else if (icon == AppIcon::dateRange) {
+            for (int i = 0; i < 3; ++i)
+                painter.drawRect(QRectF(7 + i * 4, 13, 2.4, 2.4));
+        } else if (icon == AppIcon::calendarMonth) {
+            for (int r = 0; r < 2; ++r)
+                for (int i = 0; i < 3; ++i)
+                    painter.drawRect(QRectF(7 + i * 4, 12 + r * 4, 2.2, 2.2));
+        } else {
+            painter.setBrush(Qt::NoBrush);
+            painter.setPen(QPen(colour, 1.6, Qt::SolidLine, Qt::RoundCap));
+            painter.drawArc(QRectF(8.5, 11.5, 7, 7), 30 * 16, 280 * 16);
+        }
+        break;
+    }
+    case AppIcon::history: {
+        painter.drawArc(QRectF(4, 4, 16, 16), 200 * 16, -320 * 16);
+        painter.drawLine(QPointF(12, 8), QPointF(12, 12));
+        painter.drawLine(QPointF(12, 12), QPointF(15, 14));
+        painter.drawLine(QPointF(3, 9), QPointF(4.6, 12.5));
+        painter.drawLine(QPointF(4.6, 12.5), QPointF(7.6, 10.6));
+        break;
+    }
+    case AppIcon::filterOff: {
+        QPainterPath funnel;
+        funnel.moveTo(4, 5);
+        funnel.lineTo(20, 5);
+        funnel.lineTo(14, 12.5);
+        funnel.lineTo(14, 19);
+        funnel.lineTo(10, 17);
+        funnel.lineTo(10, 12.5);
+        funnel.closeSubpath();
+        painter.drawPath(funnel);
+        painter.drawLine(QPointF(3, 3), QPointF(21, 21));
+        break;
+    }
+    case AppIcon::home: {
+        QPainterPath house;
+        house.moveTo(4, 11);
+        house.lineTo(12, 4);
+        house.lineTo(20, 11);
+        painter.drawPath(house);
+        painter.drawRoundedRect(QRectF(6.5, 10, 11, 10), 1.5, 1.5);
+        break;
+    }
+    case AppIcon::group:
+        painter.drawEllipse(QPointF(9, 8.5), 3, 3);
+        painter.drawArc(QRectF(3, 13, 12, 10), 0, 180 * 16);
+        painter.drawEllipse(QPointF(16.5, 9), 2.4, 2.4);
+        painter.drawArc(QRectF(13, 14, 8.5, 8), 0, 180 * 16);
+        break;
+    case AppIcon::add:
+        painter.drawLine(QPointF(12, 5), QPointF(12, 19));
+        painter.drawLine(QPointF(5, 12), QPointF(19, 12));
+        break;
+    case AppIcon::swapHoriz: {
+        painter.drawLine(QPointF(5, 8.5), QPointF(18, 8.5));
+        painter.drawLine(QPointF(15, 5.5), QPointF(18, 8.5));
+        painter.drawLine(QPointF(15, 11.5), QPointF(18, 8.5));
+        painter.drawLine(QPointF(6, 15.5), QPointF(19, 15.5));
+        painter.drawLine(QPointF(9, 12.5), QPointF(6, 15.5));
+        painter.drawLine(QPointF(9, 18.5), QPointF(6, 15.5));
+        break;
+    }
+    case AppIcon::moreHoriz:
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(colour);
+        for (int i = 0; i < 3; ++i)
+            painter.drawEllipse(QPointF(6 + i * 6, 12), 1.9, 1.9);
+        break;
+    case AppIcon::accountCircle:
+        painter.drawEllipse(circle);
+        painter.drawEllipse(QPointF(12, 10), 3, 3);
+        painter.drawArc(QRectF(6.5, 14.5, 11, 8), 30 * 16, 120 * 16);
+        break;
+    case AppIcon::syncLock:
+        painter.drawArc(QRectF(4, 4, 14, 14), 60 * 16, 200 * 16);
+        painter.drawLine(QPointF(4.5, 12), QPointF(3, 9.5));
+        painter.drawRoundedRect(QRectF(13, 14, 8, 6), 1, 1);
+        painter.drawArc(QRectF(15, 11, 4, 6), 0, 180 * 16);
+        break;
+    case AppIcon::cloudUpload: {
+        QPainterPath cloud;
+        cloud.moveTo(7, 18);
+        cloud.arcTo(QRectF(2.5, 10, 9, 8), 270, -180);
+        cloud.arcTo(QRectF(6, 5, 11, 10), 180, -160);
+        cloud.arcTo(QRectF(14, 10, 8, 8), 90, -180);
+        cloud.closeSubpath();
+        painter.drawPath(cloud);
+        painter.drawLine(QPointF(12, 16), QPointF(12, 11));
+        painter.drawLine(QPointF(10, 13), QPointF(12, 11));
+        painter.drawLine(QPointF(14, 13), QPointF(12, 11));
+        break;
+    }
+    case AppIcon::archive:
+        painter.drawRoundedRect(QRectF(4, 5, 16, 4), 1, 1);
+        painter.drawRoundedRect(QRectF(5, 9, 14, 11), 1, 1);
+        painter.drawLine(QPointF(10, 13), QPointF(14, 13));
+        break;
+    case AppIcon::lock:
+        painter.drawRoundedRect(QRectF(6, 11, 12, 9), 2, 2);
+        painter.drawArc(QRectF(8, 5, 8, 10), 0, 180 * 16);
+        painter.drawLine(QPointF(8, 10), QPointF(8, 11));
+        painter.drawLine(QPointF(16, 10), QPointF(16, 11));
+        break;
+    case AppIcon::language:
+        painter.drawEllipse(circle);
+        painter.drawEllipse(QRectF(8.5, 3, 7, 18));
+        painter.drawLine(QPointF(3, 12), QPointF(21, 12));
+        break;
+    case AppIcon::darkMode: {
+        QPainterPath moon;
+        moon.addEllipse(QRectF(4, 4, 16, 16));
+        QPainterPath bite;
+        bite.addEllipse(QRectF(9, 1.5, 14, 14));
+        painter.drawPath(moon.subtracted(bite));
+        break;
+    }
+    case AppIcon::lightMode:
+        painter.drawEllipse(QPointF(12, 12), 4, 4);
+        for (int i = 0; i < 8; ++i) {
+            const qreal a = i * M_PI / 4;
+            painter.drawLine(QPointF(12 + 7 * std::cos(a), 12 + 7 * std::sin(a)),
+                             QPointF(12 + 9.5 * std::cos(a), 12 + 9.5 * std::sin(a)));
+        }
+        break;
+    case AppIcon::notifications: {
+        QPainterPath bell;
+        bell.moveTo(5, 17);
+        bell.lineTo(19, 17);
+        bell.lineTo(17, 14.5);
+        bell.lineTo(17, 10.5);
+        bell.arcTo(QRectF(7, 4.5, 10, 12), 0, 180);
+        bell.lineTo(7, 14.5);
+        bell.closeSubpath();
+        painter.drawPath(bell);
+        painter.drawLine(QPointF(10.5, 20), QPointF(13.5, 20));
+        break;
+    }
+    case AppIcon::supportAgent:
+        painter.drawArc(QRectF(4, 4, 16, 16), 0, 180 * 16);
+        painter.drawRoundedRect(QRectF(3.5, 11, 3.5, 6), 1, 1);
+        painter.drawRoundedRect(QRectF(17, 11, 3.5, 6), 1, 1);
+        painter.drawArc(QRectF(8, 12, 11, 9), 270 * 16, -90 * 16);
+        break;
+    case AppIcon::phone: {
+        QPainterPath handset;
+        handset.moveTo(6, 4);
+        handset.lineTo(9.5, 4);
+        handset.lineTo(10.5, 8.5);
+        handset.lineTo(8.5, 10);
+        handset.cubicTo(9.5, 12.5, 11.5, 14.5, 14, 15.5);
+        handset.lineTo(15.5, 13.5);
+        handset.lineTo(20, 14.5);
+        handset.lineTo(20, 18);
+        handset.cubicTo(11, 19, 5, 13, 6, 4);
+        painter.drawPath(handset);
+        break;
+    }
+    case AppIcon::chat: {
+        QPainterPath bubble;
+        bubble.addRoundedRect(QRectF(4, 4, 16, 12), 3, 3);
+        painter.drawPath(bubble);
+        painter.drawLine(QPointF(8, 16), QPointF(6, 20));
+        painter.drawLine(QPointF(6, 20), QPointF(11, 16));
+        break;
+    }
+    case AppIcon::send: {
+        QPainterPath plane;
+        plane.moveTo(3, 4.5);
+        plane.lineTo(21, 12);
+        plane.lineTo(3, 19.5);
+        plane.lineTo(5.5, 12);
+        plane.closeSubpath();
+        painter.drawPath(plane);
+        painter.drawLine(QPointF(5.5, 12), QPointF(12, 12));
+        break;
+    }
+    case AppIcon::mail:
+        painter.drawRoundedRect(QRectF(3, 5, 18, 14), 2, 2);
+        painter.drawLine(QPointF(3.5, 6), QPointF(12, 13));
+        painter.drawLine(QPointF(12, 13), QPointF(20.5, 6));
+        break;
+    case AppIcon::openInNew:
+        painter.drawRoundedRect(QRectF(4, 6, 14, 14), 2, 2);
+        painter.drawLine(QPointF(11, 13), QPointF(20, 4));
+        painter.drawLine(QPointF(14, 4), QPointF(20, 4));
+        painter.drawLine(QPointF(20, 4), QPointF(20, 10));
+        break;
+    case AppIcon::check: {
+        QPainterPath tick;
+        tick.moveTo(5, 12.5);
+        tick.lineTo(10, 17.5);
+        tick.lineTo(19.5, 7);
+        painter.drawPath(tick);
+        break;
+    }
+    case AppIcon::translate:
+        painter.drawLine(QPointF(3, 6), QPointF(13, 6));
+        painter.drawLine(QPointF(8, 4), QPointF(8, 6));
+        painter.drawArc(QRectF(3.5, 3, 9, 10), 200 * 16, 120 * 16);
+        painter.drawLine(QPointF(5.5, 9), QPointF(11.5, 15));
+        painter.drawLine(QPointF(12, 21), QPointF(16.5, 10));
+        painter.drawLine(QPointF(16.5, 10), QPointF(21, 21));
+        painter.drawLine(QPointF(13.5, 17.5), QPointF(19.5, 17.5));
+        break;
     }
     painter.restore();
 }

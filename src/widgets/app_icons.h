@@ -17,6 +17,36 @@ enum class AppIcon {
     search,
     arrowDropDown,
     arrowDropUp,
+    chevronLeft,
+    chevronRight,
+    today,         // calendar page with a marked day
+    dateRange,     // calendar page with a row of days
+    calendarMonth, // calendar page with a grid
+    history,       // clock with a turning arrow
+    eventRepeat,   // calendar page with a turning arrow
+    filterOff,     // funnel struck through
+    home,
+    group,
+    add,
+    swapHoriz,
+    moreHoriz,
+    accountCircle,
+    syncLock,
+    cloudUpload,
+    archive,
+    lock,
+    language,      // globe
+    darkMode,      // moon
+    lightMode,     // sun
+    notifications, // bell
+    supportAgent,  // headset
+    phone,
+    chat,
+    send, // paper plane
+    mail,
+    openInNew,
+    check,
+    translate,
 };
 
 void paintAppIcon(QPainter &painter, const QRectF &box, AppIcon icon, const QColor &colour);

@@ -6,8 +6,8 @@
 #include "widgets/active_locale.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_theme_applier.h"
+#include "widgets/dialog_presenter.h"
 #include "widgets/friendly_message_dialog.h"
-#include "widgets/modal_barrier.h"
 #include "widgets/start_alignment.h"
 
 #include <QEvent>
@@ -16,10 +16,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
-#include <QPromise>
-#include <qcoro/qcorofuture.h>
-
-#include <memory>
 
 namespace {
 
@@ -217,29 +213,10 @@ QCoro::Task<void> AppMessage::dialog(QWidget *context, FriendlyMessage message)
 {
     auto *dialog = new FriendlyMessageDialog(message, activeLocaleName(context),
                                              context ? context->window() : nullptr);
-    // Completes on closing, and also when the window goes away with the dialog still open. The
-    // promise lives apart from the dialog, so deleting the dialog cannot lose the wake-up.
-    auto closed = std::make_shared<QPromise<void>>();
-    closed->start();
-    auto finish = [closed] {
-        if (!closed->future().isFinished())
-            closed->finish();
-    };
-    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, finish] {
-        finish();
-        dialog->deleteLater();
-    });
-    QObject::connect(dialog, &QObject::destroyed, finish);
-    if (QWidget *window = dialog->parentWidget()) {
-        // Not modal to the toolkit: the barrier over the window blocks it instead, so that a
-        // tap outside the dialog can close it.
-        dialog->setWindowModality(Qt::NonModal);
-        new ModalBarrier(window, dialog);
-        dialog->show();
-    } else {
-        dialog->open();
-    }
-    co_await closed->future();
+    QPointer<FriendlyMessageDialog> guard(dialog);
+    co_await presentDialog(dialog);
+    if (guard)
+        guard->deleteLater();
 }
 
 QCoro::Task<bool> AppMessage::showForCodeOrFallback(QWidget *context, QString code,

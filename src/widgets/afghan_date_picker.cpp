@@ -1,0 +1,334 @@
+#include "widgets/afghan_date_picker.h"
+
+#include "l10n/text_language.h"
+#include "platform/clock.h"
+#include "utils/screen_helpers.h"
+#include "utils/solar_month_grid.h"
+#include "utils/theme_style.h"
+#include "widgets/active_locale.h"
+#include "widgets/app_icons.h"
+#include "widgets/app_theme_applier.h"
+#include "widgets/dialog_presenter.h"
+
+#include <QAbstractButton>
+#include <QGraphicsDropShadowEffect>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QFont styleFont(int size, int weight)
+{
+    return fontForStyle(
+        AppTextStyle{AppThemeApplier::current().fontFamily, size, weight, 1.4, QColor()});
+}
+
+void colourLabel(QLabel *label, const QColor &colour)
+{
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+}
+
+} // namespace
+
+// One day of the grid: a circle with the day number; empty cells show nothing and do nothing.
+class DayCell : public QAbstractButton
+{
+public:
+    enum class Look { empty, plain, today, selected };
+
+    explicit DayCell(QWidget *parent) : QAbstractButton(parent)
+    {
+        setObjectName(QStringLiteral("datePickerDay"));
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+    int day = 0;
+    Look look = Look::empty;
+
+    QSize sizeHint() const override { return QSize(48, 40); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        if (look == Look::empty)
+            return;
+        const AppTheme &theme = AppThemeApplier::current();
+        const QColor primary = ScreenHelpers::getPrimaryColor(theme);
+        const QColor textColour = ScreenHelpers::getTextColor(theme);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const qreal d = qMin(width(), height()) - 4; // margin 2
+        const QRectF circle(QPointF(width() / 2.0 - d / 2, height() / 2.0 - d / 2), QSizeF(d, d));
+        QColor numberColour = textColour;
+        int weight = 400;
+        if (look == Look::selected) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(primary);
+            painter.drawEllipse(circle);
+            numberColour = Qt::white;
+            weight = 700;
+        } else if (look == Look::today) {
+            painter.setPen(QPen(primary, 1));
+            painter.setBrush(lerpColor(primary, ScreenHelpers::getCardColor(theme), 0.9));
+            painter.drawEllipse(circle.adjusted(0.5, 0.5, -0.5, -0.5));
+        }
+        painter.setPen(numberColour);
+        painter.setFont(styleFont(14, weight));
+        painter.drawText(rect(), Qt::AlignCenter, text());
+    }
+};
+
+AfghanDatePickerDialog::AfghanDatePickerDialog(const QDateTime &initialDate, const QString &title,
+                                               const QString &localeName, QWidget *parent)
+    : QDialog(parent), m_localeName(localeName), m_initial(initialDate.toLocalTime())
+{
+    setObjectName(QStringLiteral("afghanDatePicker"));
+    const bool english = SolarMonthGrid::isEnglish(localeName);
+    setLayoutDirection(english ? Qt::LeftToRight : Qt::RightToLeft);
+    m_selected = AfghanCalendar::toSolar(m_initial.date());
+    m_currentMonth = SolarDate{m_selected.year, m_selected.month, 1};
+    m_today = AfghanCalendar::toSolar(Clock::instance().nowUtc().toLocalTime().date());
+
+    const AppTheme &theme = AppThemeApplier::current();
+    const QColor textColour = ScreenHelpers::getTextColor(theme);
+    const QColor primary = ScreenHelpers::getPrimaryColor(theme);
+    const TextLanguage language = textLanguageForLocaleName(localeName);
+
+    // Width: 420 on windows of 500 and more, else 95 % of the window.
+    const QWidget *window = parent ? parent->window() : nullptr;
+    const int windowWidth = window ? window->width() : 800;
+    const int windowHeight = window ? window->height() : 800;
+    const int width = windowWidth >= 500 ? 420 : qMax(200, int(windowWidth * 0.95));
+    const int cellWidth = (width - 32) / 7;
+    const int cellHeight = qRound(cellWidth / 1.2);
+
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    outer->addWidget(scroll);
+    auto *content = new QWidget(scroll);
+    content->setObjectName(QStringLiteral("datePickerContent"));
+    scroll->setWidget(content);
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(0);
+
+    if (!title.isEmpty()) {
+        auto *titleLabel = new QLabel(title, content);
+        titleLabel->setObjectName(QStringLiteral("datePickerTitle"));
+        titleLabel->setFont(styleFont(16, 700));
+        colourLabel(titleLabel, textColour);
+        column->addWidget(titleLabel);
+        column->addSpacing(8);
+    }
+
+    auto *monthRow = new QHBoxLayout;
+    monthRow->setContentsMargins(0, 8, 0, 8);
+    auto makeNavButton = [&](const QString &name, AppIcon icon) {
+        auto *button = new QToolButton(content);
+        button->setObjectName(name);
+        button->setAutoRaise(true);
+        button->setCursor(Qt::PointingHandCursor);
+        button->setIcon(QIcon(appIconPixmap(icon, 24, textColour, 2.0)));
+        button->setIconSize(QSize(24, 24));
+        button->setFixedSize(40, 40);
+        return button;
+    };
+    // The row runs right to left outside English, so the chevrons swap with it.
+    auto *previous = makeNavButton(QStringLiteral("datePickerPrevious"),
+                                   english ? AppIcon::chevronLeft : AppIcon::chevronRight);
+    auto *next = makeNavButton(QStringLiteral("datePickerNext"),
+                               english ? AppIcon::chevronRight : AppIcon::chevronLeft);
+    m_monthTitle = new QLabel(content);
+    m_monthTitle->setObjectName(QStringLiteral("datePickerMonthTitle"));
+    m_monthTitle->setAlignment(Qt::AlignCenter);
+    m_monthTitle->setFont(styleFont(20, 600));
+    colourLabel(m_monthTitle, textColour);
+    monthRow->addWidget(previous);
+    monthRow->addWidget(m_monthTitle, 1);
+    monthRow->addWidget(next);
+    column->addLayout(monthRow);
+
+    auto *weekRow = new QHBoxLayout;
+    weekRow->setContentsMargins(0, 8, 0, 8);
+    weekRow->setSpacing(0);
+    for (const QString &name : SolarMonthGrid::weekDays(localeName)) {
+        auto *label = new QLabel(name, content);
+        label->setObjectName(QStringLiteral("datePickerWeekDay"));
+        label->setAlignment(Qt::AlignCenter);
+        label->setFont(styleFont(13, 600));
+        colourLabel(label, withOpacity(textColour, 0.7));
+        weekRow->addWidget(label, 1);
+    }
+    column->addLayout(weekRow);
+
+    auto *divider = new QWidget(content);
+    divider->setFixedHeight(1);
+    divider->setAttribute(Qt::WA_StyledBackground, true);
+    divider->setStyleSheet(
+        QStringLiteral("background: %1;").arg(cssColor(withOpacity(textColour, 0.2))));
+    column->addWidget(divider);
+
+    auto *grid = new QGridLayout;
+    grid->setSpacing(0);
+    for (int i = 0; i < SolarMonthGrid::kCells; ++i) {
+        auto *cell = new DayCell(content);
+        cell->setFixedSize(cellWidth, cellHeight);
+        connect(cell, &QAbstractButton::clicked, this, [this, cell] {
+            if (cell->day > 0)
+                selectDate(SolarDate{m_currentMonth.year, m_currentMonth.month, cell->day});
+        });
+        grid->addWidget(cell, i / 7, i % 7);
+        m_cells.append(cell);
+    }
+    column->addLayout(grid);
+    column->addSpacing(16);
+
+    m_selectedLine = new QLabel(content);
+    m_selectedLine->setObjectName(QStringLiteral("datePickerSelected"));
+    m_selectedLine->setAlignment(Qt::AlignCenter);
+    m_selectedLine->setFont(styleFont(14, 400));
+    colourLabel(m_selectedLine, textColour);
+    column->addWidget(m_selectedLine);
+    column->addSpacing(16);
+
+    auto *actions = new QHBoxLayout;
+    actions->setSpacing(8);
+    auto *cancel = new QPushButton(pickText(language, QStringLiteral("Cancel"),
+                                            QStringLiteral("انصراف"), QStringLiteral("لغوه")),
+                                   content);
+    cancel->setObjectName(QStringLiteral("datePickerCancel"));
+    cancel->setFont(styleFont(16, 500));
+    cancel->setCursor(Qt::PointingHandCursor);
+    cancel->setAutoDefault(false);
+    cancel->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 10px;"
+                                         " border-radius: 8px; background: transparent; }"
+                                         "QPushButton:hover { background: %2; }")
+                              .arg(cssColor(textColour), cssColor(withOpacity(textColour, 0.06))));
+    auto *confirm = new QPushButton(pickText(language, QStringLiteral("Confirm"),
+                                             QStringLiteral("تایید"), QStringLiteral("تایید")),
+                                    content);
+    confirm->setObjectName(QStringLiteral("datePickerConfirm"));
+    confirm->setFont(styleFont(16, 600));
+    confirm->setCursor(Qt::PointingHandCursor);
+    confirm->setAutoDefault(false);
+    confirm->setStyleSheet(QStringLiteral("QPushButton { color: white; background: %1;"
+                                          " border: none; border-radius: 8px; padding: 10px; }")
+                               .arg(cssColor(primary)));
+    auto *shadow = new QGraphicsDropShadowEffect(confirm);
+    shadow->setColor(lerpColor(primary, Qt::black, 0.4));
+    shadow->setOffset(2, 3);
+    shadow->setBlurRadius(6);
+    confirm->setGraphicsEffect(shadow);
+    actions->addWidget(cancel, 1);
+    actions->addWidget(confirm, 1);
+    column->addLayout(actions);
+
+    connect(previous, &QToolButton::clicked, this, &AfghanDatePickerDialog::previousMonth);
+    connect(next, &QToolButton::clicked, this, &AfghanDatePickerDialog::nextMonth);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(confirm, &QPushButton::clicked, this, &QDialog::accept);
+
+    setStyleSheet(QStringLiteral("QDialog#afghanDatePicker, QWidget#datePickerContent"
+                                 " { background: %1; }")
+                      .arg(cssColor(theme.scheme.surface)));
+    rebuild();
+    column->activate();
+    setFixedWidth(width);
+    // As tall as the content, at most 90 % of the window; beyond that the content scrolls.
+    const int contentHeight = column->totalSizeHint().height() + 2 * scroll->frameWidth() + 2;
+    const int maxHeight = int(windowHeight * 0.9);
+    if (contentHeight <= maxHeight)
+        scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    resize(width, qMin(contentHeight, maxHeight));
+}
+
+QDateTime AfghanDatePickerDialog::result() const
+{
+    if (!m_tapped)
+        return m_initial;
+    return AfghanCalendar::fromSolar(m_selected.year, m_selected.month, m_selected.day)
+        .startOfDay(Qt::LocalTime);
+}
+
+void AfghanDatePickerDialog::selectDate(const SolarDate &day)
+{
+    m_selected = day;
+    m_tapped = true;
+    rebuild();
+}
+
+void AfghanDatePickerDialog::previousMonth()
+{
+    m_currentMonth = SolarMonthGrid::previousMonth(m_currentMonth);
+    rebuild();
+}
+
+void AfghanDatePickerDialog::nextMonth()
+{
+    m_currentMonth = SolarMonthGrid::nextMonth(m_currentMonth);
+    rebuild();
+}
+
+void AfghanDatePickerDialog::rebuild()
+{
+    const LocalizedCalendarDate names = AfghanCalendar::localizedAfghanDate(
+        QDateTime(AfghanCalendar::fromSolar(m_currentMonth.year, m_currentMonth.month, 1),
+                  QTime(12, 0)),
+        m_localeName);
+    m_monthTitle->setText(names.month + QLatin1Char(' ') + names.year);
+
+    const QList<int> days = SolarMonthGrid::cells(m_currentMonth.year, m_currentMonth.month);
+    for (int i = 0; i < m_cells.size(); ++i) {
+        DayCell *cell = m_cells[i];
+        cell->day = days[i];
+        if (cell->day == 0) {
+            cell->look = DayCell::Look::empty;
+            cell->setText(QString());
+            cell->setCursor(Qt::ArrowCursor);
+        } else {
+            const SolarDate date{m_currentMonth.year, m_currentMonth.month, cell->day};
+            cell->look = date == m_selected ? DayCell::Look::selected
+                         : date == m_today  ? DayCell::Look::today
+                                            : DayCell::Look::plain;
+            cell->setText(SolarMonthGrid::localizedNumber(cell->day, m_localeName));
+            cell->setCursor(Qt::PointingHandCursor);
+        }
+        cell->update();
+    }
+
+    const QString label =
+        pickText(textLanguageForLocaleName(m_localeName), QStringLiteral("Selected date"),
+                 QStringLiteral("تاریخ انتخاب شده"), QStringLiteral("ټاکل شوې نېټه"));
+    m_selectedLine->setText(label + QStringLiteral(": ") +
+                            SolarMonthGrid::localizedNumericDate(m_selected, m_localeName));
+}
+
+QCoro::Task<std::optional<QDateTime>>
+AfghanDatePicker::showCustomAfghanDatePicker(QWidget *context, QDateTime initialDate, QString title)
+{
+    auto *dialog = new AfghanDatePickerDialog(initialDate, title, activeLocaleName(context),
+                                              context ? context->window() : nullptr);
+    QPointer<AfghanDatePickerDialog> guard(dialog);
+    const int code = co_await presentDialog(dialog);
+    std::optional<QDateTime> answer;
+    if (guard) {
+        if (code == QDialog::Accepted)
+            answer = guard->result();
+        guard->deleteLater();
+    }
+    co_return answer;
+}

@@ -1,0 +1,58 @@
+// The solar-calendar date picker: a modal month grid of solar days that answers the chosen day
+// as a local (Gregorian) date-time: local midnight of a tapped day, or the initial date to the
+// millisecond when the user confirms without tapping.
+#pragma once
+
+#include "utils/afghan_calendar.h"
+
+#include <QDateTime>
+#include <QDialog>
+#include <QTime>
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+class QGridLayout;
+class QLabel;
+class QPushButton;
+class DayCell;
+
+class AfghanDatePicker
+{
+public:
+    // Completes with the chosen date-time, or nothing when cancelled or dismissed.
+    static QCoro::Task<std::optional<QDateTime>>
+    showCustomAfghanDatePicker(QWidget *context, QDateTime initialDate, QString title = QString());
+};
+
+class AfghanDatePickerDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    AfghanDatePickerDialog(const QDateTime &initialDate, const QString &title,
+                           const QString &localeName, QWidget *parent = nullptr);
+
+    SolarDate selectedDate() const { return m_selected; }
+    SolarDate currentMonth() const { return m_currentMonth; }
+    // The answer of Confirm.
+    QDateTime result() const;
+
+    void selectDate(const SolarDate &day);
+    void previousMonth();
+    void nextMonth();
+
+private:
+    void rebuild();
+    void confirmSelection();
+
+    QString m_localeName;
+    QDateTime m_initial;
+    SolarDate m_selected;
+    bool m_tapped = false;
+    SolarDate m_currentMonth;
+    SolarDate m_today;
+
+    QLabel *m_monthTitle = nullptr;
+    QLabel *m_selectedLine = nullptr;
+    QList<DayCell *> m_cells;
+};

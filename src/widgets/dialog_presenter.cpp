@@ -1,0 +1,36 @@
+#include "widgets/dialog_presenter.h"
+
+#include "widgets/modal_barrier.h"
+
+#include <QDialog>
+#include <QPromise>
+#include <qcoro/qcorofuture.h>
+
+#include <memory>
+
+QCoro::Task<int> presentDialog(QDialog *dialog)
+{
+    // The promise lives apart from the dialog, so deleting the dialog cannot lose the wake-up.
+    auto closed = std::make_shared<QPromise<int>>();
+    closed->start();
+    auto finish = [closed](int result) {
+        if (!closed->future().isFinished()) {
+            closed->addResult(result);
+            closed->finish();
+        }
+    };
+    QObject::connect(dialog, &QDialog::finished, dialog, finish);
+    QObject::connect(dialog, &QObject::destroyed, [finish] { finish(QDialog::Rejected); });
+    if (QWidget *window = dialog->parentWidget()) {
+        // Not modal to the toolkit: the barrier over the window blocks it instead, so that a
+        // tap outside the dialog can close it.
+        dialog->setWindowModality(Qt::NonModal);
+        new ModalBarrier(window->window(), dialog);
+        dialog->show();
+        dialog->raise();
+        dialog->activateWindow();
+    } else {
+        dialog->open();
+    }
+    co_return co_await closed->future();
+}
