@@ -24,10 +24,9 @@ QThreadPool &pool();
 // True on the database thread.
 bool isCurrent();
 
-template <typename F> auto run(F &&fn) -> QCoro::Task<std::invoke_result_t<std::decay_t<F> &>>
+namespace Detail {
+template <typename R> QCoro::Task<R> awaitJob(QFuture<R> future)
 {
-    using R = std::invoke_result_t<std::decay_t<F> &>;
-    auto future = QtConcurrent::run(&pool(), std::forward<F>(fn));
     try {
         if constexpr (std::is_void_v<R>) {
             co_await future;
@@ -42,6 +41,16 @@ template <typename F> auto run(F &&fn) -> QCoro::Task<std::invoke_result_t<std::
             std::rethrow_exception(e.exception());
         throw;
     }
+}
+} // namespace Detail
+
+// Not a coroutine itself: the job is copied into the pool before anything is awaited. Inside a
+// coroutine, name a lambda that captures by value before awaiting the job: GCC 12 destroys such
+// a temporary twice when it is written inside the co_await expression.
+template <typename F> auto run(F &&fn) -> QCoro::Task<std::invoke_result_t<std::decay_t<F> &>>
+{
+    using R = std::invoke_result_t<std::decay_t<F> &>;
+    return Detail::awaitJob<R>(QtConcurrent::run(&pool(), std::forward<F>(fn)));
 }
 
 // Runs fn on the database thread and blocks the caller until it is done (for destructors that

@@ -1,6 +1,6 @@
 #include "local/db.h"
 #include "local/db_thread.h"
-#include "support/await_task.h"
+#include "support/task_watch.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -187,15 +187,15 @@ private Q_SLOTS:
     {
         QThread *first = nullptr;
         QThread *second = nullptr;
-        TestAwait::wait(DbThread::run([&] { first = QThread::currentThread(); }));
-        TestAwait::wait(DbThread::run([&] { second = QThread::currentThread(); }));
+        awaitTask(DbThread::run([&] { first = QThread::currentThread(); }));
+        awaitTask(DbThread::run([&] { second = QThread::currentThread(); }));
         QVERIFY(first);
         QCOMPARE(first, second);
         QVERIFY(first != QThread::currentThread());
         QVERIFY(!DbThread::isCurrent());
-        QVERIFY(TestAwait::wait(DbThread::run([] { return DbThread::isCurrent(); })));
+        QVERIFY(awaitTask(DbThread::run([] { return DbThread::isCurrent(); })));
         try {
-            TestAwait::wait(DbThread::run([]() -> int { throw CodedError(9); }));
+            awaitTask(DbThread::run([]() -> int { throw CodedError(9); }));
             QFAIL("no exception");
         } catch (const CodedError &e) {
             QCOMPARE(e.code, 9);
@@ -210,8 +210,8 @@ private Q_SLOTS:
             order.append(1);
         });
         auto b = DbThread::run([&] { order.append(2); });
-        TestAwait::wait(std::move(b));
-        TestAwait::wait(std::move(a));
+        awaitTask(std::move(b));
+        awaitTask(std::move(a));
         QCOMPARE(order, QList<int>({1, 2}));
     }
 };

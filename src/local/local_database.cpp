@@ -1,0 +1,376 @@
+#include "local/local_database.h"
+
+#include "local/database_factory.h"
+#include "local/encrypted_db_exception.h"
+#include "local/local_database_open_exception.h"
+#include "local/migrations/local_migrations.h"
+#include "local/sqlcipher_desktop_loader.h"
+#include "platform/clock.h"
+#include "security/secure_store.h"
+#include "utils/async_completion.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <openssl/rand.h>
+
+#include <chrono>
+#include <optional>
+
+namespace {
+
+using Stage = LocalDatabaseOpenStage;
+
+const QString kProbePassphrase = QStringLiteral("zx7q-wm3v-tn8r-kd2c-hy5b-gf9j-ua4s-e6");
+
+std::function<std::shared_ptr<DatabaseFactory>()> &factoryProvider()
+{
+    static std::function<std::shared_ptr<DatabaseFactory>()> provider;
+    return provider;
+}
+
+struct SharedOpen
+{
+    std::shared_ptr<LocalDatabase> instance;
+    std::optional<AsyncCompletion<std::shared_ptr<LocalDatabase>>> opening;
+    quint64 generation = 0; // tells a forgotten open (resetForTesting) from the current one
+};
+
+SharedOpen &sharedOpen()
+{
+    static SharedOpen state;
+    return state;
+}
+
+// Runs a step of the open: a LocalDatabaseOpenException passes unchanged, any other error
+// becomes one with the step's stage.
+template <typename F> auto atStage(Stage stage, F &&step) -> decltype(step())
+{
+    try {
+        return step();
+    } catch (const LocalDatabaseOpenException &) {
+        throw;
+    } catch (...) {
+        throw LocalDatabaseOpenException(stage);
+    }
+}
+
+template <typename T> QCoro::Task<T> atStage(Stage stage, QCoro::Task<T> step)
+{
+    try {
+        if constexpr (std::is_void_v<T>) {
+            co_await std::move(step);
+            co_return;
+        } else {
+            co_return co_await std::move(step);
+        }
+    } catch (const LocalDatabaseOpenException &) {
+        throw;
+    } catch (...) {
+        throw LocalDatabaseOpenException(stage);
+    }
+}
+
+void keyDatabase(Db &db, const QString &passphrase)
+{
+    db.executeScript(QStringLiteral("PRAGMA key = '") + LocalDatabase::escapeSqlString(passphrase) +
+                     QStringLiteral("';"));
+}
+
+// Proves, on a throw-away file, that the engine is SQLCipher and really writes and reads under
+// a passphrase. Runs on the database thread.
+void runCipherProbe(DatabaseFactory &factory)
+{
+    QString path;
+    std::unique_ptr<Db> db;
+    try {
+        const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(
+                                std::chrono::system_clock::now().time_since_epoch())
+                                .count();
+        path = QDir(QDir::tempPath()).filePath(QStringLiteral("sqlcipher_probe_%1.db").arg(micros));
+        db = factory.openDatabase(path);
+        keyDatabase(*db, kProbePassphrase);
+
+        const std::optional<QVariantMap> row =
+            db->queryOne(QStringLiteral("PRAGMA cipher_version;"));
+        const QString version =
+            row && !row->isEmpty() ? row->first().toString().trimmed() : QString();
+        if (version.isEmpty())
+            throw EncryptedDbException(
+                QStringLiteral("The loaded SQLite library does not report a SQLCipher version."));
+
+        db->executeScript(
+            QStringLiteral("CREATE TABLE IF NOT EXISTS p (k TEXT PRIMARY KEY, v TEXT);"));
+        const QString value = LocalDatabase::encryptedProbeValue();
+        db->execute(QStringLiteral("INSERT OR REPLACE INTO p (k, v) VALUES (?, ?);"),
+                    {QStringLiteral("probe"), value});
+        const QList<QVariantMap> rows =
+            db->query(QStringLiteral("SELECT v FROM p WHERE k = 'probe';"));
+        if (rows.isEmpty() || rows.first().value(QStringLiteral("v")).toString() != value)
+            throw EncryptedDbException(QStringLiteral("SQLCipher read/write probe failed."));
+
+        db->close();
+        db.reset();
+        QFile::remove(path);
+    } catch (const std::exception &cause) {
+        if (db) {
+            try {
+                db->close();
+            } catch (...) {
+            }
+            db.reset();
+        }
+        if (!path.isEmpty())
+            QFile::remove(path);
+        throw EncryptedDbException(
+            QStringLiteral("SQLCipher native lib not available on desktop — backups encrypted DB  "
+                           "cannot be opened. Install the native SQLCipher library for the "
+                           "desktop build (sqlite3.dll beside the executable on Windows) and "
+                           "rebuild the application. (%1)")
+                .arg(QString::fromUtf8(cause.what())));
+    }
+}
+
+// Opens the real file, keys and configures it, builds or upgrades its schema and runs the
+// repair pass. Runs on the database thread; a failure closes the connection.
+std::shared_ptr<Db> openAndMigrate(DatabaseFactory &factory, const QString &path,
+                                   const QString &passphrase)
+{
+    std::unique_ptr<Db> db = factory.openDatabase(path);
+    atStage(Stage::configure, [&] {
+        keyDatabase(*db, passphrase);
+        db->executeScript(QStringLiteral("PRAGMA cipher_page_size = 4096;"));
+        db->executeScript(QStringLiteral("PRAGMA foreign_keys = ON;"));
+    });
+    // The first read: a wrong passphrase shows here as "file is not a database".
+    const int stored = db->userVersion();
+    if (stored == 0) {
+        atStage(Stage::createSchema, [&] {
+            LocalDatabase::applyFirstRunSchema(*db);
+            db->setUserVersion(LocalDatabase::schemaVersion);
+        });
+    } else if (stored < LocalDatabase::schemaVersion) {
+        atStage(Stage::upgradeSchema, [&] {
+            LocalMigrations::runMigrations(*db, stored, LocalDatabase::schemaVersion);
+            db->setUserVersion(LocalDatabase::schemaVersion);
+        });
+    }
+    atStage(Stage::repairSchema, [&] { LocalMigrations::runRepairPass(*db); });
+    return std::shared_ptr<Db>(std::move(db));
+}
+
+QString databasePath(const QString &fileName)
+{
+    const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    if (dir.isEmpty())
+        throw std::runtime_error("no application data directory");
+    if (!QDir().mkpath(dir))
+        throw std::runtime_error("application data directory cannot be created");
+    return QDir(dir).filePath(fileName);
+}
+
+} // namespace
+
+struct LocalDatabaseOpener
+{
+    static QCoro::Task<std::shared_ptr<LocalDatabase>> openShared()
+    {
+        SharedOpen &state = sharedOpen();
+        if (state.instance)
+            co_return state.instance;
+        AsyncCompletion<std::shared_ptr<LocalDatabase>> opening;
+        if (state.opening) {
+            opening = *state.opening;
+        } else {
+            // Recorded before starting: an open that fails at once clears the record itself.
+            state.opening = opening;
+            runSharedOpen(opening, ++state.generation);
+        }
+        co_return co_await opening;
+    }
+
+    static QCoro::Task<std::shared_ptr<LocalDatabase>>
+    openStages(LocalDatabase::OpenOptions options)
+    {
+        const auto &provider = factoryProvider();
+        std::shared_ptr<DatabaseFactory> factory =
+            provider ? provider() : createDesktopDatabaseFactory();
+        if (!factory)
+            throw LocalDatabaseOpenException(Stage::engine);
+
+        // Lambdas and tasks are named before they are awaited: GCC 12 destroys a capturing
+        // temporary written inside a co_await expression twice.
+        auto probe = [factory] { runCipherProbe(*factory); };
+        QCoro::Task<void> probed = atStage(Stage::nativeCipher, DbThread::run(std::move(probe)));
+        co_await probed;
+
+        const QString fileName = options.dbNameOverride.isEmpty() ? LocalDatabase::defaultFileName()
+                                                                  : options.dbNameOverride;
+        const QString path = atStage(Stage::storagePath, [&] { return databasePath(fileName); });
+
+        SecureStore *store = options.secureStore;
+        if (!store) {
+            QCoro::Task<SecureStore *> shared =
+                atStage(Stage::secureStore, SecureStore::instance());
+            store = co_await shared;
+        }
+        if (!store)
+            throw LocalDatabaseOpenException(Stage::secureStore);
+
+        const bool fileHoldsData = QFileInfo(path).size() > 0;
+        QCoro::Task<QString> key =
+            atStage(Stage::masterKey, LocalDatabase::getOrCreateKey(*store, !fileHoldsData));
+        const QString passphrase = co_await key;
+
+        auto openFile = [factory, path, passphrase] {
+            return openAndMigrate(*factory, path, passphrase);
+        };
+        QCoro::Task<std::shared_ptr<Db>> opened = DbThread::run(std::move(openFile));
+        std::shared_ptr<Db> db = co_await opened;
+        co_return std::shared_ptr<LocalDatabase>(new LocalDatabase(std::move(db), path));
+    }
+
+    static QCoro::Task<std::shared_ptr<LocalDatabase>>
+    openClassified(LocalDatabase::OpenOptions options)
+    {
+        try {
+            QCoro::Task<std::shared_ptr<LocalDatabase>> opening = openStages(std::move(options));
+            co_return co_await opening;
+        } catch (const LocalDatabaseOpenException &) {
+            throw;
+        } catch (...) {
+            throw LocalDatabaseOpenException(Stage::engine);
+        }
+    }
+
+    static QCoro::Task<void> runSharedOpen(AsyncCompletion<std::shared_ptr<LocalDatabase>> done,
+                                           quint64 generation)
+    {
+        try {
+            QCoro::Task<std::shared_ptr<LocalDatabase>> opened =
+                openClassified(LocalDatabase::OpenOptions());
+            std::shared_ptr<LocalDatabase> db = co_await opened;
+            if (sharedOpen().generation == generation) {
+                sharedOpen().instance = db;
+                sharedOpen().opening.reset();
+            }
+            done.setValue(db);
+        } catch (...) {
+            if (sharedOpen().generation == generation)
+                sharedOpen().opening.reset();
+            done.setError(std::current_exception());
+        }
+    }
+};
+
+QString LocalDatabase::defaultFileName()
+{
+    return QStringLiteral("vandrimel_workspace.db");
+}
+
+QString LocalDatabase::masterKeyName()
+{
+    return QStringLiteral("local_db_master_key::") + defaultFileName();
+}
+
+QCoro::Task<std::shared_ptr<LocalDatabase>> LocalDatabase::open()
+{
+    return open(OpenOptions());
+}
+
+// Not a coroutine: the options are moved on at once.
+QCoro::Task<std::shared_ptr<LocalDatabase>> LocalDatabase::open(OpenOptions options)
+{
+    if (!options.dbNameOverride.isEmpty() || options.secureStore)
+        return LocalDatabaseOpener::openClassified(std::move(options));
+    return LocalDatabaseOpener::openShared();
+}
+
+QCoro::Task<QString> LocalDatabase::getOrCreateKey(SecureStore &store, bool mayCreate)
+{
+    const QString keyName = masterKeyName();
+    const std::optional<QString> stored = co_await store.read(keyName);
+    if (stored && !stored->isEmpty())
+        co_return *stored;
+    if (!mayCreate)
+        throw EncryptedDbException(
+            QStringLiteral("No passphrase is stored for the existing database file."));
+    QByteArray bytes(32, '\0');
+    if (RAND_bytes(reinterpret_cast<unsigned char *>(bytes.data()), int(bytes.size())) != 1)
+        throw EncryptedDbException(QStringLiteral("The secure random source failed."));
+    const QString passphrase = QString::fromLatin1(bytes.toBase64());
+    co_await store.write(keyName, passphrase);
+    co_return passphrase;
+}
+
+QString LocalDatabase::escapeSqlString(const QString &text)
+{
+    QString escaped = text;
+    escaped.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return escaped;
+}
+
+QString LocalDatabase::encryptedProbeValue()
+{
+    return QStringLiteral("sqlcipher-ok-%1").arg(Clock::instance().nowUtc().toMSecsSinceEpoch());
+}
+
+void LocalDatabase::applyFirstRunSchema(Db &db)
+{
+    LocalMigrations::applyFirstRunSchema(db);
+}
+
+void LocalDatabase::applyMigrationStep(Db &db, int version)
+{
+    LocalMigrations::applyMigrationStep(db, version);
+}
+
+LocalDatabase::LocalDatabase(std::shared_ptr<Db> db, QString path)
+    : m_db(std::move(db)), m_path(std::move(path))
+{
+}
+
+LocalDatabase::~LocalDatabase()
+{
+    // The connection is closed on the database thread, after any job still holding it.
+    DbThread::runBlocking([db = std::move(m_db)]() mutable { db.reset(); });
+}
+
+QCoro::Task<QList<QVariantMap>> LocalDatabase::query(const QString &sql, const QVariantList &params)
+{
+    return withDb([sql, params](Db &db) { return db.query(sql, params); });
+}
+
+QCoro::Task<qint64> LocalDatabase::execute(const QString &sql, const QVariantList &params)
+{
+    return withDb([sql, params](Db &db) { return db.execute(sql, params); });
+}
+
+void LocalDatabase::setDatabaseFactoryProvider(
+    std::function<std::shared_ptr<DatabaseFactory>()> provider)
+{
+    factoryProvider() = std::move(provider);
+}
+
+void LocalDatabase::resetForTesting()
+{
+    SharedOpen &state = sharedOpen();
+    ++state.generation;
+    state.opening.reset();
+    state.instance.reset();
+}
+
+LocalDatabaseDetail::QueryOnlyScope::QueryOnlyScope(Db &db) : m_db(db)
+{
+    m_db.setPragma(QStringLiteral("query_only"), 1);
+}
+
+LocalDatabaseDetail::QueryOnlyScope::~QueryOnlyScope()
+{
+    try {
+        m_db.setPragma(QStringLiteral("query_only"), 0);
+    } catch (...) {
+    }
+}

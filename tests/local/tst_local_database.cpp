@@ -1,0 +1,434 @@
+#include "local/database_factory.h"
+#include "local/local_database.h"
+#include "local/local_database_open_exception.h"
+#include "local/migrations/local_migrations.h"
+#include "support/db_dump.h"
+#include "support/test_database.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <sqlcipher/sqlite3.h>
+
+#include <atomic>
+#include <cstring>
+#include <stdexcept>
+
+namespace {
+
+struct CodedError : std::runtime_error
+{
+    explicit CodedError(int c) : std::runtime_error("coded"), code(c) {}
+    int code;
+};
+
+// The real engine, counting its opens, and able to misbehave: hide the cipher version (an
+// engine without SQLCipher) or refuse to create one table.
+class TestFactory : public DatabaseFactory
+{
+public:
+    std::atomic<int> opens{0};
+    bool hideCipherVersion = false;
+    QByteArray refuseTable;
+
+    std::unique_ptr<Db> openDatabase(const QString &path) override
+    {
+        ++opens;
+        auto db = Db::open(path);
+        sqlite3_set_authorizer(db->nativeHandle(), &TestFactory::authorize, this);
+        return db;
+    }
+
+private:
+    static int authorize(void *self, int action, const char *a, const char *, const char *,
+                         const char *)
+    {
+        auto *factory = static_cast<TestFactory *>(self);
+        if (action == SQLITE_PRAGMA && factory->hideCipherVersion && a &&
+            std::strcmp(a, "cipher_version") == 0)
+            return SQLITE_IGNORE;
+        if (action == SQLITE_CREATE_TABLE && a && factory->refuseTable == a)
+            return SQLITE_DENY;
+        return SQLITE_OK;
+    }
+};
+
+std::shared_ptr<TestFactory> installFactory()
+{
+    auto factory = std::make_shared<TestFactory>();
+    LocalDatabase::setDatabaseFactoryProvider([factory] { return factory; });
+    return factory;
+}
+
+QString openFailureCode(TestDatabase &fixture)
+{
+    try {
+        fixture.open();
+    } catch (const LocalDatabaseOpenException &e) {
+        return e.code();
+    }
+    return QStringLiteral("opened");
+}
+
+// Makes a keyed file directly (outside LocalDatabase), at the given stored version.
+void writeFile(const QString &path, const QString &passphrase, const QString &script)
+{
+    auto db = Db::open(path);
+    db->executeScript("PRAGMA key = '" + LocalDatabase::escapeSqlString(passphrase) + "';");
+    db->executeScript("PRAGMA cipher_page_size = 4096;");
+    db->executeScript(script);
+}
+
+QStringList probeFiles(const TestDatabase &fixture)
+{
+    return QDir(fixture.dirs().tempDir()).entryList({"sqlcipher_probe_*"}, QDir::Files);
+}
+
+int logRows(LocalDatabase &db)
+{
+    return int(TestDatabase::wait(db.query("SELECT count(*) AS n FROM local_migrations;"))
+                   .first()
+                   .value("n")
+                   .toLongLong());
+}
+
+} // namespace
+
+class tst_LocalDatabase : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void createsAnEncryptedFileThatPlainSqliteCannotRead()
+    {
+        TestDatabase fixture;
+        auto db = fixture.open();
+        QCOMPARE(db->path(), fixture.path());
+        QVERIFY(QFile::exists(fixture.path()));
+        QCOMPARE(QFileInfo(db->path()).fileName(), QString("vandrimel_workspace.db"));
+        QVERIFY(probeFiles(fixture).isEmpty());
+
+        const QString key = fixture.passphrase();
+        QCOMPARE(key.size(), 44);
+        QVERIFY(key.endsWith('='));
+        QCOMPARE(QByteArray::fromBase64(key.toLatin1()).size(), 32);
+        QCOMPARE(logRows(*db), 11);
+        fixture.wait(db->execute("INSERT INTO poc (note, created_at) VALUES (?, ?);",
+                                 {"plain-marker-text", "x"}));
+        fixture.forget(); // closes the file
+
+        QFile raw(fixture.path());
+        QVERIFY(raw.open(QIODevice::ReadOnly));
+        const QByteArray bytes = raw.readAll();
+        QVERIFY(!bytes.startsWith("SQLite format 3"));
+        QVERIFY(!bytes.contains("plain-marker-text"));
+        QVERIFY(!bytes.contains("local_migrations"));
+
+        if (QStandardPaths::findExecutable("sqlite3").isEmpty() ||
+            QStandardPaths::findExecutable("sqlcipher").isEmpty())
+            QSKIP("sqlite3 and sqlcipher commands are needed for the outside check");
+        QProcess plain;
+        plain.start("sqlite3", {fixture.path(), "SELECT count(*) FROM sqlite_master;"});
+        QVERIFY(plain.waitForFinished(20000));
+        QVERIFY(plain.exitCode() != 0);
+        QVERIFY(plain.readAllStandardError().contains("not a database"));
+
+        QProcess cipher;
+        cipher.start("sqlcipher", {fixture.path()});
+        QVERIFY(cipher.waitForStarted());
+        cipher.write(QStringLiteral("PRAGMA key = '%1';\nPRAGMA cipher_page_size = 4096;\n"
+                                    "PRAGMA user_version;\nSELECT note FROM poc;\n")
+                         .arg(key)
+                         .toUtf8());
+        cipher.closeWriteChannel();
+        QVERIFY(cipher.waitForFinished(20000));
+        const QString out = QString::fromUtf8(cipher.readAllStandardOutput());
+        QVERIFY2(out.contains("11\nplain-marker-text"), qPrintable(out));
+    }
+
+    void concurrentCallersShareOneOpen()
+    {
+        TestDatabase fixture;
+        auto factory = installFactory();
+        auto first = watchTask(LocalDatabase::open());
+        auto second = watchTask(LocalDatabase::open());
+        settle(first, 60000);
+        settle(second, 60000);
+        QVERIFY(first->get());
+        QCOMPARE(first->get(), second->get());
+        QCOMPARE(factory->opens.load(), 2); // one probe, one real file
+        QCOMPARE(fixture.open(), first->get());
+        QCOMPARE(factory->opens.load(), 2);
+        QCOMPARE(fixture.secureStore().writes - fixture.secureStore().probeWrites, 1);
+
+        // Options give a new, unshared instance every time, keyed by the default key name.
+        LocalDatabase::OpenOptions options;
+        options.dbNameOverride = "other.db";
+        auto other = fixture.wait(LocalDatabase::open(options));
+        auto again = fixture.wait(LocalDatabase::open(options));
+        QVERIFY(other != first->get() && other != again);
+        QCOMPARE(QFileInfo(other->path()).fileName(), QString("other.db"));
+        QCOMPARE(fixture.secureStore().entries.keys(),
+                 QStringList({"local_db_master_key::vandrimel_workspace.db"}));
+    }
+
+    void failuresNameTheirStage_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("code");
+        QTest::newRow("engine without SQLCipher") << "no-cipher"
+                                                  << "NATIVE_CIPHER";
+        QTest::newRow("secure store unavailable") << "store-unavailable"
+                                                  << "MASTER_KEY";
+        QTest::newRow("secure store write fails") << "store-write-fails"
+                                                  << "MASTER_KEY";
+        QTest::newRow("passphrase lost for an existing file") << "key-lost"
+                                                              << "MASTER_KEY";
+        QTest::newRow("wrong passphrase") << "wrong-key"
+                                          << "ENGINE";
+        QTest::newRow("no database factory") << "no-factory"
+                                             << "ENGINE";
+        QTest::newRow("app data dir unusable") << "bad-dir"
+                                               << "STORAGE_PATH";
+        QTest::newRow("first-run schema fails") << "create-fails"
+                                                << "CREATE_SCHEMA";
+        QTest::newRow("upgrade fails") << "upgrade-fails"
+                                       << "UPGRADE_SCHEMA";
+        QTest::newRow("repair pass fails") << "repair-fails"
+                                           << "REPAIR_SCHEMA";
+    }
+    void failuresNameTheirStage()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, code);
+        TestDatabase fixture;
+        auto factory = installFactory();
+        auto &store = fixture.secureStore();
+        const QString key = LocalDatabase::masterKeyName();
+        const QString existing = "QUJD" + QString(40, 'x');
+        QByteArray fileBefore;
+
+        if (fault == "no-cipher") {
+            factory->hideCipherVersion = true;
+        } else if (fault == "store-unavailable") {
+            store.unavailable = true;
+        } else if (fault == "store-write-fails") {
+            store.writeFails = true;
+        } else if (fault == "key-lost") {
+            writeFile(fixture.path(), existing,
+                      "CREATE TABLE keep (x); INSERT INTO keep VALUES (1);");
+            store.entries.insert(key, "");
+        } else if (fault == "wrong-key") {
+            writeFile(fixture.path(), existing, "CREATE TABLE keep (x);");
+            store.entries.insert(key, "another-passphrase");
+        } else if (fault == "no-factory") {
+            LocalDatabase::setDatabaseFactoryProvider([] { return nullptr; });
+        } else if (fault == "bad-dir") {
+            // The app-data directory's parent is a plain file.
+            const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+            QDir().mkpath(QFileInfo(QFileInfo(dir).path()).path());
+            QFile blocker(QFileInfo(dir).path());
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+        } else if (fault == "create-fails") {
+            factory->refuseTable = "poc";
+        } else if (fault == "upgrade-fails") {
+            // Version 3 without the log table the runner reads.
+            writeFile(fixture.path(), existing, "PRAGMA user_version = 3; CREATE TABLE keep (x);");
+            store.entries.insert(key, existing);
+        } else if (fault == "repair-fails") {
+            // A current file whose user-name index went missing while two names clash.
+            writeFile(fixture.path(), existing, "PRAGMA foreign_keys = ON;");
+            {
+                auto db = Db::open(fixture.path());
+                db->executeScript("PRAGMA key = '" + existing +
+                                  "'; PRAGMA cipher_page_size = 4096;");
+                LocalMigrations::applyFirstRunSchema(*db);
+                db->setUserVersion(11);
+                db->executeScript(
+                    "DROP INDEX client_username_lower_uidx;"
+                    "INSERT INTO workspace VALUES ('w', NULL, NULL, 'x', 'x');"
+                    "INSERT INTO client (client_id, ws_id, full_name, created_at, updated_at, "
+                    "username)"
+                    " VALUES ('a', 'w', 'A', 'x', 'x', 'Ali'), ('b', 'w', 'B', 'x', 'x', 'ALI');");
+            }
+            store.entries.insert(key, existing);
+        }
+        if (QFile::exists(fixture.path())) {
+            QFile f(fixture.path());
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            fileBefore = f.readAll();
+        }
+
+        try {
+            fixture.open();
+            QFAIL("the open succeeded");
+        } catch (const LocalDatabaseOpenException &e) {
+            QCOMPARE(e.code(), code);
+            QCOMPARE(QString(e.what()), "LocalDatabaseOpenException(" + code + ")");
+        }
+        QVERIFY(probeFiles(fixture).isEmpty());
+
+        if (fault == "key-lost") {
+            // The old passphrase slot is never overwritten, and the file is untouched.
+            QCOMPARE(store.entries.value(key), QString(""));
+            QCOMPARE(store.writes - store.probeWrites, 0);
+        }
+        if (!fileBefore.isEmpty() && fault != "repair-fails" && fault != "upgrade-fails") {
+            QFile f(fixture.path());
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), fileBefore);
+        }
+        if (fault == "store-unavailable" || fault == "no-cipher") {
+            // A failed open is forgotten: the next call runs the whole open again.
+            const int opensBefore = factory->opens.load();
+            QCOMPARE(openFailureCode(fixture), code);
+            QVERIFY(factory->opens.load() > opensBefore);
+            // Once the fault is gone (a new process for the key store), the open succeeds.
+            store.unavailable = false;
+            SecureStore::resetForTesting();
+            factory->hideCipherVersion = false;
+            QVERIFY(fixture.open());
+        }
+    }
+
+    void emptyStoredPassphraseOfANewFileIsReplaced()
+    {
+        TestDatabase fixture;
+        fixture.secureStore().entries.insert(LocalDatabase::masterKeyName(), "");
+        QVERIFY(fixture.open());
+        QCOMPARE(fixture.passphrase().size(), 44);
+    }
+
+    void passphraseWithAQuoteIsEscaped()
+    {
+        TestDatabase fixture;
+        fixture.secureStore().entries.insert(LocalDatabase::masterKeyName(), "it's-a-key");
+        QVERIFY(fixture.open());
+        fixture.forget();
+        // Reopens with the same stored passphrase and reads what it wrote.
+        auto reopened = fixture.open();
+        QCOMPARE(logRows(*reopened), 11);
+        QCOMPARE(LocalDatabase::escapeSqlString("it's 'x'"), QString("it''s ''x''"));
+        auto db = Db::open(fixture.path());
+        fixture.forget();
+        db->executeScript("PRAGMA key = 'it''s-a-key'; PRAGMA cipher_page_size = 4096;");
+        QCOMPARE(db->userVersion(), 11);
+    }
+
+    void reopeningACurrentFileRepairsButChangesNothing()
+    {
+        TestDatabase fixture;
+        auto db = fixture.open();
+        fixture.wait(db->transaction([](Db &t) {
+            t.executeScript("INSERT INTO workspace VALUES ('w', 'Ali', NULL, 'x', 'x');"
+                            "INSERT INTO client (client_id, ws_id, full_name, created_at, "
+                            "updated_at, current_period_id)"
+                            " VALUES ('c', 'w', 'Karim', 'x', 'x', 'period:c:initial');"
+                            "INSERT INTO client_account_period (period_id, ws_id, client_id, "
+                            "status, opened_at, created_at, updated_at)"
+                            " VALUES ('period:c:initial', 'w', 'c', 'Active', 'x', 'x', 'x');");
+        }));
+        const QString before = fixture.wait(db->read([](Db &d) { return DbDump::dump(d); }));
+        fixture.forget();
+        db = fixture.open();
+        QCOMPARE(fixture.wait(db->read([](Db &d) { return DbDump::dump(d); })), before);
+        QCOMPARE(logRows(*db), 11);
+
+        // The repair pass runs on every open: a lost index comes back, still without a log row
+        // or a create/upgrade step.
+        fixture.wait(db->execute("DROP INDEX client_ws_idx;"));
+        fixture.forget();
+        db = fixture.open();
+        QCOMPARE(fixture.wait(db->read([](Db &d) { return DbDump::dump(d); })), before);
+    }
+
+    void legacyFileIsUpgradedThroughTheOpen()
+    {
+        TestDatabase fixture;
+        const QString key = "legacy-key";
+        fixture.secureStore().entries.insert(LocalDatabase::masterKeyName(), key);
+        writeFile(
+            fixture.path(), key,
+            "PRAGMA user_version = 1;"
+            "CREATE TABLE local_migrations (version INTEGER PRIMARY KEY, applied_at TEXT NOT NULL);"
+            "INSERT INTO local_migrations VALUES (1, 'then');"
+            "CREATE TABLE poc (id INTEGER PRIMARY KEY, note TEXT NOT NULL, created_at TEXT NOT "
+            "NULL);"
+            "CREATE TABLE client (id TEXT, accountant_id TEXT, name TEXT);"
+            "INSERT INTO client VALUES ('c1', 'acc', 'Karim');");
+        auto db = fixture.open();
+        const auto rows = fixture.wait(db->read([](Db &d) {
+            return d.query(
+                "SELECT c.client_id, c.ws_id, c.current_period_id, p.status, d.uv FROM client c "
+                "JOIN client_account_period p ON p.period_id = c.current_period_id, "
+                "(SELECT 1 AS uv) d;");
+        }));
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.first().value("ws_id").toString(), QString("acc"));
+        QCOMPARE(rows.first().value("current_period_id").toString(), QString("period:c1:initial"));
+        QCOMPARE(fixture.wait(db->withDb([](Db &d) { return d.userVersion(); })), 11);
+        QCOMPARE(logRows(*db), 11);
+    }
+
+    void workRunsOnTheDatabaseThreadAsOneTransaction()
+    {
+        TestDatabase fixture;
+        auto db = fixture.open();
+        fixture.wait(db->execute("INSERT INTO workspace VALUES ('w', NULL, NULL, 'x', 'x');"));
+        try {
+            fixture.wait(db->transaction([](Db &t) {
+                t.execute("INSERT INTO sync_cursor VALUES ('w', 5, 'x');");
+                throw CodedError(7);
+            }));
+            QFAIL("no exception");
+        } catch (const CodedError &e) {
+            QCOMPARE(e.code, 7);
+        }
+        QVERIFY(fixture.wait(db->query("SELECT * FROM sync_cursor;")).isEmpty());
+
+        bool onDatabaseThread = false;
+        const qlonglong rev = fixture.wait(db->transaction([&](Db &t) {
+            t.execute("INSERT INTO sync_cursor VALUES (?, ?, ?);", {"w", 5, "x"});
+            onDatabaseThread = DbThread::isCurrent();
+            return t.scalar("SELECT last_server_rev FROM sync_cursor;").toLongLong();
+        }));
+        QCOMPARE(rev, 5);
+        QVERIFY(onDatabaseThread);
+
+        // A read refuses to write, and the refusal reaches the caller as the SQL error it is.
+        QVERIFY_THROWS_EXCEPTION(
+            SqlError, fixture.wait(db->read([](Db &d) { d.execute("DELETE FROM sync_cursor;"); })));
+        QCOMPARE(fixture.wait(db->query("SELECT * FROM sync_cursor;")).size(), 1);
+        fixture.wait(db->execute("DELETE FROM sync_cursor;"));
+    }
+
+    void coroutineCallersGetResultsAndReleaseCaptures()
+    {
+        // The way later code calls the database from its own coroutines: named jobs (GCC 12
+        // mishandles a capturing lambda written inside the co_await expression itself).
+        TestDatabase fixture;
+        auto db = fixture.open();
+        auto marker = std::make_shared<int>(1);
+        auto flow = [](std::shared_ptr<LocalDatabase> db,
+                       std::shared_ptr<int> marker) -> QCoro::Task<qlonglong> {
+            const QString ws = QStringLiteral("w");
+            auto insert = [ws, marker](Db &t) {
+                t.execute("INSERT INTO workspace VALUES (?, NULL, NULL, 'x', 'x');", {ws});
+            };
+            co_await db->transaction(std::move(insert));
+            auto countRows = [ws, marker](Db &d) {
+                return d.scalar("SELECT count(*) FROM workspace WHERE ws_id = ?;", {ws})
+                    .toLongLong();
+            };
+            const qlonglong n = co_await db->read(std::move(countRows));
+            co_return n * 10 + marker.use_count();
+        };
+        QCOMPARE(fixture.wait(flow(db, marker)), 12);
+        QCOMPARE(marker.use_count(), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_LocalDatabase)
+#include "tst_local_database.moc"
