@@ -1,0 +1,638 @@
+#include "support/fake_service.h"
+
+#include "config/app_config.h"
+#include "platform/clock.h"
+#include "services/http_transport.h"
+#include "utils/json_codec.h"
+
+#include <QAbstractHttpServer>
+#include <QFile>
+#include <QHttpServerRequest>
+#include <QHttpServerResponder>
+#include <QSslConfiguration>
+#include <QUuid>
+
+#include <vector>
+
+namespace {
+
+QByteArray methodName(QHttpServerRequest::Method method)
+{
+    switch (method) {
+    case QHttpServerRequest::Method::Get:
+        return "GET";
+    case QHttpServerRequest::Method::Put:
+        return "PUT";
+    case QHttpServerRequest::Method::Delete:
+        return "DELETE";
+    case QHttpServerRequest::Method::Post:
+        return "POST";
+    case QHttpServerRequest::Method::Head:
+        return "HEAD";
+    case QHttpServerRequest::Method::Options:
+        return "OPTIONS";
+    case QHttpServerRequest::Method::Patch:
+        return "PATCH";
+    case QHttpServerRequest::Method::Connect:
+        return "CONNECT";
+    case QHttpServerRequest::Method::Trace:
+        return "TRACE";
+    default:
+        return "UNKNOWN";
+    }
+}
+
+QString isoUtc(const QDateTime &t)
+{
+    return t.toUTC().toString(Qt::ISODateWithMs);
+}
+
+QString newToken()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces).remove(QLatin1Char('-')) +
+           QUuid::createUuid().toString(QUuid::WithoutBraces).remove(QLatin1Char('-'));
+}
+
+QVariantMap failure(const QString &message, const QString &code = {})
+{
+    QVariantMap map{{QStringLiteral("success"), false}, {QStringLiteral("message"), message}};
+    if (!code.isEmpty())
+        map.insert(QStringLiteral("code"), code);
+    return map;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------
+// RecordedRequest, FakeReply
+
+QByteArray RecordedRequest::header(const QByteArray &name) const
+{
+    for (const auto &h : headers) {
+        if (h.first.compare(name, Qt::CaseInsensitive) == 0)
+            return h.second;
+    }
+    return {};
+}
+
+bool RecordedRequest::hasHeader(const QByteArray &name) const
+{
+    for (const auto &h : headers) {
+        if (h.first.compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+QVariant RecordedRequest::json() const
+{
+    bool ok = false;
+    QVariant v = JsonCodec::tryDecode(body, &ok);
+    return ok ? v : QVariant();
+}
+
+QString RecordedRequest::bearerToken() const
+{
+    const QByteArray auth = header("authorization");
+    if (!auth.startsWith("Bearer "))
+        return {};
+    return QString::fromUtf8(auth.mid(7));
+}
+
+FakeReply FakeReply::json(const QVariant &value, int status)
+{
+    FakeReply r;
+    r.status = status;
+    r.body = JsonCodec::encode(value);
+    return r;
+}
+
+FakeReply FakeReply::raw(const QByteArray &body, int status, const QByteArray &contentType)
+{
+    FakeReply r;
+    r.status = status;
+    r.body = body;
+    r.contentType = contentType;
+    return r;
+}
+
+FakeReply FakeReply::stalled()
+{
+    FakeReply r;
+    r.stall = true;
+    return r;
+}
+
+// ---------------------------------------------------------------------------------------
+// The HTTP server: hands every request to the service and writes its reply.
+
+class FakeService::Server : public QAbstractHttpServer
+{
+public:
+    explicit Server(FakeService *service) : m_service(service) {}
+
+    int stalledCount() const { return static_cast<int>(m_stalled.size()); }
+
+protected:
+    bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override
+    {
+        RecordedRequest recorded;
+        recorded.method = methodName(request.method());
+        recorded.path = request.url().path(QUrl::FullyEncoded);
+        recorded.query = request.query();
+        recorded.headers = request.headers();
+        recorded.body = request.body();
+
+        const FakeReply reply = m_service->dispatch(recorded);
+        auto responder = makeResponder(request, socket);
+        if (reply.stall) {
+            m_stalled.push_back(std::make_unique<QHttpServerResponder>(std::move(responder)));
+            return true;
+        }
+        responder.write(reply.body, reply.contentType,
+                        static_cast<QHttpServerResponder::StatusCode>(reply.status));
+        return true;
+    }
+
+    void missingHandler(const QHttpServerRequest &, QTcpSocket *) override {}
+
+private:
+    FakeService *m_service;
+    std::vector<std::unique_ptr<QHttpServerResponder>> m_stalled;
+};
+
+// ---------------------------------------------------------------------------------------
+
+FakeService::FakeService(QObject *parent)
+    : QObject(parent), m_certs(TestCertificates::make()), m_server(std::make_unique<Server>(this))
+{
+    m_server->sslSetup(m_certs.server, m_certs.serverKey);
+    m_port = m_server->listen(QHostAddress::LocalHost, 0);
+    m_caPath = m_dir.filePath(QStringLiteral("fake-service-ca.pem"));
+    QFile ca(m_caPath);
+    if (ca.open(QIODevice::WriteOnly))
+        ca.write(m_certs.caPem);
+    installBuiltInRoutes();
+}
+
+FakeService::~FakeService()
+{
+    if (m_usedAsApiHost) {
+        AppConfig::setApiHostForTesting(QString());
+        HttpTransport::clearExtraTrustedCa();
+    }
+}
+
+QString FakeService::baseUrl() const
+{
+    return QStringLiteral("https://127.0.0.1:%1").arg(m_port);
+}
+
+void FakeService::useAsApiHost()
+{
+    AppConfig::setApiHostForTesting(baseUrl());
+    HttpTransport::setExtraTrustedCaFile(m_caPath);
+    m_usedAsApiHost = true;
+}
+
+void FakeService::on(const QByteArray &method, const QString &pattern, Handler handler)
+{
+    const QByteArray upper = method.toUpper();
+    const QStringList segments = pattern.split(QLatin1Char('/'));
+    for (auto it = m_routes.begin(); it != m_routes.end(); ++it) {
+        if (it->method == upper && it->segments == segments) {
+            it->handler = std::move(handler);
+            return;
+        }
+    }
+    m_routes.append(Route{upper, segments, std::move(handler)});
+}
+
+void FakeService::on(const QByteArray &method, const QString &pattern, const FakeReply &reply)
+{
+    on(method, pattern, [reply](const RecordedRequest &, const QStringList &) { return reply; });
+}
+
+void FakeService::clearRoutes()
+{
+    m_routes.clear();
+}
+
+QList<RecordedRequest> FakeService::requestsTo(const QString &path) const
+{
+    QList<RecordedRequest> out;
+    for (const auto &r : m_requests) {
+        if (r.path == path)
+            out.append(r);
+    }
+    return out;
+}
+
+RecordedRequest FakeService::lastRequest() const
+{
+    return m_requests.isEmpty() ? RecordedRequest{} : m_requests.last();
+}
+
+int FakeService::stalledCount() const
+{
+    return m_server->stalledCount();
+}
+
+bool FakeService::matches(const Route &route, const QByteArray &method, const QString &path,
+                          QStringList *captures)
+{
+    if (route.method != method)
+        return false;
+    const QStringList parts = path.split(QLatin1Char('/'));
+    if (parts.size() != route.segments.size())
+        return false;
+    QStringList caught;
+    for (int i = 0; i < parts.size(); ++i) {
+        const QString &want = route.segments.at(i);
+        if (want.startsWith(QLatin1Char('{')) && want.endsWith(QLatin1Char('}'))) {
+            caught.append(QUrl::fromPercentEncoding(parts.at(i).toUtf8()));
+        } else if (want != parts.at(i)) {
+            return false;
+        }
+    }
+    *captures = caught;
+    return true;
+}
+
+FakeReply FakeService::dispatch(const RecordedRequest &request)
+{
+    m_requests.append(request);
+    Q_EMIT requestReceived(request);
+    if (auto r = dispatchScripted(request))
+        return *r;
+    if (auto r = dispatchBuiltIn(request))
+        return *r;
+    return notFound();
+}
+
+std::optional<FakeReply> FakeService::dispatchScripted(const RecordedRequest &request)
+{
+    QStringList captures;
+    for (const auto &route : m_routes) {
+        if (matches(route, request.method, request.path, &captures))
+            return route.handler(request, captures);
+    }
+    return std::nullopt;
+}
+
+std::optional<FakeReply> FakeService::dispatchBuiltIn(const RecordedRequest &request)
+{
+    QStringList captures;
+    for (const auto &route : m_builtIn) {
+        if (matches(route, request.method, request.path, &captures))
+            return route.handler(request, captures);
+    }
+    return std::nullopt;
+}
+
+FakeReply FakeService::unauthorized()
+{
+    return FakeReply::json(failure(QStringLiteral("Unauthorized"), QStringLiteral("UNAUTHORIZED")),
+                           401);
+}
+
+FakeReply FakeService::notFound()
+{
+    return FakeReply::json(failure(QStringLiteral("Not found"), QStringLiteral("NOT_FOUND")), 404);
+}
+
+// ---------------------------------------------------------------------------------------
+// Accounts, sessions, tokens
+
+QString FakeService::addAccountant(const QString &phone, const QString &password,
+                                   const QVariantMap &record)
+{
+    FakeAccount a;
+    a.id = QString::number(m_nextId++);
+    a.kind = QStringLiteral("accountant");
+    a.login = phone;
+    a.password = password;
+    a.record = QVariantMap{{QStringLiteral("id"), a.id},
+                           {QStringLiteral("phone_number"), phone},
+                           {QStringLiteral("full_name"), QStringLiteral("Test Accountant")},
+                           {QStringLiteral("status"), QStringLiteral("active")},
+                           {QStringLiteral("access_level"), QStringLiteral("full")},
+                           {QStringLiteral("workspace_id"), QStringLiteral("ws-") + a.id}};
+    for (auto it = record.cbegin(); it != record.cend(); ++it)
+        a.record.insert(it.key(), it.value());
+    m_accounts.append(a);
+    return a.id;
+}
+
+QString FakeService::addClient(const QString &userName, const QString &password,
+                               const QString &accountantId, const QVariantMap &record)
+{
+    FakeAccount a;
+    a.id = QString::number(m_nextId++);
+    a.kind = QStringLiteral("client");
+    a.login = userName;
+    a.password = password;
+    a.accountantId = accountantId;
+    a.record = QVariantMap{{QStringLiteral("id"), a.id},
+                           {QStringLiteral("username"), userName},
+                           {QStringLiteral("full_name"), QStringLiteral("Test Client")},
+                           {QStringLiteral("accountant_id"), accountantId}};
+    for (auto it = record.cbegin(); it != record.cend(); ++it)
+        a.record.insert(it.key(), it.value());
+    m_accounts.append(a);
+    return a.id;
+}
+
+void FakeService::setTwoFactorCode(const QString &accountId, const QString &code)
+{
+    for (auto &a : m_accounts) {
+        if (a.id == accountId)
+            a.twoFactorCode = code;
+    }
+}
+
+std::optional<FakeAccount> FakeService::account(const QString &accountId) const
+{
+    for (const auto &a : m_accounts) {
+        if (a.id == accountId)
+            return a;
+    }
+    return std::nullopt;
+}
+
+FakeSession &FakeService::openSession(const FakeAccount &account, const QString &deviceId,
+                                      const QString &deviceName)
+{
+    FakeSession s;
+    s.id = QStringLiteral("s") + QString::number(m_nextId++);
+    s.token = newToken();
+    s.accountId = account.id;
+    s.deviceId = deviceId;
+    s.deviceName = deviceName;
+    s.createdAt = Clock::instance().nowUtc();
+    s.lastActivity = s.createdAt;
+    s.expiresAt = s.createdAt.addDays(30);
+    m_sessions.append(s);
+    return m_sessions.last();
+}
+
+QString FakeService::issueToken(const QString &accountId, const QString &deviceId)
+{
+    const auto a = account(accountId);
+    if (!a)
+        return {};
+    return openSession(*a, deviceId, QStringLiteral("Windows computer")).token;
+}
+
+std::optional<FakeAccount> FakeService::accountForToken(const QString &token) const
+{
+    if (token.isEmpty())
+        return std::nullopt;
+    for (const auto &s : m_sessions) {
+        if (s.active && s.token == token)
+            return account(s.accountId);
+    }
+    return std::nullopt;
+}
+
+std::optional<FakeAccount> FakeService::authenticate(const RecordedRequest &request) const
+{
+    return accountForToken(request.bearerToken());
+}
+
+QList<FakeSession> FakeService::sessions(const QString &accountId) const
+{
+    QList<FakeSession> out;
+    for (const auto &s : m_sessions) {
+        if (s.accountId == accountId)
+            out.append(s);
+    }
+    return out;
+}
+
+bool FakeService::isTokenActive(const QString &token) const
+{
+    return accountForToken(token).has_value();
+}
+
+QVariantMap FakeService::sessionJson(const FakeSession &s, const QString &currentToken) const
+{
+    return QVariantMap{{QStringLiteral("id"), s.id},
+                       {QStringLiteral("session_token"), s.token},
+                       {QStringLiteral("ip_address"), QStringLiteral("127.0.0.1")},
+                       {QStringLiteral("user_agent"), QStringLiteral("VandriMel desktop")},
+                       {QStringLiteral("device"), s.device},
+                       {QStringLiteral("browser"), s.browser},
+                       {QStringLiteral("os"), s.os},
+                       {QStringLiteral("country"), s.country},
+                       {QStringLiteral("city"), s.city},
+                       {QStringLiteral("ip"), QStringLiteral("127.0.0.1")},
+                       {QStringLiteral("last_activity"), isoUtc(s.lastActivity)},
+                       {QStringLiteral("created_at"), isoUtc(s.createdAt)},
+                       {QStringLiteral("expires_at"), isoUtc(s.expiresAt)},
+                       {QStringLiteral("is_current"), s.token == currentToken}};
+}
+
+// ---------------------------------------------------------------------------------------
+// The built-in service
+
+void FakeService::installBuiltInRoutes()
+{
+    auto add = [this](const QByteArray &method, const QString &pattern, Handler h) {
+        m_builtIn.append(Route{method, pattern.split(QLatin1Char('/')), std::move(h)});
+    };
+    const QString ok = QStringLiteral("success");
+
+    add("POST", QStringLiteral("/api/auth/accountant/login"),
+        [this, ok](const RecordedRequest &r, const QStringList &) {
+            const QVariantMap body = r.jsonObject();
+            const QString phone = body.value(QStringLiteral("phone_number")).toString();
+            const QString password = body.value(QStringLiteral("password")).toString();
+            for (const auto &a : m_accounts) {
+                if (a.kind != QLatin1String("accountant") || a.login != phone ||
+                    a.password != password)
+                    continue;
+                if (!a.twoFactorCode.isEmpty()) {
+                    const QString challenge = newToken();
+                    m_pendingTwoFactor.insert(challenge, a.id);
+                    return FakeReply::json(QVariantMap{
+                        {ok, true},
+                        {QStringLiteral("requires_2fa"), true},
+                        {QStringLiteral("user_id"), a.id},
+                        {QStringLiteral("user_type"), QStringLiteral("accountant")},
+                        {QStringLiteral("two_fa_token"), challenge},
+                        {QStringLiteral("message"), QStringLiteral("Two-factor code required")}});
+                }
+                const FakeSession &s =
+                    openSession(a, body.value(QStringLiteral("device_id")).toString(),
+                                body.value(QStringLiteral("device_name")).toString());
+                return FakeReply::json(QVariantMap{
+                    {ok, true},
+                    {QStringLiteral("message"), QStringLiteral("Login successful")},
+                    {QStringLiteral("data"),
+                     QVariantMap{{QStringLiteral("token"), s.token},
+                                 {QStringLiteral("accountant"), a.record}}}});
+            }
+            return FakeReply::json(failure(QStringLiteral("Invalid phone number or password"),
+                                           QStringLiteral("INVALID_CREDENTIALS")),
+                                   401);
+        });
+
+    add("POST", QStringLiteral("/api/auth/accountant/verify-2fa"),
+        [this, ok](const RecordedRequest &r, const QStringList &) {
+            const QVariantMap body = r.jsonObject();
+            const QString challenge = body.value(QStringLiteral("two_fa_token")).toString();
+            const QString accountId = m_pendingTwoFactor.value(challenge);
+            const auto a = account(accountId);
+            if (!a || a->id != body.value(QStringLiteral("user_id")).toString() ||
+                a->twoFactorCode != body.value(QStringLiteral("token")).toString()) {
+                return FakeReply::json(failure(QStringLiteral("Invalid verification code"),
+                                               QStringLiteral("INVALID_2FA_CODE")),
+                                       400);
+            }
+            m_pendingTwoFactor.remove(challenge);
+            const FakeSession &s =
+                openSession(*a, body.value(QStringLiteral("device_id")).toString(),
+                            body.value(QStringLiteral("device_name")).toString());
+            return FakeReply::json(QVariantMap{
+                {ok, true},
+                {QStringLiteral("data"), QVariantMap{{QStringLiteral("token"), s.token},
+                                                     {QStringLiteral("accountant"), a->record}}}});
+        });
+
+    add("POST", QStringLiteral("/api/auth/client/login"),
+        [this, ok](const RecordedRequest &r, const QStringList &) {
+            const QVariantMap body = r.jsonObject();
+            for (const auto &a : m_accounts) {
+                if (a.kind == QLatin1String("client") &&
+                    a.login == body.value(QStringLiteral("username")).toString() &&
+                    a.password == body.value(QStringLiteral("password")).toString()) {
+                    const FakeSession &s = openSession(a, {}, {});
+                    return FakeReply::json(QVariantMap{
+                        {ok, true},
+                        {QStringLiteral("data"), QVariantMap{{QStringLiteral("token"), s.token},
+                                                             {QStringLiteral("client"), a.record}}}});
+                }
+            }
+            return FakeReply::json(failure(QStringLiteral("Invalid username or password"),
+                                           QStringLiteral("INVALID_CREDENTIALS")),
+                                   401);
+        });
+
+    add("POST", QStringLiteral("/api/auth/accountant/logout"),
+        [this, ok](const RecordedRequest &r, const QStringList &) {
+            const QString token = r.bearerToken();
+            for (auto &s : m_sessions) {
+                if (s.active && s.token == token) {
+                    s.active = false;
+                    return FakeReply::json(QVariantMap{
+                        {ok, true},
+                        {QStringLiteral("message"), QStringLiteral("Logged out")},
+                        {QStringLiteral("data"),
+                         QVariantMap{{QStringLiteral("logged_out_count"), 1}}}});
+                }
+            }
+            return unauthorized();
+        });
+
+    add("GET", QStringLiteral("/api/accountant/profile"),
+        [this, ok](const RecordedRequest &r, const QStringList &) {
+            const auto a = authenticate(r);
+            if (!a || a->kind != QLatin1String("accountant"))
+                return unauthorized();
+            return FakeReply::json(QVariantMap{
+                {ok, true},
+                {QStringLiteral("data"), QVariantMap{{QStringLiteral("accountant"), a->record}}}});
+        });
+
+    add("GET", QStringLiteral("/api/clients/my-accountant"),
+        [this, ok](const RecordedRequest &r, const QStringList &) {
+            const auto a = authenticate(r);
+            if (!a || a->kind != QLatin1String("client"))
+                return unauthorized();
+            const auto owner = account(a->accountantId);
+            if (!owner)
+                return notFound();
+            return FakeReply::json(QVariantMap{{ok, true}, {QStringLiteral("data"), owner->record}});
+        });
+
+    add("GET", QStringLiteral("/api/accountant/sessions"),
+        [this, ok](const RecordedRequest &r, const QStringList &) {
+            const auto a = authenticate(r);
+            if (!a || a->kind != QLatin1String("accountant"))
+                return unauthorized();
+            QVariantList list;
+            for (const auto &s : m_sessions) {
+                if (s.accountId == a->id && s.active)
+                    list.append(sessionJson(s, r.bearerToken()));
+            }
+            return FakeReply::json(QVariantMap{
+                {ok, true},
+                {QStringLiteral("data"), QVariantMap{{QStringLiteral("sessions"), list}}}});
+        });
+
+    add("GET", QStringLiteral("/api/accountant/sessions/stats"),
+        [this, ok](const RecordedRequest &r, const QStringList &) {
+            const auto a = authenticate(r);
+            if (!a || a->kind != QLatin1String("accountant"))
+                return unauthorized();
+            qlonglong total = 0;
+            qlonglong active = 0;
+            QVariantMap devices;
+            QVariantMap browsers;
+            for (const auto &s : m_sessions) {
+                if (s.accountId != a->id)
+                    continue;
+                ++total;
+                if (!s.active)
+                    continue;
+                ++active;
+                devices.insert(s.device, devices.value(s.device).toLongLong() + 1);
+                browsers.insert(s.browser, browsers.value(s.browser).toLongLong() + 1);
+            }
+            return FakeReply::json(QVariantMap{
+                {ok, true},
+                {QStringLiteral("data"),
+                 QVariantMap{{QStringLiteral("stats"),
+                              QVariantMap{{QStringLiteral("total_sessions"), total},
+                                          {QStringLiteral("active_sessions"), active},
+                                          {QStringLiteral("devices"), devices},
+                                          {QStringLiteral("browsers"), browsers}}}}}});
+        });
+
+    add("POST", QStringLiteral("/api/accountant/sessions/{id}/logout"),
+        [this, ok](const RecordedRequest &r, const QStringList &captures) {
+            const auto a = authenticate(r);
+            if (!a)
+                return unauthorized();
+            for (auto &s : m_sessions) {
+                if (s.id == captures.value(0) && s.accountId == a->id && s.active) {
+                    s.active = false;
+                    return FakeReply::json(QVariantMap{
+                        {ok, true},
+                        {QStringLiteral("message"), QStringLiteral("Session ended")},
+                        {QStringLiteral("data"),
+                         QVariantMap{{QStringLiteral("logged_out_count"), 1}}}});
+                }
+            }
+            return notFound();
+        });
+
+    add("POST", QStringLiteral("/api/accountant/sessions/logout-others"),
+        [this, ok](const RecordedRequest &r, const QStringList &) {
+            const auto a = authenticate(r);
+            if (!a)
+                return unauthorized();
+            qlonglong count = 0;
+            for (auto &s : m_sessions) {
+                if (s.accountId == a->id && s.active && s.token != r.bearerToken()) {
+                    s.active = false;
+                    ++count;
+                }
+            }
+            return FakeReply::json(QVariantMap{
+                {ok, true},
+                {QStringLiteral("message"), QStringLiteral("Other sessions ended")},
+                {QStringLiteral("data"), QVariantMap{{QStringLiteral("logged_out_count"), count}}}});
+        });
+}

@@ -1,0 +1,191 @@
+// The service as the tests see it: an HTTPS server on 127.0.0.1 with a random port and a
+// certificate made when it starts, that records every request and answers either from
+// routes a test scripts or from a small in-memory service (accounts, sign-in, sessions,
+// tokens), so that sign-in runs end to end.
+//
+// Typical use:
+//   FakeService service;                       // listens at once
+//   service.useAsApiHost();                    // AppConfig + trusted CA of the client
+//   service.on("GET", "/api/accountant/profile", FakeReply::json(map));
+//   ... run the client ...
+//   service.lastRequest().header("authorization")
+//
+// Routes: a pattern is a path whose segments are literals or "{name}" captures (one
+// percent-decoded segment each). Scripted routes win over the built-in ones; scripting the
+// same method and pattern again replaces the earlier route. More endpoints (the sync's
+// "/api/sync/..." family) slot in through on() and the account/token helpers below.
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QUrlQuery>
+#include <QVariant>
+#include <QVariantMap>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "support/test_certificates.h"
+
+struct RecordedRequest
+{
+    QByteArray method;        // "GET", "POST", ...
+    QString path;             // as sent, percent-encoded ("/api/clients/a%2Fb/reset-password")
+    QUrlQuery query;
+    QList<QPair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+
+    // A header by name, case-insensitive; empty when absent (see hasHeader).
+    QByteArray header(const QByteArray &name) const;
+    bool hasHeader(const QByteArray &name) const;
+    // The body decoded with the system's JSON codec; invalid when empty or not JSON.
+    QVariant json() const;
+    QVariantMap jsonObject() const { return json().toMap(); }
+    // The bearer token of the Authorization header, or empty.
+    QString bearerToken() const;
+};
+
+struct FakeReply
+{
+    int status = 200;
+    QByteArray body;
+    QByteArray contentType = "application/json";
+    bool stall = false;     // never answer (the connection stays open)
+
+    static FakeReply json(const QVariant &value, int status = 200);
+    static FakeReply raw(const QByteArray &body, int status = 200,
+                         const QByteArray &contentType = "text/html");
+    static FakeReply stalled();
+};
+
+struct FakeAccount
+{
+    QString id;
+    QString kind;           // "accountant" or "client"
+    QString login;          // phone number (accountant) or user name (client)
+    QString password;
+    QVariantMap record;     // answered as data.accountant / data.client
+    QString accountantId;   // a client's accountant
+    QString twoFactorCode;  // non-empty: sign-in asks for this code first
+};
+
+struct FakeSession
+{
+    QString id;
+    QString token;
+    QString accountId;
+    QString deviceId;
+    QString deviceName;
+    QString device = QStringLiteral("Desktop");
+    QString browser = QStringLiteral("VandriMel");
+    QString os = QStringLiteral("Windows");
+    QString country = QStringLiteral("Afghanistan");
+    QString city = QStringLiteral("Kabul");
+    QDateTime createdAt;
+    QDateTime lastActivity;
+    QDateTime expiresAt;
+    bool active = true;
+};
+
+class FakeService : public QObject
+{
+    Q_OBJECT
+public:
+    using Handler =
+        std::function<FakeReply(const RecordedRequest &request, const QStringList &captures)>;
+
+    explicit FakeService(QObject *parent = nullptr);
+    ~FakeService() override;
+
+    bool isListening() const { return m_port != 0; }
+    quint16 port() const { return m_port; }
+    // "https://127.0.0.1:<port>", the value for AppConfig::setApiHostForTesting.
+    QString baseUrl() const;
+    const TestCertificates &certificates() const { return m_certs; }
+    // The throw-away CA as a PEM file inside a temporary folder of this service.
+    QString caCertificatePath() const { return m_caPath; }
+    // Points AppConfig at this service and makes the client trust its CA. The destructor
+    // undoes both.
+    void useAsApiHost();
+
+    // Scripting.
+    void on(const QByteArray &method, const QString &pattern, Handler handler);
+    void on(const QByteArray &method, const QString &pattern, const FakeReply &reply);
+    void clearRoutes();
+
+    // Recording.
+    QList<RecordedRequest> requests() const { return m_requests; }
+    QList<RecordedRequest> requestsTo(const QString &path) const;
+    RecordedRequest lastRequest() const;
+    void clearRequests() { m_requests.clear(); }
+    // Requests held open by stalled replies (they are answered never).
+    int stalledCount() const;
+
+    // In-memory service state.
+    QString addAccountant(const QString &phone, const QString &password,
+                          const QVariantMap &record = {});
+    QString addClient(const QString &userName, const QString &password,
+                      const QString &accountantId, const QVariantMap &record = {});
+    void setTwoFactorCode(const QString &accountId, const QString &code);
+    std::optional<FakeAccount> account(const QString &accountId) const;
+    // Opens a session for an account as a sign-in would, and answers its token.
+    QString issueToken(const QString &accountId, const QString &deviceId = {});
+    // The account of an active session token, if any.
+    std::optional<FakeAccount> accountForToken(const QString &token) const;
+    // The account behind a request's bearer token, if it is active.
+    std::optional<FakeAccount> authenticate(const RecordedRequest &request) const;
+    QList<FakeSession> sessions(const QString &accountId) const;
+    QList<FakeSession> &sessionsRef() { return m_sessions; }
+    bool isTokenActive(const QString &token) const;
+
+    // The standard answers of the built-in service.
+    static FakeReply unauthorized();
+    static FakeReply notFound();
+
+Q_SIGNALS:
+    void requestReceived(const RecordedRequest &request);
+
+private:
+    class Server;
+    friend class Server;
+    struct Route
+    {
+        QByteArray method;
+        QStringList segments;
+        Handler handler;
+    };
+
+    // Answers a request; nullopt when the reply stalls.
+    FakeReply dispatch(const RecordedRequest &request);
+    std::optional<FakeReply> dispatchScripted(const RecordedRequest &request);
+    std::optional<FakeReply> dispatchBuiltIn(const RecordedRequest &request);
+    void installBuiltInRoutes();
+    FakeSession &openSession(const FakeAccount &account, const QString &deviceId,
+                             const QString &deviceName);
+    QVariantMap sessionJson(const FakeSession &session, const QString &currentToken) const;
+
+    static bool matches(const Route &route, const QByteArray &method, const QString &path,
+                        QStringList *captures);
+
+    TestCertificates m_certs;
+    std::unique_ptr<Server> m_server;
+    QTemporaryDir m_dir;
+    QString m_caPath;
+    quint16 m_port = 0;
+    bool m_usedAsApiHost = false;
+    QList<Route> m_routes;
+    QList<Route> m_builtIn;
+    QList<RecordedRequest> m_requests;
+    QList<FakeAccount> m_accounts;
+    QList<FakeSession> m_sessions;
+    QHash<QString, QString> m_pendingTwoFactor; // challenge token -> account id
+    int m_nextId = 1;
+};
