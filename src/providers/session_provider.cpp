@@ -1,0 +1,112 @@
+#include "providers/session_provider.h"
+
+#include "services/api_service.h"
+
+#include <QPointer>
+
+SessionProvider::SessionProvider(QObject *parent) : QObject(parent) {}
+
+SessionProvider::~SessionProvider()
+{
+    m_sessions.clear();
+    m_stats.reset();
+    m_errorMessage = QString();
+}
+
+void SessionProvider::setLoading()
+{
+    Q_EMIT changed();
+}
+
+QCoro::Task<void> SessionProvider::loadSessions()
+{
+    QPointer<SessionProvider> self(this);
+    m_errorMessage = QString();
+    try {
+        const SessionResponse response = co_await ApiService::getAccountantSessions();
+        if (!self)
+            co_return;
+        if (response.success) {
+            m_sessions = response.sessions;
+            m_errorMessage = QString();
+        } else {
+            m_sessions.clear();
+            m_errorMessage = response.message;
+        }
+    } catch (const std::exception &) {
+        if (!self)
+            co_return;
+        m_sessions.clear();
+        m_errorMessage = QStringLiteral("خطا در بارگذاری نشست\u200Cها");
+    }
+    Q_EMIT changed();
+}
+
+QCoro::Task<void> SessionProvider::loadSessionStats()
+{
+    QPointer<SessionProvider> self(this);
+    std::optional<SessionStats> stats;
+    try {
+        const SessionStatsResponse response = co_await ApiService::getSessionStats();
+        if (response.success)
+            stats = response.data;
+    } catch (const std::exception &) {
+    }
+    if (self)
+        m_stats = stats;
+}
+
+QCoro::Task<bool> SessionProvider::logoutSession(QString sessionId)
+{
+    QPointer<SessionProvider> self(this);
+    setLoading();
+    m_errorMessage = QString();
+    try {
+        const LogoutResponse response = co_await ApiService::logoutSession(sessionId);
+        if (!self)
+            co_return response.success;
+        if (response.success) {
+            m_sessions.removeIf(
+                [&](const AccountantSession &s) { return s.id == sessionId; });
+            Q_EMIT changed();
+            Q_EMIT changed();
+            co_return true;
+        }
+        m_errorMessage = response.message;
+        Q_EMIT changed();
+        co_return false;
+    } catch (const std::exception &) {
+        if (self) {
+            m_errorMessage = QStringLiteral("خروج از نشست انجام نشد");
+            Q_EMIT changed();
+        }
+        co_return false;
+    }
+}
+
+QCoro::Task<bool> SessionProvider::logoutOtherSessions()
+{
+    QPointer<SessionProvider> self(this);
+    setLoading();
+    m_errorMessage = QString();
+    try {
+        const LogoutResponse response = co_await ApiService::logoutOtherSessions();
+        if (!self)
+            co_return response.success;
+        if (response.success) {
+            m_sessions.removeIf([](const AccountantSession &s) { return !s.isCurrent; });
+            Q_EMIT changed();
+            Q_EMIT changed();
+            co_return true;
+        }
+        m_errorMessage = response.message;
+        Q_EMIT changed();
+        co_return false;
+    } catch (const std::exception &) {
+        if (self) {
+            m_errorMessage = QStringLiteral("خروج از نشست\u200Cهای دیگر انجام نشد");
+            Q_EMIT changed();
+        }
+        co_return false;
+    }
+}

@@ -1,0 +1,539 @@
+// The server operations of ApiService. Each one builds its path and body, sends through
+// ApiService::send and shapes the answer by one of a few kinds:
+//   forward   the service's JSON object, whatever the HTTP status;
+//   status200 the object on HTTP 200, else {"success": false, "message": "API Error: N"};
+//   typed     a session record, with its own failure texts.
+// Any failure on the way (transport, time-out, an answer that is no JSON object, an id that
+// cannot be placed in a path) becomes the network failure map; nothing throws.
+#include "services/api_service.h"
+
+#include "platform/preference_store.h"
+#include "services/device_identity_service.h"
+#include "utils/json_codec.h"
+
+#include <functional>
+#include <stdexcept>
+
+namespace {
+
+using HeaderMode = ApiService::HeaderMode;
+using PathFn = std::function<QString()>;
+
+const QString kSuccess = QStringLiteral("success");
+const QString kMessage = QStringLiteral("message");
+const QString kData = QStringLiteral("data");
+const QString kDeviceName = QStringLiteral("Windows computer");
+
+QString seg(const QString &id)
+{
+    return ApiService::pathSegment(id);
+}
+
+QCoro::Task<QVariantMap> forward(QByteArray method, PathFn path, HeaderMode headers,
+                                 ApiService::Query query = {},
+                                 std::optional<QVariant> body = std::nullopt)
+{
+    try {
+        const QString target = path();
+        const auto answer = co_await ApiService::send(method, target, headers, query, body);
+        co_return answer.object();
+    } catch (const std::exception &e) {
+        co_return ApiService::networkErrorResponse(e);
+    }
+}
+
+QCoro::Task<QVariantMap> status200(QByteArray method, PathFn path, ApiService::Query query = {})
+{
+    try {
+        const QString target = path();
+        const auto answer =
+            co_await ApiService::send(method, target, HeaderMode::Authenticated, query);
+        if (answer.status != 200) {
+            co_return QVariantMap{{kSuccess, false},
+                                  {kMessage, QStringLiteral("API Error: %1").arg(answer.status)}};
+        }
+        co_return answer.object();
+    } catch (const std::exception &e) {
+        co_return ApiService::networkErrorResponse(e);
+    }
+}
+
+PathFn fixed(const QString &path)
+{
+    return [path] { return path; };
+}
+
+// A sign-out of sessions: the record on HTTP 200, a fixed text on another status.
+QCoro::Task<LogoutResponse> sessionLogout(PathFn path, QString otherStatusText)
+{
+    try {
+        const QString target = path();
+        const QByteArray method = "POST";
+        const auto answer = co_await ApiService::send(method, target, HeaderMode::Authenticated);
+        if (answer.status != 200)
+            co_return LogoutResponse{false, otherStatusText};
+        co_return LogoutResponse::fromJson(answer.object());
+    } catch (const std::exception &e) {
+        co_return LogoutResponse{false,
+                                 ApiService::friendlyNetworkMessage(QString::fromUtf8(e.what()))};
+    }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------
+// Sign-in and sign-out
+
+QCoro::Task<QVariantMap> ApiService::accountantLogin(QString phoneNumber, QString password)
+{
+    try {
+        const QString phone = convertToEnglishDigits(phoneNumber);
+        QString deviceId = co_await DeviceIdentityService::getDeviceIdForAccount(phone);
+        QVariantMap body;
+        body.insert(QStringLiteral("phone_number"), phone);
+        body.insert(QStringLiteral("password"), password);
+        body.insert(QStringLiteral("device_id"), deviceId);
+        body.insert(QStringLiteral("device_name"), kDeviceName);
+        const QString path = QStringLiteral("/auth/accountant/login");
+        const QByteArray method = "POST";
+        std::optional<QVariant> payload = QVariant(body);
+        Answer answer = co_await send(method, path, HeaderMode::JsonOnly, {}, payload);
+        QVariant reply = answer.json();
+
+        const QString code = reply.toMap().value(QStringLiteral("code")).toString();
+        if (answer.status == 409 && (code == QLatin1String("DEVICE_BOUND_TO_ANOTHER_WORKSPACE") ||
+                                     code == QLatin1String("DEVICE_IDENTITY_CONFLICT"))) {
+            // The identifier is taken elsewhere: this account gets a new one, tried once.
+            deviceId = co_await DeviceIdentityService::rotateDeviceIdForAccount(phone);
+            body.insert(QStringLiteral("device_id"), deviceId);
+            payload = QVariant(body);
+            answer = co_await send(method, path, HeaderMode::JsonOnly, {}, payload);
+            reply = answer.json();
+        }
+        if (reply.typeId() != QMetaType::QVariantMap)
+            throw std::invalid_argument("FormatException: the answer is not a JSON object");
+        const QVariantMap map = reply.toMap();
+        if (answer.status != 200)
+            co_return map;
+
+        const QVariantMap data = map.value(kData).toMap();
+        if (isTrue(map.value(kSuccess)) && data.contains(QStringLiteral("token"))) {
+            const QString token = data.value(QStringLiteral("token")).toString();
+            co_await setToken(token);
+            if (data.contains(QStringLiteral("accountant"))) {
+                PreferenceStore::instance().setValue(
+                    QStringLiteral("accountant"),
+                    QString::fromUtf8(JsonCodec::encode(data.value(QStringLiteral("accountant")))));
+            }
+        }
+        co_return map;
+    } catch (const std::exception &e) {
+        co_return networkErrorResponse(e);
+    }
+}
+
+QCoro::Task<QVariantMap> ApiService::clientLogin(QString userName, QString password)
+{
+    try {
+        const QString name = convertToEnglishDigits(userName).trimmed().toUpper();
+        QVariantMap body;
+        body.insert(QStringLiteral("username"), name);
+        body.insert(QStringLiteral("password"), password);
+        const QByteArray method = "POST";
+        const QString path = QStringLiteral("/auth/client/login");
+        const std::optional<QVariant> payload = QVariant(body);
+        const Answer answer = co_await send(method, path, HeaderMode::JsonOnly, {}, payload);
+        const QVariantMap map = answer.object();
+        if (answer.status != 200)
+            co_return map;
+        const QVariantMap data = map.value(kData).toMap();
+        if (isTrue(map.value(kSuccess)) && data.contains(QStringLiteral("token"))) {
+            const QString token = data.value(QStringLiteral("token")).toString();
+            co_await setToken(token);
+            if (data.contains(QStringLiteral("client"))) {
+                PreferenceStore::instance().setValue(
+                    QStringLiteral("client"),
+                    QString::fromUtf8(JsonCodec::encode(data.value(QStringLiteral("client")))));
+            }
+        }
+        co_return map;
+    } catch (const std::exception &e) {
+        co_return networkErrorResponse(e);
+    }
+}
+
+QCoro::Task<void> ApiService::logout()
+{
+    co_await clearToken();
+}
+
+QCoro::Task<QVariantMap> ApiService::getClientAccountant()
+{
+    return forward("GET", fixed(QStringLiteral("/clients/my-accountant")),
+                   HeaderMode::Authenticated);
+}
+
+QCoro::Task<LogoutResponse> ApiService::accountantLogout()
+{
+    try {
+        const QByteArray method = "POST";
+        const QString path = QStringLiteral("/auth/accountant/logout");
+        const Answer answer = co_await send(method, path, HeaderMode::Authenticated);
+        if (answer.status != 200)
+            co_return LogoutResponse{false, QStringLiteral("خطا در خروج از سیستم")};
+        const QVariantMap map = answer.object();
+        co_await clearToken();
+        co_return LogoutResponse::fromJson(map);
+    } catch (const std::exception &e) {
+        co_return LogoutResponse{false, friendlyNetworkMessage(QString::fromUtf8(e.what()))};
+    }
+}
+
+QCoro::Task<QVariantMap> ApiService::verifyAccountant2FA(QString code, QString challengeToken,
+                                                         QString userId)
+{
+    try {
+        const QString deviceId = co_await DeviceIdentityService::getDeviceId();
+        QVariantMap body;
+        body.insert(QStringLiteral("user_id"), userId);
+        body.insert(QStringLiteral("token"), code);
+        body.insert(QStringLiteral("two_fa_token"), challengeToken);
+        body.insert(QStringLiteral("device_id"), deviceId);
+        body.insert(QStringLiteral("device_name"), kDeviceName);
+        const QByteArray method = "POST";
+        const QString path = QStringLiteral("/auth/accountant/verify-2fa");
+        const std::optional<QVariant> payload = QVariant(body);
+        const Answer answer = co_await send(method, path, HeaderMode::JsonOnly, {}, payload);
+        const QVariantMap map = answer.object();
+        const QVariantMap data = map.value(kData).toMap();
+        if (answer.status == 200 && isTrue(map.value(kSuccess)) &&
+            data.contains(QStringLiteral("token"))) {
+            const QString token = data.value(QStringLiteral("token")).toString();
+            co_await setToken(token);
+            if (data.contains(QStringLiteral("accountant"))) {
+                PreferenceStore::instance().setValue(
+                    QStringLiteral("accountant"),
+                    QString::fromUtf8(JsonCodec::encode(data.value(QStringLiteral("accountant")))));
+            }
+        }
+        co_return map;
+    } catch (const std::exception &e) {
+        co_return networkErrorResponse(e);
+    }
+}
+
+QCoro::Task<QVariantMap> ApiService::accountantRegister(const QVariantMap &form)
+{
+    QVariantMap body = form;
+    if (body.contains(QStringLiteral("phone_number"))) {
+        body.insert(QStringLiteral("phone_number"),
+                    convertToEnglishDigits(body.value(QStringLiteral("phone_number")).toString()));
+    }
+    return forward("POST", fixed(QStringLiteral("/auth/accountant/register")),
+                   HeaderMode::JsonOnly, {}, body);
+}
+
+QCoro::Task<QVariantMap> ApiService::setupAccountant2FA(const QString &userId,
+                                                        const QString &email)
+{
+    return forward("POST", fixed(QStringLiteral("/auth/two-factor/setup")),
+                   HeaderMode::Authenticated, {},
+                   QVariantMap{{QStringLiteral("user_id"), userId},
+                               {QStringLiteral("user_type"), QStringLiteral("accountant")},
+                               {QStringLiteral("email"), email}});
+}
+
+// ---------------------------------------------------------------------------------------
+// Accountant profile, devices, activity log
+
+QCoro::Task<QVariantMap> ApiService::getAccountantProfile()
+{
+    return forward("GET", fixed(QStringLiteral("/accountant/profile")), HeaderMode::Authenticated);
+}
+
+QCoro::Task<QVariant> ApiService::getAccountantAllowedDevices()
+{
+    try {
+        const QByteArray method = "GET";
+        const QString path = QStringLiteral("/accountant/profile/devices");
+        const Answer answer = co_await send(method, path, HeaderMode::Authenticated);
+        QVariant reply = answer.json();
+        if (reply.typeId() == QMetaType::QVariantMap) {
+            QVariantMap map = reply.toMap();
+            map.insert(QStringLiteral("_http_status"), static_cast<qlonglong>(answer.status));
+            co_return map;
+        }
+        co_return reply;
+    } catch (const std::exception &e) {
+        co_return networkErrorResponse(e);
+    }
+}
+
+QCoro::Task<QVariantMap> ApiService::removeAccountantDevice(const QString &deviceId)
+{
+    return forward(
+        "DELETE", [deviceId] { return QStringLiteral("/accountant/profile/devices/") + seg(deviceId); },
+        HeaderMode::Authenticated);
+}
+
+QCoro::Task<QVariantMap> ApiService::updateAccountantDeviceName(const QString &deviceId,
+                                                                const QString &name)
+{
+    return forward(
+        "PATCH", [deviceId] { return QStringLiteral("/accountant/profile/devices/") + seg(deviceId); },
+        HeaderMode::Authenticated, {}, QVariantMap{{QStringLiteral("device_name"), name}});
+}
+
+QCoro::Task<QVariantMap> ApiService::updateAccountantTomanReceiptScale(qlonglong scale)
+{
+    return forward("PUT", fixed(QStringLiteral("/accountant/profile/receipt-settings")),
+                   HeaderMode::Authenticated, {},
+                   QVariantMap{{QStringLiteral("toman_receipt_scale"), scale}});
+}
+
+QCoro::Task<QVariantMap> ApiService::getAccountantAuditEventTypes()
+{
+    return forward("GET", fixed(QStringLiteral("/accountant/audit-logs/event-types")),
+                   HeaderMode::Authenticated);
+}
+
+QCoro::Task<QVariantMap> ApiService::getAccountantAuditLogStats()
+{
+    return forward("GET", fixed(QStringLiteral("/accountant/audit-logs/stats")),
+                   HeaderMode::Authenticated);
+}
+
+QCoro::Task<QVariantMap> ApiService::getAccountantAuditLogs(int page, const QString &eventType)
+{
+    Query query{{QStringLiteral("page"), QString::number(page)},
+                {QStringLiteral("limit"), QStringLiteral("20")}};
+    if (!eventType.isEmpty())
+        query.append({QStringLiteral("event_type"), eventType});
+    return forward("GET", fixed(QStringLiteral("/accountant/audit-logs")),
+                   HeaderMode::Authenticated, query);
+}
+
+QCoro::Task<QVariantMap> ApiService::approveAccountantDevice(const QString &deviceRecordId)
+{
+    return forward(
+        "POST",
+        [deviceRecordId] {
+            return QStringLiteral("/accountant/profile/devices/") + seg(deviceRecordId) +
+                   QStringLiteral("/approve");
+        },
+        HeaderMode::Authenticated);
+}
+
+QCoro::Task<QVariantMap> ApiService::approveCurrentAccountantDevice()
+{
+    QString deviceId;
+    try {
+        deviceId = co_await DeviceIdentityService::getDeviceId();
+    } catch (const std::exception &e) {
+        co_return networkErrorResponse(e);
+    }
+    QVariantMap body;
+    body.insert(QStringLiteral("device_id"), deviceId);
+    body.insert(QStringLiteral("device_name"), kDeviceName);
+    const QByteArray method = "POST";
+    const PathFn path = fixed(QStringLiteral("/accountant/profile/devices/approve-current"));
+    const std::optional<QVariant> payload = QVariant(body);
+    co_return co_await forward(method, path, HeaderMode::Authenticated, {}, payload);
+}
+
+QCoro::Task<QVariantMap> ApiService::updateAccountantPassword(const QString &currentPassword,
+                                                              const QString &newPassword)
+{
+    return forward("POST", fixed(QStringLiteral("/accountant/change-password")),
+                   HeaderMode::Authenticated, {},
+                   QVariantMap{{QStringLiteral("current_password"), currentPassword},
+                               {QStringLiteral("new_password"), newPassword}});
+}
+
+QCoro::Task<QVariantMap> ApiService::updateAccountantProfile(const QVariantMap &profile)
+{
+    return forward("PUT", fixed(QStringLiteral("/accountant/profile")), HeaderMode::Authenticated,
+                   {}, profile);
+}
+
+QCoro::Task<QVariantMap> ApiService::reauthenticateQuorvelLock(const QString &password,
+                                                               const QString &twoFactorCode)
+{
+    return forward("POST", fixed(QStringLiteral("/accountant/app-lock/reauth")),
+                   HeaderMode::Authenticated, {},
+                   QVariantMap{{QStringLiteral("password"), password},
+                               {QStringLiteral("two_factor_token"), twoFactorCode.trimmed()}});
+}
+
+// ---------------------------------------------------------------------------------------
+// Sessions
+
+QCoro::Task<SessionStatsResponse> ApiService::getSessionStats()
+{
+    try {
+        const QByteArray method = "GET";
+        const QString path = QStringLiteral("/accountant/sessions/stats");
+        const Answer answer = co_await send(method, path, HeaderMode::Authenticated);
+        if (answer.status == 200)
+            co_return SessionStatsResponse::fromJson(answer.object());
+    } catch (const std::exception &) {
+    }
+    co_return SessionStatsResponse{};
+}
+
+QCoro::Task<SessionResponse> ApiService::getAccountantSessions()
+{
+    try {
+        const QByteArray method = "GET";
+        const QString path = QStringLiteral("/accountant/sessions");
+        const Answer answer = co_await send(method, path, HeaderMode::Authenticated);
+        if (answer.status != 200)
+            co_return SessionResponse{false, QStringLiteral("خطا در دریافت sessions"), {}};
+        co_return SessionResponse::fromJson(answer.object());
+    } catch (const std::exception &e) {
+        co_return SessionResponse{false, friendlyNetworkMessage(QString::fromUtf8(e.what())), {}};
+    }
+}
+
+QCoro::Task<LogoutResponse> ApiService::logoutSession(const QString &sessionId)
+{
+    return sessionLogout(
+        [sessionId] {
+            return QStringLiteral("/accountant/sessions/") + seg(sessionId) +
+                   QStringLiteral("/logout");
+        },
+        QStringLiteral("خطا در logout session"));
+}
+
+QCoro::Task<LogoutResponse> ApiService::logoutOtherSessions()
+{
+    return sessionLogout(fixed(QStringLiteral("/accountant/sessions/logout-others")),
+                         QStringLiteral("خطا در logout sessions دیگر"));
+}
+
+// ---------------------------------------------------------------------------------------
+// Clients: portal, password reset, lifecycle
+
+QCoro::Task<QVariantMap> ApiService::getClientDashboard()
+{
+    return status200("GET", fixed(QStringLiteral("/dashboard/client")));
+}
+
+QCoro::Task<QVariantMap> ApiService::getClientTransactions()
+{
+    return status200("GET", fixed(QStringLiteral("/transactions/client/my-transactions")));
+}
+
+QCoro::Task<QVariantMap> ApiService::getClientTransactionNotifications()
+{
+    return status200("GET",
+                     fixed(QStringLiteral(
+                         "/transaction-notifications/client/transaction-notifications")),
+                     {{QStringLiteral("page"), QStringLiteral("1")},
+                      {QStringLiteral("limit"), QStringLiteral("20")}});
+}
+
+QCoro::Task<QVariantMap> ApiService::markTransactionNotificationAsRead(
+    const QString &notificationId)
+{
+    return status200("POST", [notificationId] {
+        return QStringLiteral("/transaction-notifications/client/transaction-notifications/") +
+               seg(notificationId) + QStringLiteral("/read");
+    });
+}
+
+QCoro::Task<QVariantMap> ApiService::resetClientPassword(const QString &clientId,
+                                                         const std::optional<QString> &newPassword,
+                                                         bool useRandomPassword)
+{
+    QVariantMap body{{QStringLiteral("use_random_password"), useRandomPassword}};
+    if (useRandomPassword)
+        body.insert(QStringLiteral("mode"), QStringLiteral("random"));
+    if (newPassword && !newPassword->trimmed().isEmpty())
+        body.insert(QStringLiteral("new_password"), newPassword->trimmed());
+    return forward(
+        "POST",
+        [clientId] {
+            return QStringLiteral("/clients/") + seg(clientId) + QStringLiteral("/reset-password");
+        },
+        HeaderMode::Authenticated, {}, body);
+}
+
+QCoro::Task<QVariantMap> ApiService::getClientArchive()
+{
+    return forward("GET", fixed(QStringLiteral("/client-lifecycle/archive")),
+                   HeaderMode::Authenticated);
+}
+
+QCoro::Task<QVariantMap> ApiService::getClientArchivePreflight(const QString &clientId)
+{
+    return forward(
+        "GET",
+        [clientId] {
+            return QStringLiteral("/client-lifecycle/") + seg(clientId) +
+                   QStringLiteral("/preflight");
+        },
+        HeaderMode::Authenticated);
+}
+
+QCoro::Task<QVariantMap> ApiService::mutateClientLifecycle(const QString &clientId,
+                                                           const QString &action,
+                                                           const QString &commandId,
+                                                           qlonglong expectedRevision,
+                                                           const QString &periodId,
+                                                           const QString &reason)
+{
+    QVariantMap body{{QStringLiteral("command_id"), commandId},
+                     {QStringLiteral("expected_revision"), expectedRevision}};
+    if (!reason.trimmed().isEmpty())
+        body.insert(QStringLiteral("reason"), reason.trimmed());
+    return forward(
+        "POST",
+        [clientId, action, periodId] {
+            QString tail;
+            if (action == QLatin1String("archive-period") || action == QLatin1String("close") ||
+                action == QLatin1String("restore"))
+                tail = action;
+            else if (action == QLatin1String("restore-period"))
+                tail = QStringLiteral("periods/") + seg(periodId) + QStringLiteral("/restore");
+            else
+                throw std::invalid_argument("Unsupported client lifecycle action.");
+            return QStringLiteral("/client-lifecycle/") + seg(clientId) + QLatin1Char('/') + tail;
+        },
+        HeaderMode::Authenticated, {}, body);
+}
+
+QCoro::Task<QVariantMap> ApiService::createClientPurgeGrant(const QString &clientId,
+                                                            const QString &clientNameConfirmation,
+                                                            qlonglong expectedRevision,
+                                                            const QString &password,
+                                                            const QString &twoFactorCode)
+{
+    return forward(
+        "POST",
+        [clientId] {
+            return QStringLiteral("/client-lifecycle/") + seg(clientId) +
+                   QStringLiteral("/purge-grant");
+        },
+        HeaderMode::Authenticated, {},
+        QVariantMap{{QStringLiteral("password"), password},
+                    {QStringLiteral("two_factor_token"), twoFactorCode},
+                    {QStringLiteral("client_name_confirmation"), clientNameConfirmation},
+                    {QStringLiteral("expected_revision"), expectedRevision}});
+}
+
+QCoro::Task<QVariantMap> ApiService::purgeClientAccount(const QString &clientId,
+                                                        const QString &commandId,
+                                                        qlonglong expectedRevision,
+                                                        const QString &purgeGrant)
+{
+    return forward(
+        "POST",
+        [clientId] {
+            return QStringLiteral("/client-lifecycle/") + seg(clientId) + QStringLiteral("/purge");
+        },
+        HeaderMode::Authenticated, {},
+        QVariantMap{{QStringLiteral("purge_grant"), purgeGrant},
+                    {QStringLiteral("command_id"), commandId},
+                    {QStringLiteral("expected_revision"), expectedRevision}});
+}
