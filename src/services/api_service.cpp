@@ -7,12 +7,10 @@
 #include "security/secure_store.h"
 #include "services/device_identity_service.h"
 #include "services/http_transport.h"
+#include "utils/async_completion.h"
 #include "utils/json_codec.h"
 
-#include <QFuture>
-#include <QPromise>
 #include <QUrl>
-#include <qcoro/qcorofuture.h>
 
 #include <memory>
 #include <stdexcept>
@@ -26,7 +24,7 @@ const QString kLegacyTokenPreference = QStringLiteral("token");
 std::optional<QString> g_token;
 // The token load while it runs. Its generation tells a finished load whether it is still
 // the one on record.
-std::optional<QFuture<void>> g_pendingLoad;
+std::optional<AsyncCompletion<void>> g_pendingLoad;
 quint64 g_loadGeneration = 0;
 
 QCoro::Task<void> loadToken()
@@ -43,30 +41,32 @@ QCoro::Task<void> loadToken()
     prefs.remove(kLegacyTokenPreference);
 }
 
-QCoro::Task<void> runLoad(std::shared_ptr<QPromise<void>> promise, quint64 generation)
+QCoro::Task<void> runLoad(AsyncCompletion<void> completion, quint64 generation)
 {
+    std::exception_ptr error;
     try {
         co_await loadToken();
     } catch (...) {
-        promise->setException(std::current_exception());
+        error = std::current_exception();
     }
     if (generation == g_loadGeneration)
         g_pendingLoad.reset();
-    promise->finish();
+    if (error)
+        completion.setError(error);
+    else
+        completion.setValue();
 }
 
-QFuture<void> startTokenLoad()
+AsyncCompletion<void> startTokenLoad()
 {
     if (g_pendingLoad)
         return *g_pendingLoad;
-    auto promise = std::make_shared<QPromise<void>>();
-    promise->start();
-    QFuture<void> future = promise->future();
-    g_pendingLoad = future;
+    AsyncCompletion<void> completion;
+    g_pendingLoad = completion;
     const quint64 generation = ++g_loadGeneration;
-    auto detached = runLoad(promise, generation); // runs on; the future reports its end
+    auto detached = runLoad(completion, generation); // runs on; the completion reports its end
     Q_UNUSED(detached);
-    return future;
+    return completion;
 }
 
 } // namespace
@@ -76,7 +76,7 @@ QFuture<void> startTokenLoad()
 
 QCoro::Task<void> ApiService::initialize()
 {
-    QFuture<void> load = startTokenLoad();
+    const AsyncCompletion<void> load = startTokenLoad();
     co_await load; // rethrows the load's error
 }
 

@@ -120,8 +120,11 @@ QString DeviceIdentityService::accountKey(const QString &account)
 
 QCoro::Task<QString> DeviceIdentityService::getDeviceId()
 {
-    if (g_current)
-        co_return *g_current;
+    if (g_current) {
+        // A copy: QCoro 0.8 moves out of a non-const lvalue given to co_return.
+        const QString current = *g_current;
+        co_return current;
+    }
     if (g_load)
         co_return co_await AsyncCompletion<QString>(*g_load);
     const AsyncCompletion<QString> load;

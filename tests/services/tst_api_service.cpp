@@ -4,7 +4,10 @@
 #include "services/api_service.h"
 #include "services/device_identity_service.h"
 #include "services/http_transport.h"
+#include "support/await_task.h"
+#include "support/task_watch.h"
 #include "support/fake_clock.h"
+#include "support/fake_secure_storage_backend.h"
 #include "support/fake_service.h"
 #include "utils/json_codec.h"
 
@@ -12,47 +15,10 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
-#include <qcoro/qcorotimer.h>
 
 #include <functional>
 
 namespace {
-
-// An in-memory key store; reads pause for a moment so concurrent callers overlap.
-struct MemoryKeyStore
-{
-    QMap<QString, QString> values;
-    bool available = true;
-    int reads = 0;
-};
-
-class MemoryBackend final : public SecureStorageBackend
-{
-public:
-    explicit MemoryBackend(std::shared_ptr<MemoryKeyStore> store) : m_store(std::move(store)) {}
-    QCoro::Task<bool> probeAvailable() override { co_return m_store->available; }
-    QCoro::Task<std::optional<QString>> read(const QString &key) override
-    {
-        ++m_store->reads;
-        co_await QCoro::sleepFor(std::chrono::milliseconds(2));
-        if (!m_store->values.contains(key))
-            co_return std::nullopt;
-        co_return m_store->values.value(key);
-    }
-    QCoro::Task<void> write(const QString &key, const QString &value) override
-    {
-        m_store->values.insert(key, value);
-        co_return;
-    }
-    QCoro::Task<void> remove(const QString &key) override
-    {
-        m_store->values.remove(key);
-        co_return;
-    }
-
-private:
-    std::shared_ptr<MemoryKeyStore> m_store;
-};
 
 QString offline()
 {
@@ -259,7 +225,7 @@ class tst_ApiService : public QObject
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<PreferenceStore> m_prefs;
-    std::shared_ptr<MemoryKeyStore> m_keys;
+    std::shared_ptr<FakeSecureStorageBackend::Control> m_keys;
     std::unique_ptr<FakeService> m_service;
 
     PreferenceStore &prefs() { return *m_prefs; }
@@ -275,10 +241,7 @@ private Q_SLOTS:
         m_dir = std::make_unique<QTemporaryDir>();
         m_prefs = std::make_unique<PreferenceStore>(m_dir->filePath("prefs.ini"));
         PreferenceStore::setInstance(m_prefs.get());
-        m_keys = std::make_shared<MemoryKeyStore>();
-        auto keys = m_keys;
-        SecureStore::resetForTesting();
-        SecureStore::setBackendFactory([keys] { return std::make_unique<MemoryBackend>(keys); });
+        m_keys = FakeSecureStorageBackend::install();
         DeviceIdentityService::resetForTesting();
         ApiService::resetForTesting();
         m_service = std::make_unique<FakeService>();
@@ -313,7 +276,7 @@ private Q_SLOTS:
     {
         prefs().setValue("token", "legacy");
         QCoro::waitFor(ApiService::setToken("tok-1"));
-        QCOMPARE(m_keys->values.value("auth_token_v1"), QString("tok-1"));
+        QCOMPARE(m_keys->entries.value("auth_token_v1"), QString("tok-1"));
         QVERIFY(!prefs().contains("token"));
 
         const auto headers = QCoro::waitFor(ApiService::authenticatedHeaders());
@@ -328,7 +291,9 @@ private Q_SLOTS:
 
     void headersLoadTheStoredTokenOnce()
     {
-        m_keys->values.insert("auth_token_v1", "stored");
+        m_keys->entries.insert("auth_token_v1", "stored");
+        deviceId(); // its own key-store reads are not the ones counted here
+        m_keys->reads = 0;
         const auto headers = QCoro::waitFor(ApiService::authenticatedHeaders());
         QCOMPARE(headers.value("Authorization"), QString("Bearer stored"));
         QCOMPARE(m_keys->reads, 1);
@@ -356,7 +321,7 @@ private Q_SLOTS:
         QFETCH(QVariant, legacy);
         QFETCH(QVariant, expected);
         if (secure.isValid())
-            m_keys->values.insert("auth_token_v1", secure.toString());
+            m_keys->entries.insert("auth_token_v1", secure.toString());
         if (legacy.isValid())
             prefs().setValue("token", legacy.toString());
 
@@ -364,24 +329,21 @@ private Q_SLOTS:
         QCOMPARE(token.has_value() && !token->isEmpty(), expected.isValid());
         if (expected.isValid()) {
             QCOMPARE(*token, expected.toString());
-            QCOMPARE(m_keys->values.value("auth_token_v1"), expected.toString());
+            QCOMPARE(m_keys->entries.value("auth_token_v1"), expected.toString());
         }
         QVERIFY(!prefs().contains("token"));
     }
 
     void failedLoadKeepsLegacyTokenAndAnswersConnectionError()
     {
-        m_keys->available = false;
+        m_keys->unavailable = true;
         prefs().setValue("token", "old");
-        // QCoro::waitFor does not hand exceptions on, so the coroutine catches its own.
-        const bool threw = QCoro::waitFor([]() -> QCoro::Task<bool> {
-            try {
-                co_await ApiService::getStoredToken();
-            } catch (const SecureStorageUnavailable &) {
-                co_return true;
-            }
-            co_return false;
-        }());
+        bool threw = false;
+        try {
+            TestAwait::wait(ApiService::getStoredToken());
+        } catch (const SecureStorageUnavailable &) {
+            threw = true;
+        }
         QVERIFY(threw);
         QCOMPARE(prefs().string("token"), QString("old"));
 
@@ -392,11 +354,17 @@ private Q_SLOTS:
 
     void concurrentInitializeSharesOneLoad()
     {
-        m_keys->values.insert("auth_token_v1", "t");
-        auto first = ApiService::initialize();
-        auto second = ApiService::initialize();
-        QCoro::waitFor(std::move(first));
-        QCoro::waitFor(std::move(second));
+        m_keys->entries.insert("auth_token_v1", "t");
+        TestAwait::wait(SecureStore::instance());
+        m_keys->reads = 0;
+        m_keys->hang = true;
+        auto first = watchTask(ApiService::initialize());
+        auto second = watchTask(ApiService::initialize());
+        QTest::qWait(10);
+        QVERIFY(!first->done && !second->done);
+        m_keys->hang = false;
+        m_keys->release();
+        QTRY_VERIFY(first->done && second->done);
         QCOMPARE(m_keys->reads, 1);
         // A finished load is forgotten: the next call reads the store again.
         QCoro::waitFor(ApiService::initialize());
@@ -411,7 +379,7 @@ private Q_SLOTS:
         prefs().setValue("client", "{}");
         prefs().setValue("userType", "accountant");
         QCoro::waitFor(ApiService::logout());
-        QVERIFY(!m_keys->values.contains("auth_token_v1"));
+        QVERIFY(!m_keys->entries.contains("auth_token_v1"));
         QVERIFY(!prefs().contains("token"));
         QVERIFY(!prefs().contains("accountant"));
         QVERIFY(!prefs().contains("client"));
@@ -538,7 +506,7 @@ private Q_SLOTS:
 
         const QString token = reply.value("data").toMap().value("token").toString();
         QVERIFY(service().isTokenActive(token));
-        QCOMPARE(m_keys->values.value("auth_token_v1"), token);
+        QCOMPARE(m_keys->entries.value("auth_token_v1"), token);
         QCOMPARE(*QCoro::waitFor(ApiService::getStoredToken()), token);
         QCOMPARE(JsonCodec::decodeObject(prefs().string("accountant").toUtf8()).value("id").toString(), id);
 
@@ -555,7 +523,7 @@ private Q_SLOTS:
         const QVariantMap reply = QCoro::waitFor(ApiService::accountantLogin("0799123456", "wrong"));
         QCOMPARE(reply.value("success"), QVariant(false));
         QCOMPARE(reply.value("code").toString(), QString("INVALID_CREDENTIALS"));
-        QVERIFY(m_keys->values.isEmpty() || !m_keys->values.contains("auth_token_v1"));
+        QVERIFY(m_keys->entries.isEmpty() || !m_keys->entries.contains("auth_token_v1"));
         QVERIFY(!prefs().contains("accountant"));
     }
 
@@ -605,7 +573,7 @@ private Q_SLOTS:
         if (expectedRequests == 1 || secondAlsoConflicts)
             QCOMPARE(reply, conflict);
         else
-            QCOMPARE(m_keys->values.value("auth_token_v1"), QString("t2"));
+            QCOMPARE(m_keys->entries.value("auth_token_v1"), QString("t2"));
     }
 
     void clientSignInNormalisesUserName()
@@ -632,14 +600,14 @@ private Q_SLOTS:
         service().setTwoFactorCode(id, "654321");
         const QVariantMap challenge = QCoro::waitFor(ApiService::accountantLogin("0799123456", "secret"));
         QVERIFY(ApiService::isTrue(challenge.value("requires_2fa")));
-        QVERIFY(!m_keys->values.contains("auth_token_v1"));
+        QVERIFY(!m_keys->entries.contains("auth_token_v1"));
 
         const QString userId = challenge.value("user_id").toString();
         const QString challengeToken = challenge.value("two_fa_token").toString();
         const QVariantMap wrong =
             QCoro::waitFor(ApiService::verifyAccountant2FA("000000", challengeToken, userId));
         QCOMPARE(wrong.value("success"), QVariant(false));
-        QVERIFY(!m_keys->values.contains("auth_token_v1"));
+        QVERIFY(!m_keys->entries.contains("auth_token_v1"));
 
         const QVariantMap done =
             QCoro::waitFor(ApiService::verifyAccountant2FA("654321", challengeToken, userId));
@@ -650,7 +618,7 @@ private Q_SLOTS:
         QCOMPARE(r.jsonObject().value("device_id").toString(), deviceId());
         QCOMPARE(r.jsonObject().value("device_name").toString(), QString("Windows computer"));
         QCOMPARE(r.jsonObject().value("token").toString(), QString("654321"));
-        QCOMPARE(m_keys->values.value("auth_token_v1"), done.value("data").toMap().value("token").toString());
+        QCOMPARE(m_keys->entries.value("auth_token_v1"), done.value("data").toMap().value("token").toString());
         QVERIFY(prefs().contains("accountant"));
     }
 
@@ -659,7 +627,7 @@ private Q_SLOTS:
         service().on("POST", "/api/auth/accountant/verify-2fa",
                      FakeReply::json(QVariantMap{{"success", false}, {"data", QVariantMap{{"token", "x"}}}}));
         QCoro::waitFor(ApiService::verifyAccountant2FA("1", "c", "u"));
-        QVERIFY(!m_keys->values.contains("auth_token_v1"));
+        QVERIFY(!m_keys->entries.contains("auth_token_v1"));
         QVERIFY(!prefs().contains("accountant"));
     }
 
@@ -674,13 +642,13 @@ private Q_SLOTS:
         LogoutResponse failed = QCoro::waitFor(ApiService::accountantLogout());
         QVERIFY(!failed.success);
         QCOMPARE(failed.message, QString::fromUtf8("خطا در خروج از سیستم"));
-        QCOMPARE(m_keys->values.value("auth_token_v1"), token);
+        QCOMPARE(m_keys->entries.value("auth_token_v1"), token);
 
         service().clearRoutes();
         LogoutResponse ok = QCoro::waitFor(ApiService::accountantLogout());
         QVERIFY(ok.success);
         QVERIFY(!service().isTokenActive(token));
-        QVERIFY(!m_keys->values.contains("auth_token_v1"));
+        QVERIFY(!m_keys->entries.contains("auth_token_v1"));
         QVERIFY(!prefs().contains("accountant"));
     }
 

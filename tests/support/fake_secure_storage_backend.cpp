@@ -30,8 +30,11 @@ QCoro::Task<std::optional<QString>> FakeSecureStorageBackend::read(const QString
     auto control = m_control;
     co_await enter();
     ++control->reads;
-    if (key == QLatin1String("_ss_probe") && control->probeAnswer)
-        co_return control->probeAnswer;
+    if (key == QLatin1String("_ss_probe") && control->probeAnswer) {
+        // A copy: QCoro 0.8 moves out of a non-const lvalue given to co_return.
+        const std::optional<QString> answer = control->probeAnswer;
+        co_return answer;
+    }
     if (!control->entries.contains(key))
         co_return std::nullopt;
     co_return control->entries.value(key);
