@@ -4,7 +4,6 @@
 #include "services/api_service.h"
 #include "services/device_identity_service.h"
 #include "services/http_transport.h"
-#include "support/await_task.h"
 #include "support/task_watch.h"
 #include "support/fake_clock.h"
 #include "support/fake_secure_storage_backend.h"
@@ -340,7 +339,7 @@ private Q_SLOTS:
         prefs().setValue("token", "old");
         bool threw = false;
         try {
-            TestAwait::wait(ApiService::getStoredToken());
+            awaitTask(ApiService::getStoredToken());
         } catch (const SecureStorageUnavailable &) {
             threw = true;
         }
@@ -355,7 +354,7 @@ private Q_SLOTS:
     void concurrentInitializeSharesOneLoad()
     {
         m_keys->entries.insert("auth_token_v1", "t");
-        TestAwait::wait(SecureStore::instance());
+        awaitTask(SecureStore::instance());
         m_keys->reads = 0;
         m_keys->hang = true;
         auto first = watchTask(ApiService::initialize());
