@@ -1,0 +1,179 @@
+#include "widgets/dashboard_embedded_destination.h"
+
+#include "utils/app_colors.h"
+#include "utils/app_elevation.h"
+#include "utils/theme_style.h"
+#include "widgets/app_theme_applier.h"
+#include "widgets/content_width.h"
+#include "widgets/windows_text_selection_scope.h"
+
+#include <QFrame>
+#include <QGraphicsDropShadowEffect>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+const char *kRouteProperty = "routeName";
+constexpr int kMaxWidth = 720;
+constexpr int kRadius = 16;
+} // namespace
+
+DashboardEmbeddedDestination::DashboardEmbeddedDestination(const QString &destinationId,
+                                                           Builder builder,
+                                                           std::function<void()> onBack,
+                                                           QWidget *parent)
+    : QWidget(parent), m_destinationId(destinationId), m_builder(std::move(builder)),
+      m_onBack(std::move(onBack))
+{
+    setObjectName(QStringLiteral("dashboardEmbeddedDestination"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 12, 0, 12);
+    m_card = new QFrame;
+    m_card->setObjectName(QStringLiteral("dashboardDestinationCard"));
+    auto *cardLayout = new QVBoxLayout(m_card);
+    cardLayout->setContentsMargins(1, 1, 1, 1);
+    const AppTheme &theme = AppThemeApplier::current();
+    m_card->setStyleSheet(QStringLiteral("QFrame#dashboardDestinationCard { background: %1;"
+                                         " border: 1px solid %2; border-radius: %3px; }")
+                              .arg(cssColor(theme.scheme.surface),
+                                   cssColor(AppColors::borderThemed(theme.brightness)))
+                              .arg(kRadius));
+    const BoxShadow main = AppElevation::card(theme.brightness).first();
+    auto *shadow = new QGraphicsDropShadowEffect(m_card);
+    shadow->setColor(main.colour);
+    shadow->setOffset(main.offset);
+    shadow->setBlurRadius(main.blurRadius);
+    m_card->setGraphicsEffect(shadow);
+    outer->addWidget(new CenteredContent(m_card, kMaxWidth), 1);
+    startStack();
+}
+
+void DashboardEmbeddedDestination::startStack()
+{
+    ++m_generation;
+    if (m_stack) {
+        m_stack->hide();
+        m_stack->deleteLater();
+    }
+    m_stack = new QStackedWidget(m_card);
+    m_stack->setObjectName(QStringLiteral("dashboard-destination-") + m_destinationId);
+    m_card->layout()->addWidget(m_stack);
+
+    auto *base = new QWidget;
+    base->setObjectName(kBaseRouteName);
+    base->setProperty(kRouteProperty, kBaseRouteName);
+    base->setAutoFillBackground(true);
+    QPalette palette = base->palette();
+    palette.setColor(QPalette::Window, AppThemeApplier::current().scaffoldBackground);
+    base->setPalette(palette);
+    m_stack->addWidget(base);
+
+    m_stack->addWidget(buildScreen(m_destinationId, QVariant()));
+    m_stack->setCurrentIndex(1);
+    clipCard();
+}
+
+QWidget *DashboardEmbeddedDestination::buildScreen(const QString &routeName,
+                                                   const QVariant &arguments)
+{
+    QWidget *screen = m_builder ? m_builder(routeName, arguments) : new QWidget;
+    auto *scope = new WindowsTextSelectionScope(screen);
+    scope->setProperty(kRouteProperty, routeName);
+    return scope;
+}
+
+void DashboardEmbeddedDestination::setDestination(const QString &destinationId, Builder builder,
+                                                  std::function<void()> onBack)
+{
+    m_builder = std::move(builder);
+    m_onBack = std::move(onBack);
+    if (destinationId == m_destinationId)
+        return;
+    m_destinationId = destinationId;
+    startStack();
+}
+
+DashboardEmbeddedDestination *DashboardEmbeddedDestination::of(const QWidget *widget)
+{
+    for (QWidget *w = widget ? widget->parentWidget() : nullptr; w; w = w->parentWidget()) {
+        if (auto *area = qobject_cast<DashboardEmbeddedDestination *>(w))
+            return area;
+    }
+    return nullptr;
+}
+
+void DashboardEmbeddedDestination::pushNamed(const QString &routeName, const QVariant &arguments)
+{
+    QWidget *page = buildScreen(routeName, arguments);
+    m_stack->addWidget(page);
+    m_stack->setCurrentWidget(page);
+}
+
+void DashboardEmbeddedDestination::push(QWidget *page, const QString &routeName)
+{
+    page->setProperty(kRouteProperty, routeName);
+    m_stack->addWidget(page);
+    m_stack->setCurrentWidget(page);
+}
+
+bool DashboardEmbeddedDestination::pop()
+{
+    const int top = m_stack->count() - 1;
+    if (top <= 0)
+        return false;
+    QWidget *page = m_stack->widget(top);
+    m_stack->removeWidget(page);
+    page->deleteLater();
+    m_stack->setCurrentIndex(top - 1);
+    if (top == 1) {
+        // The destination's own screen was left: tell the dashboard after this frame, if the
+        // base page is still the one shown by then.
+        const quint64 generation = m_generation;
+        QTimer::singleShot(0, this, [this, generation] {
+            if (generation == m_generation && m_stack->currentIndex() == 0 && m_onBack)
+                m_onBack();
+        });
+    }
+    return true;
+}
+
+int DashboardEmbeddedDestination::depth() const
+{
+    return m_stack->count() - 1;
+}
+
+QWidget *DashboardEmbeddedDestination::currentPage() const
+{
+    return m_stack->currentWidget();
+}
+
+QString DashboardEmbeddedDestination::currentRouteName() const
+{
+    const QWidget *page = currentPage();
+    return page ? page->property(kRouteProperty).toString() : QString();
+}
+
+void DashboardEmbeddedDestination::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), AppThemeApplier::current().scaffoldBackground);
+}
+
+void DashboardEmbeddedDestination::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    QTimer::singleShot(0, this, [this] { clipCard(); });
+}
+
+void DashboardEmbeddedDestination::clipCard()
+{
+    // The pages are clipped to the rounded card.
+    if (!m_stack || m_stack->size().isEmpty())
+        return;
+    QPainterPath path;
+    path.addRoundedRect(QRectF(m_stack->rect()), kRadius - 1, kRadius - 1);
+    m_stack->setMask(QRegion(path.toFillPolygon().toPolygon()));
+}

@@ -1,0 +1,105 @@
+#include "support/widget_test_support.h"
+#include "widgets/dashboard_embedded_destination.h"
+#include "widgets/windows_text_selection_scope.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QStackedWidget>
+#include <QTest>
+
+class tst_DashboardEmbeddedDestination : public QObject
+{
+    Q_OBJECT
+private:
+    int m_backs = 0;
+    QStringList m_built;
+
+    DashboardEmbeddedDestination::Builder builder(const QString &kind)
+    {
+        return [this, kind](const QString &route, const QVariant &args) -> QWidget * {
+            m_built.append(kind + ":" + route + ":" + args.toString());
+            auto *label = new QLabel(kind);
+            label->setObjectName("screen");
+            return label;
+        };
+    }
+
+private Q_SLOTS:
+    void initTestCase() { WidgetTestSupport::prepareApplication(); }
+    void init()
+    {
+        m_backs = 0;
+        m_built.clear();
+    }
+
+    void leavingTheScreenTellsTheDashboardAfterTheFrame()
+    {
+        DashboardEmbeddedDestination area("mobile-clients", builder("clients"),
+                                          [this] { ++m_backs; });
+        area.resize(900, 600);
+        area.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&area));
+        QCOMPARE(area.stack()->objectName(),
+                 QStringLiteral("dashboard-destination-mobile-clients"));
+        QCOMPARE(area.depth(), 1);
+        QCOMPARE(area.currentRouteName(), QStringLiteral("mobile-clients"));
+        QVERIFY(qobject_cast<WindowsTextSelectionScope *>(area.currentPage()));
+        QCOMPARE(m_built, QStringList{"clients:mobile-clients:"});
+        // Framed: centred and at most 720 wide.
+        auto *card = area.findChild<QWidget *>("dashboardDestinationCard");
+        QCOMPARE(card->width(), 720);
+
+        auto *screen = area.currentPage()->findChild<QLabel *>("screen");
+        QCOMPARE(DashboardEmbeddedDestination::of(screen), &area);
+        QVERIFY(area.pop());
+        QCOMPARE(m_backs, 0); // not during the pop itself
+        QTRY_COMPARE(m_backs, 1);
+        QTest::qWait(10);
+        QCOMPARE(m_backs, 1);
+        QVERIFY(!area.pop()); // only the base page is left
+    }
+
+    void pagesOpenedOnTopDoNotReachTheDashboard()
+    {
+        DashboardEmbeddedDestination area("mobile-transactions", builder("tx"),
+                                          [this] { ++m_backs; });
+        area.show();
+        area.push(new QLabel("details"), "/details");
+        QCOMPARE(area.depth(), 2);
+        area.pushNamed("/transactions", QVariant("filter"));
+        QCOMPARE(area.depth(), 3);
+        QCOMPARE(area.currentRouteName(), QStringLiteral("/transactions"));
+        QCOMPARE(m_built.last(), QStringLiteral("tx:/transactions:filter")); // a second copy
+        area.pop();
+        area.pop();
+        QTest::qWait(10);
+        QCOMPARE(m_backs, 0);
+        QCOMPARE(area.currentRouteName(), QStringLiteral("mobile-transactions"));
+    }
+
+    void anotherIdentifierStartsAFreshStack()
+    {
+        DashboardEmbeddedDestination area("mobile-clients", builder("clients"),
+                                          [this] { ++m_backs; });
+        area.show();
+        area.push(new QLabel("details"), "/details");
+        QPointer<QWidget> firstScreen = area.stack()->widget(1);
+
+        area.setDestination("mobile-clients", builder("clients"), [this] { ++m_backs; });
+        QCOMPARE(area.depth(), 2); // the same identifier keeps its stack
+        QCOMPARE(m_built.size(), 1);
+
+        area.setDestination("mobile-transactions", builder("tx"), [this] { ++m_backs; });
+        QCOMPARE(area.depth(), 1);
+        QCOMPARE(area.stack()->objectName(),
+                 QStringLiteral("dashboard-destination-mobile-transactions"));
+        area.setDestination("mobile-clients", builder("clients"), [this] { ++m_backs; });
+        QCOMPARE(area.depth(), 1);
+        QCOMPARE(m_built.size(), 3);
+        QTRY_VERIFY(!firstScreen); // the first stack's screen is gone
+        QVERIFY(area.stack()->widget(1) != nullptr);
+    }
+};
+
+QTEST_MAIN(tst_DashboardEmbeddedDestination)
+#include "tst_dashboard_embedded_destination.moc"
