@@ -1,0 +1,277 @@
+#include "l10n/app_localizations.h"
+#include "platform/preference_store.h"
+#include "platform/system_appearance.h"
+#include "screens/accountant_settings_screen.h"
+#include "support/fake_clock.h"
+#include "support/fake_url_launcher.h"
+#include "support/widget_test_support.h"
+#include "widgets/app_message.h"
+#include "widgets/bottom_sheet.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QVBoxLayout>
+
+namespace {
+
+class FixedAppearance final : public SystemAppearance
+{
+public:
+    Brightness brightness() const override { return Brightness::light; }
+};
+
+template <typename T> T *visible(QWidget *window, const QString &name = QString())
+{
+    for (auto *w : window->findChildren<T *>(name))
+        if (w->isVisible())
+            return w;
+    return nullptr;
+}
+
+QString subtitleOf(QWidget *root, const QString &row)
+{
+    auto *widget = root->findChild<QWidget *>(row);
+    return widget ? widget->findChild<QLabel *>("settingsRowSubtitle")->text() : QString();
+}
+
+void tap(QWidget *root, const QString &name)
+{
+    auto *button = root->findChild<QAbstractButton *>(name);
+    QVERIFY2(button, qPrintable(name));
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(20, button->height() / 2));
+}
+
+} // namespace
+
+class tst_AccountantSettingsScreen : public QObject
+{
+    Q_OBJECT
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<PreferenceStore> m_store;
+    FixedAppearance m_appearance;
+    FakeClock m_clock;
+    FakeUrlLauncher m_launcher;
+    std::unique_ptr<LocaleProvider> m_locale;
+    std::unique_ptr<ThemeProvider> m_theme;
+    std::unique_ptr<QWidget> m_window;
+    AccountantSettingsScreen *m_screen = nullptr;
+    QStringList m_opened;
+
+    void makeScreen(bool withCallback)
+    {
+        m_window = std::make_unique<QWidget>();
+        m_window->resize(800, 900);
+        auto *layout = new QVBoxLayout(m_window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        m_screen = new AccountantSettingsScreen(
+            m_locale.get(), m_theme.get(),
+            withCallback ? std::function<void(const QString &)>(
+                               [this](const QString &path) { m_opened.append(path); })
+                         : std::function<void(const QString &)>());
+        layout->addWidget(m_screen);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        WidgetTestSupport::prepareApplication();
+        Clock::setInstance(&m_clock);
+        UrlLauncher::setInstance(&m_launcher);
+    }
+    void cleanupTestCase()
+    {
+        Clock::setInstance(nullptr);
+        UrlLauncher::setInstance(nullptr);
+        PreferenceStore::setInstance(nullptr);
+    }
+    void init()
+    {
+        m_store = std::make_unique<PreferenceStore>(m_dir.filePath("prefs.ini"));
+        for (const QString &key : m_store->keys())
+            m_store->remove(key);
+        PreferenceStore::setInstance(m_store.get());
+        m_locale = std::make_unique<LocaleProvider>(QStringLiteral("en-US"));
+        m_theme = std::make_unique<ThemeProvider>(nullptr, m_store.get(), &m_appearance);
+        AppThemeApplier::follow(m_theme.get());
+        m_launcher = FakeUrlLauncher();
+        m_opened.clear();
+    }
+    void cleanup()
+    {
+        m_clock.advance(AppMessage::kDisplayMs);
+        m_window.reset();
+        m_theme.reset();
+        m_locale.reset();
+        AppThemeApplier::apply(ThemeProvider::lightTheme());
+    }
+
+    void routeEntriesOpenTheirPaths()
+    {
+        makeScreen(true);
+        QSignalSpy requested(m_screen, &AccountantSettingsScreen::routeRequested);
+        tap(m_screen, "settings-backup");
+        tap(m_screen, "settings-profile");
+        tap(m_screen, "settings-sync");
+        tap(m_screen, "settings-archive");
+        tap(m_screen, "settings-lock");
+        tap(m_screen, "settings-notifications");
+        QCOMPARE(m_opened,
+                 (QStringList{"/accountant-backup", "/accountant-profile", "/sync-center",
+                              "/client-archive", "/quorvel-lock", "/notification-preferences"}));
+        QCOMPARE(requested.count(), 0); // nothing pushed on the navigator
+
+        makeScreen(false);
+        QSignalSpy pushed(m_screen, &AccountantSettingsScreen::routeRequested);
+        tap(m_screen, "settings-backup");
+        QCOMPARE(pushed.count(), 1);
+        QCOMPARE(pushed.first().first().toString(), QStringLiteral("/accountant-backup"));
+    }
+
+    void appearanceFollowsAndTogglesTheTheme()
+    {
+        m_store->setValue(ThemeProvider::kPreferenceKey, 0); // system mode
+        m_theme = std::make_unique<ThemeProvider>(nullptr, m_store.get(), &m_appearance);
+        AppThemeApplier::follow(m_theme.get());
+        QCoreApplication::processEvents();
+        QCOMPARE(m_theme->themeMode(), ThemeMode::system);
+        makeScreen(true);
+        QCOMPARE(subtitleOf(m_screen, "settings-appearance"), QStringLiteral("Light mode"));
+        auto *toggle = m_screen->findChild<QAbstractButton *>("settings-appearance-switch");
+        QVERIFY(!toggle->isChecked());
+
+        tap(m_screen, "settings-appearance"); // a tap on the row turns dark on
+        QCOMPARE(m_theme->themeMode(), ThemeMode::dark);
+        QCOMPARE(m_store->value(ThemeProvider::kPreferenceKey).toInt(), 2);
+        QTRY_COMPARE(subtitleOf(m_screen, "settings-appearance"), QStringLiteral("Dark mode"));
+        toggle = m_screen->findChild<QAbstractButton *>("settings-appearance-switch");
+        QTRY_VERIFY(toggle && toggle->isVisible() && toggle->isChecked());
+        QVERIFY(AppThemeApplier::current().isDark());
+
+        QTest::mouseClick(toggle, Qt::LeftButton); // the switch off stores the light theme
+        QCOMPARE(m_theme->themeMode(), ThemeMode::light);
+        QCOMPARE(m_store->value(ThemeProvider::kPreferenceKey).toInt(), 1);
+    }
+
+    void languagePickerMarksTheCurrentChoiceAndSetsANewOne()
+    {
+        makeScreen(true);
+        QCOMPARE(subtitleOf(m_screen, "settings-language"), QStringLiteral("Use device language"));
+        tap(m_screen, "settings-language");
+        auto *sheet = visible<BottomSheet>(m_window.get(), "languageSheet");
+        QVERIFY(sheet);
+        QVERIFY(sheet->findChild<QWidget *>("language-system")
+                    ->findChild<QLabel *>("settingsRowTrailing"));
+        QVERIFY(!sheet->findChild<QWidget *>("language-dari")
+                     ->findChild<QLabel *>("settingsRowTrailing"));
+        QCOMPARE(sheet->findChild<QWidget *>("language-dari")
+                     ->findChild<QLabel *>("settingsRowTitle")
+                     ->text(),
+                 QString::fromUtf8("دری"));
+        tap(sheet, "language-pashto");
+        QTRY_COMPARE(m_locale->language(), AppLanguage::pashto);
+        QCOMPARE(m_store->string(LocaleProvider::kPreferenceKey), QStringLiteral("pashto"));
+        // The screen now reads Pashto; the language names stay as they are.
+        QTRY_COMPARE(subtitleOf(m_screen, "settings-language"), QString::fromUtf8("پښتو"));
+        tap(m_screen, "settings-language");
+        sheet = visible<BottomSheet>(m_window.get(), "languageSheet");
+        QVERIFY(sheet);
+        QCOMPARE(sheet->findChild<QWidget *>("language-english")
+                     ->findChild<QLabel *>("settingsRowTitle")
+                     ->text(),
+                 QStringLiteral("English"));
+        // Dismissed by a tap outside: nothing changes.
+        QTest::mouseClick(m_window->findChild<QWidget *>("modalBarrier"), Qt::LeftButton, {},
+                          QPoint(5, 5));
+        QTRY_VERIFY(!visible<BottomSheet>(m_window.get(), "languageSheet"));
+        QCOMPARE(m_locale->language(), AppLanguage::pashto);
+    }
+
+    void supportLinksGoThroughTheLauncher_data()
+    {
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<QString>("scheme");
+        QTest::newRow("phone") << "support-phone"
+                               << "tel";
+        QTest::newRow("whatsapp") << "support-whatsapp"
+                                  << "https";
+        QTest::newRow("telegram") << "support-telegram"
+                                  << "https";
+        QTest::newRow("email") << "support-email"
+                               << "mailto";
+        QTest::newRow("website") << "support-website"
+                                 << "https";
+    }
+    void supportLinksGoThroughTheLauncher()
+    {
+        QFETCH(QString, row);
+        QFETCH(QString, scheme);
+        makeScreen(true);
+        tap(m_screen, "settings-support");
+        auto *sheet = visible<BottomSheet>(m_window.get(), "supportSheet");
+        QVERIFY(sheet);
+        tap(sheet, row);
+        QCOMPARE(m_launcher.opened.size(), 1);
+        QCOMPARE(m_launcher.opened.first().scheme(), scheme);
+        QVERIFY(!visible<AppMessageBar>(m_window.get()));
+        if (row == "support-phone")
+            QVERIFY(m_launcher.opened.first().toString().startsWith("tel:+"));
+        if (row == "support-whatsapp")
+            QVERIFY(!m_launcher.opened.first().toString().contains('+'));
+        tap(sheet, "supportSheetClose");
+        QTRY_VERIFY(!visible<BottomSheet>(m_window.get(), "supportSheet"));
+    }
+
+    void aLinkThatCannotOpenShowsTheFailureText_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("reports failure") << int(FakeUrlLauncher::Mode::fail);
+        QTest::newRow("throws") << int(FakeUrlLauncher::Mode::raise);
+    }
+    void aLinkThatCannotOpenShowsTheFailureText()
+    {
+        QFETCH(int, mode);
+        m_launcher.mode = FakeUrlLauncher::Mode(mode);
+        makeScreen(true);
+        tap(m_screen, "settings-support");
+        auto *sheet = visible<BottomSheet>(m_window.get(), "supportSheet");
+        tap(sheet, "support-email");
+        auto *bar = visible<AppMessageBar>(m_window.get());
+        QVERIFY(bar);
+        QCOMPARE(bar->text(), QStringLiteral("Could not open this link. Please try again."));
+        m_clock.advance(AppMessage::kDisplayMs); // it disappears by itself
+        QVERIFY(!visible<AppMessageBar>(m_window.get()));
+    }
+
+    void dariLayout()
+    {
+        m_locale = std::make_unique<LocaleProvider>(QStringLiteral("fa-AF"));
+        makeScreen(true);
+        m_window->setLayoutDirection(Qt::RightToLeft);
+        m_window->setLocale(m_locale->locale());
+        QCOMPARE(m_screen->findChild<QLabel *>("settingsTitle")->text(),
+                 QString::fromUtf8("تنظیمات"));
+        QCOMPARE(subtitleOf(m_screen, "settings-language"),
+                 AppLocalizations::lookup(m_locale->locale())->useDeviceLanguage());
+        WidgetTestSupport::saveScreenshot(m_window.get(), "accountant_settings_fa");
+        tap(m_screen, "settings-support");
+        auto *sheet = visible<BottomSheet>(m_window.get(), "supportSheet");
+        // Contact values read left to right, aligned left, also in Dari.
+        auto *value = sheet->findChild<QWidget *>("support-phone")
+                          ->findChild<QLabel *>("settingsRowSubtitle");
+        QVERIFY(value->alignment().testFlag(Qt::AlignLeft));
+        QCOMPARE(value->layoutDirection(), Qt::LeftToRight);
+        WidgetTestSupport::saveScreenshot(sheet, "support_sheet_fa");
+    }
+};
+
+QTEST_MAIN(tst_AccountantSettingsScreen)
+#include "tst_accountant_settings_screen.moc"
