@@ -55,8 +55,11 @@ QCoro::Task<SecureStore *> SecureStore::instance()
 {
     if (g_store)
         co_return g_store.get();
-    if (g_creation)
-        co_return co_await AsyncCompletion<SecureStore *>(*g_creation);
+    if (g_creation) {
+        // Named, not a temporary inside co_await (GCC 12 may destroy those twice).
+        const AsyncCompletion<SecureStore *> running = *g_creation;
+        co_return co_await running;
+    }
     // Keep our own handle: the shared record is cleared when the creation ends.
     const AsyncCompletion<SecureStore *> creation;
     g_creation = creation;
@@ -70,8 +73,9 @@ QCoro::Task<void> SecureStore::create(quint64 creationId, AsyncCompletion<Secure
         auto backend = g_factory ? g_factory() : std::make_unique<PlatformSecureStorageBackend>();
         bool available = false;
         try {
-            available = co_await Timeout::bounded(backend->probeAvailable(), kTimeoutMs,
-                                                  QStringLiteral("secure storage probe"));
+            QCoro::Task<bool> probe = Timeout::bounded(backend->probeAvailable(), kTimeoutMs,
+                                                       QStringLiteral("secure storage probe"));
+            available = co_await probe;
         } catch (...) {
             available = false;
         }
@@ -97,8 +101,9 @@ QCoro::Task<std::optional<QString>> SecureStore::read(const QString &key)
         throw SecureStorageUnavailable(QStringLiteral(
             "Secure storage is not available on this platform; cannot read secret."));
     }
-    co_return co_await Timeout::bounded(m_backend->read(key), kTimeoutMs,
-                                        QStringLiteral("secure storage read"));
+    QCoro::Task<std::optional<QString>> call =
+        Timeout::bounded(m_backend->read(key), kTimeoutMs, QStringLiteral("secure storage read"));
+    co_return co_await call;
 }
 
 QCoro::Task<void> SecureStore::write(const QString &key, const QString &value)
@@ -107,16 +112,18 @@ QCoro::Task<void> SecureStore::write(const QString &key, const QString &value)
         throw SecureStorageUnavailable(QStringLiteral(
             "Secure storage is not available on this platform; cannot write secret."));
     }
-    co_await Timeout::bounded(m_backend->write(key, value), kTimeoutMs,
-                              QStringLiteral("secure storage write"));
+    QCoro::Task<void> call = Timeout::bounded(m_backend->write(key, value), kTimeoutMs,
+                                              QStringLiteral("secure storage write"));
+    co_await call;
 }
 
 QCoro::Task<void> SecureStore::remove(const QString &key)
 {
     if (!m_available)
         co_return;
-    co_await Timeout::bounded(m_backend->remove(key), kTimeoutMs,
-                              QStringLiteral("secure storage delete"));
+    QCoro::Task<void> call = Timeout::bounded(m_backend->remove(key), kTimeoutMs,
+                                              QStringLiteral("secure storage delete"));
+    co_await call;
 }
 
 void SecureStore::setBackendFactory(std::function<std::unique_ptr<SecureStorageBackend>()> factory)

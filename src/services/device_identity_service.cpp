@@ -31,9 +31,9 @@ QString newIdentifier()
     unsigned char bytes[32];
     if (RAND_bytes(bytes, sizeof bytes) != 1)
         throw std::runtime_error("secure random source failed");
-    const QByteArray digest = QCryptographicHash::hash(
-        QByteArray(reinterpret_cast<const char *>(bytes), sizeof bytes),
-        QCryptographicHash::Sha256);
+    const QByteArray digest =
+        QCryptographicHash::hash(QByteArray(reinterpret_cast<const char *>(bytes), sizeof bytes),
+                                 QCryptographicHash::Sha256);
     return QString::fromLatin1(digest.toHex());
 }
 
@@ -113,8 +113,8 @@ bool DeviceIdentityService::isValidIdentifier(const QString &value)
 QString DeviceIdentityService::accountKey(const QString &account)
 {
     const QByteArray normalized = account.trimmed().toLower().toUtf8();
-    return kAccountKeyPrefix
-           + QString::fromLatin1(
+    return kAccountKeyPrefix +
+           QString::fromLatin1(
                QCryptographicHash::hash(normalized, QCryptographicHash::Sha256).toHex());
 }
 
@@ -125,8 +125,11 @@ QCoro::Task<QString> DeviceIdentityService::getDeviceId()
         const QString current = *g_current;
         co_return current;
     }
-    if (g_load)
-        co_return co_await AsyncCompletion<QString>(*g_load);
+    if (g_load) {
+        // Named, not a temporary inside co_await (GCC 12 may destroy those twice).
+        const AsyncCompletion<QString> running = *g_load;
+        co_return co_await running;
+    }
     const AsyncCompletion<QString> load;
     g_load = load;
     runLoad(load, ++g_loadId, g_epoch);

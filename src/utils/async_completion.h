@@ -15,8 +15,7 @@
 #include <utility>
 #include <vector>
 
-template <typename T>
-class AsyncCompletion
+template <typename T> class AsyncCompletion
 {
     struct Empty
     {
@@ -38,8 +37,7 @@ public:
 
     // The first completion wins; later ones are ignored (a late answer after a time-out).
     template <typename U = T>
-        requires(!std::is_void_v<U>)
-    void setValue(U value)
+    requires(!std::is_void_v<U>) void setValue(U value)
     {
         if (m_state->done)
             return;
@@ -48,7 +46,7 @@ public:
     }
 
     template <typename U = T>
-        requires std::is_void_v<U>
+    requires std::is_void_v<U>
     void setValue()
     {
         if (m_state->done)

@@ -29,8 +29,7 @@ private:
 namespace Timeout {
 
 namespace detail {
-template <typename T>
-QCoro::Task<void> forward(QCoro::Task<T> task, AsyncCompletion<T> done)
+template <typename T> QCoro::Task<void> forward(QCoro::Task<T> task, AsyncCompletion<T> done)
 {
     try {
         if constexpr (std::is_void_v<T>) {
@@ -46,8 +45,7 @@ QCoro::Task<void> forward(QCoro::Task<T> task, AsyncCompletion<T> done)
 } // namespace detail
 
 // Yields the task's result, or throws TimeoutException(message) once ms have passed first.
-template <typename T>
-QCoro::Task<T> bounded(QCoro::Task<T> task, int ms, QString message)
+template <typename T> QCoro::Task<T> bounded(QCoro::Task<T> task, int ms, QString message)
 {
     AsyncCompletion<T> done;
     // Dropping the forwarding task detaches it; it finishes (or hangs) on its own.

@@ -19,8 +19,8 @@ private Q_SLOTS:
         const QByteArray skip = qgetenv("VANDRIMEL_KEYRING_SKIP");
         if (!skip.isEmpty())
             QSKIP(skip.constData());
-        if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")
-            || !qEnvironmentVariableIsSet("VANDRIMEL_KEYRING_SESSION")) {
+        if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS") ||
+            !qEnvironmentVariableIsSet("VANDRIMEL_KEYRING_SESSION")) {
             QSKIP("not inside the private keyring session of run_with_keyring.sh");
         }
     }

@@ -184,9 +184,9 @@ private Q_SLOTS:
     void accountKeyIgnoresBlanksAndLetterCase()
     {
         const QString key = DeviceIdentityService::accountKey(QStringLiteral("0700123456"));
-        QCOMPARE(key, QStringLiteral("offline_device_identity_account_v1_")
-                          + QCryptographicHash::hash("0700123456", QCryptographicHash::Sha256)
-                                .toHex());
+        QCOMPARE(key,
+                 QStringLiteral("offline_device_identity_account_v1_") +
+                     QCryptographicHash::hash("0700123456", QCryptographicHash::Sha256).toHex());
         QCOMPARE(DeviceIdentityService::accountKey(QStringLiteral("0700123456 ")), key);
         QCOMPARE(DeviceIdentityService::accountKey(QStringLiteral("Ahmad@Shop")),
                  DeviceIdentityService::accountKey(QStringLiteral("ahmad@shop")));
@@ -207,8 +207,7 @@ private Q_SLOTS:
     {
         const QString installation = deviceId();
         const QString account = QStringLiteral("0700123456");
-        const QString rotated =
-            awaitTask(DeviceIdentityService::rotateDeviceIdForAccount(account));
+        const QString rotated = awaitTask(DeviceIdentityService::rotateDeviceIdForAccount(account));
         QVERIFY(looksFresh(rotated));
         QVERIFY(rotated != installation);
         QCOMPARE(deviceId(), rotated);

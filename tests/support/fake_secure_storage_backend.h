@@ -16,21 +16,22 @@ public:
     struct Control
     {
         QMap<QString, QString> entries;
-        bool unavailable = false;          // every call fails like a missing key store
+        bool unavailable = false;           // every call fails like a missing key store
         std::optional<QString> probeAnswer; // the text a read of "_ss_probe" gives instead
-        bool hang = false;                 // calls never finish until release()
-        bool writeFails = false;           // writes throw
-        int probeWrites = 0;               // writes of "_ss_probe"
+        bool hang = false;                  // calls never finish until release()
+        bool writeFails = false;            // writes throw
+        int probeWrites = 0;                // writes of "_ss_probe"
         int reads = 0;
         int writes = 0;
         int removes = 0;
-        AsyncCompletion<void> gate;        // what hanging calls wait for
+        AsyncCompletion<void> gate; // what hanging calls wait for
 
         // Lets hanging calls go on (they then act on the entries as usual).
         void release() { gate.setValue(); }
     };
 
-    explicit FakeSecureStorageBackend(std::shared_ptr<Control> control = std::make_shared<Control>());
+    explicit FakeSecureStorageBackend(
+        std::shared_ptr<Control> control = std::make_shared<Control>());
 
     std::shared_ptr<Control> control() const { return m_control; }
 

@@ -13,8 +13,7 @@
 #include <stdexcept>
 #include <type_traits>
 
-template <typename T>
-struct TaskWatch
+template <typename T> struct TaskWatch
 {
     using Value = std::conditional_t<std::is_void_v<T>, bool, T>;
     bool done = false;
@@ -31,15 +30,15 @@ struct TaskWatch
 };
 
 namespace TaskWatchDetail {
-template <typename T>
-QCoro::Task<void> run(QCoro::Task<T> task, std::shared_ptr<TaskWatch<T>> out)
+template <typename T> QCoro::Task<void> run(QCoro::Task<T> task, std::shared_ptr<TaskWatch<T>> out)
 {
     try {
         if constexpr (std::is_void_v<T>) {
             co_await task;
-            out->value = true;
+            out->value.emplace(true);
         } else {
-            out->value = co_await task;
+            // emplace, not assignment: T may itself be an optional.
+            out->value.emplace(co_await task);
         }
     } catch (...) {
         out->error = std::current_exception();
@@ -49,8 +48,7 @@ QCoro::Task<void> run(QCoro::Task<T> task, std::shared_ptr<TaskWatch<T>> out)
 } // namespace TaskWatchDetail
 
 // Starts watching a task without blocking, so the test can move a fake clock meanwhile.
-template <typename T>
-std::shared_ptr<TaskWatch<T>> watchTask(QCoro::Task<T> task)
+template <typename T> std::shared_ptr<TaskWatch<T>> watchTask(QCoro::Task<T> task)
 {
     auto out = std::make_shared<TaskWatch<T>>();
     TaskWatchDetail::run(std::move(task), out);
@@ -58,8 +56,7 @@ std::shared_ptr<TaskWatch<T>> watchTask(QCoro::Task<T> task)
 }
 
 // Spins the event loop until the watched task ends; throws when it does not within ms.
-template <typename T>
-void settle(const std::shared_ptr<TaskWatch<T>> &watch, int ms = 5000)
+template <typename T> void settle(const std::shared_ptr<TaskWatch<T>> &watch, int ms = 5000)
 {
     QDeadlineTimer deadline(ms);
     while (!watch->done && !deadline.hasExpired())
@@ -69,8 +66,7 @@ void settle(const std::shared_ptr<TaskWatch<T>> &watch, int ms = 5000)
 }
 
 // Runs a task to its end and gives its value or rethrows its error.
-template <typename T>
-auto awaitTask(QCoro::Task<T> task)
+template <typename T> auto awaitTask(QCoro::Task<T> task)
 {
     auto watch = watchTask(std::move(task));
     settle(watch);
