@@ -213,6 +213,9 @@ QCoro::Task<void> AppMessage::dialog(QWidget *context, FriendlyMessage message)
 {
     auto *dialog = new FriendlyMessageDialog(message, activeLocaleName(context),
                                              context ? context->window() : nullptr);
+    // A dialog is a window of its own: it takes the reading direction of the screen.
+    if (context)
+        dialog->setLayoutDirection(context->layoutDirection());
     QPointer<FriendlyMessageDialog> guard(dialog);
     co_await presentDialog(dialog);
     if (guard)

@@ -173,6 +173,7 @@ private Q_SLOTS:
         QFETCH(QString, ok);
         QWidget window;
         window.setLocale(locale);
+        window.setLayoutDirection(locale.textDirection());
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QCoro::Task<bool> task = AppMessage::showForCodeOrFallback(
@@ -184,10 +185,9 @@ private Q_SLOTS:
         QVERIFY(dialog->findChild<QWidget *>("friendlyMessageNextStep"));
         auto *okButton = dialog->findChild<QPushButton *>("friendlyMessageOk");
         QCOMPARE(okButton->text(), ok);
-        if (locale.language() == QLocale::Persian) {
-            dialog->setLayoutDirection(Qt::RightToLeft);
+        QCOMPARE(dialog->layoutDirection(), locale.textDirection()); // follows the screen
+        if (locale.language() == QLocale::Persian)
             WidgetTestSupport::saveScreenshot(dialog, "friendly_message_dialog_fa");
-        }
         QTest::mouseClick(okButton, Qt::LeftButton);
         QTRY_VERIFY(task.isReady());
         QCOMPARE(QCoro::waitFor(task), true);

@@ -1,5 +1,6 @@
 #include "support/widget_test_support.h"
 #include "widgets/content_width.h"
+#include "widgets/responsive_of.h"
 
 #include <QTest>
 #include <QVBoxLayout>
@@ -68,6 +69,19 @@ private Q_SLOTS:
         QVERIFY(qAbs(child->geometry().center().x() - 700) <= 1);
         window.resize(500, 300);
         QTRY_COMPARE(child->width(), 500);
+    }
+
+    void sizeClassComesFromTheWindow()
+    {
+        QWidget window;
+        auto *inner = new QWidget(&window);
+        inner->resize(100, 100);
+        window.resize(900, 500);
+        QCOMPARE(ResponsiveOf::windowWidth(inner), 900.0);
+        QCOMPARE(ResponsiveOf::of(inner).windowSize, WindowManager::expanded);
+        QCOMPARE(ResponsiveOf::of(inner).pagePadding(), 24);
+        window.resize(599, 500);
+        QVERIFY(ResponsiveOf::of(inner).isCompact());
     }
 
     void appliedThemeReachesEveryWidget()
