@@ -4,6 +4,7 @@
 #include "utils/theme_style.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_theme_applier.h"
+#include "widgets/reduced_motion.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -12,6 +13,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QVariantAnimation>
 
 namespace {
 
@@ -67,18 +69,44 @@ NavDestination::NavDestination(int icon, const QString &label, QWidget *parent)
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    m_animation = new QVariantAnimation(this);
+    m_animation->setDuration(200);
+    m_animation->setEasingCurve(QEasingCurve::OutCubic);
+    connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+        m_progress = v.toReal();
+        update();
+    });
+    auto *shadow = new QGraphicsDropShadowEffect(this);
+    shadow->setOffset(0, 5);
+    shadow->setBlurRadius(10);
+    shadow->setColor(Qt::transparent);
+    setGraphicsEffect(shadow);
 }
 
 void NavDestination::setSelected(bool selected)
 {
+    if (selected == m_selected && m_animation->state() != QAbstractAnimation::Running)
+        return;
     m_selected = selected;
-    update();
+    const qreal target = selected ? 1.0 : 0.0;
+    m_animation->stop();
+    if (reducedMotion() || !isVisible()) {
+        m_progress = target;
+        update();
+    } else {
+        m_animation->setStartValue(m_progress);
+        m_animation->setEndValue(target);
+        m_animation->start();
+    }
+    // The selected box casts its shadow; the rest do not.
+    if (auto *shadow = qobject_cast<QGraphicsDropShadowEffect *>(graphicsEffect()))
+        shadow->setColor(selected ? withOpacity(QColor(0xFF004AAD), 0.3) : QColor(Qt::transparent));
 }
 
 QColor NavDestination::contentColour() const
 {
-    return m_selected ? QColor(Qt::white)
-                      : AppColors::textSecondaryThemed(AppThemeApplier::current().brightness);
+    return lerpColor(AppColors::textSecondaryThemed(AppThemeApplier::current().brightness),
+                     Qt::white, m_progress);
 }
 
 QSize NavDestination::sizeHint() const
@@ -99,10 +127,10 @@ void NavDestination::paintEvent(QPaintEvent *)
     const QRectF box = QRectF(rect()).adjusted(3, 8, -3, -8);
     QPainterPath path;
     path.addRoundedRect(box, 16, 16);
-    if (m_selected) {
+    if (m_progress > 0) {
         QLinearGradient gradient(box.topLeft(), box.bottomLeft());
-        gradient.setColorAt(0, QColor(0xFF1A5AC4));
-        gradient.setColorAt(1, QColor(0xFF003A92));
+        gradient.setColorAt(0, withOpacity(QColor(0xFF1A5AC4), m_progress));
+        gradient.setColorAt(1, withOpacity(QColor(0xFF003A92), m_progress));
         painter.fillPath(path, gradient);
     } else if (isDown()) {
         painter.fillPath(path, withOpacity(contentColour(), 0.12));
@@ -114,7 +142,7 @@ void NavDestination::paintEvent(QPaintEvent *)
     const QColor colour = contentColour();
     QFont font(AppThemeApplier::current().fontFamily);
     font.setPixelSize(10);
-    font.setWeight(m_selected ? QFont::ExtraBold : QFont::DemiBold);
+    font.setWeight(m_progress > 0.5 ? QFont::ExtraBold : QFont::DemiBold);
     const QFontMetrics metrics(font);
     const int contentHeight = 21 + 2 + metrics.height();
     const qreal top = box.center().y() - contentHeight / 2.0;

@@ -12,6 +12,7 @@
 
 class NavDestination;
 class QFrame;
+class QVariantAnimation;
 
 class AccountantBottomNavigation : public QWidget
 {
@@ -61,4 +62,6 @@ protected:
 private:
     int m_icon;
     bool m_selected = false;
+    qreal m_progress = 0; // 0 plain, 1 selected; animates between the two looks
+    QVariantAnimation *m_animation = nullptr;
 };

@@ -59,8 +59,8 @@ private Q_SLOTS:
         QCOMPARE(selection(bar.get()), (QList<bool>{false, true, false, false}));
         auto *clients = bar->findChild<NavDestination *>("accountantNavClients");
         auto *home = bar->findChild<NavDestination *>("accountantNavHome");
-        QCOMPARE(clients->contentColour(), QColor(Qt::white));
-        QCOMPARE(home->contentColour().rgba(), 0xFF64748Bu);
+        QTRY_COMPARE(clients->contentColour().rgb(), QColor(Qt::white).rgb()); // after 200 ms
+        QTRY_COMPARE(home->contentColour().rgba(), 0xFF64748Bu);
     }
 
     void centreButtonStandsAboveTheBar()
