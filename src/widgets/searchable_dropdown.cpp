@@ -39,6 +39,9 @@ public:
         arrow = new QLabel(this);
         arrow->setObjectName(QStringLiteral("searchableDropdownArrow"));
         arrow->setFixedSize(24, 24);
+        // The whole field is one tap target; its texts let clicks through.
+        text->setAttribute(Qt::WA_TransparentForMouseEvents);
+        arrow->setAttribute(Qt::WA_TransparentForMouseEvents);
         row->addWidget(text, 1);
         row->addWidget(arrow, 0);
     }

@@ -1,16 +1,26 @@
 #include "widgets/windows_text_selection_scope.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QEvent>
 #include <QLabel>
 #include <QVBoxLayout>
 
 namespace {
-// Texts a scope must leave alone: labels that only show a picture, or opt out explicitly.
+// Texts a scope must leave alone: labels that only show a picture, labels that let clicks
+// through to the control they sit on (a selectable label would take the click), and labels
+// that opt out explicitly.
 bool wantsSelection(const QLabel *label)
 {
-    if (label->property("noTextSelection").toBool())
+    if (label->property("noTextSelection").toBool() ||
+        label->testAttribute(Qt::WA_TransparentForMouseEvents))
         return false;
+    for (const QWidget *p = label->parentWidget(); p; p = p->parentWidget()) {
+        if (qobject_cast<const QAbstractButton *>(p))
+            return false;
+        if (qobject_cast<const WindowsTextSelectionScope *>(p))
+            break;
+    }
     return !label->text().isEmpty() || label->pixmap().isNull();
 }
 } // namespace

@@ -1,10 +1,12 @@
 #include "support/widget_test_support.h"
+#include "widgets/searchable_dropdown.h"
 #include "widgets/windows_text_selection_scope.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -88,6 +90,34 @@ private Q_SLOTS:
         const QColor highlight = label->palette().color(QPalette::Highlight);
         QCOMPARE(highlight.rgb(), QColor(0xFF004AAD).rgb());
         QCOMPARE(highlight.alpha(), qRound(0.38 * 255));
+    }
+
+    void textsOnControlsKeepTheirClicks()
+    {
+        auto *page = new QWidget;
+        auto *column = new QVBoxLayout(page);
+        auto *button = new QPushButton;
+        auto *onButton = new QLabel(QStringLiteral("on a button"), button);
+        auto *dropdown = new SearchableDropdown(
+            {QVariant("a"), QVariant("b")}, [](const QVariant &v) { return v.toString(); },
+            QStringLiteral("Choose"), QVariant(), {}, {}, QStringLiteral("Label"));
+        column->addWidget(button);
+        column->addWidget(dropdown);
+        WindowsTextSelectionScope scope(page);
+        scope.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&scope));
+        QVERIFY(!onButton->textInteractionFlags().testFlag(Qt::TextSelectableByMouse));
+        // A click on the dropdown's text still opens it.
+        auto *value = dropdown->findChild<QLabel *>("searchableDropdownValue");
+        QVERIFY(!value->textInteractionFlags().testFlag(Qt::TextSelectableByMouse));
+        const QPoint inField = value->mapTo(&scope, value->rect().center());
+        QTest::mouseClick(scope.childAt(inField), Qt::LeftButton, {},
+                          scope.childAt(inField)->mapFrom(&scope, inField));
+        QVERIFY(dropdown->isOpen());
+        // Its label above the field is an ordinary text, selectable.
+        QVERIFY(dropdown->findChild<QLabel *>("searchableDropdownLabel")
+                    ->textInteractionFlags()
+                    .testFlag(Qt::TextSelectableByMouse));
     }
 
     void textsOutsideAScopeAndPicturesAreLeftAlone()
