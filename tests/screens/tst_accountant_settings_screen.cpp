@@ -155,6 +155,8 @@ private Q_SLOTS:
         toggle = m_screen->findChild<QAbstractButton *>("settings-appearance-switch");
         QTRY_VERIFY(toggle && toggle->isVisible() && toggle->isChecked());
         QVERIFY(AppThemeApplier::current().isDark());
+        QCoreApplication::processEvents();
+        WidgetTestSupport::saveScreenshot(m_window.get(), "accountant_settings_dark");
 
         QTest::mouseClick(toggle, Qt::LeftButton); // the switch off stores the light theme
         QCOMPARE(m_theme->themeMode(), ThemeMode::light);
