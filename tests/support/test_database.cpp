@@ -1,5 +1,7 @@
 #include "test_database.h"
 
+#include "local/migrations/local_migrations.h"
+
 #include <QDir>
 
 TestDatabase::TestDatabase()
@@ -35,4 +37,12 @@ QString TestDatabase::path() const
 QString TestDatabase::passphrase() const
 {
     return m_secureStore->entries.value(LocalDatabase::masterKeyName());
+}
+
+std::unique_ptr<Db> TestDatabase::memoryDb()
+{
+    auto db = Db::open(QStringLiteral(":memory:"));
+    db->executeScript(QStringLiteral("PRAGMA foreign_keys = ON;"));
+    LocalMigrations::applyFirstRunSchema(*db);
+    return db;
 }

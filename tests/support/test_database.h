@@ -41,6 +41,10 @@ public:
         }
     }
 
+    // A plain in-memory database with the current schema and foreign keys on, for tests of
+    // code that works on a Db inside a transaction (services, repositories).
+    static std::unique_ptr<Db> memoryDb();
+
     // Where the database file lives, and its passphrase as the secure store holds it.
     QString path() const;
     QString passphrase() const;
