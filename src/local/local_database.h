@@ -15,6 +15,7 @@
 #include "local/db.h"
 #include "local/db_thread.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QVariantList>
 #include <QVariantMap>
@@ -82,6 +83,15 @@ public:
     // One-statement shortcuts.
     QCoro::Task<QList<QVariantMap>> query(const QString &sql, const QVariantList &params = {});
     QCoro::Task<qint64> execute(const QString &sql, const QVariantList &params = {});
+
+    // The workspace backup document (workspace_backup.cpp). Export throws
+    // EncryptedDbException for a refused identifier or a missing workspace row; import
+    // replaces the workspace's rows as a whole and yields false, changing nothing, on any
+    // failure. The twins work on a given handle on the database thread.
+    static QCoro::Task<QByteArray> exportBackup(QString wsId);
+    static QByteArray exportBackupFromDatabase(Db &db, const QString &wsId);
+    static QCoro::Task<bool> importBackup(QByteArray document, QString wsId);
+    static bool importBackupIntoDatabase(Db &db, const QByteArray &document, const QString &wsId);
 
     // Tests: the factory used by later opens (nullptr: the desktop SQLCipher factory), and
     // forgetting the shared instance (closing it) and any open in progress.
