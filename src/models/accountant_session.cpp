@@ -146,8 +146,7 @@ QVariantMap AccountantSession::toJson() const
 
 QString AccountantSession::deviceInfo() const
 {
-    return device + QStringLiteral(" - ") + browser + QStringLiteral(" (") + os +
-           QLatin1Char(')');
+    return device + QStringLiteral(" - ") + browser + QStringLiteral(" (") + os + QLatin1Char(')');
 }
 
 bool AccountantSession::isExpired() const

@@ -66,8 +66,7 @@ QCoro::Task<bool> SessionProvider::logoutSession(QString sessionId)
         if (!self)
             co_return response.success;
         if (response.success) {
-            m_sessions.removeIf(
-                [&](const AccountantSession &s) { return s.id == sessionId; });
+            m_sessions.removeIf([&](const AccountantSession &s) { return s.id == sessionId; });
             Q_EMIT changed();
             Q_EMIT changed();
             co_return true;

@@ -136,9 +136,8 @@ void ApiService::resetForTesting()
 
 QString ApiService::offlineMessage()
 {
-    return QStringLiteral(
-        "شما آفلاین هستید. داده\u200Cهای محلی شما محفوظ است و پس از اتصال همگام "
-        "می\u200Cشود؛ این بخش برای تکمیل درخواست به اینترنت نیاز دارد.");
+    return QStringLiteral("شما آفلاین هستید. داده\u200Cهای محلی شما محفوظ است و پس از اتصال همگام "
+                          "می\u200Cشود؛ این بخش برای تکمیل درخواست به اینترنت نیاز دارد.");
 }
 
 QString ApiService::connectionErrorMessage()

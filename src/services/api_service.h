@@ -60,8 +60,7 @@ public:
     static QCoro::Task<QVariantMap> verifyAccountant2FA(QString code, QString challengeToken,
                                                         QString userId);
     static QCoro::Task<QVariantMap> accountantRegister(const QVariantMap &form);
-    static QCoro::Task<QVariantMap> setupAccountant2FA(const QString &userId,
-                                                       const QString &email);
+    static QCoro::Task<QVariantMap> setupAccountant2FA(const QString &userId, const QString &email);
 
     // --- Accountant profile, devices, activity log ------------------------------------
 
@@ -96,20 +95,18 @@ public:
     static QCoro::Task<QVariantMap> getClientDashboard();
     static QCoro::Task<QVariantMap> getClientTransactions();
     static QCoro::Task<QVariantMap> getClientTransactionNotifications();
-    static QCoro::Task<QVariantMap> markTransactionNotificationAsRead(
-        const QString &notificationId);
+    static QCoro::Task<QVariantMap>
+    markTransactionNotificationAsRead(const QString &notificationId);
     static QCoro::Task<QVariantMap> resetClientPassword(const QString &clientId,
                                                         const std::optional<QString> &newPassword,
                                                         bool useRandomPassword);
     static QCoro::Task<QVariantMap> getClientArchive();
     static QCoro::Task<QVariantMap> getClientArchivePreflight(const QString &clientId);
     // action: "archive-period", "close", "restore" or "restore-period" (with a period id).
-    static QCoro::Task<QVariantMap> mutateClientLifecycle(const QString &clientId,
-                                                          const QString &action,
-                                                          const QString &commandId,
-                                                          qlonglong expectedRevision,
-                                                          const QString &periodId = {},
-                                                          const QString &reason = {});
+    static QCoro::Task<QVariantMap>
+    mutateClientLifecycle(const QString &clientId, const QString &action, const QString &commandId,
+                          qlonglong expectedRevision, const QString &periodId = {},
+                          const QString &reason = {});
     static QCoro::Task<QVariantMap> createClientPurgeGrant(const QString &clientId,
                                                            const QString &clientNameConfirmation,
                                                            qlonglong expectedRevision,

@@ -229,12 +229,11 @@ QCoro::Task<QVariantMap> ApiService::accountantRegister(const QVariantMap &form)
         body.insert(QStringLiteral("phone_number"),
                     convertToEnglishDigits(body.value(QStringLiteral("phone_number")).toString()));
     }
-    return forward("POST", fixed(QStringLiteral("/auth/accountant/register")),
-                   HeaderMode::JsonOnly, {}, body);
+    return forward("POST", fixed(QStringLiteral("/auth/accountant/register")), HeaderMode::JsonOnly,
+                   {}, body);
 }
 
-QCoro::Task<QVariantMap> ApiService::setupAccountant2FA(const QString &userId,
-                                                        const QString &email)
+QCoro::Task<QVariantMap> ApiService::setupAccountant2FA(const QString &userId, const QString &email)
 {
     return forward("POST", fixed(QStringLiteral("/auth/two-factor/setup")),
                    HeaderMode::Authenticated, {},
@@ -272,7 +271,8 @@ QCoro::Task<QVariant> ApiService::getAccountantAllowedDevices()
 QCoro::Task<QVariantMap> ApiService::removeAccountantDevice(const QString &deviceId)
 {
     return forward(
-        "DELETE", [deviceId] { return QStringLiteral("/accountant/profile/devices/") + seg(deviceId); },
+        "DELETE",
+        [deviceId] { return QStringLiteral("/accountant/profile/devices/") + seg(deviceId); },
         HeaderMode::Authenticated);
 }
 
@@ -280,7 +280,8 @@ QCoro::Task<QVariantMap> ApiService::updateAccountantDeviceName(const QString &d
                                                                 const QString &name)
 {
     return forward(
-        "PATCH", [deviceId] { return QStringLiteral("/accountant/profile/devices/") + seg(deviceId); },
+        "PATCH",
+        [deviceId] { return QStringLiteral("/accountant/profile/devices/") + seg(deviceId); },
         HeaderMode::Authenticated, {}, QVariantMap{{QStringLiteral("device_name"), name}});
 }
 
@@ -426,15 +427,14 @@ QCoro::Task<QVariantMap> ApiService::getClientTransactions()
 
 QCoro::Task<QVariantMap> ApiService::getClientTransactionNotifications()
 {
-    return status200("GET",
-                     fixed(QStringLiteral(
-                         "/transaction-notifications/client/transaction-notifications")),
-                     {{QStringLiteral("page"), QStringLiteral("1")},
-                      {QStringLiteral("limit"), QStringLiteral("20")}});
+    return status200(
+        "GET", fixed(QStringLiteral("/transaction-notifications/client/transaction-notifications")),
+        {{QStringLiteral("page"), QStringLiteral("1")},
+         {QStringLiteral("limit"), QStringLiteral("20")}});
 }
 
-QCoro::Task<QVariantMap> ApiService::markTransactionNotificationAsRead(
-    const QString &notificationId)
+QCoro::Task<QVariantMap>
+ApiService::markTransactionNotificationAsRead(const QString &notificationId)
 {
     return status200("POST", [notificationId] {
         return QStringLiteral("/transaction-notifications/client/transaction-notifications/") +
@@ -476,12 +476,10 @@ QCoro::Task<QVariantMap> ApiService::getClientArchivePreflight(const QString &cl
         HeaderMode::Authenticated);
 }
 
-QCoro::Task<QVariantMap> ApiService::mutateClientLifecycle(const QString &clientId,
-                                                           const QString &action,
-                                                           const QString &commandId,
-                                                           qlonglong expectedRevision,
-                                                           const QString &periodId,
-                                                           const QString &reason)
+QCoro::Task<QVariantMap>
+ApiService::mutateClientLifecycle(const QString &clientId, const QString &action,
+                                  const QString &commandId, qlonglong expectedRevision,
+                                  const QString &periodId, const QString &reason)
 {
     QVariantMap body{{QStringLiteral("command_id"), commandId},
                      {QStringLiteral("expected_revision"), expectedRevision}};

@@ -46,16 +46,16 @@ private Q_SLOTS:
 
     void missingTextsReadAsUnknown()
     {
-        const AccountantSession s = AccountantSession::fromJson(
-            QVariantMap{{"last_activity", "2026-03-21T05:00:00Z"},
-                        {"created_at", "2026-03-21T05:00:00Z"},
-                        {"expires_at", "2026-03-22T05:00:00Z"},
-                        {"city", QVariant()}});
+        const AccountantSession s =
+            AccountantSession::fromJson(QVariantMap{{"last_activity", "2026-03-21T05:00:00Z"},
+                                                    {"created_at", "2026-03-21T05:00:00Z"},
+                                                    {"expires_at", "2026-03-22T05:00:00Z"},
+                                                    {"city", QVariant()}});
         const QString unknown = QString::fromUtf8("نامشخص");
         QCOMPARE(s.id, QString());
         QCOMPARE(s.sessionToken, QString());
-        for (const QString &v : {s.ipAddress, s.userAgent, s.device, s.browser, s.os, s.country,
-                                 s.city, s.ip})
+        for (const QString &v :
+             {s.ipAddress, s.userAgent, s.device, s.browser, s.os, s.country, s.city, s.ip})
             QCOMPARE(v, unknown);
         QCOMPARE(s.isCurrent, false);
         QCOMPARE(s.lastActivity, QDateTime(QDate(2026, 3, 21), QTime(5, 0), Qt::UTC));
@@ -125,7 +125,8 @@ private Q_SLOTS:
         QTest::newRow("1 min") << qint64(60) << QString::fromUtf8("1 دقیقه قبل");
         QTest::newRow("59 min 59 s") << qint64(59 * 60 + 59) << QString::fromUtf8("59 دقیقه قبل");
         QTest::newRow("1 h") << qint64(3600) << QString::fromUtf8("1 ساعت قبل");
-        QTest::newRow("23 h 59 min") << qint64(23 * 3600 + 59 * 60) << QString::fromUtf8("23 ساعت قبل");
+        QTest::newRow("23 h 59 min")
+            << qint64(23 * 3600 + 59 * 60) << QString::fromUtf8("23 ساعت قبل");
         QTest::newRow("24 h") << qint64(24 * 3600) << QString::fromUtf8("1 روز قبل");
         QTest::newRow("49 h") << qint64(49 * 3600) << QString::fromUtf8("2 روز قبل");
     }
@@ -156,14 +157,17 @@ private Q_SLOTS:
     {
         const QVariantMap json{
             {"stats",
-             QVariantMap{{"total_sessions", "12"},
-                         {"active_sessions", "twelve"},
-                         {"devices", QVariantMap{{"Windows", "3"}, {"Android", 2.7}, {"x", QVariant()}}},
-                         {"browsers", QVariantMap{{"Edge", qlonglong(4)}, {"Odd", "4a"}, {"List", QVariantList{1}}}}}}};
+             QVariantMap{
+                 {"total_sessions", "12"},
+                 {"active_sessions", "twelve"},
+                 {"devices", QVariantMap{{"Windows", "3"}, {"Android", 2.7}, {"x", QVariant()}}},
+                 {"browsers",
+                  QVariantMap{{"Edge", qlonglong(4)}, {"Odd", "4a"}, {"List", QVariantList{1}}}}}}};
         const SessionStats stats = SessionStats::fromJson(json);
         QCOMPARE(stats.totalSessions, 12);
         QCOMPARE(stats.activeSessions, 0);
-        QCOMPARE(stats.devices, (QMap<QString, qlonglong>{{"Windows", 3}, {"Android", 2}, {"x", 0}}));
+        QCOMPARE(stats.devices,
+                 (QMap<QString, qlonglong>{{"Windows", 3}, {"Android", 2}, {"x", 0}}));
         QCOMPARE(stats.browsers, (QMap<QString, qlonglong>{{"Edge", 4}, {"Odd", 0}, {"List", 0}}));
         QCOMPARE(SessionStats::fromJson({}).totalSessions, 0);
     }
@@ -173,9 +177,12 @@ private Q_SLOTS:
         QTest::addColumn<QVariantMap>("stats");
         QTest::addColumn<bool>("valid");
         QTest::newRow("dates valid") << QVariantMap{{"first_session_date", "2026-01-01T00:00:00Z"},
-                                                   {"last_activity_date", "2026-02-01"}} << true;
-        QTest::newRow("first date malformed") << QVariantMap{{"first_session_date", "soon"}} << false;
-        QTest::newRow("locations an object") << QVariantMap{{"locations", QVariantMap{{"Kabul", 2}}}} << true;
+                                                    {"last_activity_date", "2026-02-01"}}
+                                     << true;
+        QTest::newRow("first date malformed")
+            << QVariantMap{{"first_session_date", "soon"}} << false;
+        QTest::newRow("locations an object")
+            << QVariantMap{{"locations", QVariantMap{{"Kabul", 2}}}} << true;
         QTest::newRow("locations a list") << QVariantMap{{"locations", QVariantList{}}} << false;
         QTest::newRow("devices a list") << QVariantMap{{"devices", QVariantList{}}} << false;
     }
@@ -201,7 +208,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("success");
         QTest::addColumn<QString>("message");
         QTest::newRow("empty") << QVariantMap{} << true << false << QString();
-        QTest::newRow("full") << QVariantMap{{"success", true}, {"message", "done"},
+        QTest::newRow("full") << QVariantMap{{"success", true},
+                                             {"message", "done"},
                                              {"data", QVariantMap{{"logged_out_count", 2}}}}
                               << true << true << "done";
         QTest::newRow("count not an integer")

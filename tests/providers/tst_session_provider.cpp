@@ -148,11 +148,12 @@ private Q_SLOTS:
         m_service->on("GET", "/api/accountant/sessions",
                       FakeReply::json(QVariantMap{
                           {"success", true},
-                          {"data", QVariantMap{{"sessions", QVariantList{QVariantMap{
-                                                                {"id", "x"},
-                                                                {"last_activity", "2026-03-21T05:00:00Z"},
-                                                                {"created_at", "2026-03-21T05:00:00Z"},
-                                                                {"expires_at", "2026-04-21T05:00:00Z"}}}}}}}));
+                          {"data", QVariantMap{{"sessions",
+                                                QVariantList{QVariantMap{
+                                                    {"id", "x"},
+                                                    {"last_activity", "2026-03-21T05:00:00Z"},
+                                                    {"created_at", "2026-03-21T05:00:00Z"},
+                                                    {"expires_at", "2026-04-21T05:00:00Z"}}}}}}}));
         SessionProvider provider;
         awaitTask(provider.loadSessions());
         QCOMPARE(provider.sessions().size(), 1);

@@ -4,10 +4,10 @@
 #include "services/api_service.h"
 #include "services/device_identity_service.h"
 #include "services/http_transport.h"
-#include "support/task_watch.h"
 #include "support/fake_clock.h"
 #include "support/fake_secure_storage_backend.h"
 #include "support/fake_service.h"
+#include "support/task_watch.h"
 #include "utils/json_codec.h"
 
 #include <QStandardPaths>
@@ -41,8 +41,7 @@ quint16 closedPort()
     return port;
 }
 
-template <typename T>
-QCoro::Task<QVariant> asVariant(QCoro::Task<T> task)
+template <typename T> QCoro::Task<QVariant> asVariant(QCoro::Task<T> task)
 {
     co_return QVariant::fromValue(co_await std::move(task));
 }
@@ -52,10 +51,10 @@ struct EndpointCase
 {
     std::function<QCoro::Task<QVariant>()> call;
     QByteArray method;
-    QString path;               // as sent (percent-encoded); empty: no request at all
-    QString query;              // encoded query as sent
-    QVariant body;              // expected JSON body; invalid: no body
-    bool authenticated = true;  // device and bearer headers present
+    QString path;              // as sent (percent-encoded); empty: no request at all
+    QString query;             // encoded query as sent
+    QVariant body;             // expected JSON body; invalid: no body
+    bool authenticated = true; // device and bearer headers present
     FakeReply reply;
     QVariant expected;
 };
@@ -70,148 +69,324 @@ QMap<QString, EndpointCase> endpointCases()
     QMap<QString, EndpointCase> c;
 
     c["profile forwards a 401 object unchanged"] = {
-        [] { return asVariant(ApiService::getAccountantProfile()); }, "GET", "/api/accountant/profile",
-        {}, {}, true, FakeReply::json(serviceFailure, 401), serviceFailure};
+        [] { return asVariant(ApiService::getAccountantProfile()); },
+        "GET",
+        "/api/accountant/profile",
+        {},
+        {},
+        true,
+        FakeReply::json(serviceFailure, 401),
+        serviceFailure};
     {
         QVariantMap withStatus = serviceFailure;
         withStatus.insert("_http_status", 403);
         c["device list object gets its http status"] = {
-            [] { return ApiService::getAccountantAllowedDevices(); }, "GET",
-            "/api/accountant/profile/devices", {}, {}, true, FakeReply::json(serviceFailure, 403),
+            [] { return ApiService::getAccountantAllowedDevices(); },
+            "GET",
+            "/api/accountant/profile/devices",
+            {},
+            {},
+            true,
+            FakeReply::json(serviceFailure, 403),
             withStatus};
     }
     c["device list as a JSON list comes back as the list"] = {
-        [] { return ApiService::getAccountantAllowedDevices(); }, "GET",
-        "/api/accountant/profile/devices", {}, {}, true, FakeReply::json(QVariantList{1, 2}),
+        [] { return ApiService::getAccountantAllowedDevices(); },
+        "GET",
+        "/api/accountant/profile/devices",
+        {},
+        {},
+        true,
+        FakeReply::json(QVariantList{1, 2}),
         QVariantList{1, 2}};
     c["device removal encodes the id as one segment"] = {
-        [] { return asVariant(ApiService::removeAccountantDevice("a/b?c#d %")); }, "DELETE",
-        "/api/accountant/profile/devices/a%2Fb%3Fc%23d%20%25", {}, {}, true, FakeReply::json(ok),
+        [] { return asVariant(ApiService::removeAccountantDevice("a/b?c#d %")); },
+        "DELETE",
+        "/api/accountant/profile/devices/a%2Fb%3Fc%23d%20%25",
+        {},
+        {},
+        true,
+        FakeReply::json(ok),
         ok};
     c["device removal refuses a dot-dot id before any request"] = {
-        [] { return asVariant(ApiService::removeAccountantDevice("..")); }, "", "", {}, {}, true,
-        {}, failureMap(connectionError())};
-    c["device rename"] = {[] { return asVariant(ApiService::updateAccountantDeviceName("d1", "Office")); },
-                          "PATCH", "/api/accountant/profile/devices/d1", {},
-                          QVariantMap{{"device_name", "Office"}}, true, FakeReply::json(ok), ok};
+        [] { return asVariant(ApiService::removeAccountantDevice("..")); },
+        "",
+        "",
+        {},
+        {},
+        true,
+        {},
+        failureMap(connectionError())};
+    c["device rename"] = {
+        [] { return asVariant(ApiService::updateAccountantDeviceName("d1", "Office")); },
+        "PATCH",
+        "/api/accountant/profile/devices/d1",
+        {},
+        QVariantMap{{"device_name", "Office"}},
+        true,
+        FakeReply::json(ok),
+        ok};
     c["receipt scale is a JSON number"] = {
-        [] { return asVariant(ApiService::updateAccountantTomanReceiptScale(1000)); }, "PUT",
-        "/api/accountant/profile/receipt-settings", {},
-        QVariantMap{{"toman_receipt_scale", qlonglong(1000)}}, true, FakeReply::json(ok), ok};
+        [] { return asVariant(ApiService::updateAccountantTomanReceiptScale(1000)); },
+        "PUT",
+        "/api/accountant/profile/receipt-settings",
+        {},
+        QVariantMap{{"toman_receipt_scale", qlonglong(1000)}},
+        true,
+        FakeReply::json(ok),
+        ok};
     c["audit log with event type"] = {
-        [] { return asVariant(ApiService::getAccountantAuditLogs(2, "login")); }, "GET",
-        "/api/accountant/audit-logs", "page=2&limit=20&event_type=login", {}, true,
-        FakeReply::json(ok), ok};
+        [] { return asVariant(ApiService::getAccountantAuditLogs(2, "login")); },
+        "GET",
+        "/api/accountant/audit-logs",
+        "page=2&limit=20&event_type=login",
+        {},
+        true,
+        FakeReply::json(ok),
+        ok};
     c["audit log with empty event type sends page and limit only"] = {
-        [] { return asVariant(ApiService::getAccountantAuditLogs(1, "")); }, "GET",
-        "/api/accountant/audit-logs", "page=1&limit=20", {}, true, FakeReply::json(ok), ok};
+        [] { return asVariant(ApiService::getAccountantAuditLogs(1, "")); },
+        "GET",
+        "/api/accountant/audit-logs",
+        "page=1&limit=20",
+        {},
+        true,
+        FakeReply::json(ok),
+        ok};
     c["audit event types must be an object"] = {
-        [] { return asVariant(ApiService::getAccountantAuditEventTypes()); }, "GET",
-        "/api/accountant/audit-logs/event-types", {}, {}, true, FakeReply::json(QVariantList{}),
+        [] { return asVariant(ApiService::getAccountantAuditEventTypes()); },
+        "GET",
+        "/api/accountant/audit-logs/event-types",
+        {},
+        {},
+        true,
+        FakeReply::json(QVariantList{}),
         failureMap(connectionError())};
     c["audit stats forward a 500 object"] = {
-        [] { return asVariant(ApiService::getAccountantAuditLogStats()); }, "GET",
-        "/api/accountant/audit-logs/stats", {}, {}, true, FakeReply::json(serviceFailure, 500),
+        [] { return asVariant(ApiService::getAccountantAuditLogStats()); },
+        "GET",
+        "/api/accountant/audit-logs/stats",
+        {},
+        {},
+        true,
+        FakeReply::json(serviceFailure, 500),
         serviceFailure};
     c["client dashboard 500 is an API error whatever the body"] = {
-        [] { return asVariant(ApiService::getClientDashboard()); }, "GET", "/api/dashboard/client",
-        {}, {}, true, FakeReply::raw("<html>oops</html>", 500),
+        [] { return asVariant(ApiService::getClientDashboard()); },
+        "GET",
+        "/api/dashboard/client",
+        {},
+        {},
+        true,
+        FakeReply::raw("<html>oops</html>", 500),
         failureMap("API Error: 500")};
     c["client transactions 200 forwarded"] = {
-        [] { return asVariant(ApiService::getClientTransactions()); }, "GET",
-        "/api/transactions/client/my-transactions", {}, {}, true, FakeReply::json(ok), ok};
+        [] { return asVariant(ApiService::getClientTransactions()); },
+        "GET",
+        "/api/transactions/client/my-transactions",
+        {},
+        {},
+        true,
+        FakeReply::json(ok),
+        ok};
     c["client notifications are the first 20"] = {
-        [] { return asVariant(ApiService::getClientTransactionNotifications()); }, "GET",
-        "/api/transaction-notifications/client/transaction-notifications", "page=1&limit=20", {},
-        true, FakeReply::json(ok), ok};
+        [] { return asVariant(ApiService::getClientTransactionNotifications()); },
+        "GET",
+        "/api/transaction-notifications/client/transaction-notifications",
+        "page=1&limit=20",
+        {},
+        true,
+        FakeReply::json(ok),
+        ok};
     c["notification read 404 is an API error"] = {
-        [] { return asVariant(ApiService::markTransactionNotificationAsRead("n 1")); }, "POST",
-        "/api/transaction-notifications/client/transaction-notifications/n%201/read", {}, {},
-        true, FakeReply::json(serviceFailure, 404), failureMap("API Error: 404")};
+        [] { return asVariant(ApiService::markTransactionNotificationAsRead("n 1")); },
+        "POST",
+        "/api/transaction-notifications/client/transaction-notifications/n%201/read",
+        {},
+        {},
+        true,
+        FakeReply::json(serviceFailure, 404),
+        failureMap("API Error: 404")};
     c["password reset random with blank password"] = {
         [] { return asVariant(ApiService::resetClientPassword("c1", QString("   "), true)); },
-        "POST", "/api/clients/c1/reset-password", {},
-        QVariantMap{{"use_random_password", true}, {"mode", "random"}}, true,
-        FakeReply::json(serviceFailure, 422), serviceFailure};
+        "POST",
+        "/api/clients/c1/reset-password",
+        {},
+        QVariantMap{{"use_random_password", true}, {"mode", "random"}},
+        true,
+        FakeReply::json(serviceFailure, 422),
+        serviceFailure};
     c["password reset with a given password trims it"] = {
         [] { return asVariant(ApiService::resetClientPassword("c/1", QString(" pw 1 "), false)); },
-        "POST", "/api/clients/c%2F1/reset-password", {},
-        QVariantMap{{"use_random_password", false}, {"new_password", "pw 1"}}, true,
-        FakeReply::json(ok), ok};
-    c["archive list"] = {[] { return asVariant(ApiService::getClientArchive()); }, "GET",
-                         "/api/client-lifecycle/archive", {}, {}, true, FakeReply::json(ok), ok};
+        "POST",
+        "/api/clients/c%2F1/reset-password",
+        {},
+        QVariantMap{{"use_random_password", false}, {"new_password", "pw 1"}},
+        true,
+        FakeReply::json(ok),
+        ok};
+    c["archive list"] = {[] { return asVariant(ApiService::getClientArchive()); },
+                         "GET",
+                         "/api/client-lifecycle/archive",
+                         {},
+                         {},
+                         true,
+                         FakeReply::json(ok),
+                         ok};
     c["archive preflight"] = {
-        [] { return asVariant(ApiService::getClientArchivePreflight("c#1")); }, "GET",
-        "/api/client-lifecycle/c%231/preflight", {}, {}, true, FakeReply::json(ok), ok};
+        [] { return asVariant(ApiService::getClientArchivePreflight("c#1")); },
+        "GET",
+        "/api/client-lifecycle/c%231/preflight",
+        {},
+        {},
+        true,
+        FakeReply::json(ok),
+        ok};
     c["lifecycle close with a trimmed reason"] = {
-        [] { return asVariant(ApiService::mutateClientLifecycle("c1", "close", "cmd-1", 3, {}, "  moved ")); },
-        "POST", "/api/client-lifecycle/c1/close", {},
-        QVariantMap{{"command_id", "cmd-1"}, {"expected_revision", qlonglong(3)}, {"reason", "moved"}},
-        true, FakeReply::json(serviceFailure, 409), serviceFailure};
+        [] {
+            return asVariant(
+                ApiService::mutateClientLifecycle("c1", "close", "cmd-1", 3, {}, "  moved "));
+        },
+        "POST",
+        "/api/client-lifecycle/c1/close",
+        {},
+        QVariantMap{
+            {"command_id", "cmd-1"}, {"expected_revision", qlonglong(3)}, {"reason", "moved"}},
+        true,
+        FakeReply::json(serviceFailure, 409),
+        serviceFailure};
     c["lifecycle restore-period with a blank reason sends no reason"] = {
-        [] { return asVariant(ApiService::mutateClientLifecycle("c1", "restore-period", "cmd-2", 4, "p/9", "   ")); },
-        "POST", "/api/client-lifecycle/c1/periods/p%2F9/restore", {},
-        QVariantMap{{"command_id", "cmd-2"}, {"expected_revision", qlonglong(4)}}, true,
-        FakeReply::json(ok), ok};
+        [] {
+            return asVariant(ApiService::mutateClientLifecycle("c1", "restore-period", "cmd-2", 4,
+                                                               "p/9", "   "));
+        },
+        "POST",
+        "/api/client-lifecycle/c1/periods/p%2F9/restore",
+        {},
+        QVariantMap{{"command_id", "cmd-2"}, {"expected_revision", qlonglong(4)}},
+        true,
+        FakeReply::json(ok),
+        ok};
     c["lifecycle unsupported action sends nothing"] = {
-        [] { return asVariant(ApiService::mutateClientLifecycle("c1", "explode", "cmd", 1)); }, "",
-        "", {}, {}, true, {}, failureMap(connectionError())};
-    c["purge grant"] = {
-        [] { return asVariant(ApiService::createClientPurgeGrant("c1", "Ali", 5, "pw", "123456")); },
-        "POST", "/api/client-lifecycle/c1/purge-grant", {},
-        QVariantMap{{"password", "pw"}, {"two_factor_token", "123456"},
-                    {"client_name_confirmation", "Ali"}, {"expected_revision", qlonglong(5)}},
-        true, FakeReply::json(ok), ok};
-    c["purge"] = {[] { return asVariant(ApiService::purgeClientAccount("c1", "cmd-3", 6, "grant")); },
-                  "POST", "/api/client-lifecycle/c1/purge", {},
-                  QVariantMap{{"purge_grant", "grant"}, {"command_id", "cmd-3"},
-                              {"expected_revision", qlonglong(6)}},
-                  true, FakeReply::json(ok), ok};
+        [] { return asVariant(ApiService::mutateClientLifecycle("c1", "explode", "cmd", 1)); },
+        "",
+        "",
+        {},
+        {},
+        true,
+        {},
+        failureMap(connectionError())};
+    c["purge grant"] = {[] {
+                            return asVariant(
+                                ApiService::createClientPurgeGrant("c1", "Ali", 5, "pw", "123456"));
+                        },
+                        "POST",
+                        "/api/client-lifecycle/c1/purge-grant",
+                        {},
+                        QVariantMap{{"password", "pw"},
+                                    {"two_factor_token", "123456"},
+                                    {"client_name_confirmation", "Ali"},
+                                    {"expected_revision", qlonglong(5)}},
+                        true,
+                        FakeReply::json(ok),
+                        ok};
+    c["purge"] = {
+        [] { return asVariant(ApiService::purgeClientAccount("c1", "cmd-3", 6, "grant")); },
+        "POST",
+        "/api/client-lifecycle/c1/purge",
+        {},
+        QVariantMap{
+            {"purge_grant", "grant"}, {"command_id", "cmd-3"}, {"expected_revision", qlonglong(6)}},
+        true,
+        FakeReply::json(ok),
+        ok};
     c["device approval has no body"] = {
-        [] { return asVariant(ApiService::approveAccountantDevice("7")); }, "POST",
-        "/api/accountant/profile/devices/7/approve", {}, {}, true, FakeReply::json(ok), ok};
+        [] { return asVariant(ApiService::approveAccountantDevice("7")); },
+        "POST",
+        "/api/accountant/profile/devices/7/approve",
+        {},
+        {},
+        true,
+        FakeReply::json(ok),
+        ok};
     c["current device approval names this computer"] = {
-        [] { return asVariant(ApiService::approveCurrentAccountantDevice()); }, "POST",
-        "/api/accountant/profile/devices/approve-current", {},
-        QVariantMap{{"device_id", kDevicePlaceholder}, {"device_name", "Windows computer"}}, true,
-        FakeReply::json(ok), ok};
+        [] { return asVariant(ApiService::approveCurrentAccountantDevice()); },
+        "POST",
+        "/api/accountant/profile/devices/approve-current",
+        {},
+        QVariantMap{{"device_id", kDevicePlaceholder}, {"device_name", "Windows computer"}},
+        true,
+        FakeReply::json(ok),
+        ok};
     c["password change"] = {
-        [] { return asVariant(ApiService::updateAccountantPassword("old", "new")); }, "POST",
-        "/api/accountant/change-password", {},
-        QVariantMap{{"current_password", "old"}, {"new_password", "new"}}, true,
-        FakeReply::json(serviceFailure, 400), serviceFailure};
+        [] { return asVariant(ApiService::updateAccountantPassword("old", "new")); },
+        "POST",
+        "/api/accountant/change-password",
+        {},
+        QVariantMap{{"current_password", "old"}, {"new_password", "new"}},
+        true,
+        FakeReply::json(serviceFailure, 400),
+        serviceFailure};
     {
         const QVariantMap profile{{"full_name", "A"}, {"father_name", "B"}, {"national_id", "1"},
-                                  {"shop_name", "S"}, {"address", "K"}, {"province", "Kabul"}};
+                                  {"shop_name", "S"}, {"address", "K"},     {"province", "Kabul"}};
         c["profile update sends the map unchanged"] = {
-            [profile] { return asVariant(ApiService::updateAccountantProfile(profile)); }, "PUT",
-            "/api/accountant/profile", {}, profile, true, FakeReply::json(ok), ok};
+            [profile] { return asVariant(ApiService::updateAccountantProfile(profile)); },
+            "PUT",
+            "/api/accountant/profile",
+            {},
+            profile,
+            true,
+            FakeReply::json(ok),
+            ok};
     }
     c["app-lock reauth trims the code only"] = {
-        [] { return asVariant(ApiService::reauthenticateQuorvelLock(" pw ", " 123456 ")); }, "POST",
-        "/api/accountant/app-lock/reauth", {},
-        QVariantMap{{"password", " pw "}, {"two_factor_token", "123456"}}, true,
-        FakeReply::json(ok), ok};
+        [] { return asVariant(ApiService::reauthenticateQuorvelLock(" pw ", " 123456 ")); },
+        "POST",
+        "/api/accountant/app-lock/reauth",
+        {},
+        QVariantMap{{"password", " pw "}, {"two_factor_token", "123456"}},
+        true,
+        FakeReply::json(ok),
+        ok};
     c["registration sends JSON only with ASCII phone digits"] = {
         [] {
-            return asVariant(ApiService::accountantRegister(
-                QVariantMap{{"phone_number", QString::fromUtf8("۰۷۹۹۱۲۳۴۵۶")}, {"full_name", "A"}}));
+            return asVariant(ApiService::accountantRegister(QVariantMap{
+                {"phone_number", QString::fromUtf8("۰۷۹۹۱۲۳۴۵۶")}, {"full_name", "A"}}));
         },
-        "POST", "/api/auth/accountant/register", {},
-        QVariantMap{{"phone_number", "0799123456"}, {"full_name", "A"}}, false,
-        FakeReply::json(serviceFailure, 400), serviceFailure};
+        "POST",
+        "/api/auth/accountant/register",
+        {},
+        QVariantMap{{"phone_number", "0799123456"}, {"full_name", "A"}},
+        false,
+        FakeReply::json(serviceFailure, 400),
+        serviceFailure};
     c["two-factor setup"] = {
-        [] { return asVariant(ApiService::setupAccountant2FA("5", "a@b.c")); }, "POST",
-        "/api/auth/two-factor/setup", {},
-        QVariantMap{{"user_id", "5"}, {"user_type", "accountant"}, {"email", "a@b.c"}}, true,
-        FakeReply::json(ok), ok};
+        [] { return asVariant(ApiService::setupAccountant2FA("5", "a@b.c")); },
+        "POST",
+        "/api/auth/two-factor/setup",
+        {},
+        QVariantMap{{"user_id", "5"}, {"user_type", "accountant"}, {"email", "a@b.c"}},
+        true,
+        FakeReply::json(ok),
+        ok};
     c["client's accountant forwards any status"] = {
-        [] { return asVariant(ApiService::getClientAccountant()); }, "GET",
-        "/api/clients/my-accountant", {}, {}, true, FakeReply::json(serviceFailure, 404),
+        [] { return asVariant(ApiService::getClientAccountant()); },
+        "GET",
+        "/api/clients/my-accountant",
+        {},
+        {},
+        true,
+        FakeReply::json(serviceFailure, 404),
         serviceFailure};
     c["forwarded answer that is HTML is a connection error"] = {
-        [] { return asVariant(ApiService::getAccountantProfile()); }, "GET",
-        "/api/accountant/profile", {}, {}, true, FakeReply::raw("<html>502</html>", 502),
+        [] { return asVariant(ApiService::getAccountantProfile()); },
+        "GET",
+        "/api/accountant/profile",
+        {},
+        {},
+        true,
+        FakeReply::raw("<html>502</html>", 502),
         failureMap(connectionError())};
     return c;
 }
@@ -262,8 +437,10 @@ private Q_SLOTS:
 
     void headersWithoutTokenCarryDeviceButNoAuthorization()
     {
-        service().on("GET", "/api/accountant/profile", FakeReply::json(QVariantMap{{"success", true}}));
-        QVERIFY(ApiService::isTrue(QCoro::waitFor(ApiService::getAccountantProfile()).value("success")));
+        service().on("GET", "/api/accountant/profile",
+                     FakeReply::json(QVariantMap{{"success", true}}));
+        QVERIFY(ApiService::isTrue(
+            QCoro::waitFor(ApiService::getAccountantProfile()).value("success")));
         const RecordedRequest r = service().lastRequest();
         QCOMPARE(r.header("content-type"), QByteArray("application/json"));
         QCOMPARE(QString::fromUtf8(r.header("x-accountant-device-id")), deviceId());
@@ -307,10 +484,14 @@ private Q_SLOTS:
         QTest::addColumn<QVariant>("secure");
         QTest::addColumn<QVariant>("legacy");
         QTest::addColumn<QVariant>("expected");
-        QTest::newRow("legacy moves into an empty secure store") << QVariant() << QVariant("old") << QVariant("old");
-        QTest::newRow("secure value wins, legacy removed") << QVariant("new") << QVariant("old") << QVariant("new");
-        QTest::newRow("empty secure value is replaced") << QVariant("") << QVariant("old") << QVariant("old");
-        QTest::newRow("empty legacy value is only removed") << QVariant() << QVariant("") << QVariant();
+        QTest::newRow("legacy moves into an empty secure store")
+            << QVariant() << QVariant("old") << QVariant("old");
+        QTest::newRow("secure value wins, legacy removed")
+            << QVariant("new") << QVariant("old") << QVariant("new");
+        QTest::newRow("empty secure value is replaced")
+            << QVariant("") << QVariant("old") << QVariant("old");
+        QTest::newRow("empty legacy value is only removed")
+            << QVariant() << QVariant("") << QVariant();
         QTest::newRow("nothing stored") << QVariant() << QVariant() << QVariant();
     }
 
@@ -406,8 +587,10 @@ private Q_SLOTS:
     {
         QFETCH(QString, error);
         QFETCH(bool, offline);
-        QCOMPARE(ApiService::friendlyNetworkMessage(error), offline ? ::offline() : connectionError());
-        QCOMPARE(ApiService::networkErrorResponse(error).keys(), QStringList({"message", "success"}));
+        QCOMPARE(ApiService::friendlyNetworkMessage(error),
+                 offline ? ::offline() : connectionError());
+        QCOMPARE(ApiService::networkErrorResponse(error).keys(),
+                 QStringList({"message", "success"}));
     }
 
     void unreachableServiceAnswersOfflineText()
@@ -507,7 +690,9 @@ private Q_SLOTS:
         QVERIFY(service().isTokenActive(token));
         QCOMPARE(m_keys->entries.value("auth_token_v1"), token);
         QCOMPARE(*QCoro::waitFor(ApiService::getStoredToken()), token);
-        QCOMPARE(JsonCodec::decodeObject(prefs().string("accountant").toUtf8()).value("id").toString(), id);
+        QCOMPARE(
+            JsonCodec::decodeObject(prefs().string("accountant").toUtf8()).value("id").toString(),
+            id);
 
         // The token now opens the account's own endpoints.
         const SessionResponse sessions = QCoro::waitFor(ApiService::getAccountantSessions());
@@ -519,7 +704,8 @@ private Q_SLOTS:
     void accountantSignInFailureStoresNothing()
     {
         service().addAccountant("0799123456", "secret");
-        const QVariantMap reply = QCoro::waitFor(ApiService::accountantLogin("0799123456", "wrong"));
+        const QVariantMap reply =
+            QCoro::waitFor(ApiService::accountantLogin("0799123456", "wrong"));
         QCOMPARE(reply.value("success"), QVariant(false));
         QCOMPARE(reply.value("code").toString(), QString("INVALID_CREDENTIALS"));
         QVERIFY(m_keys->entries.isEmpty() || !m_keys->entries.contains("auth_token_v1"));
@@ -532,11 +718,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("code");
         QTest::addColumn<bool>("secondAlsoConflicts");
         QTest::addColumn<int>("expectedRequests");
-        QTest::newRow("identity conflict resends once") << 409 << "DEVICE_IDENTITY_CONFLICT" << false << 2;
-        QTest::newRow("bound elsewhere resends once") << 409 << "DEVICE_BOUND_TO_ANOTHER_WORKSPACE" << false << 2;
-        QTest::newRow("second conflict is answered unchanged") << 409 << "DEVICE_IDENTITY_CONFLICT" << true << 2;
+        QTest::newRow("identity conflict resends once")
+            << 409 << "DEVICE_IDENTITY_CONFLICT" << false << 2;
+        QTest::newRow("bound elsewhere resends once")
+            << 409 << "DEVICE_BOUND_TO_ANOTHER_WORKSPACE" << false << 2;
+        QTest::newRow("second conflict is answered unchanged")
+            << 409 << "DEVICE_IDENTITY_CONFLICT" << true << 2;
         QTest::newRow("other 409 code is not resent") << 409 << "SOMETHING_ELSE" << false << 1;
-        QTest::newRow("conflict code under 400 is not resent") << 400 << "DEVICE_IDENTITY_CONFLICT" << false << 1;
+        QTest::newRow("conflict code under 400 is not resent")
+            << 400 << "DEVICE_IDENTITY_CONFLICT" << false << 1;
     }
 
     void deviceConflict()
@@ -555,9 +745,11 @@ private Q_SLOTS:
                              return FakeReply::json(conflict, status);
                          return FakeReply::json(QVariantMap{
                              {"success", true},
-                             {"data", QVariantMap{{"token", "t2"}, {"accountant", QVariantMap{{"id", "1"}}}}}});
+                             {"data", QVariantMap{{"token", "t2"},
+                                                  {"accountant", QVariantMap{{"id", "1"}}}}}});
                      });
-        const QVariantMap reply = QCoro::waitFor(ApiService::accountantLogin("0799123456", "secret"));
+        const QVariantMap reply =
+            QCoro::waitFor(ApiService::accountantLogin("0799123456", "secret"));
         const auto requests = service().requests();
         QCOMPARE(requests.size(), expectedRequests);
         if (expectedRequests == 2) {
@@ -567,7 +759,8 @@ private Q_SLOTS:
             // The new identifier is the account's and the active one from now on.
             QCOMPARE(deviceId(), secondId);
             DeviceIdentityService::resetForTesting();
-            QCOMPARE(QCoro::waitFor(DeviceIdentityService::getDeviceIdForAccount("0799123456")), secondId);
+            QCOMPARE(QCoro::waitFor(DeviceIdentityService::getDeviceIdForAccount("0799123456")),
+                     secondId);
         }
         if (expectedRequests == 1 || secondAlsoConflicts)
             QCOMPARE(reply, conflict);
@@ -577,7 +770,8 @@ private Q_SLOTS:
 
     void clientSignInNormalisesUserName()
     {
-        const QString accountantId = service().addAccountant("0799123456", "secret", {{"shop_name", "Shop"}});
+        const QString accountantId =
+            service().addAccountant("0799123456", "secret", {{"shop_name", "Shop"}});
         service().addClient("AB12", "pw", accountantId);
         const QVariantMap reply =
             QCoro::waitFor(ApiService::clientLogin(QString::fromUtf8("  ab۱2 "), "pw"));
@@ -597,7 +791,8 @@ private Q_SLOTS:
     {
         const QString id = service().addAccountant("0799123456", "secret");
         service().setTwoFactorCode(id, "654321");
-        const QVariantMap challenge = QCoro::waitFor(ApiService::accountantLogin("0799123456", "secret"));
+        const QVariantMap challenge =
+            QCoro::waitFor(ApiService::accountantLogin("0799123456", "secret"));
         QVERIFY(ApiService::isTrue(challenge.value("requires_2fa")));
         QVERIFY(!m_keys->entries.contains("auth_token_v1"));
 
@@ -617,14 +812,16 @@ private Q_SLOTS:
         QCOMPARE(r.jsonObject().value("device_id").toString(), deviceId());
         QCOMPARE(r.jsonObject().value("device_name").toString(), QString("Windows computer"));
         QCOMPARE(r.jsonObject().value("token").toString(), QString("654321"));
-        QCOMPARE(m_keys->entries.value("auth_token_v1"), done.value("data").toMap().value("token").toString());
+        QCOMPARE(m_keys->entries.value("auth_token_v1"),
+                 done.value("data").toMap().value("token").toString());
         QVERIFY(prefs().contains("accountant"));
     }
 
     void secondStepWithSuccessFalseStoresNothing()
     {
         service().on("POST", "/api/auth/accountant/verify-2fa",
-                     FakeReply::json(QVariantMap{{"success", false}, {"data", QVariantMap{{"token", "x"}}}}));
+                     FakeReply::json(
+                         QVariantMap{{"success", false}, {"data", QVariantMap{{"token", "x"}}}}));
         QCoro::waitFor(ApiService::verifyAccountant2FA("1", "c", "u"));
         QVERIFY(!m_keys->entries.contains("auth_token_v1"));
         QVERIFY(!prefs().contains("accountant"));
@@ -637,7 +834,8 @@ private Q_SLOTS:
         QCoro::waitFor(ApiService::setToken(token));
         prefs().setValue("accountant", "{}");
 
-        service().on("POST", "/api/auth/accountant/logout", FakeReply::json(QVariantMap{{"success", false}}, 500));
+        service().on("POST", "/api/auth/accountant/logout",
+                     FakeReply::json(QVariantMap{{"success", false}}, 500));
         LogoutResponse failed = QCoro::waitFor(ApiService::accountantLogout());
         QVERIFY(!failed.success);
         QCOMPARE(failed.message, QString::fromUtf8("خطا در خروج از سیستم"));
@@ -659,15 +857,18 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<bool>("success");
         QTest::addColumn<QString>("message");
-        QTest::newRow("other status") << 500 << QByteArray("{}") << false
-                                      << QString::fromUtf8("خطا در دریافت sessions");
+        QTest::newRow("other status")
+            << 500 << QByteArray("{}") << false << QString::fromUtf8("خطا در دریافت sessions");
         QTest::newRow("session without expiry fails the list")
             << 200
-            << QByteArray(R"({"success":true,"data":{"sessions":[{"id":"1","last_activity":"2026-01-01T00:00:00Z","created_at":"2026-01-01T00:00:00Z"}]}})")
+            << QByteArray(
+                   R"({"success":true,"data":{"sessions":[{"id":"1","last_activity":"2026-01-01T00:00:00Z","created_at":"2026-01-01T00:00:00Z"}]}})")
             << false << connectionError();
-        QTest::newRow("no data fails") << 200 << QByteArray(R"({"success":true})") << false << connectionError();
+        QTest::newRow("no data fails")
+            << 200 << QByteArray(R"({"success":true})") << false << connectionError();
         QTest::newRow("missing sessions is an empty list")
-            << 200 << QByteArray(R"({"success":true,"message":"ok","data":{}})") << true << QString("ok");
+            << 200 << QByteArray(R"({"success":true,"message":"ok","data":{}})") << true
+            << QString("ok");
     }
 
     void sessionsAnswers()
@@ -676,7 +877,8 @@ private Q_SLOTS:
         QFETCH(QByteArray, body);
         QFETCH(bool, success);
         QFETCH(QString, message);
-        service().on("GET", "/api/accountant/sessions", FakeReply::raw(body, status, "application/json"));
+        service().on("GET", "/api/accountant/sessions",
+                     FakeReply::raw(body, status, "application/json"));
         const SessionResponse r = QCoro::waitFor(ApiService::getAccountantSessions());
         QCOMPARE(r.success, success);
         QCOMPARE(r.message, message);
@@ -686,14 +888,19 @@ private Q_SLOTS:
     void sessionStatsFailuresGiveZeroStatistics()
     {
         service().on("GET", "/api/accountant/sessions/stats",
-                     FakeReply::json(QVariantMap{{"success", true},
-                                                 {"data", QVariantMap{{"stats", QVariantMap{{"total_sessions", "12"}}}}}}));
+                     FakeReply::json(QVariantMap{
+                         {"success", true},
+                         {"data", QVariantMap{{"stats", QVariantMap{{"total_sessions", "12"}}}}}}));
         SessionStatsResponse ok = QCoro::waitFor(ApiService::getSessionStats());
         QVERIFY(ok.success);
         QCOMPARE(ok.data.totalSessions, 12);
 
-        service().on("GET", "/api/accountant/sessions/stats",
-                     FakeReply::json(QVariantMap{{"success", true}, {"data", QVariantMap{{"stats", QVariantMap{{"total_sessions", 5}}}}}}, 403));
+        service().on(
+            "GET", "/api/accountant/sessions/stats",
+            FakeReply::json(
+                QVariantMap{{"success", true},
+                            {"data", QVariantMap{{"stats", QVariantMap{{"total_sessions", 5}}}}}},
+                403));
         SessionStatsResponse denied = QCoro::waitFor(ApiService::getSessionStats());
         QVERIFY(!denied.success);
         QCOMPARE(denied.data.totalSessions, 0);
@@ -710,10 +917,11 @@ private Q_SLOTS:
         QTest::addColumn<bool>("success");
         QTest::addColumn<QString>("message");
         QTest::newRow("single 200") << false << 200 << true << "Session ended";
-        QTest::newRow("single other status") << false << 404 << false << QString::fromUtf8("خطا در logout session");
+        QTest::newRow("single other status")
+            << false << 404 << false << QString::fromUtf8("خطا در logout session");
         QTest::newRow("others 200") << true << 200 << true << "Other sessions ended";
-        QTest::newRow("others other status") << true << 401 << false
-                                             << QString::fromUtf8("خطا در logout sessions دیگر");
+        QTest::newRow("others other status")
+            << true << 401 << false << QString::fromUtf8("خطا در logout sessions دیگر");
     }
 
     void sessionLogoutAnswers()
@@ -725,7 +933,8 @@ private Q_SLOTS:
         const QString path = others ? "/api/accountant/sessions/logout-others"
                                     : "/api/accountant/sessions/s%2F1/logout";
         service().on("POST", path,
-                     FakeReply::json(QVariantMap{{"success", status == 200}, {"message", message},
+                     FakeReply::json(QVariantMap{{"success", status == 200},
+                                                 {"message", message},
                                                  {"data", QVariantMap{{"logged_out_count", 1}}}},
                                      status));
         const LogoutResponse r = QCoro::waitFor(others ? ApiService::logoutOtherSessions()

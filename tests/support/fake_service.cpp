@@ -466,12 +466,12 @@ void FakeService::installBuiltInRoutes()
                 const FakeSession &s =
                     openSession(a, body.value(QStringLiteral("device_id")).toString(),
                                 body.value(QStringLiteral("device_name")).toString());
-                return FakeReply::json(QVariantMap{
-                    {ok, true},
-                    {QStringLiteral("message"), QStringLiteral("Login successful")},
-                    {QStringLiteral("data"),
-                     QVariantMap{{QStringLiteral("token"), s.token},
-                                 {QStringLiteral("accountant"), a.record}}}});
+                return FakeReply::json(
+                    QVariantMap{{ok, true},
+                                {QStringLiteral("message"), QStringLiteral("Login successful")},
+                                {QStringLiteral("data"),
+                                 QVariantMap{{QStringLiteral("token"), s.token},
+                                             {QStringLiteral("accountant"), a.record}}}});
             }
             return FakeReply::json(failure(QStringLiteral("Invalid phone number or password"),
                                            QStringLiteral("INVALID_CREDENTIALS")),
@@ -508,10 +508,11 @@ void FakeService::installBuiltInRoutes()
                     a.login == body.value(QStringLiteral("username")).toString() &&
                     a.password == body.value(QStringLiteral("password")).toString()) {
                     const FakeSession &s = openSession(a, {}, {});
-                    return FakeReply::json(QVariantMap{
-                        {ok, true},
-                        {QStringLiteral("data"), QVariantMap{{QStringLiteral("token"), s.token},
-                                                             {QStringLiteral("client"), a.record}}}});
+                    return FakeReply::json(
+                        QVariantMap{{ok, true},
+                                    {QStringLiteral("data"),
+                                     QVariantMap{{QStringLiteral("token"), s.token},
+                                                 {QStringLiteral("client"), a.record}}}});
                 }
             }
             return FakeReply::json(failure(QStringLiteral("Invalid username or password"),
@@ -525,11 +526,11 @@ void FakeService::installBuiltInRoutes()
             for (auto &s : m_sessions) {
                 if (s.active && s.token == token) {
                     s.active = false;
-                    return FakeReply::json(QVariantMap{
-                        {ok, true},
-                        {QStringLiteral("message"), QStringLiteral("Logged out")},
-                        {QStringLiteral("data"),
-                         QVariantMap{{QStringLiteral("logged_out_count"), 1}}}});
+                    return FakeReply::json(
+                        QVariantMap{{ok, true},
+                                    {QStringLiteral("message"), QStringLiteral("Logged out")},
+                                    {QStringLiteral("data"),
+                                     QVariantMap{{QStringLiteral("logged_out_count"), 1}}}});
                 }
             }
             return unauthorized();
@@ -553,7 +554,8 @@ void FakeService::installBuiltInRoutes()
             const auto owner = account(a->accountantId);
             if (!owner)
                 return notFound();
-            return FakeReply::json(QVariantMap{{ok, true}, {QStringLiteral("data"), owner->record}});
+            return FakeReply::json(
+                QVariantMap{{ok, true}, {QStringLiteral("data"), owner->record}});
         });
 
     add("GET", QStringLiteral("/api/accountant/sessions"),
@@ -590,14 +592,14 @@ void FakeService::installBuiltInRoutes()
                 devices.insert(s.device, devices.value(s.device).toLongLong() + 1);
                 browsers.insert(s.browser, browsers.value(s.browser).toLongLong() + 1);
             }
-            return FakeReply::json(QVariantMap{
-                {ok, true},
-                {QStringLiteral("data"),
-                 QVariantMap{{QStringLiteral("stats"),
-                              QVariantMap{{QStringLiteral("total_sessions"), total},
-                                          {QStringLiteral("active_sessions"), active},
-                                          {QStringLiteral("devices"), devices},
-                                          {QStringLiteral("browsers"), browsers}}}}}});
+            return FakeReply::json(
+                QVariantMap{{ok, true},
+                            {QStringLiteral("data"),
+                             QVariantMap{{QStringLiteral("stats"),
+                                          QVariantMap{{QStringLiteral("total_sessions"), total},
+                                                      {QStringLiteral("active_sessions"), active},
+                                                      {QStringLiteral("devices"), devices},
+                                                      {QStringLiteral("browsers"), browsers}}}}}});
         });
 
     add("POST", QStringLiteral("/api/accountant/sessions/{id}/logout"),
@@ -608,11 +610,11 @@ void FakeService::installBuiltInRoutes()
             for (auto &s : m_sessions) {
                 if (s.id == captures.value(0) && s.accountId == a->id && s.active) {
                     s.active = false;
-                    return FakeReply::json(QVariantMap{
-                        {ok, true},
-                        {QStringLiteral("message"), QStringLiteral("Session ended")},
-                        {QStringLiteral("data"),
-                         QVariantMap{{QStringLiteral("logged_out_count"), 1}}}});
+                    return FakeReply::json(
+                        QVariantMap{{ok, true},
+                                    {QStringLiteral("message"), QStringLiteral("Session ended")},
+                                    {QStringLiteral("data"),
+                                     QVariantMap{{QStringLiteral("logged_out_count"), 1}}}});
                 }
             }
             return notFound();
@@ -630,9 +632,10 @@ void FakeService::installBuiltInRoutes()
                     ++count;
                 }
             }
-            return FakeReply::json(QVariantMap{
-                {ok, true},
-                {QStringLiteral("message"), QStringLiteral("Other sessions ended")},
-                {QStringLiteral("data"), QVariantMap{{QStringLiteral("logged_out_count"), count}}}});
+            return FakeReply::json(
+                QVariantMap{{ok, true},
+                            {QStringLiteral("message"), QStringLiteral("Other sessions ended")},
+                            {QStringLiteral("data"),
+                             QVariantMap{{QStringLiteral("logged_out_count"), count}}}});
         });
 }

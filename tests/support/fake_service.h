@@ -37,8 +37,8 @@
 
 struct RecordedRequest
 {
-    QByteArray method;        // "GET", "POST", ...
-    QString path;             // as sent, percent-encoded ("/api/clients/a%2Fb/reset-password")
+    QByteArray method; // "GET", "POST", ...
+    QString path;      // as sent, percent-encoded ("/api/clients/a%2Fb/reset-password")
     QUrlQuery query;
     QList<QPair<QByteArray, QByteArray>> headers;
     QByteArray body;
@@ -58,7 +58,7 @@ struct FakeReply
     int status = 200;
     QByteArray body;
     QByteArray contentType = "application/json";
-    bool stall = false;     // never answer (the connection stays open)
+    bool stall = false; // never answer (the connection stays open)
 
     static FakeReply json(const QVariant &value, int status = 200);
     static FakeReply raw(const QByteArray &body, int status = 200,
@@ -69,12 +69,12 @@ struct FakeReply
 struct FakeAccount
 {
     QString id;
-    QString kind;           // "accountant" or "client"
-    QString login;          // phone number (accountant) or user name (client)
+    QString kind;  // "accountant" or "client"
+    QString login; // phone number (accountant) or user name (client)
     QString password;
-    QVariantMap record;     // answered as data.accountant / data.client
-    QString accountantId;   // a client's accountant
-    QString twoFactorCode;  // non-empty: sign-in asks for this code first
+    QVariantMap record;    // answered as data.accountant / data.client
+    QString accountantId;  // a client's accountant
+    QString twoFactorCode; // non-empty: sign-in asks for this code first
 };
 
 struct FakeSession
@@ -132,8 +132,8 @@ public:
     // In-memory service state.
     QString addAccountant(const QString &phone, const QString &password,
                           const QVariantMap &record = {});
-    QString addClient(const QString &userName, const QString &password,
-                      const QString &accountantId, const QVariantMap &record = {});
+    QString addClient(const QString &userName, const QString &password, const QString &accountantId,
+                      const QVariantMap &record = {});
     void setTwoFactorCode(const QString &accountId, const QString &code);
     std::optional<FakeAccount> account(const QString &accountId) const;
     // Opens a session for an account as a sign-in would, and answers its token.
