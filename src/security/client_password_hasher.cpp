@@ -88,7 +88,9 @@ QString ClientPasswordHasher::hash(const QString &password)
 
 QCoro::Task<QString> ClientPasswordHasher::hashInBackground(const QString &password)
 {
-    co_return co_await Background::run([password] { return hash(password); });
+    // Named first: GCC 12 destroys a capturing lambda written inside co_await twice.
+    auto work = [password] { return hash(password); };
+    co_return co_await Background::run(std::move(work));
 }
 
 QString ClientPasswordHasher::format(const QByteArray &digest, const QByteArray &salt)
