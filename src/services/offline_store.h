@@ -13,11 +13,17 @@
 #pragma once
 
 #include "local/local_database.h"
+#include "models/accounting_period_scope.h"
 
+#include <QDateTime>
+#include <QList>
+#include <QSet>
 #include <QString>
+#include <QVariantMap>
 #include <qcoro/qcorotask.h>
 
 #include <memory>
+#include <optional>
 
 class OfflineStore
 {
@@ -38,4 +44,77 @@ public:
 
     // The signed-in accountant's workspace id (refreshes the workspace row like every open).
     static QCoro::Task<QString> workspaceId();
+
+    // --- Transaction writes. Each is one database transaction holding the row or rows, their
+    // account-period links, their automatic safe entries and the outbox operation. Their own
+    // checks throw std::invalid_argument or std::logic_error with English messages.
+
+    // Records a transaction from the form map of the add-transaction screen; an internal
+    // transfer becomes two legs under one transfer group and one "transaction_group" operation.
+    // Yields the row with "id" (for a transfer: the sender leg, plus "transactions" with both
+    // legs). A "date_time" that is not ISO-8601 throws std::invalid_argument.
+    static QCoro::Task<QVariantMap> createTransaction(QVariantMap form);
+    // Runs on the database thread; opens its own transaction (a savepoint inside another).
+    static QVariantMap createTransactionInDatabase(Db &db, const QString &deviceId,
+                                                   const QVariantMap &form, const QString &wsId);
+    // Edits one live row ("Transaction not found" otherwise). The date is stored as a UTC stamp
+    // like a new row's, and the row's period links follow its current sender and receiver.
+    static QCoro::Task<QVariantMap> updateTransaction(QString txId, QVariantMap form);
+    static QVariantMap updateTransactionInDatabase(Db &db, const QString &deviceId,
+                                                   const QString &txId, const QVariantMap &form,
+                                                   const QString &wsId);
+    // Voids one live row; a leg of an internal transfer takes its other leg with it, each with
+    // its own "void" operation, so a transfer is never half live.
+    static QCoro::Task<void> voidTransaction(QString txId);
+    static void voidTransactionInDatabase(Db &db, const QString &deviceId, const QString &txId,
+                                          const QString &wsId);
+
+    // --- Reads and balances, from the local database alone.
+
+    // Live active clients ordered by name, each with "id".
+    static QCoro::Task<QList<QVariantMap>> clients();
+    // The live client (closed and archived ones too) with "id", or nothing.
+    static QCoro::Task<std::optional<QVariantMap>> client(QString clientId);
+    // Live transactions linked to an active period, newest date first, with the parties' names.
+    static QCoro::Task<QList<QVariantMap>> transactions();
+    static QList<QVariantMap> transactionsInDatabase(Db &db, const QString &wsId);
+    // One page of 100 rows of a client's statement from offset.
+    static QCoro::Task<QList<QVariantMap>>
+    clientTransactions(QString clientId, int offset,
+                       AccountingPeriodScope scope = AccountingPeriodScope::current);
+    // pageSize 1 to 500 and offset 0 or more, else std::invalid_argument.
+    static QList<QVariantMap> clientTransactionsInDatabase(const QString &clientId, Db &db,
+                                                           int pageSize, int offset,
+                                                           AccountingPeriodScope scope,
+                                                           const QString &wsId);
+    // One row per live active client with the seven net balances, ordered by name.
+    static QCoro::Task<QList<QVariantMap>> clientBalances();
+    static QList<QVariantMap> clientBalancesInDatabase(Db &db, const QString &wsId);
+    // The 14 deposit and withdrawal totals and the seven nets of one client, as reals.
+    static QCoro::Task<QVariantMap> clientBalanceSummary(QString clientId);
+    static QVariantMap clientBalanceSummaryInDatabase(const QString &clientId, Db &db,
+                                                      const QString &wsId);
+    // "summary" and "recent_transactions" of a live active client, or nothing.
+    static QCoro::Task<std::optional<QVariantMap>> clientDashboard(QString clientId);
+
+    // --- Client writes.
+
+    // Creates a client with its sign-in user name, first account period and opening balances.
+    // preparedPasswordHash: a verifier computed ahead, used instead of hashing the password.
+    // Every failure is an OfflineWriteException.
+    static QCoro::Task<QVariantMap>
+    createClient(QVariantMap form, std::optional<QString> preparedPasswordHash = std::nullopt);
+    // Changes name, father's name, national id, phone and address of a live client.
+    static QCoro::Task<QVariantMap> updateClient(QString clientId, QVariantMap values);
+    // Clients whose creation the server refused for an already registered phone number.
+    static QCoro::Task<QSet<QString>> clientPhoneCollisionCreateIds();
+    // Removes such a client for good, with its periods and outbox operations; refused while it
+    // has transactions or the server acknowledged any of its operations.
+    static QCoro::Task<void> discardClientPhoneCollision(QString clientId);
+    static void discardClientPhoneCollisionInDatabase(const QString &clientId, Db &db,
+                                                      const QString &wsId);
+    // "VM00" + last two digits of each phone + day, hour and minute of Kabul time; throws the
+    // "offline_client_validation" error when a phone has fewer than two digits.
+    static QString clientUsernameBase(const QString &workspacePhone, const QString &clientPhone,
+                                      const QDateTime &createdAt);
 };
