@@ -117,4 +117,44 @@ public:
     // "offline_client_validation" error when a phone has fewer than two digits.
     static QString clientUsernameBase(const QString &workspacePhone, const QString &clientPhone,
                                       const QDateTime &createdAt);
+
+    // --- Safe (cash box) operations (offline_store_safe.cpp). Their own checks throw
+    // std::invalid_argument or std::logic_error with English messages; nothing is written then.
+
+    // Balances, today's confirmed cash in and out (Kabul day of recording), pending count,
+    // currencies with an opening, opening conflicts and the newest 100 entries.
+    static QCoro::Task<QVariantMap> safeDashboard();
+    static QVariantMap safeDashboardInDatabase(Db &db, const QString &wsId);
+    // A new "Opening", "ManualAdd", "ManualRemove" or "Correction" entry; yields the row.
+    static QCoro::Task<QVariantMap> createSafeEntry(double amount, QString currency,
+                                                    QString direction, QString kind,
+                                                    std::optional<QString> note, QString status);
+    // A confirmed correction entry that brings the currency's balance to target.
+    static QCoro::Task<QVariantMap> correctSafeBalance(QString currency,
+                                                       std::optional<QString> note, double target);
+    // action "update" (with status), "void" or "restore" on a manual entry; its own
+    // transaction (a savepoint inside another). Yields the changed entry.
+    static QVariantMap mutateManualSafeEntryInDatabase(const QString &action, Db &db,
+                                                       const QString &deviceId,
+                                                       const QString &entryId, const QString &wsId,
+                                                       const std::optional<QString> &status = {});
+    static QCoro::Task<QVariantMap> setManualSafeEntryStatus(QString entryId);
+    static QCoro::Task<QVariantMap> voidManualSafeEntry(QString entryId);
+    static QCoro::Task<QVariantMap> restoreManualSafeEntry(QString entryId);
+
+    // --- Dashboard and report figures (offline_store_reports.cpp).
+
+    // "confirmed_today" (recorded today, Kabul time) and "pending_transactions" (any date).
+    static QCoro::Task<QVariantMap> dashboardActivitySummary();
+    static QVariantMap dashboardActivitySummaryInDatabase(Db &db, const QString &wsId);
+    // Totals per currency, commission and counts of the live rows dated (Kabul date) between
+    // the optional "yyyy-MM-dd" bounds in the scope, and the rows themselves, newest first.
+    // Bad dates throw std::invalid_argument.
+    static QCoro::Task<QVariantMap>
+    reportData(std::optional<QString> startDate, std::optional<QString> endDate,
+               AccountingPeriodScope scope = AccountingPeriodScope::current);
+    static QVariantMap reportDataInDatabase(Db &db, const std::optional<QString> &endDate,
+                                            AccountingPeriodScope scope,
+                                            const std::optional<QString> &startDate,
+                                            const QString &wsId);
 };
