@@ -6,6 +6,7 @@
 
 #include "models/currency.h"
 #include "services/kabul_day.h"
+#include "services/offline_store_rows.h"
 #include "utils/accounting_time_service.h"
 #include "utils/iso_date_time.h"
 #include "utils/value_readers.h"
@@ -229,10 +230,9 @@ QVariantMap OfflineStore::reportDataInDatabase(Db &db, const std::optional<QStri
         selection.params);
     QVariantList transactions;
     transactions.reserve(rows.size());
-    for (QVariantMap row : rows) {
-        row.insert(QStringLiteral("id"), row.value(QStringLiteral("tx_id")));
-        transactions.append(row);
-    }
+    for (const QVariantMap &row : rows)
+        transactions.append(
+            OfflineStoreRows::withId(row, row.value(QStringLiteral("tx_id")).toString()));
     report.insert(QStringLiteral("transactions"), transactions);
     return report;
 }

@@ -7,6 +7,7 @@
 #include "local/repos/outbox_repo.h"
 #include "models/currency.h"
 #include "services/kabul_day.h"
+#include "services/offline_store_rows.h"
 #include "services/safe_ledger_service.h"
 #include "utils/iso_date_time.h"
 #include "utils/uuid.h"
@@ -98,16 +99,7 @@ QVariantMap insertEntry(Db &db, const QString &deviceId, const QVariantMap &row,
             if (existing)
                 throw std::logic_error("Opening balance already exists locally.");
         }
-        QStringList marks;
-        QVariantList values;
-        for (const QString &column : entryColumns()) {
-            marks << QStringLiteral("?");
-            values << row.value(column);
-        }
-        t.execute(
-            QStringLiteral("INSERT INTO safe_entry (%1) VALUES (%2);")
-                .arg(entryColumns().join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
-            values);
+        OfflineStoreRows::insert(t, kSafeEntry, entryColumns(), row);
         const QString entryId = row.value(QStringLiteral("entry_id")).toString();
         OutboxRepo(t, deviceId)
             .enqueue(wsId, kSafeEntry, entryId, QStringLiteral("create"), row, 0, 1);

@@ -1,5 +1,9 @@
 #include "local/local_database.h"
+#include "local/repos/outbox_repo.h"
 #include "local/workspace_backup.h"
+#include "platform/preference_store.h"
+#include "services/device_identity_service.h"
+#include "services/offline_store.h"
 #include "services/safe_ledger_service.h"
 #include "support/db_dump.h"
 #include "support/fake_clock.h"
@@ -310,6 +314,70 @@ private Q_SLOTS:
             fixture.wait(LocalDatabase::recoverDeletedTransactionsFromBackup(backup, kWs));
         QVERIFY(counts);
         QCOMPARE(counts->recoveredCount, 2);
+    }
+
+    // The whole road with the store's own writes: record, back up, void, recover.
+    void storeWritesVoidAndRecovery()
+    {
+        TestDatabase fixture;
+        PreferenceStore prefs(fixture.dirs().root() + "/prefs.ini");
+        PreferenceStore::setInstance(&prefs);
+        DeviceIdentityService::resetForTesting();
+        prefs.setValue("accountant", R"({"id": "ws-1", "full_name": "Ahmad"})");
+        std::shared_ptr<LocalDatabase> database = fixture.open();
+
+        const QVariantMap form{{"type", "Deposit"},         {"sender_id", "c-1"},
+                               {"sender_name", "Karim"},    {"receiver_type", "Unspecified"},
+                               {"sender_amount", 500.0},    {"sender_currency", "Dollar"},
+                               {"commission_amount", 20.0}, {"status", "Confirmed"},
+                               {"money_route", "Safe"},     {"locale_name", "en"}};
+        const QVariantMap created = fixture.wait(OfflineStore::createTransaction(form));
+        const QString txId = created.value("id").toString();
+        // The server has the transaction; a creation still unsent would block the recovery.
+        auto acknowledge = [txId](Db &db) {
+            const QString opId =
+                db.scalar("SELECT op_id FROM change_log WHERE entity_id = ?;", {txId}).toString();
+            OutboxRepo(db).markAcked(opId, 7);
+        };
+        fixture.wait(database->withDb(acknowledge));
+        const QByteArray backup = fixture.wait(LocalDatabase::exportBackup(kWs));
+        m_clock->advance(60000);
+        fixture.wait(OfflineStore::voidTransaction(txId));
+        QCOMPARE(fixture.wait(OfflineStore::safeDashboard())
+                     .value("balances")
+                     .toMap()
+                     .value("Dollar")
+                     .toDouble(),
+                 0.0);
+
+        const auto preview =
+            fixture.wait(LocalDatabase::previewDeletedTransactionRecovery(backup, kWs));
+        QCOMPARE(*preview, (BackupDeletedTransactionRecovery{1, 0}));
+        m_clock->advance(60000);
+        const auto counts =
+            fixture.wait(LocalDatabase::recoverDeletedTransactionsFromBackup(backup, kWs));
+        QCOMPARE(*counts, (BackupDeletedTransactionRecovery{1, 0}));
+
+        const QVariantMap board = fixture.wait(OfflineStore::safeDashboard());
+        QCOMPARE(board.value("balances").toMap().value("Dollar").toDouble(), 500.0);
+        QCOMPARE(board.value("balances").toMap().value("Afghani").toDouble(), 20.0);
+        const QVariantMap report = fixture.wait(
+            OfflineStore::reportData(std::nullopt, std::nullopt, AccountingPeriodScope::all));
+        QCOMPARE(report.value("total_deposit_dollar").toDouble(), 500.0);
+        auto operations = [txId](Db &db) {
+            QStringList ops;
+            for (const QVariantMap &op :
+                 db.query("SELECT change_type, base_rev, client_rev FROM change_log WHERE "
+                          "entity_id = ? ORDER BY rowid;",
+                          {txId}))
+                ops << op.value("change_type").toString() + " " + op.value("base_rev").toString() +
+                           "->" + op.value("client_rev").toString();
+            return ops;
+        };
+        QCOMPARE(fixture.wait(database->read(operations)),
+                 QStringList({"create 0->1", "restore 2->3"}));
+        PreferenceStore::setInstance(nullptr);
+        DeviceIdentityService::resetForTesting();
     }
 };
 

@@ -1,6 +1,9 @@
 #include "local/encrypted_db_exception.h"
 #include "local/local_database.h"
 #include "local/workspace_backup.h"
+#include "platform/preference_store.h"
+#include "services/device_identity_service.h"
+#include "services/offline_store.h"
 #include "support/db_dump.h"
 #include "support/test_database.h"
 #include "utils/json_codec.h"
@@ -383,6 +386,53 @@ private Q_SLOTS:
         } catch (const EncryptedDbException &e) {
             QCOMPARE(e.message(), QString("An authenticated workspace is required for backup."));
         }
+    }
+
+    // Rows written by the store itself, with a client created and edited offline: the restored
+    // file holds the same rows and still has both client operations to push.
+    void storeWritesSurviveARestore()
+    {
+        TestDatabase fixture;
+        PreferenceStore prefs(fixture.dirs().root() + "/prefs.ini");
+        PreferenceStore::setInstance(&prefs);
+        DeviceIdentityService::resetForTesting();
+        prefs.setValue("accountant",
+                       R"({"id": "ws-1", "full_name": "Ahmad", "phone": "0700111222"})");
+        std::shared_ptr<LocalDatabase> database = fixture.open();
+
+        const QVariantMap client = fixture.wait(OfflineStore::createClient(
+            {{"full_name", "Karim"}, {"password", "secret1"}, {"phone_number", "0799123456"}}));
+        const QString clientId = client.value("id").toString();
+        fixture.wait(OfflineStore::updateClient(
+            clientId,
+            {{"full_name", "Karim"}, {"phone_number", "0799123456"}, {"address", "Kabul"}}));
+        fixture.wait(OfflineStore::createTransaction({{"type", "Withdrawal"},
+                                                      {"sender_id", clientId},
+                                                      {"sender_name", "Karim"},
+                                                      {"sender_amount", 100.0},
+                                                      {"sender_currency", "Dollar"},
+                                                      {"receiver_amount", 9000.0},
+                                                      {"receiver_currency", "Afghani"},
+                                                      {"status", "Confirmed"},
+                                                      {"locale_name", "fa"}}));
+        fixture.wait(OfflineStore::createSafeEntry(20000, "Afghani", "In", "Opening", std::nullopt,
+                                                   "Confirmed"));
+
+        const QByteArray bytes = fixture.wait(LocalDatabase::exportBackup(kWs));
+        const QStringList original =
+            fixture.wait(database->read([](Db &db) { return workspaceRows(db, kWs); }));
+        auto fresh = freshDb();
+        QVERIFY(LocalDatabase::importBackupIntoDatabase(*fresh, bytes, kWs));
+        QCOMPARE(workspaceRows(*fresh, kWs), original);
+        QStringList clientOps;
+        for (const QVariantMap &op : fresh->query(
+                 "SELECT change_type FROM change_log WHERE entity = 'client' ORDER BY created_at, "
+                 "op_id;"))
+            clientOps << op.value("change_type").toString();
+        QCOMPARE(clientOps, QStringList({"create", "update"}));
+        QCOMPARE(fresh->scalar("SELECT COUNT(*) FROM change_log;").toLongLong(), 4);
+        PreferenceStore::setInstance(nullptr);
+        DeviceIdentityService::resetForTesting();
     }
 };
 
