@@ -58,6 +58,9 @@ std::unique_ptr<Db> ledger()
                    10, "p1");
     addTransaction(*db, "d", "2026-03-09T10:00:00.000Z", "Deposit", "c-2", 200, "Rial", "Confirmed",
                    0, "p2");
+    // 23:00 in Kabul on 10 March stays on 10 March.
+    addTransaction(*db, "h", "2026-03-10T18:30:00.000Z", "Deposit", "c-1", 5, "Kaldar", "Confirmed",
+                   0, "p1");
     // A type written in another case counts in no deposit total, but as a confirmed row.
     addTransaction(*db, "e", "2026-03-12T10:00:00.000Z", "deposit", "c-1", 70, "Lira", "Confirmed",
                    5, "p1");
@@ -115,38 +118,43 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("ids");
         const int current = int(AccountingPeriodScope::current);
         const QVariantMap everyCurrent{{"total_withdrawal_dollar", 100.0},
+                                       {"total_deposit_kaldar", 5.0},
                                        {"total_deposit_afghani", 1000.0},
                                        {"total_withdrawal_cheque_toman", 40.0},
                                        {"total_commission_afghani", 55.0}};
         QTest::newRow("open range, current periods")
-            << QString() << QString() << current << everyCurrent << 4LL << 1LL
-            << QStringList{"e", "g", "c", "b", "a"};
+            << QString() << QString() << current << everyCurrent << 5LL << 1LL
+            << QStringList{"e", "g", "c", "b", "h", "a"};
         QTest::newRow("blank dates leave the range open")
             << "  "
-            << "" << current << everyCurrent << 4LL << 1LL << QStringList{"e", "g", "c", "b", "a"};
+            << "" << current << everyCurrent << 5LL << 1LL
+            << QStringList{"e", "g", "c", "b", "h", "a"};
         QVariantMap everyAll = everyCurrent;
         everyAll.insert("total_deposit_rial", 200.0);
         QTest::newRow("scope all takes the archived period too")
-            << QString() << QString() << int(AccountingPeriodScope::all) << everyAll << 5LL << 1LL
-            << QStringList{"e", "g", "c", "b", "a", "d"};
+            << QString() << QString() << int(AccountingPeriodScope::all) << everyAll << 6LL << 1LL
+            << QStringList{"e", "g", "c", "b", "h", "a", "d"};
         QTest::newRow("archived periods only")
             << QString() << QString() << int(AccountingPeriodScope::archived)
             << QVariantMap{{"total_deposit_rial", 200.0}} << 1LL << 0LL << QStringList{"d"};
         QTest::newRow("withdrawal paid in afghani counts in dollars, one Kabul day")
             << "2026-03-10"
             << "2026-03-10" << current
-            << QVariantMap{{"total_withdrawal_dollar", 100.0}, {"total_commission_afghani", 50.0}}
-            << 1LL << 0LL << QStringList{"a"};
+            << QVariantMap{{"total_withdrawal_dollar", 100.0},
+                           {"total_deposit_kaldar", 5.0},
+                           {"total_commission_afghani", 50.0}}
+            << 2LL << 0LL << QStringList{"h", "a"};
         QTest::newRow("19:45 UTC belongs to the next Kabul date")
             << "2026-03-11"
             << " 2026-03-11 " << current
             << QVariantMap{{"total_deposit_afghani", 1000.0},
                            {"total_withdrawal_cheque_toman", 40.0}}
             << 2LL << 1LL << QStringList{"g", "c", "b"};
-        QTest::newRow("open start")
-            << QString() << "2026-03-10" << current
-            << QVariantMap{{"total_withdrawal_dollar", 100.0}, {"total_commission_afghani", 50.0}}
-            << 1LL << 0LL << QStringList{"a"};
+        QTest::newRow("open start") << QString() << "2026-03-10" << current
+                                    << QVariantMap{{"total_withdrawal_dollar", 100.0},
+                                                   {"total_deposit_kaldar", 5.0},
+                                                   {"total_commission_afghani", 50.0}}
+                                    << 2LL << 0LL << QStringList{"h", "a"};
         QTest::newRow("other case of type counts only as a row")
             << "2026-03-12" << QString() << current
             << QVariantMap{{"total_commission_afghani", 5.0}} << 1LL << 0LL << QStringList{"e"};
@@ -185,7 +193,7 @@ private Q_SLOTS:
         auto db = ledger();
         const QVariantMap report = OfflineStore::reportDataInDatabase(
             *db, QString("2026-03-10"), AccountingPeriodScope::current, QString("2026-03-10"), kWs);
-        const QVariantMap row = report.value("transactions").toList().first().toMap();
+        const QVariantMap row = report.value("transactions").toList().last().toMap();
         QCOMPARE(row.value("tx_id").toString(), QString("a"));
         QCOMPARE(row.value("sender_name").toString(), QString("Karim"));
         QCOMPARE(row.value("sender_father_name").toString(), QString("Rahim"));
