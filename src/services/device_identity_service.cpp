@@ -106,7 +106,9 @@ void makeActive(const QString &account, const QString &identifier)
 
 bool DeviceIdentityService::isValidIdentifier(const QString &value)
 {
-    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9_-]{32,256}$"));
+    // Anchored as a whole: "$" alone would also accept a trailing line break.
+    static const QRegularExpression pattern(
+        QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9_-]{32,256}")));
     return !value.isNull() && pattern.match(value).hasMatch();
 }
 

@@ -105,6 +105,8 @@ private Q_SLOTS:
         QTest::newRow("contains a blank") << QString(20, QLatin1Char('a')) + " " + QString(20, 'b');
         QTest::newRow("other character") << QString(40, QLatin1Char('a')) + ".";
         QTest::newRow("257 characters") << QString(257, QLatin1Char('a'));
+        // A line break would end up in the device header of every request.
+        QTest::newRow("trailing line break") << QString(40, QLatin1Char('a')) + "\n";
     }
 
     void invalidStoredValuesCountAsAbsent()
