@@ -14,7 +14,7 @@ const QRegularExpression &pattern()
     static const QRegularExpression re(QStringLiteral(
         R"(^([+-]?\d{4,6})(-?)(\d{2})\2(\d{2}))"
         R"((?:[T ](\d{2})(?::?(\d{2})(?::?(\d{2})(?:[.,](\d+))?)?)?)?)"
-        R"((Z|z|[+-]\d{2}(?::?\d{2})?)?$)"));
+        R"((Z|z|[+-]\d{2}(?::?\d{2})?)?\z)")); // \z: "$" would allow a final line break
     return re;
 }
 

@@ -56,6 +56,7 @@ private Q_SLOTS:
         QTest::newRow("hour 25") << "2026-03-01T25:00Z";
         QTest::newRow("mixed hyphens") << "2026-0301";
         QTest::newRow("trailing text") << "2026-03-01T10:00Zx";
+        QTest::newRow("trailing line break") << "2026-03-01T10:00Z\n";
         QTest::newRow("slashes") << "2026/03/01";
     }
     void rejectsWhatIsNotADateTime()
