@@ -1,0 +1,613 @@
+#include "services/workspace_sync_apply.h"
+
+#include "local/db.h"
+#include "local/repos/outbox_credentials.h"
+#include "local/repos/outbox_repo.h"
+#include "services/client_account_period_service.h"
+#include "services/safe_ledger_service.h"
+#include "services/workspace_sync_exception.h"
+#include "utils/iso_date_time.h"
+#include "utils/json_codec.h"
+#include "utils/value_readers.h"
+
+#include <sqlcipher/sqlite3.h>
+
+#include <QCryptographicHash>
+#include <QStringList>
+
+namespace {
+
+struct TableSpec
+{
+    QString table;
+    QString keyColumn;
+    QStringList columns;
+};
+
+const QHash<QString, TableSpec> &tableSpecs()
+{
+    static const QHash<QString, TableSpec> specs{
+        {QStringLiteral("client"),
+         {QStringLiteral("client"), QStringLiteral("client_id"),
+          {QStringLiteral("client_id"), QStringLiteral("ws_id"), QStringLiteral("full_name"),
+           QStringLiteral("father_name"), QStringLiteral("national_id"),
+           QStringLiteral("phone_number"), QStringLiteral("username"),
+           QStringLiteral("username_generated"), QStringLiteral("address"),
+           QStringLiteral("lifecycle_state"), QStringLiteral("lifecycle_rev"),
+           QStringLiteral("current_period_id"), QStringLiteral("closed_at"),
+           QStringLiteral("restored_at"), QStringLiteral("purged_at"),
+           QStringLiteral("closure_reason"), QStringLiteral("rev"), QStringLiteral("created_at"),
+           QStringLiteral("updated_at"), QStringLiteral("deleted_at")}}},
+        {QStringLiteral("client_account_period"),
+         {QStringLiteral("client_account_period"), QStringLiteral("period_id"),
+          {QStringLiteral("period_id"), QStringLiteral("ws_id"), QStringLiteral("client_id"),
+           QStringLiteral("status"), QStringLiteral("opened_at"), QStringLiteral("archived_at"),
+           QStringLiteral("restored_at"), QStringLiteral("archive_reason"),
+           QStringLiteral("closing_balances"), QStringLiteral("transaction_count"),
+           QStringLiteral("rev"), QStringLiteral("actor_id"), QStringLiteral("actor_device_id"),
+           QStringLiteral("created_at"), QStringLiteral("updated_at")}}},
+        {QStringLiteral("transaction_client_period"),
+         {QStringLiteral("transaction_client_period"), QStringLiteral("association_id"),
+          {QStringLiteral("association_id"), QStringLiteral("ws_id"), QStringLiteral("tx_id"),
+           QStringLiteral("client_id"), QStringLiteral("period_id"), QStringLiteral("role"),
+           QStringLiteral("created_at")}}},
+        {QStringLiteral("safe_account"),
+         {QStringLiteral("safe_account"), QStringLiteral("safe_id"),
+          {QStringLiteral("safe_id"), QStringLiteral("ws_id"), QStringLiteral("display_name"),
+           QStringLiteral("rev"), QStringLiteral("created_at"), QStringLiteral("updated_at"),
+           QStringLiteral("deleted_at")}}},
+        {QStringLiteral("safe_entry"),
+         {QStringLiteral("safe_entry"), QStringLiteral("entry_id"),
+          {QStringLiteral("entry_id"), QStringLiteral("ws_id"), QStringLiteral("safe_id"),
+           QStringLiteral("currency"), QStringLiteral("direction"), QStringLiteral("amount"),
+           QStringLiteral("kind"), QStringLiteral("status"), QStringLiteral("source_tx_id"),
+           QStringLiteral("note"), QStringLiteral("rev"), QStringLiteral("created_at"),
+           QStringLiteral("updated_at"), QStringLiteral("voided_at"),
+           QStringLiteral("deleted_at")}}},
+        {QStringLiteral("transaction"),
+         {QStringLiteral("transaction"), QStringLiteral("tx_id"),
+          {QStringLiteral("tx_id"), QStringLiteral("ws_id"), QStringLiteral("date_time"),
+           QStringLiteral("type"), QStringLiteral("sender_id"), QStringLiteral("receiver_id"),
+           QStringLiteral("receiver_type"), QStringLiteral("custom_receiver_name"),
+           QStringLiteral("sender_amount"), QStringLiteral("sender_currency"),
+           QStringLiteral("receiver_amount"), QStringLiteral("receiver_currency"),
+           QStringLiteral("commission_amount"), QStringLiteral("receiver_phone_number"),
+           QStringLiteral("note"), QStringLiteral("status"), QStringLiteral("is_confirmed"),
+           QStringLiteral("corrects_tx_id"), QStringLiteral("voided_at"),
+           QStringLiteral("money_route"), QStringLiteral("transfer_group_id"),
+           QStringLiteral("transfer_leg"), QStringLiteral("rev"), QStringLiteral("created_at"),
+           QStringLiteral("updated_at"), QStringLiteral("deleted_at")}}},
+        {QStringLiteral("local_notification"),
+         {QStringLiteral("local_notification"), QStringLiteral("notif_id"),
+          {QStringLiteral("notif_id"), QStringLiteral("ws_id"), QStringLiteral("title"),
+           QStringLiteral("message"), QStringLiteral("type"), QStringLiteral("tx_id"),
+           QStringLiteral("is_read"), QStringLiteral("read_at"), QStringLiteral("created_at"),
+           QStringLiteral("rev")}}},
+        {QStringLiteral("app_setting"),
+         {QStringLiteral("app_setting"), QStringLiteral("key"),
+          {QStringLiteral("key"), QStringLiteral("value"), QStringLiteral("ws_id"),
+           QStringLiteral("rev"), QStringLiteral("updated_at")}}},
+    };
+    return specs;
+}
+
+const QString kClient = QStringLiteral("client");
+const QString kTransaction = QStringLiteral("transaction");
+const QString kTransactionGroup = QStringLiteral("transaction_group");
+
+// A value read as text; "" for nothing.
+QString textOf(const QVariant &value)
+{
+    return ValueReaders::isNull(value) ? QString() : ValueReaders::textForm(value);
+}
+
+bool isBlankValue(const QVariant &value)
+{
+    return ValueReaders::isNull(value) || textOf(value).trimmed().isEmpty();
+}
+
+// Failures that may pass (a busy, full or broken file): the pass fails and pulls again later.
+// Every other database refusal is about the operation itself and would recur for good.
+bool isTransientSqlError(const SqlError &error)
+{
+    switch (error.primaryCode()) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_NOMEM:
+    case SQLITE_READONLY:
+    case SQLITE_INTERRUPT:
+    case SQLITE_IOERR:
+    case SQLITE_CORRUPT:
+    case SQLITE_FULL:
+    case SQLITE_CANTOPEN:
+    case SQLITE_NOTADB:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The two distinct non-empty "tx_id" of a group's legs, or nothing.
+std::optional<QSet<QString>> groupTransactionIds(const QVariant &payload)
+{
+    const QVariant legs = payload.toMap().value(QStringLiteral("transactions"));
+    if (payload.typeId() != QMetaType::QVariantMap || legs.typeId() != QMetaType::QVariantList)
+        return std::nullopt;
+    const QVariantList list = legs.toList();
+    if (list.size() != 2)
+        return std::nullopt;
+    QSet<QString> ids;
+    for (const QVariant &leg : list) {
+        if (leg.typeId() != QMetaType::QVariantMap)
+            continue;
+        const QString id = textOf(leg.toMap().value(QStringLiteral("tx_id")));
+        if (!id.isEmpty())
+            ids.insert(id);
+    }
+    if (ids.size() != 2)
+        return std::nullopt;
+    return ids;
+}
+
+QSet<QString> existingTransactionIds(Db &db, const QSet<QString> &ids, const QString &wsId)
+{
+    const QStringList list(ids.begin(), ids.end());
+    QSet<QString> found;
+    const auto rows = db.query(QStringLiteral("SELECT tx_id FROM \"transaction\" WHERE ws_id = ? "
+                                              "AND tx_id IN (?, ?);"),
+                               QVariantList{wsId, list.value(0), list.value(1)});
+    for (const auto &row : rows)
+        found.insert(row.value(QStringLiteral("tx_id")).toString());
+    return found;
+}
+
+struct LocalRow
+{
+    std::optional<qlonglong> rev;
+    bool deleted = false;
+};
+
+std::optional<LocalRow> localRow(Db &db, const QString &entity, const QString &id,
+                                 const QString &wsId)
+{
+    const bool isTransaction = entity == kTransaction;
+    const QString sql = isTransaction
+                            ? QStringLiteral("SELECT tx_id, rev, deleted_at, voided_at FROM "
+                                             "\"transaction\" WHERE tx_id = ? AND ws_id = ? "
+                                             "LIMIT 1;")
+                            : QStringLiteral("SELECT client_id, rev, deleted_at FROM client "
+                                             "WHERE client_id = ? AND ws_id = ? LIMIT 1;");
+    const auto row = db.queryOne(sql, QVariantList{id, wsId});
+    if (!row)
+        return std::nullopt;
+    LocalRow local;
+    local.rev = WorkspaceSyncApply::optionalRevision(row->value(QStringLiteral("rev")));
+    local.deleted = !ValueReaders::isNull(row->value(QStringLiteral("deleted_at"))) ||
+                    (isTransaction && !ValueReaders::isNull(row->value(QStringLiteral("voided_at"))));
+    return local;
+}
+
+QString idColumnOf(const QString &entity)
+{
+    return entity == kTransaction ? QStringLiteral("tx_id") : QStringLiteral("client_id");
+}
+
+// A text column that is "" rather than NULL when there is nothing.
+QString notNull(const QString &text)
+{
+    return text.isNull() ? QString(QLatin1String("")) : text;
+}
+
+// Keeps a pulled operation that cannot be applied, so that a person can look at it and the
+// rest of the pull goes on. Its credentials are dropped like those of the outbox's conflicts.
+void setAside(Db &t, const QVariant &element, const QString &code, const QString &message)
+{
+    QVariantMap server;
+    if (element.typeId() == QMetaType::QVariantMap)
+        server = OutboxCredentials::redactCredentials(element.toMap());
+    else
+        server = OutboxCredentials::redactCredentials({{QStringLiteral("operation"), element}});
+    server.insert(QStringLiteral("_apply_error"),
+                  QVariantMap{{QStringLiteral("code"), code}, {QStringLiteral("message"), message}});
+
+    QString opId = element.typeId() == QMetaType::QVariantMap
+                       ? textOf(element.toMap().value(QStringLiteral("op_id"))).trimmed()
+                       : QString();
+    if (opId.isEmpty()) {
+        // Stable across re-pulls, so a replayed history does not pile up copies.
+        const QByteArray digest =
+            QCryptographicHash::hash(JsonCodec::encode(element), QCryptographicHash::Sha256);
+        opId = QStringLiteral("pulled:") + QString::fromLatin1(digest.toHex().left(32));
+    }
+    const QVariantMap map = element.toMap();
+    t.execute(QStringLiteral("INSERT OR REPLACE INTO conflict (op_id, entity, entity_id, "
+                             "local_payload, server_payload, status, detected_at) VALUES (?, ?, ?, "
+                             "'{}', ?, 'pending_user', ?);"),
+              QVariantList{opId, notNull(textOf(map.value(QStringLiteral("entity")))),
+                           notNull(textOf(map.value(QStringLiteral("entity_id")))),
+                           QString::fromUtf8(JsonCodec::encode(server)), IsoDateTime::nowStamp()});
+}
+
+} // namespace
+
+namespace WorkspaceSyncApply {
+
+bool isKnownEntity(const QString &entity)
+{
+    return entity == kTransactionGroup || tableSpecs().contains(entity);
+}
+
+bool isLedgerEntity(const QString &entity)
+{
+    static const QSet<QString> ledger{kClient,
+                                      kTransaction,
+                                      kTransactionGroup,
+                                      QStringLiteral("client_account_period"),
+                                      QStringLiteral("transaction_client_period"),
+                                      QStringLiteral("safe_account"),
+                                      QStringLiteral("safe_entry")};
+    return ledger.contains(entity);
+}
+
+QString domainEntityKey(const QString &entity, const QString &entityId)
+{
+    return entity + QChar(u'\0') + entityId.trimmed();
+}
+
+std::optional<qlonglong> optionalRevision(const QVariant &value)
+{
+    if (ValueReaders::isNull(value))
+        return std::nullopt;
+    std::optional<qlonglong> revision;
+    if (ValueReaders::isInteger(value)) {
+        revision = value.toLongLong();
+    } else if (ValueReaders::isNumber(value)) {
+        revision = static_cast<qlonglong>(value.toDouble());
+    } else if (value.typeId() == QMetaType::QString) {
+        bool ok = false;
+        const qlonglong parsed = value.toString().trimmed().toLongLong(&ok);
+        if (ok)
+            revision = parsed;
+    }
+    if (revision && *revision < 0)
+        return std::nullopt;
+    return revision;
+}
+
+std::optional<QVariantMap> localOperationPayload(const QVariant &value)
+{
+    if (value.typeId() == QMetaType::QVariantMap)
+        return value.toMap();
+    if (value.typeId() == QMetaType::QString || value.typeId() == QMetaType::QByteArray) {
+        bool ok = false;
+        const QVariant decoded = JsonCodec::tryDecode(value.toString().toUtf8(), &ok);
+        if (ok && decoded.typeId() == QMetaType::QVariantMap)
+            return decoded.toMap();
+    }
+    return std::nullopt;
+}
+
+void normalizeSqlitePayloadValues(QVariantMap &payload)
+{
+    for (auto it = payload.begin(); it != payload.end(); ++it) {
+        if (it->typeId() == QMetaType::Bool)
+            *it = QVariant(qlonglong(it->toBool() ? 1 : 0));
+    }
+}
+
+bool localEchoRepresentsOperation(const QString &changeType, std::optional<qlonglong> localRevision,
+                                  bool deleted, qlonglong operationRevision)
+{
+    if (!localRevision || *localRevision < operationRevision)
+        return false;
+    if (*localRevision > operationRevision)
+        return true;
+    if (changeType == QLatin1String("void"))
+        return deleted;
+    if (changeType == QLatin1String("restore"))
+        return !deleted;
+    return true;
+}
+
+bool transactionGroupEchoIsComplete(const QSet<QString> &expected, const QSet<QString> &local)
+{
+    return expected.size() == 2 && local.contains(expected);
+}
+
+bool isCurrentLocalEcho(Db &t, bool holdsOperation, const QVariantMap &operation,
+                        const QString &wsId)
+{
+    if (!holdsOperation)
+        return false;
+    const QString entity = textOf(operation.value(QStringLiteral("entity")));
+    const QVariant payloadValue = operation.value(QStringLiteral("payload"));
+    if (entity == kTransactionGroup) {
+        const auto expected = groupTransactionIds(payloadValue);
+        if (!expected)
+            return false;
+        return transactionGroupEchoIsComplete(*expected,
+                                              existingTransactionIds(t, *expected, wsId));
+    }
+    if (entity != kClient && entity != kTransaction)
+        return true;
+    if (payloadValue.typeId() != QMetaType::QVariantMap)
+        return false;
+    const QVariantMap payload = payloadValue.toMap();
+    const QString id = textOf(payload.value(idColumnOf(entity)));
+    if (id.isEmpty())
+        return false;
+    const QVariant clientRev = operation.value(QStringLiteral("client_rev"));
+    const auto operationRevision = ValueReaders::isNull(clientRev)
+                                       ? optionalRevision(payload.value(QStringLiteral("rev")))
+                                       : optionalRevision(clientRev);
+    if (!operationRevision)
+        return false;
+    const auto row = localRow(t, entity, id, wsId);
+    if (!row)
+        return false;
+    return localEchoRepresentsOperation(textOf(operation.value(QStringLiteral("change_type"))),
+                                        row->rev, row->deleted, *operationRevision);
+}
+
+bool hasMissingLocalEcho(Db &db, const QString &wsId)
+{
+    const auto rows = db.query(
+        QStringLiteral("SELECT entity, entity_id, change_type, client_rev, payload FROM change_log "
+                       "WHERE ws_id = ? AND sync_state = 'acked' AND entity IN ('client', "
+                       "'transaction', 'transaction_group') ORDER BY created_at, rowid;"),
+        QVariantList{wsId});
+    for (const QVariantMap &row : rows) {
+        const auto payload = localOperationPayload(row.value(QStringLiteral("payload")));
+        if (!payload)
+            continue;
+        const QString entity = textOf(row.value(QStringLiteral("entity")));
+        if (entity == kTransactionGroup) {
+            const auto expected = groupTransactionIds(*payload);
+            if (expected && existingTransactionIds(db, *expected, wsId).size() != 2)
+                return true;
+            continue;
+        }
+        QString id = textOf(payload->value(idColumnOf(entity)));
+        if (id.isEmpty())
+            id = textOf(row.value(QStringLiteral("entity_id")));
+        const QVariant clientRev = row.value(QStringLiteral("client_rev"));
+        const auto revision = ValueReaders::isNull(clientRev)
+                                  ? optionalRevision(payload->value(QStringLiteral("rev")))
+                                  : optionalRevision(clientRev);
+        if (id.isEmpty() || !revision)
+            continue;
+        const auto local = localRow(db, entity, id, wsId);
+        if (!local || !local->rev || *local->rev < *revision)
+            return true;
+        if (*local->rev == *revision) {
+            const QString changeType = textOf(row.value(QStringLiteral("change_type")));
+            if (changeType == QLatin1String("void") && !local->deleted)
+                return true;
+            if (changeType == QLatin1String("restore") && local->deleted)
+                return true;
+        }
+    }
+    return false;
+}
+
+QSet<QString> unresolvedDomainEntityKeys(Db &db, const QString &wsId)
+{
+    const auto rows = db.query(QStringLiteral("SELECT entity, entity_id FROM change_log WHERE "
+                                              "ws_id = ? AND sync_state <> 'acked' AND entity IN "
+                                              "('client', 'transaction');"),
+                               QVariantList{wsId});
+    QSet<QString> keys;
+    for (const QVariantMap &row : rows) {
+        const QString entityId = textOf(row.value(QStringLiteral("entity_id")));
+        if (entityId.trimmed().isEmpty())
+            continue;
+        keys.insert(domainEntityKey(textOf(row.value(QStringLiteral("entity"))), entityId));
+    }
+    return keys;
+}
+
+void apply(Db &t, QVariantMap payload, const QString &entity, const QString &changeType,
+           const QString &wsId)
+{
+    if (entity == kTransactionGroup) {
+        const QVariant legs = payload.value(QStringLiteral("transactions"));
+        if (legs.typeId() != QMetaType::QVariantList || legs.toList().size() != 2)
+            throw SyncApplyRefusal("Invalid transaction group payload.");
+        for (const QVariant &leg : legs.toList()) {
+            if (leg.typeId() != QMetaType::QVariantMap)
+                throw SyncApplyRefusal("Invalid grouped transaction.");
+            apply(t, leg.toMap(), kTransaction, QStringLiteral("create"), wsId);
+        }
+        return;
+    }
+    const auto specIt = tableSpecs().constFind(entity);
+    if (specIt == tableSpecs().constEnd())
+        throw SyncApplyRefusal(("Unsupported sync entity: " + entity).toStdString());
+    const TableSpec &spec = *specIt;
+
+    const QVariant payloadWs = payload.value(QStringLiteral("ws_id"));
+    if (!ValueReaders::isNull(payloadWs) && textOf(payloadWs) != wsId)
+        throw SyncApplyRefusal("Refusing a cross-workspace sync operation.");
+    payload.insert(QStringLiteral("ws_id"), wsId);
+
+    if (entity == QLatin1String("client_account_period")) {
+        const QVariant balances = payload.value(QStringLiteral("closing_balances"));
+        if (balances.typeId() == QMetaType::QVariantMap)
+            payload.insert(QStringLiteral("closing_balances"),
+                           QString::fromUtf8(JsonCodec::encode(balances)));
+    }
+    normalizeSqlitePayloadValues(payload);
+
+    const QVariant createdValue = payload.value(QStringLiteral("created_at"));
+    const QString createdAt =
+        ValueReaders::isNull(createdValue) ? IsoDateTime::nowStamp() : textOf(createdValue);
+
+    if (entity == kClient) {
+        const QString clientId = textOf(payload.value(QStringLiteral("client_id")));
+        if (!clientId.isEmpty() && isBlankValue(payload.value(QStringLiteral("current_period_id"))))
+            payload.insert(QStringLiteral("current_period_id"),
+                           QStringLiteral("period:") + clientId + QStringLiteral(":initial"));
+    }
+
+    payload.remove(QStringLiteral("password_hash"));
+    for (auto it = payload.begin(); it != payload.end();) {
+        if (spec.columns.contains(it.key()))
+            ++it;
+        else
+            it = payload.erase(it);
+    }
+    const QVariant key = payload.value(spec.keyColumn);
+    if (isBlankValue(key))
+        throw SyncApplyRefusal(("Sync payload for " + entity + " does not contain " +
+                                spec.keyColumn + ".")
+                                   .toStdString());
+
+    if (entity == QLatin1String("safe_entry"))
+        SafeLedgerService::ensureDefaultAccount(t, createdAt, wsId);
+
+    const QString table = Db::quoteIdentifier(spec.table);
+    const QString keyColumn = Db::quoteIdentifier(spec.keyColumn);
+    const QString where = QStringLiteral(" WHERE ") + keyColumn + QStringLiteral(" = ? AND ws_id = ?");
+
+    if (changeType == QLatin1String("void")) {
+        if (entity == QLatin1String("app_setting") || entity == QLatin1String("local_notification")) {
+            t.execute(QStringLiteral("DELETE FROM ") + table + where + QLatin1Char(';'),
+                      QVariantList{key, wsId});
+        } else {
+            const QVariant deletedAt = payload.value(QStringLiteral("deleted_at"));
+            QStringList sets{QStringLiteral("deleted_at = ?")};
+            QVariantList params{ValueReaders::isNull(deletedAt) ? QVariant(IsoDateTime::nowStamp())
+                                                                : deletedAt};
+            for (const QString column :
+                 {QStringLiteral("voided_at"), QStringLiteral("rev"), QStringLiteral("updated_at")}) {
+                if (payload.contains(column)) {
+                    sets << Db::quoteIdentifier(column) + QStringLiteral(" = ?");
+                    params << payload.value(column);
+                }
+            }
+            params << key << wsId;
+            t.execute(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") +
+                          sets.join(QStringLiteral(", ")) + where + QLatin1Char(';'),
+                      params);
+        }
+    } else {
+        const bool exists = t.queryOne(QStringLiteral("SELECT ") + keyColumn +
+                                           QStringLiteral(" FROM ") + table + where +
+                                           QStringLiteral(" LIMIT 1;"),
+                                       QVariantList{key, wsId})
+                                .has_value();
+        if (!exists) {
+            QStringList columns;
+            QStringList marks;
+            QVariantList params;
+            for (auto it = payload.cbegin(); it != payload.cend(); ++it) {
+                columns << Db::quoteIdentifier(it.key());
+                marks << QStringLiteral("?");
+                params << it.value();
+            }
+            t.execute(QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") +
+                          columns.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
+                          marks.join(QStringLiteral(", ")) + QStringLiteral(");"),
+                      params);
+        } else {
+            QStringList sets;
+            QVariantList params;
+            for (auto it = payload.cbegin(); it != payload.cend(); ++it) {
+                if (it.key() == spec.keyColumn)
+                    continue;
+                sets << Db::quoteIdentifier(it.key()) + QStringLiteral(" = ?");
+                params << it.value();
+            }
+            params << key << wsId;
+            t.execute(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") +
+                          sets.join(QStringLiteral(", ")) + where + QLatin1Char(';'),
+                      params);
+        }
+    }
+
+    if (entity == kTransaction) {
+        const auto row = t.queryOne(
+            QStringLiteral("SELECT * FROM \"transaction\" WHERE tx_id = ? AND ws_id = ?;"),
+            QVariantList{key, wsId});
+        if (row) {
+            ClientAccountPeriodService::associateTransaction(t, *row, wsId);
+            SafeLedgerService::reconcileTransaction(t, *row, wsId);
+        }
+    }
+    if (entity == kClient && changeType != QLatin1String("void"))
+        ClientAccountPeriodService::ensureClientPeriod(t, textOf(key), createdAt, wsId);
+}
+
+PulledApplyResult applyPulledOperations(Db &t, const QVariantMap &pullAnswer, const QString &wsId,
+                                        const QString &deviceId,
+                                        const QSet<QString> &unresolvedKeys, qlonglong serverRev)
+{
+    const QVariant opsValue = pullAnswer.value(QStringLiteral("ops"));
+    if (!ValueReaders::isNull(opsValue) && opsValue.typeId() != QMetaType::QVariantList)
+        throw WorkspaceSyncException(QStringLiteral("sync"), std::nullopt, std::nullopt);
+
+    PulledApplyResult result;
+    OutboxRepo outbox(t);
+    for (const QVariant &element : opsValue.toList()) {
+        if (element.typeId() != QMetaType::QVariantMap) {
+            setAside(t, element, QStringLiteral("INVALID_OPERATION"),
+                     QStringLiteral("Pulled operation is not an object."));
+            ++result.setAside;
+            continue;
+        }
+        const QVariantMap operation = element.toMap();
+        const QString entity = textOf(operation.value(QStringLiteral("entity")));
+        const QString entityId = textOf(operation.value(QStringLiteral("entity_id")));
+        if ((entity == kClient || entity == kTransaction) && !entityId.trimmed().isEmpty() &&
+            unresolvedKeys.contains(domainEntityKey(entity, entityId))) {
+            result.skippedUnresolved = true;
+            continue;
+        }
+
+        const QString opId = textOf(operation.value(QStringLiteral("op_id")));
+        const bool holds = outbox.hasOperation(wsId, opId);
+        const bool currentEcho = isCurrentLocalEcho(t, holds, operation, wsId);
+        if (holds && currentEcho && textOf(operation.value(QStringLiteral("device_id"))) == deviceId)
+            continue;
+
+        const QString entityName = entity.isEmpty() && ValueReaders::isNull(
+                                                           operation.value(QStringLiteral("entity")))
+                                       ? QStringLiteral("unknown")
+                                       : entity;
+        const QVariant changeValue = operation.value(QStringLiteral("change_type"));
+        const QString changeType =
+            ValueReaders::isNull(changeValue) ? QStringLiteral("unknown") : textOf(changeValue);
+        const QString code = (entityName + QLatin1Char('_') + changeType).toUpper();
+        const QVariant payload = operation.value(QStringLiteral("payload"));
+        try {
+            // A savepoint per operation: one that cannot be applied leaves nothing behind.
+            t.transaction([&](Db &s) {
+                if (payload.typeId() != QMetaType::QVariantMap)
+                    throw SyncApplyRefusal("Sync payload is not an object.");
+                apply(s, payload.toMap(), entityName, changeType, wsId);
+            });
+        } catch (const SyncApplyRefusal &refusal) {
+            setAside(t, element, code, QString::fromUtf8(refusal.what()));
+            ++result.setAside;
+            continue;
+        } catch (const std::invalid_argument &refusal) {
+            setAside(t, element, code, QString::fromUtf8(refusal.what()));
+            ++result.setAside;
+            continue;
+        } catch (const SqlError &error) {
+            if (isTransientSqlError(error))
+                throw WorkspaceSyncException(QStringLiteral("apply"), std::nullopt, code);
+            setAside(t, element, code, error.message());
+            ++result.setAside;
+            continue;
+        }
+        if (entityName == kTransaction || entityName == kTransactionGroup)
+            result.transactionsChanged = true;
+        if (isLedgerEntity(entityName))
+            result.workspaceChanged = true;
+    }
+    outbox.saveServerRevision(wsId, result.skippedUnresolved ? 0 : serverRev);
+    return result;
+}
+
+} // namespace WorkspaceSyncApply

@@ -1,0 +1,80 @@
+// The local half of the pull: writes the server's operations into the workspace database, in
+// the pass's one transaction together with the sync cursor. Local work is protected three
+// ways: an echo of this device's own operation that the local rows still represent is not
+// written again, a client or transaction with unacknowledged local operations is left alone
+// in that pass, and a payload writes only the known columns of its table in the signed-in
+// workspace. An operation that can never be applied (unknown entity, malformed payload,
+// another workspace, a refused row) is set aside in the conflict table instead of blocking
+// every later pull. Runs on the database thread.
+#pragma once
+
+#include <QSet>
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+
+#include <optional>
+#include <stdexcept>
+
+class Db;
+
+// A pulled operation that this database refuses to hold.
+class SyncApplyRefusal : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct PulledApplyResult
+{
+    // An operation was skipped because its client or transaction has unacknowledged local
+    // operations; the cursor was saved as 0.
+    bool skippedUnresolved = false;
+    // A "transaction" or "transaction_group" operation was applied.
+    bool transactionsChanged = false;
+    // An operation of one of the seven ledger entities was applied.
+    bool workspaceChanged = false;
+    // Operations set aside in the conflict table because they cannot be applied.
+    int setAside = 0;
+};
+
+namespace WorkspaceSyncApply {
+
+// Applies the pull answer's "ops" in order inside the running transaction and saves the
+// cursor (0 when something was skipped as unresolved, else serverRev). Throws
+// WorkspaceSyncException: phase "sync" when "ops" is not a list, phase "apply" with the
+// ENTITY_CHANGE code when the database fails for a reason other than the operation itself.
+PulledApplyResult applyPulledOperations(Db &transaction, const QVariantMap &pullAnswer,
+                                        const QString &wsId, const QString &deviceId,
+                                        const QSet<QString> &unresolvedKeys, qlonglong serverRev);
+
+// Writes one payload. Throws SyncApplyRefusal for a payload this database refuses, and
+// SqlError from the database.
+void apply(Db &transaction, QVariantMap payload, const QString &entity, const QString &changeType,
+           const QString &wsId);
+
+// Whether a pulled operation that the outbox holds is still represented by the local rows.
+bool isCurrentLocalEcho(Db &transaction, bool holdsOperation, const QVariantMap &operation,
+                        const QString &wsId);
+// Whether data the server acknowledged has vanished from, or fallen behind in, this database.
+bool hasMissingLocalEcho(Db &db, const QString &wsId);
+// The clients and transactions with operations that the server has not acknowledged.
+QSet<QString> unresolvedDomainEntityKeys(Db &db, const QString &wsId);
+
+// entity + U+0000 + trimmed entity id
+QString domainEntityKey(const QString &entity, const QString &entityId);
+// A non-negative whole number, or nothing.
+std::optional<qlonglong> optionalRevision(const QVariant &value);
+// A stored payload (object or JSON text) as a map, or nothing.
+std::optional<QVariantMap> localOperationPayload(const QVariant &value);
+
+void normalizeSqlitePayloadValues(QVariantMap &payload);
+bool localEchoRepresentsOperation(const QString &changeType, std::optional<qlonglong> localRevision,
+                                  bool deleted, qlonglong operationRevision);
+bool transactionGroupEchoIsComplete(const QSet<QString> &expected, const QSet<QString> &local);
+
+// The entities the pull knows, and the seven of them that are ledger data.
+bool isKnownEntity(const QString &entity);
+bool isLedgerEntity(const QString &entity);
+
+} // namespace WorkspaceSyncApply

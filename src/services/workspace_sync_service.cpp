@@ -1,0 +1,438 @@
+#include "services/workspace_sync_service.h"
+
+#include "config/app_config.h"
+#include "local/db.h"
+#include "local/local_database.h"
+#include "local/local_database_open_exception.h"
+#include "local/repos/outbox_repo.h"
+#include "local/workspace_bootstrap.h"
+#include "local/workspace_identity.h"
+#include "services/api_service.h"
+#include "services/balance_cache_service.h"
+#include "services/device_identity_service.h"
+#include "services/http_transport.h"
+#include "services/transaction_cache_service.h"
+#include "services/workspace_data_refresh_notifier.h"
+#include "services/workspace_sync_apply.h"
+#include "utils/async_completion.h"
+#include "utils/json_codec.h"
+#include "utils/value_readers.h"
+
+#include <QTimer>
+#include <QUrl>
+
+struct WorkspaceSyncService::Engine
+{
+    Environment environment;
+    std::optional<AsyncCompletion<void>> runningDrain;
+    bool syncRequested = false;
+    bool replayRequested = false;
+};
+
+namespace {
+
+const QString kPushPath = QStringLiteral("/api/sync/push");
+const QString kPullPath = QStringLiteral("/api/sync/pull");
+const QString kAckPath = QStringLiteral("/api") + QStringLiteral("/sync/ack");
+
+std::shared_ptr<WorkspaceSyncService::Engine> &sharedEngine()
+{
+    static std::shared_ptr<WorkspaceSyncService::Engine> engine;
+    if (!engine) {
+        engine = std::make_shared<WorkspaceSyncService::Engine>();
+        engine->environment = WorkspaceSyncService::Environment::standard();
+    }
+    return engine;
+}
+
+QString textOf(const QVariant &value)
+{
+    return ValueReaders::isNull(value) ? QString() : ValueReaders::textForm(value);
+}
+
+QCoro::Task<HttpResponse> post(QString path, QMap<QString, QString> headers, QVariantMap body,
+                               int timeoutMs)
+{
+    const QUrl url(AppConfig::apiHost() + path);
+    co_return co_await HttpTransport::send("POST", url, headers, JsonCodec::encode(body),
+                                           timeoutMs);
+}
+
+struct PushOutcome
+{
+    bool rejected = false;
+    std::optional<QString> firstRejectionCode;
+    bool malformedConflict = false;
+};
+
+// Records the server's answer to a push: acknowledged operations, refusals that end as
+// conflicts of the outbox, and conflicts. Rejected operations stay pending.
+PushOutcome recordPushAnswer(Db &t, const QVariantMap &answer, qlonglong cursor)
+{
+    PushOutcome outcome;
+    OutboxRepo outbox(t);
+
+    QStringList applied;
+    for (const QVariant &id : answer.value(QStringLiteral("applied_ops")).toList())
+        applied << textOf(id);
+    outbox.markAckedMany(applied, WorkspaceSyncService::revision(
+                                      answer.value(QStringLiteral("server_rev")), cursor));
+
+    for (const QVariant &entry : answer.value(QStringLiteral("failed_ops")).toList()) {
+        if (entry.typeId() != QMetaType::QVariantMap) {
+            outcome.rejected = true;
+            continue;
+        }
+        const QVariantMap failed = entry.toMap();
+        const QVariant codeValue = failed.value(QStringLiteral("code"));
+        const QString code = textOf(codeValue);
+        const QString opId = textOf(failed.value(QStringLiteral("op_id")));
+        if (code == QLatin1String("CLIENT_PHONE_ALREADY_REGISTERED") && !opId.isEmpty()) {
+            outbox.markConflict(
+                opId,
+                QVariantMap{{QStringLiteral("reason"), QStringLiteral("client_phone_already_registered")}},
+                QStringLiteral("client_phone_already_registered"));
+            continue;
+        }
+        if (code == QLatin1String("SAFE_OPENING_ALREADY_SET") && !opId.isEmpty()) {
+            const auto row = t.queryOne(
+                QStringLiteral("SELECT entity FROM change_log WHERE op_id = ?;"), QVariantList{opId});
+            if (!row)
+                continue; // not ours: nothing here waits for it
+            if (row->value(QStringLiteral("entity")).toString() == QLatin1String("safe_entry")) {
+                outbox.markSafeOpeningAlreadySet(opId);
+                continue;
+            }
+            // Only a safe entry can hold an opening: for any other operation this is a
+            // refusal like any other, so it must not pass as handled.
+        }
+        outcome.rejected = true;
+        if (!outcome.firstRejectionCode && !ValueReaders::isNull(codeValue))
+            outcome.firstRejectionCode = code.trimmed().toUpper();
+    }
+
+    for (const QVariant &entry : answer.value(QStringLiteral("conflicts")).toList()) {
+        const QVariantMap conflict = entry.toMap();
+        const QVariant opId = conflict.value(QStringLiteral("op_id"));
+        const bool hasPayload = conflict.contains(QStringLiteral("server_payload"));
+        const QVariant serverPayload = conflict.value(QStringLiteral("server_payload"));
+        if (entry.typeId() != QMetaType::QVariantMap || opId.typeId() != QMetaType::QString ||
+            (hasPayload && serverPayload.typeId() != QMetaType::QVariantMap)) {
+            outcome.malformedConflict = true;
+            break;
+        }
+        outbox.markConflict(opId.toString(), serverPayload.toMap(), QStringLiteral("conflict"));
+    }
+    return outcome;
+}
+
+QSet<QString> pendingIdsOutside(const QList<ChangeLogOp> &pending, const QSet<QString> &attempted)
+{
+    QSet<QString> ids;
+    for (const ChangeLogOp &op : pending) {
+        if (!attempted.contains(op.opId))
+            ids.insert(op.opId);
+    }
+    return ids;
+}
+
+struct PullState
+{
+    qlonglong cursor = 0;
+    bool unresolved = false;
+    bool missingEcho = false;
+};
+
+QCoro::Task<int> syncPass(std::shared_ptr<WorkspaceSyncService::Engine> engine,
+                          QSet<QString> *attempted, bool replay)
+{
+    const WorkspaceSyncService::Environment &env = engine->environment;
+    QString phase = QStringLiteral("identity");
+    try {
+        const WorkspaceIdentity identity = co_await env.identity();
+        const QString wsId = identity.wsId();
+
+        phase = QStringLiteral("open_db");
+        const std::shared_ptr<LocalDatabase> db = co_await env.openDatabase();
+
+        phase = QStringLiteral("workspace_root");
+        auto ensureRoot = [identity](Db &t) { WorkspaceBootstrap::ensure(t, identity); };
+        co_await db->transaction(std::move(ensureRoot));
+
+        phase = QStringLiteral("device_identity");
+        const QString deviceId = co_await env.deviceId();
+
+        phase = QStringLiteral("read_cursor");
+        auto readCursor = [wsId](Db &d) { return OutboxRepo(d).lastServerRevision(wsId); };
+        const qlonglong cursor = co_await db->read(readCursor);
+
+        phase = QStringLiteral("auth_headers");
+        const QMap<QString, QString> headers = co_await env.headers();
+
+        phase = QStringLiteral("read_outbox");
+        auto readPending = [wsId](Db &d) { return OutboxRepo(d).listPending(wsId); };
+        const QList<ChangeLogOp> pending = co_await db->read(readPending);
+        QVariantList wireOps;
+        for (const ChangeLogOp &op : pending) {
+            if (attempted->contains(op.opId))
+                continue;
+            attempted->insert(op.opId);
+            wireOps << op.toWireJson();
+        }
+
+        PushOutcome pushed;
+        if (!wireOps.isEmpty()) {
+            phase = QStringLiteral("push_network");
+            QVariantMap body;
+            body.insert(QStringLiteral("ws_id"), wsId);
+            body.insert(QStringLiteral("device_id"), deviceId);
+            body.insert(QStringLiteral("last_server_rev"), cursor);
+            body.insert(QStringLiteral("ops"), wireOps);
+            const HttpResponse answer =
+                co_await post(kPushPath, headers, std::move(body), env.requestTimeoutMs);
+            if (answer.status != 200)
+                throw WorkspaceSyncService::failureForResponse(QStringLiteral("push"), answer);
+
+            phase = QStringLiteral("push_decode");
+            const QVariantMap decoded = JsonCodec::decodeObject(answer.body);
+
+            phase = QStringLiteral("sync");
+            auto record = [decoded, cursor](Db &t) { return recordPushAnswer(t, decoded, cursor); };
+            pushed = co_await db->transaction(std::move(record));
+            if (pushed.malformedConflict)
+                throw WorkspaceSyncException(QStringLiteral("sync"), std::nullopt, std::nullopt);
+        }
+
+        phase = QStringLiteral("sync");
+        auto readPullState = [wsId](Db &d) {
+            PullState state;
+            OutboxRepo outbox(d);
+            state.cursor = outbox.lastServerRevision(wsId);
+            state.unresolved = outbox.hasUnresolvedOperations(wsId);
+            if (!state.unresolved)
+                state.missingEcho = WorkspaceSyncApply::hasMissingLocalEcho(d, wsId);
+            return state;
+        };
+        const PullState before = co_await db->read(std::move(readPullState));
+        const qlonglong from =
+            (replay || (!before.unresolved && before.missingEcho)) ? 0 : before.cursor;
+
+        phase = QStringLiteral("pull_network");
+        QVariantMap pullBody;
+        pullBody.insert(QStringLiteral("ws_id"), wsId);
+        pullBody.insert(QStringLiteral("device_id"), deviceId);
+        pullBody.insert(QStringLiteral("last_server_rev"), from);
+        const HttpResponse pullAnswer =
+            co_await post(kPullPath, headers, std::move(pullBody), env.requestTimeoutMs);
+        if (pullAnswer.status != 200)
+            throw WorkspaceSyncService::failureForResponse(QStringLiteral("pull"), pullAnswer);
+
+        phase = QStringLiteral("pull_decode");
+        const QVariantMap pulled = JsonCodec::decodeObject(pullAnswer.body);
+
+        phase = QStringLiteral("sync");
+        const qlonglong serverRev =
+            WorkspaceSyncService::revision(pulled.value(QStringLiteral("server_rev")), before.cursor);
+        const bool unresolved = before.unresolved;
+        auto applyPull = [pulled, wsId, deviceId, unresolved, serverRev](Db &t) {
+            const QSet<QString> keys = unresolved
+                                           ? WorkspaceSyncApply::unresolvedDomainEntityKeys(t, wsId)
+                                           : QSet<QString>();
+            return WorkspaceSyncApply::applyPulledOperations(t, pulled, wsId, deviceId, keys,
+                                                             serverRev);
+        };
+        const PulledApplyResult applied = co_await db->transaction(std::move(applyPull));
+
+        if (applied.workspaceChanged) {
+            try {
+                co_await BalanceCacheService::markDirty();
+            } catch (...) {
+            }
+            if (applied.transactionsChanged) {
+                try {
+                    co_await TransactionCacheService::markDirty();
+                } catch (...) {
+                }
+            }
+            WorkspaceDataRefreshNotifier::notifyWorkspaceChanged(wsId);
+        }
+
+        if (!applied.skippedUnresolved) {
+            phase = QStringLiteral("ack_network");
+            QVariantMap ackBody;
+            ackBody.insert(QStringLiteral("ws_id"), wsId);
+            ackBody.insert(QStringLiteral("device_id"), deviceId);
+            ackBody.insert(QStringLiteral("server_rev"), serverRev);
+            const HttpResponse ack =
+                co_await post(kAckPath, headers, std::move(ackBody), env.requestTimeoutMs);
+            if (ack.status != 200)
+                throw WorkspaceSyncService::failureForResponse(QStringLiteral("ack"), ack);
+        }
+
+        phase = QStringLiteral("sync");
+        if (pushed.rejected) {
+            const QString code = pushed.firstRejectionCode.value_or(QString());
+            throw WorkspaceSyncException(
+                QStringLiteral("push_ops"), 200,
+                code.isEmpty() ? QStringLiteral("OPERATION_REJECTED") : code);
+        }
+        const QList<ChangeLogOp> after = co_await db->read(readPending);
+        co_return static_cast<int>(pendingIdsOutside(after, *attempted).size());
+    } catch (const WorkspaceSyncException &) {
+        throw;
+    } catch (const std::exception &error) {
+        throw WorkspaceSyncException(phase, std::nullopt,
+                                     WorkspaceSyncService::localFailureCode(error));
+    } catch (...) {
+        throw WorkspaceSyncException(phase, std::nullopt, std::nullopt);
+    }
+}
+
+QCoro::Task<void> drainUntilIdle(std::shared_ptr<WorkspaceSyncService::Engine> engine)
+{
+    QSet<QString> attempted;
+    while (true) {
+        engine->syncRequested = false;
+        const bool replay = engine->replayRequested;
+        engine->replayRequested = false;
+        const int remaining = co_await syncPass(engine, &attempted, replay);
+        if (remaining == 0 && !engine->syncRequested)
+            co_return;
+    }
+}
+
+QCoro::Task<void> syncNowOn(std::shared_ptr<WorkspaceSyncService::Engine> engine, bool replay);
+
+// Nobody waits for this drain; a failure shows again at the next caller's pass.
+QCoro::Task<void> followUp(std::shared_ptr<WorkspaceSyncService::Engine> engine)
+{
+    try {
+        co_await syncNowOn(engine, false);
+    } catch (...) {
+    }
+}
+
+QCoro::Task<void> runDrain(std::shared_ptr<WorkspaceSyncService::Engine> engine,
+                           AsyncCompletion<void> done)
+{
+    try {
+        co_await drainUntilIdle(engine);
+        done.setValue();
+    } catch (...) {
+        done.setError(std::current_exception());
+    }
+    engine->runningDrain.reset();
+    if (engine->syncRequested)
+        QTimer::singleShot(0, [engine] { followUp(engine); });
+}
+
+QCoro::Task<void> syncNowOn(std::shared_ptr<WorkspaceSyncService::Engine> engine, bool replay)
+{
+    engine->syncRequested = true;
+    engine->replayRequested = engine->replayRequested || replay;
+    if (engine->runningDrain) {
+        const AsyncCompletion<void> running = *engine->runningDrain;
+        co_await running;
+        co_return;
+    }
+    AsyncCompletion<void> drain;
+    engine->runningDrain = drain;
+    runDrain(engine, drain);
+    co_await drain;
+}
+
+} // namespace
+
+WorkspaceSyncService::Environment WorkspaceSyncService::Environment::standard()
+{
+    Environment env;
+    env.identity = [] { return WorkspaceIdentity::requireFromPreferences(); };
+    env.openDatabase = [] { return LocalDatabase::open(); };
+    env.deviceId = [] { return DeviceIdentityService::getDeviceId(); };
+    env.headers = [] { return ApiService::authenticatedHeaders(); };
+    return env;
+}
+
+WorkspaceSyncService::WorkspaceSyncService() : m_engine(sharedEngine()) {}
+
+WorkspaceSyncService::WorkspaceSyncService(Environment environment)
+    : m_engine(std::make_shared<Engine>())
+{
+    m_engine->environment = std::move(environment);
+}
+
+QCoro::Task<void> WorkspaceSyncService::syncNow(bool replayHistory)
+{
+    return syncNowOn(m_engine, replayHistory);
+}
+
+std::optional<QString> WorkspaceSyncService::localFailureCode(const std::exception &error)
+{
+    if (const auto *open = dynamic_cast<const LocalDatabaseOpenException *>(&error))
+        return open->code();
+    return std::nullopt;
+}
+
+std::optional<QString> WorkspaceSyncService::localFailureCode(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception &e) {
+        return localFailureCode(e);
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+WorkspaceSyncException WorkspaceSyncService::failureForResponse(const QString &phase,
+                                                                const HttpResponse &answer)
+{
+    std::optional<QString> code;
+    bool ok = false;
+    const QVariant body = JsonCodec::tryDecode(answer.body, &ok);
+    if (ok && body.typeId() == QMetaType::QVariantMap) {
+        const QVariantMap map = body.toMap();
+        if (map.contains(QStringLiteral("code")))
+            code = textOf(map.value(QStringLiteral("code")));
+        else if (map.contains(QStringLiteral("reason")))
+            code = textOf(map.value(QStringLiteral("reason")));
+    }
+    return WorkspaceSyncException(phase, answer.status, code);
+}
+
+qlonglong WorkspaceSyncService::revision(const QVariant &value, qlonglong fallback)
+{
+    if (ValueReaders::isNull(value))
+        return fallback;
+    if (ValueReaders::isInteger(value))
+        return value.toLongLong();
+    if (ValueReaders::isNumber(value))
+        return static_cast<qlonglong>(value.toDouble());
+    bool ok = false;
+    const qlonglong parsed = ValueReaders::textForm(value).toLongLong(&ok);
+    return ok ? parsed : fallback;
+}
+
+void WorkspaceSyncService::normalizeSqlitePayloadValues(QVariantMap &payload)
+{
+    WorkspaceSyncApply::normalizeSqlitePayloadValues(payload);
+}
+
+bool WorkspaceSyncService::localEchoRepresentsOperation(const QString &changeType,
+                                                        std::optional<qlonglong> localRevision,
+                                                        bool deleted, qlonglong operationRevision)
+{
+    return WorkspaceSyncApply::localEchoRepresentsOperation(changeType, localRevision, deleted,
+                                                            operationRevision);
+}
+
+bool WorkspaceSyncService::transactionGroupEchoIsComplete(const QSet<QString> &expected,
+                                                          const QSet<QString> &local)
+{
+    return WorkspaceSyncApply::transactionGroupEchoIsComplete(expected, local);
+}
+
+void WorkspaceSyncService::resetForTesting()
+{
+    sharedEngine().reset();
+}

@@ -1,0 +1,284 @@
+#include "support/fake_sync_log.h"
+
+#include "utils/value_readers.h"
+
+namespace {
+
+const QString kPush = QStringLiteral("/api/sync/push");
+const QString kPull = QStringLiteral("/api/sync/pull");
+const QString kAck = QStringLiteral("/api/sync/ack");
+
+QVariantMap error(const QString &code, const QString &message)
+{
+    return QVariantMap{{QStringLiteral("success"), false},
+                       {QStringLiteral("code"), code},
+                       {QStringLiteral("message"), message}};
+}
+
+QString text(const QVariant &value)
+{
+    return ValueReaders::isNull(value) ? QString() : ValueReaders::textForm(value);
+}
+
+qlonglong integer(const QVariant &value)
+{
+    return ValueReaders::parseInt(value).value_or(0);
+}
+
+QString rowKey(const QString &entity, const QString &id)
+{
+    return entity + QLatin1Char('/') + id;
+}
+
+bool isLive(const QVariantMap &payload)
+{
+    return ValueReaders::isNull(payload.value(QStringLiteral("deleted_at"))) &&
+           ValueReaders::isNull(payload.value(QStringLiteral("voided_at")));
+}
+
+} // namespace
+
+FakeSyncLog::FakeSyncLog(FakeService &service) : m_service(service)
+{
+    install();
+}
+
+void FakeSyncLog::install()
+{
+    m_service.on("POST", kPush, [this](const RecordedRequest &r, const QStringList &) {
+        if (auto reply = scripted(kPush))
+            return *reply;
+        return push(r);
+    });
+    m_service.on("POST", kPull, [this](const RecordedRequest &r, const QStringList &) {
+        if (auto reply = scripted(kPull))
+            return *reply;
+        return pull(r);
+    });
+    m_service.on("POST", kAck, [this](const RecordedRequest &r, const QStringList &) {
+        if (auto reply = scripted(kAck))
+            return *reply;
+        return ack(r);
+    });
+}
+
+void FakeSyncLog::answerNext(const QString &path, const FakeReply &reply)
+{
+    m_scripted[path].append(reply);
+}
+
+void FakeSyncLog::setRejection(std::function<QString(const QVariantMap &)> rule)
+{
+    m_rejection = std::move(rule);
+}
+
+qlonglong FakeSyncLog::serverRevision(const QString &wsId) const
+{
+    return m_workspaces.value(wsId).rev;
+}
+
+QList<FakeSyncLog::Entry> FakeSyncLog::entries(const QString &wsId) const
+{
+    return m_workspaces.value(wsId).log;
+}
+
+std::optional<qlonglong> FakeSyncLog::acknowledged(const QString &wsId,
+                                                    const QString &deviceId) const
+{
+    const Workspace ws = m_workspaces.value(wsId);
+    if (!ws.acks.contains(deviceId))
+        return std::nullopt;
+    return ws.acks.value(deviceId);
+}
+
+qlonglong FakeSyncLog::append(const QString &wsId, const QVariantMap &op)
+{
+    Workspace &ws = m_workspaces[wsId];
+    record(ws, op);
+    return ws.rev;
+}
+
+std::optional<FakeReply> FakeSyncLog::scripted(const QString &path)
+{
+    auto it = m_scripted.find(path);
+    if (it == m_scripted.end() || it->isEmpty())
+        return std::nullopt;
+    return it->takeFirst();
+}
+
+std::optional<FakeReply> FakeSyncLog::refuseCaller(const RecordedRequest &request,
+                                                   const QString &wsId) const
+{
+    const auto account = m_service.authenticate(request);
+    if (!account)
+        return FakeService::unauthorized();
+    if (account->kind != QLatin1String("accountant") || account->id != wsId)
+        return FakeReply::json(error(QStringLiteral("WORKSPACE_FORBIDDEN"),
+                                     QStringLiteral("Not your workspace")),
+                               403);
+    return std::nullopt;
+}
+
+QString FakeSyncLog::refusalOf(const Workspace &ws, const QString &wsId, const QVariant &value) const
+{
+    if (value.typeId() != QMetaType::QVariantMap)
+        return QStringLiteral("INVALID_PAYLOAD");
+    const QVariantMap op = value.toMap();
+    static const QSet<QString> entities{
+        QStringLiteral("client"),       QStringLiteral("transaction"),
+        QStringLiteral("transaction_group"), QStringLiteral("safe_entry"),
+        QStringLiteral("safe_account"), QStringLiteral("client_account_period"),
+        QStringLiteral("transaction_client_period"), QStringLiteral("local_notification"),
+        QStringLiteral("app_setting")};
+    static const QSet<QString> changeTypes{QStringLiteral("create"), QStringLiteral("update"),
+                                           QStringLiteral("void"), QStringLiteral("restore")};
+    if (text(op.value(QStringLiteral("op_id"))).isEmpty() ||
+        op.value(QStringLiteral("payload")).typeId() != QMetaType::QVariantMap ||
+        text(op.value(QStringLiteral("ws_id"))) != wsId ||
+        text(op.value(QStringLiteral("entity_id"))).isEmpty())
+        return QStringLiteral("INVALID_PAYLOAD");
+    const QString entity = text(op.value(QStringLiteral("entity")));
+    if (!entities.contains(entity))
+        return QStringLiteral("UNKNOWN_ENTITY");
+    const QString changeType = text(op.value(QStringLiteral("change_type")));
+    if (!changeTypes.contains(changeType))
+        return QStringLiteral("UNSUPPORTED_OPERATION");
+    if (m_rejection) {
+        const QString code = m_rejection(op);
+        if (!code.isEmpty())
+            return code;
+    }
+
+    const QVariantMap payload = op.value(QStringLiteral("payload")).toMap();
+    if (entity == QLatin1String("client") && changeType == QLatin1String("create")) {
+        const QString phone = text(payload.value(QStringLiteral("phone_number")));
+        const QString id = text(op.value(QStringLiteral("entity_id")));
+        if (!phone.isEmpty()) {
+            for (auto it = ws.rowStates.cbegin(); it != ws.rowStates.cend(); ++it) {
+                if (it.key().startsWith(QStringLiteral("client/")) &&
+                    it.key() != rowKey(QStringLiteral("client"), id) && isLive(*it) &&
+                    text(it->value(QStringLiteral("phone_number"))) == phone)
+                    return QStringLiteral("CLIENT_PHONE_ALREADY_REGISTERED");
+            }
+        }
+    }
+    if (entity == QLatin1String("safe_entry") && changeType == QLatin1String("create") &&
+        text(payload.value(QStringLiteral("kind"))) == QLatin1String("Opening") && isLive(payload) &&
+        ws.openings.contains(text(payload.value(QStringLiteral("currency")))))
+        return QStringLiteral("SAFE_OPENING_ALREADY_SET");
+    return {};
+}
+
+void FakeSyncLog::record(Workspace &ws, const QVariantMap &op)
+{
+    const QString entity = text(op.value(QStringLiteral("entity")));
+    const QVariantMap payload = op.value(QStringLiteral("payload")).toMap();
+    const qlonglong clientRev = integer(op.value(QStringLiteral("client_rev")));
+
+    Entry entry;
+    entry.rev = ++ws.rev;
+    for (const QString &key :
+         {QStringLiteral("op_id"), QStringLiteral("entity"), QStringLiteral("entity_id"),
+          QStringLiteral("change_type"), QStringLiteral("device_id"), QStringLiteral("payload"),
+          QStringLiteral("client_rev")})
+        entry.op.insert(key, op.value(key));
+    ws.log.append(entry);
+    ws.opIds.insert(text(op.value(QStringLiteral("op_id"))));
+
+    const QString key = rowKey(entity, text(op.value(QStringLiteral("entity_id"))));
+    ws.rowRevs.insert(key, clientRev);
+    ws.rowStates.insert(key, payload);
+    // The legs of a transfer are transactions of their own for later edits.
+    if (entity == QLatin1String("transaction_group")) {
+        for (const QVariant &leg : payload.value(QStringLiteral("transactions")).toList()) {
+            const QVariantMap legRow = leg.toMap();
+            const QString legKey =
+                rowKey(QStringLiteral("transaction"), text(legRow.value(QStringLiteral("tx_id"))));
+            ws.rowRevs.insert(legKey, integer(legRow.value(QStringLiteral("rev"))));
+            ws.rowStates.insert(legKey, legRow);
+        }
+    }
+    if (entity == QLatin1String("safe_entry") &&
+        text(payload.value(QStringLiteral("kind"))) == QLatin1String("Opening")) {
+        const QString currency = text(payload.value(QStringLiteral("currency")));
+        if (isLive(payload) && op.value(QStringLiteral("change_type")) != QLatin1String("void"))
+            ws.openings.insert(currency);
+        else
+            ws.openings.remove(currency);
+    }
+}
+
+FakeReply FakeSyncLog::push(const RecordedRequest &request)
+{
+    const QVariantMap body = request.jsonObject();
+    const QString wsId = text(body.value(QStringLiteral("ws_id")));
+    if (auto refused = refuseCaller(request, wsId))
+        return *refused;
+    if (body.value(QStringLiteral("ops")).typeId() != QMetaType::QVariantList)
+        return FakeReply::json(error(QStringLiteral("VALIDATION_ERROR"), QStringLiteral("ops")),
+                               400);
+    Workspace &ws = m_workspaces[wsId];
+
+    QVariantList applied;
+    QVariantList failed;
+    QVariantList conflicts;
+    for (const QVariant &value : body.value(QStringLiteral("ops")).toList()) {
+        const QVariantMap op = value.toMap();
+        const QString opId = text(op.value(QStringLiteral("op_id")));
+        if (!opId.isEmpty() && ws.opIds.contains(opId)) {
+            applied << opId; // a repeated push after a lost answer
+            continue;
+        }
+        const QString code = refusalOf(ws, wsId, value);
+        if (!code.isEmpty()) {
+            failed << QVariantMap{{QStringLiteral("op_id"), opId}, {QStringLiteral("code"), code}};
+            continue;
+        }
+        const QString key = rowKey(text(op.value(QStringLiteral("entity"))),
+                                   text(op.value(QStringLiteral("entity_id"))));
+        if (ws.rowRevs.contains(key) &&
+            integer(op.value(QStringLiteral("base_rev"))) < ws.rowRevs.value(key)) {
+            conflicts << QVariantMap{{QStringLiteral("op_id"), opId},
+                                     {QStringLiteral("server_payload"), ws.rowStates.value(key)}};
+            continue;
+        }
+        record(ws, op);
+        applied << opId;
+    }
+    return FakeReply::json(QVariantMap{{QStringLiteral("server_rev"), ws.rev},
+                                       {QStringLiteral("applied_ops"), applied},
+                                       {QStringLiteral("failed_ops"), failed},
+                                       {QStringLiteral("conflicts"), conflicts}});
+}
+
+FakeReply FakeSyncLog::pull(const RecordedRequest &request)
+{
+    const QVariantMap body = request.jsonObject();
+    const QString wsId = text(body.value(QStringLiteral("ws_id")));
+    if (auto refused = refuseCaller(request, wsId))
+        return *refused;
+    const qlonglong since = integer(body.value(QStringLiteral("last_server_rev")));
+    const Workspace ws = m_workspaces.value(wsId);
+    QVariantList ops;
+    for (const Entry &entry : ws.log) {
+        if (entry.rev > since)
+            ops << entry.op;
+    }
+    return FakeReply::json(
+        QVariantMap{{QStringLiteral("server_rev"), ws.rev}, {QStringLiteral("ops"), ops}});
+}
+
+FakeReply FakeSyncLog::ack(const RecordedRequest &request)
+{
+    const QVariantMap body = request.jsonObject();
+    const QString wsId = text(body.value(QStringLiteral("ws_id")));
+    if (auto refused = refuseCaller(request, wsId))
+        return *refused;
+    const auto rev = ValueReaders::parseInt(body.value(QStringLiteral("server_rev")));
+    Workspace &ws = m_workspaces[wsId];
+    if (!rev || *rev < 0 || *rev > ws.rev)
+        return FakeReply::json(
+            error(QStringLiteral("VALIDATION_ERROR"), QStringLiteral("server_rev")), 400);
+    ws.acks.insert(text(body.value(QStringLiteral("device_id"))), *rev);
+    return FakeReply::json(QVariantMap{{QStringLiteral("success"), true}});
+}

@@ -1,0 +1,80 @@
+// The service's sync log for tests, on top of FakeService: per workspace a revision counter
+// and the ordered log of applied operations, so that devices syncing against one service
+// converge as they would against the real one.
+//
+//   FakeService service;
+//   FakeSyncLog log(service);          // answers /api/sync/push, /api/sync/pull, /api/sync/ack
+//   log.answerNext("/api/sync/push", FakeReply::json({}, 500));   // one scripted answer
+//
+// Push applies each operation once (a repeated op_id is acknowledged again without a new
+// entry), rejects malformed ones ("INVALID_PAYLOAD", "UNKNOWN_ENTITY",
+// "UNSUPPORTED_OPERATION"), a client create whose phone another client holds
+// ("CLIENT_PHONE_ALREADY_REGISTERED") and a second safe opening of a currency
+// ("SAFE_OPENING_ALREADY_SET"), and reports a conflict when an operation's base revision is
+// older than the server's revision of that row. Pull answers every entry after the given
+// revision, the caller's own included (the device sees its echoes). Every request needs the
+// bearer token of the workspace's accountant.
+#pragma once
+
+#include "support/fake_service.h"
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QVariantMap>
+
+#include <functional>
+#include <optional>
+
+class FakeSyncLog
+{
+public:
+    struct Entry
+    {
+        qlonglong rev = 0;
+        QVariantMap op; // op_id, entity, entity_id, change_type, device_id, payload, client_rev
+    };
+
+    explicit FakeSyncLog(FakeService &service);
+
+    // (Re)installs the three routes, replacing anything scripted on them.
+    void install();
+    // The next request to path gets this answer instead of the log's (queued per path).
+    void answerNext(const QString &path, const FakeReply &reply);
+    // A refusal chosen by the test: a non-empty code sends the operation to "failed_ops".
+    void setRejection(std::function<QString(const QVariantMap &op)> rule);
+
+    qlonglong serverRevision(const QString &wsId) const;
+    QList<Entry> entries(const QString &wsId) const;
+    // The revision a device last acknowledged, if any.
+    std::optional<qlonglong> acknowledged(const QString &wsId, const QString &deviceId) const;
+    // Records an operation as if another device had pushed it; yields its revision.
+    qlonglong append(const QString &wsId, const QVariantMap &op);
+
+private:
+    struct Workspace
+    {
+        qlonglong rev = 0;
+        QList<Entry> log;
+        QSet<QString> opIds;
+        QHash<QString, qlonglong> rowRevs;     // entity + "/" + id -> revision
+        QHash<QString, QVariantMap> rowStates; // entity + "/" + id -> last payload
+        QHash<QString, qlonglong> acks;        // device id -> revision
+        QSet<QString> openings;                // currencies with a live safe opening
+    };
+
+    FakeReply push(const RecordedRequest &request);
+    FakeReply pull(const RecordedRequest &request);
+    FakeReply ack(const RecordedRequest &request);
+    std::optional<FakeReply> scripted(const QString &path);
+    std::optional<FakeReply> refuseCaller(const RecordedRequest &request, const QString &wsId) const;
+    // The code of a refusal, or empty when the operation is acceptable.
+    QString refusalOf(const Workspace &ws, const QString &wsId, const QVariant &op) const;
+    void record(Workspace &ws, const QVariantMap &op);
+
+    FakeService &m_service;
+    QHash<QString, Workspace> m_workspaces;
+    QHash<QString, QList<FakeReply>> m_scripted;
+    std::function<QString(const QVariantMap &)> m_rejection;
+};
