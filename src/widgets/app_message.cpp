@@ -200,10 +200,11 @@ void AppMessage::snackBar(QWidget *context, AppMessageKind kind, const QString &
     if (!context)
         return;
     QWidget *window = context->window();
-    // One bar at a time: the visible one leaves at once for the new one.
+    // One bar at a time: the shown one leaves at once for the new one. isHidden, not isVisible:
+    // a bar put on a window that is not on screen yet must still give way.
     for (AppMessageBar *old :
          window->findChildren<AppMessageBar *>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (old->isVisible())
+        if (!old->isHidden())
             old->dismiss();
     }
     new AppMessageBar(kind, barText(message, nextStep), window);

@@ -75,6 +75,22 @@ private Q_SLOTS:
         QVERIFY(window.findChildren<AppMessageBar *>().isEmpty());
     }
 
+    void aBarShownBeforeTheWindowIsReplacedToo()
+    {
+        // A screen may report an outcome while its window is still being built.
+        QWidget window;
+        window.resize(600, 400);
+        AppMessage::snackBar(&window, AppMessageKind::info, QStringLiteral("Loading"));
+        AppMessage::snackBar(&window, AppMessageKind::error, QStringLiteral("Failed"));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QList<AppMessageBar *> bars = visibleBars(&window);
+        QCOMPARE(bars.size(), 1);
+        QCOMPARE(bars.first()->text(), QStringLiteral("Failed"));
+        m_clock.advance(AppMessage::kDisplayMs);
+        QCOMPARE(visibleBars(&window).size(), 0);
+    }
+
     void barFloatsAtTheBottomAndFollowsResizes()
     {
         QWidget window;
