@@ -18,6 +18,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QSpacerItem>
 #include <QVBoxLayout>
 
 // The closed field: a rounded box that reacts to a tap as a whole.
@@ -169,7 +170,9 @@ SearchableDropdown::SearchableDropdown(QList<QVariant> items, ItemLabel itemLabe
     shadow->setBlurRadius(8);
     m_panel->setGraphicsEffect(shadow);
     m_panel->hide();
-    column->addSpacing(0);
+    // The open panel sits 8 below the field; the gap goes away with it.
+    m_panelGap = new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Fixed);
+    column->addSpacerItem(m_panelGap);
     column->addWidget(m_panel);
 
     m_error = new QLabel(this);
@@ -218,12 +221,19 @@ void SearchableDropdown::toggleDropdown()
         m_search->blockSignals(false);
         filterItems(QString());
         limitPanelHeight();
-        m_panel->show();
+        showPanel(true);
         m_search->setFocus(Qt::OtherFocusReason);
     } else {
-        m_panel->hide();
+        showPanel(false);
     }
     refreshField();
+}
+
+void SearchableDropdown::showPanel(bool shown)
+{
+    m_panelGap->changeSize(0, shown ? 8 : 0, QSizePolicy::Minimum, QSizePolicy::Fixed);
+    m_panel->setVisible(shown);
+    layout()->invalidate();
 }
 
 void SearchableDropdown::filterItems(const QString &query)
@@ -246,7 +256,7 @@ void SearchableDropdown::selectItem(const QVariant &item)
     if (m_onChanged)
         m_onChanged(item);
     m_open = false;
-    m_panel->hide();
+    showPanel(false);
     m_search->blockSignals(true);
     m_search->clear();
     m_search->blockSignals(false);

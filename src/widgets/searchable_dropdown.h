@@ -15,6 +15,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QListWidgetItem;
+class QSpacerItem;
 class DropdownField;
 class DropdownPanel;
 
@@ -54,6 +55,7 @@ private:
     void refreshError();
     void restyle();
     void limitPanelHeight();
+    void showPanel(bool shown);
 
     QColor textColour() const;
     QColor borderColour() const;
@@ -73,6 +75,7 @@ private:
     QLabel *m_labelText = nullptr;
     DropdownField *m_field = nullptr;
     DropdownPanel *m_panel = nullptr;
+    QSpacerItem *m_panelGap = nullptr;
     QLineEdit *m_search = nullptr;
     QListWidget *m_list = nullptr;
     QLabel *m_noResults = nullptr;

@@ -86,6 +86,8 @@ private Q_SLOTS:
         QVERIFY(form.dropdown->isOpen());
         QVERIFY(form.panel()->isVisible());
         QCOMPARE(form.rows(), kNames);
+        // The panel opens 8 below the field.
+        QCOMPARE(form.panel()->geometry().top() - (form.field()->geometry().bottom() + 1), 8);
         // The panel is in the form's flow: what follows moves down below it.
         QVERIFY(form.below->geometry().top() >=
                 form.dropdown->mapTo(&form.window, form.panel()->geometry().bottomLeft()).y());
