@@ -173,7 +173,8 @@ private Q_SLOTS:
     }
 
     // The texts are stored as shown: no direction marks, no stray zero-width non-joiner at a
-    // word edge, and no Arabic script in English except the languages' own names.
+    // word edge, no typewriter apostrophe, and no Arabic script in English except the
+    // languages' own names.
     void textsAreStoredAsShown()
     {
         const auto &tables = LocalizationTables::instance();
@@ -187,6 +188,8 @@ private Q_SLOTS:
                     const QString text = tables.text(language, section, key);
                     QVERIFY2(!directionMarks.match(text).hasMatch(), qPrintable(key));
                     QVERIFY2(!looseJoiner.match(text).hasMatch(), qPrintable(key));
+                    // Apostrophes are typographic (’), as in "Enter the father’s name."
+                    QVERIFY2(!text.contains(QLatin1Char('\'')), qPrintable(key));
                     if (language == TextLanguage::English && section != "provinces" &&
                         key != "dari" && key != "pashto") {
                         QVERIFY2(!arabicScript.match(text).hasMatch(), qPrintable(key));
