@@ -324,6 +324,28 @@ private Q_SLOTS:
         QVERIFY(db->indexExists("workspace_ws_id_unique_idx"));
     }
 
+    void legacyWorkspaceRowsSharingAnIdentifierAreSplit()
+    {
+        // A legacy table without a key whose rows share an identifier: the unique index can
+        // only come after the rows are told apart, and the file must open again afterwards.
+        auto db = emptyDb();
+        db->executeScript(
+            "CREATE TABLE workspace (ws_id TEXT, display_name TEXT, created_at TEXT, "
+            "updated_at TEXT);"
+            "INSERT INTO workspace VALUES ('acc-1', 'A', 'x', 'x');"
+            "INSERT INTO workspace VALUES ('acc-1', 'B', 'x', 'x');"
+            "INSERT INTO workspace VALUES ('acc-1-2', 'C', 'x', 'x');");
+        LocalMigrations::migration2(*db);
+        QStringList ids;
+        for (const auto &row : db->query("SELECT ws_id FROM workspace ORDER BY rowid;"))
+            ids << row.value("ws_id").toString();
+        QCOMPARE(ids, QStringList({"acc-1", "acc-1-2", "acc-1-2-3"}));
+        QVERIFY(db->indexExists("workspace_ws_id_unique_idx"));
+        const QString before = DbDump::dump(*db);
+        LocalMigrations::migration2(*db);
+        QCOMPARE(DbDump::dump(*db), before);
+    }
+
     void legacyClientTableIsRebuiltKeepingReferences()
     {
         auto db = emptyDb();

@@ -204,7 +204,6 @@ void repairWorkspace(Db &db)
         return;
     }
     ensureColumns(db, QStringLiteral("workspace"), workspaceColumns());
-    db.executeScript(SchemaSql::workspaceTable().at(1));
 
     const QString now = IsoDateTime::nowStamp();
     const QList<QVariantMap> rows =
@@ -249,6 +248,10 @@ void repairWorkspace(Db &db)
             update.execute({wsId, createdAt, updatedAt, displayName, phone, rowNumber});
         }
     });
+    // The unique index comes after the rows got their distinct identifiers: on a legacy table
+    // whose rows share an identifier it could not be built before, and the file would never
+    // open again.
+    db.executeScript(SchemaSql::workspaceTable().at(1));
 }
 
 bool clientNeedsRebuild(Db &db)
