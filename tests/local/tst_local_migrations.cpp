@@ -400,6 +400,9 @@ private Q_SLOTS:
         QCOMPARE(count(*db, "SELECT count(*) FROM client_account_period;"), 1);
         QVERIFY(db->query("PRAGMA foreign_key_check;").isEmpty());
         QCOMPARE(db->scalar("PRAGMA foreign_keys;").toLongLong(), 1);
+        // Engines that know the legacy rename (3.26 on) get it switched back off.
+        const QVariant legacyRename = db->scalar("PRAGMA legacy_alter_table;");
+        QVERIFY(!legacyRename.isValid() || legacyRename.toLongLong() == 0);
 
         // Once rebuilt, migration 2 leaves the table alone.
         const QString before = DbDump::dump(*db);

@@ -45,9 +45,23 @@ void ensureColumns(Db &db, const QString &table, const ColumnDefinitions &column
 
 // Swaps a table for a rebuilt one: foreign keys off around one transaction, as SQLite asks
 // for table rebuilds, so no reference of another table is rewritten to the old name and a
-// failure leaves the old table whole.
+// failure leaves the old table whole. Engines from SQLite 3.26 on (the one shipped beside the
+// Windows program among them) rewrite those references on a rename even with foreign keys off,
+// unless the legacy rename is switched on; older engines ignore the unknown pragma.
 template <typename F> void exchangeTable(Db &db, F &&exchange)
 {
+    db.setPragma(QStringLiteral("legacy_alter_table"), 1);
+    struct Restore
+    {
+        Db &db;
+        ~Restore()
+        {
+            try {
+                db.setPragma(QStringLiteral("legacy_alter_table"), 0);
+            } catch (...) {
+            }
+        }
+    } restore{db};
     db.withForeignKeysOff([&](Db &off) { off.transaction([&](Db &t) { exchange(t); }); });
 }
 
