@@ -170,10 +170,28 @@ private Q_SLOTS:
         QCOMPARE(db->scalar("SELECT count(*) FROM safe_account;").toLongLong(), 0);
         QCOMPARE(db->scalar("SELECT count(*) FROM safe_entry;").toLongLong(), 0);
 
+        // A transaction that falls back to the legacy route loses both live entries.
+        QVariantMap safe = row;
+        safe["tx_id"] = "t2";
+        safe["money_route"] = "Safe";
+        SafeLedgerService::reconcileTransaction(*db, safe, kWs);
+        QCOMPARE(describe(*db, "tx:t2:cash"), QString("In 500 Dollar Confirmed"));
+        QCOMPARE(describe(*db, "tx:t2:commission"), QString("In 10 Afghani Confirmed"));
+        safe.remove("money_route");
+        safe["updated_at"] = "2026-03-02T00:00:00.000Z";
+        SafeLedgerService::reconcileTransaction(*db, safe, kWs);
+        QCOMPARE(describe(*db, "tx:t2:cash"), QString("-"));
+        QCOMPARE(describe(*db, "tx:t2:commission"), QString("-"));
+        QCOMPARE(db->scalar("SELECT count(*) FROM safe_entry WHERE voided_at = ?;",
+                            {"2026-03-02T00:00:00.000Z"})
+                     .toLongLong(),
+                 2);
+
         QVERIFY_THROWS_EXCEPTION(std::invalid_argument,
                                  SafeLedgerService::reconcileTransaction(*db, QVariantMap(), kWs));
         try {
             SafeLedgerService::reconcileTransaction(*db, QVariantMap{{"tx_id", ""}}, kWs);
+            QFAIL("an empty tx_id was accepted");
         } catch (const std::invalid_argument &e) {
             QCOMPARE(QString(e.what()), QString("Transaction must contain tx_id."));
         }
