@@ -291,6 +291,9 @@ private Q_SLOTS:
     {
         auto db = currentDb();
         fillLedger(*db);
+        // A workspace signed in without a name keeps its empty name (not turned into NULL).
+        db->executeScript("INSERT INTO workspace VALUES ('ws2', '', NULL, "
+                          "'2026-01-01T00:00:00.000Z', '2026-01-01T00:00:00.000Z');");
         const QString before = DbDump::dump(*db);
         LocalMigrations::runRepairPass(*db);
         LocalMigrations::runRepairPass(*db);

@@ -240,13 +240,20 @@ void repairWorkspace(Db &db)
             const QString updatedAt =
                 firstText(row, {QStringLiteral("updated_at"), QStringLiteral("created_at")})
                     .value_or(now);
+            // A name or phone is only filled from the legacy columns when they hold one; the
+            // empty name that sign-in writes for an unnamed accountant stays as it is, so the
+            // repair pass changes nothing on a current file.
             QVariant displayName = row.value(QStringLiteral("display_name"));
-            if (!firstText(row, {QStringLiteral("display_name")}))
-                displayName = optionalText(
-                    firstText(row, {QStringLiteral("full_name"), QStringLiteral("name")}));
+            if (!firstText(row, {QStringLiteral("display_name")})) {
+                if (const auto name =
+                        firstText(row, {QStringLiteral("full_name"), QStringLiteral("name")}))
+                    displayName = *name;
+            }
             QVariant phone = row.value(QStringLiteral("phone"));
-            if (!firstText(row, {QStringLiteral("phone")}))
-                phone = optionalText(firstText(row, {QStringLiteral("phone_number")}));
+            if (!firstText(row, {QStringLiteral("phone")})) {
+                if (const auto legacyPhone = firstText(row, {QStringLiteral("phone_number")}))
+                    phone = *legacyPhone;
+            }
 
             // A row that already holds these values is left untouched.
             const auto same = [&](const char *column, const QVariant &value) {
