@@ -19,7 +19,8 @@ struct KnownCode
     CodeTexts en, fa, ps;
 };
 
-// Dari texts keep their zero-width non-joiners (U+200C) inside words.
+// Dari texts keep their zero-width non-joiners (U+200C) inside words, where a joining letter
+// would otherwise join the next part (none after ا, د, ر, ز, و).
 const KnownCode kKnownCodes[] = {
     {"DEVICE_ACCESS_DENIED",
      {u"Sign-in from this device was blocked",
@@ -28,7 +29,7 @@ const KnownCode kKnownCodes[] = {
       u"profile."},
      {u"ورود از این دستگاه انجام نشد",
       u"این دستگاه هنوز برای حساب شما تایید نشده است. برای امنیت حساب، فقط دستگاه\u200Cهای "
-      u"تایید\u200Cشده می\u200Cتوانند وارد شوند.",
+      u"تاییدشده می\u200Cتوانند وارد شوند.",
       u"از دستگاهی که قبلاً تایید کرده\u200Cاید وارد شوید و این دستگاه را در بخش «مدیریت "
       u"دستگاه\u200Cها» در پروفایل خود اضافه کنید."},
      {u"له دې وسیلې ننوتل ونه شول",
@@ -44,8 +45,7 @@ const KnownCode kKnownCodes[] = {
     {"DEVICE_LIMIT_REACHED",
      {u"Device limit reached", u"Your account has reached its approved-device limit.",
       u"Remove another device from your profile, then approve the new device."},
-     {u"سقف دستگاه\u200Cها تکمیل است",
-      u"تعداد دستگاه\u200Cهای تایید\u200Cشده به حد مجاز رسیده است.",
+     {u"سقف دستگاه\u200Cها تکمیل است", u"تعداد دستگاه\u200Cهای تاییدشده به حد مجاز رسیده است.",
       u"ابتدا یک دستگاه دیگر را از پروفایل حذف کنید، سپس دستگاه جدید را تایید کنید."},
      {u"د وسیلو حد پوره شوی", u"ستاسو حساب د تایید شویو وسیلو حد ته رسېدلی.",
       u"لومړی له پروفایل څخه بله وسیله لرې کړئ، بیا نوې وسیله تایید کړئ."}},
@@ -53,7 +53,7 @@ const KnownCode kKnownCodes[] = {
      {u"Device not found", u"This device has not been registered.",
       u"Sign in from an approved device and add this device."},
      {u"دستگاه یافت نشد", u"این دستگاه پیش\u200Cتر ثبت نشده است.",
-      u"دوباره از یک دستگاه تایید\u200Cشده وارد شوید و دستگاه مورد\u200Cنظر را اضافه کنید."},
+      u"دوباره از یک دستگاه تاییدشده وارد شوید و دستگاه موردنظر را اضافه کنید."},
      {u"وسیله ونه موندل شوه", u"دا وسیله لا نه ده ثبت شوې.",
       u"له تایید شوې وسیلې ننوځئ او دا وسیله زیاته کړئ."}},
 };

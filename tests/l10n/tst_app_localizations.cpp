@@ -180,6 +180,9 @@ private Q_SLOTS:
         const auto &tables = LocalizationTables::instance();
         const QRegularExpression directionMarks("[\u200E\u200F\u202A-\u202E\u2066-\u2069]");
         const QRegularExpression looseJoiner("(^|\\s)\u200C|\u200C($|\\s|[.،؛؟!:])");
+        // After a letter that never joins the next one a non-joiner does nothing.
+        const QRegularExpression idleJoiner("[\u0622\u0623\u0627\u062F\u0630\u0631\u0632"
+                                            "\u0698\u0648]\u200C");
         const QRegularExpression arabicScript("[\u0600-\u06FF]");
         for (TextLanguage language :
              {TextLanguage::English, TextLanguage::Dari, TextLanguage::Pashto}) {
@@ -188,6 +191,7 @@ private Q_SLOTS:
                     const QString text = tables.text(language, section, key);
                     QVERIFY2(!directionMarks.match(text).hasMatch(), qPrintable(key));
                     QVERIFY2(!looseJoiner.match(text).hasMatch(), qPrintable(key));
+                    QVERIFY2(!idleJoiner.match(text).hasMatch(), qPrintable(key));
                     // Apostrophes are typographic (’), as in "Enter the father’s name."
                     QVERIFY2(!text.contains(QLatin1Char('\'')), qPrintable(key));
                     if (language == TextLanguage::English && section != "provinces" &&

@@ -63,6 +63,14 @@ private Q_SLOTS:
         const auto update = FriendlyMessage::forCode("INVALID_DEVICE_ID", "fa");
         QVERIFY(
             update->title.contains(QString::fromUtf8("به") + zwnj + QString::fromUtf8("روزرسانی")));
+        // None after a letter that does not join the next one anyway (د here).
+        QCOMPARE(denied->message,
+                 QString::fromUtf8("این دستگاه هنوز برای حساب شما تایید نشده است. برای امنیت "
+                                   "حساب، فقط دستگاه\u200Cهای تاییدشده می\u200Cتوانند وارد "
+                                   "شوند."));
+        QCOMPARE(FriendlyMessage::forCode("DEVICE_NOT_FOUND", "fa_AF")->nextStep,
+                 QString::fromUtf8("دوباره از یک دستگاه تاییدشده وارد شوید و دستگاه موردنظر را "
+                                   "اضافه کنید."));
         // Pashto has none.
         const auto pashto = FriendlyMessage::forCode("DEVICE_ACCESS_DENIED", "ps");
         QVERIFY(!pashto->message.contains(zwnj));
