@@ -49,9 +49,15 @@ std::string textForm(HttpTransportException::Kind kind, const QString &detail)
     return head.toStdString();
 }
 
-HttpTransportException::Kind kindOf(QNetworkReply::NetworkError error)
+} // namespace
+
+HttpTransportException::HttpTransportException(Kind kind, const QString &detail)
+    : m_kind(kind), m_text(textForm(kind, detail))
 {
-    using Kind = HttpTransportException::Kind;
+}
+
+HttpTransportException::Kind HttpTransportException::kindOf(QNetworkReply::NetworkError error)
+{
     switch (error) {
     case QNetworkReply::ConnectionRefusedError:
         return Kind::ConnectionRefused;
@@ -59,6 +65,9 @@ HttpTransportException::Kind kindOf(QNetworkReply::NetworkError error)
         return Kind::HostNotFound;
     case QNetworkReply::TimeoutError:
         return Kind::TimedOut;
+    // Qt gives socket errors it has no code of its own for, "Network unreachable" among
+    // them, as UnknownNetworkError.
+    case QNetworkReply::UnknownNetworkError:
     case QNetworkReply::NetworkSessionFailedError:
     case QNetworkReply::TemporaryNetworkFailureError:
     case QNetworkReply::BackgroundRequestNotAllowedError:
@@ -68,13 +77,6 @@ HttpTransportException::Kind kindOf(QNetworkReply::NetworkError error)
     default:
         return Kind::Other;
     }
-}
-
-} // namespace
-
-HttpTransportException::HttpTransportException(Kind kind, const QString &detail)
-    : m_kind(kind), m_text(textForm(kind, detail))
-{
 }
 
 QNetworkAccessManager &HttpTransport::manager()
@@ -161,7 +163,8 @@ QCoro::Task<HttpResponse> HttpTransport::send(const QByteArray &method, const QU
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid()) {
         // No HTTP answer at all: the request never reached the service.
-        throw HttpTransportException(kindOf(reply->error()), reply->errorString());
+        throw HttpTransportException(HttpTransportException::kindOf(reply->error()),
+                                     reply->errorString());
     }
     co_return HttpResponse{status.toInt(), reply->readAll()};
 }

@@ -12,6 +12,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QMap>
+#include <QNetworkReply>
 #include <QSslCertificate>
 #include <QString>
 #include <QUrl>
@@ -35,6 +36,8 @@ public:
     enum class Kind { ConnectionRefused, HostNotFound, NetworkUnreachable, TimedOut, Tls, Other };
 
     HttpTransportException(Kind kind, const QString &detail);
+    // The kind of a failure as Qt reports it for a request that got no HTTP answer.
+    static Kind kindOf(QNetworkReply::NetworkError error);
     Kind kind() const { return m_kind; }
     // Text form, e.g. "SocketException: Connection refused".
     const char *what() const noexcept override { return m_text.c_str(); }

@@ -1,3 +1,4 @@
+#include "services/api_service.h"
 #include "services/http_transport.h"
 #include "support/fake_clock.h"
 #include "support/fake_service.h"
@@ -102,6 +103,31 @@ private Q_SLOTS:
             attempt("GET", QUrl(QStringLiteral("https://127.0.0.1:%1/api").arg(closedPort()))));
         QCOMPARE(*out.failure, HttpTransportException::Kind::ConnectionRefused);
         QVERIFY(out.text.contains("SocketException"));
+    }
+
+    void failureKindsGiveTheUserTheirText_data()
+    {
+        QTest::addColumn<QNetworkReply::NetworkError>("error");
+        QTest::addColumn<QString>("detail");
+        QTest::addColumn<bool>("offline");
+        QTest::newRow("refused") << QNetworkReply::ConnectionRefusedError << "Connection refused"
+                                 << true;
+        QTest::newRow("host not found")
+            << QNetworkReply::HostNotFoundError << "Host not found" << true;
+        // No route to the network: the socket error Qt has no own code for.
+        QTest::newRow("network unreachable")
+            << QNetworkReply::UnknownNetworkError << "Network unreachable" << true;
+        QTest::newRow("tls") << QNetworkReply::SslHandshakeFailedError << "certificate" << false;
+        QTest::newRow("closed early") << QNetworkReply::RemoteHostClosedError << "closed" << false;
+    }
+    void failureKindsGiveTheUserTheirText()
+    {
+        QFETCH(QNetworkReply::NetworkError, error);
+        QFETCH(QString, detail);
+        QFETCH(bool, offline);
+        const HttpTransportException e(HttpTransportException::kindOf(error), detail);
+        QCOMPARE(ApiService::friendlyNetworkMessage(QString::fromUtf8(e.what())),
+                 offline ? ApiService::offlineMessage() : ApiService::connectionErrorMessage());
     }
 
     void stalledServiceTimesOutOnTheClock()
