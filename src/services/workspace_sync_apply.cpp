@@ -28,18 +28,21 @@ const QHash<QString, TableSpec> &tableSpecs()
 {
     static const QHash<QString, TableSpec> specs{
         {QStringLiteral("client"),
-         {QStringLiteral("client"), QStringLiteral("client_id"),
-          {QStringLiteral("client_id"), QStringLiteral("ws_id"), QStringLiteral("full_name"),
-           QStringLiteral("father_name"), QStringLiteral("national_id"),
-           QStringLiteral("phone_number"), QStringLiteral("username"),
-           QStringLiteral("username_generated"), QStringLiteral("address"),
-           QStringLiteral("lifecycle_state"), QStringLiteral("lifecycle_rev"),
-           QStringLiteral("current_period_id"), QStringLiteral("closed_at"),
-           QStringLiteral("restored_at"), QStringLiteral("purged_at"),
-           QStringLiteral("closure_reason"), QStringLiteral("rev"), QStringLiteral("created_at"),
-           QStringLiteral("updated_at"), QStringLiteral("deleted_at")}}},
+         {QStringLiteral("client"),
+          QStringLiteral("client_id"),
+          {QStringLiteral("client_id"),     QStringLiteral("ws_id"),
+           QStringLiteral("full_name"),     QStringLiteral("father_name"),
+           QStringLiteral("national_id"),   QStringLiteral("phone_number"),
+           QStringLiteral("username"),      QStringLiteral("username_generated"),
+           QStringLiteral("address"),       QStringLiteral("lifecycle_state"),
+           QStringLiteral("lifecycle_rev"), QStringLiteral("current_period_id"),
+           QStringLiteral("closed_at"),     QStringLiteral("restored_at"),
+           QStringLiteral("purged_at"),     QStringLiteral("closure_reason"),
+           QStringLiteral("rev"),           QStringLiteral("created_at"),
+           QStringLiteral("updated_at"),    QStringLiteral("deleted_at")}}},
         {QStringLiteral("client_account_period"),
-         {QStringLiteral("client_account_period"), QStringLiteral("period_id"),
+         {QStringLiteral("client_account_period"),
+          QStringLiteral("period_id"),
           {QStringLiteral("period_id"), QStringLiteral("ws_id"), QStringLiteral("client_id"),
            QStringLiteral("status"), QStringLiteral("opened_at"), QStringLiteral("archived_at"),
            QStringLiteral("restored_at"), QStringLiteral("archive_reason"),
@@ -47,17 +50,20 @@ const QHash<QString, TableSpec> &tableSpecs()
            QStringLiteral("rev"), QStringLiteral("actor_id"), QStringLiteral("actor_device_id"),
            QStringLiteral("created_at"), QStringLiteral("updated_at")}}},
         {QStringLiteral("transaction_client_period"),
-         {QStringLiteral("transaction_client_period"), QStringLiteral("association_id"),
+         {QStringLiteral("transaction_client_period"),
+          QStringLiteral("association_id"),
           {QStringLiteral("association_id"), QStringLiteral("ws_id"), QStringLiteral("tx_id"),
            QStringLiteral("client_id"), QStringLiteral("period_id"), QStringLiteral("role"),
            QStringLiteral("created_at")}}},
         {QStringLiteral("safe_account"),
-         {QStringLiteral("safe_account"), QStringLiteral("safe_id"),
+         {QStringLiteral("safe_account"),
+          QStringLiteral("safe_id"),
           {QStringLiteral("safe_id"), QStringLiteral("ws_id"), QStringLiteral("display_name"),
            QStringLiteral("rev"), QStringLiteral("created_at"), QStringLiteral("updated_at"),
            QStringLiteral("deleted_at")}}},
         {QStringLiteral("safe_entry"),
-         {QStringLiteral("safe_entry"), QStringLiteral("entry_id"),
+         {QStringLiteral("safe_entry"),
+          QStringLiteral("entry_id"),
           {QStringLiteral("entry_id"), QStringLiteral("ws_id"), QStringLiteral("safe_id"),
            QStringLiteral("currency"), QStringLiteral("direction"), QStringLiteral("amount"),
            QStringLiteral("kind"), QStringLiteral("status"), QStringLiteral("source_tx_id"),
@@ -65,26 +71,44 @@ const QHash<QString, TableSpec> &tableSpecs()
            QStringLiteral("updated_at"), QStringLiteral("voided_at"),
            QStringLiteral("deleted_at")}}},
         {QStringLiteral("transaction"),
-         {QStringLiteral("transaction"), QStringLiteral("tx_id"),
-          {QStringLiteral("tx_id"), QStringLiteral("ws_id"), QStringLiteral("date_time"),
-           QStringLiteral("type"), QStringLiteral("sender_id"), QStringLiteral("receiver_id"),
-           QStringLiteral("receiver_type"), QStringLiteral("custom_receiver_name"),
-           QStringLiteral("sender_amount"), QStringLiteral("sender_currency"),
-           QStringLiteral("receiver_amount"), QStringLiteral("receiver_currency"),
-           QStringLiteral("commission_amount"), QStringLiteral("receiver_phone_number"),
-           QStringLiteral("note"), QStringLiteral("status"), QStringLiteral("is_confirmed"),
-           QStringLiteral("corrects_tx_id"), QStringLiteral("voided_at"),
-           QStringLiteral("money_route"), QStringLiteral("transfer_group_id"),
-           QStringLiteral("transfer_leg"), QStringLiteral("rev"), QStringLiteral("created_at"),
-           QStringLiteral("updated_at"), QStringLiteral("deleted_at")}}},
+         {QStringLiteral("transaction"),
+          QStringLiteral("tx_id"),
+          {QStringLiteral("tx_id"),
+           QStringLiteral("ws_id"),
+           QStringLiteral("date_time"),
+           QStringLiteral("type"),
+           QStringLiteral("sender_id"),
+           QStringLiteral("receiver_id"),
+           QStringLiteral("receiver_type"),
+           QStringLiteral("custom_receiver_name"),
+           QStringLiteral("sender_amount"),
+           QStringLiteral("sender_currency"),
+           QStringLiteral("receiver_amount"),
+           QStringLiteral("receiver_currency"),
+           QStringLiteral("commission_amount"),
+           QStringLiteral("receiver_phone_number"),
+           QStringLiteral("note"),
+           QStringLiteral("status"),
+           QStringLiteral("is_confirmed"),
+           QStringLiteral("corrects_tx_id"),
+           QStringLiteral("voided_at"),
+           QStringLiteral("money_route"),
+           QStringLiteral("transfer_group_id"),
+           QStringLiteral("transfer_leg"),
+           QStringLiteral("rev"),
+           QStringLiteral("created_at"),
+           QStringLiteral("updated_at"),
+           QStringLiteral("deleted_at")}}},
         {QStringLiteral("local_notification"),
-         {QStringLiteral("local_notification"), QStringLiteral("notif_id"),
+         {QStringLiteral("local_notification"),
+          QStringLiteral("notif_id"),
           {QStringLiteral("notif_id"), QStringLiteral("ws_id"), QStringLiteral("title"),
            QStringLiteral("message"), QStringLiteral("type"), QStringLiteral("tx_id"),
            QStringLiteral("is_read"), QStringLiteral("read_at"), QStringLiteral("created_at"),
            QStringLiteral("rev")}}},
         {QStringLiteral("app_setting"),
-         {QStringLiteral("app_setting"), QStringLiteral("key"),
+         {QStringLiteral("app_setting"),
+          QStringLiteral("key"),
           {QStringLiteral("key"), QStringLiteral("value"), QStringLiteral("ws_id"),
            QStringLiteral("rev"), QStringLiteral("updated_at")}}},
     };
@@ -182,8 +206,9 @@ std::optional<LocalRow> localRow(Db &db, const QString &entity, const QString &i
         return std::nullopt;
     LocalRow local;
     local.rev = WorkspaceSyncApply::optionalRevision(row->value(QStringLiteral("rev")));
-    local.deleted = !ValueReaders::isNull(row->value(QStringLiteral("deleted_at"))) ||
-                    (isTransaction && !ValueReaders::isNull(row->value(QStringLiteral("voided_at"))));
+    local.deleted =
+        !ValueReaders::isNull(row->value(QStringLiteral("deleted_at"))) ||
+        (isTransaction && !ValueReaders::isNull(row->value(QStringLiteral("voided_at"))));
     return local;
 }
 
@@ -207,8 +232,9 @@ void setAside(Db &t, const QVariant &element, const QString &code, const QString
         server = OutboxCredentials::redactCredentials(element.toMap());
     else
         server = OutboxCredentials::redactCredentials({{QStringLiteral("operation"), element}});
-    server.insert(QStringLiteral("_apply_error"),
-                  QVariantMap{{QStringLiteral("code"), code}, {QStringLiteral("message"), message}});
+    server.insert(
+        QStringLiteral("_apply_error"),
+        QVariantMap{{QStringLiteral("code"), code}, {QStringLiteral("message"), message}});
 
     QString opId = element.typeId() == QMetaType::QVariantMap
                        ? textOf(element.toMap().value(QStringLiteral("op_id"))).trimmed()
@@ -458,19 +484,21 @@ void apply(Db &t, QVariantMap payload, const QString &entity, const QString &cha
     }
     const QVariant key = payload.value(spec.keyColumn);
     if (isBlankValue(key))
-        throw SyncApplyRefusal(("Sync payload for " + entity + " does not contain " +
-                                spec.keyColumn + ".")
-                                   .toStdString());
+        throw SyncApplyRefusal(
+            ("Sync payload for " + entity + " does not contain " + spec.keyColumn + ".")
+                .toStdString());
 
     if (entity == QLatin1String("safe_entry"))
         SafeLedgerService::ensureDefaultAccount(t, createdAt, wsId);
 
     const QString table = Db::quoteIdentifier(spec.table);
     const QString keyColumn = Db::quoteIdentifier(spec.keyColumn);
-    const QString where = QStringLiteral(" WHERE ") + keyColumn + QStringLiteral(" = ? AND ws_id = ?");
+    const QString where =
+        QStringLiteral(" WHERE ") + keyColumn + QStringLiteral(" = ? AND ws_id = ?");
 
     if (changeType == QLatin1String("void")) {
-        if (entity == QLatin1String("app_setting") || entity == QLatin1String("local_notification")) {
+        if (entity == QLatin1String("app_setting") ||
+            entity == QLatin1String("local_notification")) {
             t.execute(QStringLiteral("DELETE FROM ") + table + where + QLatin1Char(';'),
                       QVariantList{key, wsId});
         } else {
@@ -478,8 +506,8 @@ void apply(Db &t, QVariantMap payload, const QString &entity, const QString &cha
             QStringList sets{QStringLiteral("deleted_at = ?")};
             QVariantList params{ValueReaders::isNull(deletedAt) ? QVariant(IsoDateTime::nowStamp())
                                                                 : deletedAt};
-            for (const QString column :
-                 {QStringLiteral("voided_at"), QStringLiteral("rev"), QStringLiteral("updated_at")}) {
+            for (const QString column : {QStringLiteral("voided_at"), QStringLiteral("rev"),
+                                         QStringLiteral("updated_at")}) {
                 if (payload.contains(column)) {
                     sets << Db::quoteIdentifier(column) + QStringLiteral(" = ?");
                     params << payload.value(column);
@@ -491,11 +519,11 @@ void apply(Db &t, QVariantMap payload, const QString &entity, const QString &cha
                       params);
         }
     } else {
-        const bool exists = t.queryOne(QStringLiteral("SELECT ") + keyColumn +
-                                           QStringLiteral(" FROM ") + table + where +
-                                           QStringLiteral(" LIMIT 1;"),
-                                       QVariantList{key, wsId})
-                                .has_value();
+        const bool exists =
+            t.queryOne(QStringLiteral("SELECT ") + keyColumn + QStringLiteral(" FROM ") + table +
+                           where + QStringLiteral(" LIMIT 1;"),
+                       QVariantList{key, wsId})
+                .has_value();
         if (!exists) {
             QStringList columns;
             QStringList marks;
@@ -567,13 +595,14 @@ PulledApplyResult applyPulledOperations(Db &t, const QVariantMap &pullAnswer, co
         const QString opId = textOf(operation.value(QStringLiteral("op_id")));
         const bool holds = outbox.hasOperation(wsId, opId);
         const bool currentEcho = isCurrentLocalEcho(t, holds, operation, wsId);
-        if (holds && currentEcho && textOf(operation.value(QStringLiteral("device_id"))) == deviceId)
+        if (holds && currentEcho &&
+            textOf(operation.value(QStringLiteral("device_id"))) == deviceId)
             continue;
 
-        const QString entityName = entity.isEmpty() && ValueReaders::isNull(
-                                                           operation.value(QStringLiteral("entity")))
-                                       ? QStringLiteral("unknown")
-                                       : entity;
+        const QString entityName =
+            entity.isEmpty() && ValueReaders::isNull(operation.value(QStringLiteral("entity")))
+                ? QStringLiteral("unknown")
+                : entity;
         const QVariant changeValue = operation.value(QStringLiteral("change_type"));
         const QString changeType =
             ValueReaders::isNull(changeValue) ? QStringLiteral("unknown") : textOf(changeValue);

@@ -11,8 +11,7 @@ WorkspaceSyncException::WorkspaceSyncException(QString phase, std::optional<int>
 
 QString WorkspaceSyncException::diagnosticCode() const
 {
-    const QString status =
-        m_httpStatus ? QString::number(*m_httpStatus) : QStringLiteral("LOCAL");
+    const QString status = m_httpStatus ? QString::number(*m_httpStatus) : QStringLiteral("LOCAL");
     const QString code = m_code ? m_code->trimmed() : QString();
     return m_phase.toUpper() + QLatin1Char('-') + status + QLatin1Char('-') +
            (code.isEmpty() ? QStringLiteral("UNSPECIFIED") : code);

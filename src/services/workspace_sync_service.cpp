@@ -88,15 +88,16 @@ PushOutcome recordPushAnswer(Db &t, const QVariantMap &answer, qlonglong cursor)
         const QString code = textOf(codeValue);
         const QString opId = textOf(failed.value(QStringLiteral("op_id")));
         if (code == QLatin1String("CLIENT_PHONE_ALREADY_REGISTERED") && !opId.isEmpty()) {
-            outbox.markConflict(
-                opId,
-                QVariantMap{{QStringLiteral("reason"), QStringLiteral("client_phone_already_registered")}},
-                QStringLiteral("client_phone_already_registered"));
+            outbox.markConflict(opId,
+                                QVariantMap{{QStringLiteral("reason"),
+                                             QStringLiteral("client_phone_already_registered")}},
+                                QStringLiteral("client_phone_already_registered"));
             continue;
         }
         if (code == QLatin1String("SAFE_OPENING_ALREADY_SET") && !opId.isEmpty()) {
-            const auto row = t.queryOne(
-                QStringLiteral("SELECT entity FROM change_log WHERE op_id = ?;"), QVariantList{opId});
+            const auto row =
+                t.queryOne(QStringLiteral("SELECT entity FROM change_log WHERE op_id = ?;"),
+                           QVariantList{opId});
             if (!row)
                 continue; // not ours: nothing here waits for it
             if (row->value(QStringLiteral("entity")).toString() == QLatin1String("safe_entry")) {
@@ -231,8 +232,8 @@ QCoro::Task<int> syncPass(std::shared_ptr<WorkspaceSyncService::Engine> engine,
         const QVariantMap pulled = JsonCodec::decodeObject(pullAnswer.body);
 
         phase = QStringLiteral("sync");
-        const qlonglong serverRev =
-            WorkspaceSyncService::revision(pulled.value(QStringLiteral("server_rev")), before.cursor);
+        const qlonglong serverRev = WorkspaceSyncService::revision(
+            pulled.value(QStringLiteral("server_rev")), before.cursor);
         const bool unresolved = before.unresolved;
         auto applyPull = [pulled, wsId, deviceId, unresolved, serverRev](Db &t) {
             const QSet<QString> keys = unresolved
@@ -272,9 +273,9 @@ QCoro::Task<int> syncPass(std::shared_ptr<WorkspaceSyncService::Engine> engine,
         phase = QStringLiteral("sync");
         if (pushed.rejected) {
             const QString code = pushed.firstRejectionCode.value_or(QString());
-            throw WorkspaceSyncException(
-                QStringLiteral("push_ops"), 200,
-                code.isEmpty() ? QStringLiteral("OPERATION_REJECTED") : code);
+            throw WorkspaceSyncException(QStringLiteral("push_ops"), 200,
+                                         code.isEmpty() ? QStringLiteral("OPERATION_REJECTED")
+                                                        : code);
         }
         const QList<ChangeLogOp> after = co_await db->read(readPending);
         co_return static_cast<int>(pendingIdsOutside(after, *attempted).size());

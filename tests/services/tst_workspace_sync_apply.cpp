@@ -56,8 +56,9 @@ QVariantMap op(const QString &opId, const QString &entity, const QString &entity
                const QString &changeType, const QVariant &payload,
                const QString &device = QStringLiteral("device-other"))
 {
-    QVariantMap map{{"op_id", opId},         {"entity", entity},     {"entity_id", entityId},
-                    {"change_type", changeType}, {"device_id", device}, {"payload", payload}};
+    QVariantMap map{{"op_id", opId},         {"entity", entity},
+                    {"entity_id", entityId}, {"change_type", changeType},
+                    {"device_id", device},   {"payload", payload}};
     if (payload.typeId() == QMetaType::QVariantMap && payload.toMap().contains("rev"))
         map.insert("client_rev", payload.toMap().value("rev"));
     return map;
@@ -98,7 +99,8 @@ private Q_SLOTS:
         QTest::newRow("equal void, deleted") << "void" << QVariant(2LL) << true << 2LL << true;
         QTest::newRow("equal void, live") << "void" << QVariant(2LL) << false << 2LL << false;
         QTest::newRow("equal restore, live") << "restore" << QVariant(2LL) << false << 2LL << true;
-        QTest::newRow("equal restore, deleted") << "restore" << QVariant(2LL) << true << 2LL << false;
+        QTest::newRow("equal restore, deleted")
+            << "restore" << QVariant(2LL) << true << 2LL << false;
     }
     void localEchoRepresentsOperation()
     {
@@ -128,7 +130,8 @@ private Q_SLOTS:
         QCOMPARE(payload.value("c"), QVariant("true"));
 
         QCOMPARE(WorkspaceSyncApply::optionalRevision(QVariant(4.9)), std::optional<qlonglong>(4));
-        QCOMPARE(WorkspaceSyncApply::optionalRevision(QVariant("12")), std::optional<qlonglong>(12));
+        QCOMPARE(WorkspaceSyncApply::optionalRevision(QVariant("12")),
+                 std::optional<qlonglong>(12));
         QCOMPARE(WorkspaceSyncApply::optionalRevision(QVariant(-1LL)), std::nullopt);
         QCOMPARE(WorkspaceSyncApply::optionalRevision(QVariant("x")), std::nullopt);
         QCOMPARE(WorkspaceSyncApply::optionalRevision(QVariant()), std::nullopt);
@@ -153,7 +156,8 @@ private Q_SLOTS:
         payload.insert("password_hash", "pbkdf2_sha256$1$x$y");
         payload.insert("favourite_colour", "blue");
         payload.insert("username_generated", true);
-        const PulledApplyResult result = applyOps(*db, {op("o1", "client", "c1", "create", payload)});
+        const PulledApplyResult result =
+            applyOps(*db, {op("o1", "client", "c1", "create", payload)});
         QVERIFY(result.workspaceChanged);
         QVERIFY(!result.transactionsChanged);
         QCOMPARE(cursor(*db), 7LL);
@@ -178,10 +182,9 @@ private Q_SLOTS:
     void transactionIsLinkedAndReachesTheSafe()
     {
         auto db = workspaceDb();
-        const PulledApplyResult result =
-            applyOps(*db, {op("o1", "client", "c1", "create", clientPayload("c1", "Ahmad")),
-                           op("o2", "transaction", "t1", "create",
-                              transactionPayload("t1", "c1", 250.0))});
+        const PulledApplyResult result = applyOps(
+            *db, {op("o1", "client", "c1", "create", clientPayload("c1", "Ahmad")),
+                  op("o2", "transaction", "t1", "create", transactionPayload("t1", "c1", 250.0))});
         QVERIFY(result.transactionsChanged);
         QCOMPARE(db->scalar("SELECT is_confirmed FROM \"transaction\" WHERE tx_id = 't1';"),
                  QVariant(1LL));
@@ -198,8 +201,9 @@ private Q_SLOTS:
         voided.insert("deleted_at", "2026-03-02T10:00:00.000Z");
         voided.insert("voided_at", "2026-03-02T10:00:00.000Z");
         applyOps(*db, {op("o3", "transaction", "t1", "void", voided)});
-        QCOMPARE(db->scalar("SELECT deleted_at FROM \"transaction\" WHERE tx_id = 't1';").toString(),
-                 QString("2026-03-02T10:00:00.000Z"));
+        QCOMPARE(
+            db->scalar("SELECT deleted_at FROM \"transaction\" WHERE tx_id = 't1';").toString(),
+            QString("2026-03-02T10:00:00.000Z"));
         QVERIFY(!db->scalar("SELECT voided_at FROM safe_entry WHERE entry_id = 'tx:t1:cash';")
                      .isNull());
     }
@@ -207,11 +211,16 @@ private Q_SLOTS:
     void voidsChangeOnlyWhatTheyCarry()
     {
         auto db = workspaceDb();
-        const QVariantMap entry{{"entry_id", "e1"},       {"ws_id", kWs},
-                                {"safe_id", "safe:ws-1"}, {"currency", "Dollar"},
-                                {"direction", "In"},      {"amount", 10.0},
-                                {"kind", "ManualAdd"},    {"status", "Confirmed"},
-                                {"rev", 1},               {"created_at", "2026-03-01T00:00:00Z"},
+        const QVariantMap entry{{"entry_id", "e1"},
+                                {"ws_id", kWs},
+                                {"safe_id", "safe:ws-1"},
+                                {"currency", "Dollar"},
+                                {"direction", "In"},
+                                {"amount", 10.0},
+                                {"kind", "ManualAdd"},
+                                {"status", "Confirmed"},
+                                {"rev", 1},
+                                {"created_at", "2026-03-01T00:00:00Z"},
                                 {"updated_at", "2026-03-01T00:00:00Z"}};
         const QVariantMap setting{{"key", "k"}, {"value", "v"}, {"updated_at", "2026-03-01"}};
         applyOps(*db, {op("o1", "safe_entry", "e1", "create", entry),
@@ -221,8 +230,9 @@ private Q_SLOTS:
                  1LL);
 
         // Without "deleted_at": now; "rev" copied because present, "voided_at" left alone.
-        applyOps(*db, {op("o3", "safe_entry", "e1", "void", QVariantMap{{"entry_id", "e1"}, {"rev", 2}}),
-                       op("o4", "app_setting", "k", "void", QVariantMap{{"key", "k"}})});
+        applyOps(*db,
+                 {op("o3", "safe_entry", "e1", "void", QVariantMap{{"entry_id", "e1"}, {"rev", 2}}),
+                  op("o4", "app_setting", "k", "void", QVariantMap{{"key", "k"}})});
         const auto row = db->queryOne("SELECT * FROM safe_entry WHERE entry_id = 'e1';");
         QVERIFY(!row->value("deleted_at").isNull());
         QVERIFY(row->value("voided_at").isNull());
@@ -258,9 +268,9 @@ private Q_SLOTS:
                                                      transactionPayload("t8", "c1", 5.0),
                                                      transactionPayload("t9", "c1", 5.0)}}}))
             << "TRANSACTION_GROUP_CREATE";
-        QTest::newRow("missing key") << QVariant(op("bad", "client", "c9", "create",
-                                                    QVariantMap{{"full_name", "No id"}}))
-                                     << "CLIENT_CREATE";
+        QTest::newRow("missing key")
+            << QVariant(op("bad", "client", "c9", "create", QVariantMap{{"full_name", "No id"}}))
+            << "CLIENT_CREATE";
         QTest::newRow("payload not an object")
             << QVariant(op("bad", "client", "c9", "create", QVariant("text"))) << "CLIENT_CREATE";
         QTest::newRow("row the schema refuses")
@@ -276,15 +286,16 @@ private Q_SLOTS:
         auto db = workspaceDb();
         applyOps(*db, {op("o1", "client", "c1", "create", clientPayload("c1", "Ahmad"))}, 3);
         // The refused operation sits between two good ones; both of those are applied.
-        const PulledApplyResult result = applyOps(
-            *db, {op("o2", "client", "c2", "create", clientPayload("c2", "Bashir")), operation,
-                  op("o3", "client", "c3", "create", clientPayload("c3", "Zahra"))},
-            9);
+        const PulledApplyResult result =
+            applyOps(*db,
+                     {op("o2", "client", "c2", "create", clientPayload("c2", "Bashir")), operation,
+                      op("o3", "client", "c3", "create", clientPayload("c3", "Zahra"))},
+                     9);
         QCOMPARE(result.setAside, 1);
         QCOMPARE(cursor(*db), 9LL);
-        QCOMPARE(db->scalar("SELECT COUNT(*) FROM client WHERE client_id IN ('c2', 'c3');")
-                     .toLongLong(),
-                 2LL);
+        QCOMPARE(
+            db->scalar("SELECT COUNT(*) FROM client WHERE client_id IN ('c2', 'c3');").toLongLong(),
+            2LL);
         const auto conflict = db->queryOne("SELECT * FROM conflict;");
         QVERIFY(conflict);
         QCOMPARE(conflict->value("status").toString(), QString("pending_user"));
@@ -296,7 +307,8 @@ private Q_SLOTS:
         else
             QVERIFY(conflict->value("op_id").toString().startsWith("pulled:"));
         // Nothing of the refused operation reached the ledger.
-        QCOMPARE(db->scalar("SELECT COUNT(*) FROM client WHERE client_id = 'c9';").toLongLong(), 0LL);
+        QCOMPARE(db->scalar("SELECT COUNT(*) FROM client WHERE client_id = 'c9';").toLongLong(),
+                 0LL);
         QCOMPARE(db->scalar("SELECT COUNT(*) FROM safe_entry;").toLongLong(), 0LL);
         QCOMPARE(db->scalar("SELECT COUNT(*) FROM \"transaction\";").toLongLong(), 0LL);
     }
@@ -307,8 +319,8 @@ private Q_SLOTS:
         const QString before = DbDump::dump(*db);
         try {
             db->transaction([&](Db &t) {
-                return WorkspaceSyncApply::applyPulledOperations(
-                    t, QVariantMap{{"ops", "nope"}}, kWs, kDevice, {}, 4);
+                return WorkspaceSyncApply::applyPulledOperations(t, QVariantMap{{"ops", "nope"}},
+                                                                 kWs, kDevice, {}, 4);
             });
             QFAIL("a pull whose ops are not a list must fail");
         } catch (const WorkspaceSyncException &e) {
@@ -321,7 +333,8 @@ private Q_SLOTS:
     {
         auto db = workspaceDb();
         OutboxRepo outbox(*db, kDevice);
-        applyOps(*db, {op("seed", "transaction", "t1", "create", transactionPayload("t1", "c1", 5.0))});
+        applyOps(*db,
+                 {op("seed", "transaction", "t1", "create", transactionPayload("t1", "c1", 5.0))});
         // A local edit at revision 2, pushed as opId; the local row has moved on since then
         // in a column the echo would overwrite.
         const QString opId = outbox.enqueue(kWs, "transaction", "t1", "update",
@@ -331,31 +344,33 @@ private Q_SLOTS:
         QVariantMap echo = op(opId, "transaction", "t1", "update",
                               transactionPayload("t1", "c1", 9.0, 2), kDevice);
         applyOps(*db, {echo});
-        QCOMPARE(db->scalar("SELECT sender_amount FROM \"transaction\" WHERE tx_id = 't1';")
-                     .toDouble(),
-                 12.0);
+        QCOMPARE(
+            db->scalar("SELECT sender_amount FROM \"transaction\" WHERE tx_id = 't1';").toDouble(),
+            12.0);
 
         // The same operation from another device id is written.
         echo.insert("device_id", "device-other");
         applyOps(*db, {echo});
-        QCOMPARE(db->scalar("SELECT sender_amount FROM \"transaction\" WHERE tx_id = 't1';")
-                     .toDouble(),
-                 9.0);
+        QCOMPARE(
+            db->scalar("SELECT sender_amount FROM \"transaction\" WHERE tx_id = 't1';").toDouble(),
+            9.0);
     }
 
     void ownVoidEchoOfALiveRowIsApplied()
     {
         auto db = workspaceDb();
         OutboxRepo outbox(*db, kDevice);
-        applyOps(*db, {op("seed", "transaction", "t1", "create", transactionPayload("t1", "c1", 5.0))});
+        applyOps(*db,
+                 {op("seed", "transaction", "t1", "create", transactionPayload("t1", "c1", 5.0))});
         QVariantMap voided = transactionPayload("t1", "c1", 5.0, 2);
         voided.insert("deleted_at", "2026-03-02T00:00:00.000Z");
         const QString opId = outbox.enqueue(kWs, "transaction", "t1", "void", voided, 1, 2);
         // The local row is at revision 2 but live (a restore from an older state, say).
         db->execute("UPDATE \"transaction\" SET rev = 2 WHERE tx_id = 't1';");
         applyOps(*db, {op(opId, "transaction", "t1", "void", voided, kDevice)});
-        QCOMPARE(db->scalar("SELECT deleted_at FROM \"transaction\" WHERE tx_id = 't1';").toString(),
-                 QString("2026-03-02T00:00:00.000Z"));
+        QCOMPARE(
+            db->scalar("SELECT deleted_at FROM \"transaction\" WHERE tx_id = 't1';").toString(),
+            QString("2026-03-02T00:00:00.000Z"));
     }
 
     void unresolvedEntitiesAreSkippedAndTheCursorGoesBack()
@@ -363,28 +378,32 @@ private Q_SLOTS:
         auto db = workspaceDb();
         OutboxRepo outbox(*db, kDevice);
         applyOps(*db, {op("seed", "client", "c1", "create", clientPayload("c1", "Ahmad"))}, 5);
-        outbox.enqueue(kWs, "client", "c1", "update", clientPayload("c1", "Ahmad (local)", 2), 1, 2);
-        db->execute("UPDATE client SET full_name = 'Ahmad (local)', rev = 2 WHERE client_id = 'c1';");
+        outbox.enqueue(kWs, "client", "c1", "update", clientPayload("c1", "Ahmad (local)", 2), 1,
+                       2);
+        db->execute(
+            "UPDATE client SET full_name = 'Ahmad (local)', rev = 2 WHERE client_id = 'c1';");
 
         const QSet<QString> keys = WorkspaceSyncApply::unresolvedDomainEntityKeys(*db, kWs);
         QCOMPARE(keys, QSet<QString>{WorkspaceSyncApply::domainEntityKey("client", "c1")});
-        const PulledApplyResult result =
-            applyOps(*db,
-                     {op("remote", "client", "c1", "update", clientPayload("c1", "Ahmad (remote)", 2)),
-                      op("other", "client", "c2", "create", clientPayload("c2", "Bashir"))},
-                     8, keys);
+        const PulledApplyResult result = applyOps(
+            *db,
+            {op("remote", "client", "c1", "update", clientPayload("c1", "Ahmad (remote)", 2)),
+             op("other", "client", "c2", "create", clientPayload("c2", "Bashir"))},
+            8, keys);
         QVERIFY(result.skippedUnresolved);
         QCOMPARE(cursor(*db), 0LL);
         QCOMPARE(db->scalar("SELECT full_name FROM client WHERE client_id = 'c1';").toString(),
                  QString("Ahmad (local)"));
-        QCOMPARE(db->scalar("SELECT COUNT(*) FROM client WHERE client_id = 'c2';").toLongLong(), 1LL);
+        QCOMPARE(db->scalar("SELECT COUNT(*) FROM client WHERE client_id = 'c2';").toLongLong(),
+                 1LL);
     }
 
     void missingLocalEchoIsNoticed()
     {
         auto db = workspaceDb();
         OutboxRepo outbox(*db, kDevice);
-        applyOps(*db, {op("seed", "transaction", "t1", "create", transactionPayload("t1", "c1", 5.0))});
+        applyOps(*db,
+                 {op("seed", "transaction", "t1", "create", transactionPayload("t1", "c1", 5.0))});
         const QString opId = outbox.enqueue(kWs, "transaction", "t1", "create",
                                             transactionPayload("t1", "c1", 5.0), 0, 1);
         outbox.markAcked(opId, 3);

@@ -26,22 +26,18 @@ private Q_SLOTS:
         using C = std::optional<QString>;
         QTest::newRow("pull 503 without code")
             << "pull" << S(503) << C() << "PULL-503-UNSPECIFIED" << false << false;
-        QTest::newRow("local open failure")
-            << "open_db" << S() << C("SECURE_STORE") << "OPEN_DB-LOCAL-SECURE_STORE" << false
-            << false;
-        QTest::newRow("rejected operations")
-            << "push_ops" << S(200) << C("OPERATION_REJECTED") << "PUSH_OPS-200-OPERATION_REJECTED"
-            << true << false;
+        QTest::newRow("local open failure") << "open_db" << S() << C("SECURE_STORE")
+                                            << "OPEN_DB-LOCAL-SECURE_STORE" << false << false;
+        QTest::newRow("rejected operations") << "push_ops" << S(200) << C("OPERATION_REJECTED")
+                                             << "PUSH_OPS-200-OPERATION_REJECTED" << true << false;
         QTest::newRow("push_ops whatever the code")
             << "push_ops" << S(200) << C() << "PUSH_OPS-200-UNSPECIFIED" << true << false;
-        QTest::newRow("blank code") << "ack" << S(500) << C("   ") << "ACK-500-UNSPECIFIED"
-                                    << false << false;
-        QTest::newRow("400 validation error")
-            << "push" << S(400) << C(" validation_error ") << "PUSH-400-validation_error" << true
-            << false;
-        QTest::newRow("422 validation error")
-            << "push" << S(422) << C("VALIDATION_ERROR") << "PUSH-422-VALIDATION_ERROR" << false
-            << false;
+        QTest::newRow("blank code")
+            << "ack" << S(500) << C("   ") << "ACK-500-UNSPECIFIED" << false << false;
+        QTest::newRow("400 validation error") << "push" << S(400) << C(" validation_error ")
+                                              << "PUSH-400-validation_error" << true << false;
+        QTest::newRow("422 validation error") << "push" << S(422) << C("VALIDATION_ERROR")
+                                              << "PUSH-422-VALIDATION_ERROR" << false << false;
         QTest::newRow("400 other code")
             << "pull" << S(400) << C("BAD_CURSOR") << "PULL-400-BAD_CURSOR" << false << false;
         QTest::newRow("device access denied, lower case")
@@ -69,14 +65,15 @@ private Q_SLOTS:
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("diagnostic");
-        QTest::newRow("not json") << 503 << QByteArray("<html>busy</html>") << "PULL-503-UNSPECIFIED";
-        QTest::newRow("reason only") << 401 << QByteArray(R"({"reason":"token_expired"})")
-                                     << "PULL-401-token_expired";
-        QTest::newRow("code wins") << 409 << QByteArray(R"({"code":"X","reason":"y"})")
-                                   << "PULL-409-X";
+        QTest::newRow("not json") << 503 << QByteArray("<html>busy</html>")
+                                  << "PULL-503-UNSPECIFIED";
+        QTest::newRow("reason only")
+            << 401 << QByteArray(R"({"reason":"token_expired"})") << "PULL-401-token_expired";
+        QTest::newRow("code wins")
+            << 409 << QByteArray(R"({"code":"X","reason":"y"})") << "PULL-409-X";
         QTest::newRow("array") << 500 << QByteArray("[1]") << "PULL-500-UNSPECIFIED";
-        QTest::newRow("neither key") << 500 << QByteArray(R"({"message":"m"})")
-                                     << "PULL-500-UNSPECIFIED";
+        QTest::newRow("neither key")
+            << 500 << QByteArray(R"({"message":"m"})") << "PULL-500-UNSPECIFIED";
     }
     void failureForResponse()
     {

@@ -83,7 +83,7 @@ QList<FakeSyncLog::Entry> FakeSyncLog::entries(const QString &wsId) const
 }
 
 std::optional<qlonglong> FakeSyncLog::acknowledged(const QString &wsId,
-                                                    const QString &deviceId) const
+                                                   const QString &deviceId) const
 {
     const Workspace ws = m_workspaces.value(wsId);
     if (!ws.acks.contains(deviceId))
@@ -113,23 +113,27 @@ std::optional<FakeReply> FakeSyncLog::refuseCaller(const RecordedRequest &reques
     if (!account)
         return FakeService::unauthorized();
     if (account->kind != QLatin1String("accountant") || account->id != wsId)
-        return FakeReply::json(error(QStringLiteral("WORKSPACE_FORBIDDEN"),
-                                     QStringLiteral("Not your workspace")),
-                               403);
+        return FakeReply::json(
+            error(QStringLiteral("WORKSPACE_FORBIDDEN"), QStringLiteral("Not your workspace")),
+            403);
     return std::nullopt;
 }
 
-QString FakeSyncLog::refusalOf(const Workspace &ws, const QString &wsId, const QVariant &value) const
+QString FakeSyncLog::refusalOf(const Workspace &ws, const QString &wsId,
+                               const QVariant &value) const
 {
     if (value.typeId() != QMetaType::QVariantMap)
         return QStringLiteral("INVALID_PAYLOAD");
     const QVariantMap op = value.toMap();
-    static const QSet<QString> entities{
-        QStringLiteral("client"),       QStringLiteral("transaction"),
-        QStringLiteral("transaction_group"), QStringLiteral("safe_entry"),
-        QStringLiteral("safe_account"), QStringLiteral("client_account_period"),
-        QStringLiteral("transaction_client_period"), QStringLiteral("local_notification"),
-        QStringLiteral("app_setting")};
+    static const QSet<QString> entities{QStringLiteral("client"),
+                                        QStringLiteral("transaction"),
+                                        QStringLiteral("transaction_group"),
+                                        QStringLiteral("safe_entry"),
+                                        QStringLiteral("safe_account"),
+                                        QStringLiteral("client_account_period"),
+                                        QStringLiteral("transaction_client_period"),
+                                        QStringLiteral("local_notification"),
+                                        QStringLiteral("app_setting")};
     static const QSet<QString> changeTypes{QStringLiteral("create"), QStringLiteral("update"),
                                            QStringLiteral("void"), QStringLiteral("restore")};
     if (text(op.value(QStringLiteral("op_id"))).isEmpty() ||
@@ -163,8 +167,8 @@ QString FakeSyncLog::refusalOf(const Workspace &ws, const QString &wsId, const Q
         }
     }
     if (entity == QLatin1String("safe_entry") && changeType == QLatin1String("create") &&
-        text(payload.value(QStringLiteral("kind"))) == QLatin1String("Opening") && isLive(payload) &&
-        ws.openings.contains(text(payload.value(QStringLiteral("currency")))))
+        text(payload.value(QStringLiteral("kind"))) == QLatin1String("Opening") &&
+        isLive(payload) && ws.openings.contains(text(payload.value(QStringLiteral("currency")))))
         return QStringLiteral("SAFE_OPENING_ALREADY_SET");
     return {};
 }

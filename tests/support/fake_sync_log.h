@@ -68,7 +68,8 @@ private:
     FakeReply pull(const RecordedRequest &request);
     FakeReply ack(const RecordedRequest &request);
     std::optional<FakeReply> scripted(const QString &path);
-    std::optional<FakeReply> refuseCaller(const RecordedRequest &request, const QString &wsId) const;
+    std::optional<FakeReply> refuseCaller(const RecordedRequest &request,
+                                          const QString &wsId) const;
     // The code of a refusal, or empty when the operation is acceptable.
     QString refusalOf(const Workspace &ws, const QString &wsId, const QVariant &op) const;
     void record(Workspace &ws, const QVariantMap &op);

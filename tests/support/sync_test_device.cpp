@@ -61,7 +61,8 @@ void SyncTestDevice::sync(bool replayHistory)
 }
 
 QString SyncTestDevice::enqueue(Db &t, const QString &entity, const QString &id,
-                                const QString &changeType, const QVariantMap &row, qlonglong baseRev)
+                                const QString &changeType, const QVariantMap &row,
+                                qlonglong baseRev)
 {
     return OutboxRepo(t, m_deviceId)
         .enqueue(m_wsId, entity, id, changeType, row, baseRev, baseRev + 1);
@@ -73,10 +74,10 @@ QString SyncTestDevice::addClient(const QString &name, const QString &phone)
     const QString ws = m_wsId;
     auto write = [this, id, ws, name, phone](Db &t) {
         const QString now = IsoDateTime::nowStamp();
-        t.execute(QStringLiteral("INSERT INTO client (client_id, ws_id, full_name, phone_number, "
-                                 "rev, created_at, updated_at) VALUES (?, ?, ?, ?, 1, ?, ?);"),
-                  QVariantList{id, ws, name, phone.isEmpty() ? QVariant() : QVariant(phone), now,
-                               now});
+        t.execute(
+            QStringLiteral("INSERT INTO client (client_id, ws_id, full_name, phone_number, "
+                           "rev, created_at, updated_at) VALUES (?, ?, ?, ?, 1, ?, ?);"),
+            QVariantList{id, ws, name, phone.isEmpty() ? QVariant() : QVariant(phone), now, now});
         ClientAccountPeriodService::ensureClientPeriod(t, id, now, ws);
         const auto row = t.queryOne(QStringLiteral("SELECT * FROM client WHERE client_id = ?;"),
                                     QVariantList{id});
@@ -112,13 +113,15 @@ QString SyncTestDevice::addTransaction(const QString &senderId, double amount,
 void SyncTestDevice::updateRow(const QString &entity, const QString &id, const QVariantMap &changes)
 {
     const bool isTransaction = entity == QLatin1String("transaction");
-    const QString table = isTransaction ? QStringLiteral("\"transaction\"") : QStringLiteral("client");
+    const QString table =
+        isTransaction ? QStringLiteral("\"transaction\"") : QStringLiteral("client");
     const QString key = isTransaction ? QStringLiteral("tx_id") : QStringLiteral("client_id");
     const QString ws = m_wsId;
     auto write = [this, entity, id, changes, table, key, ws, isTransaction](Db &t) {
-        const auto before = t.queryOne(QStringLiteral("SELECT rev FROM ") + table +
-                                           QStringLiteral(" WHERE ") + key + QStringLiteral(" = ?;"),
-                                       QVariantList{id});
+        const auto before =
+            t.queryOne(QStringLiteral("SELECT rev FROM ") + table + QStringLiteral(" WHERE ") +
+                           key + QStringLiteral(" = ?;"),
+                       QVariantList{id});
         const qlonglong rev = before->value(QStringLiteral("rev")).toLongLong();
         QStringList sets{QStringLiteral("rev = ?"), QStringLiteral("updated_at = ?")};
         QVariantList params{rev + 1, IsoDateTime::nowStamp()};
@@ -160,8 +163,8 @@ QString SyncTestDevice::addSafeEntry(const QString &kind, double amount, const Q
         t.execute(QStringLiteral("INSERT INTO safe_entry (entry_id, ws_id, safe_id, currency, "
                                  "direction, amount, kind, status, rev, created_at, updated_at) "
                                  "VALUES (?, ?, ?, ?, 'In', ?, ?, 'Confirmed', 1, ?, ?);"),
-                  QVariantList{id, ws, SafeLedgerService::defaultSafeId(ws), currency, amount,
-                               kind, now, now});
+                  QVariantList{id, ws, SafeLedgerService::defaultSafeId(ws), currency, amount, kind,
+                               now, now});
         const auto row = t.queryOne(QStringLiteral("SELECT * FROM safe_entry WHERE entry_id = ?;"),
                                     QVariantList{id});
         enqueue(t, QStringLiteral("safe_entry"), id, QStringLiteral("create"), *row, 0);
@@ -180,25 +183,37 @@ qint64 SyncTestDevice::execute(const QString &sql, const QVariantList &params)
     return TestDatabase::wait(m_db->execute(sql, params));
 }
 
-QMap<QString, QString> SyncTestDevice::outboxStates()
+qlonglong SyncTestDevice::cursor()
 {
+    const QString ws = m_wsId;
+    auto read = [ws](Db &d) { return OutboxRepo(d).lastServerRevision(ws); };
+    return TestDatabase::wait(m_db->read(std::move(read)));
+}
+
+QMap<QString, QString> SyncTestDevice::outboxStates(LocalDatabase &db, const QString &wsId)
+{
+    const auto query = [&db](const QString &sql, const QVariantList &params) {
+        return TestDatabase::wait(db.query(sql, params));
+    };
     QMap<QString, QString> states;
     for (const QVariantMap &row :
-         query(QStringLiteral("SELECT op_id, sync_state FROM change_log WHERE ws_id = ?;"),
-               {m_wsId}))
+         query(QStringLiteral("SELECT op_id, sync_state FROM change_log WHERE ws_id = ?;"), {wsId}))
         states.insert(row.value(QStringLiteral("op_id")).toString(),
                       row.value(QStringLiteral("sync_state")).toString());
     return states;
 }
 
-QString SyncTestDevice::ledgerPicture()
+QString SyncTestDevice::ledgerPicture(LocalDatabase &db, const QString &wsId)
 {
+    const auto query = [&db](const QString &sql, const QVariantList &params) {
+        return TestDatabase::wait(db.query(sql, params));
+    };
     QStringList lines;
     for (const QVariantMap &row :
          query(QStringLiteral("SELECT client_id, full_name, phone_number, rev, current_period_id "
                               "FROM client WHERE ws_id = ? AND deleted_at IS NULL ORDER BY "
                               "client_id;"),
-               {m_wsId}))
+               {wsId}))
         lines << QStringLiteral("client %1 %2 %3 rev %4 period %5")
                      .arg(row.value(QStringLiteral("client_id")).toString(),
                           row.value(QStringLiteral("full_name")).toString(),
@@ -209,7 +224,7 @@ QString SyncTestDevice::ledgerPicture()
          query(QStringLiteral("SELECT tx_id, type, sender_id, sender_amount, sender_currency, "
                               "status, rev FROM \"transaction\" WHERE ws_id = ? AND deleted_at IS "
                               "NULL ORDER BY tx_id;"),
-               {m_wsId}))
+               {wsId}))
         lines << QStringLiteral("transaction %1 %2 %3 %4 %5 %6 rev %7")
                      .arg(row.value(QStringLiteral("tx_id")).toString(),
                           row.value(QStringLiteral("type")).toString(),
@@ -223,21 +238,21 @@ QString SyncTestDevice::ledgerPicture()
                               "THEN sender_amount ELSE -sender_amount END) AS net FROM "
                               "\"transaction\" WHERE ws_id = ? AND deleted_at IS NULL GROUP BY "
                               "sender_id, sender_currency ORDER BY sender_id, sender_currency;"),
-               {m_wsId}))
+               {wsId}))
         lines << QStringLiteral("net %1 %2 %3")
                      .arg(row.value(QStringLiteral("sender_id")).toString(),
                           row.value(QStringLiteral("sender_currency")).toString(),
                           row.value(QStringLiteral("net")).toString());
-    const QString ws = m_wsId;
-    auto balances = [ws](Db &d) { return SafeLedgerService::balancesInDatabase(d, ws); };
-    const QVariantMap safe = TestDatabase::wait(m_db->read(std::move(balances)));
+    auto balances = [wsId](Db &d) { return SafeLedgerService::balancesInDatabase(d, wsId); };
+    const QVariantMap safe = TestDatabase::wait(db.read(std::move(balances)));
     for (auto it = safe.cbegin(); it != safe.cend(); ++it)
         lines << QStringLiteral("safe %1 %2").arg(it.key(), it.value().toString());
     for (const QVariantMap &row :
          query(QStringLiteral("SELECT association_id, period_id FROM transaction_client_period "
                               "WHERE ws_id = ? ORDER BY association_id;"),
-               {m_wsId}))
-        lines << QStringLiteral("link %1 %2").arg(row.value(QStringLiteral("association_id")).toString(),
-                                                 row.value(QStringLiteral("period_id")).toString());
+               {wsId}))
+        lines << QStringLiteral("link %1 %2")
+                     .arg(row.value(QStringLiteral("association_id")).toString(),
+                          row.value(QStringLiteral("period_id")).toString());
     return lines.join(QLatin1Char('\n'));
 }

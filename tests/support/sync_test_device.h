@@ -47,10 +47,15 @@ public:
     QList<QVariantMap> query(const QString &sql, const QVariantList &params = {});
     qint64 execute(const QString &sql, const QVariantList &params = {});
     // Outbox states: op_id -> sync_state.
-    QMap<QString, QString> outboxStates();
+    QMap<QString, QString> outboxStates() { return outboxStates(*m_db, m_wsId); }
+    QString ledgerPicture() { return ledgerPicture(*m_db, m_wsId); }
+    qlonglong cursor();
+
+    // The same for any database (the signed-in store's shared one included).
+    static QMap<QString, QString> outboxStates(LocalDatabase &db, const QString &wsId);
     // What two converged devices must agree on: live clients and transactions with their
-    // revisions, the safe balances and each client's net per currency.
-    QString ledgerPicture();
+    // revisions, the safe balances, each client's net per currency and the period links.
+    static QString ledgerPicture(LocalDatabase &db, const QString &wsId);
 
 private:
     QString enqueue(Db &t, const QString &entity, const QString &id, const QString &changeType,
