@@ -178,8 +178,12 @@ struct LocalDatabaseOpener
     static QCoro::Task<std::shared_ptr<LocalDatabase>> openShared()
     {
         SharedOpen &state = sharedOpen();
-        if (state.instance)
-            co_return state.instance;
+        if (state.instance) {
+            // A copy: QCoro's return_value moves from any non-const lvalue it is given, which
+            // would empty the shared instance and make the next caller open the file again.
+            std::shared_ptr<LocalDatabase> instance = state.instance;
+            co_return instance;
+        }
         AsyncCompletion<std::shared_ptr<LocalDatabase>> opening;
         if (state.opening) {
             opening = *state.opening;

@@ -161,6 +161,10 @@ private Q_SLOTS:
         QCOMPARE(factory->opens.load(), 2); // one probe, one real file
         QCOMPARE(fixture.open(), first->get());
         QCOMPARE(factory->opens.load(), 2);
+        // Every later caller gets the same instance again, without a new open.
+        QCOMPARE(fixture.open(), first->get());
+        QCOMPARE(fixture.open(), first->get());
+        QCOMPARE(factory->opens.load(), 2);
         QCOMPARE(fixture.secureStore().writes - fixture.secureStore().probeWrites, 1);
 
         // Options give a new, unshared instance every time, keyed by the default key name.
