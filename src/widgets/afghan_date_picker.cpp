@@ -103,11 +103,13 @@ AfghanDatePickerDialog::AfghanDatePickerDialog(const QDateTime &initialDate, con
     const QColor primary = ScreenHelpers::getPrimaryColor(theme);
     const TextLanguage language = textLanguageForLocaleName(localeName);
 
-    // Width: 420 on windows of 500 and more, else 95 % of the window.
+    // Width: 420 on windows of 500 and more, else 95 % of the window, and always 16 clear of
+    // the window's sides (24 of its top and bottom).
     const QWidget *window = parent ? parent->window() : nullptr;
     const int windowWidth = window ? window->width() : 800;
     const int windowHeight = window ? window->height() : 800;
-    const int width = windowWidth >= 500 ? 420 : qMax(200, int(windowWidth * 0.95));
+    const int width =
+        qMax(200, qMin(windowWidth >= 500 ? 420 : int(windowWidth * 0.95), windowWidth - 32));
     const int cellWidth = (width - 32) / 7;
     const int cellHeight = qRound(cellWidth / 1.2);
 
@@ -250,7 +252,7 @@ AfghanDatePickerDialog::AfghanDatePickerDialog(const QDateTime &initialDate, con
     setFixedWidth(width);
     // As tall as the content, at most 90 % of the window; beyond that the content scrolls.
     const int contentHeight = column->totalSizeHint().height() + 2 * scroll->frameWidth() + 2;
-    const int maxHeight = int(windowHeight * 0.9);
+    const int maxHeight = qMin(int(windowHeight * 0.9), windowHeight - 48);
     if (contentHeight <= maxHeight)
         scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     resize(width, qMin(contentHeight, maxHeight));

@@ -95,6 +95,31 @@ private Q_SLOTS:
         QCOMPARE(*answer, now);
     }
 
+    void sizeFollowsTheWindow_data()
+    {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("maxHeight");
+        QTest::newRow("wide window: 420") << QSize(900, 800) << 420 << 720;
+        QTest::newRow("narrow window: 16 clear of each side") << QSize(400, 500) << 368 << 452;
+        QTest::newRow("just under 500") << QSize(499, 900) << 467 << 810;
+    }
+    void sizeFollowsTheWindow()
+    {
+        QFETCH(QSize, window);
+        QFETCH(int, width);
+        QFETCH(int, maxHeight);
+        m_window->resize(window);
+        auto task =
+            open(m_clock.nowUtc().toLocalTime(), QLocale(QLocale::English, QLocale::UnitedStates));
+        AfghanDatePickerDialog *dialog = openPicker(m_window);
+        QVERIFY(dialog);
+        QCOMPARE(dialog->width(), width);
+        QVERIFY2(dialog->height() <= maxHeight, qPrintable(QString::number(dialog->height())));
+        QTest::mouseClick(dialog->findChild<QPushButton *>("datePickerCancel"), Qt::LeftButton);
+        QTRY_VERIFY(task.isReady());
+    }
+
     void aTappedDayAnswersItsLocalMidnight()
     {
         // 1403/01/01 is 20 March 2024.
