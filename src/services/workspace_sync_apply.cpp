@@ -629,6 +629,8 @@ PulledApplyResult applyPulledOperations(Db &t, const QVariantMap &pullAnswer, co
             setAside(t, element, code, error.message());
             ++result.setAside;
             continue;
+        } catch (const std::exception &) {
+            throw WorkspaceSyncException(QStringLiteral("apply"), std::nullopt, code);
         }
         if (entityName == kTransaction || entityName == kTransactionGroup)
             result.transactionsChanged = true;

@@ -5,6 +5,7 @@
 #include "local/db.h"
 #include "local/local_database_open_exception.h"
 #include "local/workspace_identity.h"
+#include "models/change_log_op.h"
 #include "services/api_service.h"
 #include "services/offline_store.h"
 #include "services/workspace_sync_service.h"
@@ -519,6 +520,56 @@ private Q_SLOTS:
                      .value("n")
                      .toLongLong(),
                  2LL);
+    }
+
+    void pushCarriesTheOutboxInWireForm()
+    {
+        const QString ahmad = clientA("Ahmad", "0700000001");
+        syncA();
+        const QList<RecordedRequest> pushes = m_service->requestsTo(kPush);
+        QCOMPARE(pushes.size(), 1);
+        const RecordedRequest &push = pushes.first();
+        QVERIFY(push.header("authorization").startsWith("Bearer "));
+        QCOMPARE(push.header("content-type"), QByteArray("application/json"));
+        const QVariantMap body = push.jsonObject();
+        QCOMPARE(body.value("ws_id").toString(), m_ws);
+        QCOMPARE(body.value("device_id").toString(),
+                 QString::fromUtf8(push.header("x-accountant-device-id")));
+        QCOMPARE(body.value("last_server_rev"), QVariant(0LL));
+        const QVariantList ops = body.value("ops").toList();
+        QCOMPARE(ops.size(), statesA().size());
+        const QVariantMap first = ops.first().toMap();
+        QCOMPARE(QStringList(first.keys()).size(), ChangeLogOp::wireKeys().size());
+        for (const QString &key : ChangeLogOp::wireKeys())
+            QVERIFY2(first.contains(key), qPrintable(key));
+        QCOMPARE(first.value("entity").toString(), QString("client"));
+        QCOMPARE(first.value("entity_id").toString(), ahmad);
+        // The pull asked from the cursor, which was still 0; the second pass asks from the
+        // server revision the first one saved.
+        QCOMPARE(m_service->requestsTo(kPull).first().jsonObject().value("last_server_rev"),
+                 QVariant(0LL));
+        syncA();
+        QCOMPARE(m_service->requestsTo(kPull).last().jsonObject().value("last_server_rev"),
+                 QVariant(m_log->serverRevision(m_ws)));
+    }
+
+    void emptyOutboxStillPullsAndAcknowledges()
+    {
+        clientA("Ahmad", "0700000001");
+        syncA();
+        auto b = device("b");
+        m_service->clearRequests();
+        b->sync();
+        QVERIFY(m_service->requestsTo(kPush).isEmpty());
+        QCOMPARE(m_service->requestsTo(kPull).size(), 1);
+        const QList<RecordedRequest> acks = m_service->requestsTo(kAck);
+        QCOMPARE(acks.size(), 1);
+        const QVariantMap ack = acks.first().jsonObject();
+        QCOMPARE(ack.value("ws_id").toString(), m_ws);
+        QCOMPARE(ack.value("device_id").toString(), b->deviceId());
+        QCOMPARE(ack.value("server_rev").toLongLong(), m_log->serverRevision(m_ws));
+        QCOMPARE(acks.first().header("x-accountant-device-id"), b->deviceId().toUtf8());
+        QCOMPARE(b->cursor(), m_log->serverRevision(m_ws));
     }
 
     void lostAcknowledgedRowIsPulledAgainFromTheStart()
