@@ -14,7 +14,10 @@ configure: deps
 		cmake -S . -B $(BUILD_DIR) $$generator -DCMAKE_BUILD_TYPE=Debug; \
 	fi
 
+# AUTOMOC can miss a Q_OBJECT header that the source glob picked up after the first build;
+# dropping its stamps makes it rescan (under a second when nothing changed).
 build: configure
+	@find $(BUILD_DIR) -path '*_autogen/timestamp' -delete 2>/dev/null || true
 	cmake --build $(BUILD_DIR) --parallel $(JOBS)
 
 run: build

@@ -2,6 +2,7 @@
 
 #include "utils/iso_date_time.h"
 #include "utils/json_codec.h"
+#include "utils/value_readers.h"
 
 #include <stdexcept>
 
@@ -17,24 +18,6 @@ bool isText(const QVariant &v)
     return v.typeId() == QMetaType::QString;
 }
 
-bool isInteger(const QVariant &v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool isNull(const QVariant &v)
-{
-    return !v.isValid() || v.isNull();
-}
-
 QString requireText(const QVariantMap &row, const char *key)
 {
     const QVariant v = row.value(QLatin1String(key));
@@ -44,6 +27,9 @@ QString requireText(const QVariantMap &row, const char *key)
 }
 
 } // namespace
+
+using ValueReaders::isInteger;
+using ValueReaders::isNull;
 
 ChangeLogOp ChangeLogOp::fromJson(const QVariantMap &row)
 {
