@@ -2,7 +2,7 @@
 BUILD_DIR ?= build
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: deps configure build run test clean
+.PHONY: deps configure build run test bench clean
 
 deps:
 	bash scripts/install-deps.sh
@@ -26,5 +26,18 @@ run: build
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure --parallel $(JOBS)
 
+# Benchmarks of the offline store (not part of `test`), in an optimised build of their own.
+BENCH_DIR ?= build-bench
+bench: deps
+	@generator=""; \
+	if command -v ninja >/dev/null 2>&1; then generator="-G Ninja"; fi; \
+	if [ ! -f $(BENCH_DIR)/CMakeCache.txt ]; then \
+		cmake -S . -B $(BENCH_DIR) $$generator -DCMAKE_BUILD_TYPE=Release; \
+	else \
+		cmake -S . -B $(BENCH_DIR) >/dev/null; \
+	fi
+	cmake --build $(BENCH_DIR) --parallel $(JOBS) --target vandrimel_bench
+	./$(BENCH_DIR)/bench/vandrimel_bench
+
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(BENCH_DIR)

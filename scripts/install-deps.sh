@@ -18,6 +18,7 @@ PACKAGES=(
   libgl-dev libxkbcommon-dev
   tzdata fonts-noto-core
   xvfb poppler-utils dbus gnome-keyring
+  libbenchmark-dev
 )
 
 missing=()

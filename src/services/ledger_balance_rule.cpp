@@ -1,12 +1,38 @@
 #include "services/ledger_balance_rule.h"
 
+#include <QMetaType>
+
 namespace LedgerBalanceRule {
+
+namespace {
+
+int currencyIndex(const QVariant &value)
+{
+    if (value.typeId() != QMetaType::QString)
+        return -1;
+    const QString name = value.toString();
+    const auto &all = currencies();
+    for (int i = 0; i < int(all.size()); ++i) {
+        if (name == wireName(all[i]))
+            return i;
+    }
+    return -1;
+}
+
+double amountOf(const QVariant &value)
+{
+    bool ok = false;
+    const double amount = value.toDouble(&ok);
+    return ok ? amount : 0.0;
+}
+
+} // namespace
 
 const std::array<Currency, 7> &currencies()
 {
-    static const std::array<Currency, 7> all = {Currency::Rial,   Currency::ChequeToman,
-                                                Currency::Afghani, Currency::Kaldar,
-                                                Currency::Dollar, Currency::Euro, Currency::Lira};
+    static const std::array<Currency, 7> all = {
+        Currency::Rial,   Currency::ChequeToman, Currency::Afghani, Currency::Kaldar,
+        Currency::Dollar, Currency::Euro,        Currency::Lira};
     return all;
 }
 
@@ -22,26 +48,43 @@ QString countedCondition(const QString &tx)
         .arg(tx);
 }
 
-QString depositExpression(const QString &tx, const QString &client, Currency currency)
+QString groupColumns(const QString &tx, const QString &client)
 {
-    // Currency names are the fixed wire names, safe to write as literals.
-    const QString name = wireName(currency);
-    return QStringLiteral("CASE WHEN %1.receiver_id = %2 AND %1.receiver_currency = '%3' "
-                          "AND COALESCE(%1.money_route, 'Legacy') <> 'InternalTransfer' "
-                          "THEN COALESCE(%1.receiver_amount, 0) "
-                          "WHEN %1.sender_id = %2 AND LOWER(%1.type) = 'deposit' "
-                          "AND %1.sender_currency = '%3' THEN COALESCE(%1.sender_amount, 0) "
-                          "ELSE 0 END")
-        .arg(tx, client, name);
+    const QString receives =
+        QStringLiteral("%1.receiver_id = %2 AND COALESCE(%1.money_route, 'Legacy') <> "
+                       "'InternalTransfer'")
+            .arg(tx, client);
+    const QString sends = QStringLiteral("%1.sender_id = %2").arg(tx, client);
+    return QStringLiteral("CASE WHEN %2 THEN %1.receiver_currency END AS in_currency, "
+                          "CASE WHEN %3 THEN %1.sender_currency END AS own_currency, "
+                          "CASE WHEN %3 THEN LOWER(%1.type) END AS own_type, "
+                          "TOTAL(CASE WHEN %2 THEN %1.receiver_amount END) AS received, "
+                          "TOTAL(CASE WHEN %3 THEN %1.sender_amount END) AS sent")
+        .arg(tx, receives, sends);
 }
 
-QString withdrawalExpression(const QString &tx, const QString &client, Currency currency)
+QString groupBy()
 {
-    const QString name = wireName(currency);
-    return QStringLiteral("CASE WHEN %1.sender_id = %2 AND LOWER(%1.type) = 'withdrawal' "
-                          "AND %1.sender_currency = '%3' THEN COALESCE(%1.sender_amount, 0) "
-                          "ELSE 0 END")
-        .arg(tx, client, name);
+    return QStringLiteral("in_currency, own_currency, own_type");
+}
+
+void Totals::addGroup(const QVariantMap &group)
+{
+    const QVariant inCurrency = group.value(QStringLiteral("in_currency"));
+    const QVariant ownCurrency = group.value(QStringLiteral("own_currency"));
+    const int received = currencyIndex(inCurrency);
+    const int own = currencyIndex(ownCurrency);
+    if (received >= 0)
+        deposits[received] += amountOf(group.value(QStringLiteral("received")));
+    if (own < 0)
+        return;
+    const QString type = group.value(QStringLiteral("own_type")).toString();
+    // A row that already credits the client in this currency as receiver is not counted again
+    // as the client's own deposit: the first case of the rule decides.
+    if (type == QLatin1String("deposit") && received != own)
+        deposits[own] += amountOf(group.value(QStringLiteral("sent")));
+    else if (type == QLatin1String("withdrawal"))
+        withdrawals[own] += amountOf(group.value(QStringLiteral("sent")));
 }
 
 } // namespace LedgerBalanceRule

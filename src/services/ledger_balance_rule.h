@@ -1,5 +1,5 @@
-// The ledger's balance rule as SQL, kept in one place so that every balance (the balance list,
-// a client's summary, reports) counts the same rows with the same signs.
+// The ledger's balance rule, kept in one place so that every balance (the balance list and a
+// client's summary) counts the same rows with the same signs.
 //
 // A transaction counts for a client when it is live, not voided, confirmed and linked to the
 // client through an active account period. For a currency X it adds to the client's deposits
@@ -8,13 +8,17 @@
 // when the client withdraws in X. An internal transfer credits the receiving client through
 // its receiver leg (a deposit whose sender is that client), never through the sender leg.
 //
-// The expressions take SQL aliases and parameter names from the calling code only; no outside
-// text is ever spliced in.
+// SQL sums the amounts per client and per (received currency, own currency, own type), a few
+// groups per client; addGroup() folds those groups into the per-currency totals. This keeps the
+// statement to two sums a row instead of fourteen, which is most of its cost on large ledgers.
 #pragma once
 
 #include "models/currency.h"
 
 #include <QString>
+#include <QVariantMap>
+
+#include <array>
 
 namespace LedgerBalanceRule {
 
@@ -27,9 +31,22 @@ QString keySuffix(Currency currency);
 // Condition on transaction alias tx: live, not voided, confirmed.
 QString countedCondition(const QString &tx);
 
-// The amount a row of alias tx adds to the deposits, or withdrawals, of the client given by
-// the SQL expression client, in the currency.
-QString depositExpression(const QString &tx, const QString &client, Currency currency);
-QString withdrawalExpression(const QString &tx, const QString &client, Currency currency);
+// The grouped columns for transaction alias tx and the client given by the SQL expression
+// client: "in_currency", "own_currency", "own_type", "received" and "sent". Group by the
+// client and the first three (groupBy()).
+QString groupColumns(const QString &tx, const QString &client);
+// "in_currency, own_currency, own_type"
+QString groupBy();
+
+// One client's deposits and withdrawals per currency (index of currencies()).
+struct Totals
+{
+    std::array<double, 7> deposits{};
+    std::array<double, 7> withdrawals{};
+
+    // Adds one group row of groupColumns().
+    void addGroup(const QVariantMap &group);
+    double net(int index) const { return deposits[index] - withdrawals[index]; }
+};
 
 } // namespace LedgerBalanceRule

@@ -57,10 +57,10 @@ QList<OpeningBalance> openingBalances(const QVariant &value)
     if (entries.size() > kMaxOpeningBalances)
         throw OfflineWriteException::clientValidation();
 
-    static const QStringList currencies = {
-        QStringLiteral("Rial"),   QStringLiteral("ChequeToman"), QStringLiteral("Afghani"),
-        QStringLiteral("Dollar"), QStringLiteral("Kaldar"),      QStringLiteral("Euro"),
-        QStringLiteral("Lira")};
+    static const QStringList currencies = {QStringLiteral("Rial"),    QStringLiteral("ChequeToman"),
+                                           QStringLiteral("Afghani"), QStringLiteral("Dollar"),
+                                           QStringLiteral("Kaldar"),  QStringLiteral("Euro"),
+                                           QStringLiteral("Lira")};
     QList<OpeningBalance> result;
     QStringList seen;
     for (const QVariant &entryValue : entries) {
@@ -151,7 +151,8 @@ QVariantMap openingTransactionRow(const OpeningBalance &opening, const QString &
                withdrawal ? QStringLiteral("__SELF__") : QStringLiteral("__ACCOUNTANT_ACCOUNT__"));
     row.insert(QStringLiteral("sender_amount"), opening.amount);
     row.insert(QStringLiteral("sender_currency"), opening.currency);
-    row.insert(QStringLiteral("receiver_amount"), withdrawal ? QVariant(opening.amount) : QVariant());
+    row.insert(QStringLiteral("receiver_amount"),
+               withdrawal ? QVariant(opening.amount) : QVariant());
     row.insert(QStringLiteral("receiver_currency"),
                withdrawal ? QVariant(opening.currency) : QVariant());
     row.insert(QStringLiteral("commission_amount"), 0.0);
@@ -214,9 +215,9 @@ QCoro::Task<QVariantMap> createClientInDatabase(std::shared_ptr<LocalDatabase> d
 
     auto write = [=](Db &t) mutable -> QVariantMap {
         const QString requested = textOr(form, QStringLiteral("username")).trimmed().toUpper();
-        const std::optional<QVariantMap> workspace = t.queryOne(
-            QStringLiteral("SELECT phone FROM workspace WHERE ws_id = ? LIMIT 1;"),
-            QVariantList{wsId});
+        const std::optional<QVariantMap> workspace =
+            t.queryOne(QStringLiteral("SELECT phone FROM workspace WHERE ws_id = ? LIMIT 1;"),
+                       QVariantList{wsId});
         const QString workspacePhone =
             workspace ? textOr(*workspace, QStringLiteral("phone")) : QString();
         const QString username = requested.isEmpty()
@@ -287,8 +288,7 @@ QVariantMap updateClientInDatabase(Db &db, const QString &deviceId, const QStrin
                 const bool isGenerated =
                     (generated.typeId() == QMetaType::Bool && generated.toBool()) ||
                     (ValueReaders::isInteger(generated) && generated.toLongLong() == 1);
-                if (textOr(*stored, QStringLiteral("username")).trimmed().isEmpty() ||
-                    !isGenerated)
+                if (textOr(*stored, QStringLiteral("username")).trimmed().isEmpty() || !isGenerated)
                     throw OfflineWriteException::clientPhoneRequiresUsername();
             }
         }
@@ -321,7 +321,9 @@ QString OfflineStore::clientUsernameBase(const QString &workspacePhone, const QS
     if (workspaceDigits.size() < 2 || clientDigits.size() < 2)
         throw OfflineWriteException::clientValidation();
     const QDateTime kabul = createdAt.toUTC().addSecs(kKabulOffsetSeconds);
-    const auto two = [](int value) { return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0')); };
+    const auto two = [](int value) {
+        return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
+    };
     return QStringLiteral("VM00") + workspaceDigits.right(2) + clientDigits.right(2) +
            two(kabul.date().day()) + two(kabul.time().hour()) + two(kabul.time().minute());
 }
@@ -386,9 +388,9 @@ QCoro::Task<QVariantMap> OfflineStore::createClient(QVariantMap form,
     try {
         QCoro::Task<WorkspaceDb> opening = open();
         const WorkspaceDb handle = co_await opening;
-        QCoro::Task<QVariantMap> creating = createClientInDatabase(
-            handle.database, handle.deviceId, std::move(form), std::move(preparedPasswordHash),
-            handle.wsId);
+        QCoro::Task<QVariantMap> creating =
+            createClientInDatabase(handle.database, handle.deviceId, std::move(form),
+                                   std::move(preparedPasswordHash), handle.wsId);
         co_return co_await creating;
     } catch (...) {
         failure = std::current_exception();

@@ -4,7 +4,6 @@
 
 #include "services/ledger_balance_rule.h"
 #include "services/offline_store_rows.h"
-#include "utils/value_readers.h"
 
 #include <stdexcept>
 
@@ -12,12 +11,12 @@ namespace {
 
 // Every column of the transaction plus the names of both parties, looked up whatever the
 // client's state.
-const QString kTransactionWithNames = QStringLiteral(
-    "SELECT t.*, s.full_name AS sender_name, s.father_name AS sender_father_name, "
-    "r.full_name AS receiver_name, r.father_name AS receiver_father_name "
-    "FROM \"transaction\" t "
-    "LEFT JOIN client s ON s.client_id = t.sender_id AND s.ws_id = t.ws_id "
-    "LEFT JOIN client r ON r.client_id = t.receiver_id AND r.ws_id = t.ws_id ");
+const QString kTransactionWithNames =
+    QStringLiteral("SELECT t.*, s.full_name AS sender_name, s.father_name AS sender_father_name, "
+                   "r.full_name AS receiver_name, r.father_name AS receiver_father_name "
+                   "FROM \"transaction\" t "
+                   "LEFT JOIN client s ON s.client_id = t.sender_id AND s.ws_id = t.ws_id "
+                   "LEFT JOIN client r ON r.client_id = t.receiver_id AND r.ws_id = t.ws_id ");
 
 QList<QVariantMap> withTxIds(QList<QVariantMap> rows)
 {
@@ -33,82 +32,46 @@ QList<QVariantMap> withClientIds(QList<QVariantMap> rows)
     return rows;
 }
 
-double realOf(const QVariant &value)
-{
-    if (ValueReaders::isNumber(value))
-        return value.toDouble();
-    if (value.typeId() == QMetaType::QString) {
-        bool ok = false;
-        const double parsed = value.toString().trimmed().toDouble(&ok);
-        return ok ? parsed : 0.0;
-    }
-    return 0.0;
-}
-
-// The net of each currency, summed per client over the links of active periods.
-QString netColumns(const QString &tx, const QString &client)
-{
-    QStringList columns;
-    for (Currency currency : LedgerBalanceRule::currencies())
-        columns.append(QStringLiteral("TOTAL(%1) - TOTAL(%2) AS %3")
-                           .arg(LedgerBalanceRule::depositExpression(tx, client, currency),
-                                LedgerBalanceRule::withdrawalExpression(tx, client, currency),
-                                currencyBalanceKey(currency)));
-    return columns.join(QStringLiteral(", "));
-}
-
+// The rule's groups of every active client of the workspace: one row per client and group (a
+// client without counted rows comes once, with null groups). The scan runs over the
+// transactions in stored order and looks up each row's links, which keeps the pages it reads
+// close together; starting from the links would visit the transactions at random.
 const QString &balanceListSql()
 {
     static const QString sql =
-        QStringLiteral("SELECT c.client_id, c.full_name, c.father_name, c.phone_number, %1 "
+        QStringLiteral("SELECT c.client_id, c.full_name, c.father_name, c.phone_number, "
+                       "g.in_currency, g.own_currency, g.own_type, g.received, g.sent "
                        "FROM client c "
-                       "LEFT JOIN (SELECT l.client_id AS client_id, %2 "
-                       "FROM transaction_client_period l "
-                       "JOIN client_account_period p ON p.period_id = l.period_id "
-                       "AND p.ws_id = l.ws_id AND p.status = 'Active' "
-                       "JOIN \"transaction\" t ON t.tx_id = l.tx_id AND t.ws_id = l.ws_id "
-                       "WHERE l.ws_id = :ws AND %3 GROUP BY l.client_id) b "
-                       "ON b.client_id = c.client_id "
+                       "LEFT JOIN (SELECT l.client_id AS client_id, %1 "
+                       "FROM \"transaction\" t "
+                       "CROSS JOIN transaction_client_period l "
+                       "CROSS JOIN client_account_period p "
+                       "WHERE t.ws_id = :ws AND %2 AND l.ws_id = t.ws_id AND l.tx_id = t.tx_id "
+                       "AND p.period_id = l.period_id AND p.ws_id = l.ws_id "
+                       "AND p.status = 'Active' "
+                       "GROUP BY l.client_id, %3) g ON g.client_id = c.client_id "
                        "WHERE c.ws_id = :ws AND c.deleted_at IS NULL "
-                       "AND c.lifecycle_state = 'Active' ORDER BY c.full_name;")
+                       "AND c.lifecycle_state = 'Active' ORDER BY c.full_name, c.client_id;")
             .arg(
-                [] {
-                    QStringList nets;
-                    for (Currency currency : LedgerBalanceRule::currencies()) {
-                        const QString key = currencyBalanceKey(currency);
-                        nets.append(QStringLiteral("COALESCE(b.%1, 0.0) AS %1").arg(key));
-                    }
-                    return nets.join(QStringLiteral(", "));
-                }(),
-                netColumns(QStringLiteral("t"), QStringLiteral("l.client_id")),
-                LedgerBalanceRule::countedCondition(QStringLiteral("t")));
+                LedgerBalanceRule::groupColumns(QStringLiteral("t"), QStringLiteral("l.client_id")),
+                LedgerBalanceRule::countedCondition(QStringLiteral("t")),
+                LedgerBalanceRule::groupBy());
     return sql;
 }
 
+// The rule's groups of one client, from that client's links.
 const QString &balanceSummarySql()
 {
-    static const QString sql = [] {
-        QStringList totals;
-        const QString client = QStringLiteral(":client");
-        for (Currency currency : LedgerBalanceRule::currencies()) {
-            const QString suffix = LedgerBalanceRule::keySuffix(currency);
-            totals.append(QStringLiteral("TOTAL(%1) AS total_deposits_%2")
-                              .arg(LedgerBalanceRule::depositExpression(QStringLiteral("t"),
-                                                                        client, currency),
-                                   suffix));
-            totals.append(QStringLiteral("TOTAL(%1) AS total_withdrawals_%2")
-                              .arg(LedgerBalanceRule::withdrawalExpression(QStringLiteral("t"),
-                                                                           client, currency),
-                                   suffix));
-        }
-        return QStringLiteral("SELECT %1 FROM transaction_client_period l "
-                              "JOIN client_account_period p ON p.period_id = l.period_id "
-                              "AND p.ws_id = l.ws_id AND p.status = 'Active' "
-                              "JOIN \"transaction\" t ON t.tx_id = l.tx_id AND t.ws_id = l.ws_id "
-                              "WHERE l.ws_id = :ws AND l.client_id = :client AND %2;")
-            .arg(totals.join(QStringLiteral(", ")),
-                 LedgerBalanceRule::countedCondition(QStringLiteral("t")));
-    }();
+    static const QString sql =
+        QStringLiteral("SELECT %1 FROM transaction_client_period l "
+                       "JOIN client_account_period p ON p.period_id = l.period_id "
+                       "AND p.ws_id = l.ws_id AND p.status = 'Active' "
+                       "JOIN \"transaction\" t ON t.tx_id = l.tx_id AND t.ws_id = l.ws_id "
+                       "WHERE l.ws_id = :ws AND l.client_id = :client AND %2 GROUP BY %3;")
+            .arg(
+                LedgerBalanceRule::groupColumns(QStringLiteral("t"), QStringLiteral("l.client_id")),
+                LedgerBalanceRule::countedCondition(QStringLiteral("t")),
+                LedgerBalanceRule::groupBy());
     return sql;
 }
 
@@ -116,15 +79,15 @@ const QString &balanceSummarySql()
 
 QList<QVariantMap> OfflineStore::transactionsInDatabase(Db &db, const QString &wsId)
 {
-    return withTxIds(db.query(
-        kTransactionWithNames +
-            QStringLiteral("WHERE t.ws_id = ? AND t.deleted_at IS NULL AND EXISTS ("
-                           "SELECT 1 FROM transaction_client_period l "
-                           "JOIN client_account_period p ON p.period_id = l.period_id "
-                           "AND p.ws_id = l.ws_id AND p.status = 'Active' "
-                           "WHERE l.ws_id = t.ws_id AND l.tx_id = t.tx_id) "
-                           "ORDER BY t.date_time DESC;"),
-        QVariantList{wsId}));
+    return withTxIds(
+        db.query(kTransactionWithNames +
+                     QStringLiteral("WHERE t.ws_id = ? AND t.deleted_at IS NULL AND EXISTS ("
+                                    "SELECT 1 FROM transaction_client_period l "
+                                    "JOIN client_account_period p ON p.period_id = l.period_id "
+                                    "AND p.ws_id = l.ws_id AND p.status = 'Active' "
+                                    "WHERE l.ws_id = t.ws_id AND l.tx_id = t.tx_id) "
+                                    "ORDER BY t.date_time DESC;"),
+                 QVariantList{wsId}));
 }
 
 QList<QVariantMap> OfflineStore::clientTransactionsInDatabase(const QString &clientId, Db &db,
@@ -143,7 +106,7 @@ QList<QVariantMap> OfflineStore::clientTransactionsInDatabase(const QString &cli
             QVariantList{wsId, clientId, clientId, pageSize, offset}));
     }
     const QString status = scope == AccountingPeriodScope::current ? QStringLiteral("Active")
-                                                                    : QStringLiteral("Archived");
+                                                                   : QStringLiteral("Archived");
     return withTxIds(db.query(
         kTransactionWithNames +
             QStringLiteral("WHERE t.ws_id = ? AND t.deleted_at IS NULL AND EXISTS ("
@@ -159,14 +122,28 @@ QList<QVariantMap> OfflineStore::clientBalancesInDatabase(Db &db, const QString 
 {
     QVariantMap params;
     params.insert(QStringLiteral("ws"), wsId);
-    QList<QVariantMap> rows = withClientIds(db.query(balanceListSql(), params));
-    for (QVariantMap &row : rows) {
-        for (Currency currency : LedgerBalanceRule::currencies()) {
-            const QString key = currencyBalanceKey(currency);
-            row.insert(key, realOf(row.value(key)));
+    QList<QVariantMap> clients;
+    QList<LedgerBalanceRule::Totals> totals;
+    QString current;
+    for (const QVariantMap &row : db.query(balanceListSql(), params)) {
+        const QString clientId = row.value(QStringLiteral("client_id")).toString();
+        if (clients.isEmpty() || clientId != current) {
+            current = clientId;
+            QVariantMap client;
+            for (const char *key : {"client_id", "full_name", "father_name", "phone_number"})
+                client.insert(QLatin1String(key), row.value(QLatin1String(key)));
+            client.insert(QStringLiteral("id"), clientId);
+            clients.append(client);
+            totals.append(LedgerBalanceRule::Totals());
         }
+        totals.last().addGroup(row);
     }
-    return rows;
+    const auto &currencies = LedgerBalanceRule::currencies();
+    for (int i = 0; i < clients.size(); ++i) {
+        for (int c = 0; c < int(currencies.size()); ++c)
+            clients[i].insert(currencyBalanceKey(currencies[c]), totals[i].net(c));
+    }
+    return clients;
 }
 
 QVariantMap OfflineStore::clientBalanceSummaryInDatabase(const QString &clientId, Db &db,
@@ -175,16 +152,16 @@ QVariantMap OfflineStore::clientBalanceSummaryInDatabase(const QString &clientId
     QVariantMap params;
     params.insert(QStringLiteral("ws"), wsId);
     params.insert(QStringLiteral("client"), clientId);
-    const QVariantMap totals = db.queryOne(balanceSummarySql(), params).value_or(QVariantMap());
+    LedgerBalanceRule::Totals totals;
+    for (const QVariantMap &group : db.query(balanceSummarySql(), params))
+        totals.addGroup(group);
     QVariantMap summary;
-    for (Currency currency : LedgerBalanceRule::currencies()) {
-        const QString suffix = LedgerBalanceRule::keySuffix(currency);
-        const double deposits = realOf(totals.value(QStringLiteral("total_deposits_") + suffix));
-        const double withdrawals =
-            realOf(totals.value(QStringLiteral("total_withdrawals_") + suffix));
-        summary.insert(QStringLiteral("total_deposits_") + suffix, deposits);
-        summary.insert(QStringLiteral("total_withdrawals_") + suffix, withdrawals);
-        summary.insert(currencyBalanceKey(currency), deposits - withdrawals);
+    const auto &currencies = LedgerBalanceRule::currencies();
+    for (int c = 0; c < int(currencies.size()); ++c) {
+        const QString suffix = LedgerBalanceRule::keySuffix(currencies[c]);
+        summary.insert(QStringLiteral("total_deposits_") + suffix, totals.deposits[c]);
+        summary.insert(QStringLiteral("total_withdrawals_") + suffix, totals.withdrawals[c]);
+        summary.insert(currencyBalanceKey(currencies[c]), totals.net(c));
     }
     return summary;
 }
@@ -195,10 +172,10 @@ QCoro::Task<QList<QVariantMap>> OfflineStore::clients()
     QCoro::Task<WorkspaceDb> opening = open();
     const WorkspaceDb handle = co_await opening;
     auto job = [wsId = handle.wsId](Db &db) {
-        return withClientIds(db.query(
-            QStringLiteral("SELECT * FROM client WHERE ws_id = ? AND deleted_at IS NULL "
-                           "AND lifecycle_state = 'Active' ORDER BY full_name;"),
-            QVariantList{wsId}));
+        return withClientIds(
+            db.query(QStringLiteral("SELECT * FROM client WHERE ws_id = ? AND deleted_at IS NULL "
+                                    "AND lifecycle_state = 'Active' ORDER BY full_name;"),
+                     QVariantList{wsId}));
     };
     QCoro::Task<QList<QVariantMap>> reading = handle.database->read(std::move(job));
     co_return co_await reading;
@@ -209,10 +186,10 @@ QCoro::Task<std::optional<QVariantMap>> OfflineStore::client(QString clientId)
     QCoro::Task<WorkspaceDb> opening = open();
     const WorkspaceDb handle = co_await opening;
     auto job = [wsId = handle.wsId, clientId = std::move(clientId)](Db &db) {
-        std::optional<QVariantMap> row = db.queryOne(
-            QStringLiteral("SELECT * FROM client WHERE client_id = ? AND ws_id = ? "
-                           "AND deleted_at IS NULL LIMIT 1;"),
-            QVariantList{clientId, wsId});
+        std::optional<QVariantMap> row =
+            db.queryOne(QStringLiteral("SELECT * FROM client WHERE client_id = ? AND ws_id = ? "
+                                       "AND deleted_at IS NULL LIMIT 1;"),
+                        QVariantList{clientId, wsId});
         if (row)
             row->insert(QStringLiteral("id"), row->value(QStringLiteral("client_id")));
         return row;
@@ -267,8 +244,8 @@ QCoro::Task<std::optional<QVariantMap>> OfflineStore::clientDashboard(QString cl
     QCoro::Task<WorkspaceDb> opening = open();
     const WorkspaceDb handle = co_await opening;
     // One read over one handle: the check, the summary and the recent rows see the same data.
-    auto job = [wsId = handle.wsId, clientId = std::move(clientId)](
-                   Db &db) -> std::optional<QVariantMap> {
+    auto job = [wsId = handle.wsId,
+                clientId = std::move(clientId)](Db &db) -> std::optional<QVariantMap> {
         const std::optional<QVariantMap> client = db.queryOne(
             QStringLiteral("SELECT client_id FROM client WHERE client_id = ? AND ws_id = ? "
                            "AND deleted_at IS NULL AND lifecycle_state = 'Active' LIMIT 1;"),
@@ -288,8 +265,8 @@ QCoro::Task<std::optional<QVariantMap>> OfflineStore::clientDashboard(QString cl
         summary.insert(QStringLiteral("net_rial"), totals.value(QStringLiteral("net_rial")));
         summary.insert(QStringLiteral("net_afghani"), totals.value(QStringLiteral("net_afghani")));
         QVariantList recent;
-        for (const QVariantMap &row : clientTransactionsInDatabase(
-                 clientId, db, 5, 0, AccountingPeriodScope::current, wsId))
+        for (const QVariantMap &row :
+             clientTransactionsInDatabase(clientId, db, 5, 0, AccountingPeriodScope::current, wsId))
             recent.append(row);
         QVariantMap dashboard;
         dashboard.insert(QStringLiteral("summary"), summary);

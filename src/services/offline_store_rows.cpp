@@ -52,20 +52,32 @@ QVariantMap withId(QVariantMap row, const QString &id)
 
 const QStringList &transactionColumns()
 {
-    static const QStringList columns = {
-        QStringLiteral("tx_id"),           QStringLiteral("ws_id"),
-        QStringLiteral("date_time"),       QStringLiteral("type"),
-        QStringLiteral("sender_id"),       QStringLiteral("receiver_id"),
-        QStringLiteral("receiver_type"),   QStringLiteral("custom_receiver_name"),
-        QStringLiteral("sender_amount"),   QStringLiteral("sender_currency"),
-        QStringLiteral("receiver_amount"), QStringLiteral("receiver_currency"),
-        QStringLiteral("commission_amount"), QStringLiteral("receiver_phone_number"),
-        QStringLiteral("note"),            QStringLiteral("status"),
-        QStringLiteral("is_confirmed"),    QStringLiteral("corrects_tx_id"),
-        QStringLiteral("voided_at"),       QStringLiteral("rev"),
-        QStringLiteral("created_at"),      QStringLiteral("updated_at"),
-        QStringLiteral("deleted_at"),      QStringLiteral("money_route"),
-        QStringLiteral("transfer_group_id"), QStringLiteral("transfer_leg")};
+    static const QStringList columns = {QStringLiteral("tx_id"),
+                                        QStringLiteral("ws_id"),
+                                        QStringLiteral("date_time"),
+                                        QStringLiteral("type"),
+                                        QStringLiteral("sender_id"),
+                                        QStringLiteral("receiver_id"),
+                                        QStringLiteral("receiver_type"),
+                                        QStringLiteral("custom_receiver_name"),
+                                        QStringLiteral("sender_amount"),
+                                        QStringLiteral("sender_currency"),
+                                        QStringLiteral("receiver_amount"),
+                                        QStringLiteral("receiver_currency"),
+                                        QStringLiteral("commission_amount"),
+                                        QStringLiteral("receiver_phone_number"),
+                                        QStringLiteral("note"),
+                                        QStringLiteral("status"),
+                                        QStringLiteral("is_confirmed"),
+                                        QStringLiteral("corrects_tx_id"),
+                                        QStringLiteral("voided_at"),
+                                        QStringLiteral("rev"),
+                                        QStringLiteral("created_at"),
+                                        QStringLiteral("updated_at"),
+                                        QStringLiteral("deleted_at"),
+                                        QStringLiteral("money_route"),
+                                        QStringLiteral("transfer_group_id"),
+                                        QStringLiteral("transfer_leg")};
     return columns;
 }
 

@@ -70,8 +70,8 @@ void relinkTransaction(Db &t, const QVariantMap &row, const QString &wsId)
                        "WHERE ws_id = ? AND tx_id = ?;"),
         QVariantList{wsId, txId});
     for (const QVariantMap &link : links) {
-        const QString key = link.value(QStringLiteral("client_id")).toString() +
-                            QLatin1Char('\n') + link.value(QStringLiteral("role")).toString();
+        const QString key = link.value(QStringLiteral("client_id")).toString() + QLatin1Char('\n') +
+                            link.value(QStringLiteral("role")).toString();
         if (!wanted.contains(key))
             t.execute(QStringLiteral("DELETE FROM transaction_client_period "
                                      "WHERE association_id = ? AND ws_id = ?;"),
@@ -87,9 +87,8 @@ void voidRow(Db &t, OutboxRepo &outbox, QVariantMap row, const QString &now, con
     row.insert(QStringLiteral("voided_at"), now);
     row.insert(QStringLiteral("deleted_at"), now);
     row.insert(QStringLiteral("updated_at"), now);
-    OfflineStoreRows::updateWhereKeyAndWorkspace(t, kTransactionTable,
-                                                 OfflineStoreRows::transactionColumns(), row,
-                                                 QStringLiteral("tx_id"));
+    OfflineStoreRows::updateWhereKeyAndWorkspace(
+        t, kTransactionTable, OfflineStoreRows::transactionColumns(), row, QStringLiteral("tx_id"));
     SafeLedgerService::reconcileTransaction(t, row, wsId);
     outbox.enqueue(wsId, QStringLiteral("transaction"), textOr(row, QStringLiteral("tx_id")),
                    QStringLiteral("void"), row, storedRev, storedRev + 1);
@@ -211,8 +210,8 @@ QVariantMap OfflineStore::createTransactionInDatabase(Db &db, const QString &dev
         payload.insert(QStringLiteral("rev"), 1);
         payload.insert(QStringLiteral("created_at"), now);
         payload.insert(QStringLiteral("updated_at"), now);
-        outbox.enqueue(wsId, QStringLiteral("transaction_group"), groupId,
-                       QStringLiteral("create"), payload, 0, 1);
+        outbox.enqueue(wsId, QStringLiteral("transaction_group"), groupId, QStringLiteral("create"),
+                       payload, 0, 1);
 
         const qlonglong legs =
             t.scalar(QStringLiteral("SELECT COUNT(*) FROM \"transaction\" WHERE ws_id = ? AND "
@@ -233,16 +232,24 @@ QVariantMap OfflineStore::updateTransactionInDatabase(Db &db, const QString &dev
                                                       const QString &txId, const QVariantMap &form,
                                                       const QString &wsId)
 {
-    static const QStringList allowed = {
-        QStringLiteral("date_time"),         QStringLiteral("type"),
-        QStringLiteral("sender_id"),         QStringLiteral("receiver_id"),
-        QStringLiteral("receiver_type"),     QStringLiteral("custom_receiver_name"),
-        QStringLiteral("sender_amount"),     QStringLiteral("sender_currency"),
-        QStringLiteral("receiver_amount"),   QStringLiteral("receiver_currency"),
-        QStringLiteral("commission_amount"), QStringLiteral("receiver_phone_number"),
-        QStringLiteral("note"),              QStringLiteral("status"),
-        QStringLiteral("corrects_tx_id"),    QStringLiteral("money_route"),
-        QStringLiteral("transfer_group_id"), QStringLiteral("transfer_leg")};
+    static const QStringList allowed = {QStringLiteral("date_time"),
+                                        QStringLiteral("type"),
+                                        QStringLiteral("sender_id"),
+                                        QStringLiteral("receiver_id"),
+                                        QStringLiteral("receiver_type"),
+                                        QStringLiteral("custom_receiver_name"),
+                                        QStringLiteral("sender_amount"),
+                                        QStringLiteral("sender_currency"),
+                                        QStringLiteral("receiver_amount"),
+                                        QStringLiteral("receiver_currency"),
+                                        QStringLiteral("commission_amount"),
+                                        QStringLiteral("receiver_phone_number"),
+                                        QStringLiteral("note"),
+                                        QStringLiteral("status"),
+                                        QStringLiteral("corrects_tx_id"),
+                                        QStringLiteral("money_route"),
+                                        QStringLiteral("transfer_group_id"),
+                                        QStringLiteral("transfer_leg")};
     const QString locale = textOr(form, QStringLiteral("locale_name"), QStringLiteral("fa"));
 
     auto write = [&](Db &t) -> QVariantMap {
@@ -304,10 +311,11 @@ void OfflineStore::voidTransactionInDatabase(Db &db, const QString &deviceId, co
         const QVariant groupId = stored->value(QStringLiteral("transfer_group_id"));
         if (textOr(*stored, QStringLiteral("transfer_group_id")).trimmed().isEmpty())
             return;
-        const QList<QVariantMap> others = t.query(
-            QStringLiteral("SELECT * FROM \"transaction\" WHERE ws_id = ? AND transfer_group_id = ? "
-                           "AND tx_id <> ? AND deleted_at IS NULL ORDER BY rowid;"),
-            QVariantList{wsId, groupId, txId});
+        const QList<QVariantMap> others =
+            t.query(QStringLiteral(
+                        "SELECT * FROM \"transaction\" WHERE ws_id = ? AND transfer_group_id = ? "
+                        "AND tx_id <> ? AND deleted_at IS NULL ORDER BY rowid;"),
+                    QVariantList{wsId, groupId, txId});
         for (const QVariantMap &leg : others)
             voidRow(t, outbox, leg, now, wsId);
     };

@@ -11,17 +11,14 @@
 
 namespace {
 
-const QString kValidationMessage = QString::fromUtf8(
-    "نام مشتری و رمز عبور را بررسی کنید. رمز عبور باید حداقل ۶ نویسه باشد.");
+const QString kValidationMessage =
+    QString::fromUtf8("نام مشتری و رمز عبور را بررسی کنید. رمز عبور باید حداقل ۶ نویسه باشد.");
 
 QVariantMap clientForm(const QString &phone = "0799000089")
 {
-    return QVariantMap{{"full_name", " Ahmad "},
-                       {"father_name", "Karim"},
-                       {"national_id", QVariant()},
-                       {"phone_number", phone},
-                       {"address", "Kabul"},
-                       {"password", "secret1"}};
+    return QVariantMap{{"full_name", " Ahmad "},    {"father_name", "Karim"},
+                       {"national_id", QVariant()}, {"phone_number", phone},
+                       {"address", "Kabul"},        {"password", "secret1"}};
 }
 
 QVariantMap opening(const QVariant &amount, const QString &currency, const QString &type)
@@ -37,8 +34,8 @@ class tst_OfflineStoreClients : public QObject
     std::unique_ptr<SignedInStore> m_store;
 
     // Creates and yields the error code, or "" on success.
-    QString createCode(const QVariantMap &form, std::optional<QString> verifier =
-                                                    SignedInStore::verifier())
+    QString createCode(const QVariantMap &form,
+                       std::optional<QString> verifier = SignedInStore::verifier())
     {
         try {
             SignedInStore::wait(OfflineStore::createClient(form, verifier));
@@ -92,17 +89,26 @@ private Q_SLOTS:
         QTest::addColumn<QDateTime>("at");
         QTest::addColumn<QString>("expected"); // "" for the validation error
         const QDateTime lateMarch5(QDate(2026, 3, 5), QTime(21, 47), Qt::UTC);
-        QTest::newRow("Kabul time is the next day") << "0700 123 434" << "0799000089" << lateMarch5
-                                                    << "VM0034890602" "17";
+        QTest::newRow("Kabul time is the next day") << "0700 123 434"
+                                                    << "0799000089" << lateMarch5
+                                                    << "VM0034890602"
+                                                       "17";
         QTest::newRow("Persian digits and signs")
-            << "+93 ۷۰۰ ۱۲۳ ۴۳۴" << "٠٧٩٩-٠٠٠-٠٨٩" << QDateTime(QDate(2026, 1, 9), QTime(3, 4), Qt::UTC)
-            << "VM0034890907" "34";
-        QTest::newRow("two digits are enough") << "12" << "56"
-                                               << QDateTime(QDate(2026, 12, 31), QTime(19, 30), Qt::UTC)
-                                               << "VM0012560100" "00";
-        QTest::newRow("client phone of one digit") << "0700123434" << "7" << lateMarch5 << "";
-        QTest::newRow("no client phone") << "0700123434" << "" << lateMarch5 << "";
-        QTest::newRow("no workspace phone") << "" << "0799000089" << lateMarch5 << "";
+            << "+93 ۷۰۰ ۱۲۳ ۴۳۴"
+            << "٠٧٩٩-٠٠٠-٠٨٩" << QDateTime(QDate(2026, 1, 9), QTime(3, 4), Qt::UTC)
+            << "VM0034890907"
+               "34";
+        QTest::newRow("two digits are enough")
+            << "12"
+            << "56" << QDateTime(QDate(2026, 12, 31), QTime(19, 30), Qt::UTC)
+            << "VM0012560100"
+               "00";
+        QTest::newRow("client phone of one digit") << "0700123434"
+                                                   << "7" << lateMarch5 << "";
+        QTest::newRow("no client phone") << "0700123434"
+                                         << "" << lateMarch5 << "";
+        QTest::newRow("no workspace phone") << ""
+                                            << "0799000089" << lateMarch5 << "";
     }
     void usernameBase()
     {
@@ -124,7 +130,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("taken");
         QTest::addColumn<QString>("expected");
-        const QString base = "VM0034890602" "17";
+        const QString base = "VM0034890602"
+                             "17";
         QTest::newRow("free base") << QStringList{} << base;
         QTest::newRow("base taken in another workspace") << QStringList{base} << base + "01";
         QTest::newRow("taken in another letter case")
@@ -154,7 +161,8 @@ private Q_SLOTS:
     {
         m_store->clock().setNow(QDateTime(QDate(2026, 3, 5), QTime(21, 47), Qt::UTC));
         m_store->signIn("ws-1", "0700123434");
-        const QString base = "VM0034890602" "17";
+        const QString base = "VM0034890602"
+                             "17";
         QVariantMap first = clientForm("0700000001");
         first.insert("username", base);
         create(first);
@@ -170,32 +178,29 @@ private Q_SLOTS:
     {
         QTest::addColumn<QVariantMap>("changes");
         QTest::addColumn<QString>("code"); // "" when accepted
-        QTest::newRow("password of 5") << QVariantMap{{"password", "12345"}}
-                                       << "offline_client_validation";
+        QTest::newRow("password of 5")
+            << QVariantMap{{"password", "12345"}} << "offline_client_validation";
         QTest::newRow("password of 6") << QVariantMap{{"password", "123456"}} << "";
         QTest::newRow("password of 256") << QVariantMap{{"password", QString(256, 'p')}} << "";
-        QTest::newRow("password of 257") << QVariantMap{{"password", QString(257, 'p')}}
-                                         << "offline_client_validation";
-        QTest::newRow("blank name") << QVariantMap{{"full_name", "  "}}
-                                    << "offline_client_validation";
-        QTest::newRow("no phone, no user name") << QVariantMap{{"phone_number", QVariant()}}
-                                                << "offline_client_validation";
-        QTest::newRow("phone of one digit") << QVariantMap{{"phone_number", "7"}}
-                                            << "offline_client_validation";
+        QTest::newRow("password of 257")
+            << QVariantMap{{"password", QString(257, 'p')}} << "offline_client_validation";
+        QTest::newRow("blank name")
+            << QVariantMap{{"full_name", "  "}} << "offline_client_validation";
+        QTest::newRow("no phone, no user name")
+            << QVariantMap{{"phone_number", QVariant()}} << "offline_client_validation";
+        QTest::newRow("phone of one digit")
+            << QVariantMap{{"phone_number", "7"}} << "offline_client_validation";
         QTest::newRow("requested name in lower case with 12 digits")
             << QVariantMap{{"username", " vm00123456789012 "}, {"phone_number", QVariant()}} << "";
         QTest::newRow("requested name with 11 digits")
             << QVariantMap{{"username", "VM0012345678901"}} << "offline_client_validation";
         QTest::newRow("eight opening balances")
             << QVariantMap{{"opening_balances",
-                            QVariantList{opening(1, "Rial", "Deposit"),
-                                         opening(1, "ChequeToman", "Deposit"),
-                                         opening(1, "Afghani", "Deposit"),
-                                         opening(1, "Dollar", "Deposit"),
-                                         opening(1, "Kaldar", "Deposit"),
-                                         opening(1, "Euro", "Deposit"),
-                                         opening(1, "Lira", "Deposit"),
-                                         opening(1, "Pound", "Deposit")}}}
+                            QVariantList{
+                                opening(1, "Rial", "Deposit"), opening(1, "ChequeToman", "Deposit"),
+                                opening(1, "Afghani", "Deposit"), opening(1, "Dollar", "Deposit"),
+                                opening(1, "Kaldar", "Deposit"), opening(1, "Euro", "Deposit"),
+                                opening(1, "Lira", "Deposit"), opening(1, "Pound", "Deposit")}}}
             << "offline_client_validation";
         QTest::newRow("currency twice")
             << QVariantMap{{"opening_balances", QVariantList{opening(1, "Dollar", "Deposit"),
@@ -220,13 +225,11 @@ private Q_SLOTS:
             << "";
         QTest::newRow("seven opening balances")
             << QVariantMap{{"opening_balances",
-                            QVariantList{opening(1, "Rial", "Deposit"),
-                                         opening(1, "ChequeToman", "Deposit"),
-                                         opening(1, "Afghani", "Withdrawal"),
-                                         opening(1, "Dollar", "Deposit"),
-                                         opening(1, "Kaldar", "Deposit"),
-                                         opening(1, "Euro", "Deposit"),
-                                         opening(1, "Lira", "Deposit")}}}
+                            QVariantList{
+                                opening(1, "Rial", "Deposit"), opening(1, "ChequeToman", "Deposit"),
+                                opening(1, "Afghani", "Withdrawal"),
+                                opening(1, "Dollar", "Deposit"), opening(1, "Kaldar", "Deposit"),
+                                opening(1, "Euro", "Deposit"), opening(1, "Lira", "Deposit")}}}
             << "";
     }
     void validation()
@@ -260,9 +263,10 @@ private Q_SLOTS:
         QCOMPARE(stored.size(), 1);
         QCOMPARE(stored[0].value("lifecycle_state").toString(), "Active");
         QCOMPARE(stored[0].value("current_period_id").toString(), "period:" + id + ":initial");
-        QCOMPARE(m_store->query("SELECT * FROM client_account_period WHERE client_id = ? AND "
-                                "status = 'Active'",
-                                {id})
+        QCOMPARE(m_store
+                     ->query("SELECT * FROM client_account_period WHERE client_id = ? AND "
+                             "status = 'Active'",
+                             {id})
                      .size(),
                  1);
 
@@ -308,9 +312,11 @@ private Q_SLOTS:
 
     void failuresBecomeCodedErrors()
     {
-        QCOMPARE(createCode(clientForm(), QString("not-a-verifier")), "offline_client_write_failed");
+        QCOMPARE(createCode(clientForm(), QString("not-a-verifier")),
+                 "offline_client_write_failed");
         create(clientForm("0799000089"));
-        QCOMPARE(createCode(clientForm(" 0799000089 ")), "offline_client_phone_already_in_workspace");
+        QCOMPARE(createCode(clientForm(" 0799000089 ")),
+                 "offline_client_phone_already_in_workspace");
         // The same phone is free in another workspace.
         m_store->signIn("ws-2", "0700000002");
         QCOMPARE(createCode(clientForm("0799000089")), "");
@@ -323,12 +329,12 @@ private Q_SLOTS:
         const QVariantMap created = create(clientForm());
         const QString id = created.value("id").toString();
         m_store->clock().advance(2000);
-        const QVariantMap updated = SignedInStore::wait(OfflineStore::updateClient(
-            id, {{"full_name", "Ahmad Shah"},
-                 {"address", QVariant()},
-                 {"phone_number", " 0799000089 "},
-                 {"username", "VM00111111111111"},
-                 {"rev", 40}}));
+        const QVariantMap updated =
+            SignedInStore::wait(OfflineStore::updateClient(id, {{"full_name", "Ahmad Shah"},
+                                                                {"address", QVariant()},
+                                                                {"phone_number", " 0799000089 "},
+                                                                {"username", "VM00111111111111"},
+                                                                {"rev", 40}}));
         QCOMPARE(updated.value("id").toString(), id);
         QCOMPARE(updated.value("full_name").toString(), "Ahmad Shah");
         QVERIFY(updated.value("address").isNull());
@@ -353,7 +359,8 @@ private Q_SLOTS:
         QTest::newRow("no user name, new phone")
             << "" << 0 << QVariant("0799000090") << "client_phone_requires_username";
         QTest::newRow("user name not generated, new phone")
-            << "VM00123456789012" << 0 << QVariant("0799000090") << "client_phone_requires_username";
+            << "VM00123456789012" << 0 << QVariant("0799000090")
+            << "client_phone_requires_username";
         QTest::newRow("no user name, same phone with blanks")
             << "" << 0 << QVariant(" 0799000089 ") << "";
         QTest::newRow("no user name, phone left out") << "" << 0 << QVariant() << "";
@@ -371,8 +378,9 @@ private Q_SLOTS:
         QFETCH(QString, error);
         m_store->addClient("Other", "0700000001");
         const QString id = create(clientForm("0799000089")).value("id").toString();
-        m_store->execute("UPDATE client SET username = ?, username_generated = ? WHERE client_id = ?",
-                         {username.isEmpty() ? QVariant() : QVariant(username), generated, id});
+        m_store->execute(
+            "UPDATE client SET username = ?, username_generated = ? WHERE client_id = ?",
+            {username.isEmpty() ? QVariant() : QVariant(username), generated, id});
         QVariantMap values{{"full_name", "New name"}};
         if (phone.isValid())
             values.insert("phone_number", phone);
@@ -409,7 +417,8 @@ private Q_SLOTS:
         QVERIFY(m_store->query("SELECT 1 FROM client WHERE client_id = ?", {refused}).isEmpty());
         QVERIFY(m_store->query("SELECT 1 FROM client_account_period WHERE client_id = ?", {refused})
                     .isEmpty());
-        QVERIFY(m_store->query("SELECT 1 FROM change_log WHERE entity_id = ?", {refused}).isEmpty());
+        QVERIFY(
+            m_store->query("SELECT 1 FROM change_log WHERE entity_id = ?", {refused}).isEmpty());
         QVERIFY(m_store->query("SELECT 1 FROM conflict WHERE entity_id = ?", {refused}).isEmpty());
         QVERIFY(SignedInStore::wait(OfflineStore::clientPhoneCollisionCreateIds()).isEmpty());
         // Other clients stay untouched.
@@ -421,16 +430,20 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("situation");
         QTest::addColumn<QString>("code");
-        QTest::newRow("creation merely pending")
-            << "pending" << "offline_client_phone_collision_not_resolvable";
+        QTest::newRow("creation merely pending") << "pending"
+                                                 << "offline_client_phone_collision_not_resolvable";
         QTest::newRow("conflict for another reason")
-            << "other conflict" << "offline_client_phone_collision_not_resolvable";
+            << "other conflict"
+            << "offline_client_phone_collision_not_resolvable";
         QTest::newRow("has an opening balance")
-            << "opening" << "offline_client_phone_collision_has_transactions";
+            << "opening"
+            << "offline_client_phone_collision_has_transactions";
         QTest::newRow("received a voided transaction")
-            << "voided receipt" << "offline_client_phone_collision_has_transactions";
+            << "voided receipt"
+            << "offline_client_phone_collision_has_transactions";
         QTest::newRow("an operation was acknowledged")
-            << "acked" << "offline_client_phone_collision_not_resolvable";
+            << "acked"
+            << "offline_client_phone_collision_not_resolvable";
     }
     void discardIsRefused()
     {
@@ -445,13 +458,15 @@ private Q_SLOTS:
                                                           : "client_phone_already_registered");
         if (situation == "voided receipt") {
             const QString other = m_store->addClient("Other", "0700000001");
-            const QString tx = SignedInStore::wait(
-                                   OfflineStore::createTransaction(
-                                       {{"type", "Withdrawal"}, {"sender_id", other},
-                                        {"receiver_id", id}, {"sender_amount", 1.0},
-                                        {"sender_currency", "Euro"}, {"money_route", "External"}}))
-                                   .value("id")
-                                   .toString();
+            const QString tx =
+                SignedInStore::wait(OfflineStore::createTransaction({{"type", "Withdrawal"},
+                                                                     {"sender_id", other},
+                                                                     {"receiver_id", id},
+                                                                     {"sender_amount", 1.0},
+                                                                     {"sender_currency", "Euro"},
+                                                                     {"money_route", "External"}}))
+                    .value("id")
+                    .toString();
             SignedInStore::wait(OfflineStore::voidTransaction(tx));
         }
         if (situation == "acked") {

@@ -111,20 +111,26 @@ private Q_SLOTS:
                                            "Dollar")}
             << false << QVariantMap{{"net_dollar", -200.0}} << QVariantMap{{"net_dollar", 200.0}};
         QTest::newRow("transfer paid out in another currency")
-            << QList<QVariantMap>{route(toClient(tx("Withdrawal", "A", 100, "Dollar"), "B", 9000,
-                                                 "Afghani"),
-                                        "InternalTransfer")}
-            << false << QVariantMap{{"net_dollar", -100.0}}
-            << QVariantMap{{"net_afghani", 9000.0}};
+            << QList<QVariantMap>{route(
+                   toClient(tx("Withdrawal", "A", 100, "Dollar"), "B", 9000, "Afghani"),
+                   "InternalTransfer")}
+            << false << QVariantMap{{"net_dollar", -100.0}} << QVariantMap{{"net_afghani", 9000.0}};
         QTest::newRow("type in capitals still a deposit")
             << QList<QVariantMap>{tx("DEPOSIT", "A", 70, "Euro")} << false
             << QVariantMap{{"net_euro", 70.0}} << QVariantMap{};
         QTest::newRow("currency outside the seven counts nowhere")
-            << QList<QVariantMap>{route(tx("Deposit", "A", 70, "Pound"), "External")} << false << QVariantMap{}
-            << QVariantMap{};
+            << QList<QVariantMap>{route(tx("Deposit", "A", 70, "Pound"), "External")} << false
+            << QVariantMap{} << QVariantMap{};
         QTest::newRow("deposit by A received by B in rial")
             << QList<QVariantMap>{toClient(tx("Deposit", "A", 50, "Lira"), "B", 400, "Rial")}
             << false << QVariantMap{{"net_lira", 50.0}} << QVariantMap{{"net_rial", 400.0}};
+        QTest::newRow("own deposit received in the same currency counts once")
+            << QList<QVariantMap>{toClient(tx("Deposit", "A", 100, "Dollar"), "A", 90, "Dollar")}
+            << false << QVariantMap{{"net_dollar", 90.0}} << QVariantMap{};
+        QTest::newRow("own deposit received in another currency counts both")
+            << QList<QVariantMap>{toClient(tx("Deposit", "A", 100, "Dollar"), "A", 9000, "Afghani")}
+            << false << QVariantMap{{"net_dollar", 100.0}, {"net_afghani", 9000.0}}
+            << QVariantMap{};
         QTest::newRow("several rows add up")
             << QList<QVariantMap>{tx("Deposit", "A", 10, "Kaldar"),
                                   tx("Withdrawal", "A", 4, "Kaldar"),
@@ -177,7 +183,8 @@ private Q_SLOTS:
     {
         const QString closed = m_store->addClient("Zaher", "0700000009");
         const QString deleted = m_store->addClient("Aaron", "0700000008");
-        m_store->execute("UPDATE client SET lifecycle_state = 'Closed' WHERE client_id = ?", {closed});
+        m_store->execute("UPDATE client SET lifecycle_state = 'Closed' WHERE client_id = ?",
+                         {closed});
         m_store->execute("UPDATE client SET deleted_at = '2026-01-01T00:00:00.000Z' "
                          "WHERE client_id = ?",
                          {deleted});
@@ -194,7 +201,8 @@ private Q_SLOTS:
     void archivedPeriodLeavesTheBalancesButNotTheStatement()
     {
         const QString id = create(tx("Deposit", "A", 1000, "Afghani"));
-        const QString received = create(toClient(tx("Deposit", "B", 1, "Afghani"), "A", 1, "Afghani"));
+        const QString received =
+            create(toClient(tx("Deposit", "B", 1, "Afghani"), "A", 1, "Afghani"));
         archiveOnlyPeriod(m_a);
         QCOMPARE(balanceRow(m_a).value("net_afghani").toDouble(), 0.0);
         QCOMPARE(SignedInStore::wait(OfflineStore::clientBalanceSummary(m_a))
@@ -205,8 +213,8 @@ private Q_SLOTS:
         const auto archived = SignedInStore::wait(
             OfflineStore::clientTransactions(m_a, 0, AccountingPeriodScope::archived));
         QCOMPARE(archived.size(), 2);
-        const auto all =
-            SignedInStore::wait(OfflineStore::clientTransactions(m_a, 0, AccountingPeriodScope::all));
+        const auto all = SignedInStore::wait(
+            OfflineStore::clientTransactions(m_a, 0, AccountingPeriodScope::all));
         QCOMPARE(all.size(), 2);
         QStringList ids{all[0].value("id").toString(), all[1].value("id").toString()};
         ids.sort();
@@ -221,8 +229,8 @@ private Q_SLOTS:
     {
         create(route(toClient(tx("Withdrawal", "A", 100, "Dollar"), "B", 100, "Dollar"),
                      "InternalTransfer"));
-        const auto rows =
-            SignedInStore::wait(OfflineStore::clientTransactions(m_b, 0, AccountingPeriodScope::all));
+        const auto rows = SignedInStore::wait(
+            OfflineStore::clientTransactions(m_b, 0, AccountingPeriodScope::all));
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows[0].value("transfer_leg").toString(), "Receiver");
         QCOMPARE(rows[0].value("sender_name").toString(), "Bashir");
@@ -286,7 +294,8 @@ private Q_SLOTS:
 
     void transactionListJoinsNamesAndSkipsRemovedRows()
     {
-        const QString kept = create(toClient(tx("Withdrawal", "A", 200, "Dollar"), "B", 200, "Dollar"));
+        const QString kept =
+            create(toClient(tx("Withdrawal", "A", 200, "Dollar"), "B", 200, "Dollar"));
         const QString voided = create(tx("Deposit", "B", 1, "Afghani"));
         SignedInStore::wait(OfflineStore::voidTransaction(voided));
         m_store->execute("UPDATE client SET father_name = 'Karim', deleted_at = "
@@ -305,7 +314,8 @@ private Q_SLOTS:
     void clientsAndClient()
     {
         const QString closed = m_store->addClient("Closed one", "0700000007");
-        m_store->execute("UPDATE client SET lifecycle_state = 'Closed' WHERE client_id = ?", {closed});
+        m_store->execute("UPDATE client SET lifecycle_state = 'Closed' WHERE client_id = ?",
+                         {closed});
         const auto listed = SignedInStore::wait(OfflineStore::clients());
         QCOMPARE(listed.size(), 2);
         QCOMPARE(listed[0].value("id").toString(), m_a);

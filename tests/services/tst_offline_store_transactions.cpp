@@ -57,38 +57,40 @@ class tst_OfflineStoreTransactions : public QObject
     }
     double net(const QString &clientId, const QString &key)
     {
-        return SignedInStore::wait(OfflineStore::clientBalanceSummary(clientId)).value(key).toDouble();
+        return SignedInStore::wait(OfflineStore::clientBalanceSummary(clientId))
+            .value(key)
+            .toDouble();
     }
     QVariantMap deposit(const QString &status = "Confirmed")
     {
         return form({{"type", "Deposit"},
-                      {"sender_id", m_a},
-                      {"sender_name", "Ahmad"},
-                      {"receiver_type", "Other"},
-                      {"sender_amount", 1000.0},
-                      {"sender_currency", "Afghani"},
-                      {"commission_amount", 0.0},
-                      {"status", status},
-                      {"locale_name", "en"},
-                      {"money_route", "Safe"}});
+                     {"sender_id", m_a},
+                     {"sender_name", "Ahmad"},
+                     {"receiver_type", "Other"},
+                     {"sender_amount", 1000.0},
+                     {"sender_currency", "Afghani"},
+                     {"commission_amount", 0.0},
+                     {"status", status},
+                     {"locale_name", "en"},
+                     {"money_route", "Safe"}});
     }
     QVariantMap transfer()
     {
         return form({{"type", "Withdrawal"},
-                      {"sender_id", m_a},
-                      {"sender_name", " Ahmad "},
-                      {"receiver_id", m_b},
-                      {"receiver_name", "Bashir"},
-                      {"receiver_type", "Client"},
-                      {"sender_amount", 100.0},
-                      {"sender_currency", "Dollar"},
-                      {"receiver_amount", 9000.0},
-                      {"receiver_currency", "Afghani"},
-                      {"commission_amount", 50.0},
-                      {"status", "Confirmed"},
-                      {"note", "cash"},
-                      {"locale_name", "en"},
-                      {"money_route", "InternalTransfer"}});
+                     {"sender_id", m_a},
+                     {"sender_name", " Ahmad "},
+                     {"receiver_id", m_b},
+                     {"receiver_name", "Bashir"},
+                     {"receiver_type", "Client"},
+                     {"sender_amount", 100.0},
+                     {"sender_currency", "Dollar"},
+                     {"receiver_amount", 9000.0},
+                     {"receiver_currency", "Afghani"},
+                     {"commission_amount", 50.0},
+                     {"status", "Confirmed"},
+                     {"note", "cash"},
+                     {"locale_name", "en"},
+                     {"money_route", "InternalTransfer"}});
     }
 
 private Q_SLOTS:
@@ -165,7 +167,8 @@ private Q_SLOTS:
         QTest::newRow("local text") << "2026-03-21T00:00:00" << IsoDateTime::toUtcStamp(local);
         QTest::newRow("Kabul midnight") << "2026-03-21T00:00:00+04:30"
                                         << "2026-03-20T19:30:00.000Z";
-        QTest::newRow("already UTC") << "2026-03-21T10:15:30.250Z" << "2026-03-21T10:15:30.250Z";
+        QTest::newRow("already UTC") << "2026-03-21T10:15:30.250Z"
+                                     << "2026-03-21T10:15:30.250Z";
     }
     void createStoresTheDateAsUtc()
     {
@@ -294,15 +297,17 @@ private Q_SLOTS:
 
     void updateConfirmsAndKeepsTheRest()
     {
-        const QString id =
-            SignedInStore::wait(OfflineStore::createTransaction(deposit("Pending"))).value("id").toString();
+        const QString id = SignedInStore::wait(OfflineStore::createTransaction(deposit("Pending")))
+                               .value("id")
+                               .toString();
         const QVariantMap before = row(id);
         QVERIFY(before.value("note").toString().contains(
             PendingTransactionNoteService::automaticNoticeFor("en")));
         QCOMPARE(net(m_a, "net_afghani"), 0.0);
 
         const QVariantMap updated = SignedInStore::wait(OfflineStore::updateTransaction(
-            id, form({{"status", "Confirmed"}, {"locale_name", "en"}, {"sender_name", "ignored"}})));
+            id,
+            form({{"status", "Confirmed"}, {"locale_name", "en"}, {"sender_name", "ignored"}})));
         QCOMPARE(updated.value("id").toString(), id);
         const QVariantMap after = row(id);
         QCOMPARE(after.value("status").toString(), "Confirmed");
@@ -399,10 +404,11 @@ private Q_SLOTS:
         QCOMPARE(ops.last().value("change_type").toString(), "void");
         QCOMPARE(ops.last().value("base_rev").toLongLong(), 2);
         QCOMPARE(ops.last().value("client_rev").toLongLong(), 3);
-        QVERIFY(m_store
-                    ->query("SELECT 1 FROM safe_entry WHERE source_tx_id = ? AND deleted_at IS NULL",
-                            {id})
-                    .isEmpty());
+        QVERIFY(
+            m_store
+                ->query("SELECT 1 FROM safe_entry WHERE source_tx_id = ? AND deleted_at IS NULL",
+                        {id})
+                .isEmpty());
 
         const QString before = m_store->dump();
         for (int attempt = 0; attempt < 2; ++attempt) {

@@ -1,0 +1,361 @@
+// How far the offline store stays from the database's own floor, on a real encrypted file in
+// a temporary directory:
+//   (a) createTransaction one by one, against the same row inserts (transaction, period link,
+//       safe cash entry, outbox operation) as raw prepared statements, one transaction each;
+//   (b) the balance list of 1,000 clients over 100,000 confirmed transactions, against one raw
+//       grouped query that sums the same amounts per client and currency.
+// The ratios are printed after the runs.
+#include "local/local_database.h"
+#include "models/currency.h"
+#include "platform/preference_store.h"
+#include "security/client_password_hasher.h"
+#include "services/device_identity_service.h"
+#include "services/offline_store.h"
+#include "support/test_database.h"
+#include "utils/iso_date_time.h"
+#include "utils/json_codec.h"
+#include "utils/uuid.h"
+
+#include <QCoreApplication>
+#include <QHash>
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr int kClients = 1000;
+constexpr int kTransactions = 100000;
+const QString kWriteWs = QStringLiteral("bench-writes");
+const QString kBalanceWs = QStringLiteral("bench-balances");
+
+struct Environment
+{
+    std::unique_ptr<TestDatabase> database;
+    std::unique_ptr<PreferenceStore> prefs;
+    std::shared_ptr<LocalDatabase> db;
+    QString sender;
+};
+
+Environment *env = nullptr;
+
+template <typename T> auto wait(QCoro::Task<T> task)
+{
+    return TestDatabase::wait(std::move(task), 600000);
+}
+
+void signIn(const QString &wsId)
+{
+    const QVariantMap record{{"id", wsId}, {"full_name", "Bench"}, {"phone_number", "0700000034"}};
+    env->prefs->setValue("accountant", QString::fromUtf8(JsonCodec::encode(record)));
+}
+
+QVariantMap depositForm(const QString &sender)
+{
+    return QVariantMap{{"type", "Deposit"},        {"sender_id", sender},
+                       {"sender_name", "Sender"},  {"receiver_type", "Other"},
+                       {"sender_amount", 125.0},   {"sender_currency", "Afghani"},
+                       {"commission_amount", 0.0}, {"status", "Confirmed"},
+                       {"locale_name", "fa"},      {"money_route", "Safe"}};
+}
+
+// 1,000 clients, each with its active period, and 100,000 confirmed rows linked as the store
+// links them: deposits, withdrawals paid to another client, and internal transfers (two legs).
+void seedBalances()
+{
+    auto job = [](Db &db) {
+        db.transaction([](Db &t) {
+            const QString stamp = IsoDateTime::nowStamp();
+            t.execute("INSERT OR IGNORE INTO workspace (ws_id, display_name, phone, created_at, "
+                      "updated_at) VALUES (?, 'Bench', '0700000034', ?, ?)",
+                      {kBalanceWs, stamp, stamp});
+            SqlStatement client = t.prepare(
+                "INSERT INTO client (client_id, ws_id, full_name, phone_number, rev, created_at, "
+                "updated_at, current_period_id, username, username_generated) VALUES "
+                "(?, ?, ?, ?, 1, ?, ?, ?, ?, 1)");
+            SqlStatement period =
+                t.prepare("INSERT INTO client_account_period (period_id, ws_id, client_id, status, "
+                          "opened_at, created_at, updated_at) VALUES (?, ?, ?, 'Active', ?, ?, ?)");
+            QStringList ids;
+            for (int i = 0; i < kClients; ++i) {
+                const QString id = QStringLiteral("c%1").arg(i, 5, 10, QLatin1Char('0'));
+                const QString periodId = "period:" + id + ":initial";
+                client.execute({id, kBalanceWs, QStringLiteral("Client %1").arg(i),
+                                QStringLiteral("07%1").arg(i, 8, 10, QLatin1Char('0')), stamp,
+                                stamp, periodId, QStringLiteral("VM00%1").arg(8000000000LL + i)});
+                period.execute({periodId, kBalanceWs, id, stamp, stamp, stamp});
+                ids << id;
+            }
+            SqlStatement tx = t.prepare(
+                "INSERT INTO \"transaction\" (tx_id, ws_id, date_time, type, sender_id, "
+                "receiver_id, receiver_type, sender_amount, sender_currency, receiver_amount, "
+                "receiver_currency, commission_amount, status, is_confirmed, rev, created_at, "
+                "updated_at, money_route, transfer_group_id, transfer_leg) VALUES "
+                "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 'Confirmed', 1, 1, ?, ?, ?, ?, ?)");
+            SqlStatement link = t.prepare(
+                "INSERT INTO transaction_client_period (association_id, ws_id, tx_id, client_id, "
+                "period_id, role, created_at) VALUES (?, ?, ?, ?, ?, ?, ?)");
+            const QStringList currencies = {"Rial",   "ChequeToman", "Afghani", "Dollar",
+                                            "Kaldar", "Euro",        "Lira"};
+            auto linkRow = [&](const QString &txId, const QString &clientId, const QString &role) {
+                link.execute({"assoc:" + txId + ":" + clientId + ":" + role, kBalanceWs, txId,
+                              clientId, "period:" + clientId + ":initial", role, stamp});
+            };
+            int written = 0;
+            for (int n = 0; written < kTransactions; ++n) {
+                const QString a = ids[n % kClients];
+                const QString b = ids[(n * 7 + 3) % kClients];
+                const QString currency = currencies[n % 7];
+                const QString other = currencies[(n + 2) % 7];
+                const double amount = 10 + n % 500;
+                const QString date = IsoDateTime::toUtcStamp(
+                    QDateTime(QDate(2025, 1, 1), QTime(0, 0), Qt::UTC).addSecs(n * 60));
+                const QString id = Uuid::v7();
+                switch (n % 4) {
+                case 0:
+                case 1: // a deposit to the accountant
+                    tx.execute({id, kBalanceWs, date, "Deposit", a, QVariant(), "Other", amount,
+                                currency, QVariant(), QVariant(), stamp, stamp, "Safe", QVariant(),
+                                QVariant()});
+                    linkRow(id, a, "Primary");
+                    ++written;
+                    break;
+                case 2: // a withdrawal paid to another client in another currency
+                    tx.execute({id, kBalanceWs, date, "Withdrawal", a, b, "Client", amount,
+                                currency, amount * 3, other, stamp, stamp, "External", QVariant(),
+                                QVariant()});
+                    linkRow(id, a, "Primary");
+                    if (a != b)
+                        linkRow(id, b, "Counterparty");
+                    ++written;
+                    break;
+                default: { // an internal transfer: two legs
+                    if (a == b)
+                        continue;
+                    const QString group = Uuid::v7();
+                    const QString receiverLeg = Uuid::v7();
+                    tx.execute({id, kBalanceWs, date, "Withdrawal", a, b, "Client", amount,
+                                currency, amount * 2, other, stamp, stamp, "InternalTransfer",
+                                group, "Sender"});
+                    tx.execute({receiverLeg, kBalanceWs, date, "Deposit", b, a, "Client",
+                                amount * 2, other, QVariant(), QVariant(), stamp, stamp,
+                                "InternalTransfer", group, "Receiver"});
+                    linkRow(id, a, "Primary");
+                    linkRow(receiverLeg, b, "Primary");
+                    written += 2;
+                }
+                }
+            }
+        });
+        db.executeScript("ANALYZE;");
+    };
+    wait(env->db->withDb(std::move(job)));
+}
+
+// The same balances from one grouped pass over the transactions, without the store's client,
+// link and period joins: the floor of any balance list over this data.
+const char *kRawBalanceSql =
+    "SELECT party, currency, TOTAL(amount) AS net FROM ("
+    " SELECT sender_id AS party, sender_currency AS currency,"
+    "  CASE WHEN LOWER(type) = 'deposit' THEN sender_amount ELSE -sender_amount END AS amount"
+    "  FROM \"transaction\" WHERE ws_id = ?1 AND deleted_at IS NULL AND voided_at IS NULL"
+    "  AND status = 'Confirmed'"
+    " UNION ALL"
+    " SELECT receiver_id, receiver_currency, receiver_amount FROM \"transaction\""
+    "  WHERE ws_id = ?1 AND deleted_at IS NULL AND voided_at IS NULL AND status = 'Confirmed'"
+    "  AND receiver_id IS NOT NULL AND money_route <> 'InternalTransfer'"
+    ") GROUP BY party, currency";
+
+QList<QVariantMap> rawBalances()
+{
+    auto job = [](Db &db) { return db.query(QString::fromLatin1(kRawBalanceSql), {kBalanceWs}); };
+    return wait(env->db->read(std::move(job)));
+}
+
+// Both ways must give the same numbers, or the comparison means nothing.
+bool balancesAgree()
+{
+    signIn(kBalanceWs);
+    const QList<QVariantMap> listed = wait(OfflineStore::clientBalances());
+    QHash<QString, double> expected;
+    for (const QVariantMap &row : rawBalances()) {
+        const QString currency = row.value("currency").toString();
+        const QString key = currencyBalanceKey(currencyByName(currency));
+        expected[row.value("party").toString() + "/" + key] += row.value("net").toDouble();
+    }
+    if (listed.size() != kClients)
+        return false;
+    for (const QVariantMap &row : listed) {
+        for (const char *key : {"net_rial", "net_cheque_toman", "net_afghani", "net_kaldar",
+                                "net_dollar", "net_euro", "net_lira"}) {
+            const double want = expected.value(row.value("client_id").toString() + "/" + key);
+            if (std::abs(row.value(key).toDouble() - want) > 1e-6)
+                return false;
+        }
+    }
+    return true;
+}
+
+void BM_CreateTransaction(benchmark::State &state)
+{
+    signIn(kWriteWs);
+    const QVariantMap form = depositForm(env->sender);
+    for (auto _ : state) {
+        const QVariantMap row = wait(OfflineStore::createTransaction(form));
+        benchmark::DoNotOptimize(row);
+    }
+}
+
+// The rows a confirmed safe deposit writes, as prepared statements, one transaction each.
+void BM_CreateTransactionFloor(benchmark::State &state)
+{
+    struct Statements
+    {
+        SqlStatement tx, link, entry, op;
+    };
+    auto prepare = [](Db &db) {
+        return std::make_shared<Statements>(Statements{
+            db.prepare("INSERT INTO \"transaction\" (tx_id, ws_id, date_time, type, sender_id, "
+                       "receiver_id, receiver_type, custom_receiver_name, sender_amount, "
+                       "sender_currency, receiver_amount, receiver_currency, commission_amount, "
+                       "receiver_phone_number, note, status, is_confirmed, corrects_tx_id, "
+                       "voided_at, rev, created_at, updated_at, deleted_at, money_route, "
+                       "transfer_group_id, transfer_leg) VALUES (?, ?, ?, 'Deposit', ?, NULL, "
+                       "'Other', NULL, 125.0, 'Afghani', NULL, NULL, 0.0, NULL, NULL, "
+                       "'Confirmed', 1, NULL, NULL, 1, ?, ?, NULL, 'Safe', NULL, NULL)"),
+            db.prepare("INSERT INTO transaction_client_period (association_id, ws_id, tx_id, "
+                       "client_id, period_id, role, created_at) VALUES (?, ?, ?, ?, ?, "
+                       "'Primary', ?)"),
+            db.prepare("INSERT INTO safe_entry (entry_id, ws_id, safe_id, currency, direction, "
+                       "amount, kind, status, source_tx_id, note, rev, created_at, updated_at) "
+                       "VALUES (?, ?, ?, 'Afghani', 'In', 125.0, 'Transaction', 'Confirmed', ?, "
+                       "NULL, 1, ?, ?)"),
+            db.prepare("INSERT INTO change_log (op_id, ws_id, device_id, entity, entity_id, "
+                       "change_type, payload, base_rev, client_rev, created_at, sync_state) "
+                       "VALUES (?, ?, 'device-bench', 'transaction', ?, 'create', ?, 0, 1, ?, "
+                       "'pending')")});
+    };
+    std::shared_ptr<Statements> statements = wait(env->db->withDb(prepare));
+    const QString sender = env->sender;
+    const QString payload = QString::fromUtf8(JsonCodec::encode(depositForm(sender)));
+    for (auto _ : state) {
+        auto job = [statements, sender, payload](Db &db) {
+            db.transaction([&](Db &) {
+                const QString id = Uuid::v7();
+                const QString stamp = IsoDateTime::nowStamp();
+                statements->tx.execute({id, kWriteWs, stamp, sender, stamp, stamp});
+                statements->link.execute({"assoc:" + id + ":" + sender + ":Primary", kWriteWs, id,
+                                          sender, "period:" + sender + ":initial", stamp});
+                statements->entry.execute(
+                    {"tx:" + id + ":cash", kWriteWs, "safe:" + kWriteWs, id, stamp, stamp});
+                statements->op.execute({Uuid::v7(), kWriteWs, id, payload, stamp});
+            });
+        };
+        wait(env->db->withDb(std::move(job)));
+    }
+    // Statements are finalised on the database thread that made them.
+    auto release = [statements = std::move(statements)](Db &) mutable { statements.reset(); };
+    wait(env->db->withDb(std::move(release)));
+}
+
+void BM_ClientBalances(benchmark::State &state)
+{
+    signIn(kBalanceWs);
+    for (auto _ : state) {
+        const QList<QVariantMap> rows = wait(OfflineStore::clientBalances());
+        benchmark::DoNotOptimize(rows);
+    }
+}
+
+void BM_ClientBalancesRawQuery(benchmark::State &state)
+{
+    for (auto _ : state) {
+        const QList<QVariantMap> rows = rawBalances();
+        benchmark::DoNotOptimize(rows);
+    }
+}
+
+BENCHMARK(BM_CreateTransaction)->Iterations(300)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CreateTransactionFloor)->Iterations(300)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ClientBalances)->Iterations(10)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ClientBalancesRawQuery)->Iterations(10)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// Prints the console report and keeps each run's real time per iteration for the ratios.
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    std::map<std::string, double> seconds;
+
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run &run : runs)
+            seconds[run.benchmark_name()] =
+                run.real_accumulated_time / static_cast<double>(run.iterations);
+    }
+};
+
+double ratio(const RatioReporter &reporter, const std::string &mine, const std::string &floor)
+{
+    const auto a = reporter.seconds.find(mine);
+    const auto b = reporter.seconds.find(floor);
+    if (a == reporter.seconds.end() || b == reporter.seconds.end() || b->second <= 0)
+        return 0;
+    return a->second / b->second;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+
+    Environment environment;
+    env = &environment;
+    environment.database = std::make_unique<TestDatabase>();
+    environment.prefs =
+        std::make_unique<PreferenceStore>(environment.database->dirs().root() + "/prefs.ini");
+    PreferenceStore::setInstance(environment.prefs.get());
+    DeviceIdentityService::resetForTesting();
+    environment.db = environment.database->open();
+
+    // The writing workspace: one client to send the deposits, its safe account in place.
+    signIn(kWriteWs);
+    const QVariantMap client =
+        wait(OfflineStore::createClient(QVariantMap{{"full_name", "Sender"},
+                                                    {"password", "secret1"},
+                                                    {"phone_number", "0700000001"},
+                                                    {"username", "VM001234567890"}},
+                                        ClientPasswordHasher::hash("secret1")));
+    environment.sender = client.value("id").toString();
+    wait(OfflineStore::createTransaction(depositForm(environment.sender)));
+
+    std::fprintf(stderr, "Seeding %d clients and %d transactions...\n", kClients, kTransactions);
+    seedBalances();
+    if (!balancesAgree()) {
+        std::fprintf(stderr, "The balance list and the raw query disagree.\n");
+        return 1;
+    }
+
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const double balanceSeconds = reporter.seconds["BM_ClientBalances/iterations:10/real_time"];
+    std::printf("\n(a) createTransaction / raw inserts floor: %.2fx (aim: under 3x)\n",
+                ratio(reporter, "BM_CreateTransaction/iterations:300/real_time",
+                      "BM_CreateTransactionFloor/iterations:300/real_time"));
+    std::printf("(b) clientBalances / raw grouped query: %.2fx (aim: under 2x); "
+                "balance list of %d clients over %d rows: %.0f ms\n",
+                ratio(reporter, "BM_ClientBalances/iterations:10/real_time",
+                      "BM_ClientBalancesRawQuery/iterations:10/real_time"),
+                kClients, kTransactions, balanceSeconds * 1000);
+
+    PreferenceStore::setInstance(nullptr);
+    env = nullptr;
+    return 0;
+}
