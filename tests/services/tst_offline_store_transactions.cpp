@@ -373,6 +373,31 @@ private Q_SLOTS:
         QCOMPARE(net(c, "net_afghani"), 1000.0);
     }
 
+    void updateKeepsLinksThatStillApply()
+    {
+        const QString id =
+            SignedInStore::wait(OfflineStore::createTransaction(deposit())).value("id").toString();
+        const QString date = row(id).value("date_time").toString();
+        // A's account is closed: its period is archived and a new one is current.
+        m_store->execute("UPDATE client_account_period SET status = 'Archived' WHERE client_id = ?",
+                         {m_a});
+        m_store->execute("UPDATE client SET current_period_id = 'period:next' WHERE client_id = ?",
+                         {m_a});
+        // Editing the note of the archived row leaves it in the archived period, and a form
+        // without a date keeps the stored one.
+        SignedInStore::wait(OfflineStore::updateTransaction(
+            id, form({{"note", "corrected"}, {"date_time", QVariant()}})));
+        const auto linked =
+            m_store->query("SELECT period_id FROM transaction_client_period WHERE tx_id = ?", {id});
+        QCOMPARE(linked.size(), 1);
+        QCOMPARE(linked[0].value("period_id").toString(), "period:" + m_a + ":initial");
+        QCOMPARE(row(id).value("date_time").toString(), date);
+        QCOMPARE(SignedInStore::wait(
+                     OfflineStore::clientTransactions(m_a, 0, AccountingPeriodScope::archived))
+                     .size(),
+                 1);
+    }
+
     void updateOfALegChangesThatLegOnly()
     {
         const QVariantMap result = SignedInStore::wait(OfflineStore::createTransaction(transfer()));
