@@ -37,7 +37,7 @@ bench: deps
 		cmake -S . -B $(BENCH_DIR) >/dev/null; \
 	fi
 	cmake --build $(BENCH_DIR) --parallel $(JOBS) --target vandrimel_bench
-	./$(BENCH_DIR)/bench/vandrimel_bench
+	$(BENCH_DIR)/bench/vandrimel_bench
 
 clean:
 	rm -rf $(BUILD_DIR) $(BENCH_DIR)
