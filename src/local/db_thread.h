@@ -4,6 +4,8 @@
 // (QtConcurrent's QUnhandledException wrapper is taken off).
 #pragma once
 
+#include "utils/background.h"
+
 #include <QFuture>
 #include <QThread>
 #include <QThreadPool>
@@ -24,33 +26,13 @@ QThreadPool &pool();
 // True on the database thread.
 bool isCurrent();
 
-namespace Detail {
-template <typename R> QCoro::Task<R> awaitJob(QFuture<R> future)
-{
-    try {
-        if constexpr (std::is_void_v<R>) {
-            co_await future;
-            future.waitForFinished(); // rethrows a stored exception
-            co_return;
-        } else {
-            co_await future;
-            co_return future.result();
-        }
-    } catch (const QUnhandledException &e) {
-        if (e.exception())
-            std::rethrow_exception(e.exception());
-        throw;
-    }
-}
-} // namespace Detail
 
 // Not a coroutine itself: the job is copied into the pool before anything is awaited. Inside a
 // coroutine, name a lambda that captures by value before awaiting the job: GCC 12 destroys such
 // a temporary twice when it is written inside the co_await expression.
 template <typename F> auto run(F &&fn) -> QCoro::Task<std::invoke_result_t<std::decay_t<F> &>>
 {
-    using R = std::invoke_result_t<std::decay_t<F> &>;
-    return Detail::awaitJob<R>(QtConcurrent::run(&pool(), std::forward<F>(fn)));
+    return Background::runOn(pool(), std::forward<F>(fn));
 }
 
 // Runs fn on the database thread and blocks the caller until it is done (for destructors that

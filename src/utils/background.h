@@ -1,9 +1,10 @@
 // Runs a function on the QtConcurrent pool and lets a coroutine await its result.
-// QtConcurrent wraps an exception thrown in the worker in QUnhandledException; this helper
-// hands the caller the original exception, so coded errors keep their type.
+// QtConcurrent wraps an exception thrown in the worker in QUnhandledException; awaiting through
+// this helper hands the caller the original exception, so coded errors keep their type.
 #pragma once
 
 #include <QFuture>
+#include <QThreadPool>
 #include <QUnhandledException>
 #include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorofuture.h>
@@ -15,11 +16,9 @@
 
 namespace Background {
 
-template <typename F>
-auto run(F &&fn) -> QCoro::Task<std::invoke_result_t<std::decay_t<F>>>
+// Awaits a QtConcurrent future; a worker's exception is rethrown as itself.
+template <typename R> QCoro::Task<R> awaitFuture(QFuture<R> future)
 {
-    using R = std::invoke_result_t<std::decay_t<F>>;
-    auto future = QtConcurrent::run(std::forward<F>(fn));
     try {
         if constexpr (std::is_void_v<R>) {
             co_await future;
@@ -34,6 +33,21 @@ auto run(F &&fn) -> QCoro::Task<std::invoke_result_t<std::decay_t<F>>>
             std::rethrow_exception(e.exception());
         throw;
     }
+}
+
+// Not a coroutine itself: fn is handed to the pool before anything is awaited.
+template <typename F> auto run(F &&fn) -> QCoro::Task<std::invoke_result_t<std::decay_t<F> &>>
+{
+    using R = std::invoke_result_t<std::decay_t<F> &>;
+    return awaitFuture<R>(QtConcurrent::run(std::forward<F>(fn)));
+}
+
+// The same on a given pool.
+template <typename F>
+auto runOn(QThreadPool &pool, F &&fn) -> QCoro::Task<std::invoke_result_t<std::decay_t<F> &>>
+{
+    using R = std::invoke_result_t<std::decay_t<F> &>;
+    return awaitFuture<R>(QtConcurrent::run(&pool, std::forward<F>(fn)));
 }
 
 } // namespace Background
