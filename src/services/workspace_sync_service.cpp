@@ -115,8 +115,9 @@ PushOutcome recordPushAnswer(Db &t, const QVariantMap &answer, qlonglong cursor)
     for (const QVariant &entry : answer.value(QStringLiteral("conflicts")).toList()) {
         const QVariantMap conflict = entry.toMap();
         const QVariant opId = conflict.value(QStringLiteral("op_id"));
-        const bool hasPayload = conflict.contains(QStringLiteral("server_payload"));
         const QVariant serverPayload = conflict.value(QStringLiteral("server_payload"));
+        // A null payload is no payload: the server has no row to offer.
+        const bool hasPayload = !ValueReaders::isNull(serverPayload);
         if (entry.typeId() != QMetaType::QVariantMap || opId.typeId() != QMetaType::QString ||
             (hasPayload && serverPayload.typeId() != QMetaType::QVariantMap)) {
             outcome.malformedConflict = true;

@@ -204,6 +204,8 @@ private Q_SLOTS:
                                       << "PUSH-500-UNSPECIFIED";
         QTest::newRow("conflict") << "conflict"
                                   << "no failure";
+        QTest::newRow("conflict with a null server payload") << "conflict_null"
+                                                             << "no failure";
     }
     void failedPushLeavesEveryOperationAccountedFor()
     {
@@ -228,12 +230,14 @@ private Q_SLOTS:
             m_log->answerNext(kPush, FakeReply::raw("Internal Server Error", 500));
             QCOMPARE(diagnosticOf([&] { syncA(); }), diagnostic);
         } else {
+            const QVariant payload = failure == "conflict" ? QVariant(QVariantMap{})
+                                                           : QVariant(); // JSON null
             m_log->answerNext(
                 kPush,
                 FakeReply::json(QVariantMap{
                     {"server_rev", 0},
                     {"conflicts", QVariantList{QVariantMap{{"op_id", first},
-                                                           {"server_payload", QVariantMap{}}}}}}));
+                                                           {"server_payload", payload}}}}}));
             QCOMPARE(diagnosticOf([&] { syncA(); }), diagnostic);
         }
 
@@ -242,17 +246,19 @@ private Q_SLOTS:
         QCOMPARE(states.keys(), ops);
         for (auto it = states.cbegin(); it != states.cend(); ++it)
             QCOMPARE(it.value(),
-                     QString(failure == "conflict" && it.key() == first ? "conflict" : "pending"));
+                     QString(failure.startsWith("conflict") && it.key() == first ? "conflict"
+                                                                             : "pending"));
 
         // The next pass resumes: everything but the conflict reaches the server and device B.
         syncA();
         states = statesA();
         for (auto it = states.cbegin(); it != states.cend(); ++it)
             QCOMPARE(it.value(),
-                     QString(failure == "conflict" && it.key() == first ? "conflict" : "acked"));
+                     QString(failure.startsWith("conflict") && it.key() == first ? "conflict"
+                                                                             : "acked"));
         auto b = device("b");
         b->sync();
-        if (failure == "conflict") {
+        if (failure.startsWith("conflict")) {
             QCOMPARE(m_log->entries(m_ws).size(), ops.size() - 1);
         } else {
             QCOMPARE(b->ledgerPicture(), pictureA());
