@@ -94,6 +94,8 @@ class tst_OfflineStoreTransactions : public QObject
     }
 
 private Q_SLOTS:
+    // Local time away from UTC, so a zone-less date read as UTC cannot pass for a converted one.
+    void initTestCase() { qputenv("TZ", "Asia/Kabul"); }
     void init()
     {
         m_store = std::make_unique<SignedInStore>();
@@ -163,8 +165,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("sent");
         QTest::addColumn<QString>("stored");
-        const QDateTime local(QDate(2026, 3, 21), QTime(0, 0), Qt::LocalTime);
-        QTest::newRow("local text") << "2026-03-21T00:00:00" << IsoDateTime::toUtcStamp(local);
+        QTest::newRow("local text") << "2026-03-21T00:00:00"
+                                    << "2026-03-20T19:30:00.000Z";
         QTest::newRow("Kabul midnight") << "2026-03-21T00:00:00+04:30"
                                         << "2026-03-20T19:30:00.000Z";
         QTest::newRow("already UTC") << "2026-03-21T10:15:30.250Z"
@@ -333,8 +335,7 @@ private Q_SLOTS:
             SignedInStore::wait(OfflineStore::createTransaction(deposit())).value("id").toString();
         SignedInStore::wait(
             OfflineStore::updateTransaction(id, form({{"date_time", "2026-01-05T08:00:00"}})));
-        const QDateTime local(QDate(2026, 1, 5), QTime(8, 0), Qt::LocalTime);
-        QCOMPARE(row(id).value("date_time").toString(), IsoDateTime::toUtcStamp(local));
+        QCOMPARE(row(id).value("date_time").toString(), "2026-01-05T03:30:00.000Z");
 
         const QString before = m_store->dump();
         QVERIFY_THROWS_EXCEPTION(std::invalid_argument,
