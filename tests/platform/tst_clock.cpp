@@ -27,10 +27,13 @@ private Q_SLOTS:
     {
         FakeClock clock;
         bool resumed = false;
-        auto task = [&]() -> QCoro::Task<void> {
+        // The coroutine reads its captures through the closure, so the closure must
+        // outlive every suspension.
+        const auto body = [&]() -> QCoro::Task<void> {
             co_await clock.sleep(500);
             resumed = true;
-        }();
+        };
+        auto task = body();
         clock.advance(499);
         QVERIFY(!resumed);
         clock.advance(1);
@@ -43,10 +46,11 @@ private Q_SLOTS:
         QElapsedTimer timer;
         timer.start();
         bool resumed = false;
-        auto task = [&]() -> QCoro::Task<void> {
+        const auto body = [&]() -> QCoro::Task<void> {
             co_await clock.sleep(20);
             resumed = true;
-        }();
+        };
+        auto task = body();
         QTRY_VERIFY(resumed);
         QVERIFY(timer.elapsed() >= 15);
     }

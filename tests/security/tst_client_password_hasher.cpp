@@ -63,20 +63,24 @@ private Q_SLOTS:
     void hashInBackgroundRunsOffTheCallingThread()
     {
         QString result;
-        auto task = [&]() -> QCoro::Task<void> {
+        // The coroutine reads its captures through the closure, so the closure must
+        // outlive every suspension.
+        const auto body = [&]() -> QCoro::Task<void> {
             result = co_await ClientPasswordHasher::hashInBackground("pin-123456");
-        }();
+        };
+        auto task = body();
         QTRY_VERIFY_WITH_TIMEOUT(!result.isEmpty(), 20000);
         QVERIFY(ClientPasswordHasher::verify("pin-123456", result));
 
         bool failed = false;
-        auto failing = [&]() -> QCoro::Task<void> {
+        const auto failingBody = [&]() -> QCoro::Task<void> {
             try {
                 co_await ClientPasswordHasher::hashInBackground(QString());
             } catch (const std::invalid_argument &) {
                 failed = true;
             }
-        }();
+        };
+        auto failing = failingBody();
         QTRY_VERIFY_WITH_TIMEOUT(failed, 20000);
     }
 

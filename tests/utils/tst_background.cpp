@@ -20,7 +20,9 @@ private Q_SLOTS:
         int value = 0;
         int caught = 0;
         bool done = false;
-        auto task = [&]() -> QCoro::Task<void> {
+        // The coroutine reads its captures through the closure, so the closure must
+        // outlive every suspension.
+        const auto body = [&]() -> QCoro::Task<void> {
             value = co_await Background::run([] { return 41 + 1; });
             try {
                 co_await Background::run([]() -> int { throw CodedError(7); });
@@ -28,7 +30,8 @@ private Q_SLOTS:
                 caught = e.code;
             }
             done = true;
-        }();
+        };
+        auto task = body();
         QTRY_VERIFY(done);
         QCOMPARE(value, 42);
         QCOMPARE(caught, 7);
