@@ -14,6 +14,7 @@
 #include "widgets/dashboard_embedded_destination.h"
 #include "widgets/dialog_presenter.h"
 #include "widgets/start_alignment.h"
+#include "widgets/themed_text.h"
 
 #include <QAbstractButton>
 #include <QEvent>
@@ -27,19 +28,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QFont styleFont(int size, int weight)
-{
-    return fontForStyle(
-        AppTextStyle{AppThemeApplier::current().fontFamily, size, weight, 1.4, QColor()});
-}
-
-void colourLabel(QLabel *label, const QColor &colour)
-{
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
-}
 
 // An on/off switch drawn as a track with a knob; the knob sits at the end side when on.
 class ToggleSwitch : public QAbstractButton
@@ -109,14 +97,14 @@ public:
         texts->setSpacing(2);
         titleLabel = new QLabel(title, this);
         titleLabel->setObjectName(QStringLiteral("settingsRowTitle"));
-        titleLabel->setFont(styleFont(15, 600));
-        colourLabel(titleLabel, theme.scheme.onSurface);
+        titleLabel->setFont(themedFont(15, 600));
+        setLabelColour(titleLabel, theme.scheme.onSurface);
         StartAlignment::apply(titleLabel);
         subtitleLabel = new QLabel(subtitle, this);
         subtitleLabel->setObjectName(QStringLiteral("settingsRowSubtitle"));
-        subtitleLabel->setFont(styleFont(13, 400));
+        subtitleLabel->setFont(themedFont(13, 400));
         subtitleLabel->setWordWrap(true);
-        colourLabel(subtitleLabel, AppColors::textSecondaryThemed(theme.brightness));
+        setLabelColour(subtitleLabel, AppColors::textSecondaryThemed(theme.brightness));
         if (subtitleLeftToRight) {
             // Numbers and addresses read left to right, aligned left, in every language.
             subtitleLabel->setLayoutDirection(Qt::LeftToRight);
@@ -267,8 +255,8 @@ void AccountantSettingsScreen::rebuild()
     auto *title = new QLabel(l10n.settings(), appBar);
     title->setObjectName(QStringLiteral("settingsTitle"));
     title->setAlignment(Qt::AlignCenter);
-    title->setFont(styleFont(theme.appBar.titleSize, theme.appBar.titleWeight));
-    colourLabel(title, theme.appBar.foreground);
+    title->setFont(themedFont(theme.appBar.titleSize, theme.appBar.titleWeight));
+    setLabelColour(title, theme.appBar.foreground);
     barRow->addWidget(back);
     barRow->addWidget(title, 1);
     barRow->addSpacing(back->sizeHint().width());
@@ -289,8 +277,8 @@ void AccountantSettingsScreen::rebuild()
     auto section = [&](const QString &name, const QString &titleText) {
         auto *heading = new QLabel(titleText, list);
         heading->setObjectName(name + QStringLiteral("Title"));
-        heading->setFont(styleFont(14, 600));
-        colourLabel(heading, theme.scheme.primary);
+        heading->setFont(themedFont(14, 600));
+        setLabelColour(heading, theme.scheme.primary);
         StartAlignment::apply(heading);
         listColumn->addSpacing(8);
         listColumn->addWidget(heading);
@@ -411,9 +399,9 @@ QCoro::Task<void> AccountantSettingsScreen::showLanguagePicker()
     column->setSpacing(0);
     auto *title = new QLabel(l10n.language(), body);
     title->setObjectName(QStringLiteral("languageSheetTitle"));
-    title->setFont(styleFont(16, 600));
+    title->setFont(themedFont(16, 600));
     title->setContentsMargins(16, 4, 16, 8);
-    colourLabel(title, theme.scheme.onSurface);
+    setLabelColour(title, theme.scheme.onSurface);
     StartAlignment::apply(title);
     column->addWidget(title);
 
@@ -479,9 +467,9 @@ void AccountantSettingsScreen::showSupportSheet()
     column->setSpacing(0);
     auto *title = new QLabel(l10n.support(), body);
     title->setObjectName(QStringLiteral("supportSheetTitle"));
-    title->setFont(styleFont(16, 600));
+    title->setFont(themedFont(16, 600));
     title->setContentsMargins(16, 4, 16, 8);
-    colourLabel(title, theme.scheme.onSurface);
+    setLabelColour(title, theme.scheme.onSurface);
     StartAlignment::apply(title);
     column->addWidget(title);
 
@@ -520,7 +508,7 @@ void AccountantSettingsScreen::showSupportSheet()
     close->setObjectName(QStringLiteral("supportSheetClose"));
     close->setFlat(true);
     close->setCursor(Qt::PointingHandCursor);
-    close->setFont(styleFont(14, 500));
+    close->setFont(themedFont(14, 500));
     close->setStyleSheet(
         QStringLiteral("QPushButton { color: %1; border: none; padding: 8px 12px; }")
             .arg(cssColor(theme.scheme.primary)));

@@ -9,6 +9,7 @@
 #include "widgets/app_icons.h"
 #include "widgets/app_theme_applier.h"
 #include "widgets/dialog_presenter.h"
+#include "widgets/themed_text.h"
 
 #include <QAbstractButton>
 #include <QGraphicsDropShadowEffect>
@@ -23,19 +24,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QFont styleFont(int size, int weight)
-{
-    return fontForStyle(
-        AppTextStyle{AppThemeApplier::current().fontFamily, size, weight, 1.4, QColor()});
-}
-
-void colourLabel(QLabel *label, const QColor &colour)
-{
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
-}
 
 } // namespace
 
@@ -82,7 +70,7 @@ protected:
             painter.drawEllipse(circle.adjusted(0.5, 0.5, -0.5, -0.5));
         }
         painter.setPen(numberColour);
-        painter.setFont(styleFont(14, weight));
+        painter.setFont(themedFont(14, weight));
         painter.drawText(rect(), Qt::AlignCenter, text());
     }
 };
@@ -131,8 +119,8 @@ AfghanDatePickerDialog::AfghanDatePickerDialog(const QDateTime &initialDate, con
     if (!title.isEmpty()) {
         auto *titleLabel = new QLabel(title, content);
         titleLabel->setObjectName(QStringLiteral("datePickerTitle"));
-        titleLabel->setFont(styleFont(16, 700));
-        colourLabel(titleLabel, textColour);
+        titleLabel->setFont(themedFont(16, 700));
+        setLabelColour(titleLabel, textColour);
         column->addWidget(titleLabel);
         column->addSpacing(8);
     }
@@ -157,8 +145,8 @@ AfghanDatePickerDialog::AfghanDatePickerDialog(const QDateTime &initialDate, con
     m_monthTitle = new QLabel(content);
     m_monthTitle->setObjectName(QStringLiteral("datePickerMonthTitle"));
     m_monthTitle->setAlignment(Qt::AlignCenter);
-    m_monthTitle->setFont(styleFont(20, 600));
-    colourLabel(m_monthTitle, textColour);
+    m_monthTitle->setFont(themedFont(20, 600));
+    setLabelColour(m_monthTitle, textColour);
     monthRow->addWidget(previous);
     monthRow->addWidget(m_monthTitle, 1);
     monthRow->addWidget(next);
@@ -171,8 +159,8 @@ AfghanDatePickerDialog::AfghanDatePickerDialog(const QDateTime &initialDate, con
         auto *label = new QLabel(name, content);
         label->setObjectName(QStringLiteral("datePickerWeekDay"));
         label->setAlignment(Qt::AlignCenter);
-        label->setFont(styleFont(13, 600));
-        colourLabel(label, withOpacity(textColour, 0.7));
+        label->setFont(themedFont(13, 600));
+        setLabelColour(label, withOpacity(textColour, 0.7));
         weekRow->addWidget(label, 1);
     }
     column->addLayout(weekRow);
@@ -202,8 +190,8 @@ AfghanDatePickerDialog::AfghanDatePickerDialog(const QDateTime &initialDate, con
     m_selectedLine = new QLabel(content);
     m_selectedLine->setObjectName(QStringLiteral("datePickerSelected"));
     m_selectedLine->setAlignment(Qt::AlignCenter);
-    m_selectedLine->setFont(styleFont(14, 400));
-    colourLabel(m_selectedLine, textColour);
+    m_selectedLine->setFont(themedFont(14, 400));
+    setLabelColour(m_selectedLine, textColour);
     column->addWidget(m_selectedLine);
     column->addSpacing(16);
 
@@ -213,7 +201,7 @@ AfghanDatePickerDialog::AfghanDatePickerDialog(const QDateTime &initialDate, con
                                             QStringLiteral("انصراف"), QStringLiteral("لغوه")),
                                    content);
     cancel->setObjectName(QStringLiteral("datePickerCancel"));
-    cancel->setFont(styleFont(16, 500));
+    cancel->setFont(themedFont(16, 500));
     cancel->setCursor(Qt::PointingHandCursor);
     cancel->setAutoDefault(false);
     cancel->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 10px;"
@@ -224,7 +212,7 @@ AfghanDatePickerDialog::AfghanDatePickerDialog(const QDateTime &initialDate, con
                                              QStringLiteral("تایید"), QStringLiteral("تایید")),
                                     content);
     confirm->setObjectName(QStringLiteral("datePickerConfirm"));
-    confirm->setFont(styleFont(16, 600));
+    confirm->setFont(themedFont(16, 600));
     confirm->setCursor(Qt::PointingHandCursor);
     confirm->setAutoDefault(false);
     confirm->setStyleSheet(QStringLiteral("QPushButton { color: white; background: %1;"

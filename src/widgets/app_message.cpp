@@ -9,6 +9,7 @@
 #include "widgets/dialog_presenter.h"
 #include "widgets/friendly_message_dialog.h"
 #include "widgets/start_alignment.h"
+#include "widgets/themed_text.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -155,9 +156,7 @@ void AppMessageBar::restyle()
     AppTextStyle style = theme.textTheme.bodyMedium;
     style.family = QString::fromLatin1(AppFonts::kInterfaceFamily);
     m_text->setFont(fontForStyle(style));
-    QPalette palette = m_text->palette();
-    palette.setColor(QPalette::WindowText, theme.scheme.onSurface);
-    m_text->setPalette(palette);
+    setLabelColour(m_text, theme.scheme.onSurface);
     update();
 }
 

@@ -14,6 +14,7 @@
 #include "widgets/dialog_presenter.h"
 #include "widgets/flow_layout.h"
 #include "widgets/start_alignment.h"
+#include "widgets/themed_text.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -26,12 +27,6 @@
 namespace {
 
 constexpr int kChipIconSize = 18;
-
-QFont styleFont(int size, int weight)
-{
-    return fontForStyle(
-        AppTextStyle{AppThemeApplier::current().fontFamily, size, weight, 1.3, QColor()});
-}
 
 AppIcon quickRangeIcon(QuickDateRange range)
 {
@@ -130,11 +125,9 @@ QCoro::Task<void> runSheet(QPointer<QWidget> context, DateFilterSheet::Apply app
     auto *title =
         new QLabel(t(u"Select date range", u"انتخاب بازه زمانی", u"د نېټې موده وټاکئ"), body);
     title->setObjectName(QStringLiteral("dateFilterTitle"));
-    title->setFont(styleFont(16, 600));
+    title->setFont(themedFont(16, 600));
     StartAlignment::apply(title);
-    QPalette titlePalette = title->palette();
-    titlePalette.setColor(QPalette::WindowText, theme.scheme.onSurface);
-    title->setPalette(titlePalette);
+    setLabelColour(title, theme.scheme.onSurface);
     auto *clearButton = new AppButton(
         t(u"Clear filter", u"پاک کردن فیلتر", u"فلټر پاک کړئ"),
         [&] {
@@ -151,11 +144,9 @@ QCoro::Task<void> runSheet(QPointer<QWidget> context, DateFilterSheet::Apply app
     auto heading = [&](const QString &text, const QString &name) {
         auto *label = new QLabel(text, body);
         label->setObjectName(name);
-        label->setFont(styleFont(13, 500));
+        label->setFont(themedFont(13, 500));
         StartAlignment::apply(label);
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, AppColors::textSecondaryThemed(theme.brightness));
-        label->setPalette(palette);
+        setLabelColour(label, AppColors::textSecondaryThemed(theme.brightness));
         return label;
     };
     column->addWidget(heading(t(u"Quick ranges", u"دوره\u200Cهای آماده", u"چمتو مودې"),
@@ -250,7 +241,7 @@ FilterChip::FilterChip(const QString &label, int icon, QWidget *parent)
     setText(label);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
-    setFont(styleFont(13, 500));
+    setFont(themedFont(13, 500));
     setAccessibleName(label);
 }
 

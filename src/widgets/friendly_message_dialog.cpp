@@ -5,6 +5,7 @@
 #include "widgets/app_message.h"
 #include "widgets/app_theme_applier.h"
 #include "widgets/start_alignment.h"
+#include "widgets/themed_text.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -15,12 +16,6 @@
 namespace {
 
 constexpr int kContentMaxWidth = 420;
-
-QFont styleFont(int size, int weight)
-{
-    const AppTheme &theme = AppThemeApplier::current();
-    return fontForStyle(AppTextStyle{theme.fontFamily, size, weight, 1.4, QColor()});
-}
 
 } // namespace
 
@@ -108,12 +103,10 @@ void FriendlyMessageDialog::restyle()
                                                                      : AppIcon::error;
     // The dialog shows the accent itself, also in the dark theme.
     m_icon->setPixmap(appIconPixmap(icon, 28, accent, devicePixelRatioF()));
-    m_title->setFont(styleFont(16, 600));
-    m_text->setFont(styleFont(14, 400));
-    QPalette palette = m_text->palette();
-    palette.setColor(QPalette::WindowText, theme.scheme.onSurface);
-    m_text->setPalette(palette);
-    m_title->setPalette(palette);
+    m_title->setFont(themedFont(16, 600));
+    m_text->setFont(themedFont(14, 400));
+    setLabelColour(m_text, theme.scheme.onSurface);
+    setLabelColour(m_title, theme.scheme.onSurface);
     setStyleSheet(QStringLiteral("QDialog#friendlyMessageDialog { background: %1;"
                                  " border: 1px solid %2; border-radius: %3px; }")
                       .arg(cssColor(theme.scheme.surface), cssColor(theme.dialog.border))
@@ -128,12 +121,10 @@ void FriendlyMessageDialog::restyle()
         // The arrow points right in every language.
         m_nextStepIcon->setPixmap(
             appIconPixmap(AppIcon::arrowForward, 18, accent, devicePixelRatioF()));
-        m_nextStep->setFont(styleFont(14, 500));
-        QPalette stepPalette = m_nextStep->palette();
-        stepPalette.setColor(QPalette::WindowText, accent);
-        m_nextStep->setPalette(stepPalette);
+        m_nextStep->setFont(themedFont(14, 500));
+        setLabelColour(m_nextStep, accent);
     }
-    m_ok->setFont(styleFont(13, 500));
+    m_ok->setFont(themedFont(13, 500));
     m_ok->setStyleSheet(QStringLiteral("QPushButton#friendlyMessageOk { color: %1; border: none;"
                                        " padding: 8px 12px; border-radius: 8px; }"
                                        "QPushButton#friendlyMessageOk:hover { background: %2; }")

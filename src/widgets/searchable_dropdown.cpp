@@ -7,6 +7,7 @@
 #include "widgets/app_icons.h"
 #include "widgets/app_theme_applier.h"
 #include "widgets/start_alignment.h"
+#include "widgets/themed_text.h"
 
 #include <QAction>
 #include <QEvent>
@@ -295,9 +296,7 @@ void SearchableDropdown::refreshField()
 {
     const AppTheme &theme = AppThemeApplier::current();
     m_field->setFullText(fieldText());
-    QPalette palette = m_field->text->palette();
-    palette.setColor(QPalette::WindowText, textColour());
-    m_field->text->setPalette(palette);
+    setLabelColour(m_field->text, textColour());
     m_field->fill = ScreenHelpers::getCardColor(theme);
     m_field->border = borderColour();
     m_field->arrow->setPixmap(appIconPixmap(m_open ? AppIcon::arrowDropUp : AppIcon::arrowDropDown,
@@ -322,9 +321,7 @@ void SearchableDropdown::restyle()
     labelFont.setPixelSize(16);
     labelFont.setWeight(QFont::Bold);
     m_labelText->setFont(labelFont);
-    QPalette labelPalette = m_labelText->palette();
-    labelPalette.setColor(QPalette::WindowText, theme.scheme.onSurface);
-    m_labelText->setPalette(labelPalette);
+    setLabelColour(m_labelText, theme.scheme.onSurface);
 
     QFont body(theme.fontFamily);
     body.setPixelSize(theme.textTheme.bodyLarge.size);
@@ -350,9 +347,7 @@ void SearchableDropdown::restyle()
     m_noResults->setText(pickText(language, QStringLiteral("No results found."),
                                   QStringLiteral("موردی یافت نشد"),
                                   QStringLiteral("کومه پایله ونه موندل شوه.")));
-    QPalette faded = m_noResults->palette();
-    faded.setColor(QPalette::WindowText, withOpacity(theme.scheme.onSurface, 0.6));
-    m_noResults->setPalette(faded);
+    setLabelColour(m_noResults, withOpacity(theme.scheme.onSurface, 0.6));
 
     const QColor outline = theme.scheme.outlineOrDefault();
     m_panel->fill = ScreenHelpers::getCardColor(theme);
@@ -367,9 +362,7 @@ void SearchableDropdown::restyle()
     QFont errorFont(theme.fontFamily);
     errorFont.setPixelSize(12);
     m_error->setFont(errorFont);
-    QPalette errorPalette = m_error->palette();
-    errorPalette.setColor(QPalette::WindowText, theme.scheme.error);
-    m_error->setPalette(errorPalette);
+    setLabelColour(m_error, theme.scheme.error);
 
     m_styledFor = theme.brightness;
     m_styledLocale = localeName;
