@@ -22,6 +22,24 @@
 #include <QSpacerItem>
 #include <QVBoxLayout>
 
+namespace {
+
+// A filled rounded box with its outline kept inside the widget.
+void paintOutlinedBox(QWidget *widget, const QColor &fill, const QColor &border, qreal penWidth)
+{
+    QPainter painter(widget);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal inset = penWidth / 2;
+    const QRectF box = QRectF(widget->rect()).adjusted(inset, inset, -inset, -inset);
+    QPainterPath path;
+    path.addRoundedRect(box, 8, 8);
+    painter.fillPath(path, fill);
+    painter.setPen(QPen(border, penWidth));
+    painter.drawPath(path);
+}
+
+} // namespace
+
 // The closed field: a rounded box that reacts to a tap as a whole.
 class DropdownField : public QWidget
 {
@@ -61,17 +79,7 @@ public:
     QColor fill, border;
 
 protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF box = QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75);
-        QPainterPath path;
-        path.addRoundedRect(box, 8, 8);
-        painter.fillPath(path, fill);
-        painter.setPen(QPen(border, 1.5));
-        painter.drawPath(path);
-    }
+    void paintEvent(QPaintEvent *) override { paintOutlinedBox(this, fill, border, 1.5); }
     void mouseReleaseEvent(QMouseEvent *event) override
     {
         if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) &&
@@ -100,17 +108,7 @@ public:
     QColor fill, border;
 
 protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        QPainterPath path;
-        path.addRoundedRect(box, 8, 8);
-        painter.fillPath(path, fill);
-        painter.setPen(QPen(border, 1));
-        painter.drawPath(path);
-    }
+    void paintEvent(QPaintEvent *) override { paintOutlinedBox(this, fill, border, 1); }
 };
 
 SearchableDropdown::SearchableDropdown(QList<QVariant> items, ItemLabel itemLabel, QString hint,
