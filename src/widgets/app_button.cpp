@@ -22,6 +22,13 @@ constexpr int kRadius = 12;
 constexpr int kRingRadius = 14;
 constexpr int kAnimationMs = 120;
 
+// The keys with which a focused push button would click.
+bool isActivationKey(int key)
+{
+    return key == Qt::Key_Space || key == Qt::Key_Select || key == Qt::Key_Enter ||
+           key == Qt::Key_Return;
+}
+
 } // namespace
 
 AppButton::AppButton(const QString &label, std::function<void()> onPressed,
@@ -231,31 +238,19 @@ void AppButton::paintEvent(QPaintEvent *)
 
 void AppButton::keyPressEvent(QKeyEvent *event)
 {
-    switch (event->key()) {
-    case Qt::Key_Space:
-    case Qt::Key_Select:
-    case Qt::Key_Enter:
-    case Qt::Key_Return:
-        // Only pointer taps act; the key is taken so that no default button fires either.
+    // Only pointer taps act; the key is taken so that no default button fires either.
+    if (isActivationKey(event->key()))
         event->accept();
-        return;
-    default:
+    else
         QPushButton::keyPressEvent(event);
-    }
 }
 
 void AppButton::keyReleaseEvent(QKeyEvent *event)
 {
-    switch (event->key()) {
-    case Qt::Key_Space:
-    case Qt::Key_Select:
-    case Qt::Key_Enter:
-    case Qt::Key_Return:
+    if (isActivationKey(event->key()))
         event->accept();
-        return;
-    default:
+    else
         QPushButton::keyReleaseEvent(event);
-    }
 }
 
 void AppButton::focusInEvent(QFocusEvent *event)
