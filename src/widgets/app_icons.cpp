@@ -4,6 +4,27 @@
 #include <QPainterPath>
 
 #include <cmath>
+#include <initializer_list>
+
+namespace {
+
+QPainterPath openPath(std::initializer_list<QPointF> points)
+{
+    QPainterPath path;
+    path.moveTo(*points.begin());
+    for (auto it = points.begin() + 1; it != points.end(); ++it)
+        path.lineTo(*it);
+    return path;
+}
+
+QPainterPath closedPath(std::initializer_list<QPointF> points)
+{
+    QPainterPath path = openPath(points);
+    path.closeSubpath();
+    return path;
+}
+
+} // namespace
 
 void paintAppIcon(QPainter &painter, const QRectF &box, AppIcon icon, const QColor &colour)
 {
@@ -20,10 +41,7 @@ void paintAppIcon(QPainter &painter, const QRectF &box, AppIcon icon, const QCol
     switch (icon) {
     case AppIcon::checkCircle: {
         painter.drawEllipse(circle);
-        QPainterPath tick;
-        tick.moveTo(8, 12.3);
-        tick.lineTo(10.8, 15);
-        tick.lineTo(16.2, 9.4);
+        const QPainterPath tick = openPath({{8, 12.3}, {10.8, 15}, {16.2, 9.4}});
         painter.drawPath(tick);
         break;
     }
@@ -35,11 +53,7 @@ void paintAppIcon(QPainter &painter, const QRectF &box, AppIcon icon, const QCol
         painter.drawEllipse(QPointF(12, 7.8), 1.25, 1.25);
         break;
     case AppIcon::warning: {
-        QPainterPath triangle;
-        triangle.moveTo(12, 3.5);
-        triangle.lineTo(21.5, 20);
-        triangle.lineTo(2.5, 20);
-        triangle.closeSubpath();
+        const QPainterPath triangle = closedPath({{12, 3.5}, {21.5, 20}, {2.5, 20}});
         painter.drawPath(triangle);
         painter.drawLine(QPointF(12, 9.5), QPointF(12, 14));
         painter.setPen(Qt::NoPen);
@@ -56,10 +70,7 @@ void paintAppIcon(QPainter &painter, const QRectF &box, AppIcon icon, const QCol
         break;
     case AppIcon::arrowForward: {
         painter.drawLine(QPointF(4.5, 12), QPointF(19, 12));
-        QPainterPath head;
-        head.moveTo(13, 6);
-        head.lineTo(19, 12);
-        head.lineTo(13, 18);
+        const QPainterPath head = openPath({{13, 6}, {19, 12}, {13, 18}});
         painter.drawPath(head);
         break;
     }
@@ -69,17 +80,9 @@ void paintAppIcon(QPainter &painter, const QRectF &box, AppIcon icon, const QCol
         break;
     case AppIcon::arrowDropDown:
     case AppIcon::arrowDropUp: {
-        QPainterPath tri;
-        if (icon == AppIcon::arrowDropDown) {
-            tri.moveTo(7, 10);
-            tri.lineTo(17, 10);
-            tri.lineTo(12, 15);
-        } else {
-            tri.moveTo(7, 14);
-            tri.lineTo(17, 14);
-            tri.lineTo(12, 9);
-        }
-        tri.closeSubpath();
+        const QPainterPath tri = icon == AppIcon::arrowDropDown
+                                     ? closedPath({{7, 10}, {17, 10}, {12, 15}})
+                                     : closedPath({{7, 14}, {17, 14}, {12, 9}});
         painter.setPen(Qt::NoPen);
         painter.setBrush(colour);
         painter.drawPath(tri);
@@ -87,12 +90,8 @@ void paintAppIcon(QPainter &painter, const QRectF &box, AppIcon icon, const QCol
     }
     case AppIcon::chevronLeft:
     case AppIcon::chevronRight: {
-        QPainterPath chevron;
         const qreal dir = icon == AppIcon::chevronRight ? 1 : -1;
-        chevron.moveTo(12 - 3 * dir, 6);
-        chevron.lineTo(12 + 3 * dir, 12);
-        chevron.lineTo(12 - 3 * dir, 18);
-        painter.drawPath(chevron);
+        painter.drawPath(openPath({{12 - 3 * dir, 6}, {12 + 3 * dir, 12}, {12 - 3 * dir, 18}}));
         break;
     }
     case AppIcon::today:
@@ -130,23 +129,14 @@ void paintAppIcon(QPainter &painter, const QRectF &box, AppIcon icon, const QCol
         break;
     }
     case AppIcon::filterOff: {
-        QPainterPath funnel;
-        funnel.moveTo(4, 5);
-        funnel.lineTo(20, 5);
-        funnel.lineTo(14, 12.5);
-        funnel.lineTo(14, 19);
-        funnel.lineTo(10, 17);
-        funnel.lineTo(10, 12.5);
-        funnel.closeSubpath();
+        const QPainterPath funnel =
+            closedPath({{4, 5}, {20, 5}, {14, 12.5}, {14, 19}, {10, 17}, {10, 12.5}});
         painter.drawPath(funnel);
         painter.drawLine(QPointF(3, 3), QPointF(21, 21));
         break;
     }
     case AppIcon::home: {
-        QPainterPath house;
-        house.moveTo(4, 11);
-        house.lineTo(12, 4);
-        house.lineTo(20, 11);
+        const QPainterPath house = openPath({{4, 11}, {12, 4}, {20, 11}});
         painter.drawPath(house);
         painter.drawRoundedRect(QRectF(6.5, 10, 11, 10), 1.5, 1.5);
         break;
@@ -233,11 +223,7 @@ void paintAppIcon(QPainter &painter, const QRectF &box, AppIcon icon, const QCol
         }
         break;
     case AppIcon::notifications: {
-        QPainterPath bell;
-        bell.moveTo(5, 17);
-        bell.lineTo(19, 17);
-        bell.lineTo(17, 14.5);
-        bell.lineTo(17, 10.5);
+        QPainterPath bell = openPath({{5, 17}, {19, 17}, {17, 14.5}, {17, 10.5}});
         bell.arcTo(QRectF(7, 4.5, 10, 12), 0, 180);
         bell.lineTo(7, 14.5);
         bell.closeSubpath();
@@ -252,11 +238,7 @@ void paintAppIcon(QPainter &painter, const QRectF &box, AppIcon icon, const QCol
         painter.drawArc(QRectF(8, 12, 11, 9), 270 * 16, -90 * 16);
         break;
     case AppIcon::phone: {
-        QPainterPath handset;
-        handset.moveTo(6, 4);
-        handset.lineTo(9.5, 4);
-        handset.lineTo(10.5, 8.5);
-        handset.lineTo(8.5, 10);
+        QPainterPath handset = openPath({{6, 4}, {9.5, 4}, {10.5, 8.5}, {8.5, 10}});
         handset.cubicTo(9.5, 12.5, 11.5, 14.5, 14, 15.5);
         handset.lineTo(15.5, 13.5);
         handset.lineTo(20, 14.5);
@@ -274,12 +256,7 @@ void paintAppIcon(QPainter &painter, const QRectF &box, AppIcon icon, const QCol
         break;
     }
     case AppIcon::send: {
-        QPainterPath plane;
-        plane.moveTo(3, 4.5);
-        plane.lineTo(21, 12);
-        plane.lineTo(3, 19.5);
-        plane.lineTo(5.5, 12);
-        plane.closeSubpath();
+        const QPainterPath plane = closedPath({{3, 4.5}, {21, 12}, {3, 19.5}, {5.5, 12}});
         painter.drawPath(plane);
         painter.drawLine(QPointF(5.5, 12), QPointF(12, 12));
         break;
@@ -296,10 +273,7 @@ void paintAppIcon(QPainter &painter, const QRectF &box, AppIcon icon, const QCol
         painter.drawLine(QPointF(20, 4), QPointF(20, 10));
         break;
     case AppIcon::check: {
-        QPainterPath tick;
-        tick.moveTo(5, 12.5);
-        tick.lineTo(10, 17.5);
-        tick.lineTo(19.5, 7);
+        const QPainterPath tick = openPath({{5, 12.5}, {10, 17.5}, {19.5, 7}});
         painter.drawPath(tick);
         break;
     }
