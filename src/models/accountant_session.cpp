@@ -2,6 +2,7 @@
 
 #include "platform/clock.h"
 #include "utils/iso_date_time.h"
+#include "utils/value_readers.h"
 
 #include <cmath>
 #include <stdexcept>
@@ -10,8 +11,7 @@ namespace {
 
 bool present(const QVariantMap &json, const QString &key)
 {
-    const auto it = json.constFind(key);
-    return it != json.cend() && it->isValid() && !it->isNull();
+    return !ValueReaders::isNull(json.value(key));
 }
 
 [[noreturn]] void fail(const QString &what)
@@ -59,24 +59,6 @@ QVariantMap object(const QVariantMap &json, const QString &key)
     return v.toMap();
 }
 
-bool isInteger(const QVariant &v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool isReal(const QVariant &v)
-{
-    return v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float;
-}
-
 qlonglong parseInteger(const QString &text)
 {
     bool ok = false;
@@ -87,7 +69,7 @@ qlonglong parseInteger(const QString &text)
 // An integer, or a text that parses as one; anything else counts as 0.
 qlonglong count(const QVariant &v)
 {
-    if (isInteger(v))
+    if (ValueReaders::isInteger(v))
         return v.toLongLong();
     if (v.typeId() == QMetaType::QString)
         return parseInteger(v.toString());
@@ -208,11 +190,11 @@ QMap<QString, qlonglong> SessionStats::convertStatsToInt(const QVariantMap &valu
     for (auto it = values.cbegin(); it != values.cend(); ++it) {
         const QVariant &v = it.value();
         qlonglong n = 0;
-        if (isInteger(v))
+        if (ValueReaders::isInteger(v))
             n = v.toLongLong();
         else if (v.typeId() == QMetaType::QString)
             n = parseInteger(v.toString());
-        else if (isReal(v) && std::isfinite(v.toDouble()))
+        else if (ValueReaders::isNumber(v) && std::isfinite(v.toDouble()))
             n = static_cast<qlonglong>(std::trunc(v.toDouble()));
         out.insert(it.key(), n);
     }
@@ -252,7 +234,7 @@ LogoutResponse LogoutResponse::fromJson(const QVariantMap &json)
     r.message = text(json, QStringLiteral("message"), QString());
     const QVariantMap data = object(json, QStringLiteral("data"));
     if (present(data, QStringLiteral("logged_out_count")) &&
-        !isInteger(data.value(QStringLiteral("logged_out_count"))))
+        !ValueReaders::isInteger(data.value(QStringLiteral("logged_out_count"))))
         fail(QStringLiteral("logged_out_count is not an integer"));
     return r;
 }
