@@ -2,28 +2,7 @@
 
 #include "platform/preference_store.h"
 #include "utils/json_codec.h"
-
-namespace {
-
-bool present(const QVariantMap &record, const QString &key)
-{
-    const auto it = record.constFind(key);
-    return it != record.cend() && it->isValid() && !it->isNull();
-}
-
-// Numbers are used in their text form: 42 -> "42", 4.5 -> "4.5".
-QString textOf(const QVariant &v)
-{
-    if (v.typeId() == QMetaType::Double) {
-        const double d = v.toDouble();
-        if (d == static_cast<double>(static_cast<qlonglong>(d)))
-            return QString::number(static_cast<qlonglong>(d)) + QStringLiteral(".0");
-        return QString::number(d, 'g', 17);
-    }
-    return v.toString();
-}
-
-} // namespace
+#include "utils/value_readers.h"
 
 WorkspaceIdentityException::WorkspaceIdentityException(QString message)
     : m_message(std::move(message)), m_what(toString().toStdString())
@@ -68,9 +47,10 @@ QString WorkspaceIdentity::extractWorkspaceId(const QVariantMap &record)
 {
     for (const char *key : {"id", "accountant_id", "ws_id"}) {
         const QString k = QLatin1String(key);
-        if (!present(record, k))
+        const std::optional<QString> value = ValueReaders::textOrNothing(record.value(k));
+        if (!value)
             continue;
-        const QString text = textOf(record.value(k)).trimmed();
+        const QString text = value->trimmed();
         if (!text.isEmpty() && text.toLower() != QLatin1String("null"))
             return text;
     }
@@ -80,20 +60,21 @@ QString WorkspaceIdentity::extractWorkspaceId(const QVariantMap &record)
 
 QString WorkspaceIdentity::displayName() const
 {
-    if (present(m_record, QStringLiteral("full_name")))
-        return textOf(m_record.value(QStringLiteral("full_name"))).trimmed();
-    if (present(m_record, QStringLiteral("display_name")))
-        return textOf(m_record.value(QStringLiteral("display_name"))).trimmed();
-    return QString(QLatin1String(""));
+    std::optional<QString> name =
+        ValueReaders::textOrNothing(m_record.value(QStringLiteral("full_name")));
+    if (!name)
+        name = ValueReaders::textOrNothing(m_record.value(QStringLiteral("display_name")));
+    // Empty, not null: the workspace row stores an empty name.
+    return name ? name->trimmed() : QString(QLatin1String(""));
 }
 
 std::optional<QString> WorkspaceIdentity::phone() const
 {
-    QString value;
-    if (present(m_record, QStringLiteral("phone_number")))
-        value = textOf(m_record.value(QStringLiteral("phone_number"))).trimmed();
-    else if (present(m_record, QStringLiteral("phone")))
-        value = textOf(m_record.value(QStringLiteral("phone"))).trimmed();
+    std::optional<QString> stored =
+        ValueReaders::textOrNothing(m_record.value(QStringLiteral("phone_number")));
+    if (!stored)
+        stored = ValueReaders::textOrNothing(m_record.value(QStringLiteral("phone")));
+    const QString value = stored.value_or(QString()).trimmed();
     if (value.isEmpty())
         return std::nullopt;
     return value;
