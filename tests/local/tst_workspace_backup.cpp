@@ -114,15 +114,6 @@ void setTableList(QVariantMap &doc, const QString &table, const QVariant &list)
 
 using Edit = std::function<void(QVariantMap &)>;
 
-// A new, empty database file of the current schema with foreign keys enforced.
-std::unique_ptr<Db> freshDb()
-{
-    auto db = Db::open(QStringLiteral(":memory:"));
-    db->executeScript(QStringLiteral("PRAGMA foreign_keys = ON;"));
-    LocalDatabase::applyFirstRunSchema(*db);
-    return db;
-}
-
 } // namespace
 
 Q_DECLARE_METATYPE(Edit)
@@ -134,7 +125,7 @@ class tst_WorkspaceBackup : public QObject
 private Q_SLOTS:
     void exportCarriesTheWorkspaceAndItsPendingOutbox()
     {
-        auto db = freshDb();
+        auto db = TestDatabase::memoryDb();
         seed(*db);
         const QByteArray bytes = LocalDatabase::exportBackupFromDatabase(*db, "  ws-1 ");
         const QVariantMap doc = decode(bytes);
@@ -176,7 +167,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, wsId);
         QFETCH(QString, message);
-        auto db = freshDb();
+        auto db = TestDatabase::memoryDb();
         seed(*db);
         try {
             LocalDatabase::exportBackupFromDatabase(*db, wsId);
@@ -190,11 +181,11 @@ private Q_SLOTS:
     // included, so nothing that the server has not seen is lost.
     void importIntoAFreshDatabaseGivesBackEveryRow()
     {
-        auto source = freshDb();
+        auto source = TestDatabase::memoryDb();
         seed(*source);
         const QByteArray bytes = LocalDatabase::exportBackupFromDatabase(*source, kWs);
 
-        auto fresh = freshDb();
+        auto fresh = TestDatabase::memoryDb();
         QVERIFY(LocalDatabase::importBackupIntoDatabase(*fresh, bytes, kWs));
         QCOMPARE(workspaceRows(*fresh, kWs), workspaceRows(*source, kWs));
         QCOMPARE(fresh
@@ -212,7 +203,7 @@ private Q_SLOTS:
 
     void importReplacesTheWorkspaceOnly()
     {
-        auto db = freshDb();
+        auto db = TestDatabase::memoryDb();
         seed(*db);
         const QByteArray bytes = LocalDatabase::exportBackupFromDatabase(*db, kWs);
         const QStringList before = workspaceRows(*db, kWs);
@@ -237,7 +228,7 @@ private Q_SLOTS:
 
     void optionalTablesMayBeMissing()
     {
-        auto db = freshDb();
+        auto db = TestDatabase::memoryDb();
         seed(*db);
         QVariantMap doc = decode(LocalDatabase::exportBackupFromDatabase(*db, kWs));
         setTableList(doc, "safe_entry", QVariant());
@@ -337,7 +328,7 @@ private Q_SLOTS:
     {
         QFETCH(Edit, edit);
         QFETCH(QString, wsId);
-        auto db = freshDb();
+        auto db = TestDatabase::memoryDb();
         seed(*db);
         QVariantMap doc = decode(LocalDatabase::exportBackupFromDatabase(*db, kWs));
         db->executeScript("UPDATE client SET full_name = 'Changed since' WHERE client_id = 'c-1';");
@@ -358,7 +349,7 @@ private Q_SLOTS:
     void undecodableBytesAreRefused()
     {
         QFETCH(QByteArray, bytes);
-        auto db = freshDb();
+        auto db = TestDatabase::memoryDb();
         seed(*db);
         const QString before = DbDump::dump(*db);
         QVERIFY(!LocalDatabase::importBackupIntoDatabase(*db, bytes, kWs));
@@ -421,7 +412,7 @@ private Q_SLOTS:
         const QByteArray bytes = fixture.wait(LocalDatabase::exportBackup(kWs));
         const QStringList original =
             fixture.wait(database->read([](Db &db) { return workspaceRows(db, kWs); }));
-        auto fresh = freshDb();
+        auto fresh = TestDatabase::memoryDb();
         QVERIFY(LocalDatabase::importBackupIntoDatabase(*fresh, bytes, kWs));
         QCOMPARE(workspaceRows(*fresh, kWs), original);
         QStringList clientOps;
