@@ -79,6 +79,19 @@ QCoro::Task<LogoutResponse> sessionLogout(PathFn path, QString otherStatusText)
     }
 }
 
+// A successful sign-in answer: keep its token, and the signed-in profile under profileKey.
+QCoro::Task<void> keepSignIn(QVariantMap map, QString profileKey)
+{
+    const QVariantMap data = map.value(kData).toMap();
+    if (!ApiService::isTrue(map.value(kSuccess)) || !data.contains(QStringLiteral("token")))
+        co_return;
+    co_await ApiService::setToken(data.value(QStringLiteral("token")).toString());
+    if (data.contains(profileKey)) {
+        PreferenceStore::instance().setValue(
+            profileKey, QString::fromUtf8(JsonCodec::encode(data.value(profileKey))));
+    }
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -116,16 +129,7 @@ QCoro::Task<QVariantMap> ApiService::accountantLogin(QString phoneNumber, QStrin
         if (answer.status != 200)
             co_return map;
 
-        const QVariantMap data = map.value(kData).toMap();
-        if (isTrue(map.value(kSuccess)) && data.contains(QStringLiteral("token"))) {
-            const QString token = data.value(QStringLiteral("token")).toString();
-            co_await setToken(token);
-            if (data.contains(QStringLiteral("accountant"))) {
-                PreferenceStore::instance().setValue(
-                    QStringLiteral("accountant"),
-                    QString::fromUtf8(JsonCodec::encode(data.value(QStringLiteral("accountant")))));
-            }
-        }
+        co_await keepSignIn(map, QStringLiteral("accountant"));
         co_return map;
     } catch (const std::exception &e) {
         co_return networkErrorResponse(e);
@@ -146,16 +150,7 @@ QCoro::Task<QVariantMap> ApiService::clientLogin(QString userName, QString passw
         const QVariantMap map = answer.object();
         if (answer.status != 200)
             co_return map;
-        const QVariantMap data = map.value(kData).toMap();
-        if (isTrue(map.value(kSuccess)) && data.contains(QStringLiteral("token"))) {
-            const QString token = data.value(QStringLiteral("token")).toString();
-            co_await setToken(token);
-            if (data.contains(QStringLiteral("client"))) {
-                PreferenceStore::instance().setValue(
-                    QStringLiteral("client"),
-                    QString::fromUtf8(JsonCodec::encode(data.value(QStringLiteral("client")))));
-            }
-        }
+        co_await keepSignIn(map, QStringLiteral("client"));
         co_return map;
     } catch (const std::exception &e) {
         co_return networkErrorResponse(e);
@@ -205,17 +200,8 @@ QCoro::Task<QVariantMap> ApiService::verifyAccountant2FA(QString code, QString c
         const std::optional<QVariant> payload = QVariant(body);
         const Answer answer = co_await send(method, path, HeaderMode::JsonOnly, {}, payload);
         const QVariantMap map = answer.object();
-        const QVariantMap data = map.value(kData).toMap();
-        if (answer.status == 200 && isTrue(map.value(kSuccess)) &&
-            data.contains(QStringLiteral("token"))) {
-            const QString token = data.value(QStringLiteral("token")).toString();
-            co_await setToken(token);
-            if (data.contains(QStringLiteral("accountant"))) {
-                PreferenceStore::instance().setValue(
-                    QStringLiteral("accountant"),
-                    QString::fromUtf8(JsonCodec::encode(data.value(QStringLiteral("accountant")))));
-            }
-        }
+        if (answer.status == 200)
+            co_await keepSignIn(map, QStringLiteral("accountant"));
         co_return map;
     } catch (const std::exception &e) {
         co_return networkErrorResponse(e);
