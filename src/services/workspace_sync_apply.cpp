@@ -4,6 +4,7 @@
 #include "local/repos/outbox_credentials.h"
 #include "local/repos/outbox_repo.h"
 #include "services/client_account_period_service.h"
+#include "services/offline_store_rows.h"
 #include "services/safe_ledger_service.h"
 #include "services/workspace_sync_exception.h"
 #include "utils/iso_date_time.h"
@@ -71,34 +72,8 @@ const QHash<QString, TableSpec> &tableSpecs()
            QStringLiteral("updated_at"), QStringLiteral("voided_at"),
            QStringLiteral("deleted_at")}}},
         {QStringLiteral("transaction"),
-         {QStringLiteral("transaction"),
-          QStringLiteral("tx_id"),
-          {QStringLiteral("tx_id"),
-           QStringLiteral("ws_id"),
-           QStringLiteral("date_time"),
-           QStringLiteral("type"),
-           QStringLiteral("sender_id"),
-           QStringLiteral("receiver_id"),
-           QStringLiteral("receiver_type"),
-           QStringLiteral("custom_receiver_name"),
-           QStringLiteral("sender_amount"),
-           QStringLiteral("sender_currency"),
-           QStringLiteral("receiver_amount"),
-           QStringLiteral("receiver_currency"),
-           QStringLiteral("commission_amount"),
-           QStringLiteral("receiver_phone_number"),
-           QStringLiteral("note"),
-           QStringLiteral("status"),
-           QStringLiteral("is_confirmed"),
-           QStringLiteral("corrects_tx_id"),
-           QStringLiteral("voided_at"),
-           QStringLiteral("money_route"),
-           QStringLiteral("transfer_group_id"),
-           QStringLiteral("transfer_leg"),
-           QStringLiteral("rev"),
-           QStringLiteral("created_at"),
-           QStringLiteral("updated_at"),
-           QStringLiteral("deleted_at")}}},
+         {QStringLiteral("transaction"), QStringLiteral("tx_id"),
+          OfflineStoreRows::transactionColumns()}},
         {QStringLiteral("local_notification"),
          {QStringLiteral("local_notification"),
           QStringLiteral("notif_id"),
