@@ -11,7 +11,6 @@
 #include "utils/json_codec.h"
 
 #include <QStandardPaths>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -30,15 +29,6 @@ QString connectionError()
 QVariantMap failureMap(const QString &message)
 {
     return QVariantMap{{"success", false}, {"message", message}};
-}
-
-quint16 closedPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return port;
 }
 
 template <typename T> QCoro::Task<QVariant> asVariant(QCoro::Task<T> task)
@@ -595,7 +585,8 @@ private Q_SLOTS:
 
     void unreachableServiceAnswersOfflineText()
     {
-        AppConfig::setApiHostForTesting(QStringLiteral("https://127.0.0.1:%1").arg(closedPort()));
+        AppConfig::setApiHostForTesting(
+            QStringLiteral("https://127.0.0.1:%1").arg(FakeService::closedPort()));
         QCOMPARE(QCoro::waitFor(ApiService::getAccountantProfile()), failureMap(offline()));
         const SessionResponse sessions = QCoro::waitFor(ApiService::getAccountantSessions());
         QVERIFY(!sessions.success);

@@ -4,7 +4,6 @@
 #include "support/fake_service.h"
 
 #include <QStandardPaths>
-#include <QTcpServer>
 #include <QTest>
 #include <qcoro/qcorotask.h>
 
@@ -29,15 +28,6 @@ QCoro::Task<Outcome> attempt(QByteArray method, QUrl url, QMap<QString, QString>
         out.text = QString::fromUtf8(e.what());
     }
     co_return out;
-}
-
-quint16 closedPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return port;
 }
 
 } // namespace
@@ -99,8 +89,9 @@ private Q_SLOTS:
 
     void closedPortIsConnectionRefused()
     {
-        const Outcome out = QCoro::waitFor(
-            attempt("GET", QUrl(QStringLiteral("https://127.0.0.1:%1/api").arg(closedPort()))));
+        const Outcome out = QCoro::waitFor(attempt(
+            "GET",
+            QUrl(QStringLiteral("https://127.0.0.1:%1/api").arg(FakeService::closedPort()))));
         QCOMPARE(*out.failure, HttpTransportException::Kind::ConnectionRefused);
         QVERIFY(out.text.contains("SocketException"));
     }

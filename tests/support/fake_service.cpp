@@ -10,6 +10,7 @@
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
 #include <QSslConfiguration>
+#include <QTcpServer>
 #include <QUuid>
 
 #include <vector>
@@ -59,6 +60,15 @@ QVariantMap failure(const QString &message, const QString &code = {})
     if (!code.isEmpty())
         map.insert(QStringLiteral("code"), code);
     return map;
+}
+
+// The answer of a sign-out: how many sessions it ended.
+FakeReply loggedOut(const QString &message, qlonglong count)
+{
+    return FakeReply::json(QVariantMap{
+        {QStringLiteral("success"), true},
+        {QStringLiteral("message"), message},
+        {QStringLiteral("data"), QVariantMap{{QStringLiteral("logged_out_count"), count}}}});
 }
 
 } // namespace
@@ -301,6 +311,15 @@ FakeReply FakeService::notFound()
     return FakeReply::json(failure(QStringLiteral("Not found"), QStringLiteral("NOT_FOUND")), 404);
 }
 
+quint16 FakeService::closedPort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return port;
+}
+
 // ---------------------------------------------------------------------------------------
 // Accounts, sessions, tokens
 
@@ -398,6 +417,15 @@ std::optional<FakeAccount> FakeService::accountForToken(const QString &token) co
 std::optional<FakeAccount> FakeService::authenticate(const RecordedRequest &request) const
 {
     return accountForToken(request.bearerToken());
+}
+
+std::optional<FakeAccount> FakeService::authenticate(const RecordedRequest &request,
+                                                     const QString &kind) const
+{
+    auto a = authenticate(request);
+    if (a && a->kind != kind)
+        return std::nullopt;
+    return a;
 }
 
 QList<FakeSession> FakeService::sessions(const QString &accountId) const
@@ -521,16 +549,12 @@ void FakeService::installBuiltInRoutes()
         });
 
     add("POST", QStringLiteral("/api/auth/accountant/logout"),
-        [this, ok](const RecordedRequest &r, const QStringList &) {
+        [this](const RecordedRequest &r, const QStringList &) {
             const QString token = r.bearerToken();
             for (auto &s : m_sessions) {
                 if (s.active && s.token == token) {
                     s.active = false;
-                    return FakeReply::json(
-                        QVariantMap{{ok, true},
-                                    {QStringLiteral("message"), QStringLiteral("Logged out")},
-                                    {QStringLiteral("data"),
-                                     QVariantMap{{QStringLiteral("logged_out_count"), 1}}}});
+                    return loggedOut(QStringLiteral("Logged out"), 1);
                 }
             }
             return unauthorized();
@@ -538,8 +562,8 @@ void FakeService::installBuiltInRoutes()
 
     add("GET", QStringLiteral("/api/accountant/profile"),
         [this, ok](const RecordedRequest &r, const QStringList &) {
-            const auto a = authenticate(r);
-            if (!a || a->kind != QLatin1String("accountant"))
+            const auto a = authenticate(r, QStringLiteral("accountant"));
+            if (!a)
                 return unauthorized();
             return FakeReply::json(QVariantMap{
                 {ok, true},
@@ -548,8 +572,8 @@ void FakeService::installBuiltInRoutes()
 
     add("GET", QStringLiteral("/api/clients/my-accountant"),
         [this, ok](const RecordedRequest &r, const QStringList &) {
-            const auto a = authenticate(r);
-            if (!a || a->kind != QLatin1String("client"))
+            const auto a = authenticate(r, QStringLiteral("client"));
+            if (!a)
                 return unauthorized();
             const auto owner = account(a->accountantId);
             if (!owner)
@@ -560,8 +584,8 @@ void FakeService::installBuiltInRoutes()
 
     add("GET", QStringLiteral("/api/accountant/sessions"),
         [this, ok](const RecordedRequest &r, const QStringList &) {
-            const auto a = authenticate(r);
-            if (!a || a->kind != QLatin1String("accountant"))
+            const auto a = authenticate(r, QStringLiteral("accountant"));
+            if (!a)
                 return unauthorized();
             QVariantList list;
             for (const auto &s : m_sessions) {
@@ -575,8 +599,8 @@ void FakeService::installBuiltInRoutes()
 
     add("GET", QStringLiteral("/api/accountant/sessions/stats"),
         [this, ok](const RecordedRequest &r, const QStringList &) {
-            const auto a = authenticate(r);
-            if (!a || a->kind != QLatin1String("accountant"))
+            const auto a = authenticate(r, QStringLiteral("accountant"));
+            if (!a)
                 return unauthorized();
             qlonglong total = 0;
             qlonglong active = 0;
@@ -603,25 +627,21 @@ void FakeService::installBuiltInRoutes()
         });
 
     add("POST", QStringLiteral("/api/accountant/sessions/{id}/logout"),
-        [this, ok](const RecordedRequest &r, const QStringList &captures) {
+        [this](const RecordedRequest &r, const QStringList &captures) {
             const auto a = authenticate(r);
             if (!a)
                 return unauthorized();
             for (auto &s : m_sessions) {
                 if (s.id == captures.value(0) && s.accountId == a->id && s.active) {
                     s.active = false;
-                    return FakeReply::json(
-                        QVariantMap{{ok, true},
-                                    {QStringLiteral("message"), QStringLiteral("Session ended")},
-                                    {QStringLiteral("data"),
-                                     QVariantMap{{QStringLiteral("logged_out_count"), 1}}}});
+                    return loggedOut(QStringLiteral("Session ended"), 1);
                 }
             }
             return notFound();
         });
 
     add("POST", QStringLiteral("/api/accountant/sessions/logout-others"),
-        [this, ok](const RecordedRequest &r, const QStringList &) {
+        [this](const RecordedRequest &r, const QStringList &) {
             const auto a = authenticate(r);
             if (!a)
                 return unauthorized();
@@ -632,10 +652,6 @@ void FakeService::installBuiltInRoutes()
                     ++count;
                 }
             }
-            return FakeReply::json(
-                QVariantMap{{ok, true},
-                            {QStringLiteral("message"), QStringLiteral("Other sessions ended")},
-                            {QStringLiteral("data"),
-                             QVariantMap{{QStringLiteral("logged_out_count"), count}}}});
+            return loggedOut(QStringLiteral("Other sessions ended"), count);
         });
 }

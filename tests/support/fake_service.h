@@ -142,6 +142,9 @@ public:
     std::optional<FakeAccount> accountForToken(const QString &token) const;
     // The account behind a request's bearer token, if it is active.
     std::optional<FakeAccount> authenticate(const RecordedRequest &request) const;
+    // The same, only for an account of this kind ("accountant" or "client").
+    std::optional<FakeAccount> authenticate(const RecordedRequest &request,
+                                            const QString &kind) const;
     QList<FakeSession> sessions(const QString &accountId) const;
     QList<FakeSession> &sessionsRef() { return m_sessions; }
     bool isTokenActive(const QString &token) const;
@@ -149,6 +152,9 @@ public:
     // The standard answers of the built-in service.
     static FakeReply unauthorized();
     static FakeReply notFound();
+
+    // A local port nothing listens on: a request to it is refused.
+    static quint16 closedPort();
 
 Q_SIGNALS:
     void requestReceived(const RecordedRequest &request);
