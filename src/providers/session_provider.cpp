@@ -58,42 +58,31 @@ QCoro::Task<void> SessionProvider::loadSessionStats()
 
 QCoro::Task<bool> SessionProvider::logoutSession(QString sessionId)
 {
-    QPointer<SessionProvider> self(this);
-    setLoading();
-    m_errorMessage = QString();
-    try {
-        const LogoutResponse response = co_await ApiService::logoutSession(sessionId);
-        if (!self)
-            co_return response.success;
-        if (response.success) {
-            m_sessions.removeIf([&](const AccountantSession &s) { return s.id == sessionId; });
-            Q_EMIT changed();
-            Q_EMIT changed();
-            co_return true;
-        }
-        m_errorMessage = response.message;
-        Q_EMIT changed();
-        co_return false;
-    } catch (const std::exception &) {
-        if (self) {
-            m_errorMessage = QStringLiteral("خروج از نشست انجام نشد");
-            Q_EMIT changed();
-        }
-        co_return false;
-    }
+    return signOut([sessionId] { return ApiService::logoutSession(sessionId); },
+                   [sessionId](const AccountantSession &s) { return s.id == sessionId; },
+                   QStringLiteral("خروج از نشست انجام نشد"));
 }
 
 QCoro::Task<bool> SessionProvider::logoutOtherSessions()
+{
+    return signOut([] { return ApiService::logoutOtherSessions(); },
+                   [](const AccountantSession &s) { return !s.isCurrent; },
+                   QStringLiteral("خروج از نشست\u200Cهای دیگر انجام نشد"));
+}
+
+QCoro::Task<bool> SessionProvider::signOut(std::function<QCoro::Task<LogoutResponse>()> call,
+                                           std::function<bool(const AccountantSession &)> isEnded,
+                                           QString failureText)
 {
     QPointer<SessionProvider> self(this);
     setLoading();
     m_errorMessage = QString();
     try {
-        const LogoutResponse response = co_await ApiService::logoutOtherSessions();
+        const LogoutResponse response = co_await call();
         if (!self)
             co_return response.success;
         if (response.success) {
-            m_sessions.removeIf([](const AccountantSession &s) { return !s.isCurrent; });
+            m_sessions.removeIf(isEnded);
             Q_EMIT changed();
             Q_EMIT changed();
             co_return true;
@@ -103,7 +92,7 @@ QCoro::Task<bool> SessionProvider::logoutOtherSessions()
         co_return false;
     } catch (const std::exception &) {
         if (self) {
-            m_errorMessage = QStringLiteral("خروج از نشست\u200Cهای دیگر انجام نشد");
+            m_errorMessage = failureText;
             Q_EMIT changed();
         }
         co_return false;

@@ -10,6 +10,7 @@
 #include <QString>
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <optional>
 
 class SessionProvider : public QObject
@@ -36,6 +37,10 @@ Q_SIGNALS:
 private:
     // The holder keeps no loading flag; this only tells the listeners.
     void setLoading();
+    // One sign-out call; on success the sessions it ended leave the list.
+    QCoro::Task<bool> signOut(std::function<QCoro::Task<LogoutResponse>()> call,
+                              std::function<bool(const AccountantSession &)> isEnded,
+                              QString failureText);
 
     QList<AccountantSession> m_sessions;
     std::optional<SessionStats> m_stats;
