@@ -2,7 +2,6 @@
 
 #include "platform/clock.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -131,15 +130,8 @@ QCoro::Task<HttpResponse> HttpTransport::send(const QByteArray &method, const QU
         request.setSslConfiguration(tls);
     }
 
-    auto *buffer = new QBuffer();
-    if (body)
-        buffer->setData(*body);
-    buffer->open(QIODevice::ReadOnly);
-    QNetworkReply *reply = body ? manager().sendCustomRequest(request, method, buffer)
+    QNetworkReply *reply = body ? manager().sendCustomRequest(request, method, *body)
                                 : manager().sendCustomRequest(request, method);
-    buffer->setParent(reply);
-    if (!body)
-        delete buffer;
 
     bool timedOut = false;
     QPointer<QNetworkReply> guard(reply);
