@@ -1,12 +1,11 @@
 #include "local/local_database.h"
 #include "local/repos/outbox_repo.h"
 #include "local/workspace_backup.h"
-#include "platform/preference_store.h"
-#include "services/device_identity_service.h"
 #include "services/offline_store.h"
 #include "services/safe_ledger_service.h"
 #include "support/db_dump.h"
 #include "support/fake_clock.h"
+#include "support/signed_in_store.h"
 #include "support/test_database.h"
 #include "utils/json_codec.h"
 
@@ -319,11 +318,8 @@ private Q_SLOTS:
     // The whole road with the store's own writes: record, back up, void, recover.
     void storeWritesVoidAndRecovery()
     {
-        TestDatabase fixture;
-        PreferenceStore prefs(fixture.dirs().root() + "/prefs.ini");
-        PreferenceStore::setInstance(&prefs);
-        DeviceIdentityService::resetForTesting();
-        prefs.setValue("accountant", R"({"id": "ws-1", "full_name": "Ahmad"})");
+        SignedInStore store(kWs);
+        TestDatabase &fixture = store.database();
         std::shared_ptr<LocalDatabase> database = fixture.open();
 
         const QVariantMap form{{"type", "Deposit"},         {"sender_id", "c-1"},
@@ -341,7 +337,7 @@ private Q_SLOTS:
         };
         fixture.wait(database->withDb(acknowledge));
         const QByteArray backup = fixture.wait(LocalDatabase::exportBackup(kWs));
-        m_clock->advance(60000);
+        store.clock().advance(60000);
         fixture.wait(OfflineStore::voidTransaction(txId));
         QCOMPARE(fixture.wait(OfflineStore::safeDashboard())
                      .value("balances")
@@ -353,7 +349,7 @@ private Q_SLOTS:
         const auto preview =
             fixture.wait(LocalDatabase::previewDeletedTransactionRecovery(backup, kWs));
         QCOMPARE(*preview, (BackupDeletedTransactionRecovery{1, 0}));
-        m_clock->advance(60000);
+        store.clock().advance(60000);
         const auto counts =
             fixture.wait(LocalDatabase::recoverDeletedTransactionsFromBackup(backup, kWs));
         QCOMPARE(*counts, (BackupDeletedTransactionRecovery{1, 0}));
@@ -376,8 +372,6 @@ private Q_SLOTS:
         };
         QCOMPARE(fixture.wait(database->read(operations)),
                  QStringList({"create 0->1", "restore 2->3"}));
-        PreferenceStore::setInstance(nullptr);
-        DeviceIdentityService::resetForTesting();
     }
 };
 
