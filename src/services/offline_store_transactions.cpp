@@ -232,24 +232,15 @@ QVariantMap OfflineStore::updateTransactionInDatabase(Db &db, const QString &dev
                                                       const QString &txId, const QVariantMap &form,
                                                       const QString &wsId)
 {
-    static const QStringList allowed = {QStringLiteral("date_time"),
-                                        QStringLiteral("type"),
-                                        QStringLiteral("sender_id"),
-                                        QStringLiteral("receiver_id"),
-                                        QStringLiteral("receiver_type"),
-                                        QStringLiteral("custom_receiver_name"),
-                                        QStringLiteral("sender_amount"),
-                                        QStringLiteral("sender_currency"),
-                                        QStringLiteral("receiver_amount"),
-                                        QStringLiteral("receiver_currency"),
-                                        QStringLiteral("commission_amount"),
-                                        QStringLiteral("receiver_phone_number"),
-                                        QStringLiteral("note"),
-                                        QStringLiteral("status"),
-                                        QStringLiteral("corrects_tx_id"),
-                                        QStringLiteral("money_route"),
-                                        QStringLiteral("transfer_group_id"),
-                                        QStringLiteral("transfer_leg")};
+    // A form may change every column but the row's identity, its derived confirmation flag
+    // and the bookkeeping the store keeps itself.
+    static const QStringList allowed = [] {
+        QStringList columns = OfflineStoreRows::transactionColumns();
+        for (const char *fixed : {"tx_id", "ws_id", "is_confirmed", "voided_at", "rev",
+                                  "created_at", "updated_at", "deleted_at"})
+            columns.removeOne(QLatin1String(fixed));
+        return columns;
+    }();
     const QString locale = textOr(form, QStringLiteral("locale_name"), QStringLiteral("fa"));
 
     auto write = [&](Db &t) -> QVariantMap {
