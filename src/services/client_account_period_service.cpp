@@ -19,13 +19,15 @@ bool supportsAccountPeriods(Db &db)
            db.tableExists(QStringLiteral("transaction_client_period"));
 }
 
-void ensurePeriod(Db &t, const QString &clientId, const QString &at, const QString &wsId)
+// The client's current period id (empty when there is no such client), its period row
+// created when missing.
+QString ensurePeriod(Db &t, const QString &clientId, const QString &at, const QString &wsId)
 {
     const std::optional<QVariantMap> client = t.queryOne(
         QStringLiteral("SELECT current_period_id FROM client WHERE ws_id = ? AND client_id = ?;"),
         QVariantList{wsId, clientId});
     if (!client)
-        return;
+        return QString();
     QString periodId = text(*client, "current_period_id");
     if (periodId.isEmpty()) {
         periodId = QStringLiteral("period:%1:initial").arg(clientId);
@@ -38,16 +40,13 @@ void ensurePeriod(Db &t, const QString &clientId, const QString &at, const QStri
                              "rev, created_at, updated_at) "
                              "VALUES (?, ?, ?, 'Active', ?, '{}', 0, 1, ?, ?);"),
               QVariantList{periodId, wsId, clientId, at, at, at});
+    return periodId;
 }
 
 void associate(Db &t, const QString &txId, const QString &clientId, const QString &role,
                const QString &at, const QString &wsId)
 {
-    ensurePeriod(t, clientId, at, wsId);
-    const std::optional<QVariantMap> client = t.queryOne(
-        QStringLiteral("SELECT current_period_id FROM client WHERE ws_id = ? AND client_id = ?;"),
-        QVariantList{wsId, clientId});
-    const QString periodId = client ? text(*client, "current_period_id") : QString();
+    const QString periodId = ensurePeriod(t, clientId, at, wsId);
     if (periodId.isEmpty())
         return;
     // Only a link whose period exists: a client pointing at a missing period (its insert
