@@ -9,6 +9,7 @@
 #include "services/client_account_period_service.h"
 #include "services/offline_store_rows.h"
 #include "services/offline_write_exception.h"
+#include "utils/accounting_time_service.h"
 #include "utils/iso_date_time.h"
 #include "utils/phone_utils.h"
 #include "utils/uuid.h"
@@ -26,7 +27,6 @@ namespace {
 constexpr int kMinPasswordLength = 6;
 constexpr int kMaxPasswordLength = 256;
 constexpr int kMaxOpeningBalances = 7;
-constexpr qint64 kKabulOffsetSeconds = 16200; // UTC+4:30, no daylight saving
 
 struct OpeningBalance
 {
@@ -320,7 +320,7 @@ QString OfflineStore::clientUsernameBase(const QString &workspacePhone, const QS
     const QString clientDigits = digits(clientPhone);
     if (workspaceDigits.size() < 2 || clientDigits.size() < 2)
         throw OfflineWriteException::clientValidation();
-    const QDateTime kabul = createdAt.toUTC().addSecs(kKabulOffsetSeconds);
+    const QDateTime kabul = AccountingTimeService::inKabul(createdAt);
     const auto two = [](int value) {
         return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
     };
