@@ -33,7 +33,7 @@ namespace {
 
 const QString kPushPath = QStringLiteral("/api/sync/push");
 const QString kPullPath = QStringLiteral("/api/sync/pull");
-const QString kAckPath = QStringLiteral("/api") + QStringLiteral("/sync/ack");
+const QString kAckPath = QStringLiteral("/api/sync/ack");
 
 std::shared_ptr<WorkspaceSyncService::Engine> &sharedEngine()
 {
@@ -50,12 +50,16 @@ QString textOf(const QVariant &value)
     return ValueReaders::isNull(value) ? QString() : ValueReaders::textForm(value);
 }
 
-QCoro::Task<HttpResponse> post(QString path, QMap<QString, QString> headers, QVariantMap body,
-                               int timeoutMs)
+// One request of the sync protocol; any status but 200 fails the pass at this step (kind).
+QCoro::Task<HttpResponse> exchange(QString kind, QString path, QMap<QString, QString> headers,
+                                   QVariantMap body, int timeoutMs)
 {
     const QUrl url(AppConfig::apiHost() + path);
-    co_return co_await HttpTransport::send("POST", url, headers, JsonCodec::encode(body),
-                                           timeoutMs);
+    const HttpResponse answer =
+        co_await HttpTransport::send("POST", url, headers, JsonCodec::encode(body), timeoutMs);
+    if (answer.status != 200)
+        throw WorkspaceSyncService::failureForResponse(kind, answer);
+    co_return answer;
 }
 
 struct PushOutcome
@@ -185,15 +189,12 @@ QCoro::Task<int> syncPass(std::shared_ptr<WorkspaceSyncService::Engine> engine,
         PushOutcome pushed;
         if (!wireOps.isEmpty()) {
             phase = QStringLiteral("push_network");
-            QVariantMap body;
-            body.insert(QStringLiteral("ws_id"), wsId);
-            body.insert(QStringLiteral("device_id"), deviceId);
-            body.insert(QStringLiteral("last_server_rev"), cursor);
-            body.insert(QStringLiteral("ops"), wireOps);
-            const HttpResponse answer =
-                co_await post(kPushPath, headers, std::move(body), env.requestTimeoutMs);
-            if (answer.status != 200)
-                throw WorkspaceSyncService::failureForResponse(QStringLiteral("push"), answer);
+            const QVariantMap body{{QStringLiteral("ws_id"), wsId},
+                                   {QStringLiteral("device_id"), deviceId},
+                                   {QStringLiteral("last_server_rev"), cursor},
+                                   {QStringLiteral("ops"), wireOps}};
+            const HttpResponse answer = co_await exchange(QStringLiteral("push"), kPushPath,
+                                                          headers, body, env.requestTimeoutMs);
 
             phase = QStringLiteral("push_decode");
             const QVariantMap decoded = JsonCodec::decodeObject(answer.body);
@@ -220,14 +221,11 @@ QCoro::Task<int> syncPass(std::shared_ptr<WorkspaceSyncService::Engine> engine,
             (replay || (!before.unresolved && before.missingEcho)) ? 0 : before.cursor;
 
         phase = QStringLiteral("pull_network");
-        QVariantMap pullBody;
-        pullBody.insert(QStringLiteral("ws_id"), wsId);
-        pullBody.insert(QStringLiteral("device_id"), deviceId);
-        pullBody.insert(QStringLiteral("last_server_rev"), from);
-        const HttpResponse pullAnswer =
-            co_await post(kPullPath, headers, std::move(pullBody), env.requestTimeoutMs);
-        if (pullAnswer.status != 200)
-            throw WorkspaceSyncService::failureForResponse(QStringLiteral("pull"), pullAnswer);
+        const QVariantMap pullBody{{QStringLiteral("ws_id"), wsId},
+                                   {QStringLiteral("device_id"), deviceId},
+                                   {QStringLiteral("last_server_rev"), from}};
+        const HttpResponse pullAnswer = co_await exchange(QStringLiteral("pull"), kPullPath,
+                                                          headers, pullBody, env.requestTimeoutMs);
 
         phase = QStringLiteral("pull_decode");
         const QVariantMap pulled = JsonCodec::decodeObject(pullAnswer.body);
@@ -261,14 +259,11 @@ QCoro::Task<int> syncPass(std::shared_ptr<WorkspaceSyncService::Engine> engine,
 
         if (!applied.skippedUnresolved) {
             phase = QStringLiteral("ack_network");
-            QVariantMap ackBody;
-            ackBody.insert(QStringLiteral("ws_id"), wsId);
-            ackBody.insert(QStringLiteral("device_id"), deviceId);
-            ackBody.insert(QStringLiteral("server_rev"), serverRev);
-            const HttpResponse ack =
-                co_await post(kAckPath, headers, std::move(ackBody), env.requestTimeoutMs);
-            if (ack.status != 200)
-                throw WorkspaceSyncService::failureForResponse(QStringLiteral("ack"), ack);
+            const QVariantMap ackBody{{QStringLiteral("ws_id"), wsId},
+                                      {QStringLiteral("device_id"), deviceId},
+                                      {QStringLiteral("server_rev"), serverRev}};
+            co_await exchange(QStringLiteral("ack"), kAckPath, headers, ackBody,
+                              env.requestTimeoutMs);
         }
 
         phase = QStringLiteral("sync");
