@@ -2,13 +2,14 @@
 
 #include "local/db.h"
 #include "utils/iso_date_time.h"
+#include "utils/value_readers.h"
 
 namespace {
 
 QString text(const QVariantMap &row, const char *key)
 {
     const QVariant value = row.value(QLatin1String(key));
-    return value.isValid() && !value.isNull() ? value.toString() : QString();
+    return ValueReaders::isNull(value) ? QString() : value.toString();
 }
 
 // A file in the middle of its migrations may lack the period tables.

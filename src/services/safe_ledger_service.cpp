@@ -3,6 +3,7 @@
 #include "local/db.h"
 #include "models/currency.h"
 #include "utils/iso_date_time.h"
+#include "utils/value_readers.h"
 
 #include <stdexcept>
 
@@ -10,8 +11,7 @@ namespace {
 
 bool present(const QVariantMap &row, const char *key)
 {
-    const QVariant value = row.value(QLatin1String(key));
-    return value.isValid() && !value.isNull();
+    return !ValueReaders::isNull(row.value(QLatin1String(key)));
 }
 
 QString text(const QVariantMap &row, const char *key)
@@ -79,7 +79,7 @@ void upsertAutomaticEntry(Db &t, const AutomaticEntry &entry, const QString &txI
     if (existing) {
         rev = existing->value(QStringLiteral("rev")).toLongLong() + 1;
         const QVariant created = existing->value(QStringLiteral("created_at"));
-        if (created.isValid() && !created.isNull())
+        if (!ValueReaders::isNull(created))
             createdAt = created.toString();
     }
     t.execute(QStringLiteral("INSERT OR REPLACE INTO safe_entry (entry_id, ws_id, safe_id, "
