@@ -233,11 +233,6 @@ void setAside(Db &t, const QVariant &element, const QString &code, const QString
 
 namespace WorkspaceSyncApply {
 
-bool isKnownEntity(const QString &entity)
-{
-    return entity == kTransactionGroup || tableSpecs().contains(entity);
-}
-
 bool isLedgerEntity(const QString &entity)
 {
     static const QSet<QString> ledger{kClient,

@@ -73,8 +73,7 @@ bool localEchoRepresentsOperation(const QString &changeType, std::optional<qlong
                                   bool deleted, qlonglong operationRevision);
 bool transactionGroupEchoIsComplete(const QSet<QString> &expected, const QSet<QString> &local);
 
-// The entities the pull knows, and the seven of them that are ledger data.
-bool isKnownEntity(const QString &entity);
+// The seven entities of the pull that are ledger data.
 bool isLedgerEntity(const QString &entity);
 
 } // namespace WorkspaceSyncApply

@@ -146,7 +146,6 @@ public:
     std::optional<FakeAccount> authenticate(const RecordedRequest &request,
                                             const QString &kind) const;
     QList<FakeSession> sessions(const QString &accountId) const;
-    QList<FakeSession> &sessionsRef() { return m_sessions; }
     bool isTokenActive(const QString &token) const;
 
     // The standard answers of the built-in service.
