@@ -4,6 +4,7 @@
 
 #include <QStringList>
 
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
@@ -133,12 +134,8 @@ bool ClientPasswordHasher::verify(const QString &candidate, const QString &encod
         const QByteArray expected = parsed.digest();
         const QByteArray actual =
             derive(candidate.toUtf8(), parsed.salt(), parsed.iterations(), kDigestBytes);
-        if (actual.size() != expected.size())
-            return false;
-        unsigned char diff = 0;
-        for (qsizetype i = 0; i < actual.size(); ++i)
-            diff |= static_cast<unsigned char>(actual.at(i) ^ expected.at(i));
-        return diff == 0;
+        return actual.size() == expected.size() &&
+               CRYPTO_memcmp(actual.constData(), expected.constData(), actual.size()) == 0;
     } catch (...) {
         return false;
     }
