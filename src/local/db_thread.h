@@ -26,7 +26,6 @@ QThreadPool &pool();
 // True on the database thread.
 bool isCurrent();
 
-
 // Not a coroutine itself: the job is copied into the pool before anything is awaited. Inside a
 // coroutine, name a lambda that captures by value before awaiting the job: GCC 12 destroys such
 // a temporary twice when it is written inside the co_await expression.
