@@ -1,11 +1,9 @@
 #include "services/balance_cache_service.h"
 
-#include "platform/preference_store.h"
-#include "support/fake_clock.h"
+#include "support/prefs_clock_fixture.h"
 #include "support/task_watch.h"
 
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -30,12 +28,9 @@ class tst_BalanceCacheService : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
-    int m_run = 0;
-    std::unique_ptr<PreferenceStore> m_prefs;
-    std::unique_ptr<FakeClock> m_clock;
+    std::optional<PrefsClockFixture> m_env;
 
-    qint64 now() const { return m_clock->nowUtc().toMSecsSinceEpoch(); }
+    qint64 now() { return m_env->clock().nowUtc().toMSecsSinceEpoch(); }
     static std::optional<QList<ClientBalanceEntry>> load()
     {
         return awaitTask(BalanceCacheService::load());
@@ -51,19 +46,11 @@ private Q_SLOTS:
 
     void init()
     {
-        m_prefs =
-            std::make_unique<PreferenceStore>(m_dir.filePath(QString("p%1.ini").arg(++m_run)));
-        PreferenceStore::setInstance(m_prefs.get());
-        m_clock = std::make_unique<FakeClock>();
-        Clock::setInstance(m_clock.get());
+        m_env.emplace();
         BalanceCacheService::resetForTesting();
     }
 
-    void cleanup()
-    {
-        Clock::setInstance(nullptr);
-        PreferenceStore::setInstance(nullptr);
-    }
+    void cleanup() { m_env.reset(); }
 
     void savedListComesBackWithItsComputedTime()
     {
@@ -75,7 +62,7 @@ private Q_SLOTS:
         QVERIFY(!isDirty());
         QCOMPARE(ids(load()), (QStringList{"c1", "c2"}));
         QCOMPARE(BalanceCacheService::ageMillis(), std::optional<qint64>(2000));
-        m_clock->advance(500);
+        m_env->clock().advance(500);
         QCOMPARE(BalanceCacheService::ageMillis(), std::optional<qint64>(2500));
         QCOMPARE(load()->at(1).afghani(), -5.0);
     }
@@ -104,23 +91,23 @@ private Q_SLOTS:
     void clearRemovesEveryPreferenceOfTheCache()
     {
         awaitTask(BalanceCacheService::markDirty());
-        m_prefs->setValue("one_glance_balances_v1", "[]");
-        m_prefs->setValue("one_glance_balances_ts_v1", 5);
-        m_prefs->setValue("unrelated", 1);
+        m_env->prefs().setValue("one_glance_balances_v1", "[]");
+        m_env->prefs().setValue("one_glance_balances_ts_v1", 5);
+        m_env->prefs().setValue("unrelated", 1);
         awaitTask(BalanceCacheService::clear());
-        QCOMPARE(m_prefs->keys(), QStringList{"unrelated"});
+        QCOMPARE(m_env->prefs().keys(), QStringList{"unrelated"});
         QVERIFY(!isDirty());
     }
 
     void obsoleteKeysAreRemovedOnLoadAndSave()
     {
-        m_prefs->setValue("one_glance_balances_v1", "[]");
-        m_prefs->setValue("one_glance_balances_ts_v1", 5);
+        m_env->prefs().setValue("one_glance_balances_v1", "[]");
+        m_env->prefs().setValue("one_glance_balances_ts_v1", 5);
         load();
-        QVERIFY(m_prefs->keys().isEmpty());
-        m_prefs->setValue("one_glance_balances_v1", "[]");
+        QVERIFY(m_env->prefs().keys().isEmpty());
+        m_env->prefs().setValue("one_glance_balances_v1", "[]");
         save({entry("a", 1)}, BalanceCacheService::generation(), now());
-        QCOMPARE(m_prefs->keys(), QStringList{"one_glance_balances_dirty_v1"});
+        QCOMPARE(m_env->prefs().keys(), QStringList{"one_glance_balances_dirty_v1"});
     }
 
     void onlyTheFlagSurvivesARestart()

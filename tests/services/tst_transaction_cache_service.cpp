@@ -1,11 +1,9 @@
 #include "services/transaction_cache_service.h"
 
-#include "platform/preference_store.h"
-#include "support/fake_clock.h"
+#include "support/prefs_clock_fixture.h"
 #include "support/task_watch.h"
 
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -33,10 +31,7 @@ class tst_TransactionCacheService : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
-    int m_run = 0;
-    std::unique_ptr<PreferenceStore> m_prefs;
-    std::unique_ptr<FakeClock> m_clock;
+    std::optional<PrefsClockFixture> m_env;
 
     static std::optional<QList<Transaction>> load(const QString &key)
     {
@@ -53,19 +48,11 @@ private Q_SLOTS:
 
     void init()
     {
-        m_prefs =
-            std::make_unique<PreferenceStore>(m_dir.filePath(QString("p%1.ini").arg(++m_run)));
-        PreferenceStore::setInstance(m_prefs.get());
-        m_clock = std::make_unique<FakeClock>();
-        Clock::setInstance(m_clock.get());
+        m_env.emplace();
         TransactionCacheService::resetForTesting();
     }
 
-    void cleanup()
-    {
-        Clock::setInstance(nullptr);
-        PreferenceStore::setInstance(nullptr);
-    }
+    void cleanup() { m_env.reset(); }
 
     void freshInstallationIsNotDirtyAndHasNothing()
     {
@@ -116,7 +103,7 @@ private Q_SLOTS:
     {
         save("all", {transaction("a")}, TransactionCacheService::generation());
         QCOMPARE(TransactionCacheService::ageMillis("all"), std::optional<qint64>(0));
-        m_clock->advance(1500);
+        m_env->clock().advance(1500);
         QCOMPARE(TransactionCacheService::ageMillis("all"), std::optional<qint64>(1500));
         QCOMPARE(TransactionCacheService::ageMillis("today"), std::nullopt);
         awaitTask(TransactionCacheService::markDirty());
@@ -136,15 +123,15 @@ private Q_SLOTS:
 
     void obsoleteKeysAreRemovedAndNeverWritten()
     {
-        m_prefs->setValue("transactions_list_v1_all", "[]");
-        m_prefs->setValue("transactions_ts_v1_all", 1);
-        m_prefs->setValue("transactions_list_v1_today", "[]");
+        m_env->prefs().setValue("transactions_list_v1_all", "[]");
+        m_env->prefs().setValue("transactions_ts_v1_all", 1);
+        m_env->prefs().setValue("transactions_list_v1_today", "[]");
         load("all");
-        QVERIFY(!m_prefs->contains("transactions_list_v1_all"));
-        QVERIFY(!m_prefs->contains("transactions_ts_v1_all"));
-        QVERIFY(m_prefs->contains("transactions_list_v1_today"));
+        QVERIFY(!m_env->prefs().contains("transactions_list_v1_all"));
+        QVERIFY(!m_env->prefs().contains("transactions_ts_v1_all"));
+        QVERIFY(m_env->prefs().contains("transactions_list_v1_today"));
         save("today", {transaction("a")}, TransactionCacheService::generation());
-        QCOMPARE(m_prefs->keys(), QStringList{"transactions_dirty_v1"});
+        QCOMPARE(m_env->prefs().keys(), QStringList{"transactions_dirty_v1"});
     }
 };
 
