@@ -110,6 +110,14 @@ QString monthName(const std::array<const char16_t *, 12> &names, int month)
     return QString::fromUtf16(names[static_cast<std::size_t>(month - 1)]);
 }
 
+// ASCII digits in English, Persian digits otherwise; not padded.
+QString localizedNumber(int value, const QString &localeName)
+{
+    const QString text = QString::number(value);
+    return languageOf(localeName) == Language::English ? text
+                                                       : PersianNumberUtils::toPersianDigits(text);
+}
+
 QString twoDigits(int value)
 {
     return QString::number(value).rightJustified(2, QLatin1Char('0'));
@@ -242,22 +250,14 @@ LocalizedCalendarDate AfghanCalendar::localizedGregorianDate(const QDateTime &va
                                                              const QString &localeName)
 {
     const QDate date = AccountingTimeService::calendarDate(value);
-    const bool english = languageOf(localeName) == Language::English;
-    auto digits = [english](int n) {
-        const QString text = QString::number(n);
-        return english ? text : convertToPersianNumbers(text);
-    };
-    return {digits(date.year()), gregorianMonthName(date.month(), localeName), digits(date.day())};
+    return {localizedNumber(date.year(), localeName), gregorianMonthName(date.month(), localeName),
+            localizedNumber(date.day(), localeName)};
 }
 
 LocalizedCalendarDate AfghanCalendar::localizedAfghanDate(const QDateTime &value,
                                                           const QString &localeName)
 {
     const SolarDate s = toSolar(AccountingTimeService::calendarDate(value));
-    const bool english = languageOf(localeName) == Language::English;
-    auto digits = [english](int n) {
-        const QString text = QString::number(n);
-        return english ? text : convertToPersianNumbers(text);
-    };
-    return {digits(s.year), solarMonthName(s.month, localeName), digits(s.day)};
+    return {localizedNumber(s.year, localeName), solarMonthName(s.month, localeName),
+            localizedNumber(s.day, localeName)};
 }
