@@ -25,7 +25,7 @@ double toDouble(const QVariant &value)
 {
     if (ValueReaders::isNumber(value))
         return value.toDouble();
-    QString text = ValueReaders::isNull(value) ? QString() : ValueReaders::textForm(value);
+    QString text = ValueReaders::textOrNothing(value).value_or(QString());
     text = PersianNumberUtils::convertToEnglishDigits(text);
     text.remove(QLatin1Char(','));
     text.remove(QChar(0x066C));

@@ -36,8 +36,7 @@ bool AccountingTimeService::isCreatedOnKabulDay(const QVariant &value)
     if (value.typeId() == QMetaType::QDateTime) {
         moment = value.toDateTime();
     } else {
-        const QString text =
-            ValueReaders::isNull(value) ? QString() : ValueReaders::textForm(value);
+        const QString text = ValueReaders::textOrNothing(value).value_or(QString());
         const auto parsed = IsoDateTime::parse(text);
         if (!parsed)
             return false;
