@@ -4,8 +4,9 @@
 
 ConnectivityProvider::ConnectivityProvider(QObject *parent) : QObject(parent)
 {
-    m_stream = LocalFirstRepository::connectivityStream(this);
-    connect(m_stream, &ConnectivityStream::onlineChanged, this, [this](bool online) {
+    // A child of the holder: deleting the holder ends the subscription.
+    auto *stream = LocalFirstRepository::connectivityStream(this);
+    connect(stream, &ConnectivityStream::onlineChanged, this, [this](bool online) {
         m_online = online;
         Q_EMIT changed();
     });

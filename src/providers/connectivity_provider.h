@@ -4,8 +4,6 @@
 
 #include <QObject>
 
-class ConnectivityStream;
-
 class ConnectivityProvider : public QObject
 {
     Q_OBJECT
@@ -20,5 +18,4 @@ Q_SIGNALS:
 
 private:
     bool m_online = true;
-    ConnectivityStream *m_stream = nullptr; // child: released with the holder
 };
