@@ -97,7 +97,7 @@ const QString kTransactionGroup = QStringLiteral("transaction_group");
 // A value read as text; "" for nothing.
 QString textOf(const QVariant &value)
 {
-    return ValueReaders::isNull(value) ? QString() : ValueReaders::textForm(value);
+    return ValueReaders::textOrNothing(value).value_or(QString());
 }
 
 bool isBlankValue(const QVariant &value)

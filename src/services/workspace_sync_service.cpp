@@ -47,7 +47,7 @@ std::shared_ptr<WorkspaceSyncService::Engine> &sharedEngine()
 
 QString textOf(const QVariant &value)
 {
-    return ValueReaders::isNull(value) ? QString() : ValueReaders::textForm(value);
+    return ValueReaders::textOrNothing(value).value_or(QString());
 }
 
 // One request of the sync protocol; any status but 200 fails the pass at this step (kind).
