@@ -26,7 +26,7 @@ run: build
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure --parallel $(JOBS)
 
-# Benchmarks of the offline store (not part of `test`), in an optimised build of their own.
+# Benchmarks of the offline store and the sync (not part of `test`), in an optimised build of their own.
 BENCH_DIR ?= build-bench
 bench: deps
 	@generator=""; \
@@ -36,8 +36,9 @@ bench: deps
 	else \
 		cmake -S . -B $(BENCH_DIR) >/dev/null; \
 	fi
-	cmake --build $(BENCH_DIR) --parallel $(JOBS) --target vandrimel_bench
+	cmake --build $(BENCH_DIR) --parallel $(JOBS) --target vandrimel_bench vandrimel_bench_sync
 	$(BENCH_DIR)/bench/vandrimel_bench
+	$(BENCH_DIR)/bench/vandrimel_bench_sync
 
 clean:
 	rm -rf $(BUILD_DIR) $(BENCH_DIR)
