@@ -1,0 +1,47 @@
+// The typed failures of the cloud backup. Each carries one English message; its text form is
+// the class name, ": " and the message.
+#pragma once
+
+#include <QString>
+
+#include <exception>
+#include <string>
+
+class BackupException : public std::exception
+{
+public:
+    const QString &message() const { return m_message; }
+    QString toString() const { return QString::fromStdString(m_what); }
+    const char *what() const noexcept override { return m_what.c_str(); }
+
+protected:
+    BackupException(const char *className, QString message)
+        : m_message(std::move(message)),
+          m_what((QLatin1String(className) + QStringLiteral(": ") + m_message).toStdString())
+    {
+    }
+
+private:
+    QString m_message;
+    std::string m_what;
+};
+
+#define VANDRIMEL_BACKUP_EXCEPTION(Name)                                                           \
+    class Name : public BackupException                                                            \
+    {                                                                                              \
+    public:                                                                                        \
+        explicit Name(QString message) : BackupException(#Name, std::move(message)) {}             \
+    };
+
+// Password too short, or the encryption failed.
+VANDRIMEL_BACKUP_EXCEPTION(BackupEncryptionException)
+// Wrong password, or a damaged or foreign file.
+VANDRIMEL_BACKUP_EXCEPTION(BackupDecryptionException)
+// A downloaded container whose hash differs from the recorded one.
+VANDRIMEL_BACKUP_EXCEPTION(BackupCorruptionException)
+// An operation failed; wraps the inner failure's text.
+VANDRIMEL_BACKUP_EXCEPTION(BackupOperationException)
+// Google Drive is not connected.
+VANDRIMEL_BACKUP_EXCEPTION(BackupOfflineException)
+
+#undef VANDRIMEL_BACKUP_EXCEPTION
