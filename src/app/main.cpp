@@ -1,40 +1,34 @@
-#include "l10n/toolkit_translations.h"
-#include "providers/locale_provider.h"
-#include "providers/theme_provider.h"
+#include "app/app_startup.h"
+#include "app/my_app.h"
+#include "app/service_settings.h"
 #include "utils/app_fonts.h"
-#include "widgets/app_theme_applier.h"
 
 #include <QApplication>
-#include <QMainWindow>
+
+#include <cstdio>
 
 int main(int argc, char **argv)
 {
+    // The toolkit's binding to the platform comes before any platform service is used.
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("VandriMel"));
     QApplication::setOrganizationName(QStringLiteral("VandriMel"));
     AppFonts::registerBundled();
 
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("VandriMel"));
-    window.resize(1200, 800);
+    // A service named by the environment (the development service) must be usable, or the
+    // application would talk to an address nobody meant.
+    QString settingsError;
+    if (!ServiceSettings::applyFromEnvironment(&settingsError)) {
+        std::fprintf(stderr, "vandrimel: %s\n", qPrintable(settingsError));
+        return 2;
+    }
 
-    ThemeProvider theme;
-    AppThemeApplier::follow(&theme);
+    AppStartup::startApiClient();
 
-    // The chosen language decides the catalogue, the toolkit's own texts and the reading
-    // direction of every window.
-    LocaleProvider language;
-    const auto applyLanguage = [&] {
-        const QLocale locale = language.locale();
-        QLocale::setDefault(locale);
-        ToolkitTranslations::install(locale);
-        QApplication::setLayoutDirection(locale.textDirection());
-        window.setLocale(locale);
-    };
-    QObject::connect(&language, &LocaleProvider::changed, &window, applyLanguage);
-    applyLanguage();
-    auto loading = language.initialize();
+    MyApp root;
+    root.resize(1200, 800);
+    root.show();
 
-    window.show();
+    AppStartup::initializeNativeServices();
     return QApplication::exec();
 }

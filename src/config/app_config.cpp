@@ -24,6 +24,11 @@ QString adminApiBase()
 
 void setApiHostForTesting(const QString &host)
 {
+    setApiHost(host);
+}
+
+void setApiHost(const QString &host)
+{
     QString h = host;
     while (h.endsWith(QLatin1Char('/')))
         h.chop(1);

@@ -4,9 +4,23 @@
 
 #include <QDialog>
 #include <QPromise>
+#include <QTimer>
 #include <qcoro/qcorofuture.h>
 
 #include <memory>
+
+namespace {
+DialogAnswerer &answerer()
+{
+    static DialogAnswerer instance;
+    return instance;
+}
+} // namespace
+
+void setDialogAnswerer(DialogAnswerer answerer)
+{
+    ::answerer() = std::move(answerer);
+}
 
 QCoro::Task<int> presentDialog(QDialog *dialog)
 {
@@ -21,6 +35,13 @@ QCoro::Task<int> presentDialog(QDialog *dialog)
     };
     QObject::connect(dialog, &QDialog::finished, dialog, finish);
     QObject::connect(dialog, &QObject::destroyed, [finish] { finish(QDialog::Rejected); });
+    if (answerer()) {
+        if (const std::optional<int> answer = answerer()(dialog)) {
+            // From the event loop, as a user's answer would come: never inside the caller.
+            QTimer::singleShot(0, dialog, [dialog, code = *answer] { dialog->done(code); });
+            co_return co_await closed->future();
+        }
+    }
     if (QWidget *window = dialog->parentWidget()) {
         // Not modal to the toolkit: the barrier over the window blocks it instead, so that a
         // tap outside the dialog can close it.

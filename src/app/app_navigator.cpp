@@ -1,0 +1,196 @@
+#include "app/app_navigator.h"
+
+#include "utils/async_completion.h"
+#include "widgets/windows_text_selection_scope.h"
+
+#include <QMetaMethod>
+#include <QStackedLayout>
+
+struct PendingResult
+{
+    AsyncCompletion<QVariant> done;
+};
+
+AppNavigator::AppNavigator(AppRouteTable routes, QWidget *parent)
+    : QWidget(parent), m_routes(std::move(routes))
+{
+    setObjectName(QStringLiteral("app-navigator"));
+    m_stack = new QStackedLayout(this);
+    m_stack->setContentsMargins(0, 0, 0, 0);
+}
+
+AppNavigator::~AppNavigator()
+{
+    // Whoever waits for a page's result hears that it closed without one.
+    for (const Entry &entry : std::as_const(m_entries)) {
+        if (entry.result)
+            entry.result->done.setValue(QVariant());
+    }
+}
+
+AppNavigator *AppNavigator::of(const QWidget *widget)
+{
+    for (QWidget *w = widget ? widget->parentWidget() : nullptr; w; w = w->parentWidget()) {
+        if (auto *navigator = qobject_cast<AppNavigator *>(w))
+            return navigator;
+    }
+    return nullptr;
+}
+
+QWidget *AppNavigator::build(const QString &path, const QVariantMap &arguments)
+{
+    for (const AppRoute &route : std::as_const(m_routes)) {
+        if (route.path == path)
+            return route.build(arguments);
+    }
+    qWarning("AppNavigator: no route %s", qPrintable(path));
+    return nullptr;
+}
+
+QWidget *AppNavigator::add(const QString &path, QWidget *page)
+{
+    auto *scope = new WindowsTextSelectionScope(page);
+    m_entries.append(Entry{path, scope, page, nullptr});
+    m_stack->addWidget(scope);
+    m_stack->setCurrentWidget(scope);
+    connectRequests(page);
+    return page;
+}
+
+void AppNavigator::connectRequests(QWidget *page)
+{
+    // Pages that ask for navigation by signal are served here, so no screen needs wiring of
+    // its own in the route table.
+    const QMetaObject *meta = page->metaObject();
+    const int route = meta->indexOfSignal("routeRequested(QString)");
+    if (route >= 0) {
+        connect(page, meta->method(route), this,
+                metaObject()->method(metaObject()->indexOfSlot("pushNamedFromSignal(QString)")));
+    }
+    const int back = meta->indexOfSignal("backRequested()");
+    if (back >= 0) {
+        connect(page, meta->method(back), this,
+                metaObject()->method(metaObject()->indexOfSlot("popFromSignal()")));
+    }
+}
+
+QWidget *AppNavigator::pushNamed(const QString &path, const QVariantMap &arguments)
+{
+    QWidget *page = build(path, arguments);
+    if (!page)
+        return nullptr;
+    add(path, page);
+    Q_EMIT changed();
+    return page;
+}
+
+QWidget *AppNavigator::push(QWidget *page)
+{
+    add(QString(), page);
+    Q_EMIT changed();
+    return page;
+}
+
+QWidget *AppNavigator::pushReplacementNamed(const QString &path, const QVariantMap &arguments)
+{
+    QWidget *page = build(path, arguments);
+    if (!page)
+        return nullptr;
+    return pushReplacement(page, path);
+}
+
+QWidget *AppNavigator::pushReplacement(QWidget *page)
+{
+    return pushReplacement(page, QString());
+}
+
+QWidget *AppNavigator::pushReplacement(QWidget *page, const QString &path)
+{
+    const std::optional<Entry> old =
+        m_entries.isEmpty() ? std::nullopt : std::optional<Entry>(m_entries.takeLast());
+    add(path, page);
+    if (old)
+        closeEntry(*old, QVariant());
+    Q_EMIT changed();
+    return page;
+}
+
+QWidget *AppNavigator::pushNamedAndRemoveAll(const QString &path, const QVariantMap &arguments)
+{
+    QWidget *page = build(path, arguments);
+    if (!page)
+        return nullptr;
+    const QList<Entry> old = std::exchange(m_entries, {});
+    add(path, page);
+    for (auto it = old.rbegin(); it != old.rend(); ++it)
+        closeEntry(*it, QVariant());
+    Q_EMIT changed();
+    return page;
+}
+
+QCoro::Task<QVariant> AppNavigator::pushNamedForResult(QString path, QVariantMap arguments)
+{
+    if (!pushNamed(path, arguments))
+        co_return QVariant();
+    auto pending = std::make_shared<PendingResult>();
+    m_entries.last().result = pending;
+    const AsyncCompletion<QVariant> done = pending->done;
+    co_return co_await done;
+}
+
+bool AppNavigator::pop(const QVariant &result)
+{
+    if (!canPop())
+        return false;
+    const Entry top = m_entries.takeLast();
+    m_stack->setCurrentWidget(m_entries.last().scope);
+    closeEntry(top, result);
+    Q_EMIT changed();
+    return true;
+}
+
+void AppNavigator::closeEntry(const Entry &entry, const QVariant &result)
+{
+    m_stack->removeWidget(entry.scope);
+    entry.scope->hide();
+    // Later: the page may be the one whose signal asked for this.
+    entry.scope->deleteLater();
+    if (entry.result)
+        entry.result->done.setValue(result);
+}
+
+void AppNavigator::pushNamedFromSignal(const QString &path)
+{
+    pushNamed(path);
+}
+
+void AppNavigator::popFromSignal()
+{
+    // Only the top page may close itself.
+    QObject *asking = sender();
+    if (!m_entries.isEmpty() && m_entries.last().page == asking)
+        pop();
+}
+
+QStringList AppNavigator::routeNames() const
+{
+    QStringList names;
+    for (const Entry &entry : m_entries)
+        names << entry.path;
+    return names;
+}
+
+QString AppNavigator::currentRoute() const
+{
+    return m_entries.isEmpty() ? QString() : m_entries.last().path;
+}
+
+QWidget *AppNavigator::currentPage() const
+{
+    return m_entries.isEmpty() ? nullptr : m_entries.last().page.data();
+}
+
+QWidget *AppNavigator::pageAt(int index) const
+{
+    return index >= 0 && index < m_entries.size() ? m_entries.at(index).page.data() : nullptr;
+}

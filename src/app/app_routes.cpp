@@ -1,0 +1,133 @@
+// The route table of the application, in its order (39 paths). Paths match exactly.
+//
+// Screens that are not built yet show a placeholder page ("not in this version yet" with the
+// route's path). The issue that builds a screen replaces its one placeholder(...) row with
+// a builder that makes the screen, e.g.
+//     {"/clients", [&state](const QVariantMap &) { return new ClientListScreen(...); }},
+// taking the holders it needs from state (state.holder<ClientProvider>()). Keep the rows
+// in this order; the navigator wraps every page in its own text-selection scope.
+#include "app/app_routes.h"
+
+#include "app/app_entry_screen.h"
+#include "app/app_state.h"
+#include "app/placeholder_screen.h"
+#include "providers/locale_provider.h"
+#include "providers/theme_provider.h"
+#include "screens/accountant_settings_screen.h"
+
+namespace {
+
+QString text(const QVariantMap &arguments, const QString &key, const QString &fallback = {})
+{
+    const QVariant value = arguments.value(key);
+    return value.isNull() ? fallback : value.toString();
+}
+
+// The page of a screen that a later version brings.
+AppRoute placeholder(const QString &path, const QString &pageName)
+{
+    return {path, [path, pageName](const QVariantMap &) {
+                return new PlaceholderScreen(path, pageName);
+            }};
+}
+
+} // namespace
+
+AppRouteTable appRoutes(AppState &state)
+{
+    AppState *s = &state;
+    return {
+        {QStringLiteral("/"), [s](const QVariantMap &) { return new AppEntryScreen(*s); }},
+        placeholder(QStringLiteral("/login"), QStringLiteral("LoginScreen")),
+        placeholder(QStringLiteral("/dashboard"), QStringLiteral("DashboardScreen")),
+        placeholder(QStringLiteral("/client-dashboard"), QStringLiteral("ClientDashboardScreen")),
+        placeholder(QStringLiteral("/clients"), QStringLiteral("ClientListScreen")),
+        placeholder(QStringLiteral("/add-client"), QStringLiteral("AddClientScreen")),
+        placeholder(QStringLiteral("/transactions"), QStringLiteral("TransactionListScreen")),
+        placeholder(QStringLiteral("/add-transaction"), QStringLiteral("AddTransactionScreen")),
+        placeholder(QStringLiteral("/client-reports"), QStringLiteral("ClientReportsScreen")),
+        placeholder(QStringLiteral("/register"), QStringLiteral("RegisterScreen")),
+        placeholder(QStringLiteral("/pending-approval"), QStringLiteral("PendingApprovalScreen")),
+        placeholder(QStringLiteral("/accountant-notifications"),
+                    QStringLiteral("AccountantNotificationsScreen")),
+        placeholder(QStringLiteral("/client-notifications"),
+                    QStringLiteral("ClientNotificationsScreen")),
+        placeholder(QStringLiteral("/notification-preferences"),
+                    QStringLiteral("NotificationPreferencesScreen")),
+        placeholder(QStringLiteral("/accountant-profile"),
+                    QStringLiteral("AccountantProfileScreen")),
+        {QStringLiteral("/accountant-settings"),
+         [s](const QVariantMap &) {
+             return new AccountantSettingsScreen(s->holder<LocaleProvider>(),
+                                                 s->holder<ThemeProvider>());
+         }},
+        placeholder(QStringLiteral("/accountant-backup"), QStringLiteral("AccountantBackupScreen")),
+        placeholder(QStringLiteral("/client-archive"), QStringLiteral("ClientArchiveScreen")),
+        placeholder(QStringLiteral("/quorvel-lock"), QStringLiteral("QuorvelLockSettingsScreen")),
+        placeholder(QStringLiteral("/sync-center"), QStringLiteral("SyncCenterScreen")),
+        placeholder(QStringLiteral("/encrypted-client-access"),
+                    QStringLiteral("E2eeClientManagementScreen")),
+        placeholder(QStringLiteral("/encrypted-devices"),
+                    QStringLiteral("E2eeDeviceManagementScreen")),
+        {QStringLiteral("/accountant-two-factor-verification"),
+         [](const QVariantMap &arguments) {
+             const auto given = TwoFactorVerificationArguments::from(arguments);
+             return new PlaceholderScreen(QStringLiteral("/accountant-two-factor-verification"),
+                                          QStringLiteral("TwoFactorVerificationScreen"),
+                                          given.toMap());
+         }},
+        {QStringLiteral("/accountant-two-factor-setup"),
+         [](const QVariantMap &arguments) {
+             const auto given = TwoFactorSetupArguments::from(arguments);
+             return new PlaceholderScreen(QStringLiteral("/accountant-two-factor-setup"),
+                                          QStringLiteral("TwoFactorSetupScreen"), given.toMap());
+         }},
+        placeholder(QStringLiteral("/admin-login"), QStringLiteral("AdminLoginScreen")),
+        placeholder(QStringLiteral("/admin-notifications"),
+                    QStringLiteral("NotificationsCenterScreen")),
+        placeholder(QStringLiteral("/admin-dashboard"), QStringLiteral("AdminDashboardScreen")),
+        placeholder(QStringLiteral("/admin-accountants"),
+                    QStringLiteral("AccountantManagementScreen")),
+        placeholder(QStringLiteral("/admin-clients"), QStringLiteral("ClientManagementScreen")),
+        placeholder(QStringLiteral("/admin/system-settings"), QStringLiteral("SystemSettingsScreen")),
+        placeholder(QStringLiteral("/admin/backup-management"),
+                    QStringLiteral("BackupManagementScreen")),
+        placeholder(QStringLiteral("/admin/system-health"), QStringLiteral("SystemHealthScreen")),
+        placeholder(QStringLiteral("/admin/security-dashboard"),
+                    QStringLiteral("SecurityDashboardScreen")),
+        placeholder(QStringLiteral("/admin/audit-logs"), QStringLiteral("AuditLogsScreen")),
+        placeholder(QStringLiteral("/admin/session-management"),
+                    QStringLiteral("SessionManagementScreen")),
+        placeholder(QStringLiteral("/admin/ip-whitelist"), QStringLiteral("IpWhitelistScreen")),
+        placeholder(QStringLiteral("/admin/security-events"), QStringLiteral("SecurityEventsScreen")),
+        // One page under two paths.
+        placeholder(QStringLiteral("/admin/device-management"),
+                    QStringLiteral("DeviceManagementScreen")),
+        placeholder(QStringLiteral("/device-management"), QStringLiteral("DeviceManagementScreen")),
+    };
+}
+
+TwoFactorVerificationArguments TwoFactorVerificationArguments::from(const QVariantMap &arguments)
+{
+    return {text(arguments, QStringLiteral("userId")),
+            text(arguments, QStringLiteral("twoFAToken"))};
+}
+
+QVariantMap TwoFactorVerificationArguments::toMap() const
+{
+    return {{QStringLiteral("userId"), userId}, {QStringLiteral("twoFAToken"), twoFAToken}};
+}
+
+TwoFactorSetupArguments TwoFactorSetupArguments::from(const QVariantMap &arguments)
+{
+    return {text(arguments, QStringLiteral("userId")),
+            text(arguments, QStringLiteral("userType"), QStringLiteral("accountant")),
+            text(arguments, QStringLiteral("userEmail"))};
+}
+
+QVariantMap TwoFactorSetupArguments::toMap() const
+{
+    return {{QStringLiteral("userId"), userId},
+            {QStringLiteral("userType"), userType},
+            {QStringLiteral("userEmail"), userEmail}};
+}

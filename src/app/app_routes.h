@@ -1,0 +1,45 @@
+// The named routes of the application: path, and the builder that makes the path's page.
+// The table itself is app/app_routes.cpp.
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QVariantMap>
+
+#include <functional>
+
+class AppState;
+class QWidget;
+
+// Route arguments are a map of text keys to text values; most pages take none.
+using AppPageBuilder = std::function<QWidget *(const QVariantMap &arguments)>;
+
+struct AppRoute
+{
+    QString path;
+    AppPageBuilder build;
+};
+using AppRouteTable = QList<AppRoute>;
+
+// The 39 routes in their order. Builders look the holders their pages need up in state,
+// which must outlive the table.
+AppRouteTable appRoutes(AppState &state);
+
+// What the two two-factor routes read from their arguments; a missing map or key gives the
+// default.
+struct TwoFactorVerificationArguments
+{
+    QString userId;
+    QString twoFAToken;
+    static TwoFactorVerificationArguments from(const QVariantMap &arguments);
+    QVariantMap toMap() const;
+};
+
+struct TwoFactorSetupArguments
+{
+    QString userId;
+    QString userType = QStringLiteral("accountant");
+    QString userEmail;
+    static TwoFactorSetupArguments from(const QVariantMap &arguments);
+    QVariantMap toMap() const;
+};

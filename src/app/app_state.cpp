@@ -1,0 +1,131 @@
+// The holder registry: how each shared holder is made. One makeHolder() overload and one
+// instantiation line per holder; see app/app_state.h for the steps of adding one.
+#include "app/app_state.h"
+
+#include "app/process_services.h"
+#include "providers/connectivity_provider.h"
+#include "providers/locale_provider.h"
+#include "providers/session_provider.h"
+#include "providers/theme_provider.h"
+#include "repositories/local_first_repository.h"
+
+#include <algorithm>
+
+namespace {
+
+// --- How each holder is made --------------------------------------------------------------
+
+// Starts restoring the stored sign-in at once.
+AuthProvider *makeHolder(AppState &, AuthProvider *)
+{
+    return new AuthProvider;
+}
+
+SessionProvider *makeHolder(AppState &, SessionProvider *)
+{
+    return new SessionProvider;
+}
+
+// Loads the stored theme once control returns to the event loop.
+ThemeProvider *makeHolder(AppState &, ThemeProvider *)
+{
+    return new ThemeProvider;
+}
+
+// The stored language loads in the background; the device language shows until then.
+LocaleProvider *makeHolder(AppState &, LocaleProvider *)
+{
+    auto *provider = new LocaleProvider;
+    provider->initialize();
+    return provider;
+}
+
+// Listens to connectivity changes at once.
+ConnectivityProvider *makeHolder(AppState &, ConnectivityProvider *)
+{
+    return new ConnectivityProvider;
+}
+
+} // namespace
+
+// --- The 23 holders in registration order ----------------------------------------------------
+
+QList<AppState::Slot> AppState::holderSlots()
+{
+    return {
+        {"AuthProvider", true},
+        {"ClientProvider", false},
+        {"AccountantProvider", false},
+        {"PermissionProvider", false},
+        {"AccountantNotificationProvider", false},
+        {"ClientNotificationProvider", false},
+        {"TransactionNotificationProvider", false},
+        {"NotificationPreferencesProvider", false},
+        {"SessionProvider", true},
+        {"AdminProvider", false},
+        {"AdminClientProvider", false},
+        {"NotificationProvider", false},
+        {"AdminDashboardProvider", false},
+        {"AccountantManagementProvider", false},
+        {"TwoFactorProvider (accountant)", false},
+        {"TwoFactorProvider (admin console)", false},
+        {"SystemProvider", false},
+        {"CloudBackupProvider", false},
+        {"SecurityProvider", false},
+        {"ThemeProvider", true},
+        {"LocaleProvider", true},
+        {"ConnectivityProvider", true},
+        {"SyncV2Provider", false},
+    };
+}
+
+template <typename T> T *AppState::holder()
+{
+    if (QObject *existing = find(typeid(T)))
+        return static_cast<T *>(existing);
+    if (m_disposing)
+        return nullptr;
+    T *made = makeHolder(*this, static_cast<T *>(nullptr));
+    adopt(typeid(T), T::staticMetaObject.className(), made);
+    return made;
+}
+
+template AuthProvider *AppState::holder<AuthProvider>();
+template SessionProvider *AppState::holder<SessionProvider>();
+template ThemeProvider *AppState::holder<ThemeProvider>();
+template LocaleProvider *AppState::holder<LocaleProvider>();
+template ConnectivityProvider *AppState::holder<ConnectivityProvider>();
+
+// --- Registry mechanics -----------------------------------------------------------------------
+
+AppState::AppState(QObject *parent) : QObject(parent) {}
+
+AppState::~AppState()
+{
+    m_disposing = true;
+    ProcessServices::disposeSyncCoordinator();
+    LocalFirstRepository::disposeConnectivityStream();
+    while (!m_holders.isEmpty())
+        delete m_holders.takeLast().holder;
+}
+
+QStringList AppState::madeHolders() const
+{
+    QStringList names;
+    for (const Entry &entry : m_holders)
+        names << entry.name;
+    return names;
+}
+
+QObject *AppState::find(std::type_index type) const
+{
+    const auto it = std::find_if(m_holders.begin(), m_holders.end(),
+                                 [&](const Entry &entry) { return entry.type == type; });
+    return it == m_holders.end() ? nullptr : it->holder;
+}
+
+QObject *AppState::adopt(std::type_index type, const char *name, QObject *holder)
+{
+    m_holders.append(Entry{type, QString::fromLatin1(name), holder});
+    return holder;
+}

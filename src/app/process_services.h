@@ -1,0 +1,21 @@
+// The process-wide services that start-up starts and the root disposes, in one place, so the
+// issue that builds each service wires it here and nowhere else:
+//   - the workspace sync coordinator (started after the first frame, disposed with the root);
+//   - the desktop notification service (initialised after the first frame);
+//   - the platform's back-action notice (nothing to tell on the desktop).
+#pragma once
+
+#include <qcoro/qcorotask.h>
+
+namespace ProcessServices {
+
+// Starts the process-wide sync coordinator. Not guarded: a failure ends the start-up steps.
+void startSyncCoordinator();
+// Stops the sync coordinator for good (the root is going away).
+void disposeSyncCoordinator();
+// Initialises the desktop notification service; a failure is thrown to the caller.
+QCoro::Task<void> initializeNotifications();
+// Tells the platform who handles the system back action.
+QCoro::Task<void> announceBackHandling();
+
+} // namespace ProcessServices

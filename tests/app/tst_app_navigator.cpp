@@ -1,0 +1,118 @@
+#include "app/app_navigator.h"
+#include "widgets/windows_text_selection_scope.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include "support/task_watch.h"
+
+namespace {
+
+// A page that asks for navigation by signal, as screens do.
+class AskingPage : public QWidget
+{
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+Q_SIGNALS:
+    void routeRequested(const QString &path);
+    void backRequested();
+};
+
+AppRouteTable table()
+{
+    auto named = [](const QString &path) {
+        return AppRoute{path, [path](const QVariantMap &arguments) {
+                            auto *page = new AskingPage;
+                            page->setObjectName(path);
+                            page->setProperty("arguments", arguments);
+                            return static_cast<QWidget *>(page);
+                        }};
+    };
+    return {named("/"), named("/a"), named("/b"), named("/c")};
+}
+
+} // namespace
+
+class tst_AppNavigator : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void stackOperations()
+    {
+        AppNavigator nav(table());
+        QSignalSpy changed(&nav, &AppNavigator::changed);
+        QVERIFY(nav.pushNamed("/"));
+        QWidget *a = nav.pushNamed("/a", {{"k", "v"}});
+        QCOMPARE(a->property("arguments").toMap().value("k").toString(), QString("v"));
+        QCOMPARE(nav.routeNames(), QStringList({"/", "/a"}));
+        QCOMPARE(nav.currentPage(), a);
+
+        // Every named page sits in its own selection scope.
+        auto *scope = qobject_cast<WindowsTextSelectionScope *>(a->parentWidget());
+        QVERIFY(scope);
+        QCOMPARE(scope->child(), a);
+
+        QPointer<QWidget> replaced = a;
+        nav.pushReplacementNamed("/b");
+        QCOMPARE(nav.routeNames(), QStringList({"/", "/b"}));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(replaced.isNull());
+
+        nav.pushNamed("/c");
+        nav.pushNamedAndRemoveAll("/a");
+        QCOMPARE(nav.routeNames(), QStringList({"/a"}));
+
+        // The last page stays.
+        QVERIFY(!nav.canPop());
+        QVERIFY(!nav.pop());
+        QCOMPARE(nav.depth(), 1);
+        QCOMPARE(changed.count(), 5);
+    }
+
+    void unknownRouteChangesNothing()
+    {
+        AppNavigator nav(table());
+        nav.pushNamed("/");
+        QTest::ignoreMessage(QtWarningMsg, "AppNavigator: no route /nowhere");
+        QCOMPARE(nav.pushNamed("/nowhere"), nullptr);
+        QTest::ignoreMessage(QtWarningMsg, "AppNavigator: no route /nowhere");
+        QCOMPARE(nav.pushNamedAndRemoveAll("/nowhere"), nullptr);
+        QCOMPARE(nav.routeNames(), QStringList({"/"}));
+    }
+
+    void pageSignalsNavigate()
+    {
+        AppNavigator nav(table());
+        auto *home = static_cast<AskingPage *>(nav.pushNamed("/"));
+        Q_EMIT home->routeRequested("/b");
+        QCOMPARE(nav.currentRoute(), QString("/b"));
+        // A page below the top cannot close the top one.
+        Q_EMIT home->backRequested();
+        QCOMPARE(nav.depth(), 2);
+        Q_EMIT static_cast<AskingPage *>(nav.currentPage())->backRequested();
+        QCOMPARE(nav.routeNames(), QStringList({"/"}));
+        QCOMPARE(AppNavigator::of(home), &nav);
+    }
+
+    void resultOfAPushedPage()
+    {
+        AppNavigator nav(table());
+        nav.pushNamed("/");
+        auto answered = watchTask(nav.pushNamedForResult("/a"));
+        QCOMPARE(nav.currentRoute(), QString("/a"));
+        QVERIFY(!answered->done);
+        nav.pop(QVariant("created"));
+        settle(answered);
+        QCOMPARE(answered->get().toString(), QString("created"));
+
+        // A page closed by a replacement answers nothing.
+        auto replaced = watchTask(nav.pushNamedForResult("/a"));
+        nav.pushReplacementNamed("/b");
+        settle(replaced);
+        QVERIFY(!replaced->get().isValid());
+    }
+};
+
+QTEST_MAIN(tst_AppNavigator)
+#include "tst_app_navigator.moc"

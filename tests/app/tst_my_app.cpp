@@ -1,0 +1,408 @@
+#include "app/app_entry_screen.h"
+#include "app/app_navigator.h"
+#include "app/app_routes.h"
+#include "app/app_state.h"
+#include "app/my_app.h"
+#include "app/placeholder_screen.h"
+#include "platform/preference_store.h"
+#include "providers/connectivity_provider.h"
+#include "providers/locale_provider.h"
+#include "providers/theme_provider.h"
+#include "repositories/local_first_repository.h"
+#include "screens/accountant_settings_screen.h"
+#include "security/secure_store.h"
+#include "services/api_service.h"
+#include "support/fake_connectivity_source.h"
+#include "support/fake_secure_storage_backend.h"
+#include "support/task_watch.h"
+#include "support/widget_test_support.h"
+#include "widgets/app_button.h"
+#include "widgets/windows_text_selection_scope.h"
+
+#include <QLabel>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+QString placeholderName(QWidget *page)
+{
+    auto *placeholder = qobject_cast<PlaceholderScreen *>(page);
+    return placeholder ? placeholder->pageName() : QString();
+}
+
+} // namespace
+
+// The root against an in-memory key store and a fresh preference file per test.
+class tst_MyApp : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<PreferenceStore> m_prefs;
+    std::shared_ptr<FakeSecureStorageBackend::Control> m_keys;
+    FakeConnectivitySource m_connectivity;
+
+    // What a previous run left: the token in the key store and the preferences.
+    void storeSignIn(const QString &token, const QString &userType, const QString &profileJson)
+    {
+        if (!token.isEmpty()) {
+            awaitTask(ApiService::setToken(token));
+            ApiService::resetForTesting(); // the next run reads it from the store
+        }
+        if (!userType.isEmpty())
+            m_prefs->setValue("userType", userType);
+        if (!profileJson.isEmpty())
+            m_prefs->setValue(userType, profileJson);
+    }
+
+    void settleHome(MyApp &app)
+    {
+        QTRY_VERIFY(app.state().holder<AuthProvider>()->isInitialized());
+    }
+
+    AppEntryScreen *home(MyApp &app)
+    {
+        return qobject_cast<AppEntryScreen *>(app.navigator()->pageAt(0));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        WidgetTestSupport::prepareApplication();
+    }
+
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_prefs = std::make_unique<PreferenceStore>(m_dir->filePath("prefs.ini"));
+        PreferenceStore::setInstance(m_prefs.get());
+        m_prefs->setValue(LocaleProvider::kPreferenceKey, "english");
+        m_keys = FakeSecureStorageBackend::install();
+        ApiService::resetForTesting();
+        LocalFirstRepository::resetForTesting();
+        LocalFirstRepository::setConnectivitySource(&m_connectivity);
+    }
+
+    void cleanup()
+    {
+        LocalFirstRepository::setConnectivitySource(nullptr);
+        LocalFirstRepository::resetForTesting();
+        ApiService::resetForTesting();
+        SecureStore::resetForTesting();
+        PreferenceStore::setInstance(nullptr);
+        m_prefs.reset();
+    }
+
+    // --- Route table ------------------------------------------------------------------------
+
+    void routeTableInOrder()
+    {
+        AppState state;
+        QStringList paths;
+        for (const AppRoute &route : appRoutes(state))
+            paths << route.path;
+        const QStringList expected = {
+            "/", "/login", "/dashboard", "/client-dashboard", "/clients", "/add-client",
+            "/transactions", "/add-transaction", "/client-reports", "/register",
+            "/pending-approval", "/accountant-notifications", "/client-notifications",
+            "/notification-preferences", "/accountant-profile", "/accountant-settings",
+            "/accountant-backup", "/client-archive", "/quorvel-lock", "/sync-center",
+            "/encrypted-client-access", "/encrypted-devices",
+            "/accountant-two-factor-verification", "/accountant-two-factor-setup",
+            "/admin-login", "/admin-notifications", "/admin-dashboard", "/admin-accountants",
+            "/admin-clients", "/admin/system-settings", "/admin/backup-management",
+            "/admin/system-health", "/admin/security-dashboard", "/admin/audit-logs",
+            "/admin/session-management", "/admin/ip-whitelist", "/admin/security-events",
+            "/admin/device-management", "/device-management"};
+        QCOMPARE(expected.size(), 39);
+        QCOMPARE(paths, expected);
+    }
+
+    void twoFactorArguments_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QVariantMap>("given");
+        QTest::addColumn<QVariantMap>("received");
+        const QVariantMap none;
+        QTest::newRow("verification, no arguments")
+            << "/accountant-two-factor-verification" << none
+            << QVariantMap{{"userId", ""}, {"twoFAToken", ""}};
+        QTest::newRow("verification, both")
+            << "/accountant-two-factor-verification"
+            << QVariantMap{{"userId", "u-1"}, {"twoFAToken", "challenge"}, {"other", "x"}}
+            << QVariantMap{{"userId", "u-1"}, {"twoFAToken", "challenge"}};
+        QTest::newRow("setup, no arguments")
+            << "/accountant-two-factor-setup" << none
+            << QVariantMap{{"userId", ""}, {"userType", "accountant"}, {"userEmail", ""}};
+        QTest::newRow("setup, some keys")
+            << "/accountant-two-factor-setup"
+            << QVariantMap{{"userId", "u-2"}, {"userEmail", "a@b.af"}}
+            << QVariantMap{{"userId", "u-2"}, {"userType", "accountant"}, {"userEmail", "a@b.af"}};
+        QTest::newRow("setup, all keys")
+            << "/accountant-two-factor-setup"
+            << QVariantMap{{"userId", "u-3"}, {"userType", "client"}, {"userEmail", "c@d.af"}}
+            << QVariantMap{{"userId", "u-3"}, {"userType", "client"}, {"userEmail", "c@d.af"}};
+    }
+
+    void twoFactorArguments()
+    {
+        QFETCH(QString, path);
+        QFETCH(QVariantMap, given);
+        QFETCH(QVariantMap, received);
+        MyApp app;
+        auto *page = qobject_cast<PlaceholderScreen *>(app.navigator()->pushNamed(path, given));
+        QVERIFY(page);
+        QCOMPARE(page->arguments(), received);
+    }
+
+    void everyRouteOpensItsPage()
+    {
+        MyApp app;
+        QTRY_VERIFY(app.state().holder<LocaleProvider>()->isLoaded());
+        AppNavigator *nav = app.navigator();
+        for (const AppRoute &route : nav->routes()) {
+            QWidget *page = nav->pushNamed(route.path);
+            QVERIFY2(page, qPrintable(route.path));
+            QCOMPARE(nav->currentRoute(), route.path);
+            if (auto *placeholder = qobject_cast<PlaceholderScreen *>(page)) {
+                // Says what is missing, in the active language, and which route it is.
+                QCOMPARE(placeholder->findChild<QLabel *>("placeholder-title")->text(),
+                         QString("Not in this version yet"));
+                QCOMPARE(placeholder->findChild<QLabel *>("placeholder-route")->text(),
+                         route.path);
+            }
+        }
+        QVERIFY(qobject_cast<AccountantSettingsScreen *>(nav->pageAt(16)));
+        QVERIFY(qobject_cast<AppEntryScreen *>(nav->pageAt(1)));
+        QCOMPARE(nav->depth(), 40); // the home below the 39 pushed
+    }
+
+    void bothDeviceManagementPathsOpenOnePage()
+    {
+        MyApp app;
+        QWidget *admin = app.navigator()->pushNamed("/admin/device-management");
+        QWidget *own = app.navigator()->pushNamed("/device-management");
+        QCOMPARE(placeholderName(admin), QString("DeviceManagementScreen"));
+        QCOMPARE(placeholderName(own), placeholderName(admin));
+    }
+
+    void placeholderLeadsBack()
+    {
+        MyApp app;
+        app.show();
+        QWidget *page = app.navigator()->pushNamed("/clients");
+        auto *back = page->findChild<AppButton *>("placeholder-back");
+        QTRY_VERIFY(back->isVisible());
+        QTest::mouseClick(back, Qt::LeftButton, {}, back->rect().center());
+        QCOMPARE(app.navigator()->routeNames(), QStringList({"/"}));
+    }
+
+    void settingsScreenNavigatesThroughTheRoot()
+    {
+        MyApp app;
+        auto *settings = qobject_cast<AccountantSettingsScreen *>(
+            app.navigator()->pushNamed("/accountant-settings"));
+        QVERIFY(settings);
+        Q_EMIT settings->routeRequested("/accountant-profile");
+        QCOMPARE(app.navigator()->currentRoute(), QString("/accountant-profile"));
+        QCOMPARE(placeholderName(app.navigator()->currentPage()),
+                 QString("AccountantProfileScreen"));
+    }
+
+    // --- Home route -----------------------------------------------------------------------------
+
+    void homeFollowsStoredSignIn_data()
+    {
+        QTest::addColumn<QString>("token");
+        QTest::addColumn<QString>("userType");
+        QTest::addColumn<QString>("profile");
+        QTest::addColumn<int>("expected");
+        QTest::addColumn<QString>("page");
+        const int signIn = int(AppEntryScreen::Home::signIn);
+        QTest::newRow("nothing stored") << "" << "" << "" << signIn << "LoginScreen";
+        QTest::newRow("stored client")
+            << "tok-c" << "client" << R"({"id":"c1","username":"ahmad"})"
+            << int(AppEntryScreen::Home::clientHome) << "ClientDashboardScreen";
+        QTest::newRow("stored accountant")
+            << "tok-a" << "accountant" << R"({"id":"a1","status":"active"})"
+            << int(AppEntryScreen::Home::accountantDashboard) << "DashboardScreen";
+        QTest::newRow("token without profile")
+            << "tok-a" << "accountant" << "" << signIn << "LoginScreen";
+        QTest::newRow("profile that is no object")
+            << "tok-a" << "accountant" << "[1,2]" << signIn << "LoginScreen";
+        QTest::newRow("profile without token")
+            << "" << "client" << R"({"id":"c1"})" << signIn << "LoginScreen";
+        QTest::newRow("unknown user type")
+            << "tok-x" << "admin" << R"({"id":"x"})" << signIn << "LoginScreen";
+    }
+
+    void homeFollowsStoredSignIn()
+    {
+        QFETCH(QString, token);
+        QFETCH(QString, userType);
+        QFETCH(QString, profile);
+        QFETCH(int, expected);
+        QFETCH(QString, page);
+        storeSignIn(token, userType, profile);
+        MyApp app;
+        settleHome(app);
+        AppEntryScreen *entry = home(app);
+        QVERIFY(entry);
+        QCOMPARE(int(entry->home()), expected);
+        QCOMPARE(placeholderName(entry->currentPage()), page);
+        QCOMPARE(app.navigator()->routeNames(), QStringList({"/"}));
+    }
+
+    void loadingViewUntilRestored()
+    {
+        storeSignIn("tok-a", "accountant", R"({"id":"a1"})");
+        m_keys->hang = true; // the key store does not answer yet
+        MyApp app;
+        AppEntryScreen *entry = home(app);
+        QCOMPARE(entry->home(), AppEntryScreen::Home::loading);
+        QCOMPARE(entry->currentPage()->objectName(), QString("vandrimel-branded-loading-view"));
+        QTest::qWait(50);
+        QCOMPARE(entry->home(), AppEntryScreen::Home::loading);
+
+        m_keys->release();
+        QTRY_COMPARE(entry->home(), AppEntryScreen::Home::accountantDashboard);
+    }
+
+    void unreadableKeyStoreLandsOnSignIn()
+    {
+        storeSignIn("tok-a", "accountant", R"({"id":"a1"})");
+        m_keys->unavailable = true;
+        MyApp app;
+        settleHome(app);
+        QCOMPARE(home(app)->home(), AppEntryScreen::Home::signIn);
+    }
+
+    // --- Frame ----------------------------------------------------------------------------------
+
+    void languageAndThemeChangesKeepThePages()
+    {
+        MyApp app;
+        auto *language = app.state().holder<LocaleProvider>();
+        QTRY_VERIFY(language->isLoaded());
+        AppNavigator *nav = app.navigator();
+        QWidget *clients = nav->pushNamed("/clients");
+        QWidget *settings = nav->pushNamed("/accountant-settings");
+        const QList<QWidget *> pages = {nav->pageAt(0), clients, settings};
+        QCOMPARE(app.windowTitle(), QString("Vandri Mel"));
+        QCOMPARE(app.layoutDirection(), Qt::LeftToRight);
+        const int builds = app.frameBuilds();
+
+        awaitTask(language->setLanguage(AppLanguage::dari));
+        QCOMPARE(app.frameBuilds(), builds + 1);
+        QCOMPARE(app.windowTitle(), QString("وندری مل"));
+        QCOMPARE(app.layoutDirection(), Qt::RightToLeft);
+        QCOMPARE(nav->routeNames(), QStringList({"/", "/clients", "/accountant-settings"}));
+        QCOMPARE((QList<QWidget *>{nav->pageAt(0), nav->pageAt(1), nav->pageAt(2)}), pages);
+        // The pages below follow the language too.
+        QTRY_COMPARE(clients->findChild<QLabel *>("placeholder-title")->text(),
+                     PlaceholderScreen::notYetText(QLocale("fa_AF")));
+
+        auto *theme = app.state().holder<ThemeProvider>();
+        theme->toggleTheme(!theme->isDarkMode());
+        QCOMPARE(app.frameBuilds(), builds + 2);
+        QCOMPARE((QList<QWidget *>{nav->pageAt(0), nav->pageAt(1), nav->pageAt(2)}), pages);
+        theme->toggleTheme(false);
+    }
+
+    void signInHomeInBothDirections_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("direction");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("en") << "english" << int(Qt::LeftToRight) << "Vandri Mel";
+        QTest::newRow("fa") << "dari" << int(Qt::RightToLeft) << "وندری مل";
+    }
+
+    // The window as a new user first sees it, written to PNG for a person to look at.
+    void signInHomeInBothDirections()
+    {
+        QFETCH(QString, language);
+        QFETCH(int, direction);
+        QFETCH(QString, title);
+        m_prefs->setValue(LocaleProvider::kPreferenceKey, language);
+        MyApp app;
+        app.resize(900, 600);
+        app.show();
+        QTRY_VERIFY(app.state().holder<LocaleProvider>()->isLoaded());
+        settleHome(app);
+        QCOMPARE(home(app)->home(), AppEntryScreen::Home::signIn);
+        QCOMPARE(int(app.layoutDirection()), direction);
+        QCOMPARE(app.windowTitle(), title);
+        auto *placeholder = qobject_cast<PlaceholderScreen *>(home(app)->currentPage());
+        QVERIFY(placeholder);
+        QTRY_COMPARE(placeholder->findChild<QLabel *>("placeholder-title")->text(),
+                     PlaceholderScreen::notYetText(app.locale()));
+        // The home has nothing beneath it: no way back.
+        QVERIFY(!placeholder->findChild<QWidget *>("placeholder-back")->isVisible());
+        QVERIFY(!WidgetTestSupport::saveScreenshot(&app, "my_app_sign_in_" +
+                                                   QString(QTest::currentDataTag()))
+                     .isEmpty());
+    }
+
+    void frameWrapsTheNavigator()
+    {
+        MyApp app;
+        // From the outside in: selection scope, app-lock gate, navigator.
+        QWidget *gate = app.navigator()->parentWidget();
+        QCOMPARE(gate->objectName(), QString("app-lock-gate"));
+        auto *scope = qobject_cast<WindowsTextSelectionScope *>(gate->parentWidget());
+        QVERIFY(scope);
+        QCOMPARE(scope->parentWidget(), &app);
+        QVERIFY(scope->isActive());
+    }
+
+    // --- Holders --------------------------------------------------------------------------------
+
+    void holdersAreMadeOnceOnFirstLookUp()
+    {
+        auto app = std::make_unique<MyApp>();
+        AppState &state = app->state();
+        // The frame and the home route made these three.
+        QCOMPARE(state.madeHolders(),
+                 QStringList({"ThemeProvider", "LocaleProvider", "StoredSignInState"}));
+        QVERIFY(!state.has<ConnectivityProvider>());
+        ConnectivityProvider *online = state.holder<ConnectivityProvider>();
+        QCOMPARE(state.holder<ConnectivityProvider>(), online);
+        QCOMPARE(state.holder<ThemeProvider>(), state.holder<ThemeProvider>());
+        QCOMPARE(state.madeHolders().size(), 4);
+
+        // Gone with the root, the last made first.
+        QStringList destroyed;
+        for (QObject *holder : {static_cast<QObject *>(state.holder<ThemeProvider>()),
+                                static_cast<QObject *>(state.holder<LocaleProvider>()),
+                                static_cast<QObject *>(state.holder<AuthProvider>()),
+                                static_cast<QObject *>(online)}) {
+            const QString name = holder->metaObject()->className();
+            connect(holder, &QObject::destroyed, this, [&destroyed, name] { destroyed << name; });
+        }
+        app.reset();
+        QCOMPARE(destroyed, QStringList({"ConnectivityProvider", "StoredSignInState",
+                                         "LocaleProvider", "ThemeProvider"}));
+    }
+
+    void theRegistryNamesTwentyThreeHolders()
+    {
+        const QList<AppState::Slot> registry = AppState::holderSlots();
+        QCOMPARE(registry.size(), 23);
+        QStringList names;
+        for (const auto &entry : registry)
+            names << QString::fromLatin1(entry.name);
+        QCOMPARE(names.first(), QString("AuthProvider"));
+        QCOMPARE(names.indexOf("PermissionProvider"), 3); // after the holder it follows
+        QCOMPARE(names.last(), QString("SyncV2Provider"));
+        QCOMPARE(QSet<QString>(names.begin(), names.end()).size(), 23);
+    }
+};
+
+QTEST_MAIN(tst_MyApp)
+#include "tst_my_app.moc"
