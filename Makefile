@@ -20,8 +20,10 @@ build: configure
 	@find $(BUILD_DIR) -path '*_autogen/timestamp' -delete 2>/dev/null || true
 	cmake --build $(BUILD_DIR) --parallel $(JOBS)
 
+# Starts the development service in the background, the application pointed at it, and stops
+# the service when the application exits.
 run: build
-	./$(BUILD_DIR)/src/vandrimel
+	bash scripts/run-with-dev-service.sh $(BUILD_DIR)
 
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure --parallel $(JOBS)

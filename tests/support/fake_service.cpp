@@ -13,6 +13,7 @@
 #include <QTcpServer>
 #include <QUuid>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -654,4 +655,116 @@ void FakeService::installBuiltInRoutes()
             }
             return loggedOut(QStringLiteral("Other sessions ended"), count);
         });
+}
+
+// ---------------------------------------------------------------------------------------
+// State across runs
+
+namespace {
+
+QVariantMap accountToMap(const FakeAccount &a)
+{
+    return {{QStringLiteral("id"), a.id},
+            {QStringLiteral("kind"), a.kind},
+            {QStringLiteral("login"), a.login},
+            {QStringLiteral("password"), a.password},
+            {QStringLiteral("record"), a.record},
+            {QStringLiteral("accountant_id"), a.accountantId},
+            {QStringLiteral("two_factor_code"), a.twoFactorCode}};
+}
+
+FakeAccount accountFromMap(const QVariantMap &m)
+{
+    FakeAccount a;
+    a.id = m.value(QStringLiteral("id")).toString();
+    a.kind = m.value(QStringLiteral("kind")).toString();
+    a.login = m.value(QStringLiteral("login")).toString();
+    a.password = m.value(QStringLiteral("password")).toString();
+    a.record = m.value(QStringLiteral("record")).toMap();
+    a.accountantId = m.value(QStringLiteral("accountant_id")).toString();
+    a.twoFactorCode = m.value(QStringLiteral("two_factor_code")).toString();
+    return a;
+}
+
+QVariantMap sessionToMap(const FakeSession &s)
+{
+    return {{QStringLiteral("id"), s.id},
+            {QStringLiteral("token"), s.token},
+            {QStringLiteral("account_id"), s.accountId},
+            {QStringLiteral("device_id"), s.deviceId},
+            {QStringLiteral("device_name"), s.deviceName},
+            {QStringLiteral("device"), s.device},
+            {QStringLiteral("browser"), s.browser},
+            {QStringLiteral("os"), s.os},
+            {QStringLiteral("country"), s.country},
+            {QStringLiteral("city"), s.city},
+            {QStringLiteral("created_at"), isoUtc(s.createdAt)},
+            {QStringLiteral("last_activity"), isoUtc(s.lastActivity)},
+            {QStringLiteral("expires_at"), isoUtc(s.expiresAt)},
+            {QStringLiteral("active"), s.active}};
+}
+
+FakeSession sessionFromMap(const QVariantMap &m)
+{
+    const auto time = [&m](const char *key) {
+        return QDateTime::fromString(m.value(QLatin1String(key)).toString(), Qt::ISODateWithMs);
+    };
+    FakeSession s;
+    s.id = m.value(QStringLiteral("id")).toString();
+    s.token = m.value(QStringLiteral("token")).toString();
+    s.accountId = m.value(QStringLiteral("account_id")).toString();
+    s.deviceId = m.value(QStringLiteral("device_id")).toString();
+    s.deviceName = m.value(QStringLiteral("device_name")).toString();
+    s.device = m.value(QStringLiteral("device"), s.device).toString();
+    s.browser = m.value(QStringLiteral("browser"), s.browser).toString();
+    s.os = m.value(QStringLiteral("os"), s.os).toString();
+    s.country = m.value(QStringLiteral("country"), s.country).toString();
+    s.city = m.value(QStringLiteral("city"), s.city).toString();
+    s.createdAt = time("created_at");
+    s.lastActivity = time("last_activity");
+    s.expiresAt = time("expires_at");
+    s.active = m.value(QStringLiteral("active")).toBool();
+    return s;
+}
+
+} // namespace
+
+QVariantMap FakeService::saveState() const
+{
+    QVariantList accounts;
+    for (const auto &a : m_accounts)
+        accounts.append(accountToMap(a));
+    QVariantList sessions;
+    for (const auto &s : m_sessions)
+        sessions.append(sessionToMap(s));
+    QVariantMap parts;
+    for (const auto &part : m_stateParts)
+        parts.insert(part.name, part.save());
+    return {{QStringLiteral("next_id"), m_nextId},
+            {QStringLiteral("accounts"), accounts},
+            {QStringLiteral("sessions"), sessions},
+            {QStringLiteral("parts"), parts}};
+}
+
+void FakeService::restoreState(const QVariantMap &state)
+{
+    m_accounts.clear();
+    m_sessions.clear();
+    m_pendingTwoFactor.clear();
+    for (const QVariant &a : state.value(QStringLiteral("accounts")).toList())
+        m_accounts.append(accountFromMap(a.toMap()));
+    for (const QVariant &s : state.value(QStringLiteral("sessions")).toList())
+        m_sessions.append(sessionFromMap(s.toMap()));
+    m_nextId = std::max(1, state.value(QStringLiteral("next_id")).toInt());
+    const QVariantMap parts = state.value(QStringLiteral("parts")).toMap();
+    for (const auto &part : m_stateParts) {
+        if (parts.contains(part.name))
+            part.restore(parts.value(part.name));
+    }
+}
+
+void FakeService::addStatePart(const QString &name, std::function<QVariant()> save,
+                               std::function<void(const QVariant &)> restore)
+{
+    m_stateParts.append(StatePart{name, std::move(save), std::move(restore)});
 }

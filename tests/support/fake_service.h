@@ -155,6 +155,15 @@ public:
     // A local port nothing listens on: a request to it is refused.
     static quint16 closedPort();
 
+    // Keeping the service's state across runs (the development service): accounts, sessions
+    // and the id counter, plus every part added with addStatePart, as JSON-ready maps.
+    // Two-factor challenges in flight are not kept.
+    QVariantMap saveState() const;
+    void restoreState(const QVariantMap &state);
+    // State of a further endpoint family (its name must be unique) joins the saved state.
+    void addStatePart(const QString &name, std::function<QVariant()> save,
+                      std::function<void(const QVariant &)> restore);
+
 Q_SIGNALS:
     void requestReceived(const RecordedRequest &request);
 
@@ -193,4 +202,11 @@ private:
     QList<FakeSession> m_sessions;
     QHash<QString, QString> m_pendingTwoFactor; // challenge token -> account id
     int m_nextId = 1;
+    struct StatePart
+    {
+        QString name;
+        std::function<QVariant()> save;
+        std::function<void(const QVariant &)> restore;
+    };
+    QList<StatePart> m_stateParts;
 };

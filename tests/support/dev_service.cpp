@@ -1,0 +1,83 @@
+#include "support/dev_service.h"
+
+#include "utils/json_codec.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QTimer>
+
+DevService::DevService(QString stateFile, QObject *parent)
+    : QObject(parent), m_stateFile(std::move(stateFile))
+{
+    // After the request has been answered, so the saved state includes its effect.
+    connect(&m_service, &FakeService::requestReceived, this, [this] {
+        if (m_savePending)
+            return;
+        m_savePending = true;
+        QTimer::singleShot(0, this, [this] {
+            m_savePending = false;
+            QString error;
+            if (!save(&error))
+                qWarning("dev service: %s", qPrintable(error));
+        });
+    });
+}
+
+QString DevService::defaultStateFile()
+{
+    QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    return QDir(base).filePath(QStringLiteral("VandriMel/dev-service/state.json"));
+}
+
+bool DevService::load(QString *error)
+{
+    QFile file(m_stateFile);
+    if (!file.exists()) {
+        seedDemoAccounts();
+        return save(error);
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("cannot read %1: %2").arg(m_stateFile, file.errorString());
+        return false;
+    }
+    bool ok = false;
+    const QVariant state = JsonCodec::tryDecode(file.readAll(), &ok);
+    if (!ok || state.typeId() != QMetaType::QVariantMap) {
+        *error = QStringLiteral("%1 is not a saved state; move it away to start afresh")
+                     .arg(m_stateFile);
+        return false;
+    }
+    m_service.restoreState(state.toMap());
+    return true;
+}
+
+bool DevService::save(QString *error) const
+{
+    QDir().mkpath(QFileInfo(m_stateFile).absolutePath());
+    QSaveFile file(m_stateFile);
+    if (!file.open(QIODevice::WriteOnly)) {
+        *error = QStringLiteral("cannot write %1: %2").arg(m_stateFile, file.errorString());
+        return false;
+    }
+    // It holds the demo passwords and live session tokens: the owner's alone.
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    file.write(JsonCodec::encode(m_service.saveState(), true));
+    if (!file.commit()) {
+        *error = QStringLiteral("cannot write %1: %2").arg(m_stateFile, file.errorString());
+        return false;
+    }
+    return true;
+}
+
+void DevService::seedDemoAccounts()
+{
+    const QString accountant = m_service.addAccountant(
+        kAccountantPhone, kAccountantPassword,
+        {{QStringLiteral("full_name"), QStringLiteral("Demo Accountant")},
+         {QStringLiteral("shop_name"), QStringLiteral("Demo Exchange")}});
+    m_service.addClient(kClientUserName, kClientPassword, accountant,
+                        {{QStringLiteral("full_name"), QStringLiteral("Demo Client")}});
+}

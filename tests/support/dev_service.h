@@ -1,0 +1,46 @@
+// The development service that `make run` starts (tools/dev_service): the test service with
+// one demo accountant and one demo client, whose state is kept in a file so that a second run
+// continues where the first stopped. Every endpoint of the test service answers here too.
+//
+//   DevService dev(DevService::defaultStateFile());
+//   dev.load(&error);               // the saved state, or the demo accounts on a first run
+//   dev.service().baseUrl();        // https://127.0.0.1:<port>, CA in caCertificatePath()
+#pragma once
+
+#include "support/fake_service.h"
+
+#include <QObject>
+#include <QString>
+
+class DevService : public QObject
+{
+    Q_OBJECT
+public:
+    // The demo accounts of a first run (the README names them). The application sends client
+    // user names in capitals, so the client's is kept so.
+    static inline const QString kAccountantPhone = QStringLiteral("0700000001");
+    static inline const QString kAccountantPassword = QStringLiteral("demo-accountant");
+    static inline const QString kClientUserName = QStringLiteral("DEMO.CLIENT");
+    static inline const QString kClientPassword = QStringLiteral("demo-client");
+
+    explicit DevService(QString stateFile, QObject *parent = nullptr);
+
+    FakeService &service() { return m_service; }
+    QString stateFile() const { return m_stateFile; }
+
+    // Reads the state file, or seeds the demo accounts when there is none. False, with the
+    // reason, when the file exists but cannot be read: it is left untouched then.
+    bool load(QString *error);
+    // Writes the state now (owner-only file, replaced whole). Also done after every request.
+    bool save(QString *error) const;
+
+    // "<user data folder>/VandriMel/dev-service/state.json".
+    static QString defaultStateFile();
+
+private:
+    void seedDemoAccounts();
+
+    QString m_stateFile;
+    FakeService m_service;
+    bool m_savePending = false;
+};

@@ -1,0 +1,108 @@
+#include "config/app_config.h"
+#include "platform/preference_store.h"
+#include "security/secure_store.h"
+#include "services/api_service.h"
+#include "services/device_identity_service.h"
+#include "support/dev_service.h"
+#include "support/fake_secure_storage_backend.h"
+#include "support/task_watch.h"
+
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+// The development service: demo accounts on a first run, state carried to the next run.
+class tst_DevService : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<PreferenceStore> m_prefs;
+
+    QString stateFile() const { return m_dir.filePath("dev/state.json"); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        m_prefs = std::make_unique<PreferenceStore>(m_dir.filePath("prefs.ini"));
+        PreferenceStore::setInstance(m_prefs.get());
+        FakeSecureStorageBackend::install();
+    }
+
+    void cleanupTestCase()
+    {
+        ApiService::resetForTesting();
+        SecureStore::resetForTesting();
+        PreferenceStore::setInstance(nullptr);
+    }
+
+    void cleanup()
+    {
+        AppConfig::setApiHostForTesting(QString());
+        ApiService::resetForTesting();
+        DeviceIdentityService::resetForTesting();
+    }
+
+    void demoAccountsSignInAndSurviveARestart()
+    {
+        QString token;
+        {
+            DevService first(stateFile());
+            QString error;
+            QVERIFY2(first.load(&error), qPrintable(error));
+            first.service().useAsApiHost();
+            const QVariantMap accountant = awaitTask(ApiService::accountantLogin(
+                DevService::kAccountantPhone, DevService::kAccountantPassword));
+            QCOMPARE(accountant.value("success").toBool(), true);
+            token = accountant.value("data").toMap().value("token").toString();
+            QVERIFY(!token.isEmpty());
+            // Typed as a person would: the application writes user names in capitals.
+            const QVariantMap client = awaitTask(ApiService::clientLogin(
+                DevService::kClientUserName.toLower(), DevService::kClientPassword));
+            QCOMPARE(client.value("success").toBool(), true);
+            // Saved after the answers, without being asked.
+            const auto saved = [this] {
+                QFile file(stateFile());
+                return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+            };
+            QTRY_VERIFY(saved().contains(token.toUtf8()));
+        }
+        QCOMPARE(QFile::permissions(stateFile()) & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
+                 QFileDevice::Permissions());
+
+        DevService second(stateFile());
+        QString error;
+        QVERIFY2(second.load(&error), qPrintable(error));
+        // The session of the first run goes on; the accounts are the same, not seeded again.
+        const auto signedIn = second.service().accountForToken(token);
+        QVERIFY(signedIn);
+        QCOMPARE(signedIn->login, DevService::kAccountantPhone);
+        const QString added = second.service().addClient("another", "pw", signedIn->id);
+        QVERIFY(!second.service().account(added)->id.isEmpty());
+        int accountants = 0;
+        for (const QString &id : {QString("1"), QString("2"), added})
+            accountants += second.service().account(id) ? 1 : 0;
+        QCOMPARE(accountants, 3); // the new id did not take an old one's place
+    }
+
+    void unreadableStateIsLeftAlone()
+    {
+        const QString path = m_dir.filePath("broken.json");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("{ not json");
+        file.close();
+        DevService dev(path);
+        QString error;
+        QVERIFY(!dev.load(&error));
+        QVERIFY(error.contains(path));
+        QFile again(path);
+        QVERIFY(again.open(QIODevice::ReadOnly));
+        QCOMPARE(again.readAll(), QByteArray("{ not json"));
+    }
+};
+
+QTEST_MAIN(tst_DevService)
+#include "tst_dev_service.moc"
