@@ -3,6 +3,7 @@
 #include "app/app_state.h"
 
 #include "app/process_services.h"
+#include "providers/accountant_provider.h"
 #include "providers/connectivity_provider.h"
 #include "providers/locale_provider.h"
 #include "providers/session_provider.h"
@@ -19,6 +20,12 @@ namespace {
 AuthProvider *makeHolder(AppState &, AuthProvider *)
 {
     return new AuthProvider;
+}
+
+// Reads the local store through the API client when a screen asks.
+AccountantProvider *makeHolder(AppState &, AccountantProvider *)
+{
+    return new AccountantProvider;
 }
 
 SessionProvider *makeHolder(AppState &, SessionProvider *)
@@ -55,7 +62,7 @@ QList<AppState::Slot> AppState::holderSlots()
     return {
         {"AuthProvider", true},
         {"ClientProvider", false},
-        {"AccountantProvider", false},
+        {"AccountantProvider", true},
         {"PermissionProvider", false},
         {"AccountantNotificationProvider", false},
         {"ClientNotificationProvider", false},
@@ -91,6 +98,7 @@ template <typename T> T *AppState::holder()
 }
 
 template AuthProvider *AppState::holder<AuthProvider>();
+template AccountantProvider *AppState::holder<AccountantProvider>();
 template SessionProvider *AppState::holder<SessionProvider>();
 template ThemeProvider *AppState::holder<ThemeProvider>();
 template LocaleProvider *AppState::holder<LocaleProvider>();

@@ -1,14 +1,21 @@
 #include "app/process_services.h"
 
+#include "services/workspace_sync_coordinator.h"
+
 namespace ProcessServices {
 
-// The sync coordinator and the desktop notification service are wired here by the issues
-// that build them; until then there is nothing to start, initialise or dispose.
+void startSyncCoordinator()
+{
+    WorkspaceSyncCoordinator::instance().start();
+}
 
-void startSyncCoordinator() {}
+void disposeSyncCoordinator()
+{
+    WorkspaceSyncCoordinator::instance().dispose();
+}
 
-void disposeSyncCoordinator() {}
-
+// The desktop notification service is wired here by the issue that builds it; until then
+// there is nothing to initialise.
 QCoro::Task<void> initializeNotifications()
 {
     co_return;

@@ -4,6 +4,7 @@
 #include "app/app_state.h"
 #include "app/my_app.h"
 #include "app/placeholder_screen.h"
+#include "app/process_services.h"
 #include "platform/preference_store.h"
 #include "providers/connectivity_provider.h"
 #include "providers/locale_provider.h"
@@ -12,6 +13,7 @@
 #include "screens/accountant_settings_screen.h"
 #include "security/secure_store.h"
 #include "services/api_service.h"
+#include "services/workspace_sync_coordinator.h"
 #include "support/fake_connectivity_source.h"
 #include "support/fake_secure_storage_backend.h"
 #include "support/task_watch.h"
@@ -90,6 +92,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
+        WorkspaceSyncCoordinator::resetForTesting(); // every root disposes it
         LocalFirstRepository::setConnectivitySource(nullptr);
         LocalFirstRepository::resetForTesting();
         ApiService::resetForTesting();
@@ -388,6 +391,18 @@ private Q_SLOTS:
         app.reset();
         QCOMPARE(destroyed, QStringList({"ConnectivityProvider", "StoredSignInState",
                                          "LocaleProvider", "ThemeProvider"}));
+    }
+
+    void removingTheRootDisposesTheSyncCoordinator()
+    {
+        WorkspaceSyncCoordinator::resetForTesting();
+        {
+            MyApp app;
+            ProcessServices::startSyncCoordinator();
+            QVERIFY(WorkspaceSyncCoordinator::instance().isStarted());
+            QVERIFY(!WorkspaceSyncCoordinator::instance().isDisposed());
+        }
+        QVERIFY(WorkspaceSyncCoordinator::instance().isDisposed());
     }
 
     void theRegistryNamesTwentyThreeHolders()
