@@ -27,8 +27,9 @@ PlaceholderScreen::PlaceholderScreen(const QString &path, const QString &pageNam
     m_title->setWordWrap(true);
     column->addWidget(m_title);
 
-    // A path reads left to right in every language.
-    m_route = new QLabel(path, this);
+    // A path reads left to right in every language: the left-to-right mark keeps its leading
+    // "/" from moving to the end in a right-to-left paragraph.
+    m_route = new QLabel(QChar(0x200E) + path, this);
     m_route->setObjectName(QStringLiteral("placeholder-route"));
     m_route->setFont(themedFont(14, 400));
     m_route->setLayoutDirection(Qt::LeftToRight);

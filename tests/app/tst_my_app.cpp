@@ -177,7 +177,7 @@ private Q_SLOTS:
                 QCOMPARE(placeholder->findChild<QLabel *>("placeholder-title")->text(),
                          QString("Not in this version yet"));
                 QCOMPARE(placeholder->findChild<QLabel *>("placeholder-route")->text(),
-                         route.path);
+                         QChar(0x200E) + route.path);
             }
         }
         QVERIFY(qobject_cast<AccountantSettingsScreen *>(nav->pageAt(16)));
