@@ -122,8 +122,11 @@ int main(int argc, char **argv)
         QElapsedTimer timer;
         timer.start();
         a.sync();
+        const qint64 pushMs = timer.elapsed();
         b.sync();
         syncMs = timer.elapsed();
+        std::fprintf(stderr, "A (push, echoes, ack): %lld ms; B (pull, apply, ack): %lld ms\n",
+                     static_cast<long long>(pushMs), static_cast<long long>(syncMs - pushMs));
         for (const RecordedRequest &r : service.requests()) {
             if (r.path.startsWith("/api/sync/"))
                 sent.append(r);
