@@ -5,52 +5,114 @@
 #include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <limits>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace {
 
 using json = nlohmann::json;
 
-QVariant toVariant(const json &j)
+// Builds the QVariant straight from the parser's events: no intermediate document, and
+// no recursion, so the depth bound is the only limit on what a document can do.
+class VariantBuilder
 {
-    switch (j.type()) {
-    case json::value_t::null:
-        return QVariant();
-    case json::value_t::boolean:
-        return QVariant(j.get<bool>());
-    case json::value_t::number_integer:
-        return QVariant(static_cast<qlonglong>(j.get<std::int64_t>()));
-    case json::value_t::number_unsigned: {
-        const auto u = j.get<std::uint64_t>();
-        if (u <= static_cast<std::uint64_t>(std::numeric_limits<qlonglong>::max()))
-            return QVariant(static_cast<qlonglong>(u));
-        return QVariant(static_cast<double>(u));
+public:
+    bool null() { return put(QVariant()); }
+    bool boolean(bool value) { return put(QVariant(value)); }
+    bool number_integer(json::number_integer_t value)
+    {
+        return put(QVariant(static_cast<qlonglong>(value)));
     }
-    case json::value_t::number_float:
-        return QVariant(j.get<double>());
-    case json::value_t::string:
-        return QVariant(QString::fromStdString(j.get<std::string>()));
-    case json::value_t::array: {
-        QVariantList list;
-        list.reserve(static_cast<qsizetype>(j.size()));
-        for (const auto &item : j)
-            list.append(toVariant(item));
-        return list;
+    bool number_unsigned(json::number_unsigned_t value)
+    {
+        if (value <= static_cast<std::uint64_t>(std::numeric_limits<qlonglong>::max()))
+            return put(QVariant(static_cast<qlonglong>(value)));
+        return put(QVariant(static_cast<double>(value)));
     }
-    case json::value_t::object: {
+    bool number_float(json::number_float_t value, const json::string_t &)
+    {
+        return put(QVariant(static_cast<double>(value)));
+    }
+    bool string(json::string_t &value) { return put(QVariant(text(value))); }
+    bool binary(json::binary_t &) { return false; } // the text parser never reports one
+    bool start_object(std::size_t) { return open(true); }
+    bool key(json::string_t &value)
+    {
+        m_stack.back().key = text(value);
+        return true;
+    }
+    bool end_object() { return close(); }
+    bool start_array(std::size_t) { return open(false); }
+    bool end_array() { return close(); }
+    bool parse_error(std::size_t, const std::string &, const nlohmann::detail::exception &e)
+    {
+        m_error = e.what();
+        return false;
+    }
+
+    bool tooDeep() const { return m_tooDeep; }
+    const std::string &error() const { return m_error; }
+    QVariant takeResult() { return std::move(m_result); }
+
+private:
+    struct Frame
+    {
+        bool object = false;
         QVariantMap map;
-        for (auto it = j.begin(); it != j.end(); ++it)
-            map.insert(QString::fromStdString(it.key()), toVariant(it.value()));
-        return map;
+        QVariantList list;
+        QString key;
+    };
+
+    static QString text(const json::string_t &value)
+    {
+        return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size()));
     }
-    case json::value_t::binary:
-    case json::value_t::discarded:
-        break;
+
+    bool put(QVariant value)
+    {
+        if (m_stack.empty()) {
+            m_result = std::move(value);
+        } else if (Frame &top = m_stack.back(); top.object) {
+            top.map.insert(top.key, std::move(value));
+        } else {
+            top.list.append(std::move(value));
+        }
+        return true;
     }
-    return QVariant();
+
+    bool open(bool object)
+    {
+        if (static_cast<int>(m_stack.size()) >= JsonCodec::MaxDepth) {
+            m_tooDeep = true;
+            return false;
+        }
+        m_stack.emplace_back();
+        m_stack.back().object = object;
+        return true;
+    }
+
+    bool close()
+    {
+        Frame frame = std::move(m_stack.back());
+        m_stack.pop_back();
+        return frame.object ? put(QVariant(std::move(frame.map)))
+                            : put(QVariant(std::move(frame.list)));
+    }
+
+    std::vector<Frame> m_stack;
+    QVariant m_result;
+    bool m_tooDeep = false;
+    std::string m_error;
+};
+
+[[noreturn]] void tooDeep(int limit)
+{
+    throw std::invalid_argument("JSON nested deeper than " + std::to_string(limit) + " levels");
 }
 
-json fromVariant(const QVariant &v)
+json fromVariant(const QVariant &v, int depth = 0)
 {
     if (!v.isValid() || v.isNull())
         return nullptr;
@@ -84,31 +146,37 @@ json fromVariant(const QVariant &v)
     case QMetaType::QDateTime:
         return v.toDateTime().toString(Qt::ISODateWithMs).toStdString();
     case QMetaType::QVariantMap: {
+        if (depth >= JsonCodec::MaxEncodeDepth)
+            tooDeep(JsonCodec::MaxEncodeDepth);
         json obj = json::object();
         const QVariantMap map = v.toMap();
         for (auto it = map.cbegin(); it != map.cend(); ++it)
-            obj[it.key().toStdString()] = fromVariant(it.value());
+            obj[it.key().toStdString()] = fromVariant(it.value(), depth + 1);
         return obj;
     }
     case QMetaType::QVariantHash: {
+        if (depth >= JsonCodec::MaxEncodeDepth)
+            tooDeep(JsonCodec::MaxEncodeDepth);
         json obj = json::object();
         const QVariantHash hash = v.toHash();
         for (auto it = hash.cbegin(); it != hash.cend(); ++it)
-            obj[it.key().toStdString()] = fromVariant(it.value());
+            obj[it.key().toStdString()] = fromVariant(it.value(), depth + 1);
         return obj;
     }
     case QMetaType::QVariantList:
     case QMetaType::QStringList: {
+        if (depth >= JsonCodec::MaxEncodeDepth)
+            tooDeep(JsonCodec::MaxEncodeDepth);
         json arr = json::array();
         for (const QVariant &item : v.toList())
-            arr.push_back(fromVariant(item));
+            arr.push_back(fromVariant(item, depth + 1));
         return arr;
     }
     default:
         break;
     }
     if (v.canConvert<QVariantList>() && v.typeId() != QMetaType::QString)
-        return fromVariant(QVariant(v.toList()));
+        return fromVariant(QVariant(v.toList()), depth);
     return v.toString().toStdString();
 }
 
@@ -118,11 +186,12 @@ namespace JsonCodec {
 
 QVariant decode(const QByteArray &text)
 {
-    try {
-        return toVariant(json::parse(text.constBegin(), text.constEnd()));
-    } catch (const json::exception &e) {
-        throw std::invalid_argument(std::string("Malformed JSON: ") + e.what());
-    }
+    VariantBuilder builder;
+    if (json::sax_parse(text.constBegin(), text.constEnd(), &builder))
+        return builder.takeResult();
+    if (builder.tooDeep())
+        tooDeep(MaxDepth);
+    throw std::invalid_argument("Malformed JSON: " + builder.error());
 }
 
 QVariantMap decodeObject(const QByteArray &text)

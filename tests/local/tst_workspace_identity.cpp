@@ -61,6 +61,10 @@ private Q_SLOTS:
             << "The authenticated accountant workspace is not available on this device.";
         QTest::newRow("not JSON") << QVariant("{oops")
             << "The saved accountant workspace is malformed.";
+        // A damaged profile nested without end is refused, not a crash at every start.
+        QTest::newRow("nested 30000 levels")
+            << QVariant(QString("[").repeated(30000) + QString("]").repeated(30000))
+            << "The saved accountant workspace is malformed.";
         QTest::newRow("array") << QVariant("[1,2]")
             << "The saved accountant workspace has an invalid shape.";
         QTest::newRow("id NULL and nothing else") << QVariant(R"({"id":"NULL"})")

@@ -2,6 +2,37 @@
 
 #include <QTest>
 
+namespace {
+
+// A document of depth levels: arrays "[[[...]]]" or objects {"a":{"a":...}}.
+QByteArray nested(int depth, bool objects)
+{
+    QByteArray open = objects ? "{\"a\":" : "[";
+    QByteArray close = objects ? "}" : "]";
+    return open.repeated(depth) + (objects ? "1" : "") + close.repeated(depth);
+}
+
+// The same, built in memory without the codec.
+QVariant nestedValue(int depth)
+{
+    QVariant v = 1;
+    for (int i = 0; i < depth; ++i)
+        v = QVariantMap{{"a", v}};
+    return v;
+}
+
+int depthOf(QVariant v)
+{
+    int depth = 0;
+    while (v.typeId() == QMetaType::QVariantMap || v.typeId() == QMetaType::QVariantList) {
+        ++depth;
+        v = v.typeId() == QMetaType::QVariantMap ? v.toMap().value("a") : v.toList().value(0);
+    }
+    return depth;
+}
+
+} // namespace
+
 class tst_JsonCodec : public QObject
 {
     Q_OBJECT
@@ -43,6 +74,52 @@ private Q_SLOTS:
         bool ok = true;
         JsonCodec::tryDecode("nope", &ok);
         QVERIFY(!ok);
+    }
+
+    // Outside documents are bounded in depth: past the bound they are refused with a clear
+    // error instead of exhausting the stack.
+    void nestingIsBounded_data()
+    {
+        QTest::addColumn<int>("depth");
+        QTest::addColumn<bool>("objects");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("arrays at the bound") << JsonCodec::MaxDepth << false << true;
+        QTest::newRow("objects at the bound") << JsonCodec::MaxDepth << true << true;
+        QTest::newRow("one level past the bound") << JsonCodec::MaxDepth + 1 << false << false;
+        QTest::newRow("50000 arrays") << 50000 << false << false;
+        QTest::newRow("50000 objects") << 50000 << true << false;
+    }
+    void nestingIsBounded()
+    {
+        QFETCH(int, depth);
+        QFETCH(bool, objects);
+        QFETCH(bool, accepted);
+        const QByteArray text = nested(depth, objects);
+        bool ok = !accepted;
+        const QVariant tried = JsonCodec::tryDecode(text, &ok);
+        QCOMPARE(ok, accepted);
+        if (accepted) {
+            QCOMPARE(depthOf(tried), depth);
+            // Whatever the decoder lets through, the encoder writes back.
+            QCOMPARE(JsonCodec::encode(tried), text);
+            return;
+        }
+        try {
+            JsonCodec::decode(text);
+            QFAIL("a document past the bound was accepted");
+        } catch (const std::invalid_argument &e) {
+            QCOMPARE(QString(e.what()), QString("JSON nested deeper than 256 levels"));
+        }
+    }
+
+    void encoderRefusesValuesPastItsBound()
+    {
+        // Room for envelopes around the deepest decoded value.
+        const QVariant deepest = nestedValue(JsonCodec::MaxEncodeDepth);
+        QCOMPARE(JsonCodec::encode(deepest), nested(JsonCodec::MaxEncodeDepth, true));
+        QVERIFY_THROWS_EXCEPTION(std::invalid_argument,
+                                 JsonCodec::encode(nestedValue(JsonCodec::MaxEncodeDepth + 1)));
+        QVERIFY_THROWS_EXCEPTION(std::invalid_argument, JsonCodec::encode(nestedValue(20000)));
     }
 };
 

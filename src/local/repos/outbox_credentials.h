@@ -19,6 +19,8 @@ bool isCredentialKey(const QString &key, bool includePasswordHash);
 void rejectPlaintextCredentials(const QVariant &value);
 
 // A deep copy without any credential key, "password_hash" included.
+// Both walks throw std::invalid_argument for nesting deeper than JsonCodec::MaxEncodeDepth,
+// which no decoded document reaches.
 QVariantMap redactCredentials(const QVariantMap &payload);
 
 inline constexpr const char *kRefusalMessage =
