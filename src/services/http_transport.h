@@ -1,18 +1,28 @@
 // The one HTTPS transport of the REST clients: sends a request, waits for the answer on the
-// UI thread's event loop and hands back status and body. Transport failures (refused,
-// unreachable, TLS, time-out) are thrown as HttpTransportException, whose text form names
-// the kind of failure so callers can turn it into a user message; an HTTP answer of any
-// status is an answer, not an error.
+// calling thread's event loop and hands back status and body. Transport failures (refused,
+// unreachable, TLS, time-out, a refused redirect, an oversized or cut-off answer) are thrown
+// as HttpTransportException, whose text form names the kind of failure so callers can turn
+// it into a user message; an HTTP answer of any status is an answer, not an error.
+//
+// A call reaches the service at most once: every request goes over a connection of its own
+// ("Connection: close") and is never sent again, whatever happens to the connection. (Qt's
+// network access manager silently resends a request whose connection drops before the
+// answer, which would repeat a push, an acknowledgement or a password change.)
+//
+// Redirects are followed only within the same origin (scheme, host and port), so the token
+// and device id never reach another server; a redirect elsewhere fails like an unreachable
+// service. An answer larger than MaxAnswerBytes is refused, from its Content-Length or as it
+// streams in.
 //
 // Every request has a time-out (30 s by default), measured on the process clock, so a
 // stalled service never hangs a caller. Certificates are checked against the system's CAs;
 // an extra CA is trusted only when one is named explicitly through setExtraTrustedCa*.
 #pragma once
 
+#include <QAbstractSocket>
 #include <QByteArray>
 #include <QList>
 #include <QMap>
-#include <QNetworkReply>
 #include <QSslCertificate>
 #include <QString>
 #include <QUrl>
@@ -21,8 +31,6 @@
 #include <exception>
 #include <optional>
 #include <string>
-
-class QNetworkAccessManager;
 
 struct HttpResponse
 {
@@ -33,11 +41,22 @@ struct HttpResponse
 class HttpTransportException : public std::exception
 {
 public:
-    enum class Kind { ConnectionRefused, HostNotFound, NetworkUnreachable, TimedOut, Tls, Other };
+    enum class Kind {
+        ConnectionRefused,
+        HostNotFound,
+        NetworkUnreachable,
+        TimedOut,
+        Tls,
+        // A redirect to another origin: treated like a service that cannot be reached.
+        RedirectRefused,
+        // The answer is larger than HttpTransport::MaxAnswerBytes.
+        TooLarge,
+        Other
+    };
 
     HttpTransportException(Kind kind, const QString &detail);
-    // The kind of a failure as Qt reports it for a request that got no HTTP answer.
-    static Kind kindOf(QNetworkReply::NetworkError error);
+    // The kind of a socket failure that left the request without an HTTP answer.
+    static Kind kindOf(QAbstractSocket::SocketError error);
     Kind kind() const { return m_kind; }
     // Text form, e.g. "SocketException: Connection refused".
     const char *what() const noexcept override { return m_text.c_str(); }
@@ -51,8 +70,14 @@ class HttpTransport
 {
 public:
     static constexpr int DefaultTimeoutMs = 30000;
+    // The largest answer body accepted (32 MiB).
+    static constexpr qint64 MaxAnswerBytes = 32LL * 1024 * 1024;
+    // Same-origin redirects followed per call.
+    static constexpr int MaxRedirects = 5;
 
-    // Sends one request. body absent: no body. Headers are sent as given.
+    // Sends one request. body absent: no body. Headers are sent as given; a header whose
+    // name or value could break the request line (CR, LF) fails the call before anything
+    // is sent.
     static QCoro::Task<HttpResponse> send(const QByteArray &method, const QUrl &url,
                                           const QMap<QString, QString> &headers,
                                           std::optional<QByteArray> body = std::nullopt,
@@ -64,7 +89,4 @@ public:
     static void setExtraTrustedCaCertificates(const QList<QSslCertificate> &certificates);
     static void clearExtraTrustedCa();
     static QList<QSslCertificate> extraTrustedCa();
-
-    // The shared network access manager of the UI thread.
-    static QNetworkAccessManager &manager();
 };
