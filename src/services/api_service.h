@@ -3,10 +3,11 @@
 //
 // Every server operation answers a result map and never throws: the service's own JSON
 // object where it is forwarded, else {"success": false, "message": a Persian text for the
-// user, and "code" where one is known}. Requests go to AppConfig::apiHost() + "/api" over
-// HTTPS with a 30-second time-out; ids placed in a URL path are percent-encoded as one
-// segment. The sign-in token lives in memory and in the secure store ("auth_token_v1");
-// only the token operations let their errors reach the caller.
+// user, and "code" where one is known}. The operations that answer QVariant pass on
+// whatever JSON value the service sent (object, list, text, number or null) unchanged. Requests go
+// to AppConfig::apiHost() + "/api" over HTTPS with a 30-second time-out; ids placed in a URL path
+// are percent-encoded as one segment. The sign-in token lives in memory and in the secure store
+// ("auth_token_v1"); only the token operations let their errors reach the caller.
 #pragma once
 
 #include "models/accountant_session.h"
@@ -56,22 +57,22 @@ public:
     static QCoro::Task<QVariantMap> clientLogin(QString userName, QString password);
     // Local sign-out of the REST client: clearToken, nothing else.
     static QCoro::Task<void> logout();
-    static QCoro::Task<QVariantMap> getClientAccountant();
+    static QCoro::Task<QVariant> getClientAccountant();
     static QCoro::Task<LogoutResponse> accountantLogout();
-    static QCoro::Task<QVariantMap> verifyAccountant2FA(QString code, QString challengeToken,
-                                                        QString userId);
-    static QCoro::Task<QVariantMap> accountantRegister(const QVariantMap &form);
-    static QCoro::Task<QVariantMap> setupAccountant2FA(const QString &userId, const QString &email);
+    static QCoro::Task<QVariant> verifyAccountant2FA(QString code, QString challengeToken,
+                                                     QString userId);
+    static QCoro::Task<QVariant> accountantRegister(const QVariantMap &form);
+    static QCoro::Task<QVariant> setupAccountant2FA(const QString &userId, const QString &email);
 
     // --- Accountant profile, devices, activity log ------------------------------------
 
-    static QCoro::Task<QVariantMap> getAccountantProfile();
+    static QCoro::Task<QVariant> getAccountantProfile();
     // The answer as parsed (normally an object, then with "_http_status" added).
     static QCoro::Task<QVariant> getAccountantAllowedDevices();
-    static QCoro::Task<QVariantMap> removeAccountantDevice(const QString &deviceId);
-    static QCoro::Task<QVariantMap> updateAccountantDeviceName(const QString &deviceId,
-                                                               const QString &name);
-    static QCoro::Task<QVariantMap> updateAccountantTomanReceiptScale(qlonglong scale);
+    static QCoro::Task<QVariant> removeAccountantDevice(const QString &deviceId);
+    static QCoro::Task<QVariant> updateAccountantDeviceName(const QString &deviceId,
+                                                            const QString &name);
+    static QCoro::Task<QVariant> updateAccountantTomanReceiptScale(qlonglong scale);
     static QCoro::Task<QVariantMap> getAccountantAuditEventTypes();
     static QCoro::Task<QVariantMap> getAccountantAuditLogStats();
     static QCoro::Task<QVariantMap> getAccountantAuditLogs(int page = 1,

@@ -1,5 +1,6 @@
 // The server operations of ApiService. Each one builds its path and body, sends through
 // ApiService::send and shapes the answer by one of a few kinds:
+//   raw       the parsed answer as it is (object, list, text, number or null), any status;
 //   forward   the service's JSON object, whatever the HTTP status;
 //   status200 the object on HTTP 200, else {"success": false, "message": "API Error: N"};
 //   typed     a session record, with its own failure texts.
@@ -42,6 +43,18 @@ QCoro::Task<QVariantMap> forward(QByteArray method, PathFn path, HeaderMode head
     }
 }
 
+QCoro::Task<QVariant> raw(QByteArray method, PathFn path, HeaderMode headers,
+                          ApiService::Query query = {}, std::optional<QVariant> body = std::nullopt)
+{
+    try {
+        const QString target = path();
+        const auto answer = co_await ApiService::send(method, target, headers, query, body);
+        co_return answer.json();
+    } catch (const std::exception &e) {
+        co_return QVariant(ApiService::networkErrorResponse(e));
+    }
+}
+
 QCoro::Task<QVariantMap> status200(QByteArray method, PathFn path, ApiService::Query query = {})
 {
     try {
@@ -80,12 +93,17 @@ QCoro::Task<LogoutResponse> sessionLogout(PathFn path, QString otherStatusText)
 }
 
 // A successful sign-in answer: keep its token, and the signed-in profile under profileKey.
+// A success without a usable token (absent, null, empty or no text) is a malformed answer:
+// it fails instead of signing in with an empty token.
 QCoro::Task<void> keepSignIn(QVariantMap map, QString profileKey)
 {
-    const QVariantMap data = map.value(kData).toMap();
-    if (!ApiService::isTrue(map.value(kSuccess)) || !data.contains(QStringLiteral("token")))
+    if (!ApiService::isTrue(map.value(kSuccess)))
         co_return;
-    co_await ApiService::setToken(data.value(QStringLiteral("token")).toString());
+    const QVariantMap data = map.value(kData).toMap();
+    const QVariant token = data.value(QStringLiteral("token"));
+    if (token.typeId() != QMetaType::QString || token.toString().isEmpty())
+        throw std::invalid_argument("FormatException: the sign-in answer has no token");
+    co_await ApiService::setToken(token.toString());
     if (data.contains(profileKey)) {
         PreferenceStore::instance().setValue(
             profileKey, QString::fromUtf8(JsonCodec::encode(data.value(profileKey))));
@@ -126,7 +144,7 @@ QCoro::Task<QVariantMap> ApiService::accountantLogin(QString phoneNumber, QStrin
         if (reply.typeId() != QMetaType::QVariantMap)
             throw std::invalid_argument("FormatException: the answer is not a JSON object");
         const QVariantMap map = reply.toMap();
-        if (answer.status != 200)
+        if (answer.status != 200 || isTrue(map.value(QStringLiteral("requires_2fa"))))
             co_return map;
 
         co_await keepSignIn(map, QStringLiteral("accountant"));
@@ -162,10 +180,9 @@ QCoro::Task<void> ApiService::logout()
     co_await clearToken();
 }
 
-QCoro::Task<QVariantMap> ApiService::getClientAccountant()
+QCoro::Task<QVariant> ApiService::getClientAccountant()
 {
-    return forward("GET", fixed(QStringLiteral("/clients/my-accountant")),
-                   HeaderMode::Authenticated);
+    return raw("GET", fixed(QStringLiteral("/clients/my-accountant")), HeaderMode::Authenticated);
 }
 
 QCoro::Task<LogoutResponse> ApiService::accountantLogout()
@@ -184,8 +201,8 @@ QCoro::Task<LogoutResponse> ApiService::accountantLogout()
     }
 }
 
-QCoro::Task<QVariantMap> ApiService::verifyAccountant2FA(QString code, QString challengeToken,
-                                                         QString userId)
+QCoro::Task<QVariant> ApiService::verifyAccountant2FA(QString code, QString challengeToken,
+                                                      QString userId)
 {
     try {
         const QString deviceId = co_await DeviceIdentityService::getDeviceId();
@@ -199,41 +216,41 @@ QCoro::Task<QVariantMap> ApiService::verifyAccountant2FA(QString code, QString c
         const QString path = QStringLiteral("/auth/accountant/verify-2fa");
         const std::optional<QVariant> payload = QVariant(body);
         const Answer answer = co_await send(method, path, HeaderMode::JsonOnly, {}, payload);
-        const QVariantMap map = answer.object();
-        if (answer.status == 200)
-            co_await keepSignIn(map, QStringLiteral("accountant"));
-        co_return map;
+        const QVariant reply = answer.json();
+        if (answer.status == 200 && reply.typeId() == QMetaType::QVariantMap)
+            co_await keepSignIn(reply.toMap(), QStringLiteral("accountant"));
+        co_return reply;
     } catch (const std::exception &e) {
-        co_return networkErrorResponse(e);
+        co_return QVariant(networkErrorResponse(e));
     }
 }
 
-QCoro::Task<QVariantMap> ApiService::accountantRegister(const QVariantMap &form)
+QCoro::Task<QVariant> ApiService::accountantRegister(const QVariantMap &form)
 {
     QVariantMap body = form;
     if (body.contains(QStringLiteral("phone_number"))) {
         body.insert(QStringLiteral("phone_number"),
                     convertToEnglishDigits(body.value(QStringLiteral("phone_number")).toString()));
     }
-    return forward("POST", fixed(QStringLiteral("/auth/accountant/register")), HeaderMode::JsonOnly,
-                   {}, body);
+    return raw("POST", fixed(QStringLiteral("/auth/accountant/register")), HeaderMode::JsonOnly, {},
+               body);
 }
 
-QCoro::Task<QVariantMap> ApiService::setupAccountant2FA(const QString &userId, const QString &email)
+QCoro::Task<QVariant> ApiService::setupAccountant2FA(const QString &userId, const QString &email)
 {
-    return forward("POST", fixed(QStringLiteral("/auth/two-factor/setup")),
-                   HeaderMode::Authenticated, {},
-                   QVariantMap{{QStringLiteral("user_id"), userId},
-                               {QStringLiteral("user_type"), QStringLiteral("accountant")},
-                               {QStringLiteral("email"), email}});
+    return raw("POST", fixed(QStringLiteral("/auth/two-factor/setup")), HeaderMode::Authenticated,
+               {},
+               QVariantMap{{QStringLiteral("user_id"), userId},
+                           {QStringLiteral("user_type"), QStringLiteral("accountant")},
+                           {QStringLiteral("email"), email}});
 }
 
 // ---------------------------------------------------------------------------------------
 // Accountant profile, devices, activity log
 
-QCoro::Task<QVariantMap> ApiService::getAccountantProfile()
+QCoro::Task<QVariant> ApiService::getAccountantProfile()
 {
-    return forward("GET", fixed(QStringLiteral("/accountant/profile")), HeaderMode::Authenticated);
+    return raw("GET", fixed(QStringLiteral("/accountant/profile")), HeaderMode::Authenticated);
 }
 
 QCoro::Task<QVariant> ApiService::getAccountantAllowedDevices()
@@ -254,28 +271,28 @@ QCoro::Task<QVariant> ApiService::getAccountantAllowedDevices()
     }
 }
 
-QCoro::Task<QVariantMap> ApiService::removeAccountantDevice(const QString &deviceId)
+QCoro::Task<QVariant> ApiService::removeAccountantDevice(const QString &deviceId)
 {
-    return forward(
+    return raw(
         "DELETE",
         [deviceId] { return QStringLiteral("/accountant/profile/devices/") + seg(deviceId); },
         HeaderMode::Authenticated);
 }
 
-QCoro::Task<QVariantMap> ApiService::updateAccountantDeviceName(const QString &deviceId,
-                                                                const QString &name)
+QCoro::Task<QVariant> ApiService::updateAccountantDeviceName(const QString &deviceId,
+                                                             const QString &name)
 {
-    return forward(
+    return raw(
         "PATCH",
         [deviceId] { return QStringLiteral("/accountant/profile/devices/") + seg(deviceId); },
         HeaderMode::Authenticated, {}, QVariantMap{{QStringLiteral("device_name"), name}});
 }
 
-QCoro::Task<QVariantMap> ApiService::updateAccountantTomanReceiptScale(qlonglong scale)
+QCoro::Task<QVariant> ApiService::updateAccountantTomanReceiptScale(qlonglong scale)
 {
-    return forward("PUT", fixed(QStringLiteral("/accountant/profile/receipt-settings")),
-                   HeaderMode::Authenticated, {},
-                   QVariantMap{{QStringLiteral("toman_receipt_scale"), scale}});
+    return raw("PUT", fixed(QStringLiteral("/accountant/profile/receipt-settings")),
+               HeaderMode::Authenticated, {},
+               QVariantMap{{QStringLiteral("toman_receipt_scale"), scale}});
 }
 
 QCoro::Task<QVariantMap> ApiService::getAccountantAuditEventTypes()

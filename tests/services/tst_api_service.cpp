@@ -7,6 +7,7 @@
 #include "support/fake_clock.h"
 #include "support/fake_secure_storage_backend.h"
 #include "support/fake_service.h"
+#include "support/raw_http_server.h"
 #include "support/task_watch.h"
 #include "utils/json_codec.h"
 
@@ -18,13 +19,17 @@
 
 namespace {
 
+// The two texts as the user reads them, written out here so that a change to either shows.
 QString offline()
 {
-    return ApiService::offlineMessage();
+    return QString::fromUtf8(
+        "شما آفلاین هستید. داده\u200Cهای محلی شما محفوظ است و پس از اتصال همگام می\u200Cشود؛ "
+        "این بخش برای تکمیل درخواست به اینترنت نیاز دارد.");
 }
 QString connectionError()
 {
-    return ApiService::connectionErrorMessage();
+    return QString::fromUtf8(
+        "خطا در اتصال به اینترنت. لطفاً اتصال خود را بررسی کنید و دوباره تلاش کنید.");
 }
 QVariantMap failureMap(const QString &message)
 {
@@ -378,6 +383,67 @@ QMap<QString, EndpointCase> endpointCases()
         true,
         FakeReply::raw("<html>502</html>", 502),
         failureMap(connectionError())};
+    // The operations that pass the answer on do so whatever JSON value it is.
+    c["profile passes a list on unchanged"] = {[] { return ApiService::getAccountantProfile(); },
+                                               "GET",
+                                               "/api/accountant/profile",
+                                               {},
+                                               {},
+                                               true,
+                                               FakeReply::raw("[1,\"a\"]", 200, "application/json"),
+                                               QVariantList{1LL, "a"}};
+    c["device rename passes a text on unchanged"] = {
+        [] { return ApiService::updateAccountantDeviceName("d1", "Office"); },
+        "PATCH",
+        "/api/accountant/profile/devices/d1",
+        {},
+        QVariantMap{{"device_name", "Office"}},
+        true,
+        FakeReply::raw("\"renamed\"", 200, "application/json"),
+        QVariant("renamed")};
+    c["registration passes null on unchanged"] = {
+        [] {
+            return ApiService::accountantRegister(QVariantMap{{"full_name", "A"}});
+        },
+        "POST",
+        "/api/auth/accountant/register",
+        {},
+        QVariantMap{{"full_name", "A"}},
+        false,
+        FakeReply::raw("null", 500, "application/json"),
+        QVariant()};
+    c["second sign-in step passes a list on unchanged"] = {
+        [] { return ApiService::verifyAccountant2FA("1", "c", "u"); },
+        "POST",
+        "/api/auth/accountant/verify-2fa",
+        {},
+        QVariantMap{{"user_id", "u"},
+                    {"token", "1"},
+                    {"two_fa_token", "c"},
+                    {"device_id", kDevicePlaceholder},
+                    {"device_name", "Windows computer"}},
+        false,
+        FakeReply::raw("[]", 200, "application/json"),
+        QVariantList{}};
+    c["an answer nested past the bound is a connection error"] = {
+        [] { return ApiService::getAccountantProfile(); },
+        "GET",
+        "/api/accountant/profile",
+        {},
+        {},
+        true,
+        FakeReply::raw(QByteArray("[").repeated(30000) + QByteArray("]").repeated(30000), 200,
+                       "application/json"),
+        failureMap(connectionError())};
+    c["an object operation answered with a list is a connection error"] = {
+        [] { return asVariant(ApiService::getClientArchive()); },
+        "GET",
+        "/api/client-lifecycle/archive",
+        {},
+        {},
+        true,
+        FakeReply::raw("[1]", 200, "application/json"),
+        failureMap(connectionError())};
     return c;
 }
 
@@ -430,7 +496,7 @@ private Q_SLOTS:
         service().on("GET", "/api/accountant/profile",
                      FakeReply::json(QVariantMap{{"success", true}}));
         QVERIFY(ApiService::isTrue(
-            QCoro::waitFor(ApiService::getAccountantProfile()).value("success")));
+            QCoro::waitFor(ApiService::getAccountantProfile()).toMap().value("success")));
         const RecordedRequest r = service().lastRequest();
         QCOMPARE(r.header("content-type"), QByteArray("application/json"));
         QCOMPARE(QString::fromUtf8(r.header("x-accountant-device-id")), deviceId());
@@ -518,7 +584,8 @@ private Q_SLOTS:
         QCOMPARE(prefs().string("token"), QString("old"));
 
         // An operation behind the failed load answers, it does not throw.
-        QCOMPARE(QCoro::waitFor(ApiService::getAccountantProfile()), failureMap(connectionError()));
+        QCOMPARE(QCoro::waitFor(ApiService::getAccountantProfile()),
+                 QVariant(failureMap(connectionError())));
         QVERIFY(service().requests().isEmpty());
     }
 
@@ -587,7 +654,8 @@ private Q_SLOTS:
     {
         AppConfig::setApiHostForTesting(
             QStringLiteral("https://127.0.0.1:%1").arg(FakeService::closedPort()));
-        QCOMPARE(QCoro::waitFor(ApiService::getAccountantProfile()), failureMap(offline()));
+        QCOMPARE(QCoro::waitFor(ApiService::getAccountantProfile()),
+                 QVariant(failureMap(offline())));
         const SessionResponse sessions = QCoro::waitFor(ApiService::getAccountantSessions());
         QVERIFY(!sessions.success);
         QCOMPARE(sessions.message, offline());
@@ -601,13 +669,30 @@ private Q_SLOTS:
         auto task = ApiService::getAccountantProfile();
         QTRY_COMPARE(service().stalledCount(), 1);
         clock.advance(30000);
-        QCOMPARE(QCoro::waitFor(std::move(task)), failureMap(offline()));
+        QCOMPARE(QCoro::waitFor(std::move(task)), QVariant(failureMap(offline())));
+    }
+
+    // A password change whose connection drops after the service read it fails, and the
+    // service sees it once.
+    void droppedConnectionFailsTheCallWithoutResending()
+    {
+        RawHttpServer server;
+        server.setHandler(RawHttpServer::closeAfterRequest());
+        HttpTransport::setExtraTrustedCaCertificates({server.certificates().ca});
+        AppConfig::setApiHostForTesting(server.baseUrl());
+        QCoro::waitFor(ApiService::setToken("tok"));
+        QCOMPARE(QCoro::waitFor(ApiService::updateAccountantPassword("old", "new")),
+                 failureMap(connectionError()));
+        QTest::qWait(300);
+        QCOMPARE(server.arrivals(), 1);
+        QVERIFY(server.requests().first().startsWith("POST /api/accountant/change-password "));
     }
 
     void untrustedCertificateIsAConnectionError()
     {
         HttpTransport::clearExtraTrustedCa();
-        QCOMPARE(QCoro::waitFor(ApiService::getAccountantProfile()), failureMap(connectionError()));
+        QCOMPARE(QCoro::waitFor(ApiService::getAccountantProfile()),
+                 QVariant(failureMap(connectionError())));
         QVERIFY(service().requests().isEmpty());
     }
 
@@ -773,7 +858,7 @@ private Q_SLOTS:
         QVERIFY(prefs().contains("client"));
         QVERIFY(!QCoro::waitFor(ApiService::getStoredToken())->isEmpty());
 
-        const QVariantMap accountant = QCoro::waitFor(ApiService::getClientAccountant());
+        const QVariantMap accountant = QCoro::waitFor(ApiService::getClientAccountant()).toMap();
         QVERIFY(ApiService::isTrue(accountant.value("success")));
         QCOMPARE(accountant.value("data").toMap().value("shop_name").toString(), QString("Shop"));
     }
@@ -790,12 +875,14 @@ private Q_SLOTS:
         const QString userId = challenge.value("user_id").toString();
         const QString challengeToken = challenge.value("two_fa_token").toString();
         const QVariantMap wrong =
-            QCoro::waitFor(ApiService::verifyAccountant2FA("000000", challengeToken, userId));
+            QCoro::waitFor(ApiService::verifyAccountant2FA("000000", challengeToken, userId))
+                .toMap();
         QCOMPARE(wrong.value("success"), QVariant(false));
         QVERIFY(!m_keys->entries.contains("auth_token_v1"));
 
         const QVariantMap done =
-            QCoro::waitFor(ApiService::verifyAccountant2FA("654321", challengeToken, userId));
+            QCoro::waitFor(ApiService::verifyAccountant2FA("654321", challengeToken, userId))
+                .toMap();
         QVERIFY(ApiService::isTrue(done.value("success")));
         const RecordedRequest r = service().lastRequest();
         QVERIFY(!r.hasHeader("authorization"));
@@ -806,6 +893,46 @@ private Q_SLOTS:
         QCOMPARE(m_keys->entries.value("auth_token_v1"),
                  done.value("data").toMap().value("token").toString());
         QVERIFY(prefs().contains("accountant"));
+    }
+
+    // A sign-in answer that says success but carries no usable token is no sign-in.
+    void signInWithoutUsableTokenFails_data()
+    {
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<QByteArray>("tokenJson"); // empty: no "token" key
+        QTest::newRow("accountant, null token") << "accountant" << QByteArray("null");
+        QTest::newRow("accountant, empty token") << "accountant" << QByteArray("\"\"");
+        QTest::newRow("accountant, numeric token") << "accountant" << QByteArray("42");
+        QTest::newRow("accountant, no token") << "accountant" << QByteArray();
+        QTest::newRow("client, null token") << "client" << QByteArray("null");
+        QTest::newRow("second step, null token") << "second" << QByteArray("null");
+    }
+    void signInWithoutUsableTokenFails()
+    {
+        QFETCH(QString, step);
+        QFETCH(QByteArray, tokenJson);
+        const QByteArray profileKey = step == "client" ? "client" : "accountant";
+        QByteArray data = "\"" + profileKey + "\":{\"id\":\"1\"}";
+        if (!tokenJson.isEmpty())
+            data += ",\"token\":" + tokenJson;
+        const FakeReply reply =
+            FakeReply::raw("{\"success\":true,\"data\":{" + data + "}}", 200, "application/json");
+        QVariant answer;
+        if (step == "accountant") {
+            service().on("POST", "/api/auth/accountant/login", reply);
+            answer = QCoro::waitFor(ApiService::accountantLogin("0799123456", "secret"));
+        } else if (step == "client") {
+            service().on("POST", "/api/auth/client/login", reply);
+            answer = QCoro::waitFor(ApiService::clientLogin("AB12", "pw"));
+        } else {
+            service().on("POST", "/api/auth/accountant/verify-2fa", reply);
+            answer = QCoro::waitFor(ApiService::verifyAccountant2FA("1", "c", "u"));
+        }
+        QCOMPARE(service().requests().size(), 1);
+        QCOMPARE(answer, QVariant(failureMap(connectionError())));
+        QVERIFY(!m_keys->entries.contains("auth_token_v1"));
+        QVERIFY(!prefs().contains("accountant") && !prefs().contains("client"));
+        QVERIFY(!QCoro::waitFor(ApiService::getStoredToken()).has_value());
     }
 
     void secondStepWithSuccessFalseStoresNothing()
