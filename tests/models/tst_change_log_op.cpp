@@ -36,9 +36,13 @@ private Q_SLOTS:
     {
         const ChangeLogOp op = ChangeLogOp::fromJson(row());
         const QVariantMap wire = op.toWireJson();
-        QCOMPARE(QStringList(wire.keys()).size(), 10);
-        for (const QString &key : ChangeLogOp::wireKeys())
-            QVERIFY2(wire.contains(key), qPrintable(key));
+        // The push form's keys and their order, written out: a typo in the code shows here.
+        const QStringList keys{"op_id",     "ws_id",       "device_id", "entity",
+                               "entity_id", "change_type", "payload",   "base_rev",
+                               "client_rev", "created_at"};
+        QCOMPARE(ChangeLogOp::wireKeys(), keys);
+        QCOMPARE(QSet<QString>(wire.keyBegin(), wire.keyEnd()),
+                 QSet<QString>(keys.begin(), keys.end()));
         const QVariantMap payload = wire.value("payload").toMap();
         // Local Kabul midnight is 19:30 UTC the day before.
         QCOMPARE(payload.value("date_time").toString(), QString("2026-03-20T19:30:00.000Z"));
@@ -126,6 +130,30 @@ private Q_SLOTS:
         const QVariantMap inner = redacted.value("rows").toList().first().toMap();
         QVERIFY(!inner.contains("password_hash"));
         QCOMPARE(inner.value("n").toLongLong(), 1);
+    }
+
+    // Pulled payloads are outside input: the walks over them end in an error, not a
+    // crash, however deep the value, and handle the deepest one the decoder lets through.
+    void credentialWalksSurviveDeepPayloads()
+    {
+        const QByteArray deepest = QByteArray("{\"a\":").repeated(JsonCodec::MaxDepth - 1) +
+                                   "{\"password_hash\":\"h\",\"n\":1}" +
+                                   QByteArray("}").repeated(JsonCodec::MaxDepth - 1);
+        const QVariantMap decoded = JsonCodec::decodeObject(deepest);
+        OutboxCredentials::rejectPlaintextCredentials(decoded);
+        const QVariantMap redacted = OutboxCredentials::redactCredentials(decoded);
+        QVERIFY(!JsonCodec::encode(redacted).contains("password_hash"));
+        const QByteArray wrapped = JsonCodec::encode(QVariantMap{{"wrapped", redacted}});
+        QVERIFY(wrapped.endsWith("\"n\":1" + QByteArray("}").repeated(JsonCodec::MaxDepth + 1)));
+
+        QVariant tooDeep = QVariantMap{{"n", 1}};
+        for (int i = 0; i < 20000; ++i)
+            tooDeep = QVariantList{tooDeep};
+        const QVariantMap payload{{"rows", tooDeep}};
+        QVERIFY_THROWS_EXCEPTION(std::invalid_argument,
+                                 OutboxCredentials::redactCredentials(payload));
+        QVERIFY_THROWS_EXCEPTION(std::invalid_argument,
+                                 OutboxCredentials::rejectPlaintextCredentials(payload));
     }
 };
 

@@ -110,9 +110,17 @@ private Q_SLOTS:
         row.insert("closure_reason", "moved");
         const Client c = Client::fromJson(row);
         const QVariantMap json = c.toJson();
-        QCOMPARE(json.size(), 19);
+        // The record's keys and their order, written out: a typo in the code shows here.
+        const QStringList keys{"client_id",          "full_name",     "father_name",
+                               "national_id",        "phone_number",  "username",
+                               "username_generated", "address",       "rev",
+                               "created_at",         "updated_at",    "deleted_at",
+                               "lifecycle_state",    "lifecycle_rev", "current_period_id",
+                               "closed_at",          "restored_at",   "purged_at",
+                               "closure_reason"};
+        QCOMPARE(Client::jsonKeys(), keys);
         QCOMPARE(QSet<QString>(json.keyBegin(), json.keyEnd()),
-                 QSet<QString>(Client::jsonKeys().begin(), Client::jsonKeys().end()));
+                 QSet<QString>(keys.begin(), keys.end()));
         QCOMPARE(json.value("username_generated"), QVariant(true));
         QCOMPARE(json.value("closed_at"), QVariant("2024-06-01T00:00:00.000Z"));
         QVERIFY(!json.value("deleted_at").isValid());

@@ -189,9 +189,31 @@ private Q_SLOTS:
         Transaction t = Transaction::fromJson(row);
         t.receiverType = ReceiverType::Unspecified;
         QVariantMap json = t.toJson();
-        QCOMPARE(json.keys().size(), 21);
+        // The record's keys and their order, written out: a typo in the code shows here.
+        const QStringList keys{"date_time",
+                               "type",
+                               "sender_id",
+                               "sender_name",
+                               "sender_father_name",
+                               "receiver_id",
+                               "receiver_name",
+                               "receiver_father_name",
+                               "receiver_type",
+                               "custom_receiver_name",
+                               "sender_amount",
+                               "sender_currency",
+                               "receiver_amount",
+                               "receiver_currency",
+                               "commission_amount",
+                               "receiver_phone_number",
+                               "status",
+                               "note",
+                               "money_route",
+                               "transfer_group_id",
+                               "transfer_leg"};
+        QCOMPARE(Transaction::jsonKeys(), keys);
         QCOMPARE(QSet<QString>(json.keyBegin(), json.keyEnd()),
-                 QSet<QString>(Transaction::jsonKeys().begin(), Transaction::jsonKeys().end()));
+                 QSet<QString>(keys.begin(), keys.end()));
         for (const char *key :
              {"receiver_id", "custom_receiver_name", "receiver_amount", "receiver_currency"})
             QVERIFY2(!json.value(key).isValid(), key);
