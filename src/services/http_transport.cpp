@@ -215,6 +215,9 @@ private:
             out += "Content-Length: " + QByteArray::number(body->size()) + "\r\n";
         else if (m_method == "POST" || m_method == "PUT" || m_method == "PATCH")
             out += "Content-Length: 0\r\n";
+        // Bodies are read as sent; nothing here inflates a compressed one.
+        if (!headers.contains(QStringLiteral("Accept-Encoding")))
+            out += "Accept-Encoding: identity\r\n";
         out += "Connection: close\r\n\r\n";
         if (body)
             out += *body;
