@@ -6,6 +6,17 @@
 
 using Digits = PersianNumberUtils;
 
+namespace {
+
+const QChar kPersianDecimalSeparator(0x066B);
+
+bool isDecimalSeparator(QChar c)
+{
+    return c == QLatin1Char('.') || c == kPersianDecimalSeparator;
+}
+
+} // namespace
+
 TextInputValue PhoneNumberInputFormatter::format(const TextInputValue &value) const
 {
     QString digits;
@@ -20,30 +31,56 @@ TextInputValue PhoneNumberInputFormatter::format(const TextInputValue &value) co
 
 TextInputValue CurrencyInputFormatter::format(const TextInputValue &value) const
 {
-    QString digits;
-    for (QChar c : Digits::convertToEnglishDigits(value.text)) {
-        if (Digits::isAsciiDigit(c))
-            digits.append(c);
+    // Amounts are stored as reals: one decimal separator ("." or the Persian "٫") with up to
+    // two decimals is kept, so "12.5" stays twelve and a half instead of becoming 125.
+    constexpr int kMaxDecimals = 2;
+    const QString typed = Digits::convertToEnglishDigits(value.text);
+    QString whole;
+    QString fraction;
+    bool separated = false;
+    // How many kept characters (digits and the separator) stand before the caret.
+    const bool collapsed = value.selectionBase >= 0 && value.selectionExtent >= 0 &&
+                           value.selectionBase == value.selectionExtent &&
+                           value.selectionBase <= value.text.size();
+    int keptBeforeCaret = 0;
+    for (int i = 0; i < typed.size(); ++i) {
+        const QChar c = typed.at(i);
+        bool kept = false;
+        if (Digits::isAsciiDigit(c)) {
+            if (!separated) {
+                whole.append(c);
+                kept = true;
+            } else if (fraction.size() < kMaxDecimals) {
+                fraction.append(c);
+                kept = true;
+            }
+        } else if (isDecimalSeparator(c) && !separated) {
+            separated = true;
+            kept = true;
+        }
+        if (kept && collapsed && i < value.selectionBase)
+            ++keptBeforeCaret;
     }
-    if (digits.isEmpty())
+    if (whole.isEmpty() && !separated)
         return TextInputValue::withCaret(QString(), 0);
 
-    const QString shown = Digits::formatNumberWithCommas(digits);
+    // A leading separator reads as "0٫", so the shown amount is never a bare fraction.
+    if (whole.isEmpty()) {
+        whole = QStringLiteral("0");
+        if (keptBeforeCaret > 0)
+            ++keptBeforeCaret;
+    }
+    QString shown = Digits::formatNumberWithCommas(whole);
+    if (separated)
+        shown += kPersianDecimalSeparator + Digits::toPersianDigits(fraction);
     const int end = static_cast<int>(shown.size());
-    const bool collapsed = value.selectionBase >= 0 && value.selectionExtent >= 0 &&
-                           value.selectionBase == value.selectionExtent;
-    if (!collapsed || value.selectionBase > value.text.size())
+    if (!collapsed)
         return TextInputValue::withCaret(shown, end);
 
-    int before = 0;
-    for (int i = 0; i < value.selectionBase; ++i) {
-        const QChar c = value.text.at(i);
-        if (Digits::isAsciiDigit(c) || Digits::isPersianDigit(c))
-            ++before;
-    }
+    // The caret goes just after the same kept character it followed; group commas do not count.
     int caret = 0;
-    for (int seen = 0; caret < end && seen < before; ++caret) {
-        if (Digits::isPersianDigit(shown.at(caret)))
+    for (int seen = 0; caret < end && seen < keptBeforeCaret; ++caret) {
+        if (shown.at(caret) != QLatin1Char(','))
             ++seen;
     }
     return TextInputValue::withCaret(shown, caret);

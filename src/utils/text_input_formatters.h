@@ -34,8 +34,9 @@ public:
     TextInputValue format(const TextInputValue &value) const override;
 };
 
-// Amounts: keeps ASCII and Persian digits and shows them grouped in threes in Persian
-// digits; the caret stays after the same digit it followed in the typed text.
+// Amounts: keeps ASCII and Persian digits and one decimal separator ("." or "٫") with at most
+// two decimals; shows the whole part grouped in threes, all in Persian digits, with "٫" before
+// the decimals. The caret stays after the same digit it followed in the typed text.
 class CurrencyInputFormatter final : public TextInputFormatter
 {
 public:

@@ -59,6 +59,19 @@ private Q_SLOTS:
         QTest::newRow("letters and Arabic-Indic digits dropped")
             << at(u"a1٢b2"_qs, 5) << at(u"۱۲"_qs, 2);
         QTest::newRow("nothing left") << at("abc", 2) << at("", 0);
+        // Decimals: one separator, at most two decimals, only the whole part grouped.
+        QTest::newRow("12.5 stays twelve and a half") << at("12.5", 4) << at(u"۱۲٫۵"_qs, 4);
+        QTest::newRow("Persian separator and digits")
+            << at(u"۱۲۳۴٫۵۶"_qs, 7) << at(u"۱,۲۳۴٫۵۶"_qs, 8);
+        QTest::newRow("grouping stops at the separator")
+            << at("1234567.89", 10) << at(u"۱,۲۳۴,۵۶۷٫۸۹"_qs, 12);
+        QTest::newRow("third decimal dropped") << at(u"۱۲٫۳۴5"_qs, 6) << at(u"۱۲٫۳۴"_qs, 5);
+        QTest::newRow("second separator dropped") << at(u"۱۲٫۳."_qs, 5) << at(u"۱۲٫۳"_qs, 4);
+        QTest::newRow("separator typed last is kept") << at(u"۱,۲۳۴."_qs, 6)
+                                                      << at(u"۱,۲۳۴٫"_qs, 6);
+        QTest::newRow("leading separator reads as zero") << at(".", 1) << at(u"۰٫"_qs, 2);
+        QTest::newRow("digit typed before the separator regroups")
+            << at(u"۱۲۳4٫۵"_qs, 4) << at(u"۱,۲۳۴٫۵"_qs, 5);
     }
     void currency()
     {
@@ -79,6 +92,11 @@ private Q_SLOTS:
             v = f.format(at(typed, int(typed.size())));
         }
         QCOMPARE(v, at(u"۱,۲۳۴"_qs, 5));
+        for (const QString &key : {".", "5", "0", "7"}) {
+            const QString typed = v.text + key;
+            v = f.format(at(typed, int(typed.size())));
+        }
+        QCOMPARE(v, at(u"۱,۲۳۴٫۵۰"_qs, 8));
     }
 
     void digitsOnly_data()
