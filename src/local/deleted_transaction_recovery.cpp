@@ -11,6 +11,7 @@
 #include "utils/iso_date_time.h"
 #include "utils/value_readers.h"
 
+#include <QHash>
 #include <QSet>
 
 namespace {
@@ -34,6 +35,47 @@ QSet<QString> liveBackupTransactionIds(const QList<QVariantMap> &backupRows)
             ids.insert(id->trimmed());
     }
     return ids;
+}
+
+QString transferGroupOf(const QVariantMap &row)
+{
+    return ValueReaders::textOrNothing(row.value(QStringLiteral("transfer_group_id")))
+        .value_or(QString())
+        .trimmed();
+}
+
+// The legs of an internal transfer come back together or not at all: restoring one alone
+// would credit one client without debiting the other. A transfer is restorable only when
+// every removed leg of it is a candidate that is free to come back.
+void holdTransfersTogether(Db &db, const QString &wsId, QList<Candidate> &candidates)
+{
+    QHash<QString, bool> freeById;
+    QSet<QString> groups;
+    for (const Candidate &candidate : std::as_const(candidates)) {
+        freeById.insert(ValueReaders::textForm(candidate.row.value(QStringLiteral("tx_id"))),
+                        !candidate.blocked);
+        const QString group = transferGroupOf(candidate.row);
+        if (!group.isEmpty())
+            groups.insert(group);
+    }
+    QSet<QString> heldGroups;
+    for (const QString &group : std::as_const(groups)) {
+        const QList<QVariantMap> removedLegs = db.query(
+            QStringLiteral("SELECT tx_id FROM \"transaction\" WHERE ws_id = ? AND "
+                           "TRIM(transfer_group_id) = ? AND (deleted_at IS NOT NULL OR voided_at IS NOT "
+                           "NULL);"),
+            {wsId, group});
+        for (const QVariantMap &leg : removedLegs) {
+            if (!freeById.value(ValueReaders::textForm(leg.value(QStringLiteral("tx_id"))), false)) {
+                heldGroups.insert(group);
+                break;
+            }
+        }
+    }
+    for (Candidate &candidate : candidates) {
+        if (heldGroups.contains(transferGroupOf(candidate.row)))
+            candidate.blocked = true;
+    }
 }
 
 QList<Candidate> findCandidates(Db &db, const QString &wsId, const QList<QVariantMap> &backupRows)
@@ -61,8 +103,12 @@ QList<Candidate> findCandidates(Db &db, const QString &wsId, const QList<QVarian
             if (type != QStringLiteral("void") || state == QStringLiteral("conflict"))
                 candidate.blocked = true;
         }
+        // Without a whole revision the restore cannot raise it.
+        if (!ValueReaders::isInteger(row.value(QStringLiteral("rev"))))
+            candidate.blocked = true;
         candidates.append(std::move(candidate));
     }
+    holdTransfersTogether(db, wsId, candidates);
     return candidates;
 }
 
@@ -116,12 +162,11 @@ LocalDatabase::recoverDeletedTransactionsFromDatabase(Db &db, const QByteArray &
         for (const Candidate &candidate : candidates) {
             const QString txId =
                 ValueReaders::textForm(candidate.row.value(QStringLiteral("tx_id")));
-            const QVariant rev = candidate.row.value(QStringLiteral("rev"));
-            if (candidate.blocked || txId.isEmpty() || !ValueReaders::isInteger(rev)) {
+            if (candidate.blocked || txId.isEmpty()) {
                 ++counts.blockedCount;
                 continue;
             }
-            const qlonglong oldRev = rev.toLongLong();
+            const qlonglong oldRev = candidate.row.value(QStringLiteral("rev")).toLongLong();
             QVariantMap restored = candidate.row;
             restored.insert(QStringLiteral("voided_at"), QVariant());
             restored.insert(QStringLiteral("deleted_at"), QVariant());

@@ -238,6 +238,68 @@ private Q_SLOTS:
         QCOMPARE(again->blockedCount, 2);
     }
 
+    // An internal transfer's two legs, voided together here; the backup holds them live
+    // unless the case voids one before the backup is taken.
+    void transferLegsComeBackTogether_data()
+    {
+        QTest::addColumn<QString>("hold");
+        QTest::addColumn<int>("recovered");
+        QTest::addColumn<int>("blocked");
+        QTest::newRow("both legs free") << "" << 2 << 0;
+        QTest::newRow("one leg with a pending update") << "update" << 0 << 2;
+        QTest::newRow("one leg removed in the backup too") << "backup" << 0 << 1;
+    }
+    void transferLegsComeBackTogether()
+    {
+        QFETCH(QString, hold);
+        QFETCH(int, recovered);
+        QFETCH(int, blocked);
+        auto db = TestDatabase::memoryDb();
+        db->executeScript(
+            "INSERT INTO workspace VALUES ('ws-1', 'A', NULL, 'x', 'x');"
+            "INSERT INTO device_identity VALUES (1, 'dev-1', 'x');");
+        auto leg = [](const QString &txId, const QString &type, const QString &sender,
+                      const QString &side) {
+            QVariantMap r = transactionRow(txId, "transfer");
+            r.insert("type", type);
+            r.insert("sender_id", sender);
+            r.insert("money_route", "InternalTransfer");
+            r.insert("transfer_group_id", "g-1");
+            r.insert("transfer_leg", side);
+            return r;
+        };
+        insertRow(*db, "transaction", leg("t-out", "Withdrawal", "c-1", "Sender"));
+        insertRow(*db, "transaction", leg("t-in", "Deposit", "c-2", "Receiver"));
+        if (hold == "backup")
+            voidLocally(*db, "t-in");
+        const QByteArray backup = LocalDatabase::exportBackupFromDatabase(*db, kWs);
+        voidLocally(*db, "t-out");
+        if (hold != "backup")
+            voidLocally(*db, "t-in");
+        addOperation(*db, "op-out", "t-out", "void", "pending");
+        addOperation(*db, "op-in", "t-in", "void", "pending");
+        if (hold == "update")
+            addOperation(*db, "op-in-2", "t-in", "update", "pending");
+
+        const auto preview =
+            LocalDatabase::previewDeletedTransactionRecoveryFromDatabase(*db, backup, kWs);
+        QCOMPARE(*preview, (BackupDeletedTransactionRecovery{recovered, blocked}));
+        const QString before = DbDump::dump(*db);
+        const auto counts = LocalDatabase::recoverDeletedTransactionsFromDatabase(*db, backup, kWs);
+        QCOMPARE(*counts, (BackupDeletedTransactionRecovery{recovered, blocked}));
+        if (recovered == 0) {
+            QCOMPARE(DbDump::dump(*db), before);
+            return;
+        }
+        QCOMPARE(db->scalar("SELECT COUNT(*) FROM \"transaction\" WHERE transfer_group_id = "
+                            "'g-1' AND deleted_at IS NULL AND voided_at IS NULL;")
+                     .toLongLong(),
+                 2);
+        QCOMPARE(db->scalar("SELECT COUNT(*) FROM change_log WHERE change_type = 'restore';")
+                     .toLongLong(),
+                 2);
+    }
+
     void refusedInputYieldsNothing_data()
     {
         QTest::addColumn<QString>("wsId");
