@@ -413,6 +413,49 @@ private Q_SLOTS:
         QCOMPARE(DbDump::dump(*db), before);
     }
 
+    // A current client table that lost its primary key: the rebuild keeps every column it
+    // still has, so a closed client stays closed with its user name and current period.
+    void rebuiltClientKeepsItsLaterColumns()
+    {
+        auto db = emptyDb();
+        db->executeScript(
+            "CREATE TABLE workspace (ws_id TEXT PRIMARY KEY, display_name TEXT, phone TEXT, "
+            "created_at TEXT NOT NULL, updated_at TEXT NOT NULL);"
+            "INSERT INTO workspace VALUES ('ws1', 'Ali', NULL, 'x', 'x');"
+            "CREATE TABLE client (client_id TEXT, ws_id TEXT, full_name TEXT, father_name TEXT, "
+            "national_id TEXT, phone_number TEXT, address TEXT, rev INTEGER, created_at TEXT, "
+            "updated_at TEXT, deleted_at TEXT, lifecycle_state TEXT, lifecycle_rev INTEGER, "
+            "current_period_id TEXT, closed_at TEXT, restored_at TEXT, purged_at TEXT, "
+            "closure_reason TEXT, username TEXT, username_generated INTEGER);"
+            "INSERT INTO client VALUES ('c1', 'ws1', 'Karim', NULL, NULL, '0799', NULL, 4, "
+            "'2026-01-01T00:00:00.000Z', '2026-01-05T00:00:00.000Z', NULL, 'Closed', 3, "
+            "'period:c1:second', '2026-01-05T00:00:00.000Z', NULL, NULL, 'moved away', "
+            "'VM0012345678', 1);"
+            // Not-null columns without a value take their defaults rather than drop the row.
+            "INSERT INTO client (client_id, ws_id, full_name, rev, created_at, updated_at) "
+            "VALUES ('c2', 'ws1', 'Nadia', 1, '2026-01-02T00:00:00.000Z', "
+            "'2026-01-02T00:00:00.000Z');");
+
+        LocalMigrations::runRepairPass(*db);
+
+        QCOMPARE(db->tableInfo("client").first().value("pk").toLongLong(), 1);
+        QCOMPARE(db->columnNames("client"), currentDb()->columnNames("client"));
+        const auto c1 = *db->queryOne("SELECT * FROM client WHERE client_id = 'c1';");
+        QCOMPARE(c1.value("lifecycle_state").toString(), QString("Closed"));
+        QCOMPARE(c1.value("lifecycle_rev").toLongLong(), 3);
+        QCOMPARE(c1.value("current_period_id").toString(), QString("period:c1:second"));
+        QCOMPARE(c1.value("closed_at").toString(), QString("2026-01-05T00:00:00.000Z"));
+        QCOMPARE(c1.value("closure_reason").toString(), QString("moved away"));
+        QCOMPARE(c1.value("username").toString(), QString("VM0012345678"));
+        QCOMPARE(c1.value("username_generated").toLongLong(), 1);
+        QCOMPARE(c1.value("rev").toLongLong(), 4);
+        const auto c2 = *db->queryOne("SELECT * FROM client WHERE client_id = 'c2';");
+        QCOMPARE(c2.value("lifecycle_state").toString(), QString("Active"));
+        QCOMPARE(c2.value("lifecycle_rev").toLongLong(), 1);
+        QCOMPARE(c2.value("username_generated").toLongLong(), 0);
+        QCOMPARE(c2.value("current_period_id").toString(), QString("period:c2:initial"));
+    }
+
     void runnerSkipsLoggedVersionsButNeverMigration2()
     {
         // A file at version 7: only 8 to 11 run.

@@ -134,6 +134,24 @@ ColumnDefinitions clientEnsuredColumns()
         {QStringLiteral("updated_at"), kNotNullText}, {QStringLiteral("deleted_at"), kText}};
 }
 
+// The client columns that migrations 8 and 10 add, in the order they add them.
+ColumnDefinitions clientLifecycleColumns()
+{
+    return {{QStringLiteral("lifecycle_state"), QStringLiteral("TEXT NOT NULL DEFAULT 'Active'")},
+            {QStringLiteral("lifecycle_rev"), QStringLiteral("INTEGER NOT NULL DEFAULT 1")},
+            {QStringLiteral("current_period_id"), kText},
+            {QStringLiteral("closed_at"), kText},
+            {QStringLiteral("restored_at"), kText},
+            {QStringLiteral("purged_at"), kText},
+            {QStringLiteral("closure_reason"), kText}};
+}
+
+ColumnDefinitions clientUsernameColumns()
+{
+    return {{QStringLiteral("username"), kText},
+            {QStringLiteral("username_generated"), QStringLiteral("INTEGER NOT NULL DEFAULT 0")}};
+}
+
 QList<std::pair<QString, ColumnDefinitions>> syncTableColumns()
 {
     return {
@@ -299,16 +317,48 @@ bool clientNeedsRebuild(Db &db)
     return true;
 }
 
+// A later column's value as the rebuilt table takes it: the stored value, except that a
+// not-null column without one gets its default.
+QVariant carriedValue(const QString &column, const QVariant &value)
+{
+    if (column == QLatin1String("lifecycle_state"))
+        return isBlank(value) ? QVariant(QStringLiteral("Active")) : QVariant(textOf(value));
+    if (column == QLatin1String("lifecycle_rev"))
+        return isBlank(value) ? 1 : integerOf(value);
+    if (column == QLatin1String("username_generated"))
+        return isBlank(value) ? 0 : integerOf(value);
+    if (!value.isValid() || value.isNull())
+        return QVariant();
+    return textOf(value);
+}
+
 void rebuildClient(Db &db)
 {
     const QString now = IsoDateTime::nowStamp();
+    // The columns of later migrations that the damaged table still has travel with its rows:
+    // a closed client must not come back active, nor lose its user name or current period.
+    // The new table gets them in their usual order, with any gap before the last one the old
+    // table has filled, so the layout matches a file that grew through the migrations.
+    const QStringList oldColumns = db.columnNames(QStringLiteral("client"));
+    ColumnDefinitions later = clientLifecycleColumns();
+    later.append(clientUsernameColumns());
+    qsizetype lastPresent = -1;
+    QStringList carried;
+    for (qsizetype i = 0; i < later.size(); ++i) {
+        if (oldColumns.contains(later.at(i).first)) {
+            lastPresent = i;
+            carried << later.at(i).first;
+        }
+    }
+    const ColumnDefinitions added = later.mid(0, lastPresent + 1);
+
     QList<QVariantList> kept;
     for (const QVariantMap &row : db.query(QStringLiteral("SELECT * FROM client;"))) {
         const auto clientId = firstText(row, {QStringLiteral("client_id"), QStringLiteral("id")});
         if (!clientId)
             continue;
         const auto createdAt = firstText(row, {QStringLiteral("created_at")});
-        kept.append(QVariantList{
+        QVariantList values{
             *clientId,
             firstText(row, {QStringLiteral("ws_id"), QStringLiteral("accountant_id")})
                 .value_or(QStringLiteral("legacy-workspace")),
@@ -323,19 +373,34 @@ void rebuildClient(Db &db)
             firstText(row, {QStringLiteral("updated_at"), QStringLiteral("created_at")})
                 .value_or(now),
             optionalText(firstText(row, {QStringLiteral("deleted_at")})),
-        });
+        };
+        for (const QString &column : std::as_const(carried))
+            values << carriedValue(column, row.value(column));
+        kept.append(values);
     }
+
+    QStringList insertColumns = {
+        QStringLiteral("client_id"),    QStringLiteral("ws_id"),      QStringLiteral("full_name"),
+        QStringLiteral("father_name"),  QStringLiteral("national_id"), QStringLiteral("phone_number"),
+        QStringLiteral("address"),      QStringLiteral("rev"),        QStringLiteral("created_at"),
+        QStringLiteral("updated_at"),   QStringLiteral("deleted_at")};
+    insertColumns << carried;
+    QStringList quoted;
+    for (const QString &column : std::as_const(insertColumns))
+        quoted << Db::quoteIdentifier(column);
+    const QString insertSql =
+        QStringLiteral("INSERT OR IGNORE INTO client (%1) VALUES (%2);")
+            .arg(quoted.join(QStringLiteral(", ")),
+                 QStringList(insertColumns.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
 
     exchangeTable(db, [&](Db &t) {
         t.executeScript(QStringLiteral("ALTER TABLE client RENAME TO client_migration2_backup;"));
         t.executeScript(SchemaSql::clientTable());
+        ensureColumns(t, QStringLiteral("client"), added);
         SqlStatement insertWorkspace = t.prepare(QStringLiteral(
             "INSERT OR IGNORE INTO workspace (ws_id, display_name, phone, created_at, updated_at) "
             "VALUES (?, NULL, NULL, ?, ?);"));
-        SqlStatement insertClient = t.prepare(QStringLiteral(
-            "INSERT OR IGNORE INTO client (client_id, ws_id, full_name, father_name, national_id, "
-            "phone_number, address, rev, created_at, updated_at, deleted_at) "
-            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?);"));
+        SqlStatement insertClient = t.prepare(insertSql);
         for (const QVariantList &values : std::as_const(kept)) {
             insertWorkspace.execute({values.at(1), now, now});
             insertClient.execute(values);
@@ -553,15 +618,7 @@ void migration7(Db &db)
 
 void migration8(Db &db)
 {
-    ensureColumns(
-        db, QStringLiteral("client"),
-        {{QStringLiteral("lifecycle_state"), QStringLiteral("TEXT NOT NULL DEFAULT 'Active'")},
-         {QStringLiteral("lifecycle_rev"), QStringLiteral("INTEGER NOT NULL DEFAULT 1")},
-         {QStringLiteral("current_period_id"), kText},
-         {QStringLiteral("closed_at"), kText},
-         {QStringLiteral("restored_at"), kText},
-         {QStringLiteral("purged_at"), kText},
-         {QStringLiteral("closure_reason"), kText}});
+    ensureColumns(db, QStringLiteral("client"), clientLifecycleColumns());
     db.executeScript(SchemaSql::clientAccountPeriodTable());
     db.executeScript(SchemaSql::transactionClientPeriodTable());
     runBatch(db, SchemaSql::migration8Indexes());
@@ -586,10 +643,7 @@ void migration9(Db &db)
 
 void migration10(Db &db)
 {
-    ensureColumns(
-        db, QStringLiteral("client"),
-        {{QStringLiteral("username"), kText},
-         {QStringLiteral("username_generated"), QStringLiteral("INTEGER NOT NULL DEFAULT 0")}});
+    ensureColumns(db, QStringLiteral("client"), clientUsernameColumns());
     db.executeScript(QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS client_username_lower_uidx "
                                     "ON client (LOWER(username)) WHERE username IS NOT NULL;"));
 }
