@@ -2,6 +2,7 @@
 
 #include "local/db.h"
 #include "local/encrypted_db_exception.h"
+#include "local/ledger_column_types.h"
 #include "local/local_database.h"
 #include "utils/iso_date_time.h"
 #include "utils/json_codec.h"
@@ -305,6 +306,14 @@ bool WorkspaceBackup::importDocument(Db &db, const QByteArray &document, const Q
         const std::optional<Tables> rows = checkDocument(db, document, *id);
         if (!rows)
             return false;
+        // One row with a value its column cannot hold refuses the whole document: a text
+        // amount or a made-up currency would make the balances and the safe disagree.
+        for (auto it = rows->cbegin(); it != rows->cend(); ++it) {
+            for (const QVariantMap &row : it.value()) {
+                if (LedgerColumnTypes::rowProblem(it.key(), row))
+                    return false;
+            }
+        }
         db.transaction([&](Db &t) {
             // Rows refer to each other across tables; the keys are checked once all are in.
             t.setPragma(QStringLiteral("defer_foreign_keys"), 1);

@@ -1,6 +1,7 @@
 #include "services/workspace_sync_apply.h"
 
 #include "local/db.h"
+#include "local/ledger_column_types.h"
 #include "local/repos/outbox_credentials.h"
 #include "local/repos/outbox_repo.h"
 #include "services/client_account_period_service.h"
@@ -109,6 +110,8 @@ bool isBlankValue(const QVariant &value)
 // Every other database refusal is about the operation itself and would recur for good.
 bool isTransientSqlError(const SqlError &error)
 {
+    if (error.indicatesDamage())
+        return true;
     switch (error.primaryCode()) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
@@ -405,6 +408,10 @@ QSet<QString> unresolvedDomainEntityKeys(Db &db, const QString &wsId)
 void apply(Db &t, QVariantMap payload, const QString &entity, const QString &changeType,
            const QString &wsId)
 {
+    static const QSet<QString> changeTypes = {QStringLiteral("create"), QStringLiteral("update"),
+                                              QStringLiteral("void"), QStringLiteral("restore")};
+    if (!changeTypes.contains(changeType))
+        throw SyncApplyRefusal(("Unsupported sync change type: " + changeType).toStdString());
     if (entity == kTransactionGroup) {
         const QVariant legs = payload.value(QStringLiteral("transactions"));
         if (legs.typeId() != QMetaType::QVariantList || legs.toList().size() != 2)
@@ -457,6 +464,10 @@ void apply(Db &t, QVariantMap payload, const QString &entity, const QString &cha
         throw SyncApplyRefusal(
             ("Sync payload for " + entity + " does not contain " + spec.keyColumn + ".")
                 .toStdString());
+    // A value its column cannot hold (a text amount, an unknown currency, a date that is no
+    // date) would make the balances and the safe read the row differently.
+    if (const std::optional<QString> wrong = LedgerColumnTypes::rowProblem(spec.table, payload))
+        throw SyncApplyRefusal(("Sync payload for " + entity + ": " + *wrong + ".").toStdString());
 
     if (entity == QLatin1String("safe_entry"))
         SafeLedgerService::ensureDefaultAccount(t, createdAt, wsId);

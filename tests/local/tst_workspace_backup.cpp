@@ -320,6 +320,29 @@ private Q_SLOTS:
         QTest::newRow("required column missing") << Edit([row](QVariantMap &d) {
             row(d, "transaction", 0, [](QVariantMap &r) { r.remove("sender_id"); });
         }) << kWs;
+        // Values their columns cannot hold: the balance rule and the safe would read them apart.
+        QTest::newRow("amount that is no number") << Edit([row](QVariantMap &d) {
+            row(d, "transaction", 0, [](QVariantMap &r) { r.insert("sender_amount", "1000abc"); });
+        }) << kWs;
+        QTest::newRow("revision in words") << Edit([row](QVariantMap &d) {
+            row(d, "client", 0, [](QVariantMap &r) { r.insert("rev", "seven"); });
+        }) << kWs;
+        QTest::newRow("date that is a number") << Edit([row](QVariantMap &d) {
+            row(d, "transaction", 0, [](QVariantMap &r) { r.insert("date_time", 12345); });
+        }) << kWs;
+        QTest::newRow("unknown currency") << Edit([row](QVariantMap &d) {
+            row(d, "transaction", 1, [](QVariantMap &r) { r.insert("sender_currency", "Dolar"); });
+        }) << kWs;
+        QTest::newRow("unknown route") << Edit([row](QVariantMap &d) {
+            row(d, "transaction", 0, [](QVariantMap &r) { r.insert("money_route", "Pocket"); });
+        }) << kWs;
+        QTest::newRow("unknown status") << Edit([row](QVariantMap &d) {
+            row(d, "transaction", 0, [](QVariantMap &r) { r.insert("status", "Maybe"); });
+        }) << kWs;
+        QTest::newRow("operation of an unknown change type")
+            << Edit([op](QVariantMap &d) { op(d, 0, "change_type", "merge"); }) << kWs;
+        QTest::newRow("operation revision as text")
+            << Edit([op](QVariantMap &d) { op(d, 0, "client_rev", "1"); }) << kWs;
         QTest::newRow("key of another workspace's row") << Edit([row](QVariantMap &d) {
             row(d, "client", 1, [](QVariantMap &r) { r.insert("client_id", "c-9"); });
         }) << kWs;

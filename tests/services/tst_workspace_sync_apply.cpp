@@ -277,6 +277,33 @@ private Q_SLOTS:
             << QVariant(op("bad", "safe_entry", "e1", "create",
                            QVariantMap{{"entry_id", "e1"}, {"currency", "Gold"}}))
             << "SAFE_ENTRY_CREATE";
+        QVariantMap textAmount = transactionPayload("t6", "c1", 0);
+        textAmount.insert("sender_amount", "1000abc");
+        QTest::newRow("amount that is no number")
+            << QVariant(op("bad", "transaction", "t6", "create", textAmount))
+            << "TRANSACTION_CREATE";
+        QVariantMap unknownCurrency = transactionPayload("t6", "c1", 5.0);
+        unknownCurrency.insert("sender_currency", "Dolar");
+        QTest::newRow("unknown currency")
+            << QVariant(op("bad", "transaction", "t6", "create", unknownCurrency))
+            << "TRANSACTION_CREATE";
+        QTest::newRow("grouped leg with a text amount")
+            << QVariant(op("bad", "transaction_group", "g1", "create",
+                           QVariantMap{{"transactions",
+                                        QVariantList{transactionPayload("t7", "c1", 5.0),
+                                                     textAmount}}}))
+            << "TRANSACTION_GROUP_CREATE";
+        QVariantMap wordRevision = clientPayload("c9", "Words");
+        wordRevision.insert("rev", "seven");
+        QTest::newRow("revision in words")
+            << QVariant(op("bad", "client", "c9", "update", wordRevision)) << "CLIENT_UPDATE";
+        QVariantMap numberDate = clientPayload("c9", "Number date");
+        numberDate.insert("created_at", 12345);
+        QTest::newRow("date that is a number")
+            << QVariant(op("bad", "client", "c9", "create", numberDate)) << "CLIENT_CREATE";
+        QTest::newRow("unknown change type")
+            << QVariant(op("bad", "client", "c9", "merge", clientPayload("c9", "Merged")))
+            << "CLIENT_MERGE";
         QTest::newRow("not an object") << QVariant(QVariantList{1, 2}) << "INVALID_OPERATION";
     }
     void unappliableOperationsAreSetAside()
