@@ -33,7 +33,7 @@ OfflineWriteException fromDatabaseError(const SqlError &error, std::exception_pt
         const int primary = error.code() & 0xff;
         if (primary == 13)
             return coded("offline_storage_full", kStorageFull, cause);
-        if (primary == 11 || primary == 17 || primary == 26)
+        if (primary == 11 || primary == 17 || primary == 26 || error.indicatesDamage())
             return coded("offline_schema_repair_required", kSchemaRepair, cause);
     }
     const QString message = error.message();

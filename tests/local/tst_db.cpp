@@ -2,6 +2,7 @@
 #include "local/db_thread.h"
 #include "support/task_watch.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -151,6 +152,47 @@ private Q_SLOTS:
             }
         });
         QCOMPARE(db->scalar("SELECT group_concat(i) FROM t;").toString(), QString("1,3"));
+    }
+
+    // A page that fails its check inside a write transaction: the engine reports the damage
+    // once, then answers every later statement of the transaction with its bare logic error.
+    // Both must read as a damaged file, never as a fault of the statement.
+    void damagedPageIsReportedAsDamage()
+    {
+        const QString path = m_dir.filePath("damaged.db");
+        {
+            auto db = Db::open(path);
+            db->executeScript("PRAGMA key = 'k'; PRAGMA cipher_page_size = 4096;"
+                              "CREATE TABLE w (x); INSERT INTO w VALUES (1);"
+                              "CREATE TABLE t (a TEXT);"
+                              "WITH RECURSIVE r(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM r "
+                              "WHERE i < 300) INSERT INTO t SELECT hex(randomblob(50)) FROM r;");
+            db->close();
+        }
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.size() > 4 * 4096);
+        file.seek(3 * 4096 + 100); // inside one of t's pages
+        file.write("damage");
+        file.close();
+
+        auto db = Db::open(path);
+        db->executeScript("PRAGMA key = 'k'; PRAGMA cipher_page_size = 4096;");
+        db->executeScript("BEGIN IMMEDIATE;");
+        db->execute("UPDATE w SET x = 2;");
+        QStringList seen;
+        for (const char *sql : {"SELECT count(*) FROM t;", "SELECT * FROM w;"}) {
+            try {
+                db->query(QString::fromLatin1(sql));
+                QFAIL("a statement read a damaged page without an error");
+            } catch (const SqlError &error) {
+                seen << QString::number(error.primaryCode());
+                QVERIFY2(error.indicatesDamage(), qPrintable(error.message()));
+            }
+        }
+        QCOMPARE(seen, QStringList({"11", "1"}));
+        QVERIFY(!SqlError(1, "no such table: t").indicatesDamage());
+        QVERIFY(!SqlError(19, "UNIQUE constraint failed: t.a").indicatesDamage());
     }
 
     void foreignKeysCanBeSwitchedOffOnlyOutsideATransaction()

@@ -73,6 +73,9 @@ private Q_SLOTS:
                                                   << "offline_schema_repair_required";
         QTest::newRow("foreign key mismatch") << int(Sql) << 1 << "foreign key mismatch - x"
                                               << "offline_schema_repair_required";
+        QTest::newRow("damaged page reported as a logic error")
+            << int(Sql) << 1 << "SQL logic error or missing database"
+            << "offline_schema_repair_required";
         QTest::newRow("constraint") << int(Sql) << 19 << "UNIQUE constraint failed"
                                     << "offline_client_write_failed";
         QTest::newRow("open failure is not secure storage") << int(Open) << 0 << ""
