@@ -4,6 +4,7 @@
 #include "local/encrypted_db_exception.h"
 #include "local/local_database_open_exception.h"
 #include "local/migrations/local_migrations.h"
+#include "local/sql_error.h"
 #include "local/sqlcipher_desktop_loader.h"
 #include "platform/clock.h"
 #include "security/secure_store.h"
@@ -12,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 #include <openssl/rand.h>
@@ -52,6 +54,8 @@ template <typename F> auto atStage(Stage stage, F &&step) -> decltype(step())
         return step();
     } catch (const LocalDatabaseOpenException &) {
         throw;
+    } catch (const std::exception &cause) {
+        throw LocalDatabaseOpenException(stage, QString::fromUtf8(cause.what()));
     } catch (...) {
         throw LocalDatabaseOpenException(stage);
     }
@@ -68,6 +72,8 @@ template <typename T> QCoro::Task<T> atStage(Stage stage, QCoro::Task<T> step)
         }
     } catch (const LocalDatabaseOpenException &) {
         throw;
+    } catch (const std::exception &cause) {
+        throw LocalDatabaseOpenException(stage, QString::fromUtf8(cause.what()));
     } catch (...) {
         throw LocalDatabaseOpenException(stage);
     }
@@ -77,6 +83,24 @@ void keyDatabase(Db &db, const QString &passphrase)
 {
     db.executeScript(QStringLiteral("PRAGMA key = '") + LocalDatabase::escapeSqlString(passphrase) +
                      QStringLiteral("';"));
+}
+
+// Probe files of starts that were killed before they could clean up. A probe lives for
+// milliseconds, so one named more than a minute ago belongs to no running start.
+void removeStaleProbeFiles(qint64 nowMicros)
+{
+    static const QRegularExpression name(
+        QStringLiteral("^sqlcipher_probe_(\\d+)\\.db(?:-journal|-wal|-shm)?$"));
+    constexpr qint64 kStaleMicros = 60LL * 1000 * 1000;
+    const QDir temp(QDir::tempPath());
+    for (const QString &file :
+         temp.entryList({QStringLiteral("sqlcipher_probe_*")}, QDir::Files | QDir::Hidden)) {
+        const QRegularExpressionMatch match = name.match(file);
+        bool ok = false;
+        const qint64 made = match.hasMatch() ? match.captured(1).toLongLong(&ok) : 0;
+        if (ok && nowMicros - made > kStaleMicros)
+            QFile::remove(temp.filePath(file));
+    }
 }
 
 // Proves, on a throw-away file, that the engine is SQLCipher and really writes and reads under
@@ -89,6 +113,7 @@ void runCipherProbe(DatabaseFactory &factory)
         const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(
                                 std::chrono::system_clock::now().time_since_epoch())
                                 .count();
+        removeStaleProbeFiles(micros);
         path = QDir(QDir::tempPath()).filePath(QStringLiteral("sqlcipher_probe_%1.db").arg(micros));
         db = factory.openDatabase(path);
         keyDatabase(*db, kProbePassphrase);
@@ -124,6 +149,14 @@ void runCipherProbe(DatabaseFactory &factory)
         }
         if (!path.isEmpty())
             QFile::remove(path);
+        // A full or unwritable temporary folder says nothing about the library: the cause is
+        // reported as it is, so nobody reinstalls a library that works.
+        if (const auto *sql = dynamic_cast<const SqlError *>(&cause);
+            sql && sql->indicatesStorageFailure())
+            throw EncryptedDbException(
+                QStringLiteral("The cipher check could not write its probe file in the temporary "
+                               "folder %1: %2")
+                    .arg(QDir::toNativeSeparators(QDir::tempPath()), sql->message()));
         throw EncryptedDbException(
             QStringLiteral("SQLCipher native lib not available on desktop — backups encrypted DB  "
                            "cannot be opened. Install the native SQLCipher library for the "
@@ -244,6 +277,8 @@ struct LocalDatabaseOpener
             co_return co_await opening;
         } catch (const LocalDatabaseOpenException &) {
             throw;
+        } catch (const std::exception &cause) {
+            throw LocalDatabaseOpenException(Stage::engine, QString::fromUtf8(cause.what()));
         } catch (...) {
             throw LocalDatabaseOpenException(Stage::engine);
         }

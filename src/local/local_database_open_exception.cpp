@@ -27,8 +27,9 @@ QString localDatabaseOpenStageCode(LocalDatabaseOpenStage stage)
     return QStringLiteral("ENGINE");
 }
 
-LocalDatabaseOpenException::LocalDatabaseOpenException(LocalDatabaseOpenStage stage)
-    : m_stage(stage),
+LocalDatabaseOpenException::LocalDatabaseOpenException(LocalDatabaseOpenStage stage,
+                                                       QString cause)
+    : m_stage(stage), m_cause(std::move(cause)),
       m_what(("LocalDatabaseOpenException(" + localDatabaseOpenStageCode(stage) + ")").toUtf8())
 {
 }

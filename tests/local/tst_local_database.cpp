@@ -5,6 +5,7 @@
 #include "support/db_dump.h"
 #include "support/test_database.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -33,11 +34,15 @@ public:
     std::atomic<int> opens{0};
     bool hideCipherVersion = false;
     QByteArray refuseTable;
+    // Files in the temporary folder cannot grow, as on a full disk.
+    bool fullTemp = false;
 
     std::unique_ptr<Db> openDatabase(const QString &path) override
     {
         ++opens;
         auto db = Db::open(path);
+        if (fullTemp && path.startsWith(QDir::tempPath()))
+            db->executeScript("PRAGMA max_page_count = 1;");
         sqlite3_set_authorizer(db->nativeHandle(), &TestFactory::authorize, this);
         return db;
     }
@@ -295,6 +300,48 @@ private Q_SLOTS:
             factory->hideCipherVersion = false;
             QVERIFY(fixture.open());
         }
+    }
+
+    // A full temporary folder is no missing library: the open error says what happened. Probe
+    // files that killed starts left behind go; one a running start may still use stays.
+    void fullTemporaryFolderKeepsItsCauseAndStaleProbesGo()
+    {
+        TestDatabase fixture;
+        auto factory = installFactory();
+        const QDir temp(fixture.dirs().tempDir());
+        const qint64 now = QDateTime::currentMSecsSinceEpoch() * 1000;
+        const QString stale = QString("sqlcipher_probe_%1.db").arg(now - 3600LL * 1000 * 1000);
+        const QString running = QString("sqlcipher_probe_%1.db").arg(now);
+        for (const QString &name : {stale, stale + "-journal", running}) {
+            QFile file(temp.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+
+        factory->fullTemp = true;
+        try {
+            fixture.open();
+            QFAIL("the open succeeded");
+        } catch (const LocalDatabaseOpenException &e) {
+            QCOMPARE(e.code(), QString("NATIVE_CIPHER"));
+            QCOMPARE(QString(e.what()), QString("LocalDatabaseOpenException(NATIVE_CIPHER)"));
+            QVERIFY2(e.cause().contains("database or disk is full"), qPrintable(e.cause()));
+            QVERIFY2(!e.cause().contains("Install the native SQLCipher library"),
+                     qPrintable(e.cause()));
+        }
+        QCOMPARE(probeFiles(fixture), QStringList{running});
+
+        // A real missing library still says so.
+        factory->fullTemp = false;
+        factory->hideCipherVersion = true;
+        try {
+            fixture.open();
+            QFAIL("the open succeeded");
+        } catch (const LocalDatabaseOpenException &e) {
+            QVERIFY2(e.cause().contains("Install the native SQLCipher library"),
+                     qPrintable(e.cause()));
+        }
+        factory->hideCipherVersion = false;
+        QVERIFY(fixture.open());
     }
 
     void emptyStoredPassphraseOfANewFileIsReplaced()
