@@ -1,5 +1,6 @@
 #include "services/offline_store.h"
 
+#include "local/sql_error.h"
 #include "local/workspace_bootstrap.h"
 #include "local/workspace_identity.h"
 #include "services/device_identity_service.h"
@@ -18,7 +19,27 @@ QCoro::Task<OfflineStore::WorkspaceDb> OfflineStore::open()
 
     auto bootstrap = [identity, stamp](Db &t) { WorkspaceBootstrap::ensure(t, identity, stamp); };
     QCoro::Task<void> bootstrapped = database->transaction(std::move(bootstrap));
-    co_await bootstrapped;
+    std::exception_ptr refreshFailure;
+    try {
+        co_await bootstrapped;
+    } catch (const SqlError &error) {
+        if (!error.indicatesStorageFailure())
+            throw;
+        refreshFailure = std::current_exception();
+    }
+    if (refreshFailure) {
+        // A full disk refuses the refresh of the workspace row's stamp, not the data: with the
+        // row in place every read still works, and a write fails on its own storage error.
+        auto rowExists = [wsId = identity.wsId()](Db &db) {
+            return db
+                .queryOne(QStringLiteral("SELECT 1 FROM workspace WHERE ws_id = ? LIMIT 1;"),
+                          {wsId})
+                .has_value();
+        };
+        QCoro::Task<bool> checking = database->read(std::move(rowExists));
+        if (!co_await checking)
+            std::rethrow_exception(refreshFailure);
+    }
     co_return WorkspaceDb{std::move(database), identity.wsId(), deviceId};
 }
 

@@ -86,7 +86,7 @@ QList<QVariantMap> OfflineStore::transactionsInDatabase(Db &db, const QString &w
                                     "JOIN client_account_period p ON p.period_id = l.period_id "
                                     "AND p.ws_id = l.ws_id AND p.status = 'Active' "
                                     "WHERE l.ws_id = t.ws_id AND l.tx_id = t.tx_id) "
-                                    "ORDER BY t.date_time DESC;"),
+                                    "ORDER BY t.date_time DESC, t.created_at DESC, t.tx_id DESC;"),
                  QVariantList{wsId}));
 }
 
@@ -102,7 +102,8 @@ QList<QVariantMap> OfflineStore::clientTransactionsInDatabase(const QString &cli
             kTransactionWithNames +
                 QStringLiteral("WHERE t.ws_id = ? AND t.deleted_at IS NULL AND (t.sender_id = ? "
                                "OR (t.receiver_id = ? AND t.transfer_group_id IS NULL)) "
-                               "ORDER BY t.date_time DESC LIMIT ? OFFSET ?;"),
+                               "ORDER BY t.date_time DESC, t.created_at DESC, t.tx_id DESC "
+                               "LIMIT ? OFFSET ?;"),
             QVariantList{wsId, clientId, clientId, pageSize, offset}));
     }
     const QString status = scope == AccountingPeriodScope::current ? QStringLiteral("Active")
@@ -114,7 +115,8 @@ QList<QVariantMap> OfflineStore::clientTransactionsInDatabase(const QString &cli
                            "JOIN client_account_period p ON p.period_id = l.period_id "
                            "AND p.ws_id = l.ws_id AND p.status = ? "
                            "WHERE l.ws_id = t.ws_id AND l.tx_id = t.tx_id AND l.client_id = ?) "
-                           "ORDER BY t.date_time DESC LIMIT ? OFFSET ?;"),
+                           "ORDER BY t.date_time DESC, t.created_at DESC, t.tx_id DESC "
+                               "LIMIT ? OFFSET ?;"),
         QVariantList{wsId, status, clientId, pageSize, offset}));
 }
 

@@ -1,3 +1,4 @@
+#include "local/sql_error.h"
 #include "services/offline_store.h"
 #include "support/signed_in_store.h"
 #include "utils/iso_date_time.h"
@@ -261,6 +262,41 @@ private Q_SLOTS:
         QCOMPARE(SignedInStore::wait(OfflineStore::transactions()).size(), 205);
     }
 
+    // Rows of one date (opening balances, a transfer's legs) must still page as one fixed
+    // list: the latest recorded first, so small pages walked to the end give every row once.
+    void pagesOfTiedDatesNeitherRepeatNorSkip_data()
+    {
+        QTest::addColumn<int>("scope");
+        QTest::newRow("current period") << int(AccountingPeriodScope::current);
+        QTest::newRow("all periods") << int(AccountingPeriodScope::all);
+    }
+    void pagesOfTiedDatesNeitherRepeatNorSkip()
+    {
+        QFETCH(int, scope);
+        auto db = m_store->database().open();
+        QStringList created;
+        for (int i = 0; i < 23; ++i) {
+            QVariantMap form = withClients(tx(i % 2 ? "Deposit" : "Withdrawal", "A", i + 1,
+                                              "Afghani"));
+            form.insert("date_time", "2026-01-01T00:00:00.000Z");
+            created.prepend(create(form));
+            m_store->clock().advance(1000);
+        }
+        const QString client = m_a;
+        auto walk = [=](Db &d) {
+            QStringList seen;
+            for (int offset = 0;; offset += 3) {
+                const QList<QVariantMap> page = OfflineStore::clientTransactionsInDatabase(
+                    client, d, 3, offset, AccountingPeriodScope(scope), "ws-1");
+                for (const QVariantMap &row : page)
+                    seen << row.value("tx_id").toString();
+                if (page.size() < 3)
+                    return seen;
+            }
+        };
+        QCOMPARE(SignedInStore::wait(db->read(std::move(walk))), created);
+    }
+
     void pageLimitsAreChecked_data()
     {
         QTest::addColumn<int>("pageSize");
@@ -290,6 +326,34 @@ private Q_SLOTS:
         };
         const QString error = SignedInStore::wait(db->read(std::move(job)));
         QCOMPARE(error, valid ? QString() : QString("Invalid local transaction page."));
+    }
+
+    // No room left on the disk: the refresh of the workspace row's stamp that every call makes
+    // fails, but the file is readable and the balances must still show. A workspace without
+    // its row cannot work at all, so that failure stays.
+    void fullDiskLeavesReadsWorking()
+    {
+        create(tx("Deposit", "A", 250, "Dollar"));
+        const QVariantMap before = m_store->query("SELECT * FROM workspace;").first();
+        const qint64 pages = m_store->query("PRAGMA page_count;").first().first().toLongLong();
+        m_store->execute(QString("PRAGMA max_page_count = %1;").arg(pages));
+        // Any growth of the file now fails as a full disk does; the refresh is made to need some.
+        m_store->execute("CREATE TRIGGER fill_disk BEFORE UPDATE ON workspace BEGIN INSERT INTO "
+                         "poc (note, created_at) VALUES (hex(randomblob(200000)), 'x'); END;");
+        m_store->clock().advance(60000);
+
+        QCOMPARE(balanceRow(m_a).value("net_dollar").toDouble(), 250.0);
+        QCOMPARE(SignedInStore::wait(OfflineStore::clients()).size(), 2);
+        QCOMPARE(m_store->query("SELECT * FROM workspace;").first(), before);
+
+        m_store->signIn("ws-2", "0700000099");
+        bool refused = false;
+        try {
+            SignedInStore::wait(OfflineStore::clients());
+        } catch (const SqlError &error) {
+            refused = error.primaryCode() == 13;
+        }
+        QVERIFY(refused);
     }
 
     void transactionListJoinsNamesAndSkipsRemovedRows()
