@@ -277,6 +277,14 @@ QVariantMap updateClientInDatabase(Db &db, const QString &deviceId, const QStrin
         if (!stored)
             throw std::logic_error("Client not found");
         QVariantMap row = copyAllowed(values, *stored, allowed);
+        // Stored as creation stores it: trimmed, and no phone when nothing is left, so the
+        // duplicate check compares like with like.
+        if (values.contains(QStringLiteral("phone_number")) &&
+            !ValueReaders::isNull(values.value(QStringLiteral("phone_number")))) {
+            const QString trimmed = textOr(values, QStringLiteral("phone_number")).trimmed();
+            row.insert(QStringLiteral("phone_number"),
+                       trimmed.isEmpty() ? QVariant() : QVariant(trimmed));
+        }
 
         // A phone change is refused until the client has a generated user name: the sign-in
         // name was made from the phone. An empty phone and no phone are the same phone.

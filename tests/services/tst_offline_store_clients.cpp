@@ -343,7 +343,15 @@ private Q_SLOTS:
         QVERIFY(updated.value("updated_at") != created.value("updated_at"));
         const auto stored = m_store->query("SELECT * FROM client WHERE client_id = ?", {id});
         QCOMPARE(stored[0].value("full_name").toString(), "Ahmad Shah");
-        QCOMPARE(stored[0].value("phone_number").toString(), " 0799000089 ");
+        // Trimmed as creation trims it, so the same number typed later is caught.
+        QCOMPARE(stored[0].value("phone_number").toString(), "0799000089");
+        QString duplicate;
+        try {
+            create(clientForm("0799000089"));
+        } catch (const OfflineWriteException &e) {
+            duplicate = e.code();
+        }
+        QCOMPARE(duplicate, "offline_client_phone_already_in_workspace");
         const auto ops = operations();
         QCOMPARE(ops.last().value("change_type").toString(), "update");
         QCOMPARE(ops.last().value("base_rev").toLongLong(), 1);
