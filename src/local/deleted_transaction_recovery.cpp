@@ -61,12 +61,14 @@ void holdTransfersTogether(Db &db, const QString &wsId, QList<Candidate> &candid
     QSet<QString> heldGroups;
     for (const QString &group : std::as_const(groups)) {
         const QList<QVariantMap> removedLegs = db.query(
-            QStringLiteral("SELECT tx_id FROM \"transaction\" WHERE ws_id = ? AND "
-                           "TRIM(transfer_group_id) = ? AND (deleted_at IS NOT NULL OR voided_at IS NOT "
-                           "NULL);"),
+            QStringLiteral(
+                "SELECT tx_id FROM \"transaction\" WHERE ws_id = ? AND "
+                "TRIM(transfer_group_id) = ? AND (deleted_at IS NOT NULL OR voided_at IS NOT "
+                "NULL);"),
             {wsId, group});
         for (const QVariantMap &leg : removedLegs) {
-            if (!freeById.value(ValueReaders::textForm(leg.value(QStringLiteral("tx_id"))), false)) {
+            if (!freeById.value(ValueReaders::textForm(leg.value(QStringLiteral("tx_id"))),
+                                false)) {
                 heldGroups.insert(group);
                 break;
             }

@@ -28,18 +28,19 @@ template <typename E> QStringList namesOf()
 
 const QSet<QString> &wholeNumberColumns()
 {
-    static const QSet<QString> columns = {
-        QStringLiteral("rev"),       QStringLiteral("lifecycle_rev"),
-        QStringLiteral("base_rev"),  QStringLiteral("client_rev"),
-        QStringLiteral("acked_server_rev"), QStringLiteral("transaction_count"),
-        QStringLiteral("last_server_rev")};
+    static const QSet<QString> columns = {QStringLiteral("rev"),
+                                          QStringLiteral("lifecycle_rev"),
+                                          QStringLiteral("base_rev"),
+                                          QStringLiteral("client_rev"),
+                                          QStringLiteral("acked_server_rev"),
+                                          QStringLiteral("transaction_count"),
+                                          QStringLiteral("last_server_rev")};
     return columns;
 }
 
 const QSet<QString> &flagColumns()
 {
-    static const QSet<QString> columns = {QStringLiteral("is_confirmed"),
-                                          QStringLiteral("is_read"),
+    static const QSet<QString> columns = {QStringLiteral("is_confirmed"), QStringLiteral("is_read"),
                                           QStringLiteral("username_generated")};
     return columns;
 }
@@ -55,9 +56,9 @@ const QSet<QString> &amountColumns()
 const QSet<QString> &stampColumns()
 {
     static const QSet<QString> columns = {
-        QStringLiteral("date_time"),   QStringLiteral("created_at"),  QStringLiteral("updated_at"),
-        QStringLiteral("deleted_at"),  QStringLiteral("voided_at"),   QStringLiteral("closed_at"),
-        QStringLiteral("restored_at"), QStringLiteral("purged_at"),   QStringLiteral("opened_at"),
+        QStringLiteral("date_time"),   QStringLiteral("created_at"), QStringLiteral("updated_at"),
+        QStringLiteral("deleted_at"),  QStringLiteral("voided_at"),  QStringLiteral("closed_at"),
+        QStringLiteral("restored_at"), QStringLiteral("purged_at"),  QStringLiteral("opened_at"),
         QStringLiteral("archived_at"), QStringLiteral("read_at")};
     return columns;
 }
@@ -119,8 +120,9 @@ std::optional<QString> problem(const QString &table, const QString &column, cons
         return std::nullopt;
     }
     if (flagColumns().contains(column)) {
-        const bool flag = value.typeId() == QMetaType::Bool ||
-                          (isWholeNumber(value) && (value.toDouble() == 0 || value.toDouble() == 1));
+        const bool flag =
+            value.typeId() == QMetaType::Bool ||
+            (isWholeNumber(value) && (value.toDouble() == 0 || value.toDouble() == 1));
         if (!flag)
             return column + QStringLiteral(" must be 0 or 1");
         return std::nullopt;

@@ -27,8 +27,7 @@ QString localDatabaseOpenStageCode(LocalDatabaseOpenStage stage)
     return QStringLiteral("ENGINE");
 }
 
-LocalDatabaseOpenException::LocalDatabaseOpenException(LocalDatabaseOpenStage stage,
-                                                       QString cause)
+LocalDatabaseOpenException::LocalDatabaseOpenException(LocalDatabaseOpenStage stage, QString cause)
     : m_stage(stage), m_cause(std::move(cause)),
       m_what(("LocalDatabaseOpenException(" + localDatabaseOpenStageCode(stage) + ")").toUtf8())
 {

@@ -116,7 +116,7 @@ QList<QVariantMap> OfflineStore::clientTransactionsInDatabase(const QString &cli
                            "AND p.ws_id = l.ws_id AND p.status = ? "
                            "WHERE l.ws_id = t.ws_id AND l.tx_id = t.tx_id AND l.client_id = ?) "
                            "ORDER BY t.date_time DESC, t.created_at DESC, t.tx_id DESC "
-                               "LIMIT ? OFFSET ?;"),
+                           "LIMIT ? OFFSET ?;"),
         QVariantList{wsId, status, clientId, pageSize, offset}));
 }
 

@@ -255,9 +255,8 @@ private Q_SLOTS:
         QFETCH(int, recovered);
         QFETCH(int, blocked);
         auto db = TestDatabase::memoryDb();
-        db->executeScript(
-            "INSERT INTO workspace VALUES ('ws-1', 'A', NULL, 'x', 'x');"
-            "INSERT INTO device_identity VALUES (1, 'dev-1', 'x');");
+        db->executeScript("INSERT INTO workspace VALUES ('ws-1', 'A', NULL, 'x', 'x');"
+                          "INSERT INTO device_identity VALUES (1, 'dev-1', 'x');");
         auto leg = [](const QString &txId, const QString &type, const QString &sender,
                       const QString &side) {
             QVariantMap r = transactionRow(txId, "transfer");

@@ -276,8 +276,8 @@ private Q_SLOTS:
         auto db = m_store->database().open();
         QStringList created;
         for (int i = 0; i < 23; ++i) {
-            QVariantMap form = withClients(tx(i % 2 ? "Deposit" : "Withdrawal", "A", i + 1,
-                                              "Afghani"));
+            QVariantMap form =
+                withClients(tx(i % 2 ? "Deposit" : "Withdrawal", "A", i + 1, "Afghani"));
             form.insert("date_time", "2026-01-01T00:00:00.000Z");
             created.prepend(create(form));
             m_store->clock().advance(1000);

@@ -288,10 +288,10 @@ private Q_SLOTS:
             << QVariant(op("bad", "transaction", "t6", "create", unknownCurrency))
             << "TRANSACTION_CREATE";
         QTest::newRow("grouped leg with a text amount")
-            << QVariant(op("bad", "transaction_group", "g1", "create",
-                           QVariantMap{{"transactions",
-                                        QVariantList{transactionPayload("t7", "c1", 5.0),
-                                                     textAmount}}}))
+            << QVariant(
+                   op("bad", "transaction_group", "g1", "create",
+                      QVariantMap{{"transactions",
+                                   QVariantList{transactionPayload("t7", "c1", 5.0), textAmount}}}))
             << "TRANSACTION_GROUP_CREATE";
         QVariantMap wordRevision = clientPayload("c9", "Words");
         wordRevision.insert("rev", "seven");

@@ -67,8 +67,7 @@ private Q_SLOTS:
             << at("1234567.89", 10) << at(u"۱,۲۳۴,۵۶۷٫۸۹"_qs, 12);
         QTest::newRow("third decimal dropped") << at(u"۱۲٫۳۴5"_qs, 6) << at(u"۱۲٫۳۴"_qs, 5);
         QTest::newRow("second separator dropped") << at(u"۱۲٫۳."_qs, 5) << at(u"۱۲٫۳"_qs, 4);
-        QTest::newRow("separator typed last is kept") << at(u"۱,۲۳۴."_qs, 6)
-                                                      << at(u"۱,۲۳۴٫"_qs, 6);
+        QTest::newRow("separator typed last is kept") << at(u"۱,۲۳۴."_qs, 6) << at(u"۱,۲۳۴٫"_qs, 6);
         QTest::newRow("leading separator reads as zero") << at(".", 1) << at(u"۰٫"_qs, 2);
         QTest::newRow("digit typed before the separator regroups")
             << at(u"۱۲۳4٫۵"_qs, 4) << at(u"۱,۲۳۴٫۵"_qs, 5);

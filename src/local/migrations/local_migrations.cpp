@@ -379,11 +379,12 @@ void rebuildClient(Db &db)
         kept.append(values);
     }
 
-    QStringList insertColumns = {
-        QStringLiteral("client_id"),    QStringLiteral("ws_id"),      QStringLiteral("full_name"),
-        QStringLiteral("father_name"),  QStringLiteral("national_id"), QStringLiteral("phone_number"),
-        QStringLiteral("address"),      QStringLiteral("rev"),        QStringLiteral("created_at"),
-        QStringLiteral("updated_at"),   QStringLiteral("deleted_at")};
+    QStringList insertColumns = {QStringLiteral("client_id"),   QStringLiteral("ws_id"),
+                                 QStringLiteral("full_name"),   QStringLiteral("father_name"),
+                                 QStringLiteral("national_id"), QStringLiteral("phone_number"),
+                                 QStringLiteral("address"),     QStringLiteral("rev"),
+                                 QStringLiteral("created_at"),  QStringLiteral("updated_at"),
+                                 QStringLiteral("deleted_at")};
     insertColumns << carried;
     QStringList quoted;
     for (const QString &column : std::as_const(insertColumns))
