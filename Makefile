@@ -28,7 +28,8 @@ run: build
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure --parallel $(JOBS)
 
-# Benchmarks of the offline store and the sync (not part of `test`), in an optimised build of their own.
+# Benchmarks of the offline store, the sync and the PDF text (not part of `test`), in an
+# optimised build of their own.
 BENCH_DIR ?= build-bench
 bench: deps
 	@generator=""; \
@@ -38,9 +39,11 @@ bench: deps
 	else \
 		cmake -S . -B $(BENCH_DIR) >/dev/null; \
 	fi
-	cmake --build $(BENCH_DIR) --parallel $(JOBS) --target vandrimel_bench vandrimel_bench_sync
+	cmake --build $(BENCH_DIR) --parallel $(JOBS) --target vandrimel_bench vandrimel_bench_sync \
+		vandrimel_bench_pdf
 	$(BENCH_DIR)/bench/vandrimel_bench
 	$(BENCH_DIR)/bench/vandrimel_bench_sync
+	$(BENCH_DIR)/bench/vandrimel_bench_pdf
 
 clean:
 	rm -rf $(BUILD_DIR) $(BENCH_DIR)

@@ -1,0 +1,130 @@
+// Shaped Persian table text to PDF against the floor of plain QPainter::drawText of the same
+// strings to a QPdfWriter, both paginated the same way. Prints the ratio.
+
+#include "pdf_text_shaper/font/shaped_font.h"
+#include "services/pdf/page_flow.h"
+#include "services/pdf/pdf_document_writer.h"
+#include "services/pdf_vector_text_renderer.h"
+
+#include <QBuffer>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPdfWriter>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+namespace {
+
+constexpr int kRows = 1000;
+constexpr double kFontSize = 9;
+const QSizeF kA4(595.276, 841.89);
+
+QStringList tableRows()
+{
+    const QStringList names = {QStringLiteral("احمد ولی"), QStringLiteral("محمد کریم"),
+                               QStringLiteral("فریده نوری"), QStringLiteral("عبدالله رحیمی"),
+                               QStringLiteral("زرغونه احمدزی"), QStringLiteral("گل‌آغا صافی")};
+    const QStringList kinds = {QStringLiteral("رسید پول نقد"), QStringLiteral("برداشت از حساب"),
+                               QStringLiteral("انتقال داخلی"), QStringLiteral("حواله به هرات")};
+    const QStringList cities = {QStringLiteral("کابل"), QStringLiteral("هرات"),
+                                QStringLiteral("مزار شریف"), QStringLiteral("قندهار")};
+    QStringList rows;
+    for (int i = 0; i < kRows; ++i)
+        rows.append(names.at(i % names.size()) + QStringLiteral(" — ") + kinds.at(i % kinds.size())
+                    + QStringLiteral(" در ") + cities.at(i % cities.size()));
+    return rows;
+}
+
+const QStringList &rows()
+{
+    static const QStringList value = tableRows();
+    return value;
+}
+
+void BM_ShapedTableToPdf(benchmark::State &state)
+{
+    auto renderer = PdfVectorTextRenderer::load(QStringLiteral("fa"));
+    for (auto _ : state) {
+        PdfDocumentWriter writer(kA4);
+        PageFlow flow;
+        for (const QString &row : rows())
+            flow.add(renderer->build(row, renderer->regularPrimary(), PdfTextDirection::RightToLeft,
+                                     kFontSize));
+        flow.render(writer);
+        const QByteArray pdf = writer.toPdf();
+        benchmark::DoNotOptimize(pdf.data());
+    }
+}
+
+void BM_DrawTextFloor(benchmark::State &state)
+{
+    static const int fontId =
+        QFontDatabase::addApplicationFontFromData(PdfVectorTextRenderer::readFontAsset(
+            QStringLiteral("assets/fonts/Vazirmatn-Regular.ttf")));
+    QFont font(QFontDatabase::applicationFontFamilies(fontId).value(0));
+    font.setPointSizeF(kFontSize);
+    for (auto _ : state) {
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&buffer);
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        writer.setPageMargins(QMarginsF(36, 36, 36, 36), QPageLayout::Point);
+        QPainter painter(&writer);
+        painter.setFont(font);
+        const double scale = writer.resolution() / 72.0;
+        painter.scale(scale, scale);
+        const double lineHeight = QFontMetricsF(font, &writer).height() / scale;
+        const double pageHeight = kA4.height() - 72;
+        double y = 0;
+        for (const QString &row : rows()) {
+            if (y + lineHeight > pageHeight) {
+                writer.newPage();
+                y = 0;
+            }
+            painter.drawText(QRectF(0, y, kA4.width() - 72, lineHeight),
+                             Qt::AlignRight | Qt::TextSingleLine, row);
+            y += lineHeight;
+        }
+        painter.end();
+        benchmark::DoNotOptimize(buffer.data().data());
+    }
+}
+
+BENCHMARK(BM_ShapedTableToPdf)->Iterations(10)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawTextFloor)->Iterations(10)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    std::map<std::string, double> seconds;
+
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run &run : runs)
+            seconds[run.benchmark_name()] =
+                run.real_accumulated_time / static_cast<double>(run.iterations);
+    }
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const double mine = reporter.seconds["BM_ShapedTableToPdf/iterations:10/real_time"];
+    const double floor = reporter.seconds["BM_DrawTextFloor/iterations:10/real_time"];
+    std::printf("\n%d shaped Persian rows to PDF / QPainter::drawText floor: %.2fx (aim: under 1.5x)\n",
+                kRows, floor > 0 ? mine / floor : 0.0);
+    benchmark::Shutdown();
+    return 0;
+}

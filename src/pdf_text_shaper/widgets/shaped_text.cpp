@@ -1,0 +1,544 @@
+#include "pdf_text_shaper/widgets/shaped_text.h"
+
+#include "pdf_text_shaper/font/shaped_font.h"
+#include "pdf_text_shaper/model/shaper_errors.h"
+#include "pdf_text_shaper/script/harfbuzz_unicode_properties.h"
+#include "services/pdf/page_canvas.h"
+
+#include <QTextBoundaryFinder>
+
+#include <cmath>
+
+QString toString(ShapedTextAlign align)
+{
+    switch (align) {
+    case ShapedTextAlign::Start:
+        return QStringLiteral("ShapedTextAlign.start");
+    case ShapedTextAlign::Center:
+        return QStringLiteral("ShapedTextAlign.center");
+    case ShapedTextAlign::End:
+        return QStringLiteral("ShapedTextAlign.end");
+    }
+    return {};
+}
+
+QString toString(ShapedTextDirection direction)
+{
+    switch (direction) {
+    case ShapedTextDirection::Auto:
+        return QStringLiteral("ShapedTextDirection.auto");
+    case ShapedTextDirection::LeftToRight:
+        return QStringLiteral("ShapedTextDirection.leftToRight");
+    case ShapedTextDirection::RightToLeft:
+        return QStringLiteral("ShapedTextDirection.rightToLeft");
+    }
+    return {};
+}
+
+QList<const ShapedFont *> ShapedTextStyle::fonts() const
+{
+    QList<const ShapedFont *> result;
+    if (primaryFont)
+        result.append(primaryFont);
+    result.append(fallbackFonts);
+    return result;
+}
+
+namespace {
+
+bool isWhitespace(char32_t c)
+{
+    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680
+           || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F
+           || c == 0x205F || c == 0x3000 || c == 0xFEFF;
+}
+
+bool isWhitespace(QChar c)
+{
+    return isWhitespace(char32_t(c.unicode()));
+}
+
+QString trimEnd(const QString &text)
+{
+    qsizetype end = text.size();
+    while (end > 0 && isWhitespace(text.at(end - 1)))
+        --end;
+    return text.left(end);
+}
+
+QString trimStart(const QString &text)
+{
+    qsizetype start = 0;
+    while (start < text.size() && isWhitespace(text.at(start)))
+        ++start;
+    return text.mid(start);
+}
+
+bool allWhitespace(const QString &text)
+{
+    for (QChar c : text) {
+        if (!isWhitespace(c))
+            return false;
+    }
+    return true;
+}
+
+// Runs of whitespace and runs of everything else, alternating.
+QList<QString> tokens(const QString &text)
+{
+    QList<QString> result;
+    qsizetype start = 0;
+    while (start < text.size()) {
+        const bool space = isWhitespace(text.at(start));
+        qsizetype end = start + 1;
+        while (end < text.size() && isWhitespace(text.at(end)) == space)
+            ++end;
+        result.append(text.mid(start, end - start));
+        start = end;
+    }
+    if (result.isEmpty())
+        result.append(text);
+    return result;
+}
+
+bool keepsRunFont(char32_t c)
+{
+    return c == 0x09 || c == 0x0A || c == 0x0D || c == 0x20 || c == 0xA0;
+}
+
+bool isDigit(char32_t c)
+{
+    return (c >= '0' && c <= '9') || (c >= 0x0660 && c <= 0x0669) || (c >= 0x06F0 && c <= 0x06F9);
+}
+
+bool isNumberSeparator(char32_t c)
+{
+    return c == '.' || c == ',' || c == '/' || c == ':' || c == '-' || c == 0x066B || c == 0x066C;
+}
+
+QString fromCodePoints(const QList<char32_t> &codePoints, qsizetype from, qsizetype to)
+{
+    return QString::fromUcs4(codePoints.constData() + from, to - from);
+}
+
+QString reversedForLayer(const QString &text)
+{
+    QList<char32_t> codePoints = HarfBuzzUnicodeProperties::codePoints(text);
+    std::reverse(codePoints.begin(), codePoints.end());
+    return QString::fromUcs4(codePoints.constData(), codePoints.size());
+}
+
+class ShapedTextContext : public SpanContext
+{
+public:
+    ShapedTextContext(int first, int end)
+        : first(first)
+        , end(end)
+    {
+    }
+    std::unique_ptr<SpanContext> clone() const override
+    {
+        return std::make_unique<ShapedTextContext>(first, end);
+    }
+    void apply(const SpanContext &other) override
+    {
+        const auto &context = static_cast<const ShapedTextContext &>(other);
+        first = context.first;
+        end = context.end;
+    }
+    int first;
+    int end;
+};
+
+} // namespace
+
+ShapedText::ShapedText(QString text, ShapedTextStyle style, QString language,
+                       std::optional<int> maximumLines)
+    : m_text(std::move(text))
+    , m_style(std::move(style))
+    , m_language(std::move(language))
+    , m_maximumLines(maximumLines)
+{
+}
+
+const ShapedFont *ShapedText::fontForRune(char32_t codePoint) const
+{
+    const QList<const ShapedFont *> fonts = m_style.fonts();
+    if (keepsRunFont(codePoint) && !fonts.isEmpty())
+        return fonts.first();
+    for (const ShapedFont *font : fonts) {
+        if (font->supportsRune(codePoint))
+            return font;
+    }
+    QStringList names;
+    for (const ShapedFont *font : fonts)
+        names.append(font->name());
+    char32_t single[1] = {codePoint};
+    throw ShaperStateError(
+        QStringLiteral("No configured font supports \"%1\" (U+%2). Fonts checked: %3. Add a font "
+                       "containing this glyph to fallbackFonts.")
+            .arg(QString::fromUcs4(single, 1),
+                 QString::number(quint32(codePoint), 16).toUpper().rightJustified(4, QLatin1Char('0')),
+                 names.join(QStringLiteral(", ")))
+            .toStdString());
+}
+
+QList<ShapedText::SourceRun> ShapedText::segment(const QString &text, bool lineRightToLeft) const
+{
+    QList<SourceRun> runs;
+    QString openText;
+    const ShapedFont *openFont = nullptr;
+    std::optional<quint32> openScript;
+    bool openRightToLeft = false;
+    std::optional<quint32> lastStrongScript;
+    bool lastStrongRightToLeft = false;
+
+    const auto close = [&] {
+        if (!openText.isEmpty())
+            runs.append({openText, openFont, openRightToLeft, 0});
+        openText.clear();
+        openFont = nullptr;
+        openScript.reset();
+        openRightToLeft = false;
+    };
+
+    for (const char32_t c : HarfBuzzUnicodeProperties::codePoints(text)) {
+        const HarfBuzzScriptProperties p = HarfBuzzUnicodeProperties::ofRune(c);
+        const bool neutral = p.common || p.inherited;
+        const quint32 script = neutral ? lastStrongScript.value_or(p.scriptTag) : p.scriptTag;
+        const bool rightToLeft = neutral ? lastStrongRightToLeft : p.rightToLeft;
+        if (!neutral && !p.unknown) {
+            lastStrongRightToLeft = p.rightToLeft;
+            lastStrongScript = p.scriptTag;
+        }
+        const bool open = !openText.isEmpty();
+        const ShapedFont *font = nullptr;
+        if (!neutral || !open)
+            font = fontForRune(c);
+        else if (keepsRunFont(c) || openFont->supportsRune(c))
+            font = openFont;
+        else
+            font = fontForRune(c);
+
+        if (open
+            && (openFont != font
+                || (openScript && *openScript != script && !neutral && !p.unknown)))
+            close();
+
+        char32_t single[1] = {c};
+        openText += QString::fromUcs4(single, 1);
+        openFont = font;
+        if (!openScript)
+            openScript = script;
+        openRightToLeft = rightToLeft;
+    }
+    close();
+
+    // Spaces that end a run against the line's direction belong between that run and the next
+    // one: left in the run they would stand on its far side and glue two words together
+    // ("USD و" drawn as "USDو" on a right-to-left line). They take the line's direction.
+    QList<SourceRun> separated;
+    for (const SourceRun &run : runs) {
+        qsizetype keep = run.text.size();
+        while (keep > 0 && isWhitespace(run.text.at(keep - 1)))
+            --keep;
+        if (run.rightToLeft == lineRightToLeft || keep == 0 || keep == run.text.size()) {
+            separated.append(run);
+            continue;
+        }
+        separated.append({run.text.left(keep), run.font, run.rightToLeft, 0});
+        separated.append({run.text.mid(keep), run.font, lineRightToLeft, 0});
+    }
+
+    // HarfBuzz does no bidi: shaped right to left, a number inside an Arabic-script run would
+    // come out with its digits reversed. Numbers become left-to-right runs of their own, one
+    // level above the run around them.
+    QList<SourceRun> result;
+    for (const SourceRun &run : separated) {
+        if (!run.rightToLeft) {
+            result.append({run.text, run.font, false, lineRightToLeft ? 2 : 0});
+            continue;
+        }
+        const QList<char32_t> codePoints = HarfBuzzUnicodeProperties::codePoints(run.text);
+        qsizetype pieceStart = 0;
+        qsizetype i = 0;
+        while (i < codePoints.size()) {
+            if (!isDigit(codePoints.at(i))) {
+                ++i;
+                continue;
+            }
+            qsizetype end = i + 1;
+            while (end < codePoints.size()) {
+                if (isDigit(codePoints.at(end)))
+                    ++end;
+                else if (isNumberSeparator(codePoints.at(end)) && end + 1 < codePoints.size()
+                         && isDigit(codePoints.at(end + 1)))
+                    end += 2;
+                else
+                    break;
+            }
+            if (i > pieceStart)
+                result.append({fromCodePoints(codePoints, pieceStart, i), run.font, true, 1});
+            result.append({fromCodePoints(codePoints, i, end), run.font, false, 2});
+            pieceStart = i = end;
+        }
+        if (pieceStart < codePoints.size())
+            result.append(
+                {fromCodePoints(codePoints, pieceStart, codePoints.size()), run.font, true, 1});
+    }
+    return result;
+}
+
+ShapedText::LayoutLine ShapedText::shapeLine(const QString &text) const
+{
+    LayoutLine line;
+    if (text.isEmpty())
+        return line;
+    const ShapedTextDirection direction = m_style.direction.value_or(ShapedTextDirection::LeftToRight);
+    const bool rightToLeft =
+        direction == ShapedTextDirection::Auto
+            ? HarfBuzzUnicodeProperties::firstStrongIsRightToLeft(text)
+            : direction == ShapedTextDirection::RightToLeft;
+
+    const QList<SourceRun> sources = segment(text, rightToLeft);
+    QList<ShapedRun> runs;
+    QList<int> levels;
+    for (const SourceRun &source : sources) {
+        runs.append(m_shaper.shape(source.text,
+                                   source.rightToLeft ? ShapedTextDirection::RightToLeft
+                                                      : ShapedTextDirection::LeftToRight,
+                                   *source.font, m_language));
+        levels.append(source.level);
+    }
+    // Visual order: from the highest level down to the lowest odd one, reverse every stretch of
+    // runs at that level or above. On a right-to-left line this reverses the runs, each
+    // left-to-right stretch keeping its own order.
+    const int highest = levels.isEmpty() ? 0 : *std::max_element(levels.begin(), levels.end());
+    for (int level = highest; level >= 1; --level) {
+        qsizetype i = 0;
+        while (i < runs.size()) {
+            if (levels.at(i) < level) {
+                ++i;
+                continue;
+            }
+            qsizetype end = i;
+            while (end < runs.size() && levels.at(end) >= level)
+                ++end;
+            std::reverse(runs.begin() + i, runs.begin() + end);
+            std::reverse(levels.begin() + i, levels.begin() + end);
+            i = end;
+        }
+    }
+    for (const ShapedRun &run : runs)
+        line.width += m_style.fontSize / run.font->unitsPerEm() * double(run.advance());
+    line.runs = std::move(runs);
+    return line;
+}
+
+QList<QString> ShapedText::splitOversizedToken(const QString &token, double maxWidth,
+                                               QString &rest) const
+{
+    QList<QString> lines;
+    QString piece;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, token);
+    qsizetype start = 0;
+    while (start < token.size()) {
+        qsizetype end = finder.toNextBoundary();
+        if (end <= start)
+            end = token.size();
+        const QString cluster = token.mid(start, end - start);
+        if (!piece.isEmpty() && widthOf(piece + cluster) > maxWidth) {
+            lines.append(piece);
+            piece = cluster;
+        } else {
+            piece += cluster;
+        }
+        start = end;
+    }
+    rest = piece;
+    return lines;
+}
+
+QList<QString> ShapedText::wrapParagraph(const QString &paragraph, double maxWidth) const
+{
+    if (!std::isfinite(maxWidth))
+        return {paragraph};
+    QList<QString> lines;
+    QString current;
+    const auto emitLine = [&lines](const QString &text) {
+        const QString trimmed = trimEnd(text);
+        if (!trimmed.isEmpty())
+            lines.append(trimmed);
+    };
+    const auto split = [&](const QString &token) {
+        QString rest;
+        lines.append(splitOversizedToken(token, maxWidth, rest));
+        current = rest;
+    };
+    for (const QString &token : tokens(paragraph)) {
+        if (!current.isEmpty()) {
+            if (widthOf(current + token) <= maxWidth) {
+                current += token;
+                continue;
+            }
+            emitLine(current);
+            const QString stripped = trimStart(token);
+            if (stripped.isEmpty())
+                current.clear();
+            else if (widthOf(stripped) <= maxWidth)
+                current = stripped;
+            else
+                split(stripped);
+        } else if (widthOf(token) <= maxWidth || allWhitespace(token)) {
+            current = token;
+        } else {
+            split(token);
+        }
+    }
+    const QString last = trimEnd(current);
+    if (!last.isEmpty() || lines.isEmpty())
+        lines.append(last);
+    return lines;
+}
+
+QSizeF ShapedText::layout(const BoxConstraints &constraints)
+{
+    const double maxWidth = constraints.maxWidth;
+    const QList<const ShapedFont *> fonts = m_style.fonts();
+    m_lineHeight = 0;
+    m_ascent = 0;
+    for (const ShapedFont *font : fonts) {
+        m_lineHeight = std::max(m_lineHeight, font->metrics().lineHeightFor(m_style.fontSize));
+        m_ascent = std::max(m_ascent, font->metrics().ascentFor(m_style.fontSize));
+    }
+
+    // The lines depend only on the text, the style and the width: wrap once per width.
+    if (!m_wrapped || !(m_linesWidth == maxWidth)) {
+        QList<LayoutLine> lines;
+        const QStringList paragraphs = m_text.split(QLatin1Char('\n'));
+        for (const QString &paragraph : paragraphs) {
+            if (paragraph.isEmpty()) {
+                lines.append(LayoutLine());
+            } else {
+                for (const QString &text : wrapParagraph(paragraph, maxWidth))
+                    lines.append(shapeLine(text));
+            }
+            if (m_maximumLines && lines.size() >= *m_maximumLines)
+                break;
+        }
+        if (m_maximumLines && lines.size() > *m_maximumLines)
+            lines.resize(std::max(0, *m_maximumLines));
+        m_lines = std::move(lines);
+        m_linesWidth = maxWidth;
+        m_wrapped = true;
+    }
+
+    const int count = int(m_lines.size());
+    const int start = std::min(m_first, count);
+    m_first = start;
+    int end = count;
+    if (std::isfinite(constraints.maxHeight) && m_lineHeight > 0) {
+        const int fit = int(std::floor(constraints.maxHeight / m_lineHeight));
+        end = std::min(count, start + std::max(0, fit));
+    }
+    m_end = end;
+
+    double width = 0;
+    if (std::isfinite(maxWidth)) {
+        width = maxWidth;
+    } else {
+        double widest = 0;
+        for (int i = start; i < end; ++i)
+            widest = std::max(widest, m_lines.at(i).width);
+        width = constraints.constrainWidth(widest);
+    }
+    const double height = constraints.constrainHeight(m_lineHeight * (end - start));
+    m_size = QSizeF(width, height);
+    m_laidOut = true;
+    return m_size;
+}
+
+bool ShapedText::hasMore() const
+{
+    return m_end < m_lines.size();
+}
+
+std::unique_ptr<SpanContext> ShapedText::saveContext() const
+{
+    return std::make_unique<ShapedTextContext>(m_first, m_end);
+}
+
+void ShapedText::restoreContext(const SpanContext &context)
+{
+    const auto &saved = static_cast<const ShapedTextContext &>(context);
+    m_first = saved.end;
+    m_end = saved.end;
+}
+
+bool ShapedText::effectiveRightToLeft() const
+{
+    const ShapedTextDirection direction = m_style.direction.value_or(ShapedTextDirection::LeftToRight);
+    if (direction == ShapedTextDirection::RightToLeft)
+        return true;
+    return direction == ShapedTextDirection::Auto
+           && HarfBuzzUnicodeProperties::firstStrongIsRightToLeft(m_text);
+}
+
+void ShapedText::paintRun(PageCanvas &canvas, const ShapedRun &run, double x, double y) const
+{
+    const double scale = m_style.fontSize / run.font->unitsPerEm();
+    const qint64 signedAdvance = run.signedAdvance();
+    double pen = signedAdvance < 0 ? double(-signedAdvance) : 0;
+    for (const ShapedGlyph &glyph : run.glyphs) {
+        run.font->paintGlyph(canvas, glyph.glyphId, x + (glyph.xOffset + pen) * scale,
+                             y - glyph.yOffset * scale, scale);
+        pen += glyph.xAdvance;
+    }
+}
+
+void ShapedText::paint(PageCanvas &canvas, const QPointF &topLeft)
+{
+    if (!m_laidOut || m_end <= m_first)
+        return;
+    canvas.save();
+    try {
+        canvas.setFillColor(m_style.color);
+        const bool rightToLeft = effectiveRightToLeft();
+        for (int i = m_first; i < m_end; ++i) {
+            const LayoutLine &line = m_lines.at(i);
+            const double free = m_size.width() - line.width;
+            double offset = 0;
+            switch (m_style.align) {
+            case ShapedTextAlign::Start:
+                offset = rightToLeft ? free : 0;
+                break;
+            case ShapedTextAlign::Center:
+                offset = free / 2;
+                break;
+            case ShapedTextAlign::End:
+                offset = rightToLeft ? 0 : free;
+                break;
+            }
+            double penX = topLeft.x() + offset;
+            const double baseline = topLeft.y() + m_ascent + (i - m_first) * m_lineHeight;
+            for (const ShapedRun &run : line.runs) {
+                const double scale = m_style.fontSize / run.font->unitsPerEm();
+                const double runWidth = double(run.advance()) * scale;
+                paintRun(canvas, run, penX, baseline);
+                if (!run.text.isEmpty()) {
+                    // The searchable copy goes in the order its characters stand on the page,
+                    // stretched over the run's outlines: a reader that rebuilds the reading
+                    // order (as text extraction does) then gets the logical text back.
+                    canvas.drawText(*run.font,
+                                    run.rightToLeft ? reversedForLayer(run.text) : run.text,
+                                    QPointF(penX, baseline), m_style.fontSize, true, runWidth);
+                }
+                penX += runWidth;
+            }
+        }
+    } catch (...) {
+        canvas.restore();
+        throw;
+    }
+    canvas.restore();
+}

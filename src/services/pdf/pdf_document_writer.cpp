@@ -1,0 +1,427 @@
+#include "services/pdf/pdf_document_writer.h"
+
+#include "pdf_text_shaper/font/shaped_font.h"
+#include "pdf_text_shaper/script/harfbuzz_unicode_properties.h"
+
+#include <cmath>
+
+namespace PdfSyntax {
+
+void appendNumber(QByteArray &out, double value)
+{
+    if (!std::isfinite(value))
+        value = 0;
+    long long thousandths = std::llround(value * 1000.0);
+    if (thousandths < 0) {
+        out.append('-');
+        thousandths = -thousandths;
+    }
+    char digits[24];
+    int length = 0;
+    long long whole = thousandths / 1000;
+    int fraction = int(thousandths % 1000);
+    do {
+        digits[length++] = char('0' + whole % 10);
+        whole /= 10;
+    } while (whole > 0);
+    while (length > 0)
+        out.append(digits[--length]);
+    if (fraction != 0) {
+        out.append('.');
+        int divisor = 100;
+        while (fraction != 0) {
+            out.append(char('0' + fraction / divisor));
+            fraction %= divisor;
+            divisor /= 10;
+        }
+    }
+}
+
+} // namespace PdfSyntax
+
+namespace {
+
+using PdfSyntax::appendNumber;
+
+void appendNumbers(QByteArray &out, std::initializer_list<double> values)
+{
+    for (double value : values) {
+        appendNumber(out, value);
+        out.append(' ');
+    }
+}
+
+QByteArray hex4(quint32 value)
+{
+    return QByteArray::number(value, 16).toUpper().rightJustified(4, '0');
+}
+
+// Flate-compressed stream body: zlib's stream without the length prefix that qCompress adds.
+QByteArray deflate(const QByteArray &data)
+{
+    return qCompress(data, 6).mid(4);
+}
+
+QByteArray utf16Hex(const QString &text)
+{
+    QByteArray out;
+    for (QChar c : text)
+        out.append(hex4(c.unicode()));
+    return out;
+}
+
+QByteArray pdfTextString(const QString &text)
+{
+    return "<FEFF" + utf16Hex(text) + ">";
+}
+
+class ObjectList
+{
+public:
+    int reserve()
+    {
+        m_bodies.append(QByteArray());
+        return int(m_bodies.size());
+    }
+    void set(int number, QByteArray body) { m_bodies[number - 1] = std::move(body); }
+    int add(QByteArray body)
+    {
+        m_bodies.append(std::move(body));
+        return int(m_bodies.size());
+    }
+    int addStream(QByteArray dictionaryEntries, const QByteArray &data, bool compress = true)
+    {
+        const QByteArray body = compress ? deflate(data) : data;
+        QByteArray object = "<< " + dictionaryEntries;
+        if (compress)
+            object += " /Filter /FlateDecode";
+        object += " /Length " + QByteArray::number(body.size()) + " >>\nstream\n" + body
+                  + "\nendstream";
+        return add(object);
+    }
+    QByteArray write(int catalog, int info) const
+    {
+        QByteArray out = "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n";
+        QList<qsizetype> offsets;
+        for (qsizetype i = 0; i < m_bodies.size(); ++i) {
+            offsets.append(out.size());
+            out += QByteArray::number(i + 1) + " 0 obj\n" + m_bodies.at(i) + "\nendobj\n";
+        }
+        const qsizetype xref = out.size();
+        out += "xref\n0 " + QByteArray::number(m_bodies.size() + 1) + "\n0000000000 65535 f \n";
+        for (qsizetype offset : offsets)
+            out += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+        out += "trailer\n<< /Size " + QByteArray::number(m_bodies.size() + 1) + " /Root "
+               + QByteArray::number(catalog) + " 0 R /Info " + QByteArray::number(info)
+               + " 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+        return out;
+    }
+
+private:
+    QList<QByteArray> m_bodies;
+};
+
+QByteArray toUnicodeCMap(const QMap<quint32, QString> &unicode)
+{
+    QByteArray out = "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
+                     "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
+                     "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
+                     "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
+    QList<QByteArray> entries;
+    for (auto it = unicode.cbegin(); it != unicode.cend(); ++it)
+        entries.append("<" + hex4(it.key()) + "> <" + utf16Hex(it.value()) + ">\n");
+    for (qsizetype start = 0; start < entries.size(); start += 100) {
+        const qsizetype count = std::min<qsizetype>(100, entries.size() - start);
+        out += QByteArray::number(count) + " beginbfchar\n";
+        for (qsizetype i = start; i < start + count; ++i)
+            out += entries.at(i);
+        out += "endbfchar\n";
+    }
+    out += "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
+    return out;
+}
+
+} // namespace
+
+PdfDocumentWriter::PdfDocumentWriter(const QSizeF &pageSizePoints)
+    : m_pageSize(pageSizePoints)
+{
+    newPage();
+}
+
+PdfDocumentWriter::~PdfDocumentWriter() = default;
+
+void PdfDocumentWriter::newPage()
+{
+    // Every page works with y pointing down from the top-left corner, as the layout does.
+    QByteArray content = "1 0 0 -1 0 ";
+    appendNumber(content, m_pageSize.height());
+    content += " cm\n";
+    m_pages.append(content);
+}
+
+void PdfDocumentWriter::save()
+{
+    page() += "q\n";
+}
+
+void PdfDocumentWriter::restore()
+{
+    page() += "Q\n";
+}
+
+void PdfDocumentWriter::colorOperands(QByteArray &out, const QColor &color) const
+{
+    appendNumbers(out, {color.redF(), color.greenF(), color.blueF()});
+}
+
+QByteArray PdfDocumentWriter::alphaState(int alpha)
+{
+    auto it = m_alphaStates.find(alpha);
+    if (it == m_alphaStates.end())
+        it = m_alphaStates.insert(alpha, "A" + QByteArray::number(m_alphaStates.size() + 1));
+    return *it;
+}
+
+void PdfDocumentWriter::setFillColor(const QColor &color)
+{
+    QByteArray &out = page();
+    colorOperands(out, color);
+    out += "rg\n";
+    if (color.alpha() < 255 || !m_alphaStates.isEmpty())
+        out += "/" + alphaState(color.alpha()) + " gs\n";
+}
+
+void PdfDocumentWriter::moveTo(double x, double y)
+{
+    QByteArray &out = page();
+    appendNumbers(out, {x, y});
+    out += "m\n";
+}
+
+void PdfDocumentWriter::lineTo(double x, double y)
+{
+    QByteArray &out = page();
+    appendNumbers(out, {x, y});
+    out += "l\n";
+}
+
+void PdfDocumentWriter::cubicTo(double x1, double y1, double x2, double y2, double x, double y)
+{
+    QByteArray &out = page();
+    appendNumbers(out, {x1, y1, x2, y2, x, y});
+    out += "c\n";
+}
+
+void PdfDocumentWriter::closePath()
+{
+    page() += "h\n";
+}
+
+void PdfDocumentWriter::fillPath()
+{
+    page() += "f\n";
+}
+
+void PdfDocumentWriter::fillRect(const QRectF &rect, const QColor &color)
+{
+    QByteArray &out = page();
+    out += "q ";
+    colorOperands(out, color);
+    out += "rg ";
+    if (color.alpha() < 255)
+        out += "/" + alphaState(color.alpha()) + " gs ";
+    appendNumbers(out, {rect.x(), rect.y(), rect.width(), rect.height()});
+    out += "re f Q\n";
+}
+
+void PdfDocumentWriter::strokeLine(const QPointF &from, const QPointF &to, const QColor &color,
+                                   double width)
+{
+    QByteArray &out = page();
+    out += "q ";
+    colorOperands(out, color);
+    out += "RG ";
+    appendNumber(out, width);
+    out += " w ";
+    appendNumbers(out, {from.x(), from.y()});
+    out += "m ";
+    appendNumbers(out, {to.x(), to.y()});
+    out += "l S Q\n";
+}
+
+void PdfDocumentWriter::fillGlyph(const ShapedFont &font, quint32 glyphId,
+                                  const GlyphOutline &outline, const QPointF &origin, double scale)
+{
+    const auto program = font.pdfFont();
+    const QPair<quint64, quint32> key(program->id, glyphId);
+    auto found = m_glyphFormIndex.constFind(key);
+    if (found == m_glyphFormIndex.constEnd()) {
+        GlyphForm form;
+        form.resourceName = "G" + QByteArray::number(m_glyphForms.size() + 1);
+        // In the form, font units with y up; the placement below flips it onto the page.
+        for (const GlyphPathCommand &command : outline.commands()) {
+            switch (command.kind) {
+            case GlyphPathCommand::MoveTo:
+                appendNumbers(form.content, {command.x, command.y});
+                form.content += "m\n";
+                break;
+            case GlyphPathCommand::LineTo:
+                appendNumbers(form.content, {command.x, command.y});
+                form.content += "l\n";
+                break;
+            case GlyphPathCommand::CubicTo:
+                appendNumbers(form.content, {command.x1, command.y1, command.x2, command.y2,
+                                             command.x, command.y});
+                form.content += "c\n";
+                break;
+            case GlyphPathCommand::ClosePath:
+                form.content += "h\n";
+                break;
+            }
+            form.box |= QRectF(command.x - 1, command.y - 1, 2, 2);
+        }
+        form.content += "f\n";
+        m_glyphForms.append(form);
+        found = m_glyphFormIndex.insert(key, int(m_glyphForms.size() - 1));
+    }
+    QByteArray &out = page();
+    out += "q ";
+    appendNumbers(out, {scale, 0, 0, -scale, origin.x(), origin.y()});
+    out += "cm /" + m_glyphForms.at(*found).resourceName + " Do Q\n";
+}
+
+PdfDocumentWriter::FontUse &PdfDocumentWriter::fontUse(const ShapedFont &font)
+{
+    const auto program = font.pdfFont();
+    auto it = m_fonts.find(program->id);
+    if (it == m_fonts.end()) {
+        FontUse use;
+        use.program = program;
+        use.resourceName = "F" + QByteArray::number(m_fonts.size() + 1);
+        it = m_fonts.emplace(program->id, std::move(use)).first;
+    }
+    return it->second;
+}
+
+void PdfDocumentWriter::drawText(const ShapedFont &font, const QString &text,
+                                 const QPointF &baseline, double fontSize, bool invisible,
+                                 double fitWidth)
+{
+    if (text.isEmpty())
+        return;
+    FontUse &use = fontUse(font);
+    const int unitsPerEm = font.unitsPerEm();
+    QByteArray glyphs;
+    qint64 advance = 0;
+    for (const char32_t codePoint : HarfBuzzUnicodeProperties::codePoints(text)) {
+        const quint32 glyph = font.nominalGlyph(codePoint);
+        const int glyphAdvance = font.glyphAdvance(glyph);
+        advance += glyphAdvance;
+        if (!use.widths.contains(glyph))
+            use.widths.insert(glyph, int(std::lround(glyphAdvance * 1000.0 / unitsPerEm)));
+        if (glyph != 0 && !use.unicode.contains(glyph)) {
+            char32_t single[1] = {codePoint};
+            use.unicode.insert(glyph, QString::fromUcs4(single, 1));
+        }
+        glyphs += hex4(glyph);
+    }
+    const double naturalWidth = double(advance) * fontSize / unitsPerEm;
+    QByteArray &out = page();
+    out += "BT /" + use.resourceName + " ";
+    appendNumber(out, fontSize);
+    out += invisible ? " Tf 3 Tr " : " Tf 0 Tr ";
+    double horizontalScale = 100;
+    if (fitWidth > 0 && naturalWidth > 0)
+        horizontalScale = 100.0 * fitWidth / naturalWidth;
+    appendNumber(out, horizontalScale);
+    out += " Tz 1 0 0 -1 ";
+    appendNumbers(out, {baseline.x(), baseline.y()});
+    out += "Tm <" + glyphs + "> Tj ET\n";
+}
+
+QByteArray PdfDocumentWriter::toPdf() const
+{
+    ObjectList objects;
+    const int catalog = objects.reserve();
+    const int pages = objects.reserve();
+    const int resources = objects.reserve();
+
+    QByteArray fontEntries;
+    for (const auto &[id, use] : m_fonts) {
+        const PdfFontProgram &program = *use.program;
+        const double unit = 1000.0 / program.metrics.unitsPerEm;
+        const QByteArray name = program.postScriptName.toLatin1();
+        const int fontFile = objects.addStream(
+            "/Length1 " + QByteArray::number(program.bytes.size()), program.bytes);
+        QByteArray box;
+        appendNumbers(box, {program.boundingBox.left() * unit, program.boundingBox.top() * unit,
+                            program.boundingBox.right() * unit,
+                            program.boundingBox.bottom() * unit});
+        const int descriptor = objects.add(
+            "<< /Type /FontDescriptor /FontName /" + name + " /Flags 4 /FontBBox [" + box.trimmed()
+            + "] /ItalicAngle 0 /Ascent "
+            + QByteArray::number(qRound(program.metrics.ascender * unit)) + " /Descent "
+            + QByteArray::number(qRound(program.metrics.descender * unit))
+            + " /CapHeight " + QByteArray::number(qRound(program.metrics.ascender * unit))
+            + " /StemV 80 /FontFile2 " + QByteArray::number(fontFile) + " 0 R >>");
+        QByteArray widths;
+        for (auto it = use.widths.cbegin(); it != use.widths.cend(); ++it)
+            widths += QByteArray::number(it.key()) + " [" + QByteArray::number(it.value()) + "] ";
+        const int cidFont = objects.add(
+            "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /" + name
+            + " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >>"
+              " /FontDescriptor "
+            + QByteArray::number(descriptor) + " 0 R /CIDToGIDMap /Identity /W [" + widths
+            + "] >>");
+        const int toUnicode = objects.addStream(QByteArray(), toUnicodeCMap(use.unicode));
+        const int type0 = objects.add("<< /Type /Font /Subtype /Type0 /BaseFont /" + name
+                                      + " /Encoding /Identity-H /DescendantFonts ["
+                                      + QByteArray::number(cidFont) + " 0 R] /ToUnicode "
+                                      + QByteArray::number(toUnicode) + " 0 R >>");
+        fontEntries += "/" + use.resourceName + " " + QByteArray::number(type0) + " 0 R ";
+    }
+
+    QByteArray formEntries;
+    for (const GlyphForm &form : m_glyphForms) {
+        QByteArray box;
+        const QRectF bounds = form.box.isNull() ? QRectF(0, 0, 1, 1) : form.box;
+        appendNumbers(box, {bounds.left(), bounds.top(), bounds.right(), bounds.bottom()});
+        const int object = objects.addStream("/Type /XObject /Subtype /Form /BBox ["
+                                                 + box.trimmed() + "]",
+                                             form.content);
+        formEntries += "/" + form.resourceName + " " + QByteArray::number(object) + " 0 R ";
+    }
+
+    QByteArray stateEntries;
+    for (auto it = m_alphaStates.cbegin(); it != m_alphaStates.cend(); ++it) {
+        QByteArray alpha;
+        appendNumber(alpha, it.key() / 255.0);
+        stateEntries += "/" + it.value() + " << /Type /ExtGState /ca " + alpha + " /CA " + alpha
+                        + " >> ";
+    }
+    objects.set(resources, "<< /ProcSet [/PDF /Text] /Font << " + fontEntries
+                               + ">> /XObject << " + formEntries + ">> /ExtGState << "
+                               + stateEntries + ">> >>");
+
+    QByteArray mediaBox = "0 0 ";
+    appendNumbers(mediaBox, {m_pageSize.width(), m_pageSize.height()});
+    QByteArray kids;
+    for (const QByteArray &content : m_pages) {
+        const int stream = objects.addStream(QByteArray(), content);
+        const int pageObject = objects.add(
+            "<< /Type /Page /Parent " + QByteArray::number(pages) + " 0 R /MediaBox ["
+            + mediaBox.trimmed() + "] /Resources " + QByteArray::number(resources)
+            + " 0 R /Contents " + QByteArray::number(stream) + " 0 R >>");
+        kids += QByteArray::number(pageObject) + " 0 R ";
+    }
+    objects.set(pages, "<< /Type /Pages /Kids [" + kids + "] /Count "
+                           + QByteArray::number(m_pages.size()) + " >>");
+    objects.set(catalog, "<< /Type /Catalog /Pages " + QByteArray::number(pages) + " 0 R >>");
+    QByteArray info = "<< /Producer " + pdfTextString(QStringLiteral("VandriMel"));
+    if (!m_title.isEmpty())
+        info += " /Title " + pdfTextString(m_title);
+    info += " >>";
+    const int infoObject = objects.add(info);
+    return objects.write(catalog, infoObject);
+}

@@ -1,0 +1,126 @@
+#include "services/pdf/plain_text_element.h"
+
+#include "pdf_text_shaper/font/shaped_font.h"
+#include "pdf_text_shaper/script/harfbuzz_unicode_properties.h"
+#include "services/pdf/page_canvas.h"
+
+#include <cmath>
+
+namespace {
+
+class LineWindow : public SpanContext
+{
+public:
+    explicit LineWindow(int end)
+        : end(end)
+    {
+    }
+    std::unique_ptr<SpanContext> clone() const override { return std::make_unique<LineWindow>(end); }
+    void apply(const SpanContext &other) override { end = static_cast<const LineWindow &>(other).end; }
+    int end;
+};
+
+} // namespace
+
+PlainTextElement::PlainTextElement(QString text, Style style)
+    : m_text(std::move(text))
+    , m_style(std::move(style))
+{
+}
+
+double PlainTextElement::widthOf(const QString &text) const
+{
+    const ShapedFont &font = *m_style.font;
+    qint64 advance = 0;
+    for (const char32_t codePoint : HarfBuzzUnicodeProperties::codePoints(text))
+        advance += font.glyphAdvance(font.nominalGlyph(codePoint));
+    return double(advance) * m_style.fontSize / font.unitsPerEm();
+}
+
+QSizeF PlainTextElement::layout(const BoxConstraints &constraints)
+{
+    const ShapedFontMetrics &metrics = m_style.font->metrics();
+    m_lineHeight = metrics.lineHeightFor(m_style.fontSize);
+    m_ascent = metrics.ascentFor(m_style.fontSize);
+    const double maxWidth = constraints.maxWidth;
+    const bool wrap = m_style.softWrap.value_or(true) && std::isfinite(maxWidth);
+
+    m_lines.clear();
+    for (const QString &paragraph : m_text.split(QLatin1Char('\n'))) {
+        if (!wrap) {
+            m_lines.append(paragraph);
+            continue;
+        }
+        QString current;
+        for (const QString &word : paragraph.split(QLatin1Char(' '))) {
+            const QString candidate = current.isEmpty() ? word : current + QLatin1Char(' ') + word;
+            if (current.isEmpty() || widthOf(candidate) <= maxWidth) {
+                current = candidate;
+            } else {
+                m_lines.append(current);
+                current = word;
+            }
+        }
+        m_lines.append(current);
+    }
+
+    const int count = int(m_lines.size());
+    m_first = std::min(m_first, count);
+    m_end = count;
+    if (std::isfinite(constraints.maxHeight) && m_lineHeight > 0)
+        m_end = std::min(count, m_first + std::max(0, int(std::floor(constraints.maxHeight / m_lineHeight))));
+    double widest = 0;
+    for (int i = m_first; i < m_end; ++i)
+        widest = std::max(widest, widthOf(m_lines.at(i)));
+    const double width = std::isfinite(maxWidth) && m_style.align ? maxWidth
+                                                                  : constraints.constrainWidth(widest);
+    m_size = QSizeF(std::isfinite(width) ? width : widest,
+                    constraints.constrainHeight(m_lineHeight * (m_end - m_first)));
+    return m_size;
+}
+
+void PlainTextElement::paint(PageCanvas &canvas, const QPointF &topLeft)
+{
+    if (m_end <= m_first)
+        return;
+    const bool rightToLeft = m_style.direction == PdfTextDirection::RightToLeft;
+    canvas.save();
+    canvas.setFillColor(m_style.color);
+    for (int i = m_first; i < m_end; ++i) {
+        const QString &line = m_lines.at(i);
+        const double free = m_size.width() - widthOf(line);
+        double offset = rightToLeft ? free : 0;
+        switch (m_style.align.value_or(PdfTextAlign::Start)) {
+        case PdfTextAlign::Left:
+            offset = 0;
+            break;
+        case PdfTextAlign::Right:
+            offset = free;
+            break;
+        case PdfTextAlign::Center:
+            offset = free / 2;
+            break;
+        case PdfTextAlign::End:
+            offset = rightToLeft ? 0 : free;
+            break;
+        case PdfTextAlign::Start:
+        case PdfTextAlign::Justify:
+            break;
+        }
+        canvas.drawText(*m_style.font, line,
+                        QPointF(topLeft.x() + offset,
+                                topLeft.y() + m_ascent + (i - m_first) * m_lineHeight),
+                        m_style.fontSize, false);
+    }
+    canvas.restore();
+}
+
+std::unique_ptr<SpanContext> PlainTextElement::saveContext() const
+{
+    return std::make_unique<LineWindow>(m_end);
+}
+
+void PlainTextElement::restoreContext(const SpanContext &context)
+{
+    m_first = m_end = static_cast<const LineWindow &>(context).end;
+}
