@@ -363,6 +363,10 @@ QList<QString> ShapedText::wrapParagraph(const QString &paragraph, double maxWid
 {
     if (!std::isfinite(maxWidth))
         return {paragraph};
+    // A paragraph that fits whole is one line, as the token walk below would make it: every
+    // prefix it tries ends at a token boundary and is no wider than the whole.
+    if (widthOf(paragraph) <= maxWidth)
+        return {trimEnd(paragraph)};
     QList<QString> lines;
     QString current;
     const auto emitLine = [&lines](const QString &text) {
