@@ -13,6 +13,7 @@
 #include "widgets/content_width.h"
 #include "widgets/dashboard_embedded_destination.h"
 #include "widgets/dialog_presenter.h"
+#include "widgets/focus_ring.h"
 #include "widgets/start_alignment.h"
 #include "widgets/themed_text.h"
 
@@ -71,6 +72,11 @@ public:
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::TabFocus);
         setAccessibleName(title);
+        // Not the button policy (Minimum, Fixed): a row must get narrower than its one-line
+        // texts, wrapping them and growing in height, down to a 320-pixel window.
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
         const AppTheme &theme = AppThemeApplier::current();
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(16, 12, 16, 12);
@@ -98,6 +104,7 @@ public:
         titleLabel = new QLabel(title, this);
         titleLabel->setObjectName(QStringLiteral("settingsRowTitle"));
         titleLabel->setFont(themedFont(15, 600));
+        titleLabel->setWordWrap(true);
         setLabelColour(titleLabel, theme.scheme.onSurface);
         StartAlignment::apply(titleLabel);
         subtitleLabel = new QLabel(subtitle, this);
@@ -137,6 +144,7 @@ public:
     bool selected = false;
 
     QSize sizeHint() const override { return m_row->sizeHint(); }
+    // The layout's minimum: icon, trailing control and the longest word of each text.
     QSize minimumSizeHint() const override { return m_row->minimumSize(); }
 
 protected:
@@ -148,7 +156,7 @@ protected:
             painter.fillRect(rect(), withOpacity(primary, 0.08));
         if (isDown() || underMouse())
             painter.fillRect(rect(), withOpacity(primary, isDown() ? 0.1 : 0.04));
-        if (hasFocus()) {
+        if (showsFocusRing(this)) {
             painter.setPen(QPen(withOpacity(primary, 0.6), 2));
             painter.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
         }

@@ -16,8 +16,11 @@ QStringList registerBundled()
     if (!families.isEmpty())
         return families;
     initFontResources();
-    const char *files[] = {":/fonts/Vazirmatn-Regular.ttf", ":/fonts/Vazirmatn-Bold.ttf",
-                           ":/fonts/NotoNaskhArabic-Regular.ttf",
+    // Every weight the text styles and painted controls ask for has its own face: a missing
+    // one is drawn as the nearest bundled weight (500 as Regular, 600 as Bold).
+    const char *files[] = {":/fonts/Vazirmatn-Regular.ttf",   ":/fonts/Vazirmatn-Medium.ttf",
+                           ":/fonts/Vazirmatn-SemiBold.ttf",  ":/fonts/Vazirmatn-Bold.ttf",
+                           ":/fonts/Vazirmatn-ExtraBold.ttf", ":/fonts/NotoNaskhArabic-Regular.ttf",
                            ":/fonts/NotoNaskhArabic-Bold.ttf"};
     for (const char *file : files) {
         const int id = QFontDatabase::addApplicationFont(QString::fromLatin1(file));

@@ -4,6 +4,7 @@
 #include "utils/theme_style.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_theme_applier.h"
+#include "widgets/focus_ring.h"
 #include "widgets/reduced_motion.h"
 
 #include <QEvent>
@@ -135,7 +136,7 @@ void NavDestination::paintEvent(QPaintEvent *)
     } else if (isDown()) {
         painter.fillPath(path, withOpacity(contentColour(), 0.12));
     }
-    if (hasFocus()) {
+    if (showsFocusRing(this)) {
         painter.setPen(QPen(withOpacity(QColor(0xFF004AAD), 0.6), 2));
         painter.drawPath(path);
     }

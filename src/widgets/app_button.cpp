@@ -2,6 +2,7 @@
 
 #include "utils/app_fonts.h"
 #include "widgets/app_theme_applier.h"
+#include "widgets/focus_ring.h"
 #include "widgets/reduced_motion.h"
 
 #include <QApplication>
@@ -229,7 +230,7 @@ void AppButton::paintEvent(QPaintEvent *)
     // A little extra width so rounding never elides the last glyph.
     painter.drawText(textRect.adjusted(-1, 0, 1, 0), Qt::AlignCenter | Qt::TextSingleLine, m_label);
 
-    if (hasFocus()) {
+    if (showsFocusRing(this)) {
         painter.setPen(QPen(withOpacity(QColor(0xFF004AAD), 0.6), 2));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), kRingRadius, kRingRadius);

@@ -11,6 +11,7 @@
 #include "widgets/start_alignment.h"
 #include "widgets/themed_text.h"
 
+#include <QDialog>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -38,6 +39,33 @@ AppIcon iconOf(AppMessageKind kind)
         return AppIcon::error;
     }
     return AppIcon::info;
+}
+
+// The application window a widget belongs to, past any sheet or dialog it sits in.
+QWidget *rootWindow(QWidget *widget)
+{
+    QWidget *window = widget->window();
+    while (window->parentWidget())
+        window = window->parentWidget()->window();
+    return window;
+}
+
+// The surface a bar must float over to be seen: the last sheet or dialog open over the root
+// window (and one opened from it, in turn), else the root window itself.
+QWidget *topSurface(QWidget *root, const QWidget *closing)
+{
+    QWidget *host = root;
+    for (;;) {
+        QWidget *next = nullptr;
+        for (QDialog *dialog : host->findChildren<QDialog *>()) {
+            if (dialog != closing && dialog->isWindow() && dialog->isVisible() &&
+                dialog->parentWidget() && dialog->parentWidget()->window() == host)
+                next = dialog;
+        }
+        if (!next)
+            return host;
+        host = next;
+    }
 }
 
 QString barText(const QString &message, const QString &nextStep)
@@ -101,8 +129,8 @@ struct AppMessageBar::Timer
     std::unique_ptr<Clock::Handle> handle;
 };
 
-AppMessageBar::AppMessageBar(AppMessageKind kind, const QString &text, QWidget *window)
-    : QWidget(window), m_kind(kind), m_timer(std::make_unique<Timer>())
+AppMessageBar::AppMessageBar(AppMessageKind kind, const QString &text, QWidget *root)
+    : QWidget(root), m_root(root), m_kind(kind), m_timer(std::make_unique<Timer>())
 {
     setObjectName(QStringLiteral("appMessageBar"));
     setAttribute(Qt::WA_StyledBackground, false);
@@ -121,11 +149,7 @@ AppMessageBar::AppMessageBar(AppMessageKind kind, const QString &text, QWidget *
     row->addWidget(m_icon, 0, Qt::AlignTop);
     row->addWidget(m_text, 1, Qt::AlignTop);
     restyle();
-
-    window->installEventFilter(this);
-    place();
-    show();
-    raise();
+    moveToHost();
 
     QPointer<AppMessageBar> self(this);
     m_timer->handle = Clock::instance().schedule(AppMessage::kDisplayMs, [self] {
@@ -148,6 +172,22 @@ void AppMessageBar::dismiss()
     deleteLater();
 }
 
+void AppMessageBar::moveToHost(const QWidget *closing)
+{
+    if (!m_root)
+        return;
+    QWidget *host = topSurface(m_root, closing);
+    if (parentWidget() != host) {
+        if (parentWidget())
+            parentWidget()->removeEventFilter(this);
+        setParent(host);
+    }
+    host->installEventFilter(this);
+    place();
+    show();
+    raise();
+}
+
 void AppMessageBar::restyle()
 {
     const AppTheme &theme = AppThemeApplier::current();
@@ -162,18 +202,24 @@ void AppMessageBar::restyle()
 
 void AppMessageBar::place()
 {
-    QWidget *window = parentWidget();
-    if (!window)
+    QWidget *host = parentWidget();
+    if (!host)
         return;
-    const int width = qMin(kMaxWidth, window->width() - 2 * kMargin);
+    const int width = qMin(kMaxWidth, host->width() - 2 * kMargin);
     const int height = heightForWidth(width) > 0 ? heightForWidth(width) : sizeHint().height();
-    setGeometry((window->width() - width) / 2, window->height() - kMargin - height, width, height);
+    setGeometry((host->width() - width) / 2, qMax(0, host->height() - kMargin - height), width,
+                height);
 }
 
 bool AppMessageBar::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == parentWidget() && event->type() == QEvent::Resize)
-        place();
+    if (watched == parentWidget()) {
+        if (event->type() == QEvent::Resize)
+            place();
+        // The sheet or dialog the bar floats over is closing: the bar stays for its time.
+        else if (event->type() == QEvent::Hide && parentWidget() != m_root && !isHidden())
+            moveToHost(parentWidget());
+    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -198,15 +244,14 @@ void AppMessage::snackBar(QWidget *context, AppMessageKind kind, const QString &
 {
     if (!context)
         return;
-    QWidget *window = context->window();
+    QWidget *root = rootWindow(context);
     // One bar at a time: the shown one leaves at once for the new one. isHidden, not isVisible:
     // a bar put on a window that is not on screen yet must still give way.
-    for (AppMessageBar *old :
-         window->findChildren<AppMessageBar *>(QString(), Qt::FindDirectChildrenOnly)) {
+    for (AppMessageBar *old : root->findChildren<AppMessageBar *>()) {
         if (!old->isHidden())
             old->dismiss();
     }
-    new AppMessageBar(kind, barText(message, nextStep), window);
+    new AppMessageBar(kind, barText(message, nextStep), root);
 }
 
 QCoro::Task<void> AppMessage::dialog(QWidget *context, FriendlyMessage message)

@@ -4,6 +4,7 @@
 
 #include "utils/friendly_message.h"
 
+#include <QPointer>
 #include <QWidget>
 #include <qcoro/qcorotask.h>
 
@@ -31,12 +32,16 @@ public:
     static QColor barBackground(AppMessageKind kind);
 };
 
-// The floating bar itself (objectName "appMessageBar").
+// The floating bar itself (objectName "appMessageBar"). It floats over the top-most surface
+// of its window: the window itself, or the sheet or dialog open over it (a bar under an open
+// sheet could not be seen). When that sheet closes, the bar moves down to the next surface for
+// the rest of its time.
 class AppMessageBar : public QWidget
 {
     Q_OBJECT
 public:
-    AppMessageBar(AppMessageKind kind, const QString &text, QWidget *window);
+    // root: the application window the bar belongs to.
+    AppMessageBar(AppMessageKind kind, const QString &text, QWidget *root);
     ~AppMessageBar() override;
 
     AppMessageKind kind() const { return m_kind; }
@@ -51,7 +56,11 @@ protected:
 private:
     void place();
     void restyle();
+    // Floats the bar over the top-most surface of the root window, leaving out one that is
+    // closing.
+    void moveToHost(const QWidget *closing = nullptr);
 
+    QPointer<QWidget> m_root;
     AppMessageKind m_kind;
     QLabel *m_icon = nullptr;
     QLabel *m_text = nullptr;

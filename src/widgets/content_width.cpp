@@ -11,7 +11,20 @@ CenteredContent::CenteredContent(QWidget *child, int maxWidth, QWidget *parent)
         child->setParent(this);
         child->installEventFilter(this);
     }
+    followHeightForWidth();
     setMaxWidth(maxWidth);
+}
+
+void CenteredContent::followHeightForWidth()
+{
+    // A scroll area asks the size policy, not hasHeightForWidth(), whether wrapped content
+    // grows taller as it gets narrower; without it, rows of wrapped text are squeezed.
+    QSizePolicy policy = sizePolicy();
+    const bool wanted = m_child && m_child->hasHeightForWidth();
+    if (policy.hasHeightForWidth() != wanted) {
+        policy.setHeightForWidth(wanted);
+        setSizePolicy(policy);
+    }
 }
 
 void CenteredContent::setMaxWidth(int maxWidth)
@@ -58,8 +71,10 @@ void CenteredContent::resizeEvent(QResizeEvent *)
 
 bool CenteredContent::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_child && event->type() == QEvent::LayoutRequest)
+    if (watched == m_child && event->type() == QEvent::LayoutRequest) {
+        followHeightForWidth();
         updateGeometry();
+    }
     return QWidget::eventFilter(watched, event);
 }
 

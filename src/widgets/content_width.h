@@ -27,6 +27,7 @@ protected:
 
 private:
     void place();
+    void followHeightForWidth();
 
     QPointer<QWidget> m_child;
     int m_maxWidth = 0;

@@ -7,6 +7,7 @@
 #include "widgets/content_width.h"
 #include "widgets/windows_text_selection_scope.h"
 
+#include <QEvent>
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
 #include <QPainter>
@@ -35,20 +36,42 @@ DashboardEmbeddedDestination::DashboardEmbeddedDestination(const QString &destin
     m_card->setObjectName(QStringLiteral("dashboardDestinationCard"));
     auto *cardLayout = new QVBoxLayout(m_card);
     cardLayout->setContentsMargins(1, 1, 1, 1);
+    m_card->setGraphicsEffect(new QGraphicsDropShadowEffect(m_card));
+    outer->addWidget(new CenteredContent(m_card, kMaxWidth), 1);
+    startStack();
+    restyle();
+}
+
+void DashboardEmbeddedDestination::restyle()
+{
     const AppTheme &theme = AppThemeApplier::current();
+    m_styledFor = theme.brightness;
     m_card->setStyleSheet(QStringLiteral("QFrame#dashboardDestinationCard { background: %1;"
                                          " border: 1px solid %2; border-radius: %3px; }")
                               .arg(cssColor(theme.scheme.surface),
                                    cssColor(AppColors::borderThemed(theme.brightness)))
                               .arg(kRadius));
     const BoxShadow main = AppElevation::card(theme.brightness).first();
-    auto *shadow = new QGraphicsDropShadowEffect(m_card);
-    shadow->setColor(main.colour);
-    shadow->setOffset(main.offset);
-    shadow->setBlurRadius(main.blurRadius);
-    m_card->setGraphicsEffect(shadow);
-    outer->addWidget(new CenteredContent(m_card, kMaxWidth), 1);
-    startStack();
+    if (auto *shadow = qobject_cast<QGraphicsDropShadowEffect *>(m_card->graphicsEffect())) {
+        shadow->setColor(main.colour);
+        shadow->setOffset(main.offset);
+        shadow->setBlurRadius(main.blurRadius);
+    }
+    if (m_base) {
+        QPalette palette = m_base->palette();
+        palette.setColor(QPalette::Window, theme.scaffoldBackground);
+        m_base->setPalette(palette);
+    }
+    update();
+}
+
+void DashboardEmbeddedDestination::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // The style sheet set here causes palette changes of its own: restyle only for a new theme.
+    if (event->type() == QEvent::PaletteChange &&
+        AppThemeApplier::current().brightness != m_styledFor)
+        restyle();
 }
 
 void DashboardEmbeddedDestination::startStack()
@@ -69,6 +92,7 @@ void DashboardEmbeddedDestination::startStack()
     QPalette palette = base->palette();
     palette.setColor(QPalette::Window, AppThemeApplier::current().scaffoldBackground);
     base->setPalette(palette);
+    m_base = base;
     m_stack->addWidget(base);
 
     m_stack->addWidget(buildScreen(m_destinationId, QVariant()));

@@ -7,6 +7,8 @@
 // (push, pushNamed) or leave with pop().
 #pragma once
 
+#include "utils/app_theme.h"
+
 #include <QPointer>
 #include <QVariant>
 #include <QWidget>
@@ -53,16 +55,21 @@ public:
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void startStack();
     QWidget *buildScreen(const QString &routeName, const QVariant &arguments);
     void clipCard();
+    // Card colours, border and shadow of the theme in effect.
+    void restyle();
 
     QString m_destinationId;
     Builder m_builder;
     std::function<void()> m_onBack;
     QFrame *m_card = nullptr;
     QStackedWidget *m_stack = nullptr;
+    QPointer<QWidget> m_base;
     quint64 m_generation = 0;
+    Brightness m_styledFor = Brightness::light;
 };

@@ -13,6 +13,7 @@
 #include "widgets/bottom_sheet.h"
 #include "widgets/dialog_presenter.h"
 #include "widgets/flow_layout.h"
+#include "widgets/focus_ring.h"
 #include "widgets/start_alignment.h"
 #include "widgets/themed_text.h"
 
@@ -113,6 +114,10 @@ QCoro::Task<void> runSheet(QPointer<QWidget> context, DateFilterSheet::Apply app
     auto *sheet = new BottomSheet(context);
     sheet->setObjectName(QStringLiteral("dateFilterSheet"));
     QPointer<BottomSheet> guard(sheet);
+    // The sheet belongs to the window; a screen closed under it takes it along, as nothing
+    // chosen there could reach the screen any more.
+    if (context)
+        QObject::connect(context.data(), &QObject::destroyed, sheet, &QDialog::reject);
     Choice choice = Choice::none;
     QuickDateRange chosenRange = QuickDateRange::today;
 
@@ -196,7 +201,9 @@ QCoro::Task<void> runSheet(QPointer<QWidget> context, DateFilterSheet::Apply app
     case Choice::none:
         co_return;
     case Choice::clear:
-        if (clear)
+        // The sheet's answer arrives on a later turn of the event loop: the screen may have
+        // closed since the tap.
+        if (clear && context)
             clear();
         co_return;
     case Choice::quick:
@@ -287,7 +294,7 @@ void FilterChip::paintEvent(QPaintEvent *)
     painter.fillPath(pill, fill);
     painter.setPen(QPen(borderColour(), 1));
     painter.drawPath(pill);
-    if (hasFocus()) {
+    if (showsFocusRing(this)) {
         painter.setPen(QPen(withOpacity(accentColour(), 0.8), 2));
         painter.drawRoundedRect(box.adjusted(1, 1, -1, -1), radius - 1, radius - 1);
     }

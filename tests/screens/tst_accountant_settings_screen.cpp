@@ -11,6 +11,8 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -251,6 +253,76 @@ private Q_SLOTS:
         QCOMPARE(bar->text(), QStringLiteral("Could not open this link. Please try again."));
         m_clock.advance(AppMessage::kDisplayMs); // it disappears by itself
         QVERIFY(!visible<AppMessageBar>(m_window.get()));
+    }
+
+    // Every row of every section fits the window from 320 pixels up, in each language: its
+    // icon, texts and trailing control inside the visible list, no text cut.
+    void rowsFitNarrowWindows_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<int>("width");
+        for (const char *locale : {"en-US", "fa-AF", "ps-AF"}) {
+            for (const int width : {320, 360}) {
+                QTest::addRow("%s %d", locale, width) << QString::fromLatin1(locale) << width;
+            }
+        }
+    }
+    void rowsFitNarrowWindows()
+    {
+        QFETCH(QString, locale);
+        QFETCH(int, width);
+        m_locale = std::make_unique<LocaleProvider>(locale);
+        makeScreen(true);
+        if (!locale.startsWith("en")) {
+            m_window->setLayoutDirection(Qt::RightToLeft);
+            m_window->setLocale(m_locale->locale());
+        }
+        m_window->resize(width, 700);
+        QCoreApplication::processEvents();
+        QCOMPARE(m_window->width(), width);
+
+        auto *viewport = m_screen->findChild<QScrollArea *>()->viewport();
+        const QRect visibleList(viewport->mapTo(m_window.get(), QPoint(0, 0)), viewport->size());
+        auto onWindow = [this](const QWidget *w) {
+            return QRect(w->mapTo(m_window.get(), QPoint(0, 0)), w->size());
+        };
+        int rows = 0;
+        for (QAbstractButton *row : m_screen->findChildren<QAbstractButton *>()) {
+            if (!row->objectName().startsWith("settings-") || !row->isVisible() ||
+                row->objectName() == "settings-appearance-switch")
+                continue;
+            ++rows;
+            const QRect rowRect = onWindow(row);
+            QVERIFY2(visibleList.left() <= rowRect.left() && rowRect.right() <= visibleList.right(),
+                     qPrintable(row->objectName()));
+            for (QWidget *part : row->findChildren<QWidget *>()) {
+                if (!part->isVisible())
+                    continue;
+                const QRect partRect = onWindow(part);
+                QVERIFY2(rowRect.contains(partRect),
+                         qPrintable(row->objectName() + " " + part->objectName()));
+                if (auto *label = qobject_cast<QLabel *>(part); label && !label->text().isEmpty()) {
+                    // Neither cut at the end of a line nor below its last line.
+                    QVERIFY2(label->width() >= label->minimumSizeHint().width(),
+                             qPrintable(label->text()));
+                    QVERIFY2(label->height() >= label->heightForWidth(label->width()),
+                             qPrintable(QStringLiteral("%1: %2x%3, needs %4, row %5 hfw %6")
+                                            .arg(label->text())
+                                            .arg(label->width())
+                                            .arg(label->height())
+                                            .arg(label->heightForWidth(label->width()))
+                                            .arg(row->height())
+                                            .arg(row->heightForWidth(row->width()))));
+                }
+            }
+        }
+        QCOMPARE(rows, 9);
+        const QString name =
+            QStringLiteral("accountant_settings_%1_%2").arg(locale.left(2)).arg(width);
+        WidgetTestSupport::saveScreenshot(m_window.get(), name);
+        auto *scrollBar = m_screen->findChild<QScrollArea *>()->verticalScrollBar();
+        scrollBar->setValue(scrollBar->maximum());
+        WidgetTestSupport::saveScreenshot(m_window.get(), name + QStringLiteral("_end"));
     }
 
     void dariLayout()

@@ -1,12 +1,16 @@
 #include "support/fake_clock.h"
 #include "support/widget_test_support.h"
 #include "widgets/app_message.h"
+#include "widgets/bottom_sheet.h"
+#include "widgets/dialog_presenter.h"
 #include "widgets/friendly_message_dialog.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 #include <qcoro/qcorotask.h>
 
 namespace {
@@ -108,6 +112,46 @@ private Q_SLOTS:
         QCOMPARE(bar->width(), 560);
         QCOMPARE(bar->geometry().center().x(), 500 - 1);
         m_clock.advance(AppMessage::kDisplayMs);
+    }
+
+    void aBarShownWhileASheetIsOpenFloatsOverTheSheet()
+    {
+        QWidget window;
+        window.resize(600, 700);
+        auto *screen = new QWidget(&window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto *sheet = new BottomSheet(screen);
+        auto *content = new QLabel(QStringLiteral("Contacts"));
+        content->setFixedHeight(300);
+        sheet->column()->addWidget(content);
+        QPointer<BottomSheet> guard(sheet);
+        presentDialog(sheet);
+        QTRY_VERIFY(sheet->isVisible());
+
+        AppMessage::snackBar(screen, AppMessageKind::error,
+                             QStringLiteral("Could not open this link. Please try again."));
+        AppMessageBar *bar = visibleBars(&window).value(0);
+        QVERIFY(bar);
+        // On the sheet, which covers the window's lower part, not on the window beneath it.
+        QCOMPARE(bar->window(), sheet);
+        const QRect onScreen(bar->mapToGlobal(QPoint(0, 0)), bar->size());
+        QVERIFY(QRect(sheet->mapToGlobal(QPoint(0, 0)), sheet->size()).contains(onScreen));
+        QCOMPARE(onScreen.bottom(), window.mapToGlobal(QPoint(0, window.height() - 17)).y());
+        QCOMPARE(onScreen.width(), 560);
+        const QImage drawn = WidgetTestSupport::grabImage(sheet);
+        QCOMPARE(drawn.pixelColor(bar->geometry().topLeft() + QPoint(bar->width() / 2, 4)),
+                 AppMessage::barBackground(AppMessageKind::error));
+
+        // The sheet closes before the bar's time is up: the bar stays, over the window.
+        m_clock.advance(1000);
+        sheet->reject();
+        QCOMPARE(visibleBars(&window).value(0), bar);
+        QCOMPARE(bar->window(), &window);
+        QCOMPARE(bar->geometry().bottom(), window.height() - 17);
+        m_clock.advance(AppMessage::kDisplayMs - 1000);
+        QVERIFY(visibleBars(&window).isEmpty());
+        delete guard;
     }
 
     void barColoursByKindAndTheme()

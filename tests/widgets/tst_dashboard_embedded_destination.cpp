@@ -99,6 +99,38 @@ private Q_SLOTS:
         QTRY_VERIFY(!firstScreen); // the first stack's screen is gone
         QVERIFY(area.stack()->widget(1) != nullptr);
     }
+
+    void theCardFollowsASwitchOfTheme()
+    {
+        DashboardEmbeddedDestination area("mobile-clients", builder("clients"), [] {});
+        area.resize(800, 500);
+        area.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&area));
+        auto *card = area.findChild<QWidget *>("dashboardDestinationCard");
+        // The card's top edge (its border) and a point just inside its rounded corner, where
+        // the card's own fill shows around the clipped page.
+        const QPoint edge = card->mapTo(&area, QPoint(card->width() / 2, 0));
+        const QPoint corner = card->mapTo(&area, QPoint(5, 5));
+        auto colourAt = [&](const QPoint &p) {
+            return WidgetTestSupport::grabImage(&area).pixelColor(p);
+        };
+        QVERIFY(colourAt(edge).lightness() > 200);
+
+        AppThemeApplier::apply(ThemeProvider::darkTheme());
+        QCoreApplication::processEvents();
+        const QColor darkBorder = colourAt(edge);
+        QVERIFY2(qAbs(darkBorder.red() - 0x33) < 12 && qAbs(darkBorder.blue() - 0x55) < 12,
+                 qPrintable(darkBorder.name()));
+        const QColor darkCorner = colourAt(corner);
+        QVERIFY2(darkCorner.lightness() < 80, qPrintable(darkCorner.name()));
+        QCOMPARE(area.stack()->widget(0)->palette().color(QPalette::Window),
+                 ThemeProvider::darkTheme().scaffoldBackground);
+        WidgetTestSupport::saveScreenshot(&area, "embedded_destination_dark");
+
+        AppThemeApplier::apply(ThemeProvider::lightTheme());
+        QCoreApplication::processEvents();
+        QVERIFY(colourAt(edge).lightness() > 200);
+    }
 };
 
 QTEST_MAIN(tst_DashboardEmbeddedDestination)

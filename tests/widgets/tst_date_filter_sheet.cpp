@@ -6,6 +6,7 @@
 #include "widgets/bottom_sheet.h"
 #include "widgets/date_filter_sheet.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -108,6 +109,56 @@ private Q_SLOTS:
         QTest::qWait(20);
         QVERIFY(m_calls.applied.isEmpty());
         QVERIFY(barText().isEmpty());
+    }
+
+    void clearNeverCallsBackIntoAClosedScreen()
+    {
+        BottomSheet *sheet = openSheet();
+        clickButton(sheet, "dateFilterClear");
+        delete m_screen; // closed before the sheet's answer is acted on
+        m_screen = nullptr;
+        QTest::qWait(20);
+        QCOMPARE(m_calls.cleared, 0);
+
+        // A screen closed while its sheet is open takes the sheet along.
+        m_screen = new QWidget(m_window);
+        sheet = openSheet();
+        QVERIFY(sheet);
+        delete m_screen;
+        m_screen = nullptr;
+        QTRY_VERIFY(!visible<BottomSheet>(m_window, "dateFilterSheet"));
+        QTest::qWait(20);
+        QCOMPARE(m_calls.cleared, 0);
+        QVERIFY(m_calls.applied.isEmpty());
+    }
+
+    // The sheet gives its first control focus as it opens; the ring shows only once the
+    // keyboard moves focus.
+    void theSheetOpensWithoutAFocusRingUntilTheKeyboardMoves()
+    {
+        BottomSheet *sheet = openSheet();
+        QApplication::setActiveWindow(sheet);
+        QVERIFY(QTest::qWaitForWindowActive(sheet));
+        // As the window system does when the sheet becomes active: focus to the first control
+        // that takes Tab focus.
+        auto *first = sheet->findChild<AppButton *>("dateFilterClear");
+        QVERIFY(first);
+        first->setFocus(Qt::ActiveWindowFocusReason);
+        QVERIFY(first->hasFocus());
+        // The ring runs along the button's edge, where the tertiary button draws nothing.
+        const QPoint edge(first->width() / 2, 1);
+        auto bluish = [&] {
+            const QColor c = WidgetTestSupport::grabImage(first).pixelColor(edge);
+            return c.alpha() > 0 && c.blue() - c.red() > 40;
+        };
+        QVERIFY(!bluish());
+
+        QTest::keyClick(first, Qt::Key_Tab);
+        QVERIFY(!first->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QVERIFY(first->hasFocus());
+        QVERIFY(bluish());
+        WidgetTestSupport::saveScreenshot(sheet, "date_filter_sheet_keyboard_focus");
     }
 
     void clearCallsBackWithoutAMessageAndCancelDoesNothing()
