@@ -2,9 +2,12 @@
 // the class name, ": " and the message.
 #pragma once
 
+#include "services/cloud_backup_failure.h"
+
 #include <QString>
 
 #include <exception>
+#include <optional>
 #include <string>
 
 class BackupException : public std::exception
@@ -13,16 +16,20 @@ public:
     const QString &message() const { return m_message; }
     QString toString() const { return QString::fromStdString(m_what); }
     const char *what() const noexcept override { return m_what.c_str(); }
+    // What the failure is, when the thrower knew it (a wrapped inner failure keeps its cause).
+    std::optional<CloudBackupFailureCode> cause() const { return m_cause; }
 
 protected:
-    BackupException(const char *className, QString message)
-        : m_message(std::move(message)),
+    BackupException(const char *className, QString message,
+                    std::optional<CloudBackupFailureCode> cause)
+        : m_message(std::move(message)), m_cause(cause),
           m_what((QLatin1String(className) + QStringLiteral(": ") + m_message).toStdString())
     {
     }
 
 private:
     QString m_message;
+    std::optional<CloudBackupFailureCode> m_cause;
     std::string m_what;
 };
 
@@ -30,7 +37,11 @@ private:
     class Name : public BackupException                                                            \
     {                                                                                              \
     public:                                                                                        \
-        explicit Name(QString message) : BackupException(#Name, std::move(message)) {}             \
+        explicit Name(QString message,                                                             \
+                      std::optional<CloudBackupFailureCode> cause = std::nullopt)                  \
+            : BackupException(#Name, std::move(message), cause)                                    \
+        {                                                                                          \
+        }                                                                                          \
     };
 
 // Password too short, or the encryption failed.
