@@ -444,6 +444,38 @@ bool FakeService::isTokenActive(const QString &token) const
     return accountForToken(token).has_value();
 }
 
+void FakeService::setAccountStatus(const QString &accountId, const QString &status,
+                                   const QString &accessLevel)
+{
+    for (auto &a : m_accounts) {
+        if (a.id != accountId)
+            continue;
+        a.record.insert(QStringLiteral("status"), status);
+        if (!accessLevel.isEmpty())
+            a.record.insert(QStringLiteral("access_level"), accessLevel);
+    }
+}
+
+void FakeService::approveAccountant(const QString &accountId)
+{
+    setAccountStatus(accountId, QStringLiteral("active"));
+}
+
+std::optional<FakeAccount> FakeService::accountantByPhone(const QString &phone) const
+{
+    for (const auto &a : m_accounts) {
+        if (a.kind == QLatin1String("accountant") && a.login == phone)
+            return a;
+    }
+    return std::nullopt;
+}
+
+void FakeService::bindDevice(const QString &deviceId, const QString &accountId)
+{
+    if (!deviceId.isEmpty())
+        m_deviceBindings.insert(deviceId, accountId);
+}
+
 QVariantMap FakeService::sessionJson(const FakeSession &s, const QString &currentToken) const
 {
     return QVariantMap{{QStringLiteral("id"), s.id},
@@ -481,6 +513,15 @@ void FakeService::installBuiltInRoutes()
                 if (a.kind != QLatin1String("accountant") || a.login != phone ||
                     a.password != password)
                     continue;
+                const QString deviceId = body.value(QStringLiteral("device_id")).toString();
+                const QString boundTo = m_deviceBindings.value(deviceId);
+                if (!boundTo.isEmpty() && boundTo != a.id) {
+                    return FakeReply::json(
+                        failure(QStringLiteral("This device is bound to another workspace"),
+                                QStringLiteral("DEVICE_BOUND_TO_ANOTHER_WORKSPACE")),
+                        409);
+                }
+                bindDevice(deviceId, a.id);
                 if (!a.twoFactorCode.isEmpty()) {
                     const QString challenge = newToken();
                     m_pendingTwoFactor.insert(challenge, a.id);
@@ -527,6 +568,47 @@ void FakeService::installBuiltInRoutes()
                 {ok, true},
                 {QStringLiteral("data"), QVariantMap{{QStringLiteral("token"), s.token},
                                                      {QStringLiteral("accountant"), a->record}}}});
+        });
+
+    add("POST", QStringLiteral("/api/auth/accountant/register"),
+        [this, ok](const RecordedRequest &r, const QStringList &) {
+            const QVariantMap body = r.jsonObject();
+            static const QStringList required{
+                QStringLiteral("full_name"), QStringLiteral("father_name"),
+                QStringLiteral("national_id"), QStringLiteral("shop_name"),
+                QStringLiteral("address"),     QStringLiteral("phone_number"),
+                QStringLiteral("province"),    QStringLiteral("password")};
+            for (const QString &key : required) {
+                if (body.value(key).toString().trimmed().isEmpty()) {
+                    return FakeReply::json(
+                        failure(QStringLiteral("Missing field: ") + key,
+                                QStringLiteral("VALIDATION_ERROR")),
+                        400);
+                }
+            }
+            const QString phone = body.value(QStringLiteral("phone_number")).toString();
+            if (accountantByPhone(phone)) {
+                return FakeReply::json(failure(QStringLiteral("Phone number already registered"),
+                                               QStringLiteral("PHONE_ALREADY_REGISTERED")),
+                                       409);
+            }
+            QVariantMap record;
+            for (const QString &key : required) {
+                if (key != QLatin1String("password"))
+                    record.insert(key, body.value(key));
+            }
+            // New accounts wait for the service's staff to approve them.
+            record.insert(QStringLiteral("status"), QStringLiteral("pending"));
+            const QString id = addAccountant(
+                phone, body.value(QStringLiteral("password")).toString(), record);
+            const FakeSession &s = openSession(*account(id), {}, {});
+            return FakeReply::json(QVariantMap{
+                {ok, true},
+                {QStringLiteral("message"),
+                 QStringLiteral("Registration successful. Your account awaits approval.")},
+                {QStringLiteral("data"), QVariantMap{{QStringLiteral("token"), s.token},
+                                                     {QStringLiteral("accountant"),
+                                                      account(id)->record}}}});
         });
 
     add("POST", QStringLiteral("/api/auth/client/login"),

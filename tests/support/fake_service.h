@@ -148,6 +148,18 @@ public:
     QList<FakeSession> sessions(const QString &accountId) const;
     bool isTokenActive(const QString &token) const;
 
+    // Account status and access level, as the service's staff set them. A registration
+    // leaves the new accountant "pending" until approveAccountant.
+    void setAccountStatus(const QString &accountId, const QString &status,
+                          const QString &accessLevel = {});
+    void approveAccountant(const QString &accountId);
+    std::optional<FakeAccount> accountantByPhone(const QString &phone) const;
+    // Device binding: an accountant's sign-in binds its device identifier to that
+    // accountant; a sign-in of another accountant with a bound identifier is refused with
+    // 409 "DEVICE_BOUND_TO_ANOTHER_WORKSPACE".
+    void bindDevice(const QString &deviceId, const QString &accountId);
+    QString deviceBinding(const QString &deviceId) const { return m_deviceBindings.value(deviceId); }
+
     // The standard answers of the built-in service.
     static FakeReply unauthorized();
     static FakeReply notFound();
@@ -201,6 +213,7 @@ private:
     QList<FakeAccount> m_accounts;
     QList<FakeSession> m_sessions;
     QHash<QString, QString> m_pendingTwoFactor; // challenge token -> account id
+    QHash<QString, QString> m_deviceBindings;   // device id -> accountant id
     int m_nextId = 1;
     struct StatePart
     {

@@ -1,0 +1,540 @@
+#include "providers/auth_provider.h"
+
+#include "local/workspace_identity.h"
+#include "platform/preference_store.h"
+#include "services/api_service.h"
+#include "services/e2ee_client_access_service.h"
+#include "services/sync_v2_high_assurance.h"
+#include "utils/json_codec.h"
+#include "utils/phone_utils.h"
+#include "utils/timeout.h"
+#include "utils/value_readers.h"
+
+#include <QPointer>
+
+#include <stdexcept>
+
+namespace {
+
+const QString kUserType = QStringLiteral("userType");
+const QString kAccountant = QStringLiteral("accountant");
+const QString kClient = QStringLiteral("client");
+const QString kSuccess = QStringLiteral("success");
+const QString kMessage = QStringLiteral("message");
+const QString kData = QStringLiteral("data");
+const QString kToken = QStringLiteral("token");
+
+constexpr int kProfileFetchLimitMs = 5000;
+
+QString signInFailedText()
+{
+    return QStringLiteral("ورود ناموفق بود");
+}
+
+QString connectionFailureText()
+{
+    return QStringLiteral("خطای ارتباط با سرور");
+}
+
+// A field of a service answer that must be text when present; another kind is a broken
+// answer, handled like any failure on the way.
+std::optional<QString> optionalText(const QVariantMap &map, const QString &key)
+{
+    const QVariant value = map.value(key);
+    if (ValueReaders::isNull(value))
+        return std::nullopt;
+    if (value.typeId() != QMetaType::QString)
+        throw std::invalid_argument("the answer has a field of the wrong kind");
+    return value.toString();
+}
+
+// "code" only when the service sent it as text.
+std::optional<QString> textCode(const QVariantMap &map)
+{
+    const QVariant code = map.value(QStringLiteral("code"));
+    if (code.typeId() == QMetaType::QString)
+        return code.toString();
+    return std::nullopt;
+}
+
+// The service's message when it is text, else the fallback.
+QString messageOr(const QVariantMap &map, const QString &fallback)
+{
+    const QVariant message = map.value(kMessage);
+    if (message.typeId() == QMetaType::QString)
+        return message.toString();
+    return fallback;
+}
+
+void persistProfile(const QString &key, const QVariantMap &profile)
+{
+    PreferenceStore::instance().setValue(key, QString::fromUtf8(JsonCodec::encode(profile)));
+}
+
+void clearPersistedProfiles()
+{
+    PreferenceStore &prefs = PreferenceStore::instance();
+    prefs.remove(kUserType);
+    prefs.remove(kAccountant);
+    prefs.remove(kClient);
+}
+
+QVariantMap requiredMap(const QVariantMap &map, const QString &key)
+{
+    const QVariant value = map.value(key);
+    if (value.typeId() != QMetaType::QVariantMap)
+        throw std::invalid_argument("the answer lacks a record");
+    return value.toMap();
+}
+
+QString requiredText(const QVariantMap &map, const QString &key)
+{
+    const QVariant value = map.value(key);
+    if (value.typeId() != QMetaType::QString)
+        throw std::invalid_argument("the answer lacks a text");
+    return value.toString();
+}
+
+} // namespace
+
+AuthProvider::AuthProvider(Hooks hooks, std::unique_ptr<E2eeClientAccessService> e2ee,
+                           QObject *parent)
+    : QObject(parent), m_hooks(std::move(hooks)),
+      m_e2ee(e2ee ? std::move(e2ee) : E2eeClientAccessService::production())
+{
+    // Started from the event loop, so whoever made the holder is listening before the
+    // restore can end, even when every store answers at once.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            auto restore = loadToken(); // runs on by itself; whenInitialized() reports its end
+            Q_UNUSED(restore);
+        },
+        Qt::QueuedConnection);
+}
+
+AuthProvider::~AuthProvider() = default;
+
+void AuthProvider::setHooks(Hooks hooks)
+{
+    m_hooks = std::move(hooks);
+}
+
+bool AuthProvider::isAccountant() const
+{
+    return m_userType == kAccountant;
+}
+
+bool AuthProvider::isClient() const
+{
+    return m_userType == kClient;
+}
+
+bool AuthProvider::isLoggedIn() const
+{
+    return m_initialized && m_profile && m_token && !m_token->isEmpty() &&
+           (isAccountant() || isClient());
+}
+
+HomeDestination AuthProvider::homeDestination() const
+{
+    if (!m_initialized)
+        return HomeDestination::loading;
+    if (!isLoggedIn())
+        return HomeDestination::signIn;
+    if (isClient())
+        return HomeDestination::clientHome;
+    const QString status = m_profile->value(QStringLiteral("status")).toString().trimmed().toLower();
+    return status == QLatin1String("active") ? HomeDestination::accountantDashboard
+                                             : HomeDestination::pendingApproval;
+}
+
+QCoro::Task<void> AuthProvider::whenInitialized()
+{
+    const AsyncCompletion<void> restored = m_restored;
+    co_await restored;
+}
+
+// ---------------------------------------------------------------------------------------
+// Stored state
+
+std::optional<QVariantMap> AuthProvider::readStoredProfile(const PreferenceStore &prefs,
+                                                           const QString &key)
+{
+    const QString text = prefs.value(key).toString();
+    if (text.trimmed().isEmpty())
+        return std::nullopt;
+    bool ok = false;
+    const QVariant decoded = JsonCodec::tryDecode(text.toUtf8(), &ok);
+    if (!ok || decoded.typeId() != QMetaType::QVariantMap)
+        return std::nullopt;
+    return decoded.toMap();
+}
+
+QVariantMap AuthProvider::normalizeAccountant(const QVariantMap &accountant)
+{
+    QVariantMap copy = accountant;
+    for (const QString key : {QStringLiteral("access_level"), QStringLiteral("status")}) {
+        const QVariant value = copy.value(key);
+        copy.insert(key, ValueReaders::isNull(value)
+                             ? QString()
+                             : ValueReaders::textForm(value).trimmed().toLower());
+    }
+    if (WorkspaceIdentity::extractWorkspaceId(copy).isEmpty())
+        throw WorkspaceIdentityException(
+            QStringLiteral("The saved accountant does not contain a workspace identifier."));
+    return copy;
+}
+
+QString AuthProvider::accountIdOf(const QVariantMap &profile)
+{
+    QString id = ValueReaders::textOrNothing(profile.value(QStringLiteral("id"))).value_or(QString());
+    if (id.isEmpty())
+        id = ValueReaders::textOrNothing(profile.value(QStringLiteral("accountant_id")))
+                 .value_or(QString());
+    return id;
+}
+
+// ---------------------------------------------------------------------------------------
+// Start-up restore
+
+QCoro::Task<void> AuthProvider::loadToken()
+{
+    QPointer<AuthProvider> self(this);
+    const AsyncCompletion<void> restored = m_restored;
+    try {
+        const std::optional<QString> token = co_await ApiService::getStoredToken();
+        if (!self)
+            co_return;
+        PreferenceStore &prefs = PreferenceStore::instance();
+        const QString userType = prefs.string(kUserType);
+        if (token && !token->isEmpty()) {
+            m_token = token;
+            m_userType = userType.isNull() ? std::nullopt : std::optional<QString>(userType);
+            co_await ApiService::setToken(*token);
+            if (!self)
+                co_return;
+            if (userType == kAccountant) {
+                if (const auto stored = readStoredProfile(prefs, kAccountant)) {
+                    m_profile = normalizeAccountant(*stored);
+                    persistProfile(kAccountant, *m_profile);
+                } else {
+                    QVariantMap answer;
+                    try {
+                        auto fetch = ApiService::getAccountantProfile();
+                        answer = co_await Timeout::bounded(std::move(fetch), kProfileFetchLimitMs,
+                                                           QStringLiteral("profile fetch"));
+                    } catch (const TimeoutException &) {
+                        answer.clear(); // the service stayed silent: no profile
+                    }
+                    if (!self)
+                        co_return;
+                    const QVariant data = answer.value(kData);
+                    const QVariant record = data.toMap().value(kAccountant);
+                    if (data.typeId() == QMetaType::QVariantMap &&
+                        record.typeId() == QMetaType::QVariantMap) {
+                        m_profile = normalizeAccountant(record.toMap());
+                        persistProfile(kAccountant, *m_profile);
+                    }
+                }
+                if (m_profile && m_hooks.syncAuthenticated)
+                    m_hooks.syncAuthenticated();
+            } else if (userType == kClient) {
+                m_profile = readStoredProfile(prefs, kClient);
+                if (m_profile) {
+                    co_await fetchAccountantInfo();
+                    if (!self)
+                        co_return;
+                }
+            } else {
+                m_profile.reset();
+            }
+        }
+    } catch (const std::exception &) {
+        if (!self)
+            co_return;
+        // The stored token and preferences stay; this run simply starts signed out.
+        m_token.reset();
+        m_profile.reset();
+    }
+    if (!self)
+        co_return;
+    m_initialized = true;
+    Q_EMIT changed();
+    AsyncCompletion<void> done = restored;
+    done.setValue();
+}
+
+QCoro::Task<void> AuthProvider::fetchAccountantInfo()
+{
+    QPointer<AuthProvider> self(this);
+    try {
+        const QVariantMap answer = co_await ApiService::getClientAccountant();
+        if (!self || !ApiService::isTrue(answer.value(kSuccess)))
+            co_return;
+        const QVariant info = answer.contains(kData) ? answer.value(kData) : answer.value(kAccountant);
+        if (info.typeId() == QMetaType::QVariantMap)
+            m_clientAccountantInfo = info.toMap();
+        else
+            m_clientAccountantInfo.reset();
+        Q_EMIT changed();
+    } catch (const std::exception &) {
+        // The client's home works without it.
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Sign-in
+
+void AuthProvider::clearHighAssurance()
+{
+    SyncV2HighAssuranceSession::instance().clear();
+}
+
+void AuthProvider::clearSecrets()
+{
+    if (m_hooks.clearSessionSecrets)
+        m_hooks.clearSessionSecrets();
+}
+
+void AuthProvider::forgetSecretsIfAccountChanges(const QString &userType,
+                                                 const QVariantMap &profile)
+{
+    const bool same = m_userType == userType && m_profile && !accountIdOf(profile).isEmpty() &&
+                      accountIdOf(*m_profile) == accountIdOf(profile);
+    if (!same)
+        clearSecrets();
+}
+
+QCoro::Task<void> AuthProvider::completeAccountantSignIn(QVariantMap answer)
+{
+    // Checked before anything changes, so a broken answer leaves the previous state whole.
+    const QVariantMap data = requiredMap(answer, kData);
+    const QString token = requiredText(data, kToken);
+    const QVariantMap profile = normalizeAccountant(requiredMap(data, kAccountant));
+
+    co_await m_e2ee->eraseLocalEnrollment();
+    forgetSecretsIfAccountChanges(kAccountant, profile);
+    m_token = token;
+    m_profile = profile;
+    m_userType = kAccountant;
+    m_clientAccountantInfo.reset();
+    PreferenceStore::instance().setValue(kUserType, kAccountant);
+    persistProfile(kAccountant, profile);
+    co_await ApiService::setToken(token);
+    if (m_hooks.syncAuthenticated)
+        m_hooks.syncAuthenticated();
+    Q_EMIT changed();
+}
+
+QCoro::Task<LoginResult> AuthProvider::accountantLogin(QString phoneNumber, QString password)
+{
+    clearHighAssurance();
+    m_errorMessage.reset();
+    try {
+        const QString phone = PhoneUtils::convertToEnglishDigits(phoneNumber);
+        const QVariantMap answer = co_await ApiService::accountantLogin(phone, password);
+        if (ApiService::isTrue(answer.value(kSuccess))) {
+            if (ApiService::isTrue(answer.value(QStringLiteral("requires_2fa")))) {
+                const std::optional<QString> message = optionalText(answer, kMessage);
+                const QString challenge =
+                    optionalText(answer, QStringLiteral("two_fa_token")).value_or(QString());
+                const QString userId =
+                    optionalText(answer, QStringLiteral("user_id")).value_or(QString());
+                const QString userType =
+                    optionalText(answer, QStringLiteral("user_type")).value_or(kAccountant);
+                co_return LoginResult::makeRequires2FA(message, challenge, userId, userType);
+            }
+            co_await completeAccountantSignIn(answer);
+            co_return LoginResult::makeSuccess(kAccountant);
+        }
+        const QString message = messageOr(answer, signInFailedText());
+        m_errorMessage = message;
+        co_return LoginResult::makeFailure(message, textCode(answer));
+    } catch (const std::exception &) {
+        m_errorMessage = connectionFailureText();
+        co_return LoginResult::makeFailure(connectionFailureText());
+    }
+}
+
+QCoro::Task<bool> AuthProvider::clientLogin(QString userName, QString password)
+{
+    clearHighAssurance();
+    m_errorMessage.reset();
+    try {
+        const QVariantMap answer = co_await ApiService::clientLogin(userName, password);
+        if (!ApiService::isTrue(answer.value(kSuccess))) {
+            m_errorMessage = messageOr(answer, signInFailedText());
+            co_return false;
+        }
+        const QVariantMap data = requiredMap(answer, kData);
+        const QString token = requiredText(data, kToken);
+        const QVariantMap client = requiredMap(data, kClient);
+
+        co_await m_e2ee->eraseLocalEnrollment();
+        forgetSecretsIfAccountChanges(kClient, client);
+        m_token = token;
+        m_profile = client;
+        m_userType = kClient;
+        m_clientAccountantInfo.reset();
+        PreferenceStore::instance().setValue(kUserType, kClient);
+        persistProfile(kClient, client);
+        co_await ApiService::setToken(token);
+        // No sync runs while a client is signed in.
+        if (m_hooks.syncLoggedOut)
+            m_hooks.syncLoggedOut();
+        co_await fetchAccountantInfo();
+        Q_EMIT changed();
+        co_return true;
+    } catch (const std::exception &) {
+        m_errorMessage = connectionFailureText();
+        co_return false;
+    }
+}
+
+QCoro::Task<LoginResult> AuthProvider::verifyAccountant2FA(QString userId, QString code,
+                                                           QString challengeToken)
+{
+    clearHighAssurance();
+    m_errorMessage.reset();
+    try {
+        const QVariantMap answer =
+            co_await ApiService::verifyAccountant2FA(code, challengeToken, userId);
+        if (ApiService::isTrue(answer.value(kSuccess))) {
+            co_await completeAccountantSignIn(answer);
+            co_return LoginResult::makeSuccess(kAccountant);
+        }
+        const QString message = messageOr(answer, QStringLiteral("کد تأیید نامعتبر است"));
+        m_errorMessage = message;
+        co_return LoginResult::makeFailure(message, textCode(answer));
+    } catch (const std::exception &) {
+        const QString text = QStringLiteral("خطا در تأیید احراز هویت دو مرحله\u200Cای");
+        m_errorMessage = text;
+        co_return LoginResult::makeFailure(text);
+    }
+}
+
+QCoro::Task<bool> AuthProvider::accountantRegister(QVariantMap form)
+{
+    clearHighAssurance();
+    m_errorMessage.reset();
+    try {
+        const QVariantMap answer = co_await ApiService::accountantRegister(form);
+        if (!ApiService::isTrue(answer.value(kSuccess))) {
+            m_errorMessage = messageOr(answer, QStringLiteral("ثبت\u200Cنام ناموفق بود"));
+            co_return false;
+        }
+        // The new accountant is signed in whatever the account's status.
+        co_await completeAccountantSignIn(answer);
+        co_return true;
+    } catch (const std::exception &) {
+        m_errorMessage = connectionFailureText();
+        co_return false;
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Sign-out
+
+void AuthProvider::signalLoggedOut()
+{
+    if (m_hooks.syncLoggedOut)
+        m_hooks.syncLoggedOut();
+}
+
+QCoro::Task<void> AuthProvider::logout()
+{
+    co_await enhancedLogout();
+}
+
+QCoro::Task<void> AuthProvider::enhancedLogout()
+{
+    QString accountantId;
+    if (isAccountant() && m_profile)
+        accountantId = accountIdOf(*m_profile);
+
+    std::exception_ptr failure;
+    bool ended = false;
+    try {
+        ended = co_await logoutCurrentSession();
+    } catch (...) {
+        ended = false;
+    }
+    if (!ended) {
+        try {
+            co_await localLogout();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+    // Also when the sign-out above failed: the lock record never outlives the sign-in.
+    if (!accountantId.isEmpty() && m_hooks.eraseAppLock) {
+        auto erase = m_hooks.eraseAppLock(accountantId);
+        co_await std::move(erase);
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+QCoro::Task<bool> AuthProvider::logoutCurrentSession()
+{
+    m_errorMessage.reset();
+    try {
+        const LogoutResponse answer = co_await ApiService::accountantLogout();
+        if (!answer.success) {
+            m_errorMessage = answer.message;
+            co_return false;
+        }
+        m_token.reset();
+        m_profile.reset();
+        m_userType.reset();
+        m_clientAccountantInfo.reset();
+        clearPersistedProfiles();
+        co_await ApiService::clearToken();
+        clearHighAssurance();
+        clearSecrets();
+        signalLoggedOut();
+        m_errorMessage.reset();
+        Q_EMIT changed();
+        co_return true;
+    } catch (const std::exception &) {
+        m_errorMessage = QStringLiteral("خروج از سیستم انجام نشد");
+        co_return false;
+    }
+}
+
+QCoro::Task<void> AuthProvider::localLogout()
+{
+    m_token.reset();
+    m_profile.reset();
+    m_userType.reset();
+    m_errorMessage.reset();
+    m_clientAccountantInfo.reset();
+    PreferenceStore::instance().remove(kToken);
+    clearPersistedProfiles();
+    // Everything of the session in memory goes before the first await can fail.
+    clearHighAssurance();
+    clearSecrets();
+    std::exception_ptr failure;
+    try {
+        co_await ApiService::clearToken();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    signalLoggedOut();
+    Q_EMIT changed();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void AuthProvider::updateAccountantUserData(const QVariantMap &data)
+{
+    if (!isAccountant() || !m_profile)
+        return;
+    QVariantMap updated = *m_profile;
+    for (auto it = data.cbegin(); it != data.cend(); ++it)
+        updated.insert(it.key(), it.value());
+    m_profile = updated;
+    persistProfile(kAccountant, updated);
+    Q_EMIT changed();
+}

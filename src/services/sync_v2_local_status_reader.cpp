@@ -1,0 +1,42 @@
+#include "services/sync_v2_local_status_reader.h"
+
+#include "local/db.h"
+#include "local/local_database.h"
+#include "utils/value_readers.h"
+
+#include <algorithm>
+
+namespace {
+
+qint64 count(const QVariantMap &row, const QString &column)
+{
+    return std::max<qint64>(0, ValueReaders::parseInt(row.value(column)).value_or(0));
+}
+
+} // namespace
+
+SyncV2LocalQueueSnapshot EncryptedDatabaseSyncV2LocalStatusReader::readFromDatabase(
+    Db &db, const QString &workspaceId)
+{
+    const auto row = db.queryOne(
+        QStringLiteral("SELECT "
+                       "SUM(CASE WHEN sync_state = 'pending' THEN 1 ELSE 0 END) AS pending_count, "
+                       "SUM(CASE WHEN sync_state = 'failed' THEN 1 ELSE 0 END) AS failed_count, "
+                       "SUM(CASE WHEN sync_state = 'conflict' THEN 1 ELSE 0 END) AS conflict_count "
+                       "FROM change_log WHERE ws_id = ? AND sync_state <> 'acked'"),
+        {workspaceId});
+    if (!row)
+        return {};
+    return SyncV2LocalQueueSnapshot{count(*row, QStringLiteral("pending_count")),
+                                    count(*row, QStringLiteral("failed_count")),
+                                    count(*row, QStringLiteral("conflict_count"))};
+}
+
+QCoro::Task<SyncV2LocalQueueSnapshot>
+EncryptedDatabaseSyncV2LocalStatusReader::read(QString workspaceId)
+{
+    const std::shared_ptr<LocalDatabase> db = co_await LocalDatabase::open();
+    auto query = [workspaceId](Db &t) { return readFromDatabase(t, workspaceId); };
+    const SyncV2LocalQueueSnapshot snapshot = co_await db->read(std::move(query));
+    co_return snapshot;
+}

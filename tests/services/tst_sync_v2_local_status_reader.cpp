@@ -1,0 +1,58 @@
+#include "local/db.h"
+#include "local/repos/outbox_repo.h"
+#include "services/sync_v2_local_status_reader.h"
+#include "support/test_database.h"
+
+#include <QStandardPaths>
+#include <QTest>
+
+// The outbox counts of the encrypted-sync status: only the workspace's own operations that
+// are not acknowledged.
+class tst_SyncV2LocalStatusReader : public QObject
+{
+    Q_OBJECT
+
+    static void addOps(Db &db, const QString &ws, const QStringList &states)
+    {
+        OutboxRepo outbox(db, QStringLiteral("device-1"));
+        static int next = 0;
+        for (const QString &state : states) {
+            const QString op = outbox.enqueue(ws, "client", "c-" + QString::number(++next), "create",
+                                              {{"full_name", "x"}}, 0, 1);
+            db.execute("UPDATE change_log SET sync_state = ? WHERE op_id = ?", {state, op});
+        }
+    }
+
+private Q_SLOTS:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    void countsOnlyTheWorkspacesOpenOperations()
+    {
+        auto db = TestDatabase::memoryDb();
+        addOps(*db, "ws-1", {"pending", "pending", "failed", "acked", "acked", "acked"});
+        addOps(*db, "ws-2", {"pending", "conflict"});
+        const SyncV2LocalQueueSnapshot s =
+            EncryptedDatabaseSyncV2LocalStatusReader::readFromDatabase(*db, "ws-1");
+        QCOMPARE(s.pendingCount, 2);
+        QCOMPARE(s.failedCount, 1);
+        QCOMPARE(s.conflictCount, 0);
+        const SyncV2LocalQueueSnapshot none =
+            EncryptedDatabaseSyncV2LocalStatusReader::readFromDatabase(*db, "ws-3");
+        QCOMPARE(none.pendingCount + none.failedCount + none.conflictCount, 0);
+    }
+
+    void readsTheSharedEncryptedDatabase()
+    {
+        TestDatabase fixture;
+        auto db = fixture.open();
+        auto write = [](Db &t) { addOps(t, "ws-1", {"conflict", "pending"}); };
+        TestDatabase::wait(db->transaction(write));
+        EncryptedDatabaseSyncV2LocalStatusReader reader;
+        const auto s = TestDatabase::wait(reader.read("ws-1"));
+        QCOMPARE(s.pendingCount, 1);
+        QCOMPARE(s.conflictCount, 1);
+    }
+};
+
+QTEST_MAIN(tst_SyncV2LocalStatusReader)
+#include "tst_sync_v2_local_status_reader.moc"
