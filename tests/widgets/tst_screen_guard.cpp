@@ -1,7 +1,9 @@
 #include "providers/permission_provider.h"
+#include "support/widget_test_support.h"
 #include "widgets/screen_guard.h"
 
 #include <QLabel>
+#include <QVBoxLayout>
 #include <QTest>
 
 // The guard in front of the editing screens: the screen or the notice, switching as the
@@ -16,6 +18,8 @@ class tst_ScreenGuard : public QObject
     }
 
 private Q_SLOTS:
+    void initTestCase() { WidgetTestSupport::prepareApplication(); }
+
     void decides_data()
     {
         QTest::addColumn<QString>("screen");
@@ -81,6 +85,40 @@ private Q_SLOTS:
         QCOMPARE(text->text(), QString::fromUtf8("دې پاڼې ته ستاسو لاسرسی محدود دی."));
         window.setLocale(QLocale(QLocale::English));
         QCOMPARE(text->text(), QString("Access to this page is restricted."));
+    }
+
+    // The notice as a person sees it: centred at the narrowest and at a wide window.
+    void screenshots_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<int>("width");
+        QTest::newRow("fa-320") << QLocale(QLocale::Persian, QLocale::Afghanistan) << 320;
+        QTest::newRow("en-320") << QLocale(QLocale::English) << 320;
+        QTest::newRow("fa-900") << QLocale(QLocale::Persian, QLocale::Afghanistan) << 900;
+    }
+
+    void screenshots()
+    {
+        QFETCH(QLocale, locale);
+        QFETCH(int, width);
+        PermissionProvider permissions;
+        QWidget window;
+        window.setLocale(locale);
+        window.setLayoutDirection(locale.textDirection());
+        auto *layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto *guard = new ScreenGuard(&permissions, "add_client_screen", new QLabel("x"));
+        layout->addWidget(guard);
+        window.resize(width, 560);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto *text = guard->findChild<QLabel *>("screen-guard-text");
+        // Nothing clipped: the notice fits the window's width.
+        QVERIFY(text->width() <= width);
+        QVERIFY(text->heightForWidth(text->width()) <= text->height());
+        QVERIFY(!WidgetTestSupport::saveScreenshot(
+                     &window, QStringLiteral("screen_guard_%1").arg(QTest::currentDataTag()))
+                     .isEmpty());
     }
 };
 
