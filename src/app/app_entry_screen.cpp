@@ -87,6 +87,8 @@ QString AppEntryScreen::routeOf(Home home)
         return QStringLiteral("/login");
     case Home::accountantDashboard:
         return QStringLiteral("/dashboard");
+    case Home::pendingApproval:
+        return QStringLiteral("/pending-approval");
     case Home::clientHome:
         return QStringLiteral("/client-dashboard");
     }
@@ -97,14 +99,23 @@ void AppEntryScreen::follow()
 {
     const AuthProvider *auth = m_state.holder<AuthProvider>();
     Home home = Home::loading;
-    if (!auth->isInitialized())
+    switch (auth->homeDestination()) {
+    case HomeDestination::loading:
         home = Home::loading;
-    else if (!auth->isLoggedIn())
+        break;
+    case HomeDestination::signIn:
         home = Home::signIn;
-    else if (auth->userType() == QLatin1String("accountant"))
+        break;
+    case HomeDestination::accountantDashboard:
         home = Home::accountantDashboard;
-    else
+        break;
+    case HomeDestination::pendingApproval:
+        home = Home::pendingApproval;
+        break;
+    case HomeDestination::clientHome:
         home = Home::clientHome;
+        break;
+    }
 
     // Only a change of home replaces the page, so a notice that changes nothing here keeps
     // what the user typed.

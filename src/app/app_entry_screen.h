@@ -1,6 +1,8 @@
 // The home route "/": follows the sign-in holder and shows the loading view until the stored
 // sign-in has been restored, then the sign-in screen, the accountant's dashboard or the
-// client's home. Signing in or out changes the page here without any navigation.
+// client's home. Signing in or out changes the page here without any navigation. An
+// accountant whose account is not active lands on the pending-approval page, as after signing
+// in, not on the dashboard.
 #pragma once
 
 #include <QPointer>
@@ -13,7 +15,7 @@ class AppEntryScreen : public QWidget
 {
     Q_OBJECT
 public:
-    enum class Home { loading, signIn, accountantDashboard, clientHome };
+    enum class Home { loading, signIn, accountantDashboard, pendingApproval, clientHome };
 
     explicit AppEntryScreen(AppState &state, QWidget *parent = nullptr);
 

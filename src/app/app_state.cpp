@@ -6,6 +6,7 @@
 #include "providers/accountant_provider.h"
 #include "providers/connectivity_provider.h"
 #include "providers/locale_provider.h"
+#include "providers/permission_provider.h"
 #include "providers/session_provider.h"
 #include "providers/theme_provider.h"
 #include "repositories/local_first_repository.h"
@@ -16,10 +17,19 @@ namespace {
 
 // --- How each holder is made --------------------------------------------------------------
 
-// Starts restoring the stored sign-in at once.
+// Starts restoring the stored sign-in at once; tells the process's services of sign-in and
+// sign-out.
 AuthProvider *makeHolder(AppState &, AuthProvider *)
 {
-    return new AuthProvider;
+    return new AuthProvider(ProcessServices::signInHooks());
+}
+
+// Follows the sign-in holder: an accountant's profile gives the rights, anything else none.
+PermissionProvider *makeHolder(AppState &state, PermissionProvider *)
+{
+    auto *provider = new PermissionProvider;
+    provider->follow(state.holder<AuthProvider>());
+    return provider;
 }
 
 // Reads the local store through the API client when a screen asks.
@@ -63,7 +73,7 @@ QList<AppState::Slot> AppState::holderSlots()
         {"AuthProvider", true},
         {"ClientProvider", false},
         {"AccountantProvider", true},
-        {"PermissionProvider", false},
+        {"PermissionProvider", true},
         {"AccountantNotificationProvider", false},
         {"ClientNotificationProvider", false},
         {"TransactionNotificationProvider", false},
@@ -99,6 +109,7 @@ template <typename T> T *AppState::holder()
 
 template AuthProvider *AppState::holder<AuthProvider>();
 template AccountantProvider *AppState::holder<AccountantProvider>();
+template PermissionProvider *AppState::holder<PermissionProvider>();
 template SessionProvider *AppState::holder<SessionProvider>();
 template ThemeProvider *AppState::holder<ThemeProvider>();
 template LocaleProvider *AppState::holder<LocaleProvider>();

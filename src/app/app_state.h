@@ -22,10 +22,7 @@
 #include <typeindex>
 #include <utility>
 
-// The sign-in holder of the home route. The full sign-in holder replaces this alias (and the
-// class behind it) with a class of this name and the same getters and changed() signal.
-#include "providers/stored_sign_in_state.h"
-using AuthProvider = StoredSignInState;
+#include "providers/auth_provider.h"
 
 class AppState : public QObject
 {

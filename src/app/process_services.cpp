@@ -14,6 +14,18 @@ void disposeSyncCoordinator()
     WorkspaceSyncCoordinator::instance().dispose();
 }
 
+AuthProvider::Hooks signInHooks()
+{
+    AuthProvider::Hooks hooks;
+    hooks.syncAuthenticated = [] {
+        // Not waited for: the first pass runs on its own and drops its failures.
+        auto pass = WorkspaceSyncCoordinator::instance().notifyAuthenticated();
+        Q_UNUSED(pass);
+    };
+    hooks.syncLoggedOut = [] { WorkspaceSyncCoordinator::instance().notifyLoggedOut(); };
+    return hooks;
+}
+
 // The desktop notification service is wired here by the issue that builds it; until then
 // there is nothing to initialise.
 QCoro::Task<void> initializeNotifications()

@@ -5,6 +5,8 @@
 //   - the platform's back-action notice (nothing to tell on the desktop).
 #pragma once
 
+#include "providers/auth_provider.h"
+
 #include <qcoro/qcorotask.h>
 
 namespace ProcessServices {
@@ -15,6 +17,10 @@ void startSyncCoordinator();
 void disposeSyncCoordinator();
 // Initialises the desktop notification service; a failure is thrown to the caller.
 QCoro::Task<void> initializeNotifications();
+// What the sign-in holder tells the process's services: sign-in and sign-out to the sync
+// coordinator. The app lock (its record is erased at sign-out) and the two-factor holder
+// (its secrets are forgotten at sign-out) join here when they are built.
+AuthProvider::Hooks signInHooks();
 // Tells the platform who handles the system back action.
 QCoro::Task<void> announceBackHandling();
 

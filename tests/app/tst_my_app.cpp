@@ -234,6 +234,10 @@ private Q_SLOTS:
         QTest::newRow("stored accountant")
             << "tok-a" << "accountant" << R"({"id":"a1","status":"active"})"
             << int(AppEntryScreen::Home::accountantDashboard) << "DashboardScreen";
+        // Not active: where the sign-in screen sends such an account, not the dashboard.
+        QTest::newRow("stored pending accountant")
+            << "tok-a" << "accountant" << R"({"id":"a1","status":" Pending "})"
+            << int(AppEntryScreen::Home::pendingApproval) << "PendingApprovalScreen";
         QTest::newRow("token without profile")
             << "tok-a" << "accountant" << "" << signIn << "LoginScreen";
         QTest::newRow("profile that is no object")
@@ -263,7 +267,7 @@ private Q_SLOTS:
 
     void loadingViewUntilRestored()
     {
-        storeSignIn("tok-a", "accountant", R"({"id":"a1"})");
+        storeSignIn("tok-a", "accountant", R"({"id":"a1","status":"active"})");
         m_keys->hang = true; // the key store does not answer yet
         MyApp app;
         AppEntryScreen *entry = home(app);
@@ -372,7 +376,7 @@ private Q_SLOTS:
         AppState &state = app->state();
         // The frame and the home route made these three.
         QCOMPARE(state.madeHolders(),
-                 QStringList({"ThemeProvider", "LocaleProvider", "StoredSignInState"}));
+                 QStringList({"ThemeProvider", "LocaleProvider", "AuthProvider"}));
         QVERIFY(!state.has<ConnectivityProvider>());
         ConnectivityProvider *online = state.holder<ConnectivityProvider>();
         QCOMPARE(state.holder<ConnectivityProvider>(), online);
@@ -389,7 +393,7 @@ private Q_SLOTS:
             connect(holder, &QObject::destroyed, this, [&destroyed, name] { destroyed << name; });
         }
         app.reset();
-        QCOMPARE(destroyed, QStringList({"ConnectivityProvider", "StoredSignInState",
+        QCOMPARE(destroyed, QStringList({"ConnectivityProvider", "AuthProvider",
                                          "LocaleProvider", "ThemeProvider"}));
     }
 

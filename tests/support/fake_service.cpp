@@ -822,7 +822,11 @@ QVariantMap FakeService::saveState() const
     QVariantMap parts;
     for (const auto &part : m_stateParts)
         parts.insert(part.name, part.save());
+    QVariantMap bindings;
+    for (auto it = m_deviceBindings.cbegin(); it != m_deviceBindings.cend(); ++it)
+        bindings.insert(it.key(), it.value());
     return {{QStringLiteral("next_id"), m_nextId},
+            {QStringLiteral("device_bindings"), bindings},
             {QStringLiteral("accounts"), accounts},
             {QStringLiteral("sessions"), sessions},
             {QStringLiteral("parts"), parts}};
@@ -833,6 +837,10 @@ void FakeService::restoreState(const QVariantMap &state)
     m_accounts.clear();
     m_sessions.clear();
     m_pendingTwoFactor.clear();
+    m_deviceBindings.clear();
+    const QVariantMap bindings = state.value(QStringLiteral("device_bindings")).toMap();
+    for (auto it = bindings.cbegin(); it != bindings.cend(); ++it)
+        m_deviceBindings.insert(it.key(), it.value().toString());
     for (const QVariant &a : state.value(QStringLiteral("accounts")).toList())
         m_accounts.append(accountFromMap(a.toMap()));
     for (const QVariant &s : state.value(QStringLiteral("sessions")).toList())
