@@ -222,8 +222,10 @@ QCoro::Task<void> AuthProvider::loadToken()
                     QVariantMap answer;
                     try {
                         auto fetch = ApiService::getAccountantProfile();
-                        answer = co_await Timeout::bounded(std::move(fetch), kProfileFetchLimitMs,
-                                                           QStringLiteral("profile fetch"));
+                        const QVariant reply = co_await Timeout::bounded(
+                            std::move(fetch), kProfileFetchLimitMs, QStringLiteral("profile fetch"));
+                        // Only an object can carry the profile; any other answer leaves none.
+                        answer = reply.toMap();
                     } catch (const TimeoutException &) {
                         answer.clear(); // the service stayed silent: no profile
                     }
@@ -269,7 +271,8 @@ QCoro::Task<void> AuthProvider::fetchAccountantInfo()
 {
     QPointer<AuthProvider> self(this);
     try {
-        const QVariantMap answer = co_await ApiService::getClientAccountant();
+        const QVariant reply = co_await ApiService::getClientAccountant();
+        const QVariantMap answer = reply.toMap();
         if (!self || !ApiService::isTrue(answer.value(kSuccess)))
             co_return;
         const QVariant info = answer.contains(kData) ? answer.value(kData) : answer.value(kAccountant);
@@ -398,8 +401,9 @@ QCoro::Task<LoginResult> AuthProvider::verifyAccountant2FA(QString userId, QStri
     clearHighAssurance();
     m_errorMessage.reset();
     try {
-        const QVariantMap answer =
+        const QVariant reply =
             co_await ApiService::verifyAccountant2FA(code, challengeToken, userId);
+        const QVariantMap answer = reply.toMap();
         if (ApiService::isTrue(answer.value(kSuccess))) {
             co_await completeAccountantSignIn(answer);
             co_return LoginResult::makeSuccess(kAccountant);
@@ -419,7 +423,8 @@ QCoro::Task<bool> AuthProvider::accountantRegister(QVariantMap form)
     clearHighAssurance();
     m_errorMessage.reset();
     try {
-        const QVariantMap answer = co_await ApiService::accountantRegister(form);
+        const QVariant reply = co_await ApiService::accountantRegister(form);
+        const QVariantMap answer = reply.toMap();
         if (!ApiService::isTrue(answer.value(kSuccess))) {
             m_errorMessage = messageOr(answer, QStringLiteral("ثبت\u200Cنام ناموفق بود"));
             co_return false;
