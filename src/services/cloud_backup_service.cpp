@@ -538,13 +538,8 @@ QCoro::Task<void> CloudBackupService::restoreFromCloudBackup(QString fileId, QSt
         if (record.dataHash && *record.dataHash != dataHash(container))
             throw BackupCorruptionException(QStringLiteral("Backup data corrupted - hash mismatch"));
         setOperation(QStringLiteral("Restoring offline data"), 0.85);
-        auto restoreTask = restoreImported(plaintext, identity.wsId());
+        auto restoreTask = applyRestore(plaintext, identity.wsId());
         co_await std::move(restoreTask);
-        setOperation(QStringLiteral("Finishing restore"), 0.95);
-        auto clearTask = BalanceCacheService::clear();
-        co_await std::move(clearTask);
-        auto syncTask = waitForSyncToSettle(false);
-        co_await std::move(syncTask);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -553,6 +548,18 @@ QCoro::Task<void> CloudBackupService::restoreFromCloudBackup(QString fileId, QSt
         m_lastError = QStringLiteral("Restore failed: ") + CloudBackupFailures::textOf(failure);
         rethrowWrapped(QStringLiteral("Restore failed: "), failure);
     }
+}
+
+// Both restores end alike: import, drop the cached balances, let the sync settle.
+QCoro::Task<void> CloudBackupService::applyRestore(QByteArray plaintext, QString wsId)
+{
+    auto restoreTask = restoreImported(plaintext, wsId);
+    co_await std::move(restoreTask);
+    setOperation(QStringLiteral("Finishing restore"), 0.95);
+    auto clearTask = BalanceCacheService::clear();
+    co_await std::move(clearTask);
+    auto syncTask = waitForSyncToSettle(false);
+    co_await std::move(syncTask);
 }
 
 QCoro::Task<void> CloudBackupService::restoreFromLocalBackup(QByteArray bytes, QString password)
@@ -567,13 +574,8 @@ QCoro::Task<void> CloudBackupService::restoreFromLocalBackup(QByteArray bytes, Q
         auto decryptTask = decryptBackup(bytes, password.trimmed());
         const QByteArray plaintext = co_await std::move(decryptTask);
         setOperation(QStringLiteral("Restoring offline data"), 0.75);
-        auto restoreTask = restoreImported(plaintext, identity.wsId());
+        auto restoreTask = applyRestore(plaintext, identity.wsId());
         co_await std::move(restoreTask);
-        setOperation(QStringLiteral("Finishing restore"), 0.95);
-        auto clearTask = BalanceCacheService::clear();
-        co_await std::move(clearTask);
-        auto syncTask = waitForSyncToSettle(false);
-        co_await std::move(syncTask);
     } catch (...) {
         failure = std::current_exception();
     }

@@ -145,6 +145,7 @@ private:
     QCoro::Task<QByteArray> decryptBackup(QByteArray bytes, QString password);
     QCoro::Task<void> waitForSyncToSettle(bool failWhenStillRunning);
     QCoro::Task<void> restoreImported(QByteArray plaintext, QString wsId);
+    QCoro::Task<void> applyRestore(QByteArray plaintext, QString wsId);
     QCoro::Task<void> signInToGoogleDrive();
     QCoro::Task<void> signOutFromGoogleDrive();
 
