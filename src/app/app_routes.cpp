@@ -14,6 +14,11 @@
 #include "providers/locale_provider.h"
 #include "providers/theme_provider.h"
 #include "screens/accountant_settings_screen.h"
+#include "screens/login_screen.h"
+#include "screens/pending_approval_screen.h"
+#include "app/app_navigator.h"
+#include "providers/auth_provider.h"
+#include "providers/permission_provider.h"
 
 namespace {
 
@@ -38,7 +43,23 @@ AppRouteTable appRoutes(AppState &state)
     AppState *s = &state;
     return {
         {QStringLiteral("/"), [s](const QVariantMap &) { return new AppEntryScreen(*s); }},
-        placeholder(QStringLiteral("/login"), QStringLiteral("LoginScreen")),
+        {QStringLiteral("/login"),
+         [s](const QVariantMap &) {
+             auto *screen = new LoginScreen(s->holder<AuthProvider>(),
+                                            s->holder<PermissionProvider>());
+             // Also served when the home route shows the screen inside its own page.
+             QObject::connect(screen, &LoginScreen::replaceRequested, screen,
+                              [screen](const QString &path, const QVariantMap &arguments) {
+                                  if (auto *navigator = AppNavigator::of(screen))
+                                      navigator->pushReplacementNamed(path, arguments);
+                              });
+             QObject::connect(screen, &LoginScreen::openRequested, screen,
+                              [screen](const QString &path) {
+                                  if (auto *navigator = AppNavigator::of(screen))
+                                      navigator->pushNamed(path);
+                              });
+             return screen;
+         }},
         placeholder(QStringLiteral("/dashboard"), QStringLiteral("DashboardScreen")),
         placeholder(QStringLiteral("/client-dashboard"), QStringLiteral("ClientDashboardScreen")),
         placeholder(QStringLiteral("/clients"), QStringLiteral("ClientListScreen")),
@@ -47,7 +68,16 @@ AppRouteTable appRoutes(AppState &state)
         placeholder(QStringLiteral("/add-transaction"), QStringLiteral("AddTransactionScreen")),
         placeholder(QStringLiteral("/client-reports"), QStringLiteral("ClientReportsScreen")),
         placeholder(QStringLiteral("/register"), QStringLiteral("RegisterScreen")),
-        placeholder(QStringLiteral("/pending-approval"), QStringLiteral("PendingApprovalScreen")),
+        {QStringLiteral("/pending-approval"),
+         [](const QVariantMap &) {
+             auto *screen = new PendingApprovalScreen;
+             QObject::connect(screen, &PendingApprovalScreen::replaceRequested, screen,
+                              [screen](const QString &path, const QVariantMap &arguments) {
+                                  if (auto *navigator = AppNavigator::of(screen))
+                                      navigator->pushReplacementNamed(path, arguments);
+                              });
+             return screen;
+         }},
         placeholder(QStringLiteral("/accountant-notifications"),
                     QStringLiteral("AccountantNotificationsScreen")),
         placeholder(QStringLiteral("/client-notifications"),

@@ -1,0 +1,44 @@
+// Shown to an accountant whose account the service has not approved yet: what happens next,
+// the ways to reach support and the channel, and sign-out. It keeps no state of its own.
+#pragma once
+
+#include "utils/app_theme.h"
+
+#include <QList>
+#include <QUrl>
+#include <QWidget>
+
+class QVBoxLayout;
+
+class PendingApprovalScreen : public QWidget
+{
+    Q_OBJECT
+public:
+    static inline const QString kRoute = QStringLiteral("/pending-approval");
+
+    explicit PendingApprovalScreen(QWidget *parent = nullptr);
+
+    // Spacing of the column for a page width: 8 under 350, 12 under 400, 16 otherwise.
+    static int spacingFor(int width);
+
+Q_SIGNALS:
+    // Replace this page with the named route (sign-out leads to "/login").
+    void replaceRequested(const QString &path, const QVariantMap &arguments);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void rebuild();
+    void restyle();
+    // Tries each address in turn; names the action in an error bar when the last one fails.
+    void launch(const QList<QUrl> &addresses, const QString &name);
+    void signOut();
+    QString pick(const QString &en, const QString &fa, const QString &ps) const;
+
+    QWidget *m_content = nullptr;
+    QVBoxLayout *m_column = nullptr;
+    int m_styledSpacing = -1;
+    Brightness m_styledBrightness = Brightness::light;
+};
