@@ -4,6 +4,8 @@
 #include "app/app_state.h"
 #include "app/my_app.h"
 #include "app/placeholder_screen.h"
+#include "screens/login_screen.h"
+#include "l10n/app_localizations.h"
 #include "app/process_services.h"
 #include "platform/preference_store.h"
 #include "providers/connectivity_provider.h"
@@ -32,8 +34,10 @@ namespace {
 
 QString placeholderName(QWidget *page)
 {
+    // A built screen answers its class name, a placeholder the name of the page it stands for.
     auto *placeholder = qobject_cast<PlaceholderScreen *>(page);
-    return placeholder ? placeholder->pageName() : QString();
+    return placeholder ? placeholder->pageName()
+                       : (page ? QString::fromLatin1(page->metaObject()->className()) : QString());
 }
 
 } // namespace
@@ -345,12 +349,10 @@ private Q_SLOTS:
         QCOMPARE(home(app)->home(), AppEntryScreen::Home::signIn);
         QCOMPARE(int(app.layoutDirection()), direction);
         QCOMPARE(app.windowTitle(), title);
-        auto *placeholder = qobject_cast<PlaceholderScreen *>(home(app)->currentPage());
-        QVERIFY(placeholder);
-        QTRY_COMPARE(placeholder->findChild<QLabel *>("placeholder-title")->text(),
-                     PlaceholderScreen::notYetText(app.locale()));
-        // The home has nothing beneath it: no way back.
-        QVERIFY(!placeholder->findChild<QWidget *>("placeholder-back")->isVisible());
+        auto *login = qobject_cast<LoginScreen *>(home(app)->currentPage());
+        QVERIFY(login);
+        QTRY_COMPARE(login->findChild<QLabel *>("loginTitle")->text(),
+                     AppLocalizations::lookup(app.locale())->signInTitle());
         QVERIFY(!WidgetTestSupport::saveScreenshot(&app, "my_app_sign_in_" +
                                                    QString(QTest::currentDataTag()))
                      .isEmpty());
