@@ -85,7 +85,10 @@ ReceiptShareDialog::ReceiptShareDialog(const QString &localeName, QWidget *paren
     title->setWordWrap(true);
     title->setTextFormat(Qt::PlainText);
     QFont titleFont = title->font();
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.3);
+    if (titleFont.pixelSize() > 0)
+        titleFont.setPixelSize(qRound(titleFont.pixelSize() * 1.3));
+    else
+        titleFont.setPointSizeF(titleFont.pointSizeF() * 1.3);
     titleFont.setBold(true);
     title->setFont(titleFont);
     StartAlignment::apply(title);
