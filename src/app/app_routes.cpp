@@ -16,6 +16,10 @@
 #include "screens/accountant_settings_screen.h"
 #include "screens/login_screen.h"
 #include "screens/pending_approval_screen.h"
+#include "screens/register_screen.h"
+#include "screens/two_factor_setup_screen.h"
+#include "screens/two_factor_verification_screen.h"
+#include "providers/two_factor_provider.h"
 #include "app/app_navigator.h"
 #include "providers/auth_provider.h"
 #include "providers/permission_provider.h"
@@ -67,7 +71,17 @@ AppRouteTable appRoutes(AppState &state)
         placeholder(QStringLiteral("/transactions"), QStringLiteral("TransactionListScreen")),
         placeholder(QStringLiteral("/add-transaction"), QStringLiteral("AddTransactionScreen")),
         placeholder(QStringLiteral("/client-reports"), QStringLiteral("ClientReportsScreen")),
-        placeholder(QStringLiteral("/register"), QStringLiteral("RegisterScreen")),
+        {QStringLiteral("/register"),
+         [s](const QVariantMap &) {
+             auto *screen = new RegisterScreen(s->holder<AuthProvider>(),
+                                               s->holder<PermissionProvider>());
+             QObject::connect(screen, &RegisterScreen::replaceRequested, screen,
+                              [screen](const QString &path, const QVariantMap &arguments) {
+                                  if (auto *navigator = AppNavigator::of(screen))
+                                      navigator->pushReplacementNamed(path, arguments);
+                              });
+             return screen;
+         }},
         {QStringLiteral("/pending-approval"),
          [](const QVariantMap &) {
              auto *screen = new PendingApprovalScreen;
@@ -100,17 +114,29 @@ AppRouteTable appRoutes(AppState &state)
         placeholder(QStringLiteral("/encrypted-devices"),
                     QStringLiteral("E2eeDeviceManagementScreen")),
         {QStringLiteral("/accountant-two-factor-verification"),
-         [](const QVariantMap &arguments) {
+         [s](const QVariantMap &arguments) {
              const auto given = TwoFactorVerificationArguments::from(arguments);
-             return new PlaceholderScreen(QStringLiteral("/accountant-two-factor-verification"),
-                                          QStringLiteral("TwoFactorVerificationScreen"),
-                                          given.toMap());
+             auto *screen = new TwoFactorVerificationScreen(
+                 given.userId, given.twoFAToken, s->holder<AuthProvider>(),
+                 s->holder<PermissionProvider>(), s->holder<TwoFactorProvider>());
+             QObject::connect(screen, &TwoFactorVerificationScreen::replaceAllRequested, screen,
+                              [screen](const QString &path) {
+                                  if (auto *navigator = AppNavigator::of(screen))
+                                      navigator->pushNamedAndRemoveAll(path);
+                              });
+             return screen;
          }},
         {QStringLiteral("/accountant-two-factor-setup"),
-         [](const QVariantMap &arguments) {
+         [s](const QVariantMap &arguments) {
              const auto given = TwoFactorSetupArguments::from(arguments);
-             return new PlaceholderScreen(QStringLiteral("/accountant-two-factor-setup"),
-                                          QStringLiteral("TwoFactorSetupScreen"), given.toMap());
+             auto *screen = new TwoFactorSetupScreen(given.userId, given.userType, given.userEmail,
+                                                     s->holder<TwoFactorProvider>());
+             QObject::connect(screen, &TwoFactorSetupScreen::finished, screen,
+                              [screen](const QVariant &result) {
+                                  if (auto *navigator = AppNavigator::of(screen))
+                                      navigator->pop(result);
+                              });
+             return screen;
          }},
         placeholder(QStringLiteral("/admin-login"), QStringLiteral("AdminLoginScreen")),
         placeholder(QStringLiteral("/admin-notifications"),

@@ -9,6 +9,7 @@
 #include "providers/permission_provider.h"
 #include "providers/session_provider.h"
 #include "providers/theme_provider.h"
+#include "providers/two_factor_provider.h"
 #include "repositories/local_first_repository.h"
 
 #include <algorithm>
@@ -19,9 +20,9 @@ namespace {
 
 // Starts restoring the stored sign-in at once; tells the process's services of sign-in and
 // sign-out.
-AuthProvider *makeHolder(AppState &, AuthProvider *)
+AuthProvider *makeHolder(AppState &state, AuthProvider *)
 {
-    return new AuthProvider(ProcessServices::signInHooks());
+    return new AuthProvider(ProcessServices::signInHooks(state));
 }
 
 // Follows the sign-in holder: an accountant's profile gives the rights, anything else none.
@@ -30,6 +31,12 @@ PermissionProvider *makeHolder(AppState &state, PermissionProvider *)
     auto *provider = new PermissionProvider;
     provider->follow(state.holder<AuthProvider>());
     return provider;
+}
+
+// The accountant's two-step sign-in state; nothing runs until a screen asks.
+TwoFactorProvider *makeHolder(AppState &, TwoFactorProvider *)
+{
+    return new TwoFactorProvider;
 }
 
 // Reads the local store through the API client when a screen asks.
@@ -84,7 +91,7 @@ QList<AppState::Slot> AppState::holderSlots()
         {"NotificationProvider", false},
         {"AdminDashboardProvider", false},
         {"AccountantManagementProvider", false},
-        {"TwoFactorProvider (accountant)", false},
+        {"TwoFactorProvider (accountant)", true},
         {"TwoFactorProvider (admin console)", false},
         {"SystemProvider", false},
         {"CloudBackupProvider", false},
@@ -114,6 +121,7 @@ template SessionProvider *AppState::holder<SessionProvider>();
 template ThemeProvider *AppState::holder<ThemeProvider>();
 template LocaleProvider *AppState::holder<LocaleProvider>();
 template ConnectivityProvider *AppState::holder<ConnectivityProvider>();
+template TwoFactorProvider *AppState::holder<TwoFactorProvider>();
 
 // --- Registry mechanics -----------------------------------------------------------------------
 

@@ -1,6 +1,10 @@
 #include "app/process_services.h"
 
+#include "app/app_state.h"
+#include "providers/two_factor_provider.h"
 #include "services/workspace_sync_coordinator.h"
+
+#include <QPointer>
 
 namespace ProcessServices {
 
@@ -14,9 +18,15 @@ void disposeSyncCoordinator()
     WorkspaceSyncCoordinator::instance().dispose();
 }
 
-AuthProvider::Hooks signInHooks()
+AuthProvider::Hooks signInHooks(AppState &state)
 {
     AuthProvider::Hooks hooks;
+    // Only a holder already made has secrets to forget; none is made for it.
+    QPointer<AppState> registry(&state);
+    hooks.clearSessionSecrets = [registry] {
+        if (registry && registry->has<TwoFactorProvider>())
+            registry->holder<TwoFactorProvider>()->clearSessionSecrets();
+    };
     hooks.syncAuthenticated = [] {
         // Not waited for: the first pass runs on its own and drops its failures.
         auto pass = WorkspaceSyncCoordinator::instance().notifyAuthenticated();

@@ -9,6 +9,8 @@
 
 #include <qcoro/qcorotask.h>
 
+class AppState;
+
 namespace ProcessServices {
 
 // Starts the process-wide sync coordinator. Not guarded: a failure ends the start-up steps.
@@ -18,9 +20,10 @@ void disposeSyncCoordinator();
 // Initialises the desktop notification service; a failure is thrown to the caller.
 QCoro::Task<void> initializeNotifications();
 // What the sign-in holder tells the process's services: sign-in and sign-out to the sync
-// coordinator. The app lock (its record is erased at sign-out) and the two-factor holder
-// (its secrets are forgotten at sign-out) join here when they are built.
-AuthProvider::Hooks signInHooks();
+// coordinator; the accountant's two-factor holder of state forgets its key and backup codes
+// at sign-out and when another account signs in. The app lock (its record is erased at
+// sign-out) joins here when it is built.
+AuthProvider::Hooks signInHooks(AppState &state);
 // Tells the platform who handles the system back action.
 QCoro::Task<void> announceBackHandling();
 

@@ -63,6 +63,11 @@ public:
                                                      QString userId);
     static QCoro::Task<QVariant> accountantRegister(const QVariantMap &form);
     static QCoro::Task<QVariant> setupAccountant2FA(const QString &userId, const QString &email);
+    // Confirms a set-up with its first code ("token"); the answer carries the backup codes.
+    static QCoro::Task<QVariant> verifyAccountant2FASetup(const QString &userId,
+                                                          const QString &code);
+    static QCoro::Task<QVariant> regenerateAccountantBackupCodes(const QString &userId);
+    static QCoro::Task<QVariant> disableAccountant2FA(const QString &userId);
 
     // --- Accountant profile, devices, activity log ------------------------------------
 

@@ -11,6 +11,7 @@
 #include "platform/preference_store.h"
 #include "services/device_identity_service.h"
 #include "utils/json_codec.h"
+#include "utils/json_ordered_object.h"
 
 #include <functional>
 #include <stdexcept>
@@ -227,13 +228,25 @@ QCoro::Task<QVariant> ApiService::verifyAccountant2FA(QString code, QString chal
 
 QCoro::Task<QVariant> ApiService::accountantRegister(const QVariantMap &form)
 {
-    QVariantMap body = form;
-    if (body.contains(QStringLiteral("phone_number"))) {
-        body.insert(QStringLiteral("phone_number"),
-                    convertToEnglishDigits(body.value(QStringLiteral("phone_number")).toString()));
+    QVariantMap values = form;
+    if (values.contains(QStringLiteral("phone_number"))) {
+        values.insert(QStringLiteral("phone_number"),
+                      convertToEnglishDigits(values.value(QStringLiteral("phone_number")).toString()));
     }
+    // The form's keys go out in the form's order; keys beyond it follow.
+    static const QStringList order = {
+        QStringLiteral("full_name"), QStringLiteral("father_name"), QStringLiteral("national_id"),
+        QStringLiteral("shop_name"), QStringLiteral("address"),     QStringLiteral("phone_number"),
+        QStringLiteral("province"),  QStringLiteral("password")};
+    JsonCodec::OrderedObject body;
+    for (const QString &key : order) {
+        if (values.contains(key))
+            body.entries.append({key, values.take(key)});
+    }
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        body.entries.append({it.key(), it.value()});
     return raw("POST", fixed(QStringLiteral("/auth/accountant/register")), HeaderMode::JsonOnly, {},
-               body);
+               QVariant::fromValue(body));
 }
 
 QCoro::Task<QVariant> ApiService::setupAccountant2FA(const QString &userId, const QString &email)
@@ -243,6 +256,32 @@ QCoro::Task<QVariant> ApiService::setupAccountant2FA(const QString &userId, cons
                QVariantMap{{QStringLiteral("user_id"), userId},
                            {QStringLiteral("user_type"), QStringLiteral("accountant")},
                            {QStringLiteral("email"), email}});
+}
+
+QCoro::Task<QVariant> ApiService::verifyAccountant2FASetup(const QString &userId,
+                                                          const QString &code)
+{
+    return raw("POST", fixed(QStringLiteral("/auth/two-factor/verify")), HeaderMode::Authenticated,
+               {},
+               QVariantMap{{QStringLiteral("user_id"), userId},
+                           {QStringLiteral("user_type"), QStringLiteral("accountant")},
+                           {QStringLiteral("token"), code}});
+}
+
+QCoro::Task<QVariant> ApiService::regenerateAccountantBackupCodes(const QString &userId)
+{
+    return raw("POST", fixed(QStringLiteral("/auth/two-factor/regenerate-backup-codes")),
+               HeaderMode::Authenticated, {},
+               QVariantMap{{QStringLiteral("user_id"), userId},
+                           {QStringLiteral("user_type"), QStringLiteral("accountant")}});
+}
+
+QCoro::Task<QVariant> ApiService::disableAccountant2FA(const QString &userId)
+{
+    return raw("POST", fixed(QStringLiteral("/auth/two-factor/disable")), HeaderMode::Authenticated,
+               {},
+               QVariantMap{{QStringLiteral("user_id"), userId},
+                           {QStringLiteral("user_type"), QStringLiteral("accountant")}});
 }
 
 // ---------------------------------------------------------------------------------------

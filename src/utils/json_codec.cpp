@@ -1,5 +1,7 @@
 #include "utils/json_codec.h"
 
+#include "utils/json_ordered_object.h"
+
 #include <QDateTime>
 #include <QMetaType>
 #include <nlohmann/json.hpp>
@@ -218,6 +220,20 @@ QVariant tryDecode(const QByteArray &text, bool *ok)
 
 QByteArray encode(const QVariant &value, bool pretty)
 {
+    if (value.metaType() == QMetaType::fromType<OrderedObject>()) {
+        // Written by hand, key by key: the JSON library's objects are sorted.
+        const auto object = value.value<OrderedObject>();
+        QByteArray out = "{";
+        for (qsizetype i = 0; i < object.entries.size(); ++i) {
+            if (i > 0)
+                out += ',';
+            out += QByteArray::fromStdString(json(object.entries[i].first.toStdString()).dump());
+            out += ':';
+            out += encode(object.entries[i].second, false);
+        }
+        out += '}';
+        return pretty ? encode(decode(out), true) : out;
+    }
     const json j = fromVariant(value);
     return QByteArray::fromStdString(pretty ? j.dump(2) : j.dump());
 }

@@ -129,7 +129,8 @@ struct AppMessageBar::Timer
     std::unique_ptr<Clock::Handle> handle;
 };
 
-AppMessageBar::AppMessageBar(AppMessageKind kind, const QString &text, QWidget *root)
+AppMessageBar::AppMessageBar(AppMessageKind kind, const QString &text, QWidget *root,
+                             int displayMs)
     : QWidget(root), m_root(root), m_kind(kind), m_timer(std::make_unique<Timer>())
 {
     setObjectName(QStringLiteral("appMessageBar"));
@@ -152,7 +153,7 @@ AppMessageBar::AppMessageBar(AppMessageKind kind, const QString &text, QWidget *
     moveToHost();
 
     QPointer<AppMessageBar> self(this);
-    m_timer->handle = Clock::instance().schedule(AppMessage::kDisplayMs, [self] {
+    m_timer->handle = Clock::instance().schedule(displayMs, [self] {
         if (self)
             self->dismiss();
     });
@@ -240,7 +241,7 @@ void AppMessageBar::paintEvent(QPaintEvent *)
 }
 
 void AppMessage::snackBar(QWidget *context, AppMessageKind kind, const QString &message,
-                          const QString &nextStep)
+                          const QString &nextStep, int displayMs)
 {
     if (!context)
         return;
@@ -251,7 +252,7 @@ void AppMessage::snackBar(QWidget *context, AppMessageKind kind, const QString &
         if (!old->isHidden())
             old->dismiss();
     }
-    new AppMessageBar(kind, barText(message, nextStep), root);
+    new AppMessageBar(kind, barText(message, nextStep), root, displayMs);
 }
 
 QCoro::Task<void> AppMessage::dialog(QWidget *context, FriendlyMessage message)

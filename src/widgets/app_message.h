@@ -16,8 +16,9 @@ public:
     static constexpr int kDisplayMs = 4000;
 
     // Shows a bar over the window of context at once; a bar already shown there goes first.
+    // It closes after displayMs.
     static void snackBar(QWidget *context, AppMessageKind kind, const QString &message,
-                         const QString &nextStep = QString());
+                         const QString &nextStep = QString(), int displayMs = kDisplayMs);
     // Modal dialog; completes when it is closed.
     static QCoro::Task<void> dialog(QWidget *context, FriendlyMessage message);
     // The dialog of a known code (true) or the generic dialog with the humanised fallback
@@ -41,7 +42,8 @@ class AppMessageBar : public QWidget
     Q_OBJECT
 public:
     // root: the application window the bar belongs to.
-    AppMessageBar(AppMessageKind kind, const QString &text, QWidget *root);
+    AppMessageBar(AppMessageKind kind, const QString &text, QWidget *root,
+                  int displayMs = AppMessage::kDisplayMs);
     ~AppMessageBar() override;
 
     AppMessageKind kind() const { return m_kind; }

@@ -5,6 +5,10 @@
 #include "app/my_app.h"
 #include "app/placeholder_screen.h"
 #include "screens/login_screen.h"
+#include "screens/two_factor_setup_screen.h"
+#include "screens/two_factor_verification_screen.h"
+#include "providers/two_factor_provider.h"
+#include <QSignalSpy>
 #include "l10n/app_localizations.h"
 #include "app/process_services.h"
 #include "platform/preference_store.h"
@@ -18,6 +22,7 @@
 #include "services/workspace_sync_coordinator.h"
 #include "support/fake_connectivity_source.h"
 #include "support/fake_secure_storage_backend.h"
+#include "support/fake_service.h"
 #include "support/task_watch.h"
 #include "support/widget_test_support.h"
 #include "widgets/app_button.h"
@@ -162,9 +167,36 @@ private Q_SLOTS:
         QFETCH(QVariantMap, given);
         QFETCH(QVariantMap, received);
         MyApp app;
-        auto *page = qobject_cast<PlaceholderScreen *>(app.navigator()->pushNamed(path, given));
-        QVERIFY(page);
-        QCOMPARE(page->arguments(), received);
+        QWidget *page = app.navigator()->pushNamed(path, given);
+        QVariantMap opened;
+        if (auto *verification = qobject_cast<TwoFactorVerificationScreen *>(page)) {
+            opened = {{"userId", verification->userId()},
+                      {"twoFAToken", verification->twoFaToken()}};
+        } else if (auto *setup = qobject_cast<TwoFactorSetupScreen *>(page)) {
+            opened = {{"userId", setup->userId()},
+                      {"userType", setup->userType()},
+                      {"userEmail", setup->email()}};
+        }
+        QCOMPARE(opened, received);
+    }
+
+    // Signing out makes the accountant's two-factor holder forget the key and codes it holds.
+    void signOutClearsTwoFactorSecrets()
+    {
+        AppState state;
+        const AuthProvider::Hooks hooks = ProcessServices::signInHooks(state);
+        QVERIFY(hooks.clearSessionSecrets);
+        hooks.clearSessionSecrets(); // no holder yet: none is made for it
+        QVERIFY(!state.has<TwoFactorProvider>());
+        FakeService service;
+        service.useAsApiHost();
+        const QString accountant = service.addAccountant("0799123456", "pw");
+        awaitTask(ApiService::setToken(service.issueToken(accountant)));
+        TwoFactorProvider *twoFactor = state.holder<TwoFactorProvider>();
+        QVERIFY(awaitTask(twoFactor->setupTwoFactor(accountant, "")));
+        QVERIFY(twoFactor->setupData());
+        hooks.clearSessionSecrets();
+        QCOMPARE(twoFactor->setupData(), std::nullopt);
     }
 
     void everyRouteOpensItsPage()

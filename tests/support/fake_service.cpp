@@ -1,5 +1,7 @@
 #include "support/fake_service.h"
 
+#include "support/totp.h"
+
 #include "config/app_config.h"
 #include "platform/clock.h"
 #include "services/http_transport.h"
@@ -184,6 +186,7 @@ FakeService::FakeService(QObject *parent)
     if (ca.open(QIODevice::WriteOnly))
         ca.write(m_certs.caPem);
     installBuiltInRoutes();
+    installTwoFactorRoutes();
 }
 
 FakeService::~FakeService()
@@ -371,6 +374,26 @@ void FakeService::setTwoFactorCode(const QString &accountId, const QString &code
     }
 }
 
+void FakeService::enableTwoFactor(const QString &accountId, const QString &secret,
+                                  const QStringList &backupCodes)
+{
+    if (FakeAccount *a = accountRef(accountId)) {
+        a->twoFactorSecret = secret;
+        a->pendingTwoFactorSecret.clear();
+        a->backupCodes = backupCodes;
+        a->record.insert(QStringLiteral("two_factor_enabled"), true);
+    }
+}
+
+FakeAccount *FakeService::accountRef(const QString &accountId)
+{
+    for (auto &a : m_accounts) {
+        if (a.id == accountId)
+            return &a;
+    }
+    return nullptr;
+}
+
 std::optional<FakeAccount> FakeService::account(const QString &accountId) const
 {
     for (const auto &a : m_accounts) {
@@ -522,7 +545,7 @@ void FakeService::installBuiltInRoutes()
                         409);
                 }
                 bindDevice(deviceId, a.id);
-                if (!a.twoFactorCode.isEmpty()) {
+                if (!a.twoFactorCode.isEmpty() || !a.twoFactorSecret.isEmpty()) {
                     const QString challenge = newToken();
                     m_pendingTwoFactor.insert(challenge, a.id);
                     return FakeReply::json(QVariantMap{
@@ -553,14 +576,24 @@ void FakeService::installBuiltInRoutes()
             const QVariantMap body = r.jsonObject();
             const QString challenge = body.value(QStringLiteral("two_fa_token")).toString();
             const QString accountId = m_pendingTwoFactor.value(challenge);
-            const auto a = account(accountId);
+            FakeAccount *a = accountRef(accountId);
+            const QString given = body.value(QStringLiteral("token")).toString();
+            // The scripted fixed code, a code of the enabled key, or an unused backup code
+            // (spent by this sign-in).
+            const bool byFixedCode = a && !a->twoFactorCode.isEmpty() && a->twoFactorCode == given;
+            const bool byKey = a && !a->twoFactorSecret.isEmpty() &&
+                               Totp::verify(a->twoFactorSecret, given, Clock::instance().nowUtc());
+            const bool byBackup = a && !a->twoFactorSecret.isEmpty() &&
+                                  a->backupCodes.contains(given.trimmed());
             if (!a || a->id != body.value(QStringLiteral("user_id")).toString() ||
-                a->twoFactorCode != body.value(QStringLiteral("token")).toString()) {
+                !(byFixedCode || byKey || byBackup)) {
                 return FakeReply::json(failure(QStringLiteral("Invalid verification code"),
                                                QStringLiteral("INVALID_2FA_CODE")),
                                        400);
             }
             m_pendingTwoFactor.remove(challenge);
+            if (byBackup && !byFixedCode && !byKey)
+                a->backupCodes.removeAll(given.trimmed());
             const FakeSession &s =
                 openSession(*a, body.value(QStringLiteral("device_id")).toString(),
                             body.value(QStringLiteral("device_name")).toString());
@@ -752,7 +785,10 @@ QVariantMap accountToMap(const FakeAccount &a)
             {QStringLiteral("password"), a.password},
             {QStringLiteral("record"), a.record},
             {QStringLiteral("accountant_id"), a.accountantId},
-            {QStringLiteral("two_factor_code"), a.twoFactorCode}};
+            {QStringLiteral("two_factor_code"), a.twoFactorCode},
+            {QStringLiteral("two_factor_secret"), a.twoFactorSecret},
+            {QStringLiteral("pending_two_factor_secret"), a.pendingTwoFactorSecret},
+            {QStringLiteral("backup_codes"), a.backupCodes}};
 }
 
 FakeAccount accountFromMap(const QVariantMap &m)
@@ -765,6 +801,9 @@ FakeAccount accountFromMap(const QVariantMap &m)
     a.record = m.value(QStringLiteral("record")).toMap();
     a.accountantId = m.value(QStringLiteral("accountant_id")).toString();
     a.twoFactorCode = m.value(QStringLiteral("two_factor_code")).toString();
+    a.twoFactorSecret = m.value(QStringLiteral("two_factor_secret")).toString();
+    a.pendingTwoFactorSecret = m.value(QStringLiteral("pending_two_factor_secret")).toString();
+    a.backupCodes = m.value(QStringLiteral("backup_codes")).toStringList();
     return a;
 }
 

@@ -75,6 +75,11 @@ struct FakeAccount
     QVariantMap record;    // answered as data.accountant / data.client
     QString accountantId;  // a client's accountant
     QString twoFactorCode; // non-empty: sign-in asks for this code first
+    // Two-step sign-in by authenticator: the enabled key (Base32), the key a set-up issued
+    // and its verification has not confirmed yet, and the unused single-use backup codes.
+    QString twoFactorSecret;
+    QString pendingTwoFactorSecret;
+    QStringList backupCodes;
 };
 
 struct FakeSession
@@ -135,6 +140,10 @@ public:
     QString addClient(const QString &userName, const QString &password, const QString &accountantId,
                       const QVariantMap &record = {});
     void setTwoFactorCode(const QString &accountId, const QString &code);
+    // Turns two-step sign-in on with this key (Base32) and these backup codes, as a finished
+    // set-up would.
+    void enableTwoFactor(const QString &accountId, const QString &secret,
+                         const QStringList &backupCodes);
     std::optional<FakeAccount> account(const QString &accountId) const;
     // Opens a session for an account as a sign-in would, and answers its token.
     QString issueToken(const QString &accountId, const QString &deviceId = {});
@@ -197,6 +206,9 @@ private:
     FakeSession &openSession(const FakeAccount &account, const QString &deviceId,
                              const QString &deviceName);
     QVariantMap sessionJson(const FakeSession &session, const QString &currentToken) const;
+
+    FakeAccount *accountRef(const QString &accountId);
+    void installTwoFactorRoutes();
 
     static bool matches(const Route &route, const QByteArray &method, const QString &path,
                         QStringList *captures);
