@@ -456,7 +456,7 @@ void LoginScreen::countHiddenTap()
     m_lastTap = now;
     if (m_tapCount > kAdminTapThreshold && !isAdminChipShown()) {
         m_adminChip->adjustSize();
-        const int margin = 16;
+        const int margin = 20;
         // Bottom-left corner whatever the language.
         m_adminChip->move(margin, height() - m_adminChip->height() - margin);
         m_adminChip->show();

@@ -23,6 +23,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -337,6 +339,13 @@ private Q_SLOTS:
         QCOMPARE(back->mapTo(m_screen.get(), QPoint()).x() > width / 2, rtl);
         QVERIFY(!WidgetTestSupport::saveScreenshot(
                      m_screen.get(), QStringLiteral("register_%1").arg(QTest::currentDataTag()))
+                     .isEmpty());
+        // The lower half: province, register button, agreement and the way back.
+        auto *scroll = m_screen->findChild<QScrollArea *>();
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        QVERIFY(!WidgetTestSupport::saveScreenshot(
+                     m_screen.get(),
+                     QStringLiteral("register_%1_bottom").arg(QTest::currentDataTag()))
                      .isEmpty());
     }
 };

@@ -80,4 +80,9 @@ void DevService::seedDemoAccounts()
          {QStringLiteral("shop_name"), QStringLiteral("Demo Exchange")}});
     m_service.addClient(kClientUserName, kClientPassword, accountant,
                         {{QStringLiteral("full_name"), QStringLiteral("Demo Client")}});
+    const QString twoStep = m_service.addAccountant(
+        kTwoStepPhone, kTwoStepPassword,
+        {{QStringLiteral("full_name"), QStringLiteral("Demo Two-Step Accountant")},
+         {QStringLiteral("shop_name"), QStringLiteral("Demo Two-Step Exchange")}});
+    m_service.enableTwoFactor(twoStep, kTwoStepSecret, kTwoStepBackupCodes);
 }

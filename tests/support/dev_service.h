@@ -1,5 +1,5 @@
 // The development service that `make run` starts (tools/dev_service): the test service with
-// one demo accountant and one demo client, whose state is kept in a file so that a second run
+// two demo accountants (one with two-step sign-in) and one demo client, whose state is kept in a file so that a second run
 // continues where the first stopped. Every endpoint of the test service answers here too.
 //
 //   DevService dev(DevService::defaultStateFile());
@@ -11,6 +11,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 class DevService : public QObject
 {
@@ -22,6 +23,13 @@ public:
     static inline const QString kAccountantPassword = QStringLiteral("demo-accountant");
     static inline const QString kClientUserName = QStringLiteral("DEMO.CLIENT");
     static inline const QString kClientPassword = QStringLiteral("demo-client");
+    // An accountant with two-step sign-in on: the key to add to an authenticator application
+    // (or the backup codes, each good once).
+    static inline const QString kTwoStepPhone = QStringLiteral("0700000002");
+    static inline const QString kTwoStepPassword = QStringLiteral("demo-two-step");
+    static inline const QString kTwoStepSecret = QStringLiteral("JBSWY3DPEHPK3PXP");
+    static inline const QStringList kTwoStepBackupCodes = {
+        QStringLiteral("11112222"), QStringLiteral("33334444"), QStringLiteral("55556666")};
 
     explicit DevService(QString stateFile, QObject *parent = nullptr);
 

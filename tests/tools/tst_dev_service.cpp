@@ -4,6 +4,7 @@
 #include "services/api_service.h"
 #include "services/device_identity_service.h"
 #include "support/dev_service.h"
+#include "support/totp.h"
 #include "support/fake_secure_storage_backend.h"
 #include "support/task_watch.h"
 
@@ -85,6 +86,22 @@ private Q_SLOTS:
         for (const QString &id : {QString("1"), QString("2"), added})
             accountants += second.service().account(id) ? 1 : 0;
         QCOMPARE(accountants, 3); // the new id did not take an old one's place
+    }
+
+    // The two-step demo accountant signs in with a code of the documented key.
+    void twoStepDemoAccountant()
+    {
+        DevService dev(stateFile());
+        QString error;
+        QVERIFY2(dev.load(&error), qPrintable(error));
+        dev.service().useAsApiHost();
+        const QVariantMap challenge = awaitTask(
+            ApiService::accountantLogin(DevService::kTwoStepPhone, DevService::kTwoStepPassword));
+        QCOMPARE(challenge.value("requires_2fa").toBool(), true);
+        const QVariant answer = awaitTask(ApiService::verifyAccountant2FA(
+            Totp::codeNow(DevService::kTwoStepSecret), challenge.value("two_fa_token").toString(),
+            challenge.value("user_id").toString()));
+        QCOMPARE(answer.toMap().value("success").toBool(), true);
     }
 
     void unreadableStateIsLeftAlone()
