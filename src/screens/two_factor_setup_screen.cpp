@@ -377,7 +377,9 @@ void TwoFactorSetupScreen::rebuildBackupCodes()
         auto *code = new QLabel(codes.at(i));
         code->setObjectName(QStringLiteral("setupBackupCodeText"));
         code->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        h->addWidget(code, 1);
+        // Beside its number in either direction.
+        h->addWidget(code);
+        h->addStretch(1);
         auto *copy = new QPushButton;
         copy->setObjectName(QStringLiteral("setupBackupCodeCopy"));
         copy->setFlat(true);
