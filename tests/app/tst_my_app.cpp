@@ -1,4 +1,5 @@
 #include "app/app_entry_screen.h"
+#include "config/app_config.h"
 #include "app/app_navigator.h"
 #include "app/app_routes.h"
 #include "app/app_state.h"
@@ -29,6 +30,7 @@
 #include "widgets/windows_text_selection_scope.h"
 
 #include <QLabel>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -201,6 +203,10 @@ private Q_SLOTS:
 
     void everyRouteOpensItsPage()
     {
+        // Pages that ask the service when they open (two-factor set-up) ask nobody real.
+        AppConfig::setApiHostForTesting(
+            QStringLiteral("https://127.0.0.1:%1").arg(FakeService::closedPort()));
+        auto restoreHost = qScopeGuard([] { AppConfig::setApiHostForTesting(QString()); });
         MyApp app;
         QTRY_VERIFY(app.state().holder<LocaleProvider>()->isLoaded());
         AppNavigator *nav = app.navigator();
