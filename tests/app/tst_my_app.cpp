@@ -6,6 +6,7 @@
 #include "app/my_app.h"
 #include "app/placeholder_screen.h"
 #include "screens/login_screen.h"
+#include "screens/register_screen.h"
 #include "screens/two_factor_setup_screen.h"
 #include "screens/two_factor_verification_screen.h"
 #include "providers/two_factor_provider.h"
@@ -225,6 +226,45 @@ private Q_SLOTS:
         QVERIFY(qobject_cast<AccountantSettingsScreen *>(nav->pageAt(16)));
         QVERIFY(qobject_cast<AppEntryScreen *>(nav->pageAt(1)));
         QCOMPARE(nav->depth(), 40); // the home below the 39 pushed
+    }
+
+    // How the sign-in pages leave: registration replaces itself, verification leaves no page
+    // to go back to, set-up closes with its result, the back arrows pop.
+    void signInPagesLeaveAsTheyAsk()
+    {
+        AppConfig::setApiHostForTesting(
+            QStringLiteral("https://127.0.0.1:%1").arg(FakeService::closedPort()));
+        auto restoreHost = qScopeGuard([] { AppConfig::setApiHostForTesting(QString()); });
+        MyApp app;
+        AppNavigator *nav = app.navigator();
+        nav->pushNamed("/login");
+        auto *registration = qobject_cast<RegisterScreen *>(nav->pushNamed("/register"));
+        QVERIFY(registration);
+        Q_EMIT registration->backRequested();
+        QCOMPARE(nav->currentRoute(), QString("/login"));
+        registration = qobject_cast<RegisterScreen *>(nav->pushNamed("/register"));
+        const int depth = nav->depth();
+        Q_EMIT registration->replaceRequested("/pending-approval", {});
+        QCOMPARE(nav->currentRoute(), QString("/pending-approval"));
+        QCOMPARE(nav->depth(), depth);
+
+        auto setupResult = watchTask(nav->pushNamedForResult("/accountant-two-factor-setup"));
+        auto *setup = qobject_cast<TwoFactorSetupScreen *>(nav->currentPage());
+        QVERIFY(setup);
+        Q_EMIT setup->finished(QVariant(true));
+        settle(setupResult);
+        QCOMPARE(setupResult->get(), QVariant(true));
+        auto noResult = watchTask(nav->pushNamedForResult("/accountant-two-factor-setup"));
+        Q_EMIT qobject_cast<TwoFactorSetupScreen *>(nav->currentPage())->backRequested();
+        settle(noResult);
+        QVERIFY(!noResult->get().isValid());
+
+        auto *verification = qobject_cast<TwoFactorVerificationScreen *>(
+            nav->pushNamed("/accountant-two-factor-verification"));
+        QVERIFY(verification);
+        Q_EMIT verification->replaceAllRequested("/dashboard");
+        QCOMPARE(nav->depth(), 1);
+        QCOMPARE(nav->currentRoute(), QString("/dashboard"));
     }
 
     void bothDeviceManagementPathsOpenOnePage()
