@@ -23,6 +23,8 @@
 #include "app/app_navigator.h"
 #include "providers/auth_provider.h"
 #include "providers/permission_provider.h"
+#include "screens/add_client_screen.h"
+#include "screens/client_list_screen.h"
 
 namespace {
 
@@ -66,8 +68,12 @@ AppRouteTable appRoutes(AppState &state)
          }},
         placeholder(QStringLiteral("/dashboard"), QStringLiteral("DashboardScreen")),
         placeholder(QStringLiteral("/client-dashboard"), QStringLiteral("ClientDashboardScreen")),
-        placeholder(QStringLiteral("/clients"), QStringLiteral("ClientListScreen")),
-        placeholder(QStringLiteral("/add-client"), QStringLiteral("AddClientScreen")),
+        {QStringLiteral("/clients"),
+         [s](const QVariantMap &) {
+             return new ClientListScreen(s->holder<PermissionProvider>());
+         }},
+        {QStringLiteral("/add-client"),
+         [s](const QVariantMap &) { return new AddClientScreen(s->holder<PermissionProvider>()); }},
         placeholder(QStringLiteral("/transactions"), QStringLiteral("TransactionListScreen")),
         placeholder(QStringLiteral("/add-transaction"), QStringLiteral("AddTransactionScreen")),
         placeholder(QStringLiteral("/client-reports"), QStringLiteral("ClientReportsScreen")),

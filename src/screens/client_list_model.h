@@ -1,0 +1,63 @@
+// The client list's rows and their painted cards: the model holds the clients that match the
+// search (records made once, on arrival) and which of them are phone-collision registrations;
+// the delegate lays a card out once per width and paints it in the theme's colours, mirrored
+// in right-to-left.
+#pragma once
+
+#include "models/client.h"
+
+#include <QAbstractListModel>
+#include <QSet>
+#include <QStyledItemDelegate>
+
+class ClientListModel : public QAbstractListModel
+{
+    Q_OBJECT
+public:
+    enum Role { ClientIdRole = Qt::UserRole + 1, CollisionRole };
+
+    using QAbstractListModel::QAbstractListModel;
+
+    void setClients(QList<Client> clients, QSet<QString> collisionIds);
+    const Client &clientAt(int row) const { return m_clients.at(row); }
+    bool isCollision(int row) const;
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+
+private:
+    QList<Client> m_clients;
+    QSet<QString> m_collisionIds;
+};
+
+class ClientCardDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+public:
+    // The texts the card shows besides the client's own.
+    struct Texts
+    {
+        QString fatherValuePrefix; // fatherValue("") of the catalogue: "Father: "
+        QString usernameLabel;
+        QString collisionLine;
+        QString menuName;
+    };
+
+    explicit ClientCardDelegate(QObject *parent = nullptr);
+    void setTexts(Texts texts) { m_texts = std::move(texts); }
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+    // Where the menu button of a card lies, in the view's coordinates.
+    QRect menuButtonRect(const QRect &itemRect, Qt::LayoutDirection direction) const;
+
+    struct Layout;
+
+private:
+    Layout layoutFor(const QRect &itemRect, const Client &client, bool collision,
+                     Qt::LayoutDirection direction) const;
+
+    Texts m_texts;
+};

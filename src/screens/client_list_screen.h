@@ -1,0 +1,114 @@
+// The accountant's list of active clients: search, the count line, the notice of offline
+// registrations the server refused for a taken phone number, and per client a menu with its
+// actions. It reads the local ledger only (ApiService::getClients) and reloads on the
+// workspace-data notice, on its refresh button and when a screen it opened closes.
+//
+// Works as a route page and inside a dashboard destination: pages it opens go where it is
+// shown (ClientScreenParts::openPage).
+#pragma once
+
+#include "models/client.h"
+#include "utils/app_theme.h"
+
+#include <QPointer>
+#include <QSet>
+#include <QWidget>
+#include <qcoro/qcorotask.h>
+
+class ClientCardDelegate;
+class ClientListModel;
+class PermissionProvider;
+class QLabel;
+class QLineEdit;
+class QListView;
+class QMenu;
+class QStackedWidget;
+class QToolButton;
+class QFrame;
+class BusyIndicator;
+
+class ClientListScreen : public QWidget
+{
+    Q_OBJECT
+public:
+    static inline const QString kRoute = QStringLiteral("/clients");
+
+    // permissions: given to the add and edit screens it opens (their guard follows it).
+    explicit ClientListScreen(PermissionProvider *permissions, QWidget *parent = nullptr);
+    ~ClientListScreen() override;
+
+    // Starts a load: the phone-collision ids, then the clients.
+    QCoro::Task<void> loadClients();
+
+    const QList<Client> &clients() const { return m_clients; }
+    QList<Client> filteredClients() const;
+    int displayedClientCount() const;
+    QSet<QString> phoneCollisionClientIds() const { return m_phoneCollisionClientIds; }
+    bool isLoading() const { return m_isLoading; }
+    QListView *listView() const { return m_list; }
+
+    // Opens a card's menu (the menu button, right click, or the menu key on a row); answers it
+    // for tests to choose from.
+    QMenu *showCardMenu(int row, const QPoint &globalPos);
+    // The actions of a card's menu.
+    void editClient(const Client &client);
+    QCoro::Task<void> discardPhoneCollisionClient(Client client);
+    void openAddClient();
+
+Q_SIGNALS:
+    // The app bar's back action outside an embedded destination.
+    void backRequested();
+    // A load finished (applied or dropped); tests wait for it.
+    void loadFinished();
+
+protected:
+    void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void build();
+    void retranslate();
+    void restyle();
+    void refreshView();
+    void placeAddButton();
+    void showError(const QString &message);
+    QCoro::Task<void> runDiscard(Client client);
+
+    QPointer<PermissionProvider> m_permissions;
+    QList<Client> m_clients;
+    QString m_searchQuery;
+    bool m_isLoading = true;
+    bool m_everHeldClients = false;
+    int m_totalClientCount = 0;
+    QSet<QString> m_phoneCollisionClientIds;
+    quint64 m_loadGeneration = 0;
+    Brightness m_styledFor = Brightness::light;
+
+    ClientListModel *m_model = nullptr;
+    ClientCardDelegate *m_delegate = nullptr;
+    QWidget *m_body = nullptr;
+    QFrame *m_appBar = nullptr;
+    QLabel *m_title = nullptr;
+    QToolButton *m_back = nullptr;
+    QToolButton *m_refresh = nullptr;
+    QFrame *m_searchCard = nullptr;
+    QLineEdit *m_search = nullptr;
+    QFrame *m_countCard = nullptr;
+    QLabel *m_count = nullptr;
+    QLabel *m_heading = nullptr;
+    QFrame *m_errorBar = nullptr;
+    QLabel *m_errorText = nullptr;
+    QFrame *m_notice = nullptr;
+    QLabel *m_noticeIcon = nullptr;
+    QLabel *m_noticeTitle = nullptr;
+    QLabel *m_noticeText = nullptr;
+    QStackedWidget *m_area = nullptr;
+    BusyIndicator *m_loading = nullptr;
+    QListView *m_list = nullptr;
+    QWidget *m_empty = nullptr;
+    QLabel *m_emptyIcon = nullptr;
+    QLabel *m_emptyText = nullptr;
+    QLabel *m_emptyQuery = nullptr;
+    QToolButton *m_add = nullptr;
+};

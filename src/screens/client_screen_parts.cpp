@@ -1,0 +1,212 @@
+#include "screens/client_screen_parts.h"
+
+#include "app/app_navigator.h"
+#include "widgets/app_theme_applier.h"
+#include "widgets/client_icons.h"
+#include "widgets/dashboard_embedded_destination.h"
+#include "widgets/start_alignment.h"
+#include "widgets/themed_text.h"
+
+#include <QEvent>
+#include <QScopedValueRollback>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace ClientScreenParts {
+
+AppLocalizations catalogue(const QWidget *widget)
+{
+    try {
+        return AppLocalizations::of(widget);
+    } catch (const std::logic_error &) {
+        return *AppLocalizations::lookup(QStringLiteral("en"));
+    }
+}
+
+TextLanguage language(const QWidget *widget)
+{
+    return textLanguageForLocaleName(catalogue(widget).localeName());
+}
+
+QString t(const QWidget *widget, const QString &en, const QString &fa, const QString &ps)
+{
+    return pickText(language(widget), en, fa, ps);
+}
+
+QToolButton *appBarButton(QWidget *parent, const QPixmap &icon, const QString &accessibleName)
+{
+    auto *button = new QToolButton(parent);
+    button->setAutoRaise(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setIcon(QIcon(icon));
+    button->setIconSize(QSize(24, 24));
+    button->setAccessibleName(accessibleName);
+    button->setToolTip(accessibleName);
+    return button;
+}
+
+AppBar appBar(QWidget *parent, const QString &title, const QString &namePrefix)
+{
+    const AppTheme &theme = AppThemeApplier::current();
+    AppBar bar;
+    bar.frame = new QFrame(parent);
+    bar.frame->setObjectName(namePrefix + QStringLiteral("-app-bar"));
+    bar.frame->setProperty("appBar", true);
+    bar.frame->setMinimumHeight(56);
+    bar.row = new QHBoxLayout(bar.frame);
+    bar.row->setContentsMargins(8, 4, 8, 4);
+    bar.row->setSpacing(4);
+    // The arrow points to the start side: mirrored in right-to-left.
+    QPixmap arrow = clientIconPixmap(ClientIcon::arrowBack, 24, theme.appBar.foreground);
+    if (parent && parent->layoutDirection() == Qt::RightToLeft)
+        arrow = arrow.transformed(QTransform().scale(-1, 1));
+    bar.back = appBarButton(bar.frame, arrow, t(parent, QStringLiteral("Back"), QStringLiteral("بازگشت"), QStringLiteral("شاته")));
+    bar.back->setObjectName(namePrefix + QStringLiteral("-back"));
+    bar.title = new QLabel(title, bar.frame);
+    bar.title->setObjectName(namePrefix + QStringLiteral("-title"));
+    bar.title->setFont(themedFont(theme.appBar.titleSize, theme.appBar.titleWeight));
+    bar.title->setWordWrap(true);
+    bar.title->setMinimumWidth(40);
+    setLabelColour(bar.title, theme.appBar.foreground);
+    StartAlignment::apply(bar.title);
+    bar.row->addWidget(bar.back);
+    bar.row->addWidget(bar.title, 1);
+    return bar;
+}
+
+QFrame *card(QWidget *parent, QVBoxLayout **column, int padding)
+{
+    auto *frame = new QFrame(parent);
+    frame->setProperty("card", true);
+    auto *layout = new QVBoxLayout(frame);
+    layout->setContentsMargins(padding, padding, padding, padding);
+    layout->setSpacing(8);
+    if (column)
+        *column = layout;
+    return frame;
+}
+
+QLabel *label(const QString &text, int pixelSize, int weight, const QColor &colour,
+              QWidget *parent)
+{
+    auto *l = new QLabel(text, parent);
+    l->setFont(themedFont(pixelSize, weight));
+    l->setWordWrap(true);
+    setLabelColour(l, colour);
+    StartAlignment::apply(l);
+    return l;
+}
+
+void openPage(QWidget *from, QWidget *page)
+{
+    if (auto *area = DashboardEmbeddedDestination::of(from)) {
+        area->push(page);
+        return;
+    }
+    if (auto *navigator = AppNavigator::of(from)) {
+        navigator->push(page);
+        return;
+    }
+    page->setAttribute(Qt::WA_DeleteOnClose);
+    page->setLayoutDirection(from ? from->layoutDirection() : page->layoutDirection());
+    if (from)
+        page->setLocale(from->locale());
+    page->resize(from && from->window() ? from->window()->size() : QSize(480, 720));
+    page->show();
+}
+
+void closePage(QWidget *page, const QVariant &result)
+{
+    if (auto *area = DashboardEmbeddedDestination::of(page)) {
+        area->pop();
+        return;
+    }
+    if (auto *navigator = AppNavigator::of(page)) {
+        if (navigator->currentPage() == page && navigator->pop(result))
+            return;
+    }
+    if (page->isWindow())
+        page->close();
+    else
+        page->deleteLater();
+}
+
+} // namespace ClientScreenParts
+
+ClientFormField::ClientFormField(const QString &labelText, QWidget *editor, bool required,
+                                 QWidget *parent)
+    : QFrame(parent), m_editor(editor), m_required(required)
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(12, 10, 12, 10);
+    column->setSpacing(6);
+    m_label = new QLabel(labelText, this);
+    m_label->setWordWrap(true);
+    m_label->setFont(themedFont(13, 600));
+    StartAlignment::apply(m_label);
+    m_label->setBuddy(editor);
+    editor->setParent(this);
+    m_message = new QLabel(this);
+    m_message->setWordWrap(true);
+    m_message->setFont(themedFont(12, 500));
+    m_message->setObjectName(QStringLiteral("field-message"));
+    StartAlignment::apply(m_message);
+    m_message->hide();
+    column->addWidget(m_label);
+    column->addWidget(editor);
+    column->addWidget(m_message);
+    restyle();
+}
+
+void ClientFormField::setMessage(const std::optional<QString> &message)
+{
+    m_message->setText(message.value_or(QString()));
+    m_message->setVisible(message.has_value());
+    m_editor->setProperty("error", message.has_value());
+    m_editor->style()->unpolish(m_editor);
+    m_editor->style()->polish(m_editor);
+}
+
+QString ClientFormField::message() const
+{
+    return m_message->isVisible() || !m_message->isHidden() ? m_message->text() : QString();
+}
+
+void ClientFormField::setLabelText(const QString &text)
+{
+    m_label->setText(text);
+}
+
+void ClientFormField::setMuted(bool muted)
+{
+    m_muted = muted;
+    restyle();
+}
+
+void ClientFormField::changeEvent(QEvent *event)
+{
+    QFrame::changeEvent(event);
+    // Only a theme switch restyles: the style sheet set here raises a palette change too.
+    if (event->type() == QEvent::PaletteChange && !m_restyling &&
+        AppThemeApplier::current().brightness != m_styledFor)
+        restyle();
+}
+
+void ClientFormField::restyle()
+{
+    const QScopedValueRollback<bool> busy(m_restyling, true);
+    const AppTheme &theme = AppThemeApplier::current();
+    m_styledFor = theme.brightness;
+    const QColor border = m_required ? theme.scheme.primary : theme.card.border;
+    setStyleSheet(QStringLiteral("ClientFormField { border: %1px solid %2; border-radius: 12px;"
+                                 " background: %3; }")
+                      .arg(m_required ? 2 : 1)
+                      .arg(cssColor(m_required ? withOpacity(border, 0.55) : border),
+                           cssColor(theme.card.colour)));
+    setLabelColour(m_label, m_muted ? withOpacity(theme.scheme.onSurface, 0.45)
+                                    : theme.scheme.onSurface);
+    setLabelColour(m_message, theme.scheme.error);
+}

@@ -1,0 +1,85 @@
+// Pieces the client screens share: the app bar, cards, framed form fields with their message
+// line, the catalogue of the view, and opening and closing pages wherever the screen is shown
+// (the window's page stack, a dashboard destination, or alone).
+#pragma once
+
+#include "l10n/app_localizations.h"
+#include "l10n/text_language.h"
+#include "utils/app_theme.h"
+
+#include <QFrame>
+#include <QString>
+#include <QVariant>
+
+#include <optional>
+
+class QLabel;
+class QToolButton;
+class QVBoxLayout;
+
+namespace ClientScreenParts {
+
+AppLocalizations catalogue(const QWidget *widget);
+TextLanguage language(const QWidget *widget);
+// The three forms by the view's language.
+QString t(const QWidget *widget, const QString &en, const QString &fa, const QString &ps);
+
+// A title bar in the primary colour: back arrow (objectName namePrefix + "-back"), the title
+// (namePrefix + "-title") and room for trailing buttons.
+struct AppBar
+{
+    QFrame *frame = nullptr;
+    QToolButton *back = nullptr;
+    QLabel *title = nullptr;
+    QHBoxLayout *row = nullptr;
+};
+AppBar appBar(QWidget *parent, const QString &title, const QString &namePrefix);
+// An icon button for an app bar.
+QToolButton *appBarButton(QWidget *parent, const QPixmap &icon, const QString &accessibleName);
+
+// A raised card (the theme's card style) with a column inside.
+QFrame *card(QWidget *parent, QVBoxLayout **column = nullptr, int padding = 12);
+// A wrapping label aligned to the start side.
+QLabel *label(const QString &text, int pixelSize, int weight, const QColor &colour,
+              QWidget *parent);
+
+// Opens page over the screen from: in its dashboard destination, in the window's page stack,
+// or as a window of its own.
+void openPage(QWidget *from, QWidget *page);
+// Closes page where it is shown; the window's stack gets result.
+void closePage(QWidget *page, const QVariant &result = QVariant());
+
+} // namespace ClientScreenParts
+
+// A framed input: its label above, the editor, and under it the message of a broken rule.
+// Required fields get a frame in the primary colour, optional ones a plain border.
+class ClientFormField : public QFrame
+{
+    Q_OBJECT
+public:
+    ClientFormField(const QString &labelText, QWidget *editor, bool required,
+                    QWidget *parent = nullptr);
+
+    QWidget *editor() const { return m_editor; }
+    QLabel *labelWidget() const { return m_label; }
+    QLabel *messageWidget() const { return m_message; }
+    // Shows or clears the message under the editor.
+    void setMessage(const std::optional<QString> &message);
+    QString message() const;
+    void setLabelText(const QString &text);
+    void setMuted(bool muted);
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    void restyle();
+
+    QWidget *m_editor;
+    QLabel *m_label;
+    QLabel *m_message;
+    bool m_required;
+    bool m_muted = false;
+    bool m_restyling = false;
+    Brightness m_styledFor = Brightness::light;
+};

@@ -1,0 +1,292 @@
+#include "screens/edit_client_screen.h"
+
+#include "providers/permission_provider.h"
+#include "screens/client_screen_parts.h"
+#include "services/api_service.h"
+#include "services/balance_cache_service.h"
+#include "services/client_form_rules.h"
+#include "widgets/app_icons.h"
+#include "widgets/app_message.h"
+#include "widgets/app_theme_applier.h"
+#include "widgets/busy_indicator.h"
+#include "widgets/formatted_line_edit.h"
+#include "widgets/screen_guard.h"
+#include "widgets/themed_text.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace ClientScreenParts;
+
+namespace {
+
+class GradientPage : public QWidget
+{
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const bool dark = AppThemeApplier::current().brightness == Brightness::dark;
+        QPainter painter(this);
+        QLinearGradient gradient(0, 0, 0, height());
+        gradient.setColorAt(0, dark ? QColor(0x21, 0x21, 0x21) : QColor(0xE3, 0xF2, 0xFD));
+        gradient.setColorAt(1, dark ? QColor(0x42, 0x42, 0x42) : QColor(0xF5, 0xF5, 0xF5));
+        painter.fillRect(rect(), gradient);
+    }
+};
+
+QString textOf(const ClientFormField *field)
+{
+    if (auto *edit = qobject_cast<QLineEdit *>(field->editor()))
+        return edit->text();
+    if (auto *edit = qobject_cast<QPlainTextEdit *>(field->editor()))
+        return edit->toPlainText();
+    return {};
+}
+
+} // namespace
+
+EditClientScreen::EditClientScreen(PermissionProvider *permissions, Client client, QWidget *parent)
+    : QWidget(parent), m_permissions(permissions), m_client(std::move(client))
+{
+    setObjectName(QStringLiteral("editClientScreen"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    AppBar bar = appBar(this,
+                        t(this, QStringLiteral("Edit client"), QStringLiteral("ویرایش مشتری"),
+                          QStringLiteral("مشتری سمول")),
+                        QStringLiteral("edit-client"));
+    m_back = bar.back;
+    connect(m_back, &QToolButton::clicked, this, &EditClientScreen::leave);
+    column->addWidget(bar.frame);
+    m_guard = new ScreenGuard(permissions, QStringLiteral("edit_client_screen"), buildForm(), this);
+    column->addWidget(m_guard, 1);
+}
+
+bool EditClientScreen::canEditPhone() const
+{
+    return ClientFormRules::canEditPhone(m_client);
+}
+
+QWidget *EditClientScreen::buildForm()
+{
+    const AppTheme &theme = AppThemeApplier::current();
+    auto *page = new GradientPage;
+    auto *pageColumn = new QVBoxLayout(page);
+    pageColumn->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new QScrollArea(page);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget"
+                                         " { background: transparent; }"));
+    auto *form = new QWidget;
+    form->setObjectName(QStringLiteral("edit-client-form"));
+    auto *column = new QVBoxLayout(form);
+    column->setContentsMargins(16, 16, 16, 24);
+    column->setSpacing(12);
+    QVBoxLayout *cardColumn = nullptr;
+    QFrame *frame = card(form, &cardColumn, 12);
+    cardColumn->setSpacing(12);
+    column->addWidget(frame);
+
+    auto line = [&](const QString &name, const QString &value,
+                    std::shared_ptr<const TextInputFormatter> formatter = nullptr) {
+        QLineEdit *edit = formatter ? new FormattedLineEdit(std::move(formatter), frame)
+                                    : new QLineEdit(frame);
+        edit->setObjectName(name);
+        edit->setText(value);
+        return edit;
+    };
+    m_fullName = new ClientFormField(
+        t(this, QStringLiteral("Full name"), QStringLiteral("نام کامل"), QStringLiteral("بشپړ نوم")),
+        line(QStringLiteral("edit-client-full-name"), m_client.fullName), true, frame);
+    m_fatherName = new ClientFormField(
+        t(this, QStringLiteral("Father’s name"), QStringLiteral("نام پدر"),
+          QStringLiteral("د پلار نوم")),
+        line(QStringLiteral("edit-client-father-name"), m_client.fatherName.value_or(QString())),
+        true, frame);
+    QLineEdit *nationalId = line(QStringLiteral("edit-client-national-id"),
+                                 m_client.nationalId.value_or(QString()),
+                                 std::make_shared<PersianEnglishDigitsInputFormatter>(
+                                     PersianEnglishDigitsInputFormatter::digitsOnly()));
+    nationalId->setMaxLength(15);
+    nationalId->setLayoutDirection(Qt::LeftToRight);
+    m_nationalId = new ClientFormField(t(this, QStringLiteral("National ID number"),
+                                         QStringLiteral("شماره تذکره"),
+                                         QStringLiteral("د تذکرې شمېره")),
+                                       nationalId, true, frame);
+    cardColumn->addWidget(m_fullName);
+    cardColumn->addWidget(m_fatherName);
+    cardColumn->addWidget(m_nationalId);
+
+    if (m_client.username && !m_client.username->trimmed().isEmpty()) {
+        QLineEdit *user = line(QStringLiteral("edit-client-username"), *m_client.username);
+        user->setReadOnly(true);
+        user->setLayoutDirection(Qt::LeftToRight);
+        m_username = new ClientFormField(t(this, QStringLiteral("Client username"),
+                                           QStringLiteral("نام کاربری مشتری"),
+                                           QStringLiteral("د مشتری کارن\u200Cنوم")),
+                                         user, false, frame);
+        cardColumn->addWidget(m_username);
+    }
+
+    const bool editable = canEditPhone();
+    QLineEdit *phone = line(QStringLiteral("edit-client-phone"),
+                            m_client.phoneNumber.value_or(QString()),
+                            std::make_shared<PhoneNumberInputFormatter>());
+    phone->setMaxLength(11);
+    phone->setReadOnly(!editable);
+    phone->setLayoutDirection(Qt::LeftToRight);
+    const QString phoneLabel =
+        editable ? t(this, QStringLiteral("Phone number"), QStringLiteral("شماره تلفن"),
+                     QStringLiteral("د تلیفون شمېره"))
+                 : t(this, QStringLiteral("Phone number (waiting for username)"),
+                     QStringLiteral("شماره تلفن (در انتظار نام کاربری)"),
+                     QStringLiteral("د تلیفون شمېره (کارن\u200Cنوم ته په تمه)"));
+    m_phone = new ClientFormField(phoneLabel, phone, false, frame);
+    m_phone->setMuted(!editable);
+    cardColumn->addWidget(m_phone);
+
+    auto *address = new QPlainTextEdit(frame);
+    address->setObjectName(QStringLiteral("edit-client-address"));
+    address->setPlainText(m_client.address.value_or(QString()));
+    address->setTabChangesFocus(true);
+    address->setFixedHeight(2 * address->fontMetrics().lineSpacing() + 22);
+    m_address = new ClientFormField(t(this, QStringLiteral("Address (optional)"),
+                                      QStringLiteral("آدرس (اختیاری)"),
+                                      QStringLiteral("پته (اختیاري)")),
+                                    address, false, frame);
+    cardColumn->addWidget(m_address);
+
+    m_submit = new QPushButton(t(this, QStringLiteral("Update client"),
+                                 QStringLiteral("بروزرسانی مشتری"),
+                                 QStringLiteral("مشتری تازه کړئ")),
+                               form);
+    m_submit->setObjectName(QStringLiteral("edit-client-submit"));
+    m_submit->setFixedHeight(55);
+    m_submit->setCursor(Qt::PointingHandCursor);
+    m_submit->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 12px;"
+                       " font-weight: 700; font-size: 16px; }"
+                       " QPushButton:disabled { background: %3; }")
+            .arg(cssColor(theme.scheme.primary), cssColor(theme.scheme.onPrimary),
+                 cssColor(withOpacity(theme.scheme.primary, 0.55))));
+    m_submitBusy = new BusyIndicator(24, m_submit);
+    m_submitBusy->setColour(theme.scheme.onPrimary);
+    m_submitBusy->hide();
+    connect(m_submit, &QPushButton::clicked, this, [this] { submitForm(); });
+    column->addWidget(m_submit);
+    column->addStretch(1);
+    scroll->setWidget(form);
+    pageColumn->addWidget(scroll);
+    return page;
+}
+
+bool EditClientScreen::validate()
+{
+    const ClientFieldMessages messages = ClientFieldMessages::editForm(language(this));
+    bool ok = true;
+    auto check = [&ok](ClientFormField *field, const std::optional<QString> &message) {
+        field->setMessage(message);
+        ok = ok && !message;
+    };
+    check(m_fullName, ClientFormRules::checkFullName(textOf(m_fullName), messages));
+    check(m_fatherName, ClientFormRules::checkFatherName(textOf(m_fatherName), messages));
+    check(m_nationalId, ClientFormRules::checkNationalId(textOf(m_nationalId), messages));
+    if (canEditPhone())
+        check(m_phone, ClientFormRules::checkPhone(textOf(m_phone), messages));
+    return ok;
+}
+
+void EditClientScreen::setSubmitting(bool submitting)
+{
+    m_isSubmitting = submitting;
+    m_submit->setEnabled(!submitting);
+    m_submit->setText(submitting ? QString()
+                                 : t(this, QStringLiteral("Update client"),
+                                     QStringLiteral("بروزرسانی مشتری"),
+                                     QStringLiteral("مشتری تازه کړئ")));
+    m_submitBusy->move((m_submit->width() - m_submitBusy->width()) / 2,
+                       (m_submit->height() - m_submitBusy->height()) / 2);
+    m_submitBusy->setVisible(submitting);
+}
+
+QCoro::Task<void> EditClientScreen::submitForm()
+{
+    if (m_isSubmitting || !validate())
+        co_return;
+    QPointer<EditClientScreen> self(this);
+    setSubmitting(true);
+    try {
+        const QVariantMap values = ClientFormRules::updateMap(
+            {textOf(m_fullName), textOf(m_fatherName), textOf(m_nationalId), textOf(m_phone),
+             textOf(m_address)},
+            canEditPhone());
+        QCoro::Task<QVariantMap> update = ApiService::updateClient(m_client.id, values);
+        const QVariantMap result = co_await update;
+        if (!self)
+            co_return;
+        self->setSubmitting(false);
+        if (!ApiService::isTrue(result.value(QStringLiteral("success")))) {
+            AppMessage::snackBar(self, AppMessageKind::error,
+                                 ClientFormRules::updateError(result, language(self)));
+            co_return;
+        }
+        QCoro::Task<void> dirty = BalanceCacheService::markDirty();
+        co_await dirty;
+        if (!self)
+            co_return;
+        AppMessage::snackBar(self->window(), AppMessageKind::success,
+                             t(self, QStringLiteral("Client information updated successfully."),
+                               QStringLiteral("اطلاعات مشتری با موفقیت بروزرسانی شد"),
+                               QStringLiteral("د مشتری معلومات په بریالیتوب تازه شول.")));
+        Q_EMIT self->clientUpdated(
+            result.value(QStringLiteral("data")).toMap().value(QStringLiteral("client")).toMap());
+        if (!self->m_closing) {
+            self->m_closing = true;
+            closePage(self);
+        }
+    } catch (...) {
+        if (self) {
+            self->setSubmitting(false);
+            AppMessage::snackBar(self, AppMessageKind::error,
+                                 t(self, QStringLiteral("Could not connect to the server."),
+                                   QStringLiteral("خطای ارتباط با سرور"),
+                                   QStringLiteral("له سرور سره اړیکه ونه نیول شوه.")));
+        }
+    }
+}
+
+void EditClientScreen::leave()
+{
+    if (m_isSubmitting || m_closing)
+        return;
+    m_closing = true;
+    closePage(this);
+}
+
+void EditClientScreen::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Back) {
+        leave();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void EditClientScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+}

@@ -1,0 +1,111 @@
+// The rules of the client forms (add and edit), kept out of the screens: field checks, the
+// maps handed to the local-first create and update, the texts for each refusal code, the
+// opening-balance rows and the search of the client list.
+#pragma once
+
+#include "l10n/text_language.h"
+#include "models/client.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantMap>
+
+#include <optional>
+
+class AppLocalizations;
+
+// The messages of the identity fields; the add form takes them from the catalogue, the edit
+// form carries its own.
+struct ClientFieldMessages
+{
+    QString fullNameRequired;
+    QString fatherNameRequired;
+    QString nationalIdRequired;
+    QString nationalIdDigitsOnly;
+    QString nationalIdLength;
+    QString phoneRequired;
+    QString phoneFormat;
+
+    static ClientFieldMessages addForm(const AppLocalizations &l10n);
+    static ClientFieldMessages editForm(TextLanguage language);
+};
+
+// One opening-balance row of the add form.
+struct OpeningBalanceDraft
+{
+    QString amountText; // as the field shows it
+    QString currency;   // wire name
+    QString type = QStringLiteral("Deposit");
+
+    // The amount as a number: "," and "٬" removed, trimmed, Persian and Arabic-Indic digits
+    // made ASCII ("٫" as the decimal point); none when that is no number.
+    std::optional<double> amount() const;
+};
+
+namespace ClientFormRules {
+
+// Field checks on the raw text as typed; none when the text passes.
+std::optional<QString> checkFullName(const QString &text, const ClientFieldMessages &m);
+std::optional<QString> checkFatherName(const QString &text, const ClientFieldMessages &m);
+std::optional<QString> checkNationalId(const QString &text, const ClientFieldMessages &m);
+std::optional<QString> checkPhone(const QString &text, const ClientFieldMessages &m);
+// The custom password of the add form (only while generation is off).
+std::optional<QString> checkCustomPassword(const QString &text, const AppLocalizations &l10n);
+// An opening-balance row that is shown: a missing amount or one not above zero.
+std::optional<QString> checkOpeningAmount(const OpeningBalanceDraft &draft,
+                                          TextLanguage language);
+
+struct ClientFields
+{
+    QString fullName;
+    QString fatherName;
+    QString nationalId;
+    QString phoneNumber;
+    QString address;
+};
+
+// The creation map: raw texts, "address" none when empty, every draft in order.
+QVariantMap creationMap(const ClientFields &fields, const QString &password,
+                        const QList<OpeningBalanceDraft> &drafts);
+// The update map: "phone_number" only when the phone may be edited, "address" none when empty.
+QVariantMap updateMap(const ClientFields &fields, bool canEditPhone);
+
+// A phone may change once the workspace gave the client its sign-in name.
+bool canEditPhone(const Client &client);
+
+// The text shown for a refused creation or update.
+QString creationError(const QVariant &result, const AppLocalizations &l10n);
+QString updateError(const QVariant &result, TextLanguage language);
+
+// --- Opening balances ---
+
+// "Rial", "ChequeToman", "Afghani", "Dollar", "Kaldar", "Euro", "Lira".
+const QStringList &currencyOrder();
+// The display name of a wire name in a language; any other text unchanged.
+QString currencyName(const QString &wireName, TextLanguage language);
+// The first currency of the order that no draft uses; none when all seven are taken.
+std::optional<QString> nextFreeCurrency(const QList<OpeningBalanceDraft> &drafts);
+// The choices of one row's currency menu: the order without those other rows use.
+QStringList currencyChoices(const QList<OpeningBalanceDraft> &drafts, int row);
+// "Received" / "Paid" in a language.
+QString openingTypeName(const QString &type, TextLanguage language);
+// An opening amount of the success dialog: a number rounded, grouped, Persian digits;
+// other values as their text.
+QString previewAmount(const QVariant &value);
+
+} // namespace ClientFormRules
+
+namespace ClientSearch {
+
+// The list's match rule: full name (case-insensitive), phone, national id, father's name
+// (case-insensitive) and address (case-insensitive), each with Persian digits read as ASCII.
+// The sign-in name is not searched.
+bool matches(const Client &client, const QString &query);
+QList<Client> filter(const QList<Client> &clients, const QString &query);
+// The count line: the matches while a query is typed, else the larger of the reported total
+// and the loaded list.
+int displayedCount(const QString &query, int totalCount, int loadedCount, int matchCount);
+
+} // namespace ClientSearch

@@ -1,0 +1,390 @@
+// The add-client form over a real encrypted store, tried as a new user would: a generated
+// password and two opening rows create one client with its period, operation and opening
+// transactions, and the dialog shows the store's sign-in name and exactly the password sent.
+// Also the verifier prepared on the clock, a double press, refusals, the rights guard, the
+// opening rows and their two layouts.
+#include "screens/add_client_screen.h"
+#include "security/client_password_generator.h"
+#include "support/client_screen_fixture.h"
+#include "support/widget_test_support.h"
+#include "widgets/app_message.h"
+#include "widgets/dialog_presenter.h"
+#include "widgets/screen_guard.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <qcoro/qcorosignal.h>
+
+namespace {
+
+// Counts verifier computations and answers them at once with the real hasher's format.
+struct CountingHasher
+{
+    QStringList calls;
+    ClientPasswordPreparation::Hasher hasher()
+    {
+        return [this](QString password) -> QCoro::Task<QString> {
+            calls << password;
+            co_return SignedInStore::verifier();
+        };
+    }
+};
+
+} // namespace
+
+namespace {
+
+// Types text key by key, any script (keyClicks knows only ASCII keys).
+void typeText(QWidget *widget, const QString &text)
+{
+    for (const QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+} // namespace
+
+class tst_AddClientScreen : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<ClientScreenFixture> m_f;
+    CountingHasher m_hasher;
+
+    template <typename T> static auto wait(QCoro::Task<T> task)
+    {
+        return SignedInStore::wait(std::move(task));
+    }
+    std::unique_ptr<AddClientScreen> screen(const QLocale &locale = QLocale::English)
+    {
+        // Screens read their texts when built, in the application's language.
+        QLocale::setDefault(locale);
+        auto s = std::make_unique<AddClientScreen>(&m_f->permissions(), nullptr, m_hasher.hasher());
+        s->setLocale(locale);
+        s->setLayoutDirection(locale.textDirection());
+        s->resize(420, 900);
+        s->show();
+        return s;
+    }
+    static void type(QWidget *root, const char *name, const QString &text)
+    {
+        QWidget *w = root->findChild<QWidget *>(name);
+        QVERIFY2(w, name);
+        if (auto *edit = qobject_cast<QLineEdit *>(w)) {
+            edit->clear();
+            typeText(edit, text);
+        } else if (auto *plain = qobject_cast<QPlainTextEdit *>(w)) {
+            plain->setPlainText(text);
+        }
+    }
+    static void fillIdentity(QWidget *root, const QString &phone = "0700112233")
+    {
+        type(root, "add-client-full-name", "Ahmad Zai");
+        type(root, "add-client-father-name", "Karim");
+        type(root, "add-client-national-id", "123456");
+        type(root, "add-client-phone", phone);
+    }
+    static QString messageUnder(QWidget *root, const char *editorName)
+    {
+        QWidget *editor = root->findChild<QWidget *>(editorName);
+        auto *label = editor->parentWidget()->findChild<QLabel *>("field-message");
+        return label && !label->isHidden() ? label->text() : QString();
+    }
+    int clientCount() { return m_f->store().query("SELECT 1 FROM client").size(); }
+    static QString shownMessage(QWidget *screen)
+    {
+        auto *bar = screen->window()->findChild<AppMessageBar *>("appMessageBar");
+        return bar ? bar->text() : QString();
+    }
+
+private Q_SLOTS:
+    void initTestCase() { WidgetTestSupport::prepareApplication(); }
+    void init()
+    {
+        m_f = std::make_unique<ClientScreenFixture>();
+        m_hasher.calls.clear();
+    }
+    void cleanup()
+    {
+        QLocale::setDefault(QLocale::English);
+        setDialogAnswerer({});
+        m_f.reset();
+    }
+
+    void opensWithAGeneratedPassword()
+    {
+        auto s = screen();
+        QVERIFY(s->autoGeneratePassword());
+        QCOMPARE(s->password().size(), 6);
+        for (QChar c : s->password())
+            QVERIFY(ClientPasswordGenerator::alphabet().contains(c));
+        QVERIFY(s->findChild<QLineEdit *>("add-client-custom-password")->isHidden() ||
+                !s->findChild<QLineEdit *>("add-client-custom-password")->isVisible());
+        // Its verifier starts after the quiet period.
+        QVERIFY(m_hasher.calls.isEmpty());
+        m_f->store().clock().advance(250);
+        QCOMPARE(m_hasher.calls, QStringList{s->password()});
+    }
+
+    void customPasswordRules()
+    {
+        auto s = screen();
+        fillIdentity(s.get());
+        const QString generated = s->password();
+        s->findChild<QCheckBox *>("add-client-generate-password")->setChecked(false);
+        QCOMPARE(s->password(), QString());
+        auto *custom = s->findChild<QLineEdit *>("add-client-custom-password");
+        QVERIFY(custom->isVisible());
+        wait(s->submitForm());
+        QCOMPARE(messageUnder(s.get(), "add-client-custom-password"), QString("Enter your password."));
+        typeText(custom, "abcde");
+        wait(s->submitForm());
+        QCOMPARE(messageUnder(s.get(), "add-client-custom-password"),
+                 QString("The password must contain at least 6 characters."));
+        QCOMPARE(clientCount(), 0);
+        s->findChild<QCheckBox *>("add-client-generate-password")->setChecked(true);
+        QCOMPARE(s->password().size(), 6);
+        QVERIFY(s->password() != generated || s->password() != "abcde");
+        QVERIFY(!custom->isVisible());
+    }
+
+    void fieldMessagesStopTheCreation()
+    {
+        auto s = screen();
+        type(s.get(), "add-client-national-id", "1234");
+        type(s.get(), "add-client-phone", "0812345678");
+        wait(s->submitForm());
+        QCOMPARE(messageUnder(s.get(), "add-client-full-name"), QString("Enter the full name."));
+        QCOMPARE(messageUnder(s.get(), "add-client-national-id"),
+                 QString("The National ID must contain 5 to 15 digits."));
+        QVERIFY(messageUnder(s.get(), "add-client-phone").startsWith("Enter an Afghanistan number"));
+        QCOMPARE(clientCount(), 0);
+        // The formatters: Persian digits become ASCII, a 16th digit and an 11th after "07" stay out.
+        type(s.get(), "add-client-national-id", "۱۲۳۴۵۶۷۸۹۰۱۲۳۴۵۶");
+        QCOMPARE(s->findChild<QLineEdit *>("add-client-national-id")->text(),
+                 QString("123456789012345"));
+        type(s.get(), "add-client-phone", "07001122334");
+        QCOMPARE(s->findChild<QLineEdit *>("add-client-phone")->text(), QString("0700112233"));
+    }
+
+    // The whole road: store rows, the operation, the opening transactions, and the dialog.
+    void createsTheClientWithOpeningBalances()
+    {
+        auto s = screen();
+        QSignalSpy created(s.get(), &AddClientScreen::clientCreated);
+        fillIdentity(s.get());
+        s->addOpeningBalance();
+        s->addOpeningBalance();
+        type(s.get(), "opening-balance-amount-0", "1000");
+        QCOMPARE(s->findChild<QLineEdit *>("opening-balance-amount-0")->text(), QString("۱,۰۰۰"));
+        auto *currency = s->findChild<QComboBox *>("opening-balance-currency-1");
+        const int dollar = currency->findData("Dollar");
+        currency->setCurrentIndex(dollar);
+        Q_EMIT currency->activated(dollar);
+        QCoreApplication::processEvents();
+        type(s.get(), "opening-balance-amount-1", "50");
+        auto *kind = s->findChild<QComboBox *>("opening-balance-type-1");
+        kind->setCurrentIndex(1);
+        Q_EMIT kind->activated(1);
+        const QString sent = s->password();
+        m_f->store().clock().advance(250);
+
+        QStringList shown;
+        setDialogAnswerer([&](QDialog *dialog) -> std::optional<int> {
+            for (const char *name :
+                 {"client-created-name", "client-created-username", "client-created-password",
+                  "client-created-opening-title-0", "client-created-opening-amount-0",
+                  "client-created-opening-title-1", "client-created-opening-amount-1"})
+                shown << dialog->findChild<QLabel *>(name)->text();
+            WidgetTestSupport::saveScreenshot(dialog, "add_client_en_success_dialog");
+            return QDialog::Accepted;
+        });
+        wait(s->submitForm());
+
+        const auto clients = m_f->store().query(
+            "SELECT client_id, rev, username, username_generated, current_period_id FROM client");
+        QCOMPARE(clients.size(), 1);
+        const QVariantMap row = clients.first();
+        const QString id = row.value("client_id").toString();
+        QCOMPARE(row.value("rev").toInt(), 1);
+        QCOMPARE(row.value("username_generated").toInt(), 1);
+        QCOMPARE(row.value("current_period_id").toString(), "period:" + id + ":initial");
+        QCOMPARE(m_f->store()
+                     .query("SELECT 1 FROM change_log WHERE entity = 'client' AND entity_id = ? "
+                            "AND change_type = 'create'",
+                            {id})
+                     .size(),
+                 1);
+        const auto opening = m_f->store().query(
+            "SELECT type, sender_amount, sender_currency, status FROM \"transaction\" WHERE "
+            "money_route = 'OpeningBalance' AND sender_id = ? ORDER BY sender_currency DESC",
+            {id});
+        QCOMPARE(opening.size(), 2);
+        QCOMPARE(opening.at(0).value("sender_currency").toString(), QString("Rial"));
+        QCOMPARE(opening.at(0).value("sender_amount").toDouble(), 1000.0);
+        QCOMPARE(opening.at(0).value("type").toString(), QString("Deposit"));
+        QCOMPARE(opening.at(1).value("type").toString(), QString("Withdrawal"));
+        QCOMPARE(opening.at(1).value("status").toString(), QString("Confirmed"));
+
+        QCOMPARE(shown.at(0), QString("Ahmad Zai"));
+        QCOMPARE(shown.at(1), row.value("username").toString());
+        QCOMPARE(shown.at(2), sent);
+        QCOMPARE(shown.at(3), QString("Received"));
+        QCOMPARE(shown.at(4), QString("۱,۰۰۰ Bank Toman"));
+        QCOMPARE(shown.at(5), QString("Paid"));
+        QCOMPARE(shown.at(6), QString("۵۰ US dollar"));
+        // The prepared verifier was used: no second computation for the same text.
+        QCOMPARE(m_hasher.calls, QStringList{sent});
+        QCOMPARE(created.size(), 1);
+        QCOMPARE(created.first().first().value<Client>().id, id);
+    }
+
+    // Submitting before the quiet period ends still creates; a double press creates once.
+    void submittingEarlyAndTwice()
+    {
+        auto s = screen();
+        fillIdentity(s.get());
+        s->findChild<QCheckBox *>("add-client-generate-password")->setChecked(false);
+        typeText(s->findChild<QLineEdit *>("add-client-custom-password"), "abcdef ");
+        setDialogAnswerer([](QDialog *) -> std::optional<int> { return QDialog::Accepted; });
+        auto first = s->submitForm();
+        auto second = s->submitForm();
+        QVERIFY(s->isSubmitting());
+        wait(std::move(first));
+        wait(std::move(second));
+        QCOMPARE(clientCount(), 1);
+        QVERIFY(m_hasher.calls.isEmpty());
+    }
+
+    void aTakenPhoneCreatesNothing()
+    {
+        m_f->store().addClient("Other", "0700112233");
+        auto s = screen();
+        fillIdentity(s.get());
+        wait(s->submitForm());
+        QCOMPARE(clientCount(), 1);
+        QCOMPARE(shownMessage(s.get()),
+                 QString("The phone number is already registered. Open that client’s menu, "
+                         "delete the unsynchronized registration, and register again with "
+                         "another number."));
+        QVERIFY(!s->isSubmitting());
+        QCOMPARE(s->findChild<QLineEdit *>("add-client-full-name")->text(), QString("Ahmad Zai"));
+    }
+
+    // A collapsed row with no amount goes to the store, which refuses the whole creation.
+    void aCollapsedEmptyRowIsRefusedByTheStore()
+    {
+        auto s = screen();
+        fillIdentity(s.get());
+        s->addOpeningBalance();
+        s->setOpeningBalancesExpanded(false);
+        wait(s->submitForm());
+        QCOMPARE(clientCount(), 0);
+        QCOMPARE(shownMessage(s.get()),
+                 QString("Check the client information. The password must contain at least 6 "
+                         "characters."));
+        s->setOpeningBalancesExpanded(true);
+        wait(s->submitForm());
+        QCOMPARE(messageUnder(s.get(), "opening-balance-amount-0"),
+                 QString("Enter an amount greater than zero."));
+    }
+
+    void leavingWaitsForARunningCreation()
+    {
+        auto s = screen();
+        QSignalSpy left(s.get(), &AddClientScreen::left);
+        fillIdentity(s.get());
+        setDialogAnswerer([](QDialog *) -> std::optional<int> { return QDialog::Accepted; });
+        auto run = s->submitForm();
+        s->leave();
+        QTest::keyClick(s.get(), Qt::Key_Escape);
+        QCOMPARE(left.size(), 0);
+        wait(std::move(run));
+        QCOMPARE(clientCount(), 1);
+    }
+
+    void restrictedRightsSeeTheNotice_data()
+    {
+        QTest::addColumn<QString>("level");
+        QTest::newRow("limited") << "limited";
+        QTest::newRow("view_only") << "view_only";
+    }
+    void restrictedRightsSeeTheNotice()
+    {
+        QFETCH(QString, level);
+        m_f->setRights("active", level);
+        auto s = screen();
+        QVERIFY(!s->guard()->isShowingScreen());
+        QCOMPARE(s->findChild<QLabel *>("screen-guard-text")->text(),
+                 QString("Access to this page is restricted."));
+    }
+
+    void openingRows()
+    {
+        auto s = screen();
+        for (int i = 0; i < 7; ++i)
+            s->addOpeningBalance();
+        QCoreApplication::processEvents();
+        QVERIFY(!s->findChild<QPushButton *>("opening-balance-add")->isEnabled());
+        QCOMPARE(s->findChild<QComboBox *>("opening-balance-currency-3")->count(), 1);
+        s->removeOpeningBalance(0);
+        QCoreApplication::processEvents();
+        QCOMPARE(s->openingBalanceDrafts().first().currency, QString("ChequeToman"));
+        QVERIFY(s->findChild<QLineEdit *>("opening-balance-amount-5"));
+        QVERIFY(!s->findChild<QLineEdit *>("opening-balance-amount-6"));
+        s->addOpeningBalance();
+        QCOMPARE(s->openingBalanceDrafts().last().currency, QString("Rial"));
+    }
+
+    void rowsStackBelow560_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("contentWidth");
+        QTest::addColumn<bool>("dark");
+        for (const char *language : {"en", "fa"}) {
+            QTest::addRow("%s 600", language) << QString(language) << 600 << false;
+            QTest::addRow("%s 500", language) << QString(language) << 500 << false;
+            QTest::addRow("%s 360 dark", language) << QString(language) << 360 << true;
+        }
+    }
+    void rowsStackBelow560()
+    {
+        QFETCH(QString, language);
+        QFETCH(int, contentWidth);
+        QFETCH(bool, dark);
+        AppThemeApplier::apply(dark ? ThemeProvider::darkTheme() : ThemeProvider::lightTheme());
+        const QLocale locale = language == "fa" ? QLocale(QLocale::Persian, QLocale::Afghanistan)
+                                                : QLocale(QLocale::English);
+        auto s = screen(locale);
+        s->addOpeningBalance();
+        s->addOpeningBalance();
+        // The form has 16 pixels on each side and the card 12 more.
+        s->resize(contentWidth + 2 * 16 + 2 * 13, 1400);
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        auto *amount = s->findChild<QLineEdit *>("opening-balance-amount-0");
+        auto *currency = s->findChild<QComboBox *>("opening-balance-currency-0");
+        const QPoint a = amount->mapTo(s.get(), QPoint(0, 0));
+        const QPoint c = currency->mapTo(s.get(), QPoint(0, 0));
+        if (contentWidth >= 560)
+            QCOMPARE(qAbs(a.y() - c.y()) < 10, true);
+        else
+            QVERIFY(c.y() > a.y() + amount->height());
+        // Nothing sticks out of the window.
+        QVERIFY(amount->mapTo(s.get(), QPoint(amount->width(), 0)).x() <= s->width());
+        QVERIFY(!WidgetTestSupport::saveScreenshot(
+                     s.get(), QString("add_client_%1_%2%3").arg(language).arg(contentWidth)
+                                  .arg(dark ? "_dark" : ""))
+                     .isEmpty());
+        AppThemeApplier::apply(ThemeProvider::lightTheme());
+    }
+};
+
+QTEST_MAIN(tst_AddClientScreen)
+#include "tst_add_client_screen.moc"

@@ -1,0 +1,244 @@
+// The client list over a real encrypted store: loading, search and the count line, the
+// phone-collision notice with its only menu entry and the discard, the error bar of a ledger
+// that cannot be read, and the screens its menu and add button open.
+#include "screens/add_client_screen.h"
+#include "screens/client_list_screen.h"
+#include "screens/edit_client_screen.h"
+#include "support/client_screen_fixture.h"
+#include "support/widget_test_support.h"
+#include "services/offline_store.h"
+#include "services/workspace_data_refresh_notifier.h"
+#include "widgets/dialog_presenter.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+// Types text key by key, any script (keyClicks knows only ASCII keys).
+void typeText(QWidget *widget, const QString &text)
+{
+    for (const QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+} // namespace
+
+class tst_ClientListScreen : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<ClientScreenFixture> m_f;
+
+    template <typename T> static auto wait(QCoro::Task<T> task)
+    {
+        return SignedInStore::wait(std::move(task));
+    }
+    static QString text(QWidget *root, const char *name)
+    {
+        auto *label = root->findChild<QLabel *>(name);
+        return label ? label->text() : QStringLiteral("<missing %1>").arg(name);
+    }
+    static QStringList menuEntries(QMenu *menu)
+    {
+        QStringList names;
+        for (QAction *action : menu->actions())
+            names << action->objectName();
+        return names;
+    }
+    std::unique_ptr<ClientListScreen> shownScreen(const QLocale &locale = QLocale::English)
+    {
+        QLocale::setDefault(locale);
+        auto screen = std::make_unique<ClientListScreen>(&m_f->permissions());
+        screen->setLocale(locale);
+        screen->setLayoutDirection(locale.textDirection());
+        screen->resize(400, 720);
+        screen->show();
+        wait(screen->loadClients());
+        return screen;
+    }
+
+private Q_SLOTS:
+    void initTestCase() { WidgetTestSupport::prepareApplication(); }
+    void init() { m_f = std::make_unique<ClientScreenFixture>(); }
+    void cleanup()
+    {
+        QLocale::setDefault(QLocale::English);
+        setDialogAnswerer({});
+        m_f.reset();
+    }
+
+    void searchesAndCounts()
+    {
+        m_f->store().addClient("Ahmad", "0700112233");
+        m_f->store().addClient("karim", "0799000001");
+        m_f->store().addClient("Mina", "0788000002");
+        auto screen = shownScreen();
+        QCOMPARE(screen->listView()->model()->rowCount(), 3);
+        QCOMPARE(text(screen.get(), "client-list-count"), QString("Clients: 3"));
+        QCOMPARE(text(screen.get(), "client-list-heading"), QString("All clients"));
+
+        auto *search = screen->findChild<QLineEdit *>("client-list-search");
+        typeText(search, QString("۰۷۰۰"));
+        QCOMPARE(screen->listView()->model()->rowCount(), 1);
+        QCOMPARE(screen->filteredClients().first().fullName, QString("Ahmad"));
+        QCOMPARE(text(screen.get(), "client-list-count"), QString("Clients: 1"));
+        QCOMPARE(text(screen.get(), "client-list-heading"), QString("Search results"));
+
+        search->setText("KARIM");
+        QCOMPARE(screen->filteredClients().first().fullName, QString("karim"));
+
+        search->setText("zzz");
+        QVERIFY(screen->findChild<QWidget *>("client-list-empty")->isVisible());
+        QCOMPARE(text(screen.get(), "client-list-empty-query"),
+                 QString("No results found for “zzz”"));
+        WidgetTestSupport::saveScreenshot(screen.get(), "client_list_en_no_results");
+    }
+
+    void emptyLedgerShowsOnlyTheEmptyLine()
+    {
+        auto screen = shownScreen();
+        QVERIFY(!screen->isLoading());
+        QCOMPARE(text(screen.get(), "client-list-empty-text"), QString("No clients found"));
+        QVERIFY(!screen->findChild<QLabel *>("client-list-empty-query")->isVisible());
+        QVERIFY(!screen->findChild<QWidget *>("client-list-error")->isVisible());
+    }
+
+    // Without a readable ledger the list would look empty; the bar says why.
+    void aFailedFirstLoadShowsItsMessage()
+    {
+        m_f->store().signOut();
+        auto screen = shownScreen();
+        auto *bar = screen->findChild<QWidget *>("client-list-error");
+        QVERIFY(bar->isVisible());
+        QVERIFY(!text(screen.get(), "client-list-error-text").isEmpty());
+        QCOMPARE(text(screen.get(), "client-list-empty-text"), QString("No clients found"));
+    }
+
+    void aLaterLoadWinsOverAnEarlierOne()
+    {
+        m_f->store().addClient("Ahmad", "0700112233");
+        auto screen = shownScreen();
+        // The first load is still reading when the second starts; the first must not apply.
+        auto first = screen->loadClients();
+        m_f->store().addClient("Bashir", "0700112244");
+        wait(screen->loadClients());
+        wait(std::move(first));
+        QCOMPARE(screen->clients().size(), 2);
+    }
+
+    void ordinaryClientsGetEdit()
+    {
+        const QString id = m_f->store().addClient("Ahmad", "0700112233");
+        auto screen = shownScreen();
+        QMenu *menu = screen->showCardMenu(0, QPoint(10, 10));
+        QCOMPARE(menuEntries(menu), QStringList{"edit"});
+        menu->actions().first()->trigger();
+        EditClientScreen *edit = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (auto *e = qobject_cast<EditClientScreen *>(w))
+                edit = e;
+        }
+        QVERIFY(edit);
+        QCOMPARE(edit->client().id, id);
+        edit->close();
+    }
+
+    void phoneCollisionClientsCanOnlyBeDiscarded()
+    {
+        m_f->store().addClient("Kept", "0700112233");
+        const QString refused = m_f->store().addClient("Refused", "0700112299");
+        m_f->markPhoneCollision(refused);
+        auto screen = shownScreen();
+        QVERIFY(screen->findChild<QWidget *>("client-list-collision-notice")->isVisible());
+        QCOMPARE(screen->phoneCollisionClientIds(), QSet<QString>{refused});
+        const int row = screen->filteredClients().at(0).id == refused ? 0 : 1;
+        QMenu *menu = screen->showCardMenu(row, QPoint(10, 10));
+        QCOMPARE(menuEntries(menu), QStringList{"discard_phone_collision"});
+        WidgetTestSupport::saveScreenshot(screen.get(), "client_list_en_collision");
+
+        // The notice stays while a search hides the client.
+        screen->findChild<QLineEdit *>("client-list-search")->setText("Kept");
+        QVERIFY(screen->findChild<QWidget *>("client-list-collision-notice")->isVisible());
+
+        QString asked;
+        setDialogAnswerer([&](QDialog *dialog) -> std::optional<int> {
+            asked = dialog->findChild<QLabel *>("discard-collision-title")->text();
+            return QDialog::Accepted;
+        });
+        wait(screen->discardPhoneCollisionClient(screen->clients().at(row == 0 ? 0 : 1)));
+        QCOMPARE(asked, QString("Unsynchronized client registration"));
+        QVERIFY(m_f->store().query("SELECT 1 FROM client WHERE client_id = ?", {refused}).isEmpty());
+        QVERIFY(m_f->store().query("SELECT 1 FROM change_log WHERE entity_id = ?", {refused})
+                    .isEmpty());
+        QCOMPARE(screen->clients().size(), 1);
+        QVERIFY(!screen->findChild<QWidget *>("client-list-collision-notice")->isVisible());
+    }
+
+    void aCancelledDiscardKeepsTheRegistration()
+    {
+        const QString refused = m_f->store().addClient("Refused", "0700112299");
+        m_f->markPhoneCollision(refused);
+        auto screen = shownScreen();
+        setDialogAnswerer([](QDialog *) -> std::optional<int> { return QDialog::Rejected; });
+        wait(screen->discardPhoneCollisionClient(screen->clients().first()));
+        QCOMPARE(m_f->store().query("SELECT 1 FROM client WHERE client_id = ?", {refused}).size(), 1);
+    }
+
+    void reloadsOnTheDataNotice()
+    {
+        auto screen = shownScreen();
+        QVERIFY(screen->clients().isEmpty());
+        m_f->store().addClient("Ahmad", "0700112233");
+        QSignalSpy loads(screen.get(), &ClientListScreen::loadFinished);
+        WorkspaceDataRefreshNotifier::notifyWorkspaceChanged("ws-1");
+        QVERIFY(loads.wait(5000));
+        QCOMPARE(screen->clients().size(), 1);
+    }
+
+    void screenshots_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<int>("width");
+        for (const char *language : {"en", "fa"}) {
+            for (bool dark : {false, true}) {
+                for (int width : {340, 900})
+                    QTest::addRow("%s %s %d", language, dark ? "dark" : "light", width)
+                        << QString(language) << dark << width;
+            }
+        }
+    }
+    void screenshots()
+    {
+        QFETCH(QString, language);
+        QFETCH(bool, dark);
+        QFETCH(int, width);
+        AppThemeApplier::apply(dark ? ThemeProvider::darkTheme() : ThemeProvider::lightTheme());
+        m_f->store().addClient("احمد شاه", "0700112233");
+        const QString refused = m_f->store().addClient("Mohammad Karim Rahimi", "0799000001");
+        m_f->markPhoneCollision(refused);
+        wait(OfflineStore::updateClient(refused, {{"father_name", "Abdul"}, {"address", "Kabul, Karte Se, street 4"}}));
+        const QLocale locale = language == "fa" ? QLocale(QLocale::Persian, QLocale::Afghanistan)
+                                                : QLocale(QLocale::English);
+        auto screen = shownScreen(locale);
+        screen->resize(width, 760);
+        QCoreApplication::processEvents();
+        // Nothing of a card leaves the view.
+        const QRect card = screen->listView()->visualRect(screen->listView()->model()->index(0, 0));
+        QVERIFY(card.width() <= screen->listView()->viewport()->width());
+        QVERIFY(!WidgetTestSupport::saveScreenshot(
+                     screen.get(), QString("client_list_%1_%2_%3").arg(language, dark ? "dark" : "light").arg(width))
+                     .isEmpty());
+        AppThemeApplier::apply(ThemeProvider::lightTheme());
+    }
+};
+
+QTEST_MAIN(tst_ClientListScreen)
+#include "tst_client_list_screen.moc"
