@@ -1,0 +1,48 @@
+// Writes an exported PDF without overwriting an earlier one: "report.pdf", then
+// "report (2).pdf", "report (3).pdf" and so on, each created exclusively.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <stdexcept>
+
+class PdfFileSaveError : public std::runtime_error
+{
+public:
+    PdfFileSaveError(const QString &message, const QString &path)
+        : std::runtime_error(message.toStdString()), m_message(message), m_path(path)
+    {
+    }
+    QString message() const { return m_message; }
+    QString path() const { return m_path; }
+
+private:
+    QString m_message;
+    QString m_path;
+};
+
+class PdfFileSaveService
+{
+public:
+    // The written file's path. Throws PdfFileSaveError: the first attempt's error when the
+    // folder cannot take a file, the write error (the half-written file removed), or
+    // "No available PDF filename." after 9999 taken names. Never replaces an existing file.
+    static QString writeUnique(const QByteArray &bytes, const QString &directory,
+                               const QString &fileName);
+
+    // A name made from outside text (a client's name) that stays one file inside the folder:
+    // path separators, "..", control characters and characters Windows refuses are dropped,
+    // trailing dots and blanks trimmed, and a reserved device name ("CON", "NUL", "COM1" ...)
+    // gets a leading "_". Empty: "document".
+    static QString safeFileName(const QString &name);
+};
+
+// Where documents are saved: the user's documents folder. Tests point it elsewhere.
+class DocumentsLocation
+{
+public:
+    static QString path();
+    // For tests: an empty text restores the user's documents folder.
+    static void setPathForTesting(const QString &path);
+};
