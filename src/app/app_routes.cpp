@@ -11,7 +11,9 @@
 #include "app/app_entry_screen.h"
 #include "app/app_state.h"
 #include "app/placeholder_screen.h"
+#include "providers/auth_provider.h"
 #include "providers/locale_provider.h"
+#include "providers/permission_provider.h"
 #include "providers/theme_provider.h"
 #include "screens/accountant_settings_screen.h"
 #include "screens/login_screen.h"
@@ -25,6 +27,9 @@
 #include "providers/permission_provider.h"
 #include "screens/add_client_screen.h"
 #include "screens/client_list_screen.h"
+#include "screens/add_transaction_screen.h"
+#include "screens/transaction_list_screen.h"
+#include "widgets/screen_guard.h"
 
 namespace {
 
@@ -74,8 +79,17 @@ AppRouteTable appRoutes(AppState &state)
          }},
         {QStringLiteral("/add-client"),
          [s](const QVariantMap &) { return new AddClientScreen(s->holder<PermissionProvider>()); }},
-        placeholder(QStringLiteral("/transactions"), QStringLiteral("TransactionListScreen")),
-        placeholder(QStringLiteral("/add-transaction"), QStringLiteral("AddTransactionScreen")),
+        {QStringLiteral("/transactions"),
+         [s](const QVariantMap &) {
+             return new TransactionListScreen(s->holder<AuthProvider>(),
+                                              s->holder<PermissionProvider>());
+         }},
+        {QStringLiteral("/add-transaction"),
+         [s](const QVariantMap &) {
+             return new ScreenGuard(s->holder<PermissionProvider>(),
+                                    QStringLiteral("add_transaction_screen"),
+                                    new AddTransactionScreen(s->holder<AuthProvider>()));
+         }},
         placeholder(QStringLiteral("/client-reports"), QStringLiteral("ClientReportsScreen")),
         {QStringLiteral("/register"),
          [s](const QVariantMap &) {

@@ -6,6 +6,7 @@
 #include "l10n/e2ee_client_localizations.h"
 #include "l10n/localization_tables.h"
 #include "l10n/report_localizations.h"
+#include "l10n/transaction_localizations.h"
 
 #include <QObject>
 #include <QVariant>
@@ -302,6 +303,11 @@ E2eeClientLocalizations AppLocalizations::e2eeClient() const
 ArchiveLocalizations AppLocalizations::archive() const
 {
     return ArchiveLocalizations(*this);
+}
+
+TransactionLocalizations AppLocalizations::transaction() const
+{
+    return TransactionLocalizations(*this);
 }
 
 QStringList AppLocalizations::keys()

@@ -20,6 +20,7 @@ class ReportLocalizations;
 class ClientReportLocalizations;
 class E2eeClientLocalizations;
 class ArchiveLocalizations;
+class TransactionLocalizations;
 
 class AppLocalizations
 {
@@ -83,6 +84,7 @@ public:
     ClientReportLocalizations clientReport() const;
     E2eeClientLocalizations e2eeClient() const;
     ArchiveLocalizations archive() const;
+    TransactionLocalizations transaction() const;
 
     // Every key of the catalogue's table: the plain keys, "delete" and the builders.
     static QStringList keys();

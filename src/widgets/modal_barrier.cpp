@@ -25,7 +25,8 @@ void ModalBarrier::paintEvent(QPaintEvent *)
 void ModalBarrier::mousePressEvent(QMouseEvent *event)
 {
     event->accept();
-    if (m_dialog)
+    // A dialog that must be answered by its own buttons sets barrierDismissible to false.
+    if (m_dialog && m_dialog->property("barrierDismissible") != QVariant(false))
         m_dialog->reject();
 }
 

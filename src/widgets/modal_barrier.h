@@ -1,5 +1,6 @@
 // The dimmed layer over a window while a dialog of it is open: it keeps the window's content
-// from being clicked and closes the dialog when the user taps outside it.
+// from being clicked and closes the dialog when the user taps outside it, unless the dialog's
+// property barrierDismissible is false.
 #pragma once
 
 #include <QPointer>

@@ -210,6 +210,16 @@ void SearchableDropdown::setValue(const QVariant &value)
         rebuildRows();
 }
 
+void SearchableDropdown::setTexts(const QString &hint, const QString &label)
+{
+    m_hint = hint;
+    m_label = label;
+    m_labelText->setText(label);
+    m_labelText->setVisible(!label.isEmpty());
+    restyle();
+    refreshField();
+}
+
 void SearchableDropdown::toggleDropdown()
 {
     m_open = !m_open;

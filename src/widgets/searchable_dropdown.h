@@ -36,6 +36,9 @@ public:
     // New items show on the next opening or the next change of the search text.
     void setItems(QList<QVariant> items) { m_items = std::move(items); }
     void setValue(const QVariant &value);
+    // New texts after a change of language: the text shown while nothing is chosen and the
+    // label above the field.
+    void setTexts(const QString &hint, const QString &label);
     QVariant value() const { return m_value; }
 
     bool isOpen() const { return m_open; }

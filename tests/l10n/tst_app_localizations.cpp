@@ -5,6 +5,7 @@
 #include "l10n/e2ee_client_localizations.h"
 #include "l10n/localization_tables.h"
 #include "l10n/report_localizations.h"
+#include "l10n/transaction_localizations.h"
 
 #include <QObject>
 #include <QRegularExpression>
@@ -42,6 +43,8 @@ QList<Section> sections()
         {"e2eeClient", E2eeClientLocalizations::keys(),
          E2eeClientLocalizations::builderArguments()},
         {"archive", ArchiveLocalizations::keys(), ArchiveLocalizations::builderArguments()},
+        {"transaction", TransactionLocalizations::keys(),
+         TransactionLocalizations::builderArguments()},
     };
 }
 

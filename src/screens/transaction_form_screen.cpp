@@ -1,0 +1,1212 @@
+#include "screens/transaction_form_screen.h"
+
+#include "app/app_navigator.h"
+#include "config/support_contacts.h"
+#include "l10n/accounting_localizations.h"
+#include "l10n/app_localizations.h"
+#include "l10n/transaction_localizations.h"
+#include "providers/auth_provider.h"
+#include "services/amount_in_words.h"
+#include "services/api_service.h"
+#include "services/balance_cache_service.h"
+#include "services/offline_store.h"
+#include "services/transaction_receipt.h"
+#include "utils/afghan_calendar.h"
+#include "utils/app_colors.h"
+#include "utils/responsive.h"
+#include "utils/text_input_formatters.h"
+#include "utils/theme_style.h"
+#include "widgets/afghan_date_picker.h"
+#include "widgets/app_button.h"
+#include "widgets/app_icons.h"
+#include "widgets/app_message.h"
+#include "widgets/app_theme_applier.h"
+#include "widgets/content_width.h"
+#include "widgets/dialog_presenter.h"
+#include "widgets/formatted_line_edit.h"
+#include "widgets/searchable_dropdown.h"
+#include "widgets/start_alignment.h"
+#include "widgets/themed_text.h"
+
+#include <QClipboard>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSignalBlocker>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <string_view>
+
+#include <stdexcept>
+
+namespace {
+
+TransactionFormScreen::ReceiptSharer &receiptSharer()
+{
+    static TransactionFormScreen::ReceiptSharer sharer;
+    return sharer;
+}
+
+AppLocalizations catalogueOf(const QWidget *widget)
+{
+    try {
+        return AppLocalizations::of(widget);
+    } catch (const std::logic_error &) {
+        return *AppLocalizations::lookup(QStringLiteral("en"));
+    }
+}
+
+QLabel *label(QWidget *parent, const QString &name, int size = 15, int weight = 600)
+{
+    auto *l = new QLabel(parent);
+    l->setObjectName(name);
+    l->setWordWrap(true);
+    l->setFont(themedFont(size, weight));
+    StartAlignment::apply(l);
+    return l;
+}
+
+QLabel *errorLabel(QWidget *parent, const QString &name)
+{
+    QLabel *l = label(parent, name, 12, 400);
+    l->hide();
+    return l;
+}
+
+QPushButton *choiceCard(QWidget *parent, const QString &name)
+{
+    auto *b = new QPushButton(parent);
+    b->setObjectName(name);
+    b->setCheckable(true);
+    b->setAutoExclusive(false);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setMinimumHeight(44);
+    b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    b->setProperty("choiceCard", true);
+    return b;
+}
+
+// A flat row: person-add icon and text at the start, a chevron at the end.
+QPushButton *addClientRow(QWidget *parent, const QString &name)
+{
+    auto *b = new QPushButton(parent);
+    b->setObjectName(name);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setProperty("addClientRow", true);
+    b->setMinimumHeight(40);
+    auto *row = new QHBoxLayout(b);
+    row->setContentsMargins(6, 4, 6, 4);
+    row->setSpacing(8);
+    for (const char *part : {"addClientIcon", "addClientText", "addClientChevron"}) {
+        auto *l = new QLabel(b);
+        l->setObjectName(QString::fromLatin1(part));
+        l->setAttribute(Qt::WA_TransparentForMouseEvents);
+        row->addWidget(l, part == std::string_view("addClientText") ? 1 : 0);
+    }
+    return b;
+}
+
+QLineEdit *field(QWidget *parent, const QString &name, bool required)
+{
+    auto *e = new QLineEdit(parent);
+    e->setObjectName(name);
+    e->setProperty(required ? "requiredField" : "optionalField", true);
+    e->setMinimumHeight(40);
+    e->setMinimumWidth(60);
+    return e;
+}
+
+// An amount field: the amount formatter on every edit, read left to right in every language.
+QLineEdit *amountField(QWidget *parent, const QString &name, bool required)
+{
+    auto *e = new FormattedLineEdit(std::make_shared<CurrencyInputFormatter>(), parent);
+    e->setObjectName(name);
+    e->setProperty(required ? "requiredField" : "optionalField", true);
+    e->setMinimumHeight(40);
+    e->setMinimumWidth(60);
+    e->setLayoutDirection(Qt::LeftToRight);
+    e->setAlignment(Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter);
+    e->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    return e;
+}
+
+void setError(QLabel *l, const QString &text)
+{
+    l->setText(text);
+    l->setVisible(!text.isEmpty());
+}
+
+template <typename E> void selectData(QComboBox *box, E value)
+{
+    const int i = box->findData(wireName(value));
+    if (i >= 0 && box->currentIndex() != i)
+        box->setCurrentIndex(i);
+}
+
+} // namespace
+
+TransactionFormScreen::TransactionFormScreen(AuthProvider *auth, TransactionForm form,
+                                             std::function<void()> onUpdated, QWidget *parent)
+    : QWidget(parent)
+    , m_auth(auth)
+    , m_form(std::move(form))
+    , m_onUpdated(std::move(onUpdated))
+{
+    build();
+    m_form.setLocaleName(catalogueOf(this).localeName());
+    retranslate();
+    refresh();
+    QCoro::Task<void> load = loadClients();
+    Q_UNUSED(load);
+}
+
+TransactionFormScreen::~TransactionFormScreen() = default;
+
+void TransactionFormScreen::setReceiptSharer(ReceiptSharer sharer)
+{
+    receiptSharer() = std::move(sharer);
+}
+
+QVariantMap TransactionFormScreen::profile() const
+{
+    if (m_auth && m_auth->profile())
+        return *m_auth->profile();
+    return {};
+}
+
+std::optional<Client> TransactionFormScreen::clientById(const QVariant &clientId) const
+{
+    if (!clientId.isValid() || clientId.isNull())
+        return std::nullopt;
+    for (const Client &c : m_form.clients) {
+        if (c.id == clientId.toString())
+            return c;
+    }
+    return std::nullopt;
+}
+
+QString TransactionFormScreen::labelOf(const QVariant &clientId) const
+{
+    if (auto c = clientById(clientId))
+        return TransactionForm::clientLabel(*c);
+    return clientId.toString();
+}
+
+void TransactionFormScreen::build()
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto *appBar = new QFrame(this);
+    appBar->setObjectName(QStringLiteral("addTransactionAppBar"));
+    appBar->setProperty("appBar", true);
+    appBar->setMinimumHeight(56);
+    auto *barRow = new QHBoxLayout(appBar);
+    barRow->setContentsMargins(8, 4, 8, 4);
+    auto *back = new QToolButton(appBar);
+    back->setObjectName(QStringLiteral("addTransactionBack"));
+    back->setAutoRaise(true);
+    back->setCursor(Qt::PointingHandCursor);
+    back->setIconSize(QSize(24, 24));
+    connect(back, &QToolButton::clicked, this, [this] { close(false); });
+    m_title = label(appBar, QStringLiteral("addTransactionTitle"), 18, 600);
+    m_title->setAlignment(Qt::AlignCenter);
+    barRow->addWidget(back);
+    barRow->addWidget(m_title, 1);
+    barRow->addSpacing(32);
+    column->addWidget(appBar);
+
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("addTransactionScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *list = new QWidget;
+    list->setObjectName(QStringLiteral("addTransactionList"));
+    auto *listColumn = new QVBoxLayout(list);
+    listColumn->setContentsMargins(12, 12, 12, 24);
+    listColumn->setSpacing(12);
+
+    auto card = [&](const QString &name) {
+        auto *frame = new QFrame(list);
+        frame->setObjectName(name);
+        frame->setProperty("card", true);
+        auto *inner = new QVBoxLayout(frame);
+        inner->setContentsMargins(14, 12, 14, 12);
+        inner->setSpacing(8);
+        listColumn->addWidget(frame);
+        m_cards << frame;
+        return std::make_pair(frame, inner);
+    };
+
+    // 1. Date.
+    {
+        auto [frame, inner] = card(QStringLiteral("dateCard"));
+        auto *row = new QHBoxLayout;
+        m_dateTitle = label(frame, QStringLiteral("dateTitle"));
+        m_dateButton = new QPushButton(frame);
+        m_dateButton->setObjectName(QStringLiteral("transactionDateButton"));
+        m_dateButton->setCursor(Qt::PointingHandCursor);
+        row->addWidget(m_dateTitle, 1);
+        row->addWidget(m_dateButton, 0);
+        inner->addLayout(row);
+        connect(m_dateButton, &QPushButton::clicked, this, [this] {
+            QCoro::Task<void> pick = selectDate();
+            Q_UNUSED(pick);
+        });
+    }
+    // 2. Route.
+    {
+        auto [frame, inner] = card(QStringLiteral("routeCard"));
+        m_routeTitle = label(frame, QStringLiteral("routeTitle"));
+        m_route = new QComboBox(frame);
+        m_route->setObjectName(QStringLiteral("moneyRouteChooser"));
+        m_route->setProperty("requiredField", true);
+        m_route->setMinimumHeight(40);
+        m_route->setMinimumContentsLength(8);
+        m_route->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        m_routeWarning = label(frame, QStringLiteral("internalTransferWarning"), 13, 500);
+        inner->addWidget(m_routeTitle);
+        inner->addWidget(m_route);
+        inner->addWidget(m_routeWarning);
+        connect(m_route, &QComboBox::currentIndexChanged, this, [this](int index) {
+            if (m_refreshing || index < 0)
+                return;
+            const auto route = fromWireName<MoneyRoute>(m_route->itemData(index).toString());
+            if (route)
+                afterChange(m_form.chooseRoute(*route));
+        });
+    }
+    // 3. Type.
+    {
+        auto [frame, inner] = card(QStringLiteral("typeCard"));
+        m_typeTitle = label(frame, QStringLiteral("typeTitle"));
+        auto *row = new QHBoxLayout;
+        row->setSpacing(8);
+        m_typeDeposit = choiceCard(frame, QStringLiteral("typeDeposit"));
+        m_typeWithdrawal = choiceCard(frame, QStringLiteral("typeWithdrawal"));
+        row->addWidget(m_typeDeposit, 1);
+        row->addWidget(m_typeWithdrawal, 1);
+        inner->addWidget(m_typeTitle);
+        inner->addLayout(row);
+        connect(m_typeDeposit, &QPushButton::clicked, this, [this] {
+            showRefusal(m_form.chooseDeposit());
+            refresh();
+        });
+        connect(m_typeWithdrawal, &QPushButton::clicked, this,
+                [this] { afterChange(m_form.chooseWithdrawal()); });
+    }
+    // 4. Sender.
+    {
+        auto [frame, inner] = card(QStringLiteral("senderCard"));
+        m_senderLoading = new QProgressBar(frame);
+        m_senderLoading->setObjectName(QStringLiteral("senderLoading"));
+        m_senderLoading->setRange(0, 0);
+        m_senderLoading->setTextVisible(false);
+        m_senderLoading->setMaximumHeight(6);
+        m_addSender = addClientRow(frame, QStringLiteral("addClientForSender"));
+        m_sender = new SearchableDropdown(
+            {}, [this](const QVariant &id) { return labelOf(id); }, QString(), QVariant(),
+            [this](const QVariant &id) { afterChange(m_form.chooseSender(clientById(id))); },
+            [this](const QVariant &) {
+                return m_form.senderChooserError(catalogueOf(this).transaction());
+            },
+            QString(), frame);
+        m_sender->setObjectName(QStringLiteral("senderDropdown"));
+        inner->addWidget(m_senderLoading);
+        inner->addWidget(m_addSender);
+        inner->addWidget(m_sender);
+        connect(m_addSender, &QPushButton::clicked, this, [this] {
+            QCoro::Task<void> add = addNewClient(false);
+            Q_UNUSED(add);
+        });
+    }
+    // 5. Receiver (payments only).
+    {
+        auto [frame, inner] = card(QStringLiteral("receiverCard"));
+        m_receiverCard = frame;
+        m_receiverTitle = label(frame, QStringLiteral("receiverTitle"));
+        auto *row = new QHBoxLayout;
+        row->setSpacing(8);
+        m_receiverTypeClient = choiceCard(frame, QStringLiteral("receiverTypeClient"));
+        m_receiverTypeOther = choiceCard(frame, QStringLiteral("receiverTypeOther"));
+        row->addWidget(m_receiverTypeClient, 1);
+        row->addWidget(m_receiverTypeOther, 1);
+        m_selfButton = new QPushButton(frame);
+        m_selfButton->setObjectName(QStringLiteral("selfReceiverButton"));
+        m_selfButton->setCursor(Qt::PointingHandCursor);
+        m_selfButton->setFlat(true);
+        m_selfButton->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+        m_addReceiver = addClientRow(frame, QStringLiteral("addClientForReceiver"));
+        m_receiver = new SearchableDropdown(
+            {}, [this](const QVariant &id) { return labelOf(id); }, QString(), QVariant(),
+            [this](const QVariant &id) { afterChange(m_form.chooseReceiver(clientById(id))); },
+            [this](const QVariant &) {
+                return m_form.receiverChooserError(catalogueOf(this).transaction());
+            },
+            QString(), frame);
+        m_receiver->setObjectName(QStringLiteral("receiverDropdown"));
+        m_receiverNameLabel = label(frame, QStringLiteral("receiverNameLabel"), 14, 500);
+        m_receiverName = field(frame, QStringLiteral("receiverNameField"), true);
+        m_receiverNameError = errorLabel(frame, QStringLiteral("receiverNameError"));
+        m_receiverPhoneLabel = label(frame, QStringLiteral("receiverPhoneLabel"), 14, 500);
+        m_receiverPhone = field(frame, QStringLiteral("receiverPhoneField"), false);
+        m_receiverPhone->setLayoutDirection(Qt::LeftToRight);
+        m_receiverPhone->setAlignment(Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter);
+        m_receiverPhone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+        inner->addWidget(m_receiverTitle);
+        inner->addLayout(row);
+        // The self button sits at the left edge in every language.
+        auto *selfRow = new QHBoxLayout;
+        selfRow->addWidget(m_selfButton, 0, Qt::AlignLeft | Qt::AlignAbsolute);
+        inner->addLayout(selfRow);
+        inner->addWidget(m_addReceiver);
+        inner->addWidget(m_receiver);
+        inner->addWidget(m_receiverNameLabel);
+        inner->addWidget(m_receiverName);
+        inner->addWidget(m_receiverNameError);
+        if (!editing()) {
+            inner->addWidget(m_receiverPhoneLabel);
+            inner->addWidget(m_receiverPhone);
+        }
+        connect(m_receiverTypeClient, &QPushButton::clicked, this, [this] {
+            m_form.chooseReceiverTypeClient();
+            refresh();
+        });
+        connect(m_receiverTypeOther, &QPushButton::clicked, this, [this] {
+            showRefusal(m_form.chooseReceiverTypeOther());
+            refresh();
+        });
+        connect(m_selfButton, &QPushButton::clicked, this, [this] {
+            m_form.chooseSelf(catalogueOf(this).transaction().txSelf());
+            refresh();
+        });
+        connect(m_addReceiver, &QPushButton::clicked, this, [this] {
+            QCoro::Task<void> add = addNewClient(true);
+            Q_UNUSED(add);
+        });
+        connect(m_receiverName, &QLineEdit::textChanged, this, [this] {
+            // The field's text, not the signal's: a formatter may have replaced it meanwhile.
+            if (!m_refreshing)
+                m_form.receiverName = m_receiverName->text();
+        });
+        connect(m_receiverPhone, &QLineEdit::textChanged, this, [this] {
+            // The field's text, not the signal's: a formatter may have replaced it meanwhile.
+            if (!m_refreshing)
+                m_form.receiverPhone = m_receiverPhone->text();
+        });
+    }
+    // 6. Amount and its currency.
+    auto currencyBox = [this](QWidget *parent, const QString &name) {
+        auto *box = new QComboBox(parent);
+        box->setObjectName(name);
+        box->setMinimumHeight(40);
+        box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        for (Currency c : enumValues<Currency>())
+            box->addItem(QString(), wireName(c));
+        Q_UNUSED(this);
+        return box;
+    };
+    {
+        auto [frame, inner] = card(QStringLiteral("amountCard"));
+        m_amountTitle = label(frame, QStringLiteral("amountTitle"));
+        auto *row = new QHBoxLayout;
+        row->setSpacing(8);
+        m_amount = amountField(frame, QStringLiteral("amountField"), true);
+        m_senderCurrency = currencyBox(frame, QStringLiteral("senderCurrency"));
+        m_senderCurrency->setProperty("requiredField", true);
+        row->addWidget(m_amount, 2);
+        row->addWidget(m_senderCurrency, 1);
+        m_amountError = errorLabel(frame, QStringLiteral("amountError"));
+        inner->addWidget(m_amountTitle);
+        inner->addLayout(row);
+        inner->addWidget(m_amountError);
+        connect(m_amount, &QLineEdit::textChanged, this, [this] {
+            // The field's text, not the signal's: a formatter may have replaced it meanwhile.
+            if (!m_refreshing)
+                m_form.amount = m_amount->text();
+        });
+        connect(m_senderCurrency, &QComboBox::currentIndexChanged, this, [this](int index) {
+            if (m_refreshing || index < 0)
+                return;
+            m_form.senderCurrency = currencyByName(m_senderCurrency->itemData(index).toString());
+        });
+    }
+    // 7. Commission, always in afghani.
+    {
+        auto [frame, inner] = card(QStringLiteral("commissionCard"));
+        frame->setProperty("commissionCard", true);
+        m_commissionTitle = label(frame, QStringLiteral("commissionTitle"));
+        m_commissionNotice = label(frame, QStringLiteral("commissionNotice"), 13, 400);
+        m_commissionNotice->setProperty("orangeNotice", true);
+        m_commissionNotice->setMargin(8);
+        m_commission = amountField(frame, QStringLiteral("commissionField"), false);
+        m_commissionError = errorLabel(frame, QStringLiteral("commissionError"));
+        inner->addWidget(m_commissionTitle);
+        inner->addWidget(m_commissionNotice);
+        inner->addWidget(m_commission);
+        inner->addWidget(m_commissionError);
+        connect(m_commission, &QLineEdit::textChanged, this, [this] {
+            // The field's text, not the signal's: a formatter may have replaced it meanwhile.
+            if (!m_refreshing)
+                m_form.commission = m_commission->text();
+        });
+    }
+    // 8. Received amount (payments only).
+    {
+        auto [frame, inner] = card(QStringLiteral("receivedAmountCard"));
+        m_receivedCard = frame;
+        m_receivedTitle = label(frame, QStringLiteral("receivedAmountTitle"));
+        auto *row = new QHBoxLayout;
+        row->setSpacing(8);
+        m_receivedAmount = amountField(frame, QStringLiteral("receivedAmountField"), false);
+        m_receiverCurrency = currencyBox(frame, QStringLiteral("receiverCurrency"));
+        m_receiverCurrency->setProperty("optionalField", true);
+        row->addWidget(m_receivedAmount, 2);
+        row->addWidget(m_receiverCurrency, 1);
+        m_receivedError = errorLabel(frame, QStringLiteral("receivedAmountError"));
+        inner->addWidget(m_receivedTitle);
+        inner->addLayout(row);
+        inner->addWidget(m_receivedError);
+        connect(m_receivedAmount, &QLineEdit::textChanged, this, [this] {
+            // The field's text, not the signal's: a formatter may have replaced it meanwhile.
+            if (!m_refreshing)
+                m_form.receiverAmount = m_receivedAmount->text();
+        });
+        connect(m_receiverCurrency, &QComboBox::currentIndexChanged, this, [this](int index) {
+            if (m_refreshing || index < 0)
+                return;
+            m_form.receiverCurrency =
+                currencyByName(m_receiverCurrency->itemData(index).toString());
+        });
+    }
+    // 9. Status.
+    {
+        auto [frame, inner] = card(QStringLiteral("statusCard"));
+        m_statusTitle = label(frame, QStringLiteral("statusTitle"));
+        m_status = new QComboBox(frame);
+        m_status->setObjectName(QStringLiteral("statusChooser"));
+        m_status->setProperty("requiredField", true);
+        m_status->setMinimumHeight(40);
+        m_status->setMinimumContentsLength(6);
+        m_status->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        for (Status s : enumValues<Status>())
+            m_status->addItem(QString(), wireName(s));
+        inner->addWidget(m_statusTitle);
+        inner->addWidget(m_status);
+        connect(m_status, &QComboBox::currentIndexChanged, this, [this](int index) {
+            if (m_refreshing || index < 0)
+                return;
+            if (auto status = fromWireName<Status>(m_status->itemData(index).toString()))
+                afterChange(m_form.chooseStatus(*status));
+        });
+    }
+    // 10. Note.
+    {
+        auto [frame, inner] = card(QStringLiteral("noteCard"));
+        m_noteTitle = label(frame, QStringLiteral("noteTitle"));
+        m_note = new QPlainTextEdit(frame);
+        m_note->setObjectName(QStringLiteral("noteField"));
+        m_note->setProperty("optionalField", true);
+        m_note->setFixedHeight(m_note->fontMetrics().lineSpacing() * 3 + 16);
+        m_note->setMinimumWidth(60);
+        inner->addWidget(m_noteTitle);
+        inner->addWidget(m_note);
+        connect(m_note, &QPlainTextEdit::textChanged, this, [this] {
+            if (!m_refreshing)
+                m_form.note = m_note->toPlainText();
+        });
+    }
+    if (editing()) {
+        // The edit page: the leg notice first, the received amount before the commission, and
+        // the receiver phone in a card of its own shown for every type.
+        auto [legFrame, legInner] = card(QStringLiteral("internalLegNotice"));
+        m_legNotice = legFrame;
+        legFrame->setProperty("commissionCard", true);
+        m_legTitle = label(legFrame, QStringLiteral("internalLegTitle"), 14, 600);
+        m_legWarning = label(legFrame, QStringLiteral("internalLegWarning"), 13, 400);
+        legInner->addWidget(m_legTitle);
+        legInner->addWidget(m_legWarning);
+        listColumn->removeWidget(legFrame);
+        listColumn->insertWidget(0, legFrame);
+        legFrame->setVisible(m_form.stored() && m_form.stored()->transferGroupId &&
+                             !m_form.stored()->transferGroupId->isEmpty());
+
+        auto [phoneFrame, phoneInner] = card(QStringLiteral("receiverPhoneCard"));
+        m_phoneCard = phoneFrame;
+        m_receiverPhoneLabel->setParent(phoneFrame);
+        m_receiverPhone->setParent(phoneFrame);
+        phoneInner->addWidget(m_receiverPhoneLabel);
+        phoneInner->addWidget(m_receiverPhone);
+        QWidget *commissionCard = list->findChild<QFrame *>(QStringLiteral("commissionCard"));
+        listColumn->removeWidget(m_receivedCard);
+        listColumn->insertWidget(listColumn->indexOf(commissionCard), m_receivedCard);
+        listColumn->removeWidget(phoneFrame);
+        listColumn->insertWidget(listColumn->indexOf(commissionCard) + 1, phoneFrame);
+        // Status and note follow the phone.
+        for (const QString &name : {QStringLiteral("statusCard"), QStringLiteral("noteCard")}) {
+            QWidget *c = list->findChild<QFrame *>(name);
+            listColumn->removeWidget(c);
+            listColumn->insertWidget(listColumn->indexOf(phoneFrame) + 1 +
+                                         (name == QStringLiteral("noteCard") ? 1 : 0),
+                                     c);
+        }
+        m_commissionNotice->hide();
+        m_addSender->hide();
+        m_addReceiver->hide();
+        m_selfButton->hide();
+    }
+
+    // 11. Create.
+    m_create = new AppButton(QString(), [this] {
+        QCoro::Task<void> submit = submitForm();
+        Q_UNUSED(submit);
+    }, AppButtonVariant::primary, QIcon(), true, list);
+    m_create->setObjectName(editing() ? QStringLiteral("saveTransactionButton")
+                                      : QStringLiteral("createTransactionButton"));
+    m_create->setFixedHeight(55);
+    m_createProgress = new QProgressBar(list);
+    m_createProgress->setObjectName(QStringLiteral("createProgress"));
+    m_createProgress->setRange(0, 0);
+    m_createProgress->setTextVisible(false);
+    m_createProgress->setMaximumHeight(6);
+    m_createProgress->hide();
+    listColumn->addWidget(m_create);
+    listColumn->addWidget(m_createProgress);
+    listColumn->addStretch(1);
+
+    scroll->setWidget(new CenteredContent(list, 720));
+    column->addWidget(scroll, 1);
+}
+
+void TransactionFormScreen::retranslate()
+{
+    const AppLocalizations l10n = catalogueOf(this);
+    const TransactionLocalizations tx = l10n.transaction();
+    const AppTheme &theme = AppThemeApplier::current();
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    if (auto *back = findChild<QToolButton *>(QStringLiteral("addTransactionBack"))) {
+        back->setIcon(QIcon(appIconPixmap(rtl ? AppIcon::chevronRight : AppIcon::chevronLeft, 24,
+                                          theme.appBar.foreground, 2.0)));
+        back->setAccessibleName(tx.txGoBack());
+    }
+    m_title->setText(editing() ? tx.txEdit() : tx.txNew());
+    if (m_legNotice) {
+        m_legTitle->setText(tx.txInternalLegTitle());
+        m_legWarning->setText(tx.txInternalLegWarning());
+    }
+    setLabelColour(m_title, theme.appBar.foreground);
+    m_dateTitle->setText(tx.txDate());
+    m_dateButton->setIcon(QIcon(appIconPixmap(AppIcon::calendarMonth, 18, theme.scheme.primary, 2.0)));
+    m_routeTitle->setText(tx.txMoneyRoute());
+    m_routeWarning->setText(editing() ? tx.txInternalLegWarning() : tx.txInternalWarning());
+    {
+        const QSignalBlocker quiet(m_route);
+        m_route->clear();
+        for (MoneyRoute route : m_form.offeredRoutes()) {
+            // The edit page names the old route by what it does to the Safe.
+            const QString name = route == MoneyRoute::Legacy ? tx.txLegacyNoSafeEffect()
+                                                             : localizedName(route, l10n);
+            m_route->addItem(name, wireName(route));
+        }
+    }
+    m_typeTitle->setText(tx.txTypeRequired());
+    m_typeDeposit->setText(l10n.deposit());
+    m_typeWithdrawal->setText(l10n.withdrawal());
+    for (QPushButton *row : {m_addSender, m_addReceiver}) {
+        row->setAccessibleName(tx.txAddClient());
+        auto *text = row->findChild<QLabel *>(QStringLiteral("addClientText"));
+        text->setText(tx.txAddClient());
+        text->setFont(themedFont(14, 600));
+        setLabelColour(text, theme.scheme.primary);
+        StartAlignment::apply(text);
+        row->findChild<QLabel *>(QStringLiteral("addClientIcon"))
+            ->setPixmap(appIconPixmap(AppIcon::add, 20, theme.scheme.primary, 2.0));
+        row->findChild<QLabel *>(QStringLiteral("addClientChevron"))
+            ->setPixmap(appIconPixmap(rtl ? AppIcon::chevronLeft : AppIcon::chevronRight, 18,
+                                      theme.scheme.primary, 2.0));
+    }
+    m_sender->setTexts(tx.txChooseSender(), tx.txSenderRequired());
+    m_receiver->setTexts(tx.txChooseReceiver(), tx.txReceiverRequired());
+    m_receiverTitle->setText(tx.txReceiverRequired());
+    m_receiverTypeClient->setText(l10n.client());
+    m_receiverTypeOther->setText(l10n.other());
+    m_selfButton->setText(tx.txSelf());
+    m_selfButton->setIcon(QIcon(appIconPixmap(AppIcon::accountCircle, 18, theme.scheme.primary, 2.0)));
+    m_receiverNameLabel->setText(tx.txReceiverNameRequired());
+    m_receiverName->setPlaceholderText(tx.txReceiverNameHint());
+    m_receiverPhoneLabel->setText(tx.txReceiverPhone());
+    m_receiverPhone->setPlaceholderText(tx.txReceiverPhoneHint());
+    m_amount->setPlaceholderText(tx.txAmountHint());
+    m_commissionTitle->setText(tx.txCommission());
+    m_commissionNotice->setText(tx.txCommissionAfghaniNotice());
+    m_commission->setPlaceholderText(tx.txCommissionHint());
+    m_receivedTitle->setText(tx.txReceivedAmount());
+    m_receivedAmount->setPlaceholderText(tx.txReceivedAmount());
+    for (QComboBox *box : {m_senderCurrency, m_receiverCurrency}) {
+        const QSignalBlocker quiet(box);
+        for (int i = 0; i < box->count(); ++i)
+            box->setItemText(i, localizedName(currencyByName(box->itemData(i).toString()), l10n));
+    }
+    m_statusTitle->setText(tx.txStatusRequired());
+    {
+        const QSignalBlocker quiet(m_status);
+        m_status->setItemText(0, l10n.pending());
+        m_status->setItemText(1, l10n.confirmed());
+    }
+    m_noteTitle->setText(tx.txOptionalNote());
+    m_note->setPlaceholderText(tx.txNoteHint());
+    m_create->setLabel(editing() ? tx.txSaveChanges() : tx.txCreate());
+
+    // Selected cards in the primary colour, required frames in primary, optional ones thin
+    // and neutral, the commission card and the transfer warning in orange.
+    const QString primary = cssColor(theme.scheme.primary);
+    const QString onPrimary = cssColor(theme.scheme.onPrimary);
+    const QString surface = cssColor(theme.scheme.surface);
+    const QString onSurface = cssColor(theme.scheme.onSurface);
+    const QString neutral = cssColor(withOpacity(theme.scheme.onSurface, 0.25));
+    const QColor orange = AppMessage::accentColour(AppMessageKind::warning);
+    const QString error = cssColor(theme.scheme.error);
+    setStyleSheet(
+        QStringLiteral(
+            "QPushButton[choiceCard=\"true\"] { background: %3; color: %4; border: 1px solid %5;"
+            " border-radius: 10px; padding: 8px; }"
+            "QPushButton[choiceCard=\"true\"]:checked { background: %1; color: %2; border-color: %1; }"
+            "QPushButton[addClientRow=\"true\"] { border: none; background: transparent; }"
+            "QLineEdit[requiredField=\"true\"], QComboBox[requiredField=\"true\"] {"
+            " border: 1.5px solid %1; border-radius: 8px; padding: 4px 8px; background: %3; color: %4; }"
+            "QLineEdit[optionalField=\"true\"], QComboBox[optionalField=\"true\"],"
+            " QPlainTextEdit[optionalField=\"true\"] { border: 1px solid %5; border-radius: 8px;"
+            " padding: 4px 8px; background: %3; color: %4; }"
+            "QFrame[commissionCard=\"true\"] { background: %6; border: 1px solid %7; }"
+            "QLabel[orangeNotice=\"true\"] { border: 1px solid %8; border-radius: 8px; }"
+            "QLabel#internalTransferWarning { color: %8; }"
+            "QLabel#receiverNameError, QLabel#amountError, QLabel#commissionError,"
+            " QLabel#receivedAmountError { color: %9; }")
+            .arg(primary, onPrimary, surface, onSurface, neutral,
+                 cssColor(alphaBlend(withOpacity(orange, 0.08), theme.scheme.surface)),
+                 cssColor(withOpacity(orange, 0.4)), cssColor(orange), error));
+}
+
+void TransactionFormScreen::refresh()
+{
+    const AppLocalizations l10n = catalogueOf(this);
+    const TransactionLocalizations tx = l10n.transaction();
+    m_refreshing = true;
+    const bool withdrawal = m_form.showReceiverFields();
+    const bool internal = m_form.selectedMoneyRoute == MoneyRoute::InternalTransfer;
+
+    m_dateButton->setText(AfghanCalendar::toAfghanDateWithMonth(m_form.selectedDate));
+    selectData(m_route, m_form.selectedMoneyRoute);
+    m_routeWarning->setVisible(internal);
+    m_typeDeposit->setChecked(!withdrawal);
+    m_typeWithdrawal->setChecked(withdrawal);
+
+    m_senderLoading->setVisible(m_form.isLoadingClients);
+    m_addSender->setVisible(!m_form.isLoadingClients && !editing());
+    m_sender->setVisible(!m_form.isLoadingClients);
+    QList<QVariant> senderItems;
+    for (const Client &c : m_form.clients)
+        senderItems << c.id;
+    m_sender->setItems(senderItems);
+    m_sender->setValue(m_form.selectedSender ? QVariant(m_form.selectedSender->id) : QVariant());
+
+    m_receiverCard->setVisible(withdrawal);
+    const bool clientReceiver = m_form.selectedReceiverType == ReceiverType::Client;
+    const bool otherReceiver = m_form.selectedReceiverType == ReceiverType::Other;
+    m_receiverTypeClient->setChecked(clientReceiver);
+    m_receiverTypeOther->setChecked(otherReceiver);
+    for (QPushButton *b : {m_receiverTypeClient, m_receiverTypeOther}) {
+        const QColor c = b->isChecked() ? AppThemeApplier::current().scheme.onPrimary
+                                        : AppThemeApplier::current().scheme.onSurface;
+        b->setIcon(b->isChecked() ? QIcon(appIconPixmap(AppIcon::checkCircle, 18, c, 2.0))
+                                  : QIcon());
+    }
+    m_selfButton->setVisible(!internal && !editing());
+    m_addReceiver->setVisible(clientReceiver && !m_form.isLoadingClients && !editing());
+    m_receiver->setVisible(clientReceiver);
+    QList<QVariant> receiverItems;
+    for (const Client &c : m_form.receiverChoices())
+        receiverItems << c.id;
+    m_receiver->setItems(receiverItems);
+    m_receiver->setValue(m_form.selectedReceiver ? QVariant(m_form.selectedReceiver->id)
+                                                 : QVariant());
+    m_receiverNameLabel->setVisible(otherReceiver);
+    m_receiverName->setVisible(otherReceiver);
+    if (!otherReceiver)
+        m_receiverNameError->hide();
+    if (m_receiverName->text() != m_form.receiverName)
+        m_receiverName->setText(m_form.receiverName);
+    if (m_receiverPhone->text() != m_form.receiverPhone)
+        m_receiverPhone->setText(m_form.receiverPhone);
+
+    m_amountTitle->setText(tx.txFormAmountForType(!withdrawal));
+    if (m_amount->text() != m_form.amount)
+        m_amount->setText(m_form.amount);
+    selectData(m_senderCurrency, m_form.senderCurrency);
+    if (m_commission->text() != m_form.commission)
+        m_commission->setText(m_form.commission);
+    m_receivedCard->setVisible(withdrawal && (!editing() || m_form.showReceiverAmountFields()));
+    if (m_receivedAmount->text() != m_form.receiverAmount)
+        m_receivedAmount->setText(m_form.receiverAmount);
+    selectData(m_receiverCurrency, m_form.receiverCurrency);
+    selectData(m_status, m_form.selectedStatus);
+    if (m_note->toPlainText() != m_form.note) {
+        m_note->setPlainText(m_form.note);
+        m_note->moveCursor(QTextCursor::End);
+    }
+
+    m_create->setEnabled(!m_isSubmitting && !m_created);
+    m_create->setLabel(m_isSubmitting ? QString() : editing() ? tx.txSaveChanges() : tx.txCreate());
+    m_createProgress->setVisible(m_isSubmitting);
+    m_refreshing = false;
+}
+
+void TransactionFormScreen::afterChange(bool noteChanged)
+{
+    Q_UNUSED(noteChanged);
+    refresh();
+}
+
+void TransactionFormScreen::warn(const QString &text)
+{
+    AppMessage::snackBar(this, AppMessageKind::warning, text);
+}
+
+void TransactionFormScreen::showRefusal(TransactionForm::Refusal refusal)
+{
+    const TransactionLocalizations tx = catalogueOf(this).transaction();
+    if (refusal == TransactionForm::Refusal::InternalTypeAutomatic)
+        warn(tx.txInternalTypeAutomatic());
+    else if (refusal == TransactionForm::Refusal::InternalReceiverClient)
+        warn(tx.txInternalReceiverClient());
+}
+
+void TransactionFormScreen::showFieldErrors()
+{
+    const TransactionLocalizations tx = catalogueOf(this).transaction();
+    setError(m_amountError, m_form.senderAmountError(tx));
+    setError(m_commissionError, m_form.commissionError(tx));
+    setError(m_receivedError, m_form.receiverAmountError(tx));
+    setError(m_receiverNameError, m_form.receiverNameError(tx));
+}
+
+void TransactionFormScreen::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    const auto type = event->type();
+    if (!m_title)
+        return;
+    if (type == QEvent::LocaleChange || type == QEvent::LanguageChange) {
+        m_form.setLocaleName(catalogueOf(this).localeName());
+        retranslate();
+        refresh();
+    } else if (type == QEvent::PaletteChange || type == QEvent::LayoutDirectionChange) {
+        retranslate();
+        refresh();
+    }
+}
+
+QCoro::Task<void> TransactionFormScreen::loadClients()
+{
+    QPointer<TransactionFormScreen> self(this);
+    QList<Client> loaded;
+    bool ok = false;
+    try {
+        const QVariantMap answer = co_await ApiService::getClients();
+        if (answer.value(QStringLiteral("success")).toBool()) {
+            const QVariantList rows = answer.value(QStringLiteral("data"))
+                                          .toMap()
+                                          .value(QStringLiteral("clients"))
+                                          .toList();
+            for (const QVariant &row : rows)
+                loaded << Client::fromJson(row.toMap());
+            ok = true;
+        }
+    } catch (const std::exception &e) {
+        qWarning("Clients for the transaction form could not be read: %s", e.what());
+    }
+    if (!self)
+        co_return;
+    if (ok)
+        m_form.clientsLoaded(loaded);
+    else
+        m_form.clientsFailed();
+    refresh();
+}
+
+QCoro::Task<void> TransactionFormScreen::selectDate()
+{
+    QPointer<TransactionFormScreen> self(this);
+    QCoro::Task<std::optional<QDateTime>> pick =
+        AfghanDatePicker::showCustomAfghanDatePicker(this, m_form.selectedDate);
+    const std::optional<QDateTime> picked = co_await std::move(pick);
+    if (!self || !picked)
+        co_return;
+    if (m_form.chooseDate(*picked))
+        refresh();
+}
+
+QCoro::Task<void> TransactionFormScreen::addNewClient(bool forReceiver)
+{
+    QPointer<TransactionFormScreen> self(this);
+    AppNavigator *navigator = AppNavigator::of(this);
+    if (!navigator)
+        co_return;
+    QCoro::Task<QVariant> page = navigator->pushNamedForResult(QStringLiteral("/add-client"));
+    const QVariant result = co_await std::move(page);
+    if (!self)
+        co_return;
+    std::optional<Client> client;
+    if (result.canConvert<Client>() && result.metaType() == QMetaType::fromType<Client>()) {
+        client = result.value<Client>();
+    } else if (result.typeId() == QMetaType::QVariantMap) {
+        // A created client's row map.
+        const QVariantMap row = result.toMap();
+        const QString id = row.value(QStringLiteral("client_id"), row.value(QStringLiteral("id")))
+                               .toString();
+        if (!id.isEmpty()) {
+            Client c;
+            c.id = id;
+            c.fullName = row.value(QStringLiteral("full_name")).toString();
+            if (!row.value(QStringLiteral("father_name")).isNull())
+                c.fatherName = row.value(QStringLiteral("father_name")).toString();
+            if (!row.value(QStringLiteral("phone_number")).isNull())
+                c.phoneNumber = row.value(QStringLiteral("phone_number")).toString();
+            client = c;
+        }
+    }
+    if (!client)
+        co_return;
+    m_form.addNewClient(*client, forReceiver);
+    refresh();
+}
+
+QCoro::Task<bool> TransactionFormScreen::confirmNegativeSafe()
+{
+    const TransactionLocalizations tx = catalogueOf(this).transaction();
+    auto *dialog = new QDialog(window());
+    dialog->setObjectName(QStringLiteral("negativeSafeDialog"));
+    dialog->setWindowTitle(tx.txNegativeSafeTitle());
+    auto *column = new QVBoxLayout(dialog);
+    QLabel *title = label(dialog, QStringLiteral("negativeSafeTitle"), 17, 700);
+    title->setText(tx.txNegativeSafeTitle());
+    QLabel *message = label(dialog, QStringLiteral("negativeSafeMessage"), 14, 400);
+    message->setText(editing() ? tx.txNegativeAfterEdit() : tx.txNegativeSafeMessage());
+    auto *buttons = new QDialogButtonBox(dialog);
+    QPushButton *back = buttons->addButton(tx.txGoBack(), QDialogButtonBox::RejectRole);
+    back->setObjectName(QStringLiteral("negativeSafeGoBack"));
+    back->setFlat(true);
+    QPushButton *go = buttons->addButton(editing() ? tx.txContinue() : tx.txContinueNegative(),
+                                         QDialogButtonBox::AcceptRole);
+    go->setObjectName(QStringLiteral("negativeSafeContinue"));
+    connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    column->addWidget(title);
+    column->addWidget(message);
+    column->addWidget(buttons);
+    QPointer<QDialog> guard(dialog);
+    QCoro::Task<int> shown = presentDialog(dialog);
+    const int answer = co_await std::move(shown);
+    if (guard)
+        guard->deleteLater();
+    co_return answer == QDialog::Accepted;
+}
+
+QCoro::Task<bool> TransactionFormScreen::showTransactionCreatedDialog()
+{
+    const AppLocalizations l10n = catalogueOf(this);
+    const TransactionLocalizations tx = l10n.transaction();
+    const AppTheme &theme = AppThemeApplier::current();
+    const qint64 scale =
+        AmountInWords::tomanReceiptScale(profile().value(QStringLiteral("toman_receipt_scale")));
+    auto *dialog = new QDialog(window());
+    dialog->setObjectName(QStringLiteral("transactionCreatedDialog"));
+    // A tap outside does not close it.
+    dialog->setProperty("barrierDismissible", false);
+    auto *column = new QVBoxLayout(dialog);
+    column->setSpacing(12);
+    auto *icon = new QLabel(dialog);
+    icon->setAlignment(Qt::AlignCenter);
+    icon->setPixmap(appIconPixmap(AppIcon::checkCircle, 56,
+                                  AppMessage::accentColour(AppMessageKind::success), 2.0));
+    auto *title = new QLabel(tx.txCreated(), dialog);
+    title->setObjectName(QStringLiteral("createdTitle"));
+    title->setAlignment(Qt::AlignCenter);
+    title->setWordWrap(true);
+    title->setFont(themedFont(17, 700));
+    auto *ready = new QLabel(tx.txReceiptReady(), dialog);
+    ready->setObjectName(QStringLiteral("createdReceiptReady"));
+    ready->setAlignment(Qt::AlignCenter);
+    ready->setWordWrap(true);
+    ready->setFont(themedFont(14, 400));
+    auto *line = new QLabel(
+        m_form.createdAmountLine(localizedName(m_form.senderCurrency, l10n), scale), dialog);
+    line->setObjectName(QStringLiteral("createdAmountLine"));
+    line->setAlignment(Qt::AlignCenter);
+    line->setWordWrap(true);
+    line->setFont(themedFont(15, 700));
+    setLabelColour(line, theme.scheme.primary);
+    auto *buttons = new QHBoxLayout;
+    auto *close = new QPushButton(tx.txClose(), dialog);
+    close->setObjectName(QStringLiteral("createdClose"));
+    close->setFlat(true);
+    auto *share = new QPushButton(tx.txShareReceipt(), dialog);
+    share->setObjectName(QStringLiteral("createdShare"));
+    share->setIcon(QIcon(appIconPixmap(AppIcon::send, 18, theme.scheme.onPrimary, 2.0)));
+    share->setDefault(true);
+    buttons->addStretch(1);
+    buttons->addWidget(close);
+    buttons->addWidget(share);
+    buttons->addStretch(1);
+    connect(close, &QPushButton::clicked, dialog, &QDialog::reject);
+    connect(share, &QPushButton::clicked, dialog, &QDialog::accept);
+    column->addWidget(icon);
+    column->addWidget(title);
+    column->addWidget(ready);
+    column->addWidget(line);
+    column->addLayout(buttons);
+    QPointer<QDialog> guard(dialog);
+    QCoro::Task<int> shown = presentDialog(dialog);
+    const int answer = co_await std::move(shown);
+    if (guard)
+        guard->deleteLater();
+    co_return answer == QDialog::Accepted;
+}
+
+QCoro::Task<void> TransactionFormScreen::prepareReceiptBalanceSummary(QVariantMap createResult)
+{
+    const QVariant summary =
+        createResult.value(QStringLiteral("data")).toMap().value(QStringLiteral("balance_summary"));
+    if (summary.typeId() == QMetaType::QVariantMap) {
+        m_receiptBalanceSummary = summary.toMap();
+        co_return;
+    }
+    QPointer<TransactionFormScreen> self(this);
+    if (m_form.selectedSender && !m_form.selectedSender->id.isEmpty()) {
+        try {
+            QCoro::Task<QVariantMap> read =
+                OfflineStore::clientBalanceSummary(m_form.selectedSender->id);
+            QVariantMap stored = co_await std::move(read);
+            if (!self)
+                co_return;
+            m_receiptBalanceSummary = stored;
+            co_return;
+        } catch (const std::exception &e) {
+            qWarning("Balance summary for the receipt could not be read: %s", e.what());
+        }
+        if (!self)
+            co_return;
+    }
+    m_receiptBalanceSummary = TransactionReceipt::estimatedSummary(
+        TransactionForm::parseAmount(m_form.amount), m_form.senderCurrency,
+        m_form.selectedStatus == Status::Confirmed,
+        m_form.selectedType == TransactionType::Deposit);
+}
+
+QString TransactionFormScreen::buildTransactionReceipt() const
+{
+    return TransactionReceipt::buildTransactionReceipt(
+        m_form, profile(), m_receiptBalanceSummary, QDateTime::currentDateTime(), catalogueOf(this),
+        SupportContacts::current().websiteHost);
+}
+
+void TransactionFormScreen::close(bool created)
+{
+    Q_EMIT finished(created);
+    if (AppNavigator *navigator = AppNavigator::of(this)) {
+        if (navigator->currentPage() && (navigator->currentPage() == this ||
+                                         navigator->currentPage()->isAncestorOf(this)))
+            navigator->pop(created && !editing() ? QVariant(true) : QVariant());
+    }
+}
+
+QCoro::Task<void> TransactionFormScreen::submitForm()
+{
+    if (editing()) {
+        QCoro::Task<void> update = submitUpdate();
+        co_await std::move(update);
+    } else {
+        QCoro::Task<void> create = submitCreate();
+        co_await std::move(create);
+    }
+}
+
+QCoro::Task<void> TransactionFormScreen::submitCreate()
+{
+    if (m_isSubmitting || m_created)
+        co_return;
+    const TransactionLocalizations tx = catalogueOf(this).transaction();
+    showFieldErrors();
+    if (m_form.hasFieldErrors(tx))
+        co_return;
+    const QString warning = m_form.submissionWarning(tx);
+    if (!warning.isEmpty()) {
+        warn(warning);
+        co_return;
+    }
+    m_isSubmitting = true;
+    refresh();
+    QPointer<TransactionFormScreen> self(this);
+    QVariantMap answer;
+    try {
+        if (m_form.needsSafeCheck()) {
+            QCoro::Task<QVariantMap> read = OfflineStore::safeDashboard();
+            const QVariantMap dashboard = co_await std::move(read);
+            if (!self)
+                co_return;
+            if (m_form.safeWouldGoNegative(dashboard)) {
+                QCoro::Task<bool> ask = confirmNegativeSafe();
+                const bool yes = co_await std::move(ask);
+                if (!self)
+                    co_return;
+                if (!yes) {
+                    m_isSubmitting = false;
+                    refresh();
+                    co_return;
+                }
+            }
+        }
+        const QVariantMap map = m_form.buildCreateMap(tx.txAccountReceiver());
+        QCoro::Task<QVariantMap> create = ApiService::createTransaction(map);
+        answer = co_await std::move(create);
+    } catch (const std::exception &e) {
+        qWarning("Transaction submission failed before the write: %s", e.what());
+        if (self) {
+            m_isSubmitting = false;
+            refresh();
+            AppMessage::snackBar(this, AppMessageKind::error, tx.txConnectionError());
+        }
+        co_return;
+    }
+    if (!self)
+        co_return;
+    m_isSubmitting = false;
+    if (answer.value(QStringLiteral("success")) != QVariant(true)) {
+        const QVariant message = answer.value(QStringLiteral("message"));
+        refresh();
+        AppMessage::snackBar(this, AppMessageKind::error,
+                             message.isNull() || !message.isValid() ? tx.txCreateFailed()
+                                                                    : message.toString());
+        co_return;
+    }
+
+    // The transaction is stored. From here nothing may report a failure or make the form
+    // editable again: a second press would write it twice.
+    m_created = true;
+    refresh();
+    try {
+        QCoro::Task<void> prepare = prepareReceiptBalanceSummary(answer);
+        co_await std::move(prepare);
+    } catch (const std::exception &e) {
+        qWarning("Receipt balance after a stored transaction failed: %s", e.what());
+    }
+    if (!self)
+        co_return;
+    try {
+        QCoro::Task<void> mark = BalanceCacheService::markDirty();
+        co_await std::move(mark);
+    } catch (const std::exception &e) {
+        qWarning("Balance cache mark after a stored transaction failed: %s", e.what());
+    }
+    if (!self)
+        co_return;
+    try {
+        QCoro::Task<bool> dialog = showTransactionCreatedDialog();
+        const bool share = co_await std::move(dialog);
+        if (share && self) {
+            ReceiptSharer sharer = receiptSharer();
+            const QString text = buildTransactionReceipt();
+            if (sharer) {
+                QCoro::Task<void> shared = sharer(this, text);
+                co_await std::move(shared);
+            } else {
+                QGuiApplication::clipboard()->setText(text);
+            }
+        }
+    } catch (const std::exception &e) {
+        qWarning("Created dialog or receipt sharing failed after the write: %s", e.what());
+    }
+    if (self)
+        close(true);
+}
+
+QCoro::Task<void> TransactionFormScreen::submitUpdate()
+{
+    if (m_isSubmitting || m_created)
+        co_return;
+    const TransactionLocalizations tx = catalogueOf(this).transaction();
+    showFieldErrors();
+    if (m_form.hasFieldErrors(tx))
+        co_return;
+    const QString warning = m_form.submissionWarning(tx);
+    if (!warning.isEmpty()) {
+        warn(warning);
+        co_return;
+    }
+    m_isSubmitting = true;
+    refresh();
+    QPointer<TransactionFormScreen> self(this);
+    QVariantMap answer;
+    try {
+        const QVariantMap map = m_form.buildUpdateMap();
+        if (m_form.needsSafeCheck()) {
+            QCoro::Task<QVariantMap> read = OfflineStore::safeDashboard();
+            const QVariantMap dashboard = co_await std::move(read);
+            if (self && m_form.safeWouldGoNegative(dashboard, m_form.editSafeCredit())) {
+                QCoro::Task<bool> ask = confirmNegativeSafe();
+                const bool yes = co_await std::move(ask);
+                if (!yes) {
+                    if (self) {
+                        m_isSubmitting = false;
+                        refresh();
+                    }
+                    co_return;
+                }
+            }
+        }
+        QCoro::Task<QVariantMap> update =
+            ApiService::updateTransaction(m_form.stored()->id, map);
+        answer = co_await std::move(update);
+        if (!self)
+            co_return;
+        m_isSubmitting = false;
+        if (answer.value(QStringLiteral("success")) == QVariant(true)) {
+            m_created = true;
+            refresh();
+            QCoro::Task<void> mark = BalanceCacheService::markDirty();
+            co_await std::move(mark);
+            if (!self)
+                co_return;
+            if (m_onUpdated)
+                m_onUpdated();
+            if (self)
+                close(true);
+            co_return;
+        }
+    } catch (const std::exception &e) {
+        qWarning("Transaction update failed: %s", e.what());
+        if (self && !m_created) {
+            m_isSubmitting = false;
+            refresh();
+            AppMessage::snackBar(this, AppMessageKind::error, tx.txServerConnectionError());
+        }
+        co_return;
+    }
+    refresh();
+    const QVariant message = answer.value(QStringLiteral("message"));
+    AppMessage::snackBar(this, AppMessageKind::error,
+                         message.isNull() || !message.isValid() ? tx.txEditFailed()
+                                                                : message.toString());
+}

@@ -1,0 +1,379 @@
+// The add-transaction page over a real store: cards shown per type and route, checks on
+// submission, the Safe warning, the created dialog, a single write however often the button
+// is pressed or whatever fails after the write, and screenshots in Dari and English.
+#include "l10n/app_localizations.h"
+#include "l10n/transaction_localizations.h"
+#include "platform/preference_store.h"
+#include "providers/theme_provider.h"
+#include "screens/add_transaction_screen.h"
+#include "services/offline_store.h"
+#include "support/signed_in_store.h"
+#include "support/widget_test_support.h"
+#include "utils/json_codec.h"
+#include "widgets/app_button.h"
+#include "widgets/app_message.h"
+#include "widgets/app_theme_applier.h"
+#include "widgets/dialog_presenter.h"
+#include "widgets/searchable_dropdown.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+QLocale dari()
+{
+    return QLocale(QLocale::Persian, QLocale::Afghanistan);
+}
+
+QLocale english()
+{
+    return QLocale(QLocale::English, QLocale::UnitedStates);
+}
+
+} // namespace
+
+class tst_AddTransactionScreen : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<SignedInStore> m_store;
+    QString m_ahmad, m_bahram;
+    QStringList m_dialogs;         // object names of the dialogs presented, in order
+    QMap<QString, int> m_answers;  // answer per dialog name
+    std::function<void(QDialog *)> m_onDialog;
+
+    std::unique_ptr<AddTransactionScreen> screen(const QLocale &locale, int width = 420)
+    {
+        auto s = std::make_unique<AddTransactionScreen>(nullptr);
+        s->setLocale(locale);
+        s->setLayoutDirection(locale.textDirection());
+        s->resize(width, 900);
+        s->show();
+        QTest::qWaitFor([&] { return !s->form().isLoadingClients; }, 10000);
+        return s;
+    }
+    template <typename T> static T *child(QWidget *w, const QString &name)
+    {
+        T *found = w->findChild<T *>(name);
+        if (!found)
+            qFatal("no child %s", qPrintable(name));
+        return found;
+    }
+    static void choose(QWidget *screen, const QString &dropdown, int row)
+    {
+        auto *dd = child<SearchableDropdown>(screen, dropdown);
+        QTest::mouseClick(child<QWidget>(dd, "searchableDropdownField"), Qt::LeftButton);
+        auto *list = child<QListWidget>(dd, "searchableDropdownList");
+        QVERIFY(row < list->count());
+        Q_EMIT list->itemClicked(list->item(row));
+    }
+    static void type(QWidget *screen, const QString &field, const QString &text)
+    {
+        auto *edit = child<QLineEdit>(screen, field);
+        edit->clear();
+        QTest::keyClicks(edit, text);
+    }
+    static void tap(QWidget *screen, const QString &name)
+    {
+        QTest::mouseClick(child<QAbstractButton>(screen, name), Qt::LeftButton);
+    }
+    static void setCombo(QWidget *screen, const QString &name, const QString &wire)
+    {
+        auto *box = child<QComboBox>(screen, name);
+        box->setCurrentIndex(box->findData(wire));
+    }
+    // The newest message bar (an older one may still be on its way out).
+    static AppMessageBar *lastBar(QWidget *w)
+    {
+        const auto bars = w->findChildren<AppMessageBar *>("appMessageBar");
+        return bars.isEmpty() ? nullptr : bars.last();
+    }
+    QList<QVariantMap> rows()
+    {
+        return m_store->query("SELECT * FROM \"transaction\" ORDER BY rowid");
+    }
+    void submitAndWait(AddTransactionScreen *s)
+    {
+        QCoro::Task<void> submit = s->submitForm();
+        SignedInStore::wait(std::move(submit));
+    }
+
+private Q_SLOTS:
+    void initTestCase() { WidgetTestSupport::prepareApplication(); }
+
+    void init()
+    {
+        m_store = std::make_unique<SignedInStore>();
+        PreferenceStore &prefs = PreferenceStore::instance();
+        QVariantMap profile = JsonCodec::decodeObject(prefs.string("accountant").toUtf8());
+        profile.insert("status", "active");
+        profile.insert("access_level", "full");
+        prefs.setValue("accountant", QString::fromUtf8(JsonCodec::encode(profile)));
+        prefs.setValue("userType", "accountant");
+        m_ahmad = m_store->addClient("Ahmad", "0700000001");
+        m_bahram = m_store->addClient("Bahram", "0700000002");
+        m_dialogs.clear();
+        m_answers.clear();
+        m_onDialog = nullptr;
+        setDialogAnswerer([this](QDialog *d) -> std::optional<int> {
+            m_dialogs << d->objectName();
+            if (m_onDialog)
+                m_onDialog(d);
+            return m_answers.value(d->objectName(), QDialog::Rejected);
+        });
+        AddTransactionScreen::setReceiptSharer({});
+    }
+    void cleanup()
+    {
+        setDialogAnswerer({});
+        AddTransactionScreen::setReceiptSharer({});
+        AppThemeApplier::apply(ThemeProvider::lightTheme());
+        m_store.reset();
+    }
+
+    void cardsFollowTypeAndRoute()
+    {
+        auto s = screen(english());
+        QCOMPARE(child<QLabel>(s.get(), "addTransactionTitle")->text(), "New transaction");
+        QVERIFY(child<QWidget>(s.get(), "receiverCard")->isVisible());
+        QCOMPARE(child<QLabel>(s.get(), "amountTitle")->text(), "Paid amount *");
+        QVERIFY(child<QPlainTextEdit>(s.get(), "noteField")->toPlainText().contains("pending"));
+
+        tap(s.get(), "typeDeposit");
+        QVERIFY(!child<QWidget>(s.get(), "receiverCard")->isVisible());
+        QVERIFY(!child<QWidget>(s.get(), "receivedAmountCard")->isVisible());
+        QCOMPARE(child<QLabel>(s.get(), "amountTitle")->text(), "Received amount *");
+        QCOMPARE(child<QComboBox>(s.get(), "moneyRouteChooser")->currentData().toString(),
+                 "External");
+
+        setCombo(s.get(), "moneyRouteChooser", "InternalTransfer");
+        QVERIFY(child<QWidget>(s.get(), "receiverCard")->isVisible());
+        QVERIFY(child<QWidget>(s.get(), "internalTransferWarning")->isVisible());
+        QVERIFY(!child<QWidget>(s.get(), "selfReceiverButton")->isVisible());
+        tap(s.get(), "receiverTypeOther");
+        auto *bar = lastBar(s.get());
+        QVERIFY(bar);
+        QCOMPARE(bar->text(), "The receiver of an internal transfer must be a client.");
+        QVERIFY(child<QAbstractButton>(s.get(), "receiverTypeClient")->isChecked());
+        // The sender chooser says what is missing before any submission.
+        QCOMPARE(s->form().senderChooserError(AppLocalizations(TextLanguage::English, "en")
+                                                  .transaction()),
+                 "Select a sender.");
+    }
+
+    void checksStopBeforeAnyWrite()
+    {
+        auto s = screen(english());
+        submitAndWait(s.get());
+        QVERIFY(child<QLabel>(s.get(), "amountError")->isVisible());
+        QCOMPARE(child<QLabel>(s.get(), "amountError")->text(), "Enter an amount.");
+        type(s.get(), "amountField", "100");
+        submitAndWait(s.get());
+        QCOMPARE(lastBar(s.get())->text(), "Select a sender.");
+        choose(s.get(), "senderDropdown", 0);
+        choose(s.get(), "receiverDropdown", 0);
+        submitAndWait(s.get());
+        QCOMPARE(lastBar(s.get())->text(),
+                 "Enter the received amount for a Safe payment.");
+        QVERIFY(rows().isEmpty());
+        QVERIFY(child<AppButton>(s.get(), "createTransactionButton")->isEnabled());
+    }
+
+    void typingFormatsAmounts()
+    {
+        auto s = screen(english());
+        type(s.get(), "amountField", "12345");
+        QCOMPARE(child<QLineEdit>(s.get(), "amountField")->text(), "۱۲,۳۴۵");
+        QCOMPARE(s->form().amount, "۱۲,۳۴۵");
+    }
+
+    // Over the Safe's balance the warning asks; "Go back" keeps the form and writes nothing.
+    void negativeSafeWarning()
+    {
+        auto s = screen(english());
+        choose(s.get(), "senderDropdown", 0);
+        choose(s.get(), "receiverDropdown", 0);
+        type(s.get(), "amountField", "100");
+        type(s.get(), "receivedAmountField", "1");
+        setCombo(s.get(), "statusChooser", "Confirmed");
+        m_answers["negativeSafeDialog"] = QDialog::Rejected;
+        submitAndWait(s.get());
+        QCOMPARE(m_dialogs, QStringList{"negativeSafeDialog"});
+        QVERIFY(rows().isEmpty());
+        QVERIFY(!s->isSubmitting());
+        QVERIFY(child<AppButton>(s.get(), "createTransactionButton")->isEnabled());
+
+        // Pending never reads the Safe: no warning, one row.
+        setCombo(s.get(), "statusChooser", "Pending");
+        submitAndWait(s.get());
+        QCOMPARE(m_dialogs, (QStringList{"negativeSafeDialog", "transactionCreatedDialog"}));
+        QCOMPARE(rows().size(), 1);
+    }
+
+    // A deposit typed in Dari: the accountant's account as receiver, no receiver amount.
+    void dariDepositIsStoredForTheAccountant()
+    {
+        auto s = screen(dari());
+        QSignalSpy finished(s.get(), &AddTransactionScreen::finished);
+        choose(s.get(), "senderDropdown", 1);
+        type(s.get(), "receivedAmountField", "50");
+        tap(s.get(), "typeDeposit");
+        type(s.get(), "amountField", "250");
+        QCOMPARE(child<QLineEdit>(s.get(), "amountField")->text(), "۲۵۰");
+        setCombo(s.get(), "senderCurrency", "Rial");
+        QString amountLine;
+        m_onDialog = [&](QDialog *d) {
+            if (auto *line = d->findChild<QLabel *>("createdAmountLine"))
+                amountLine = line->text();
+        };
+        submitAndWait(s.get());
+        QCOMPARE(rows().size(), 1);
+        const QVariantMap row = rows().first();
+        QCOMPARE(row.value("sender_id").toString(), m_bahram);
+        QCOMPARE(row.value("receiver_type").toString(), "Other");
+        QCOMPARE(row.value("custom_receiver_name").toString(), "به حساب صراف");
+        QVERIFY(row.value("receiver_amount").isNull());
+        QCOMPARE(amountLine, "دویست و پنجاه هزار تومان بانکی (۲۵۰)");
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(finished.first().first().toBool(), true);
+    }
+
+    // Once stored, nothing writes again: not a second press, not a failing share.
+    void oneRowWhateverHappensAfterTheWrite()
+    {
+        auto s = screen(english());
+        QSignalSpy finished(s.get(), &AddTransactionScreen::finished);
+        choose(s.get(), "senderDropdown", 0);
+        tap(s.get(), "typeDeposit");
+        type(s.get(), "amountField", "1000");
+        setCombo(s.get(), "statusChooser", "Confirmed");
+        m_answers["transactionCreatedDialog"] = QDialog::Accepted; // share
+        int shares = 0;
+        QString shared;
+        AddTransactionScreen::setReceiptSharer([&](QWidget *, QString text) -> QCoro::Task<void> {
+            ++shares;
+            shared = text;
+            throw std::runtime_error("share sheet unavailable");
+            co_return;
+        });
+        QCoro::Task<void> first = s->submitForm();
+        QCoro::Task<void> second = s->submitForm(); // the double press
+        SignedInStore::wait(std::move(first));
+        SignedInStore::wait(std::move(second));
+        QCOMPARE(rows().size(), 1);
+        QCOMPARE(shares, 1);
+        QVERIFY(shared.startsWith(QChar(0x200F)));
+        QVERIFY(shared.contains("*Account:* Ahmad"));
+        QCOMPARE(finished.count(), 1);
+        QVERIFY(finished.first().first().toBool());
+        QVERIFY(!child<AppButton>(s.get(), "createTransactionButton")->isEnabled());
+        submitAndWait(s.get());
+        QCOMPARE(rows().size(), 1);
+        // The summary came from the store's answer.
+        QCOMPARE(s->receiptBalanceSummary().value("net_rial").toDouble(), 1000.0);
+    }
+
+    void sameClientTransferKeepsTheForm()
+    {
+        auto s = screen(english());
+        setCombo(s.get(), "moneyRouteChooser", "InternalTransfer");
+        choose(s.get(), "receiverDropdown", 0); // Ahmad first ...
+        choose(s.get(), "senderDropdown", 0);   // ... then Ahmad as sender too
+        type(s.get(), "amountField", "10");
+        submitAndWait(s.get());
+        QVERIFY(rows().isEmpty());
+        QVERIFY(m_dialogs.isEmpty());
+        auto *bar = lastBar(s.get());
+        QVERIFY(bar && bar->kind() == AppMessageKind::error);
+        QCOMPARE(child<QLineEdit>(s.get(), "amountField")->text(), "۱۰");
+        QVERIFY(child<AppButton>(s.get(), "createTransactionButton")->isEnabled());
+    }
+
+    void languageSwitchRewritesTheNote()
+    {
+        auto s = screen(english());
+        setCombo(s.get(), "moneyRouteChooser", "InternalTransfer");
+        choose(s.get(), "senderDropdown", 0);
+        choose(s.get(), "receiverDropdown", 0);
+        auto *note = child<QPlainTextEdit>(s.get(), "noteField");
+        QVERIFY(note->toPlainText().startsWith("From Ahmad to Bahram account"));
+        s->setLocale(dari());
+        QTRY_VERIFY(note->toPlainText().startsWith("از طرف Ahmad به حساب Bahram"));
+        QVERIFY(!note->toPlainText().contains("pending"));
+        QCOMPARE(child<QLabel>(s.get(), "addTransactionTitle")->text(), "معامله جدید");
+    }
+
+    void screenshots_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QString>("tag");
+        QTest::newRow("fa") << dari() << "fa";
+        QTest::newRow("en") << english() << "en";
+    }
+    void screenshots()
+    {
+        QFETCH(QLocale, locale);
+        QFETCH(QString, tag);
+        for (bool dark : {false, true}) {
+            AppThemeApplier::apply(dark ? ThemeProvider::darkTheme() : ThemeProvider::lightTheme());
+            const QString theme = dark ? "dark" : "light";
+            for (int width : {340, 900}) {
+                auto s = screen(locale, width);
+                s->resize(width, 2000);
+                QCoreApplication::processEvents();
+                const QString size = QString::number(width);
+                tap(s.get(), "typeDeposit");
+                QVERIFY(!WidgetTestSupport::saveScreenshot(
+                             s.get(), "add_transaction_deposit_" + tag + "_" + theme + "_" + size)
+                             .isEmpty());
+                tap(s.get(), "typeWithdrawal");
+                tap(s.get(), "receiverTypeOther");
+                type(s.get(), "receiverNameField", "Rahim");
+                WidgetTestSupport::saveScreenshot(
+                    s.get(), "add_transaction_other_" + tag + "_" + theme + "_" + size);
+                setCombo(s.get(), "moneyRouteChooser", "InternalTransfer");
+                choose(s.get(), "senderDropdown", 0);
+                choose(s.get(), "receiverDropdown", 0);
+                QTest::qWait(20); // closed panels give their room back
+                WidgetTestSupport::saveScreenshot(
+                    s.get(), "add_transaction_internal_" + tag + "_" + theme + "_" + size);
+                // No widget may be pushed past the page's right edge.
+                for (QWidget *w : s->findChildren<QWidget *>()) {
+                    if (!w->isVisible() || w->objectName().isEmpty())
+                        continue;
+                    const QRect r(w->mapTo(s.get(), QPoint(0, 0)), w->size());
+                    QVERIFY2(r.right() <= s->width() + 1,
+                             qPrintable(w->objectName() + " clipped at " + size));
+                }
+            }
+        }
+        AppThemeApplier::apply(ThemeProvider::lightTheme());
+        // The created dialog.
+        auto s = screen(locale, 380);
+        choose(s.get(), "senderDropdown", 0);
+        tap(s.get(), "typeDeposit");
+        type(s.get(), "amountField", "1250");
+        m_onDialog = [&](QDialog *d) {
+            d->setLocale(locale);
+            d->setLayoutDirection(locale.textDirection());
+            d->resize(360, d->sizeHint().height());
+            WidgetTestSupport::saveScreenshot(d, "add_transaction_created_" + tag);
+        };
+        submitAndWait(s.get());
+        QCOMPARE(m_dialogs.last(), "transactionCreatedDialog");
+    }
+};
+
+QTEST_MAIN(tst_AddTransactionScreen)
+#include "tst_add_transaction_screen.moc"
