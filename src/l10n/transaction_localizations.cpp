@@ -9,7 +9,8 @@ const QString kSection = QStringLiteral("transaction");
 const QList<std::pair<QString, QStringList>> &builders()
 {
     static const QList<std::pair<QString, QStringList>> list = {
-        {QStringLiteral("txPersonWithFather"), {QStringLiteral("name"), QStringLiteral("fatherName")}},
+        {QStringLiteral("txPersonWithFather"),
+         {QStringLiteral("name"), QStringLiteral("fatherName")}},
         {QStringLiteral("txReceiptDescriptionReceived"),
          {QStringLiteral("amount"), QStringLiteral("currency")}},
         {QStringLiteral("txReceiptDescriptionPaid"),
@@ -53,8 +54,7 @@ QString TransactionLocalizations::txPersonWithFather(const QString &name,
 }
 
 QString TransactionLocalizations::txReceiptDescription(const QString &amount,
-                                                       const QString &currency,
-                                                       bool received) const
+                                                       const QString &currency, bool received) const
 {
     return build(received ? QStringLiteral("txReceiptDescriptionReceived")
                           : QStringLiteral("txReceiptDescriptionPaid"),

@@ -157,10 +157,7 @@ template <typename E> void selectData(QComboBox *box, E value)
 
 TransactionFormScreen::TransactionFormScreen(AuthProvider *auth, TransactionForm form,
                                              std::function<void()> onUpdated, QWidget *parent)
-    : QWidget(parent)
-    , m_auth(auth)
-    , m_form(std::move(form))
-    , m_onUpdated(std::move(onUpdated))
+    : QWidget(parent), m_auth(auth), m_form(std::move(form)), m_onUpdated(std::move(onUpdated))
 {
     build();
     m_form.setLocaleName(catalogueOf(this).localeName());
@@ -569,10 +566,13 @@ void TransactionFormScreen::build()
     }
 
     // 11. Create.
-    m_create = new AppButton(QString(), [this] {
-        QCoro::Task<void> submit = submitForm();
-        Q_UNUSED(submit);
-    }, AppButtonVariant::primary, QIcon(), true, list);
+    m_create = new AppButton(
+        QString(),
+        [this] {
+            QCoro::Task<void> submit = submitForm();
+            Q_UNUSED(submit);
+        },
+        AppButtonVariant::primary, QIcon(), true, list);
     m_create->setObjectName(editing() ? QStringLiteral("saveTransactionButton")
                                       : QStringLiteral("createTransactionButton"));
     m_create->setFixedHeight(55);
@@ -608,7 +608,8 @@ void TransactionFormScreen::retranslate()
     }
     setLabelColour(m_title, theme.appBar.foreground);
     m_dateTitle->setText(tx.txDate());
-    m_dateButton->setIcon(QIcon(appIconPixmap(AppIcon::calendarMonth, 18, theme.scheme.primary, 2.0)));
+    m_dateButton->setIcon(
+        QIcon(appIconPixmap(AppIcon::calendarMonth, 18, theme.scheme.primary, 2.0)));
     m_routeTitle->setText(tx.txMoneyRoute());
     m_routeWarning->setText(editing() ? tx.txInternalLegWarning() : tx.txInternalWarning());
     {
@@ -643,7 +644,8 @@ void TransactionFormScreen::retranslate()
     m_receiverTypeClient->setText(l10n.client());
     m_receiverTypeOther->setText(l10n.other());
     m_selfButton->setText(tx.txSelf());
-    m_selfButton->setIcon(QIcon(appIconPixmap(AppIcon::accountCircle, 18, theme.scheme.primary, 2.0)));
+    m_selfButton->setIcon(
+        QIcon(appIconPixmap(AppIcon::accountCircle, 18, theme.scheme.primary, 2.0)));
     m_receiverNameLabel->setText(tx.txReceiverNameRequired());
     m_receiverName->setPlaceholderText(tx.txReceiverNameHint());
     m_receiverPhoneLabel->setText(tx.txReceiverPhone());
@@ -682,10 +684,12 @@ void TransactionFormScreen::retranslate()
         QStringLiteral(
             "QPushButton[choiceCard=\"true\"] { background: %3; color: %4; border: 1px solid %5;"
             " border-radius: 10px; padding: 8px; }"
-            "QPushButton[choiceCard=\"true\"]:checked { background: %1; color: %2; border-color: %1; }"
+            "QPushButton[choiceCard=\"true\"]:checked { background: %1; color: %2; border-color: "
+            "%1; }"
             "QPushButton[addClientRow=\"true\"] { border: none; background: transparent; }"
             "QLineEdit[requiredField=\"true\"], QComboBox[requiredField=\"true\"] {"
-            " border: 1.5px solid %1; border-radius: 8px; padding: 4px 8px; background: %3; color: %4; }"
+            " border: 1.5px solid %1; border-radius: 8px; padding: 4px 8px; background: %3; color: "
+            "%4; }"
             "QLineEdit[optionalField=\"true\"], QComboBox[optionalField=\"true\"],"
             " QPlainTextEdit[optionalField=\"true\"] { border: 1px solid %5; border-radius: 8px;"
             " padding: 4px 8px; background: %3; color: %4; }"
@@ -874,8 +878,8 @@ QCoro::Task<void> TransactionFormScreen::addNewClient(bool forReceiver)
     } else if (result.typeId() == QMetaType::QVariantMap) {
         // A created client's row map.
         const QVariantMap row = result.toMap();
-        const QString id = row.value(QStringLiteral("client_id"), row.value(QStringLiteral("id")))
-                               .toString();
+        const QString id =
+            row.value(QStringLiteral("client_id"), row.value(QStringLiteral("id"))).toString();
         if (!id.isEmpty()) {
             Client c;
             c.id = id;
@@ -966,6 +970,10 @@ QCoro::Task<bool> TransactionFormScreen::showTransactionCreatedDialog()
     share->setObjectName(QStringLiteral("createdShare"));
     share->setIcon(QIcon(appIconPixmap(AppIcon::send, 18, theme.scheme.onPrimary, 2.0)));
     share->setDefault(true);
+    share->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: %2; border: none;"
+                       " border-radius: 8px; padding: 8px 16px; }")
+            .arg(cssColor(theme.scheme.primary), cssColor(theme.scheme.onPrimary)));
     buttons->addStretch(1);
     buttons->addWidget(close);
     buttons->addWidget(share);
@@ -1026,8 +1034,8 @@ void TransactionFormScreen::close(bool created)
 {
     Q_EMIT finished(created);
     if (AppNavigator *navigator = AppNavigator::of(this)) {
-        if (navigator->currentPage() && (navigator->currentPage() == this ||
-                                         navigator->currentPage()->isAncestorOf(this)))
+        if (navigator->currentPage() &&
+            (navigator->currentPage() == this || navigator->currentPage()->isAncestorOf(this)))
             navigator->pop(created && !editing() ? QVariant(true) : QVariant());
     }
 }
@@ -1176,8 +1184,7 @@ QCoro::Task<void> TransactionFormScreen::submitUpdate()
                 }
             }
         }
-        QCoro::Task<QVariantMap> update =
-            ApiService::updateTransaction(m_form.stored()->id, map);
+        QCoro::Task<QVariantMap> update = ApiService::updateTransaction(m_form.stored()->id, map);
         answer = co_await std::move(update);
         if (!self)
             co_return;

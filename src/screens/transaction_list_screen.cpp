@@ -94,8 +94,8 @@ struct ReceiverLine
 
 std::optional<ReceiverLine> receiverLine(const Transaction &t, const AppLocalizations &l10n)
 {
-    const QString amount = t.receiverAmount ? l10n.receiverAmountValue(t.formattedReceiverAmount())
-                                            : QString();
+    const QString amount =
+        t.receiverAmount ? l10n.receiverAmountValue(t.formattedReceiverAmount()) : QString();
     switch (t.receiverType) {
     case ReceiverType::Client:
         if (!t.receiverName)
@@ -106,8 +106,8 @@ std::optional<ReceiverLine> receiverLine(const Transaction &t, const AppLocaliza
     case ReceiverType::Other:
         if (!t.customReceiverName)
             return std::nullopt;
-        return ReceiverLine{l10n.receiverValueLabel(
-                                localizedTransactionParty(*t.customReceiverName, l10n.localeName())),
+        return ReceiverLine{l10n.receiverValueLabel(localizedTransactionParty(*t.customReceiverName,
+                                                                              l10n.localeName())),
                             amount, true, false};
     case ReceiverType::Unspecified:
         return ReceiverLine{l10n.receiverNotSpecified(), amount, true, true};
@@ -138,7 +138,8 @@ public:
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override
     {
-        const Transaction t = index.data(TransactionListModel::TransactionRole).value<Transaction>();
+        const Transaction t =
+            index.data(TransactionListModel::TransactionRole).value<Transaction>();
         const AppLocalizations l10n = catalogueOf(option.widget);
         const AppTheme &theme = AppThemeApplier::current();
         const Qt::LayoutDirection dir = option.direction;
@@ -159,7 +160,8 @@ public:
         const bool deposit = t.type == TransactionType::Deposit;
         const QColor typeColour = deposit ? kGreen : kRed;
         // Badge at the start.
-        const QRect badge = QStyle::visualRect(dir, card, QRect(card.left() + 10, card.top() + 10, 36, 36));
+        const QRect badge =
+            QStyle::visualRect(dir, card, QRect(card.left() + 10, card.top() + 10, 36, 36));
         painter->setPen(Qt::NoPen);
         painter->setBrush(withOpacity(typeColour, 0.15));
         painter->drawEllipse(badge);
@@ -167,12 +169,16 @@ public:
         const QPointF c = QRectF(badge).center();
         const qreal dy = deposit ? 7 : -7;
         painter->drawLine(QPointF(c.x(), c.y() - dy), QPointF(c.x(), c.y() + dy));
-        painter->drawLine(QPointF(c.x() - 5, c.y() + dy - (deposit ? 5 : -5)), QPointF(c.x(), c.y() + dy));
-        painter->drawLine(QPointF(c.x() + 5, c.y() + dy - (deposit ? 5 : -5)), QPointF(c.x(), c.y() + dy));
+        painter->drawLine(QPointF(c.x() - 5, c.y() + dy - (deposit ? 5 : -5)),
+                          QPointF(c.x(), c.y() + dy));
+        painter->drawLine(QPointF(c.x() + 5, c.y() + dy - (deposit ? 5 : -5)),
+                          QPointF(c.x(), c.y() + dy));
 
         // Text column between the badge and the card's end.
-        const QRect textArea = QStyle::visualRect(
-            dir, card, QRect(card.left() + 56, card.top() + 8, card.width() - 56 - kMenuSize - 14, card.height() - 16));
+        const QRect textArea =
+            QStyle::visualRect(dir, card,
+                               QRect(card.left() + 56, card.top() + 8,
+                                     card.width() - 56 - kMenuSize - 14, card.height() - 16));
         const Qt::Alignment start = Qt::AlignLeading | Qt::AlignVCenter;
         QFont chipFont = themedFont(12, 600);
         QFont bodyFont = themedFont(13, 400);
@@ -203,8 +209,9 @@ public:
         painter->setFont(amountFont);
         painter->setPen(typeColour);
         const QRect amountBox = QStyle::visualRect(dir, textArea, amountRect);
-        painter->drawText(amountBox, Qt::AlignTrailing | Qt::AlignVCenter,
-                          QFontMetrics(amountFont).elidedText(amount, Qt::ElideRight, amountBox.width()));
+        painter->drawText(
+            amountBox, Qt::AlignTrailing | Qt::AlignVCenter,
+            QFontMetrics(amountFont).elidedText(amount, Qt::ElideRight, amountBox.width()));
 
         int y = textArea.top() + 30;
         auto line = [&](const QString &value, const QColor &colour, bool italic) {
@@ -213,7 +220,8 @@ public:
             painter->setFont(f);
             painter->setPen(colour);
             const QRect r(textArea.left(), y, textArea.width(), 20);
-            painter->drawText(r, start, QFontMetrics(f).elidedText(value, Qt::ElideRight, r.width()));
+            painter->drawText(r, start,
+                              QFontMetrics(f).elidedText(value, Qt::ElideRight, r.width()));
             y += 21;
         };
         line(l10n.senderValueLabel(senderName(t)), text, false);
@@ -284,9 +292,7 @@ QVariant TransactionListModel::data(const QModelIndex &index, int role) const
 TransactionListScreen::TransactionListScreen(AuthProvider *auth, PermissionProvider *permissions,
                                              TransactionListLoader::PageReader reader,
                                              QWidget *parent)
-    : QWidget(parent)
-    , m_auth(auth)
-    , m_permissions(permissions)
+    : QWidget(parent), m_auth(auth), m_permissions(permissions)
 {
     setObjectName(QStringLiteral("transactionListScreen"));
     m_loader = new TransactionListLoader(std::move(reader), this);
@@ -420,10 +426,14 @@ void TransactionListScreen::build()
         chip->setProperty("scopeChip", true);
         scopeRow->addWidget(chip, 1);
     }
-    connect(m_scopeToday, &QPushButton::clicked, this,
-            [this] { m_loader->setScope(TransactionListLoader::Scope::today); refresh(); });
-    connect(m_scopeAll, &QPushButton::clicked, this,
-            [this] { m_loader->setScope(TransactionListLoader::Scope::all); refresh(); });
+    connect(m_scopeToday, &QPushButton::clicked, this, [this] {
+        m_loader->setScope(TransactionListLoader::Scope::today);
+        refresh();
+    });
+    connect(m_scopeAll, &QPushButton::clicked, this, [this] {
+        m_loader->setScope(TransactionListLoader::Scope::all);
+        refresh();
+    });
     inner->addLayout(scopeRow);
 
     auto *stackHost = new QWidget(body);
@@ -507,7 +517,8 @@ void TransactionListScreen::retranslate()
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     const QColor fg = theme.appBar.foreground;
     if (auto *back = findChild<QToolButton *>(QStringLiteral("transactionListBack")))
-        back->setIcon(QIcon(appIconPixmap(rtl ? AppIcon::chevronRight : AppIcon::chevronLeft, 24, fg, 2.0)));
+        back->setIcon(
+            QIcon(appIconPixmap(rtl ? AppIcon::chevronRight : AppIcon::chevronLeft, 24, fg, 2.0)));
     m_refreshButton->setIcon(QIcon(appIconPixmap(AppIcon::history, 22, fg, 2.0)));
     m_title->setText(l10n.transactionManagement());
     setLabelColour(m_title, fg);
@@ -522,7 +533,8 @@ void TransactionListScreen::retranslate()
     if (auto *clear = findChild<QToolButton *>(QStringLiteral("transactionFilterBannerClear")))
         clear->setIcon(QIcon(appIconPixmap(AppIcon::error, 20, theme.scheme.onSurface, 2.0)));
     const QString primary = cssColor(theme.scheme.primary);
-    const QString chipText = theme.brightness == Brightness::dark ? QStringLiteral("white") : primary;
+    const QString chipText =
+        theme.brightness == Brightness::dark ? QStringLiteral("white") : primary;
     setStyleSheet(QStringLiteral(
                       "QPushButton[scopeChip=\"true\"] { border: 1px solid %1; border-radius: 18px;"
                       " color: %2; background: transparent; padding: 4px 10px; }"
@@ -561,9 +573,8 @@ void TransactionListScreen::refresh()
     m_scopeToday->setChecked(today);
     m_scopeAll->setChecked(!today);
     m_errorBar->setVisible(m_loader->lastLoadFailed());
-    m_emptySearch->setText(m_filter.searchQuery.isEmpty()
-                               ? QString()
-                               : l10n.noSearchResultFor(m_filter.searchQuery));
+    m_emptySearch->setText(
+        m_filter.searchQuery.isEmpty() ? QString() : l10n.noSearchResultFor(m_filter.searchQuery));
     m_emptySearch->setVisible(!m_filter.searchQuery.isEmpty());
     if (m_loader->isLoading())
         m_stack->setCurrentIndex(0);
@@ -644,7 +655,8 @@ void TransactionListScreen::showFilterSheet()
 
     auto *range = new QPushButton(sheet);
     range->setObjectName(QStringLiteral("filterDateRange"));
-    range->setIcon(QIcon(appIconPixmap(AppIcon::dateRange, 18, AppThemeApplier::current().scheme.primary, 2.0)));
+    range->setIcon(QIcon(
+        appIconPixmap(AppIcon::dateRange, 18, AppThemeApplier::current().scheme.primary, 2.0)));
     const QString localeName = l10n.localeName();
     auto rangeText = [working, localeName, l10n] {
         if (!working->startDate && !working->endDate)
@@ -751,7 +763,8 @@ void TransactionListScreen::editTransaction(const Transaction &t)
             Q_UNUSED(load);
         }
     });
-    navigator->push(new ScreenGuard(m_permissions, QStringLiteral("edit_transaction_screen"), screen));
+    navigator->push(
+        new ScreenGuard(m_permissions, QStringLiteral("edit_transaction_screen"), screen));
 }
 
 QCoro::Task<void> TransactionListScreen::openAddTransaction()

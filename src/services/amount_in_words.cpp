@@ -165,8 +165,7 @@ QString numberToPersianWords(qint64 n, bool isRial, qint64 scale)
     return integerToPersianWords(n);
 }
 
-QString receiptImageAmountInWords(qint64 n, bool isRial, const QString &localeName,
-                                  qint64 scale)
+QString receiptImageAmountInWords(qint64 n, bool isRial, const QString &localeName, qint64 scale)
 {
     const QString name = localeName.toLower();
     if (name.startsWith(QLatin1String("fa")))
@@ -181,8 +180,8 @@ QString receiptImageAmountInWords(qint64 n, bool isRial, const QString &localeNa
 
 QString transactionAmountInWords(const QString &currencyName, double amount)
 {
-    const bool toman = currencyName == QStringLiteral("تومان") ||
-                       currencyName == QStringLiteral("تومان بانکی");
+    const bool toman =
+        currencyName == QStringLiteral("تومان") || currencyName == QStringLiteral("تومان بانکی");
     const qint64 n = absolute(roundedWhole(amount));
     if (n == 0)
         return u(kDari.zero);

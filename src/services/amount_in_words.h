@@ -28,8 +28,7 @@ QString integerToEnglishWords(qint64 n);
 // the receipt unit is 1000000.
 QString numberToPersianWords(qint64 n, bool isRial, qint64 scale);
 // Words in the language of localeName: "fa..." Dari, "en..." English, anything else Pashto.
-QString receiptImageAmountInWords(qint64 n, bool isRial, const QString &localeName,
-                                  qint64 scale);
+QString receiptImageAmountInWords(qint64 n, bool isRial, const QString &localeName, qint64 scale);
 // The transaction list's Dari words: |amount| rounded half away from zero; a currency named
 // exactly "تومان" or "تومان بانکی" is spelled multiplied by 1000, whatever the receipt unit.
 QString transactionAmountInWords(const QString &currencyName, double amount);

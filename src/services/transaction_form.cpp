@@ -30,15 +30,12 @@ Client partyFromStored(const QString &id, const QString &name,
 
 } // namespace
 
-TransactionForm::TransactionForm(QDateTime now)
-    : selectedDate(std::move(now))
+TransactionForm::TransactionForm(QDateTime now) : selectedDate(std::move(now))
 {
     syncPendingNote();
 }
 
-TransactionForm::TransactionForm(const Transaction &stored)
-    : m_mode(Mode::Edit)
-    , m_stored(stored)
+TransactionForm::TransactionForm(const Transaction &stored) : m_mode(Mode::Edit), m_stored(stored)
 {
     // The same instant in local time: the picker then shows and keeps it as it is.
     selectedDate = stored.dateTime.toLocalTime();
@@ -49,7 +46,8 @@ TransactionForm::TransactionForm(const Transaction &stored)
     selectedStatus = stored.status;
     selectedMoneyRoute = stored.moneyRoute;
     amount = formatAmountForField(stored.senderAmount);
-    receiverAmount = stored.receiverAmount ? formatAmountForField(*stored.receiverAmount) : QString();
+    receiverAmount =
+        stored.receiverAmount ? formatAmountForField(*stored.receiverAmount) : QString();
     note = stored.note.value_or(QString());
     syncPendingNote();
     receiverName = stored.customReceiverName.value_or(QString());
@@ -397,8 +395,8 @@ QString TransactionForm::submissionWarning(const TransactionLocalizations &texts
 
 bool TransactionForm::needsSafeCheck() const
 {
-    return selectedMoneyRoute == MoneyRoute::Safe &&
-           selectedType == TransactionType::Withdrawal && selectedStatus == Status::Confirmed;
+    return selectedMoneyRoute == MoneyRoute::Safe && selectedType == TransactionType::Withdrawal &&
+           selectedStatus == Status::Confirmed;
 }
 
 TransactionForm::Payout TransactionForm::safePayout() const
@@ -508,10 +506,11 @@ QVariantMap TransactionForm::buildUpdateMap() const
     const bool clientReceiver =
         selectedReceiverType == ReceiverType::Client && selectedReceiver.has_value();
     const bool other = selectedReceiverType == ReceiverType::Other;
-    map.insert(QStringLiteral("receiver_id"), clientReceiver ? QVariant(selectedReceiver->id) : none);
-    map.insert(QStringLiteral("receiver_name"),
-               clientReceiver ? QVariant(selectedReceiver->fullName)
-                              : (other ? QVariant(receiverName) : none));
+    map.insert(QStringLiteral("receiver_id"),
+               clientReceiver ? QVariant(selectedReceiver->id) : none);
+    map.insert(QStringLiteral("receiver_name"), clientReceiver
+                                                    ? QVariant(selectedReceiver->fullName)
+                                                    : (other ? QVariant(receiverName) : none));
     map.insert(QStringLiteral("receiver_type"), wireName(selectedReceiverType));
     map.insert(QStringLiteral("custom_receiver_name"), other ? QVariant(receiverName) : none);
     map.insert(QStringLiteral("sender_amount"),

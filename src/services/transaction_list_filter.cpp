@@ -4,7 +4,6 @@
 #include "utils/afghan_calendar.h"
 #include "utils/persian_number_utils.h"
 
-
 namespace {
 
 bool contains(const std::optional<QString> &field, const QString &query)

@@ -9,16 +9,15 @@
 #include <exception>
 
 TransactionListLoader::TransactionListLoader(PageReader reader, QObject *parent)
-    : QObject(parent)
-    , m_reader(std::move(reader))
+    : QObject(parent), m_reader(std::move(reader))
 {
     if (!m_reader) {
         m_reader = [](int offset, bool today) {
             return ApiService::getTransactions(offset, today);
         };
     }
-    connect(&WorkspaceDataRefreshNotifier::instance(), &WorkspaceDataRefreshNotifier::changed,
-            this, [this] {
+    connect(&WorkspaceDataRefreshNotifier::instance(), &WorkspaceDataRefreshNotifier::changed, this,
+            [this] {
                 QCoro::Task<void> load = loadTransactions();
                 Q_UNUSED(load);
             });
@@ -61,7 +60,8 @@ QCoro::Task<void> TransactionListLoader::loadTransactions()
     bool dirty = true;
     std::optional<qint64> age;
     try {
-        QCoro::Task<std::optional<QList<Transaction>>> loadCache = TransactionCacheService::load(key);
+        QCoro::Task<std::optional<QList<Transaction>>> loadCache =
+            TransactionCacheService::load(key);
         cached = co_await std::move(loadCache);
         QCoro::Task<bool> readDirty = TransactionCacheService::isDirty();
         dirty = co_await std::move(readDirty);

@@ -57,8 +57,8 @@ double toDouble(const QVariant &value)
     if (type == QMetaType::Double || type == QMetaType::Int || type == QMetaType::LongLong ||
         type == QMetaType::Float || type == QMetaType::UInt || type == QMetaType::ULongLong)
         return value.toDouble();
-    QString text = PersianNumberUtils::convertToEnglishDigits(value.isNull() ? QString()
-                                                                             : value.toString());
+    QString text =
+        PersianNumberUtils::convertToEnglishDigits(value.isNull() ? QString() : value.toString());
     text.remove(QLatin1Char(','));
     text.remove(QChar(0x066C));
     bool ok = false;
@@ -152,7 +152,8 @@ QString buildTransactionReceipt(const TransactionForm &form, const QVariantMap &
                                 const AppLocalizations &catalogue, const QString &website)
 {
     const TransactionLocalizations texts = catalogue.transaction();
-    const QString shop = receiptValue(profile.value(QStringLiteral("shop_name")), texts.txExchange());
+    const QString shop =
+        receiptValue(profile.value(QStringLiteral("shop_name")), texts.txExchange());
     const bool deposit = form.selectedType == TransactionType::Deposit;
     const double value = TransactionForm::parseAmount(form.amount);
     const QString amountText = PersianNumberUtils::formatNumber(value);
@@ -169,8 +170,7 @@ QString buildTransactionReceipt(const TransactionForm &form, const QVariantMap &
                  receiptTime(now, form.localeName);
     lines << kSingleRule9;
     lines << bold(texts.txAccountLabel()) + accountName(form, catalogue);
-    lines << bold(catalogue.transactionType()) +
-                 localizedName(form.selectedType, catalogue);
+    lines << bold(catalogue.transactionType()) + localizedName(form.selectedType, catalogue);
     lines << bold(texts.txAmountForType(deposit)) + amountText + QLatin1Char(' ') + currency;
     if (!deposit) {
         lines << bold(catalogue.receiver()) + receiverNameForReceipt(form, catalogue);
@@ -188,9 +188,10 @@ QString buildTransactionReceipt(const TransactionForm &form, const QVariantMap &
                                QStringLiteral(":*"));
     const QString words =
         isDari(form.localeName)
-            ? AmountInWords::numberToPersianWords(
-                  AmountInWords::roundedWhole(value), form.senderCurrency == Currency::Rial,
-                  AmountInWords::tomanReceiptScale(profile.value(QStringLiteral("toman_receipt_scale"))))
+            ? AmountInWords::numberToPersianWords(AmountInWords::roundedWhole(value),
+                                                  form.senderCurrency == Currency::Rial,
+                                                  AmountInWords::tomanReceiptScale(profile.value(
+                                                      QStringLiteral("toman_receipt_scale"))))
             : amountText;
     const QString amountPart =
         QStringLiteral("*") + words + QStringLiteral(" (") + amountText + QStringLiteral(")*");

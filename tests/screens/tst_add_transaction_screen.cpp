@@ -49,8 +49,8 @@ class tst_AddTransactionScreen : public QObject
 
     std::unique_ptr<SignedInStore> m_store;
     QString m_ahmad, m_bahram;
-    QStringList m_dialogs;         // object names of the dialogs presented, in order
-    QMap<QString, int> m_answers;  // answer per dialog name
+    QStringList m_dialogs;        // object names of the dialogs presented, in order
+    QMap<QString, int> m_answers; // answer per dialog name
     std::function<void(QDialog *)> m_onDialog;
 
     std::unique_ptr<AddTransactionScreen> screen(const QLocale &locale, int width = 420)
@@ -167,8 +167,8 @@ private Q_SLOTS:
         QCOMPARE(bar->text(), "The receiver of an internal transfer must be a client.");
         QVERIFY(child<QAbstractButton>(s.get(), "receiverTypeClient")->isChecked());
         // The sender chooser says what is missing before any submission.
-        QCOMPARE(s->form().senderChooserError(AppLocalizations(TextLanguage::English, "en")
-                                                  .transaction()),
+        QCOMPARE(s->form().senderChooserError(
+                     AppLocalizations(TextLanguage::English, "en").transaction()),
                  "Select a sender.");
     }
 
@@ -184,8 +184,7 @@ private Q_SLOTS:
         choose(s.get(), "senderDropdown", 0);
         choose(s.get(), "receiverDropdown", 0);
         submitAndWait(s.get());
-        QCOMPARE(lastBar(s.get())->text(),
-                 "Enter the received amount for a Safe payment.");
+        QCOMPARE(lastBar(s.get())->text(), "Enter the received amount for a Safe payment.");
         QVERIFY(rows().isEmpty());
         QVERIFY(child<AppButton>(s.get(), "createTransactionButton")->isEnabled());
     }
@@ -334,20 +333,22 @@ private Q_SLOTS:
                 QCoreApplication::processEvents();
                 const QString size = QString::number(width);
                 tap(s.get(), "typeDeposit");
+                QTest::qWait(20); // hidden cards give their room back
                 QVERIFY(!WidgetTestSupport::saveScreenshot(
                              s.get(), "add_transaction_deposit_" + tag + "_" + theme + "_" + size)
                              .isEmpty());
                 tap(s.get(), "typeWithdrawal");
                 tap(s.get(), "receiverTypeOther");
                 type(s.get(), "receiverNameField", "Rahim");
-                WidgetTestSupport::saveScreenshot(
-                    s.get(), "add_transaction_other_" + tag + "_" + theme + "_" + size);
+                QTest::qWait(20);
+                WidgetTestSupport::saveScreenshot(s.get(), "add_transaction_other_" + tag + "_" +
+                                                               theme + "_" + size);
                 setCombo(s.get(), "moneyRouteChooser", "InternalTransfer");
                 choose(s.get(), "senderDropdown", 0);
                 choose(s.get(), "receiverDropdown", 0);
                 QTest::qWait(20); // closed panels give their room back
-                WidgetTestSupport::saveScreenshot(
-                    s.get(), "add_transaction_internal_" + tag + "_" + theme + "_" + size);
+                WidgetTestSupport::saveScreenshot(s.get(), "add_transaction_internal_" + tag + "_" +
+                                                               theme + "_" + size);
                 // No widget may be pushed past the page's right edge.
                 for (QWidget *w : s->findChildren<QWidget *>()) {
                     if (!w->isVisible() || w->objectName().isEmpty())

@@ -88,7 +88,8 @@ class tst_TransactionListScreen : public QObject
     int liveRows()
     {
         return m_store
-            ->query("SELECT tx_id FROM \"transaction\" WHERE voided_at IS NULL AND deleted_at IS NULL")
+            ->query(
+                "SELECT tx_id FROM \"transaction\" WHERE voided_at IS NULL AND deleted_at IS NULL")
             .size();
     }
 
@@ -165,7 +166,8 @@ private Q_SLOTS:
         f.type = TransactionType::Deposit;
         s->applyFilter(f);
         QVERIFY(s->findChild<QWidget *>("transactionFilterBanner")->isVisible());
-        QCOMPARE(s->findChild<QLabel *>("transactionFilterBannerText")->text(), "A filter is active");
+        QCOMPARE(s->findChild<QLabel *>("transactionFilterBannerText")->text(),
+                 "A filter is active");
         QCOMPARE(s->findChild<QLabel *>("transactionCount")->text(), "Transactions: 1");
         QTest::mouseClick(s->findChild<QWidget *>("transactionFilterBannerClear"), Qt::LeftButton);
         QVERIFY(!s->findChild<QWidget *>("transactionFilterBanner")->isVisible());
@@ -196,7 +198,9 @@ private Q_SLOTS:
 
     void editSavesThroughTheStore()
     {
-        create({{"money_route", "Safe"}, {"receiver_amount", 1500.0}, {"receiver_currency", "Dollar"}});
+        create({{"money_route", "Safe"},
+                {"receiver_amount", 1500.0},
+                {"receiver_currency", "Dollar"}});
         auto s = list(english());
         bool updated = false;
         EditTransactionScreen edit(s->shownTransactions().first(), [&] { updated = true; });
@@ -249,9 +253,10 @@ private Q_SLOTS:
                 f.endDate = QDate(2024, 3, 31);
                 s->applyFilter(f);
                 QCoreApplication::processEvents();
-                QVERIFY(!WidgetTestSupport::saveScreenshot(
-                             s.get(), QString("transaction_list_%1_%2_%3").arg(tag, theme).arg(width))
-                             .isEmpty());
+                QVERIFY(
+                    !WidgetTestSupport::saveScreenshot(
+                         s.get(), QString("transaction_list_%1_%2_%3").arg(tag, theme).arg(width))
+                         .isEmpty());
                 EditTransactionScreen edit(s->shownTransactions().last(), {});
                 edit.setLocale(locale);
                 edit.setLayoutDirection(locale.textDirection());

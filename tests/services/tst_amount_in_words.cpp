@@ -8,8 +8,8 @@ using namespace AmountInWords;
 
 namespace {
 
-QString nines(const QString &hundreds, const QString &j, const QString &ninety,
-              const QString &nine, const QStringList &scales)
+QString nines(const QString &hundreds, const QString &j, const QString &ninety, const QString &nine,
+              const QStringList &scales)
 {
     const QString group = hundreds + j + ninety + j + nine;
     QStringList parts;
@@ -30,17 +30,27 @@ private Q_SLOTS:
         QTest::addColumn<QString>("fa");
         QTest::addColumn<QString>("ps");
         QTest::addColumn<QString>("en");
-        QTest::newRow("0") << qint64(0) << "" << "صفر" << "zero";
-        QTest::newRow("21") << qint64(21) << "بیست و یک" << "شل او یو" << "twenty one";
-        QTest::newRow("100") << qint64(100) << "صد" << "سل" << "one hundred";
-        QTest::newRow("110") << qint64(110) << "صد و ده" << "سل او لس" << "one hundred ten";
-        QTest::newRow("305") << qint64(305) << "سیصد و پنج" << "درې سوه او پنځه"
+        QTest::newRow("0") << qint64(0) << ""
+                           << "صفر"
+                           << "zero";
+        QTest::newRow("21") << qint64(21) << "بیست و یک"
+                            << "شل او یو"
+                            << "twenty one";
+        QTest::newRow("100") << qint64(100) << "صد"
+                             << "سل"
+                             << "one hundred";
+        QTest::newRow("110") << qint64(110) << "صد و ده"
+                             << "سل او لس"
+                             << "one hundred ten";
+        QTest::newRow("305") << qint64(305) << "سیصد و پنج"
+                             << "درې سوه او پنځه"
                              << "three hundred five";
         QTest::newRow("1,250") << qint64(1250) << "یک هزار و دویست و پنجاه"
                                << "یو زره او دوه سوه او پنځوس"
                                << "one thousand two hundred fifty";
-        QTest::newRow("1,000,005 skips the empty thousands")
-            << qint64(1000005) << "یک میلیون و پنج" << "یو میلیون او پنځه" << "one million five";
+        QTest::newRow("1,000,005 skips the empty thousands") << qint64(1000005) << "یک میلیون و پنج"
+                                                             << "یو میلیون او پنځه"
+                                                             << "one million five";
         QTest::newRow("999,999,999,999,999 in full")
             << qint64(999999999999999)
             << nines("نهصد", " و ", "نود", "نه", {"تریلیون", "میلیارد", "میلیون", "هزار", ""})
@@ -48,11 +58,12 @@ private Q_SLOTS:
             << nines("nine hundred", " ", "ninety", "nine",
                      {"trillion", "billion", "million", "thousand", ""});
         // Beyond five groups the words would drop the leading digits: figures instead.
-        QTest::newRow("10^15 in figures")
-            << qint64(1000000000000000) << "۱,۰۰۰,۰۰۰,۰۰۰,۰۰۰,۰۰۰" << "۱,۰۰۰,۰۰۰,۰۰۰,۰۰۰,۰۰۰"
-            << "1,000,000,000,000,000";
+        QTest::newRow("10^15 in figures") << qint64(1000000000000000) << "۱,۰۰۰,۰۰۰,۰۰۰,۰۰۰,۰۰۰"
+                                          << "۱,۰۰۰,۰۰۰,۰۰۰,۰۰۰,۰۰۰"
+                                          << "1,000,000,000,000,000";
         QTest::newRow("2,000,000,000,000,001 in figures")
-            << qint64(2000000000000001) << "۲,۰۰۰,۰۰۰,۰۰۰,۰۰۰,۰۰۱" << "۲,۰۰۰,۰۰۰,۰۰۰,۰۰۰,۰۰۱"
+            << qint64(2000000000000001) << "۲,۰۰۰,۰۰۰,۰۰۰,۰۰۰,۰۰۱"
+            << "۲,۰۰۰,۰۰۰,۰۰۰,۰۰۰,۰۰۱"
             << "2,000,000,000,000,001";
     }
     void wholeNumbers()
@@ -98,12 +109,18 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("localeName");
         QTest::addColumn<QString>("words");
-        QTest::newRow("fa") << "fa" << "دویست و پنجاه هزار";
-        QTest::newRow("FA_af any case") << "FA_af" << "دویست و پنجاه هزار";
-        QTest::newRow("en_US") << "en_US" << "two hundred fifty thousand";
-        QTest::newRow("ps") << "ps" << "دوه سوه او پنځوس زره";
-        QTest::newRow("ps_AF") << "ps_AF" << "دوه سوه او پنځوس زره";
-        QTest::newRow("any other name is Pashto") << "de" << "دوه سوه او پنځوس زره";
+        QTest::newRow("fa") << "fa"
+                            << "دویست و پنجاه هزار";
+        QTest::newRow("FA_af any case") << "FA_af"
+                                        << "دویست و پنجاه هزار";
+        QTest::newRow("en_US") << "en_US"
+                               << "two hundred fifty thousand";
+        QTest::newRow("ps") << "ps"
+                            << "دوه سوه او پنځوس زره";
+        QTest::newRow("ps_AF") << "ps_AF"
+                               << "دوه سوه او پنځوس زره";
+        QTest::newRow("any other name is Pashto") << "de"
+                                                  << "دوه سوه او پنځوس زره";
     }
     void languageOfTheImage()
     {

@@ -179,9 +179,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("father");
         QTest::addColumn<QString>("phone");
         QTest::addColumn<QString>("label");
-        QTest::newRow("all three") << "Karim" << "0700000001" << "Ahmad - Karim - 0700000001";
-        QTest::newRow("no father") << "" << "0700000001" << "Ahmad - 0700000001";
-        QTest::newRow("name only") << "" << "" << "Ahmad";
+        QTest::newRow("all three") << "Karim"
+                                   << "0700000001"
+                                   << "Ahmad - Karim - 0700000001";
+        QTest::newRow("no father") << ""
+                                   << "0700000001"
+                                   << "Ahmad - 0700000001";
+        QTest::newRow("name only") << ""
+                                   << ""
+                                   << "Ahmad";
     }
     void clientLabels()
     {
@@ -293,13 +299,21 @@ private Q_SLOTS:
         QTest::addColumn<QString>("received");
         QTest::addColumn<bool>("checked");
         QTest::addColumn<bool>("warns");
-        QTest::newRow("equal to the balance passes") << "Safe" << "Confirmed" << "200" << true << false;
-        QTest::newRow("one more warns") << "Safe" << "Confirmed" << "201" << true << true;
-        QTest::newRow("pending never reads the Safe") << "Safe" << "Pending" << "900" << false << false;
-        QTest::newRow("external never reads the Safe")
-            << "External" << "Confirmed" << "900" << false << false;
-        QTest::newRow("internal never reads the Safe")
-            << "InternalTransfer" << "Confirmed" << "900" << false << false;
+        QTest::newRow("equal to the balance passes") << "Safe"
+                                                     << "Confirmed"
+                                                     << "200" << true << false;
+        QTest::newRow("one more warns") << "Safe"
+                                        << "Confirmed"
+                                        << "201" << true << true;
+        QTest::newRow("pending never reads the Safe") << "Safe"
+                                                      << "Pending"
+                                                      << "900" << false << false;
+        QTest::newRow("external never reads the Safe") << "External"
+                                                       << "Confirmed"
+                                                       << "900" << false << false;
+        QTest::newRow("internal never reads the Safe") << "InternalTransfer"
+                                                       << "Confirmed"
+                                                       << "900" << false << false;
     }
     void safeWarning()
     {
@@ -388,11 +402,21 @@ private Q_SLOTS:
         QTest::addColumn<QString>("route");
         QTest::addColumn<QString>("received");
         QTest::addColumn<bool>("warns");
-        QTest::newRow("confirmed Safe, 1100") << "Confirmed" << "Safe" << "1100" << false;
-        QTest::newRow("confirmed Safe, 1300") << "Confirmed" << "Safe" << "1300" << true;
-        QTest::newRow("pending gets no credit") << "Pending" << "Safe" << "1100" << true;
-        QTest::newRow("External never left the Safe") << "Confirmed" << "External" << "1100" << true;
-        QTest::newRow("Legacy never left the Safe") << "Confirmed" << "Legacy" << "1100" << true;
+        QTest::newRow("confirmed Safe, 1100") << "Confirmed"
+                                              << "Safe"
+                                              << "1100" << false;
+        QTest::newRow("confirmed Safe, 1300") << "Confirmed"
+                                              << "Safe"
+                                              << "1300" << true;
+        QTest::newRow("pending gets no credit") << "Pending"
+                                                << "Safe"
+                                                << "1100" << true;
+        QTest::newRow("External never left the Safe") << "Confirmed"
+                                                      << "External"
+                                                      << "1100" << true;
+        QTest::newRow("Legacy never left the Safe") << "Confirmed"
+                                                    << "Legacy"
+                                                    << "1100" << true;
     }
     void editSafeCredit()
     {
@@ -445,7 +469,8 @@ private Q_SLOTS:
     {
         TransactionForm form = englishForm();
         form.amount = "۲۵۰";
-        QCOMPARE(form.createdAmountLine("تومان بانکی", 1000), "دویست و پنجاه هزار تومان بانکی (۲۵۰)");
+        QCOMPARE(form.createdAmountLine("تومان بانکی", 1000),
+                 "دویست و پنجاه هزار تومان بانکی (۲۵۰)");
         form.senderCurrency = Currency::Dollar;
         form.amount = "۱,۲۵۰";
         QCOMPARE(form.createdAmountLine("Dollar", 1000), "یک هزار و دویست و پنجاه Dollar (۱,۲۵۰)");
@@ -538,8 +563,8 @@ private Q_SLOTS:
         QCOMPARE(legs[0].value("receiver_amount").toDouble(), 7000.0);
         QCOMPARE(legs[0].value("receiver_currency").toString(), "Afghani");
         QCOMPARE(legs[0].value("transfer_group_id"), legs[1].value("transfer_group_id"));
-        const auto ops = m_store->query(
-            "SELECT entity FROM change_log WHERE entity <> 'client' ORDER BY rowid");
+        const auto ops =
+            m_store->query("SELECT entity FROM change_log WHERE entity <> 'client' ORDER BY rowid");
         QCOMPARE(ops.size(), 1);
         QCOMPARE(ops[0].value("entity").toString(), "transaction_group");
         QVERIFY(legs[0].value("note").toString().startsWith("From Ahmad to Bahram account"));

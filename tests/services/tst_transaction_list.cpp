@@ -52,8 +52,7 @@ struct CountingReader
             QVariantList page;
             for (int i = offset; i < qMin(n, offset + 500); ++i)
                 page << row(i);
-            co_return QVariantMap{{"success", true},
-                                  {"data", QVariantMap{{"transactions", page}}}};
+            co_return QVariantMap{{"success", true}, {"data", QVariantMap{{"transactions", page}}}};
         };
     }
 };
@@ -90,8 +89,10 @@ private Q_SLOTS:
         QTest::addColumn<QDate>("end");
         QTest::addColumn<bool>("passes");
         // 2024-03-20T21:00Z is 21 March 01:30 in Kabul.
-        QTest::newRow("one-day range of 21 March") << QDate(2024, 3, 21) << QDate(2024, 3, 21) << true;
-        QTest::newRow("one-day range of 20 March") << QDate(2024, 3, 20) << QDate(2024, 3, 20) << false;
+        QTest::newRow("one-day range of 21 March")
+            << QDate(2024, 3, 21) << QDate(2024, 3, 21) << true;
+        QTest::newRow("one-day range of 20 March")
+            << QDate(2024, 3, 20) << QDate(2024, 3, 20) << false;
         QTest::newRow("open end from 21 March") << QDate(2024, 3, 21) << QDate() << true;
         QTest::newRow("until 20 March") << QDate() << QDate(2024, 3, 20) << false;
     }
@@ -212,8 +213,9 @@ private Q_SLOTS:
         waitFor(TransactionCacheService::markDirty());
         TransactionListLoader fourth(counting.reader());
         bool loadingSeen = false;
-        connect(&fourth, &TransactionListLoader::changed, &fourth,
-                [&] { loadingSeen = loadingSeen || (fourth.isLoading() && fourth.transactions().isEmpty()); });
+        connect(&fourth, &TransactionListLoader::changed, &fourth, [&] {
+            loadingSeen = loadingSeen || (fourth.isLoading() && fourth.transactions().isEmpty());
+        });
         waitFor(fourth.loadTransactions());
         QVERIFY(loadingSeen);
         QCOMPARE(*counting.calls, 6);
@@ -259,9 +261,12 @@ private Q_SLOTS:
             QVariantMap form = row(0, dateTime);
             form.remove("id");
             form.insert("sender_id", a);
-            return SignedInStore::wait(OfflineStore::createTransaction(form)).value("id").toString();
+            return SignedInStore::wait(OfflineStore::createTransaction(form))
+                .value("id")
+                .toString();
         };
-        m_store->clock().setNow(QDateTime(QDate(2026, 3, 20), QTime(18, 30), Qt::UTC)); // 23:00 Kabul
+        m_store->clock().setNow(
+            QDateTime(QDate(2026, 3, 20), QTime(18, 30), Qt::UTC)); // 23:00 Kabul
         const QString yesterday = create("2026-03-20T10:00:00Z");
         // 21 March 2026, 10:30 in Kabul.
         m_store->clock().setNow(QDateTime(QDate(2026, 3, 21), QTime(6, 0), Qt::UTC));

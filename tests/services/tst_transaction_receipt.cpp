@@ -38,9 +38,9 @@ private Q_SLOTS:
         form.amount = "۱,۰۰۰";
         form.senderCurrency = Currency::Afghani;
         const AppLocalizations en(TextLanguage::English, "en");
-        const QString text = buildTransactionReceipt(
-            form, {{"shop_name", "  Kabul Exchange "}}, {{"net_afghani", 1000}, {"net_rial", "۰"}},
-            kNow, en, "vandrimel.example");
+        const QString text = buildTransactionReceipt(form, {{"shop_name", "  Kabul Exchange "}},
+                                                     {{"net_afghani", 1000}, {"net_rial", "۰"}},
+                                                     kNow, en, "vandrimel.example");
         const QStringList expected = {
             QString(QChar(0x200F)) + QString(7, QChar(0x2550)),
             QString(8, ' ') + "*Kabul Exchange*",
@@ -78,10 +78,9 @@ private Q_SLOTS:
         form.senderCurrency = Currency::Rial;
         form.note = "نقد";
         const AppLocalizations fa(TextLanguage::Dari, "fa_AF");
-        const QString text =
-            buildTransactionReceipt(form, {{"toman_receipt_scale", 1000000}},
-                                    {{"net_rial", -1500.4}, {"net_dollar", "abc"}, {"net_lira", 0}},
-                                    kNow, fa, "w");
+        const QString text = buildTransactionReceipt(
+            form, {{"toman_receipt_scale", 1000000}},
+            {{"net_rial", -1500.4}, {"net_dollar", "abc"}, {"net_lira", 0}}, kNow, fa, "w");
         const QStringList lines = text.split('\n');
         QVERIFY(lines.contains("*زمان:* ۱۴۰۳/۰۱/۰۱ - ۰۹:۰۵"));
         QVERIFY(lines.contains(QString(12, ' ') + "*صرافی*"));
