@@ -3,7 +3,12 @@
 #include "app/app_state.h"
 
 #include "app/process_services.h"
+#include "providers/accountant_notification_provider.h"
 #include "providers/accountant_provider.h"
+#include "providers/client_notification_provider.h"
+#include "providers/client_provider.h"
+#include "providers/notification_preferences_provider.h"
+#include "providers/transaction_notification_provider.h"
 #include "providers/connectivity_provider.h"
 #include "providers/locale_provider.h"
 #include "providers/permission_provider.h"
@@ -64,6 +69,32 @@ LocaleProvider *makeHolder(AppState &, LocaleProvider *)
     return provider;
 }
 
+// The client's own data and the notification holders; nothing runs until a screen asks.
+ClientProvider *makeHolder(AppState &, ClientProvider *)
+{
+    return new ClientProvider;
+}
+
+AccountantNotificationProvider *makeHolder(AppState &, AccountantNotificationProvider *)
+{
+    return new AccountantNotificationProvider;
+}
+
+ClientNotificationProvider *makeHolder(AppState &, ClientNotificationProvider *)
+{
+    return new ClientNotificationProvider;
+}
+
+TransactionNotificationProvider *makeHolder(AppState &, TransactionNotificationProvider *)
+{
+    return new TransactionNotificationProvider;
+}
+
+NotificationPreferencesProvider *makeHolder(AppState &, NotificationPreferencesProvider *)
+{
+    return new NotificationPreferencesProvider;
+}
+
 // Listens to connectivity changes at once.
 ConnectivityProvider *makeHolder(AppState &, ConnectivityProvider *)
 {
@@ -78,13 +109,13 @@ QList<AppState::Slot> AppState::holderSlots()
 {
     return {
         {"AuthProvider", true},
-        {"ClientProvider", false},
+        {"ClientProvider", true},
         {"AccountantProvider", true},
         {"PermissionProvider", true},
-        {"AccountantNotificationProvider", false},
-        {"ClientNotificationProvider", false},
-        {"TransactionNotificationProvider", false},
-        {"NotificationPreferencesProvider", false},
+        {"AccountantNotificationProvider", true},
+        {"ClientNotificationProvider", true},
+        {"TransactionNotificationProvider", true},
+        {"NotificationPreferencesProvider", true},
         {"SessionProvider", true},
         {"AdminProvider", false},
         {"AdminClientProvider", false},
@@ -122,6 +153,11 @@ template ThemeProvider *AppState::holder<ThemeProvider>();
 template LocaleProvider *AppState::holder<LocaleProvider>();
 template ConnectivityProvider *AppState::holder<ConnectivityProvider>();
 template TwoFactorProvider *AppState::holder<TwoFactorProvider>();
+template ClientProvider *AppState::holder<ClientProvider>();
+template AccountantNotificationProvider *AppState::holder<AccountantNotificationProvider>();
+template ClientNotificationProvider *AppState::holder<ClientNotificationProvider>();
+template TransactionNotificationProvider *AppState::holder<TransactionNotificationProvider>();
+template NotificationPreferencesProvider *AppState::holder<NotificationPreferencesProvider>();
 
 // --- Registry mechanics -----------------------------------------------------------------------
 

@@ -2,6 +2,7 @@
 
 #include "app/app_state.h"
 #include "providers/two_factor_provider.h"
+#include "services/local_notification_service.h"
 #include "services/workspace_sync_coordinator.h"
 
 #include <QPointer>
@@ -36,11 +37,11 @@ AuthProvider::Hooks signInHooks(AppState &state)
     return hooks;
 }
 
-// The desktop notification service is wired here by the issue that builds it; until then
-// there is nothing to initialise.
+// The start-up bounds this step and ignores its failure.
 QCoro::Task<void> initializeNotifications()
 {
-    co_return;
+    auto init = LocalNotificationService::instance().initialize();
+    co_await init;
 }
 
 // On the desktop the system back action is the window's own; the notice changes nothing and

@@ -1,0 +1,45 @@
+// A notification as an accountant or a client sees it in the own lists, and the one text
+// form of a notification's time that every list and the admin console share.
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QVariantMap>
+
+#include <optional>
+
+struct UserNotification
+{
+    QString id;
+    QString title;
+    QString message;
+    QString type = QStringLiteral("unknown");
+    bool isActive = true;
+    bool isPinned = false;
+    QDateTime createdAt;
+    std::optional<QDateTime> scheduledFor;
+    std::optional<QDateTime> expiresAt;
+    bool isRead = false;
+    std::optional<QDateTime> readAt;
+    std::optional<QDateTime> deliveredAt;
+
+    // Lenient on missing texts and flags; throws std::invalid_argument when "created_at" is
+    // missing or unreadable, or a typed value has the wrong kind.
+    static UserNotification fromJson(const QVariantMap &json);
+    // The twelve keys; "is_read" is always written so a round trip keeps the read flag.
+    QVariantMap toJson() const;
+    QString formattedDate() const;
+
+    bool operator==(const UserNotification &) const = default;
+};
+
+namespace NotificationDate {
+// "yyyy/MM/dd - HH:mm", Gregorian, Persian digits in every language. A zoned stamp shows
+// its Kabul time (the office's clock); a stamp without a zone keeps its own wall time.
+QString format(const QDateTime &value);
+// Reads an ISO-8601 date-time; throws std::invalid_argument when it is not one.
+QDateTime parseRequired(const QVariant &value, const char *key);
+// Integer keys of the admin records: the value's text form parsed as a decimal integer, so
+// 12 and "12" pass while 12.0, "12.5", a flag or a missing value fail.
+qint64 parseStrictInt(const QVariantMap &json, const QString &key);
+} // namespace NotificationDate
