@@ -1,0 +1,179 @@
+#include "config/app_config.h"
+#include "platform/clock.h"
+#include "platform/preference_store.h"
+#include "providers/accountant_notification_provider.h"
+#include "providers/client_notification_provider.h"
+#include "providers/client_provider.h"
+#include "providers/notification_preferences_provider.h"
+#include "security/secure_store.h"
+#include "services/api_service.h"
+#include "services/device_identity_service.h"
+#include "support/fake_clock.h"
+#include "support/fake_secure_storage_backend.h"
+#include "support/fake_service.h"
+#include "support/task_watch.h"
+
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+// The client-portal holder and the notification holders against the test service.
+class tst_NotificationHolders : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<PreferenceStore> m_prefs;
+    std::unique_ptr<FakeService> m_service;
+
+    void scriptPortal(int status)
+    {
+        m_service->on("GET", "/api/dashboard/client",
+                      FakeReply::json(QVariantMap{{"success", true},
+                                                  {"data", QVariantMap{{"total", 5}}}},
+                                      status));
+        m_service->on("GET", "/api/transactions/client/my-transactions",
+                      FakeReply::json(QVariantMap{{"success", true},
+                                                  {"data", QVariantMap{{"transactions",
+                                                                        QVariantList{QVariantMap{{"id", "t1"}}}}}}},
+                                      status));
+        QVariantList notes{QVariantMap{{"id", "a"}, {"is_read", true}},
+                           QVariantMap{{"id", "b"}, {"is_read", false}},
+                           QVariantMap{{"id", "c"}}};
+        m_service->on("GET", "/api/transaction-notifications/client/transaction-notifications",
+                      FakeReply::json(QVariantMap{{"success", true},
+                                                  {"data", QVariantMap{{"notifications", notes}}}},
+                                      status));
+    }
+
+private Q_SLOTS:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_prefs = std::make_unique<PreferenceStore>(m_dir->filePath("prefs.ini"));
+        PreferenceStore::setInstance(m_prefs.get());
+        FakeSecureStorageBackend::install();
+        DeviceIdentityService::resetForTesting();
+        ApiService::resetForTesting();
+        m_service = std::make_unique<FakeService>();
+        m_service->useAsApiHost();
+        awaitTask(ApiService::setToken("tok"));
+    }
+
+    void cleanup()
+    {
+        m_service.reset();
+        AppConfig::setApiHostForTesting(QString());
+        ApiService::resetForTesting();
+        SecureStore::resetForTesting();
+        PreferenceStore::setInstance(nullptr);
+        m_prefs.reset();
+    }
+
+    void refreshAsksThreeAtOnceAndFailuresKeepOrEmpty()
+    {
+        ClientProvider provider;
+        QVERIFY(!provider.data() && !provider.transactions() && provider.notifications().isEmpty());
+        // All three stall until each has arrived: they are in flight together.
+        m_service->on("GET", "/api/dashboard/client", FakeReply::stalled());
+        m_service->on("GET", "/api/transactions/client/my-transactions", FakeReply::stalled());
+        m_service->on("GET", "/api/transaction-notifications/client/transaction-notifications",
+                      FakeReply::stalled());
+        auto watch = watchTask(provider.refreshData());
+        QTRY_COMPARE(m_service->stalledCount(), 3);
+        QVERIFY(!watch->done);
+
+        scriptPortal(200);
+        awaitTask(provider.refreshData());
+        QCOMPARE(provider.data()->value("total").toInt(), 5);
+        QCOMPARE(provider.transactions()->size(), 1);
+        QCOMPARE(provider.notifications().size(), 3);
+
+        ClientNotificationProvider counts;
+        counts.setClientProvider(&provider);
+        // One server notification plus the two unread transaction notifications.
+        counts.incrementUnreadCount();
+        QCOMPARE(counts.totalUnreadCount(), 3);
+
+        // A failed refresh keeps dashboard and transactions and empties the notices.
+        scriptPortal(500);
+        awaitTask(provider.refreshData());
+        QCOMPARE(provider.data()->value("total").toInt(), 5);
+        QCOMPARE(provider.transactions()->size(), 1);
+        QCOMPARE(provider.notifications().size(), 0);
+        QCOMPARE(counts.totalUnreadCount(), 1);
+
+        provider.clearData();
+        QVERIFY(!provider.data() && !provider.transactions());
+    }
+
+    void markTransactionNotificationRead()
+    {
+        ClientProvider provider;
+        scriptPortal(200);
+        m_service->on("POST",
+                      "/api/transaction-notifications/client/transaction-notifications/{id}/read",
+                      FakeReply::json(QVariantMap{{"success", false}}));
+        QVERIFY(!awaitTask(provider.markTransactionNotificationAsRead("b")));
+        QCOMPARE(m_service->requestsTo("/api/transaction-notifications/client/transaction-notifications").size(), 0);
+        m_service->on("POST",
+                      "/api/transaction-notifications/client/transaction-notifications/{id}/read",
+                      FakeReply::json(QVariantMap{{"success", true}}));
+        QVERIFY(awaitTask(provider.markTransactionNotificationAsRead("b")));
+        QCOMPARE(provider.notifications().size(), 3); // fetched again before answering
+    }
+
+    void accountantReadMarkLowersThenReloads()
+    {
+        AccountantNotificationProvider provider;
+        provider.incrementUnreadCount();
+        m_service->on("POST", "/api/user/accountant/notifications/{id}/read",
+                      FakeReply::json(QVariantMap{{"success", true}}));
+        QVariantList two{QVariantMap{{"id", "x"}}, QVariantMap{{"id", "y"}}};
+        m_service->on("GET", "/api/user/accountant/notifications",
+                      FakeReply::json(QVariantMap{{"success", true},
+                                                  {"data", QVariantMap{{"notifications", two}}}}));
+        m_service->on("GET", "/api/user/accountant/notifications/pinned", FakeReply::json(QVariantMap{}, 500));
+        QVERIFY(awaitTask(provider.markNotificationAsRead("x")));
+        QCOMPARE(provider.unreadCount(), 0);
+        QTRY_COMPARE(provider.unreadCount(), 2);
+        m_service->on("POST", "/api/user/accountant/notifications/{id}/read",
+                      FakeReply::json(QVariantMap{}, 500));
+        QVERIFY(!awaitTask(provider.markNotificationAsRead("x")));
+        QCOMPARE(provider.unreadCount(), 2);
+    }
+
+    void clientDecrementStopsAtZero()
+    {
+        ClientNotificationProvider provider;
+        QSignalSpy changed(&provider, &ClientNotificationProvider::changed);
+        provider.decrementUnreadCount();
+        QCOMPARE(provider.unreadCount(), 0);
+        QCOMPARE(changed.count(), 0);
+    }
+
+    void preferenceChangesAfterTheWait()
+    {
+        FakeClock clock;
+        Clock::setInstance(&clock);
+        NotificationPreferencesProvider provider;
+        provider.updatePreference("email_enabled", true);
+        QVERIFY(provider.isLoading());
+        QVERIFY(!provider.preferences().emailEnabled);
+        clock.advance(499);
+        QVERIFY(!provider.preferences().emailEnabled);
+        clock.advance(1);
+        QTRY_VERIFY(provider.preferences().emailEnabled);
+        QVERIFY(!provider.isLoading());
+        NotificationPreferences expected;
+        expected.emailEnabled = true;
+        QCOMPARE(provider.preferences(), expected);
+        Clock::setInstance(nullptr);
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_NotificationHolders)
+#include "tst_notification_holders.moc"
