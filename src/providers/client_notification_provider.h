@@ -6,7 +6,7 @@
 #include <QPointer>
 #include <qcoro/qcorotask.h>
 
-class ClientProvider;
+#include "providers/client_provider.h"
 
 class ClientNotificationProvider : public QObject
 {
