@@ -137,9 +137,15 @@ private Q_SLOTS:
                       FakeReply::json(QVariantMap{{"success", true},
                                                   {"data", QVariantMap{{"notifications", two}}}}));
         m_service->on("GET", "/api/user/accountant/notifications/pinned", FakeReply::json(QVariantMap{}, 500));
+        // The reload may answer before the mark's own task hands control back, so the counts
+        // are read at each change rather than after the await.
+        QList<int> seen;
+        connect(&provider, &AccountantNotificationProvider::changed, this,
+                [&] { seen.append(provider.unreadCount()); });
         QVERIFY(awaitTask(provider.markNotificationAsRead("x")));
-        QCOMPARE(provider.unreadCount(), 0);
         QTRY_COMPARE(provider.unreadCount(), 2);
+        QCOMPARE(seen, (QList<int>{0, 2}));
+        disconnect(&provider, nullptr, this, nullptr);
         m_service->on("POST", "/api/user/accountant/notifications/{id}/read",
                       FakeReply::json(QVariantMap{}, 500));
         QVERIFY(!awaitTask(provider.markNotificationAsRead("x")));
