@@ -1,6 +1,7 @@
 #include "app/process_services.h"
 
 #include "app/app_state.h"
+#include "providers/quorvel_lock_controller.h"
 #include "providers/two_factor_provider.h"
 #include "services/local_notification_service.h"
 #include "services/workspace_sync_coordinator.h"
@@ -19,6 +20,18 @@ void disposeSyncCoordinator()
     WorkspaceSyncCoordinator::instance().dispose();
 }
 
+QCoro::Task<void> eraseAppLock(QString accountantId)
+{
+    QuorvelLockController &controller = QuorvelLockController::instance();
+    try {
+        co_await controller.service().clear(accountantId);
+    } catch (...) {
+        // The sign-out goes on: a record the key store refused to delete only asks for the
+        // PIN again at this accountant's next sign-in.
+    }
+    co_await controller.initializeFor(std::nullopt);
+}
+
 AuthProvider::Hooks signInHooks(AppState &state)
 {
     AuthProvider::Hooks hooks;
@@ -34,6 +47,7 @@ AuthProvider::Hooks signInHooks(AppState &state)
         Q_UNUSED(pass);
     };
     hooks.syncLoggedOut = [] { WorkspaceSyncCoordinator::instance().notifyLoggedOut(); };
+    hooks.eraseAppLock = [](QString accountantId) { return eraseAppLock(accountantId); };
     return hooks;
 }
 

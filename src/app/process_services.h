@@ -21,9 +21,11 @@ void disposeSyncCoordinator();
 QCoro::Task<void> initializeNotifications();
 // What the sign-in holder tells the process's services: sign-in and sign-out to the sync
 // coordinator; the accountant's two-factor holder of state forgets its key and backup codes
-// at sign-out and when another account signs in. The app lock (its record is erased at
-// sign-out) joins here when it is built.
+// at sign-out and when another account signs in; the app lock's record is erased at
+// sign-out.
 AuthProvider::Hooks signInHooks(AppState &state);
+// Deletes this device's app-lock record of the accountant and unbinds the lock controller.
+QCoro::Task<void> eraseAppLock(QString accountantId);
 // Tells the platform who handles the system back action.
 QCoro::Task<void> announceBackHandling();
 

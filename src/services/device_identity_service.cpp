@@ -158,6 +158,11 @@ QCoro::Task<QString> DeviceIdentityService::rotateDeviceIdForAccount(const QStri
     co_return identifier;
 }
 
+QCoro::Task<QString> DeviceIdentityService::getInstallationId()
+{
+    co_return co_await installationIdentifier();
+}
+
 void DeviceIdentityService::resetForTesting()
 {
     g_current.reset();

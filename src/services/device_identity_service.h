@@ -17,6 +17,9 @@ public:
     static QCoro::Task<QString> getDeviceIdForAccount(const QString &account);
     // A fresh identifier for the account, made active; the installation's stays as it was.
     static QCoro::Task<QString> rotateDeviceIdForAccount(const QString &account);
+    // The installation's own identifier, whatever identifier is active: it never rotates, so
+    // records kept per computer (the app lock) stay findable across rotations.
+    static QCoro::Task<QString> getInstallationId();
 
     // Forgets the identifier held in memory (tests; stands in for a process restart).
     static void resetForTesting();

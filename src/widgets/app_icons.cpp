@@ -286,6 +286,75 @@ void paintAppIcon(QPainter &painter, const QRectF &box, AppIcon icon, const QCol
         painter.drawLine(QPointF(16.5, 10), QPointF(21, 21));
         painter.drawLine(QPointF(13.5, 17.5), QPointF(19.5, 17.5));
         break;
+    case AppIcon::lockOpen:
+        painter.drawRoundedRect(QRectF(6, 11, 12, 9), 2, 2);
+        painter.drawArc(QRectF(8, 3, 8, 10), 0, 180 * 16);
+        painter.drawLine(QPointF(16, 8), QPointF(16, 11));
+        break;
+    case AppIcon::key:
+        painter.drawEllipse(QRectF(3, 8, 8, 8));
+        painter.drawLine(QPointF(11, 12), QPointF(21, 12));
+        painter.drawLine(QPointF(18, 12), QPointF(18, 15.5));
+        painter.drawLine(QPointF(15, 12), QPointF(15, 14.5));
+        break;
+    case AppIcon::fingerprint:
+        painter.drawArc(QRectF(4, 3, 16, 18), 20 * 16, 140 * 16);
+        painter.drawArc(QRectF(7, 6, 10, 12), 0, 180 * 16);
+        painter.drawLine(QPointF(7, 12), QPointF(7, 16));
+        painter.drawLine(QPointF(17, 12), QPointF(17, 18));
+        painter.drawArc(QRectF(10, 9, 4, 6), 0, 180 * 16);
+        painter.drawLine(QPointF(10, 12), QPointF(10, 19));
+        painter.drawLine(QPointF(14, 12), QPointF(14, 20));
+        break;
+    case AppIcon::help:
+        painter.drawEllipse(circle);
+        painter.drawArc(QRectF(9, 6.5, 6, 6), -90 * 16, 270 * 16);
+        painter.drawLine(QPointF(12, 12.5), QPointF(12, 14));
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(colour);
+        painter.drawEllipse(QPointF(12, 17), 1.25, 1.25);
+        break;
+    case AppIcon::restart: {
+        painter.drawArc(QRectF(4, 4, 16, 16), 110 * 16, 300 * 16);
+        const QPainterPath head = openPath({{6.5, 3.5}, {7.8, 8}, {3.5, 8.8}});
+        painter.drawPath(head);
+        break;
+    }
+    case AppIcon::arrowBack: {
+        painter.drawLine(QPointF(5, 12), QPointF(19.5, 12));
+        const QPainterPath head = openPath({{11, 6}, {5, 12}, {11, 18}});
+        painter.drawPath(head);
+        break;
+    }
+    case AppIcon::password:
+        for (const qreal x : {6.0, 12.0, 18.0}) {
+            painter.drawLine(QPointF(x, 6.5), QPointF(x, 13.5));
+            painter.drawLine(QPointF(x - 3, 8.2), QPointF(x + 3, 11.8));
+            painter.drawLine(QPointF(x - 3, 11.8), QPointF(x + 3, 8.2));
+        }
+        painter.drawLine(QPointF(3, 19), QPointF(21, 19));
+        break;
+    case AppIcon::lockReset: {
+        painter.drawArc(QRectF(3, 3, 18, 18), 60 * 16, 300 * 16);
+        const QPainterPath head = openPath({{16.5, 2.5}, {16.5, 6.5}, {12.5, 6.5}});
+        painter.drawPath(head);
+        painter.drawRoundedRect(QRectF(9, 11.5, 6, 5), 1, 1);
+        painter.drawArc(QRectF(10, 8.5, 4, 5), 0, 180 * 16);
+        break;
+    }
+    case AppIcon::timer:
+        painter.drawEllipse(QRectF(4.5, 6, 15, 15));
+        painter.drawLine(QPointF(12, 13.5), QPointF(12, 9.5));
+        painter.drawLine(QPointF(9.5, 3), QPointF(14.5, 3));
+        painter.drawLine(QPointF(18.5, 6.5), QPointF(20, 5));
+        break;
+    case AppIcon::shield: {
+        const QPainterPath outline = closedPath({{12, 3}, {19.5, 6}, {19, 13}, {12, 21}, {5, 13}, {4.5, 6}});
+        painter.drawPath(outline);
+        const QPainterPath tick = openPath({{9, 12}, {11.2, 14.2}, {15.2, 10}});
+        painter.drawPath(tick);
+        break;
+    }
     }
     painter.restore();
 }

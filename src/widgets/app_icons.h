@@ -47,6 +47,16 @@ enum class AppIcon {
     openInNew,
     check,
     translate,
+    lockOpen,    // padlock with the shackle swung open
+    key,
+    fingerprint,
+    help,        // question mark in an outlined circle
+    restart,     // circular arrow
+    arrowBack,   // rounded arrow pointing left
+    password,    // three asterisks over a line
+    lockReset,   // padlock inside a turning arrow
+    timer,       // stopwatch
+    shield,
 };
 
 void paintAppIcon(QPainter &painter, const QRectF &box, AppIcon icon, const QColor &colour);

@@ -770,6 +770,29 @@ void FakeService::installBuiltInRoutes()
             }
             return loggedOut(QStringLiteral("Other sessions ended"), count);
         });
+
+    // The app lock's online recovery: the signed-in accountant confirms the account password
+    // (and the two-factor code where the account has one) before a new PIN is set locally.
+    add("POST", QStringLiteral("/api/accountant/app-lock/reauth"),
+        [this, ok](const RecordedRequest &r, const QStringList &) {
+            const auto a = authenticate(r, QStringLiteral("accountant"));
+            if (!a)
+                return unauthorized();
+            const QVariantMap body = r.jsonObject();
+            if (body.value(QStringLiteral("password")).toString() != a->password) {
+                return FakeReply::json(failure(QStringLiteral("Incorrect account password"),
+                                               QStringLiteral("INVALID_PASSWORD")),
+                                       401);
+            }
+            if (!a->twoFactorCode.isEmpty() &&
+                body.value(QStringLiteral("two_factor_token")).toString() != a->twoFactorCode) {
+                return FakeReply::json(failure(QStringLiteral("Invalid two-factor code"),
+                                               QStringLiteral("INVALID_2FA_CODE")),
+                                       400);
+            }
+            return FakeReply::json(QVariantMap{
+                {ok, true}, {QStringLiteral("message"), QStringLiteral("Identity confirmed")}});
+        });
 }
 
 // ---------------------------------------------------------------------------------------
