@@ -2,60 +2,12 @@
 
 #include "app/app_routes.h"
 #include "app/app_state.h"
-#include "l10n/app_localizations.h"
+#include "widgets/vandrimel_branded_loading_view.h"
 
-#include <QEvent>
-#include <QLabel>
-#include <QProgressBar>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
 namespace {
-
-// The loading view shown while the stored sign-in is read: the application's name and a busy
-// bar.
-// TODO(app lock): the branded loading view of the lock surface takes this one's place.
-class LoadingView : public QWidget
-{
-public:
-    LoadingView()
-    {
-        setObjectName(QStringLiteral("vandrimel-branded-loading-view"));
-        auto *column = new QVBoxLayout(this);
-        column->addStretch(1);
-        m_name = new QLabel(this);
-        m_name->setAlignment(Qt::AlignCenter);
-        QFont font = m_name->font();
-        font.setPixelSize(24);
-        font.setWeight(QFont::DemiBold);
-        m_name->setFont(font);
-        column->addWidget(m_name);
-        auto *busy = new QProgressBar(this);
-        busy->setRange(0, 0); // no known end: a busy indicator
-        busy->setTextVisible(false);
-        busy->setMaximumWidth(160);
-        busy->setMaximumHeight(6);
-        column->addWidget(busy, 0, Qt::AlignHCenter);
-        column->addStretch(1);
-        retranslate();
-    }
-
-protected:
-    void changeEvent(QEvent *event) override
-    {
-        if (event->type() == QEvent::LocaleChange)
-            retranslate();
-        QWidget::changeEvent(event);
-    }
-
-private:
-    void retranslate()
-    {
-        if (const auto catalogue = AppLocalizations::lookup(locale()))
-            m_name->setText(catalogue->appName());
-    }
-    QLabel *m_name = nullptr;
-};
 
 QWidget *buildRoutePage(AppState &state, const QString &path)
 {
@@ -123,8 +75,8 @@ void AppEntryScreen::follow()
         return;
     m_built = true;
     m_home = home;
-    QWidget *page =
-        home == Home::loading ? new LoadingView : buildRoutePage(m_state, routeOf(home));
+    QWidget *page = home == Home::loading ? new VandrimelBrandedLoadingView
+                                          : buildRoutePage(m_state, routeOf(home));
     if (m_page) {
         m_stack->removeWidget(m_page);
         m_page->deleteLater();

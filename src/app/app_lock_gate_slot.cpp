@@ -1,14 +1,10 @@
 #include "app/app_lock_gate_slot.h"
 
-#include <QVBoxLayout>
-#include <QWidget>
+#include "app/app_state.h"
+#include "widgets/quorvel_lock_gate.h"
 
-QWidget *wrapInAppLockGate(AppState &, QWidget *content)
+QWidget *wrapInAppLockGate(AppState &state, QWidget *content)
 {
-    auto *gate = new QWidget;
-    gate->setObjectName(QStringLiteral("app-lock-gate"));
-    auto *layout = new QVBoxLayout(gate);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(content);
-    return gate;
+    return new QuorvelLockGate(content, state.holder<AuthProvider>(),
+                               &QuorvelLockController::instance());
 }

@@ -1,8 +1,9 @@
 // Where the app-lock gate goes around the navigator: everything the window shows passes
-// through it. The app-lock issue puts its gate in here; until then the content is shown as is.
+// through it.
 #pragma once
 
 class AppState;
 class QWidget;
 
+// The gate follows the root's sign-in holder and the process-wide lock controller.
 QWidget *wrapInAppLockGate(AppState &state, QWidget *content);

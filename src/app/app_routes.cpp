@@ -30,6 +30,7 @@
 #include "screens/add_transaction_screen.h"
 #include "screens/transaction_list_screen.h"
 #include "widgets/screen_guard.h"
+#include "screens/quorvel_lock_settings_screen.h"
 
 namespace {
 
@@ -127,7 +128,10 @@ AppRouteTable appRoutes(AppState &state)
          }},
         placeholder(QStringLiteral("/accountant-backup"), QStringLiteral("AccountantBackupScreen")),
         placeholder(QStringLiteral("/client-archive"), QStringLiteral("ClientArchiveScreen")),
-        placeholder(QStringLiteral("/quorvel-lock"), QStringLiteral("QuorvelLockSettingsScreen")),
+        {QStringLiteral("/quorvel-lock"),
+         [s](const QVariantMap &) {
+             return new QuorvelLockSettingsScreen(s->holder<AuthProvider>());
+         }},
         placeholder(QStringLiteral("/sync-center"), QStringLiteral("SyncCenterScreen")),
         placeholder(QStringLiteral("/encrypted-client-access"),
                     QStringLiteral("E2eeClientManagementScreen")),
@@ -165,7 +169,8 @@ AppRouteTable appRoutes(AppState &state)
         placeholder(QStringLiteral("/admin-accountants"),
                     QStringLiteral("AccountantManagementScreen")),
         placeholder(QStringLiteral("/admin-clients"), QStringLiteral("ClientManagementScreen")),
-        placeholder(QStringLiteral("/admin/system-settings"), QStringLiteral("SystemSettingsScreen")),
+        placeholder(QStringLiteral("/admin/system-settings"),
+                    QStringLiteral("SystemSettingsScreen")),
         placeholder(QStringLiteral("/admin/backup-management"),
                     QStringLiteral("BackupManagementScreen")),
         placeholder(QStringLiteral("/admin/system-health"), QStringLiteral("SystemHealthScreen")),
@@ -175,7 +180,8 @@ AppRouteTable appRoutes(AppState &state)
         placeholder(QStringLiteral("/admin/session-management"),
                     QStringLiteral("SessionManagementScreen")),
         placeholder(QStringLiteral("/admin/ip-whitelist"), QStringLiteral("IpWhitelistScreen")),
-        placeholder(QStringLiteral("/admin/security-events"), QStringLiteral("SecurityEventsScreen")),
+        placeholder(QStringLiteral("/admin/security-events"),
+                    QStringLiteral("SecurityEventsScreen")),
         // One page under two paths.
         placeholder(QStringLiteral("/admin/device-management"),
                     QStringLiteral("DeviceManagementScreen")),
