@@ -13,10 +13,10 @@ class SystemAuthenticator
 public:
     struct Options
     {
-        bool useErrorDialogs = true;     // the system's own error dialogs are shown
-        bool stickyAuth = true;          // the prompt survives the application going away
+        bool useErrorDialogs = true; // the system's own error dialogs are shown
+        bool stickyAuth = true;      // the prompt survives the application going away
         bool sensitiveTransaction = true;
-        bool biometricOnly = false;      // false: the device PIN or password also passes
+        bool biometricOnly = false; // false: the device PIN or password also passes
     };
 
     virtual ~SystemAuthenticator() = default;

@@ -267,8 +267,8 @@ QCoro::Task<void> QuorvelLockGateModel::forgotPin(QString password, QString twoF
     Q_EMIT changed();
 
     QPointer<QuorvelLockGateModel> self(this);
-    const QVariantMap answer = co_await ApiService::reauthenticateQuorvelLock(password,
-                                                                              twoFactorCode);
+    const QVariantMap answer =
+        co_await ApiService::reauthenticateQuorvelLock(password, twoFactorCode);
     if (!self || !m_controller)
         co_return;
     const std::optional<QString> accountantId = m_controller->accountantId();

@@ -224,8 +224,8 @@ QCoro::Task<bool> QuorvelLockService::authenticateBiometric(QString accountantId
     if (!state.enabled || !state.biometricEnabled)
         co_return false;
     try {
-        const bool passed = co_await m_authenticator->authenticate(kPromptReason,
-                                                                   SystemAuthenticator::Options{});
+        const bool passed =
+            co_await m_authenticator->authenticate(kPromptReason, SystemAuthenticator::Options{});
         co_return passed;
     } catch (...) {
         co_return false;
@@ -252,8 +252,8 @@ QCoro::Task<void> QuorvelLockService::clear(QString accountantId)
     co_await store->remove(name);
 }
 
-QCoro::Task<void> QuorvelLockService::updatePreferences(QString accountantId,
-                                                        bool biometricEnabled, int timeoutSeconds)
+QCoro::Task<void> QuorvelLockService::updatePreferences(QString accountantId, bool biometricEnabled,
+                                                        int timeoutSeconds)
 {
     validateTimeout(timeoutSeconds);
     const std::optional<QVariantMap> stored = co_await read(accountantId);

@@ -121,45 +121,19 @@ private Q_SLOTS:
         QStringList paths;
         for (const AppRoute &route : appRoutes(state))
             paths << route.path;
-        const QStringList expected = {"/",
-                                      "/login",
-                                      "/dashboard",
-                                      "/client-dashboard",
-                                      "/clients",
-                                      "/add-client",
-                                      "/transactions",
-                                      "/add-transaction",
-                                      "/client-reports",
-                                      "/register",
-                                      "/pending-approval",
-                                      "/accountant-notifications",
-                                      "/client-notifications",
-                                      "/notification-preferences",
-                                      "/accountant-profile",
-                                      "/accountant-settings",
-                                      "/accountant-backup",
-                                      "/client-archive",
-                                      "/quorvel-lock",
-                                      "/sync-center",
-                                      "/encrypted-client-access",
-                                      "/encrypted-devices",
-                                      "/accountant-two-factor-verification",
-                                      "/accountant-two-factor-setup",
-                                      "/admin-login",
-                                      "/admin-notifications",
-                                      "/admin-dashboard",
-                                      "/admin-accountants",
-                                      "/admin-clients",
-                                      "/admin/system-settings",
-                                      "/admin/backup-management",
-                                      "/admin/system-health",
-                                      "/admin/security-dashboard",
-                                      "/admin/audit-logs",
-                                      "/admin/session-management",
-                                      "/admin/ip-whitelist",
-                                      "/admin/security-events",
-                                      "/admin/device-management",
-                                      "/device-management"};
+        const QStringList expected = {
+            "/", "/login", "/dashboard", "/client-dashboard", "/clients", "/add-client",
+            "/transactions", "/add-transaction", "/client-reports", "/register",
+            "/pending-approval", "/accountant-notifications", "/client-notifications",
+            "/notification-preferences", "/accountant-profile", "/accountant-settings",
+            "/accountant-backup", "/client-archive", "/quorvel-lock", "/sync-center",
+            "/encrypted-client-access", "/encrypted-devices",
+            "/accountant-two-factor-verification", "/accountant-two-factor-setup",
+            "/admin-login", "/admin-notifications", "/admin-dashboard", "/admin-accountants",
+            "/admin-clients", "/admin/system-settings", "/admin/backup-management",
+            "/admin/system-health", "/admin/security-dashboard", "/admin/audit-logs",
+            "/admin/session-management", "/admin/ip-whitelist", "/admin/security-events",
+            "/admin/device-management", "/device-management"};
         QCOMPARE(expected.size(), 39);
         QCOMPARE(paths, expected);
     }
@@ -335,37 +309,25 @@ private Q_SLOTS:
         QTest::addColumn<int>("expected");
         QTest::addColumn<QString>("page");
         const int signIn = int(AppEntryScreen::Home::signIn);
-        QTest::newRow("nothing stored") << ""
-                                        << ""
-                                        << "" << signIn << "LoginScreen";
+        QTest::newRow("nothing stored") << "" << "" << "" << signIn << "LoginScreen";
         QTest::newRow("stored client")
-            << "tok-c"
-            << "client"
-            << R"({"id":"c1","username":"ahmad"})" << int(AppEntryScreen::Home::clientHome)
-            << "ClientDashboardScreen";
+            << "tok-c" << "client" << R"({"id":"c1","username":"ahmad"})"
+            << int(AppEntryScreen::Home::clientHome) << "ClientDashboardScreen";
         QTest::newRow("stored accountant")
-            << "tok-a"
-            << "accountant"
-            << R"({"id":"a1","status":"active"})" << int(AppEntryScreen::Home::accountantDashboard)
-            << "DashboardScreen";
+            << "tok-a" << "accountant" << R"({"id":"a1","status":"active"})"
+            << int(AppEntryScreen::Home::accountantDashboard) << "DashboardScreen";
         // Not active: where the sign-in screen sends such an account, not the dashboard.
         QTest::newRow("stored pending accountant")
-            << "tok-a"
-            << "accountant"
-            << R"({"id":"a1","status":" Pending "})" << int(AppEntryScreen::Home::pendingApproval)
-            << "PendingApprovalScreen";
-        QTest::newRow("token without profile") << "tok-a"
-                                               << "accountant"
-                                               << "" << signIn << "LoginScreen";
-        QTest::newRow("profile that is no object") << "tok-a"
-                                                   << "accountant"
-                                                   << "[1,2]" << signIn << "LoginScreen";
-        QTest::newRow("profile without token") << ""
-                                               << "client"
-                                               << R"({"id":"c1"})" << signIn << "LoginScreen";
-        QTest::newRow("unknown user type") << "tok-x"
-                                           << "admin"
-                                           << R"({"id":"x"})" << signIn << "LoginScreen";
+            << "tok-a" << "accountant" << R"({"id":"a1","status":" Pending "})"
+            << int(AppEntryScreen::Home::pendingApproval) << "PendingApprovalScreen";
+        QTest::newRow("token without profile")
+            << "tok-a" << "accountant" << "" << signIn << "LoginScreen";
+        QTest::newRow("profile that is no object")
+            << "tok-a" << "accountant" << "[1,2]" << signIn << "LoginScreen";
+        QTest::newRow("profile without token")
+            << "" << "client" << R"({"id":"c1"})" << signIn << "LoginScreen";
+        QTest::newRow("unknown user type")
+            << "tok-x" << "admin" << R"({"id":"x"})" << signIn << "LoginScreen";
     }
 
     void homeFollowsStoredSignIn()
@@ -470,7 +432,7 @@ private Q_SLOTS:
         QTRY_COMPARE(login->findChild<QLabel *>("loginTitle")->text(),
                      AppLocalizations::lookup(app.locale())->signInTitle());
         QVERIFY(!WidgetTestSupport::saveScreenshot(&app, "my_app_sign_in_" +
-                                                             QString(QTest::currentDataTag()))
+                                                   QString(QTest::currentDataTag()))
                      .isEmpty());
     }
 
@@ -512,8 +474,8 @@ private Q_SLOTS:
             connect(holder, &QObject::destroyed, this, [&destroyed, name] { destroyed << name; });
         }
         app.reset();
-        QCOMPARE(destroyed, QStringList({"ConnectivityProvider", "LocaleProvider", "ThemeProvider",
-                                         "AuthProvider"}));
+        QCOMPARE(destroyed, QStringList({"ConnectivityProvider", "LocaleProvider",
+                                         "ThemeProvider", "AuthProvider"}));
     }
 
     void removingTheRootDisposesTheSyncCoordinator()

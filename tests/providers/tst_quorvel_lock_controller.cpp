@@ -36,17 +36,14 @@ class tst_QuorvelLockController : public QObject
 
     std::unique_ptr<QuorvelLockController> makeController()
     {
-        return std::make_unique<QuorvelLockController>(std::make_unique<QuorvelLockService>(
-            std::make_unique<FakeSystemAuthenticator>()));
+        return std::make_unique<QuorvelLockController>(
+            std::make_unique<QuorvelLockService>(std::make_unique<FakeSystemAuthenticator>()));
     }
     void enableLock(int timeout = 60)
     {
         awaitTask(m_controller->service().enable(kAccountant, false, kPin, timeout));
     }
-    void bind()
-    {
-        awaitTask(m_controller->initializeFor(kAccountant));
-    }
+    void bind() { awaitTask(m_controller->initializeFor(kAccountant)); }
     // Enabled, bound and unlocked: the application in use.
     void unlockedInUse(int timeout)
     {

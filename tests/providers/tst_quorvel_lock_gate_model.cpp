@@ -118,12 +118,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("userType");
         QTest::addColumn<QString>("idKey");
         QTest::addColumn<View>("expected");
-        QTest::newRow("nobody") << false << "" << "id" << View::content;
-        QTest::newRow("client") << true << "client" << "id" << View::content;
-        QTest::newRow("admin") << true << "admin" << "id" << View::content;
-        QTest::newRow("accountant") << true << "accountant" << "id" << View::lockSurface;
-        QTest::newRow("accountant_id only")
-            << true << "accountant" << "accountant_id" << View::lockSurface;
+        QTest::newRow("nobody") << false << ""
+                                << "id" << View::content;
+        QTest::newRow("client") << true << "client"
+                                << "id" << View::content;
+        QTest::newRow("admin") << true << "admin"
+                               << "id" << View::content;
+        QTest::newRow("accountant") << true << "accountant"
+                                    << "id" << View::lockSurface;
+        QTest::newRow("accountant_id only") << true << "accountant"
+                                            << "accountant_id" << View::lockSurface;
     }
     void viewFollowsTheSignIn()
     {
@@ -135,10 +139,9 @@ private Q_SLOTS:
         QList<View> seen;
         connect(m_model.get(), &QuorvelLockGateModel::changed, this,
                 [&] { seen.append(m_model->view()); });
-        m_model->dependenciesChanged(loggedIn,
-                                     userType.isEmpty() ? std::nullopt
-                                                        : std::optional<QString>(userType),
-                                     QVariantMap{{idKey, m_accountant}});
+        m_model->dependenciesChanged(
+            loggedIn, userType.isEmpty() ? std::nullopt : std::optional<QString>(userType),
+            QVariantMap{{idKey, m_accountant}});
         QTRY_COMPARE(m_model->view(), expected);
         // Only an accountant's lock ever shows the branded loading view.
         QCOMPARE(seen.contains(View::loading), expected == View::lockSurface);

@@ -78,11 +78,15 @@ class tst_QuorvelLockSettingsScreen : public QObject
         }
         return nullptr;
     }
+    // The bar shown now (a replaced one may linger until its deletion).
     QString barText()
     {
-        for (auto *bar : m_window->findChildren<AppMessageBar *>())
-            return bar->text();
-        return {};
+        QString text;
+        for (auto *bar : m_window->findChildren<AppMessageBar *>()) {
+            if (bar->isVisible())
+                text = bar->text();
+        }
+        return text;
     }
     void enableThroughTheScreen(const QString &pin = kPin)
     {
@@ -164,7 +168,7 @@ private Q_SLOTS:
         QVERIFY(state.enabled);
         QVERIFY(!state.biometricEnabled);
         QCOMPARE(state.timeoutSeconds, 60);
-        QCOMPARE(barText(), QStringLiteral("App lock enabled successfully."));
+        QTRY_COMPARE(barText(), QStringLiteral("App lock enabled successfully."));
         QVERIFY(!m_screen->isSaving());
         QTRY_VERIFY(find("lock-options-card"));
         QVERIFY(find<QAbstractButton>("lock-enabled-switch")->isChecked());
@@ -202,13 +206,13 @@ private Q_SLOTS:
         enableThroughTheScreen();
         m_input = DialogInput{"000000", {}, {}};
         awaitTask(m_screen->disableLock());
-        QCOMPARE(barText(), QStringLiteral("رمز فعلی نادرست است."));
+        QTRY_COMPARE(barText(), QStringLiteral("رمز فعلی نادرست است."));
         QVERIFY(m_controller->state().enabled);
         QCOMPARE(m_controller->state().failedAttempts, 0); // the screen's state is not reloaded
         QCOMPARE(awaitTask(m_controller->service().load(kAccountant)).failedAttempts, 1);
         m_input = DialogInput{kPin, {}, {}};
         awaitTask(m_screen->disableLock());
-        QCOMPARE(barText(), QStringLiteral("App lock disabled successfully."));
+        QTRY_COMPARE(barText(), QStringLiteral("App lock disabled successfully."));
         QVERIFY(!m_controller->state().enabled);
         QTRY_VERIFY(!find("lock-options-card"));
     }
@@ -222,7 +226,7 @@ private Q_SLOTS:
         QVERIFY(awaitTask(m_controller->service().verifyPin(kAccountant, "777777")));
         m_input = DialogInput{"000000", "888888", "888888"};
         awaitTask(m_screen->changePin());
-        QCOMPARE(barText(), QStringLiteral("رمز فعلی نادرست است."));
+        QTRY_COMPARE(barText(), QStringLiteral("رمز فعلی نادرست است."));
     }
 
     void optionsOfAnEnabledLock()

@@ -161,8 +161,8 @@ private Q_SLOTS:
         QTest::newRow("blocked_until no time")
             << QVariantMap{{"enabled", true}, {"blocked_until", "soon"}} << true << 60 << false;
         QTest::newRow("blocked_until later")
-            << QVariantMap{{"enabled", true}, {"blocked_until", "2026-03-21T06:00:10.000Z"}}
-            << true << 60 << true;
+            << QVariantMap{{"enabled", true}, {"blocked_until", "2026-03-21T06:00:10.000Z"}} << true
+            << 60 << true;
         QTest::newRow("enabled as text")
             << QVariantMap{{"enabled", "true"}, {"timeout_seconds", 0}} << false << 60 << false;
     }
@@ -205,8 +205,8 @@ private Q_SLOTS:
         {
             int failed;
             int wait; // seconds; -1: recovery required
-        } steps[] = {{1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 30}, {6, 60},
-                     {7, 60}, {8, 300}, {9, 300}, {10, -1}};
+        } steps[] = {{1, 0},  {2, 0},  {3, 0},   {4, 0},   {5, 30},
+                     {6, 60}, {7, 60}, {8, 300}, {9, 300}, {10, -1}};
         for (const auto &step : steps) {
             QCOMPARE(check(kWrong), QuorvelLockService::PinCheck::refused);
             const QVariantMap r = record();
@@ -356,8 +356,7 @@ private Q_SLOTS:
     {
         m_keys->unavailable = true;
         SecureStore::resetForTesting();
-        QVERIFY_THROWS_EXCEPTION(SecureStorageUnavailable,
-                                 awaitTask(m_service->load(kAccountant)));
+        QVERIFY_THROWS_EXCEPTION(SecureStorageUnavailable, awaitTask(m_service->load(kAccountant)));
         QVERIFY_THROWS_EXCEPTION(SecureStorageUnavailable,
                                  awaitTask(m_service->checkPin(kAccountant, kPin)));
         // Deleting from an unavailable store does nothing and does not fail.

@@ -1,3 +1,4 @@
+#include "app/app_state.h"
 #include "app/process_services.h"
 #include "config/app_config.h"
 #include "platform/application_state_source.h"
@@ -337,7 +338,8 @@ private Q_SLOTS:
     void signOutErasesTheRecord()
     {
         QuorvelLockController &shared = QuorvelLockController::instance();
-        AuthProvider auth(ProcessServices::signInHooks());
+        AppState root;
+        AuthProvider auth(ProcessServices::signInHooks(root));
         awaitTask(auth.whenInitialized());
         const LoginResult result = awaitTask(auth.accountantLogin(kPhone, kPassword));
         QVERIFY(result.success);
