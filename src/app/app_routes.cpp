@@ -30,6 +30,7 @@
 #include "screens/add_transaction_screen.h"
 #include "screens/transaction_list_screen.h"
 #include "widgets/screen_guard.h"
+#include "screens/dashboard_screen.h"
 #include "screens/quorvel_lock_settings_screen.h"
 
 namespace {
@@ -72,7 +73,10 @@ AppRouteTable appRoutes(AppState &state)
                               });
              return screen;
          }},
-        placeholder(QStringLiteral("/dashboard"), QStringLiteral("DashboardScreen")),
+        {QStringLiteral("/dashboard"),
+         [s](const QVariantMap &) {
+             return new DashboardScreen(DashboardScreen::Environment::fromAppState(*s));
+         }},
         placeholder(QStringLiteral("/client-dashboard"), QStringLiteral("ClientDashboardScreen")),
         {QStringLiteral("/clients"),
          [s](const QVariantMap &) {

@@ -25,6 +25,16 @@ ClientBalanceEntry::ClientBalanceEntry(QString id, QString fullName,
     }
 }
 
+ClientBalanceEntry ClientBalanceEntry::unavailable(QString id, QString fullName,
+                                                   std::optional<QString> fatherName,
+                                                   std::optional<QString> phoneNumber)
+{
+    ClientBalanceEntry entry(std::move(id), std::move(fullName), std::move(fatherName),
+                             std::move(phoneNumber), 0, 0, 0, 0, 0, 0, 0);
+    entry.m_unavailable = true;
+    return entry;
+}
+
 double ClientBalanceEntry::balance(Currency currency) const
 {
     switch (currency) {

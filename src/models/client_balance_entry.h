@@ -34,6 +34,13 @@ public:
     // The net balance in one currency.
     double balance(Currency currency) const;
 
+    // A client whose transactions could not be read: every balance 0, but never to be shown
+    // or counted as settled.
+    static ClientBalanceEntry unavailable(QString id, QString fullName,
+                                          std::optional<QString> fatherName,
+                                          std::optional<QString> phoneNumber);
+    bool isUnavailable() const { return m_unavailable; }
+
 private:
     QString m_id;
     QString m_fullName;
@@ -47,4 +54,5 @@ private:
     double m_euro;
     double m_lira;
     double m_sortMagnitude;
+    bool m_unavailable = false;
 };

@@ -129,6 +129,10 @@ public:
     static QCoro::Task<QVariantMap> createSafeEntry(double amount, QString currency,
                                                     QString direction, QString kind,
                                                     std::optional<QString> note, QString status);
+    // One confirmed "Opening" entry per (currency, amount), all checked first and written in one
+    // database transaction: either every opening is stored or none is. Yields the rows.
+    static QCoro::Task<QList<QVariantMap>>
+    createSafeOpenings(QList<std::pair<QString, double>> openings);
     // A confirmed correction entry that brings the currency's balance to target.
     static QCoro::Task<QVariantMap> correctSafeBalance(QString currency,
                                                        std::optional<QString> note, double target);

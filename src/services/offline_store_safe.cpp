@@ -3,6 +3,7 @@
 // create belong to the safe ledger service and are never changed here. Only confirmed active
 // entries count in a balance; one active opening per currency is allowed.
 #include "services/offline_store.h"
+#include "services/workspace_data_refresh_notifier.h"
 
 #include "local/repos/outbox_repo.h"
 #include "models/currency.h"
@@ -107,6 +108,17 @@ QVariantMap insertEntry(Db &db, const QString &deviceId, const QVariantMap &row,
     });
 }
 
+// Safe figures show on the dashboard and the safe screen: a committed entry tells them like a
+// ledger write does. The write is stored whatever the notice does.
+void announce(const QVariantMap &row)
+{
+    try {
+        WorkspaceDataRefreshNotifier::notifyMutationCommitted(row);
+    } catch (const std::exception &e) {
+        qWarning("Safe entry stored, but the data-changed notice failed: %s", e.what());
+    }
+}
+
 QCoro::Task<QVariantMap> mutate(QString action, QString entryId, std::optional<QString> status)
 {
     QCoro::Task<OfflineStore::WorkspaceDb> opening = OfflineStore::open();
@@ -116,7 +128,9 @@ QCoro::Task<QVariantMap> mutate(QString action, QString entryId, std::optional<Q
                                                              status);
     };
     QCoro::Task<QVariantMap> changing = handle.database->withDb(std::move(job));
-    co_return co_await changing;
+    const QVariantMap changed = co_await changing;
+    announce(changed);
+    co_return changed;
 }
 
 } // namespace
@@ -235,7 +249,53 @@ QCoro::Task<QVariantMap> OfflineStore::createSafeEntry(double amount, QString cu
         return insertEntry(db, deviceId, row, wsId);
     };
     QCoro::Task<QVariantMap> writing = handle.database->withDb(std::move(job));
-    co_return co_await writing;
+    const QVariantMap written = co_await writing;
+    announce(written);
+    co_return written;
+}
+
+QCoro::Task<QList<QVariantMap>>
+OfflineStore::createSafeOpenings(QList<std::pair<QString, double>> openings)
+{
+    // Every opening is checked before any is written, and all are written together or none.
+    for (const auto &[currency, amount] : openings)
+        validateEntry(amount, currency, QStringLiteral("In"), QStringLiteral("Opening"),
+                      QStringLiteral("Confirmed"));
+    QCoro::Task<WorkspaceDb> opening = open();
+    const WorkspaceDb handle = co_await opening;
+    QList<QVariantMap> rows;
+    for (const auto &[currency, amount] : openings) {
+        const QString stamp = IsoDateTime::nowStamp();
+        rows.append(QVariantMap{
+            {QStringLiteral("entry_id"), Uuid::v7()},
+            {QStringLiteral("ws_id"), handle.wsId},
+            {QStringLiteral("safe_id"), SafeLedgerService::defaultSafeId(handle.wsId)},
+            {QStringLiteral("currency"), currency},
+            {QStringLiteral("direction"), QStringLiteral("In")},
+            {QStringLiteral("amount"), amount},
+            {QStringLiteral("kind"), QStringLiteral("Opening")},
+            {QStringLiteral("status"), QStringLiteral("Confirmed")},
+            {QStringLiteral("source_tx_id"), QVariant()},
+            {QStringLiteral("note"), QStringLiteral("موجودی آغازین صندوق")},
+            {QStringLiteral("rev"), qlonglong(1)},
+            {QStringLiteral("created_at"), stamp},
+            {QStringLiteral("updated_at"), stamp},
+            {QStringLiteral("voided_at"), QVariant()},
+            {QStringLiteral("deleted_at"), QVariant()}});
+    }
+    auto job = [rows, wsId = handle.wsId, deviceId = handle.deviceId](Db &db) {
+        return db.transaction([&](Db &t) {
+            QList<QVariantMap> written;
+            for (const QVariantMap &row : rows)
+                written.append(insertEntry(t, deviceId, row, wsId));
+            return written;
+        });
+    };
+    QCoro::Task<QList<QVariantMap>> writing = handle.database->withDb(std::move(job));
+    const QList<QVariantMap> written = co_await writing;
+    if (!written.isEmpty())
+        announce(written.first());
+    co_return written;
 }
 
 QCoro::Task<QVariantMap>

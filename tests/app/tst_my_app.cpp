@@ -40,6 +40,7 @@
 
 namespace {
 
+// The page a placeholder stands for, or the class of a screen that is built.
 QString placeholderName(QWidget *page)
 {
     // A built screen answers its class name, a placeholder the name of the page it stands for.

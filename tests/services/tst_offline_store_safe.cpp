@@ -3,11 +3,13 @@
 #include "services/device_identity_service.h"
 #include "services/offline_store.h"
 #include "services/safe_ledger_service.h"
+#include "services/workspace_data_refresh_notifier.h"
 #include "support/db_dump.h"
 #include "support/fake_clock.h"
 #include "support/test_database.h"
 #include "utils/json_codec.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 #include <cmath>
@@ -469,6 +471,48 @@ private Q_SLOTS:
         }
         QCOMPARE(seen, error);
         QCOMPARE(DbDump::dump(*db), before);
+    }
+
+    // Safe writes tell open screens, like ledger writes do, so safe figures never stay stale.
+    void writesRaiseTheDataChangedNotice()
+    {
+        signedIn();
+        QSignalSpy notices(&WorkspaceDataRefreshNotifier::instance(),
+                           &WorkspaceDataRefreshNotifier::changed);
+        const QVariantMap entry = TestDatabase::wait(OfflineStore::createSafeEntry(
+            100, "Afghani", "In", "ManualAdd", std::nullopt, "Pending"));
+        QCOMPARE(notices.size(), 1);
+        TestDatabase::wait(OfflineStore::setManualSafeEntryStatus(entry.value("entry_id").toString()));
+        TestDatabase::wait(OfflineStore::voidManualSafeEntry(entry.value("entry_id").toString()));
+        TestDatabase::wait(OfflineStore::correctSafeBalance("Dollar", std::nullopt, 40));
+        QCOMPARE(notices.size(), 4);
+        // A refused write raises nothing.
+        QCOMPARE(errorOf(OfflineStore::createSafeEntry(0, "Afghani", "In", "ManualAdd", std::nullopt,
+                                                       "Confirmed")),
+                 QString("argument: Invalid Safe entry."));
+        QCOMPARE(notices.size(), 4);
+    }
+
+    // The opening set-up stores every currency or none.
+    void openingsAreAllOrNothing()
+    {
+        auto db = signedIn();
+        TestDatabase::wait(OfflineStore::createSafeOpenings({{"Euro", 10}}));
+        // The second currency already has an opening: the first is not kept either.
+        QCOMPARE(errorOf(OfflineStore::createSafeOpenings({{"Afghani", 500}, {"Euro", 20}})),
+                 QString("state: Opening balance already exists locally."));
+        // A bad amount anywhere stops the run before anything is written.
+        QCOMPARE(errorOf(OfflineStore::createSafeOpenings({{"Dollar", 5}, {"Lira", -1}})),
+                 QString("argument: Invalid Safe entry."));
+        QVariantMap board = TestDatabase::wait(OfflineStore::safeDashboard());
+        QCOMPARE(board.value("opening_currencies").toList(), QVariantList({"Euro"}));
+        const auto written = TestDatabase::wait(
+            OfflineStore::createSafeOpenings({{"Afghani", 500}, {"Dollar", 0}}));
+        QCOMPARE(written.size(), 2);
+        board = TestDatabase::wait(OfflineStore::safeDashboard());
+        QCOMPARE(board.value("balances").toMap().value("Afghani").toDouble(), 500.0);
+        QCOMPARE(board.value("opening_currencies").toList().size(), 3);
+        QCOMPARE(written.first().value("note").toString(), QString::fromUtf8("موجودی آغازین صندوق"));
     }
 };
 

@@ -1,0 +1,161 @@
+#include "providers/dashboard_figures.h"
+
+#include "utils/afghan_calendar.h"
+
+#include <QLocale>
+
+#include <algorithm>
+#include <cmath>
+
+namespace DashboardFigures {
+
+const QList<std::pair<QString, QString>> &currencyTable()
+{
+    static const QList<std::pair<QString, QString>> table = {
+        {QStringLiteral("Afghani"), QStringLiteral("net_afghani")},
+        {QStringLiteral("Rial"), QStringLiteral("net_rial")},
+        {QStringLiteral("ChequeToman"), QStringLiteral("net_cheque_toman")},
+        {QStringLiteral("Dollar"), QStringLiteral("net_dollar")},
+        {QStringLiteral("Kaldar"), QStringLiteral("net_kaldar")},
+        {QStringLiteral("Euro"), QStringLiteral("net_euro")},
+        {QStringLiteral("Lira"), QStringLiteral("net_lira")},
+    };
+    return table;
+}
+
+QStringList currencyOrder()
+{
+    QStringList names;
+    for (const auto &entry : currencyTable())
+        names << entry.first;
+    return names;
+}
+
+double amountOf(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return 0;
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::Short:
+        return value.toDouble();
+    default:
+        break;
+    }
+    bool ok = false;
+    const double parsed = value.toString().trimmed().toDouble(&ok);
+    return ok && std::isfinite(parsed) ? parsed : 0;
+}
+
+DashboardRanking rank(const QList<QVariantMap> &rows)
+{
+    DashboardRanking ranking;
+    for (const auto &[currency, key] : currencyTable()) {
+        QList<DashboardRankedClient> creditors;
+        QList<DashboardRankedClient> debtors;
+        DashboardClientCurrencySummary summary;
+        for (const QVariantMap &row : rows) {
+            const double balance = amountOf(row.value(key));
+            QString id = row.value(QStringLiteral("client_id")).toString();
+            if (row.value(QStringLiteral("client_id")).isNull())
+                id = row.value(QStringLiteral("id")).toString();
+            const QString name = row.value(QStringLiteral("full_name")).toString();
+            if (balance > 0) {
+                creditors.append({id, name, balance, currency});
+                summary.creditorTotal += balance;
+                ++summary.creditorCount;
+            } else if (balance < 0) {
+                debtors.append({id, name, -balance, currency});
+                summary.debtorTotal += -balance;
+                ++summary.debtorCount;
+            }
+            summary.net += balance;
+        }
+        const auto largestFirst = [](const DashboardRankedClient &a,
+                                     const DashboardRankedClient &b) { return a.amount > b.amount; };
+        std::stable_sort(creditors.begin(), creditors.end(), largestFirst);
+        std::stable_sort(debtors.begin(), debtors.end(), largestFirst);
+        ranking.creditorsByCurrency.insert(currency, creditors);
+        ranking.debtorsByCurrency.insert(currency, debtors);
+        ranking.currencySummaries.insert(currency, summary);
+    }
+    return ranking;
+}
+
+QHash<QString, double> amounts(const QVariant &value)
+{
+    QHash<QString, double> result;
+    if (value.typeId() != QMetaType::QVariantMap)
+        return result;
+    const QVariantMap map = value.toMap();
+    for (auto it = map.cbegin(); it != map.cend(); ++it)
+        result.insert(it.key(), amountOf(it.value()));
+    return result;
+}
+
+QList<DashboardRankedClient>
+topBalances(const QHash<QString, QList<DashboardRankedClient>> &byCurrency, int limit)
+{
+    QList<DashboardRankedClient> joined;
+    for (const auto &entry : currencyTable())
+        joined.append(byCurrency.value(entry.first));
+    std::stable_sort(joined.begin(), joined.end(),
+                     [](const DashboardRankedClient &a, const DashboardRankedClient &b) {
+                         return a.amount > b.amount;
+                     });
+    if (limit >= 0 && joined.size() > limit)
+        joined.resize(limit);
+    return joined;
+}
+
+QString digits(const QString &text, const QString &localeName)
+{
+    const QString lower = localeName.toLower();
+    if (lower.startsWith(QLatin1String("fa")) || lower.startsWith(QLatin1String("ps")))
+        return AfghanCalendar::convertToPersianNumbers(text);
+    return text;
+}
+
+QString formatAmount(double amount, const QString &localeName)
+{
+    const double size = std::fabs(amount);
+    const qlonglong whole = qlonglong(std::llround(size));
+    QString text = QLocale(QLocale::English, QLocale::UnitedStates).toString(whole);
+    if (amount < 0)
+        text.prepend(QChar(0x2212));
+    return digits(text, localeName);
+}
+
+QString unreadBadge(int count)
+{
+    if (count <= 0)
+        return {};
+    return count > 99 ? QStringLiteral("99+") : QString::number(count);
+}
+
+DashboardWindowClass windowClass(int width)
+{
+    if (width >= 1100)
+        return DashboardWindowClass::wide;
+    if (width >= 700)
+        return DashboardWindowClass::medium;
+    return DashboardWindowClass::narrow;
+}
+
+int homeSideMargin(int width)
+{
+    return width >= 600 ? 24 : 16;
+}
+
+bool overviewIsDesktop(int windowWidth)
+{
+    return windowWidth >= 900;
+}
+
+} // namespace DashboardFigures

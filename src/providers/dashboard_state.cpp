@@ -1,0 +1,180 @@
+#include "providers/dashboard_state.h"
+
+#include "providers/accountant_provider.h"
+#include "services/api_service.h"
+#include "services/offline_store.h"
+#include "services/workspace_data_refresh_notifier.h"
+
+#include <QGuiApplication>
+
+#include <exception>
+
+namespace {
+
+int integerOf(const QVariant &value)
+{
+    bool ok = false;
+    const int number = value.toInt(&ok);
+    if (ok)
+        return number;
+    return int(value.toDouble());
+}
+
+} // namespace
+
+DashboardState::Sources DashboardState::Sources::standard()
+{
+    return {[] { return OfflineStore::clientBalances(); },
+            [] { return OfflineStore::dashboardActivitySummary(); },
+            [] { return OfflineStore::safeDashboard(); },
+            [] { return ApiService::getRecentTransactions(); }};
+}
+
+DashboardState::DashboardState(Sources sources, AccountantProvider *accountant,
+                               QObject *applicationState, QObject *parent)
+    : QObject(parent), m_sources(std::move(sources)), m_accountant(accountant)
+{
+    connect(&WorkspaceDataRefreshNotifier::instance(), &WorkspaceDataRefreshNotifier::changed,
+            this, &DashboardState::fullReload);
+    if (!applicationState)
+        applicationState = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
+    if (applicationState && applicationState->metaObject()->indexOfSignal(
+                                "applicationStateChanged(Qt::ApplicationState)") >= 0) {
+        connect(applicationState, SIGNAL(applicationStateChanged(Qt::ApplicationState)), this,
+                SLOT(onApplicationStateChanged(Qt::ApplicationState)));
+    }
+    if (m_accountant)
+        connect(m_accountant, &AccountantProvider::changed, this, &DashboardState::changed);
+}
+
+int DashboardState::clientCount() const
+{
+    return m_accountant ? m_accountant->displayedClientCount() : 0;
+}
+
+QCoro::Task<void> DashboardState::loadOverview()
+{
+    QPointer<DashboardState> self(this);
+    const int generation = ++m_overviewGeneration;
+    // The three reads run together; each is awaited on its own so a failing one never leaves
+    // the others unawaited.
+    QCoro::Task<QList<QVariantMap>> balancesTask = m_sources.clientBalances();
+    QCoro::Task<QVariantMap> activityTask = m_sources.activitySummary();
+    QCoro::Task<QVariantMap> safeTask = m_sources.safeDashboard();
+    QList<QVariantMap> balances;
+    QVariantMap activity;
+    QVariantMap safe;
+    bool failed = false;
+    try {
+        balances = co_await balancesTask;
+    } catch (...) {
+        failed = true;
+    }
+    try {
+        activity = co_await activityTask;
+    } catch (...) {
+        failed = true;
+    }
+    try {
+        safe = co_await safeTask;
+    } catch (...) {
+        failed = true;
+    }
+    if (!self || self->m_overviewGeneration != generation)
+        co_return;
+    if (failed) {
+        self->m_loadingOverview = false;
+        Q_EMIT self->changed();
+        co_return;
+    }
+    self->m_ranking = DashboardFigures::rank(balances);
+    self->m_confirmedToday = integerOf(activity.value(QStringLiteral("confirmed_today")));
+    self->m_pendingTransactions = integerOf(activity.value(QStringLiteral("pending_transactions")));
+    self->m_safeBalances = DashboardFigures::amounts(safe.value(QStringLiteral("balances")));
+    self->m_safeTodayIn = DashboardFigures::amounts(safe.value(QStringLiteral("today_cash_in")));
+    self->m_safeTodayOut = DashboardFigures::amounts(safe.value(QStringLiteral("today_cash_out")));
+    self->m_loadingOverview = false;
+    Q_EMIT self->changed();
+}
+
+QCoro::Task<void> DashboardState::loadRecentTransactions()
+{
+    QPointer<DashboardState> self(this);
+    const int generation = ++m_recentGeneration;
+    try {
+        QCoro::Task<QVariantMap> asking = m_sources.recentTransactions();
+        const QVariantMap answer = co_await asking;
+        if (!ApiService::isTrue(answer.value(QStringLiteral("success"))))
+            co_return;
+        QVariant rows;
+        const QVariant data = answer.value(QStringLiteral("data"));
+        if (data.typeId() == QMetaType::QVariantMap)
+            rows = data.toMap().value(QStringLiteral("transactions"));
+        if (!self || self->m_recentGeneration != generation)
+            co_return;
+        QList<Transaction> recent;
+        if (rows.typeId() == QMetaType::QVariantList) {
+            const QVariantList list = rows.toList();
+            for (qsizetype i = 0; i < list.size() && recent.size() < 3; ++i)
+                recent.append(Transaction::fromJson(list.at(i).toMap()));
+        }
+        self->m_recent = recent;
+        self->m_loadingRecent = false;
+        Q_EMIT self->changed();
+    } catch (...) {
+        if (!self || self->m_recentGeneration != generation)
+            co_return;
+        self->m_loadingRecent = false;
+        Q_EMIT self->changed();
+    }
+}
+
+QCoro::Task<void> DashboardState::loadClients()
+{
+    QPointer<AccountantProvider> accountant = m_accountant;
+    QPointer<DashboardState> self(this);
+    if (!accountant)
+        co_return;
+    QCoro::Task<int> counting = accountant->refreshClientCount();
+    const int count = co_await counting;
+    if (!self || !accountant)
+        co_return;
+    if (count == 0) {
+        QCoro::Task<QList<QVariantMap>> listing = accountant->getClients();
+        co_await listing;
+    }
+}
+
+QCoro::Task<void> DashboardState::reloadAll()
+{
+    QCoro::Task<void> recent = loadRecentTransactions();
+    QCoro::Task<void> clients = loadClients();
+    QCoro::Task<void> overview = loadOverview();
+    co_await recent;
+    co_await clients;
+    co_await overview;
+}
+
+void DashboardState::fullReload()
+{
+    QCoro::Task<void> clients = loadClients();
+    QCoro::Task<void> recent = loadRecentTransactions();
+    QCoro::Task<void> overview = loadOverview();
+    Q_UNUSED(clients);
+    Q_UNUSED(recent);
+    Q_UNUSED(overview);
+}
+
+void DashboardState::reloadRecentAndOverview()
+{
+    QCoro::Task<void> recent = loadRecentTransactions();
+    QCoro::Task<void> overview = loadOverview();
+    Q_UNUSED(recent);
+    Q_UNUSED(overview);
+}
+
+void DashboardState::onApplicationStateChanged(Qt::ApplicationState state)
+{
+    if (state == Qt::ApplicationActive)
+        fullReload();
+}

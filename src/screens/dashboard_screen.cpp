@@ -1,0 +1,1418 @@
+#include "screens/dashboard_screen.h"
+
+#include "app/app_navigator.h"
+#include "app/app_routes.h"
+#include "app/app_state.h"
+#include "app/placeholder_screen.h"
+#include "l10n/app_localizations.h"
+#include "l10n/core_localizations.h"
+#include "l10n/three_form_picker.h"
+#include "providers/accountant_provider.h"
+#include "providers/auth_provider.h"
+#include "providers/connectivity_provider.h"
+#include "providers/locale_provider.h"
+#include "providers/manual_sync_outcome.h"
+#include "providers/permission_provider.h"
+#include "providers/theme_provider.h"
+#include "screens/accountant_settings_screen.h"
+#include "services/sync_v2_logout_guard.h"
+#include "services/workspace_sync_service.h"
+#include "utils/app_colors.h"
+#include "widgets/accountant_bottom_navigation.h"
+#include "widgets/accountant_dashboard_overview.h"
+#include "widgets/app_icons.h"
+#include "widgets/app_message.h"
+#include "widgets/app_theme_applier.h"
+#include "widgets/content_width.h"
+#include "widgets/dashboard_embedded_destination.h"
+#include "widgets/dashboard_icons.h"
+#include "widgets/dialog_presenter.h"
+#include "widgets/start_alignment.h"
+#include "widgets/themed_text.h"
+
+#include <QAbstractButton>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kPersistentDrawerWidth = 248;
+
+AppLocalizations catalogueOf(const QWidget *widget)
+{
+    try {
+        return AppLocalizations::of(widget);
+    } catch (const std::logic_error &) {
+        return *AppLocalizations::lookup(QStringLiteral("en"));
+    }
+}
+
+// A small turning ring that stands for a running operation.
+class BusyRing : public QWidget
+{
+public:
+    BusyRing(const QColor &colour, QWidget *parent) : QWidget(parent), m_colour(colour)
+    {
+        setFixedSize(20, 20);
+        auto *timer = new QTimer(this);
+        connect(timer, &QTimer::timeout, this, [this] {
+            m_angle = (m_angle + 30) % 360;
+            update();
+        });
+        timer->start(80);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(m_colour, 2.2, Qt::SolidLine, Qt::RoundCap));
+        painter.drawArc(QRectF(3, 3, 14, 14), -m_angle * 16, 270 * 16);
+    }
+
+private:
+    QColor m_colour;
+    int m_angle = 0;
+};
+
+// One drawer entry: icon, label and an optional trailing mark; highlighted when selected.
+class DrawerEntry : public QAbstractButton
+{
+public:
+    DrawerEntry(DashboardIcon icon, const QString &text, bool selected, bool onGradient,
+                QWidget *parent)
+        : QAbstractButton(parent), m_selected(selected), m_onGradient(onGradient)
+    {
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::TabFocus);
+        setAccessibleName(text);
+        setMinimumHeight(46);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        const AppTheme &theme = AppThemeApplier::current();
+        const QColor fg = onGradient ? QColor(Qt::white) : theme.scheme.onSurface;
+        m_row = new QHBoxLayout(this);
+        m_row->setContentsMargins(14, 8, 14, 8);
+        m_row->setSpacing(14);
+        auto *iconLabel = new QLabel(this);
+        iconLabel->setPixmap(dashboardIconPixmap(icon, 22, selected && !onGradient
+                                                              ? theme.scheme.primary
+                                                              : fg));
+        iconLabel->setFixedSize(22, 22);
+        iconLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_row->addWidget(iconLabel);
+        auto *label = new QLabel(text, this);
+        label->setObjectName(QStringLiteral("drawerEntryLabel"));
+        label->setFont(themedFont(14, selected ? 800 : 500));
+        setLabelColour(label, selected && !onGradient ? theme.scheme.primary : fg);
+        label->setForegroundRole(QPalette::WindowText);
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        StartAlignment::apply(label);
+        m_row->addWidget(label, 1);
+    }
+    void setTrailing(QWidget *widget, int stretch = 0)
+    {
+        widget->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_row->addWidget(widget, stretch);
+        m_trailing = widget;
+    }
+    QWidget *trailing() const { return m_trailing; }
+    bool isSelected() const { return m_selected; }
+    QSize sizeHint() const override { return m_row->sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QColor primary = AppThemeApplier::current().scheme.primary;
+        const QColor tint = m_onGradient ? QColor(255, 255, 255) : primary;
+        const QRectF box = QRectF(rect()).adjusted(6, 2, -6, -2);
+        painter.setPen(Qt::NoPen);
+        if (m_selected) {
+            painter.setBrush(withOpacity(tint, m_onGradient ? 0.2 : 0.1));
+            painter.drawRoundedRect(box, 12, 12);
+        }
+        if (isDown() || underMouse()) {
+            painter.setBrush(withOpacity(tint, isDown() ? 0.14 : 0.06));
+            painter.drawRoundedRect(box, 12, 12);
+        }
+    }
+    void enterEvent(QEnterEvent *) override { update(); }
+    void leaveEvent(QEvent *) override { update(); }
+
+private:
+    QHBoxLayout *m_row = nullptr;
+    QWidget *m_trailing = nullptr;
+    bool m_selected;
+    bool m_onGradient;
+};
+
+// The persistent drawer's blue column with its soft shadow.
+class GradientColumn : public QWidget
+{
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        QLinearGradient gradient(0, 0, 0, height());
+        gradient.setColorAt(0, QColor(0x1A, 0x5A, 0xC4));
+        gradient.setColorAt(1, QColor(0x00, 0x2F, 0x7A));
+        painter.fillRect(rect(), gradient);
+    }
+};
+
+// The pull-out drawer: a scrim over the screen and the drawer panel at the leading side.
+class DrawerOverlay : public QWidget
+{
+public:
+    DrawerOverlay(QWidget *panel, std::function<void()> onDismiss, QWidget *parent)
+        : QWidget(parent), m_panel(panel), m_onDismiss(std::move(onDismiss))
+    {
+        setObjectName(QStringLiteral("dashboardPullOutDrawer"));
+        panel->setParent(this);
+        panel->setAutoFillBackground(true);
+        QPalette palette = panel->palette();
+        palette.setColor(QPalette::Window, AppThemeApplier::current().scheme.surface);
+        panel->setPalette(palette);
+        setGeometry(parent->rect());
+        parent->installEventFilter(this);
+        place();
+    }
+    QWidget *panel() const { return m_panel; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), QColor(0, 0, 0, 110));
+    }
+    void mousePressEvent(QMouseEvent *) override { dismiss(); }
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (event->key() == Qt::Key_Escape)
+            dismiss();
+        else
+            QWidget::keyPressEvent(event);
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == parent() && event->type() == QEvent::Resize) {
+            setGeometry(parentWidget()->rect());
+            place();
+        }
+        return QWidget::eventFilter(watched, event);
+    }
+
+private:
+    void place()
+    {
+        const int w = std::min(304, int(width() * 0.85));
+        const bool rtl = layoutDirection() == Qt::RightToLeft;
+        m_panel->setGeometry(rtl ? width() - w : 0, 0, w, height());
+    }
+    void dismiss()
+    {
+        if (m_onDismiss)
+            m_onDismiss();
+    }
+    QWidget *m_panel;
+    std::function<void()> m_onDismiss;
+};
+
+QFrame *bannerCard(const QColor &background, QWidget *parent, const QString &name)
+{
+    auto *card = new QFrame(parent);
+    card->setObjectName(name);
+    const AppTheme &theme = AppThemeApplier::current();
+    card->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border: 1px solid %3;"
+                                       " border-radius: 14px; }")
+                            .arg(name, cssColor(background),
+                                 cssColor(theme.brightness == Brightness::dark ? QColor(0x75, 0x75, 0x75)
+                                                                               : QColor(0xE0, 0xE0, 0xE0))));
+    return card;
+}
+
+QString textOf(const std::optional<QVariantMap> &profile, const QString &key)
+{
+    return profile ? profile->value(key).toString().trimmed() : QString();
+}
+
+} // namespace
+
+// --- environment --------------------------------------------------------------------------
+
+DashboardScreen::Environment DashboardScreen::Environment::fromAppState(AppState &state)
+{
+    Environment env;
+    env.auth = state.holder<AuthProvider>();
+    env.accountant = state.holder<AccountantProvider>();
+    env.permissions = state.holder<PermissionProvider>();
+    env.connectivity = state.holder<ConnectivityProvider>();
+    env.locale = state.holder<LocaleProvider>();
+    env.theme = state.holder<ThemeProvider>();
+    AppState *s = &state;
+    env.buildPage = [s](const DashboardPage &page, DashboardScreen *screen) -> QWidget * {
+        static const QHash<QString, QString> routes = {
+            {QStringLiteral("clients"), QStringLiteral("/clients")},
+            {QStringLiteral("transactions"), QStringLiteral("/transactions")},
+            {QStringLiteral("client_reports"), QStringLiteral("/client-reports")},
+            {QStringLiteral("notifications"), QStringLiteral("/accountant-notifications")},
+            {QStringLiteral("profile"), QStringLiteral("/accountant-profile")},
+            {QStringLiteral("sync-center"), QStringLiteral("/sync-center")},
+            {QStringLiteral("accountant-backup"), QStringLiteral("/accountant-backup")},
+            {QStringLiteral("client-archive"), QStringLiteral("/client-archive")},
+            {QStringLiteral("quorvel-lock"), QStringLiteral("/quorvel-lock")},
+            {QStringLiteral("notification-preferences"),
+             QStringLiteral("/notification-preferences")},
+        };
+        if (page.kind == QLatin1String("settings")) {
+            QPointer<DashboardScreen> owner(screen);
+            return new AccountantSettingsScreen(s->holder<LocaleProvider>(),
+                                                s->holder<ThemeProvider>(),
+                                                [owner](const QString &route) {
+                                                    if (owner)
+                                                        owner->openNamed(route);
+                                                });
+        }
+        const QString route = routes.value(page.kind);
+        if (!route.isEmpty()) {
+            for (const AppRoute &candidate : appRoutes(*s)) {
+                if (candidate.path == route)
+                    return candidate.build(page.arguments);
+            }
+        }
+        // Pages without a route of their own: the safe, the at-a-glance list and the report.
+        static const QHash<QString, QString> names = {
+            {QStringLiteral("safe"), QStringLiteral("SafeScreen")},
+            {QStringLiteral("one_glance"), QStringLiteral("OneGlanceScreen")},
+            {QStringLiteral("reports"), QStringLiteral("ReportsScreen")},
+        };
+        return new PlaceholderScreen(QString(), names.value(page.kind, page.kind), page.arguments);
+    };
+    env.syncNow = []() -> QCoro::Task<void> {
+        WorkspaceSyncService service;
+        QCoro::Task<void> running = service.syncNow(true);
+        co_await running;
+    };
+    env.hasUnsyncedChanges = [] { return SyncV2LogoutGuard::hasUnsyncedChanges(); };
+    // The notification holder is not part of this build: no unread count to show.
+    env.unreadCount = [] { return 0; };
+    return env;
+}
+
+// --- construction -------------------------------------------------------------------------
+
+DashboardScreen::DashboardScreen(Environment environment, QWidget *parent)
+    : QWidget(parent), m_env(std::move(environment))
+{
+    setObjectName(QStringLiteral("dashboardScreen"));
+    m_state = new DashboardState(m_env.sources, m_env.accountant, m_env.applicationState, this);
+    connect(m_state, &DashboardState::changed, this, &DashboardScreen::updateOverview);
+    if (m_env.permissions)
+        connect(m_env.permissions, &PermissionProvider::changed, this, [this] {
+            rebuildBanners();
+            applyShell();
+        });
+    if (m_env.connectivity)
+        connect(m_env.connectivity, &ConnectivityProvider::changed, this,
+                &DashboardScreen::rebuildBanners);
+    if (m_env.auth)
+        connect(m_env.auth, &AuthProvider::changed, this, [this] {
+            updateOverview();
+            applyShell();
+        });
+    if (m_env.locale)
+        connect(m_env.locale, &LocaleProvider::changed, this, [this] {
+            QTimer::singleShot(0, this, [this] {
+                rebuildBanners();
+                rebuildAppBar();
+                applyShell();
+            });
+        });
+
+    buildFrame();
+
+    auto *refresh = new QShortcut(QKeySequence::Refresh, this);
+    connect(refresh, &QShortcut::activated, this, [this] {
+        QCoro::Task<void> reloading = m_state->reloadAll();
+        Q_UNUSED(reloading);
+    });
+    auto *back = new QShortcut(QKeySequence::Back, this);
+    connect(back, &QShortcut::activated, this, [this] {
+        if (handleBackAction())
+            Q_EMIT backRequested();
+    });
+
+    // Start-up: the recent transactions and the overview at once; the client count after the
+    // first frame.
+    {
+        QCoro::Task<void> recent = m_state->loadRecentTransactions();
+        QCoro::Task<void> overview = m_state->loadOverview();
+        Q_UNUSED(recent);
+        Q_UNUSED(overview);
+    }
+    QTimer::singleShot(0, this, [this] {
+        refreshUnreadCount();
+        QCoro::Task<void> clients = m_state->loadClients();
+        Q_UNUSED(clients);
+    });
+}
+
+DashboardScreen::~DashboardScreen() = default;
+
+bool DashboardScreen::canViewReports() const
+{
+    return m_env.permissions && m_env.permissions->canViewReports();
+}
+
+QString DashboardScreen::fullName() const
+{
+    const QString name = m_env.auth ? textOf(m_env.auth->profile(), QStringLiteral("full_name"))
+                                    : QString();
+    if (m_env.auth && m_env.auth->profile() &&
+        m_env.auth->profile()->contains(QStringLiteral("full_name")))
+        return m_env.auth->profile()->value(QStringLiteral("full_name")).toString();
+    Q_UNUSED(name);
+    return catalogueOf(this).userFallback();
+}
+
+DashboardWindowClass DashboardScreen::windowClass() const
+{
+    const QWidget *top = window();
+    return DashboardFigures::windowClass(top ? top->width() : width());
+}
+
+bool DashboardScreen::isDrawerOpen() const
+{
+    return m_overlay && m_overlay->isVisible();
+}
+
+void DashboardScreen::buildFrame()
+{
+    m_root = new QVBoxLayout(this);
+    m_root->setContentsMargins(0, 0, 0, 0);
+    m_root->setSpacing(0);
+
+    m_appBar = new QFrame(this);
+    m_appBar->setObjectName(QStringLiteral("dashboardAppBar"));
+    m_root->addWidget(m_appBar);
+
+    auto *middle = new QHBoxLayout;
+    middle->setContentsMargins(0, 0, 0, 0);
+    middle->setSpacing(0);
+    m_persistentDrawerHost = new QWidget(this);
+    m_persistentDrawerHost->setObjectName(QStringLiteral("dashboardPersistentDrawerHost"));
+    m_persistentDrawerHost->setFixedWidth(kPersistentDrawerWidth);
+    auto *hostLayout = new QVBoxLayout(m_persistentDrawerHost);
+    hostLayout->setContentsMargins(0, 0, 0, 0);
+    middle->addWidget(m_persistentDrawerHost);
+    m_content = new QStackedWidget(this);
+    m_content->setObjectName(QStringLiteral("dashboardContent"));
+    middle->addWidget(m_content, 1);
+    m_root->addLayout(middle, 1);
+
+    // Home body: banners and the overview, centred within 1020 pixels, scrolling vertically.
+    m_home = new QScrollArea(m_content);
+    m_home->setObjectName(QStringLiteral("dashboardHome"));
+    m_home->setFrameShape(QFrame::NoFrame);
+    m_home->setWidgetResizable(true);
+    m_home->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *column = new QWidget;
+    column->setObjectName(QStringLiteral("dashboardHomeColumn"));
+    auto *columnLayout = new QVBoxLayout(column);
+    columnLayout->setContentsMargins(0, 0, 0, 0);
+    columnLayout->setSpacing(0);
+    m_banners = new QWidget(column);
+    m_banners->setObjectName(QStringLiteral("dashboardBanners"));
+    auto *bannerLayout = new QVBoxLayout(m_banners);
+    bannerLayout->setContentsMargins(0, 0, 0, 0);
+    bannerLayout->setSpacing(0);
+    columnLayout->addWidget(m_banners);
+    m_overview = new AccountantDashboardOverview(column);
+    columnLayout->addWidget(m_overview);
+    columnLayout->addStretch(1);
+    auto *centred = new CenteredContent(column, 1020);
+    centred->setObjectName(QStringLiteral("dashboardHomeCentred"));
+    m_home->setWidget(centred);
+    m_content->addWidget(m_home);
+
+    m_shellBuilt = true;
+    rebuildAppBar();
+    rebuildBanners();
+    updateOverview();
+    applyShell();
+}
+
+void DashboardScreen::rebuildAppBar()
+{
+    const AppLocalizations l10n = catalogueOf(this);
+    const AppTheme &theme = AppThemeApplier::current();
+    // The bar is rebuilt from inside its own buttons' clicks: widgets go later, not now.
+    delete m_appBar->layout();
+    for (QWidget *child : m_appBar->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        child->hide();
+        child->setObjectName(QString());
+        child->deleteLater();
+    }
+    m_appBar->setStyleSheet(QStringLiteral("QFrame#dashboardAppBar { background: #004AAD; border: none; }"
+                                           " QToolButton { border: none; border-radius: 20px; }"
+                                           " QToolButton:hover { background: rgba(255,255,255,0.12); }"));
+    m_appBar->setMinimumHeight(56);
+    auto *row = new QHBoxLayout(m_appBar);
+    row->setContentsMargins(8, 4, 8, 4);
+    row->setSpacing(4);
+    auto *menu = new QToolButton(m_appBar);
+    menu->setObjectName(QStringLiteral("dashboard-menu"));
+    menu->setToolTip(ThreeFormPicker::t(l10n, QStringLiteral("Open navigation menu"),
+                                        QStringLiteral("باز کردن فهرست پیمایش"),
+                                        QStringLiteral("د لارښود مینو پرانیستل")));
+    menu->setAccessibleName(menu->toolTip());
+    menu->setIcon(QIcon(dashboardIconPixmap(DashboardIcon::menu, 24, Qt::white)));
+    menu->setIconSize(QSize(24, 24));
+    menu->setFixedSize(40, 40);
+    menu->setCursor(Qt::PointingHandCursor);
+    connect(menu, &QToolButton::clicked, this, &DashboardScreen::openDrawer);
+    row->addWidget(menu);
+
+    auto *title = new QLabel(l10n.appName(), m_appBar);
+    title->setObjectName(QStringLiteral("dashboardTitle"));
+    title->setAlignment(Qt::AlignCenter);
+    title->setFont(themedFont(theme.appBar.titleSize, 800));
+    setLabelColour(title, Qt::white);
+    title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    row->addWidget(title, 1);
+
+    QWidget *sync = nullptr;
+    if (m_isSyncing) {
+        auto *ring = new BusyRing(Qt::white, m_appBar);
+        ring->setObjectName(QStringLiteral("dashboard-sync-progress"));
+        auto *holder = new QToolButton(m_appBar);
+        holder->setObjectName(QStringLiteral("dashboard-sync"));
+        holder->setEnabled(false);
+        holder->setFixedSize(40, 40);
+        holder->setToolTip(l10n.syncNow());
+        auto *hl = new QHBoxLayout(holder);
+        hl->setContentsMargins(10, 10, 10, 10);
+        hl->addWidget(ring);
+        sync = holder;
+    } else {
+        auto *button = new QToolButton(m_appBar);
+        button->setObjectName(QStringLiteral("dashboard-sync"));
+        button->setToolTip(l10n.syncNow());
+        button->setAccessibleName(l10n.syncNow());
+        button->setIcon(QIcon(dashboardIconPixmap(DashboardIcon::sync, 22, Qt::white)));
+        button->setIconSize(QSize(22, 22));
+        button->setFixedSize(40, 40);
+        button->setCursor(Qt::PointingHandCursor);
+        connect(button, &QToolButton::clicked, this, [this] {
+            QCoro::Task<void> running = runManualSync();
+            Q_UNUSED(running);
+        });
+        sync = button;
+    }
+    row->addWidget(sync);
+
+    auto *bell = new QToolButton(m_appBar);
+    bell->setObjectName(QStringLiteral("dashboard-notifications"));
+    bell->setToolTip(l10n.notifications());
+    bell->setAccessibleName(l10n.notifications());
+    bell->setFixedSize(40, 40);
+    bell->setCursor(Qt::PointingHandCursor);
+    const QString badge = DashboardFigures::unreadBadge(m_env.unreadCount ? m_env.unreadCount() : 0);
+    bell->setProperty("badge", badge);
+    {
+        // The bell of the shared icon set, with the badge over its top end corner.
+        QPixmap bellPixmap(QSize(32, 28) * 2);
+        bellPixmap.setDevicePixelRatio(2);
+        bellPixmap.fill(Qt::transparent);
+        QPainter p(&bellPixmap);
+        p.setRenderHint(QPainter::Antialiasing);
+        paintAppIcon(p, QRectF(4, 4, 22, 22), AppIcon::notifications, Qt::white);
+        if (!badge.isEmpty()) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(theme.scheme.error);
+            p.drawRoundedRect(QRectF(14, 0, 18, 14), 7, 7);
+            p.setPen(Qt::white);
+            p.setFont(themedFont(9, 700));
+            p.drawText(QRectF(14, 0, 18, 14), Qt::AlignCenter, badge);
+        }
+        p.end();
+        bell->setIcon(QIcon(bellPixmap));
+    }
+    bell->setIconSize(QSize(32, 28));
+    connect(bell, &QToolButton::clicked, this, [this] {
+        openPage({QStringLiteral("notifications"), {}}, false, QStringLiteral("notifications"));
+    });
+    row->addWidget(bell);
+    row->addSpacing(8);
+    applyShell();
+}
+
+void DashboardScreen::rebuildBanners()
+{
+    if (!m_banners)
+        return;
+    const AppLocalizations l10n = catalogueOf(this);
+    const bool dark = AppThemeApplier::current().brightness == Brightness::dark;
+    auto *layout = static_cast<QVBoxLayout *>(m_banners->layout());
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        if (QWidget *w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
+    const int spacing = width() < 600 ? 12 : 16;
+    if (m_env.permissions && m_env.permissions->isRestricted()) {
+        QFrame *card = bannerCard(dark ? QColor(0x4A, 0x1D, 0x1D) : QColor(0xFE, 0xE2, 0xE2), m_banners,
+                                  QStringLiteral("dashboard-restriction-banner"));
+        auto *row = new QHBoxLayout(card);
+        row->setContentsMargins(spacing, spacing, spacing, spacing);
+        row->setSpacing(12);
+        auto *icon = new QLabel(card);
+        icon->setPixmap(dashboardIconPixmap(DashboardIcon::warning, 22, QColor(0xDC, 0x26, 0x26)));
+        row->addWidget(icon, 0, Qt::AlignTop);
+        auto *text = new QLabel(m_env.permissions->restrictionMessage(), card);
+        text->setObjectName(QStringLiteral("dashboard-restriction-text"));
+        text->setWordWrap(true);
+        text->setFont(themedFont(13, 600));
+        setLabelColour(text, QColor(0xDC, 0x26, 0x26));
+        StartAlignment::apply(text);
+        row->addWidget(text, 1);
+        layout->addSpacing(6);
+        layout->addWidget(card);
+        layout->addSpacing(6 + 12);
+    }
+    if (m_env.connectivity && !m_env.connectivity->isOnline()) {
+        QFrame *card = bannerCard(dark ? QColor(0x45, 0x1A, 0x1A) : QColor(0xFF, 0xF1, 0xF1), m_banners,
+                                  QStringLiteral("dashboard-offline-banner"));
+        auto *row = new QHBoxLayout(card);
+        row->setContentsMargins(spacing, spacing, spacing, spacing);
+        row->setSpacing(12);
+        auto *icon = new QLabel(card);
+        icon->setPixmap(dashboardIconPixmap(DashboardIcon::cloudOff, 22,
+                                            dark ? QColor(0xFC, 0xA5, 0xA5) : QColor(0xB9, 0x1C, 0x1C)));
+        row->addWidget(icon, 0, Qt::AlignTop);
+        auto *text = new QLabel(l10n.offlineChangesWillSync(), card);
+        text->setObjectName(QStringLiteral("dashboard-offline-text"));
+        text->setWordWrap(true);
+        const QWidget *top = window();
+        const int w = top ? top->width() : width();
+        text->setFont(themedFont(w < 350 ? 10 : 12, 500));
+        setLabelColour(text, dark ? QColor(0xFE, 0xCA, 0xCA) : QColor(0x99, 0x1B, 0x1B));
+        StartAlignment::apply(text);
+        row->addWidget(text, 1);
+        layout->addSpacing(6);
+        layout->addWidget(card);
+        layout->addSpacing(6 + 12);
+    }
+}
+
+void DashboardScreen::updateOverview()
+{
+    if (!m_overview)
+        return;
+    AccountantDashboardOverview::Inputs inputs;
+    inputs.fullName = fullName();
+    inputs.clientCount = m_state->clientCount();
+    inputs.ranking = m_state->ranking();
+    inputs.confirmedToday = m_state->confirmedToday();
+    inputs.pendingTransactions = m_state->pendingTransactions();
+    inputs.safeBalances = m_state->safeBalances();
+    inputs.safeTodayIn = m_state->safeTodayIn();
+    inputs.safeTodayOut = m_state->safeTodayOut();
+    inputs.recentTransactions = m_state->recentTransactions();
+    inputs.isLoading = m_state->isLoading();
+    QPointer<DashboardScreen> self(this);
+    auto opener = [self](DashboardPage page, QString destination) {
+        return [self, page, destination] {
+            if (self)
+                self->openPage(page, true, destination);
+        };
+    };
+    const QString reports = QStringLiteral("reports");
+    const QString oneGlance = QStringLiteral("one_glance");
+    inputs.onOpenClientReport = opener({QStringLiteral("client_reports"), {}}, reports);
+    inputs.onOpenAccountantReport =
+        opener({reports, {{QStringLiteral("openPendingOnLoad"), false}}}, reports);
+    inputs.onOpenSafe = opener({QStringLiteral("safe"), {}}, QStringLiteral("safe"));
+    inputs.onOpenOneGlance =
+        opener({oneGlance, {{QStringLiteral("initialFilter"), QStringLiteral("all")}}}, oneGlance);
+    inputs.onOpenTransactions =
+        opener({QStringLiteral("transactions"), {}}, QStringLiteral("transactions"));
+    inputs.onOpenPendingTransactions =
+        opener({reports, {{QStringLiteral("openPendingOnLoad"), true}}}, reports);
+    inputs.onOpenCreditors =
+        opener({oneGlance, {{QStringLiteral("initialFilter"), QStringLiteral("creditor")}}}, oneGlance);
+    inputs.onOpenDebtors =
+        opener({oneGlance, {{QStringLiteral("initialFilter"), QStringLiteral("debtor")}}}, oneGlance);
+    m_overview->setInputs(std::move(inputs));
+}
+
+void DashboardScreen::applyShell()
+{
+    if (!m_shellBuilt)
+        return;
+    const DashboardWindowClass cls = windowClass();
+    m_appliedClass = cls;
+    const bool wide = cls == DashboardWindowClass::wide;
+    const bool narrow = cls == DashboardWindowClass::narrow;
+
+    // App bar: wide only on the home overview; narrow not on the clients and transactions tabs.
+    bool appBar = true;
+    if (wide)
+        appBar = !m_desktopPage;
+    else if (narrow)
+        appBar = m_mobileTabIndex != 1 && m_mobileTabIndex != 3;
+    m_appBar->setVisible(appBar);
+    if (auto *menu = m_appBar->findChild<QToolButton *>(QStringLiteral("dashboard-menu")))
+        menu->setVisible(!wide);
+
+    m_persistentDrawerHost->setVisible(wide);
+    if (wide)
+        rebuildPersistentDrawer();
+    if (wide && m_overlay)
+        closeDrawer();
+
+    QWidget *current = m_home;
+    if (wide && m_desktopPage) {
+        if (!m_desktopEmbedded) {
+            const DashboardPage page = *m_desktopPage;
+            QPointer<DashboardScreen> self(this);
+            m_desktopEmbedded = new DashboardEmbeddedDestination(
+                m_desktopDestinationId,
+                [self, page](const QString &, const QVariant &) -> QWidget * {
+                    return self ? self->buildPageWidget(page) : new QWidget;
+                },
+                [self] {
+                    if (self)
+                        self->goBackFromDesktopDestination();
+                },
+                m_content);
+            m_content->addWidget(m_desktopEmbedded);
+        }
+        current = m_desktopEmbedded;
+    } else if (narrow && (m_mobileTabIndex == 1 || m_mobileTabIndex == 3)) {
+        ensureMobileTab();
+        current = m_mobileEmbedded;
+    }
+    if (m_mobileEmbedded && !(narrow && m_mobileEmbeddedTab == m_mobileTabIndex)) {
+        m_content->removeWidget(m_mobileEmbedded);
+        m_mobileEmbedded->deleteLater();
+        m_mobileEmbedded = nullptr;
+        m_mobileEmbeddedTab = -1;
+    }
+    m_content->setCurrentWidget(current);
+
+    // Home body margins follow the window width.
+    const QWidget *top = window();
+    const int w = top ? top->width() : width();
+    if (auto *column = m_home->findChild<QWidget *>(QStringLiteral("dashboardHomeColumn"))) {
+        const int side = DashboardFigures::homeSideMargin(w);
+        column->layout()->setContentsMargins(side, 24, side, 24);
+    }
+
+    const AppLocalizations l10n = catalogueOf(this);
+    const CoreLocalizations core = l10n.core();
+    const QString labels = core.dashboardHome() + l10n.clients() + l10n.transactions() +
+                           core.dashboardMore();
+    if (narrow) {
+        if (!m_bottomNavigation || m_bottomNavigation->property("labels").toString() != labels) {
+            delete m_bottomNavigation;
+            QPointer<DashboardScreen> self(this);
+            m_bottomNavigation = new AccountantBottomNavigation(
+                m_mobileTabIndex,
+                [self](int index) {
+                    if (self)
+                        self->onBottomNavigationTap(index);
+                },
+                core.dashboardHome(), l10n.clients(), l10n.transactions(), core.dashboardMore(), this);
+            m_bottomNavigation->setObjectName(QStringLiteral("dashboardBottomNavigation"));
+            m_bottomNavigation->setProperty("labels", labels);
+            m_root->addWidget(m_bottomNavigation);
+        }
+        m_bottomNavigation->setCurrentIndex(m_mobileTabIndex);
+        m_bottomNavigation->show();
+    } else if (m_bottomNavigation) {
+        m_bottomNavigation->hide();
+    }
+}
+
+void DashboardScreen::ensureMobileTab()
+{
+    if (m_mobileEmbedded && m_mobileEmbeddedTab == m_mobileTabIndex)
+        return;
+    if (m_mobileEmbedded) {
+        m_content->removeWidget(m_mobileEmbedded);
+        m_mobileEmbedded->deleteLater();
+    }
+    const bool clients = m_mobileTabIndex == 1;
+    const DashboardPage page{clients ? QStringLiteral("clients") : QStringLiteral("transactions"), {}};
+    QPointer<DashboardScreen> self(this);
+    m_mobileEmbedded = new DashboardEmbeddedDestination(
+        clients ? QStringLiteral("mobile-clients") : QStringLiteral("mobile-transactions"),
+        [self, page](const QString &, const QVariant &) -> QWidget * {
+            return self ? self->buildPageWidget(page) : new QWidget;
+        },
+        [self] {
+            if (!self)
+                return;
+            self->m_mobileTabIndex = 0;
+            self->applyShell();
+        },
+        m_content);
+    m_mobileEmbeddedTab = m_mobileTabIndex;
+    m_content->addWidget(m_mobileEmbedded);
+}
+
+QWidget *DashboardScreen::buildPageWidget(const DashboardPage &page)
+{
+    if (m_env.buildPage)
+        return m_env.buildPage(page, this);
+    return new PlaceholderScreen(QString(), page.kind, page.arguments);
+}
+
+void DashboardScreen::rebuildPersistentDrawer()
+{
+    if (m_persistentDrawer) {
+        m_persistentDrawer->hide();
+        m_persistentDrawer->deleteLater();
+    }
+    m_persistentDrawer = buildDrawer(true, m_desktopDestinationId);
+    m_persistentDrawerHost->layout()->addWidget(m_persistentDrawer);
+}
+
+QWidget *DashboardScreen::buildDrawer(bool persistent, const QString &selectedDestination)
+{
+    const AppLocalizations l10n = catalogueOf(this);
+    const CoreLocalizations core = l10n.core();
+    const AppTheme &theme = AppThemeApplier::current();
+    QWidget *drawer = persistent ? new GradientColumn : new QWidget;
+    drawer->setObjectName(persistent ? QStringLiteral("dashboardPersistentDrawer")
+                                     : QStringLiteral("dashboardDrawer"));
+    const QColor fg = persistent ? QColor(Qt::white) : theme.scheme.onSurface;
+    const QColor secondary = persistent ? QColor(255, 255, 255, 190)
+                                        : AppColors::textSecondaryThemed(theme.brightness);
+    auto *column = new QVBoxLayout(drawer);
+    column->setContentsMargins(0, 0, 0, 8);
+    column->setSpacing(2);
+
+    // Header: the accountant's name and shop (or e-mail); opens the profile.
+    auto *header = new DrawerEntry(DashboardIcon::person, QString(), false, persistent, drawer);
+    header->setObjectName(QStringLiteral("dashboard-drawer-header"));
+    header->setMinimumHeight(84);
+    {
+        // The entry's own label stays empty; the header lays out its two lines itself.
+        auto *texts = new QWidget(header);
+        texts->setAttribute(Qt::WA_TransparentForMouseEvents);
+        auto *v = new QVBoxLayout(texts);
+        v->setContentsMargins(0, 0, 0, 0);
+        v->setSpacing(2);
+        auto *name = new QLabel(fullName(), texts);
+        name->setObjectName(QStringLiteral("dashboard-drawer-name"));
+        name->setFont(themedFont(15, 800));
+        setLabelColour(name, fg);
+        name->setForegroundRole(QPalette::WindowText);
+        name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        StartAlignment::apply(name);
+        v->addWidget(name);
+        const std::optional<QVariantMap> profile =
+            m_env.auth ? m_env.auth->profile() : std::optional<QVariantMap>();
+        QString second = textOf(profile, QStringLiteral("shop_name"));
+        if (second.isEmpty())
+            second = textOf(profile, QStringLiteral("email"));
+        if (!second.isEmpty()) {
+            auto *line = new QLabel(second, texts);
+            line->setObjectName(QStringLiteral("dashboard-drawer-second-line"));
+            line->setFont(themedFont(12, 500));
+            setLabelColour(line, secondary);
+            line->setForegroundRole(QPalette::WindowText);
+            line->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+            if (second.contains(QLatin1Char('@'))) {
+                // An e-mail address reads left to right, aligned left, in every language.
+                line->setLayoutDirection(Qt::LeftToRight);
+                line->setAlignment(Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter);
+            } else {
+                StartAlignment::apply(line);
+            }
+            v->addWidget(line);
+        }
+        header->setTrailing(texts, 1);
+        auto *chevron = new QLabel(header);
+        chevron->setPixmap(appIconPixmap(layoutDirection() == Qt::RightToLeft ? AppIcon::chevronLeft
+                                                                              : AppIcon::chevronRight,
+                                         18, secondary, 2.0));
+        header->setTrailing(chevron);
+        // The empty label of the entry would take the room the texts need.
+        if (auto *empty = header->findChild<QLabel *>(QStringLiteral("drawerEntryLabel")))
+            empty->hide();
+    }
+    QPointer<DashboardScreen> self(this);
+    connect(header, &QAbstractButton::clicked, this, [self] {
+        if (self)
+            self->openNamed(QStringLiteral("/accountant-profile"));
+    });
+    column->addWidget(header);
+    auto *rule = new QFrame(drawer);
+    rule->setFixedHeight(1);
+    rule->setStyleSheet(QStringLiteral("background: %1;")
+                            .arg(persistent ? QStringLiteral("rgba(255,255,255,0.25)")
+                                            : cssColor(theme.divider.colour)));
+    column->addWidget(rule);
+
+    const bool allowed = canViewReports();
+    auto destination = [&](DashboardIcon icon, const QString &label, const QString &id,
+                           bool isProtected, std::function<void()> onTap,
+                           QWidget *trailing = nullptr, bool selected = false) {
+        auto *entry = new DrawerEntry(icon, label, selected || id == selectedDestination, persistent,
+                                      drawer);
+        entry->setObjectName(QStringLiteral("dashboard-drawer-") + id);
+        if (trailing)
+            entry->setTrailing(trailing);
+        else if (isProtected && !allowed) {
+            auto *lock = new QLabel(entry);
+            lock->setObjectName(QStringLiteral("dashboard-drawer-lock"));
+            lock->setPixmap(appIconPixmap(AppIcon::lock, 16, secondary, 2.0));
+            entry->setTrailing(lock);
+        }
+        connect(entry, &QAbstractButton::clicked, this, [onTap] { onTap(); });
+        column->addWidget(entry);
+        return entry;
+    };
+    auto open = [self, persistent](DashboardPage page, bool needsReports, QString id) {
+        return [self, page, needsReports, id, persistent] {
+            if (self)
+                self->drawerOpenPage(page, needsReports, id);
+            Q_UNUSED(persistent);
+        };
+    };
+    destination(DashboardIcon::home,
+                core.dashboardHome(), QStringLiteral("dashboard"), false, [self, persistent] {
+                    if (!self)
+                        return;
+                    if (persistent)
+                        self->selectDesktopDestination(QStringLiteral("dashboard"));
+                    else
+                        self->closeDrawer();
+                });
+    destination(DashboardIcon::eye, l10n.oneGlance(), QStringLiteral("one_glance"), true,
+                open({QStringLiteral("one_glance"), {{QStringLiteral("initialFilter"), QStringLiteral("all")}}},
+                     true, QStringLiteral("one_glance")));
+    destination(DashboardIcon::people, l10n.clients(), QStringLiteral("clients"), true,
+                open({QStringLiteral("clients"), {}}, true, QStringLiteral("clients")));
+    destination(DashboardIcon::exchange, l10n.transactions(), QStringLiteral("transactions"), true,
+                open({QStringLiteral("transactions"), {}}, true, QStringLiteral("transactions")));
+    destination(DashboardIcon::wallet, l10n.safe(), QStringLiteral("safe"), true,
+                open({QStringLiteral("safe"), {}}, true, QStringLiteral("safe")));
+    destination(DashboardIcon::chart, l10n.reports(), QStringLiteral("reports"), true,
+                open({QStringLiteral("reports"), {{QStringLiteral("openPendingOnLoad"), false}}}, true,
+                     QStringLiteral("reports")));
+    QWidget *pill = nullptr;
+    const int unread = m_env.unreadCount ? m_env.unreadCount() : 0;
+    if (unread >= 1) {
+        auto *count = new QLabel(DashboardFigures::unreadBadge(unread), drawer);
+        count->setObjectName(QStringLiteral("dashboard-drawer-unread"));
+        count->setAlignment(Qt::AlignCenter);
+        count->setMinimumSize(24, 24);
+        count->setFont(themedFont(11, 800));
+        count->setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: 12px;"
+                                            " padding: 0 6px;")
+                                 .arg(cssColor(theme.scheme.error)));
+        pill = count;
+    }
+    destination(DashboardIcon::bell,
+                l10n.notifications(), QStringLiteral("notifications"), false,
+                open({QStringLiteral("notifications"), {}}, false, QStringLiteral("notifications")), pill);
+    auto *divider = new QFrame(drawer);
+    divider->setFixedHeight(1);
+    divider->setStyleSheet(rule->styleSheet());
+    column->addWidget(divider);
+    static const QStringList settingsFamily = {
+        QStringLiteral("settings"),          QStringLiteral("profile"),
+        QStringLiteral("sync-center"),       QStringLiteral("accountant-backup"),
+        QStringLiteral("client-archive"),    QStringLiteral("quorvel-lock"),
+        QStringLiteral("notification-preferences")};
+    destination(DashboardIcon::gear, l10n.settings(), QStringLiteral("settings"), false,
+                [self] {
+                    if (self)
+                        self->openNamed(QStringLiteral("/accountant-settings"));
+                },
+                nullptr, settingsFamily.contains(selectedDestination));
+    column->addStretch(1);
+
+    auto *signOut = new DrawerEntry(DashboardIcon::logout, QString(), false, persistent, drawer);
+    signOut->setObjectName(QStringLiteral("dashboard-drawer-logout"));
+    signOut->setAccessibleName(l10n.logout());
+    signOut->setMinimumHeight(60);
+    {
+        if (auto *empty = signOut->findChild<QLabel *>(QStringLiteral("drawerEntryLabel")))
+            empty->hide();
+        auto *texts = new QWidget(signOut);
+        auto *v = new QVBoxLayout(texts);
+        v->setContentsMargins(0, 0, 0, 0);
+        v->setSpacing(1);
+        auto *titleLabel = new QLabel(l10n.logout(), texts);
+        titleLabel->setFont(themedFont(14, 600));
+        setLabelColour(titleLabel, fg);
+        titleLabel->setForegroundRole(QPalette::WindowText);
+        StartAlignment::apply(titleLabel);
+        auto *subtitle = new QLabel(l10n.logoutSubtitle(), texts);
+        subtitle->setFont(themedFont(11, 500));
+        setLabelColour(subtitle, secondary);
+        subtitle->setForegroundRole(QPalette::WindowText);
+        subtitle->setWordWrap(true);
+        StartAlignment::apply(subtitle);
+        for (QLabel *l : {titleLabel, subtitle})
+            l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        v->addWidget(titleLabel);
+        v->addWidget(subtitle);
+        texts->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        signOut->setTrailing(texts, 1);
+    }
+    connect(signOut, &QAbstractButton::clicked, this, [self, persistent] {
+        if (!self)
+            return;
+        if (!persistent)
+            self->closeDrawer();
+        QTimer::singleShot(0, self, [self] {
+            if (!self)
+                return;
+            QCoro::Task<void> asking = self->showLogoutConfirmationDialog();
+            Q_UNUSED(asking);
+        });
+    });
+    column->addWidget(signOut);
+    return drawer;
+}
+
+void DashboardScreen::openDrawer()
+{
+    if (m_overlay)
+        return;
+    QPointer<DashboardScreen> self(this);
+    auto *overlay = new DrawerOverlay(buildDrawer(false, QStringLiteral("dashboard")),
+                                      [self] {
+                                          if (self)
+                                              self->closeDrawer();
+                                      },
+                                      this);
+    m_overlay = overlay;
+    overlay->show();
+    overlay->raise();
+    overlay->setFocus();
+}
+
+void DashboardScreen::closeDrawer()
+{
+    if (!m_overlay)
+        return;
+    m_overlay->hide();
+    m_overlay->deleteLater();
+    m_overlay = nullptr;
+    // Leaving the drawer opened by More goes back to Home.
+    if (m_mobileTabIndex == 4) {
+        m_mobileTabIndex = 0;
+        applyShell();
+    }
+}
+
+void DashboardScreen::showPermissionDeniedDialog()
+{
+    const AppLocalizations l10n = catalogueOf(this);
+    auto *dialog = new QDialog(this);
+    dialog->setObjectName(QStringLiteral("dashboardPermissionDialog"));
+    dialog->setWindowTitle(l10n.accessRestricted());
+    auto *v = new QVBoxLayout(dialog);
+    v->setContentsMargins(24, 20, 24, 16);
+    v->setSpacing(12);
+    auto *title = new QLabel(l10n.accessRestricted(), dialog);
+    title->setObjectName(QStringLiteral("dashboardPermissionTitle"));
+    title->setFont(themedFont(17, 700));
+    StartAlignment::apply(title);
+    v->addWidget(title);
+    auto *body = new QLabel(l10n.operationNotPermitted(), dialog);
+    body->setObjectName(QStringLiteral("dashboardPermissionText"));
+    body->setWordWrap(true);
+    body->setFont(themedFont(14, 400));
+    StartAlignment::apply(body);
+    v->addWidget(body);
+    auto *buttons = new QDialogButtonBox(dialog);
+    QPushButton *ok = buttons->addButton(l10n.okay(), QDialogButtonBox::AcceptRole);
+    ok->setObjectName(QStringLiteral("dashboardPermissionOk"));
+    connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    v->addWidget(buttons);
+    auto run = [](QDialog *d) -> QCoro::Task<void> {
+        QPointer<QDialog> guard(d);
+        co_await presentDialog(d);
+        if (guard)
+            guard->deleteLater();
+    };
+    QCoro::Task<void> showing = run(dialog);
+    Q_UNUSED(showing);
+}
+
+void DashboardScreen::openPage(const DashboardPage &page, bool requiresReports,
+                               const QString &destinationId)
+{
+    if (requiresReports && !canViewReports()) {
+        showPermissionDeniedDialog();
+        return;
+    }
+    if (windowClass() == DashboardWindowClass::wide) {
+        selectDesktopDestination(destinationId, page);
+        return;
+    }
+    pushPage(page, true);
+}
+
+void DashboardScreen::pushPage(const DashboardPage &page, bool reloadOnReturn)
+{
+    QPointer<DashboardScreen> self(this);
+    QTimer::singleShot(0, this, [self, page, reloadOnReturn] {
+        if (!self)
+            return;
+        AppNavigator *navigator = AppNavigator::of(self);
+        if (!navigator)
+            return;
+        QWidget *widget = self->buildPageWidget(page);
+        QWidget *pushed = navigator->push(widget);
+        if (reloadOnReturn && pushed) {
+            connect(pushed, &QObject::destroyed, self, [self] {
+                if (self)
+                    self->m_state->fullReload();
+            });
+        }
+    });
+}
+
+void DashboardScreen::drawerOpenPage(const DashboardPage &page, bool requiresReportPermission,
+                                     const QString &destinationId)
+{
+    const bool persistent = windowClass() == DashboardWindowClass::wide;
+    if (!persistent)
+        closeDrawer();
+    if (requiresReportPermission && !canViewReports()) {
+        showPermissionDeniedDialog();
+        return;
+    }
+    if (persistent)
+        selectDesktopDestination(destinationId, page);
+    else
+        pushPage(page, false);
+}
+
+void DashboardScreen::openNamed(const QString &route)
+{
+    static const QHash<QString, QString> ids = {
+        {QStringLiteral("/accountant-profile"), QStringLiteral("profile")},
+        {QStringLiteral("/sync-center"), QStringLiteral("sync-center")},
+        {QStringLiteral("/accountant-backup"), QStringLiteral("accountant-backup")},
+        {QStringLiteral("/client-archive"), QStringLiteral("client-archive")},
+        {QStringLiteral("/quorvel-lock"), QStringLiteral("quorvel-lock")},
+        {QStringLiteral("/notification-preferences"), QStringLiteral("notification-preferences")},
+        {QStringLiteral("/accountant-settings"), QStringLiteral("settings")},
+    };
+    const bool persistent = windowClass() == DashboardWindowClass::wide;
+    if (!persistent)
+        closeDrawer();
+    const QString id = ids.value(route);
+    if (id.isEmpty())
+        return;
+    if (persistent) {
+        const bool keep = m_desktopDestinationId == QLatin1String("settings") &&
+                          id != QLatin1String("settings");
+        selectDesktopDestination(id, DashboardPage{id, {}}, keep);
+        return;
+    }
+    QPointer<DashboardScreen> self(this);
+    QTimer::singleShot(0, this, [self, route] {
+        if (!self)
+            return;
+        if (AppNavigator *navigator = AppNavigator::of(self))
+            navigator->pushNamed(route);
+    });
+}
+
+void DashboardScreen::selectDesktopDestination(const QString &id, std::optional<DashboardPage> page,
+                                               bool keepCurrent)
+{
+    if (id == m_desktopDestinationId && !page && !m_desktopPage)
+        return;
+    if (keepCurrent)
+        m_desktopBackStack.append({m_desktopDestinationId, m_desktopPage});
+    else
+        m_desktopBackStack.clear();
+    m_desktopDestinationId = id;
+    m_desktopPage = page;
+    if (m_desktopEmbedded) {
+        m_content->removeWidget(m_desktopEmbedded);
+        m_desktopEmbedded->hide();
+        m_desktopEmbedded->deleteLater();
+        m_desktopEmbedded = nullptr;
+    }
+    applyShell();
+}
+
+void DashboardScreen::goBackFromDesktopDestination()
+{
+    if (!m_desktopBackStack.isEmpty()) {
+        const auto previous = m_desktopBackStack.takeLast();
+        m_desktopDestinationId = previous.first;
+        m_desktopPage = previous.second;
+        if (m_desktopEmbedded) {
+            m_content->removeWidget(m_desktopEmbedded);
+            m_desktopEmbedded->hide();
+            m_desktopEmbedded->deleteLater();
+            m_desktopEmbedded = nullptr;
+        }
+        applyShell();
+        return;
+    }
+    selectDesktopDestination(QStringLiteral("dashboard"));
+}
+
+void DashboardScreen::onBottomNavigationTap(int index)
+{
+    switch (index) {
+    case 0:
+    case 1:
+    case 3:
+        m_mobileTabIndex = index;
+        applyShell();
+        break;
+    case 2:
+        if (!canViewReports()) {
+            showPermissionDeniedDialog();
+            break;
+        }
+        {
+            QCoro::Task<void> adding = openAddTransaction();
+            Q_UNUSED(adding);
+        }
+        break;
+    case 4:
+        m_mobileTabIndex = 4;
+        applyShell();
+        openDrawer();
+        break;
+    default:
+        break;
+    }
+}
+
+QCoro::Task<void> DashboardScreen::openAddTransaction()
+{
+    QPointer<DashboardScreen> self(this);
+    AppNavigator *navigator = AppNavigator::of(this);
+    if (!navigator)
+        co_return;
+    QCoro::Task<QVariant> pushing = navigator->pushNamedForResult(QStringLiteral("/add-transaction"));
+    co_await pushing;
+    if (self)
+        self->m_state->reloadRecentAndOverview();
+}
+
+bool DashboardScreen::handleBackAction()
+{
+    const DashboardWindowClass cls = windowClass();
+    if (cls == DashboardWindowClass::medium)
+        return true;
+    if (cls == DashboardWindowClass::wide && m_desktopDestinationId == QLatin1String("dashboard"))
+        return true;
+    if (cls == DashboardWindowClass::narrow && m_mobileTabIndex == 0)
+        return true;
+    if (cls == DashboardWindowClass::wide && m_desktopDestinationId != QLatin1String("dashboard")) {
+        goBackFromDesktopDestination();
+        return false;
+    }
+    if (m_mobileTabIndex != 0) {
+        m_mobileTabIndex = 0;
+        applyShell();
+    }
+    return false;
+}
+
+QCoro::Task<void> DashboardScreen::runManualSync()
+{
+    if (m_isSyncing)
+        co_return;
+    QPointer<DashboardScreen> self(this);
+    m_isSyncing = true;
+    rebuildAppBar();
+    std::exception_ptr failure;
+    bool closed = false;
+    try {
+        if (!m_env.syncNow)
+            throw std::runtime_error("no sync");
+        QCoro::Task<void> syncing = m_env.syncNow();
+        co_await syncing;
+        if (!self) {
+            closed = true;
+        } else {
+            QCoro::Task<void> reloading = self->m_state->reloadAll();
+            co_await reloading;
+            if (!self)
+                closed = true;
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (closed || !self)
+        co_return;
+    const AppLocalizations l10n = catalogueOf(self);
+    if (failure) {
+        AppMessage::snackBar(self, AppMessageKind::warning, l10n.syncFailed(),
+                             ManualSyncOutcome::nextStep(l10n, failure));
+    } else {
+        AppMessage::snackBar(self, AppMessageKind::success, l10n.syncSucceeded());
+    }
+    self->m_isSyncing = false;
+    self->rebuildAppBar();
+}
+
+QCoro::Task<void> DashboardScreen::showLogoutConfirmationDialog()
+{
+    QPointer<DashboardScreen> self(this);
+    bool unsynced = false;
+    try {
+        if (m_env.hasUnsyncedChanges) {
+            QCoro::Task<bool> checking = m_env.hasUnsyncedChanges();
+            unsynced = co_await checking;
+        }
+    } catch (...) {
+        // The warning only informs; a failed count must not keep anybody from signing out.
+        unsynced = false;
+    }
+    if (!self)
+        co_return;
+    const AppLocalizations l10n = catalogueOf(self);
+    const AppTheme &theme = AppThemeApplier::current();
+    auto *dialog = new QDialog(self);
+    dialog->setObjectName(QStringLiteral("dashboardLogoutDialog"));
+    dialog->setWindowTitle(l10n.logoutQuestion());
+    dialog->setMinimumWidth(280);
+    dialog->setMaximumWidth(480);
+    auto *v = new QVBoxLayout(dialog);
+    v->setContentsMargins(24, 20, 24, 16);
+    v->setSpacing(12);
+    auto *title = new QLabel(l10n.logoutQuestion(), dialog);
+    title->setObjectName(QStringLiteral("dashboardLogoutTitle"));
+    title->setFont(themedFont(17, 700));
+    title->setWordWrap(true);
+    StartAlignment::apply(title);
+    v->addWidget(title);
+    auto *body = new QLabel(l10n.logoutDescription(), dialog);
+    body->setWordWrap(true);
+    body->setFont(themedFont(14, 400));
+    StartAlignment::apply(body);
+    v->addWidget(body);
+    if (unsynced) {
+        v->addSpacing(2);
+        auto *box = new QFrame(dialog);
+        box->setObjectName(QStringLiteral("unsynced-logout-warning"));
+        const QColor container = theme.brightness == Brightness::dark ? QColor(0x93, 0x00, 0x0A)
+                                                                      : QColor(0xFF, 0xDA, 0xD6);
+        box->setStyleSheet(QStringLiteral("QFrame#unsynced-logout-warning { background: %1;"
+                                          " border-radius: 10px; }")
+                               .arg(cssColor(container)));
+        auto *bv = new QVBoxLayout(box);
+        bv->setContentsMargins(12, 12, 12, 12);
+        auto *warning = new QLabel(l10n.syncLogoutUnsyncedWarning(), box);
+        warning->setObjectName(QStringLiteral("unsynced-logout-warning-text"));
+        warning->setWordWrap(true);
+        warning->setFont(themedFont(13, 600));
+        setLabelColour(warning, theme.brightness == Brightness::dark ? QColor(0xFF, 0xDA, 0xD6)
+                                                                     : QColor(0x41, 0x00, 0x02));
+        StartAlignment::apply(warning);
+        bv->addWidget(warning);
+        v->addWidget(box);
+    }
+    auto *buttons = new QDialogButtonBox(dialog);
+    QPushButton *cancel = buttons->addButton(l10n.cancel(), QDialogButtonBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("dashboardLogoutCancel"));
+    QPushButton *confirm = buttons->addButton(l10n.logout(), QDialogButtonBox::AcceptRole);
+    confirm->setObjectName(QStringLiteral("dashboardLogoutConfirm"));
+    confirm->setStyleSheet(QStringLiteral("color: #DC2626; font-weight: 700;"));
+    connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    v->addWidget(buttons);
+    QPointer<QDialog> guard(dialog);
+    const int answer = co_await presentDialog(dialog);
+    if (guard)
+        guard->deleteLater();
+    if (answer != QDialog::Accepted || !self || !self->m_env.auth)
+        co_return;
+    // Where the navigation goes afterwards: the navigator outlives this screen, which the home
+    // route may replace as soon as the sign-in state changes.
+    QPointer<AppNavigator> navigator = AppNavigator::of(self);
+    QPointer<QWidget> window = self->window();
+    try {
+        QCoro::Task<void> signingOut = self->m_env.auth->logout();
+        co_await signingOut;
+    } catch (...) {
+        // Even the local clean-up failed: the accountant is still signed in and must know it.
+        if (self) {
+            const AppLocalizations texts = catalogueOf(self);
+            AppMessage::snackBar(self, AppMessageKind::error,
+                                 ThreeFormPicker::t(texts, QStringLiteral("Could not sign out. Try again."),
+                                                    QStringLiteral("خروج انجام نشد. دوباره تلاش کنید."),
+                                                    QStringLiteral("وتل ترسره نه شول. بیا هڅه وکړئ.")));
+        }
+        co_return;
+    }
+    if (navigator)
+        navigator->pushNamedAndRemoveAll(QStringLiteral("/"));
+    Q_UNUSED(window);
+}
+
+void DashboardScreen::refreshUnreadCount()
+{
+    rebuildAppBar();
+}
+
+void DashboardScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    applyShell();
+}
+
+void DashboardScreen::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    applyShell();
+}
+
+void DashboardScreen::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    const auto type = event->type();
+    if ((type == QEvent::LocaleChange || type == QEvent::LayoutDirectionChange ||
+         (type == QEvent::PaletteChange)) &&
+        m_shellBuilt && !property("restylePending").toBool()) {
+        setProperty("restylePending", true);
+        QTimer::singleShot(0, this, [this] {
+            setProperty("restylePending", false);
+            rebuildAppBar();
+            rebuildBanners();
+            updateOverview();
+            applyShell();
+        });
+    }
+}

@@ -1,0 +1,165 @@
+// The accountant's home and navigation hub. By window width it shows a persistent side drawer
+// with the chosen page embedded beside it (wide, from 1100), a pull-out drawer (medium, from
+// 700) or a pull-out drawer and a bottom bar (narrow). It owns the app bar with the manual
+// sync and notification buttons, the restriction and offline banners above the overview, the
+// report-permission gate in front of most pages, the desktop back stack of embedded pages, the
+// manual sync and the sign-out. Its figures live in a DashboardState.
+#pragma once
+
+#include "providers/dashboard_state.h"
+
+#include <QList>
+#include <QPointer>
+#include <QVariantMap>
+#include <QWidget>
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <optional>
+
+class AppState;
+class AuthProvider;
+class AccountantProvider;
+class PermissionProvider;
+class ConnectivityProvider;
+class LocaleProvider;
+class ThemeProvider;
+class AccountantDashboardOverview;
+class AccountantBottomNavigation;
+class DashboardEmbeddedDestination;
+class QFrame;
+class QStackedWidget;
+class QToolButton;
+class QLabel;
+class QScrollArea;
+class QVBoxLayout;
+
+// A page the dashboard opens: its kind ("safe", "one_glance", "clients", "transactions",
+// "reports", "client_reports", "notifications", "settings", "profile", "sync-center",
+// "accountant-backup", "client-archive", "quorvel-lock", "notification-preferences") and its
+// arguments ("initialFilter" of the at-a-glance page, "openPendingOnLoad" of the report).
+struct DashboardPage
+{
+    QString kind;
+    QVariantMap arguments;
+    bool operator==(const DashboardPage &) const = default;
+};
+
+class DashboardScreen : public QWidget
+{
+    Q_OBJECT
+public:
+    static inline const QString kRoute = QStringLiteral("/dashboard");
+
+    struct Environment
+    {
+        QPointer<AuthProvider> auth;
+        QPointer<AccountantProvider> accountant;
+        QPointer<PermissionProvider> permissions;
+        QPointer<ConnectivityProvider> connectivity;
+        QPointer<LocaleProvider> locale;
+        QPointer<ThemeProvider> theme;
+        DashboardState::Sources sources = DashboardState::Sources::standard();
+        // Builds the page of a destination. The screen is given so that a page may open routes
+        // through the drawer (the settings page does).
+        std::function<QWidget *(const DashboardPage &page, DashboardScreen *screen)> buildPage;
+        // The manual sync: one drain with the history replayed.
+        std::function<QCoro::Task<void>()> syncNow;
+        std::function<QCoro::Task<bool>()> hasUnsyncedChanges;
+        // The unread-notification count shown on the bell and the drawer entry.
+        std::function<int()> unreadCount;
+        // The application-state port (the GUI application when null).
+        QObject *applicationState = nullptr;
+
+        // The application's holders, its pages and the process's sync.
+        static Environment fromAppState(AppState &state);
+    };
+
+    explicit DashboardScreen(Environment environment, QWidget *parent = nullptr);
+    ~DashboardScreen() override;
+
+    DashboardState *state() const { return m_state; }
+    AccountantDashboardOverview *overview() const { return m_overview; }
+
+    // Shell state, for tests and the back action.
+    int mobileTabIndex() const { return m_mobileTabIndex; }
+    QString desktopDestinationId() const { return m_desktopDestinationId; }
+    std::optional<DashboardPage> desktopDestinationPage() const { return m_desktopPage; }
+    int desktopBackStackDepth() const { return int(m_desktopBackStack.size()); }
+    bool isSyncing() const { return m_isSyncing; }
+    bool isDrawerOpen() const;
+    DashboardWindowClass windowClass() const;
+
+    // The screen's page opener: the report-permission gate, then the embedded destination on
+    // wide windows or a pushed page otherwise (a full reload when it returns).
+    void openPage(const DashboardPage &page, bool requiresReports = true,
+                  const QString &destinationId = QStringLiteral("dashboard"));
+    // The drawer's route opener for the settings family ("/accountant-settings", ...).
+    void openNamed(const QString &route);
+    void selectDesktopDestination(const QString &id, std::optional<DashboardPage> page = {},
+                                  bool keepCurrent = false);
+    void goBackFromDesktopDestination();
+    void onBottomNavigationTap(int index);
+    void openDrawer();
+    void closeDrawer();
+    // The system back action: true when the screen lets itself be popped.
+    bool handleBackAction();
+
+    QCoro::Task<void> runManualSync();
+    QCoro::Task<void> showLogoutConfirmationDialog();
+
+    // The unread count changed (the notification holder tells the screen).
+    void refreshUnreadCount();
+
+Q_SIGNALS:
+    // The back action lets the screen go: the navigator pops it.
+    void backRequested();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void buildFrame();
+    void applyShell();
+    void rebuildAppBar();
+    void rebuildPersistentDrawer();
+    void rebuildBanners();
+    void updateOverview();
+    QWidget *buildDrawer(bool persistent, const QString &selectedDestination);
+    QWidget *buildPageWidget(const DashboardPage &page);
+    void drawerOpenPage(const DashboardPage &page, bool requiresReportPermission,
+                        const QString &destinationId);
+    void showPermissionDeniedDialog();
+    void pushPage(const DashboardPage &page, bool reloadOnReturn);
+    QCoro::Task<void> openAddTransaction();
+    void ensureMobileTab();
+    bool canViewReports() const;
+    QString fullName() const;
+
+    Environment m_env;
+    DashboardState *m_state = nullptr;
+    AccountantDashboardOverview *m_overview = nullptr;
+
+    int m_mobileTabIndex = 0;
+    QString m_desktopDestinationId = QStringLiteral("dashboard");
+    std::optional<DashboardPage> m_desktopPage;
+    QList<std::pair<QString, std::optional<DashboardPage>>> m_desktopBackStack;
+    bool m_isSyncing = false;
+
+    QVBoxLayout *m_root = nullptr;
+    QFrame *m_appBar = nullptr;
+    QWidget *m_persistentDrawerHost = nullptr;
+    QWidget *m_persistentDrawer = nullptr;
+    QStackedWidget *m_content = nullptr;
+    QScrollArea *m_home = nullptr;
+    QWidget *m_banners = nullptr;
+    QPointer<DashboardEmbeddedDestination> m_desktopEmbedded;
+    QPointer<DashboardEmbeddedDestination> m_mobileEmbedded;
+    int m_mobileEmbeddedTab = -1;
+    AccountantBottomNavigation *m_bottomNavigation = nullptr;
+    QPointer<QWidget> m_overlay;
+    DashboardWindowClass m_appliedClass = DashboardWindowClass::wide;
+    bool m_shellBuilt = false;
+};

@@ -1,0 +1,68 @@
+// Every active client's net balance in the seven currencies, as at-a-glance entries. The fast
+// way takes the store's balance list through the API client in one call; the per-client way
+// reads each client's current-period transactions page by page and sums them by the store's
+// own balance rule, so a client's figures are the same whichever way produced them. It is the
+// fallback for when the fast way fails and nothing is cached.
+#pragma once
+
+#include "models/client_balance_entry.h"
+#include "models/currency.h"
+
+#include <QHash>
+#include <QList>
+#include <QVariantMap>
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <stdexcept>
+
+class ClientBalanceService
+{
+public:
+    // The API client's answers, or a test's script.
+    struct Source
+    {
+        std::function<QCoro::Task<QVariantMap>()> allClientsBalances;
+        // One page (from 1) of a client's current-period transactions.
+        std::function<QCoro::Task<QVariantMap>(QString clientId, int page)> clientTransactions;
+
+        static Source standard();
+    };
+
+    struct FastResult
+    {
+        QList<ClientBalanceEntry> entries;
+        qint64 generatedAt = 0; // ms since the epoch
+    };
+
+    // Fails with LoadError carrying the answer's message.
+    class LoadError : public std::runtime_error
+    {
+    public:
+        explicit LoadError(const QString &message)
+            : std::runtime_error(message.toStdString()), m_message(message)
+        {
+        }
+        const QString &message() const { return m_message; }
+
+    private:
+        QString m_message;
+    };
+
+    static QCoro::Task<FastResult> loadAllFast(Source source = Source::standard());
+    // One entry per client row, in order; onProgress(done, total) after each client. A client
+    // whose transactions cannot be read is marked unavailable, never shown as settled.
+    static QCoro::Task<QList<ClientBalanceEntry>>
+    loadAll(QList<QVariantMap> clients, std::function<void(int, int)> onProgress,
+            Source source = Source::standard());
+
+    // All of one client's rows, page after page; a failed page ends the reading.
+    // Throws when the first page cannot be read at all.
+    static QCoro::Task<QList<QVariantMap>> fetchAllClientTransactions(QString clientId,
+                                                                      Source source);
+    // Per-currency net of one client over its transaction rows.
+    static QHash<Currency, double> summarize(const QList<QVariantMap> &rows,
+                                             const QString &clientId);
+    static ClientBalanceEntry entryFromServerRow(const QVariantMap &row);
+    static double toDouble(const QVariant &value);
+};

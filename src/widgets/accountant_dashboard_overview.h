@@ -1,0 +1,81 @@
+// The body of the accountant's home: greeting with today's dates and the client count, the
+// client-balance hero, the safe overview, the two metric cards, quick access, the top balances
+// and (desktop layout) the recent transactions. It loads nothing: the dashboard hands it every
+// figure and eight navigation actions, and rebuilds it with new inputs. Its own state is three
+// display choices (hero currency, safe currency, creditor or debtor ranking), kept across new
+// inputs and layout changes.
+//
+// The layout follows the whole window's width: desktop from 900 logical pixels, else mobile.
+#pragma once
+
+#include "models/transaction.h"
+#include "providers/dashboard_figures.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+class AccountantDashboardOverview : public QWidget
+{
+    Q_OBJECT
+public:
+    struct Inputs
+    {
+        QString fullName;
+        int clientCount = 0;
+        DashboardRanking ranking;
+        int confirmedToday = 0;
+        int pendingTransactions = 0;
+        QHash<QString, double> safeBalances;
+        QHash<QString, double> safeTodayIn;
+        QHash<QString, double> safeTodayOut;
+        QList<Transaction> recentTransactions;
+        bool isLoading = false;
+        std::function<void()> onOpenClientReport;
+        std::function<void()> onOpenAccountantReport;
+        std::function<void()> onOpenSafe;
+        std::function<void()> onOpenOneGlance;
+        std::function<void()> onOpenTransactions;
+        std::function<void()> onOpenPendingTransactions;
+        std::function<void()> onOpenCreditors;
+        std::function<void()> onOpenDebtors;
+    };
+
+    explicit AccountantDashboardOverview(QWidget *parent = nullptr);
+
+    void setInputs(Inputs inputs);
+    const Inputs &inputs() const { return m_inputs; }
+
+    QString heroCurrency() const { return m_heroCurrency; }
+    QString safeCurrency() const { return m_safeCurrency; }
+    bool showCreditors() const { return m_showCreditors; }
+    void setHeroCurrency(const QString &currency);
+    void setSafeCurrency(const QString &currency);
+    void setShowCreditors(bool creditors);
+
+    // Which of the three views shows: "dashboard-loading", "-desktop" or "-mobile".
+    QString currentView() const;
+
+    // The currency's name in the active language; any other key unchanged.
+    static QString currencyName(const QString &key, const QLocale &locale);
+
+protected:
+    void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void rebuild();
+    void watchWindow();
+
+    Inputs m_inputs;
+    QString m_heroCurrency = QStringLiteral("Afghani");
+    QString m_safeCurrency = QStringLiteral("Afghani");
+    bool m_showCreditors = true;
+    QWidget *m_content = nullptr;
+    QString m_view;
+    QPointer<QWidget> m_watchedWindow;
+    bool m_rebuildQueued = false;
+};

@@ -1,0 +1,457 @@
+#include "l10n/app_localizations.h"
+#include "providers/dashboard_state.h"
+#include "providers/manual_sync_outcome.h"
+#include "services/workspace_data_refresh_notifier.h"
+#include "services/workspace_sync_exception.h"
+#include "support/task_watch.h"
+#include "utils/async_completion.h"
+
+#include <QTest>
+
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+QVariantMap client(const QString &id, const QString &name, const QVariantMap &balances)
+{
+    QVariantMap row = balances;
+    row.insert(QStringLiteral("client_id"), id);
+    row.insert(QStringLiteral("id"), id);
+    row.insert(QStringLiteral("full_name"), name);
+    return row;
+}
+
+QVariantMap transactionRow(int i)
+{
+    return {{"tx_id", QStringLiteral("tx-%1").arg(i)},
+            {"id", QStringLiteral("tx-%1").arg(i)},
+            {"date_time", "2026-12-14T08:00:00Z"},
+            {"type", "Deposit"},
+            {"sender_id", "c1"},
+            {"sender_name", "Ahmad"},
+            {"receiver_type", "Unspecified"},
+            {"sender_amount", 100.0},
+            {"sender_currency", "Afghani"},
+            {"commission", 0.0},
+            {"status", "Confirmed"},
+            {"money_route", "Safe"},
+            {"created_at", "2026-12-14T08:00:00Z"}};
+}
+
+// Store reads that answer only when the test says so, one gate per call, in call order.
+struct Gates
+{
+    QList<AsyncCompletion<QList<QVariantMap>>> balances;
+    QList<AsyncCompletion<QVariantMap>> activity;
+    QList<AsyncCompletion<QVariantMap>> safe;
+    QList<AsyncCompletion<QVariantMap>> recent;
+
+    DashboardState::Sources sources()
+    {
+        return {[this]() -> QCoro::Task<QList<QVariantMap>> {
+                    balances.emplaceBack();
+                    const auto gate = balances.last();
+                    co_return co_await gate;
+                },
+                [this]() -> QCoro::Task<QVariantMap> {
+                    activity.emplaceBack();
+                    const auto gate = activity.last();
+                    co_return co_await gate;
+                },
+                [this]() -> QCoro::Task<QVariantMap> {
+                    safe.emplaceBack();
+                    const auto gate = safe.last();
+                    co_return co_await gate;
+                },
+                [this]() -> QCoro::Task<QVariantMap> {
+                    recent.emplaceBack();
+                    const auto gate = recent.last();
+                    co_return co_await gate;
+                }};
+    }
+
+    // Answers the index-th overview load.
+    void answerOverview(int index, const QList<QVariantMap> &rows, int confirmedToday,
+                        const QVariantMap &safeMap = {})
+    {
+        balances[index].setValue(rows);
+        activity[index].setValue(QVariantMap{{"confirmed_today", confirmedToday},
+                                             {"pending_transactions", 2}});
+        safe[index].setValue(safeMap);
+    }
+};
+
+void settle()
+{
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+}
+
+} // namespace
+
+class tst_DashboardState : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void rankingPerCurrency()
+    {
+        const QList<QVariantMap> rows = {
+            client("a", "Ali", {{"net_dollar", 100}, {"net_euro", -50}, {"net_afghani", 0}}),
+            client("b", "Bashir", {{"net_afghani", 10}}),
+            client("c", "Cyrus", {{"net_afghani", 30.0}}),
+            client("d", "Dawood", {{"net_afghani", QStringLiteral("20")}}),
+            client("e", "Elham", {{"net_afghani", QStringLiteral("n/a")}, {"net_euro", -5}}),
+        };
+        const DashboardRanking ranking = DashboardFigures::rank(rows);
+        const auto afghani = ranking.creditorsByCurrency.value("Afghani");
+        QCOMPARE(afghani.size(), 3);
+        QCOMPARE(afghani.at(0).fullName, QStringLiteral("Cyrus"));
+        QCOMPARE(afghani.at(1).fullName, QStringLiteral("Dawood"));
+        QCOMPARE(afghani.at(2).fullName, QStringLiteral("Bashir"));
+        QCOMPARE(ranking.currencySummaries.value("Afghani").creditorTotal, 60.0);
+        QCOMPARE(ranking.currencySummaries.value("Afghani").creditorCount, 3);
+        QVERIFY(ranking.debtorsByCurrency.value("Afghani").isEmpty());
+
+        // +100 Dollar, -50 Euro: one Dollar creditor and a Euro debtor of size 50, nowhere else.
+        QCOMPARE(ranking.creditorsByCurrency.value("Dollar").size(), 1);
+        QCOMPARE(ranking.creditorsByCurrency.value("Dollar").first().amount, 100.0);
+        const auto euro = ranking.debtorsByCurrency.value("Euro");
+        QCOMPARE(euro.size(), 2);
+        QCOMPARE(euro.first().clientId, QStringLiteral("a"));
+        QCOMPARE(euro.first().amount, 50.0);
+        const DashboardClientCurrencySummary euroSummary = ranking.currencySummaries.value("Euro");
+        QCOMPARE(euroSummary.net, -55.0);
+        QCOMPARE(euroSummary.debtorTotal, 55.0);
+        QCOMPARE(euroSummary.debtorCount, 2);
+        QVERIFY(ranking.creditorsByCurrency.value("Euro").isEmpty());
+        // Every currency has its entry, even with nobody in it.
+        QCOMPARE(ranking.currencySummaries.size(), 7);
+        QCOMPARE(ranking.currencySummaries.value("Lira").net, 0.0);
+    }
+
+    void clientIdentity_data()
+    {
+        QTest::addColumn<QVariantMap>("row");
+        QTest::addColumn<QString>("id");
+        QTest::newRow("client_id") << QVariantMap{{"client_id", "x"}, {"id", "y"}} << "x";
+        QTest::newRow("id only") << QVariantMap{{"id", "y"}} << "y";
+        QTest::newRow("neither") << QVariantMap{} << "";
+    }
+    void clientIdentity()
+    {
+        QFETCH(QVariantMap, row);
+        QFETCH(QString, id);
+        row.insert("net_lira", 3);
+        QCOMPARE(DashboardFigures::rank({row}).creditorsByCurrency.value("Lira").first().clientId, id);
+    }
+
+    void amounts_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<double>("expected");
+        QTest::newRow("real") << QVariant(2.5) << 2.5;
+        QTest::newRow("integer") << QVariant(7) << 7.0;
+        QTest::newRow("text number") << QVariant(QStringLiteral("12.5")) << 12.5;
+        QTest::newRow("text not a number") << QVariant(QStringLiteral("abc")) << 0.0;
+        QTest::newRow("missing") << QVariant() << 0.0;
+    }
+    void amounts()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(double, expected);
+        QCOMPARE(DashboardFigures::amountOf(value), expected);
+    }
+
+    void topBalancesCompareWithoutConversion()
+    {
+        QHash<QString, QList<DashboardRankedClient>> byCurrency;
+        byCurrency.insert("Dollar", {{"a", "A", 900, "Dollar"}});
+        byCurrency.insert("Afghani", {{"b", "B", 50000, "Afghani"}});
+        QList<DashboardRankedClient> many;
+        for (int i = 0; i < 10; ++i)
+            many.append({QString::number(i), QStringLiteral("L%1").arg(i), double(i + 1), "Lira"});
+        byCurrency.insert("Lira", many);
+        const auto top = DashboardFigures::topBalances(byCurrency, 7);
+        QCOMPARE(top.size(), 7);
+        QCOMPARE(top.at(0).currency, QStringLiteral("Afghani"));
+        QCOMPARE(top.at(1).currency, QStringLiteral("Dollar"));
+        QCOMPARE(DashboardFigures::topBalances(byCurrency, 5).size(), 5);
+        QVERIFY(DashboardFigures::topBalances({}, 5).isEmpty());
+    }
+
+    void formats_data()
+    {
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("negative en") << -1234.0 << "en" << QString::fromUtf8("\u22121,234");
+        QTest::newRow("negative fa") << -1234.0 << "fa_AF" << QString::fromUtf8("\u2212۱,۲۳۴");
+        QTest::newRow("negative ps") << -1234.0 << "ps" << QString::fromUtf8("\u2212۱,۲۳۴");
+        QTest::newRow("zero") << 0.0 << "en" << "0";
+        QTest::newRow("negative zero") << -0.0 << "en" << "0";
+        QTest::newRow("fraction dropped") << 1234.4 << "en" << "1,234";
+        QTest::newRow("millions") << 1234567.0 << "en_US" << "1,234,567";
+    }
+    void formats()
+    {
+        QFETCH(double, amount);
+        QFETCH(QString, locale);
+        QFETCH(QString, expected);
+        QCOMPARE(DashboardFigures::formatAmount(amount, locale), expected);
+    }
+
+    void shellRules_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("windowClass");
+        QTest::addColumn<int>("margin");
+        QTest::addColumn<bool>("desktopOverview");
+        QTest::newRow("1100 wide") << 1100 << int(DashboardWindowClass::wide) << 24 << true;
+        QTest::newRow("1099 medium") << 1099 << int(DashboardWindowClass::medium) << 24 << true;
+        QTest::newRow("900") << 900 << int(DashboardWindowClass::medium) << 24 << true;
+        QTest::newRow("899") << 899 << int(DashboardWindowClass::medium) << 24 << false;
+        QTest::newRow("700 medium") << 700 << int(DashboardWindowClass::medium) << 24 << false;
+        QTest::newRow("699 narrow") << 699 << int(DashboardWindowClass::narrow) << 24 << false;
+        QTest::newRow("600") << 600 << int(DashboardWindowClass::narrow) << 24 << false;
+        QTest::newRow("599") << 599 << int(DashboardWindowClass::narrow) << 16 << false;
+    }
+    void shellRules()
+    {
+        QFETCH(int, width);
+        QFETCH(int, windowClass);
+        QFETCH(int, margin);
+        QFETCH(bool, desktopOverview);
+        QCOMPARE(int(DashboardFigures::windowClass(width)), windowClass);
+        QCOMPARE(DashboardFigures::homeSideMargin(width), margin);
+        QCOMPARE(DashboardFigures::overviewIsDesktop(width), desktopOverview);
+    }
+
+    void unreadBadge_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("badge");
+        QTest::newRow("none") << 0 << "";
+        QTest::newRow("one") << 1 << "1";
+        QTest::newRow("99") << 99 << "99";
+        QTest::newRow("100") << 100 << "99+";
+    }
+    void unreadBadge()
+    {
+        QFETCH(int, count);
+        QFETCH(QString, badge);
+        QCOMPARE(DashboardFigures::unreadBadge(count), badge);
+    }
+
+    // Only the newest overview load changes the state, whether the older one answers after it
+    // or before it.
+    void supersededOverviewLoadIsDropped_data()
+    {
+        QTest::addColumn<bool>("olderAnswersLast");
+        QTest::newRow("older answers after the newer") << true;
+        QTest::newRow("older answers before the newer") << false;
+    }
+    void supersededOverviewLoadIsDropped()
+    {
+        QFETCH(bool, olderAnswersLast);
+        Gates gates;
+        QObject port;
+        DashboardState state(gates.sources(), nullptr, &port);
+        auto first = watch(state.loadOverview());
+        auto second = watch(state.loadOverview());
+        const QList<QVariantMap> older = {client("a", "Old", {{"net_afghani", 1}})};
+        const QList<QVariantMap> newer = {client("b", "New", {{"net_afghani", 2}})};
+        if (olderAnswersLast) {
+            gates.answerOverview(1, newer, 5);
+            settle();
+            gates.answerOverview(0, older, 9);
+        } else {
+            gates.answerOverview(0, older, 9);
+            settle();
+            QVERIFY(state.ranking().creditorsByCurrency.isEmpty());
+            QVERIFY(state.isLoadingOverview());
+            gates.answerOverview(1, newer, 5);
+        }
+        settle();
+        QVERIFY(first->done && second->done);
+        QCOMPARE(state.ranking().creditorsByCurrency.value("Afghani").first().fullName,
+                 QStringLiteral("New"));
+        QCOMPARE(state.confirmedToday(), 5);
+        QVERIFY(!state.isLoadingOverview());
+    }
+
+    void failedFirstLoadClearsLoadingAndKeepsNothing()
+    {
+        Gates gates;
+        QObject port;
+        DashboardState state(gates.sources(), nullptr, &port);
+        auto load = watch(state.loadOverview());
+        gates.balances[0].setError(std::make_exception_ptr(std::runtime_error("locked")));
+        gates.activity[0].setValue(QVariantMap{{"confirmed_today", 4}});
+        gates.safe[0].setValue(QVariantMap{});
+        settle();
+        QVERIFY(load->done);
+        QVERIFY(!state.isLoadingOverview());
+        QVERIFY(state.ranking().currencySummaries.isEmpty());
+        QCOMPARE(state.confirmedToday(), 0);
+        QCOMPARE(state.pendingTransactions(), 0);
+
+        // A later failure keeps the figures of the last success.
+        auto ok = watch(state.loadOverview());
+        gates.answerOverview(1, {client("a", "Ali", {{"net_rial", 3}})}, 6);
+        settle();
+        auto failing = watch(state.loadOverview());
+        gates.safe[2].setError(std::make_exception_ptr(std::runtime_error("gone")));
+        gates.balances[2].setValue({});
+        gates.activity[2].setValue({});
+        settle();
+        QCOMPARE(state.confirmedToday(), 6);
+        QCOMPARE(state.ranking().creditorsByCurrency.value("Rial").size(), 1);
+    }
+
+    void safeMaps()
+    {
+        Gates gates;
+        QObject port;
+        DashboardState state(gates.sources(), nullptr, &port);
+        auto load = watch(state.loadOverview());
+        gates.answerOverview(0, {}, 0,
+                             {{"balances", QVariantMap{{"Afghani", 1500.5}, {"Dollar", "20"}}},
+                              {"today_cash_in", QVariantMap{{"Afghani", 300}}},
+                              {"today_cash_out", QStringLiteral("broken")}});
+        settle();
+        QCOMPARE(state.safeBalances().value("Afghani"), 1500.5);
+        QCOMPARE(state.safeBalances().value("Dollar"), 20.0);
+        QCOMPARE(state.safeTodayIn().value("Afghani"), 300.0);
+        QVERIFY(state.safeTodayOut().isEmpty());
+        QCOMPARE(state.pendingTransactions(), 2);
+    }
+
+    void recentKeepsThree_data()
+    {
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<int>("kept");
+        QTest::newRow("ten") << 10 << 3;
+        QTest::newRow("two") << 2 << 2;
+        QTest::newRow("none") << 0 << 0;
+    }
+    void recentKeepsThree()
+    {
+        QFETCH(int, stored);
+        QFETCH(int, kept);
+        Gates gates;
+        QObject port;
+        DashboardState state(gates.sources(), nullptr, &port);
+        auto load = watch(state.loadRecentTransactions());
+        QVariantList rows;
+        for (int i = 0; i < stored; ++i)
+            rows << transactionRow(i);
+        gates.recent[0].setValue(QVariantMap{{"success", true},
+                                             {"data", QVariantMap{{"transactions", rows}}}});
+        settle();
+        QVERIFY(load->done);
+        QCOMPARE(state.recentTransactions().size(), kept);
+        QVERIFY(!state.isLoadingRecent());
+    }
+
+    void recentNotSuccessChangesNothing()
+    {
+        Gates gates;
+        QObject port;
+        DashboardState state(gates.sources(), nullptr, &port);
+        auto load = watch(state.loadRecentTransactions());
+        gates.recent[0].setValue(QVariantMap{{"success", false}, {"message", "x"}});
+        settle();
+        QVERIFY(load->done);
+        QVERIFY(state.isLoadingRecent());
+        // The overview's loading view lasts until the first of the two first loads ends.
+        QVERIFY(state.isLoading());
+        auto overview = watch(state.loadOverview());
+        gates.answerOverview(0, {}, 1);
+        settle();
+        QVERIFY(!state.isLoading());
+    }
+
+    void reloadTriggers()
+    {
+        Gates gates;
+        QObject port;
+        DashboardState state(gates.sources(), nullptr, &port);
+        WorkspaceDataRefreshNotifier::notifyWorkspaceChanged(QStringLiteral("ws-1"));
+        QCOMPARE(state.overviewGeneration(), 1);
+        QCOMPARE(state.recentGeneration(), 1);
+        state.onApplicationStateChanged(Qt::ApplicationInactive);
+        state.onApplicationStateChanged(Qt::ApplicationHidden);
+        QCOMPARE(state.overviewGeneration(), 1);
+        state.onApplicationStateChanged(Qt::ApplicationActive);
+        QCOMPARE(state.overviewGeneration(), 2);
+        QCOMPARE(state.recentGeneration(), 2);
+        // A blank workspace raises no notice.
+        WorkspaceDataRefreshNotifier::notifyWorkspaceChanged(QStringLiteral("  "));
+        QCOMPARE(state.overviewGeneration(), 2);
+    }
+
+    void answersAfterCloseAreDropped()
+    {
+        Gates gates;
+        QObject port;
+        auto state = std::make_unique<DashboardState>(gates.sources(), nullptr, &port);
+        auto load = watch(state->loadOverview());
+        state.reset();
+        gates.answerOverview(0, {client("a", "Ali", {{"net_rial", 3}})}, 6);
+        settle();
+        QVERIFY(load->done);
+    }
+
+    void manualSyncNextStep_data()
+    {
+        QTest::addColumn<QString>("phase");
+        QTest::addColumn<int>("status"); // 0: none
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<QString>("diagnostic");
+        QTest::newRow("device denied beats 401") << "push_network" << 401 << " device_access_denied "
+                                                 << "device" << "PUSH_NETWORK-401-device_access_denied";
+        QTest::newRow("401 without code") << "pull_network" << 401 << "" << "session"
+                                          << "PULL_NETWORK-401-UNSPECIFIED";
+        QTest::newRow("400 contract code") << "push_network" << 400 << "VALIDATION_ERROR" << "server"
+                                           << "PUSH_NETWORK-400-VALIDATION_ERROR";
+        QTest::newRow("400 other code") << "push_network" << 400 << "BAD_THING" << "connection"
+                                        << "PUSH_NETWORK-400-BAD_THING";
+        QTest::newRow("push_ops") << "push_ops" << 200 << "" << "server" << "PUSH_OPS-200-UNSPECIFIED";
+        QTest::newRow("local open") << "open_db" << 0 << "" << "connection" << "OPEN_DB-LOCAL-UNSPECIFIED";
+    }
+    void manualSyncNextStep()
+    {
+        QFETCH(QString, phase);
+        QFETCH(int, status);
+        QFETCH(QString, code);
+        QFETCH(QString, step);
+        QFETCH(QString, diagnostic);
+        const AppLocalizations en = *AppLocalizations::lookup(QStringLiteral("en"));
+        const WorkspaceSyncException failure(phase, status ? std::optional<int>(status) : std::nullopt,
+                                             code.isEmpty() ? std::nullopt : std::optional<QString>(code));
+        const QString text = ManualSyncOutcome::nextStep(en, std::make_exception_ptr(failure));
+        const QHash<QString, QString> steps = {{"device", en.syncDeviceApprovalRequired()},
+                                               {"session", en.syncSessionExpired()},
+                                               {"server", en.syncServerUpdateRequired()},
+                                               {"connection", en.checkConnectionAndRetry()}};
+        QCOMPARE(text, steps.value(step) + "\nDiagnostic code: " + diagnostic);
+    }
+
+    void otherFailureHasNoDiagnosticLine()
+    {
+        const AppLocalizations fa = *AppLocalizations::lookup(QStringLiteral("fa"));
+        QCOMPARE(ManualSyncOutcome::nextStep(fa, std::make_exception_ptr(std::runtime_error("x"))),
+                 QString::fromUtf8("اتصال اینترنت را بررسی کنید و دوباره تلاش نمایید."));
+    }
+
+private:
+    template <typename T> std::shared_ptr<TaskWatch<T>> watch(QCoro::Task<T> task)
+    {
+        return watchTask(std::move(task));
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_DashboardState)
+#include "tst_dashboard_state.moc"

@@ -1,0 +1,533 @@
+// The dashboard shell over scripted figures (window classes, drawer, back stack, permission
+// gate, manual sync, sign-out), and end to end over the local store and the test service.
+#include "app/placeholder_screen.h"
+#include "l10n/app_localizations.h"
+#include "platform/preference_store.h"
+#include "providers/accountant_provider.h"
+#include "providers/permission_provider.h"
+#include "screens/dashboard_screen.h"
+#include "repositories/connectivity_stream.h"
+#include "services/api_service.h"
+#include "services/offline_store.h"
+#include "services/sync_v2_logout_guard.h"
+#include "services/workspace_sync_coordinator.h"
+#include "services/workspace_sync_exception.h"
+#include "services/workspace_sync_service.h"
+#include "support/fake_service.h"
+#include "support/fake_sync_log.h"
+#include "support/signed_in_store.h"
+#include "support/task_watch.h"
+#include "support/widget_test_support.h"
+#include "utils/async_completion.h"
+#include "utils/json_codec.h"
+#include "widgets/accountant_bottom_navigation.h"
+#include "widgets/accountant_dashboard_overview.h"
+#include "widgets/app_message.h"
+#include "widgets/dashboard_embedded_destination.h"
+#include "widgets/dialog_presenter.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QStackedWidget>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+void drain(int rounds = 10)
+{
+    for (int i = 0; i < rounds; ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+QList<QVariantMap> demoBalances()
+{
+    QList<QVariantMap> rows;
+    const char *names[] = {"Ahmad Zaki", "Bashir Rahimi", "Farid Noori", "Gul Agha", "Hamid Sultani",
+                           "Karim Jan", "Laila Ahmadi", "Maryam Sadat"};
+    for (int i = 0; i < 8; ++i) {
+        rows.append({{"client_id", QString::number(i)},
+                     {"full_name", QString::fromLatin1(names[i])},
+                     {"net_afghani", (i % 2 ? -1 : 1) * (i + 1) * 12500.0},
+                     {"net_dollar", i == 3 ? 900.0 : 0.0}});
+    }
+    return rows;
+}
+
+QVariantMap recentRows()
+{
+    QVariantList rows;
+    for (int i = 0; i < 4; ++i)
+        rows << QVariantMap{{"tx_id", QString::number(i)},
+                            {"date_time", "2026-12-14T21:00:00Z"},
+                            {"type", i % 2 ? "Withdrawal" : "Deposit"},
+                            {"sender_id", "c"},
+                            {"sender_name", QStringLiteral("Client %1").arg(i + 1)},
+                            {"receiver_type", "Unspecified"},
+                            {"sender_amount", 1500.0 * (i + 1)},
+                            {"sender_currency", "Afghani"},
+                            {"status", "Confirmed"},
+                            {"money_route", "Safe"},
+                            {"created_at", "2026-12-14T21:00:00Z"}};
+    return {{"success", true}, {"data", QVariantMap{{"transactions", rows}}}};
+}
+
+DashboardState::Sources scriptedSources()
+{
+    return {[]() -> QCoro::Task<QList<QVariantMap>> { co_return demoBalances(); },
+            []() -> QCoro::Task<QVariantMap> {
+                co_return QVariantMap{{"confirmed_today", 12}, {"pending_transactions", 3}};
+            },
+            []() -> QCoro::Task<QVariantMap> {
+                co_return QVariantMap{
+                    {"balances", QVariantMap{{"Afghani", 250000.0}, {"Dollar", 1200.0}}},
+                    {"today_cash_in", QVariantMap{{"Afghani", 50000.0}}},
+                    {"today_cash_out", QVariantMap{{"Afghani", 500.0}}}};
+            },
+            []() -> QCoro::Task<QVariantMap> { co_return recentRows(); }};
+}
+
+QString barText(QWidget *window)
+{
+    for (auto *bar : window->findChildren<AppMessageBar *>())
+        if (bar->isVisible())
+            return bar->text();
+    return {};
+}
+
+} // namespace
+
+class tst_DashboardScreen : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    std::unique_ptr<PreferenceStore> m_prefs;
+    std::unique_ptr<PermissionProvider> m_permissions;
+    std::unique_ptr<QWidget> m_window;
+    QObject m_port;
+    DashboardScreen *m_screen = nullptr;
+    QList<DashboardPage> m_built;
+    int m_syncCalls = 0;
+    std::optional<AsyncCompletion<void>> m_syncGate;
+    std::exception_ptr m_syncFailure;
+    bool m_unsynced = false;
+    // What each dialog showed, noted as it was answered (the dialog goes right after).
+    QList<QVariantMap> m_dialogs;
+
+    void grant(bool reports)
+    {
+        m_permissions->updatePermissions(
+            {{"status", "active"}, {"access_level", reports ? "full" : "none"}});
+    }
+
+    DashboardScreen::Environment environment()
+    {
+        DashboardScreen::Environment env;
+        env.permissions = m_permissions.get();
+        env.sources = scriptedSources();
+        env.applicationState = &m_port;
+        env.buildPage = [this](const DashboardPage &page, DashboardScreen *) -> QWidget * {
+            m_built.append(page);
+            auto *placeholder = new PlaceholderScreen(QString(), page.kind, page.arguments);
+            placeholder->setObjectName(QStringLiteral("page-") + page.kind);
+            return placeholder;
+        };
+        env.syncNow = [this]() -> QCoro::Task<void> {
+            ++m_syncCalls;
+            if (m_syncGate) {
+                const AsyncCompletion<void> gate = *m_syncGate;
+                co_await gate;
+            }
+            if (m_syncFailure)
+                std::rethrow_exception(m_syncFailure);
+        };
+        env.hasUnsyncedChanges = [this]() -> QCoro::Task<bool> { co_return m_unsynced; };
+        env.unreadCount = [] { return 0; };
+        return env;
+    }
+
+    void show(int width, const QString &locale = QStringLiteral("en"), int height = 900)
+    {
+        m_window = std::make_unique<QWidget>();
+        m_window->setLocale(QLocale(locale));
+        m_window->setLayoutDirection(locale.startsWith("en") ? Qt::LeftToRight : Qt::RightToLeft);
+        m_window->resize(width, height);
+        auto *layout = new QVBoxLayout(m_window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        m_screen = new DashboardScreen(environment());
+        layout->addWidget(m_screen);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        drain();
+    }
+
+    void tap(const QString &name)
+    {
+        auto *button = visibleButton(name);
+        QVERIFY2(button, qPrintable(name));
+        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(button->width() / 2, button->height() / 2));
+        drain();
+    }
+    QAbstractButton *visibleButton(const QString &name)
+    {
+        for (auto *b : m_window->findChildren<QAbstractButton *>(name))
+            if (b->isVisible())
+                return b;
+        return nullptr;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        QLocale::setDefault(QLocale(QStringLiteral("en")));
+        WidgetTestSupport::prepareApplication();
+        setDialogAnswerer([this](QDialog *dialog) -> std::optional<int> {
+            auto *text = dialog->findChild<QLabel *>("dashboardPermissionText");
+            m_dialogs.append({{"name", dialog->objectName()},
+                              {"warning", dialog->findChild<QFrame *>("unsynced-logout-warning") != nullptr},
+                              {"text", text ? text->text() : QString()}});
+            return QDialog::Rejected;
+        });
+    }
+    void cleanupTestCase() { setDialogAnswerer({}); }
+    void init()
+    {
+        m_permissions = std::make_unique<PermissionProvider>();
+        grant(true);
+        m_built.clear();
+        m_syncCalls = 0;
+        m_syncGate.reset();
+        m_syncFailure = nullptr;
+        m_unsynced = false;
+        m_dialogs.clear();
+    }
+    void cleanup()
+    {
+        m_window.reset();
+        m_permissions.reset();
+        AppThemeApplier::apply(ThemeProvider::lightTheme());
+    }
+
+    void windowClasses_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("persistentDrawer");
+        QTest::addColumn<bool>("menuButton");
+        QTest::addColumn<bool>("bottomBar");
+        QTest::addColumn<QString>("overviewView");
+        QTest::newRow("1280 wide") << 1280 << true << false << false << "dashboard-desktop";
+        QTest::newRow("1100 wide") << 1100 << true << false << false << "dashboard-desktop";
+        QTest::newRow("900 medium") << 900 << false << true << false << "dashboard-desktop";
+        QTest::newRow("899 medium") << 899 << false << true << false << "dashboard-mobile";
+        QTest::newRow("699 narrow") << 699 << false << true << true << "dashboard-mobile";
+    }
+    void windowClasses()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, persistentDrawer);
+        QFETCH(bool, menuButton);
+        QFETCH(bool, bottomBar);
+        QFETCH(QString, overviewView);
+        show(width);
+        QCOMPARE(m_screen->findChild<QWidget *>("dashboardPersistentDrawerHost")->isVisible(),
+                 persistentDrawer);
+        QCOMPARE(visibleButton("dashboard-menu") != nullptr, menuButton);
+        auto *bar = m_screen->findChild<AccountantBottomNavigation *>();
+        QCOMPARE(bar && bar->isVisible(), bottomBar);
+        QCOMPARE(m_screen->overview()->currentView(), overviewView);
+        // The figures reached the overview.
+        QCOMPARE(m_screen->overview()->findChild<QLabel *>("dashboard-confirmed-today-value")->text(),
+                 QStringLiteral("12"));
+    }
+
+    void desktopBackStack()
+    {
+        show(1280);
+        m_screen->openNamed("/accountant-settings");
+        drain();
+        QCOMPARE(m_screen->desktopDestinationId(), QStringLiteral("settings"));
+        QVERIFY(!m_screen->findChild<QFrame *>("dashboardAppBar")->isVisible());
+        m_screen->openNamed("/accountant-profile");
+        drain();
+        QCOMPARE(m_screen->desktopDestinationId(), QStringLiteral("profile"));
+        QCOMPARE(m_screen->desktopBackStackDepth(), 1);
+        QVERIFY(!m_screen->handleBackAction());
+        QCOMPARE(m_screen->desktopDestinationId(), QStringLiteral("settings"));
+        QVERIFY(!m_screen->handleBackAction());
+        QCOMPARE(m_screen->desktopDestinationId(), QStringLiteral("dashboard"));
+        QVERIFY(m_screen->findChild<QFrame *>("dashboardAppBar")->isVisible());
+        QVERIFY(m_screen->handleBackAction());
+
+        // A drawer entry empties the back stack.
+        m_screen->openNamed("/accountant-settings");
+        m_screen->openNamed("/accountant-backup");
+        drain();
+        tap("dashboard-drawer-safe");
+        QCOMPARE(m_screen->desktopDestinationId(), QStringLiteral("safe"));
+        QCOMPARE(m_screen->desktopBackStackDepth(), 0);
+        QVERIFY(m_window->findChild<QWidget *>("page-safe"));
+        m_screen->goBackFromDesktopDestination();
+        drain();
+        QCOMPARE(m_screen->desktopDestinationId(), QStringLiteral("dashboard"));
+        // Home while Home is shown changes nothing.
+        tap("dashboard-drawer-dashboard");
+        QCOMPARE(m_screen->desktopDestinationId(), QStringLiteral("dashboard"));
+    }
+
+    void overviewCallbacksOpenDestinations()
+    {
+        show(1280);
+        tap("dashboard-ranking-view-all");
+        QCOMPARE(m_screen->desktopDestinationId(), QStringLiteral("one_glance"));
+        QCOMPARE(m_built.last().arguments.value("initialFilter").toString(), QStringLiteral("creditor"));
+        m_screen->goBackFromDesktopDestination();
+        drain();
+        tap("dashboard-pending-today");
+        QCOMPARE(m_screen->desktopDestinationId(), QStringLiteral("reports"));
+        QCOMPARE(m_built.last().arguments.value("openPendingOnLoad").toBool(), true);
+        m_screen->goBackFromDesktopDestination();
+        drain();
+        // The confirmed-today card ignores taps.
+        tap("dashboard-confirmed-today");
+        QCOMPARE(m_screen->desktopDestinationId(), QStringLiteral("dashboard"));
+    }
+
+    void permissionGate()
+    {
+        grant(false);
+        show(1280);
+        for (const char *entry : {"one_glance", "clients", "transactions", "safe", "reports"}) {
+            auto *button = visibleButton(QStringLiteral("dashboard-drawer-") + entry);
+            QVERIFY(button);
+            QVERIFY2(button->findChild<QLabel *>("dashboard-drawer-lock"), entry);
+        }
+        QVERIFY(!visibleButton("dashboard-drawer-notifications")->findChild<QLabel *>("dashboard-drawer-lock"));
+        tap("dashboard-drawer-safe");
+        QCOMPARE(m_screen->desktopDestinationId(), QStringLiteral("dashboard"));
+        QCOMPARE(m_dialogs.size(), 1);
+        QCOMPARE(m_dialogs.first().value("text").toString(),
+                 AppLocalizations::lookup(QStringLiteral("en"))->operationNotPermitted());
+        tap("dashboard-quick-safe");
+        QCOMPARE(m_dialogs.size(), 2);
+        // Notifications and settings open without the right.
+        tap("dashboard-notifications");
+        QCOMPARE(m_screen->desktopDestinationId(), QStringLiteral("notifications"));
+        m_screen->openNamed("/accountant-settings");
+        QCOMPARE(m_screen->desktopDestinationId(), QStringLiteral("settings"));
+    }
+
+    void narrowTabsAndMore()
+    {
+        show(600);
+        m_screen->onBottomNavigationTap(4);
+        drain();
+        QCOMPARE(m_screen->mobileTabIndex(), 4);
+        QVERIFY(m_screen->isDrawerOpen());
+        m_screen->closeDrawer();
+        QCOMPARE(m_screen->mobileTabIndex(), 0);
+        m_screen->onBottomNavigationTap(1);
+        drain();
+        QCOMPARE(m_screen->mobileTabIndex(), 1);
+        QVERIFY(!m_screen->findChild<QFrame *>("dashboardAppBar")->isVisible());
+        QVERIFY(m_window->findChild<QWidget *>("page-clients"));
+        QVERIFY(!m_screen->handleBackAction());
+        QCOMPARE(m_screen->mobileTabIndex(), 0);
+        QVERIFY(m_screen->handleBackAction());
+        // Without the right the add button shows the dialog and keeps the tab.
+        grant(false);
+        m_screen->onBottomNavigationTap(2);
+        QCOMPARE(m_dialogs.size(), 1);
+        QCOMPARE(m_screen->mobileTabIndex(), 0);
+    }
+
+    void manualSyncIsSingleFlight()
+    {
+        show(1280);
+        m_syncGate.emplace();
+        tap("dashboard-sync");
+        QVERIFY(m_screen->isSyncing());
+        QVERIFY(m_screen->findChild<QWidget *>("dashboard-sync-progress"));
+        auto second = watchTask(m_screen->runManualSync());
+        QVERIFY(second->done);
+        QCOMPARE(m_syncCalls, 1);
+        m_syncGate->setValue();
+        drain(30);
+        QVERIFY(!m_screen->isSyncing());
+        QCOMPARE(barText(m_window.get()),
+                 AppLocalizations::lookup(QStringLiteral("en"))->syncSucceeded());
+    }
+
+    void manualSyncFailureShowsNextStep()
+    {
+        show(1280);
+        m_syncFailure = std::make_exception_ptr(WorkspaceSyncException("pull_network", 401, std::nullopt));
+        awaitTask(m_screen->runManualSync());
+        drain();
+        QCOMPARE(barText(m_window.get()),
+                 QStringLiteral("Synchronization failed.\nYour sign-in session is missing or expired. "
+                                "Sign in again, then retry synchronization.\nDiagnostic code: "
+                                "PULL_NETWORK-401-UNSPECIFIED"));
+        QVERIFY(!m_screen->isSyncing());
+    }
+
+    void logoutWarningFollowsUnsyncedChanges_data()
+    {
+        QTest::addColumn<bool>("unsynced");
+        QTest::newRow("pending changes") << true;
+        QTest::newRow("nothing pending") << false;
+    }
+    void logoutWarningFollowsUnsyncedChanges()
+    {
+        QFETCH(bool, unsynced);
+        m_unsynced = unsynced;
+        show(1280);
+        awaitTask(m_screen->showLogoutConfirmationDialog());
+        QCOMPARE(m_dialogs.size(), 1);
+        QCOMPARE(m_dialogs.first().value("warning").toBool(), unsynced);
+        // Cancelled: nothing happens, the screen stays.
+        QVERIFY(m_screen);
+    }
+
+    void heroAndRankingChoicesSurviveReloads()
+    {
+        show(1280);
+        AccountantDashboardOverview *overview = m_screen->overview();
+        overview->setHeroCurrency("Dollar");
+        overview->setShowCreditors(false);
+        awaitTask(m_screen->state()->reloadAll());
+        drain();
+        QCOMPARE(overview->heroCurrency(), QStringLiteral("Dollar"));
+        QCOMPARE(overview->safeCurrency(), QStringLiteral("Afghani"));
+        QVERIFY(!overview->showCreditors());
+        QCOMPARE(overview->findChild<QLabel *>("dashboard-ranking-title")->text(), QStringLiteral("Top debtors"));
+        // Debtors: 4 of the 8 clients owe; desktop keeps at most 7 rows.
+        QVERIFY(overview->findChild<QWidget *>("dashboard-ranking-row-4"));
+        QVERIFY(!overview->findChild<QWidget *>("dashboard-ranking-row-5"));
+    }
+
+    void screenshots_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<bool>("dark");
+        for (int width : {1280, 900, 600, 360}) {
+            for (const char *locale : {"en", "fa_AF"}) {
+                for (bool dark : {false, true}) {
+                    QTest::addRow("%d-%s-%s", width, locale, dark ? "dark" : "light")
+                        << width << QString::fromLatin1(locale) << dark;
+                }
+            }
+        }
+    }
+    void screenshots()
+    {
+        QFETCH(int, width);
+        QFETCH(QString, locale);
+        QFETCH(bool, dark);
+        AppThemeApplier::apply(dark ? ThemeProvider::darkTheme() : ThemeProvider::lightTheme());
+        show(width, locale, width >= 900 ? 1400 : 1900);
+        drain(20);
+        auto *overview = m_screen->overview();
+        // Nothing of the overview reaches past the window's right edge.
+        for (QWidget *child : overview->findChildren<QWidget *>()) {
+            if (!child->isVisible())
+                continue;
+            const QRect inWindow(child->mapTo(m_window.get(), QPoint(0, 0)), child->size());
+            QVERIFY2(inWindow.right() <= m_window->width() + 1,
+                     qPrintable(child->objectName() + " " + QString::number(inWindow.right())));
+        }
+        const QString name = QStringLiteral("dashboard-%1-%2-%3").arg(width).arg(locale, dark ? "dark" : "light");
+        QVERIFY(!WidgetTestSupport::saveScreenshot(m_window.get(), name).isEmpty());
+    }
+
+    // Against the local store and the test service: a recorded transaction changes the
+    // overview, the sign-out warns while it is unsynced, the manual sync pushes it.
+    void endToEnd()
+    {
+        FakeService service;
+        service.useAsApiHost();
+        const QString ws = service.addAccountant("0700000034", "secret1");
+        SignedInStore store(ws, "0700000034");
+        FakeSyncLog log(service);
+        PreferenceStore &prefs = PreferenceStore::instance();
+        QVariantMap profile = JsonCodec::decodeObject(prefs.string("accountant").toUtf8());
+        profile.insert("status", "active");
+        profile.insert("access_level", "full");
+        prefs.setValue("accountant", QString::fromUtf8(JsonCodec::encode(profile)));
+        prefs.setValue("userType", "accountant");
+        ApiService::resetForTesting();
+        WorkspaceSyncService::resetForTesting();
+        SignedInStore::wait(ApiService::setToken(service.issueToken(ws)));
+        // No background passes: the manual sync is the one that pushes.
+        WorkspaceSyncCoordinator::Collaborators quiet;
+        quiet.connectivity = [](QObject *parent) { return new ConnectivityStream(parent); };
+        quiet.syncRunner = []() -> QCoro::Task<void> { co_return; };
+        quiet.signInCheck = []() -> QCoro::Task<bool> { co_return false; };
+        quiet.delay = [](int) -> QCoro::Task<void> { co_return; };
+        WorkspaceSyncCoordinator::installForTesting(std::move(quiet));
+        const QString client = store.addClient("Ahmad", "0700000001");
+
+        AccountantProvider accountant;
+        m_window = std::make_unique<QWidget>();
+        m_window->resize(1280, 1000);
+        auto *layout = new QVBoxLayout(m_window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        DashboardScreen::Environment env = DashboardScreen::Environment();
+        env.permissions = m_permissions.get();
+        env.accountant = &accountant;
+        env.applicationState = &m_port;
+        env.syncNow = []() -> QCoro::Task<void> {
+            WorkspaceSyncService sync;
+            QCoro::Task<void> running = sync.syncNow(true);
+            co_await running;
+        };
+        env.hasUnsyncedChanges = [] { return SyncV2LogoutGuard::hasUnsyncedChanges(); };
+        m_screen = new DashboardScreen(env);
+        layout->addWidget(m_screen);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QTRY_VERIFY(!m_screen->state()->isLoading());
+        QTRY_COMPARE(m_screen->state()->clientCount(), 1);
+        QCOMPARE(m_screen->state()->confirmedToday(), 0);
+
+        const QVariantMap created = SignedInStore::wait(ApiService::createTransaction(
+            {{"date_time", "2026-03-21T10:00:00Z"}, {"type", "Deposit"}, {"sender_id", client},
+             {"sender_name", "Ahmad"}, {"receiver_id", QVariant()}, {"receiver_name", QVariant()},
+             {"receiver_type", "Other"}, {"custom_receiver_name", "Shop"}, {"sender_amount", 2500.0},
+             {"sender_currency", "Afghani"}, {"receiver_amount", QVariant()},
+             {"receiver_currency", QVariant()}, {"commission_amount", 0.0},
+             {"receiver_phone_number", QVariant()}, {"status", "Confirmed"}, {"note", ""},
+             {"locale_name", "en"}, {"money_route", "Safe"}}));
+        QVERIFY2(ApiService::isTrue(created.value("success")), qPrintable(created.value("message").toString()));
+        // The data-changed notice reloads the figures.
+        QTRY_COMPARE(m_screen->state()->confirmedToday(), 1);
+        QTRY_COMPARE(m_screen->state()->ranking().currencySummaries.value("Afghani").net, 2500.0);
+        QTRY_COMPARE(m_screen->state()->recentTransactions().size(), 1);
+        QCOMPARE(m_screen->state()->safeBalances().value("Afghani"), 2500.0);
+
+        awaitTask(m_screen->showLogoutConfirmationDialog());
+        QCOMPARE(m_dialogs.size(), 1);
+        QVERIFY(m_dialogs.last().value("warning").toBool());
+
+        awaitTask(m_screen->runManualSync());
+        QVERIFY(!log.entries(ws).isEmpty());
+        QCOMPARE(barText(m_window.get()), AppLocalizations::lookup(QStringLiteral("en"))->syncSucceeded());
+
+        awaitTask(m_screen->showLogoutConfirmationDialog());
+        QCOMPARE(m_dialogs.size(), 2);
+        QVERIFY(!m_dialogs.last().value("warning").toBool());
+        m_window.reset();
+        WorkspaceSyncCoordinator::resetForTesting();
+    }
+};
+
+QTEST_MAIN(tst_DashboardScreen)
+#include "tst_dashboard_screen.moc"
