@@ -1,4 +1,4 @@
-#include "services/receipt_perspective_service.h"
+#include "services/receipt_side_rules.h"
 
 #include <cmath>
 

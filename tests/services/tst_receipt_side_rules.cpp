@@ -1,4 +1,4 @@
-#include "services/receipt_perspective_service.h"
+#include "services/receipt_side_rules.h"
 
 #include <QTest>
 
@@ -207,4 +207,4 @@ private Q_SLOTS:
 };
 
 QTEST_GUILESS_MAIN(tst_ReceiptPerspectiveService)
-#include "tst_receipt_perspective_service.moc"
+#include "tst_receipt_side_rules.moc"
