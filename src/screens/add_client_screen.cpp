@@ -39,23 +39,6 @@ using namespace ClientScreenParts;
 
 namespace {
 
-class GradientPage : public QWidget
-{
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        const bool dark = AppThemeApplier::current().brightness == Brightness::dark;
-        QPainter painter(this);
-        QLinearGradient gradient(0, 0, 0, height());
-        gradient.setColorAt(0, dark ? QColor(0x21, 0x21, 0x21) : QColor(0xE3, 0xF2, 0xFD));
-        gradient.setColorAt(1, dark ? QColor(0x42, 0x42, 0x42) : QColor(0xF5, 0xF5, 0xF5));
-        painter.fillRect(rect(), gradient);
-    }
-};
-
 // The success dialog closes by its button only: a tap outside or Escape does nothing.
 class CreatedDialog : public QDialog
 {

@@ -11,11 +11,23 @@
 #include <QScopedValueRollback>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLinearGradient>
+#include <QPainter>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace ClientScreenParts {
+
+void GradientPage::paintEvent(QPaintEvent *)
+{
+    const bool dark = AppThemeApplier::current().brightness == Brightness::dark;
+    QPainter painter(this);
+    QLinearGradient gradient(0, 0, 0, height());
+    gradient.setColorAt(0, dark ? QColor(0x21, 0x21, 0x21) : QColor(0xE3, 0xF2, 0xFD));
+    gradient.setColorAt(1, dark ? QColor(0x42, 0x42, 0x42) : QColor(0xF5, 0xF5, 0xF5));
+    painter.fillRect(rect(), gradient);
+}
 
 AppLocalizations catalogue(const QWidget *widget)
 {

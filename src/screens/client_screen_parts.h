@@ -8,6 +8,7 @@
 #include "utils/app_theme.h"
 
 #include <QFrame>
+#include <QWidget>
 #include <QString>
 #include <QVariant>
 
@@ -18,6 +19,16 @@ class QToolButton;
 class QVBoxLayout;
 
 namespace ClientScreenParts {
+
+// The page behind the client forms: a top-to-bottom gradient in the theme's brightness.
+class GradientPage : public QWidget
+{
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+};
 
 AppLocalizations catalogue(const QWidget *widget);
 TextLanguage language(const QWidget *widget);
