@@ -15,6 +15,8 @@
 #include "providers/permission_provider.h"
 #include "providers/theme_provider.h"
 #include "screens/accountant_settings_screen.h"
+#include "screens/one_glance_screen.h"
+#include "screens/safe_screen.h"
 #include "services/sync_v2_logout_guard.h"
 #include "services/workspace_sync_service.h"
 #include "utils/app_colors.h"
@@ -258,6 +260,58 @@ QString textOf(const std::optional<QVariantMap> &profile, const QString &key)
 
 // --- environment --------------------------------------------------------------------------
 
+namespace {
+
+// The at-a-glance page over the application's holders. The PDF of the list and the client
+// statement are other parts of the application: the statement opens through its route, and
+// the PDF export says it is not available until the PDF documents are part of the build.
+QWidget *oneGlanceFor(AppState &state, const QString &filterName)
+{
+    QPointer<PermissionProvider> permissions = state.holder<PermissionProvider>();
+    QPointer<AccountantProvider> accountant = state.holder<AccountantProvider>();
+    QPointer<AuthProvider> auth = state.holder<AuthProvider>();
+    OneGlanceScreen::Environment env;
+    env.ports = OneGlanceState::Ports::standard(
+        [permissions] { return permissions && permissions->canViewReports(); },
+        [accountant]() -> QCoro::Task<QList<QVariantMap>> {
+            if (!accountant)
+                co_return QList<QVariantMap>();
+            QCoro::Task<QList<QVariantMap>> reading = accountant->getClients();
+            co_return co_await reading;
+        });
+    env.profile = [auth] { return auth && auth->profile() ? *auth->profile() : QVariantMap(); };
+    env.exportPdf = [](QWidget *screen, QList<ClientBalanceEntry>, QString, QString, QString,
+                       QString) -> QCoro::Task<void> {
+        AppMessage::snackBar(screen, AppMessageKind::info,
+                             PlaceholderScreen::notYetText(screen->locale()));
+        co_return;
+    };
+    AppState *s = &state;
+    env.openClientReport = [s](QWidget *screen, const QString &clientId) {
+        const QVariantMap arguments{{QStringLiteral("initialClientId"), clientId}};
+        if (auto *area = DashboardEmbeddedDestination::of(screen)) {
+            for (const AppRoute &route : appRoutes(*s)) {
+                if (route.path == QLatin1String("/client-reports")) {
+                    area->push(route.build(arguments), route.path);
+                    return;
+                }
+            }
+        }
+        if (auto *navigator = AppNavigator::of(screen))
+            navigator->pushNamed(QStringLiteral("/client-reports"), arguments);
+    };
+    OneGlanceDirectionFilter filter = OneGlanceDirectionFilter::all;
+    if (filterName == QLatin1String("creditor"))
+        filter = OneGlanceDirectionFilter::creditor;
+    else if (filterName == QLatin1String("debtor"))
+        filter = OneGlanceDirectionFilter::debtor;
+    else if (filterName == QLatin1String("settled"))
+        filter = OneGlanceDirectionFilter::settled;
+    return new OneGlanceScreen(std::move(env), filter);
+}
+
+} // namespace
+
 DashboardScreen::Environment DashboardScreen::Environment::fromAppState(AppState &state)
 {
     Environment env;
@@ -298,10 +352,12 @@ DashboardScreen::Environment DashboardScreen::Environment::fromAppState(AppState
                     return candidate.build(page.arguments);
             }
         }
-        // Pages without a route of their own: the safe, the at-a-glance list and the report.
+        if (page.kind == QLatin1String("safe"))
+            return new SafeScreen;
+        if (page.kind == QLatin1String("one_glance"))
+            return oneGlanceFor(*s, page.arguments.value(QStringLiteral("initialFilter")).toString());
+        // The report has no route of its own and is not part of this build yet.
         static const QHash<QString, QString> names = {
-            {QStringLiteral("safe"), QStringLiteral("SafeScreen")},
-            {QStringLiteral("one_glance"), QStringLiteral("OneGlanceScreen")},
             {QStringLiteral("reports"), QStringLiteral("ReportsScreen")},
         };
         return new PlaceholderScreen(QString(), names.value(page.kind, page.kind), page.arguments);

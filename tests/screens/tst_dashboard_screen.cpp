@@ -1,11 +1,14 @@
 // The dashboard shell over scripted figures (window classes, drawer, back stack, permission
 // gate, manual sync, sign-out), and end to end over the local store and the test service.
+#include "app/app_state.h"
 #include "app/placeholder_screen.h"
 #include "l10n/app_localizations.h"
 #include "platform/preference_store.h"
 #include "providers/accountant_provider.h"
 #include "providers/permission_provider.h"
 #include "screens/dashboard_screen.h"
+#include "screens/one_glance_screen.h"
+#include "screens/safe_screen.h"
 #include "repositories/connectivity_stream.h"
 #include "services/api_service.h"
 #include "services/offline_store.h"
@@ -298,6 +301,23 @@ private Q_SLOTS:
         // The confirmed-today card ignores taps.
         tap("dashboard-confirmed-today");
         QCOMPARE(m_screen->desktopDestinationId(), QStringLiteral("dashboard"));
+    }
+
+    // The application's own pages: the safe and the at-a-glance list with the filter it was
+    // opened with.
+    void applicationBuildsSafeAndGlancePages()
+    {
+        AppState app;
+        const DashboardScreen::Environment env = DashboardScreen::Environment::fromAppState(app);
+        std::unique_ptr<QWidget> safe(env.buildPage({QStringLiteral("safe"), {}}, nullptr));
+        QVERIFY(qobject_cast<SafeScreen *>(safe.get()));
+        std::unique_ptr<QWidget> glance(
+            env.buildPage({QStringLiteral("one_glance"), {{"initialFilter", "debtor"}}}, nullptr));
+        auto *screen = qobject_cast<OneGlanceScreen *>(glance.get());
+        QVERIFY(screen);
+        QCOMPARE(screen->state()->directionFilters(),
+                 QList<OneGlanceDirectionFilter>{OneGlanceDirectionFilter::debtor});
+        drain();
     }
 
     void permissionGate()

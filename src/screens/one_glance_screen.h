@@ -1,0 +1,68 @@
+// Every active client with its non-zero balances per currency and whether it is a creditor,
+// a debtor or settled: search, balance-status, currency and order controls, a refresh and a PDF
+// export of all clients. Its state and rules live in OneGlanceState.
+#pragma once
+
+#include "providers/one_glance_state.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+
+class QLineEdit;
+class QVBoxLayout;
+
+class OneGlanceScreen : public QWidget
+{
+    Q_OBJECT
+public:
+    struct Environment
+    {
+        OneGlanceState::Ports ports;
+        // The signed-in accountant's profile ("full_name", "shop_name", "address", "phone_number").
+        std::function<QVariantMap()> profile;
+        // The PDF of all entries; failures are thrown.
+        std::function<QCoro::Task<void>(QWidget *screen, QList<ClientBalanceEntry> entries,
+                                        QString name, QString business, QString address,
+                                        QString phone)>
+            exportPdf;
+        // Opens a client's statement.
+        std::function<void(QWidget *screen, const QString &clientId)> openClientReport;
+    };
+
+    OneGlanceScreen(Environment environment, OneGlanceDirectionFilter initialFilter,
+                    QWidget *parent = nullptr);
+
+    OneGlanceState *state() const { return m_state; }
+    bool isExporting() const { return m_exporting; }
+    QCoro::Task<void> exportPdf();
+    void openClientReport(const ClientBalanceEntry &entry);
+
+    // The direction-filter summary: "All", or the chosen labels in their order joined by " + ".
+    QString directionFilterSummary() const;
+
+Q_SIGNALS:
+    void backRequested();
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    void rebuild();
+    void rebuildList();
+    void leave();
+
+    Environment m_env;
+    OneGlanceState *m_state = nullptr;
+    bool m_exporting = false;
+    QVBoxLayout *m_column = nullptr;
+    QWidget *m_body = nullptr;
+    QWidget *m_listHost = nullptr;
+    QPointer<QLineEdit> m_search;
+    bool m_rebuildQueued = false;
+    bool m_listQueued = false;
+    OneGlanceLoadState m_builtState = OneGlanceLoadState::loading;
+    bool m_builtRefreshing = false;
+};

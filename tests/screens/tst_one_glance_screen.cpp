@@ -1,0 +1,239 @@
+// The at-a-glance screen over scripted balances: its views, the filter bar and the cards.
+#include "screens/one_glance_screen.h"
+#include "support/task_watch.h"
+#include "support/widget_test_support.h"
+#include "utils/async_completion.h"
+#include "widgets/app_message.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QStandardPaths>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+void drain(int rounds = 10)
+{
+    for (int i = 0; i < rounds; ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+ClientBalanceEntry entry(const QString &id, const QString &name, double afghani, double kaldar,
+                         double dollar, const QString &father = {})
+{
+    return ClientBalanceEntry(id, name, father.isEmpty() ? std::nullopt : std::optional<QString>(father),
+                              std::nullopt, 0, 0, afghani, kaldar, dollar, 0, 0);
+}
+
+QStringList lineTexts(QWidget *card)
+{
+    QStringList texts;
+    for (auto *l : card->findChildren<QLabel *>("one-glance-line-text"))
+        texts << l->text();
+    return texts;
+}
+
+} // namespace
+
+class tst_OneGlanceScreen : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<QWidget> m_window;
+    OneGlanceScreen *m_screen = nullptr;
+    QList<ClientBalanceEntry> m_fast;
+    bool m_fastFails = false;
+    std::optional<AsyncCompletion<void>> m_gate;
+    QList<QVariantMap> m_clients;
+    int m_exports = 0;
+    int m_exportedCount = 0;
+    bool m_exportFails = false;
+
+    OneGlanceScreen::Environment environment()
+    {
+        OneGlanceScreen::Environment env;
+        env.ports.canViewReports = [] { return true; };
+        env.ports.cachedList = []() -> QCoro::Task<std::optional<QList<ClientBalanceEntry>>> {
+            co_return std::nullopt;
+        };
+        env.ports.cacheIsDirty = []() -> QCoro::Task<bool> { co_return true; };
+        env.ports.cacheAge = [] { return std::optional<qint64>(); };
+        env.ports.cacheGeneration = [] { return 0; };
+        env.ports.saveCache = [](QList<ClientBalanceEntry>, int, qint64) -> QCoro::Task<void> { co_return; };
+        env.ports.fastList = [this]() -> QCoro::Task<std::pair<QList<ClientBalanceEntry>, qint64>> {
+            if (m_fastFails)
+                throw std::runtime_error("locked");
+            co_return std::make_pair(m_fast, qint64(0));
+        };
+        env.ports.clientRows = [this]() -> QCoro::Task<QList<QVariantMap>> { co_return QList<QVariantMap>(m_clients); };
+        env.ports.perClientList = [this](QList<QVariantMap> rows,
+                                         std::function<void(int, int)> progress) -> QCoro::Task<QList<ClientBalanceEntry>> {
+            for (int i = 0; i < rows.size(); ++i) {
+                progress(i + 1, int(rows.size()));
+                if (m_gate && i == 26) {
+                    const AsyncCompletion<void> gate = *m_gate;
+                    co_await gate;
+                }
+            }
+            co_return QList<ClientBalanceEntry>(m_fast);
+        };
+        env.exportPdf = [this](QWidget *, QList<ClientBalanceEntry> entries, QString, QString, QString,
+                               QString) -> QCoro::Task<void> {
+            ++m_exports;
+            if (m_exportFails)
+                throw std::runtime_error("disk full");
+            m_exportedCount = int(entries.size());
+            co_return;
+        };
+        return env;
+    }
+
+    void show(const QString &locale = QStringLiteral("en"), int width = 420,
+              OneGlanceDirectionFilter filter = OneGlanceDirectionFilter::all)
+    {
+        m_window = std::make_unique<QWidget>();
+        m_window->setLocale(QLocale(locale));
+        m_window->setLayoutDirection(locale.startsWith("en") ? Qt::LeftToRight : Qt::RightToLeft);
+        m_window->resize(width, 900);
+        auto *layout = new QVBoxLayout(m_window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        m_screen = new OneGlanceScreen(environment(), filter);
+        layout->addWidget(m_screen);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        drain();
+    }
+    QToolButton *button(const QString &name) { return m_screen->findChild<QToolButton *>(name); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        QLocale::setDefault(QLocale(QStringLiteral("en")));
+        WidgetTestSupport::prepareApplication();
+    }
+    void init()
+    {
+        m_fast = {entry("1", "Ali Reza", 5000, 700, -1234.4, "Karim"), entry("2", "Bashir", 0, 0, 0),
+                  ClientBalanceEntry::unavailable("3", "Cyrus", std::nullopt, std::nullopt)};
+        m_fastFails = false;
+        m_gate.reset();
+        m_clients.clear();
+        m_exports = 0;
+        m_exportFails = false;
+    }
+    void cleanup()
+    {
+        m_window.reset();
+        AppThemeApplier::apply(ThemeProvider::lightTheme());
+    }
+
+    void cardsShowNonZeroLinesWithChips()
+    {
+        show();
+        QVERIFY(button("one-glance-export")->isEnabled());
+        auto *ali = m_screen->findChild<QWidget *>("one-glance-card-1");
+        QVERIFY(ali);
+        QCOMPARE(lineTexts(ali), (QStringList{QString::fromUtf8("۵,۰۰۰  Afghani"), QString::fromUtf8("۷۰۰  Kaldar"),
+                                              QString::fromUtf8("۱,۲۳۴  Dollar")}));
+        QStringList chips;
+        for (auto *c : ali->findChildren<QLabel *>("one-glance-chip"))
+            chips << c->text();
+        QCOMPARE(chips, (QStringList{"Creditor", "Creditor", "Debtor"}));
+        auto *bashir = m_screen->findChild<QWidget *>("one-glance-card-2");
+        QCOMPARE(lineTexts(bashir), QStringList{"No outstanding balance"});
+        // Unreadable balances are never shown as settled.
+        auto *cyrus = m_screen->findChild<QWidget *>("one-glance-card-3");
+        QVERIFY(cyrus->findChild<QLabel *>("one-glance-unavailable"));
+        QVERIFY(lineTexts(cyrus).isEmpty());
+
+        // Kaldar chosen: a client without Kaldar shows the no-balance line, even with others.
+        m_screen->state()->setCurrencyFilter(Currency::Dollar);
+        m_screen->state()->chooseDirection(OneGlanceDirectionFilter::creditor);
+        m_screen->state()->chooseDirection(OneGlanceDirectionFilter::settled);
+        drain();
+        QCOMPARE(m_screen->directionFilterSummary(), QStringLiteral("Creditors only + Settled only"));
+        QVERIFY(!m_screen->findChild<QWidget *>("one-glance-card-1"));
+        QVERIFY(m_screen->findChild<QWidget *>("one-glance-card-2"));
+        m_screen->state()->setSearchText("nobody");
+        drain();
+        QVERIFY(m_screen->findChild<QWidget *>("one-glance-no-results"));
+        QVERIFY(m_screen->findChild<QWidget *>("one-glance-search"));
+    }
+
+    void fallbackProgressInPersianDigits()
+    {
+        m_fastFails = true;
+        for (int i = 0; i < 40; ++i)
+            m_clients.append({{"id", QString::number(i)}});
+        m_gate.emplace();
+        show(QStringLiteral("en"));
+        QTRY_VERIFY(m_screen->findChild<QLabel *>("one-glance-progress-text"));
+        QCOMPARE(m_screen->findChild<QLabel *>("one-glance-progress-text")->text(), QString::fromUtf8("۲۷ of ۴۰"));
+        QCOMPARE(m_screen->findChild<QProgressBar *>("one-glance-progress")->value(), 27);
+        QVERIFY(!button("one-glance-export")->isEnabled());
+        WidgetTestSupport::saveScreenshot(m_window.get(), "one-glance-progress-en");
+        m_gate->setValue();
+        QTRY_VERIFY(m_screen->findChild<QWidget *>("one-glance-card-1"));
+        QVERIFY(button("one-glance-export")->isEnabled());
+    }
+
+    // The export runs locally: its failure says so, not that the server is unreachable.
+    void exportFailureIsTheExports()
+    {
+        show();
+        m_exportFails = true;
+        awaitTask(m_screen->exportPdf());
+        QCOMPARE(m_exports, 1);
+        QString shown;
+        for (auto *bar : m_window->findChildren<AppMessageBar *>())
+            if (bar->isVisible())
+                shown = bar->text();
+        QCOMPARE(shown, QStringLiteral("Could not export the PDF."));
+        QVERIFY(!m_screen->isExporting());
+        // Filters do not narrow what is exported.
+        m_exportFails = false;
+        m_screen->state()->setSearchText("Ali");
+        awaitTask(m_screen->exportPdf());
+        QCOMPARE(m_exports, 2);
+        QCOMPARE(m_exportedCount, int(m_fast.size()));
+    }
+
+    void screenshots_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("dark");
+        for (const char *locale : {"en", "fa_AF"})
+            for (int width : {360, 900})
+                for (bool dark : {false, true})
+                    QTest::addRow("%s-%d-%s", locale, width, dark ? "dark" : "light")
+                        << QString::fromLatin1(locale) << width << dark;
+    }
+    void screenshots()
+    {
+        QFETCH(QString, locale);
+        QFETCH(int, width);
+        QFETCH(bool, dark);
+        AppThemeApplier::apply(dark ? ThemeProvider::darkTheme() : ThemeProvider::lightTheme());
+        m_fast.append(entry("4", QString::fromUtf8("احمد ضیا"), -25000, 0, 300, QString::fromUtf8("محمد")));
+        show(locale, width);
+        QTRY_VERIFY(m_screen->findChild<QWidget *>("one-glance-card-4"));
+        drain();
+        for (QWidget *child : m_screen->findChildren<QWidget *>()) {
+            if (!child->isVisible())
+                continue;
+            const QRect inWindow(child->mapTo(m_window.get(), QPoint(0, 0)), child->size());
+            QVERIFY2(inWindow.right() <= m_window->width() + 1, qPrintable(child->objectName()));
+        }
+        QVERIFY(!WidgetTestSupport::saveScreenshot(
+                     m_window.get(), QStringLiteral("one-glance-%1-%2-%3").arg(locale).arg(width).arg(dark ? "dark" : "light"))
+                     .isEmpty());
+    }
+};
+
+QTEST_MAIN(tst_OneGlanceScreen)
+#include "tst_one_glance_screen.moc"

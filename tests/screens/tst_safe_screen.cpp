@@ -1,0 +1,366 @@
+// The safe screen over a signed-in store: figures equal the store's safe summary, manual
+// entries round-trip through confirm, void and restore, the dialogs read Persian digits and
+// separators, and the opening set-up stores every currency or none.
+#include "l10n/app_localizations.h"
+#include "providers/safe_state.h"
+#include "screens/safe_screen.h"
+#include "services/offline_store.h"
+#include "support/signed_in_store.h"
+#include "support/task_watch.h"
+#include "support/widget_test_support.h"
+#include "utils/async_completion.h"
+#include "widgets/app_message.h"
+#include "widgets/dialog_presenter.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStandardPaths>
+#include <QTest>
+#include <QVBoxLayout>
+
+Q_DECLARE_METATYPE(std::optional<double>)
+
+namespace {
+
+void drain(int rounds = 10)
+{
+    for (int i = 0; i < rounds; ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+QString barText(QWidget *window)
+{
+    for (auto *bar : window->findChildren<AppMessageBar *>())
+        if (bar->isVisible())
+            return bar->text();
+    return {};
+}
+
+QVariantMap deposit(const QString &client, double amount, const QString &currency,
+                    const QString &type = QStringLiteral("Deposit"),
+                    const QString &status = QStringLiteral("Confirmed"))
+{
+    return {{"date_time", "2026-03-21T10:00:00Z"}, {"type", type}, {"sender_id", client},
+            {"receiver_type", "Other"}, {"custom_receiver_name", "Shop"},
+            {"sender_amount", amount}, {"sender_currency", currency}, {"commission_amount", 0.0},
+            {"status", status}, {"note", ""}, {"money_route", "Safe"}};
+}
+
+} // namespace
+
+class tst_SafeScreen : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<SignedInStore> m_store;
+    std::unique_ptr<QWidget> m_window;
+    SafeScreen *m_screen = nullptr;
+    std::function<void(QDialog *)> m_fill;
+    int m_answer = QDialog::Accepted;
+
+    void show(int width = 1100, const QString &locale = QStringLiteral("en"), int height = 1600)
+    {
+        m_window = std::make_unique<QWidget>();
+        m_window->setLocale(QLocale(locale));
+        m_window->setLayoutDirection(locale.startsWith("en") ? Qt::LeftToRight : Qt::RightToLeft);
+        m_window->resize(width, height);
+        auto *layout = new QVBoxLayout(m_window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        m_screen = new SafeScreen;
+        layout->addWidget(m_screen);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QTRY_VERIFY(!m_screen->state()->isLoading());
+        drain();
+    }
+    QVariantMap summary() { return m_store->wait(OfflineStore::safeDashboard()); }
+    QString shownBalance(const QString &currency)
+    {
+        auto *card = m_screen->findChild<QWidget *>("safe-balance-" + currency);
+        if (!card)
+            return {};
+        auto *amount = card->findChild<QWidget *>("safe-balance-amount");
+        return amount ? amount->accessibleName() : QString();
+    }
+    // Runs an entry dialog filled by fill, then lets the screen reload.
+    void runEntryDialog(const QString &kind, std::function<void(QDialog *)> fill)
+    {
+        m_fill = std::move(fill);
+        awaitTask(m_screen->entryDialog(kind));
+        QTRY_VERIFY(!m_screen->state()->isInFlight());
+        drain();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        QLocale::setDefault(QLocale(QStringLiteral("en")));
+        WidgetTestSupport::prepareApplication();
+        setDialogAnswerer([this](QDialog *dialog) -> std::optional<int> {
+            if (m_fill)
+                m_fill(dialog);
+            return m_answer;
+        });
+    }
+    void cleanupTestCase() { setDialogAnswerer({}); }
+    void init()
+    {
+        m_store = std::make_unique<SignedInStore>();
+        m_fill = nullptr;
+        m_answer = QDialog::Accepted;
+    }
+    void cleanup()
+    {
+        m_window.reset();
+        m_store.reset();
+        AppThemeApplier::apply(ThemeProvider::lightTheme());
+    }
+
+    void amountReading_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<std::optional<double>>("value");
+        using V = std::optional<double>;
+        QTest::newRow("persian digits and separator") << QString::fromUtf8("۱٬۲۵۰") << V(1250);
+        QTest::newRow("comma") << "1,250" << V(1250);
+        QTest::newRow("fraction") << "1250.5" << V(1250.5);
+        QTest::newRow("empty") << "" << V();
+        QTest::newRow("arabic-indic digits do not parse") << QString::fromUtf8("١٢") << V();
+        QTest::newRow("negative parses") << "-5" << V(-5);
+    }
+    void amountReading()
+    {
+        QFETCH(QString, text);
+        QFETCH(std::optional<double>, value);
+        QCOMPARE(SafeRules::readAmount(text), value);
+    }
+
+    void entryRules()
+    {
+        const QVariantMap manualPending{{"kind", "ManualAdd"}, {"status", "Pending"}};
+        const QVariantMap manualConfirmed{{"kind", "Correction"}, {"status", "Confirmed"}};
+        const QVariantMap voided{{"kind", "ManualRemove"}, {"status", "Confirmed"}, {"voided_at", "x"}};
+        const QVariantMap automatic{{"kind", "ManualAdd"}, {"source_tx_id", "tx-1"}};
+        const QVariantMap opening{{"kind", "Opening"}, {"status", "Confirmed"}};
+        QCOMPARE(SafeRules::actionsFor(manualPending), QStringList({"confirm", "void"}));
+        QCOMPARE(SafeRules::actionsFor(manualConfirmed), QStringList({"void"}));
+        QCOMPARE(SafeRules::actionsFor(voided), QStringList({"restore"}));
+        QVERIFY(SafeRules::actionsFor(automatic).isEmpty());
+        QVERIFY(SafeRules::actionsFor(opening).isEmpty());
+        const QVariantList rows = {QVariantMap{{"currency", "Rial"}}, QVariantMap{{"currency", "Dollar"}},
+                                   QVariantMap{{"currency", "Afghani"}}};
+        QCOMPARE(SafeRules::visibleEntries(rows, {}).size(), 2);
+        QCOMPARE(SafeRules::visibleEntries(rows, "Dollar").size(), 1);
+        QVERIFY(SafeRules::visibleEntries(rows, "Euro").isEmpty());
+        QCOMPARE(SafeRules::missingOpenings({"Rial", "Afghani"}).size(), 5);
+        QCOMPARE(SafeRules::format(-2500), QString::fromUtf8("۲,۵۰۰"));
+        QCOMPARE(SafeRules::format(1234567.6), QString::fromUtf8("۱,۲۳۴,۵۶۸"));
+        QCOMPARE(SafeRules::format(-0.3), QString::fromUtf8("۰"));
+    }
+
+    // The screen shows what the store's safe summary holds, after transactions and entries of
+    // every kind.
+    void figuresEqualTheStore()
+    {
+        const QString client = m_store->addClient("Ahmad", "0700000001");
+        m_store->wait(OfflineStore::createTransaction(deposit(client, 5000, "Afghani")));
+        m_store->wait(OfflineStore::createTransaction(deposit(client, 1200, "Afghani", "Withdrawal")));
+        m_store->wait(OfflineStore::createTransaction(deposit(client, 300, "Dollar", "Deposit", "Pending")));
+        m_store->wait(OfflineStore::createSafeEntry(700, "Euro", "Out", "ManualRemove", std::nullopt, "Confirmed"));
+        const QVariantMap voided = m_store->wait(
+            OfflineStore::createSafeEntry(900, "Euro", "In", "ManualAdd", std::nullopt, "Confirmed"));
+        m_store->wait(OfflineStore::voidManualSafeEntry(voided.value("entry_id").toString()));
+        m_store->wait(OfflineStore::createSafeEntry(40, "Rial", "In", "ManualAdd", std::nullopt, "Confirmed"));
+        show();
+        const QVariantMap stored = summary().value("balances").toMap();
+        for (const QString &currency : SafeRules::currencies())
+            QCOMPARE(shownBalance(currency), SafeRules::format(stored.value(currency)));
+        QCOMPARE(shownBalance("Afghani"), QString::fromUtf8("۳,۸۰۰"));
+        // The Euro balance is negative and flagged.
+        QVERIFY(m_screen->findChild<QWidget *>("safe-balance-Euro")->findChild<QLabel *>("safe-negative-flag"));
+        QVERIFY(m_screen->findChild<QWidget *>("safe-pending-notice"));
+        QCOMPARE(m_screen->findChild<QLabel *>("safe-pending-notice-title")->text(),
+                 QStringLiteral("1 pending transactions are excluded from the Safe balance."));
+        // Rial is never listed.
+        for (QLabel *title : m_screen->findChildren<QLabel *>("safe-entry-title"))
+            QVERIFY(!title->text().contains("Bank Toman"));
+        m_screen->setCurrencyFilter("Lira");
+        drain();
+        QVERIFY(m_screen->findChild<QWidget *>("safe-no-entries"));
+    }
+
+    void manualEntryRoundTrip()
+    {
+        const QVariantMap entry = m_store->wait(
+            OfflineStore::createSafeEntry(250, "Dollar", "In", "ManualAdd", QString("cash"), "Pending"));
+        show();
+        QCOMPARE(shownBalance("Dollar"), QString::fromUtf8("۰"));
+        awaitTask(m_screen->applyEntryAction(entry, "confirm"));
+        QTRY_COMPARE(shownBalance("Dollar"), QString::fromUtf8("۲۵۰"));
+        awaitTask(m_screen->applyEntryAction(entry, "void"));
+        QTRY_COMPARE(shownBalance("Dollar"), QString::fromUtf8("۰"));
+        QTRY_VERIFY(m_screen->findChild<QLabel *>("safe-entry-subtitle"));
+        QCOMPARE(m_screen->findChild<QLabel *>("safe-entry-subtitle")->text(), QStringLiteral("cash • Voided"));
+        awaitTask(m_screen->applyEntryAction(entry, "restore"));
+        QTRY_COMPARE(shownBalance("Dollar"), QString::fromUtf8("۲۵۰"));
+        // Voiding twice is refused by the store and said so.
+        awaitTask(m_screen->applyEntryAction(entry, "restore"));
+        QCOMPARE(barText(m_window.get()), QStringLiteral("Could not update the Safe entry."));
+    }
+
+    void entryDialogs()
+    {
+        show();
+        auto fill = [](QString currency, QString amount, QString status = {}) {
+            return [=](QDialog *d) {
+                auto *c = d->findChild<QComboBox *>("safe-entry-currency");
+                c->setCurrentIndex(c->findData(currency));
+                d->findChild<QLineEdit *>("safe-entry-amount")->setText(amount);
+                if (!status.isEmpty()) {
+                    auto *s = d->findChild<QComboBox *>("safe-entry-status");
+                    s->setCurrentIndex(s->findData(status));
+                }
+            };
+        };
+        runEntryDialog("ManualAdd", fill("Afghani", QString::fromUtf8("۱٬۲۵۰")));
+        QTRY_COMPARE(shownBalance("Afghani"), QString::fromUtf8("۱,۲۵۰"));
+        runEntryDialog("ManualRemove", fill("Afghani", "2000"));
+        QTRY_COMPARE(shownBalance("Afghani"), QString::fromUtf8("۷۵۰"));
+        QVERIFY(m_screen->findChild<QWidget *>("safe-balance-Afghani")->findChild<QLabel *>("safe-negative-flag"));
+        runEntryDialog("ManualAdd", fill("Afghani", ""));
+        QCOMPARE(barText(m_window.get()), QStringLiteral("Enter a valid amount."));
+        runEntryDialog("ManualAdd", fill("Afghani", "0"));
+        QCOMPARE(barText(m_window.get()), QStringLiteral("Could not record the Safe entry."));
+        runEntryDialog("Correction", fill("Afghani", "-3"));
+        QCOMPARE(barText(m_window.get()), QStringLiteral("Enter a valid amount."));
+        runEntryDialog("Correction", fill("Afghani", "0"));
+        QTRY_COMPARE(shownBalance("Afghani"), QString::fromUtf8("۰"));
+        const int entries = summary().value("entries").toList().size();
+        runEntryDialog("Correction", fill("Afghani", "0"));
+        QCOMPARE(barText(m_window.get()), QStringLiteral("Could not record the Safe entry."));
+        QCOMPARE(summary().value("entries").toList().size(), entries);
+        // A pending entry does not count until it is confirmed.
+        runEntryDialog("ManualAdd", fill("Kaldar", "60", "Pending"));
+        QCOMPARE(shownBalance("Kaldar"), QString::fromUtf8("۰"));
+        QVERIFY(m_screen->findChild<QWidget *>("safe-pending-notice"));
+        // Cancel writes nothing.
+        m_answer = QDialog::Rejected;
+        runEntryDialog("ManualAdd", fill("Euro", "10"));
+        QCOMPARE(summary().value("entries").toList().size(), entries + 1);
+    }
+
+    // One bad field stores no opening at all; a full set-up stores all six and the prompt goes.
+    void openingSetUp()
+    {
+        show();
+        QVERIFY(m_screen->findChild<QWidget *>("safe-opening-prompt"));
+        m_fill = [](QDialog *d) {
+            d->findChild<QLineEdit *>("safe-opening-Afghani")->setText("5000");
+            d->findChild<QLineEdit *>("safe-opening-Kaldar")->setText("");
+        };
+        awaitTask(m_screen->setupOpenings({}));
+        drain();
+        QCOMPARE(barText(m_window.get()),
+                 QStringLiteral("The opening balance is invalid or has already been recorded."));
+        QVERIFY(summary().value("opening_currencies").toList().isEmpty());
+
+        m_fill = [](QDialog *d) { d->findChild<QLineEdit *>("safe-opening-Afghani")->setText("5,000"); };
+        awaitTask(m_screen->setupOpenings({"Rial"}));
+        QTRY_COMPARE(shownBalance("Afghani"), QString::fromUtf8("۵,۰۰۰"));
+        QCOMPARE(summary().value("opening_currencies").toList().size(), 6);
+        QTRY_VERIFY(!m_screen->findChild<QWidget *>("safe-opening-prompt"));
+        // Nothing left to set up: no dialog.
+        m_fill = [](QDialog *) { QFAIL("no dialog expected"); };
+        awaitTask(m_screen->setupOpenings(SafeRules::currencies()));
+    }
+
+    // A load asked for while one runs is run again afterwards, so the later write shows.
+    void loadDuringLoadRunsAgain()
+    {
+        QList<AsyncCompletion<QVariantMap>> gates;
+        SafeState state([&gates]() -> QCoro::Task<QVariantMap> {
+            gates.emplaceBack();
+            const AsyncCompletion<QVariantMap> gate = gates.last();
+            co_return co_await gate;
+        });
+        auto first = watchTask(state.load());
+        auto second = watchTask(state.load());
+        auto third = watchTask(state.load());
+        QCOMPARE(gates.size(), 1);
+        gates[0].setValue(QVariantMap{{"pending_count", 1}});
+        drain();
+        QVERIFY(!second->done);
+        QCOMPARE(gates.size(), 2); // one more run for both waiting calls
+        gates[1].setValue(QVariantMap{{"pending_count", 2}});
+        drain();
+        QVERIFY(first->done && second->done && third->done);
+        QCOMPARE(state.loadsRun(), 2);
+        QCOMPARE(state.summary()->value("pending_count").toInt(), 2);
+        QVERIFY(!state.isInFlight());
+    }
+
+    void firstLoadFailureShowsEmptyFigures()
+    {
+        m_window = std::make_unique<QWidget>();
+        m_window->resize(800, 1200);
+        auto *layout = new QVBoxLayout(m_window.get());
+        m_screen = new SafeScreen([]() -> QCoro::Task<QVariantMap> {
+            throw std::runtime_error("locked");
+            co_return QVariantMap();
+        });
+        layout->addWidget(m_screen);
+        m_window->show();
+        QTRY_VERIFY(!m_screen->state()->isLoading());
+        drain();
+        QCOMPARE(barText(m_window.get()), QStringLiteral("Could not open Safe information."));
+        QCOMPARE(shownBalance("Dollar"), QString::fromUtf8("۰"));
+        QVERIFY(m_screen->findChild<QWidget *>("safe-opening-prompt"));
+        QVERIFY(m_screen->findChild<QWidget *>("safe-no-entries"));
+    }
+
+    void screenshots_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<bool>("dark");
+        for (int width : {360, 1100})
+            for (const char *locale : {"en", "fa_AF"})
+                for (bool dark : {false, true})
+                    QTest::addRow("%d-%s-%s", width, locale, dark ? "dark" : "light")
+                        << width << QString::fromLatin1(locale) << dark;
+    }
+    void screenshots()
+    {
+        QFETCH(int, width);
+        QFETCH(QString, locale);
+        QFETCH(bool, dark);
+        AppThemeApplier::apply(dark ? ThemeProvider::darkTheme() : ThemeProvider::lightTheme());
+        const QString client = m_store->addClient("Ahmad", "0700000001");
+        m_store->wait(OfflineStore::createSafeOpenings({{"Afghani", 150000}, {"Dollar", 2500}}));
+        m_store->wait(OfflineStore::createTransaction(deposit(client, 12500, "Afghani")));
+        m_store->wait(OfflineStore::createSafeEntry(400, "Euro", "Out", "ManualRemove", QString("Rent"), "Confirmed"));
+        m_store->wait(OfflineStore::createSafeEntry(75, "Dollar", "In", "ManualAdd", QString("Fee"), "Pending"));
+        show(width, locale, 2000);
+        drain(20);
+        auto *chips = m_screen->findChild<QWidget *>("safe-filter-chips");
+        for (QWidget *child : m_screen->findChildren<QWidget *>()) {
+            // The filter chips scroll sideways by design.
+            if (!child->isVisible() || (chips && chips->isAncestorOf(child)))
+                continue;
+            const QRect inWindow(child->mapTo(m_window.get(), QPoint(0, 0)), child->size());
+            QVERIFY2(inWindow.right() <= m_window->width() + 1,
+                     qPrintable(QStringLiteral("%1 %2 %3").arg(QString::fromLatin1(child->metaObject()->className()),
+                                                               child->objectName(), child->property("text").toString())));
+        }
+        QVERIFY(!WidgetTestSupport::saveScreenshot(
+                     m_window.get(), QStringLiteral("safe-%1-%2-%3").arg(width).arg(locale, dark ? "dark" : "light"))
+                     .isEmpty());
+    }
+};
+
+QTEST_MAIN(tst_SafeScreen)
+#include "tst_safe_screen.moc"
