@@ -12,6 +12,7 @@
 #include "providers/connectivity_provider.h"
 #include "providers/locale_provider.h"
 #include "providers/manual_sync_outcome.h"
+#include "providers/accountant_notification_provider.h"
 #include "providers/permission_provider.h"
 #include "providers/theme_provider.h"
 #include "screens/accountant_settings_screen.h"
@@ -369,7 +370,9 @@ DashboardScreen::Environment DashboardScreen::Environment::fromAppState(AppState
     };
     env.hasUnsyncedChanges = [] { return SyncV2LogoutGuard::hasUnsyncedChanges(); };
     // The notification holder is not part of this build: no unread count to show.
-    env.unreadCount = [] { return 0; };
+    QPointer<AccountantNotificationProvider> notifications = state.holder<AccountantNotificationProvider>();
+    env.notifications = notifications;
+    env.unreadCount = [notifications] { return notifications ? notifications->unreadCount() : 0; };
     return env;
 }
 
@@ -394,6 +397,9 @@ DashboardScreen::DashboardScreen(Environment environment, QWidget *parent)
             updateOverview();
             applyShell();
         });
+    if (m_env.notifications)
+        connect(m_env.notifications, &AccountantNotificationProvider::changed, this,
+                &DashboardScreen::refreshUnreadCount);
     if (m_env.locale)
         connect(m_env.locale, &LocaleProvider::changed, this, [this] {
             QTimer::singleShot(0, this, [this] {
@@ -426,6 +432,10 @@ DashboardScreen::DashboardScreen(Environment environment, QWidget *parent)
     }
     QTimer::singleShot(0, this, [this] {
         refreshUnreadCount();
+        if (m_env.notifications) {
+            QCoro::Task<void> unread = m_env.notifications->loadUnreadCount();
+            Q_UNUSED(unread);
+        }
         QCoro::Task<void> clients = m_state->loadClients();
         Q_UNUSED(clients);
     });
@@ -1441,6 +1451,10 @@ QCoro::Task<void> DashboardScreen::showLogoutConfirmationDialog()
 void DashboardScreen::refreshUnreadCount()
 {
     rebuildAppBar();
+    // The drawer carries the count too: the persistent one is redrawn here, the pull-out one
+    // is built anew each time it opens.
+    if (m_shellBuilt && m_persistentDrawerHost->isVisible())
+        rebuildPersistentDrawer();
 }
 
 void DashboardScreen::resizeEvent(QResizeEvent *event)

@@ -20,6 +20,7 @@
 class AppState;
 class AuthProvider;
 class AccountantProvider;
+class AccountantNotificationProvider;
 class PermissionProvider;
 class ConnectivityProvider;
 class LocaleProvider;
@@ -68,6 +69,9 @@ public:
         std::function<QCoro::Task<bool>()> hasUnsyncedChanges;
         // The unread-notification count shown on the bell and the drawer entry.
         std::function<int()> unreadCount;
+        // The holder of that count: loaded after the first frame; its changes redraw the bell
+        // and the drawer.
+        QPointer<AccountantNotificationProvider> notifications;
         // The application-state port (the GUI application when null).
         QObject *applicationState = nullptr;
 

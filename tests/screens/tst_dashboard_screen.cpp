@@ -4,6 +4,7 @@
 #include "app/placeholder_screen.h"
 #include "l10n/app_localizations.h"
 #include "platform/preference_store.h"
+#include "providers/accountant_notification_provider.h"
 #include "providers/accountant_provider.h"
 #include "providers/permission_provider.h"
 #include "screens/dashboard_screen.h"
@@ -123,6 +124,7 @@ class tst_DashboardScreen : public QObject
     bool m_unsynced = false;
     // What each dialog showed, noted as it was answered (the dialog goes right after).
     QList<QVariantMap> m_dialogs;
+    AccountantNotificationProvider *m_notifications = nullptr;
 
     void grant(bool reports)
     {
@@ -153,6 +155,11 @@ class tst_DashboardScreen : public QObject
         };
         env.hasUnsyncedChanges = [this]() -> QCoro::Task<bool> { co_return m_unsynced; };
         env.unreadCount = [] { return 0; };
+        if (m_notifications) {
+            QPointer<AccountantNotificationProvider> holder(m_notifications);
+            env.notifications = holder;
+            env.unreadCount = [holder] { return holder ? holder->unreadCount() : 0; };
+        }
         return env;
     }
 
@@ -318,6 +325,43 @@ private Q_SLOTS:
         QCOMPARE(screen->state()->directionFilters(),
                  QList<OneGlanceDirectionFilter>{OneGlanceDirectionFilter::debtor});
         drain();
+    }
+
+    // The bell and the drawer show the holder's count: loaded from the service after the first
+    // frame, then raised by the poll.
+    void unreadBadgeFollowsTheHolder()
+    {
+        FakeService service;
+        service.useAsApiHost();
+        const QString ws = service.addAccountant("0700000035", "secret1");
+        SignedInStore store(ws, "0700000035");
+        ApiService::resetForTesting();
+        SignedInStore::wait(ApiService::setToken(service.issueToken(ws)));
+        const QVariantList three{QVariantMap{{"id", "a"}}, QVariantMap{{"id", "b"}}, QVariantMap{{"id", "c"}}};
+        service.on("GET", "/api/user/accountant/notifications",
+                   FakeReply::json(QVariantMap{{"success", true}, {"data", QVariantMap{{"notifications", three}}}}));
+        service.on("GET", "/api/user/accountant/notifications/pinned", FakeReply::json(QVariantMap{}, 500));
+        AccountantNotificationProvider holder;
+        m_notifications = &holder;
+        show(1280);
+        auto badge = [this] {
+            auto *bell = m_screen->findChild<QToolButton *>("dashboard-notifications");
+            return bell ? bell->property("badge").toString() : QString();
+        };
+        auto pill = [this] {
+            for (auto *label : m_screen->findChildren<QLabel *>("dashboard-drawer-unread"))
+                if (label->isVisible())
+                    return label->text();
+            return QString();
+        };
+        QTRY_COMPARE(badge(), QStringLiteral("3"));
+        QTRY_COMPARE(pill(), QStringLiteral("3"));
+        for (int i = 0; i < 97; ++i)
+            holder.incrementUnreadCount();
+        QTRY_COMPARE(badge(), QStringLiteral("99+"));
+        QTRY_COMPARE(pill(), QStringLiteral("99+"));
+        m_window.reset();
+        m_notifications = nullptr;
     }
 
     void permissionGate()
