@@ -24,11 +24,11 @@
 #include "widgets/content_width.h"
 #include "widgets/dialog_presenter.h"
 #include "widgets/formatted_line_edit.h"
+#include "widgets/receipt_share_dialog.h"
 #include "widgets/searchable_dropdown.h"
 #include "widgets/start_alignment.h"
 #include "widgets/themed_text.h"
 
-#include <QClipboard>
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -1023,6 +1023,12 @@ QCoro::Task<void> TransactionFormScreen::prepareReceiptBalanceSummary(QVariantMa
         m_form.selectedType == TransactionType::Deposit);
 }
 
+ReceiptImageData TransactionFormScreen::buildReceiptImageData() const
+{
+    return TransactionReceipt::buildReceiptImageData(m_form, profile(), m_receiptBalanceSummary,
+                                                     QDateTime::currentDateTime(), catalogueOf(this));
+}
+
 QString TransactionFormScreen::buildTransactionReceipt() const
 {
     return TransactionReceipt::buildTransactionReceipt(
@@ -1136,11 +1142,13 @@ QCoro::Task<void> TransactionFormScreen::submitCreate()
         if (share && self) {
             ReceiptSharer sharer = receiptSharer();
             const QString text = buildTransactionReceipt();
+            const ReceiptImageData data = buildReceiptImageData();
             if (sharer) {
-                QCoro::Task<void> shared = sharer(this, text);
+                QCoro::Task<void> shared = sharer(this, text, data);
                 co_await std::move(shared);
             } else {
-                QGuiApplication::clipboard()->setText(text);
+                QCoro::Task<void> shared = ReceiptShare::shareReceipt(this, text, data);
+                co_await std::move(shared);
             }
         }
     } catch (const std::exception &e) {

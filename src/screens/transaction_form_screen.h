@@ -8,6 +8,8 @@
 
 #include "services/transaction_form.h"
 
+#include "services/receipt_image_service.h"
+
 #include <QPointer>
 #include <QVariantMap>
 #include <QWidget>
@@ -41,8 +43,13 @@ public:
     // The text receipt of the form as it stands (the moment of sharing is now).
     QString buildTransactionReceipt() const;
 
-    // Shares the text receipt; the receipts' sharing service takes this over. Tests replace it.
-    using ReceiptSharer = std::function<QCoro::Task<void>(QWidget *context, QString text)>;
+    // The receipt picture's content of the form as it stands.
+    ReceiptImageData buildReceiptImageData() const;
+
+    // Hands the text and picture receipts to the receipts' sharing dialog; tests replace it
+    // (none: the sharing dialog).
+    using ReceiptSharer =
+        std::function<QCoro::Task<void>(QWidget *context, QString text, ReceiptImageData data)>;
     static void setReceiptSharer(ReceiptSharer sharer);
 
     // Runs the submission (the create button's action); completes when it has ended.

@@ -26,11 +26,11 @@
 #include "widgets/content_width.h"
 #include "widgets/date_filter_sheet.h"
 #include "widgets/dialog_presenter.h"
+#include "widgets/receipt_share_dialog.h"
 #include "widgets/screen_guard.h"
 #include "widgets/start_alignment.h"
 #include "widgets/themed_text.h"
 
-#include <QClipboard>
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -844,14 +844,24 @@ QString TransactionListScreen::buildTransactionReceipt(const Transaction &t) con
                                                 SupportContacts::current().websiteHost);
 }
 
+ReceiptImageData TransactionListScreen::buildReceiptImageData(const Transaction &t,
+                                                              const QVariantMap &summary) const
+{
+    QVariantMap profile;
+    if (m_auth && m_auth->profile())
+        profile = *m_auth->profile();
+    return TransactionReceipt::buildListReceiptImageData(t, summary, profile, catalogueOf(this));
+}
+
 QCoro::Task<void> TransactionListScreen::shareTransactionReceipt(Transaction t)
 {
     const QString text = buildTransactionReceipt(t);
     QPointer<TransactionListScreen> self(this);
     bool failed = false;
+    QVariantMap summary;
     try {
         QCoro::Task<QVariantMap> read = OfflineStore::clientBalanceSummary(t.senderId);
-        co_await std::move(read);
+        summary = co_await std::move(read);
     } catch (const std::exception &e) {
         qWarning("Balance for a list receipt could not be read: %s", e.what());
         failed = true;
@@ -863,11 +873,13 @@ QCoro::Task<void> TransactionListScreen::shareTransactionReceipt(Transaction t)
                              catalogueOf(this).receiptBalanceUnavailable());
         co_return;
     }
+    const ReceiptImageData data = buildReceiptImageData(t, summary);
     ReceiptSharer sharer = receiptSharer();
     if (sharer) {
-        QCoro::Task<void> shared = sharer(this, text);
+        QCoro::Task<void> shared = sharer(this, text, data);
         co_await std::move(shared);
     } else {
-        QGuiApplication::clipboard()->setText(text);
+        QCoro::Task<void> shared = ReceiptShare::shareReceipt(this, text, data);
+        co_await std::move(shared);
     }
 }

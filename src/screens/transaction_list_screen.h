@@ -7,6 +7,8 @@
 #include "services/transaction_list_filter.h"
 #include "services/transaction_list_loader.h"
 
+#include "services/receipt_image_service.h"
+
 #include <QAbstractListModel>
 #include <QPointer>
 #include <QWidget>
@@ -61,8 +63,13 @@ public:
     // The text receipt of a stored transaction.
     QString buildTransactionReceipt(const Transaction &t) const;
 
-    // Shares a list receipt (text); the receipts' sharing service takes this over. Tests set it.
-    using ReceiptSharer = std::function<QCoro::Task<void>(QWidget *context, QString text)>;
+    // The list receipt's picture with the sender's balances of summary.
+    ReceiptImageData buildReceiptImageData(const Transaction &t, const QVariantMap &summary) const;
+
+    // Hands the text and picture receipts to the receipts' sharing dialog; tests replace it
+    // (none: the sharing dialog).
+    using ReceiptSharer =
+        std::function<QCoro::Task<void>(QWidget *context, QString text, ReceiptImageData data)>;
     static void setReceiptSharer(ReceiptSharer sharer);
 
 protected:

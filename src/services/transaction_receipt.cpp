@@ -210,9 +210,81 @@ QString buildTransactionReceipt(const TransactionForm &form, const QVariantMap &
     return QChar(0x200F) + out.trimmed();
 }
 
+ReceiptImageData buildReceiptImageData(const TransactionForm &form, const QVariantMap &profile,
+                                       const QVariantMap &summary, const QDateTime &now,
+                                       const AppLocalizations &catalogue)
+{
+    const TransactionLocalizations texts = catalogue.transaction();
+    const bool deposit = form.selectedType == TransactionType::Deposit;
+    const double value = TransactionForm::parseAmount(form.amount);
+    ReceiptImageData data;
+    data.shopName = receiptValue(profile.value(QStringLiteral("shop_name")), texts.txExchange());
+    data.accountName = accountName(form, catalogue);
+    data.isDeposit = deposit;
+    data.amount = PersianNumberUtils::formatNumber(value);
+    data.amountInWords = AmountInWords::receiptImageAmountInWords(
+        AmountInWords::roundedWhole(value), form.senderCurrency == Currency::Rial, form.localeName,
+        AmountInWords::tomanReceiptScale(profile.value(QStringLiteral("toman_receipt_scale"))));
+    data.currency = localizedName(form.senderCurrency, catalogue);
+    if (!deposit) {
+        data.receiverName = receiverNameForReceipt(form, catalogue);
+        if (!form.receiverAmount.trimmed().isEmpty()) {
+            data.receiverAmount =
+                PersianNumberUtils::formatNumber(TransactionForm::parseAmount(form.receiverAmount));
+            data.receiverCurrency = localizedName(form.receiverCurrency, catalogue);
+        }
+    }
+    data.date = AfghanCalendar::toAfghanDate(form.selectedDate);
+    data.time = receiptTime(now, form.localeName);
+    data.balanceLines = ReceiptBalanceService::linesFor(summary);
+    data.address = receiptValue(profile.value(QStringLiteral("address")), texts.txNotRecorded());
+    data.note = form.effectiveTransactionNote();
+    return data;
+}
+
 } // namespace TransactionReceipt
 
 namespace TransactionReceipt {
+
+ReceiptImageData buildListReceiptImageData(const Transaction &t, const QVariantMap &summary,
+                                           const QVariantMap &profile,
+                                           const AppLocalizations &catalogue)
+{
+    const TransactionLocalizations texts = catalogue.transaction();
+    const QDateTime kabul = AccountingTimeService::inKabul(t.dateTime);
+    const bool deposit = t.type == TransactionType::Deposit;
+    const QString father = t.senderFatherName.value_or(QString()).trimmed();
+    ReceiptImageData data;
+    const QString shop = profile.value(QStringLiteral("shop_name")).toString().trimmed();
+    data.shopName = shop.isEmpty() ? QStringLiteral("صرافی") : shop;
+    data.accountName =
+        father.isEmpty() ? t.senderName : texts.txPersonWithFather(t.senderName, father);
+    data.isDeposit = deposit;
+    data.amount = PersianNumberUtils::formatNumber(t.senderAmount);
+    data.amountInWords = AmountInWords::numberToPersianWords(
+        AmountInWords::roundedWhole(std::fabs(t.senderAmount)), t.senderCurrency == Currency::Rial,
+        AmountInWords::tomanReceiptScale(profile.value(QStringLiteral("toman_receipt_scale"))));
+    data.currency = localizedName(t.senderCurrency, catalogue);
+    if (!deposit) {
+        data.receiverName = listReceiverName(t, catalogue.localeName());
+        if (t.receiverAmount) {
+            data.receiverAmount = PersianNumberUtils::formatNumber(*t.receiverAmount);
+            data.receiverCurrency = t.receiverCurrency ? currencyPersianName(*t.receiverCurrency)
+                                                       : QStringLiteral("---");
+        }
+    }
+    data.date = AfghanCalendar::toAfghanDate(t.dateTime);
+    data.time = PersianNumberUtils::toPersianDigits(
+        QStringLiteral("%1:%2")
+            .arg(kabul.time().hour(), 2, 10, QLatin1Char('0'))
+            .arg(kabul.time().minute(), 2, 10, QLatin1Char('0')));
+    data.balanceLines = ReceiptBalanceService::linesFor(summary);
+    const QString address = profile.value(QStringLiteral("address")).toString().trimmed();
+    data.address = address.isEmpty() ? QStringLiteral("ثبت نشده است") : address;
+    if (t.note && !t.note->trimmed().isEmpty())
+        data.note = t.note->trimmed();
+    return data;
+}
 
 std::optional<QString> listReceiverName(const Transaction &t, const QString &localeName)
 {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "models/currency.h"
+#include "services/receipt_image_service.h"
 
 #include <QDateTime>
 #include <QString>
@@ -39,6 +40,12 @@ QString buildTransactionReceipt(const TransactionForm &form, const QVariantMap &
                                 const QVariantMap &summary, const QDateTime &now,
                                 const AppLocalizations &catalogue, const QString &website);
 
+// The receipt picture's content for the add form's state: words in the active language by the
+// receipt unit, the net balance lines of summary, the address or "not recorded".
+ReceiptImageData buildReceiptImageData(const TransactionForm &form, const QVariantMap &profile,
+                                       const QVariantMap &summary, const QDateTime &now,
+                                       const AppLocalizations &catalogue);
+
 // Shared values of both receipt forms.
 QString accountName(const TransactionForm &form, const AppLocalizations &catalogue);
 QString receiverNameForReceipt(const TransactionForm &form, const AppLocalizations &catalogue);
@@ -59,5 +66,11 @@ QString buildListReceipt(const Transaction &t, const AppLocalizations &catalogue
 // The list's receiver name: a client's stored name, or the custom name with the self and
 // accountant-account markers put in words of the active language.
 std::optional<QString> listReceiverName(const Transaction &t, const QString &localeName);
+// The list receipt's picture with the sender's balances as they are now (summary). The words
+// are Dari and word a toman amount by the accountant's receipt unit, like the new-transaction
+// receipt, so one stored amount reads the same whatever the active language.
+ReceiptImageData buildListReceiptImageData(const Transaction &t, const QVariantMap &summary,
+                                           const QVariantMap &profile,
+                                           const AppLocalizations &catalogue);
 
 } // namespace TransactionReceipt

@@ -260,9 +260,11 @@ private Q_SLOTS:
         m_answers["transactionCreatedDialog"] = QDialog::Accepted; // share
         int shares = 0;
         QString shared;
-        AddTransactionScreen::setReceiptSharer([&](QWidget *, QString text) -> QCoro::Task<void> {
+        std::optional<ReceiptImageData> picture;
+        AddTransactionScreen::setReceiptSharer([&](QWidget *, QString text, ReceiptImageData data) -> QCoro::Task<void> {
             ++shares;
             shared = text;
+            picture = data;
             throw std::runtime_error("share sheet unavailable");
             co_return;
         });
@@ -274,6 +276,10 @@ private Q_SLOTS:
         QCOMPARE(shares, 1);
         QVERIFY(shared.startsWith(QChar(0x200F)));
         QVERIFY(shared.contains("*Account:* Ahmad"));
+        QVERIFY(picture && picture->isDeposit);
+        QCOMPARE(picture->accountName, "Ahmad");
+        QCOMPARE(picture->amount, "۱,۰۰۰");
+        QVERIFY(!picture->balanceLines.isEmpty());
         QCOMPARE(finished.count(), 1);
         QVERIFY(finished.first().first().toBool());
         QVERIFY(!child<AppButton>(s.get(), "createTransactionButton")->isEnabled());

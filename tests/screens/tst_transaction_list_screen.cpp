@@ -10,6 +10,7 @@
 #include "screens/transaction_list_screen.h"
 #include "services/offline_store.h"
 #include "services/transaction_cache_service.h"
+#include "support/task_watch.h"
 #include "support/signed_in_store.h"
 #include "support/widget_test_support.h"
 #include "utils/json_codec.h"
@@ -48,6 +49,7 @@ class tst_TransactionListScreen : public QObject
     std::unique_ptr<SignedInStore> m_store;
     QString m_ahmad, m_bahram;
     QMap<QString, int> m_answers;
+    QStringList m_presented;
 
     void setAccess(const QString &level)
     {
@@ -103,7 +105,9 @@ private Q_SLOTS:
         m_ahmad = m_store->addClient("Ahmad", "0700000001");
         m_bahram = m_store->addClient("Bahram", "0700000002");
         m_answers.clear();
+        m_presented.clear();
         setDialogAnswerer([this](QDialog *d) -> std::optional<int> {
+            m_presented << d->objectName();
             return m_answers.value(d->objectName(), QDialog::Rejected);
         });
     }
@@ -194,6 +198,40 @@ private Q_SLOTS:
         QVERIFY(lines.contains("وضعیت: Confirmed"));
         QCOMPARE(lines.filter("یادداشت").size(), 0);
         QCOMPARE(lines.at(lines.size() - 3), "با تشکر از اعتماد شما");
+    }
+
+    // "Send receipt" hands the text and the picture, whose balances are the sender's as they
+    // are now; with no test sharer the receipt share dialog opens.
+    void sendReceiptHandsTextAndPicture()
+    {
+        create({{"sender_amount", 100.0}});
+        create({{"sender_amount", 40.0}, {"date_time", "2024-03-21T08:00:00Z"}});
+        auto s = list(english());
+        QString text;
+        std::optional<ReceiptImageData> data;
+        TransactionListScreen::setReceiptSharer(
+            [&](QWidget *, QString shared, ReceiptImageData image) -> QCoro::Task<void> {
+                text = shared;
+                data = image;
+                co_return;
+            });
+        Transaction first;
+        for (const Transaction &t : s->shownTransactions())
+            if (t.senderAmount == 100.0)
+                first = t;
+        awaitTask(s->shareTransactionReceipt(first));
+        QVERIFY(text.contains("Paid amount: ۱۰۰ Dollar"));
+        QVERIFY(data);
+        QCOMPARE(data->amount, "۱۰۰");
+        QCOMPARE(data->receiverName, std::optional<QString>("Rahim"));
+        QStringList balances;
+        for (const ReceiptBalanceLine &line : data->balanceLines)
+            balances << line.text;
+        QVERIFY2(balances.join('|').contains("۱۴۰"), qPrintable(balances.join('|'))); // both payments
+
+        TransactionListScreen::setReceiptSharer({});
+        awaitTask(s->shareTransactionReceipt(first));
+        QCOMPARE(m_presented, QStringList{"receipt-share-dialog"});
     }
 
     void editSavesThroughTheStore()

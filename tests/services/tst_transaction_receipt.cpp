@@ -1,6 +1,7 @@
 // The text receipt of a new transaction, line by line, and its helpers: centring, signed
 // amounts, lenient balance values and the balance estimate used when no summary is read.
 #include "l10n/app_localizations.h"
+#include "models/transaction.h"
 #include "services/transaction_form.h"
 #include "services/transaction_receipt.h"
 
@@ -109,6 +110,92 @@ private Q_SLOTS:
         QCOMPARE(accountName(form, en), "Unknown");
         form.receiverName = "ترلاسه  کوونکی: Gul";
         QCOMPARE(receiverNameForReceipt(form, en), "Gul");
+    }
+
+    // The picture's content follows the form: no receiver for a deposit, the received amount
+    // only when typed, words in the active language, the address fallback and the balances.
+    void imageDataOfTheForm()
+    {
+        TransactionForm form(QDateTime(QDate(2024, 3, 20), QTime(10, 0)));
+        form.setLocaleName("en");
+        form.chooseSender(ahmad());
+        form.chooseDeposit();
+        form.chooseStatus(Status::Confirmed);
+        form.amount = "1,250";
+        form.senderCurrency = Currency::Afghani;
+        const AppLocalizations en(TextLanguage::English, "en");
+        ReceiptImageData data = buildReceiptImageData(
+            form, {{"shop_name", " Kabul Exchange "}}, {{"net_afghani", 1250}, {"net_dollar", -3}}, kNow, en);
+        QCOMPARE(data.shopName, "Kabul Exchange");
+        QCOMPARE(data.accountName, "Ahmad, child of Karim");
+        QVERIFY(data.isDeposit);
+        QCOMPARE(data.amount, "۱,۲۵۰");
+        QCOMPARE(data.amountInWords.toLower(), "one thousand two hundred fifty");
+        QCOMPARE(data.currency, "Afghani");
+        QVERIFY(!data.receiverName && !data.receiverAmount && !data.receiverCurrency);
+        QCOMPARE(data.date, "۱۴۰۳/۰۱/۰۱");
+        QCOMPARE(data.time, "09:05");
+        QCOMPARE(data.address, "Not recorded");
+        QCOMPARE(data.balanceLines.size(), 3); // bank toman and afghani always, the dollar debt
+        QVERIFY(!data.balanceLines.at(2).isPositive && !data.balanceLines.at(2).isZero);
+
+        form.chooseReceiverTypeOther();
+        form.selectedType = TransactionType::Withdrawal;
+        form.receiverName = "Receiver: Gul";
+        data = buildReceiptImageData(form, {{"address", "Shop 4"}}, {}, kNow, en);
+        QVERIFY(!data.isDeposit);
+        QCOMPARE(data.receiverName, std::optional<QString>("Gul"));
+        QVERIFY(!data.receiverAmount && !data.receiverCurrency); // nothing typed
+        QCOMPARE(data.address, "Shop 4");
+        form.receiverAmount = "90";
+        form.receiverCurrency = Currency::Dollar;
+        data = buildReceiptImageData(form, {}, {}, kNow, en);
+        QCOMPARE(data.receiverAmount, std::optional<QString>("۹۰"));
+        QCOMPARE(data.receiverCurrency, std::optional<QString>("Dollar"));
+    }
+
+    // A stored transaction's picture: Dari words by the receipt unit in every language, the
+    // Kabul time of the stamp, no receiver for a deposit, no blank note, the Dari fallbacks.
+    void imageDataOfAStoredTransaction()
+    {
+        Transaction t;
+        t.dateTime = QDateTime(QDate(2024, 3, 20), QTime(10, 15), Qt::UTC);
+        t.type = TransactionType::Deposit;
+        t.senderName = "Ahmad";
+        t.senderFatherName = " Karim ";
+        t.receiverType = ReceiverType::Other;
+        t.customReceiverName = "Rahim";
+        t.senderAmount = 5;
+        t.senderCurrency = Currency::Rial;
+        t.note = "   ";
+        const AppLocalizations en(TextLanguage::English, "en");
+        const AppLocalizations fa(TextLanguage::Dari, "fa_AF");
+        const ReceiptImageData english = buildListReceiptImageData(t, {{"net_rial", 5}}, {}, en);
+        const ReceiptImageData dari = buildListReceiptImageData(t, {{"net_rial", 5}}, {}, fa);
+        QCOMPARE(english.amountInWords, QString::fromUtf8("پنج هزار"));
+        QCOMPARE(dari.amountInWords, english.amountInWords);
+        QCOMPARE(english.currency, "Bank Toman");
+        QCOMPARE(english.accountName, "Ahmad, child of Karim");
+        QCOMPARE(english.time, "۱۴:۴۵");
+        QCOMPARE(english.date, "۱۴۰۳/۰۱/۰۱");
+        QVERIFY(!english.receiverName);
+        QVERIFY(!english.note);
+        QCOMPARE(english.shopName, "صرافی");
+        QCOMPARE(english.address, "ثبت نشده است");
+        QCOMPARE(english.balanceLines.size(), 2);
+        // The unit of a million words the amount as it is.
+        QCOMPARE(buildListReceiptImageData(t, {}, {{"toman_receipt_scale", "1000000"}}, en).amountInWords,
+                 QString::fromUtf8("پنج"));
+
+        t.type = TransactionType::Withdrawal;
+        t.receiverAmount = 70;
+        t.note = " cash ";
+        const ReceiptImageData paid = buildListReceiptImageData(t, {}, {{"shop_name", "Gul"}}, en);
+        QCOMPARE(paid.receiverName, std::optional<QString>("Rahim"));
+        QCOMPARE(paid.receiverAmount, std::optional<QString>("۷۰"));
+        QCOMPARE(paid.receiverCurrency, std::optional<QString>("---"));
+        QCOMPARE(paid.note, std::optional<QString>("cash"));
+        QCOMPARE(paid.shopName, "Gul");
     }
 
     void centring_data()
