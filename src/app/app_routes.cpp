@@ -32,6 +32,7 @@
 #include "widgets/screen_guard.h"
 #include "screens/dashboard_screen.h"
 #include "screens/quorvel_lock_settings_screen.h"
+#include "screens/device_management_screen.h"
 
 namespace {
 
@@ -185,9 +186,10 @@ AppRouteTable appRoutes(AppState &state)
         placeholder(QStringLiteral("/admin/ip-whitelist"), QStringLiteral("IpWhitelistScreen")),
         placeholder(QStringLiteral("/admin/security-events"), QStringLiteral("SecurityEventsScreen")),
         // One page under two paths.
-        placeholder(QStringLiteral("/admin/device-management"),
-                    QStringLiteral("DeviceManagementScreen")),
-        placeholder(QStringLiteral("/device-management"), QStringLiteral("DeviceManagementScreen")),
+        {QStringLiteral("/admin/device-management"),
+         [](const QVariantMap &) { return new DeviceManagementScreen; }},
+        {QStringLiteral("/device-management"),
+         [](const QVariantMap &) { return new DeviceManagementScreen; }},
     };
 }
 

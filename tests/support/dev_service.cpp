@@ -80,6 +80,23 @@ void DevService::seedDemoAccounts()
          {QStringLiteral("shop_name"), QStringLiteral("Demo Exchange")}});
     m_service.addClient(kClientUserName, kClientPassword, accountant,
                         {{QStringLiteral("full_name"), QStringLiteral("Demo Client")}});
+    // Something to see on the device and activity screens.
+    m_service.addDevice(accountant, QStringLiteral("demo-office-pc"), QStringLiteral("Office PC"),
+                        true);
+    m_service.addDevice(accountant, QStringLiteral("demo-laptop"), QStringLiteral("Laptop"), false);
+    m_service.addAuditEntry(accountant,
+                            {{QStringLiteral("event_type"), QStringLiteral("login")},
+                             {QStringLiteral("event_description"), QStringLiteral("Signed in")},
+                             {QStringLiteral("ip_address"), QStringLiteral("127.0.0.1")},
+                             {QStringLiteral("user_agent"), QStringLiteral("VandriMel desktop")}});
+    m_service.addAuditEntry(
+        accountant,
+        {{QStringLiteral("event_type"), QStringLiteral("profile_update")},
+         {QStringLiteral("event_description"), QStringLiteral("Profile updated")},
+         {QStringLiteral("ip_address"), QStringLiteral("127.0.0.1")},
+         {QStringLiteral("old_values"), QVariantMap{{QStringLiteral("shop_name"), QStringLiteral("Demo")}}},
+         {QStringLiteral("new_values"),
+          QVariantMap{{QStringLiteral("shop_name"), QStringLiteral("Demo Exchange")}}}});
     const QString twoStep = m_service.addAccountant(
         kTwoStepPhone, kTwoStepPassword,
         {{QStringLiteral("full_name"), QStringLiteral("Demo Two-Step Accountant")},

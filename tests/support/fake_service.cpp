@@ -187,6 +187,7 @@ FakeService::FakeService(QObject *parent)
         ca.write(m_certs.caPem);
     installBuiltInRoutes();
     installTwoFactorRoutes();
+    installAccountActivityRoutes();
 }
 
 FakeService::~FakeService()

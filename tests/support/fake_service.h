@@ -82,6 +82,19 @@ struct FakeAccount
     QStringList backupCodes;
 };
 
+// One installation on an accountant's device list (device-restricted sign-in).
+struct FakeDevice
+{
+    QString id;
+    QString accountId;
+    QString deviceId;
+    QString deviceName;
+    bool approved = false;
+    QDateTime createdAt;
+    QDateTime approvedAt;
+    QDateTime lastSeenAt;
+};
+
 struct FakeSession
 {
     QString id;
@@ -185,6 +198,17 @@ public:
     void addStatePart(const QString &name, std::function<QVariant()> save,
                       std::function<void(const QVariant &)> restore);
 
+    // The accountant's activity log, newest first as the service lists it. An entry without
+    // "id" or "created_at" gets them here.
+    void addAuditEntry(const QString &accountId, QVariantMap entry);
+    QVariantList auditEntries(const QString &accountId) const;
+    // The accountant's device list: rows added approved or pending, and the allowance
+    // (3 unless set).
+    QString addDevice(const QString &accountId, const QString &deviceId, const QString &name,
+                      bool approved);
+    QList<FakeDevice> devices(const QString &accountId) const;
+    void setMaxDevices(const QString &accountId, int maxDevices);
+
 Q_SIGNALS:
     void requestReceived(const RecordedRequest &request);
 
@@ -209,6 +233,7 @@ private:
 
     FakeAccount *accountRef(const QString &accountId);
     void installTwoFactorRoutes();
+    void installAccountActivityRoutes();
 
     static bool matches(const Route &route, const QByteArray &method, const QString &path,
                         QStringList *captures);
@@ -234,4 +259,7 @@ private:
         std::function<void(const QVariant &)> restore;
     };
     QList<StatePart> m_stateParts;
+    QHash<QString, QVariantList> m_auditLogs; // account id -> entries, newest first
+    QList<FakeDevice> m_devices;
+    QHash<QString, int> m_maxDevices;
 };

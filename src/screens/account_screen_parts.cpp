@@ -1,0 +1,150 @@
+#include "screens/account_screen_parts.h"
+
+#include "l10n/app_localizations.h"
+#include "l10n/three_form_picker.h"
+#include "utils/app_colors.h"
+#include "widgets/app_icons.h"
+#include "widgets/app_theme_applier.h"
+#include "widgets/busy_ring.h"
+#include "widgets/start_alignment.h"
+#include "widgets/themed_text.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace AccountScreenParts {
+
+QString pick(const QWidget *widget, const QString &en, const QString &fa, const QString &ps)
+{
+    return ThreeFormPicker::t(AppLocalizations::of(widget), en, fa, ps);
+}
+
+bool isEnglish(const QWidget *widget)
+{
+    return pick(widget, QStringLiteral("en"), QStringLiteral("fa"), QStringLiteral("ps")) ==
+           QLatin1String("en");
+}
+
+TitleBar titleBar(QWidget *owner, const QString &prefix, const QString &title)
+{
+    const AppTheme &theme = AppThemeApplier::current();
+    TitleBar bar;
+    bar.frame = new QFrame(owner);
+    bar.frame->setObjectName(prefix + QStringLiteral("AppBar"));
+    bar.frame->setProperty("appBar", true);
+    bar.frame->setMinimumHeight(56);
+    auto *row = new QHBoxLayout(bar.frame);
+    row->setContentsMargins(8, 4, 8, 4);
+    bar.back = new QToolButton(bar.frame);
+    bar.back->setObjectName(prefix + QStringLiteral("Back"));
+    bar.back->setAutoRaise(true);
+    bar.back->setCursor(Qt::PointingHandCursor);
+    bar.back->setAccessibleName(pick(owner, QStringLiteral("Back"), QStringLiteral("بازگشت"),
+                                     QStringLiteral("شاته")));
+    const bool rtl = owner->layoutDirection() == Qt::RightToLeft;
+    bar.back->setIcon(QIcon(appIconPixmap(rtl ? AppIcon::chevronRight : AppIcon::chevronLeft, 24,
+                                          theme.appBar.foreground, 2.0)));
+    bar.back->setIconSize(QSize(24, 24));
+    bar.title = new QLabel(title, bar.frame);
+    bar.title->setObjectName(prefix + QStringLiteral("Title"));
+    bar.title->setAlignment(Qt::AlignCenter);
+    bar.title->setWordWrap(true);
+    bar.title->setMinimumWidth(0);
+    bar.title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    bar.title->setFont(themedFont(theme.appBar.titleSize - 2, theme.appBar.titleWeight));
+    setLabelColour(bar.title, theme.appBar.foreground);
+    bar.actions = new QHBoxLayout;
+    bar.actions->setSpacing(0);
+    row->addWidget(bar.back);
+    row->addWidget(bar.title, 1);
+    row->addLayout(bar.actions);
+    return bar;
+}
+
+QToolButton *barAction(QWidget *parent, const QString &name, const QPixmap &icon,
+                       const QString &tooltip)
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setAutoRaise(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setIcon(QIcon(icon));
+    button->setIconSize(QSize(24, 24));
+    button->setToolTip(tooltip);
+    button->setAccessibleName(tooltip);
+    return button;
+}
+
+QFrame *card(const QString &name, QWidget *parent, int margin, int spacing)
+{
+    auto *frame = new QFrame(parent);
+    frame->setObjectName(name);
+    frame->setProperty("card", true);
+    auto *layout = new QVBoxLayout(frame);
+    layout->setContentsMargins(margin, margin, margin, margin);
+    layout->setSpacing(spacing);
+    return frame;
+}
+
+QVBoxLayout *column(QFrame *card)
+{
+    return static_cast<QVBoxLayout *>(card->layout());
+}
+
+QLabel *label(const QString &text, const QString &name, int pixelSize, int weight,
+              QWidget *parent)
+{
+    auto *l = new QLabel(text, parent);
+    l->setObjectName(name);
+    l->setWordWrap(true);
+    l->setTextFormat(Qt::PlainText);
+    l->setFont(themedFont(pixelSize, weight));
+    l->setMinimumWidth(0);
+    l->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    StartAlignment::apply(l);
+    setLabelColour(l, AppThemeApplier::current().scheme.onSurface);
+    return l;
+}
+
+QColor secondaryText()
+{
+    return AppColors::textSecondaryThemed(AppThemeApplier::current().brightness);
+}
+
+void colour(QLabel *label, const QColor &c)
+{
+    setLabelColour(label, c);
+}
+
+QWidget *centredBusy(const QString &name, const QString &text, QWidget *parent)
+{
+    auto *box = new QWidget(parent);
+    box->setObjectName(name);
+    auto *layout = new QVBoxLayout(box);
+    layout->addStretch(1);
+    auto *ring = new BusyRing(32, box);
+    ring->setColor(AppThemeApplier::current().scheme.primary);
+    layout->addWidget(ring, 0, Qt::AlignHCenter);
+    if (!text.isEmpty()) {
+        QLabel *l = label(text, name + QStringLiteral("Text"), 14, 400, box);
+        l->setAlignment(Qt::AlignCenter);
+        layout->addWidget(l);
+    }
+    layout->addStretch(1);
+    return box;
+}
+
+QLabel *chip(const QString &text, const QColor &c, const QString &name)
+{
+    auto *l = new QLabel(text);
+    l->setObjectName(name);
+    l->setFont(themedFont(12, 600));
+    l->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border: 1px solid %1;"
+                                    " border-radius: 10px; padding: 2px 8px; }")
+                         .arg(cssColor(c), cssColor(withOpacity(c, 0.12))));
+    return l;
+}
+
+} // namespace AccountScreenParts

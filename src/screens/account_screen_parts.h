@@ -1,0 +1,52 @@
+// The pieces the accountant's own account screens share: the title bar with a back button and
+// a place for actions, cards, labels, the centred spinner, and the three-language text pick.
+#pragma once
+
+#include <QColor>
+#include <QFrame>
+#include <QString>
+
+class QHBoxLayout;
+class QLabel;
+class QToolButton;
+class QVBoxLayout;
+class QWidget;
+
+namespace AccountScreenParts {
+
+// The text of the language the widget shows: English, Dari or Pashto.
+QString pick(const QWidget *widget, const QString &en, const QString &fa, const QString &ps);
+bool isEnglish(const QWidget *widget);
+
+struct TitleBar
+{
+    QFrame *frame = nullptr;
+    QToolButton *back = nullptr;
+    QLabel *title = nullptr;
+    // Actions go here, at the end side.
+    QHBoxLayout *actions = nullptr;
+};
+// A title bar whose back button calls onBack (objectNames prefix + "AppBar", "Back", "Title").
+TitleBar titleBar(QWidget *owner, const QString &prefix, const QString &title);
+// A flat icon button for a title bar.
+QToolButton *barAction(QWidget *parent, const QString &name, const QPixmap &icon,
+                       const QString &tooltip);
+
+// A themed card with a column layout.
+QFrame *card(const QString &name, QWidget *parent = nullptr, int margin = 16, int spacing = 8);
+QVBoxLayout *column(QFrame *card);
+
+// A word-wrapping label at the start side.
+QLabel *label(const QString &text, const QString &name = {}, int pixelSize = 14,
+              int weight = 400, QWidget *parent = nullptr);
+// The theme's secondary text colour.
+QColor secondaryText();
+void colour(QLabel *label, const QColor &colour);
+
+// A spinner in the middle of the space, with an optional text under it.
+QWidget *centredBusy(const QString &name, const QString &text = {}, QWidget *parent = nullptr);
+
+// A small rounded chip of text in a colour on a light tint of it.
+QLabel *chip(const QString &text, const QColor &colour, const QString &name = {});
+
+} // namespace AccountScreenParts

@@ -1,0 +1,420 @@
+#include "screens/device_management_screen.h"
+
+#include "platform/clock.h"
+#include "screens/account_screen_parts.h"
+#include "services/api_service.h"
+#include "services/device_identity_service.h"
+#include "utils/app_theme.h"
+#include "utils/value_readers.h"
+#include "widgets/app_icons.h"
+#include "widgets/app_theme_applier.h"
+#include "widgets/client_icons.h"
+#include "widgets/dashboard_icons.h"
+#include "widgets/plain_message_bar.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace AccountScreenParts;
+
+namespace {
+
+const QColor kBlue(0xFF1976D2);
+const QColor kOrange(0xFFEF6C00);
+const QColor kGreen(0xFF388E3C);
+const QColor kRed(0xFFD32F2F);
+
+QPushButton *actionButton(const QString &text, const QPixmap &icon, const QColor &background,
+                          const QString &name, QWidget *parent)
+{
+    auto *button = new QPushButton(text, parent);
+    button->setObjectName(name);
+    button->setIcon(QIcon(icon));
+    button->setCursor(Qt::PointingHandCursor);
+    button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    button->setMinimumWidth(0);
+    button->setStyleSheet(QStringLiteral("QPushButton { color: white; background: %1; border: none;"
+                                         " border-radius: 8px; padding: 8px 14px; }")
+                              .arg(cssColor(background)));
+    return button;
+}
+
+bool accepted(const QVariant &answer)
+{
+    const QVariant success = answer.toMap().value(QStringLiteral("success"));
+    return answer.typeId() == QMetaType::QVariantMap && success.typeId() == QMetaType::Bool &&
+           success.toBool();
+}
+
+QString refusalText(const QVariant &answer, const QString &fallback)
+{
+    const QVariant message = answer.toMap().value(QStringLiteral("message"));
+    return ValueReaders::isNull(message) ? fallback : ValueReaders::textForm(message);
+}
+
+} // namespace
+
+DeviceManagementScreen::DeviceManagementScreen(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("deviceManagementScreen"));
+    setAutoFillBackground(true);
+    m_column = new QVBoxLayout(this);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(0);
+    rebuild();
+    QCoro::Task<void> first = loadDeviceData();
+    Q_UNUSED(first);
+}
+
+QString DeviceManagementScreen::t(const QString &en, const QString &fa, const QString &ps) const
+{
+    return pick(this, en, fa, ps);
+}
+
+QCoro::Task<void> DeviceManagementScreen::loadDeviceData()
+{
+    QPointer<DeviceManagementScreen> self(this);
+    const int generation = ++m_generation;
+    m_fetching = true;
+    m_fetchError.clear();
+    rebuild();
+    const QVariant answer = co_await ApiService::getAccountantAllowedDevices();
+    if (!self)
+        co_return;
+    QString thisDevice;
+    try {
+        thisDevice = co_await DeviceIdentityService::getDeviceId();
+    } catch (const std::exception &) {
+        // Without it no row is marked current, and every approved row can be removed; the
+        // service still refuses to remove the installation that asks.
+    }
+    if (!self || generation != m_generation)
+        co_return;
+    const DeviceListRead read =
+        DeviceListReader::read(answer, thisDevice, Clock::instance().nowUtc());
+    if (read.snapshot) {
+        m_devices = read.snapshot->devices;
+        m_availableSlots = read.snapshot->availableSlots;
+        m_names.clear();
+        for (const Device &d : m_devices)
+            m_names.insert(d.id, d.deviceName);
+    } else {
+        m_fetchError = t(QStringLiteral("Could not load devices: "),
+                         QStringLiteral("خطا در بارگذاری اطلاعات دستگاه‌ها: "),
+                         QStringLiteral("وسیلې پورته نه شوې: ")) +
+                       read.failure;
+    }
+    m_fetching = false;
+    rebuild();
+}
+
+QCoro::Task<void> DeviceManagementScreen::approveDevice(QString id)
+{
+    QPointer<DeviceManagementScreen> self(this);
+    const QVariantMap answer = co_await ApiService::approveAccountantDevice(id);
+    if (!self)
+        co_return;
+    co_await finishAction(Action::approve, answer);
+}
+
+QCoro::Task<void> DeviceManagementScreen::removeDevice(QString id)
+{
+    QPointer<DeviceManagementScreen> self(this);
+    const QVariant answer = co_await ApiService::removeAccountantDevice(id);
+    if (!self)
+        co_return;
+    co_await finishAction(Action::remove, answer);
+}
+
+QCoro::Task<void> DeviceManagementScreen::saveDeviceName(QString id, QString text)
+{
+    const QString name = text.trimmed();
+    if (name.isEmpty()) {
+        showFailure(Action::rename, QStringLiteral("Device name is required."));
+        co_return;
+    }
+    QPointer<DeviceManagementScreen> self(this);
+    const QVariant answer = co_await ApiService::updateAccountantDeviceName(id, name);
+    if (!self)
+        co_return;
+    co_await finishAction(Action::rename, answer);
+}
+
+QCoro::Task<void> DeviceManagementScreen::finishAction(Action action, QVariant answer)
+{
+    if (!accepted(answer)) {
+        const QString fallback = action == Action::approve  ? QStringLiteral("Unable to approve device.")
+                                 : action == Action::remove ? QStringLiteral("Unable to remove device.")
+                                                            : QStringLiteral("Unable to rename device.");
+        showFailure(action, refusalText(answer, fallback));
+        co_return;
+    }
+    const QString done =
+        action == Action::approve
+            ? t(QStringLiteral("Device approved."), QStringLiteral("دستگاه با موفقیت تأیید شد"),
+                QStringLiteral("وسیله تایید شوه."))
+        : action == Action::remove
+            ? t(QStringLiteral("Device removed."), QStringLiteral("دستگاه با موفقیت حذف شد"),
+                QStringLiteral("وسیله لرې شوه."))
+            : t(QStringLiteral("Device name saved."), QStringLiteral("نام دستگاه با موفقیت ذخیره شد"),
+                QStringLiteral("د وسیلې نوم وساتل شو."));
+    PlainMessageBar::show(this, done, PlainMessageBar::kGreen);
+    co_await loadDeviceData();
+}
+
+void DeviceManagementScreen::showFailure(Action action, const QString &failure)
+{
+    const QString prefix =
+        action == Action::approve
+            ? t(QStringLiteral("Could not approve device: "), QStringLiteral("خطا در تأیید دستگاه: "),
+                QStringLiteral("وسیله تایید نه شوه: "))
+        : action == Action::remove
+            ? t(QStringLiteral("Could not remove device: "), QStringLiteral("خطا در حذف دستگاه: "),
+                QStringLiteral("وسیله لرې نه شوه: "))
+            : t(QStringLiteral("Could not save device name: "),
+                QStringLiteral("خطا در ذخیره نام دستگاه: "),
+                QStringLiteral("د وسیلې نوم ونه ساتل شو: "));
+    PlainMessageBar::show(this, prefix + failure, PlainMessageBar::kRed);
+}
+
+void DeviceManagementScreen::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LocaleChange || event->type() == QEvent::LayoutDirectionChange ||
+        event->type() == QEvent::PaletteChange)
+        rebuild();
+}
+
+void DeviceManagementScreen::rebuild()
+{
+    if (m_body) {
+        m_column->removeWidget(m_body);
+        m_body->hide();
+        m_body->deleteLater();
+    }
+    m_body = new QWidget(this);
+    auto *bodyColumn = new QVBoxLayout(m_body);
+    bodyColumn->setContentsMargins(0, 0, 0, 0);
+    bodyColumn->setSpacing(0);
+    m_column->addWidget(m_body);
+    const AppTheme &theme = AppThemeApplier::current();
+
+    TitleBar bar = titleBar(m_body, QStringLiteral("devices"),
+                            t(QStringLiteral("Manage devices"), QStringLiteral("مدیریت دستگاه‌ها"),
+                              QStringLiteral("وسیلې مدیریت کړئ")));
+    connect(bar.back, &QToolButton::clicked, this, &DeviceManagementScreen::backRequested);
+    QToolButton *refresh = barAction(
+        bar.frame, QStringLiteral("devicesRefresh"),
+        dashboardIconPixmap(DashboardIcon::refresh, 24, theme.appBar.foreground),
+        t(QStringLiteral("Refresh"), QStringLiteral("بروزرسانی"), QStringLiteral("تازه کول")));
+    connect(refresh, &QToolButton::clicked, this, [this] {
+        QCoro::Task<void> task = loadDeviceData();
+        Q_UNUSED(task);
+    });
+    bar.actions->addWidget(refresh);
+    bodyColumn->addWidget(bar.frame);
+
+    if (m_fetching) {
+        bodyColumn->addWidget(centredBusy(QStringLiteral("devicesLoading"), {}, m_body), 1);
+        return;
+    }
+    if (!m_fetchError.isEmpty()) {
+        auto *error = new QWidget(m_body);
+        error->setObjectName(QStringLiteral("devicesError"));
+        auto *col = new QVBoxLayout(error);
+        col->setContentsMargins(24, 24, 24, 24);
+        col->addStretch(1);
+        auto *symbol = new QLabel(error);
+        symbol->setPixmap(appIconPixmap(AppIcon::error, 56, kRed, devicePixelRatioF()));
+        symbol->setAlignment(Qt::AlignCenter);
+        col->addWidget(symbol);
+        QLabel *text = label(m_fetchError, QStringLiteral("devicesErrorText"), 15, 500, error);
+        text->setAlignment(Qt::AlignCenter);
+        colour(text, kRed);
+        col->addWidget(text);
+        auto *retry = new QPushButton(t(QStringLiteral("Try again"), QStringLiteral("تلاش مجدد"),
+                                        QStringLiteral("بیا هڅه وکړئ")),
+                                      error);
+        retry->setObjectName(QStringLiteral("devicesRetry"));
+        connect(retry, &QPushButton::clicked, this, [this] {
+            QCoro::Task<void> task = loadDeviceData();
+            Q_UNUSED(task);
+        });
+        col->addWidget(retry, 0, Qt::AlignHCenter);
+        col->addStretch(1);
+        bodyColumn->addWidget(error, 1);
+        return;
+    }
+
+    auto *scroll = new QScrollArea(m_body);
+    scroll->setObjectName(QStringLiteral("devicesScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *content = new QWidget;
+    content->setLocale(locale());
+    content->setLayoutDirection(layoutDirection());
+    auto *col = new QVBoxLayout(content);
+    col->setContentsMargins(12, 12, 12, 24);
+    col->setSpacing(12);
+    scroll->setWidget(content);
+    bodyColumn->addWidget(scroll, 1);
+
+    QFrame *allowance = card(QStringLiteral("devicesAllowanceCard"), content);
+    column(allowance)->addWidget(label(t(QStringLiteral("Device allowance"),
+                                         QStringLiteral("محدودیت دستگاه‌ها"),
+                                         QStringLiteral("د وسیلو اجازه")),
+                                       QStringLiteral("devicesAllowanceTitle"), 16, 700, allowance));
+    column(allowance)->addWidget(label(t(QStringLiteral("Available device slots: "),
+                                         QStringLiteral("اسلات‌های دستگاه خالی: "),
+                                         QStringLiteral("د وسیلو تش ځایونه: ")) +
+                                           QString::number(m_availableSlots),
+                                       QStringLiteral("devicesSlots"), 14, 400, allowance));
+    if (m_availableSlots < 1) {
+        QLabel *full = label(t(QStringLiteral("You reached the maximum number of devices. Remove one "
+                                              "before adding another."),
+                               QStringLiteral("شما به حداکثر تعداد دستگاه‌های مجاز رسیده‌اید. برای "
+                                              "افزودن دستگاه جدید، ابتدا یک دستگاه را حذف کنید."),
+                               QStringLiteral("د وسیلو اعظمي شمېر ته رسېدلي یاست. د نوې وسیلې لپاره "
+                                              "یوه لرې کړئ.")),
+                             QStringLiteral("devicesLimitReached"), 13, 500, allowance);
+        colour(full, kRed);
+        column(allowance)->addWidget(full);
+    }
+    col->addWidget(allowance);
+    col->addWidget(label(t(QStringLiteral("Connected devices"), QStringLiteral("دستگاه‌های متصل"),
+                           QStringLiteral("نښلول شوې وسیلې")),
+                         QStringLiteral("devicesListTitle"), 16, 700, content));
+    if (m_devices.isEmpty()) {
+        QFrame *empty = card(QStringLiteral("devicesEmpty"), content, 24);
+        QLabel *text = label(t(QStringLiteral("No devices found."),
+                               QStringLiteral("هیچ دستگاهی یافت نشد"),
+                               QStringLiteral("هیڅ وسیله ونه موندل شوه.")),
+                             QStringLiteral("devicesEmptyText"), 14, 400, empty);
+        text->setAlignment(Qt::AlignCenter);
+        column(empty)->addWidget(text);
+        col->addWidget(empty);
+    } else {
+        for (const Device &device : m_devices)
+            col->addWidget(deviceCard(device, content));
+    }
+    col->addStretch(1);
+}
+
+QWidget *DeviceManagementScreen::deviceCard(const Device &device, QWidget *parent)
+{
+    QFrame *frame = card(QStringLiteral("deviceCard"), parent, 14, 6);
+    frame->setProperty("deviceRowId", device.id);
+    QVBoxLayout *col = column(frame);
+    auto *head = new QHBoxLayout;
+    auto *symbol = new QLabel(frame);
+    symbol->setObjectName(QStringLiteral("deviceStatusIcon"));
+    const QPixmap pixmap =
+        device.isCurrentDevice ? appIconPixmap(AppIcon::phone, 24, kBlue, devicePixelRatioF())
+        : device.isPending     ? appIconPixmap(AppIcon::moreHoriz, 24, kOrange, devicePixelRatioF())
+                               : dashboardIconPixmap(DashboardIcon::home, 24, kGreen);
+    symbol->setPixmap(pixmap);
+    head->addWidget(symbol);
+    QLabel *name = label(device.deviceName.isEmpty()
+                             ? t(QStringLiteral("Unnamed device"), QStringLiteral("دستگاه بدون نام"),
+                                 QStringLiteral("بې نومه وسیله"))
+                             : device.deviceName,
+                         QStringLiteral("deviceName"), 15, 700, frame);
+    head->addWidget(name, 1);
+    col->addLayout(head);
+    if (device.isCurrentDevice || device.isPending) {
+        auto *chips = new QHBoxLayout;
+        if (device.isCurrentDevice)
+            chips->addWidget(chip(t(QStringLiteral("Current device"), QStringLiteral("دستگاه فعلی"),
+                                    QStringLiteral("اوسنۍ وسیله")),
+                                  kBlue, QStringLiteral("deviceCurrentChip")));
+        if (device.isPending)
+            chips->addWidget(chip(t(QStringLiteral("Awaiting approval"),
+                                    QStringLiteral("در انتظار تأیید"),
+                                    QStringLiteral("د تایید په انتظار")),
+                                  kOrange, QStringLiteral("devicePendingChip")));
+        chips->addStretch(1);
+        col->addLayout(chips);
+    }
+    auto line = [&](const QString &name, const QString &text) {
+        QLabel *l = label(text, name, 13, 400, frame);
+        colour(l, secondaryText());
+        col->addWidget(l);
+    };
+    // Identifiers and times read left to right inside a right-to-left line.
+    const QChar lri(0x2066), pdi(0x2069);
+    // Long identifiers have no blanks: invisible break points let them wrap on narrow cards.
+    QString breakableId;
+    for (qsizetype i = 0; i < device.deviceId.size(); i += 16)
+        breakableId += (i ? QString(QChar(0x200B)) : QString()) + device.deviceId.mid(i, 16);
+    line(QStringLiteral("deviceIdLine"),
+         t(QStringLiteral("Device ID: "), QStringLiteral("شناسه دستگاه: "),
+           QStringLiteral("د وسیلې پېژند: ")) +
+             lri + breakableId + pdi);
+    line(QStringLiteral("deviceActivatedLine"),
+         t(QStringLiteral("Activated: "), QStringLiteral("تاریخ فعال‌سازی: "),
+           QStringLiteral("د فعالېدو نېټه: ")) +
+             lri + DeviceListReader::formatDateTime(device.approvedAt) + pdi);
+    if (device.lastSeen) {
+        line(QStringLiteral("deviceLastUsedLine"),
+             t(QStringLiteral("Last used: "), QStringLiteral("آخرین استفاده: "),
+               QStringLiteral("وروستی استعمال: ")) +
+                 lri + DeviceListReader::formatDateTime(*device.lastSeen) + pdi);
+    }
+    const QString id = device.id;
+    if (!device.isPending) {
+        auto *nameRow = new QHBoxLayout;
+        auto *field = new QLineEdit(m_names.value(id), frame);
+        field->setObjectName(QStringLiteral("deviceNameField"));
+        field->setPlaceholderText(t(QStringLiteral("Device name"), QStringLiteral("نام دستگاه"),
+                                    QStringLiteral("د وسیلې نوم")));
+        field->setAccessibleName(field->placeholderText());
+        field->setMinimumWidth(0);
+        connect(field, &QLineEdit::textEdited, this,
+                [this, id](const QString &text) { m_names.insert(id, text); });
+        nameRow->addWidget(field, 1);
+        auto *save = new QToolButton(frame);
+        save->setObjectName(QStringLiteral("deviceNameSave"));
+        save->setIcon(QIcon(appIconPixmap(AppIcon::check, 20, kBlue, devicePixelRatioF())));
+        save->setAutoRaise(true);
+        save->setCursor(Qt::PointingHandCursor);
+        save->setAccessibleName(field->placeholderText());
+        connect(save, &QToolButton::clicked, this, [this, id, field] {
+            QCoro::Task<void> task = saveDeviceName(id, field->text());
+            Q_UNUSED(task);
+        });
+        connect(field, &QLineEdit::returnPressed, save, &QToolButton::click);
+        nameRow->addWidget(save);
+        col->addLayout(nameRow);
+    }
+    if (device.isPending) {
+        QPushButton *approve = actionButton(
+            t(QStringLiteral("Approve device"), QStringLiteral("تأیید دستگاه"),
+              QStringLiteral("وسیله تایید کړئ")),
+            appIconPixmap(AppIcon::check, 18, Qt::white), kGreen, QStringLiteral("deviceApprove"),
+            frame);
+        connect(approve, &QPushButton::clicked, this, [this, id] {
+            QCoro::Task<void> task = approveDevice(id);
+            Q_UNUSED(task);
+        });
+        col->addWidget(approve);
+    } else if (!device.isCurrentDevice) {
+        QPushButton *remove = actionButton(
+            t(QStringLiteral("Remove device"), QStringLiteral("حذف دستگاه"),
+              QStringLiteral("وسیله لرې کړئ")),
+            clientIconPixmap(ClientIcon::deleteBin, 18, Qt::white), kRed,
+            QStringLiteral("deviceRemove"), frame);
+        connect(remove, &QPushButton::clicked, this, [this, id] {
+            QCoro::Task<void> task = removeDevice(id);
+            Q_UNUSED(task);
+        });
+        col->addWidget(remove);
+    }
+    return frame;
+}
