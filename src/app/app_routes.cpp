@@ -33,6 +33,8 @@
 #include "screens/dashboard_screen.h"
 #include "screens/quorvel_lock_settings_screen.h"
 #include "screens/device_management_screen.h"
+#include "screens/accountant_profile_screen.h"
+#include "providers/session_provider.h"
 
 namespace {
 
@@ -124,8 +126,12 @@ AppRouteTable appRoutes(AppState &state)
                     QStringLiteral("ClientNotificationsScreen")),
         placeholder(QStringLiteral("/notification-preferences"),
                     QStringLiteral("NotificationPreferencesScreen")),
-        placeholder(QStringLiteral("/accountant-profile"),
-                    QStringLiteral("AccountantProfileScreen")),
+        {QStringLiteral("/accountant-profile"),
+         [s](const QVariantMap &) {
+             return new AccountantProfileScreen(s->holder<AuthProvider>(),
+                                                s->holder<SessionProvider>(),
+                                                s->holder<TwoFactorProvider>());
+         }},
         {QStringLiteral("/accountant-settings"),
          [s](const QVariantMap &) {
              return new AccountantSettingsScreen(s->holder<LocaleProvider>(),

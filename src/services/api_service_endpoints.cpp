@@ -395,8 +395,20 @@ QCoro::Task<QVariantMap> ApiService::updateAccountantPassword(const QString &cur
 
 QCoro::Task<QVariantMap> ApiService::updateAccountantProfile(const QVariantMap &profile)
 {
+    // The profile's six fields go out in the profile form's order; keys beyond them follow.
+    static const QStringList order = {
+        QStringLiteral("full_name"), QStringLiteral("father_name"), QStringLiteral("national_id"),
+        QStringLiteral("shop_name"), QStringLiteral("address"),     QStringLiteral("province")};
+    QVariantMap rest = profile;
+    JsonCodec::OrderedObject body;
+    for (const QString &key : order) {
+        if (rest.contains(key))
+            body.entries.append({key, rest.take(key)});
+    }
+    for (auto it = rest.cbegin(); it != rest.cend(); ++it)
+        body.entries.append({it.key(), it.value()});
     return forward("PUT", fixed(QStringLiteral("/accountant/profile")), HeaderMode::Authenticated,
-                   {}, profile);
+                   {}, QVariant::fromValue(body));
 }
 
 QCoro::Task<QVariantMap> ApiService::reauthenticateQuorvelLock(const QString &password,

@@ -303,6 +303,55 @@ void FakeService::installAccountActivityRoutes()
             return refusal(QStringLiteral("Device not found"), 404);
         });
 
+    // --- Profile: details, password, receipt unit -------------------------------------------
+
+    add("PUT", QStringLiteral("/api/accountant/profile"),
+        [this, ok](const RecordedRequest &r, const QStringList &) {
+            const auto a = authenticate(r, QStringLiteral("accountant"));
+            if (!a)
+                return unauthorized();
+            FakeAccount *account = accountRef(a->id);
+            const QVariantMap body = r.jsonObject();
+            for (const char *key : {"full_name", "father_name", "national_id", "shop_name", "address",
+                                    "province"}) {
+                const QString k = QString::fromLatin1(key);
+                if (body.contains(k))
+                    account->record.insert(k, body.value(k));
+            }
+            return ok(QVariantMap{{QStringLiteral("accountant"), account->record}},
+                      QStringLiteral("Profile updated"));
+        });
+
+    add("POST", QStringLiteral("/api/accountant/change-password"),
+        [this, ok](const RecordedRequest &r, const QStringList &) {
+            const auto a = authenticate(r, QStringLiteral("accountant"));
+            if (!a)
+                return unauthorized();
+            const QVariantMap body = r.jsonObject();
+            if (body.value(QStringLiteral("current_password")).toString() != a->password)
+                return refusal(QStringLiteral("Current password is incorrect"), 400,
+                               QStringLiteral("INVALID_PASSWORD"));
+            const QString next = body.value(QStringLiteral("new_password")).toString();
+            if (next.size() < 6)
+                return refusal(QStringLiteral("Password too short"), 400);
+            accountRef(a->id)->password = next;
+            return ok(QVariantMap{}, QStringLiteral("Password changed"));
+        });
+
+    add("PUT", QStringLiteral("/api/accountant/profile/receipt-settings"),
+        [this, ok](const RecordedRequest &r, const QStringList &) {
+            const auto a = authenticate(r, QStringLiteral("accountant"));
+            if (!a)
+                return unauthorized();
+            const QVariant unit = r.jsonObject().value(QStringLiteral("toman_receipt_scale"));
+            if (unit.toLongLong() != 1000 && unit.toLongLong() != 1000000)
+                return refusal(QStringLiteral("Unsupported unit"), 400);
+            FakeAccount *account = accountRef(a->id);
+            account->record.insert(QStringLiteral("toman_receipt_scale"), unit.toLongLong());
+            return ok(QVariantMap{{QStringLiteral("accountant"), account->record}},
+                      QStringLiteral("Receipt settings saved"));
+        });
+
     // --- Kept across runs of the development service ---------------------------------------
 
     addStatePart(

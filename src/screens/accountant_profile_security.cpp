@@ -1,0 +1,1140 @@
+// The profile's security card: two-factor sign-in, device-restricted sign-in, the password and
+// the links to the activity log and the sign-in sessions.
+#include "screens/accountant_profile_screen.h"
+
+#include "app/app_navigator.h"
+#include "app/app_routes.h"
+#include "l10n/app_localizations.h"
+#include "platform/clipboard.h"
+#include "platform/clock.h"
+#include "providers/auth_provider.h"
+#include "providers/session_provider.h"
+#include "providers/two_factor_provider.h"
+#include "screens/account_screen_parts.h"
+#include "screens/accountant_audit_logs_screen.h"
+#include "screens/accountant_sessions_screen.h"
+#include "services/api_service.h"
+#include "services/device_identity_service.h"
+#include "utils/app_theme.h"
+#include "utils/value_readers.h"
+#include "widgets/app_icons.h"
+#include "widgets/app_theme_applier.h"
+#include "widgets/client_icons.h"
+#include "widgets/dashboard_embedded_destination.h"
+#include "widgets/dashboard_icons.h"
+#include "widgets/dialog_presenter.h"
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace AccountScreenParts;
+namespace R = AccountantProfileRules;
+
+struct AccountantProfileScreen::Timer
+{
+    std::unique_ptr<Clock::Handle> handle;
+};
+
+namespace {
+
+const QColor kGreen(0xFF4CAF50);
+const QColor kOrange(0xFFFF9800);
+const QColor kRed(0xFFD32F2F);
+const QString kWindowsComputer = QStringLiteral("Windows computer");
+
+QString textOf(const QVariant &v)
+{
+    return ValueReaders::isNull(v) ? QString() : ValueReaders::textForm(v);
+}
+
+bool succeeded(const QVariant &answer)
+{
+    const QVariant s = answer.toMap().value(QStringLiteral("success"));
+    return answer.typeId() == QMetaType::QVariantMap && s.typeId() == QMetaType::Bool && s.toBool();
+}
+
+// A question or small form: title, content the caller adds, "Cancel" and one confirm button.
+struct Ask
+{
+    QDialog *dialog = nullptr;
+    QVBoxLayout *content = nullptr;
+    QPushButton *confirm = nullptr;
+};
+
+Ask ask(QWidget *owner, const QString &name, const QString &title, const QString &cancel,
+        const QString &confirm, const QColor &colour)
+{
+    Ask a;
+    a.dialog = new QDialog(owner);
+    a.dialog->setObjectName(name);
+    a.dialog->setLocale(owner->locale());
+    a.dialog->setLayoutDirection(owner->layoutDirection());
+    auto *layout = new QVBoxLayout(a.dialog);
+    layout->setContentsMargins(20, 20, 20, 16);
+    layout->setSpacing(10);
+    layout->addWidget(label(title, QStringLiteral("dialogTitle"), 17, 700, a.dialog));
+    a.content = new QVBoxLayout;
+    a.content->setSpacing(8);
+    layout->addLayout(a.content);
+    auto *buttons = new QHBoxLayout;
+    auto *no = new QPushButton(cancel, a.dialog);
+    no->setObjectName(QStringLiteral("dialogCancel"));
+    QObject::connect(no, &QPushButton::clicked, a.dialog, &QDialog::reject);
+    a.confirm = new QPushButton(confirm, a.dialog);
+    a.confirm->setObjectName(QStringLiteral("dialogConfirm"));
+    a.confirm->setDefault(true);
+    a.confirm->setStyleSheet(QStringLiteral("QPushButton { color: white; background: %1; border: none;"
+                                            " border-radius: 8px; padding: 8px 14px; }")
+                                 .arg(cssColor(colour)));
+    buttons->addStretch(1);
+    buttons->addWidget(no);
+    buttons->addWidget(a.confirm);
+    layout->addLayout(buttons);
+    a.dialog->setMinimumWidth(qMin(400, qMax(260, owner->width() - 32)));
+    return a;
+}
+
+QLineEdit *passwordField(Ask &a, const QString &name, const QString &caption, QLabel **error)
+{
+    a.content->addWidget(label(caption, name + QStringLiteral("Label"), 13, 600, a.dialog));
+    auto *edit = new QLineEdit(a.dialog);
+    edit->setObjectName(name);
+    edit->setEchoMode(QLineEdit::Password);
+    edit->setAccessibleName(caption);
+    a.content->addWidget(edit);
+    *error = label(QString(), name + QStringLiteral("Error"), 12, 400, a.dialog);
+    colour(*error, kRed);
+    (*error)->hide();
+    a.content->addWidget(*error);
+    return edit;
+}
+
+void setError(QLabel *error, const QString &text)
+{
+    error->setText(text);
+    error->setVisible(!text.isEmpty());
+}
+
+// A link row of the security card.
+class LinkRow : public QFrame
+{
+public:
+    std::function<void()> onTap;
+    LinkRow(const QString &name, const QPixmap &icon, const QColor &accent, const QString &title,
+            const QString &subtitle, QWidget *parent)
+        : QFrame(parent)
+    {
+        setObjectName(name);
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::TabFocus);
+        setAccessibleName(title);
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(4, 8, 4, 8);
+        auto *symbol = new QLabel(this);
+        symbol->setPixmap(icon);
+        symbol->setFixedSize(36, 36);
+        symbol->setAlignment(Qt::AlignCenter);
+        symbol->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 8px; }")
+                                  .arg(cssColor(withOpacity(accent, 0.12))));
+        row->addWidget(symbol);
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        texts->addWidget(label(title, QStringLiteral("profileLinkTitle"), 14, 600, this));
+        QLabel *s = label(subtitle, QStringLiteral("profileLinkSubtitle"), 12, 400, this);
+        colour(s, secondaryText());
+        texts->addWidget(s);
+        row->addLayout(texts, 1);
+        auto *arrow = new QLabel(this);
+        arrow->setPixmap(appIconPixmap(layoutDirection() == Qt::RightToLeft ? AppIcon::chevronLeft
+                                                                            : AppIcon::chevronRight,
+                                       16, secondaryText()));
+        row->addWidget(arrow);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *) override
+    {
+        if (onTap)
+            onTap();
+    }
+};
+
+} // namespace
+
+// --- Two-factor and password ---------------------------------------------------------------
+
+QCoro::Task<void> AccountantProfileScreen::enable2FA()
+{
+    QPointer<AccountantProfileScreen> self(this);
+    if (!m_auth || !m_auth->profile()) {
+        showSnackBar(t(QStringLiteral("Could not load user information."),
+                       QStringLiteral("خطا در دریافت اطلاعات کاربر"),
+                       QStringLiteral("د کارن معلومات پورته نه شول.")));
+        co_return;
+    }
+    const QVariantMap profile = *m_auth->profile();
+    const TwoFactorSetupArguments arguments{textOf(profile.value(QStringLiteral("id"))),
+                                            QStringLiteral("accountant"),
+                                            textOf(profile.value(QStringLiteral("phone_number")))};
+    AppNavigator *navigator = AppNavigator::of(this);
+    if (!navigator)
+        co_return;
+    const QVariant result = co_await navigator->pushNamedForResult(
+        QStringLiteral("/accountant-two-factor-setup"), arguments.toMap());
+    if (!self)
+        co_return;
+    if (result.typeId() == QMetaType::Bool && result.toBool())
+        co_await loadProfileData();
+}
+
+QCoro::Task<std::optional<QString>> AccountantProfileScreen::askPassword(QString title,
+                                                                         QString prompt,
+                                                                         QString fieldLabel,
+                                                                         QString confirm,
+                                                                         bool destructive)
+{
+    Ask a = ask(this, QStringLiteral("profilePasswordConfirmDialog"), title,
+                AppLocalizations::of(this).cancel(), confirm, destructive ? kRed : kOrange);
+    for (const QString &line : prompt.split(QLatin1Char('\n'))) {
+        QLabel *l = label(line, QStringLiteral("dialogBody"), 14, 400, a.dialog);
+        a.content->addWidget(l);
+    }
+    QLabel *error = nullptr;
+    QLineEdit *field = passwordField(a, QStringLiteral("profileConfirmPassword"), fieldLabel, &error);
+    QPointer<QDialog> dialog = a.dialog;
+    const QString empty = t(QStringLiteral("Enter your password."),
+                            QStringLiteral("لطفاً رمز عبور را وارد کنید"),
+                            QStringLiteral("خپل پټنوم ولیکئ."));
+    connect(a.confirm, &QPushButton::clicked, a.dialog, [field, error, dialog, empty] {
+        if (field->text().isEmpty()) {
+            setError(error, empty);
+            return;
+        }
+        dialog->accept();
+    });
+    const int result = co_await presentDialog(dialog);
+    std::optional<QString> typed;
+    if (dialog) {
+        if (result == QDialog::Accepted)
+            typed = field->text();
+        dialog->deleteLater();
+    }
+    co_return typed;
+}
+
+QCoro::Task<void> AccountantProfileScreen::showDisable2FADialog()
+{
+    QPointer<AccountantProfileScreen> self(this);
+    const std::optional<QString> password = co_await askPassword(
+        t(QStringLiteral("Disable two-factor authentication"),
+          QStringLiteral("غیرفعال کردن احراز هویت دو مرحله‌ای"), QStringLiteral("دوه پړاوه تایید بند کړئ")),
+        t(QStringLiteral("Are you sure you want to disable two-factor authentication?"),
+          QStringLiteral("آیا مطمئن هستید که می‌خواهید احراز هویت دو مرحله‌ای را غیرفعال کنید؟"),
+          QStringLiteral("ایا ډاډه یاست چې دوه پړاوه تایید بندول غواړئ؟")) +
+            QStringLiteral("\n") +
+            t(QStringLiteral("This reduces the security of your account."),
+              QStringLiteral("این عمل امنیت حساب شما را کاهش می‌دهد."),
+              QStringLiteral("دا ستاسو د حساب امنیت کموي.")),
+        t(QStringLiteral("Password for confirmation"), QStringLiteral("رمز عبور برای تأیید"),
+          QStringLiteral("د تایید پټنوم")),
+        t(QStringLiteral("Disable"), QStringLiteral("غیرفعال کردن"), QStringLiteral("بند کړئ")), true);
+    if (!self || !password)
+        co_return;
+    co_await performDisable2FA(*password);
+}
+
+QCoro::Task<void> AccountantProfileScreen::showRegenerateBackupCodesDialog()
+{
+    QPointer<AccountantProfileScreen> self(this);
+    const std::optional<QString> password = co_await askPassword(
+        t(QStringLiteral("Generate new backup codes"), QStringLiteral("تولید کدهای پشتیبان جدید"),
+          QStringLiteral("د بیک اپ نوي کوډونه جوړ کړئ")),
+        t(QStringLiteral("Your previous backup codes will be replaced and will no longer work."),
+          QStringLiteral("کدهای پشتیبان قبلی شما حذف خواهند شد و نمی‌توانید از آنها استفاده کنید."),
+          QStringLiteral("ستاسو پخواني بیک اپ کوډونه بدلېږي او نور به کار نه کوي.")) +
+            QStringLiteral("\n") +
+            t(QStringLiteral("Enter your password to confirm:"),
+              QStringLiteral("لطفاً برای تأیید، رمز عبور خود را وارد کنید:"),
+              QStringLiteral("د تایید لپاره خپل پټنوم ولیکئ:")),
+        t(QStringLiteral("Current password"), QStringLiteral("رمز عبور فعلی"), QStringLiteral("اوسنی پټنوم")),
+        t(QStringLiteral("Generate new codes"), QStringLiteral("تولید کدهای جدید"),
+          QStringLiteral("نوي کوډونه جوړ کړئ")),
+        false);
+    if (!self || !password)
+        co_return;
+    co_await performRegenerateBackupCodes(*password);
+}
+
+namespace {
+
+// The REST client's own texts for a service it could not reach.
+bool isNetworkFailure(const QVariantMap &answer)
+{
+    const QString message = answer.value(QStringLiteral("message")).toString();
+    return !answer.contains(QStringLiteral("code")) &&
+           (message == ApiService::offlineMessage() || message == ApiService::connectionErrorMessage());
+}
+
+} // namespace
+
+QCoro::Task<void> AccountantProfileScreen::performDisable2FA(QString password)
+{
+    QPointer<AccountantProfileScreen> self(this);
+    if (!m_auth || !m_auth->profile() || !m_twoFactor) {
+        showSnackBar(t(QStringLiteral("Could not load user information."),
+                       QStringLiteral("خطا در دریافت اطلاعات کاربر"),
+                       QStringLiteral("د کارن معلومات پورته نه شول.")));
+        co_return;
+    }
+    const QString userId = textOf(m_auth->profile()->value(QStringLiteral("id")));
+    QPointer<TwoFactorProvider> twoFactor = m_twoFactor;
+    setLoading(true);
+    // The service answers success when the current password is right and the new one equals it.
+    const QVariantMap check = co_await ApiService::updateAccountantPassword(password, password);
+    if (!self)
+        co_return;
+    if (!succeeded(check)) {
+        showSnackBar(isNetworkFailure(check) ? check.value(QStringLiteral("message")).toString()
+                                             : t(QStringLiteral("Incorrect password."),
+                                                 QStringLiteral("رمز عبور اشتباه است"),
+                                                 QStringLiteral("پټنوم ناسم دی.")));
+        setLoading(false);
+        co_return;
+    }
+    const bool done = twoFactor ? co_await twoFactor->disableTwoFactor(userId) : false;
+    if (!self)
+        co_return;
+    if (done) {
+        showSnackBar(t(QStringLiteral("Two-factor authentication disabled."),
+                       QStringLiteral("احراز هویت دو مرحله‌ای با موفقیت غیرفعال شد"),
+                       QStringLiteral("دوه پړاوه تایید بند شو.")));
+        if (m_data && m_data->contains(QStringLiteral("two_factor_enabled")))
+            m_data->insert(QStringLiteral("two_factor_enabled"), false);
+        co_await loadProfileData();
+        if (!self)
+            co_return;
+    } else {
+        const auto error = twoFactor ? twoFactor->statusError() : std::nullopt;
+        showSnackBar(error && !error->isEmpty()
+                         ? *error
+                         : t(QStringLiteral("Could not disable two-factor authentication."),
+                             QStringLiteral("خطا در غیرفعال‌سازی احراز هویت دو مرحله‌ای"),
+                             QStringLiteral("دوه پړاوه تایید بند نه شو.")));
+    }
+    setLoading(false);
+}
+
+QCoro::Task<void> AccountantProfileScreen::performRegenerateBackupCodes(QString password)
+{
+    QPointer<AccountantProfileScreen> self(this);
+    if (!m_auth || !m_auth->profile() || !m_twoFactor) {
+        showSnackBar(t(QStringLiteral("Could not load user information."),
+                       QStringLiteral("خطا در دریافت اطلاعات کاربر"),
+                       QStringLiteral("د کارن معلومات پورته نه شول.")));
+        co_return;
+    }
+    const QString userId = textOf(m_auth->profile()->value(QStringLiteral("id")));
+    QPointer<TwoFactorProvider> twoFactor = m_twoFactor;
+    setLoading(true);
+    const QVariantMap check = co_await ApiService::updateAccountantPassword(password, password);
+    if (!self)
+        co_return;
+    if (!succeeded(check)) {
+        showSnackBar(isNetworkFailure(check) ? check.value(QStringLiteral("message")).toString()
+                                             : t(QStringLiteral("Incorrect password."),
+                                                 QStringLiteral("رمز عبور اشتباه است"),
+                                                 QStringLiteral("پټنوم ناسم دی.")));
+        setLoading(false);
+        co_return;
+    }
+    const std::optional<QStringList> codes =
+        twoFactor ? co_await twoFactor->regenerateBackupCodes(userId) : std::nullopt;
+    if (!self)
+        co_return;
+    setLoading(false);
+    if (codes) {
+        showSnackBar(t(QStringLiteral("New backup codes created."),
+                       QStringLiteral("کدهای پشتیبان جدید ایجاد شدند"),
+                       QStringLiteral("د بیک اپ نوي کوډونه جوړ شول.")));
+        co_await showBackupCodes(*codes);
+    } else {
+        const auto error = twoFactor ? twoFactor->statusError() : std::nullopt;
+        showSnackBar(error && !error->isEmpty()
+                         ? *error
+                         : t(QStringLiteral("Could not create new backup codes."),
+                             QStringLiteral("خطا در ایجاد کدهای پشتیبان جدید"),
+                             QStringLiteral("د بیک اپ نوي کوډونه جوړ نه شول.")));
+    }
+}
+
+QCoro::Task<void> AccountantProfileScreen::showBackupCodes(std::optional<QStringList> given)
+{
+    const bool fresh = given.has_value();
+    QStringList codes;
+    if (fresh) {
+        codes = *given;
+    } else {
+        if (m_twoFactor && m_twoFactor->backupCodes())
+            codes = *m_twoFactor->backupCodes();
+        if (codes.isEmpty()) {
+            showSnackBar(t(QStringLiteral("No backup codes are available."),
+                           QStringLiteral("کد پشتیبانی موجود نیست"),
+                           QStringLiteral("د بیک اپ کوډونه نشته.")));
+            co_return;
+        }
+    }
+    auto *dialog = new QDialog(this);
+    dialog->setObjectName(QStringLiteral("profileBackupCodesDialog"));
+    dialog->setLocale(locale());
+    dialog->setLayoutDirection(layoutDirection());
+    auto *layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(20, 20, 20, 16);
+    layout->addWidget(label(fresh ? t(QStringLiteral("Your new backup codes"),
+                                      QStringLiteral("کدهای پشتیبان جدید شما"),
+                                      QStringLiteral("ستاسو د بیک اپ نوي کوډونه"))
+                                  : t(QStringLiteral("Your backup codes"),
+                                      QStringLiteral("کدهای پشتیبان شما"),
+                                      QStringLiteral("ستاسو د بیک اپ کوډونه")),
+                            QStringLiteral("dialogTitle"), 17, 700, dialog));
+    layout->addWidget(label(
+        fresh ? t(QStringLiteral("New backup codes were created. Each code can be used once; store "
+                                 "them safely:"),
+                  QStringLiteral("کدهای پشتیبان جدید ایجاد شدند. این کدها فقط یکبار مصرف هستند. لطفاً "
+                                 "آنها را در جای امنی ذخیره کنید:"),
+                  QStringLiteral("د بیک اپ نوي کوډونه جوړ شول. هر کوډ یو ځل کارېږي؛ خوندي یې وساتئ:"))
+              : t(QStringLiteral("Each code can be used once. Store them in a safe place:"),
+                  QStringLiteral("این کدها فقط یکبار مصرف هستند. لطفاً آنها را در جای امنی ذخیره کنید:"),
+                  QStringLiteral("هر کوډ یو ځل کارېږي. په خوندي ځای کې یې وساتئ:")),
+        QStringLiteral("dialogBody"), 14, 400, dialog));
+    auto *scroll = new QScrollArea(dialog);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *list = new QWidget;
+    auto *rows = new QVBoxLayout(list);
+    for (int i = 0; i < codes.size(); ++i) {
+        auto *row = new QHBoxLayout;
+        QLabel *number = chip(QString::number(i + 1), AppThemeApplier::current().scheme.primary,
+                              QStringLiteral("backupCodeNumber"));
+        row->addWidget(number);
+        QLabel *code = label(codes.at(i), QStringLiteral("backupCode"), 17, 600, list);
+        QFont f = code->font();
+        f.setLetterSpacing(QFont::AbsoluteSpacing, 2);
+        code->setFont(f);
+        code->setLayoutDirection(Qt::LeftToRight);
+        code->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        row->addWidget(code, 1);
+        auto *copy = new QToolButton(list);
+        copy->setObjectName(QStringLiteral("backupCodeCopy"));
+        copy->setIcon(QIcon(dashboardIconPixmap(DashboardIcon::receipt, 18, secondaryText())));
+        copy->setAutoRaise(true);
+        copy->setAccessibleName(codes.at(i));
+        const QString value = codes.at(i);
+        connect(copy, &QToolButton::clicked, this, [this, value] {
+            Clipboard::instance().setText(value);
+            showSnackBar(t(QStringLiteral("Code copied."), QStringLiteral("کد در حافظه کپی شد"),
+                           QStringLiteral("کوډ کاپي شو.")));
+        });
+        row->addWidget(copy);
+        rows->addLayout(row);
+    }
+    rows->addStretch(1);
+    scroll->setWidget(list);
+    layout->addWidget(scroll, 1);
+    auto *gotIt = new QPushButton(t(QStringLiteral("Got it"), QStringLiteral("متوجه شدم"),
+                                    QStringLiteral("پوه شوم")),
+                                  dialog);
+    gotIt->setObjectName(QStringLiteral("dialogConfirm"));
+    connect(gotIt, &QPushButton::clicked, dialog, &QDialog::accept);
+    layout->addWidget(gotIt, 0, Qt::AlignRight);
+    dialog->resize(qMin(420, qMax(280, width() - 32)), qMin(560, qMax(320, height() - 80)));
+    QPointer<QDialog> guard = dialog;
+    co_await presentDialog(dialog);
+    if (guard)
+        guard->deleteLater();
+}
+
+QCoro::Task<void> AccountantProfileScreen::showPasswordChangeDialog()
+{
+    QPointer<AccountantProfileScreen> self(this);
+    const AppLocalizations l10n = AppLocalizations::of(this);
+    const QString title = t(QStringLiteral("Change password"), QStringLiteral("تغییر رمز عبور"),
+                            QStringLiteral("پټنوم بدل کړئ"));
+    Ask a = ask(this, QStringLiteral("profilePasswordDialog"), title, l10n.cancel(), title,
+                AppThemeApplier::current().scheme.primary);
+    // This dialog reads right to left in every language.
+    a.dialog->setLayoutDirection(Qt::RightToLeft);
+    QLabel *currentError = nullptr;
+    QLineEdit *current = passwordField(a, QStringLiteral("profileCurrentPassword"),
+                                       t(QStringLiteral("Current password"), QStringLiteral("رمز عبور فعلی"),
+                                         QStringLiteral("اوسنی پټنوم")),
+                                       &currentError);
+    QLabel *nextError = nullptr;
+    QLineEdit *next = passwordField(a, QStringLiteral("profileNewPassword"), l10n.newPassword(), &nextError);
+    QLabel *repeatError = nullptr;
+    QLineEdit *repeat = passwordField(a, QStringLiteral("profileRepeatPassword"),
+                                      t(QStringLiteral("Repeat new password"),
+                                        QStringLiteral("تکرار رمز عبور جدید"),
+                                        QStringLiteral("نوی پټنوم بیا ولیکئ")),
+                                      &repeatError);
+    QPointer<QDialog> dialog = a.dialog;
+    const QStringList messages = {
+        t(QStringLiteral("Current password is required."), QStringLiteral("رمز عبور فعلی الزامی است"),
+          QStringLiteral("اوسنی پټنوم اړین دی.")),
+        t(QStringLiteral("New password is required."), QStringLiteral("رمز عبور جدید الزامی است"),
+          QStringLiteral("نوی پټنوم اړین دی.")),
+        l10n.passwordMinimumSix(),
+        t(QStringLiteral("Repeat the new password."), QStringLiteral("تکرار رمز عبور الزامی است"),
+          QStringLiteral("نوی پټنوم بیا ولیکئ.")),
+        l10n.passwordsDoNotMatch()};
+    connect(a.confirm, &QPushButton::clicked, a.dialog,
+            [=] {
+                const QString c = current->text(), n = next->text(), r = repeat->text();
+                setError(currentError, c.isEmpty() ? messages[0] : QString());
+                setError(nextError, n.isEmpty() ? messages[1] : n.size() < 6 ? messages[2] : QString());
+                setError(repeatError, r.isEmpty() ? messages[3] : r != n ? messages[4] : QString());
+                if (!c.isEmpty() && n.size() >= 6 && !r.isEmpty() && r == n)
+                    dialog->accept();
+            });
+    const int result = co_await presentDialog(dialog);
+    QString c, n;
+    if (dialog) {
+        c = current->text();
+        n = next->text();
+        dialog->deleteLater();
+    }
+    if (!self || result != QDialog::Accepted)
+        co_return;
+    co_await updatePassword(c, n);
+}
+
+QCoro::Task<void> AccountantProfileScreen::updatePassword(QString current, QString next)
+{
+    QPointer<AccountantProfileScreen> self(this);
+    setLoading(true);
+    const QVariantMap answer = co_await ApiService::updateAccountantPassword(current, next);
+    if (!self)
+        co_return;
+    if (succeeded(answer)) {
+        showSnackBar(t(QStringLiteral("Password changed successfully."),
+                       QStringLiteral("رمز عبور با موفقیت تغییر یافت"),
+                       QStringLiteral("پټنوم په بریالیتوب بدل شو.")));
+    } else {
+        const QVariant message = answer.value(QStringLiteral("message"));
+        showSnackBar(ValueReaders::isNull(message)
+                         ? t(QStringLiteral("Could not change the password."),
+                             QStringLiteral("خطا در تغییر رمز عبور"), QStringLiteral("پټنوم بدل نه شو."))
+                         : ValueReaders::textForm(message));
+    }
+    setLoading(false);
+}
+
+// --- Device-restricted sign-in --------------------------------------------------------------
+
+QVariantList AccountantProfileScreen::approvedDevices() const
+{
+    QVariantList out;
+    for (const QVariant &row : m_devices) {
+        if (R::isApproved(row.toMap()))
+            out.append(row);
+    }
+    return out;
+}
+
+QVariantList AccountantProfileScreen::pendingDevices() const
+{
+    QVariantList out;
+    for (const QVariant &row : m_devices) {
+        if (!R::isApproved(row.toMap()))
+            out.append(row);
+    }
+    return out;
+}
+
+bool AccountantProfileScreen::isCurrentDevice(const QVariantMap &row) const
+{
+    return m_currentDeviceId && textOf(row.value(QStringLiteral("device_id"))) == *m_currentDeviceId;
+}
+
+QString AccountantProfileScreen::deviceName(const QVariantMap &row) const
+{
+    const QString name = textOf(row.value(QStringLiteral("device_name"))).trimmed();
+    return name.isEmpty() ? t(QStringLiteral("Unnamed device"), QStringLiteral("دستگاه بدون نام"),
+                              QStringLiteral("بې نومه وسیله"))
+                          : name;
+}
+
+QCoro::Task<void> AccountantProfileScreen::loadDeviceAccess(bool showLoading)
+{
+    if (m_loadingDevices)
+        co_return;
+    QPointer<AccountantProfileScreen> self(this);
+    m_loadingDevices = true;
+    if (showLoading)
+        rebuild();
+    std::optional<QString> deviceId;
+    try {
+        deviceId = co_await DeviceIdentityService::getDeviceId();
+    } catch (const std::exception &) {
+        deviceId.reset();
+    }
+    if (!self)
+        co_return;
+    if (!deviceId) {
+        m_deviceError = t(QStringLiteral("Connected devices could not be loaded. Check the connection and retry."),
+                          QStringLiteral("دستگاه‌های متصل بارگذاری نشدند. اتصال را بررسی کنید و دوباره تلاش نمایید."),
+                          QStringLiteral("نښلول شوې وسیلې پورته نه شوې. اړیکه وګورئ او بیا هڅه وکړئ."));
+        m_deviceErrorCode.clear();
+    } else {
+        const QVariant answer = co_await ApiService::getAccountantAllowedDevices();
+        if (!self)
+            co_return;
+        const R::DeviceAccess read = R::readDeviceAccess(answer);
+        using F = R::DeviceAccess::Failure;
+        if (read.failure == F::none) {
+            m_currentDeviceId = deviceId;
+            m_currentDeviceName = kWindowsComputer;
+            m_devices = read.rows;
+            m_deviceError.reset();
+            m_deviceErrorCode.clear();
+            if (read.maxDevices)
+                m_maxDevices = *read.maxDevices;
+        } else {
+            m_deviceError =
+                read.failure == F::notApproved
+                    ? t(QStringLiteral("This installation is not approved for this account. Sign in "
+                                       "again to register it, then approve it from a trusted device."),
+                        QStringLiteral("این نصب برنامه برای حساب شما تأیید نیست. دوباره وارد شوید تا ثبت "
+                                       "شود، سپس آن را از یک دستگاه مورد اعتماد تأیید کنید."),
+                        QStringLiteral("د پروګرام دا نصب د دې حساب لپاره تایید نه دی. بیا ننوزئ څو ثبت "
+                                       "شي، بیا یې له یوې باوري وسیلې تایید کړئ."))
+                : read.failure == F::session
+                    ? t(QStringLiteral("Your sign-in session is missing or expired. Sign in again to "
+                                       "load connected devices."),
+                        QStringLiteral("نشست ورود شما موجود نیست یا منقضی شده است. برای دیدن دستگاه‌های "
+                                       "متصل دوباره وارد شوید."),
+                        QStringLiteral("ستاسو د ننوتلو ناسته نشته یا پای ته رسېدلې ده. د نښلول شوو "
+                                       "وسیلو د لیدلو لپاره بیا ننوزئ."))
+                    : t(QStringLiteral("Connected devices could not be loaded. Check the connection "
+                                       "and retry."),
+                        QStringLiteral("دستگاه‌های متصل بارگذاری نشدند. اتصال را بررسی کنید و دوباره "
+                                       "تلاش نمایید."),
+                        QStringLiteral("نښلول شوې وسیلې پورته نه شوې. اړیکه وګورئ او بیا هڅه وکړئ."));
+            m_deviceErrorCode = read.diagnosticCode;
+        }
+    }
+    m_loadingDevices = false;
+    rebuild();
+}
+
+void AccountantProfileScreen::startDeviceAutoRefresh()
+{
+    m_deviceTimer->handle.reset();
+    scheduleDeviceTick();
+}
+
+void AccountantProfileScreen::scheduleDeviceTick()
+{
+    QPointer<AccountantProfileScreen> self(this);
+    m_deviceTimer->handle = Clock::instance().schedule(kDeviceRefreshMs, [self] {
+        if (!self)
+            return;
+        self->scheduleDeviceTick();
+        if (self->isVisible() && !self->m_deviceAction && !self->m_loadingDevices) {
+            QCoro::Task<void> tick = self->loadDeviceAccess(false);
+            Q_UNUSED(tick);
+        }
+    });
+}
+
+QCoro::Task<void> AccountantProfileScreen::finishDeviceAction(QVariant answer, QString done,
+                                                              QString failed)
+{
+    QPointer<AccountantProfileScreen> self(this);
+    const QVariant message = answer.toMap().value(QStringLiteral("message"));
+    if (answer.typeId() != QMetaType::QVariantMap ||
+        (!ValueReaders::isNull(message) && message.typeId() != QMetaType::QString)) {
+        showSnackBar(failed);
+    } else {
+        showSnackBar(!ValueReaders::isNull(message) ? message.toString()
+                     : succeeded(answer)            ? done
+                                                    : failed);
+        if (succeeded(answer)) {
+            co_await loadDeviceAccess();
+            if (!self)
+                co_return;
+        }
+    }
+    m_deviceAction = false;
+    rebuild();
+}
+
+QCoro::Task<void> AccountantProfileScreen::approveDevice(QVariantMap row)
+{
+    const QString id = R::rowId(row);
+    if (m_deviceAction || id.isEmpty())
+        co_return;
+    QPointer<AccountantProfileScreen> self(this);
+    m_deviceAction = true;
+    rebuild();
+    const QVariantMap answer = co_await ApiService::approveAccountantDevice(id);
+    if (!self)
+        co_return;
+    co_await finishDeviceAction(answer,
+                                t(QStringLiteral("Device approved."), QStringLiteral("دستگاه تایید شد"),
+                                  QStringLiteral("وسیله تایید شوه.")),
+                                t(QStringLiteral("Could not approve the device."),
+                                  QStringLiteral("خطا در تایید دستگاه"), QStringLiteral("وسیله تایید نه شوه.")));
+}
+
+QCoro::Task<void> AccountantProfileScreen::activateDeviceRestriction()
+{
+    if (m_deviceAction)
+        co_return;
+    QPointer<AccountantProfileScreen> self(this);
+    m_deviceAction = true;
+    rebuild();
+    const QVariantMap answer = co_await ApiService::approveCurrentAccountantDevice();
+    if (!self)
+        co_return;
+    co_await finishDeviceAction(answer,
+                                t(QStringLiteral("Device-restricted sign-in is enabled."),
+                                  QStringLiteral("محدودیت ورود با دستگاه فعال شد"),
+                                  QStringLiteral("د وسیلې له مخې محدود ننوتل فعال شول.")),
+                                t(QStringLiteral("Could not enable the device restriction."),
+                                  QStringLiteral("خطا در فعال‌سازی محدودیت دستگاه"),
+                                  QStringLiteral("د وسیلې محدودیت فعال نه شو.")));
+}
+
+QCoro::Task<void> AccountantProfileScreen::renameDevice(QVariantMap row)
+{
+    const QString id = R::rowId(row);
+    if (m_deviceAction || id.isEmpty())
+        co_return;
+    QPointer<AccountantProfileScreen> self(this);
+    const AppLocalizations l10n = AppLocalizations::of(this);
+    Ask a = ask(this, QStringLiteral("profileRenameDeviceDialog"),
+                t(QStringLiteral("Rename device"), QStringLiteral("ویرایش نام دستگاه"),
+                  QStringLiteral("د وسیلې نوم بدل کړئ")),
+                l10n.cancel(), l10n.save(), AppThemeApplier::current().scheme.primary);
+    a.content->addWidget(label(t(QStringLiteral("Device name"), QStringLiteral("نام دستگاه"),
+                                 QStringLiteral("د وسیلې نوم")),
+                               QStringLiteral("profileDeviceNameLabel"), 13, 600, a.dialog));
+    auto *field = new QLineEdit(deviceName(row), a.dialog);
+    field->setObjectName(QStringLiteral("profileDeviceName"));
+    field->setMaxLength(qMax(80, static_cast<int>(field->text().size())));
+    a.content->addWidget(field);
+    auto *counter = label(QString(), QStringLiteral("profileDeviceNameCounter"), 11, 400, a.dialog);
+    auto count = [counter, field] {
+        counter->setText(QStringLiteral("%1/80").arg(field->text().size()));
+    };
+    count();
+    connect(field, &QLineEdit::textChanged, counter, count);
+    a.content->addWidget(counter);
+    QPointer<QDialog> dialog = a.dialog;
+    connect(a.confirm, &QPushButton::clicked, a.dialog, [dialog] { dialog->accept(); });
+    connect(field, &QLineEdit::returnPressed, a.dialog, [dialog] { dialog->accept(); });
+    QTimer::singleShot(0, field, [field] { field->setFocus(); });
+    const int result = co_await presentDialog(dialog);
+    QString name;
+    if (dialog) {
+        name = field->text().trimmed();
+        dialog->deleteLater();
+    }
+    if (!self || result != QDialog::Accepted)
+        co_return;
+    if (name.isEmpty() || name.size() > 80) {
+        showSnackBar(t(QStringLiteral("The device name must contain 1 to 80 characters."),
+                       QStringLiteral("نام دستگاه باید بین ۱ تا ۸۰ نویسه باشد."),
+                       QStringLiteral("د وسیلې نوم باید له ۱ تر ۸۰ تورو وي.")));
+        co_return;
+    }
+    m_deviceAction = true;
+    rebuild();
+    const QVariant answer = co_await ApiService::updateAccountantDeviceName(id, name);
+    if (!self)
+        co_return;
+    const QString failed = t(QStringLiteral("Could not save the device name."),
+                             QStringLiteral("ذخیره نام دستگاه انجام نشد."),
+                             QStringLiteral("د وسیلې نوم ونه ساتل شو."));
+    if (succeeded(answer)) {
+        showSnackBar(t(QStringLiteral("Device name saved."), QStringLiteral("نام دستگاه با موفقیت ذخیره شد."),
+                       QStringLiteral("د وسیلې نوم وساتل شو.")));
+        co_await loadDeviceAccess();
+        if (!self)
+            co_return;
+    } else {
+        const QVariant message = answer.toMap().value(QStringLiteral("message"));
+        showSnackBar(ValueReaders::isNull(message) ? failed : ValueReaders::textForm(message));
+    }
+    m_deviceAction = false;
+    rebuild();
+}
+
+QCoro::Task<void> AccountantProfileScreen::removeDevice(QVariantMap row)
+{
+    const QString id = R::rowId(row);
+    if (m_deviceAction || id.isEmpty())
+        co_return;
+    QPointer<AccountantProfileScreen> self(this);
+    const AppLocalizations l10n = AppLocalizations::of(this);
+    const QString name = deviceName(row);
+    const bool last = R::isApproved(row) && approvedDevices().size() == 1;
+    const QString question =
+        last ? t(QStringLiteral("Remove access for “") + name +
+                     QStringLiteral("”? Removing the last device disables device-restricted sign-in."),
+                 QStringLiteral("دسترسی «") + name +
+                     QStringLiteral("» حذف شود؟ با حذف آخرین دستگاه، محدودیت ورود با دستگاه غیرفعال می‌شود."),
+                 QStringLiteral("د “") + name +
+                     QStringLiteral("” لاسرسی لرې کړئ؟ د وروستۍ وسیلې په لرې کولو سره د وسیلې محدود ننوتل بندېږي."))
+             : t(QStringLiteral("Remove access for “") + name +
+                     QStringLiteral("”? It cannot sign in until it is approved again."),
+                 QStringLiteral("دسترسی «") + name +
+                     QStringLiteral("» حذف شود؟ این دستگاه تا تایید دوباره نمی‌تواند وارد حساب شود."),
+                 QStringLiteral("د “") + name +
+                     QStringLiteral("” لاسرسی لرې کړئ؟ تر بیا تایید پورې حساب ته نه شي ننوتلای."));
+    Ask a = ask(this, QStringLiteral("profileRemoveDeviceDialog"),
+                t(QStringLiteral("Remove device access"), QStringLiteral("حذف دسترسی دستگاه"),
+                  QStringLiteral("د وسیلې لاسرسی لرې کړئ")),
+                l10n.cancel(), t(QStringLiteral("Remove"), QStringLiteral("حذف"), QStringLiteral("لرې کړئ")),
+                kRed);
+    a.content->addWidget(label(question, QStringLiteral("dialogBody"), 14, 400, a.dialog));
+    QPointer<QDialog> dialog = a.dialog;
+    connect(a.confirm, &QPushButton::clicked, a.dialog, [dialog] { dialog->accept(); });
+    const int result = co_await presentDialog(dialog);
+    if (dialog)
+        dialog->deleteLater();
+    if (!self || result != QDialog::Accepted)
+        co_return;
+    m_deviceAction = true;
+    rebuild();
+    const QVariant answer = co_await ApiService::removeAccountantDevice(id);
+    if (!self)
+        co_return;
+    co_await finishDeviceAction(answer,
+                                t(QStringLiteral("Device access removed."),
+                                  QStringLiteral("دسترسی دستگاه حذف شد"),
+                                  QStringLiteral("د وسیلې لاسرسی لرې شو.")),
+                                t(QStringLiteral("Could not remove device access."),
+                                  QStringLiteral("خطا در حذف دستگاه"),
+                                  QStringLiteral("د وسیلې لاسرسی لرې نه شو.")));
+}
+
+QWidget *AccountantProfileScreen::deviceSection(QWidget *parent)
+{
+    const AppTheme &theme = AppThemeApplier::current();
+    auto *box = new QWidget(parent);
+    box->setObjectName(QStringLiteral("profileDeviceSection"));
+    auto *col = new QVBoxLayout(box);
+    col->setContentsMargins(0, 8, 0, 8);
+    col->setSpacing(6);
+    const QVariantList approved = approvedDevices();
+    const QVariantList pending = pendingDevices();
+    const bool on = !approved.isEmpty();
+    auto *head = new QHBoxLayout;
+    auto *lock = new QLabel(box);
+    lock->setPixmap(appIconPixmap(AppIcon::lock, 22, on ? kGreen : theme.scheme.onSurface));
+    head->addWidget(lock, 0, Qt::AlignTop);
+    auto *texts = new QVBoxLayout;
+    texts->addWidget(label(t(QStringLiteral("Device-restricted sign-in"),
+                             QStringLiteral("محدودیت ورود با دستگاه"),
+                             QStringLiteral("د وسیلې له مخې محدود ننوتل")),
+                           QStringLiteral("profileDeviceTitle"), 14, 700, box));
+    QLabel *state = label(on ? t(QStringLiteral("Enabled — only approved devices can sign in."),
+                                 QStringLiteral("فعال - فقط دستگاه‌های تاییدشده می‌توانند وارد شوند"),
+                                 QStringLiteral("فعال — یوازې تایید شوې وسیلې ننوتلای شي."))
+                             : t(QStringLiteral("Disabled — approve this device to restrict sign-in."),
+                                 QStringLiteral("غیرفعال - با تایید دستگاه فعلی، ورود محدود می‌شود"),
+                                 QStringLiteral("غیرفعال — د محدود ننوتلو لپاره دا وسیله تایید کړئ.")),
+                          QStringLiteral("profileDeviceState"), 12, 400, box);
+    colour(state, secondaryText());
+    texts->addWidget(state);
+    head->addLayout(texts, 1);
+    col->addLayout(head);
+    QLabel *note = label(t(QStringLiteral("This restriction applies to each device separately, even "
+                                          "when several devices use the same Wi-Fi."),
+                           QStringLiteral("این محدودیت برای هر دستگاه جداگانه عمل می‌کند؛ حتی اگر چند "
+                                          "دستگاه به یک وای‌فای وصل باشند."),
+                           QStringLiteral("دا محدودیت پر هره وسیله جلا پلي کېږي، که څو وسیلې پر یوه وای "
+                                          "فای هم وي.")),
+                         QStringLiteral("profileDeviceNote"), 12, 400, box);
+    colour(note, secondaryText());
+    col->addWidget(note);
+
+    if (m_deviceError) {
+        auto *error = new QFrame(box);
+        error->setObjectName(QStringLiteral("profileDeviceError"));
+        error->setStyleSheet(QStringLiteral("QFrame#profileDeviceError { background: %1; border-radius: 8px; }")
+                                 .arg(cssColor(withOpacity(theme.scheme.error, 0.12))));
+        auto *row = new QHBoxLayout(error);
+        auto *symbol = new QLabel(error);
+        symbol->setPixmap(appIconPixmap(AppIcon::warning, 20, theme.scheme.error));
+        row->addWidget(symbol, 0, Qt::AlignTop);
+        QString text = *m_deviceError;
+        if (!m_deviceErrorCode.isEmpty())
+            text += QStringLiteral("\n") +
+                    t(QStringLiteral("Diagnostic code: "), QStringLiteral("کد بررسی: "),
+                      QStringLiteral("د ارزونې کوډ: ")) +
+                    m_deviceErrorCode;
+        QLabel *message = label(text, QStringLiteral("profileDeviceErrorText"), 13, 400, error);
+        colour(message, theme.scheme.error);
+        row->addWidget(message, 1);
+        auto *retry = new QToolButton(error);
+        retry->setObjectName(QStringLiteral("profileDeviceRetry"));
+        retry->setAutoRaise(true);
+        retry->setIcon(QIcon(dashboardIconPixmap(DashboardIcon::refresh, 20, theme.scheme.error)));
+        retry->setToolTip(t(QStringLiteral("Retry"), QStringLiteral("تلاش دوباره"), QStringLiteral("بیا هڅه")));
+        retry->setAccessibleName(retry->toolTip());
+        connect(retry, &QToolButton::clicked, this, [this] {
+            QCoro::Task<void> x = loadDeviceAccess();
+            Q_UNUSED(x);
+        });
+        row->addWidget(retry, 0, Qt::AlignTop);
+        col->addWidget(error);
+        return box;
+    }
+    if (m_loadingDevices || m_deviceAction) {
+        auto *bar = new QProgressBar(box);
+        bar->setObjectName(QStringLiteral("profileDeviceProgress"));
+        bar->setRange(0, 0);
+        bar->setTextVisible(false);
+        bar->setFixedHeight(4);
+        col->addWidget(bar);
+        return box;
+    }
+    if (on) {
+        col->addWidget(label(t(QStringLiteral("Approved devices ("), QStringLiteral("دستگاه‌های تاییدشده ("),
+                               QStringLiteral("تایید شوې وسیلې (")) +
+                                 QString::number(approved.size()) +
+                                 t(QStringLiteral(" of "), QStringLiteral(" از "), QStringLiteral(" له ")) +
+                                 QString::number(m_maxDevices) +
+                                 t(QStringLiteral(")"), QStringLiteral(")"), QStringLiteral(" څخه)")),
+                             QStringLiteral("profileDeviceCount"), 13, 600, box));
+    } else {
+        auto *activate = new QPushButton(t(QStringLiteral("Approve and enable on this device"),
+                                           QStringLiteral("تایید و فعال‌سازی در این دستگاه"),
+                                           QStringLiteral("په دې وسیله تایید او فعال کړئ")),
+                                         box);
+        activate->setObjectName(QStringLiteral("profileDeviceActivate"));
+        activate->setIcon(QIcon(appIconPixmap(AppIcon::shield, 18, Qt::white)));
+        activate->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        activate->setMinimumWidth(0);
+        activate->setStyleSheet(QStringLiteral("QPushButton { color: white; background: %1; border: none;"
+                                               " border-radius: 8px; padding: 8px 14px; }")
+                                    .arg(cssColor(theme.scheme.primary)));
+        connect(activate, &QPushButton::clicked, this, [this] {
+            QCoro::Task<void> x = activateDeviceRestriction();
+            Q_UNUSED(x);
+        });
+        col->addWidget(activate);
+    }
+    auto addRow = [&](const QVariantMap &row, bool isApproved) {
+        auto *line = new QFrame(box);
+        line->setObjectName(isApproved ? QStringLiteral("profileApprovedDevice")
+                                       : QStringLiteral("profilePendingDevice"));
+        auto *h = new QHBoxLayout(line);
+        h->setContentsMargins(0, 4, 0, 4);
+        auto *symbol = new QLabel(line);
+        symbol->setPixmap(isApproved ? appIconPixmap(AppIcon::shield, 20, kGreen)
+                                     : appIconPixmap(AppIcon::moreHoriz, 20, kOrange));
+        h->addWidget(symbol);
+        auto *names = new QVBoxLayout;
+        QString name = deviceName(row);
+        if (isCurrentDevice(row))
+            name += t(QStringLiteral(" (current device)"), QStringLiteral(" (دستگاه فعلی)"),
+                      QStringLiteral(" (اوسنۍ وسیله)"));
+        names->addWidget(label(name, QStringLiteral("profileDeviceName"), 13, 600, line));
+        if (!isApproved) {
+            QLabel *waiting = label(t(QStringLiteral("Awaiting your approval"),
+                                      QStringLiteral("در انتظار تایید شما"),
+                                      QStringLiteral("ستاسو د تایید په انتظار")),
+                                    QStringLiteral("profileDeviceWaiting"), 12, 400, line);
+            colour(waiting, secondaryText());
+            names->addWidget(waiting);
+        }
+        h->addLayout(names, 1);
+        auto button = [&](const QString &objectName, const QPixmap &icon, const QString &tip,
+                          std::function<void()> run) {
+            auto *b = new QToolButton(line);
+            b->setObjectName(objectName);
+            b->setAutoRaise(true);
+            b->setIcon(QIcon(icon));
+            b->setToolTip(tip);
+            b->setAccessibleName(tip);
+            b->setEnabled(!m_deviceAction);
+            connect(b, &QToolButton::clicked, this, run);
+            h->addWidget(b);
+        };
+        if (!isApproved) {
+            button(QStringLiteral("profileDeviceApprove"), appIconPixmap(AppIcon::check, 20, kGreen),
+                   t(QStringLiteral("Approve device"), QStringLiteral("تایید دستگاه"),
+                     QStringLiteral("وسیله تایید کړئ")),
+                   [this, row] { QCoro::Task<void> x = approveDevice(row); Q_UNUSED(x); });
+        }
+        button(QStringLiteral("profileDeviceRename"), clientIconPixmap(ClientIcon::edit, 20, secondaryText()),
+               t(QStringLiteral("Rename device"), QStringLiteral("ویرایش نام دستگاه"),
+                 QStringLiteral("د وسیلې نوم بدل کړئ")),
+               [this, row] { QCoro::Task<void> x = renameDevice(row); Q_UNUSED(x); });
+        button(QStringLiteral("profileDeviceRemove"), clientIconPixmap(ClientIcon::deleteBin, 20, kRed),
+               isApproved ? t(QStringLiteral("Remove device access"), QStringLiteral("حذف دسترسی دستگاه"),
+                              QStringLiteral("د وسیلې لاسرسی لرې کړئ"))
+                          : t(QStringLiteral("Reject request"), QStringLiteral("رد درخواست"),
+                              QStringLiteral("غوښتنه رد کړئ")),
+               [this, row] { QCoro::Task<void> x = removeDevice(row); Q_UNUSED(x); });
+        col->addWidget(line);
+        auto *divider = new QFrame(box);
+        divider->setFrameShape(QFrame::HLine);
+        col->addWidget(divider);
+    };
+    for (const QVariant &row : approved)
+        addRow(row.toMap(), true);
+    if (!pending.isEmpty()) {
+        QLabel *heading = label(t(QStringLiteral("New sign-in requests"),
+                                  QStringLiteral("درخواست‌های ورود جدید"),
+                                  QStringLiteral("د ننوتلو نوې غوښتنې")),
+                                QStringLiteral("profilePendingHeading"), 13, 700, box);
+        colour(heading, kOrange);
+        col->addWidget(heading);
+        for (const QVariant &row : pending)
+            addRow(row.toMap(), false);
+    }
+    if (approved.isEmpty() && pending.isEmpty()) {
+        QLabel *current = label(t(QStringLiteral("Current device: "), QStringLiteral("دستگاه فعلی: "),
+                                  QStringLiteral("اوسنۍ وسیله: ")) +
+                                    m_currentDeviceName,
+                                QStringLiteral("profileCurrentDevice"), 12, 400, box);
+        colour(current, secondaryText());
+        col->addWidget(current);
+    }
+    return box;
+}
+
+// --- The card -------------------------------------------------------------------------------
+
+QFrame *AccountantProfileScreen::securityCard(const QVariantMap &p, QWidget *parent)
+{
+    const AppTheme &theme = AppThemeApplier::current();
+    QFrame *frame = card(QStringLiteral("profileSecurityCard"), parent, 16, 8);
+    auto *head = new QHBoxLayout;
+    auto *symbol = new QLabel(frame);
+    symbol->setPixmap(appIconPixmap(AppIcon::shield, 22, theme.scheme.primary));
+    head->addWidget(symbol);
+    head->addWidget(label(t(QStringLiteral("Account security"), QStringLiteral("امنیت حساب"),
+                            QStringLiteral("د حساب امنیت")),
+                          QStringLiteral("profileSecurityCardTitle"), 16, 700, frame),
+                    1);
+    column(frame)->addLayout(head);
+
+    // Two-factor block: the switch shows the profile's state until the next reload.
+    const bool on = R::isTwoFactorOn(p);
+    auto *twoFactor = new QHBoxLayout;
+    auto *icon = new QLabel(frame);
+    icon->setPixmap(appIconPixmap(AppIcon::key, 22, on ? kGreen : theme.scheme.onSurface));
+    twoFactor->addWidget(icon, 0, Qt::AlignTop);
+    auto *texts = new QVBoxLayout;
+    texts->addWidget(label(t(QStringLiteral("Two-factor authentication"),
+                             QStringLiteral("احراز هویت دو مرحله‌ای"), QStringLiteral("دوه پړاوه تایید")),
+                           QStringLiteral("profileTwoFactorTitle"), 14, 700, frame));
+    QLabel *line = label(on ? t(QStringLiteral("Enabled — your account has stronger protection."),
+                                QStringLiteral("فعال - امنیت حساب شما افزایش یافته است"),
+                                QStringLiteral("فعال — ستاسو حساب لا خوندي دی."))
+                            : t(QStringLiteral("Disabled — enable it for stronger security."),
+                                QStringLiteral("غیرفعال - برای امنیت بیشتر فعال کنید"),
+                                QStringLiteral("غیرفعال — د زیات امنیت لپاره یې فعال کړئ.")),
+                         QStringLiteral("profileTwoFactorState"), 12, 400, frame);
+    colour(line, secondaryText());
+    texts->addWidget(line);
+    twoFactor->addLayout(texts, 1);
+    auto *toggle = new QCheckBox(frame);
+    toggle->setObjectName(QStringLiteral("profileTwoFactorSwitch"));
+    toggle->setChecked(on);
+    toggle->setAccessibleName(t(QStringLiteral("Two-factor authentication"),
+                                QStringLiteral("احراز هویت دو مرحله‌ای"), QStringLiteral("دوه پړاوه تایید")));
+    connect(toggle, &QCheckBox::clicked, this, [this, toggle, on](bool checked) {
+        toggle->setChecked(on);
+        QCoro::Task<void> x = checked ? enable2FA() : showDisable2FADialog();
+        Q_UNUSED(x);
+    });
+    twoFactor->addWidget(toggle, 0, Qt::AlignTop);
+    column(frame)->addLayout(twoFactor);
+    if (on) {
+        auto *buttons = new QHBoxLayout;
+        auto *view = new QPushButton(t(QStringLiteral("View backup codes"),
+                                       QStringLiteral("مشاهده کدهای پشتیبان"),
+                                       QStringLiteral("د بیک اپ کوډونه وګورئ")),
+                                     frame);
+        view->setObjectName(QStringLiteral("profileViewBackupCodes"));
+        view->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        connect(view, &QPushButton::clicked, this, [this] {
+            QCoro::Task<void> x = showBackupCodes();
+            Q_UNUSED(x);
+        });
+        auto *regenerate = new QPushButton(t(QStringLiteral("Generate new codes"),
+                                             QStringLiteral("تولید کدهای جدید"),
+                                             QStringLiteral("نوي کوډونه جوړ کړئ")),
+                                           frame);
+        regenerate->setObjectName(QStringLiteral("profileRegenerateCodes"));
+        regenerate->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        regenerate->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: 1px solid %1;"
+                                                 " border-radius: 8px; padding: 6px; }")
+                                      .arg(cssColor(kOrange)));
+        connect(regenerate, &QPushButton::clicked, this, [this] {
+            QCoro::Task<void> x = showRegenerateBackupCodesDialog();
+            Q_UNUSED(x);
+        });
+        buttons->addWidget(view, 1);
+        buttons->addWidget(regenerate, 1);
+        column(frame)->addLayout(buttons);
+    }
+
+    column(frame)->addWidget(deviceSection(frame));
+
+    struct Link
+    {
+        QString name;
+        QPixmap icon;
+        QColor accent;
+        QString title, subtitle;
+        std::function<void()> run;
+    };
+    const QList<Link> links = {
+        {QStringLiteral("profileLinkPassword"), appIconPixmap(AppIcon::password, 20, theme.scheme.primary),
+         theme.scheme.primary,
+         t(QStringLiteral("Change password"), QStringLiteral("تغییر رمز عبور"), QStringLiteral("پټنوم بدل کړئ")),
+         t(QStringLiteral("Update the account password"), QStringLiteral("به‌روزرسانی رمز عبور حساب"),
+           QStringLiteral("د حساب پټنوم تازه کړئ")),
+         [this] { QCoro::Task<void> x = showPasswordChangeDialog(); Q_UNUSED(x); }},
+        {QStringLiteral("profileLinkActivity"), appIconPixmap(AppIcon::history, 20, kOrange), kOrange,
+         t(QStringLiteral("Activity log"), QStringLiteral("لاگ‌های فعالیت"), QStringLiteral("د فعالیتونو تاریخ")),
+         t(QStringLiteral("View account activity history"),
+           QStringLiteral("مشاهده تاریخچه فعالیت‌های حساب"),
+           QStringLiteral("د حساب د فعالیتونو تاریخ وګورئ")),
+         [this] {
+             QTimer::singleShot(0, this, [this] { openPage(new AccountantAuditLogsScreen); });
+         }},
+        {QStringLiteral("profileLinkSessions"), dashboardIconPixmap(DashboardIcon::home, 20, kGreen), kGreen,
+         t(QStringLiteral("Connected devices"), QStringLiteral("مدیریت دستگاه‌های متصل"),
+           QStringLiteral("نښلول شوې وسیلې")),
+         t(QStringLiteral("View and manage active devices"),
+           QStringLiteral("مشاهده و مدیریت دستگاه‌های فعال"),
+           QStringLiteral("فعالې وسیلې وګورئ او مدیریت یې کړئ")),
+         [this] {
+             QTimer::singleShot(0, this,
+                                [this] { openPage(new AccountantSessionsScreen(m_sessions)); });
+         }},
+    };
+    for (const Link &link : links) {
+        auto *row = new LinkRow(link.name, link.icon, link.accent, link.title, link.subtitle, frame);
+        row->onTap = link.run;
+        column(frame)->addWidget(row);
+    }
+    return frame;
+}

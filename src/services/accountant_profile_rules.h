@@ -1,0 +1,69 @@
+// The rules of the accountant's profile screen: the status and access-level kinds, the two
+// date forms, the checks of the editable fields, the update body, the receipt unit and the
+// reading of the device list of device-restricted sign-in.
+#pragma once
+
+#include "utils/json_ordered_object.h"
+
+#include <QColor>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <optional>
+
+namespace AccountantProfileRules {
+
+enum class Status { active, pending, suspended, inactive, unknown };
+Status status(const QVariant &value);
+QColor statusColour(Status status);
+
+enum class AccessLevel { full, viewOnly, limited, restricted, unknown };
+AccessLevel accessLevel(const QVariant &value);
+
+// "2025/03/07": the calendar date of the stamp (a stamp with a zone gives its Kabul date),
+// Gregorian, Latin digits; nothing when absent or unparsable.
+std::optional<QString> formatDate(const QVariant &value);
+// "2025/03/21 - 1404/01/01": the same date, then its solar date in Latin digits.
+std::optional<QString> formatCreationDate(const QVariant &value);
+
+// Two-factor sign-in counts as on only for the boolean true.
+bool isTwoFactorOn(const QVariantMap &profile);
+
+enum class Field { fullName, fatherName, nationalId, shopName, address };
+enum class FieldProblem { empty, tooShort, wrongLength, notDigits };
+// The first rule the text breaks, measured on the trimmed text (what is saved).
+std::optional<FieldProblem> checkField(Field field, const QString &text);
+QString fieldKey(Field field);
+
+// The six keys in their order with the held values ("" where the profile has none), the
+// changes written over them.
+JsonCodec::OrderedObject updateBody(const QVariantMap &profile, const QVariantMap &changes);
+QStringList updateKeys();
+
+// 1000000 when the value's text is the whole number 1000000, else 1000.
+qlonglong receiptScale(const QVariant &value);
+// The unit a save answered ("data" → "accountant" → "toman_receipt_scale" as a whole number),
+// else the chosen one.
+qlonglong echoedReceiptScale(const QVariant &answer, qlonglong chosen);
+
+// --- Device-restricted sign-in ---------------------------------------------------------
+
+bool isApproved(const QVariantMap &row);
+QString rowId(const QVariantMap &row);
+
+struct DeviceAccess
+{
+    enum class Failure { none, notApproved, session, general };
+    Failure failure = Failure::none;
+    // "403-DEVICE_ACCESS_DENIED", "401", "" ...
+    QString diagnosticCode;
+    QVariantList rows;
+    // The service's maximum when it is a whole number above 0.
+    std::optional<qlonglong> maxDevices;
+};
+DeviceAccess readDeviceAccess(const QVariant &answer);
+
+} // namespace AccountantProfileRules

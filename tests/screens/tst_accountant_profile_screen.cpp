@@ -1,0 +1,540 @@
+#include "config/app_config.h"
+#include "platform/clipboard.h"
+#include "platform/preference_store.h"
+#include "providers/auth_provider.h"
+#include "providers/session_provider.h"
+#include "providers/two_factor_provider.h"
+#include "screens/accountant_profile_screen.h"
+#include "security/secure_store.h"
+#include "services/api_service.h"
+#include "services/device_identity_service.h"
+#include "support/fake_clock.h"
+#include "support/fake_receipt_desktop_io.h"
+#include "support/fake_secure_storage_backend.h"
+#include "support/fake_service.h"
+#include "support/task_watch.h"
+#include "support/widget_test_support.h"
+#include "widgets/dialog_presenter.h"
+#include "widgets/plain_message_bar.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+const QString kPhone = QStringLiteral("0799123456");
+const QString kPassword = QStringLiteral("s3cret-pass");
+} // namespace
+
+// The accountant's profile against the test service.
+class tst_AccountantProfileScreen : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<PreferenceStore> m_prefs;
+    std::unique_ptr<FakeService> m_service;
+    std::unique_ptr<AuthProvider> m_auth;
+    SessionProvider m_sessions;
+    TwoFactorProvider m_twoFactor;
+    FakeClipboard m_clipboard;
+    // No refresh tick or bar timer runs unless a test moves the clock.
+    FakeClock m_clock;
+    QString m_accountant;
+    // Fills a presented dialog, clicks its confirm button and reports what it showed.
+    std::function<void(QDialog *)> m_fill;
+    QStringList m_dialogErrors;
+
+    std::unique_ptr<AccountantProfileScreen> open(const QLocale &locale = QLocale(QLocale::English),
+                                                  int width = 420)
+    {
+        auto screen = std::make_unique<AccountantProfileScreen>(m_auth.get(), &m_sessions, &m_twoFactor);
+        screen->setLocale(locale);
+        screen->setLayoutDirection(locale.textDirection());
+        screen->resize(width, 900);
+        screen->show();
+        if (!QTest::qWaitForWindowExposed(screen.get()))
+            return nullptr;
+        return screen;
+    }
+    static QStringList texts(QWidget *root, const QString &name)
+    {
+        QCoreApplication::processEvents();
+        QStringList out;
+        for (QLabel *l : root->findChildren<QLabel *>(name)) {
+            if (l->isVisibleTo(root))
+                out.append(l->text());
+        }
+        return out;
+    }
+    static QString statusValue(QWidget *root, const QString &field)
+    {
+        QCoreApplication::processEvents();
+        for (QLabel *l : root->findChildren<QLabel *>("profileStatusValue")) {
+            if (l->isVisibleTo(root) && l->property("field") == field)
+                return l->text();
+        }
+        return {};
+    }
+    static QString barText(QWidget *screen)
+    {
+        const auto bars = screen->window()->findChildren<PlainMessageBar *>();
+        for (auto it = bars.rbegin(); it != bars.rend(); ++it) {
+            if (!(*it)->isHidden())
+                return (*it)->text();
+        }
+        return {};
+    }
+    void signIn()
+    {
+        const LoginResult login = awaitTask(m_auth->accountantLogin(kPhone, kPassword));
+        QVERIFY(login.success);
+        QVERIFY(m_auth->profile().has_value());
+    }
+    QList<RecordedRequest> to(const QString &path) const { return m_service->requestsTo(path); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        WidgetTestSupport::prepareApplication();
+        QLocale::setDefault(QLocale(QLocale::English));
+    }
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_prefs = std::make_unique<PreferenceStore>(m_dir->filePath("prefs.ini"));
+        PreferenceStore::setInstance(m_prefs.get());
+        FakeSecureStorageBackend::install();
+        DeviceIdentityService::resetForTesting();
+        ApiService::resetForTesting();
+        m_service = std::make_unique<FakeService>();
+        m_service->useAsApiHost();
+        m_accountant = m_service->addAccountant(
+            kPhone, kPassword,
+            {{"full_name", "Ahmad Karimi"}, {"shop_name", "Karimi Exchange"}, {"province", "کابل"},
+             {"national_id", "1234567890"}, {"created_at", "2025-03-21T10:00:00Z"},
+             {"two_factor_enabled", "true"}});
+        m_auth = std::make_unique<AuthProvider>();
+        m_clipboard = FakeClipboard();
+        Clipboard::setInstance(&m_clipboard);
+        Clock::setInstance(&m_clock);
+        m_dialogErrors.clear();
+        m_fill = {};
+        setDialogAnswerer([this](QDialog *dialog) -> std::optional<int> {
+            if (!m_fill)
+                return QDialog::Rejected;
+            m_fill(dialog);
+            auto *confirm = dialog->findChild<QPushButton *>("dialogConfirm");
+            if (confirm && confirm->isEnabled())
+                confirm->click();
+            if (dialog->result() == QDialog::Accepted)
+                return QDialog::Accepted;
+            for (QLabel *l : dialog->findChildren<QLabel *>()) {
+                if (l->objectName().endsWith("Error") && !l->text().isEmpty())
+                    m_dialogErrors << l->text();
+            }
+            return QDialog::Rejected;
+        });
+    }
+    void cleanup()
+    {
+        setDialogAnswerer({});
+        Clipboard::setInstance(nullptr);
+        Clock::setInstance(nullptr);
+        m_auth.reset();
+        m_service.reset();
+        AppConfig::setApiHostForTesting(QString());
+        ApiService::resetForTesting();
+        SecureStore::resetForTesting();
+        PreferenceStore::setInstance(nullptr);
+        m_prefs.reset();
+    }
+
+    // --- Frame ---------------------------------------------------------------------------
+
+    void storedProfileFirstThenFresh()
+    {
+        signIn();
+        m_service->account(m_accountant); // the service's record changes after sign-in
+        m_service->on("GET", "/api/accountant/profile", [this](const RecordedRequest &, const QStringList &) {
+            QVariantMap record = m_service->account(m_accountant)->record;
+            record.insert("full_name", "Fresh Name");
+            return FakeReply::json(QVariantMap{{"success", true}, {"data", QVariantMap{{"accountant", record}}}});
+        });
+        auto screen = open();
+        QTRY_VERIFY(screen->hasFinishedFirstLoads());
+        QTRY_COMPARE(texts(screen.get(), "profileName"), QStringList{"Fresh Name"});
+        // The fresh record also reaches the signed-in profile.
+        QCOMPARE(m_auth->profile()->value("full_name").toString(), "Fresh Name");
+        QCOMPARE(statusValue(screen.get(), "created"), "2025/03/21 - 1404/01/01");
+        QCOMPARE(statusValue(screen.get(), "twoFactor"), "Disabled"); // the text "true" is off
+        QCOMPARE(statusValue(screen.get(), "lastLogin"), QString());  // no row without last_login
+        QCOMPARE(texts(screen.get(), "profileStatusValue").size(), 4);
+    }
+
+    void nothingStoredAndServiceDown()
+    {
+        m_service->on("GET", "/api/accountant/profile", FakeReply::stalled());
+        m_service->on("GET", "/api/accountant/profile/devices", FakeReply::json(QVariantMap{{"success", true}}));
+        auto screen = open();
+        QTest::qWait(100);
+        QVERIFY(!screen->isInitialized());
+        QTRY_COMPARE(texts(screen.get(), "profileLoadingText").size(), 1);
+        m_service.reset(); // the profile request fails now
+        QTRY_VERIFY(screen->hasFinishedFirstLoads());
+        QCOMPARE(texts(screen.get(), "profileErrorText"), QStringList{"Please sign in first."});
+    }
+
+    void headerAndStatus_data()
+    {
+        QTest::addColumn<QVariantMap>("record");
+        QTest::addColumn<QString>("badge");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("blanks and inactive")
+            << QVariantMap{{"full_name", "   "}, {"shop_name", ""}, {"status", "inactive"},
+                           {"last_login", "2025-03-07T09:00:00Z"}}
+            << "● Disabled" << 5;
+        QTest::newRow("blocked") << QVariantMap{{"status", "blocked"}} << "● Unknown" << 4;
+    }
+    void headerAndStatus()
+    {
+        QFETCH(QVariantMap, record);
+        QFETCH(QString, badge);
+        QFETCH(int, rows);
+        m_service->on("GET", "/api/accountant/profile",
+                      FakeReply::json(QVariantMap{{"success", true},
+                                                  {"data", QVariantMap{{"accountant", record}}}}));
+        auto screen = open();
+        QTRY_VERIFY(screen->hasFinishedFirstLoads());
+        QTRY_COMPARE(texts(screen.get(), "profileStatusBadge"), QStringList{badge});
+        QCOMPARE(texts(screen.get(), "profileStatusValue").size(), rows);
+        if (record.value("full_name") == "   ") {
+            QCOMPARE(texts(screen.get(), "profileName"), QStringList{"Unknown"});
+            QCOMPARE(texts(screen.get(), "profileShopLine"), QStringList{"Unknown business name"});
+            QCOMPARE(texts(screen.get(), "profilePhoneLine"), QStringList{"Unknown phone number"});
+            QCOMPARE(statusValue(screen.get(), "lastLogin"), "2025/03/07");
+        }
+    }
+
+    void headerFormByWidth()
+    {
+        signIn();
+        auto screen = open(QLocale(QLocale::English), 651); // a 619-pixel card
+        QTRY_VERIFY(screen->hasFinishedFirstLoads());
+        auto wide = [&] {
+            QCoreApplication::processEvents();
+            for (QWidget *w : screen->findChildren<QWidget *>("profileHeader"))
+                if (w->isVisibleTo(screen.get()))
+                    return w->property("wide").toBool();
+            return false;
+        };
+        QVERIFY(!wide());
+        screen->resize(652, 900);
+        QTRY_VERIFY(wide());
+    }
+
+    // --- Editing --------------------------------------------------------------------------
+
+    void fieldDialogs()
+    {
+        signIn();
+        auto screen = open();
+        QTRY_VERIFY(screen->hasFinishedFirstLoads());
+        QTRY_VERIFY(!screen->isLoading());
+
+        // The rule measures the trimmed text.
+        m_fill = [](QDialog *d) { d->findChild<QLineEdit *>("profileFieldEdit")->setText("  Ab  "); };
+        awaitTask(screen->editField(AccountantProfileRules::Field::fullName));
+        QCOMPARE(m_dialogErrors, QStringList{"The full name must contain at least 3 characters."});
+        const int puts = [&] {
+            int n = 0;
+            for (const auto &r : m_service->requests())
+                n += r.method == "PUT" && r.path == "/api/accountant/profile";
+            return n;
+        }();
+        QCOMPARE(puts, 0);
+
+        // The same name with blanks around it changes nothing.
+        m_fill = [](QDialog *d) { d->findChild<QLineEdit *>("profileFieldEdit")->setText("  Ahmad Karimi "); };
+        awaitTask(screen->editField(AccountantProfileRules::Field::fullName));
+        QCOMPARE(barText(screen.get()), "No changes were made.");
+
+        // A province alone sends six keys in their order, the others as held.
+        m_fill = [](QDialog *d) {
+            auto *box = d->findChild<QComboBox *>("profileProvince");
+            box->setCurrentIndex(box->findData("هرات"));
+        };
+        awaitTask(screen->editProvince());
+        RecordedRequest put;
+        for (const auto &r : m_service->requests())
+            if (r.method == "PUT" && r.path == "/api/accountant/profile")
+                put = r;
+        QCOMPARE(QString::fromUtf8(put.body),
+                 QString::fromUtf8(R"({"full_name":"Ahmad Karimi","father_name":"","national_id":"1234567890","shop_name":"Karimi Exchange","address":"","province":"هرات"})"));
+        QTRY_VERIFY(!screen->isLoading());
+        QCOMPARE(m_service->account(m_accountant)->record.value("province").toString(), "هرات");
+        QCOMPARE(barText(screen.get()), "Information updated successfully.");
+    }
+
+    // A save from the stand-by profile while the service cannot be reached sends nothing.
+    void standBySaveSendsNothing()
+    {
+        signIn();
+        m_service->on("GET", "/api/accountant/profile",
+                      FakeReply::json(QVariantMap{{"success", false}, {"message", "down"}}, 503));
+        auto screen = open();
+        QTRY_VERIFY(screen->hasFinishedFirstLoads());
+        QTRY_VERIFY(!screen->isLoading());
+        awaitTask(screen->updateProfileField("shop_name", "New Shop"));
+        for (const auto &r : m_service->requests())
+            QVERIFY(r.method != "PUT");
+        QCOMPARE(barText(screen.get()), "down");
+        QCOMPARE(m_service->account(m_accountant)->record.value("national_id").toString(), "1234567890");
+    }
+
+    // --- Receipt unit ---------------------------------------------------------------------
+
+    void receiptUnit()
+    {
+        signIn();
+        auto screen = open();
+        QTRY_VERIFY(screen->hasFinishedFirstLoads());
+        QTRY_VERIFY(!screen->isLoading());
+        auto *box = screen->findChild<QComboBox *>("profileReceiptUnit");
+        QCOMPARE(box->currentData().toLongLong(), 1000);
+        // The service echoes another unit: that one is kept in both profiles.
+        m_service->on("PUT", "/api/accountant/profile/receipt-settings",
+                      FakeReply::json(QVariantMap{{"success", true},
+                                                  {"data", QVariantMap{{"accountant", QVariantMap{{"toman_receipt_scale", "1000000"}}}}}}));
+        awaitTask(screen->updateTomanReceiptScale(1000000));
+        QCOMPARE(to("/api/accountant/profile/receipt-settings").at(0).jsonObject().value("toman_receipt_scale").toLongLong(),
+                 1000000);
+        QCOMPARE(m_auth->profile()->value("toman_receipt_scale").toLongLong(), 1000000);
+        QCOMPARE(screen->accountantData()->value("toman_receipt_scale").toLongLong(), 1000000);
+        QCOMPARE(barText(screen.get()), "Receipt Toman unit saved.");
+        QCoreApplication::processEvents();
+        box = nullptr;
+        for (auto *b : screen->findChildren<QComboBox *>("profileReceiptUnit"))
+            if (b->isVisibleTo(screen.get()))
+                box = b;
+        QCOMPARE(box->currentData().toLongLong(), 1000000);
+    }
+
+    // --- Devices --------------------------------------------------------------------------
+
+    void deviceRefreshEveryFiveSeconds()
+    {
+        FakeClock &clock = m_clock;
+        signIn();
+        const QString thisDevice = awaitTask(DeviceIdentityService::getDeviceId());
+        m_service->addDevice(m_accountant, thisDevice, "This PC", true);
+        m_service->addDevice(m_accountant, "laptop", "Laptop", false);
+        auto screen = open();
+        QTRY_VERIFY(screen->hasFinishedFirstLoads());
+        QTRY_VERIFY(!screen->isLoadingDevices());
+        QCOMPARE(texts(screen.get(), "profileDeviceName"),
+                 (QStringList{"This PC (current device)", "Laptop"}));
+        const int before = to("/api/accountant/profile/devices").size();
+        clock.advance(5000);
+        QTRY_COMPARE(to("/api/accountant/profile/devices").size(), before + 1);
+        QTRY_VERIFY(!screen->isLoadingDevices());
+
+        // No tick while an action runs.
+        m_service->on("POST", "/api/accountant/profile/devices/{id}/approve", FakeReply::stalled());
+        auto approving = watchTask(screen->approveDevice(screen->devices().at(1).toMap()));
+        QVERIFY(screen->isDeviceActionInProgress());
+        clock.advance(5000);
+        QTest::qWait(100);
+        QCOMPARE(to("/api/accountant/profile/devices").size(), before + 1);
+
+        // Closing stops the refresh.
+        screen.reset();
+        const int atClose = to("/api/accountant/profile/devices").size();
+        clock.advance(15000);
+        QTest::qWait(100);
+        QCOMPARE(to("/api/accountant/profile/devices").size(), atClose);
+        Q_UNUSED(approving);
+    }
+
+    void deviceLoadFailures_data()
+    {
+        QTest::addColumn<QVariantMap>("reply");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("denied") << QVariantMap{{"success", false}, {"code", " device_access_denied "}}
+                                << 403
+                                << "This installation is not approved for this account. Sign in again "
+                                   "to register it, then approve it from a trusted device.\nDiagnostic "
+                                   "code: 403-DEVICE_ACCESS_DENIED";
+        QTest::newRow("session") << QVariantMap{{"success", false}} << 401
+                                 << "Your sign-in session is missing or expired. Sign in again to load "
+                                    "connected devices.\nDiagnostic code: 401";
+        QTest::newRow("server") << QVariantMap{{"success", false}, {"code", ""}} << 500
+                                << "Connected devices could not be loaded. Check the connection and "
+                                   "retry.\nDiagnostic code: 500";
+    }
+    void deviceLoadFailures()
+    {
+        QFETCH(QVariantMap, reply);
+        QFETCH(int, status);
+        QFETCH(QString, text);
+        signIn();
+        m_service->on("GET", "/api/accountant/profile/devices", FakeReply::json(reply, status));
+        auto screen = open();
+        QTRY_VERIFY(screen->hasFinishedFirstLoads());
+        QTRY_COMPARE(texts(screen.get(), "profileDeviceErrorText"), QStringList{text});
+    }
+
+    void removingTheLastApprovedDeviceAsks()
+    {
+        signIn();
+        const QString office = m_service->addDevice(m_accountant, "office", "Office", true);
+        auto screen = open();
+        QTRY_VERIFY(screen->hasFinishedFirstLoads());
+        QTRY_VERIFY(!screen->isLoadingDevices());
+        QString question;
+        m_fill = [&](QDialog *d) { question = d->findChild<QLabel *>("dialogBody")->text(); };
+        awaitTask(screen->removeDevice(screen->devices().at(0).toMap()));
+        QCOMPARE(question, "Remove access for “Office”? Removing the last device disables "
+                           "device-restricted sign-in.");
+        QTRY_VERIFY(m_service->devices(m_accountant).isEmpty());
+        Q_UNUSED(office);
+    }
+
+    // --- Two-factor and password ---------------------------------------------------------
+
+    void disablingTwoFactor()
+    {
+        signIn();
+        m_service->enableTwoFactor(m_accountant, "JBSWY3DPEHPK3PXP", {"11111111"});
+        auto screen = open();
+        QTRY_VERIFY(screen->hasFinishedFirstLoads());
+        QTRY_VERIFY(!screen->isLoading());
+
+        // An empty confirmation sends nothing.
+        m_fill = [](QDialog *) {};
+        awaitTask(screen->showDisable2FADialog());
+        QCOMPARE(m_dialogErrors, QStringList{"Enter your password."});
+        QVERIFY(to("/api/accountant/change-password").isEmpty());
+
+        m_service->clearRequests();
+        m_fill = [](QDialog *d) { d->findChild<QLineEdit *>("profileConfirmPassword")->setText(kPassword); };
+        awaitTask(screen->showDisable2FADialog());
+        QStringList order;
+        for (const auto &r : m_service->requests())
+            order << r.path;
+        QCOMPARE(order.mid(0, 3), (QStringList{"/api/accountant/change-password",
+                                               "/api/auth/two-factor/disable",
+                                               "/api/accountant/profile"}));
+        const QVariantMap check = to("/api/accountant/change-password").at(0).jsonObject();
+        QCOMPARE(check.value("current_password").toString(), kPassword);
+        QCOMPARE(check.value("new_password").toString(), kPassword);
+        QCOMPARE(to("/api/auth/two-factor/disable").at(0).jsonObject().value("user_id").toString(),
+                 m_accountant);
+        QVERIFY(m_service->account(m_accountant)->twoFactorSecret.isEmpty());
+        QTRY_VERIFY(!screen->isLoading());
+    }
+
+    void passwordCheckWithServiceDown()
+    {
+        signIn();
+        auto screen = open();
+        QTRY_VERIFY(screen->hasFinishedFirstLoads());
+        QTRY_VERIFY(!screen->isLoading());
+        m_service.reset();
+        awaitTask(screen->performRegenerateBackupCodes("whatever"));
+        const QString shown = barText(screen.get());
+        QVERIFY(shown == ApiService::offlineMessage() || shown == ApiService::connectionErrorMessage());
+    }
+
+    void backupCodesCopyOneCode()
+    {
+        signIn();
+        m_service->enableTwoFactor(m_accountant, "JBSWY3DPEHPK3PXP", {"11111111"});
+        auto screen = open();
+        QTRY_VERIFY(screen->hasFinishedFirstLoads());
+        QTRY_VERIFY(!screen->isLoading());
+        QStringList shown;
+        m_fill = [&](QDialog *d) {
+            shown = texts(d, "backupCode");
+            d->findChildren<QToolButton *>("backupCodeCopy").value(1)->click();
+        };
+        awaitTask(screen->showBackupCodes(QStringList{"12345678", "87654321"}));
+        QCOMPARE(shown, (QStringList{"12345678", "87654321"}));
+        QCOMPARE(m_clipboard.text, "87654321");
+    }
+
+    void passwordDialog()
+    {
+        signIn();
+        auto screen = open();
+        QTRY_VERIFY(screen->hasFinishedFirstLoads());
+        QTRY_VERIFY(!screen->isLoading());
+        Qt::LayoutDirection direction = Qt::LeftToRight;
+        m_fill = [&](QDialog *d) {
+            direction = d->layoutDirection();
+            d->findChild<QLineEdit *>("profileCurrentPassword")->setText(kPassword);
+            d->findChild<QLineEdit *>("profileNewPassword")->setText("12345");
+            d->findChild<QLineEdit *>("profileRepeatPassword")->setText("12345 ");
+        };
+        awaitTask(screen->showPasswordChangeDialog());
+        QCOMPARE(direction, Qt::RightToLeft);
+        QCOMPARE(m_dialogErrors.size(), 2);
+        QVERIFY(to("/api/accountant/change-password").isEmpty());
+
+        m_fill = [&](QDialog *d) {
+            d->findChild<QLineEdit *>("profileCurrentPassword")->setText(kPassword);
+            d->findChild<QLineEdit *>("profileNewPassword")->setText("123456");
+            d->findChild<QLineEdit *>("profileRepeatPassword")->setText("123456");
+        };
+        awaitTask(screen->showPasswordChangeDialog());
+        QCOMPARE(barText(screen.get()), "Password changed successfully.");
+        QCOMPARE(m_service->account(m_accountant)->password, "123456");
+    }
+
+    void screenshots()
+    {
+        signIn();
+        m_service->addDevice(m_accountant, "laptop", "Laptop", false);
+        m_service->addDevice(m_accountant, "office", "Office PC", true);
+        for (const QString &lang : {QStringLiteral("en"), QStringLiteral("fa_AF")}) {
+            for (int width : {360, 900}) {
+                auto screen = open(QLocale(lang), width);
+                QTRY_VERIFY(screen->hasFinishedFirstLoads());
+                QTRY_VERIFY(!screen->isLoadingDevices());
+                QTest::qWait(50);
+                QVERIFY(!WidgetTestSupport::saveScreenshot(screen.get(),
+                                                           QStringLiteral("profile-%1-%2").arg(lang).arg(width))
+                             .isEmpty());
+                // The whole scrolling content, down to the device section and the status card.
+                for (auto *scroll : screen->findChildren<QScrollArea *>("profileScroll")) {
+                    if (scroll->isVisibleTo(screen.get()))
+                        QVERIFY(!WidgetTestSupport::saveScreenshot(
+                                     scroll->widget(), QStringLiteral("profile-%1-%2-content").arg(lang).arg(width))
+                                     .isEmpty());
+                }
+            }
+        }
+        m_service->on("GET", "/api/accountant/profile/devices",
+                      FakeReply::json(QVariantMap{{"success", false}}, 500));
+        auto screen = open(QLocale("fa_AF"), 360);
+        QTRY_VERIFY(screen->hasFinishedFirstLoads());
+        QTRY_VERIFY(!texts(screen.get(), "profileDeviceErrorText").isEmpty());
+        QTest::qWait(50);
+        for (auto *scroll : screen->findChildren<QScrollArea *>("profileScroll")) {
+            if (scroll->isVisibleTo(screen.get()))
+                QVERIFY(!WidgetTestSupport::saveScreenshot(scroll->widget(), "profile-fa_AF-360-device-error")
+                             .isEmpty());
+        }
+    }
+};
+
+QTEST_MAIN(tst_AccountantProfileScreen)
+#include "tst_accountant_profile_screen.moc"
