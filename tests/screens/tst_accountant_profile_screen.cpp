@@ -283,6 +283,38 @@ private Q_SLOTS:
         QCOMPARE(barText(screen.get()), "Information updated successfully.");
     }
 
+    // The personal dialog checks all three fields and sends them even when nothing changed.
+    void personalDialog()
+    {
+        signIn();
+        auto screen = open();
+        QTRY_VERIFY(screen->hasFinishedFirstLoads());
+        m_fill = [](QDialog *d) {
+            d->findChild<QLineEdit *>("profileEdit_father_name")->setText("Ab");
+            d->findChild<QLineEdit *>("profileEdit_national_id")->setText("۱۲۳۴۵۶۷۸۹۰");
+        };
+        awaitTask(screen->showPersonalInfoEdit());
+        QCOMPARE(m_dialogErrors, (QStringList{"Father's name must contain at least 3 characters.",
+                                              "The national ID number must contain digits only."}));
+        m_dialogErrors.clear();
+        m_fill = [](QDialog *d) {
+            d->findChild<QLineEdit *>("profileEdit_father_name")->setText(" Rahim ");
+        };
+        awaitTask(screen->showPersonalInfoEdit());
+        QVERIFY(m_dialogErrors.isEmpty());
+        RecordedRequest put;
+        for (const auto &r : m_service->requests())
+            if (r.method == "PUT" && r.path == "/api/accountant/profile")
+                put = r;
+        const QVariantMap body = put.jsonObject();
+        QCOMPARE(body.value("full_name").toString(), "Ahmad Karimi");
+        QCOMPARE(body.value("father_name").toString(), "Rahim");
+        QCOMPARE(body.value("national_id").toString(), "1234567890");
+        QCOMPARE(body.value("province").toString(), "کابل");
+        QTRY_VERIFY(!screen->isLoading());
+        QCOMPARE(m_service->account(m_accountant)->record.value("father_name").toString(), "Rahim");
+    }
+
     // A save from the stand-by profile while the service cannot be reached sends nothing.
     void standBySaveSendsNothing()
     {
