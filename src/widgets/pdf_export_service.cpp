@@ -1,0 +1,232 @@
+#include "widgets/pdf_export_service.h"
+
+#include "providers/auth_provider.h"
+#include "providers/permission_provider.h"
+#include "services/pdf/painter_page_canvas.h"
+#include "services/pdf_file_save_service.h"
+#include "utils/background.h"
+#include "widgets/active_locale.h"
+#include "widgets/app_message.h"
+#include "widgets/dialog_presenter.h"
+#include "widgets/pdf_page_setup_dialog.h"
+
+#include <QFileInfo>
+#include <QPainter>
+#include <QPointer>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QProgressDialog>
+
+namespace {
+
+struct BuiltDocument
+{
+    QByteArray bytes;
+    QString fileName;
+    bool fontsMissing = false;
+    QString error; // empty when built
+};
+
+// Shown while the document is built on the worker thread; the window stays responsive.
+class ExportProgress
+{
+public:
+    ExportProgress(QWidget *context, const PdfLocaleText &locale)
+    {
+        if (!context || !context->window())
+            return;
+        m_dialog = new QProgressDialog(context->window());
+        m_dialog->setObjectName(QStringLiteral("pdf-export-progress"));
+        m_dialog->setLabelText(locale.pick(QStringLiteral("Creating the PDF…"),
+                                           QStringLiteral("در حال ایجاد PDF…"),
+                                           QStringLiteral("PDF جوړېږي…")));
+        m_dialog->setLayoutDirection(locale.direction() == PdfTextDirection::RightToLeft
+                                         ? Qt::RightToLeft
+                                         : Qt::LeftToRight);
+        m_dialog->setRange(0, 0); // busy: the build has no steps to count
+        m_dialog->setCancelButton(nullptr);
+        m_dialog->setWindowModality(Qt::WindowModal);
+        m_dialog->setMinimumDuration(0);
+        m_dialog->show();
+    }
+    ~ExportProgress()
+    {
+        // Gone before any message bar appears, so no bar is placed over it.
+        delete m_dialog.data();
+    }
+
+private:
+    QPointer<QProgressDialog> m_dialog;
+};
+
+bool isOpen(const QPointer<QWidget> &screen)
+{
+    return screen && screen->isVisible();
+}
+
+void showError(const QPointer<QWidget> &screen, const PdfStatementValues &values, const QString &text)
+{
+    if (isOpen(screen))
+        AppMessage::snackBar(screen, AppMessageKind::error, values.fixText(text));
+}
+
+QCoro::Task<void> exportStatement(QWidget *context, StatementPdfKind kind, StatementPdfInput input)
+{
+    const QPointer<QWidget> screen(context);
+    const QString language = PdfLocaleText(activeLocaleName(context)).language();
+    const PdfStatementValues values{PdfLocaleText(language)};
+
+    auto chooser = PdfPageSetupDialog::choosePageFormat(context, PdfPageFormat::a4().landscape(), true);
+    const std::optional<PdfPageFormat> format = co_await std::move(chooser);
+    if (!format)
+        co_return;
+
+    BuiltDocument built;
+    {
+        ExportProgress progress(screen, values.locale());
+        const PdfPageFormat chosen = *format;
+        auto build = [kind, language, input, chosen]() -> BuiltDocument {
+            BuiltDocument result;
+            try {
+                StatementPdfDocument document(kind, language, input, chosen);
+                result.bytes = document.toPdf();
+                result.fileName = document.fileName();
+            } catch (const PdfFontLoadError &e) {
+                result.fontsMissing = true;
+                result.error = QString::fromUtf8(e.what());
+            } catch (const std::exception &e) {
+                result.error = QString::fromUtf8(e.what());
+                if (result.error.isEmpty())
+                    result.error = QStringLiteral("unknown error");
+            }
+            return result;
+        };
+        auto job = Background::run(std::move(build));
+        built = co_await std::move(job);
+    }
+    if (built.fontsMissing) {
+        showError(screen, values, QStringLiteral("خطا در بارگذاری فونت‌ها"));
+        co_return;
+    }
+    if (!built.error.isEmpty()) {
+        if (kind == StatementPdfKind::Accountant)
+            throw PdfExportError(QStringLiteral("خطا در ایجاد PDF: ") + built.error);
+        showError(screen, values, QStringLiteral("خطا در ایجاد PDF"));
+        co_return;
+    }
+
+    QString path;
+    try {
+        path = PdfFileSaveService::writeUnique(built.bytes, DocumentsLocation::path(), built.fileName);
+    } catch (const std::exception &) {
+        showError(screen, values, QStringLiteral("خطا در ذخیره PDF"));
+        co_return;
+    }
+    const QString shownName = QFileInfo(path).fileName();
+
+    // The print preview paints the same pages again, here on the UI thread.
+    const PdfPageFormat chosen = *format;
+    auto paint = [kind, language, input, chosen](PageCanvas &canvas) {
+        StatementPdfDocument document(kind, language, input, chosen);
+        document.render(canvas);
+    };
+    auto opening = PdfPreviewDialog::show(screen, path, shownName, chosen, paint);
+    const bool opened = co_await std::move(opening);
+    if (!opened) {
+        if (isOpen(screen))
+            AppMessage::snackBar(screen, AppMessageKind::warning,
+                                 values.locale().pick(
+                                     QStringLiteral("The PDF was saved, but the preview could not be opened."),
+                                     QStringLiteral("PDF ذخیره شد، اما پیش‌نمایش آن باز نشد."),
+                                     QStringLiteral("PDF خوندي شو، خو مخکتنه یې پرانیستل نه شوه.")));
+        co_return;
+    }
+    if (!isOpen(screen))
+        co_return;
+    AppMessage::snackBar(screen, AppMessageKind::success,
+                         values.fixText(QStringLiteral("PDF با موفقیت ذخیره شد: ") + shownName));
+}
+
+QString refusal(const PdfLocaleText &locale, bool accountantReport)
+{
+    if (accountantReport)
+        return locale.pick(QStringLiteral("Accountant PDF export is not available for your account."),
+                           QStringLiteral("⛔ دسترسی شما به سرویس PDF حسابدار محدود شده است."),
+                           QStringLiteral("ستاسو حساب ته د صراف د PDF راپور اجازه نشته."));
+    return locale.pick(QStringLiteral("PDF export is not available for your account."),
+                       QStringLiteral("⛔ دسترسی شما به سرویس PDF محدود شده است."),
+                       QStringLiteral("ستاسو حساب ته د PDF جوړولو اجازه نشته."));
+}
+
+} // namespace
+
+QCoro::Task<void> PdfExportService::generateClientReport(QWidget *context, const AuthProvider *auth,
+                                                         const PermissionProvider *permissions,
+                                                         StatementPdfInput input)
+{
+    const PdfLocaleText locale(activeLocaleName(context));
+    const QVariantMap profile = auth && auth->profile() ? *auth->profile() : QVariantMap();
+    if (profile.value(QStringLiteral("role")).toString() == QLatin1String("accountant")
+        && !(permissions && permissions->canUseService(QStringLiteral("pdf_export_service"))))
+        throw PdfExportError(refusal(locale, false));
+    input.profile = profile;
+    auto run = exportStatement(context, StatementPdfKind::Client, std::move(input));
+    co_await std::move(run);
+}
+
+QCoro::Task<void> AccountantPdfExportService::generateAccountantReport(
+    QWidget *context, const PermissionProvider *permissions, QVariantList rows,
+    QString accountantName, QString shopName, QString accountantAddress, QString accountantPhone,
+    std::optional<QString> endDate, QString periodLabel, std::optional<QString> startDate)
+{
+    const PdfLocaleText locale(activeLocaleName(context));
+    if (!(permissions && permissions->canUseService(QStringLiteral("accountant_pdf_export_service"))))
+        throw PdfExportError(refusal(locale, true));
+    StatementPdfInput input;
+    input.rows = std::move(rows);
+    input.accountantName = std::move(accountantName);
+    input.shopName = std::move(shopName);
+    input.accountantAddress = std::move(accountantAddress);
+    input.accountantPhone = std::move(accountantPhone);
+    input.endDate = std::move(endDate);
+    input.periodScopeLabel = std::move(periodLabel);
+    input.startDate = std::move(startDate);
+    auto run = exportStatement(context, StatementPdfKind::Accountant, std::move(input));
+    co_await std::move(run);
+}
+
+QCoro::Task<bool> PdfPreviewDialog::show(QWidget *context, QString path, QString documentName,
+                                         PdfPageFormat format, std::function<void(PageCanvas &)> paint)
+{
+    if (PdfPreviewService::openSavedFile(path))
+        co_return true;
+    QPointer<QWidget> screen(context);
+    if (!screen)
+        co_return false;
+    try {
+        auto *printer = new QPrinter(QPrinter::HighResolution);
+        printer->setDocName(documentName);
+        printer->setFullPage(true);
+        const PdfPageFormat upright = format.portrait();
+        printer->setPageSize(QPageSize(QSizeF(upright.width, upright.height), QPageSize::Point,
+                                       QString(), QPageSize::ExactMatch));
+        printer->setPageOrientation(format.isLandscape() ? QPageLayout::Landscape
+                                                         : QPageLayout::Portrait);
+        auto *dialog = new QPrintPreviewDialog(printer, screen->window());
+        dialog->setObjectName(QStringLiteral("pdf-print-preview"));
+        dialog->setWindowTitle(documentName);
+        QObject::connect(dialog, &QPrintPreviewDialog::paintRequested, dialog,
+                         [paint](QPrinter *target) {
+                             QPainter painter(target);
+                             PainterPageCanvas canvas(painter, *target);
+                             paint(canvas);
+                         });
+        auto presented = presentDialog(dialog);
+        co_await std::move(presented);
+        delete dialog;
+        delete printer;
+        co_return true;
+    } catch (const std::exception &) {
+        co_return false;
+    }
+}

@@ -1,0 +1,163 @@
+// Exporting a statement from a screen: the right is checked before any dialog, the file lands
+// in the documents folder under a unique name, the print preview steps in when no viewer
+// starts, and the outcome shows in a message bar.
+#include "providers/permission_provider.h"
+#include "services/pdf_file_save_service.h"
+#include "support/fake_url_launcher.h"
+#include "support/task_watch.h"
+#include "support/widget_test_support.h"
+#include "widgets/app_button.h"
+#include "widgets/app_message.h"
+#include "widgets/dialog_presenter.h"
+#include "widgets/pdf_export_service.h"
+#include "widgets/pdf_page_setup_dialog.h"
+
+#include <QDir>
+#include <QPrintPreviewDialog>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <qcoro/qcorotask.h>
+
+namespace {
+
+StatementPdfInput input()
+{
+    StatementPdfInput in;
+    in.accountantName = QStringLiteral("Ahmad");
+    in.shopName = QStringLiteral("Shop");
+    in.clientName = QStringLiteral("Karim");
+    in.rows = {QVariantMap{{QStringLiteral("status"), QStringLiteral("تکمیل شده")},
+                           {QStringLiteral("type"), QStringLiteral("رسید")},
+                           {QStringLiteral("amount"), 10},
+                           {QStringLiteral("currency"), QStringLiteral("دالر")},
+                           {QStringLiteral("sender_amount"), 10},
+                           {QStringLiteral("sender_currency"), QStringLiteral("Dollar")}}};
+    return in;
+}
+
+} // namespace
+
+class TestPdfExportService : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_documents;
+    FakeUrlLauncher m_launcher;
+    QStringList m_presented;
+
+    // Every dialog is recorded; the page setup is confirmed, any other dialog closed.
+    void answerDialogs()
+    {
+        m_presented.clear();
+        setDialogAnswerer([this](QDialog *dialog) -> std::optional<int> {
+            m_presented.append(QString::fromLatin1(dialog->metaObject()->className()));
+            if (qobject_cast<PdfPageSetupDialog *>(dialog)) {
+                QTimer::singleShot(0, dialog, [dialog] {
+                    dialog->findChild<AppButton *>(QStringLiteral("pdf-page-setup-create"))->click();
+                });
+                return std::nullopt;
+            }
+            return QDialog::Rejected;
+        });
+    }
+
+    static QString barText(QWidget &screen)
+    {
+        auto *bar = screen.window()->findChild<AppMessageBar *>();
+        return bar ? bar->text() : QString();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        WidgetTestSupport::prepareApplication();
+        QVERIFY(m_documents.isValid());
+        DocumentsLocation::setPathForTesting(m_documents.path());
+        UrlLauncher::setInstance(&m_launcher);
+    }
+    void cleanupTestCase()
+    {
+        UrlLauncher::setInstance(nullptr);
+        DocumentsLocation::setPathForTesting(QString());
+        setDialogAnswerer({});
+    }
+
+    void savesOpensAndReports()
+    {
+        answerDialogs();
+        m_launcher.mode = FakeUrlLauncher::Mode::succeed;
+        QWidget screen;
+        screen.setLocale(QLocale(QLocale::English));
+        screen.resize(400, 600);
+        screen.show();
+        auto first = PdfExportService::generateClientReport(&screen, nullptr, nullptr, input());
+        awaitTask(std::move(first));
+        auto second = PdfExportService::generateClientReport(&screen, nullptr, nullptr, input());
+        awaitTask(std::move(second));
+        const QStringList files = QDir(m_documents.path()).entryList(QDir::Files, QDir::Name);
+        QCOMPARE(files.size(), 2); // the second export does not overwrite the first
+        QVERIFY(files.at(0).contains(QStringLiteral(" (2).pdf")) || files.at(1).contains(QStringLiteral(" (2).pdf")));
+        QFile saved(m_documents.filePath(files.at(0)));
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QVERIFY(saved.readAll().startsWith("%PDF-"));
+        QCOMPARE(m_launcher.opened.size(), 2);
+        QVERIFY(m_launcher.opened.last().isLocalFile());
+        const QString bar = barText(screen);
+        QVERIFY2(bar.contains(QStringLiteral("Karim")) && bar.contains(QStringLiteral(" (2).pdf")), qPrintable(bar));
+        QCOMPARE(m_presented, QStringList({"PdfPageSetupDialog", "PdfPageSetupDialog"}));
+    }
+
+    void printPreviewWhenNoViewerStarts()
+    {
+        answerDialogs();
+        m_launcher.mode = FakeUrlLauncher::Mode::fail;
+        QWidget screen;
+        screen.show();
+        auto run = PdfExportService::generateClientReport(&screen, nullptr, nullptr, input());
+        awaitTask(std::move(run));
+        QCOMPARE(m_presented, QStringList({"PdfPageSetupDialog", "QPrintPreviewDialog"}));
+        QVERIFY(barText(screen).contains(QStringLiteral("PDF")));
+    }
+
+    void cancelledFormatWritesNothing()
+    {
+        m_presented.clear();
+        setDialogAnswerer([this](QDialog *dialog) -> std::optional<int> {
+            m_presented.append(QString::fromLatin1(dialog->metaObject()->className()));
+            return QDialog::Rejected;
+        });
+        const int before = int(QDir(m_documents.path()).entryList(QDir::Files).size());
+        QWidget screen;
+        screen.show();
+        auto run = PdfExportService::generateClientReport(&screen, nullptr, nullptr, input());
+        awaitTask(std::move(run));
+        QCOMPARE(int(QDir(m_documents.path()).entryList(QDir::Files).size()), before);
+        QCOMPARE(barText(screen), QString());
+    }
+
+    void refusedBeforeAnyDialog()
+    {
+        answerDialogs();
+        QWidget screen;
+        screen.setLocale(QLocale(QLocale::English));
+        screen.show();
+        PermissionProvider viewOnly;
+        viewOnly.updatePermissions({{QStringLiteral("status"), QStringLiteral("active")},
+                                    {QStringLiteral("access_level"), QStringLiteral("view_only")}});
+        QString message;
+        try {
+            auto run = AccountantPdfExportService::generateAccountantReport(
+                &screen, &viewOnly, {}, QStringLiteral("Ahmad"), QStringLiteral("Shop"), QString(),
+                QString(), std::nullopt, QStringLiteral("All"), std::nullopt);
+            awaitTask(std::move(run));
+        } catch (const PdfExportError &e) {
+            message = e.message();
+        }
+        QCOMPARE(message, QStringLiteral("Accountant PDF export is not available for your account."));
+        QVERIFY(m_presented.isEmpty());
+    }
+};
+
+QTEST_MAIN(TestPdfExportService)
+#include "tst_pdf_export_service.moc"
