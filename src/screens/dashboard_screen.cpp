@@ -30,6 +30,7 @@
 #include "widgets/dashboard_embedded_destination.h"
 #include "widgets/dashboard_icons.h"
 #include "widgets/dialog_presenter.h"
+#include "widgets/pdf_export_service.h"
 #include "widgets/start_alignment.h"
 #include "widgets/themed_text.h"
 
@@ -263,9 +264,8 @@ QString textOf(const std::optional<QVariantMap> &profile, const QString &key)
 
 namespace {
 
-// The at-a-glance page over the application's holders. The PDF of the list and the client
-// statement are other parts of the application: the statement opens through its route, and
-// the PDF export says it is not available until the PDF documents are part of the build.
+// The at-a-glance page over the application's holders. The client statement opens through its
+// route.
 QWidget *oneGlanceFor(AppState &state, const QString &filterName)
 {
     QPointer<PermissionProvider> permissions = state.holder<PermissionProvider>();
@@ -281,11 +281,12 @@ QWidget *oneGlanceFor(AppState &state, const QString &filterName)
             co_return co_await reading;
         });
     env.profile = [auth] { return auth && auth->profile() ? *auth->profile() : QVariantMap(); };
-    env.exportPdf = [](QWidget *screen, QList<ClientBalanceEntry>, QString, QString, QString,
-                       QString) -> QCoro::Task<void> {
-        AppMessage::snackBar(screen, AppMessageKind::info,
-                             PlaceholderScreen::notYetText(screen->locale()));
-        co_return;
+    env.exportPdf = [auth, permissions](QWidget *screen, QList<ClientBalanceEntry> entries,
+                                        QString name, QString shop, QString address,
+                                        QString phone) -> QCoro::Task<void> {
+        auto exporting = AtGlancePdfExportService::generate(screen, auth, permissions, entries,
+                                                           name, shop, address, phone);
+        co_await std::move(exporting);
     };
     AppState *s = &state;
     env.openClientReport = [s](QWidget *screen, const QString &clientId) {

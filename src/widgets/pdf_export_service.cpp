@@ -230,3 +230,83 @@ QCoro::Task<bool> PdfPreviewDialog::show(QWidget *context, QString path, QString
         co_return false;
     }
 }
+
+QCoro::Task<void> AtGlancePdfExportService::generate(QWidget *context, const AuthProvider *auth,
+                                                     const PermissionProvider *permissions,
+                                                     QList<ClientBalanceEntry> entries,
+                                                     QString accountantName, QString shopName,
+                                                     QString address, QString phone)
+{
+    const QPointer<QWidget> screen(context);
+    const PdfLocaleText locale(activeLocaleName(context));
+    const QString language = locale.language();
+    const QVariantMap profile = auth && auth->profile() ? *auth->profile() : QVariantMap();
+    if (profile.value(QStringLiteral("role")).toString() == QLatin1String("accountant")
+        && !(permissions && permissions->canUseService(QStringLiteral("pdf_export_service"))))
+        throw PdfExportError(QStringLiteral("PDF export access is restricted."));
+    if (entries.isEmpty()) {
+        if (isOpen(screen))
+            AppMessage::snackBar(screen, AppMessageKind::warning,
+                                 locale.pick(QStringLiteral("There are no clients to export."),
+                                             QStringLiteral("مشتری برای خروجی وجود ندارد."),
+                                             QStringLiteral("د صادرولو لپاره پیرودونکی نشته.")));
+        co_return;
+    }
+    auto chooser = PdfPageSetupDialog::choosePageFormat(context, PdfPageFormat::a4(), false);
+    const std::optional<PdfPageFormat> format = co_await std::move(chooser);
+    if (!format)
+        co_return;
+    const AtGlancePdfInput input{entries, accountantName, shopName, address, phone};
+    const PdfPageFormat chosen = *format;
+    const QString failed = locale.pick(QStringLiteral("Could not create the PDF report."),
+                                       QStringLiteral("خطا در ایجاد گزارش PDF."),
+                                       QStringLiteral("د PDF راپور جوړول ناکام شول."));
+    BuiltDocument built;
+    {
+        ExportProgress progress(screen, locale);
+        auto build = [language, input, chosen]() -> BuiltDocument {
+            BuiltDocument result;
+            try {
+                AtGlancePdfDocument document(language, input, chosen);
+                result.bytes = document.toPdf();
+                result.fileName = document.fileName();
+            } catch (const std::exception &e) {
+                result.error = QString::fromUtf8(e.what());
+                if (result.error.isEmpty())
+                    result.error = QStringLiteral("unknown error");
+            }
+            return result;
+        };
+        auto job = Background::run(std::move(build));
+        built = co_await std::move(job);
+    }
+    QString path;
+    if (built.error.isEmpty()) {
+        try {
+            // A unique name: an earlier export of the same day is kept, not overwritten.
+            path = PdfFileSaveService::writeUnique(built.bytes, DocumentsLocation::path(), built.fileName);
+        } catch (const std::exception &) {
+        }
+    }
+    if (path.isEmpty()) {
+        if (isOpen(screen))
+            AppMessage::snackBar(screen, AppMessageKind::error, failed);
+        co_return;
+    }
+    auto paint = [language, input, chosen](PageCanvas &canvas) {
+        AtGlancePdfDocument document(language, input, chosen);
+        document.render(canvas);
+    };
+    auto opening = PdfPreviewDialog::show(screen, path, QFileInfo(path).fileName(), chosen, paint);
+    const bool opened = co_await std::move(opening);
+    if (!isOpen(screen))
+        co_return;
+    if (!opened) {
+        AppMessage::snackBar(screen, AppMessageKind::error, failed);
+        co_return;
+    }
+    AppMessage::snackBar(screen, AppMessageKind::success,
+                         locale.pick(QStringLiteral("PDF saved successfully."),
+                                     QStringLiteral("PDF با موفقیت ذخیره شد."),
+                                     QStringLiteral("PDF په بریالیتوب خوندي شو.")));
+}

@@ -4,6 +4,7 @@
 // painting the same pages) and reports the outcome in a message bar.
 #pragma once
 
+#include "services/at_glance_pdf_document.h"
 #include "services/pdf_page_format.h"
 #include "services/statement_pdf_document.h"
 
@@ -59,6 +60,18 @@ public:
                                                       std::optional<QString> endDate,
                                                       QString periodLabel,
                                                       std::optional<QString> startDate);
+};
+
+class AtGlancePdfExportService
+{
+public:
+    // The at-a-glance list. An accountant needs the "pdf_export_service" right (refusal throws
+    // PdfExportError "PDF export access is restricted." before anything else); an empty list
+    // shows a warning; every other outcome ends in a message bar.
+    static QCoro::Task<void> generate(QWidget *context, const AuthProvider *auth,
+                                      const PermissionProvider *permissions,
+                                      QList<ClientBalanceEntry> entries, QString accountantName,
+                                      QString shopName, QString address, QString phone);
 };
 
 class PdfPreviewDialog

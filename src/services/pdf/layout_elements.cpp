@@ -408,10 +408,15 @@ QSizeF TableElement::layout(const BoxConstraints &constraints)
 {
     const double width = std::isfinite(constraints.maxWidth) ? constraints.maxWidth : 500;
     if (m_measuredWidth != width) {
-        const double total = std::accumulate(m_weights.cbegin(), m_weights.cend(), 0.0);
+        // A negative weight is a fixed width in points; the others share what is left.
+        double fixed = 0;
+        double total = 0;
+        for (double weight : std::as_const(m_weights))
+            (weight < 0 ? fixed : total) += std::abs(weight);
+        const double rest = std::max(0.0, width - fixed);
         m_columnWidths.clear();
-        for (double weight : m_weights)
-            m_columnWidths.append(total > 0 ? width * weight / total : 0);
+        for (double weight : std::as_const(m_weights))
+            m_columnWidths.append(weight < 0 ? -weight : (total > 0 ? rest * weight / total : 0));
         if (m_hasHeader)
             measure(m_header);
         for (Row &row : m_rows)

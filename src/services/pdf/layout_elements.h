@@ -169,7 +169,7 @@ private:
 };
 
 // Rows of cells under one header row. The columns take the width in proportion to their
-// weights; every cell is bordered and its content centred vertically. Spans pages: each page
+// weights (a negative weight is a fixed width in points); every cell is bordered and its content centred vertically. Spans pages: each page
 // starts with the header row again, and a row never breaks across pages.
 class TableElement : public PageElement
 {
