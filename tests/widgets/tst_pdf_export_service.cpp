@@ -21,6 +21,15 @@
 
 namespace {
 
+// Building a document takes a while on a busy machine: wait up to a minute.
+void finish(QCoro::Task<void> task)
+{
+    auto watch = watchTask(std::move(task));
+    settle(watch, 60000);
+    if (watch->error)
+        std::rethrow_exception(watch->error);
+}
+
 StatementPdfInput input()
 {
     StatementPdfInput in;
@@ -92,9 +101,9 @@ private slots:
         screen.resize(400, 600);
         screen.show();
         auto first = PdfExportService::generateClientReport(&screen, nullptr, nullptr, input());
-        awaitTask(std::move(first));
+        finish(std::move(first));
         auto second = PdfExportService::generateClientReport(&screen, nullptr, nullptr, input());
-        awaitTask(std::move(second));
+        finish(std::move(second));
         const QStringList files = QDir(m_documents.path()).entryList(QDir::Files, QDir::Name);
         QCOMPARE(files.size(), 2); // the second export does not overwrite the first
         QVERIFY(files.at(0).contains(QStringLiteral(" (2).pdf")) || files.at(1).contains(QStringLiteral(" (2).pdf")));
@@ -115,7 +124,7 @@ private slots:
         QWidget screen;
         screen.show();
         auto run = PdfExportService::generateClientReport(&screen, nullptr, nullptr, input());
-        awaitTask(std::move(run));
+        finish(std::move(run));
         QCOMPARE(m_presented, QStringList({"PdfPageSetupDialog", "QPrintPreviewDialog"}));
         QVERIFY(barText(screen).contains(QStringLiteral("PDF")));
     }
@@ -131,7 +140,7 @@ private slots:
         QWidget screen;
         screen.show();
         auto run = PdfExportService::generateClientReport(&screen, nullptr, nullptr, input());
-        awaitTask(std::move(run));
+        finish(std::move(run));
         QCOMPARE(int(QDir(m_documents.path()).entryList(QDir::Files).size()), before);
         QCOMPARE(barText(screen), QString());
     }
@@ -150,7 +159,7 @@ private slots:
             auto run = AccountantPdfExportService::generateAccountantReport(
                 &screen, &viewOnly, {}, QStringLiteral("Ahmad"), QStringLiteral("Shop"), QString(),
                 QString(), std::nullopt, QStringLiteral("All"), std::nullopt);
-            awaitTask(std::move(run));
+            finish(std::move(run));
         } catch (const PdfExportError &e) {
             message = e.message();
         }
