@@ -42,6 +42,7 @@ bench: deps
 	cmake --build $(BENCH_DIR) --parallel $(JOBS) --target vandrimel_bench vandrimel_bench_sync \
 		vandrimel_bench_pdf
 	$(BENCH_DIR)/bench/vandrimel_bench
+	$(BENCH_DIR)/bench/vandrimel_bench --large --cache=$(abspath $(BENCH_DIR))/bench-large.db
 	$(BENCH_DIR)/bench/vandrimel_bench_sync
 	$(BENCH_DIR)/bench/vandrimel_bench_pdf
 

@@ -4,7 +4,9 @@
 //       safe cash entry, outbox operation) as raw prepared statements, one transaction each;
 //   (b) the balance list of 1,000 clients over 100,000 confirmed transactions, against one raw
 //       grouped query that sums the same amounts per client and currency.
-// The ratios are printed after the runs.
+// The ratios are printed after the runs. With --large both run again over 10,000 clients and
+// 1,000,000 transactions, to show how the cost grows; --cache=FILE keeps that seeded file
+// between runs (it takes minutes to write).
 #include "local/local_database.h"
 #include "models/currency.h"
 #include "platform/preference_store.h"
@@ -17,9 +19,11 @@
 #include "utils/uuid.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QHash>
 
 #include <benchmark/benchmark.h>
+#include <sqlcipher/sqlite3.h>
 
 #include <cmath>
 #include <cstdio>
@@ -29,8 +33,13 @@
 
 namespace {
 
-constexpr int kClients = 1000;
-constexpr int kTransactions = 100000;
+struct Scale
+{
+    int clients = 1000;
+    int transactions = 100000;
+    int balanceIterations = 10;
+};
+Scale scale;
 const QString kWriteWs = QStringLiteral("bench-writes");
 const QString kBalanceWs = QStringLiteral("bench-balances");
 
@@ -82,7 +91,7 @@ void seedBalances()
                 t.prepare("INSERT INTO client_account_period (period_id, ws_id, client_id, status, "
                           "opened_at, created_at, updated_at) VALUES (?, ?, ?, 'Active', ?, ?, ?)");
             QStringList ids;
-            for (int i = 0; i < kClients; ++i) {
+            for (int i = 0; i < scale.clients; ++i) {
                 const QString id = QStringLiteral("c%1").arg(i, 5, 10, QLatin1Char('0'));
                 const QString periodId = "period:" + id + ":initial";
                 client.execute({id, kBalanceWs, QStringLiteral("Client %1").arg(i),
@@ -107,9 +116,9 @@ void seedBalances()
                               clientId, "period:" + clientId + ":initial", role, stamp});
             };
             int written = 0;
-            for (int n = 0; written < kTransactions; ++n) {
-                const QString a = ids[n % kClients];
-                const QString b = ids[(n * 7 + 3) % kClients];
+            for (int n = 0; written < scale.transactions; ++n) {
+                const QString a = ids[n % scale.clients];
+                const QString b = ids[(n * 7 + 3) % scale.clients];
                 const QString currency = currencies[n % 7];
                 const QString other = currencies[(n + 2) % 7];
                 const double amount = 10 + n % 500;
@@ -152,8 +161,14 @@ void seedBalances()
                 }
             }
         });
-        db.executeScript("ANALYZE;");
     };
+    wait(env->db->withDb(std::move(job)));
+}
+
+// The application never gathers statistics; the runs below do, as the floor's did before.
+void analyze()
+{
+    auto job = [](Db &db) { db.executeScript("ANALYZE;"); };
     wait(env->db->withDb(std::move(job)));
 }
 
@@ -188,7 +203,7 @@ bool balancesAgree()
         const QString key = currencyBalanceKey(currencyByName(currency));
         expected[row.value("party").toString() + "/" + key] += row.value("net").toDouble();
     }
-    if (listed.size() != kClients)
+    if (listed.size() != scale.clients)
         return false;
     for (const QVariantMap &row : listed) {
         for (const char *key : {"net_rial", "net_cheque_toman", "net_afghani", "net_kaldar",
@@ -199,6 +214,45 @@ bool balancesAgree()
         }
     }
     return true;
+}
+
+// The texts the store runs for the balance list, caught as SQLite starts them.
+int keepStatementText(unsigned, void *context, void *statement, void *)
+{
+    auto *texts = static_cast<QStringList *>(context);
+    texts->append(QString::fromUtf8(sqlite3_sql(static_cast<sqlite3_stmt *>(statement))));
+    return 0;
+}
+
+void printPlan(const QString &title, const QString &sql, const QVariantList &params)
+{
+    auto job = [sql, params](Db &db) {
+        return db.query(QStringLiteral("EXPLAIN QUERY PLAN ") + sql, params);
+    };
+    std::fprintf(stderr, "%s\n", qPrintable(title));
+    for (const QVariantMap &row : wait(env->db->read(std::move(job))))
+        std::fprintf(stderr, "  %s\n", qPrintable(row.value("detail").toString()));
+}
+
+// The query plans of the balance list and of its floor, so a scan or a temporary B-tree shows.
+void printBalancePlans(const char *when)
+{
+    std::fprintf(stderr, "Query plans %s:\n", when);
+    signIn(kBalanceWs);
+    auto *texts = new QStringList;
+    auto hook = [texts](Db &db) {
+        sqlite3_trace_v2(db.nativeHandle(), SQLITE_TRACE_STMT, keepStatementText, texts);
+    };
+    wait(env->db->read(std::move(hook)));
+    wait(OfflineStore::clientBalances());
+    auto unhook = [](Db &db) { sqlite3_trace_v2(db.nativeHandle(), 0, nullptr, nullptr); };
+    wait(env->db->read(std::move(unhook)));
+    for (const QString &sql : std::as_const(*texts)) {
+        if (sql.contains("GROUP BY"))
+            printPlan("Balance list plan:", sql, {kBalanceWs});
+    }
+    delete texts;
+    printPlan("Raw grouped query plan:", QString::fromLatin1(kRawBalanceSql), {kBalanceWs});
 }
 
 void BM_CreateTransaction(benchmark::State &state)
@@ -280,10 +334,31 @@ void BM_ClientBalancesRawQuery(benchmark::State &state)
     }
 }
 
-BENCHMARK(BM_CreateTransaction)->Iterations(300)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CreateTransactionFloor)->Iterations(300)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ClientBalances)->Iterations(10)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ClientBalancesRawQuery)->Iterations(10)->UseRealTime()->Unit(benchmark::kMillisecond);
+void BM_Extra(benchmark::State &state)
+{
+    const QString sql = qEnvironmentVariable("VM_EXTRA_SQL");
+    for (auto _ : state) {
+        auto job = [sql](Db &db) { return db.query(sql, QVariantMap{{"ws", kBalanceWs}}); };
+        const QList<QVariantMap> rows = wait(env->db->read(std::move(job)));
+        state.counters["rows"] = rows.size();
+    }
+}
+
+void registerBenchmarks()
+{
+    if (qEnvironmentVariableIsSet("VM_EXTRA_SQL"))
+        benchmark::RegisterBenchmark("BM_Extra", BM_Extra)->Iterations(10)->UseRealTime()->Unit(benchmark::kMillisecond);
+    for (auto [name, fn] : {std::pair{"BM_CreateTransaction", &BM_CreateTransaction},
+                            std::pair{"BM_CreateTransactionFloor", &BM_CreateTransactionFloor}})
+        benchmark::RegisterBenchmark(name, fn)->Iterations(300)->UseRealTime()->Unit(
+            benchmark::kMillisecond);
+    for (auto [name, fn] : {std::pair{"BM_ClientBalances", &BM_ClientBalances},
+                            std::pair{"BM_ClientBalancesRawQuery", &BM_ClientBalancesRawQuery}})
+        benchmark::RegisterBenchmark(name, fn)
+            ->Iterations(scale.balanceIterations)
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond);
+}
 
 // Prints the console report and keeps each run's real time per iteration for the ratios.
 class RatioReporter : public benchmark::ConsoleReporter
@@ -295,7 +370,7 @@ public:
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run &run : runs)
-            seconds[run.benchmark_name()] =
+            seconds[run.benchmark_name().substr(0, run.benchmark_name().find('/'))] =
                 run.real_accumulated_time / static_cast<double>(run.iterations);
     }
 };
@@ -309,12 +384,30 @@ double ratio(const RatioReporter &reporter, const std::string &mine, const std::
     return a->second / b->second;
 }
 
+// Where the sending client of the writing workspace is, in a seeded file brought back.
+QString storedSender()
+{
+    auto job = [](Db &db) {
+        return db.scalar("SELECT client_id FROM client WHERE ws_id = ? LIMIT 1", {kWriteWs})
+            .toString();
+    };
+    return wait(env->db->read(std::move(job)));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
+    QString cacheFile;
+    for (int i = 1; i < argc; ++i) {
+        const QString arg = QString::fromLocal8Bit(argv[i]);
+        if (arg == "--large")
+            scale = Scale{10000, 1000000, 3};
+        else if (arg.startsWith("--cache="))
+            cacheFile = arg.mid(8);
+    }
 
     Environment environment;
     env = &environment;
@@ -323,37 +416,57 @@ int main(int argc, char **argv)
         std::make_unique<PreferenceStore>(environment.database->dirs().root() + "/prefs.ini");
     PreferenceStore::setInstance(environment.prefs.get());
     DeviceIdentityService::resetForTesting();
+    // A fixed key for the synthetic bench data, so that a cached file opens again.
+    environment.database->secureStore().entries.insert(LocalDatabase::masterKeyName(),
+                                                       QStringLiteral("bench-only-synthetic-data"));
+    const bool reused = !cacheFile.isEmpty() && QFile::exists(cacheFile) &&
+                        QFile::copy(cacheFile, environment.database->path());
     environment.db = environment.database->open();
 
-    // The writing workspace: one client to send the deposits, its safe account in place.
-    signIn(kWriteWs);
-    const QVariantMap client =
-        wait(OfflineStore::createClient(QVariantMap{{"full_name", "Sender"},
-                                                    {"password", "secret1"},
-                                                    {"phone_number", "0700000001"},
-                                                    {"username", "VM001234567890"}},
-                                        ClientPasswordHasher::hash("secret1")));
-    environment.sender = client.value("id").toString();
-    wait(OfflineStore::createTransaction(depositForm(environment.sender)));
+    if (reused) {
+        std::fprintf(stderr, "Using the seeded file %s\n", qPrintable(cacheFile));
+        environment.sender = storedSender();
+    } else {
+        // The writing workspace: one client to send the deposits, its safe account in place.
+        signIn(kWriteWs);
+        const QVariantMap client =
+            wait(OfflineStore::createClient(QVariantMap{{"full_name", "Sender"},
+                                                        {"password", "secret1"},
+                                                        {"phone_number", "0700000001"},
+                                                        {"username", "VM001234567890"}},
+                                            ClientPasswordHasher::hash("secret1")));
+        environment.sender = client.value("id").toString();
+        wait(OfflineStore::createTransaction(depositForm(environment.sender)));
 
-    std::fprintf(stderr, "Seeding %d clients and %d transactions...\n", kClients, kTransactions);
-    seedBalances();
+        std::fprintf(stderr, "Seeding %d clients and %d transactions...\n", scale.clients,
+                     scale.transactions);
+        seedBalances();
+        printBalancePlans("without statistics (as in the application)");
+        analyze();
+        if (!cacheFile.isEmpty()) {
+            environment.db.reset();
+            environment.database->forget();
+            QFile::remove(cacheFile);
+            QFile::copy(environment.database->path(), cacheFile);
+            environment.db = environment.database->open();
+        }
+    }
     if (!balancesAgree()) {
         std::fprintf(stderr, "The balance list and the raw query disagree.\n");
         return 1;
     }
+    printBalancePlans("with statistics");
 
+    registerBenchmarks();
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double balanceSeconds = reporter.seconds["BM_ClientBalances/iterations:10/real_time"];
-    std::printf("\n(a) createTransaction / raw inserts floor: %.2fx (aim: under 3x)\n",
-                ratio(reporter, "BM_CreateTransaction/iterations:300/real_time",
-                      "BM_CreateTransactionFloor/iterations:300/real_time"));
-    std::printf("(b) clientBalances / raw grouped query: %.2fx (aim: under 2x); "
+    const double balanceSeconds = reporter.seconds["BM_ClientBalances"];
+    std::printf("\n(a) createTransaction / raw inserts floor: %.2fx (aim: at most 1.5x)\n",
+                ratio(reporter, "BM_CreateTransaction", "BM_CreateTransactionFloor"));
+    std::printf("(b) clientBalances / raw grouped query: %.2fx (aim: at most 1.3x); "
                 "balance list of %d clients over %d rows: %.0f ms\n",
-                ratio(reporter, "BM_ClientBalances/iterations:10/real_time",
-                      "BM_ClientBalancesRawQuery/iterations:10/real_time"),
-                kClients, kTransactions, balanceSeconds * 1000);
+                ratio(reporter, "BM_ClientBalances", "BM_ClientBalancesRawQuery"), scale.clients,
+                scale.transactions, balanceSeconds * 1000);
 
     PreferenceStore::setInstance(nullptr);
     env = nullptr;

@@ -4,6 +4,24 @@
 
 namespace {
 
+// Enough for every fixed text the store runs; texts built per call (rare) only refill it.
+constexpr std::size_t kStatementCacheLimit = 96;
+
+// Leaves a cached statement reset with no values bound, whether its run ended or threw: an
+// unreset read would keep its snapshot open, and bound values should not outlive the call.
+class StatementUse
+{
+public:
+    explicit StatementUse(SqlStatement &statement) : m_statement(statement) {}
+    ~StatementUse() { m_statement.reset(); }
+    StatementUse(const StatementUse &) = delete;
+    StatementUse &operator=(const StatementUse &) = delete;
+    SqlStatement *operator->() { return &m_statement; }
+
+private:
+    SqlStatement &m_statement;
+};
+
 [[noreturn]] void throwHandleError(sqlite3 *handle, int rc)
 {
     if (handle)
@@ -34,6 +52,7 @@ Db::Db(sqlite3 *handle) : m_handle(handle) {}
 
 Db::~Db()
 {
+    dropCachedStatements();
     if (m_handle)
         sqlite3_close_v2(m_handle);
 }
@@ -42,6 +61,7 @@ void Db::close()
 {
     if (!m_handle)
         return;
+    dropCachedStatements();
     const int rc = sqlite3_close(m_handle);
     if (rc != SQLITE_OK)
         throwHandleError(m_handle, rc);
@@ -75,51 +95,75 @@ void Db::executeScript(const QString &sql)
     }
 }
 
+SqlStatement &Db::cached(const QString &sql)
+{
+    requireOpen();
+    const auto found = m_statements.find(sql);
+    if (found != m_statements.end())
+        return found->second;
+    SqlStatement prepared(*this, sql);
+    if (m_statements.size() >= kStatementCacheLimit)
+        dropCachedStatements();
+    return m_statements.emplace(sql, std::move(prepared)).first->second;
+}
+
+void Db::dropCachedStatements()
+{
+    m_statements.clear();
+}
+
 qint64 Db::execute(const QString &sql, const QVariantList &params)
 {
-    return SqlStatement(*this, sql).execute(params);
+    StatementUse statement(cached(sql));
+    return statement->execute(params);
 }
 
 qint64 Db::execute(const QString &sql, const QVariantMap &params)
 {
-    return SqlStatement(*this, sql).execute(params);
+    StatementUse statement(cached(sql));
+    return statement->execute(params);
 }
 
 QList<QVariantMap> Db::query(const QString &sql, const QVariantList &params)
 {
-    return SqlStatement(*this, sql).query(params);
+    StatementUse statement(cached(sql));
+    return statement->query(params);
 }
 
 QList<QVariantMap> Db::query(const QString &sql, const QVariantMap &params)
 {
-    return SqlStatement(*this, sql).query(params);
+    StatementUse statement(cached(sql));
+    return statement->query(params);
 }
 
 std::optional<QVariantMap> Db::queryOne(const QString &sql, const QVariantList &params)
 {
-    SqlStatement statement(*this, sql);
-    statement.bind(params);
-    if (!statement.step())
+    StatementUse statement(cached(sql));
+    statement->reset();
+    statement->bind(params);
+    if (!statement->step())
         return std::nullopt;
-    return statement.row();
+    return statement->row();
 }
 
 std::optional<QVariantMap> Db::queryOne(const QString &sql, const QVariantMap &params)
 {
-    SqlStatement statement(*this, sql);
-    statement.bind(params);
-    if (!statement.step())
+    StatementUse statement(cached(sql));
+    statement->reset();
+    statement->bind(params);
+    if (!statement->step())
         return std::nullopt;
-    return statement.row();
+    return statement->row();
 }
 
 QVariant Db::scalar(const QString &sql, const QVariantList &params)
 {
-    SqlStatement statement(*this, sql);
-    statement.bind(params);
-    if (!statement.step() || statement.columnCount() == 0)
+    StatementUse statement(cached(sql));
+    statement->reset();
+    statement->bind(params);
+    if (!statement->step() || statement->columnCount() == 0)
         return {};
-    return statement.value(0);
+    return statement->value(0);
 }
 
 bool Db::inTransaction() const

@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <type_traits>
+#include <unordered_map>
 #include <utility>
 
 struct sqlite3;
@@ -95,9 +96,14 @@ public:
 private:
     class TransactionScope;
     void requireOpen() const;
+    // The prepared form of a text that execute, query, queryOne and scalar run. Repeated
+    // writes and reads spend most of their time preparing otherwise.
+    SqlStatement &cached(const QString &sql);
+    void dropCachedStatements();
 
     sqlite3 *m_handle = nullptr;
     int m_savepointCounter = 0;
+    std::unordered_map<QString, SqlStatement> m_statements;
 };
 
 // Opens a transaction or a savepoint and ends it: commit() on success, rollback when destroyed

@@ -10,10 +10,15 @@ int currencyIndex(const QVariant &value)
 {
     if (value.typeId() != QMetaType::QString)
         return -1;
+    static const std::array<QString, 7> names = [] {
+        std::array<QString, 7> wire;
+        for (int i = 0; i < int(wire.size()); ++i)
+            wire[i] = wireName(currencies()[i]);
+        return wire;
+    }();
     const QString name = value.toString();
-    const auto &all = currencies();
-    for (int i = 0; i < int(all.size()); ++i) {
-        if (name == wireName(all[i]))
+    for (int i = 0; i < int(names.size()); ++i) {
+        if (name == names[i])
             return i;
     }
     return -1;
@@ -70,21 +75,28 @@ QString groupBy()
 
 void Totals::addGroup(const QVariantMap &group)
 {
-    const QVariant inCurrency = group.value(QStringLiteral("in_currency"));
-    const QVariant ownCurrency = group.value(QStringLiteral("own_currency"));
+    addGroup(group.value(QStringLiteral("in_currency")), group.value(QStringLiteral("own_currency")),
+             group.value(QStringLiteral("own_type")), group.value(QStringLiteral("received")),
+             group.value(QStringLiteral("sent")));
+}
+
+void Totals::addGroup(const QVariant &inCurrency, const QVariant &ownCurrency,
+                      const QVariant &ownType, const QVariant &receivedAmount,
+                      const QVariant &sent)
+{
     const int received = currencyIndex(inCurrency);
     const int own = currencyIndex(ownCurrency);
     if (received >= 0)
-        deposits[received] += amountOf(group.value(QStringLiteral("received")));
+        deposits[received] += amountOf(receivedAmount);
     if (own < 0)
         return;
-    const QString type = group.value(QStringLiteral("own_type")).toString();
+    const QString type = ownType.toString();
     // A row that already credits the client in this currency as receiver is not counted again
     // as the client's own deposit: the first case of the rule decides.
     if (type == QLatin1String("deposit") && received != own)
-        deposits[own] += amountOf(group.value(QStringLiteral("sent")));
+        deposits[own] += amountOf(sent);
     else if (type == QLatin1String("withdrawal"))
-        withdrawals[own] += amountOf(group.value(QStringLiteral("sent")));
+        withdrawals[own] += amountOf(sent);
 }
 
 } // namespace LedgerBalanceRule

@@ -46,6 +46,9 @@ struct Totals
 
     // Adds one group row of groupColumns().
     void addGroup(const QVariantMap &group);
+    // The same from the row's five values, in the order of groupColumns().
+    void addGroup(const QVariant &inCurrency, const QVariant &ownCurrency,
+                  const QVariant &ownType, const QVariant &received, const QVariant &sent);
     double net(int index) const { return deposits[index] - withdrawals[index]; }
 };
 

@@ -9,15 +9,11 @@
 // Tasks and jobs are named before they are awaited (GCC 12 and capturing temporaries).
 QCoro::Task<OfflineStore::WorkspaceDb> OfflineStore::open()
 {
-    QCoro::Task<WorkspaceIdentity> identityTask = WorkspaceIdentity::requireFromPreferences();
-    const WorkspaceIdentity identity = co_await identityTask;
-    QCoro::Task<std::shared_ptr<LocalDatabase>> databaseTask = LocalDatabase::open();
-    std::shared_ptr<LocalDatabase> database = co_await databaseTask;
-    QCoro::Task<QString> deviceTask = DeviceIdentityService::getDeviceId();
-    const QString deviceId = co_await deviceTask;
-    const QString stamp = IsoDateTime::nowStamp();
+    QCoro::Task<WritableWorkspaceDb> opening = openForWrite();
+    const WritableWorkspaceDb handle = co_await opening;
+    std::shared_ptr<LocalDatabase> database = handle.database;
 
-    auto bootstrap = [identity, stamp](Db &t) { WorkspaceBootstrap::ensure(t, identity, stamp); };
+    auto bootstrap = handle.refreshWorkspace;
     QCoro::Task<void> bootstrapped = database->transaction(std::move(bootstrap));
     std::exception_ptr refreshFailure;
     try {
@@ -30,7 +26,7 @@ QCoro::Task<OfflineStore::WorkspaceDb> OfflineStore::open()
     if (refreshFailure) {
         // A full disk refuses the refresh of the workspace row's stamp, not the data: with the
         // row in place every read still works, and a write fails on its own storage error.
-        auto rowExists = [wsId = identity.wsId()](Db &db) {
+        auto rowExists = [wsId = handle.wsId](Db &db) {
             return db
                 .queryOne(QStringLiteral("SELECT 1 FROM workspace WHERE ws_id = ? LIMIT 1;"),
                           {wsId})
@@ -40,7 +36,27 @@ QCoro::Task<OfflineStore::WorkspaceDb> OfflineStore::open()
         if (!co_await checking)
             std::rethrow_exception(refreshFailure);
     }
-    co_return WorkspaceDb{std::move(database), identity.wsId(), deviceId};
+    co_return WorkspaceDb{std::move(database), handle.wsId, handle.deviceId};
+}
+
+QCoro::Task<OfflineStore::WritableWorkspaceDb> OfflineStore::openForWrite()
+{
+    QCoro::Task<WorkspaceIdentity> identityTask = WorkspaceIdentity::requireFromPreferences();
+    const WorkspaceIdentity identity = co_await identityTask;
+    QCoro::Task<std::shared_ptr<LocalDatabase>> databaseTask = LocalDatabase::open();
+    std::shared_ptr<LocalDatabase> database = co_await databaseTask;
+    QCoro::Task<QString> deviceTask = DeviceIdentityService::getDeviceId();
+    const QString deviceId = co_await deviceTask;
+    const QString stamp = IsoDateTime::nowStamp();
+
+    WritableWorkspaceDb handle;
+    handle.database = std::move(database);
+    handle.wsId = identity.wsId();
+    handle.deviceId = deviceId;
+    handle.refreshWorkspace = [identity, stamp](Db &t) {
+        WorkspaceBootstrap::ensure(t, identity, stamp);
+    };
+    co_return handle;
 }
 
 QCoro::Task<QString> OfflineStore::workspaceId()

@@ -22,6 +22,7 @@
 #include <QVariantMap>
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -41,6 +42,14 @@ public:
     // these steps pass through unchanged (WorkspaceIdentityException, LocalDatabaseOpenException,
     // SecureStorageUnavailable, SqlError). For the facade's own operations.
     static QCoro::Task<WorkspaceDb> open();
+
+    // open() for a write that refreshes the workspace row in its own transaction
+    // (refreshWorkspace, before its rows), so that the write commits once instead of twice.
+    struct WritableWorkspaceDb : WorkspaceDb
+    {
+        std::function<void(Db &)> refreshWorkspace;
+    };
+    static QCoro::Task<WritableWorkspaceDb> openForWrite();
 
     // The signed-in accountant's workspace id (refreshes the workspace row like every open).
     static QCoro::Task<QString> workspaceId();

@@ -38,6 +38,9 @@ QList<QVariantMap> withClientIds(QList<QVariantMap> rows)
 // close together; starting from the links would visit the transactions at random.
 const QString &balanceListSql()
 {
+    // The active periods are looked up once as a set rather than row by row, and the links
+    // come from their covering index: the list then costs little more than one pass over the
+    // transactions.
     static const QString sql =
         QStringLiteral("SELECT c.client_id, c.full_name, c.father_name, c.phone_number, "
                        "g.in_currency, g.own_currency, g.own_type, g.received, g.sent "
@@ -45,10 +48,9 @@ const QString &balanceListSql()
                        "LEFT JOIN (SELECT l.client_id AS client_id, %1 "
                        "FROM \"transaction\" t "
                        "CROSS JOIN transaction_client_period l "
-                       "CROSS JOIN client_account_period p "
                        "WHERE t.ws_id = :ws AND %2 AND l.ws_id = t.ws_id AND l.tx_id = t.tx_id "
-                       "AND p.period_id = l.period_id AND p.ws_id = l.ws_id "
-                       "AND p.status = 'Active' "
+                       "AND l.period_id IN (SELECT p.period_id FROM client_account_period p "
+                       "WHERE p.ws_id = :ws AND p.status = 'Active') "
                        "GROUP BY l.client_id, %3) g ON g.client_id = c.client_id "
                        "WHERE c.ws_id = :ws AND c.deleted_at IS NULL "
                        "AND c.lifecycle_state = 'Active' ORDER BY c.full_name, c.client_id;")
@@ -127,18 +129,25 @@ QList<QVariantMap> OfflineStore::clientBalancesInDatabase(Db &db, const QString 
     QList<QVariantMap> clients;
     QList<LedgerBalanceRule::Totals> totals;
     QString current;
-    for (const QVariantMap &row : db.query(balanceListSql(), params)) {
-        const QString clientId = row.value(QStringLiteral("client_id")).toString();
+    // Read column by column: a map per group row costs more than the query on large ledgers.
+    // The columns are those of balanceListSql(), in order.
+    SqlStatement statement = db.prepare(balanceListSql());
+    statement.bind(params);
+    while (statement.step()) {
+        const QString clientId = statement.value(0).toString();
         if (clients.isEmpty() || clientId != current) {
             current = clientId;
             QVariantMap client;
-            for (const char *key : {"client_id", "full_name", "father_name", "phone_number"})
-                client.insert(QLatin1String(key), row.value(QLatin1String(key)));
+            client.insert(QStringLiteral("client_id"), clientId);
+            client.insert(QStringLiteral("full_name"), statement.value(1));
+            client.insert(QStringLiteral("father_name"), statement.value(2));
+            client.insert(QStringLiteral("phone_number"), statement.value(3));
             client.insert(QStringLiteral("id"), clientId);
             clients.append(client);
             totals.append(LedgerBalanceRule::Totals());
         }
-        totals.last().addGroup(row);
+        totals.last().addGroup(statement.value(4), statement.value(5), statement.value(6),
+                               statement.value(7), statement.value(8));
     }
     const auto &currencies = LedgerBalanceRule::currencies();
     for (int i = 0; i < clients.size(); ++i) {

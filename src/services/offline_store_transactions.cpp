@@ -316,10 +316,15 @@ void OfflineStore::voidTransactionInDatabase(Db &db, const QString &deviceId, co
 // Tasks and jobs are named before they are awaited (GCC 12 and capturing temporaries).
 QCoro::Task<QVariantMap> OfflineStore::createTransaction(QVariantMap form)
 {
-    QCoro::Task<WorkspaceDb> opening = open();
-    const WorkspaceDb handle = co_await opening;
-    auto job = [deviceId = handle.deviceId, form = std::move(form), wsId = handle.wsId](Db &db) {
-        return createTransactionInDatabase(db, deviceId, form, wsId);
+    QCoro::Task<WritableWorkspaceDb> opening = openForWrite();
+    const WritableWorkspaceDb handle = co_await opening;
+    auto job = [deviceId = handle.deviceId, form = std::move(form), wsId = handle.wsId,
+                refresh = handle.refreshWorkspace](Db &db) {
+        auto write = [&](Db &t) {
+            refresh(t);
+            return createTransactionInDatabase(t, deviceId, form, wsId);
+        };
+        return db.transaction(write);
     };
     QCoro::Task<QVariantMap> writing = handle.database->withDb(std::move(job));
     co_return co_await writing;
@@ -327,11 +332,15 @@ QCoro::Task<QVariantMap> OfflineStore::createTransaction(QVariantMap form)
 
 QCoro::Task<QVariantMap> OfflineStore::updateTransaction(QString txId, QVariantMap form)
 {
-    QCoro::Task<WorkspaceDb> opening = open();
-    const WorkspaceDb handle = co_await opening;
+    QCoro::Task<WritableWorkspaceDb> opening = openForWrite();
+    const WritableWorkspaceDb handle = co_await opening;
     auto job = [deviceId = handle.deviceId, txId = std::move(txId), form = std::move(form),
-                wsId = handle.wsId](Db &db) {
-        return updateTransactionInDatabase(db, deviceId, txId, form, wsId);
+                wsId = handle.wsId, refresh = handle.refreshWorkspace](Db &db) {
+        auto write = [&](Db &t) {
+            refresh(t);
+            return updateTransactionInDatabase(t, deviceId, txId, form, wsId);
+        };
+        return db.transaction(write);
     };
     QCoro::Task<QVariantMap> writing = handle.database->withDb(std::move(job));
     co_return co_await writing;
@@ -339,10 +348,15 @@ QCoro::Task<QVariantMap> OfflineStore::updateTransaction(QString txId, QVariantM
 
 QCoro::Task<void> OfflineStore::voidTransaction(QString txId)
 {
-    QCoro::Task<WorkspaceDb> opening = open();
-    const WorkspaceDb handle = co_await opening;
-    auto job = [deviceId = handle.deviceId, txId = std::move(txId), wsId = handle.wsId](Db &db) {
-        voidTransactionInDatabase(db, deviceId, txId, wsId);
+    QCoro::Task<WritableWorkspaceDb> opening = openForWrite();
+    const WritableWorkspaceDb handle = co_await opening;
+    auto job = [deviceId = handle.deviceId, txId = std::move(txId), wsId = handle.wsId,
+                refresh = handle.refreshWorkspace](Db &db) {
+        auto write = [&](Db &t) {
+            refresh(t);
+            voidTransactionInDatabase(t, deviceId, txId, wsId);
+        };
+        db.transaction(write);
     };
     QCoro::Task<void> writing = handle.database->withDb(std::move(job));
     co_await writing;

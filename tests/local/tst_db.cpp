@@ -120,6 +120,51 @@ private Q_SLOTS:
         QCOMPARE(db->execute("SELECT i FROM t;"), 0);
     }
 
+    // Texts run through execute/query/queryOne/scalar are kept prepared between calls; none of
+    // that may show: a failed run, a changed table, many texts and closing all behave as if
+    // each call prepared its own statement.
+    void repeatedTextsBehaveAsFreshStatements()
+    {
+        auto db = openFresh("cached.db");
+        const QString insert = "INSERT INTO t (id, i) VALUES (?, ?);";
+        QCOMPARE(db->execute(insert, {1, 10}), 1);
+        QVERIFY_THROWS_EXCEPTION(SqlError, db->execute(insert, {1, 11})); // duplicate key
+        QCOMPARE(db->execute(insert, {2, 20}), 1);
+        QVERIFY_THROWS_EXCEPTION(SqlError, db->execute(insert, {3})); // too few values
+        QCOMPARE(db->execute(insert, {3, 30}), 1);
+
+        // A read stopped after its first row leaves no snapshot behind: a write on another
+        // connection and a commit here both go through.
+        const QString firstRow = "SELECT i FROM t ORDER BY id;";
+        QCOMPARE(db->queryOne(firstRow)->value("i").toInt(), 10);
+        QCOMPARE(db->scalar(firstRow).toInt(), 10);
+        {
+            auto other = Db::open(db->path());
+            other->execute("INSERT INTO t (id, i) VALUES (4, 40);");
+        }
+        db->transaction([](Db &t) { t.execute("INSERT INTO t (id, i) VALUES (5, 50);"); });
+        QCOMPARE(db->query(firstRow).size(), 5);
+
+        // A table rebuilt with other columns: the kept text reads the new table.
+        const QString all = "SELECT * FROM parent;";
+        db->execute("INSERT INTO parent (id) VALUES ('p');");
+        QCOMPARE(db->query(all).first().keys(), QStringList{"id"});
+        db->executeScript("PRAGMA foreign_keys = OFF; DROP TABLE child; DROP TABLE parent;"
+                          "CREATE TABLE parent (id TEXT PRIMARY KEY, name TEXT);"
+                          "INSERT INTO parent VALUES ('q', 'Q');");
+        QCOMPARE(db->query(all).first().value("name").toString(), QString("Q"));
+
+        // More texts than are kept, then back to the first ones.
+        for (int i = 0; i < 300; ++i)
+            QCOMPARE(db->scalar(QString("SELECT %1 + i FROM t WHERE id = 1;").arg(i)).toInt(),
+                     10 + i);
+        QCOMPARE(db->query(firstRow).size(), 5);
+
+        // Kept statements do not keep the file open.
+        db->close();
+        QVERIFY(!db->isOpen());
+    }
+
     void transactionCommitsOrRollsBackWithTheOriginalError()
     {
         auto db = openFresh("tx.db");

@@ -172,6 +172,7 @@ private Q_SLOTS:
                                      "client_account_period_one_active_uidx",
                                      "client_account_period_archive_idx",
                                      "transaction_client_period_lookup_idx",
+                                     "transaction_client_period_balance_idx",
                                      "e2ee_v2_prepared_delivery_idx",
                                      "e2ee_v2_nonce_workspace_idx",
                                      "e2ee_v2_client_transaction_ledger_idx",

@@ -438,6 +438,10 @@ QStringList migration8Indexes()
                        "ON client_account_period (ws_id, status, archived_at)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS transaction_client_period_lookup_idx "
                        "ON transaction_client_period (ws_id, client_id, period_id, role)"),
+        // The balance list walks the transactions and finds each row's links and periods
+        // here, without reading the link rows themselves.
+        QStringLiteral("CREATE INDEX IF NOT EXISTS transaction_client_period_balance_idx "
+                       "ON transaction_client_period (ws_id, tx_id, client_id, period_id)"),
     };
 }
 
