@@ -334,20 +334,8 @@ void BM_ClientBalancesRawQuery(benchmark::State &state)
     }
 }
 
-void BM_Extra(benchmark::State &state)
-{
-    const QString sql = qEnvironmentVariable("VM_EXTRA_SQL");
-    for (auto _ : state) {
-        auto job = [sql](Db &db) { return db.query(sql, QVariantMap{{"ws", kBalanceWs}}); };
-        const QList<QVariantMap> rows = wait(env->db->read(std::move(job)));
-        state.counters["rows"] = rows.size();
-    }
-}
-
 void registerBenchmarks()
 {
-    if (qEnvironmentVariableIsSet("VM_EXTRA_SQL"))
-        benchmark::RegisterBenchmark("BM_Extra", BM_Extra)->Iterations(10)->UseRealTime()->Unit(benchmark::kMillisecond);
     for (auto [name, fn] : {std::pair{"BM_CreateTransaction", &BM_CreateTransaction},
                             std::pair{"BM_CreateTransactionFloor", &BM_CreateTransactionFloor}})
         benchmark::RegisterBenchmark(name, fn)->Iterations(300)->UseRealTime()->Unit(
