@@ -35,6 +35,7 @@
 #include "screens/device_management_screen.h"
 #include "screens/accountant_profile_screen.h"
 #include "providers/session_provider.h"
+#include "screens/client_archive_screen.h"
 
 namespace {
 
@@ -138,7 +139,8 @@ AppRouteTable appRoutes(AppState &state)
                                                  s->holder<ThemeProvider>());
          }},
         placeholder(QStringLiteral("/accountant-backup"), QStringLiteral("AccountantBackupScreen")),
-        placeholder(QStringLiteral("/client-archive"), QStringLiteral("ClientArchiveScreen")),
+        {QStringLiteral("/client-archive"),
+         [](const QVariantMap &) { return new ClientArchiveScreen; }},
         {QStringLiteral("/quorvel-lock"),
          [s](const QVariantMap &) {
              return new QuorvelLockSettingsScreen(s->holder<AuthProvider>());

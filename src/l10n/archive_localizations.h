@@ -9,7 +9,37 @@
 
 // clang-format off
 #define VANDRIMEL_ARCHIVE_TEXTS(X) \
-    X(retry)
+    X(retry) \
+    X(archiveTitle) \
+    X(archivedPeriods) \
+    X(closedAccounts) \
+    X(noArchivedPeriods) \
+    X(noClosedAccounts) \
+    X(transactionNumber) \
+    X(archivedDate) \
+    X(closedDate) \
+    X(reasonLabel) \
+    X(noReason) \
+    X(actorLabel) \
+    X(deviceLabel) \
+    X(approvedDevice) \
+    X(restorePeriod) \
+    X(restoreAccount) \
+    X(permanentlyDelete) \
+    X(restoreAccountPeriod) \
+    X(restoreClientAccount) \
+    X(restorePeriodExplanation) \
+    X(restoreClientExplanation) \
+    X(confirm) \
+    X(permanentDeleteWarning) \
+    X(accountantPassword) \
+    X(twoFactorCode) \
+    X(continuePermanentDelete) \
+    X(absolutelySure) \
+    X(permanentDeleteFinalWarning) \
+    X(operationSucceeded) \
+    X(identityVerificationFailed) \
+    X(permanentDeleteFailed)
 // clang-format on
 
 class ArchiveLocalizations : public LocalizationGroup
@@ -20,6 +50,13 @@ public:
 #define VANDRIMEL_DECLARE_TEXT(key) QString key() const;
     VANDRIMEL_ARCHIVE_TEXTS(VANDRIMEL_DECLARE_TEXT)
 #undef VANDRIMEL_DECLARE_TEXT
+
+    QString clientLine(const QString &name) const;
+    QString affectedArchivedPeriod(const QString &date) const;
+    QString closedDateLine(const QString &date) const;
+    QString transactionCountLine(const QString &count) const;
+    QString closingBalanceLine(const QString &balances) const;
+    QString typeClientName(const QString &name) const;
 
     // Every key of the group's table section, and the builders with their argument names.
     static QStringList keys();

@@ -510,6 +510,26 @@ QMenu *ClientListScreen::showCardMenu(int row, const QPoint &globalPos)
             if (self)
                 self->editClient(client);
         });
+        QAction *archive = menu->addAction(
+            QIcon(appIconPixmap(AppIcon::archive, 20, QColor(0xFFE65100), 2.0)),
+            l10n.archiveOrCloseAccount());
+        archive->setObjectName(QStringLiteral("archive_or_close"));
+        connect(archive, &QAction::triggered, this, [self, client] {
+            if (self) {
+                QCoro::Task<void> flow = self->archiveOrCloseClient(client);
+                Q_UNUSED(flow);
+            }
+        });
+        QAction *reset = menu->addAction(
+            QIcon(appIconPixmap(AppIcon::lockReset, 20, QColor(0xFFFF9800), 2.0)),
+            l10n.resetPassword());
+        reset->setObjectName(QStringLiteral("reset_password"));
+        connect(reset, &QAction::triggered, this, [self, client] {
+            if (self) {
+                QCoro::Task<void> flow = self->resetPassword(client.id, client.fullName);
+                Q_UNUSED(flow);
+            }
+        });
     }
     menu->popup(globalPos);
     return menu;

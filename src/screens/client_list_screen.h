@@ -8,12 +8,16 @@
 #pragma once
 
 #include "models/client.h"
+#include "services/client_archive_service.h"
 #include "utils/app_theme.h"
 
 #include <QPointer>
 #include <QSet>
 #include <QWidget>
 #include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <optional>
 
 class ClientCardDelegate;
 class ClientListModel;
@@ -22,6 +26,7 @@ class QLabel;
 class QLineEdit;
 class QListView;
 class QMenu;
+class QDialog;
 class QStackedWidget;
 class QToolButton;
 class QFrame;
@@ -54,6 +59,16 @@ public:
     void editClient(const Client &client);
     QCoro::Task<void> discardPhoneCollisionClient(Client client);
     void openAddClient();
+    // Archive the client's current period or close its account, after the service's preflight.
+    QCoro::Task<void> archiveOrCloseClient(Client client);
+    // A new sign-in password from the service, generated or typed, shown once.
+    QCoro::Task<void> resetPassword(QString clientId, QString fullName);
+
+    // The service calls of those two flows (tests replace them; the defaults are the real ones).
+    using PasswordReset = std::function<QCoro::Task<QVariantMap>(
+        QString clientId, std::optional<QString> newPassword, bool useRandomPassword)>;
+    void setLifecycleService(ClientArchiveService service) { m_lifecycle = std::move(service); }
+    void setPasswordReset(PasswordReset reset) { m_passwordReset = std::move(reset); }
 
 Q_SIGNALS:
     // The app bar's back action outside an embedded destination.
@@ -74,8 +89,13 @@ private:
     void placeAddButton();
     void showError(const QString &message);
     QCoro::Task<void> runDiscard(Client client);
+    void showProgress();
+    void closeProgress();
 
     QPointer<PermissionProvider> m_permissions;
+    ClientArchiveService m_lifecycle;
+    PasswordReset m_passwordReset;
+    QPointer<QDialog> m_progress;
     QList<Client> m_clients;
     QString m_searchQuery;
     bool m_isLoading = true;

@@ -138,7 +138,7 @@ private Q_SLOTS:
         const QString id = m_f->store().addClient("Ahmad", "0700112233");
         auto screen = shownScreen();
         QMenu *menu = screen->showCardMenu(0, QPoint(10, 10));
-        QCOMPARE(menuEntries(menu), QStringList{"edit"});
+        QCOMPARE(menuEntries(menu), QStringList({"edit", "archive_or_close", "reset_password"}));
         menu->actions().first()->trigger();
         EditClientScreen *edit = nullptr;
         for (QWidget *w : QApplication::topLevelWidgets()) {

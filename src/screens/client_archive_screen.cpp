@@ -1,0 +1,691 @@
+#include "screens/client_archive_screen.h"
+
+#include "l10n/app_localizations.h"
+#include "l10n/archive_localizations.h"
+#include "l10n/client_report_localizations.h"
+#include "l10n/core_localizations.h"
+#include "services/api_service.h"
+#include "services/client_archive_display.h"
+#include "services/workspace_sync_service.h"
+#include "utils/app_colors.h"
+#include "utils/uuid.h"
+#include "widgets/app_button.h"
+#include "widgets/app_icons.h"
+#include "widgets/app_message.h"
+#include "widgets/app_theme_applier.h"
+#include "widgets/busy_indicator.h"
+#include "widgets/client_icons.h"
+#include "widgets/content_width.h"
+#include "widgets/dashboard_embedded_destination.h"
+#include "widgets/dialog_presenter.h"
+#include "widgets/themed_text.h"
+
+#include <QDialog>
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+AppLocalizations catalogueOf(const QWidget *widget)
+{
+    if (auto catalogue = AppLocalizations::lookup(widget->locale()))
+        return *catalogue;
+    return *AppLocalizations::lookup(QStringLiteral("en"));
+}
+
+qlonglong revisionOf(const QVariant &value)
+{
+    bool ok = false;
+    const qlonglong revision = value.toString().trimmed().toLongLong(&ok);
+    return ok ? revision : 1;
+}
+
+QString textOr(const QVariant &value, const QString &fallback)
+{
+    return value.isNull() || !value.isValid() ? fallback : value.toString();
+}
+
+QList<QVariantMap> mapsOf(const QVariant &value)
+{
+    QList<QVariantMap> maps;
+    for (const QVariant &item : value.toList())
+        if (item.typeId() == QMetaType::QVariantMap)
+            maps << item.toMap();
+    return maps;
+}
+
+QLabel *avatar(const QPixmap &icon, const QColor &tint, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setFixedSize(40, 40);
+    label->setAlignment(Qt::AlignCenter);
+    label->setPixmap(icon);
+    QColor back = tint;
+    back.setAlphaF(0.14);
+    label->setStyleSheet(QStringLiteral("background: %1; border-radius: 20px;").arg(cssColor(back)));
+    return label;
+}
+
+// A dialog with a title, a body and two actions: cancel and a filled confirm button.
+QDialog *actionDialog(QWidget *context, const QString &name, const QString &title)
+{
+    auto *dialog = new QDialog(context->window());
+    dialog->setObjectName(name);
+    dialog->setWindowTitle(title);
+    dialog->setLayoutDirection(context->layoutDirection());
+    dialog->setLocale(context->locale());
+    dialog->setMinimumWidth(qMin(420, qMax(280, context->window()->width() - 32)));
+    return dialog;
+}
+
+} // namespace
+
+ClientArchiveScreen::Environment ClientArchiveScreen::Environment::standard()
+{
+    Environment env;
+    env.createPurgeGrant = [](QString clientId, QString typedName, qlonglong revision,
+                              QString password, QString code) -> QCoro::Task<QVariantMap> {
+        QCoro::Task<QVariantMap> call =
+            ApiService::createClientPurgeGrant(clientId, typedName, revision, password, code);
+        co_return co_await std::move(call);
+    };
+    env.purge = [](QString clientId, QString commandId, qlonglong revision,
+                   QString grant) -> QCoro::Task<QVariantMap> {
+        QCoro::Task<QVariantMap> call =
+            ApiService::purgeClientAccount(clientId, commandId, revision, grant);
+        co_return co_await std::move(call);
+    };
+    env.replaySync = []() -> QCoro::Task<void> {
+        WorkspaceSyncService sync;
+        QCoro::Task<void> running = sync.syncNow(true);
+        co_await std::move(running);
+    };
+    return env;
+}
+
+ClientArchiveScreen::ClientArchiveScreen(Environment environment, QWidget *parent)
+    : QWidget(parent), m_env(std::move(environment))
+{
+    setObjectName(QStringLiteral("clientArchiveScreen"));
+    m_column = new QVBoxLayout(this);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(0);
+    rebuild();
+    QTimer::singleShot(0, this, [this] {
+        QCoro::Task<void> loading = load();
+        Q_UNUSED(loading);
+    });
+}
+
+int ClientArchiveScreen::currentTab() const
+{
+    return m_tab;
+}
+
+void ClientArchiveScreen::setCurrentTab(int index)
+{
+    m_tab = qBound(0, index, 1);
+    rebuild();
+}
+
+void ClientArchiveScreen::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LocaleChange || event->type() == QEvent::LayoutDirectionChange)
+        rebuild();
+}
+
+QCoro::Task<void> ClientArchiveScreen::load()
+{
+    QPointer<ClientArchiveScreen> self(this);
+    // Loads may overlap (a retry while an action's reload runs): only the newest one counts.
+    const int generation = ++m_loadGeneration;
+    m_loading = true;
+    m_error.reset();
+    rebuild();
+    std::exception_ptr failure;
+    QVariantMap data;
+    try {
+        QCoro::Task<QVariantMap> listing = m_env.service.listArchive();
+        data = co_await std::move(listing);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self || self->m_loadGeneration != generation)
+        co_return;
+    if (failure) {
+        self->m_error = ClientArchiveDisplay::failureText(failure, catalogueOf(self));
+    } else {
+        self->m_periods = mapsOf(data.value(QStringLiteral("archived_periods")));
+        self->m_closed = mapsOf(data.value(QStringLiteral("closed_clients")));
+    }
+    self->m_loading = false;
+    self->rebuild();
+}
+
+void ClientArchiveScreen::showProgress()
+{
+    closeProgress();
+    auto *dialog = new QDialog(window());
+    dialog->setObjectName(QStringLiteral("clientArchiveProgress"));
+    dialog->setProperty("barrierDismissible", false);
+    dialog->setWindowFlag(Qt::FramelessWindowHint);
+    dialog->setAttribute(Qt::WA_TranslucentBackground);
+    auto *layout = new QVBoxLayout(dialog);
+    layout->addWidget(new BusyIndicator(40, dialog), 0, Qt::AlignCenter);
+    m_progress = dialog;
+    QCoro::Task<int> shown = presentDialog(dialog);
+    Q_UNUSED(shown);
+}
+
+void ClientArchiveScreen::closeProgress()
+{
+    if (m_progress) {
+        QDialog *dialog = m_progress;
+        m_progress = nullptr;
+        if (dialog->isVisible())
+            dialog->done(QDialog::Accepted);
+        dialog->deleteLater();
+    }
+}
+
+QCoro::Task<bool> ClientArchiveScreen::confirm(QString title, QString message, bool destructive)
+{
+    const AppLocalizations l10n = catalogueOf(this);
+    auto *dialog = actionDialog(this, QStringLiteral("clientArchiveConfirm"), title);
+    auto *column = new QVBoxLayout(dialog);
+    column->setContentsMargins(24, 20, 24, 16);
+    column->setSpacing(12);
+    auto *heading = new QLabel(title, dialog);
+    heading->setObjectName(QStringLiteral("clientArchiveConfirmTitle"));
+    heading->setWordWrap(true);
+    heading->setFont(themedFont(18, 700));
+    column->addWidget(heading);
+    auto *body = new QLabel(message, dialog);
+    body->setObjectName(QStringLiteral("clientArchiveConfirmMessage"));
+    body->setWordWrap(true);
+    body->setTextFormat(Qt::PlainText);
+    body->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    column->addWidget(body);
+    auto *actions = new QHBoxLayout;
+    actions->addStretch(1);
+    actions->addWidget(new AppButton(l10n.cancel(), [dialog] { dialog->reject(); },
+                                     AppButtonVariant::tertiary));
+    auto *yes = new AppButton(l10n.archive().confirm(), [dialog] { dialog->accept(); },
+                              destructive ? AppButtonVariant::danger : AppButtonVariant::primary);
+    yes->setObjectName(QStringLiteral("clientArchiveConfirmYes"));
+    actions->addWidget(yes);
+    column->addLayout(actions);
+    QPointer<QDialog> guard(dialog);
+    QCoro::Task<int> shown = presentDialog(dialog);
+    const int answer = co_await std::move(shown);
+    if (guard)
+        guard->deleteLater();
+    co_return answer == QDialog::Accepted;
+}
+
+QCoro::Task<void> ClientArchiveScreen::run(std::function<QCoro::Task<void>()> action)
+{
+    QPointer<ClientArchiveScreen> self(this);
+    showProgress();
+    std::exception_ptr failure;
+    try {
+        QCoro::Task<void> running = action();
+        co_await std::move(running);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    self->closeProgress();
+    const AppLocalizations l10n = catalogueOf(self);
+    if (failure) {
+        AppMessage::snackBar(self, AppMessageKind::error,
+                             ClientArchiveDisplay::failureText(failure, l10n));
+        co_return;
+    }
+    AppMessage::snackBar(self, AppMessageKind::success, l10n.archive().operationSucceeded());
+    QCoro::Task<void> reloading = self->load();
+    co_await std::move(reloading);
+}
+
+QCoro::Task<void> ClientArchiveScreen::restorePeriod(QVariantMap entry)
+{
+    QPointer<ClientArchiveScreen> self(this);
+    const AppLocalizations l10n = catalogueOf(this);
+    const ArchiveLocalizations texts = l10n.archive();
+    using namespace ClientArchiveDisplay;
+    const QString message =
+        QStringList{texts.clientLine(textOr(entry.value(QStringLiteral("client_name")),
+                                            l10n.clientReport().clientFallback())),
+                    texts.affectedArchivedPeriod(formatDateTime(entry.value(QStringLiteral("archived_at")), l10n)),
+                    texts.transactionCountLine(formatCount(entry.value(QStringLiteral("transaction_count")), l10n)),
+                    texts.closingBalanceLine(formatBalances(entry.value(QStringLiteral("closing_balances")), l10n)),
+                    QString(), texts.restorePeriodExplanation()}
+            .join(QLatin1Char('\n'));
+    QCoro::Task<bool> asking = confirm(texts.restoreAccountPeriod(), message);
+    if (!co_await std::move(asking) || !self)
+        co_return;
+    const QString clientId = entry.value(QStringLiteral("client_id")).toString();
+    const QString periodId = entry.value(QStringLiteral("period_id")).toString();
+    const ClientArchiveService service = m_env.service;
+    std::function<QCoro::Task<void>()> action = [service, clientId, periodId]() -> QCoro::Task<void> {
+        QCoro::Task<QVariantMap> checking = service.preflight(clientId);
+        const QVariantMap preflight = co_await std::move(checking);
+        QCoro::Task<QVariantMap> restoring = service.restorePeriod(
+            clientId, periodId, revisionOf(preflight.value(QStringLiteral("lifecycle_revision"))));
+        co_await std::move(restoring);
+    };
+    QCoro::Task<void> running = run(std::move(action));
+    co_await std::move(running);
+}
+
+QCoro::Task<void> ClientArchiveScreen::restoreClient(QVariantMap entry)
+{
+    QPointer<ClientArchiveScreen> self(this);
+    const AppLocalizations l10n = catalogueOf(this);
+    const ArchiveLocalizations texts = l10n.archive();
+    using namespace ClientArchiveDisplay;
+    const QString message =
+        QStringList{texts.clientLine(textOr(entry.value(QStringLiteral("full_name")),
+                                            l10n.clientReport().clientFallback())),
+                    texts.closedDateLine(formatDateTime(entry.value(QStringLiteral("closed_at")), l10n)),
+                    texts.transactionCountLine(formatCount(entry.value(QStringLiteral("transaction_count")), l10n)),
+                    texts.closingBalanceLine(formatBalances(entry.value(QStringLiteral("closing_balances")), l10n)),
+                    QString(), texts.restoreClientExplanation()}
+            .join(QLatin1Char('\n'));
+    QCoro::Task<bool> asking = confirm(texts.restoreClientAccount(), message);
+    if (!co_await std::move(asking) || !self)
+        co_return;
+    const QString clientId = entry.value(QStringLiteral("client_id")).toString();
+    const qlonglong revision = revisionOf(entry.value(QStringLiteral("lifecycle_rev")));
+    const ClientArchiveService service = m_env.service;
+    std::function<QCoro::Task<void>()> action = [service, clientId, revision]() -> QCoro::Task<void> {
+        QCoro::Task<QVariantMap> restoring = service.restoreAccount(clientId, revision);
+        co_await std::move(restoring);
+    };
+    QCoro::Task<void> running = run(std::move(action));
+    co_await std::move(running);
+}
+
+QCoro::Task<void> ClientArchiveScreen::purge(QVariantMap entry)
+{
+    QPointer<ClientArchiveScreen> self(this);
+    const AppLocalizations l10n = catalogueOf(this);
+    const ArchiveLocalizations texts = l10n.archive();
+    const QString fullName = textOr(entry.value(QStringLiteral("full_name")), QString());
+
+    // The identity proof. The fields are sent as typed; their texts live only in this dialog
+    // and the request.
+    auto *dialog = actionDialog(this, QStringLiteral("clientPurgeIdentity"), texts.permanentlyDelete());
+    auto *column = new QVBoxLayout(dialog);
+    column->setContentsMargins(24, 20, 24, 16);
+    column->setSpacing(10);
+    auto *heading = new QLabel(texts.permanentlyDelete(), dialog);
+    heading->setWordWrap(true);
+    heading->setFont(themedFont(18, 700));
+    column->addWidget(heading);
+    auto *warning = new QLabel(texts.permanentDeleteWarning(), dialog);
+    warning->setWordWrap(true);
+    column->addWidget(warning);
+    column->addSpacing(6);
+    auto field = [&](const QString &name, const QString &label) {
+        auto *caption = new QLabel(label, dialog);
+        caption->setWordWrap(true);
+        column->addWidget(caption);
+        auto *edit = new QLineEdit(dialog);
+        edit->setObjectName(name);
+        edit->setAccessibleName(label);
+        column->addWidget(edit);
+        return edit;
+    };
+    QLineEdit *password = field(QStringLiteral("purgePassword"), texts.accountantPassword());
+    password->setEchoMode(QLineEdit::Password);
+    QLineEdit *code = field(QStringLiteral("purgeCode"), texts.twoFactorCode());
+    code->setInputMethodHints(Qt::ImhDigitsOnly);
+    QLineEdit *typedName = field(QStringLiteral("purgeName"), texts.typeClientName(fullName));
+    auto *actions = new QHBoxLayout;
+    actions->addStretch(1);
+    actions->addWidget(new AppButton(l10n.cancel(), [dialog] { dialog->reject(); },
+                                     AppButtonVariant::tertiary));
+    auto *proceed = new AppButton(texts.continuePermanentDelete(), [dialog] { dialog->accept(); },
+                                  AppButtonVariant::danger);
+    proceed->setObjectName(QStringLiteral("purgeContinue"));
+    actions->addWidget(proceed);
+    column->addLayout(actions);
+    QPointer<QDialog> guard(dialog);
+    QCoro::Task<int> shown = presentDialog(dialog);
+    const int answer = co_await std::move(shown);
+    QString passwordText, codeText, nameText;
+    if (guard) {
+        passwordText = password->text();
+        codeText = code->text();
+        nameText = typedName->text();
+        guard->deleteLater();
+    }
+    if (answer != QDialog::Accepted || !self)
+        co_return;
+    QCoro::Task<bool> sure =
+        confirm(texts.absolutelySure(), texts.permanentDeleteFinalWarning(), true);
+    if (!co_await std::move(sure) || !self)
+        co_return;
+
+    const QString clientId = entry.value(QStringLiteral("client_id")).toString();
+    const qlonglong revision = revisionOf(entry.value(QStringLiteral("lifecycle_rev")));
+    const Environment env = m_env;
+    const QString verifyFailed = texts.identityVerificationFailed();
+    const QString purgeFailed = texts.permanentDeleteFailed();
+    std::function<QCoro::Task<void>()> action =
+        [env, clientId, revision, passwordText, codeText, nameText, verifyFailed,
+         purgeFailed]() -> QCoro::Task<void> {
+        QCoro::Task<QVariantMap> granting =
+            env.createPurgeGrant(clientId, nameText, revision, passwordText, codeText);
+        const QVariantMap grant = co_await std::move(granting);
+        if (!ApiService::isTrue(grant.value(QStringLiteral("success"))))
+            throw ClientArchiveException(textOr(grant.value(QStringLiteral("message")), verifyFailed));
+        const QString token = grant.value(QStringLiteral("data"))
+                                  .toMap()
+                                  .value(QStringLiteral("purge_grant"))
+                                  .toString();
+        QCoro::Task<QVariantMap> purging = env.purge(clientId, Uuid::v4(), revision, token);
+        const QVariantMap purged = co_await std::move(purging);
+        if (!ApiService::isTrue(purged.value(QStringLiteral("success"))))
+            throw ClientArchiveException(textOr(purged.value(QStringLiteral("message")), purgeFailed));
+        QCoro::Task<void> replay = env.replaySync();
+        co_await std::move(replay);
+    };
+    QCoro::Task<void> running = run(std::move(action));
+    co_await std::move(running);
+}
+
+// --- views ------------------------------------------------------------------------------------
+
+void ClientArchiveScreen::rebuild()
+{
+    if (m_body) {
+        m_body->hide();
+        m_body->deleteLater();
+    }
+    const AppLocalizations l10n = catalogueOf(this);
+    const ArchiveLocalizations texts = l10n.archive();
+    const AppTheme &theme = AppThemeApplier::current();
+    m_body = new QWidget(this);
+    auto *bodyColumn = new QVBoxLayout(m_body);
+    bodyColumn->setContentsMargins(0, 0, 0, 0);
+    bodyColumn->setSpacing(0);
+
+    auto *appBar = new QFrame(m_body);
+    appBar->setObjectName(QStringLiteral("clientArchiveAppBar"));
+    appBar->setProperty("appBar", true);
+    auto *barColumn = new QVBoxLayout(appBar);
+    barColumn->setContentsMargins(8, 4, 8, 0);
+    barColumn->setSpacing(0);
+    auto *barRow = new QHBoxLayout;
+    auto *back = new QToolButton(appBar);
+    back->setObjectName(QStringLiteral("clientArchiveBack"));
+    back->setAutoRaise(true);
+    back->setAccessibleName(l10n.core().back());
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    back->setIcon(QIcon(appIconPixmap(rtl ? AppIcon::chevronRight : AppIcon::chevronLeft, 24,
+                                      theme.appBar.foreground, 2.0)));
+    back->setIconSize(QSize(24, 24));
+    connect(back, &QToolButton::clicked, this, [this] {
+        if (auto *area = DashboardEmbeddedDestination::of(this))
+            area->pop();
+        else
+            Q_EMIT backRequested();
+    });
+    auto *title = new QLabel(texts.archiveTitle(), appBar);
+    title->setObjectName(QStringLiteral("clientArchiveTitle"));
+    title->setAlignment(Qt::AlignCenter);
+    title->setWordWrap(true);
+    title->setFont(themedFont(theme.appBar.titleSize, theme.appBar.titleWeight));
+    setLabelColour(title, theme.appBar.foreground);
+    barRow->addWidget(back);
+    barRow->addWidget(title, 1);
+    barRow->addSpacing(back->sizeHint().width());
+    barColumn->addLayout(barRow);
+    auto *tabs = new QTabBar(appBar);
+    tabs->setObjectName(QStringLiteral("clientArchiveTabs"));
+    tabs->setExpanding(true);
+    tabs->setDrawBase(false);
+    tabs->setElideMode(Qt::ElideRight);
+    tabs->addTab(texts.archivedPeriods());
+    tabs->addTab(texts.closedAccounts());
+    tabs->setCurrentIndex(m_tab);
+    const QString fg = cssColor(theme.appBar.foreground);
+    QColor dim = theme.appBar.foreground;
+    dim.setAlphaF(0.75);
+    tabs->setStyleSheet(QStringLiteral("QTabBar::tab { background: transparent; color: %2; border: none;"
+                                       " border-bottom: 3px solid transparent; padding: 10px 12px; }"
+                                       " QTabBar::tab:selected { color: %1; border-bottom: 3px solid %1; }")
+                            .arg(fg, cssColor(dim)));
+    tabs->setFont(themedFont(14, 600));
+    connect(tabs, &QTabBar::currentChanged, this, [this](int index) {
+        if (index == m_tab)
+            return;
+        m_tab = index;
+        QTimer::singleShot(0, this, [this] { rebuild(); });
+    });
+    barColumn->addWidget(tabs);
+    bodyColumn->addWidget(appBar);
+
+    if (m_loading) {
+        auto *loading = new QWidget(m_body);
+        loading->setObjectName(QStringLiteral("clientArchiveLoading"));
+        auto *center = new QVBoxLayout(loading);
+        center->addStretch(1);
+        center->addWidget(new BusyIndicator(36, loading), 0, Qt::AlignHCenter);
+        center->addStretch(1);
+        bodyColumn->addWidget(loading, 1);
+    } else if (m_error) {
+        auto *view = new QWidget(m_body);
+        view->setObjectName(QStringLiteral("clientArchiveError"));
+        auto *center = new QVBoxLayout(view);
+        center->setContentsMargins(24, 24, 24, 24);
+        center->addStretch(1);
+        auto *icon = new QLabel(view);
+        icon->setPixmap(appIconPixmap(AppIcon::error, 48, theme.scheme.error, 2.0));
+        icon->setAlignment(Qt::AlignCenter);
+        center->addWidget(icon);
+        center->addSpacing(12);
+        auto *message = new QLabel(*m_error, view);
+        message->setObjectName(QStringLiteral("clientArchiveErrorMessage"));
+        message->setWordWrap(true);
+        message->setAlignment(Qt::AlignCenter);
+        center->addWidget(message);
+        center->addSpacing(16);
+        auto *retry = new AppButton(texts.retry(), [this] {
+            QCoro::Task<void> loading = load();
+            Q_UNUSED(loading);
+        });
+        retry->setObjectName(QStringLiteral("clientArchiveRetry"));
+        center->addWidget(retry, 0, Qt::AlignHCenter);
+        center->addStretch(1);
+        bodyColumn->addWidget(view, 1);
+    } else {
+        bodyColumn->addWidget(buildList(m_tab == 0), 1);
+    }
+    m_column->addWidget(m_body);
+}
+
+QWidget *ClientArchiveScreen::buildList(bool periods)
+{
+    const AppLocalizations l10n = catalogueOf(this);
+    const ArchiveLocalizations texts = l10n.archive();
+    const AppTheme &theme = AppThemeApplier::current();
+    const QList<QVariantMap> &entries = periods ? m_periods : m_closed;
+    if (entries.isEmpty()) {
+        auto *view = new QWidget(m_body);
+        view->setObjectName(periods ? QStringLiteral("clientArchiveNoPeriods")
+                                    : QStringLiteral("clientArchiveNoClosed"));
+        auto *center = new QVBoxLayout(view);
+        center->setContentsMargins(24, 24, 24, 24);
+        center->addStretch(1);
+        auto *icon = new QLabel(view);
+        icon->setPixmap(periods ? appIconPixmap(AppIcon::archive, 56, theme.scheme.outlineOrDefault(), 2.0)
+                                : clientIconPixmap(ClientIcon::person, 56, theme.scheme.outlineOrDefault()));
+        icon->setAlignment(Qt::AlignCenter);
+        center->addWidget(icon);
+        center->addSpacing(12);
+        auto *text = new QLabel(periods ? texts.noArchivedPeriods() : texts.noClosedAccounts(), view);
+        text->setWordWrap(true);
+        text->setAlignment(Qt::AlignCenter);
+        center->addWidget(text);
+        center->addStretch(1);
+        return view;
+    }
+    auto *scroll = new QScrollArea(m_body);
+    scroll->setObjectName(periods ? QStringLiteral("clientArchivePeriodList")
+                                  : QStringLiteral("clientArchiveClosedList"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *page = new QWidget;
+    auto *column = new QVBoxLayout(page);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(10);
+    for (const QVariantMap &entry : entries)
+        column->addWidget(periods ? periodRow(entry, page) : closedRow(entry, page));
+    column->addStretch(1);
+    scroll->setWidget(new CenteredContent(page, 900));
+    return scroll;
+}
+
+namespace {
+
+// A row's card: the avatar, the bold title and the subtitle lines; callers add the trailing
+// action to its row.
+QFrame *rowCard(QWidget *parent, QLabel *leading, const QString &title, const QString &subtitle)
+{
+    auto *card = new QFrame(parent);
+    card->setProperty("card", true);
+    auto *row = new QHBoxLayout(card);
+    row->setContentsMargins(12, 12, 12, 12);
+    row->setSpacing(12);
+    leading->setParent(card);
+    row->addWidget(leading, 0, Qt::AlignTop);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(4);
+    auto *name = new QLabel(title, card);
+    name->setObjectName(QStringLiteral("clientArchiveRowTitle"));
+    name->setFont(themedFont(15, 700));
+    name->setWordWrap(true);
+    texts->addWidget(name);
+    auto *lines = new QLabel(subtitle, card);
+    lines->setObjectName(QStringLiteral("clientArchiveRowSubtitle"));
+    lines->setWordWrap(true);
+    lines->setTextFormat(Qt::PlainText);
+    lines->setFont(themedFont(13, 400));
+    setLabelColour(lines, AppColors::textSecondaryThemed(AppThemeApplier::current().brightness));
+    texts->addWidget(lines);
+    row->addLayout(texts, 1);
+    return card;
+}
+
+} // namespace
+
+QWidget *ClientArchiveScreen::periodRow(const QVariantMap &entry, QWidget *parent)
+{
+    using namespace ClientArchiveDisplay;
+    const AppLocalizations l10n = catalogueOf(this);
+    const ArchiveLocalizations texts = l10n.archive();
+    const AppTheme &theme = AppThemeApplier::current();
+    const QString subtitle =
+        QStringList{texts.transactionNumber() + QLatin1Char(' ') +
+                        formatCount(entry.value(QStringLiteral("transaction_count")), l10n),
+                    texts.archivedDate() + QLatin1Char(' ') +
+                        formatDateTime(entry.value(QStringLiteral("archived_at")), l10n),
+                    l10n.finalBalance(formatBalances(entry.value(QStringLiteral("closing_balances")), l10n)),
+                    texts.reasonLabel() + QLatin1Char(' ') +
+                        formatReason(entry.value(QStringLiteral("archive_reason")), l10n),
+                    texts.actorLabel() + QLatin1Char(' ') + actorName(entry, l10n),
+                    texts.deviceLabel() + QLatin1Char(' ') + deviceName(entry, l10n)}
+            .join(QLatin1Char('\n'));
+    QFrame *card = rowCard(parent,
+                           avatar(appIconPixmap(AppIcon::history, 22, theme.scheme.primary, 2.0),
+                                  theme.scheme.primary, nullptr),
+                           textOr(entry.value(QStringLiteral("client_name")), l10n.clientReport().clientFallback()),
+                           subtitle);
+    card->setObjectName(QStringLiteral("clientArchivePeriodRow"));
+    auto *restore = new AppButton(texts.restorePeriod(), {}, AppButtonVariant::tertiary);
+    restore->setObjectName(QStringLiteral("clientArchiveRestorePeriod"));
+    QPointer<ClientArchiveScreen> self(this);
+    restore->setOnPressed([self, entry] {
+        if (self) {
+            QCoro::Task<void> restoring = self->restorePeriod(entry);
+            Q_UNUSED(restoring);
+        }
+    });
+    static_cast<QHBoxLayout *>(card->layout())->addWidget(restore, 0, Qt::AlignVCenter);
+    return card;
+}
+
+QWidget *ClientArchiveScreen::closedRow(const QVariantMap &entry, QWidget *parent)
+{
+    using namespace ClientArchiveDisplay;
+    const AppLocalizations l10n = catalogueOf(this);
+    const ArchiveLocalizations texts = l10n.archive();
+    const AppTheme &theme = AppThemeApplier::current();
+    const bool purged = entry.value(QStringLiteral("lifecycle_state")).toString() == QLatin1String("Purged");
+    const QString subtitle =
+        purged ? texts.permanentlyDelete()
+               : QStringList{texts.closedDate() + QLatin1Char(' ') +
+                                 formatDateTime(entry.value(QStringLiteral("closed_at")), l10n),
+                             texts.transactionNumber() + QLatin1Char(' ') +
+                                 formatCount(entry.value(QStringLiteral("transaction_count")), l10n),
+                             l10n.finalBalance(formatBalances(entry.value(QStringLiteral("closing_balances")), l10n)),
+                             texts.reasonLabel() + QLatin1Char(' ') +
+                                 formatReason(entry.value(QStringLiteral("closure_reason")), l10n),
+                             texts.actorLabel() + QLatin1Char(' ') + actorName(entry, l10n),
+                             texts.deviceLabel() + QLatin1Char(' ') + deviceName(entry, l10n)}
+                     .join(QLatin1Char('\n'));
+    const QColor tint = purged ? theme.scheme.error : theme.scheme.primary;
+    QFrame *card = rowCard(
+        parent,
+        avatar(clientIconPixmap(purged ? ClientIcon::deleteBin : ClientIcon::person, 22, tint), tint,
+               nullptr),
+        textOr(entry.value(QStringLiteral("full_name")), l10n.clientReport().clientFallback()), subtitle);
+    card->setObjectName(purged ? QStringLiteral("clientArchivePurgedRow")
+                               : QStringLiteral("clientArchiveClosedRow"));
+    if (purged)
+        return card;
+    auto *more = new QToolButton(card);
+    more->setObjectName(QStringLiteral("clientArchiveRowMenu"));
+    more->setAutoRaise(true);
+    more->setPopupMode(QToolButton::InstantPopup);
+    more->setIcon(QIcon(clientIconPixmap(ClientIcon::moreVert, 20,
+                                         AppColors::textSecondaryThemed(theme.brightness))));
+    more->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
+    auto *menu = new QMenu(more);
+    QAction *restore = menu->addAction(texts.restoreAccount());
+    restore->setObjectName(QStringLiteral("restore"));
+    QAction *purge = menu->addAction(texts.permanentlyDelete());
+    purge->setObjectName(QStringLiteral("purge"));
+    QPointer<ClientArchiveScreen> self(this);
+    connect(restore, &QAction::triggered, this, [self, entry] {
+        if (self) {
+            QCoro::Task<void> restoring = self->restoreClient(entry);
+            Q_UNUSED(restoring);
+        }
+    });
+    connect(purge, &QAction::triggered, this, [self, entry] {
+        if (self) {
+            QCoro::Task<void> purging = self->purge(entry);
+            Q_UNUSED(purging);
+        }
+    });
+    more->setMenu(menu);
+    static_cast<QHBoxLayout *>(card->layout())->addWidget(more, 0, Qt::AlignTop);
+    return card;
+}

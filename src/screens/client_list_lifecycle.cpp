@@ -1,0 +1,408 @@
+// The client list's two service flows: archiving or closing a client account after the
+// service's preflight, and resetting a client's sign-in password. Passwords live only in the
+// dialogs' fields, the request and the success dialog: nothing keeps or logs them.
+#include "screens/client_list_screen.h"
+
+#include "l10n/app_localizations.h"
+#include "screens/client_screen_parts.h"
+#include "services/api_service.h"
+#include "services/client_archive_display.h"
+#include "utils/app_colors.h"
+#include "widgets/app_button.h"
+#include "widgets/app_icons.h"
+#include "widgets/app_message.h"
+#include "widgets/app_theme_applier.h"
+#include "widgets/bottom_sheet.h"
+#include "widgets/busy_indicator.h"
+#include "widgets/dialog_presenter.h"
+#include "widgets/themed_text.h"
+
+#include <QDialog>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+using namespace ClientScreenParts;
+
+namespace {
+
+QDialog *plainDialog(QWidget *context, const QString &name)
+{
+    auto *dialog = new QDialog(context->window());
+    dialog->setObjectName(name);
+    dialog->setLayoutDirection(context->layoutDirection());
+    dialog->setLocale(context->locale());
+    dialog->setMinimumWidth(qMin(440, qMax(280, context->window()->width() - 32)));
+    return dialog;
+}
+
+QLabel *heading(const QString &text, int size, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setWordWrap(true);
+    label->setFont(themedFont(size, 700));
+    return label;
+}
+
+// The field's message under it (empty: hidden).
+QLabel *fieldError(QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setWordWrap(true);
+    setLabelColour(label, AppThemeApplier::current().scheme.error);
+    label->hide();
+    return label;
+}
+
+// A tappable entry of the archive-or-close sheet.
+AppButton *sheetEntry(const QString &title, AppButtonVariant variant, QDialog *sheet, int answer)
+{
+    auto *button = new AppButton(title, [sheet, answer] { sheet->done(answer); }, variant, QIcon(),
+                                 true);
+    return button;
+}
+
+} // namespace
+
+void ClientListScreen::showProgress()
+{
+    closeProgress();
+    auto *dialog = new QDialog(window());
+    dialog->setObjectName(QStringLiteral("clientLifecycleProgress"));
+    dialog->setProperty("barrierDismissible", false);
+    dialog->setWindowFlag(Qt::FramelessWindowHint);
+    dialog->setAttribute(Qt::WA_TranslucentBackground);
+    auto *layout = new QVBoxLayout(dialog);
+    layout->addWidget(new BusyIndicator(40, dialog), 0, Qt::AlignCenter);
+    m_progress = dialog;
+    QCoro::Task<int> shown = presentDialog(dialog);
+    Q_UNUSED(shown);
+}
+
+void ClientListScreen::closeProgress()
+{
+    if (m_progress) {
+        QDialog *dialog = m_progress;
+        m_progress = nullptr;
+        if (dialog->isVisible())
+            dialog->done(QDialog::Accepted);
+        dialog->deleteLater();
+    }
+}
+
+QCoro::Task<void> ClientListScreen::archiveOrCloseClient(Client client)
+{
+    QPointer<ClientListScreen> self(this);
+    const AppLocalizations l10n = catalogue(this);
+    const AppTheme &theme = AppThemeApplier::current();
+    enum Answer { none = 0, archive = 10, close = 11 };
+
+    auto *sheet = new BottomSheet(this);
+    sheet->setObjectName(QStringLiteral("archiveOrCloseSheet"));
+    sheet->addDragHandle();
+    sheet->column()->addWidget(heading(client.fullName, 20, sheet));
+    auto *notice = new QLabel(l10n.archiveEligibilityNotice(), sheet);
+    notice->setWordWrap(true);
+    sheet->column()->addWidget(notice);
+    auto entry = [&](const QString &title, const QString &subtitle, bool danger, int answer,
+                     const QString &name) {
+        auto *button = sheetEntry(title, danger ? AppButtonVariant::danger : AppButtonVariant::secondary,
+                                  sheet, answer);
+        button->setObjectName(name);
+        sheet->column()->addWidget(button);
+        auto *line = new QLabel(subtitle, sheet);
+        line->setWordWrap(true);
+        setLabelColour(line, AppColors::textSecondaryThemed(theme.brightness));
+        sheet->column()->addWidget(line);
+    };
+    entry(l10n.archiveCurrentTransactions(), l10n.archiveCurrentTransactionsSubtitle(), false, archive,
+          QStringLiteral("archiveCurrentTransactions"));
+    entry(l10n.closeClientAccount(), l10n.closeClientAccountSubtitle(), true, close,
+          QStringLiteral("closeClientAccount"));
+    QPointer<QDialog> sheetGuard(sheet);
+    QCoro::Task<int> asking = presentDialog(sheet);
+    const int chosen = co_await std::move(asking);
+    if (sheetGuard)
+        sheetGuard->deleteLater();
+    if ((chosen != archive && chosen != close) || !self)
+        co_return;
+    const bool closing = chosen == close;
+
+    self->showProgress();
+    QVariantMap preflight;
+    std::exception_ptr failure;
+    try {
+        QCoro::Task<QVariantMap> checking = self->m_lifecycle.preflight(client.id);
+        preflight = co_await std::move(checking);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    self->closeProgress();
+    if (failure) {
+        AppMessage::snackBar(self, AppMessageKind::error,
+                             ClientArchiveDisplay::failureText(failure, l10n));
+        co_return;
+    }
+
+    const QString balances = ClientArchiveDisplay::formatArchiveBalances(
+        preflight.value(QStringLiteral("balances")).toMap(), l10n);
+    auto count = [&](const char *key) {
+        bool ok = false;
+        const qlonglong n = preflight.value(QLatin1String(key)).toString().toDouble(&ok);
+        return ok ? n : 0;
+    };
+    auto *dialog = plainDialog(self, QStringLiteral("archiveOrCloseConfirm"));
+    auto *column = new QVBoxLayout(dialog);
+    column->setContentsMargins(24, 20, 24, 16);
+    column->setSpacing(8);
+    column->addWidget(heading(closing ? l10n.closeAccountFor(client.fullName)
+                                      : l10n.closeTransactionPeriodFor(client.fullName),
+                              18, dialog));
+    auto *content = new QWidget;
+    auto *lines = new QVBoxLayout(content);
+    lines->setContentsMargins(0, 0, 0, 0);
+    for (const QString &text :
+         {l10n.confirmedTransactionCount(int(count("confirmed_transactions"))),
+          l10n.pendingTransactionCount(int(count("pending_transactions"))), l10n.finalBalance(balances),
+          l10n.affectedCurrentPeriod(client.fullName)}) {
+        auto *label = new QLabel(text, content);
+        label->setObjectName(QStringLiteral("archiveConfirmLine"));
+        label->setWordWrap(true);
+        lines->addWidget(label);
+    }
+    lines->addSpacing(12);
+    auto *keeps = new QLabel(closing ? l10n.closeKeepsHistory() : l10n.archiveKeepsAccess(), content);
+    keeps->setWordWrap(true);
+    lines->addWidget(keeps);
+    lines->addSpacing(12);
+    lines->addWidget(new QLabel(l10n.optionalReason(), content));
+    auto *reason = new QPlainTextEdit(content);
+    reason->setObjectName(QStringLiteral("archiveReason"));
+    reason->setFixedHeight(reason->fontMetrics().lineSpacing() * 2 + 24);
+    lines->addWidget(reason);
+    auto *scroll = new QScrollArea(dialog);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(content);
+    column->addWidget(scroll, 1);
+    auto *actions = new QHBoxLayout;
+    actions->addStretch(1);
+    actions->addWidget(new AppButton(l10n.cancel(), [dialog] { dialog->reject(); },
+                                     AppButtonVariant::tertiary));
+    auto *yes = new AppButton(closing ? l10n.closeAccount() : l10n.closePeriod(),
+                              [dialog] { dialog->accept(); });
+    yes->setObjectName(QStringLiteral("archiveConfirmYes"));
+    // Only an explicit yes from the service allows the change now.
+    const bool allowed = preflight.value(QStringLiteral("can_archive")) == QVariant(true);
+    yes->setEnabled(allowed);
+    actions->addWidget(yes);
+    column->addLayout(actions);
+    QPointer<QDialog> dialogGuard(dialog);
+    QCoro::Task<int> confirming = presentDialog(dialog);
+    const int answer = co_await std::move(confirming);
+    QString reasonText;
+    if (dialogGuard) {
+        reasonText = reason->toPlainText();
+        dialogGuard->deleteLater();
+    }
+    if (answer != QDialog::Accepted || !allowed || !self)
+        co_return;
+
+    self->showProgress();
+    bool ok = false;
+    const qlonglong fromPreflight =
+        preflight.value(QStringLiteral("lifecycle_revision")).toString().toLongLong(&ok);
+    const qlonglong revision = ok ? fromPreflight : client.lifecycleRev;
+    failure = nullptr;
+    try {
+        QCoro::Task<QVariantMap> changing =
+            closing ? self->m_lifecycle.closeAccount(client.id, revision, reasonText)
+                    : self->m_lifecycle.archiveCurrentPeriod(client.id, revision, reasonText);
+        co_await std::move(changing);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    self->closeProgress();
+    if (failure) {
+        AppMessage::snackBar(self, AppMessageKind::error,
+                             ClientArchiveDisplay::failureText(failure, l10n));
+        co_return;
+    }
+    AppMessage::snackBar(self, AppMessageKind::success,
+                         closing ? l10n.clientAccountClosed() : l10n.periodArchived());
+    QCoro::Task<void> reload = self->loadClients();
+    co_await std::move(reload);
+}
+
+QCoro::Task<void> ClientListScreen::resetPassword(QString clientId, QString fullName)
+{
+    QPointer<ClientListScreen> self(this);
+    const AppLocalizations l10n = catalogue(this);
+    enum Choice { random = 20, custom = 21 };
+
+    // The method.
+    auto *options = plainDialog(this, QStringLiteral("passwordResetOptions"));
+    auto *column = new QVBoxLayout(options);
+    column->setContentsMargins(24, 20, 24, 16);
+    column->setSpacing(12);
+    column->addWidget(heading(l10n.resetClientPassword(), 20, options));
+    auto *prompt = new QLabel(l10n.choosePasswordResetMethod(fullName), options);
+    prompt->setWordWrap(true);
+    column->addWidget(prompt);
+    auto *actions = new QHBoxLayout;
+    actions->addWidget(new AppButton(l10n.cancel(), [options] { options->reject(); },
+                                     AppButtonVariant::tertiary));
+    actions->addStretch(1);
+    actions->addWidget(new AppButton(l10n.randomPassword(), [options] { options->done(random); },
+                                     AppButtonVariant::secondary));
+    actions->addWidget(new AppButton(l10n.chosenPassword(), [options] { options->done(custom); }));
+    column->addLayout(actions);
+    QPointer<QDialog> optionsGuard(options);
+    QCoro::Task<int> choosing = presentDialog(options);
+    const int choice = co_await std::move(choosing);
+    if (optionsGuard)
+        optionsGuard->deleteLater();
+    if ((choice != random && choice != custom) || !self)
+        co_return;
+
+    std::optional<QString> customPassword;
+    if (choice == custom) {
+        auto *dialog = plainDialog(self, QStringLiteral("customPassword"));
+        auto *form = new QVBoxLayout(dialog);
+        form->setContentsMargins(24, 20, 24, 16);
+        form->setSpacing(8);
+        form->addWidget(heading(l10n.newClientPassword(), 20, dialog));
+        auto *intro = new QLabel(l10n.enterCustomPasswordFor(fullName), dialog);
+        intro->setWordWrap(true);
+        form->addWidget(intro);
+        auto *first = new QLineEdit(dialog);
+        first->setObjectName(QStringLiteral("newPassword"));
+        first->setPlaceholderText(l10n.newPassword());
+        first->setEchoMode(QLineEdit::Password);
+        form->addWidget(first);
+        QLabel *firstError = fieldError(dialog);
+        form->addWidget(firstError);
+        auto *second = new QLineEdit(dialog);
+        second->setObjectName(QStringLiteral("confirmNewPassword"));
+        second->setPlaceholderText(l10n.confirmNewPassword());
+        second->setEchoMode(QLineEdit::Password);
+        form->addWidget(second);
+        QLabel *secondError = fieldError(dialog);
+        form->addWidget(secondError);
+        auto *row = new QHBoxLayout;
+        row->addStretch(1);
+        row->addWidget(new AppButton(l10n.cancel(), [dialog] { dialog->reject(); },
+                                     AppButtonVariant::tertiary));
+        // Checked only on save; the dialog stays open with the messages under the fields.
+        auto save = [dialog, first, second, firstError, secondError, l10n] {
+            QString problem;
+            if (first->text().trimmed().isEmpty())
+                problem = l10n.passwordRequired();
+            else if (first->text().trimmed().size() < 6)
+                problem = l10n.passwordMinimumSix();
+            firstError->setText(problem);
+            firstError->setVisible(!problem.isEmpty());
+            const bool matches = second->text() == first->text();
+            secondError->setText(matches ? QString() : l10n.passwordsDoNotMatch());
+            secondError->setVisible(!matches);
+            if (problem.isEmpty() && matches)
+                dialog->accept();
+        };
+        auto *saveButton = new AppButton(l10n.savePassword(), save);
+        saveButton->setObjectName(QStringLiteral("savePassword"));
+        row->addWidget(saveButton);
+        form->addLayout(row);
+        QPointer<QDialog> guard(dialog);
+        QCoro::Task<int> typing = presentDialog(dialog);
+        const int typed = co_await std::move(typing);
+        if (guard) {
+            if (typed == QDialog::Accepted)
+                customPassword = first->text().trimmed();
+            first->clear();
+            second->clear();
+            guard->deleteLater();
+        }
+        if (!customPassword || customPassword->isEmpty() || !self)
+            co_return;
+    }
+
+    self->m_isLoading = true;
+    self->refreshView();
+    QVariantMap answer;
+    bool failed = false;
+    try {
+        PasswordReset reset = self->m_passwordReset;
+        if (!reset) {
+            reset = [](QString id, std::optional<QString> password,
+                       bool useRandom) -> QCoro::Task<QVariantMap> {
+                QCoro::Task<QVariantMap> call = ApiService::resetClientPassword(id, password, useRandom);
+                co_return co_await std::move(call);
+            };
+        }
+        QCoro::Task<QVariantMap> calling = reset(clientId, customPassword, choice == random);
+        answer = co_await std::move(calling);
+    } catch (...) {
+        failed = true;
+    }
+    if (!self)
+        co_return;
+    self->m_isLoading = false;
+    self->refreshView();
+    const QVariant message = answer.value(QStringLiteral("message"));
+    if (failed || (!ApiService::isTrue(answer.value(QStringLiteral("success"))) && message.isValid() &&
+                   !message.isNull() && message.typeId() != QMetaType::QString)) {
+        AppMessage::snackBar(self, AppMessageKind::error, l10n.clientPasswordResetFailed());
+        co_return;
+    }
+    if (!ApiService::isTrue(answer.value(QStringLiteral("success")))) {
+        AppMessage::snackBar(self, AppMessageKind::error,
+                             message.toString().isEmpty() ? l10n.clientPasswordResetFailed()
+                                                          : message.toString());
+        co_return;
+    }
+    QString password = answer.value(QStringLiteral("data")).toMap().value(QStringLiteral("new_password")).toString();
+    if (password.isEmpty() && customPassword)
+        password = *customPassword;
+    // An answer without a password is no reset the accountant can hand over.
+    if (password.isEmpty()) {
+        AppMessage::snackBar(self, AppMessageKind::error, l10n.clientPasswordResetFailed());
+        co_return;
+    }
+
+    auto *done = plainDialog(self, QStringLiteral("passwordResetSuccess"));
+    done->setProperty("barrierDismissible", false);
+    auto *body = new QVBoxLayout(done);
+    body->setContentsMargins(24, 20, 24, 16);
+    body->setSpacing(10);
+    body->addWidget(heading(l10n.passwordSaved(), 18, done));
+    body->addWidget(new QLabel(l10n.newClientPasswordValue(), done));
+    auto *box = new QLabel(password, done);
+    box->setObjectName(QStringLiteral("newClientPassword"));
+    box->setAlignment(Qt::AlignCenter);
+    box->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    QFont mono = themedFont(16, 700);
+    mono.setFamily(QStringLiteral("monospace"));
+    mono.setStyleHint(QFont::Monospace);
+    box->setFont(mono);
+    box->setStyleSheet(QStringLiteral("background: rgba(128,128,128,0.12); border: 1px solid "
+                                      "rgba(128,128,128,0.6); border-radius: 10px; padding: 12px;"));
+    body->addWidget(box);
+    auto *understood = new AppButton(l10n.understood(), [done] { done->accept(); });
+    body->addWidget(understood, 0, Qt::AlignRight);
+    QPointer<QDialog> doneGuard(done);
+    QCoro::Task<int> showing = presentDialog(done);
+    co_await std::move(showing);
+    if (doneGuard) {
+        box->clear();
+        doneGuard->deleteLater();
+    }
+}

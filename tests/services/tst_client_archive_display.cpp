@@ -1,0 +1,103 @@
+// The archive's display texts: balance lines, dates in Kabul time, counts, and the fallbacks
+// of values missing from an entry.
+#include "l10n/app_localizations.h"
+#include "services/client_archive_display.h"
+#include "services/client_archive_service.h"
+#include "services/workspace_sync_exception.h"
+
+#include <QTest>
+
+using namespace ClientArchiveDisplay;
+
+namespace {
+
+AppLocalizations catalogue(const QString &locale)
+{
+    return *AppLocalizations::lookup(QLocale(locale));
+}
+
+} // namespace
+
+class tst_ClientArchiveDisplay : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void archiveBalances_data()
+    {
+        QTest::addColumn<QVariantMap>("balances");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("zero and a ten-millionth")
+            << QVariantMap{{"Afghani", 0}, {"Dollar", 0.0000001}} << "Zero";
+        QTest::newRow("debt and credit")
+            << QVariantMap{{"Afghani", -1500}, {"Euro", "20"}} << QString::fromUtf8("-۱,۵۰۰ Afghani • ۲۰ Euro");
+        QTest::newRow("unknown key unchanged") << QVariantMap{{"ChequeToman", 5}} << QString::fromUtf8("۵ ChequeToman");
+        QTest::newRow("toman is bank toman") << QVariantMap{{"Toman", 7}} << QString::fromUtf8("۷ Bank Toman");
+        QTest::newRow("unreadable counts as zero") << QVariantMap{{"Lira", "abc"}} << "Zero";
+    }
+    void archiveBalances()
+    {
+        QFETCH(QVariantMap, balances);
+        QFETCH(QString, text);
+        QCOMPARE(formatArchiveBalances(balances, catalogue("en")), text);
+    }
+
+    void rowValues_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QVariant>("stamp");
+        QTest::addColumn<QString>("date");
+        QTest::addColumn<QVariant>("count");
+        QTest::addColumn<QString>("countText");
+        QTest::newRow("en") << "en_US" << QVariant("2024-03-20T10:15:00Z") << "2024/03/20 - 14:45"
+                            << QVariant("12") << "12";
+        QTest::newRow("fa") << "fa_AF" << QVariant("2024-03-20T21:00:00Z")
+                            << QString::fromUtf8("۲۰۲۴/۰۳/۲۱ - ۰۱:۳۰") << QVariant(12.7)
+                            << QString::fromUtf8("۱۲");
+        QTest::newRow("missing") << "en_US" << QVariant() << "Not recorded" << QVariant() << "0";
+        QTest::newRow("unreadable") << "ps_AF" << QVariant("yesterday") << QString::fromUtf8("نه دی ثبت شوی")
+                                    << QVariant("x") << QString::fromUtf8("۰");
+    }
+    void rowValues()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QVariant, stamp);
+        QFETCH(QString, date);
+        QFETCH(QVariant, count);
+        QFETCH(QString, countText);
+        const AppLocalizations texts = catalogue(locale);
+        QCOMPARE(formatDateTime(stamp, texts), date);
+        QCOMPARE(formatCount(count, texts), countText);
+    }
+
+    void rowBalancesAndFallbacks()
+    {
+        const AppLocalizations en = catalogue("en_US");
+        QCOMPARE(formatBalances(QVariantMap{{"Dollar", -1234.5}, {"Afghani", 0}, {"Rial", 1000000}}, en),
+                 QStringLiteral("-1,234.5 Dollar • 1,000,000 Bank Toman"));
+        QCOMPARE(formatBalances(QVariantMap{{"Euro", 0.0000002}}, en), QStringLiteral("Zero"));
+        QCOMPARE(formatBalances(QVariant(), en), QStringLiteral("Zero"));
+        QCOMPARE(formatBalances(QVariantMap{{"Lira", 2.456}}, catalogue("fa_AF")),
+                 QString::fromUtf8("۲٫۴۶ لیر"));
+        const QVariantMap blanks{{"actor_name", "  "}, {"actor_device_name", " "}};
+        QCOMPARE(actorName(blanks, en), QStringLiteral("Accountant"));
+        QCOMPARE(deviceName(blanks, en), QStringLiteral("Approved device"));
+        QCOMPARE(deviceName({{"actor_device_name", " Desk PC "}}, en), QStringLiteral("Desk PC"));
+        QCOMPARE(formatReason(QVariant(" "), en), QStringLiteral("No reason recorded"));
+        QCOMPARE(formatReason(QVariant(" moved "), en), QStringLiteral("moved"));
+    }
+
+    // A sync failure reads as the catalogue's text with its code, never the exception's name.
+    void failureTexts()
+    {
+        const AppLocalizations en = catalogue("en_US");
+        const QString sync = failureText(
+            std::make_exception_ptr(WorkspaceSyncException("PULL", 503, QString("UNSPECIFIED"))), en);
+        QCOMPARE(sync, QStringLiteral("Synchronization failed. Diagnostic code: PULL-503-UNSPECIFIED"));
+        QCOMPARE(failureText(std::make_exception_ptr(ClientArchiveException("refused", QString("X"))), en),
+                 QStringLiteral("refused"));
+        QCOMPARE(failureText(std::make_exception_ptr(42), en), ClientArchiveException::notDoneMessage());
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_ClientArchiveDisplay)
+#include "tst_client_archive_display.moc"
