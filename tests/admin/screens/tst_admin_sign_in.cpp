@@ -90,12 +90,12 @@ class tst_AdminSignIn : public QObject
         fill(login, kUser, kPassword);
         press(login, "adminLoginButton");
         admin::TwoFactorVerificationScreen *screen = nullptr;
-        QTest::qWaitFor([&] {
+        const bool opened = QTest::qWaitFor([&] {
             screen = qobject_cast<admin::TwoFactorVerificationScreen *>(
                 app.navigator()->currentPage());
             return screen != nullptr;
         });
-        return screen;
+        return opened ? screen : nullptr;
     }
 
 private Q_SLOTS:
