@@ -36,6 +36,11 @@
 #include "screens/accountant_profile_screen.h"
 #include "providers/session_provider.h"
 #include "screens/client_archive_screen.h"
+#include "admin/providers/admin_provider.h"
+#include "admin/providers/two_factor_provider.h"
+#include "admin/screens/admin_login_screen.h"
+#include "admin/screens/two_factor_verification_screen.h"
+#include "app/admin_session_gate.h"
 
 namespace {
 
@@ -50,6 +55,16 @@ AppRoute placeholder(const QString &path, const QString &pageName)
 {
     return {path, [path, pageName](const QVariantMap &) {
                 return new PlaceholderScreen(path, pageName);
+            }};
+}
+
+// An admin page that needs a signed-in administrator: the session gate in front of it.
+AppRoute adminPlaceholder(AppState *s, const QString &path, const QString &pageName)
+{
+    return {path, [s, path, pageName](const QVariantMap &) {
+                return new AdminSessionGate(s->holder<admin::AdminProvider>(), [path, pageName] {
+                    return new PlaceholderScreen(path, pageName);
+                });
             }};
 }
 
@@ -175,24 +190,50 @@ AppRouteTable appRoutes(AppState &state)
                               });
              return screen;
          }},
-        placeholder(QStringLiteral("/admin-login"), QStringLiteral("AdminLoginScreen")),
-        placeholder(QStringLiteral("/admin-notifications"),
+        {QStringLiteral("/admin-login"),
+         [s](const QVariantMap &) {
+             auto *screen = new admin::AdminLoginScreen(s->holder<admin::AdminProvider>());
+             QObject::connect(screen, &admin::AdminLoginScreen::replaceRequested, screen,
+                              [screen](const QString &path) {
+                                  if (auto *navigator = AppNavigator::of(screen))
+                                      navigator->pushReplacementNamed(path);
+                              });
+             QObject::connect(
+                 screen, &admin::AdminLoginScreen::twoFactorRequested, screen,
+                 [s, screen](const QString &userId, const QString &twoFaToken) {
+                     auto *navigator = AppNavigator::of(screen);
+                     if (!navigator)
+                         return;
+                     auto *verification = new admin::TwoFactorVerificationScreen(
+                         userId, QStringLiteral("admin"), twoFaToken,
+                         s->holder<admin::TwoFactorProvider>());
+                     QObject::connect(verification,
+                                      &admin::TwoFactorVerificationScreen::replaceAllRequested,
+                                      verification, [verification](const QString &path) {
+                                          if (auto *nav = AppNavigator::of(verification))
+                                              nav->pushNamedAndRemoveAll(path);
+                                      });
+                     navigator->pushReplacement(verification);
+                 });
+             return screen;
+         }},
+        adminPlaceholder(s, QStringLiteral("/admin-notifications"),
                     QStringLiteral("NotificationsCenterScreen")),
-        placeholder(QStringLiteral("/admin-dashboard"), QStringLiteral("AdminDashboardScreen")),
-        placeholder(QStringLiteral("/admin-accountants"),
+        adminPlaceholder(s, QStringLiteral("/admin-dashboard"), QStringLiteral("AdminDashboardScreen")),
+        adminPlaceholder(s, QStringLiteral("/admin-accountants"),
                     QStringLiteral("AccountantManagementScreen")),
-        placeholder(QStringLiteral("/admin-clients"), QStringLiteral("ClientManagementScreen")),
-        placeholder(QStringLiteral("/admin/system-settings"), QStringLiteral("SystemSettingsScreen")),
-        placeholder(QStringLiteral("/admin/backup-management"),
+        adminPlaceholder(s, QStringLiteral("/admin-clients"), QStringLiteral("ClientManagementScreen")),
+        adminPlaceholder(s, QStringLiteral("/admin/system-settings"), QStringLiteral("SystemSettingsScreen")),
+        adminPlaceholder(s, QStringLiteral("/admin/backup-management"),
                     QStringLiteral("BackupManagementScreen")),
-        placeholder(QStringLiteral("/admin/system-health"), QStringLiteral("SystemHealthScreen")),
-        placeholder(QStringLiteral("/admin/security-dashboard"),
+        adminPlaceholder(s, QStringLiteral("/admin/system-health"), QStringLiteral("SystemHealthScreen")),
+        adminPlaceholder(s, QStringLiteral("/admin/security-dashboard"),
                     QStringLiteral("SecurityDashboardScreen")),
-        placeholder(QStringLiteral("/admin/audit-logs"), QStringLiteral("AuditLogsScreen")),
-        placeholder(QStringLiteral("/admin/session-management"),
+        adminPlaceholder(s, QStringLiteral("/admin/audit-logs"), QStringLiteral("AuditLogsScreen")),
+        adminPlaceholder(s, QStringLiteral("/admin/session-management"),
                     QStringLiteral("SessionManagementScreen")),
-        placeholder(QStringLiteral("/admin/ip-whitelist"), QStringLiteral("IpWhitelistScreen")),
-        placeholder(QStringLiteral("/admin/security-events"), QStringLiteral("SecurityEventsScreen")),
+        adminPlaceholder(s, QStringLiteral("/admin/ip-whitelist"), QStringLiteral("IpWhitelistScreen")),
+        adminPlaceholder(s, QStringLiteral("/admin/security-events"), QStringLiteral("SecurityEventsScreen")),
         // One page under two paths.
         {QStringLiteral("/admin/device-management"),
          [](const QVariantMap &) { return new DeviceManagementScreen; }},

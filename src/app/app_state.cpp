@@ -3,6 +3,8 @@
 #include "app/app_state.h"
 
 #include "app/process_services.h"
+#include "admin/providers/admin_provider.h"
+#include "admin/providers/two_factor_provider.h"
 #include "providers/accountant_notification_provider.h"
 #include "providers/accountant_provider.h"
 #include "providers/client_notification_provider.h"
@@ -101,6 +103,28 @@ ConnectivityProvider *makeHolder(AppState &, ConnectivityProvider *)
     return new ConnectivityProvider;
 }
 
+// The administrator's two-factor state; emptied by the session holder at sign-out.
+admin::TwoFactorProvider *makeHolder(AppState &, admin::TwoFactorProvider *)
+{
+    return new admin::TwoFactorProvider;
+}
+
+// Restores a stored administrator session in the background.
+admin::AdminProvider *makeHolder(AppState &state, admin::AdminProvider *)
+{
+    return new admin::AdminProvider(state.holder<admin::TwoFactorProvider>());
+}
+
+admin::AccountantManagementProvider *makeHolder(AppState &, admin::AccountantManagementProvider *)
+{
+    return new admin::AccountantManagementProvider;
+}
+
+admin::AdminDashboardProvider *makeHolder(AppState &, admin::AdminDashboardProvider *)
+{
+    return new admin::AdminDashboardProvider;
+}
+
 } // namespace
 
 // --- The 23 holders in registration order ----------------------------------------------------
@@ -117,13 +141,13 @@ QList<AppState::Slot> AppState::holderSlots()
         {"TransactionNotificationProvider", true},
         {"NotificationPreferencesProvider", true},
         {"SessionProvider", true},
-        {"AdminProvider", false},
+        {"AdminProvider", true},
         {"AdminClientProvider", false},
         {"NotificationProvider", false},
-        {"AdminDashboardProvider", false},
-        {"AccountantManagementProvider", false},
+        {"AdminDashboardProvider", true},
+        {"AccountantManagementProvider", true},
         {"TwoFactorProvider (accountant)", true},
-        {"TwoFactorProvider (admin console)", false},
+        {"TwoFactorProvider (admin console)", true},
         {"SystemProvider", false},
         {"CloudBackupProvider", false},
         {"SecurityProvider", false},
@@ -158,6 +182,10 @@ template AccountantNotificationProvider *AppState::holder<AccountantNotification
 template ClientNotificationProvider *AppState::holder<ClientNotificationProvider>();
 template TransactionNotificationProvider *AppState::holder<TransactionNotificationProvider>();
 template NotificationPreferencesProvider *AppState::holder<NotificationPreferencesProvider>();
+template admin::AdminProvider *AppState::holder<admin::AdminProvider>();
+template admin::TwoFactorProvider *AppState::holder<admin::TwoFactorProvider>();
+template admin::AccountantManagementProvider *AppState::holder<admin::AccountantManagementProvider>();
+template admin::AdminDashboardProvider *AppState::holder<admin::AdminDashboardProvider>();
 
 // --- Registry mechanics -----------------------------------------------------------------------
 

@@ -281,7 +281,7 @@ private Q_SLOTS:
     {
         MyApp app;
         app.show();
-        QWidget *page = app.navigator()->pushNamed("/admin/ip-whitelist");
+        QWidget *page = app.navigator()->pushNamed("/encrypted-devices");
         auto *back = page->findChild<AppButton *>("placeholder-back");
         QTRY_VERIFY(back->isVisible());
         QTest::mouseClick(back, Qt::LeftButton, {}, back->rect().center());
@@ -380,7 +380,7 @@ private Q_SLOTS:
         auto *language = app.state().holder<LocaleProvider>();
         QTRY_VERIFY(language->isLoaded());
         AppNavigator *nav = app.navigator();
-        QWidget *clients = nav->pushNamed("/admin/ip-whitelist");
+        QWidget *clients = nav->pushNamed("/encrypted-devices");
         QWidget *settings = nav->pushNamed("/accountant-settings");
         const QList<QWidget *> pages = {nav->pageAt(0), clients, settings};
         QCOMPARE(app.windowTitle(), QString("Vandri Mel"));
@@ -391,7 +391,7 @@ private Q_SLOTS:
         QCOMPARE(app.frameBuilds(), builds + 1);
         QCOMPARE(app.windowTitle(), QString("وندری مل"));
         QCOMPARE(app.layoutDirection(), Qt::RightToLeft);
-        QCOMPARE(nav->routeNames(), QStringList({"/", "/admin/ip-whitelist", "/accountant-settings"}));
+        QCOMPARE(nav->routeNames(), QStringList({"/", "/encrypted-devices", "/accountant-settings"}));
         QCOMPARE((QList<QWidget *>{nav->pageAt(0), nav->pageAt(1), nav->pageAt(2)}), pages);
         // The pages below follow the language too.
         QTRY_COMPARE(clients->findChild<QLabel *>("placeholder-title")->text(),

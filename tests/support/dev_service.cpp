@@ -102,4 +102,10 @@ void DevService::seedDemoAccounts()
         {{QStringLiteral("full_name"), QStringLiteral("Demo Two-Step Accountant")},
          {QStringLiteral("shop_name"), QStringLiteral("Demo Two-Step Exchange")}});
     m_service.enableTwoFactor(twoStep, kTwoStepSecret, kTwoStepBackupCodes);
+    m_service.addAdmin(kAdminUserName, kAdminPassword, QStringLiteral("Demo Administrator"),
+                       QStringLiteral("admin@example.com"));
+    const QString twoStepAdmin =
+        m_service.addAdmin(kTwoStepAdminUserName, kTwoStepAdminPassword,
+                           QStringLiteral("Demo Two-Step Administrator"));
+    m_service.enableTwoFactor(twoStepAdmin, kTwoStepSecret, kTwoStepBackupCodes);
 }

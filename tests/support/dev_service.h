@@ -31,6 +31,13 @@ public:
     static inline const QStringList kTwoStepBackupCodes = {
         QStringLiteral("11112222"), QStringLiteral("33334444"), QStringLiteral("55556666")};
 
+    // Administrators of the admin console (the hidden entry of the sign-in screen): one with
+    // password only, one that also asks for a code of kTwoStepSecret (or a backup code).
+    static inline const QString kAdminUserName = QStringLiteral("demo.admin");
+    static inline const QString kAdminPassword = QStringLiteral("demo-admin");
+    static inline const QString kTwoStepAdminUserName = QStringLiteral("demo.admin2");
+    static inline const QString kTwoStepAdminPassword = QStringLiteral("demo-admin-two-step");
+
     explicit DevService(QString stateFile, QObject *parent = nullptr);
 
     FakeService &service() { return m_service; }

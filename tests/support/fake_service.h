@@ -183,6 +183,15 @@ public:
     QString deviceBinding(const QString &deviceId) const { return m_deviceBindings.value(deviceId); }
 
     // The standard answers of the built-in service.
+    // Administrators of the admin console (tests/support/fake_service_admin.cpp): signed in
+    // by user name and password (and two-step codes once enabled) with tokens of over 50
+    // characters holding a "."; the admin endpoints act on the accountants above.
+    QString addAdmin(const QString &userName, const QString &password, const QString &fullName,
+                     const QString &email = {});
+    QString issueAdminToken(const QString &adminId);
+    // Restriction notices the console sent, as received.
+    QVariantList restrictionNotices() const { return m_restrictionNotices; }
+
     static FakeReply unauthorized();
     static FakeReply notFound();
 
@@ -234,6 +243,7 @@ private:
     FakeAccount *accountRef(const QString &accountId);
     void installTwoFactorRoutes();
     void installAccountActivityRoutes();
+    void installAdminRoutes();
 
     static bool matches(const Route &route, const QByteArray &method, const QString &path,
                         QStringList *captures);
@@ -262,4 +272,5 @@ private:
     QHash<QString, QVariantList> m_auditLogs; // account id -> entries, newest first
     QList<FakeDevice> m_devices;
     QHash<QString, int> m_maxDevices;
+    QVariantList m_restrictionNotices;
 };

@@ -1,0 +1,422 @@
+#include "admin/providers/admin_provider.h"
+
+#include "admin/providers/two_factor_provider.h"
+#include "admin/services/admin_api_service.h"
+#include "admin/services/admin_token_store.h"
+#include "platform/preference_store.h"
+#include "utils/json_codec.h"
+
+#include <QMetaObject>
+
+#include <stdexcept>
+
+namespace admin {
+
+namespace {
+
+const QString kSuccess = QStringLiteral("success");
+const QString kMessage = QStringLiteral("message");
+const QString kData = QStringLiteral("data");
+const QString kNetworkFailure = QStringLiteral("خطای شبکه: لطفا اتصال اینترنت را بررسی کنید");
+
+bool succeeded(const QVariantMap &reply)
+{
+    const QVariant v = reply.value(kSuccess);
+    return v.typeId() == QMetaType::Bool && v.toBool();
+}
+
+std::optional<QString> messageOf(const QVariantMap &reply)
+{
+    const QVariant v = reply.value(kMessage);
+    if (v.typeId() == QMetaType::QString)
+        return v.toString();
+    return std::nullopt;
+}
+
+QVariantMap object(const QVariant &v)
+{
+    if (v.typeId() != QMetaType::QVariantMap)
+        throw std::invalid_argument("FormatException: not an object");
+    return v.toMap();
+}
+
+QString text(const QVariantMap &map, const QString &key)
+{
+    const QVariant v = map.value(key);
+    if (v.typeId() != QMetaType::QString)
+        throw std::invalid_argument("FormatException: not a text");
+    return v.toString();
+}
+
+QList<Accountant> accountantsOf(const QVariantMap &reply)
+{
+    const QVariant list = object(reply.value(kData)).value(QStringLiteral("accountants"));
+    if (list.typeId() != QMetaType::QVariantList)
+        throw std::invalid_argument("FormatException: no accountant list");
+    QList<Accountant> out;
+    for (const QVariant &item : list.toList())
+        out.append(Accountant::fromJson(object(item)));
+    return out;
+}
+
+} // namespace
+
+AdminProvider::AdminProvider(TwoFactorProvider *twoFactor, QObject *parent)
+    : QObject(parent), m_twoFactor(twoFactor)
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            auto restore = loadToken();
+            Q_UNUSED(restore);
+        },
+        Qt::QueuedConnection);
+}
+
+bool AdminProvider::hasSession() const
+{
+    return m_token && AdminTokenStore::isUsable(*m_token);
+}
+
+std::optional<Admin> AdminProvider::storedAdmin()
+{
+    const QString json = PreferenceStore::instance().string(kAdminDataPreference);
+    if (json.isNull())
+        return std::nullopt;
+    try {
+        return Admin::fromJson(JsonCodec::decodeObject(json.toUtf8()));
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+}
+
+QCoro::Task<void> AdminProvider::loadToken()
+{
+    QPointer<AdminProvider> self(this);
+    std::optional<QString> token;
+    try {
+        token = co_await AdminTokenStore::read();
+    } catch (const std::exception &) {
+        if (self) {
+            m_restored = true;
+            Q_EMIT restored();
+        }
+        co_return;
+    }
+    if (!self)
+        co_return;
+    if (token && AdminTokenStore::isUsable(*token)) {
+        m_token = token;
+        m_admin = storedAdmin();
+        Q_EMIT changed();
+    }
+    m_restored = true;
+    Q_EMIT restored();
+}
+
+void AdminProvider::setLoading(bool value)
+{
+    if (m_isLoading == value)
+        return;
+    m_isLoading = value;
+    Q_EMIT changed();
+}
+
+void AdminProvider::setError(const std::optional<QString> &value)
+{
+    if (m_error == value)
+        return;
+    m_error = value;
+    Q_EMIT changed();
+}
+
+QCoro::Task<LoginResult> AdminProvider::login(QString username, QString password)
+{
+    QPointer<AdminProvider> self(this);
+    setLoading(true);
+    setError(std::nullopt);
+    LoginResult result;
+    bool heldNew = false;
+    try {
+        auto call = AdminApiService::adminLogin(username, password);
+        const QVariantMap reply = co_await call;
+        if (!self)
+            co_return LoginResult::failure(kNetworkFailure);
+        const QVariant requires2FA = reply.value(QStringLiteral("requires_2fa"));
+        if (succeeded(reply) && requires2FA.typeId() == QMetaType::Bool && requires2FA.toBool()) {
+            const QString userId = text(reply, QStringLiteral("user_id"));
+            text(reply, QStringLiteral("user_type"));
+            const QString interim = text(reply, QStringLiteral("two_fa_token"));
+            const QVariant message = reply.value(kMessage);
+            if (message.isValid() && !message.isNull() && message.typeId() != QMetaType::QString)
+                throw std::invalid_argument("FormatException: message");
+            result = LoginResult::twoFactorRequired(userId, interim, messageOf(reply));
+        } else if (succeeded(reply)) {
+            const QVariantMap data = object(reply.value(kData));
+            const QString token = text(data, QStringLiteral("token"));
+            const Admin admin = Admin::fromJson(object(data.value(QStringLiteral("admin"))));
+            m_token = token;
+            m_admin = admin;
+            heldNew = true;
+            auto write = AdminTokenStore::write(token);
+            co_await write;
+            if (!self)
+                co_return LoginResult::failure(kNetworkFailure);
+            PreferenceStore::instance().setValue(kAdminDataPreference,
+                                                 QString::fromUtf8(admin.toJsonText()));
+            result = LoginResult::succeeded();
+        } else {
+            result = LoginResult::failure(
+                messageOf(reply).value_or(QStringLiteral("خطا در ورود به سیستم")));
+        }
+    } catch (const std::exception &) {
+        if (!self)
+            co_return LoginResult::failure(kNetworkFailure);
+        // A session that could not be stored is not held either: it would vanish at the
+        // next start while the screen said the sign-in failed.
+        if (heldNew) {
+            m_token.reset();
+            m_admin.reset();
+        }
+        result = LoginResult::failure(kNetworkFailure);
+    }
+    setLoading(false);
+    co_return result;
+}
+
+QCoro::Task<void> AdminProvider::logout()
+{
+    QPointer<AdminProvider> self(this);
+    m_token.reset();
+    m_admin.reset();
+    m_dashboardStats.reset();
+    m_error.reset();
+    m_accountants.clear();
+    if (m_twoFactor)
+        m_twoFactor->clearForSignOut();
+    auto remove = AdminTokenStore::remove();
+    co_await remove;
+    PreferenceStore::instance().remove(kAdminDataPreference);
+    if (self)
+        Q_EMIT changed();
+}
+
+QCoro::Task<void> AdminProvider::syncTokenFromStorage()
+{
+    QPointer<AdminProvider> self(this);
+    std::optional<QString> token;
+    try {
+        token = co_await AdminTokenStore::read();
+    } catch (const std::exception &) {
+        token.reset();
+    }
+    if (!self)
+        co_return;
+    if (token && AdminTokenStore::isUsable(*token)) {
+        m_token = token;
+        if (auto admin = storedAdmin())
+            m_admin = admin;
+    }
+    Q_EMIT changed();
+}
+
+QCoro::Task<bool> AdminProvider::loadDashboardStats()
+{
+    QPointer<AdminProvider> self(this);
+    setError(std::nullopt);
+    auto call = AdminApiService::getDashboardStats();
+    const QVariantMap reply = co_await call;
+    if (!self)
+        co_return false;
+    try {
+        if (succeeded(reply)) {
+            m_dashboardStats =
+                DashboardStats::fromJson(object(object(reply.value(kData)).value(QStringLiteral("stats"))));
+            Q_EMIT changed();
+            co_return true;
+        }
+        setError(messageOf(reply).value_or(QStringLiteral("خطا در دریافت آمار")));
+    } catch (const std::exception &) {
+        setError(QStringLiteral("خطا در دریافت آمار داشبورد"));
+    }
+    co_return false;
+}
+
+QCoro::Task<bool> AdminProvider::loadAccountants(int page, QString search)
+{
+    if (m_isLoading)
+        co_return false;
+    QPointer<AdminProvider> self(this);
+    setLoading(true);
+    setError(std::nullopt);
+    auto call = AdminApiService::getAllAccountants(page, search);
+    const QVariantMap reply = co_await call;
+    if (!self)
+        co_return false;
+    bool ok = false;
+    try {
+        if (succeeded(reply)) {
+            const QList<Accountant> read = accountantsOf(reply);
+            if (page == 1)
+                m_accountants = read;
+            else
+                m_accountants.append(read);
+            ok = true;
+        } else {
+            setError(messageOf(reply).value_or(QStringLiteral("خطا در دریافت لیست صرافان")));
+        }
+    } catch (const std::exception &) {
+        setError(QStringLiteral("خطا در ارتباط با سرور"));
+    }
+    setLoading(false);
+    if (ok)
+        Q_EMIT changed();
+    co_return ok;
+}
+
+QCoro::Task<QList<Accountant>> AdminProvider::getAllAccountants()
+{
+    static constexpr int kPageSize = 10;
+    // Bounded so a service that keeps answering full pages cannot hold the caller forever.
+    static constexpr int kMaxPages = 500;
+    QList<Accountant> all;
+    for (int page = 1; page <= kMaxPages; ++page) {
+        auto call = AdminApiService::getAllAccountants(page, QString());
+        const QVariantMap reply = co_await call;
+        if (!succeeded(reply))
+            throw std::runtime_error(
+                messageOf(reply).value_or(QStringLiteral("Failed to load accountants")).toStdString());
+        const QList<Accountant> read = accountantsOf(reply);
+        all.append(read);
+        if (read.size() < kPageSize)
+            break;
+    }
+    co_return all;
+}
+
+QCoro::Task<std::optional<Accountant>> AdminProvider::getAccountantDetails(QString id)
+{
+    QPointer<AdminProvider> self(this);
+    setError(std::nullopt);
+    const QString fallback = QStringLiteral("خطا در دریافت اطلاعات صراف");
+    auto call = AdminApiService::getAccountantDetails(id);
+    const QVariantMap reply = co_await call;
+    if (!self)
+        co_return std::nullopt;
+    try {
+        if (succeeded(reply)) {
+            co_return Accountant::fromJson(
+                object(object(reply.value(kData)).value(QStringLiteral("accountant"))));
+        }
+        setError(messageOf(reply).value_or(fallback));
+    } catch (const std::exception &) {
+        setError(fallback);
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<bool> AdminProvider::updateAccountant(QString id, QString value, bool isStatus)
+{
+    QPointer<AdminProvider> self(this);
+    setError(std::nullopt);
+    const QString fallback = isStatus ? QStringLiteral("خطا در بروزرسانی وضعیت")
+                                      : QStringLiteral("خطا در بروزرسانی سطح دسترسی");
+    QVariantMap reply;
+    if (isStatus) {
+        auto call = AdminApiService::updateAccountantStatus(id, value);
+        reply = co_await call;
+    } else {
+        auto call = AdminApiService::updateAccountantAccessLevel(id, value);
+        reply = co_await call;
+    }
+    if (!self)
+        co_return false;
+    if (!succeeded(reply)) {
+        setError(messageOf(reply).value_or(fallback));
+        co_return false;
+    }
+    for (Accountant &a : m_accountants) {
+        if (a.id != id)
+            continue;
+        a = isStatus ? a.copyWith(std::nullopt, value) : a.copyWith(value, std::nullopt);
+        Q_EMIT changed();
+        break;
+    }
+    co_return true;
+}
+
+QCoro::Task<bool> AdminProvider::updateAccountantStatus(QString id, QString status)
+{
+    return updateAccountant(std::move(id), std::move(status), true);
+}
+
+QCoro::Task<bool> AdminProvider::updateAccountantAccessLevel(QString id, QString accessLevel)
+{
+    return updateAccountant(std::move(id), std::move(accessLevel), false);
+}
+
+QCoro::Task<bool> AdminProvider::resetAccountantPassword(QString id, QString newPassword)
+{
+    QPointer<AdminProvider> self(this);
+    setError(std::nullopt);
+    auto call = AdminApiService::resetAccountantPassword(id, newPassword);
+    const QVariantMap reply = co_await call;
+    if (!self)
+        co_return false;
+    if (succeeded(reply))
+        co_return true;
+    setError(messageOf(reply).value_or(QStringLiteral("خطا در بازنشانی رمز عبور")));
+    co_return false;
+}
+
+QCoro::Task<bool> AdminProvider::registerAccountant(QVariantMap fields)
+{
+    QPointer<AdminProvider> self(this);
+    setLoading(true);
+    setError(std::nullopt);
+    auto call = AdminApiService::registerAccountant(fields);
+    const QVariantMap reply = co_await call;
+    if (!self)
+        co_return false;
+    const bool ok = succeeded(reply);
+    if (!ok)
+        setError(messageOf(reply).value_or(QStringLiteral("خطا در ثبت صراف جدید")));
+    setLoading(false);
+    co_return ok;
+}
+
+void AdminProvider::updateAdminEmail(const QString &email)
+{
+    if (!m_admin)
+        return;
+    m_admin->email = email;
+    saveAdminData();
+    Q_EMIT changed();
+}
+
+void AdminProvider::updateAdminUsername(const QString &username)
+{
+    if (!m_admin)
+        return;
+    m_admin->username = username;
+    saveAdminData();
+    Q_EMIT changed();
+}
+
+void AdminProvider::saveAdminData()
+{
+    if (m_admin)
+        PreferenceStore::instance().setValue(kAdminDataPreference,
+                                             QString::fromUtf8(m_admin->toJsonText()));
+}
+
+QVariantMap AdminProvider::toJson() const
+{
+    return {{QStringLiteral("admin"),
+             m_admin ? QVariant(m_admin->toJson()) : QVariant::fromValue(nullptr)},
+            {QStringLiteral("has_dashboard_stats"), m_dashboardStats.has_value()},
+            {QStringLiteral("accountants_count"), m_accountants.size()},
+            {QStringLiteral("is_loading"), m_isLoading}};
+}
+
+} // namespace admin

@@ -1,0 +1,108 @@
+// The administrator's session (token and record), the dashboard counters and the accountant
+// list that the management screens page through. One instance for the run, made at the root.
+//
+// The token lives in AdminTokenStore, the record as JSON text under the preference
+// "admin_data". Construction restores both in the background; syncTokenFromStorage (run by
+// every admin page that needs a session) brings the holder up to date after a two-factor
+// sign-in stored them. Only a usable token (AdminTokenStore::isUsable) is restored, the same
+// rule the request headers apply.
+//
+// Nothing throws except getAllAccountants (a refused reply) and logout (a storage failure,
+// after the memory is already cleared).
+#pragma once
+
+#include "admin/models/admin_models.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVariantMap>
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+namespace admin {
+
+class TwoFactorProvider;
+
+class AdminProvider : public QObject
+{
+    Q_OBJECT
+public:
+    static inline const QString kAdminDataPreference = QStringLiteral("admin_data");
+
+    // twoFactor: the administrator's two-factor holder, emptied at sign-out.
+    explicit AdminProvider(TwoFactorProvider *twoFactor = nullptr, QObject *parent = nullptr);
+
+    const std::optional<QString> &token() const { return m_token; }
+    const std::optional<Admin> &admin() const { return m_admin; }
+    const std::optional<DashboardStats> &dashboardStats() const { return m_dashboardStats; }
+    const QList<Accountant> &accountants() const { return m_accountants; }
+    bool isLoading() const { return m_isLoading; }
+    const std::optional<QString> &error() const { return m_error; }
+    // A usable token is held.
+    bool hasSession() const;
+    // The background restore of the constructor has ended.
+    bool isRestored() const { return m_restored; }
+
+    QCoro::Task<LoginResult> login(QString username, QString password);
+    QCoro::Task<void> logout();
+    QCoro::Task<void> syncTokenFromStorage();
+    QCoro::Task<bool> loadDashboardStats();
+    QCoro::Task<bool> loadAccountants(int page = 1, QString search = {});
+    // Every accountant, page after page until one comes back short. Throws
+    // std::runtime_error with the reply's message on a refusal.
+    QCoro::Task<QList<Accountant>> getAllAccountants();
+    QCoro::Task<std::optional<Accountant>> getAccountantDetails(QString id);
+    QCoro::Task<bool> updateAccountantStatus(QString id, QString status);
+    QCoro::Task<bool> updateAccountantAccessLevel(QString id, QString accessLevel);
+    QCoro::Task<bool> resetAccountantPassword(QString id, QString newPassword);
+    QCoro::Task<bool> registerAccountant(QVariantMap fields);
+    void updateAdminEmail(const QString &email);
+    void updateAdminUsername(const QString &username);
+    // A summary for diagnostics; the token itself stays out.
+    QVariantMap toJson() const;
+
+Q_SIGNALS:
+    void changed();
+    void restored();
+
+private:
+    QCoro::Task<void> loadToken();
+    void setLoading(bool value);
+    void setError(const std::optional<QString> &value);
+    void saveAdminData();
+    static std::optional<Admin> storedAdmin();
+    QCoro::Task<bool> updateAccountant(QString id, QString value, bool isStatus);
+
+    QPointer<TwoFactorProvider> m_twoFactor;
+    std::optional<QString> m_token;
+    std::optional<Admin> m_admin;
+    std::optional<DashboardStats> m_dashboardStats;
+    QList<Accountant> m_accountants;
+    bool m_isLoading = false;
+    std::optional<QString> m_error;
+    bool m_restored = false;
+};
+
+// Registered at the root beside the others; nothing reads them yet.
+class AccountantManagementProvider : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+Q_SIGNALS:
+    void changed();
+};
+
+class AdminDashboardProvider : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+Q_SIGNALS:
+    void changed();
+};
+
+} // namespace admin

@@ -1,0 +1,280 @@
+#include "admin/providers/two_factor_provider.h"
+
+#include "admin/models/admin_models.h"
+#include "admin/services/admin_api_service.h"
+#include "admin/services/admin_token_store.h"
+#include "platform/preference_store.h"
+
+#include <QPointer>
+#include <QTimer>
+
+#include <stdexcept>
+
+namespace admin {
+
+namespace {
+
+const QString kSuccess = QStringLiteral("success");
+const QString kMessage = QStringLiteral("message");
+const QString kData = QStringLiteral("data");
+
+bool succeeded(const QVariantMap &reply)
+{
+    const QVariant v = reply.value(kSuccess);
+    return v.typeId() == QMetaType::Bool && v.toBool();
+}
+
+// The reply's "message" when it is a text, else the fallback.
+QString messageOr(const QVariantMap &reply, const QString &fallback)
+{
+    const QVariant v = reply.value(kMessage);
+    return v.typeId() == QMetaType::QString ? v.toString() : fallback;
+}
+
+QVariantMap objectAt(const QVariantMap &reply, const QString &key)
+{
+    const QVariant v = reply.value(key);
+    if (v.typeId() != QMetaType::QVariantMap)
+        throw std::invalid_argument("FormatException: not an object");
+    return v.toMap();
+}
+
+QStringList textList(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return {};
+    if (value.typeId() != QMetaType::QVariantList && value.typeId() != QMetaType::QStringList)
+        throw std::invalid_argument("FormatException: not a list");
+    QStringList out;
+    for (const QVariant &item : value.toList()) {
+        if (item.typeId() != QMetaType::QString)
+            throw std::invalid_argument("FormatException: not a text");
+        out.append(item.toString());
+    }
+    return out;
+}
+
+} // namespace
+
+TwoFactorProvider::TwoFactorProvider(QObject *parent) : QObject(parent) {}
+
+template <typename T> void TwoFactorProvider::assign(T &field, const T &value)
+{
+    if (field == value)
+        return;
+    field = value;
+    Q_EMIT changed();
+}
+
+void TwoFactorProvider::initialize2FAStatus()
+{
+    QTimer::singleShot(0, this, [this] {
+        auto load = load2FAStatus();
+        Q_UNUSED(load);
+    });
+}
+
+QCoro::Task<bool> TwoFactorProvider::load2FAStatus()
+{
+    QPointer<TwoFactorProvider> self(this);
+    const quint64 generation = m_generation;
+    assign(m_isStatusLoading, true);
+    assign(m_statusError, std::optional<QString>());
+    bool ok = false;
+    try {
+        auto call = AdminApiService::get2FAStatus();
+        const QVariantMap reply = co_await call;
+        if (!self || generation != m_generation)
+            co_return false;
+        if (succeeded(reply)) {
+            m_status = TwoFactorStatus::fromJson(objectAt(reply, kData));
+            ok = true;
+        } else {
+            m_statusError = messageOr(reply, kStatusFailed);
+        }
+    } catch (const std::exception &) {
+        if (!self || generation != m_generation)
+            co_return false;
+        m_statusError = kStatusFailed;
+    }
+    m_isStatusLoading = false;
+    Q_EMIT changed();
+    co_return ok;
+}
+
+QCoro::Task<bool> TwoFactorProvider::setupTwoFactor(QString userId, QString email)
+{
+    QPointer<TwoFactorProvider> self(this);
+    const quint64 generation = m_generation;
+    assign(m_isLoading, true);
+    assign(m_setupError, std::optional<QString>());
+    bool ok = false;
+    try {
+        auto call = AdminApiService::setup2FA(userId, email);
+        const QVariantMap reply = co_await call;
+        if (!self || generation != m_generation)
+            co_return false;
+        if (succeeded(reply)) {
+            m_setupData = TwoFactorSetup::fromJson(objectAt(reply, kData));
+            ok = true;
+        } else {
+            m_setupError = messageOr(reply, kSetupFailed);
+        }
+    } catch (const std::exception &) {
+        if (!self || generation != m_generation)
+            co_return false;
+        m_setupError = kSetupFailed;
+    }
+    m_isLoading = false;
+    Q_EMIT changed();
+    co_return ok;
+}
+
+QCoro::Task<TwoFactorVerificationResult> TwoFactorProvider::verifyTwoFactorSetup(QString userId,
+                                                                                 QString code)
+{
+    QPointer<TwoFactorProvider> self(this);
+    const quint64 generation = m_generation;
+    assign(m_isVerifying, true);
+    assign(m_verificationError, std::optional<QString>());
+    TwoFactorVerificationResult result;
+    try {
+        auto call = AdminApiService::verify2FASetup(userId, code);
+        const QVariantMap reply = co_await call;
+        if (!self || generation != m_generation)
+            co_return TwoFactorVerificationResult{};
+        if (succeeded(reply)) {
+            result = TwoFactorVerificationResult::fromJson(reply);
+            m_backupCodes = result.backupCodes;
+        } else {
+            m_verificationError = messageOr(reply, kVerifyFailed);
+        }
+    } catch (const std::exception &) {
+        if (!self || generation != m_generation)
+            co_return TwoFactorVerificationResult{};
+        result = TwoFactorVerificationResult{};
+        m_verificationError = kVerifyFailed;
+    }
+    m_isVerifying = false;
+    Q_EMIT changed();
+    co_return result;
+}
+
+QCoro::Task<bool> TwoFactorProvider::verifyTwoFactorLogin(QString userId, QString code,
+                                                          QString twoFaToken)
+{
+    QPointer<TwoFactorProvider> self(this);
+    const quint64 generation = m_generation;
+    assign(m_isVerifying, true);
+    assign(m_verificationError, std::optional<QString>());
+    bool ok = false;
+    try {
+        auto call = AdminApiService::verify2FALogin(userId, code, twoFaToken);
+        const QVariantMap reply = co_await call;
+        if (!self)
+            co_return false;
+        if (succeeded(reply)) {
+            const QVariantMap data = objectAt(reply, kData);
+            const QVariant token = data.value(QStringLiteral("token"));
+            if (token.typeId() != QMetaType::QString)
+                throw std::invalid_argument("FormatException: no token");
+            // The record is read before anything is stored, and stored as read: the
+            // service's object may carry more than the console should keep on disk.
+            const Admin admin = Admin::fromJson(objectAt(data, QStringLiteral("admin")));
+            auto write = AdminTokenStore::write(token.toString());
+            co_await write;
+            PreferenceStore::instance().setValue(QStringLiteral("admin_data"),
+                                                 QString::fromUtf8(admin.toJsonText()));
+            ok = true;
+        } else {
+            m_verificationError = messageOr(reply, kInvalidCode);
+        }
+    } catch (const std::exception &) {
+        if (!self)
+            co_return false;
+        m_verificationError = kLoginVerifyFailed;
+    }
+    Q_UNUSED(generation);
+    m_isVerifying = false;
+    Q_EMIT changed();
+    co_return ok;
+}
+
+QCoro::Task<std::optional<QStringList>> TwoFactorProvider::regenerateBackupCodes(QString userId)
+{
+    QPointer<TwoFactorProvider> self(this);
+    const quint64 generation = m_generation;
+    assign(m_isRegeneratingCodes, true);
+    assign(m_managementError, std::optional<QString>());
+    std::optional<QStringList> codes;
+    try {
+        auto call = AdminApiService::regenerateBackupCodes(userId);
+        const QVariantMap reply = co_await call;
+        if (!self || generation != m_generation)
+            co_return std::nullopt;
+        if (succeeded(reply)) {
+            const QVariantMap data = objectAt(reply, kData);
+            codes = textList(data.value(QStringLiteral("backup_codes")));
+            m_backupCodes = codes;
+        } else {
+            m_managementError = messageOr(reply, kRegenerateFailed);
+        }
+    } catch (const std::exception &) {
+        if (!self || generation != m_generation)
+            co_return std::nullopt;
+        codes.reset();
+        m_managementError = kRegenerateFailed;
+    }
+    m_isRegeneratingCodes = false;
+    Q_EMIT changed();
+    co_return codes;
+}
+
+QCoro::Task<bool> TwoFactorProvider::disableTwoFactor(QString userId)
+{
+    QPointer<TwoFactorProvider> self(this);
+    const quint64 generation = m_generation;
+    assign(m_isDisabling, true);
+    assign(m_managementError, std::optional<QString>());
+    bool ok = false;
+    try {
+        auto call = AdminApiService::disable2FA(userId);
+        const QVariantMap reply = co_await call;
+        if (!self || generation != m_generation)
+            co_return false;
+        if (succeeded(reply)) {
+            m_status = TwoFactorStatus{};
+            ok = true;
+        } else {
+            m_managementError = messageOr(reply, kDisableFailed);
+        }
+    } catch (const std::exception &) {
+        if (!self || generation != m_generation)
+            co_return false;
+        m_managementError = kDisableFailed;
+    }
+    m_isDisabling = false;
+    Q_EMIT changed();
+    co_return ok;
+}
+
+void TwoFactorProvider::clearSetupError()
+{
+    assign(m_setupError, std::optional<QString>());
+}
+
+void TwoFactorProvider::clearForSignOut()
+{
+    ++m_generation;
+    m_setupData.reset();
+    m_backupCodes.reset();
+    m_status.reset();
+    m_setupError.reset();
+    m_verificationError.reset();
+    m_statusError.reset();
+    m_managementError.reset();
+    m_isLoading = m_isStatusLoading = m_isDisabling = m_isRegeneratingCodes = false;
+    Q_EMIT changed();
+}
+
+} // namespace admin

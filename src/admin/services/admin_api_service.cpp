@@ -1,0 +1,584 @@
+#include "admin/services/admin_api_service.h"
+
+#include "admin/services/admin_token_store.h"
+#include "config/app_config.h"
+#include "services/api_service.h"
+#include "services/http_transport.h"
+#include "utils/json_codec.h"
+
+#include <QUrl>
+
+#include <functional>
+#include <optional>
+#include <stdexcept>
+
+namespace admin {
+
+namespace {
+
+const QString kSuccess = QStringLiteral("success");
+const QString kMessage = QStringLiteral("message");
+const QString kNetworkError = QStringLiteral("Network Error: ");
+
+enum class Kind { A, A2, B, C };
+enum class Auth { Stored, None, Interim };
+
+struct Request
+{
+    QByteArray method;
+    std::function<QString()> path; // may throw for an id that cannot be a segment
+    std::optional<QVariantMap> body;
+    Kind kind = Kind::A;
+    QString failure;       // A and C: the fixed text; B: the prefix of the status
+    QString networkPrefix; // B only
+    Auth auth = Auth::Stored;
+    QString interimToken;
+};
+
+QVariantMap failureMap(const QString &message)
+{
+    return {{kSuccess, false}, {kMessage, message}};
+}
+
+QString seg(const QString &id)
+{
+    return ApiService::pathSegment(id);
+}
+
+QString enc(const QString &value)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(value));
+}
+
+QCoro::Task<QVariantMap> perform(Request r)
+{
+    try {
+        QMap<QString, QString> headers;
+        if (r.auth == Auth::Stored) {
+            auto made = AdminApiService::getHeaders();
+            headers = co_await made;
+        } else {
+            headers.insert(QStringLiteral("Content-Type"), QStringLiteral("application/json"));
+            if (r.auth == Auth::Interim)
+                headers.insert(QStringLiteral("Authorization"),
+                               QStringLiteral("Bearer ") + r.interimToken);
+        }
+        const QString path = r.path();
+        const QUrl url(AppConfig::adminApiBase() + path, QUrl::StrictMode);
+        if (!url.isValid())
+            throw std::invalid_argument("ArgumentError: not a valid address");
+        std::optional<QByteArray> payload;
+        if (r.body)
+            payload = JsonCodec::encode(*r.body);
+        auto send = HttpTransport::send(r.method, url, headers, payload);
+        const HttpResponse response = co_await send;
+
+        bool decoded = false;
+        const QVariant value = JsonCodec::tryDecode(response.body, &decoded);
+        const bool isObject = decoded && value.typeId() == QMetaType::QVariantMap;
+        switch (r.kind) {
+        case Kind::A:
+        case Kind::A2:
+            break;
+        case Kind::B:
+            if (response.status != 200)
+                co_return failureMap(r.failure + QString::number(response.status));
+            break;
+        case Kind::C:
+            if (!isObject)
+                co_return failureMap(AdminApiService::kInvalidReply);
+            if (response.status < 200 || response.status > 299) {
+                QVariantMap refused = value.toMap();
+                refused.insert(kSuccess, false);
+                co_return refused;
+            }
+            break;
+        }
+        if (!isObject)
+            throw std::invalid_argument("FormatException: the answer is not a JSON object");
+        co_return value.toMap();
+    } catch (const std::exception &e) {
+        const QString text = QString::fromUtf8(e.what());
+        switch (r.kind) {
+        case Kind::A2:
+            co_return failureMap(kNetworkError + text);
+        case Kind::B:
+            co_return failureMap(r.networkPrefix + text);
+        case Kind::A:
+        case Kind::C:
+            break;
+        }
+        co_return failureMap(r.failure);
+    }
+}
+
+Request fixedPath(QByteArray method, QString path, Kind kind, QString failure = {})
+{
+    Request r;
+    r.method = std::move(method);
+    r.path = [path] { return path; };
+    r.kind = kind;
+    r.failure = std::move(failure);
+    return r;
+}
+
+Request idPath(QByteArray method, QString before, QString id, QString after, Kind kind,
+               QString failure = {})
+{
+    Request r;
+    r.method = std::move(method);
+    r.path = [before, id, after] { return before + seg(id) + after; };
+    r.kind = kind;
+    r.failure = std::move(failure);
+    return r;
+}
+
+Request withBody(Request r, QVariantMap body)
+{
+    r.body = std::move(body);
+    return r;
+}
+
+QString pageQuery(const QString &path, int page, int limit)
+{
+    return path + QStringLiteral("?page=%1&limit=%2").arg(page).arg(limit);
+}
+
+QString twoFactorType()
+{
+    return QStringLiteral("admin");
+}
+
+} // namespace
+
+QCoro::Task<QMap<QString, QString>> AdminApiService::getHeaders()
+{
+    const std::optional<QString> stored = co_await AdminTokenStore::read();
+    const QString token = stored.value_or(QString());
+    QMap<QString, QString> headers;
+    headers.insert(QStringLiteral("Content-Type"), QStringLiteral("application/json"));
+    if (!token.isEmpty() && !AdminTokenStore::isUsable(token)) {
+        co_await AdminTokenStore::remove();
+        headers.insert(QStringLiteral("Authorization"), QStringLiteral("Bearer "));
+        co_return headers;
+    }
+    headers.insert(QStringLiteral("Authorization"), QStringLiteral("Bearer ") + token);
+    co_return headers;
+}
+
+// --- Session and accountants ----------------------------------------------------------------
+
+QCoro::Task<QVariantMap> AdminApiService::adminLogin(QString username, QString password)
+{
+    Request r = fixedPath("POST", QStringLiteral("/auth/login"), Kind::A2);
+    r.auth = Auth::None;
+    r.body = QVariantMap{{QStringLiteral("username"), username},
+                         {QStringLiteral("password"), password}};
+    return perform(std::move(r));
+}
+
+QCoro::Task<QVariantMap> AdminApiService::getDashboardStats()
+{
+    return perform(fixedPath("GET", QStringLiteral("/dashboard/stats"), Kind::A2));
+}
+
+QCoro::Task<QVariantMap> AdminApiService::getAllAccountants(int page, QString search)
+{
+    return perform(fixedPath(
+        "GET", pageQuery(QStringLiteral("/accountants"), page, 10) + QStringLiteral("&search=") +
+                   enc(search),
+        Kind::A2));
+}
+
+QCoro::Task<QVariantMap> AdminApiService::getAccountantDetails(QString id)
+{
+    return perform(idPath("GET", QStringLiteral("/accountants/"), id, {}, Kind::A2));
+}
+
+QCoro::Task<QVariantMap> AdminApiService::updateAccountantStatus(QString id, QString status)
+{
+    return perform(withBody(idPath("PUT", QStringLiteral("/accountants/"), id,
+                                   QStringLiteral("/status"), Kind::C,
+                                   QStringLiteral("خطا در بروزرسانی وضعیت")),
+                            {{QStringLiteral("status"), status}}));
+}
+
+QCoro::Task<QVariantMap> AdminApiService::updateAccountantAccessLevel(QString id,
+                                                                      QString accessLevel)
+{
+    return perform(withBody(idPath("PUT", QStringLiteral("/accountants/"), id,
+                                   QStringLiteral("/access-level"), Kind::C,
+                                   QStringLiteral("خطا در بروزرسانی سطح دسترسی")),
+                            {{QStringLiteral("access_level"), accessLevel}}));
+}
+
+QCoro::Task<QVariantMap> AdminApiService::resetAccountantPassword(QString id, QString newPassword)
+{
+    return perform(withBody(idPath("POST", QStringLiteral("/accountants/"), id,
+                                   QStringLiteral("/reset-password"), Kind::A2),
+                            {{QStringLiteral("new_password"), newPassword}}));
+}
+
+QCoro::Task<QVariantMap> AdminApiService::registerAccountant(QVariantMap fields)
+{
+    return perform(
+        withBody(fixedPath("POST", QStringLiteral("/accountants/register"), Kind::A2), fields));
+}
+
+QCoro::Task<QVariantMap> AdminApiService::createRestrictionNotification(QVariantMap fields)
+{
+    return perform(withBody(fixedPath("POST", QStringLiteral("/notifications/restriction"),
+                                      Kind::A, QStringLiteral("خطا در ایجاد اعلان محدودیت")),
+                            fields));
+}
+
+QCoro::Task<QVariantMap> AdminApiService::updatePassword(QString currentPassword,
+                                                         QString newPassword,
+                                                         QString confirmPassword)
+{
+    return perform(withBody(fixedPath("PUT", QStringLiteral("/auth/update-password"), Kind::A,
+                                      QStringLiteral("خطا در بروزرسانی رمز عبور")),
+                            {{QStringLiteral("current_password"), currentPassword},
+                             {QStringLiteral("new_password"), newPassword},
+                             {QStringLiteral("confirm_password"), confirmPassword}}));
+}
+
+QCoro::Task<QVariantMap> AdminApiService::updateEmail(QString email)
+{
+    return perform(withBody(fixedPath("PUT", QStringLiteral("/auth/update-email"), Kind::A,
+                                      QStringLiteral("خطا در بروزرسانی ایمیل")),
+                            {{QStringLiteral("email"), email}}));
+}
+
+QCoro::Task<QVariantMap> AdminApiService::updateUsername(QString username)
+{
+    return perform(withBody(fixedPath("PUT", QStringLiteral("/auth/update-username"), Kind::A,
+                                      QStringLiteral("خطا در بروزرسانی نام کاربری")),
+                            {{QStringLiteral("username"), username}}));
+}
+
+// --- Clients and notifications ---------------------------------------------------------------
+
+QCoro::Task<QVariantMap> AdminApiService::getAllClients(QString accountantId, int page,
+                                                        QString search)
+{
+    QString path = pageQuery(QStringLiteral("/clients"), page, 20) +
+                   QStringLiteral("&sort_by=created_at&sort_order=desc");
+    if (!search.isEmpty())
+        path += QStringLiteral("&search=") + enc(search);
+    if (!accountantId.isEmpty())
+        path += QStringLiteral("&accountant_id=") + enc(accountantId);
+    return perform(
+        fixedPath("GET", path, Kind::A, QStringLiteral("خطا در دریافت لیست مشتریان")));
+}
+
+QCoro::Task<QVariantMap> AdminApiService::getClientStats()
+{
+    return perform(fixedPath("GET", QStringLiteral("/clients/stats"), Kind::A,
+                             QStringLiteral("خطا در دریافت آمار مشتریان")));
+}
+
+QCoro::Task<QVariantMap> AdminApiService::getAllNotifications(bool activeOnly, QString audience,
+                                                              int page, QString type)
+{
+    QString path = pageQuery(QStringLiteral("/notifications"), page, 20);
+    if (!type.isEmpty())
+        path += QStringLiteral("&type=") + enc(type);
+    if (!audience.isEmpty())
+        path += QStringLiteral("&audience=") + enc(audience);
+    if (activeOnly)
+        path += QStringLiteral("&active_only=true");
+    Request r = fixedPath("GET", path, Kind::B, QStringLiteral("خطا در دریافت اعلان\u200Cها: "));
+    r.networkPrefix = QStringLiteral("خطای شبکه: ");
+    return perform(std::move(r));
+}
+
+QCoro::Task<QVariantMap> AdminApiService::getNotificationStats()
+{
+    return perform(fixedPath("GET", QStringLiteral("/notifications/stats"), Kind::A,
+                             QStringLiteral("خطا در دریافت آمار اعلان\u200Cها")));
+}
+
+QCoro::Task<QVariantMap> AdminApiService::getAdminSystemNotifications(int page, QString type)
+{
+    QString path = pageQuery(QStringLiteral("/notifications/admin-notifications"), page, 20);
+    if (!type.isEmpty())
+        path += QStringLiteral("&type=") + enc(type);
+    Request r = fixedPath("GET", path, Kind::B,
+                          QStringLiteral("خطا در دریافت اعلان\u200Cهای سیستم: "));
+    r.networkPrefix = QStringLiteral("خطای شبکه: ");
+    return perform(std::move(r));
+}
+
+QCoro::Task<QVariantMap> AdminApiService::getAdminSystemNotificationStats()
+{
+    return perform(fixedPath("GET", QStringLiteral("/notifications/admin-notifications/stats"),
+                             Kind::A, QStringLiteral("خطا در دریافت آمار اعلان\u200Cهای سیستم")));
+}
+
+QCoro::Task<QVariantMap> AdminApiService::markSystemNotificationAsRead(QString id)
+{
+    Request r = idPath("PUT", QStringLiteral("/notifications/admin-notifications/"), id,
+                       QStringLiteral("/read"), Kind::B,
+                       QStringLiteral("خطا در علامت\u200Cگذاری اعلان: "));
+    r.networkPrefix = QStringLiteral("خطا در برقراری ارتباط با سرور: ");
+    return perform(std::move(r));
+}
+
+QCoro::Task<QVariantMap> AdminApiService::createNotification(QVariantMap fields)
+{
+    return perform(withBody(fixedPath("POST", QStringLiteral("/notifications"), Kind::A,
+                                      QStringLiteral("خطا در ایجاد اعلان")),
+                            fields));
+}
+
+QCoro::Task<QVariantMap> AdminApiService::updateNotification(QString id, QVariantMap fields)
+{
+    return perform(withBody(idPath("PUT", QStringLiteral("/notifications/"), id, {}, Kind::A,
+                                   QStringLiteral("خطا در بروزرسانی اعلان")),
+                            fields));
+}
+
+QCoro::Task<QVariantMap> AdminApiService::sendNotification(QString id)
+{
+    return perform(idPath("POST", QStringLiteral("/notifications/"), id, QStringLiteral("/send"),
+                          Kind::A, QStringLiteral("خطا در ارسال اعلان")));
+}
+
+QCoro::Task<QVariantMap> AdminApiService::deleteNotification(QString id)
+{
+    return perform(idPath("DELETE", QStringLiteral("/notifications/"), id, {}, Kind::A,
+                          QStringLiteral("خطا در حذف اعلان")));
+}
+
+// --- Security --------------------------------------------------------------------------------
+
+QCoro::Task<QVariantMap> AdminApiService::getSecurityStats()
+{
+    return perform(fixedPath("GET", QStringLiteral("/security/stats"), Kind::A,
+                             QStringLiteral("خطا در دریافت آمار امنیتی")));
+}
+
+QCoro::Task<QVariantMap> AdminApiService::getSecurityEvents(int page, QString severity,
+                                                            QString resolved)
+{
+    QString path = pageQuery(QStringLiteral("/security/events"), page, 20);
+    if (!severity.isEmpty())
+        path += QStringLiteral("&severity=") + enc(severity);
+    if (!resolved.isEmpty())
+        path += QStringLiteral("&resolved=") + enc(resolved);
+    return perform(
+        fixedPath("GET", path, Kind::A, QStringLiteral("خطا در دریافت رویدادهای امنیتی")));
+}
+
+QCoro::Task<QVariantMap> AdminApiService::resolveSecurityEvent(QString id)
+{
+    return perform(idPath("PUT", QStringLiteral("/security/events/"), id,
+                          QStringLiteral("/resolve"), Kind::A,
+                          QStringLiteral("خطا در بروزرسانی رویداد امنیتی")));
+}
+
+QCoro::Task<QVariantMap> AdminApiService::getAuditLogs(int page, QString actionType,
+                                                       QString tableName)
+{
+    QString path = pageQuery(QStringLiteral("/audit"), page, 20);
+    if (!actionType.isEmpty())
+        path += QStringLiteral("&action_type=") + enc(actionType);
+    if (!tableName.isEmpty())
+        path += QStringLiteral("&table_name=") + enc(tableName);
+    return perform(
+        fixedPath("GET", path, Kind::A, QStringLiteral("خطا در دریافت لاگ\u200Cهای حسابرسی")));
+}
+
+QCoro::Task<QVariantMap> AdminApiService::getActiveSessions()
+{
+    return perform(fixedPath("GET", QStringLiteral("/sessions/active"), Kind::A,
+                             QStringLiteral("خطا در دریافت سشن\u200Cهای فعال")));
+}
+
+QCoro::Task<QVariantMap> AdminApiService::getSessionHistory()
+{
+    return perform(fixedPath("GET", pageQuery(QStringLiteral("/sessions/history"), 1, 20),
+                             Kind::A, QStringLiteral("خطا در دریافت تاریخچه سشن\u200Cها")));
+}
+
+QCoro::Task<QVariantMap> AdminApiService::terminateSession(QString id)
+{
+    return perform(idPath("POST", QStringLiteral("/sessions/"), id, QStringLiteral("/terminate"),
+                          Kind::A, QStringLiteral("خطا در پایان دادن به سشن")));
+}
+
+QCoro::Task<QVariantMap> AdminApiService::terminateAllSessions()
+{
+    return perform(fixedPath("POST", QStringLiteral("/sessions/terminate-all"), Kind::A,
+                             QStringLiteral("خطا در پایان دادن به سشن\u200Cها")));
+}
+
+QCoro::Task<QVariantMap> AdminApiService::getIpWhitelist()
+{
+    return perform(fixedPath("GET", QStringLiteral("/ip-whitelist"), Kind::A,
+                             QStringLiteral("خطا در دریافت لیست IPهای مجاز")));
+}
+
+QCoro::Task<QVariantMap> AdminApiService::addIpToWhitelist(QString ipAddress,
+                                                           QString description)
+{
+    return perform(withBody(fixedPath("POST", QStringLiteral("/ip-whitelist"), Kind::A,
+                                      QStringLiteral("خطا در افزودن IP به لیست مجاز")),
+                            {{QStringLiteral("ip_address"), ipAddress},
+                             {QStringLiteral("description"), description}}));
+}
+
+QCoro::Task<QVariantMap> AdminApiService::updateIpWhitelistStatus(QString id, bool isActive)
+{
+    return perform(withBody(idPath("PUT", QStringLiteral("/ip-whitelist/"), id, {}, Kind::A,
+                                   QStringLiteral("خطا در بروزرسانی وضعیت IP")),
+                            {{QStringLiteral("is_active"), isActive}}));
+}
+
+QCoro::Task<QVariantMap> AdminApiService::deleteIpFromWhitelist(QString id)
+{
+    return perform(idPath("DELETE", QStringLiteral("/ip-whitelist/"), id, {}, Kind::A,
+                          QStringLiteral("خطا در حذف IP از لیست مجاز")));
+}
+
+// --- System and backups ----------------------------------------------------------------------
+
+QCoro::Task<QVariantMap> AdminApiService::getSystemHealth()
+{
+    return perform(fixedPath("GET", QStringLiteral("/health"), Kind::A,
+                             QStringLiteral("خطا در دریافت وضعیت سیستم")));
+}
+
+QCoro::Task<QVariantMap> AdminApiService::getSystemInfo()
+{
+    return perform(fixedPath("GET", QStringLiteral("/health/info"), Kind::A,
+                             QStringLiteral("خطا در دریافت اطلاعات سیستم")));
+}
+
+QCoro::Task<QVariantMap> AdminApiService::getDatabaseMetrics()
+{
+    return perform(fixedPath("GET", QStringLiteral("/health/database"), Kind::A,
+                             QStringLiteral("خطا در دریافت متریک\u200Cهای پایگاه داده")));
+}
+
+QCoro::Task<QVariantMap> AdminApiService::getSystemSettings()
+{
+    return perform(fixedPath("GET", QStringLiteral("/system/settings"), Kind::A,
+                             QStringLiteral("خطا در دریافت تنظیمات سیستم")));
+}
+
+QCoro::Task<QVariantMap> AdminApiService::getSystemSettingsCategories()
+{
+    return perform(fixedPath("GET", QStringLiteral("/system/settings-categories"), Kind::A,
+                             QStringLiteral("خطا در دریافت دسته\u200Cبندی\u200Cها")));
+}
+
+QCoro::Task<QVariantMap> AdminApiService::updateSystemSetting(QString key, QString value)
+{
+    return perform(withBody(idPath("PUT", QStringLiteral("/system/settings/"), key, {}, Kind::A,
+                                   QStringLiteral("خطا در بروزرسانی تنظیمات")),
+                            {{QStringLiteral("setting_value"), value}}));
+}
+
+QCoro::Task<QVariantMap> AdminApiService::resetSystemSetting(QString key)
+{
+    return perform(idPath("POST", QStringLiteral("/system/settings/"), key,
+                          QStringLiteral("/reset"), Kind::A,
+                          QStringLiteral("خطا در بازنشانی تنظیمات")));
+}
+
+QCoro::Task<QVariantMap> AdminApiService::getBackupStats()
+{
+    return perform(fixedPath("GET", QStringLiteral("/backup/stats"), Kind::A,
+                             QStringLiteral("خطا در دریافت آمار پشتیبان\u200Cگیری")));
+}
+
+QCoro::Task<QVariantMap> AdminApiService::getBackupHistory(int page, QString status)
+{
+    QString path = pageQuery(QStringLiteral("/backup"), page, 20);
+    if (!status.isEmpty())
+        path += QStringLiteral("&status=") + enc(status);
+    return perform(fixedPath("GET", path, Kind::A,
+                             QStringLiteral("خطا در دریافت تاریخچه پشتیبان\u200Cگیری")));
+}
+
+QCoro::Task<QVariantMap> AdminApiService::createBackup(QString description)
+{
+    return perform(withBody(fixedPath("POST", QStringLiteral("/backup/create"), Kind::A,
+                                      QStringLiteral("خطا در ایجاد پشتیبان")),
+                            {{QStringLiteral("description"), description}}));
+}
+
+QCoro::Task<QVariantMap> AdminApiService::restoreBackup(QString id)
+{
+    return perform(idPath("POST", QStringLiteral("/backup/"), id, QStringLiteral("/restore"),
+                          Kind::A, QStringLiteral("خطا در بازیابی پشتیبان")));
+}
+
+QCoro::Task<QVariantMap> AdminApiService::deleteBackup(QString id)
+{
+    return perform(idPath("DELETE", QStringLiteral("/backup/"), id, {}, Kind::A,
+                          QStringLiteral("خطا در حذف پشتیبان")));
+}
+
+// --- Two-factor sign-in ----------------------------------------------------------------------
+
+QCoro::Task<QVariantMap> AdminApiService::get2FAStatus()
+{
+    return perform(fixedPath("GET", QStringLiteral("/auth/2fa-status"), Kind::A,
+                             QStringLiteral("خطا در دریافت وضعیت احراز هویت دو مرحله\u200Cای")));
+}
+
+QCoro::Task<QVariantMap> AdminApiService::setup2FA(QString userId, QString email)
+{
+    return perform(withBody(
+        fixedPath("POST", QStringLiteral("/auth/setup-2fa"), Kind::A,
+                  QStringLiteral("خطا در راه\u200Cاندازی احراز هویت دو مرحله\u200Cای")),
+        {{QStringLiteral("user_id"), userId},
+         {QStringLiteral("user_type"), twoFactorType()},
+         {QStringLiteral("email"), email}}));
+}
+
+QCoro::Task<QVariantMap> AdminApiService::verify2FASetup(QString userId, QString token)
+{
+    return perform(withBody(
+        fixedPath("POST", QStringLiteral("/auth/complete-2fa-setup"), Kind::A,
+                  QStringLiteral("خطا در تأیید احراز هویت دو مرحله\u200Cای")),
+        {{QStringLiteral("user_id"), userId},
+         {QStringLiteral("user_type"), twoFactorType()},
+         {QStringLiteral("token"), token}}));
+}
+
+QCoro::Task<QVariantMap> AdminApiService::verify2FALogin(QString userId, QString token,
+                                                         QString twoFaToken)
+{
+    Request r = withBody(
+        fixedPath("POST", QStringLiteral("/auth/verify-2fa"), Kind::A,
+                  QStringLiteral("خطا در تأیید ورود با احراز هویت دو مرحله\u200Cای")),
+        {{QStringLiteral("user_id"), userId},
+         {QStringLiteral("user_type"), twoFactorType()},
+         {QStringLiteral("token"), token},
+         {QStringLiteral("two_fa_token"), twoFaToken}});
+    r.auth = Auth::Interim;
+    r.interimToken = twoFaToken;
+    return perform(std::move(r));
+}
+
+QCoro::Task<QVariantMap> AdminApiService::regenerateBackupCodes(QString userId)
+{
+    return perform(withBody(fixedPath("POST", QStringLiteral("/auth/regenerate-backup-codes"),
+                                      Kind::A, QStringLiteral("خطا در ایجاد کدهای پشتیبان جدید")),
+                            {{QStringLiteral("user_id"), userId},
+                             {QStringLiteral("user_type"), twoFactorType()}}));
+}
+
+QCoro::Task<QVariantMap> AdminApiService::disable2FA(QString userId)
+{
+    return perform(withBody(
+        fixedPath("POST", QStringLiteral("/auth/disable-2fa"), Kind::A,
+                  QStringLiteral("خطا در غیرفعال\u200Cسازی احراز هویت دو مرحله\u200Cای")),
+        {{QStringLiteral("user_id"), userId}, {QStringLiteral("user_type"), twoFactorType()}}));
+}
+
+} // namespace admin

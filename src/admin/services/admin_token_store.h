@@ -1,0 +1,30 @@
+// The administrator's bearer token: kept in the secure key store; a token that an earlier
+// version left in the preference store is moved there on the first read, and the plain copy
+// goes whatever happens to the move.
+#pragma once
+
+#include <QString>
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+namespace admin {
+
+class AdminTokenStore
+{
+public:
+    AdminTokenStore() = delete;
+
+    static inline const QString kSecureKey = QStringLiteral("admin_auth_token_v1");
+    static inline const QString kLegacyPreference = QStringLiteral("admin_token");
+
+    // The stored token; nothing when none is stored. Key-store failures are thrown.
+    static QCoro::Task<std::optional<QString>> read();
+    static QCoro::Task<void> write(QString token);
+    static QCoro::Task<void> remove();
+
+    // The one rule for a token worth sending or restoring: at least 50 characters and a ".".
+    static bool isUsable(const QString &token);
+};
+
+} // namespace admin

@@ -1,0 +1,40 @@
+// The door of every admin page that needs a signed-in administrator: it brings the session
+// holder up to date from storage first, then shows the page, or, with no usable session,
+// puts the admin login in its own place on the navigator.
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+
+namespace admin {
+class AdminProvider;
+}
+
+class AdminSessionGate : public QWidget
+{
+    Q_OBJECT
+public:
+    static inline const QString kLoginRoute = QStringLiteral("/admin-login");
+
+    AdminSessionGate(admin::AdminProvider *provider, std::function<QWidget *()> makePage,
+                     QWidget *parent = nullptr);
+
+    // The page once the session was found; nullptr before and when there is none.
+    QWidget *page() const { return m_page; }
+    bool isSettled() const { return m_settled; }
+
+Q_SIGNALS:
+    // The gate settled: the page shows, or the login was asked for.
+    void settled(bool signedIn);
+
+private:
+    QCoro::Task<void> open();
+
+    QPointer<admin::AdminProvider> m_provider;
+    std::function<QWidget *()> m_makePage;
+    QPointer<QWidget> m_page;
+    bool m_settled = false;
+};

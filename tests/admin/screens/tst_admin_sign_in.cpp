@@ -1,0 +1,283 @@
+#include "admin/providers/admin_provider.h"
+#include "admin/providers/two_factor_provider.h"
+#include "admin/screens/admin_login_screen.h"
+#include "admin/screens/two_factor_verification_screen.h"
+#include "admin/services/admin_token_store.h"
+#include "admin/widgets/admin_message.h"
+#include "app/admin_session_gate.h"
+#include "app/app_navigator.h"
+#include "app/app_state.h"
+#include "app/my_app.h"
+#include "config/app_config.h"
+#include "platform/preference_store.h"
+#include "providers/locale_provider.h"
+#include "repositories/local_first_repository.h"
+#include "security/secure_store.h"
+#include "services/api_service.h"
+#include "services/workspace_sync_coordinator.h"
+#include "support/fake_connectivity_source.h"
+#include "support/fake_secure_storage_backend.h"
+#include "support/fake_service.h"
+#include "support/task_watch.h"
+#include "support/totp.h"
+#include "support/widget_test_support.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+const QString kUser = QStringLiteral("root.admin");
+const QString kPassword = QStringLiteral("admin-pass");
+} // namespace
+
+// The admin console's way in, through the running application against the test service:
+// the login, the two-step verification and the session gate of the admin pages.
+class tst_AdminSignIn : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<PreferenceStore> m_prefs;
+    std::shared_ptr<FakeSecureStorageBackend::Control> m_keys;
+    std::unique_ptr<FakeService> m_service;
+    FakeConnectivitySource m_connectivity;
+    QString m_adminId;
+
+    std::unique_ptr<MyApp> startApp(const QString &language = "english", int width = 420)
+    {
+        m_prefs->setValue(LocaleProvider::kPreferenceKey, language);
+        auto app = std::make_unique<MyApp>();
+        app->resize(width, 800);
+        app->show();
+        if (!QTest::qWaitForWindowExposed(app.get()))
+            return nullptr;
+        return app;
+    }
+    admin::AdminLoginScreen *openLogin(MyApp &app)
+    {
+        app.navigator()->pushNamed("/admin-login");
+        return qobject_cast<admin::AdminLoginScreen *>(app.navigator()->currentPage());
+    }
+    void fill(QWidget *screen, const QString &user, const QString &password)
+    {
+        screen->findChild<QLineEdit *>("adminUsernameField")->setText(user);
+        screen->findChild<QLineEdit *>("adminPasswordField")->setText(password);
+    }
+    void press(QWidget *screen, const char *name)
+    {
+        auto *button = screen->findChild<QPushButton *>(name);
+        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+    }
+    // The dashboard route shows, its gate let in, and nothing lies below it.
+    bool atDashboard(MyApp &app)
+    {
+        auto *gate = qobject_cast<AdminSessionGate *>(app.navigator()->currentPage());
+        return app.navigator()->currentRoute() == "/admin-dashboard" && gate && gate->page();
+    }
+    void typeInto(QLineEdit *field, const QString &text)
+    {
+        for (const QChar c : text)
+            QTest::keyClick(field, c.toLatin1());
+    }
+    admin::TwoFactorVerificationScreen *challenge(MyApp &app, const QString &secret)
+    {
+        m_service->enableTwoFactor(m_adminId, secret, {"11112222", "33334444"});
+        auto *login = openLogin(app);
+        fill(login, kUser, kPassword);
+        press(login, "adminLoginButton");
+        admin::TwoFactorVerificationScreen *screen = nullptr;
+        const bool opened = QTest::qWaitFor([&] {
+            screen = qobject_cast<admin::TwoFactorVerificationScreen *>(
+                app.navigator()->currentPage());
+            return screen != nullptr;
+        });
+        return opened ? screen : nullptr;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        WidgetTestSupport::prepareApplication();
+    }
+
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_prefs = std::make_unique<PreferenceStore>(m_dir->filePath("prefs.ini"));
+        PreferenceStore::setInstance(m_prefs.get());
+        m_keys = FakeSecureStorageBackend::install();
+        ApiService::resetForTesting();
+        LocalFirstRepository::resetForTesting();
+        LocalFirstRepository::setConnectivitySource(&m_connectivity);
+        m_service = std::make_unique<FakeService>();
+        m_service->useAsApiHost();
+        m_adminId = m_service->addAdmin(kUser, kPassword, "Root Admin");
+    }
+
+    void cleanup()
+    {
+        m_service.reset();
+        WorkspaceSyncCoordinator::resetForTesting();
+        LocalFirstRepository::setConnectivitySource(nullptr);
+        LocalFirstRepository::resetForTesting();
+        ApiService::resetForTesting();
+        SecureStore::resetForTesting();
+        PreferenceStore::setInstance(nullptr);
+        m_prefs.reset();
+    }
+
+    void adminPagesWithoutASessionShowTheLogin()
+    {
+        auto app = startApp();
+        app->navigator()->pushNamed("/admin-dashboard");
+        QTRY_COMPARE(app->navigator()->currentRoute(), QString("/admin-login"));
+        QVERIFY(qobject_cast<admin::AdminLoginScreen *>(app->navigator()->currentPage()));
+        QCOMPARE(app->navigator()->depth(), 2); // the login took the dashboard's place
+    }
+
+    void plainSignInReachesTheDashboardAndSurvivesARestart()
+    {
+        {
+            auto app = startApp();
+            auto *login = openLogin(*app);
+            fill(login, kUser, kPassword);
+            press(login, "adminLoginButton");
+            QTRY_VERIFY(atDashboard(*app));
+            QCOMPARE(app->navigator()->depth(), 2);
+        }
+        auto again = startApp();
+        again->navigator()->pushNamed("/admin-dashboard");
+        QTRY_VERIFY(again->findChild<AdminSessionGate *>()->isSettled());
+        QVERIFY(atDashboard(*again));
+    }
+
+    void emptyFieldsAreNamedAndNothingIsSent()
+    {
+        auto app = startApp();
+        auto *login = openLogin(*app);
+        press(login, "adminLoginButton");
+        QVERIFY(login->findChild<QLabel *>("adminUsernameError")->isVisible());
+        QCOMPARE(login->findChild<QLabel *>("adminPasswordError")->text(),
+                 QString("لطفا رمز عبور را وارد کنید"));
+        QVERIFY(login->findChild<QLabel *>("adminPasswordError")->isVisible());
+        QTest::qWait(50);
+        QVERIFY(m_service->requests().isEmpty());
+    }
+
+    void twoQuickPressesSendOneRequest()
+    {
+        auto app = startApp();
+        auto *login = openLogin(*app);
+        fill(login, "  " + kUser, kPassword); // blanks pass the check and go as typed
+        press(login, "adminLoginButton");
+        press(login, "adminLoginButton");
+        QTRY_VERIFY(!login->isLoading());
+        QCOMPARE(m_service->requestsTo("/api/admin/auth/login").size(), 1);
+        QCOMPARE(m_service->lastRequest().jsonObject().value("username").toString(), "  " + kUser);
+        // Refused: the message shows and the fields keep their texts.
+        QTRY_COMPARE(admin::AdminMessage::shownText(login),
+                     QString("نام کاربری یا رمز عبور اشتباه است"));
+        QCOMPARE(login->findChild<QLineEdit *>("adminPasswordField")->text(), kPassword);
+    }
+
+    void backLeavesForTheHomeRoute()
+    {
+        auto app = startApp();
+        app->navigator()->pushNamed("/login");
+        auto *login = openLogin(*app);
+        press(login, "adminBackToApp");
+        QCOMPARE(app->navigator()->routeNames(), QStringList({"/", "/login", "/"}));
+    }
+
+    void twoStepSignInBySixTypedDigits()
+    {
+        auto app = startApp();
+        const QString secret = Totp::newSecret();
+        auto *screen = challenge(*app, secret);
+        QVERIFY(screen);
+        QCOMPARE(app->navigator()->routeNames().size(), 2); // the login's place
+        typeInto(screen->findChild<QLineEdit *>("adminTwoFactorCodeField"), Totp::codeNow(secret));
+        QTRY_VERIFY(atDashboard(*app));
+        QCOMPARE(app->navigator()->depth(), 1);
+        QVERIFY(app->state().holder<admin::AdminProvider>()->hasSession());
+    }
+
+    void twoStepSignInByBackupCode()
+    {
+        auto app = startApp();
+        auto *screen = challenge(*app, Totp::newSecret());
+        QVERIFY(screen);
+        press(screen, "adminTwoFactorUseBackup");
+        auto *backup = screen->findChild<QLineEdit *>("adminTwoFactorBackupField");
+        typeInto(backup, "33334444");
+        QTest::keyClick(backup, Qt::Key_Return); // Enter sends nothing
+        QTest::qWait(50);
+        QVERIFY(m_service->requestsTo("/api/admin/auth/verify-2fa").isEmpty());
+        QCOMPARE(screen->findChild<QLineEdit *>("adminTwoFactorCodeField")->text(),
+                 QString("333344"));
+        press(screen, "adminTwoFactorVerifyButton");
+        QTRY_VERIFY(atDashboard(*app));
+        QCOMPARE(m_service->lastRequest().jsonObject().value("token").toString(),
+                 QString("33334444"));
+    }
+
+    void wrongCodeEmptiesTheField()
+    {
+        auto app = startApp();
+        auto *screen = challenge(*app, Totp::newSecret());
+        QVERIFY(screen);
+        auto *field = screen->findChild<QLineEdit *>("adminTwoFactorCodeField");
+        press(screen, "adminTwoFactorVerifyButton"); // nothing typed: a message, no request
+        QCOMPARE(admin::AdminMessage::shownText(screen), QString("لطفاً کد تأیید را وارد کنید"));
+        typeInto(field, "00000");
+        QTest::keyClick(field, ' '); // six characters, blank at the end: sent trimmed
+        QTRY_VERIFY(!screen->isBusy() && field->text().isEmpty());
+        QCOMPARE(screen->findChild<QLabel *>("adminTwoFactorErrorText")->text(),
+                 QString("کد تأیید نامعتبر است"));
+        QVERIFY(screen->findChild<QWidget *>("adminTwoFactorErrorBox")->isVisible());
+        QCOMPARE(m_service->lastRequest().jsonObject().value("token").toString(),
+                 QString("00000"));
+        QCOMPARE(app->navigator()->currentPage(), screen);
+    }
+
+    void screenshots_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("dari-narrow") << "dari" << 340 << false;
+        QTest::newRow("english-wide") << "english" << 1100 << false;
+        QTest::newRow("dari-wide-dark") << "dari" << 1100 << true;
+        QTest::newRow("english-narrow-dark") << "english" << 340 << true;
+    }
+    void screenshots()
+    {
+        QFETCH(QString, language);
+        QFETCH(int, width);
+        QFETCH(bool, dark);
+        m_prefs->setValue("theme_preference", dark ? 2 : 1);
+        auto app = startApp(language, width);
+        QTRY_VERIFY(app->state().holder<LocaleProvider>()->isLoaded());
+        auto *login = openLogin(*app);
+        press(login, "adminLoginButton");
+        QTest::qWait(100);
+        const QString tag = QString::fromLatin1(QTest::currentDataTag());
+        QVERIFY(!WidgetTestSupport::saveScreenshot(app.get(), "admin_login-" + tag).isEmpty());
+        // Nothing of the form may stick out of the window.
+        auto *button = login->findChild<QPushButton *>("adminLoginButton");
+        QVERIFY(button->mapTo(app.get(), QPoint(button->width(), 0)).x() <= app->width());
+        auto *screen = challenge(*app, Totp::newSecret());
+        QVERIFY(screen);
+        press(screen, "adminTwoFactorUseBackup");
+        QTest::qWait(100);
+        QVERIFY(!WidgetTestSupport::saveScreenshot(app.get(), "admin_verify-" + tag).isEmpty());
+    }
+};
+
+QTEST_MAIN(tst_AdminSignIn)
+#include "tst_admin_sign_in.moc"

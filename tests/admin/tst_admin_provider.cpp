@@ -1,0 +1,405 @@
+#include "admin/providers/admin_provider.h"
+#include "admin/providers/two_factor_provider.h"
+#include "admin/services/admin_token_store.h"
+#include "platform/preference_store.h"
+#include "security/secure_store.h"
+#include "support/fake_secure_storage_backend.h"
+#include "support/fake_service.h"
+#include "support/task_watch.h"
+#include "support/totp.h"
+#include "utils/json_codec.h"
+
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace admin;
+
+Q_DECLARE_METATYPE(FakeReply)
+
+namespace {
+const QString kUser = QStringLiteral("root.admin");
+const QString kPassword = QStringLiteral("admin-pass");
+} // namespace
+
+// The administrator's session, accountants and two-step holders against the test service.
+class tst_AdminProvider : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<PreferenceStore> m_prefs;
+    std::unique_ptr<FakeService> m_service;
+    std::shared_ptr<FakeSecureStorageBackend::Control> m_keys;
+    std::unique_ptr<TwoFactorProvider> m_twoFactor;
+    std::unique_ptr<AdminProvider> m_admin;
+    QString m_adminId;
+
+    QString storedToken() const { return m_keys->entries.value(AdminTokenStore::kSecureKey); }
+    void addAccountants(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            m_service->addAccountant(QStringLiteral("07000000%1").arg(i, 2, 10, QChar('0')), "pw",
+                                     {{"full_name", QStringLiteral("Acc %1").arg(i)}});
+    }
+    // Signs in through the holder; the session is the service's real one.
+    void signIn()
+    {
+        const LoginResult r = awaitTask(m_admin->login(kUser, kPassword));
+        QVERIFY(r.success && !r.requires2FA);
+    }
+    // A two-step challenge of the test service for an administrator with a key.
+    LoginResult challenge(const QString &secret)
+    {
+        m_service->enableTwoFactor(m_adminId, secret, {"11112222", "33334444"});
+        return awaitTask(m_admin->login(kUser, kPassword));
+    }
+
+private Q_SLOTS:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_prefs = std::make_unique<PreferenceStore>(m_dir->filePath("prefs.ini"));
+        PreferenceStore::setInstance(m_prefs.get());
+        m_keys = FakeSecureStorageBackend::install();
+        m_service = std::make_unique<FakeService>();
+        m_service->useAsApiHost();
+        m_adminId = m_service->addAdmin(kUser, kPassword, "Root Admin", "root@example.com");
+        m_twoFactor = std::make_unique<TwoFactorProvider>();
+        m_admin = std::make_unique<AdminProvider>(m_twoFactor.get());
+    }
+
+    void cleanup()
+    {
+        m_admin.reset();
+        m_twoFactor.reset();
+        m_service.reset();
+        SecureStore::resetForTesting();
+        PreferenceStore::setInstance(nullptr);
+        m_prefs.reset();
+    }
+
+    // --- Session ----------------------------------------------------------------------------
+
+    void directSignInStoresTheSessionAndSurvivesARestart()
+    {
+        const LoginResult r = awaitTask(m_admin->login(kUser, kPassword));
+        QVERIFY(r.success && !r.requires2FA);
+        QCOMPARE(r.message, QString("ورود موفقیت آمیز"));
+        QVERIFY(AdminTokenStore::isUsable(storedToken()));
+        QCOMPARE(*m_admin->token(), storedToken());
+        const QVariantMap stored =
+            JsonCodec::decodeObject(m_prefs->string("admin_data").toUtf8());
+        QCOMPARE(stored.value("username").toString(), kUser);
+        QCOMPARE(stored.keys(), (QStringList{"email", "full_name", "id", "two_factor_enabled",
+                                             "username"}));
+        // The summary leaves the token out.
+        QVERIFY(!m_admin->toJson().contains("token"));
+
+        AdminProvider restarted;
+        QSignalSpy restored(&restarted, &AdminProvider::restored);
+        QVERIFY(restored.wait());
+        QVERIFY(restarted.hasSession());
+        QCOMPARE(restarted.admin()->fullName, QString("Root Admin"));
+    }
+
+    void refusedSignIns_data()
+    {
+        QTest::addColumn<FakeReply>("reply");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no message") << FakeReply::json(QVariantMap{{"success", false}}, 401)
+                                    << "خطا در ورود به سیستم";
+        QTest::newRow("server's message")
+            << FakeReply::json(QVariantMap{{"success", false}, {"message", "Locked"}}, 423)
+            << "Locked";
+        QTest::newRow("\"true\" as text is no success")
+            << FakeReply::json(QVariantMap{{"success", "true"}, {"message", "odd"}}) << "odd";
+        QTest::newRow("numeric user id in a two-step hand-off")
+            << FakeReply::json(QVariantMap{{"success", true}, {"requires_2fa", true},
+                                           {"user_id", 5}, {"user_type", "admin"},
+                                           {"two_fa_token", "t"}})
+            << "خطای شبکه: لطفا اتصال اینترنت را بررسی کنید";
+        QTest::newRow("success without a token")
+            << FakeReply::json(QVariantMap{{"success", true}, {"data", QVariantMap{}}})
+            << "خطای شبکه: لطفا اتصال اینترنت را بررسی کنید";
+    }
+    void refusedSignIns()
+    {
+        QFETCH(FakeReply, reply);
+        QFETCH(QString, message);
+        m_service->on("POST", "/api/admin/auth/login", reply);
+        const LoginResult r = awaitTask(m_admin->login(kUser, kPassword));
+        QVERIFY(!r.success);
+        QCOMPARE(r.message, message);
+        QVERIFY(!m_admin->token());
+        QVERIFY(m_keys->entries.isEmpty());
+        QVERIFY(!m_admin->isLoading());
+    }
+
+    void wrongPasswordShowsTheServiceMessage()
+    {
+        const LoginResult r = awaitTask(m_admin->login(kUser, "nope"));
+        QVERIFY(!r.success);
+        QCOMPARE(r.message, QString("نام کاربری یا رمز عبور اشتباه است"));
+    }
+
+    void connectionFailureNamesIt()
+    {
+        m_service.reset();
+        const LoginResult r = awaitTask(m_admin->login(kUser, kPassword));
+        QVERIFY(r.message.startsWith("Network Error: "));
+    }
+
+    // A session the key store refuses is not held either.
+    void storageFailureDropsTheSession()
+    {
+        m_keys->writeFails = true;
+        const LoginResult r = awaitTask(m_admin->login(kUser, kPassword));
+        QCOMPARE(r.message, QString("خطای شبکه: لطفا اتصال اینترنت را بررسی کنید"));
+        QVERIFY(!m_admin->token());
+        QVERIFY(!m_admin->admin());
+    }
+
+    void twoStepHandOffStoresNothing()
+    {
+        const LoginResult r = challenge(Totp::newSecret());
+        QVERIFY(r.success && r.requires2FA);
+        QCOMPARE(*r.userId, m_adminId);
+        QVERIFY(r.twoFaToken && !r.twoFaToken->isEmpty());
+        QVERIFY(m_keys->entries.isEmpty());
+        QVERIFY(!m_prefs->contains("admin_data"));
+        QVERIFY(!m_admin->token());
+    }
+
+    void syncTakesOnlyUsableTokens_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("50 with a dot") << "a." + QString(48, 'x') << true;
+        QTest::newRow("51 with a dot") << "a." + QString(49, 'x') << true;
+        QTest::newRow("49 with a dot") << "a." + QString(47, 'x') << false;
+        QTest::newRow("60 without a dot") << QString(60, 'x') << false;
+    }
+    void syncTakesOnlyUsableTokens()
+    {
+        QFETCH(QString, stored);
+        QFETCH(bool, taken);
+        m_keys->entries.insert(AdminTokenStore::kSecureKey, stored);
+        m_prefs->setValue("admin_data",
+                          QString::fromUtf8(Admin{"a9", "u", "F", {}, {}}.toJsonText()));
+        awaitTask(m_admin->syncTokenFromStorage());
+        QCOMPARE(m_admin->token().has_value(), taken);
+        QCOMPARE(m_admin->admin().has_value(), taken);
+    }
+
+    void signOutLeavesNothingBehind()
+    {
+        signIn();
+        m_prefs->setValue(AdminTokenStore::kLegacyPreference, "old");
+        m_service->enableTwoFactor(m_adminId, Totp::newSecret(), {"1"});
+        QVERIFY(awaitTask(m_twoFactor->regenerateBackupCodes(m_adminId)));
+        QVERIFY(awaitTask(m_admin->loadDashboardStats()));
+        awaitTask(m_admin->logout());
+        QVERIFY(!m_admin->token() && !m_admin->admin() && !m_admin->dashboardStats());
+        QVERIFY(m_keys->entries.isEmpty());
+        QVERIFY(!m_prefs->contains("admin_data"));
+        QVERIFY(!m_prefs->contains(AdminTokenStore::kLegacyPreference));
+        QVERIFY(!m_twoFactor->backupCodes());
+    }
+
+    // --- Accountants ---------------------------------------------------------------------------
+
+    void pagesReplaceThenAppend()
+    {
+        addAccountants(12);
+        signIn();
+        QVERIFY(awaitTask(m_admin->loadAccountants(1, "")));
+        QCOMPARE(m_admin->accountants().size(), 10);
+        QVERIFY(awaitTask(m_admin->loadAccountants(2, "")));
+        QCOMPARE(m_admin->accountants().size(), 12);
+        QVERIFY(awaitTask(m_admin->loadAccountants(1, "Acc 11")));
+        QCOMPARE(m_admin->accountants().size(), 1);
+        QCOMPARE(m_service->lastRequest().query.queryItemValue("search", QUrl::FullyDecoded),
+                 QString("Acc 11"));
+    }
+
+    void aLoadUnderWaySendsNothingMore()
+    {
+        signIn();
+        m_service->clearRequests();
+        auto first = watchTask(m_admin->loadAccountants(1, ""));
+        QVERIFY(!awaitTask(m_admin->loadAccountants(1, "")));
+        settle(first);
+        QVERIFY(first->get());
+        QCOMPARE(m_service->requestsTo("/api/admin/accountants").size(), 1);
+    }
+
+    void unreadableAccountantKeepsTheList()
+    {
+        addAccountants(2);
+        signIn();
+        QVERIFY(awaitTask(m_admin->loadAccountants(1, "")));
+        m_service->on("GET", "/api/admin/accountants",
+                      FakeReply::json(QVariantMap{
+                          {"success", true},
+                          {"data", QVariantMap{{"accountants", QVariantList{QVariantMap{{"id", 1}}}}}}}));
+        QVERIFY(!awaitTask(m_admin->loadAccountants(1, "")));
+        QCOMPARE(*m_admin->error(), QString("خطا در ارتباط با سرور"));
+        QCOMPARE(m_admin->accountants().size(), 2);
+    }
+
+    void everyAccountantForTheFilter()
+    {
+        addAccountants(23);
+        signIn();
+        const QList<Accountant> all = awaitTask(m_admin->getAllAccountants());
+        QCOMPARE(all.size(), 23);
+        QCOMPARE(m_service->requestsTo("/api/admin/accountants").size(), 3);
+        m_service->on("GET", "/api/admin/accountants",
+                      FakeReply::json(QVariantMap{{"success", false}}, 500));
+        try {
+            awaitTask(m_admin->getAllAccountants());
+            QFAIL("a refusal must throw");
+        } catch (const std::runtime_error &e) {
+            QCOMPARE(QString::fromUtf8(e.what()), QString("Failed to load accountants"));
+        }
+    }
+
+    void statusChangeTouchesOnlyItsAccountant()
+    {
+        addAccountants(3);
+        signIn();
+        QVERIFY(awaitTask(m_admin->loadAccountants(1, "")));
+        const QString target = m_admin->accountants().at(1).id;
+        QVERIFY(awaitTask(m_admin->updateAccountantStatus(target, "suspended")));
+        QCOMPARE(m_admin->accountants().at(1).status, QString("suspended"));
+        QCOMPARE(m_admin->accountants().at(0).status, QString("active"));
+        QCOMPARE(m_admin->accountants().at(1).accessLevel, QString("full"));
+        // One the list does not hold: true, the list unchanged.
+        const QString outside = m_service->addAccountant("0711111111", "pw");
+        QVERIFY(awaitTask(m_admin->updateAccountantAccessLevel(outside, "view_only")));
+        QCOMPARE(m_admin->accountants().size(), 3);
+        // A refused value keeps the list and says why.
+        QVERIFY(!awaitTask(m_admin->updateAccountantStatus(target, "bogus")));
+        QCOMPARE(*m_admin->error(), QString("مقدار نامعتبر است"));
+    }
+
+    // An accountant the console registers waits; once active it signs in on its own side.
+    void registeredAccountantIsPendingUntilActivated()
+    {
+        signIn();
+        QVERIFY(awaitTask(m_admin->registerAccountant(
+            {{"full_name", "New"}, {"phone_number", "0722222222"}, {"password", "secret1"}})));
+        QVERIFY(awaitTask(m_admin->loadAccountants(1, "New")));
+        const Accountant added = m_admin->accountants().first();
+        QCOMPARE(added.status, QString("pending"));
+        QVERIFY(awaitTask(m_admin->loadDashboardStats()));
+        QCOMPARE(m_admin->dashboardStats()->pendingAccountants, 1);
+        QVERIFY(awaitTask(m_admin->updateAccountantStatus(added.id, "active")));
+        QCOMPARE(m_service->accountantByPhone("0722222222")->record.value("status").toString(),
+                 QString("active"));
+    }
+
+    void countersWithoutAKeyFail()
+    {
+        signIn();
+        m_service->on("GET", "/api/admin/dashboard/stats",
+                      FakeReply::json(QVariantMap{
+                          {"success", true},
+                          {"data", QVariantMap{{"stats", QVariantMap{{"total_accountants", 1}}}}}}));
+        QVERIFY(!awaitTask(m_admin->loadDashboardStats()));
+        QCOMPARE(*m_admin->error(), QString("خطا در دریافت آمار داشبورد"));
+    }
+
+    void profileChangesUpdateTheStoredRecord()
+    {
+        AdminProvider nobody;
+        QSignalSpy changed(&nobody, &AdminProvider::changed);
+        nobody.updateAdminEmail("x@y");
+        QCOMPARE(changed.count(), 0);
+        signIn();
+        m_admin->updateAdminEmail("new@example.com");
+        const QVariantMap stored = JsonCodec::decodeObject(m_prefs->string("admin_data").toUtf8());
+        QCOMPARE(stored.value("email").toString(), QString("new@example.com"));
+    }
+
+    // --- Two-step sign-in -----------------------------------------------------------------------
+
+    void twoStepSignInWithCodesAndBackupCodes_data()
+    {
+        QTest::addColumn<bool>("backup");
+        QTest::newRow("authenticator code") << false;
+        QTest::newRow("backup code") << true;
+    }
+    void twoStepSignInWithCodesAndBackupCodes()
+    {
+        QFETCH(bool, backup);
+        const QString secret = Totp::newSecret();
+        const LoginResult r = challenge(secret);
+        // Another administrator's token in store does not go with the check.
+        m_keys->entries.insert(AdminTokenStore::kSecureKey, "other." + QString(60, 'o'));
+        const QString code = backup ? QString("33334444") : Totp::codeNow(secret);
+        QVERIFY(awaitTask(m_twoFactor->verifyTwoFactorLogin(*r.userId, code, *r.twoFaToken)));
+        QCOMPARE(m_service->lastRequest().bearerToken(), *r.twoFaToken);
+        QVERIFY(AdminTokenStore::isUsable(storedToken()));
+        QVERIFY(storedToken() != "other." + QString(60, 'o'));
+        // The record is kept as read, not as the service sent it.
+        const QVariantMap stored = JsonCodec::decodeObject(m_prefs->string("admin_data").toUtf8());
+        QCOMPARE(stored.keys(), (QStringList{"email", "full_name", "id", "two_factor_enabled",
+                                             "username"}));
+        awaitTask(m_admin->syncTokenFromStorage());
+        QVERIFY(m_admin->hasSession());
+        QCOMPARE(m_admin->admin()->id, m_adminId);
+        if (backup)
+            QVERIFY(!m_service->account(m_adminId)->backupCodes.contains("33334444"));
+    }
+
+    void twoStepRefusals_data()
+    {
+        QTest::addColumn<FakeReply>("reply"); // status 0: the service's own answer
+        QTest::addColumn<QString>("error");
+        QTest::newRow("wrong code") << FakeReply{0, {}} << "کد تأیید نامعتبر است";
+        QTest::newRow("refusal without message")
+            << FakeReply::json(QVariantMap{{"success", false}}, 400) << "کد تأیید نامعتبر است";
+        QTest::newRow("success without a token")
+            << FakeReply::json(QVariantMap{{"success", true}, {"data", QVariantMap{{"admin", 1}}}})
+            << "خطا در تأیید ورود با احراز هویت دو مرحله\u200Cای";
+        QTest::newRow("not JSON") << FakeReply::raw("<html/>", 500)
+                                  << "خطا در تأیید ورود با احراز هویت دو مرحله\u200Cای";
+    }
+    void twoStepRefusals()
+    {
+        QFETCH(FakeReply, reply);
+        QFETCH(QString, error);
+        const LoginResult r = challenge(Totp::newSecret());
+        if (reply.status != 0)
+            m_service->on("POST", "/api/admin/auth/verify-2fa", reply);
+        QVERIFY(!awaitTask(m_twoFactor->verifyTwoFactorLogin(*r.userId, "000000", *r.twoFaToken)));
+        QCOMPARE(m_twoFactor->verificationError(), std::optional<QString>(error));
+        QVERIFY(m_keys->entries.isEmpty());
+        QVERIFY(!m_prefs->contains("admin_data"));
+    }
+
+    void setupIsBoundToTheBearer()
+    {
+        signIn();
+        QVERIFY(!awaitTask(m_twoFactor->setupTwoFactor("someone-else", kUser)));
+        QCOMPARE(m_twoFactor->setupError(), std::optional<QString>("دسترسی غیرمجاز"));
+        QVERIFY(awaitTask(m_twoFactor->setupTwoFactor(m_adminId, kUser)));
+        const QString secret = m_twoFactor->setupData()->secret;
+        const auto result =
+            awaitTask(m_twoFactor->verifyTwoFactorSetup(m_adminId, Totp::codeNow(secret)));
+        QVERIFY(result.success);
+        QCOMPARE(m_twoFactor->backupCodes()->size(), 10);
+        QVERIFY(awaitTask(m_twoFactor->load2FAStatus()));
+        QVERIFY(m_twoFactor->twoFactorStatus()->twoFactorEnabled);
+        QVERIFY(awaitTask(m_twoFactor->disableTwoFactor(m_adminId)));
+        QVERIFY(!m_twoFactor->twoFactorStatus()->twoFactorEnabled);
+    }
+};
+
+QTEST_MAIN(tst_AdminProvider)
+#include "tst_admin_provider.moc"
