@@ -7,6 +7,7 @@
 #include "providers/accountant_provider.h"
 #include "providers/client_notification_provider.h"
 #include "providers/client_provider.h"
+#include "providers/cloud_backup_provider.h"
 #include "providers/notification_preferences_provider.h"
 #include "providers/transaction_notification_provider.h"
 #include "providers/connectivity_provider.h"
@@ -95,6 +96,12 @@ NotificationPreferencesProvider *makeHolder(AppState &, NotificationPreferencesP
     return new NotificationPreferencesProvider;
 }
 
+// The backup screen starts its service when it first opens.
+CloudBackupProvider *makeHolder(AppState &, CloudBackupProvider *)
+{
+    return new CloudBackupProvider;
+}
+
 // Listens to connectivity changes at once.
 ConnectivityProvider *makeHolder(AppState &, ConnectivityProvider *)
 {
@@ -125,7 +132,7 @@ QList<AppState::Slot> AppState::holderSlots()
         {"TwoFactorProvider (accountant)", true},
         {"TwoFactorProvider (admin console)", false},
         {"SystemProvider", false},
-        {"CloudBackupProvider", false},
+        {"CloudBackupProvider", true},
         {"SecurityProvider", false},
         {"ThemeProvider", true},
         {"LocaleProvider", true},
@@ -158,6 +165,7 @@ template AccountantNotificationProvider *AppState::holder<AccountantNotification
 template ClientNotificationProvider *AppState::holder<ClientNotificationProvider>();
 template TransactionNotificationProvider *AppState::holder<TransactionNotificationProvider>();
 template NotificationPreferencesProvider *AppState::holder<NotificationPreferencesProvider>();
+template CloudBackupProvider *AppState::holder<CloudBackupProvider>();
 
 // --- Registry mechanics -----------------------------------------------------------------------
 
