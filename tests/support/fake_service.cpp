@@ -188,6 +188,7 @@ FakeService::FakeService(QObject *parent)
     installBuiltInRoutes();
     installTwoFactorRoutes();
     installAccountActivityRoutes();
+    installNotificationRoutes();
 }
 
 FakeService::~FakeService()
