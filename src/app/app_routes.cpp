@@ -35,6 +35,12 @@
 #include "screens/device_management_screen.h"
 #include "screens/accountant_profile_screen.h"
 #include "providers/session_provider.h"
+#include "providers/cloud_backup_provider.h"
+#include "screens/accountant_backup_screen.h"
+#include "providers/notification_preferences_provider.h"
+#include "screens/notification_preferences_screen.h"
+#include "providers/accountant_notification_provider.h"
+#include "screens/accountant_notifications_screen.h"
 
 namespace {
 
@@ -120,12 +126,30 @@ AppRouteTable appRoutes(AppState &state)
                               });
              return screen;
          }},
-        placeholder(QStringLiteral("/accountant-notifications"),
-                    QStringLiteral("AccountantNotificationsScreen")),
+        {QStringLiteral("/accountant-notifications"),
+         [s](const QVariantMap &) {
+             auto *screen =
+                 new AccountantNotificationsScreen(s->holder<AccountantNotificationProvider>());
+             QObject::connect(screen, &AccountantNotificationsScreen::backRequested, screen,
+                              [screen] {
+                                  if (auto *navigator = AppNavigator::of(screen))
+                                      navigator->pop();
+                              });
+             return screen;
+         }},
         placeholder(QStringLiteral("/client-notifications"),
                     QStringLiteral("ClientNotificationsScreen")),
-        placeholder(QStringLiteral("/notification-preferences"),
-                    QStringLiteral("NotificationPreferencesScreen")),
+        {QStringLiteral("/notification-preferences"),
+         [s](const QVariantMap &) {
+             auto *screen =
+                 new NotificationPreferencesScreen(s->holder<NotificationPreferencesProvider>());
+             QObject::connect(screen, &NotificationPreferencesScreen::backRequested, screen,
+                              [screen] {
+                                  if (auto *navigator = AppNavigator::of(screen))
+                                      navigator->pop();
+                              });
+             return screen;
+         }},
         {QStringLiteral("/accountant-profile"),
          [s](const QVariantMap &) {
              return new AccountantProfileScreen(s->holder<AuthProvider>(),
@@ -137,7 +161,15 @@ AppRouteTable appRoutes(AppState &state)
              return new AccountantSettingsScreen(s->holder<LocaleProvider>(),
                                                  s->holder<ThemeProvider>());
          }},
-        placeholder(QStringLiteral("/accountant-backup"), QStringLiteral("AccountantBackupScreen")),
+        {QStringLiteral("/accountant-backup"),
+         [s](const QVariantMap &) {
+             auto *screen = new AccountantBackupScreen(s->holder<CloudBackupProvider>());
+             QObject::connect(screen, &AccountantBackupScreen::backRequested, screen, [screen] {
+                 if (auto *navigator = AppNavigator::of(screen))
+                     navigator->pop();
+             });
+             return screen;
+         }},
         placeholder(QStringLiteral("/client-archive"), QStringLiteral("ClientArchiveScreen")),
         {QStringLiteral("/quorvel-lock"),
          [s](const QVariantMap &) {
