@@ -41,6 +41,11 @@
 #include "screens/notification_preferences_screen.h"
 #include "providers/accountant_notification_provider.h"
 #include "screens/accountant_notifications_screen.h"
+#include "providers/client_notification_provider.h"
+#include "providers/client_provider.h"
+#include "screens/client_notifications_screen.h"
+#include "providers/sync_v2_provider.h"
+#include "screens/sync_center_screen.h"
 
 namespace {
 
@@ -137,8 +142,20 @@ AppRouteTable appRoutes(AppState &state)
                               });
              return screen;
          }},
-        placeholder(QStringLiteral("/client-notifications"),
-                    QStringLiteral("ClientNotificationsScreen")),
+        {QStringLiteral("/client-notifications"),
+         [s](const QVariantMap &) {
+             auto *counts = s->holder<ClientNotificationProvider>();
+             auto *portal = s->holder<ClientProvider>();
+             // The bell's total counts the portal's unread transaction notices too.
+             counts->setClientProvider(portal);
+             auto *screen = new ClientNotificationsScreen(counts, portal);
+             QObject::connect(screen, &ClientNotificationsScreen::backRequested, screen,
+                              [screen] {
+                                  if (auto *navigator = AppNavigator::of(screen))
+                                      navigator->pop();
+                              });
+             return screen;
+         }},
         {QStringLiteral("/notification-preferences"),
          [s](const QVariantMap &) {
              auto *screen =
@@ -175,11 +192,33 @@ AppRouteTable appRoutes(AppState &state)
          [s](const QVariantMap &) {
              return new QuorvelLockSettingsScreen(s->holder<AuthProvider>());
          }},
-        placeholder(QStringLiteral("/sync-center"), QStringLiteral("SyncCenterScreen")),
-        placeholder(QStringLiteral("/encrypted-client-access"),
-                    QStringLiteral("E2eeClientManagementScreen")),
-        placeholder(QStringLiteral("/encrypted-devices"),
-                    QStringLiteral("E2eeDeviceManagementScreen")),
+        {QStringLiteral("/sync-center"),
+         [s](const QVariantMap &) {
+             auto *screen = new SyncCenterScreen(s->holder<SyncV2Provider>());
+             QObject::connect(screen, &SyncCenterScreen::backRequested, screen, [screen] {
+                 if (auto *navigator = AppNavigator::of(screen))
+                     navigator->pop();
+             });
+             return screen;
+         }},
+        {QStringLiteral("/encrypted-client-access"),
+         [](const QVariantMap &) {
+             auto *screen = new E2eeClientManagementScreen;
+             QObject::connect(screen, &E2eeNoticeScreen::backRequested, screen, [screen] {
+                 if (auto *navigator = AppNavigator::of(screen))
+                     navigator->pop();
+             });
+             return screen;
+         }},
+        {QStringLiteral("/encrypted-devices"),
+         [s](const QVariantMap &) {
+             auto *screen = new E2eeDeviceManagementScreen(s->holder<SyncV2Provider>());
+             QObject::connect(screen, &E2eeNoticeScreen::backRequested, screen, [screen] {
+                 if (auto *navigator = AppNavigator::of(screen))
+                     navigator->pop();
+             });
+             return screen;
+         }},
         {QStringLiteral("/accountant-two-factor-verification"),
          [s](const QVariantMap &arguments) {
              const auto given = TwoFactorVerificationArguments::from(arguments);

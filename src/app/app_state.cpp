@@ -14,6 +14,7 @@
 #include "providers/locale_provider.h"
 #include "providers/permission_provider.h"
 #include "providers/session_provider.h"
+#include "providers/sync_v2_provider.h"
 #include "providers/theme_provider.h"
 #include "providers/two_factor_provider.h"
 #include "repositories/local_first_repository.h"
@@ -102,6 +103,22 @@ CloudBackupProvider *makeHolder(AppState &, CloudBackupProvider *)
     return new CloudBackupProvider;
 }
 
+// Binds to the signed-in workspace at once, and again whenever the sign-in changes, so the
+// sync centre always shows the account that is signed in now.
+SyncV2Provider *makeHolder(AppState &state, SyncV2Provider *)
+{
+    auto *provider = new SyncV2Provider;
+    auto start = provider->initialize();
+    Q_UNUSED(start);
+    if (AuthProvider *auth = state.holder<AuthProvider>()) {
+        QObject::connect(auth, &AuthProvider::changed, provider, [provider] {
+            auto rebind = provider->initialize();
+            Q_UNUSED(rebind);
+        });
+    }
+    return provider;
+}
+
 // Listens to connectivity changes at once.
 ConnectivityProvider *makeHolder(AppState &, ConnectivityProvider *)
 {
@@ -137,7 +154,7 @@ QList<AppState::Slot> AppState::holderSlots()
         {"ThemeProvider", true},
         {"LocaleProvider", true},
         {"ConnectivityProvider", true},
-        {"SyncV2Provider", false},
+        {"SyncV2Provider", true},
     };
 }
 
@@ -166,6 +183,7 @@ template ClientNotificationProvider *AppState::holder<ClientNotificationProvider
 template TransactionNotificationProvider *AppState::holder<TransactionNotificationProvider>();
 template NotificationPreferencesProvider *AppState::holder<NotificationPreferencesProvider>();
 template CloudBackupProvider *AppState::holder<CloudBackupProvider>();
+template SyncV2Provider *AppState::holder<SyncV2Provider>();
 
 // --- Registry mechanics -----------------------------------------------------------------------
 

@@ -1,6 +1,7 @@
 #include "screens/accountant_backup_screen.h"
 
 #include "l10n/app_localizations.h"
+#include "l10n/three_form_picker.h"
 #include "providers/cloud_backup_provider.h"
 #include "screens/desktop_backup_file_picker.h"
 #include "services/backup_screen_rules.h"
@@ -305,6 +306,18 @@ AccountantBackupScreen::AccountantBackupScreen(CloudBackupProvider *holder,
 }
 
 AccountantBackupScreen::~AccountantBackupScreen() = default;
+
+QString AccountantBackupScreen::installationBoundNotice(const AppLocalizations &l10n)
+{
+    return ThreeFormPicker::t(
+        l10n,
+        QStringLiteral("This backup was made without a recovery password. It is bound to this "
+                       "installation and can be restored only here."),
+        QStringLiteral("این نسخه پشتیبان بدون رمز بازیابی ساخته شده است. به همین نصب وابسته است "
+                       "و فقط در همین‌جا بازیابی می‌شود."),
+        QStringLiteral("دا شاتړ پرته له بیا رغونې پټنوم جوړ شوی. له همدې نصب سره تړلی دی او "
+                       "یوازې دلته بېرته راګرځېدای شي."));
+}
 
 AppLocalizations AccountantBackupScreen::l10n() const
 {
@@ -744,11 +757,16 @@ QCoro::Task<void> AccountantBackupScreen::exportBackupFile()
         showMessage(l10n().encryptedBackupSaved(), false);
 }
 
-QCoro::Task<void> AccountantBackupScreen::restore(std::function<QCoro::Task<bool>(QString)> run)
+QCoro::Task<void> AccountantBackupScreen::restore(std::function<QCoro::Task<bool>(QString)> run,
+                                                  bool installationBound)
 {
     QPointer<AccountantBackupScreen> self(this);
     const AppLocalizations text = l10n();
-    auto confirming = confirm(text.restoreBackupQuestion(), text.restoreBackupWarning(), true);
+    QString warning = text.restoreBackupWarning();
+    // Such a backup opens with this installation's own key, never with a typed password.
+    if (installationBound)
+        warning += QStringLiteral("\n\n") + installationBoundNotice(text);
+    auto confirming = confirm(text.restoreBackupQuestion(), warning, true);
     const bool confirmed = co_await std::move(confirming);
     if (!self || !confirmed)
         co_return;
@@ -799,12 +817,14 @@ QCoro::Task<void> AccountantBackupScreen::restoreCloudBackup(CloudBackupMetadata
         co_return;
     QPointer<CloudBackupProvider> holder = m_holder;
     const QString fileId = *backup.googleDriveFileId;
-    auto restoring = restore([holder, fileId](QString password) -> QCoro::Task<bool> {
-        if (!holder)
-            co_return false;
-        auto run = holder->restoreCloudBackup(fileId, password);
-        co_return co_await std::move(run);
-    });
+    auto restoring = restore(
+        [holder, fileId](QString password) -> QCoro::Task<bool> {
+            if (!holder)
+                co_return false;
+            auto run = holder->restoreCloudBackup(fileId, password);
+            co_return co_await std::move(run);
+        },
+        CloudBackupService::isInstallationBound(backup));
     co_await std::move(restoring);
 }
 

@@ -37,6 +37,8 @@ public:
     bool isListLoading() const { return m_listLoading; }
     bool isConnected() const;
     bool isBusy() const;
+    // Said before restoring a Drive backup made without a recovery password.
+    static QString installationBoundNotice(const AppLocalizations &l10n);
     // True once the opening step (holder start and first listing) has finished.
     bool isReady() const { return m_ready; }
 
@@ -63,7 +65,8 @@ private:
     // A password typed into the recovery-password dialog, or nothing when cancelled.
     QCoro::Task<std::optional<QString>> askForRecoveryPassword(bool confirm);
     QCoro::Task<bool> confirm(QString title, QString text, bool destructive);
-    QCoro::Task<void> restore(std::function<QCoro::Task<bool>(QString)> run);
+    QCoro::Task<void> restore(std::function<QCoro::Task<bool>(QString)> run,
+                              bool installationBound = false);
     void showMessage(const QString &text, bool error);
     void showProviderError();
     void build();

@@ -2,6 +2,7 @@
 // the password dialog's rules, a file backup saved, cancelled and restored, wrong passwords,
 // the recovery of nothing, Drive connect, upload with its progress, listing, restore and
 // disconnect, the desktop file dialogs, and the look in English and Dari.
+#include "l10n/app_localizations.h"
 #include "providers/cloud_backup_provider.h"
 #include "screens/accountant_backup_screen.h"
 #include "screens/desktop_backup_file_picker.h"
@@ -393,6 +394,24 @@ private Q_SLOTS:
         QVERIFY(m_screen->backups().isEmpty());
         QVERIFY(!child<QWidget>(m_screen, "backup-drive-list-section")->isVisibleTo(m_screen));
         QVERIFY(child<QWidget>(m_screen, "backup-connect-drive")->isVisibleTo(m_screen));
+    }
+
+    void installationBoundBackupSaysSoBeforeRestore()
+    {
+        makeScreen();
+        SignedInStore::wait(m_screen->connectGoogleDrive());
+        SignedInStore::wait(m_holder->service()->createBackup()); // no recovery password
+        SignedInStore::wait(m_screen->refreshBackups());
+        QCOMPARE(m_screen->backups().size(), 1);
+        QString shown;
+        m_answers.push_back([&](QDialog *dialog) -> std::optional<int> {
+            shown = dialog->findChild<QLabel *>("backup-confirm-text")->text();
+            return QDialog::Rejected;
+        });
+        SignedInStore::wait(m_screen->restoreCloudBackup(m_screen->backups().first()));
+        QVERIFY(shown.startsWith(QStringLiteral("Your current offline data")));
+        QVERIFY(shown.endsWith(AccountantBackupScreen::installationBoundNotice(
+            *AppLocalizations::lookup(QStringLiteral("en")))));
     }
 
     void desktopDialogsWriteAndReadTheFile()
