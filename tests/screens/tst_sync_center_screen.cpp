@@ -174,8 +174,9 @@ private Q_SLOTS:
         QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
         QApplication::sendEvent(&dialog, &enter);
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
-        dialog.field()->setText("12a3");
-        QCOMPARE(dialog.code(), QStringLiteral("12")); // digits only
+        dialog.field()->clear();
+        QTest::keyClicks(dialog.field(), "12a3");
+        QCOMPARE(dialog.code(), QStringLiteral("123")); // digits only
         dialog.field()->setText("123456");
         QApplication::sendEvent(&dialog, &enter);
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
