@@ -20,6 +20,7 @@
 #include "widgets/dialog_presenter.h"
 #include "widgets/notification_glyphs.h"
 #include "widgets/notification_widgets.h"
+#include "widgets/plain_message_bar.h"
 #include "widgets/pinned_notification_card.h"
 #include "widgets/start_alignment.h"
 #include "widgets/themed_text.h"

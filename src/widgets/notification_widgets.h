@@ -1,15 +1,14 @@
-// Small shared pieces of the notification screens: the bell with its red count badge, a
-// scroll area that asks for a refresh when pulled past its top (a drag or the wheel), and a
-// plain message bar of a given colour along the bottom of a window.
+// Small shared pieces of the notification screens: the bell with its red count badge and a
+// scroll area that asks for a refresh when pulled past its top (a drag or the wheel). The
+// plain message bar of a given colour is widgets/plain_message_bar.h.
 #pragma once
-
-#include "platform/clock.h"
 
 #include <QPointer>
 #include <QScrollArea>
 #include <QToolButton>
 
 #include <memory>
+#include <optional>
 
 class BusyRing;
 class QLabel;
@@ -58,26 +57,4 @@ private:
     int m_wheelPull = 0;
     std::optional<QPoint> m_dragStart;
     QWidget *m_ring = nullptr;
-};
-
-// A bar with white text on the given colour, floating at the bottom of the window, gone after
-// four seconds (on the process clock). objectName "plainMessageBar".
-class PlainMessageBar : public QWidget
-{
-    Q_OBJECT
-public:
-    static PlainMessageBar *show(QWidget *context, const QString &text, const QColor &colour);
-    QString text() const;
-    QColor colour() const { return m_colour; }
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
-private:
-    PlainMessageBar(QWidget *window, const QString &text, const QColor &colour);
-    void place();
-    QLabel *m_label = nullptr;
-    QColor m_colour;
-    std::unique_ptr<Clock::Handle> m_timer;
 };

@@ -19,6 +19,7 @@
 #include "widgets/app_message.h"
 #include "widgets/dialog_presenter.h"
 #include "widgets/notification_widgets.h"
+#include "widgets/plain_message_bar.h"
 
 #include <QDialog>
 #include <QLabel>

@@ -1,6 +1,5 @@
-// The notification screens' shared pieces: a pull past the top (wheel or drag) asks for one
-// refresh until the refresh ends, and the plain message bar goes after four seconds.
-#include "support/fake_clock.h"
+// The notification screens' pull-to-refresh area: a pull past the top (wheel or drag) asks
+// for one refresh until the refresh ends; away from the top the wheel scrolls.
 #include "support/widget_test_support.h"
 #include "widgets/notification_widgets.h"
 
@@ -57,29 +56,6 @@ private Q_SLOTS:
         QTest::mouseMove(area.viewport(), QPoint(50, 20 + PullRefreshArea::kPullDistance));
         QTest::mouseRelease(area.viewport(), Qt::LeftButton, {}, QPoint(50, 120));
         QCOMPARE(asked.size(), 2);
-    }
-
-    void plainBarLeavesAfterFourSeconds()
-    {
-        FakeClock clock;
-        Clock::setInstance(&clock);
-        QWidget window;
-        window.resize(360, 500);
-        window.show();
-        PlainMessageBar *bar = PlainMessageBar::show(&window, "Done", QColor(0x10, 0xB9, 0x81));
-        QPointer<PlainMessageBar> guard(bar);
-        QCOMPARE(bar->text(), QStringLiteral("Done"));
-        QVERIFY(bar->geometry().right() <= window.width());
-        // A second bar replaces the first.
-        PlainMessageBar *second = PlainMessageBar::show(&window, "Again", Qt::red);
-        QTRY_VERIFY(!guard);
-        QPointer<PlainMessageBar> secondGuard(second);
-        clock.advance(3999);
-        QCoreApplication::processEvents();
-        QVERIFY(secondGuard);
-        clock.advance(1);
-        QTRY_VERIFY(!secondGuard);
-        Clock::setInstance(nullptr);
     }
 };
 
