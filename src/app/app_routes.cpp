@@ -41,6 +41,17 @@
 #include "admin/screens/admin_login_screen.h"
 #include "admin/screens/two_factor_verification_screen.h"
 #include "app/admin_session_gate.h"
+#include "providers/cloud_backup_provider.h"
+#include "screens/accountant_backup_screen.h"
+#include "providers/notification_preferences_provider.h"
+#include "screens/notification_preferences_screen.h"
+#include "providers/accountant_notification_provider.h"
+#include "screens/accountant_notifications_screen.h"
+#include "providers/client_notification_provider.h"
+#include "providers/client_provider.h"
+#include "screens/client_notifications_screen.h"
+#include "providers/sync_v2_provider.h"
+#include "screens/sync_center_screen.h"
 
 namespace {
 
@@ -136,12 +147,42 @@ AppRouteTable appRoutes(AppState &state)
                               });
              return screen;
          }},
-        placeholder(QStringLiteral("/accountant-notifications"),
-                    QStringLiteral("AccountantNotificationsScreen")),
-        placeholder(QStringLiteral("/client-notifications"),
-                    QStringLiteral("ClientNotificationsScreen")),
-        placeholder(QStringLiteral("/notification-preferences"),
-                    QStringLiteral("NotificationPreferencesScreen")),
+        {QStringLiteral("/accountant-notifications"),
+         [s](const QVariantMap &) {
+             auto *screen =
+                 new AccountantNotificationsScreen(s->holder<AccountantNotificationProvider>());
+             QObject::connect(screen, &AccountantNotificationsScreen::backRequested, screen,
+                              [screen] {
+                                  if (auto *navigator = AppNavigator::of(screen))
+                                      navigator->pop();
+                              });
+             return screen;
+         }},
+        {QStringLiteral("/client-notifications"),
+         [s](const QVariantMap &) {
+             auto *counts = s->holder<ClientNotificationProvider>();
+             auto *portal = s->holder<ClientProvider>();
+             // The bell's total counts the portal's unread transaction notices too.
+             counts->setClientProvider(portal);
+             auto *screen = new ClientNotificationsScreen(counts, portal);
+             QObject::connect(screen, &ClientNotificationsScreen::backRequested, screen,
+                              [screen] {
+                                  if (auto *navigator = AppNavigator::of(screen))
+                                      navigator->pop();
+                              });
+             return screen;
+         }},
+        {QStringLiteral("/notification-preferences"),
+         [s](const QVariantMap &) {
+             auto *screen =
+                 new NotificationPreferencesScreen(s->holder<NotificationPreferencesProvider>());
+             QObject::connect(screen, &NotificationPreferencesScreen::backRequested, screen,
+                              [screen] {
+                                  if (auto *navigator = AppNavigator::of(screen))
+                                      navigator->pop();
+                              });
+             return screen;
+         }},
         {QStringLiteral("/accountant-profile"),
          [s](const QVariantMap &) {
              return new AccountantProfileScreen(s->holder<AuthProvider>(),
@@ -153,18 +194,48 @@ AppRouteTable appRoutes(AppState &state)
              return new AccountantSettingsScreen(s->holder<LocaleProvider>(),
                                                  s->holder<ThemeProvider>());
          }},
-        placeholder(QStringLiteral("/accountant-backup"), QStringLiteral("AccountantBackupScreen")),
+        {QStringLiteral("/accountant-backup"),
+         [s](const QVariantMap &) {
+             auto *screen = new AccountantBackupScreen(s->holder<CloudBackupProvider>());
+             QObject::connect(screen, &AccountantBackupScreen::backRequested, screen, [screen] {
+                 if (auto *navigator = AppNavigator::of(screen))
+                     navigator->pop();
+             });
+             return screen;
+         }},
         {QStringLiteral("/client-archive"),
          [](const QVariantMap &) { return new ClientArchiveScreen; }},
         {QStringLiteral("/quorvel-lock"),
          [s](const QVariantMap &) {
              return new QuorvelLockSettingsScreen(s->holder<AuthProvider>());
          }},
-        placeholder(QStringLiteral("/sync-center"), QStringLiteral("SyncCenterScreen")),
-        placeholder(QStringLiteral("/encrypted-client-access"),
-                    QStringLiteral("E2eeClientManagementScreen")),
-        placeholder(QStringLiteral("/encrypted-devices"),
-                    QStringLiteral("E2eeDeviceManagementScreen")),
+        {QStringLiteral("/sync-center"),
+         [s](const QVariantMap &) {
+             auto *screen = new SyncCenterScreen(s->holder<SyncV2Provider>());
+             QObject::connect(screen, &SyncCenterScreen::backRequested, screen, [screen] {
+                 if (auto *navigator = AppNavigator::of(screen))
+                     navigator->pop();
+             });
+             return screen;
+         }},
+        {QStringLiteral("/encrypted-client-access"),
+         [](const QVariantMap &) {
+             auto *screen = new E2eeClientManagementScreen;
+             QObject::connect(screen, &E2eeNoticeScreen::backRequested, screen, [screen] {
+                 if (auto *navigator = AppNavigator::of(screen))
+                     navigator->pop();
+             });
+             return screen;
+         }},
+        {QStringLiteral("/encrypted-devices"),
+         [s](const QVariantMap &) {
+             auto *screen = new E2eeDeviceManagementScreen(s->holder<SyncV2Provider>());
+             QObject::connect(screen, &E2eeNoticeScreen::backRequested, screen, [screen] {
+                 if (auto *navigator = AppNavigator::of(screen))
+                     navigator->pop();
+             });
+             return screen;
+         }},
         {QStringLiteral("/accountant-two-factor-verification"),
          [s](const QVariantMap &arguments) {
              const auto given = TwoFactorVerificationArguments::from(arguments);

@@ -9,12 +9,14 @@
 #include "providers/accountant_provider.h"
 #include "providers/client_notification_provider.h"
 #include "providers/client_provider.h"
+#include "providers/cloud_backup_provider.h"
 #include "providers/notification_preferences_provider.h"
 #include "providers/transaction_notification_provider.h"
 #include "providers/connectivity_provider.h"
 #include "providers/locale_provider.h"
 #include "providers/permission_provider.h"
 #include "providers/session_provider.h"
+#include "providers/sync_v2_provider.h"
 #include "providers/theme_provider.h"
 #include "providers/two_factor_provider.h"
 #include "repositories/local_first_repository.h"
@@ -97,6 +99,28 @@ NotificationPreferencesProvider *makeHolder(AppState &, NotificationPreferencesP
     return new NotificationPreferencesProvider;
 }
 
+// The backup screen starts its service when it first opens.
+CloudBackupProvider *makeHolder(AppState &, CloudBackupProvider *)
+{
+    return new CloudBackupProvider;
+}
+
+// Binds to the signed-in workspace at once, and again whenever the sign-in changes, so the
+// sync centre always shows the account that is signed in now.
+SyncV2Provider *makeHolder(AppState &state, SyncV2Provider *)
+{
+    auto *provider = new SyncV2Provider;
+    auto start = provider->initialize();
+    Q_UNUSED(start);
+    if (AuthProvider *auth = state.holder<AuthProvider>()) {
+        QObject::connect(auth, &AuthProvider::changed, provider, [provider] {
+            auto rebind = provider->initialize();
+            Q_UNUSED(rebind);
+        });
+    }
+    return provider;
+}
+
 // Listens to connectivity changes at once.
 ConnectivityProvider *makeHolder(AppState &, ConnectivityProvider *)
 {
@@ -149,12 +173,12 @@ QList<AppState::Slot> AppState::holderSlots()
         {"TwoFactorProvider (accountant)", true},
         {"TwoFactorProvider (admin console)", true},
         {"SystemProvider", false},
-        {"CloudBackupProvider", false},
+        {"CloudBackupProvider", true},
         {"SecurityProvider", false},
         {"ThemeProvider", true},
         {"LocaleProvider", true},
         {"ConnectivityProvider", true},
-        {"SyncV2Provider", false},
+        {"SyncV2Provider", true},
     };
 }
 
@@ -186,6 +210,8 @@ template admin::AdminProvider *AppState::holder<admin::AdminProvider>();
 template admin::TwoFactorProvider *AppState::holder<admin::TwoFactorProvider>();
 template admin::AccountantManagementProvider *AppState::holder<admin::AccountantManagementProvider>();
 template admin::AdminDashboardProvider *AppState::holder<admin::AdminDashboardProvider>();
+template CloudBackupProvider *AppState::holder<CloudBackupProvider>();
+template SyncV2Provider *AppState::holder<SyncV2Provider>();
 
 // --- Registry mechanics -----------------------------------------------------------------------
 

@@ -1,5 +1,7 @@
 #include "providers/cloud_backup_provider.h"
 
+#include <QPointer>
+
 #include "local/local_database.h"
 #include "security/secure_store.h"
 
@@ -63,6 +65,8 @@ void CloudBackupProvider::watchOperationProgress(CloudBackupService *service)
 
 QCoro::Task<bool> CloudBackupProvider::initialize()
 {
+    // The holder may go with the root while a step is awaited: stop then, touching nothing.
+    QPointer<CloudBackupProvider> self(this);
     m_busy = true;
     m_errorMessage.reset();
     m_failure.reset();
@@ -70,14 +74,20 @@ QCoro::Task<bool> CloudBackupProvider::initialize()
     try {
         auto makeTask = m_factory();
         std::unique_ptr<CloudBackupService> made = co_await std::move(makeTask);
+        if (!self)
+            co_return false;
         QObject::disconnect(m_progressConnection);
         if (m_service)
             m_service->dispose();
         m_service = std::move(made);
         auto startTask = m_service->initialize();
         co_await std::move(startTask);
+        if (!self)
+            co_return false;
         watchOperationProgress(m_service.get());
     } catch (...) {
+        if (!self)
+            co_return false;
         recordFailure(std::current_exception());
         end();
         co_return false;
@@ -90,13 +100,18 @@ QCoro::Task<bool> CloudBackupProvider::initialize()
 #define CLOUD_BACKUP_FRAME(FAIL, CALL, ON_SUCCESS)                                                 \
     if (!begin())                                                                                  \
         co_return FAIL;                                                                            \
+    QPointer<CloudBackupProvider> self(this);                                                      \
     try {                                                                                          \
         auto operation = CALL;                                                                     \
         auto answer = co_await std::move(operation);                                               \
+        if (!self)                                                                                 \
+            co_return FAIL;                                                                        \
         ON_SUCCESS;                                                                                \
         end();                                                                                     \
         co_return answer;                                                                          \
     } catch (...) {                                                                                \
+        if (!self)                                                                                 \
+            co_return FAIL;                                                                        \
         recordFailure(std::current_exception());                                                   \
     }                                                                                              \
     end();                                                                                         \

@@ -16,6 +16,7 @@
 #include "widgets/focus_ring.h"
 #include "widgets/start_alignment.h"
 #include "widgets/themed_text.h"
+#include "widgets/toggle_switch.h"
 
 #include <QAbstractButton>
 #include <QEvent>
@@ -29,37 +30,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-// An on/off switch drawn as a track with a knob; the knob sits at the end side when on.
-class ToggleSwitch : public QAbstractButton
-{
-public:
-    explicit ToggleSwitch(QWidget *parent) : QAbstractButton(parent)
-    {
-        setCheckable(true);
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::TabFocus);
-        setFixedSize(48, 28);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        const AppTheme &theme = AppThemeApplier::current();
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF track = QRectF(rect()).adjusted(1, 2, -1, -2);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(isChecked() ? theme.scheme.primary
-                                     : withOpacity(theme.scheme.onSurface, 0.25));
-        painter.drawRoundedRect(track, track.height() / 2, track.height() / 2);
-        const bool atRight = isChecked() != (layoutDirection() == Qt::RightToLeft);
-        const qreal d = track.height() - 6;
-        const qreal x = atRight ? track.right() - 3 - d : track.left() + 3;
-        painter.setBrush(Qt::white);
-        painter.drawEllipse(QRectF(x, track.top() + 3, d, d));
-    }
-};
 
 // One entry: icon square, title and subtitle, and a trailing control or a chevron.
 class SettingsRow : public QAbstractButton

@@ -91,6 +91,10 @@ void CloudBackupService::finishOperation()
 
 void CloudBackupService::onTransferEvent(const SyncStatusEvent &event)
 {
+    // The Drive client's events arrive queued: one that comes after its operation ended must
+    // not bring a finished progress back on screen.
+    if (!m_operationInProgress)
+        return;
     switch (event.status) {
     case SyncStatus::uploading:
         setOperation(QStringLiteral("Uploading encrypted backup"), 0.6 + 0.3 * event.progress);

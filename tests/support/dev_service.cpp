@@ -51,6 +51,9 @@ bool DevService::load(QString *error)
         return false;
     }
     m_service.restoreState(state.toMap());
+    // A state saved before notifications were kept gets the demo ones.
+    if (m_service.notificationCount() == 0)
+        seedDemoNotifications(QString());
     return true;
 }
 
@@ -78,8 +81,10 @@ void DevService::seedDemoAccounts()
         kAccountantPhone, kAccountantPassword,
         {{QStringLiteral("full_name"), QStringLiteral("Demo Accountant")},
          {QStringLiteral("shop_name"), QStringLiteral("Demo Exchange")}});
-    m_service.addClient(kClientUserName, kClientPassword, accountant,
-                        {{QStringLiteral("full_name"), QStringLiteral("Demo Client")}});
+    const QString client =
+        m_service.addClient(kClientUserName, kClientPassword, accountant,
+                            {{QStringLiteral("full_name"), QStringLiteral("Demo Client")}});
+    seedDemoNotifications(client);
     // Something to see on the device and activity screens.
     m_service.addDevice(accountant, QStringLiteral("demo-office-pc"), QStringLiteral("Office PC"),
                         true);
@@ -108,4 +113,38 @@ void DevService::seedDemoAccounts()
         m_service.addAdmin(kTwoStepAdminUserName, kTwoStepAdminPassword,
                            QStringLiteral("Demo Two-Step Administrator"));
     m_service.enableTwoFactor(twoStepAdmin, kTwoStepSecret, kTwoStepBackupCodes);
+}
+
+void DevService::seedDemoNotifications(const QString &clientId)
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const auto hoursAgo = [&](int h) { return now.addSecs(-3600 * h); };
+    m_service.addNotification(QStringLiteral("accountant"), QStringLiteral("Service window"),
+                              QStringLiteral("The service will be down for maintenance on Friday "
+                                             "from 02:00 to 03:00 (Kabul time)."),
+                              QStringLiteral("system"), true, hoursAgo(30));
+    m_service.addNotification(QStringLiteral("accountant"), QStringLiteral("New report layout"),
+                              QStringLiteral("The period report now shows each currency on its "
+                                             "own page."),
+                              QStringLiteral("announcement"), false, hoursAgo(5));
+    m_service.addNotification(QStringLiteral("accountant"), QStringLiteral("Half-price SMS"),
+                              QStringLiteral("Text-message receipts cost half this month."),
+                              QStringLiteral("promotional"), false, hoursAgo(50));
+    m_service.addNotification(QStringLiteral("client"), QStringLiteral("Holiday hours"),
+                              QStringLiteral("Offices close early on Thursday."),
+                              QStringLiteral("announcement"), true, hoursAgo(20));
+    m_service.addNotification(QStringLiteral("client"), QStringLiteral("Welcome"),
+                              QStringLiteral("You can follow your balances here."),
+                              QStringLiteral("system"), false, hoursAgo(72));
+    if (clientId.isEmpty())
+        return;
+    m_service.addTransactionNotification(
+        clientId, {{QStringLiteral("title"), QStringLiteral("Deposit received")},
+                   {QStringLiteral("message"),
+                    QStringLiteral("Amount: 500 USD\nDate: 2026/03/20 - 10:15\n\nBalance:")},
+                   {QStringLiteral("notification_type"), QStringLiteral("deposit")},
+                   {QStringLiteral("accountant_name"), QStringLiteral("Demo Accountant")},
+                   {QStringLiteral("shop_name"), QStringLiteral("Demo Exchange")},
+                   {QStringLiteral("transaction_type"), QStringLiteral("deposit")},
+                   {QStringLiteral("created_at"), hoursAgo(2).toString(Qt::ISODateWithMs)}});
 }

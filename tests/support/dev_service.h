@@ -54,6 +54,8 @@ public:
 
 private:
     void seedDemoAccounts();
+    // A few notifications for accountants and clients, and one transaction notice.
+    void seedDemoNotifications(const QString &clientId);
 
     QString m_stateFile;
     FakeService m_service;

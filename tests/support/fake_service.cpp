@@ -189,6 +189,7 @@ FakeService::FakeService(QObject *parent)
     installTwoFactorRoutes();
     installAccountActivityRoutes();
     installAdminRoutes();
+    installNotificationRoutes();
 }
 
 FakeService::~FakeService()

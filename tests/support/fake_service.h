@@ -182,6 +182,20 @@ public:
     void bindDevice(const QString &deviceId, const QString &accountId);
     QString deviceBinding(const QString &deviceId) const { return m_deviceBindings.value(deviceId); }
 
+    // Notifications, kept per audience ("accountant" or "client"): every account of that
+    // kind sees them, with its own read and delivered marks. Lists come newest first (then
+    // by id), 20 a page unless "limit" says otherwise, pinned ones included.
+    QString addNotification(const QString &audience, const QString &title,
+                            const QString &message, const QString &type = QStringLiteral("announcement"),
+                            bool pinned = false, const QDateTime &createdAt = {});
+    // Read marks of these ids are refused (403, "success" false) and change nothing.
+    void refuseReadMarks(const QStringList &ids) { m_refusedReadMarks = ids; }
+    bool isNotificationRead(const QString &notificationId, const QString &accountId) const;
+    int notificationCount() const { return int(m_notifications.size()); }
+    // A client's transaction notification (the client portal's list); fields as the
+    // service sends them ("title", "message", "notification_type", "created_at", ...).
+    QString addTransactionNotification(const QString &clientId, const QVariantMap &fields);
+
     // The standard answers of the built-in service.
     // Administrators of the admin console (tests/support/fake_service_admin.cpp): signed in
     // by user name and password (and two-step codes once enabled) with tokens of over 50
@@ -244,6 +258,8 @@ private:
     void installTwoFactorRoutes();
     void installAccountActivityRoutes();
     void installAdminRoutes();
+    void installNotificationRoutes();
+    QVariantMap notificationJson(const QVariantMap &stored, const QString &accountId) const;
 
     static bool matches(const Route &route, const QByteArray &method, const QString &path,
                         QStringList *captures);
@@ -273,4 +289,8 @@ private:
     QList<FakeDevice> m_devices;
     QHash<QString, int> m_maxDevices;
     QVariantList m_restrictionNotices;
+    QList<QVariantMap> m_notifications;            // stored notifications (with "audience")
+    QHash<QString, QVariantMap> m_notificationMarks; // "<id>|<account>" -> read_at, delivered_at
+    QList<QVariantMap> m_transactionNotifications; // with "client_id"
+    QStringList m_refusedReadMarks;
 };

@@ -1,0 +1,621 @@
+#include "screens/accountant_notifications_screen.h"
+
+#include "l10n/app_localizations.h"
+#include "l10n/three_form_picker.h"
+#include "providers/accountant_notification_provider.h"
+#include "screens/notification_details_sheet.h"
+#include "screens/notification_list_model.h"
+#include "services/api_service.h"
+#include "services/notification_api_service.h"
+#include "services/notification_screen_rules.h"
+#include "utils/app_colors.h"
+#include "utils/app_theme.h"
+#include "widgets/app_button.h"
+#include "widgets/app_icons.h"
+#include "widgets/app_lock_branding.h"
+#include "widgets/app_message.h"
+#include "widgets/app_theme_applier.h"
+#include "widgets/content_width.h"
+#include "widgets/dashboard_embedded_destination.h"
+#include "widgets/dialog_presenter.h"
+#include "widgets/notification_glyphs.h"
+#include "widgets/notification_widgets.h"
+#include "widgets/plain_message_bar.h"
+#include "widgets/pinned_notification_card.h"
+#include "widgets/start_alignment.h"
+#include "widgets/themed_text.h"
+#include "widgets/wrapping_button.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListView>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <stdexcept>
+
+namespace {
+
+AppLocalizations catalogueOf(const QWidget *widget)
+{
+    if (auto catalogue = AppLocalizations::lookup(widget->locale()))
+        return *catalogue;
+    return *AppLocalizations::lookup(QStringLiteral("en"));
+}
+
+// The notifications of a successful answer; nothing when it failed or an element is broken.
+std::optional<QList<UserNotification>> parsed(const QVariantMap &answer)
+{
+    if (!ApiService::isTrue(answer.value(QStringLiteral("success"))))
+        return std::nullopt;
+    QList<UserNotification> list;
+    try {
+        const QVariantList items = answer.value(QStringLiteral("data"))
+                                       .toMap()
+                                       .value(QStringLiteral("notifications"))
+                                       .toList();
+        for (const QVariant &item : items)
+            list << UserNotification::fromJson(item.toMap());
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+    return list;
+}
+
+QPixmap glyphPixmap(const std::function<void(QPainter &, const QRectF &)> &paint, int size)
+{
+    QPixmap pixmap(QSize(size, size) * 2);
+    pixmap.setDevicePixelRatio(2);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    paint(painter, QRectF(0, 0, size, size));
+    return pixmap;
+}
+
+// A list that is as tall as its rows: the page around it scrolls, the delegate paints only
+// the rows in view.
+class FullHeightList : public QListView
+{
+public:
+    using QListView::QListView;
+    QSize sizeHint() const override
+    {
+        const int rows = model() ? model()->rowCount() : 0;
+        return {QListView::sizeHint().width(), rows * NotificationCardDelegate::kRowHeight + 2};
+    }
+    QSize minimumSizeHint() const override { return {1, sizeHint().height()}; }
+};
+
+} // namespace
+
+AccountantNotificationsScreen::AccountantNotificationsScreen(
+    AccountantNotificationProvider *holder, QWidget *parent)
+    : QWidget(parent), m_holder(holder)
+{
+    setObjectName(QStringLiteral("accountantNotificationsScreen"));
+    m_column = new QVBoxLayout(this);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(0);
+    build();
+    if (m_holder)
+        connect(m_holder, &AccountantNotificationProvider::changed, this, [this] { refreshBell(); });
+    auto start = loadInitialData();
+    Q_UNUSED(start);
+}
+
+QCoro::Task<void> AccountantNotificationsScreen::loadInitialData()
+{
+    QPointer<AccountantNotificationsScreen> self(this);
+    m_loading = true;
+    auto page = loadNotifications();
+    auto pinned = loadPinnedNotifications();
+    co_await std::move(page);
+    co_await std::move(pinned);
+    if (!self)
+        co_return;
+    m_loading = false;
+    rebuildContent();
+}
+
+QCoro::Task<bool> AccountantNotificationsScreen::loadNotifications()
+{
+    QPointer<AccountantNotificationsScreen> self(this);
+    auto call = NotificationApiService::getAccountantNotifications(m_unreadOnly, m_page);
+    const QVariantMap answer = co_await std::move(call);
+    if (!self)
+        co_return false;
+    const std::optional<QList<UserNotification>> page = parsed(answer);
+    if (!page)
+        co_return false;
+    // Merged by the page current when the answer arrives.
+    m_notifications = NotificationRules::mergePage(m_notifications, *page, m_page);
+    m_morePages = NotificationRules::morePagesAfter(page->size());
+    if (!m_loading)
+        rebuildContent();
+    co_return true;
+}
+
+QCoro::Task<void> AccountantNotificationsScreen::loadPinnedNotifications()
+{
+    QPointer<AccountantNotificationsScreen> self(this);
+    auto call = NotificationApiService::getPinnedNotifications();
+    const QVariantMap answer = co_await std::move(call);
+    if (!self)
+        co_return;
+    if (const auto list = parsed(answer)) {
+        m_pinned = *list;
+        if (!m_loading)
+            rebuildContent();
+    }
+}
+
+QCoro::Task<void> AccountantNotificationsScreen::loadMoreNotifications()
+{
+    if (m_loadingMore || !m_morePages)
+        co_return;
+    QPointer<AccountantNotificationsScreen> self(this);
+    m_loadingMore = true;
+    const int asked = ++m_page;
+    rebuildContent();
+    auto loading = loadNotifications();
+    const bool merged = co_await std::move(loading);
+    if (!self)
+        co_return;
+    // A page that did not arrive is asked for again at the next press.
+    if (!merged && m_page == asked)
+        --m_page;
+    m_loadingMore = false;
+    rebuildContent();
+}
+
+QCoro::Task<void> AccountantNotificationsScreen::refreshNotifications()
+{
+    QPointer<AccountantNotificationsScreen> self(this);
+    m_page = 1;
+    if (m_scroll)
+        m_scroll->setRefreshing(true);
+    auto page = loadNotifications();
+    co_await std::move(page);
+    if (!self)
+        co_return;
+    auto pinned = loadPinnedNotifications();
+    co_await std::move(pinned);
+    if (!self)
+        co_return;
+    if (m_holder) {
+        auto count = m_holder->loadUnreadCount();
+        co_await std::move(count);
+    }
+    if (self && m_scroll)
+        m_scroll->setRefreshing(false);
+}
+
+void AccountantNotificationsScreen::toggleUnreadFilter()
+{
+    m_unreadOnly = !m_unreadOnly;
+    m_page = 1;
+    rebuildContent();
+    auto load = loadNotifications();
+    Q_UNUSED(load);
+}
+
+void AccountantNotificationsScreen::applyRead(const QString &id)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    for (QList<UserNotification> *list : {&m_notifications, &m_pinned}) {
+        for (UserNotification &n : *list) {
+            if (n.id == id) {
+                n = NotificationRules::readCopy(n, now);
+                break;
+            }
+        }
+    }
+}
+
+QCoro::Task<void> AccountantNotificationsScreen::markAsRead(UserNotification notification)
+{
+    if (notification.isRead || !m_holder)
+        co_return;
+    QPointer<AccountantNotificationsScreen> self(this);
+    bool accepted = false;
+    try {
+        auto marking = m_holder->markNotificationAsRead(notification.id);
+        accepted = co_await std::move(marking);
+    } catch (...) {
+        accepted = false;
+    }
+    if (!self || !accepted)
+        co_return;
+    applyRead(notification.id);
+    rebuildContent();
+}
+
+QCoro::Task<void> AccountantNotificationsScreen::markAllAsRead()
+{
+    QPointer<AccountantNotificationsScreen> self(this);
+    QPointer<AccountantNotificationProvider> holder = m_holder;
+    QStringList ids;
+    for (const QList<UserNotification> *list : {&m_notifications, &m_pinned}) {
+        for (const UserNotification &n : *list) {
+            if (!n.isRead && !ids.contains(n.id))
+                ids << n.id;
+        }
+    }
+    QStringList accepted;
+    bool everyMarkTaken = true;
+    for (const QString &id : std::as_const(ids)) {
+        if (!holder) {
+            everyMarkTaken = false;
+            break;
+        }
+        bool taken = false;
+        try {
+            auto marking = holder->markNotificationAsRead(id);
+            taken = co_await std::move(marking);
+        } catch (...) {
+            taken = false;
+        }
+        if (taken)
+            accepted << id;
+        else
+            everyMarkTaken = false;
+    }
+    if (!self)
+        co_return;
+    for (const QString &id : std::as_const(accepted))
+        applyRead(id);
+    rebuildContent();
+    const NotificationTexts texts(catalogueOf(this));
+    if (everyMarkTaken)
+        PlainMessageBar::show(this, texts.allMarked(), NotificationRules::kReadGreen);
+    else
+        AppMessage::snackBar(this, AppMessageKind::error, texts.couldNotConnect());
+}
+
+QCoro::Task<void> AccountantNotificationsScreen::showNotificationDetails(
+    UserNotification notification)
+{
+    QPointer<AccountantNotificationsScreen> self(this);
+    const AppLocalizations l10n = catalogueOf(this);
+    const NotificationTexts texts(l10n);
+    NotificationDetailsSheet::Content content;
+    content.header = texts.notificationDetails();
+    content.badge = NotificationRules::typeLabel(notification.type, l10n);
+    content.accent = NotificationRules::typeStyle(notification.type).accent;
+    content.title = notification.title;
+    content.message = notification.message;
+    content.rows << qMakePair(texts.sent(), notification.formattedDate());
+    if (notification.deliveredAt)
+        content.rows << qMakePair(texts.delivered(), NotificationDate::format(*notification.deliveredAt));
+    if (notification.readAt)
+        content.rows << qMakePair(texts.readAt(), NotificationDate::format(*notification.readAt));
+    if (notification.expiresAt)
+        content.rows << qMakePair(texts.expires(), NotificationDate::format(*notification.expiresAt));
+    content.button = notification.isRead ? texts.read() : texts.markAsRead();
+    content.buttonMuted = notification.isRead;
+    auto *sheet = new NotificationDetailsSheet(this, content);
+    QPointer<NotificationDetailsSheet> guard(sheet);
+    // The sheet goes with the screen.
+    connect(this, &QObject::destroyed, sheet, [guard] {
+        if (guard)
+            guard->reject();
+    });
+    co_await presentDialog(sheet);
+    const bool pressed = guard && guard->buttonPressed();
+    if (guard)
+        guard->deleteLater();
+    if (!self || !pressed)
+        co_return;
+    auto marking = markAsRead(notification);
+    co_await std::move(marking);
+}
+
+void AccountantNotificationsScreen::build()
+{
+    const AppTheme &theme = AppThemeApplier::current();
+    const NotificationTexts texts(catalogueOf(this));
+    m_builtDark = theme.isDark();
+    if (m_body) {
+        m_column->removeWidget(m_body);
+        m_body->hide();
+        m_body->deleteLater();
+    }
+    m_body = new QWidget(this);
+    auto *bodyColumn = new QVBoxLayout(m_body);
+    bodyColumn->setContentsMargins(0, 0, 0, 0);
+    bodyColumn->setSpacing(0);
+
+    auto *appBar = new QFrame(m_body);
+    appBar->setObjectName(QStringLiteral("accountantNotificationsAppBar"));
+    appBar->setProperty("appBar", true);
+    appBar->setMinimumHeight(56);
+    auto *barRow = new QHBoxLayout(appBar);
+    barRow->setContentsMargins(4, 4, 4, 4);
+    barRow->setSpacing(0);
+    const QColor fg = theme.appBar.foreground;
+    auto toolButton = [&](const QString &name) {
+        auto *button = new QToolButton(appBar);
+        button->setObjectName(name);
+        button->setAutoRaise(true);
+        button->setCursor(Qt::PointingHandCursor);
+        button->setIconSize(QSize(24, 24));
+        return button;
+    };
+    QToolButton *back = toolButton(QStringLiteral("accountant-notifications-back"));
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    back->setIcon(QIcon(appIconPixmap(rtl ? AppIcon::chevronRight : AppIcon::chevronLeft, 24, fg,
+                                      2.0)));
+    back->setAccessibleName(ThreeFormPicker::t(catalogueOf(this), QStringLiteral("Back"),
+                                              QStringLiteral("بازگشت"), QStringLiteral("شاته")));
+    connect(back, &QToolButton::clicked, this, [this] {
+        if (auto *area = DashboardEmbeddedDestination::of(this))
+            area->pop();
+        else
+            Q_EMIT backRequested();
+    });
+    auto *title = new QLabel(texts.title(), appBar);
+    title->setObjectName(QStringLiteral("accountant-notifications-title"));
+    title->setFont(themedFont(theme.appBar.titleSize, theme.appBar.titleWeight));
+    setLabelColour(title, fg);
+    title->setMinimumWidth(1);
+    StartAlignment::apply(title);
+    m_bell = new NotificationBellButton(appBar);
+    m_bell->setObjectName(QStringLiteral("accountant-notifications-bell"));
+    m_bell->setGlyphColour(fg);
+    m_bell->setAccessibleName(texts.title());
+    connect(m_bell, &QToolButton::clicked, this, [this] {
+        auto run = refreshNotifications();
+        Q_UNUSED(run);
+    });
+    m_filter = toolButton(QStringLiteral("accountant-notifications-filter"));
+    connect(m_filter, &QToolButton::clicked, this, [this] { toggleUnreadFilter(); });
+    QToolButton *refresh = toolButton(QStringLiteral("accountant-notifications-refresh"));
+    refresh->setIcon(QIcon(appIconPixmap(AppIcon::restart, 24, fg, 2.0)));
+    refresh->setAccessibleName(texts.title());
+    connect(refresh, &QToolButton::clicked, this, [this] {
+        auto run = refreshNotifications();
+        Q_UNUSED(run);
+    });
+    barRow->addWidget(back);
+    barRow->addWidget(title, 1);
+    barRow->addWidget(m_bell);
+    barRow->addWidget(m_filter);
+    barRow->addWidget(refresh);
+    bodyColumn->addWidget(appBar);
+
+    m_scroll = new PullRefreshArea(m_body);
+    m_scroll->setObjectName(QStringLiteral("accountant-notifications-scroll"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    connect(m_scroll, &PullRefreshArea::refreshRequested, this, [this] {
+        auto run = refreshNotifications();
+        Q_UNUSED(run);
+    });
+    bodyColumn->addWidget(m_scroll, 1);
+    m_column->addWidget(m_body);
+
+    m_model = new NotificationListModel(m_body);
+    delete m_fab;
+    m_fab = new QToolButton(this);
+    m_fab->setObjectName(QStringLiteral("accountant-notifications-mark-all"));
+    m_fab->setToolTip(texts.markAllAsRead());
+    m_fab->setAccessibleName(texts.markAllAsRead());
+    m_fab->setCursor(Qt::PointingHandCursor);
+    m_fab->setFixedSize(56, 56);
+    m_fab->setIcon(QIcon(glyphPixmap(
+        [&](QPainter &p, const QRectF &r) { paintDoubleCheck(p, r, Qt::white); }, 26)));
+    m_fab->setIconSize(QSize(26, 26));
+    m_fab->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: 28px; }")
+                             .arg(cssColor(theme.scheme.primary)));
+    connect(m_fab, &QToolButton::clicked, this, [this] {
+        auto run = markAllAsRead();
+        Q_UNUSED(run);
+    });
+    rebuildContent();
+    refreshBell();
+}
+
+void AccountantNotificationsScreen::refreshBell()
+{
+    if (m_bell)
+        m_bell->setBadge(NotificationRules::accountantBadge(m_holder ? m_holder->unreadCount() : 0));
+}
+
+void AccountantNotificationsScreen::rebuildContent()
+{
+    const AppTheme &theme = AppThemeApplier::current();
+    const NotificationTexts texts(catalogueOf(this));
+    const QColor fg = theme.appBar.foreground;
+    m_filter->setIcon(QIcon(glyphPixmap(
+        [&](QPainter &p, const QRectF &r) { paintFilterGlyph(p, r, fg, m_unreadOnly); }, 24)));
+    m_filter->setToolTip(m_unreadOnly ? texts.showAll() : texts.unreadOnly());
+    m_filter->setAccessibleName(m_filter->toolTip());
+    m_filter->setChecked(m_unreadOnly);
+
+    const int scrollValue = m_scroll->verticalScrollBar() ? m_scroll->verticalScrollBar()->value() : 0;
+    QWidget *old = m_scroll->takeWidget();
+    if (old)
+        old->deleteLater();
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("accountant-notifications-page"));
+    // Cards read the language and direction while they are built, before the page is placed.
+    page->setLocale(locale());
+    page->setLayoutDirection(layoutDirection());
+    auto *column = new QVBoxLayout(page);
+    column->setContentsMargins(16, 12, 16, 88);
+    column->setSpacing(8);
+
+    bool anyUnread = false;
+    if (m_loading) {
+        auto *ring = new AppBusyRing(32, theme.scheme.primary, page);
+        ring->setObjectName(QStringLiteral("accountant-notifications-loading"));
+        column->addStretch(1);
+        column->addWidget(ring, 0, Qt::AlignHCenter);
+        column->addStretch(1);
+    } else {
+        if (!m_pinned.isEmpty()) {
+            auto *header = new QHBoxLayout;
+            auto *heading = new QLabel(texts.importantNotifications(), page);
+            heading->setObjectName(QStringLiteral("accountant-notifications-pinned-title"));
+            heading->setFont(themedFont(16, 700));
+            heading->setWordWrap(true);
+            setLabelColour(heading, theme.scheme.onSurface);
+            StartAlignment::apply(heading);
+            header->addWidget(heading, 1);
+            header->setSpacing(8);
+            const bool pinnedUnread = std::any_of(m_pinned.cbegin(), m_pinned.cend(),
+                                                  [](const UserNotification &n) { return !n.isRead; });
+            if (pinnedUnread) {
+                auto *markPinned =
+                    new WrappingButton(texts.markAllAsRead(), AppButtonVariant::tertiary, page, false);
+                markPinned->setObjectName(QStringLiteral("accountant-notifications-pinned-mark-all"));
+                QPointer<AccountantNotificationsScreen> self(this);
+                markPinned->setOnPressed([self] {
+                    if (!self)
+                        return;
+                    for (const UserNotification &n : self->m_pinned) {
+                        if (!n.isRead) {
+                            auto run = self->markAsRead(n);
+                            Q_UNUSED(run);
+                        }
+                    }
+                });
+                header->addWidget(markPinned, 0, Qt::AlignVCenter);
+            }
+            column->addLayout(header);
+            for (const UserNotification &n : std::as_const(m_pinned)) {
+                QPointer<AccountantNotificationsScreen> self(this);
+                auto *card = new PinnedNotificationCard(n, [self, n] {
+                    if (self) {
+                        auto run = self->showNotificationDetails(n);
+                        Q_UNUSED(run);
+                    }
+                }, page);
+                column->addWidget(card);
+            }
+        }
+        const QList<UserNotification> shown =
+            NotificationRules::withoutPinned(m_notifications, m_pinned);
+        m_model->setNotifications(shown);
+        if (!shown.isEmpty()) {
+            auto *list = new FullHeightList(page);
+            list->setObjectName(QStringLiteral("accountant-notifications-list"));
+            list->setModel(m_model);
+            list->setItemDelegate(new NotificationCardDelegate(texts.important(), texts.read(), list));
+            list->setUniformItemSizes(true);
+            list->setFrameShape(QFrame::NoFrame);
+            list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            list->setTabKeyNavigation(false);
+            list->setMouseTracking(true);
+            list->setSelectionMode(QAbstractItemView::NoSelection);
+            list->viewport()->setAutoFillBackground(false);
+            list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+            QPointer<AccountantNotificationsScreen> self(this);
+            auto open = [self](const QModelIndex &index) {
+                if (!self || !index.isValid())
+                    return;
+                const UserNotification tapped = self->m_model->at(index.row());
+                auto mark = self->markAsRead(tapped);
+                Q_UNUSED(mark);
+                auto sheet = self->showNotificationDetails(tapped);
+                Q_UNUSED(sheet);
+            };
+            connect(list, &QListView::clicked, this, open);
+            connect(list, &QListView::activated, this, [open, list](const QModelIndex &index) {
+                if (!list->window()->testAttribute(Qt::WA_KeyboardFocusChange))
+                    return; // a click already opened it
+                open(index);
+            });
+            column->addWidget(list);
+        } else if (m_pinned.isEmpty()) {
+            auto *empty = new QWidget(page);
+            empty->setObjectName(QStringLiteral("accountant-notifications-empty"));
+            auto *emptyColumn = new QVBoxLayout(empty);
+            emptyColumn->addStretch(1);
+            auto *bell = new QLabel(empty);
+            bell->setPixmap(glyphPixmap([](QPainter &p, const QRectF &r) {
+                paintBellGlyph(p, r, QColor(0xBD, 0xBD, 0xBD), false);
+            }, 80));
+            emptyColumn->addWidget(bell, 0, Qt::AlignHCenter);
+            auto *heading = new QLabel(m_unreadOnly ? texts.noUnreadTitle() : texts.noneTitle(), empty);
+            heading->setObjectName(QStringLiteral("accountant-notifications-empty-title"));
+            heading->setFont(themedFont(17, 700));
+            heading->setWordWrap(true);
+            heading->setAlignment(Qt::AlignCenter);
+            setLabelColour(heading, theme.scheme.onSurface);
+            emptyColumn->addWidget(heading);
+            auto *line = new QLabel(m_unreadOnly ? texts.noUnreadLine() : texts.noneLine(), empty);
+            line->setObjectName(QStringLiteral("accountant-notifications-empty-line"));
+            line->setFont(themedFont(13, 400));
+            line->setWordWrap(true);
+            line->setAlignment(Qt::AlignCenter);
+            setLabelColour(line, AppColors::textSecondaryThemed(theme.brightness));
+            emptyColumn->addWidget(line);
+            emptyColumn->addStretch(1);
+            empty->setMinimumHeight(qMax(240, m_scroll->viewport()->height() - 120));
+            column->addWidget(empty);
+        }
+        if (m_morePages && !m_notifications.isEmpty()) {
+            if (m_loadingMore) {
+                auto *ring = new AppBusyRing(24, theme.scheme.primary, page);
+                ring->setObjectName(QStringLiteral("accountant-notifications-loading-more"));
+                column->addWidget(ring, 0, Qt::AlignHCenter);
+            } else {
+                auto *more =
+                    new WrappingButton(texts.loadMore(), AppButtonVariant::secondary, page, false);
+                more->setObjectName(QStringLiteral("accountant-notifications-load-more"));
+                QPointer<AccountantNotificationsScreen> self(this);
+                more->setOnPressed([self] {
+                    if (self) {
+                        auto run = self->loadMoreNotifications();
+                        Q_UNUSED(run);
+                    }
+                });
+                column->addWidget(more, 0, Qt::AlignHCenter);
+            }
+        }
+        for (const QList<UserNotification> *list : {&m_notifications, &m_pinned})
+            for (const UserNotification &n : *list)
+                anyUnread = anyUnread || !n.isRead;
+        column->addStretch(1);
+    }
+    m_scroll->setWidget(new CenteredContent(page, 760));
+    if (m_scroll->verticalScrollBar())
+        QTimer::singleShot(0, m_scroll, [scroll = QPointer<PullRefreshArea>(m_scroll), scrollValue] {
+            if (scroll)
+                scroll->verticalScrollBar()->setValue(scrollValue);
+        });
+    m_fab->setVisible(anyUnread);
+    placeFab();
+}
+
+void AccountantNotificationsScreen::placeFab()
+{
+    if (!m_fab)
+        return;
+    const int margin = 20;
+    const int x = layoutDirection() == Qt::RightToLeft ? margin : width() - m_fab->width() - margin;
+    m_fab->move(x, height() - m_fab->height() - margin);
+    m_fab->raise();
+}
+
+void AccountantNotificationsScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeFab();
+}
+
+void AccountantNotificationsScreen::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if ((event->type() == QEvent::PaletteChange &&
+         AppThemeApplier::current().isDark() != m_builtDark) ||
+        event->type() == QEvent::LocaleChange || event->type() == QEvent::LayoutDirectionChange)
+        build();
+}

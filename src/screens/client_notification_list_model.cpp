@@ -1,0 +1,252 @@
+#include "screens/client_notification_list_model.h"
+
+#include "l10n/app_localizations.h"
+#include "utils/app_theme.h"
+#include "widgets/app_theme_applier.h"
+#include "widgets/notification_glyphs.h"
+#include "widgets/themed_text.h"
+
+#include <QPainter>
+#include <QStyle>
+
+namespace {
+
+constexpr int kPad = 14;
+constexpr int kTitle = 22;
+constexpr int kLine = 19;
+constexpr int kGap = 4;
+constexpr int kFooter = 18;
+
+bool receiptStyle(const NotificationRules::ClientEntry &e)
+{
+    return e.isTransaction || e.regular.type == QLatin1String("transaction");
+}
+
+QString messageOf(const NotificationRules::ClientEntry &e)
+{
+    return e.isTransaction ? e.transaction.message : e.regular.message;
+}
+
+bool readOf(const NotificationRules::ClientEntry &e)
+{
+    return e.isTransaction ? e.transaction.isRead : e.regular.isRead;
+}
+
+} // namespace
+
+void ClientNotificationListModel::setEntries(const QList<NotificationRules::ClientEntry> &entries)
+{
+    beginResetModel();
+    m_rows = entries;
+    endResetModel();
+}
+
+int ClientNotificationListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+QVariant ClientNotificationListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_rows.size())
+        return {};
+    const auto &e = m_rows.at(index.row());
+    switch (role) {
+    case Qt::DisplayRole:
+        return e.isTransaction ? e.transaction.title : e.regular.title;
+    case Qt::AccessibleTextRole:
+        return (e.isTransaction ? e.transaction.title : e.regular.title) + QStringLiteral(". ") +
+               messageOf(e);
+    case EntryIdRole:
+        return e.isTransaction ? e.transaction.id : e.regular.id;
+    case UnreadRole:
+        return !readOf(e);
+    case TransactionRole:
+        return e.isTransaction;
+    default:
+        return {};
+    }
+}
+
+ClientNotificationDelegate::ClientNotificationDelegate(const AppLocalizations &l10n,
+                                                       QObject *parent)
+    : QStyledItemDelegate(parent), m_localeName(l10n.localeName())
+{
+    const NotificationTexts texts(l10n);
+    m_important = texts.important();
+    m_read = texts.read();
+    m_accountant = texts.accountant();
+}
+
+int ClientNotificationDelegate::heightOf(const NotificationRules::ClientEntry &e)
+{
+    int message = 2 * kLine;
+    if (receiptStyle(e)) {
+        message = 0;
+        for (const auto &line : NotificationRules::receiptLines(messageOf(e)))
+            message += line.kind == NotificationRules::ReceiptLine::Kind::gap ? kGap : kLine;
+    }
+    const bool accountant = e.isTransaction && e.transaction.accountantName;
+    return 8 + 2 * kPad + kTitle + 4 + message + (accountant ? kLine : 0) + 6 + kFooter;
+}
+
+QSize ClientNotificationDelegate::sizeHint(const QStyleOptionViewItem &option,
+                                           const QModelIndex &index) const
+{
+    const auto *model = qobject_cast<const ClientNotificationListModel *>(index.model());
+    const int width = option.rect.width() > 0 ? option.rect.width() : 320;
+    return {width, model ? heightOf(model->at(index.row())) : 100};
+}
+
+void ClientNotificationDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                                       const QModelIndex &index) const
+{
+    const auto *model = qobject_cast<const ClientNotificationListModel *>(index.model());
+    if (!model)
+        return;
+    const NotificationRules::ClientEntry &e = model->at(index.row());
+    const AppLocalizations l10n = *AppLocalizations::lookup(m_localeName);
+    const AppTheme &theme = AppThemeApplier::current();
+    const Qt::LayoutDirection dir = option.direction;
+    const auto visual = [&](const QRect &r) { return QStyle::visualRect(dir, option.rect, r); };
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setLayoutDirection(dir);
+
+    const QRect card = option.rect.adjusted(0, 4, 0, -4);
+    painter->setPen(QPen(theme.divider.colour, 1));
+    painter->setBrush((option.state & QStyle::State_MouseOver)
+                          ? theme.scheme.surface.darker(theme.isDark() ? 80 : 103)
+                          : theme.scheme.surface);
+    painter->drawRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
+    if ((option.state & QStyle::State_HasFocus) && option.widget &&
+        option.widget->window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
+        painter->setPen(QPen(theme.scheme.primary, 2));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRoundedRect(QRectF(card).adjusted(1, 1, -1, -1), 14, 14);
+    }
+
+    const NotificationTypeStyle style =
+        e.isTransaction ? NotificationRules::transactionTypeStyle(e.transaction.notificationType)
+                        : NotificationRules::typeStyle(e.regular.type);
+    const int tile = 40;
+    painter->drawPixmap(visual(QRect(card.left() + kPad, card.top() + kPad, tile, tile)),
+                        notificationBadgePixmap(style, tile));
+    if (!readOf(e)) {
+        painter->setPen(QPen(Qt::white, 1.5));
+        painter->setBrush(NotificationRules::kUnreadDot);
+        painter->drawEllipse(QRectF(
+            visual(QRect(card.left() + kPad + tile - 7, card.top() + kPad - 1, 8, 8))));
+    }
+
+    const int left = card.left() + kPad + tile + 12;
+    const int width = card.right() - kPad - left;
+    int top = card.top() + kPad;
+    const QFont small = themedFont(11, 600);
+    const QFontMetrics smallMetrics(small);
+
+    // Title row with its badge at the far end.
+    QString chipText;
+    QColor chipColour;
+    if (e.isTransaction) {
+        chipText = NotificationRules::transactionTypeLabel(e.transaction.notificationType, l10n);
+        chipColour = style.accent;
+    } else if (e.regular.isPinned) {
+        chipText = m_important;
+        chipColour = NotificationRules::kImportant;
+    }
+    int chipWidth = 0;
+    if (!chipText.isEmpty()) {
+        chipWidth = smallMetrics.horizontalAdvance(chipText) + 14;
+        const QRect chip = visual(QRect(left + width - chipWidth, top + 2, chipWidth,
+                                        smallMetrics.height() + 4));
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(NotificationRules::tintOf(chipColour));
+        painter->drawRoundedRect(QRectF(chip), 6, 6);
+        painter->setFont(small);
+        painter->setPen(chipColour);
+        painter->drawText(chip, Qt::AlignCenter, chipText);
+        chipWidth += 8;
+    }
+    const QFont titleFont = themedFont(15, 700);
+    painter->setFont(titleFont);
+    painter->setPen(theme.scheme.onSurface);
+    const QRect titleRect = visual(QRect(left, top, width - chipWidth, kTitle));
+    const QString title = e.isTransaction ? e.transaction.title : e.regular.title;
+    painter->drawText(titleRect, Qt::AlignVCenter | Qt::AlignLeading,
+                      QFontMetrics(titleFont).elidedText(title, Qt::ElideRight, titleRect.width()));
+    top += kTitle + 4;
+
+    // The message.
+    const QColor grey(0x6B, 0x72, 0x80);
+    if (receiptStyle(e)) {
+        using K = NotificationRules::ReceiptLine::Kind;
+        for (const auto &line : NotificationRules::receiptLines(messageOf(e))) {
+            if (line.kind == K::gap) {
+                top += kGap;
+                continue;
+            }
+            const QRect lineRect = visual(QRect(left, top, width, kLine));
+            if (line.kind == K::plain) {
+                const QFont f = themedFont(13, 600);
+                painter->setFont(f);
+                painter->setPen(theme.scheme.onSurface);
+                painter->drawText(lineRect, Qt::AlignVCenter | Qt::AlignLeading,
+                                  QFontMetrics(f).elidedText(line.label, Qt::ElideRight, width));
+            } else {
+                const QFont bold = themedFont(13, 700);
+                const QFont regular = themedFont(13, 400);
+                const int labelWidth =
+                    qMin(width, QFontMetrics(bold).horizontalAdvance(line.label) + 1);
+                painter->setFont(bold);
+                painter->setPen(theme.scheme.onSurface);
+                painter->drawText(visual(QRect(left, top, labelWidth, kLine)),
+                                  Qt::AlignVCenter | Qt::AlignLeading,
+                                  QFontMetrics(bold).elidedText(line.label, Qt::ElideRight,
+                                                                labelWidth));
+                if (!line.value.isEmpty() && labelWidth < width) {
+                    const int valueLeft = left + labelWidth + 4;
+                    const int valueWidth = width - labelWidth - 4;
+                    painter->setFont(regular);
+                    painter->setPen(grey);
+                    painter->drawText(visual(QRect(valueLeft, top, valueWidth, kLine)),
+                                      Qt::AlignVCenter | Qt::AlignLeading,
+                                      QFontMetrics(regular).elidedText(line.value, Qt::ElideRight,
+                                                                       valueWidth));
+                }
+            }
+            top += kLine;
+        }
+    } else {
+        const QFont f = themedFont(13, 400);
+        painter->setFont(f);
+        painter->setPen(grey);
+        const QRect box = visual(QRect(left, top, width, 2 * kLine));
+        const QFontMetrics metrics(f);
+        // Two lines at most; the rest is cut with an ellipsis.
+        QString shown = e.regular.message.simplified();
+        const int room = 2 * width - 4 * metrics.averageCharWidth();
+        if (metrics.horizontalAdvance(shown) > room)
+            shown = metrics.elidedText(shown, Qt::ElideRight, room);
+        painter->drawText(box, Qt::AlignTop | Qt::AlignLeading | Qt::TextWordWrap, shown);
+        top += 2 * kLine;
+    }
+    if (e.isTransaction && e.transaction.accountantName) {
+        painter->setFont(themedFont(12, 500));
+        painter->setPen(grey);
+        painter->drawText(visual(QRect(left, top, width, kLine)), Qt::AlignVCenter | Qt::AlignLeading,
+                          m_accountant + QStringLiteral(": ") + *e.transaction.accountantName);
+        top += kLine;
+    }
+
+    const QRect footer = visual(QRect(left, card.bottom() - kPad - kFooter + 2, width, kFooter));
+    painter->setFont(small);
+    painter->setPen(QColor(0x9C, 0xA3, 0xAF));
+    painter->drawText(footer, Qt::AlignVCenter | Qt::AlignLeading,
+                      NotificationRules::clientDate(e.createdAt()));
+    if (readOf(e)) {
+        painter->setPen(NotificationRules::kReadGreen);
+        painter->drawText(footer, Qt::AlignVCenter | Qt::AlignTrailing, m_read);
+    }
+    painter->restore();
+}

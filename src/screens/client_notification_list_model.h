@@ -1,0 +1,48 @@
+// The client's merged notification list as a model (transaction notices and regular
+// notifications, newest first) and the delegate that paints each entry as a card: the type
+// tile with the unread dot, the title with its badge, the message (receipt lines for
+// transaction notices), the accountant line, the solar date and "Read". Rows are painted only
+// as they scroll into view; their heights come from the line count, without a layout pass.
+#pragma once
+
+#include "services/notification_screen_rules.h"
+
+#include <QAbstractListModel>
+#include <QStyledItemDelegate>
+
+class AppLocalizations;
+
+class ClientNotificationListModel : public QAbstractListModel
+{
+    Q_OBJECT
+public:
+    enum Role { EntryIdRole = Qt::UserRole + 1, UnreadRole, TransactionRole };
+    using QAbstractListModel::QAbstractListModel;
+
+    void setEntries(const QList<NotificationRules::ClientEntry> &entries);
+    const NotificationRules::ClientEntry &at(int row) const { return m_rows.at(row); }
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+
+private:
+    QList<NotificationRules::ClientEntry> m_rows;
+};
+
+class ClientNotificationDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+public:
+    explicit ClientNotificationDelegate(const AppLocalizations &l10n, QObject *parent = nullptr);
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    // The height of an entry's card.
+    static int heightOf(const NotificationRules::ClientEntry &entry);
+
+private:
+    QString m_important;
+    QString m_read;
+    QString m_accountant;
+    QString m_localeName;
+};

@@ -1,0 +1,635 @@
+#include "screens/client_notifications_screen.h"
+
+#include "l10n/app_localizations.h"
+#include "l10n/three_form_picker.h"
+#include "providers/client_notification_provider.h"
+#include "providers/client_provider.h"
+#include "screens/client_notification_list_model.h"
+#include "screens/notification_details_sheet.h"
+#include "services/api_service.h"
+#include "services/notification_api_service.h"
+#include "utils/app_colors.h"
+#include "utils/app_theme.h"
+#include "widgets/app_button.h"
+#include "widgets/app_icons.h"
+#include "widgets/app_lock_branding.h"
+#include "widgets/app_theme_applier.h"
+#include "widgets/content_width.h"
+#include "widgets/dashboard_embedded_destination.h"
+#include "widgets/dialog_presenter.h"
+#include "widgets/notification_glyphs.h"
+#include "widgets/notification_widgets.h"
+#include "widgets/pinned_notification_card.h"
+#include "widgets/start_alignment.h"
+#include "widgets/themed_text.h"
+#include "widgets/wrapping_button.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListView>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+AppLocalizations catalogueOf(const QWidget *widget)
+{
+    if (auto catalogue = AppLocalizations::lookup(widget->locale()))
+        return *catalogue;
+    return *AppLocalizations::lookup(QStringLiteral("en"));
+}
+
+std::optional<QList<UserNotification>> parsed(const QVariantMap &answer)
+{
+    if (!ApiService::isTrue(answer.value(QStringLiteral("success"))))
+        return std::nullopt;
+    QList<UserNotification> list;
+    try {
+        const QVariantList items = answer.value(QStringLiteral("data"))
+                                       .toMap()
+                                       .value(QStringLiteral("notifications"))
+                                       .toList();
+        for (const QVariant &item : items)
+            list << UserNotification::fromJson(item.toMap());
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+    return list;
+}
+
+QPixmap glyphPixmap(const std::function<void(QPainter &, const QRectF &)> &paint, int size)
+{
+    QPixmap pixmap(QSize(size, size) * 2);
+    pixmap.setDevicePixelRatio(2);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    paint(painter, QRectF(0, 0, size, size));
+    return pixmap;
+}
+
+// As tall as its rows, which differ in height: the page around it scrolls.
+class ClientList : public QListView
+{
+public:
+    using QListView::QListView;
+    QSize sizeHint() const override
+    {
+        int height = 2;
+        if (const auto *m = qobject_cast<const ClientNotificationListModel *>(model())) {
+            for (int row = 0; row < m->rowCount(); ++row)
+                height += ClientNotificationDelegate::heightOf(m->at(row));
+        }
+        return {QListView::sizeHint().width(), height};
+    }
+    QSize minimumSizeHint() const override { return {1, sizeHint().height()}; }
+};
+
+} // namespace
+
+ClientNotificationsScreen::ClientNotificationsScreen(ClientNotificationProvider *counts,
+                                                     ClientProvider *portal, QWidget *parent)
+    : QWidget(parent), m_counts(counts), m_portal(portal)
+{
+    setObjectName(QStringLiteral("clientNotificationsScreen"));
+    m_column = new QVBoxLayout(this);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(0);
+    build();
+    if (m_counts)
+        connect(m_counts, &ClientNotificationProvider::changed, this, [this] { refreshBell(); });
+    auto start = loadInitialData();
+    Q_UNUSED(start);
+}
+
+QList<NotificationRules::ClientEntry> ClientNotificationsScreen::allNotifications() const
+{
+    return NotificationRules::mergedClientList(m_transactions, m_regular);
+}
+
+QCoro::Task<void> ClientNotificationsScreen::loadInitialData()
+{
+    QPointer<ClientNotificationsScreen> self(this);
+    m_loading = true;
+    auto page = loadNotifications();
+    auto pinned = loadPinnedNotifications();
+    auto transactions = loadTransactionNotifications();
+    co_await std::move(page);
+    co_await std::move(pinned);
+    co_await std::move(transactions);
+    if (!self)
+        co_return;
+    m_loading = false;
+    rebuildContent();
+}
+
+QCoro::Task<bool> ClientNotificationsScreen::loadNotifications()
+{
+    QPointer<ClientNotificationsScreen> self(this);
+    auto call = NotificationApiService::getClientNotifications(m_unreadOnly, m_page);
+    const QVariantMap answer = co_await std::move(call);
+    if (!self)
+        co_return false;
+    const auto page = parsed(answer);
+    if (!page)
+        co_return false;
+    m_regular = NotificationRules::mergePage(m_regular, *page, m_page);
+    m_moreAvailable = NotificationRules::morePagesAfter(page->size());
+    if (!m_loading)
+        rebuildContent();
+    co_return true;
+}
+
+QCoro::Task<void> ClientNotificationsScreen::loadPinnedNotifications()
+{
+    QPointer<ClientNotificationsScreen> self(this);
+    auto call = NotificationApiService::getClientPinnedNotifications();
+    const QVariantMap answer = co_await std::move(call);
+    if (!self)
+        co_return;
+    if (const auto list = parsed(answer)) {
+        m_pinned = *list;
+        if (!m_loading)
+            rebuildContent();
+    }
+}
+
+void ClientNotificationsScreen::takeTransactions()
+{
+    m_transactions.clear();
+    if (!m_portal)
+        return;
+    // Entries without a text id, title, message or time cannot be ordered or marked.
+    for (const QVariant &item : m_portal->notifications()) {
+        if (auto notice = NotificationRules::TransactionNotice::fromJson(item.toMap()))
+            m_transactions << *notice;
+    }
+}
+
+QCoro::Task<void> ClientNotificationsScreen::loadTransactionNotifications()
+{
+    QPointer<ClientNotificationsScreen> self(this);
+    QPointer<ClientProvider> portal = m_portal;
+    if (!portal)
+        co_return;
+    auto fetch = portal->fetchTransactionNotifications();
+    co_await std::move(fetch);
+    if (!self)
+        co_return;
+    takeTransactions();
+    if (!m_loading)
+        rebuildContent();
+}
+
+QCoro::Task<void> ClientNotificationsScreen::loadMoreNotifications()
+{
+    if (m_loadingMore || !m_moreAvailable)
+        co_return;
+    QPointer<ClientNotificationsScreen> self(this);
+    m_loadingMore = true;
+    const int asked = ++m_page;
+    rebuildContent();
+    auto loading = loadNotifications();
+    const bool merged = co_await std::move(loading);
+    if (!self)
+        co_return;
+    // A page that did not arrive is asked for again at the next press.
+    if (!merged && m_page == asked)
+        --m_page;
+    m_loadingMore = false;
+    rebuildContent();
+}
+
+QCoro::Task<void> ClientNotificationsScreen::refreshNotifications()
+{
+    QPointer<ClientNotificationsScreen> self(this);
+    m_page = 1;
+    m_scroll->setRefreshing(true);
+    auto page = loadNotifications();
+    auto pinned = loadPinnedNotifications();
+    auto transactions = loadTransactionNotifications();
+    co_await std::move(page);
+    co_await std::move(pinned);
+    co_await std::move(transactions);
+    if (!self)
+        co_return;
+    m_scroll->setRefreshing(false);
+    if (m_counts) {
+        auto count = m_counts->loadUnreadCount();
+        Q_UNUSED(count);
+    }
+}
+
+void ClientNotificationsScreen::toggleUnreadFilter()
+{
+    m_unreadOnly = !m_unreadOnly;
+    m_page = 1;
+    rebuildContent();
+    auto load = loadNotifications();
+    Q_UNUSED(load);
+}
+
+QCoro::Task<void> ClientNotificationsScreen::markAsRead(UserNotification notification)
+{
+    if (notification.isRead)
+        co_return;
+    // The list may already hold it as read (an earlier mark was accepted): nothing to send.
+    for (const UserNotification &n : std::as_const(m_regular)) {
+        if (n.id == notification.id && n.isRead)
+            co_return;
+    }
+    QPointer<ClientNotificationsScreen> self(this);
+    auto call = NotificationApiService::markClientNotificationAsRead(notification.id);
+    const QVariantMap answer = co_await std::move(call);
+    if (!self || !ApiService::isTrue(answer.value(QStringLiteral("success"))))
+        co_return;
+    for (UserNotification &n : m_regular) {
+        if (n.id == notification.id) {
+            n = NotificationRules::readCopy(n, QDateTime::currentDateTime());
+            break;
+        }
+    }
+    rebuildContent();
+    followOpenSheet();
+    if (m_counts)
+        m_counts->decrementUnreadCount();
+}
+
+QCoro::Task<void> ClientNotificationsScreen::markTransactionNotificationAsRead(QString id)
+{
+    QPointer<ClientNotificationsScreen> self(this);
+    QPointer<ClientProvider> portal = m_portal;
+    if (!portal)
+        co_return;
+    bool accepted = false;
+    try {
+        auto marking = portal->markTransactionNotificationAsRead(id);
+        accepted = co_await std::move(marking);
+    } catch (...) {
+        accepted = false;
+    }
+    if (!self || !accepted)
+        co_return;
+    auto reload = loadTransactionNotifications();
+    co_await std::move(reload);
+    if (!self)
+        co_return;
+    followOpenSheet();
+    if (m_counts) {
+        auto count = m_counts->loadUnreadCount();
+        Q_UNUSED(count);
+    }
+}
+
+void ClientNotificationsScreen::followOpenSheet()
+{
+    if (!m_openSheet)
+        return;
+    bool read = false;
+    if (m_openSheetTransaction) {
+        for (const auto &t : std::as_const(m_transactions))
+            read = read || (t.id == m_openSheetId && t.isRead);
+    } else {
+        for (const auto &n : std::as_const(m_regular))
+            read = read || (n.id == m_openSheetId && n.isRead);
+    }
+    if (!read)
+        return;
+    if (auto *button = m_openSheet->findChild<AppButton *>("notification-details-button")) {
+        button->setLabel(NotificationTexts(catalogueOf(this)).read());
+        button->setVariant(AppButtonVariant::secondary);
+    }
+}
+
+QCoro::Task<void> ClientNotificationsScreen::showNotificationDetails(UserNotification notification)
+{
+    QPointer<ClientNotificationsScreen> self(this);
+    const AppLocalizations l10n = catalogueOf(this);
+    const NotificationTexts texts(l10n);
+    // The list's current state, which may be newer than the tapped copy.
+    bool read = notification.isRead;
+    for (const UserNotification &n : std::as_const(m_regular))
+        read = read || (n.id == notification.id && n.isRead);
+    NotificationDetailsSheet::Content content;
+    content.header = texts.notificationDetails();
+    content.badge = NotificationRules::typeLabel(notification.type, l10n);
+    content.accent = NotificationRules::typeStyle(notification.type).accent;
+    content.title = notification.title;
+    content.message = notification.message;
+    content.receiptStyle = notification.type == QLatin1String("transaction");
+    content.rows << qMakePair(texts.sent(), NotificationRules::clientDate(notification.createdAt));
+    if (notification.deliveredAt)
+        content.rows << qMakePair(texts.delivered(),
+                                  NotificationRules::clientDate(*notification.deliveredAt));
+    if (notification.readAt)
+        content.rows << qMakePair(texts.readAt(), NotificationRules::clientDate(*notification.readAt));
+    if (notification.expiresAt)
+        content.rows << qMakePair(texts.expires(),
+                                  NotificationRules::clientDate(*notification.expiresAt));
+    content.button = read ? texts.read() : texts.markAsRead();
+    content.buttonMuted = read;
+    auto *sheet = new NotificationDetailsSheet(this, content);
+    QPointer<NotificationDetailsSheet> guard(sheet);
+    connect(this, &QObject::destroyed, sheet, [guard] {
+        if (guard)
+            guard->reject();
+    });
+    m_openSheet = sheet;
+    m_openSheetId = notification.id;
+    m_openSheetTransaction = false;
+    co_await presentDialog(sheet);
+    const bool pressed = guard && guard->buttonPressed();
+    if (guard)
+        guard->deleteLater();
+    if (!self || !pressed)
+        co_return;
+    auto marking = markAsRead(notification);
+    co_await std::move(marking);
+}
+
+QCoro::Task<void> ClientNotificationsScreen::showTransactionNotificationDetails(
+    NotificationRules::TransactionNotice notice)
+{
+    QPointer<ClientNotificationsScreen> self(this);
+    const AppLocalizations l10n = catalogueOf(this);
+    const NotificationTexts texts(l10n);
+    bool read = notice.isRead;
+    for (const auto &t : std::as_const(m_transactions))
+        read = read || (t.id == notice.id && t.isRead);
+    NotificationDetailsSheet::Content content;
+    content.header = texts.transactionDetails();
+    content.badge = NotificationRules::transactionTypeLabel(notice.notificationType, l10n);
+    content.accent = NotificationRules::transactionTypeStyle(notice.notificationType).accent;
+    content.title = notice.title;
+    content.message = notice.message;
+    content.receiptStyle = true;
+    if (notice.accountantName)
+        content.rows << qMakePair(texts.accountant(), *notice.accountantName);
+    if (notice.shopName)
+        content.rows << qMakePair(texts.business(), *notice.shopName);
+    content.rows << qMakePair(texts.transactionDate(), NotificationRules::clientDate(notice.createdAt));
+    if (notice.transactionType)
+        content.rows << qMakePair(texts.transactionType(),
+                                  NotificationRules::transactionTypeLabel(notice.transactionType, l10n));
+    content.button = read ? texts.read() : texts.markAsRead();
+    content.buttonMuted = read;
+    auto *sheet = new NotificationDetailsSheet(this, content);
+    QPointer<NotificationDetailsSheet> guard(sheet);
+    connect(this, &QObject::destroyed, sheet, [guard] {
+        if (guard)
+            guard->reject();
+    });
+    m_openSheet = sheet;
+    m_openSheetId = notice.id;
+    m_openSheetTransaction = true;
+    co_await presentDialog(sheet);
+    const bool pressed = guard && guard->buttonPressed();
+    if (guard)
+        guard->deleteLater();
+    if (!self || !pressed)
+        co_return;
+    auto marking = markTransactionNotificationAsRead(notice.id);
+    co_await std::move(marking);
+}
+
+void ClientNotificationsScreen::build()
+{
+    const AppTheme &theme = AppThemeApplier::current();
+    const NotificationTexts texts(catalogueOf(this));
+    m_builtDark = theme.isDark();
+    if (m_body) {
+        m_column->removeWidget(m_body);
+        m_body->hide();
+        m_body->deleteLater();
+    }
+    m_body = new QWidget(this);
+    auto *bodyColumn = new QVBoxLayout(m_body);
+    bodyColumn->setContentsMargins(0, 0, 0, 0);
+    bodyColumn->setSpacing(0);
+
+    auto *appBar = new QFrame(m_body);
+    appBar->setObjectName(QStringLiteral("clientNotificationsAppBar"));
+    appBar->setProperty("appBar", true);
+    appBar->setMinimumHeight(56);
+    auto *barRow = new QHBoxLayout(appBar);
+    barRow->setContentsMargins(4, 4, 4, 4);
+    barRow->setSpacing(0);
+    const QColor fg = theme.appBar.foreground;
+    auto toolButton = [&](const QString &name) {
+        auto *button = new QToolButton(appBar);
+        button->setObjectName(name);
+        button->setAutoRaise(true);
+        button->setCursor(Qt::PointingHandCursor);
+        button->setIconSize(QSize(24, 24));
+        return button;
+    };
+    QToolButton *back = toolButton(QStringLiteral("client-notifications-back"));
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    back->setIcon(QIcon(appIconPixmap(rtl ? AppIcon::chevronRight : AppIcon::chevronLeft, 24, fg,
+                                      2.0)));
+    back->setAccessibleName(ThreeFormPicker::t(catalogueOf(this), QStringLiteral("Back"),
+                                               QStringLiteral("بازگشت"), QStringLiteral("شاته")));
+    connect(back, &QToolButton::clicked, this, [this] {
+        if (auto *area = DashboardEmbeddedDestination::of(this))
+            area->pop();
+        else
+            Q_EMIT backRequested();
+    });
+    auto *title = new QLabel(texts.title(), appBar);
+    title->setObjectName(QStringLiteral("client-notifications-title"));
+    title->setFont(themedFont(theme.appBar.titleSize, theme.appBar.titleWeight));
+    setLabelColour(title, fg);
+    title->setMinimumWidth(1);
+    StartAlignment::apply(title);
+    m_bell = new NotificationBellButton(appBar);
+    m_bell->setObjectName(QStringLiteral("client-notifications-bell"));
+    m_bell->setGlyphColour(fg);
+    m_bell->setAccessibleName(texts.title());
+    m_filter = toolButton(QStringLiteral("client-notifications-filter"));
+    connect(m_filter, &QToolButton::clicked, this, [this] { toggleUnreadFilter(); });
+    QToolButton *refresh = toolButton(QStringLiteral("client-notifications-refresh"));
+    refresh->setIcon(QIcon(appIconPixmap(AppIcon::restart, 24, fg, 2.0)));
+    refresh->setAccessibleName(texts.title());
+    connect(refresh, &QToolButton::clicked, this, [this] {
+        auto run = refreshNotifications();
+        Q_UNUSED(run);
+    });
+    barRow->addWidget(back);
+    barRow->addWidget(title, 1);
+    barRow->addWidget(m_bell);
+    barRow->addWidget(m_filter);
+    barRow->addWidget(refresh);
+    bodyColumn->addWidget(appBar);
+
+    m_scroll = new PullRefreshArea(m_body);
+    m_scroll->setObjectName(QStringLiteral("client-notifications-scroll"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    connect(m_scroll, &PullRefreshArea::refreshRequested, this, [this] {
+        auto run = refreshNotifications();
+        Q_UNUSED(run);
+    });
+    bodyColumn->addWidget(m_scroll, 1);
+    m_column->addWidget(m_body);
+    m_model = new ClientNotificationListModel(m_body);
+    rebuildContent();
+    refreshBell();
+}
+
+void ClientNotificationsScreen::refreshBell()
+{
+    if (m_bell)
+        m_bell->setBadge(NotificationRules::clientBadge(m_counts ? m_counts->totalUnreadCount() : 0));
+}
+
+void ClientNotificationsScreen::rebuildContent()
+{
+    const AppTheme &theme = AppThemeApplier::current();
+    const AppLocalizations l10n = catalogueOf(this);
+    const NotificationTexts texts(l10n);
+    const QColor fg = theme.appBar.foreground;
+    m_filter->setIcon(QIcon(glyphPixmap(
+        [&](QPainter &p, const QRectF &r) { paintFilterGlyph(p, r, fg, m_unreadOnly); }, 24)));
+    m_filter->setToolTip(m_unreadOnly ? texts.showAll() : texts.unreadOnly());
+    m_filter->setAccessibleName(m_filter->toolTip());
+
+    const int scrollValue = m_scroll->verticalScrollBar()->value();
+    if (QWidget *old = m_scroll->takeWidget())
+        old->deleteLater();
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("client-notifications-page"));
+    page->setLocale(locale());
+    page->setLayoutDirection(layoutDirection());
+    auto *column = new QVBoxLayout(page);
+    column->setContentsMargins(16, 12, 16, 24);
+    column->setSpacing(8);
+
+    if (m_loading) {
+        auto *ring = new AppBusyRing(32, theme.scheme.primary, page);
+        ring->setObjectName(QStringLiteral("client-notifications-loading"));
+        column->addStretch(1);
+        column->addWidget(ring, 0, Qt::AlignHCenter);
+        column->addStretch(1);
+    } else {
+        if (!m_pinned.isEmpty()) {
+            auto *heading = new QLabel(texts.importantNotifications(), page);
+            heading->setObjectName(QStringLiteral("client-notifications-pinned-title"));
+            heading->setFont(themedFont(16, 700));
+            heading->setWordWrap(true);
+            setLabelColour(heading, theme.scheme.onSurface);
+            StartAlignment::apply(heading);
+            column->addWidget(heading);
+            for (const UserNotification &n : std::as_const(m_pinned)) {
+                QPointer<ClientNotificationsScreen> self(this);
+                column->addWidget(new PinnedNotificationCard(n, [self, n] {
+                    if (self) {
+                        auto run = self->showNotificationDetails(n);
+                        Q_UNUSED(run);
+                    }
+                }, page));
+            }
+        }
+        const QList<NotificationRules::ClientEntry> all = allNotifications();
+        m_model->setEntries(all);
+        if (!all.isEmpty()) {
+            auto *list = new ClientList(page);
+            list->setObjectName(QStringLiteral("client-notifications-list"));
+            list->setModel(m_model);
+            list->setItemDelegate(new ClientNotificationDelegate(l10n, list));
+            list->setFrameShape(QFrame::NoFrame);
+            list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            list->setTabKeyNavigation(false);
+            list->setMouseTracking(true);
+            list->setSelectionMode(QAbstractItemView::NoSelection);
+            list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+            QPointer<ClientNotificationsScreen> self(this);
+            auto open = [self](const QModelIndex &index) {
+                if (!self || !index.isValid())
+                    return;
+                const NotificationRules::ClientEntry entry = self->m_model->at(index.row());
+                if (entry.isTransaction) {
+                    auto mark = self->markTransactionNotificationAsRead(entry.transaction.id);
+                    Q_UNUSED(mark);
+                    auto sheet = self->showTransactionNotificationDetails(entry.transaction);
+                    Q_UNUSED(sheet);
+                } else {
+                    auto mark = self->markAsRead(entry.regular);
+                    Q_UNUSED(mark);
+                    auto sheet = self->showNotificationDetails(entry.regular);
+                    Q_UNUSED(sheet);
+                }
+            };
+            connect(list, &QListView::clicked, this, open);
+            connect(list, &QListView::activated, this, [open, list](const QModelIndex &index) {
+                if (list->window()->testAttribute(Qt::WA_KeyboardFocusChange))
+                    open(index);
+            });
+            column->addWidget(list);
+        } else if (m_pinned.isEmpty()) {
+            auto *empty = new QWidget(page);
+            empty->setObjectName(QStringLiteral("client-notifications-empty"));
+            auto *emptyColumn = new QVBoxLayout(empty);
+            emptyColumn->addStretch(1);
+            auto *bell = new QLabel(empty);
+            bell->setPixmap(glyphPixmap([](QPainter &p, const QRectF &r) {
+                paintBellGlyph(p, r, QColor(0xBD, 0xBD, 0xBD), false);
+            }, 80));
+            emptyColumn->addWidget(bell, 0, Qt::AlignHCenter);
+            auto *heading = new QLabel(m_unreadOnly ? texts.noUnreadTitle() : texts.noneTitle(), empty);
+            heading->setObjectName(QStringLiteral("client-notifications-empty-title"));
+            heading->setFont(themedFont(17, 700));
+            heading->setWordWrap(true);
+            heading->setAlignment(Qt::AlignCenter);
+            setLabelColour(heading, theme.scheme.onSurface);
+            emptyColumn->addWidget(heading);
+            auto *line = new QLabel(m_unreadOnly ? texts.noUnreadLine() : texts.noneLine(), empty);
+            line->setObjectName(QStringLiteral("client-notifications-empty-line"));
+            line->setFont(themedFont(13, 400));
+            line->setWordWrap(true);
+            line->setAlignment(Qt::AlignCenter);
+            setLabelColour(line, AppColors::textSecondaryThemed(theme.brightness));
+            emptyColumn->addWidget(line);
+            emptyColumn->addStretch(1);
+            empty->setMinimumHeight(qMax(240, m_scroll->viewport()->height() - 60));
+            column->addWidget(empty);
+        }
+        if (m_moreAvailable && !m_regular.isEmpty()) {
+            if (m_loadingMore) {
+                auto *ring = new AppBusyRing(24, theme.scheme.primary, page);
+                ring->setObjectName(QStringLiteral("client-notifications-loading-more"));
+                column->addWidget(ring, 0, Qt::AlignHCenter);
+            } else {
+                auto *more = new WrappingButton(texts.loadMore(), AppButtonVariant::secondary, page);
+                more->setObjectName(QStringLiteral("client-notifications-load-more"));
+                QPointer<ClientNotificationsScreen> self(this);
+                more->setOnPressed([self] {
+                    if (self) {
+                        auto run = self->loadMoreNotifications();
+                        Q_UNUSED(run);
+                    }
+                });
+                column->addWidget(more);
+            }
+        }
+        column->addStretch(1);
+    }
+    m_scroll->setWidget(new CenteredContent(page, 760));
+    QTimer::singleShot(0, m_scroll, [scroll = QPointer<PullRefreshArea>(m_scroll), scrollValue] {
+        if (scroll)
+            scroll->verticalScrollBar()->setValue(scrollValue);
+    });
+}
+
+void ClientNotificationsScreen::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if ((event->type() == QEvent::PaletteChange &&
+         AppThemeApplier::current().isDark() != m_builtDark) ||
+        event->type() == QEvent::LocaleChange || event->type() == QEvent::LayoutDirectionChange)
+        build();
+}

@@ -1,0 +1,78 @@
+#include "screens/desktop_backup_file_picker.h"
+
+#include "widgets/dialog_presenter.h"
+
+#include <QFile>
+#include <QFileDialog>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include <stdexcept>
+
+namespace {
+
+QFileDialog *makeDialog(QWidget *parent, const QString &name, QFileDialog::AcceptMode mode)
+{
+    auto *dialog = new QFileDialog(parent);
+    dialog->setObjectName(name);
+    // The toolkit's dialog, so it follows the window's language and direction everywhere.
+    dialog->setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog->setAcceptMode(mode);
+    dialog->setNameFilter(BackupFilePicker::fileTypeFilter());
+    dialog->setDirectory(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    if (mode == QFileDialog::AcceptSave) {
+        dialog->setFileMode(QFileDialog::AnyFile);
+        dialog->setDefaultSuffix(QStringLiteral("vbk"));
+    } else {
+        dialog->setFileMode(QFileDialog::ExistingFile);
+    }
+    return dialog;
+}
+
+// The one chosen path, or nothing when the dialog was cancelled.
+QCoro::Task<std::optional<QString>> choose(QFileDialog *dialog)
+{
+    QPointer<QFileDialog> guard(dialog);
+    const int result = co_await presentDialog(dialog);
+    std::optional<QString> path;
+    if (guard) {
+        const QStringList files = guard->selectedFiles();
+        if (result == QDialog::Accepted && !files.isEmpty() && !files.first().isEmpty())
+            path = files.first();
+        guard->deleteLater();
+    }
+    co_return path;
+}
+
+} // namespace
+
+QCoro::Task<std::optional<QByteArray>> DesktopBackupFilePicker::pickEncryptedBackup()
+{
+    QFileDialog *dialog = makeDialog(m_parent, openDialogName(), QFileDialog::AcceptOpen);
+    auto chosen = choose(dialog);
+    const std::optional<QString> path = co_await std::move(chosen);
+    if (!path)
+        co_return std::nullopt;
+    QFile file(*path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error("Cannot read " + path->toStdString() + ": " +
+                                 file.errorString().toStdString());
+    co_return file.readAll();
+}
+
+QCoro::Task<std::optional<QString>> DesktopBackupFilePicker::saveEncryptedBackup(
+    QByteArray bytes, QString suggestedName)
+{
+    QFileDialog *dialog = makeDialog(m_parent, saveDialogName(), QFileDialog::AcceptSave);
+    dialog->selectFile(suggestedName);
+    auto chosen = choose(dialog);
+    const std::optional<QString> path = co_await std::move(chosen);
+    if (!path)
+        co_return std::nullopt;
+    // Written whole or not at all: a half-written backup must not replace a good one.
+    QSaveFile file(*path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw std::runtime_error("Cannot write " + path->toStdString() + ": " +
+                                 file.errorString().toStdString());
+    co_return path;
+}

@@ -1,0 +1,617 @@
+#include "screens/sync_center_screen.h"
+
+#include "l10n/app_localizations.h"
+#include "l10n/e2ee_client_localizations.h"
+#include "l10n/three_form_picker.h"
+#include "providers/sync_v2_provider.h"
+#include "services/sync_v2_high_assurance.h"
+#include "utils/app_colors.h"
+#include "utils/app_theme.h"
+#include "widgets/app_button.h"
+#include "widgets/app_icons.h"
+#include "widgets/app_lock_branding.h"
+#include "widgets/app_message.h"
+#include "widgets/app_theme_applier.h"
+#include "widgets/content_width.h"
+#include "widgets/dashboard_embedded_destination.h"
+#include "widgets/dialog_presenter.h"
+#include "widgets/notification_widgets.h"
+#include "widgets/start_alignment.h"
+#include "widgets/themed_text.h"
+#include "widgets/wrapping_button.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QRegularExpressionValidator>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+AppLocalizations catalogueOf(const QWidget *widget)
+{
+    if (auto catalogue = AppLocalizations::lookup(widget->locale()))
+        return *catalogue;
+    return *AppLocalizations::lookup(QStringLiteral("en"));
+}
+
+QLabel *text(const QString &value, int size, int weight, const QColor &colour, QWidget *parent,
+             const QString &name = {})
+{
+    auto *label = new QLabel(value, parent);
+    if (!name.isEmpty())
+        label->setObjectName(name);
+    label->setWordWrap(true);
+    label->setFont(themedFont(size, weight));
+    setLabelColour(label, colour);
+    label->setMinimumWidth(1);
+    StartAlignment::apply(label);
+    return label;
+}
+
+QFrame *card(const QString &name, QWidget *parent)
+{
+    auto *frame = new QFrame(parent);
+    frame->setObjectName(name);
+    frame->setProperty("card", true);
+    return frame;
+}
+
+QString formatDateTime(const QDateTime &time, const QLocale &locale)
+{
+    const QDateTime local = time.toLocalTime();
+    return locale.toString(local.date(), QLocale::ShortFormat) + QStringLiteral(", ") +
+           locale.toString(local.time(), QLocale::ShortFormat);
+}
+
+QWidget *titleBar(QWidget *owner, QWidget *parent, const QString &title, const QString &name,
+                  std::function<void()> onBack)
+{
+    const AppTheme &theme = AppThemeApplier::current();
+    auto *appBar = new QFrame(parent);
+    appBar->setObjectName(name);
+    appBar->setProperty("appBar", true);
+    appBar->setMinimumHeight(56);
+    auto *row = new QHBoxLayout(appBar);
+    row->setContentsMargins(8, 4, 8, 4);
+    auto *back = new QToolButton(appBar);
+    back->setObjectName(name + QStringLiteral("-back"));
+    back->setAutoRaise(true);
+    back->setCursor(Qt::PointingHandCursor);
+    back->setAccessibleName(ThreeFormPicker::t(catalogueOf(owner), QStringLiteral("Back"),
+                                               QStringLiteral("بازگشت"), QStringLiteral("شاته")));
+    const bool rtl = owner->layoutDirection() == Qt::RightToLeft;
+    back->setIcon(QIcon(appIconPixmap(rtl ? AppIcon::chevronRight : AppIcon::chevronLeft, 24,
+                                      theme.appBar.foreground, 2.0)));
+    back->setIconSize(QSize(24, 24));
+    QObject::connect(back, &QToolButton::clicked, owner, [onBack] { onBack(); });
+    auto *label = new QLabel(title, appBar);
+    label->setObjectName(name + QStringLiteral("-title"));
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    label->setFont(themedFont(theme.appBar.titleSize, theme.appBar.titleWeight));
+    setLabelColour(label, theme.appBar.foreground);
+    row->addWidget(back);
+    row->addWidget(label, 1);
+    row->addSpacing(back->sizeHint().width());
+    return appBar;
+}
+
+QCoro::Task<void> productionStepUp(QString code)
+{
+    std::unique_ptr<SyncV2StepUpApi> api = SyncV2StepUpApi::production();
+    std::exception_ptr failure;
+    try {
+        auto call = api->stepUp(code);
+        co_await std::move(call);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    api->close();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+} // namespace
+
+AuthenticatorCodeDialog::AuthenticatorCodeDialog(QWidget *parent) : QDialog(parent)
+{
+    const AppLocalizations l10n = catalogueOf(parent);
+    const AppTheme &theme = AppThemeApplier::current();
+    setObjectName(QStringLiteral("sync-step-up-dialog"));
+    setWindowTitle(l10n.syncStepUpTitle());
+    auto *column = new QVBoxLayout(this);
+    column->setSpacing(8);
+    column->addWidget(text(l10n.syncStepUpTitle(), 18, 700, theme.scheme.onSurface, this));
+    column->addWidget(text(l10n.syncStepUpCodeLabel(), 13, 600, theme.scheme.onSurface, this));
+    m_field = new QLineEdit(this);
+    m_field->setObjectName(QStringLiteral("sync-step-up-code"));
+    m_field->setAccessibleName(l10n.syncStepUpCodeLabel());
+    m_field->setEchoMode(QLineEdit::Password);
+    m_field->setMaxLength(6);
+    m_field->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,6}")), m_field));
+    m_field->setInputMethodHints(Qt::ImhDigitsOnly | Qt::ImhNoPredictiveText | Qt::ImhHiddenText);
+    m_field->setLayoutDirection(Qt::LeftToRight);
+    column->addWidget(m_field);
+    column->addWidget(text(l10n.syncStepUpDescription(), 12, 400,
+                           AppColors::textSecondaryThemed(theme.brightness), this));
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto *cancel = new AppButton(l10n.cancel(), [this] { reject(); }, AppButtonVariant::tertiary,
+                                 QIcon(), false, this);
+    cancel->setObjectName(QStringLiteral("sync-step-up-cancel"));
+    auto *verify = new WrappingButton(l10n.syncStepUpContinue(), AppButtonVariant::primary, this,
+                                      false);
+    verify->setObjectName(QStringLiteral("sync-step-up-verify"));
+    verify->setOnPressed([this] { accept(); });
+    buttons->addWidget(cancel);
+    buttons->addWidget(verify, 1);
+    column->addLayout(buttons);
+    setMinimumWidth(280);
+    QTimer::singleShot(0, m_field, [field = QPointer<QLineEdit>(m_field)] {
+        if (field)
+            field->setFocus();
+    });
+}
+
+QString AuthenticatorCodeDialog::code() const
+{
+    return m_field->text();
+}
+
+void AuthenticatorCodeDialog::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        static const QRegularExpression six(QStringLiteral("^[0-9]{6}$"));
+        if (six.match(m_field->text()).hasMatch())
+            accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+SyncCenterScreen::SyncCenterScreen(SyncV2Provider *holder, StepUp stepUp, QWidget *parent)
+    : QWidget(parent), m_holder(holder), m_stepUp(stepUp ? std::move(stepUp) : StepUp(productionStepUp))
+{
+    setObjectName(QStringLiteral("syncCenterScreen"));
+    m_column = new QVBoxLayout(this);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(0);
+    build();
+    if (m_holder)
+        connect(m_holder, &SyncV2Provider::changed, this, [this] { rebuildContent(); });
+}
+
+void SyncCenterScreen::build()
+{
+    const AppLocalizations l10n = catalogueOf(this);
+    m_builtDark = AppThemeApplier::current().isDark();
+    if (m_body) {
+        m_column->removeWidget(m_body);
+        m_body->hide();
+        m_body->deleteLater();
+    }
+    m_body = new QWidget(this);
+    auto *bodyColumn = new QVBoxLayout(m_body);
+    bodyColumn->setContentsMargins(0, 0, 0, 0);
+    bodyColumn->setSpacing(0);
+    bodyColumn->addWidget(titleBar(this, m_body, l10n.syncCenterTitle(),
+                                   QStringLiteral("sync-center"), [this] {
+                                       if (auto *area = DashboardEmbeddedDestination::of(this))
+                                           area->pop();
+                                       else
+                                           Q_EMIT backRequested();
+                                   }));
+    m_scroll = new PullRefreshArea(m_body);
+    m_scroll->setObjectName(QStringLiteral("sync-center-scroll"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    connect(m_scroll, &PullRefreshArea::refreshRequested, this, [this] {
+        QPointer<SyncCenterScreen> self(this);
+        auto run = [self]() -> QCoro::Task<void> {
+            if (self && self->m_holder) {
+                auto refreshing = self->m_holder->refreshLocalStatus();
+                co_await std::move(refreshing);
+            }
+            if (self)
+                self->m_scroll->setRefreshing(false);
+        };
+        auto started = run();
+        Q_UNUSED(started);
+    });
+    bodyColumn->addWidget(m_scroll, 1);
+    m_column->addWidget(m_body);
+    rebuildContent();
+}
+
+void SyncCenterScreen::rebuildContent()
+{
+    const AppLocalizations l10n = catalogueOf(this);
+    const AppTheme &theme = AppThemeApplier::current();
+    if (QWidget *old = m_scroll->takeWidget())
+        old->deleteLater();
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("sync-center-page"));
+    page->setLocale(locale());
+    page->setLayoutDirection(layoutDirection());
+    auto *column = new QVBoxLayout(page);
+    column->setContentsMargins(16, 16, 16, 24);
+    column->setSpacing(12);
+    const QColor secondary = AppColors::textSecondaryThemed(theme.brightness);
+
+    if (!m_holder || (m_holder->isLoading() && !m_holder->loadError())) {
+        auto *ring = new AppBusyRing(32, theme.scheme.primary, page);
+        ring->setObjectName(QStringLiteral("sync-center-loading"));
+        column->addStretch(1);
+        column->addWidget(ring, 0, Qt::AlignHCenter);
+        column->addStretch(1);
+        m_scroll->setWidget(new CenteredContent(page, 720));
+        return;
+    }
+    if (m_holder->loadError()) {
+        column->addWidget(text(l10n.syncFailureGeneric(), 15, 600, theme.scheme.error, page,
+                               QStringLiteral("sync-center-load-error")));
+    }
+    const SyncV2Status &status = m_holder->status();
+    const SyncV2ConsentState state = status.state();
+
+    // 1. Status banner.
+    QString title;
+    QString description;
+    AppIcon icon = AppIcon::info;
+    switch (state) {
+    case SyncV2ConsentState::offlineOnly:
+        title = l10n.syncStateOfflineOnly();
+        description = l10n.syncOfflineDescription();
+        icon = AppIcon::phone;
+        break;
+    case SyncV2ConsentState::enabling:
+        title = l10n.syncStateEnabling();
+        description = l10n.syncEnablingDescription();
+        icon = AppIcon::timer;
+        break;
+    case SyncV2ConsentState::enabled:
+        title = ThreeFormPicker::t(l10n, QStringLiteral("Enabled"), QStringLiteral("فعال"),
+                                   QStringLiteral("فعال"));
+        description = l10n.syncEnabledDescription();
+        icon = AppIcon::checkCircle;
+        break;
+    case SyncV2ConsentState::paused:
+        title = l10n.syncStatePaused();
+        description = l10n.syncPausedDescription();
+        icon = AppIcon::history;
+        break;
+    case SyncV2ConsentState::error:
+        title = l10n.syncStateError();
+        description = l10n.syncErrorDescription();
+        icon = AppIcon::warning;
+        break;
+    }
+    const bool isError = state == SyncV2ConsentState::error;
+    const QColor accent = isError ? theme.scheme.error : theme.scheme.primary;
+    QFrame *banner = card(QStringLiteral("sync-status-banner"), page);
+    banner->setAccessibleName(l10n.status() + QStringLiteral(": ") + title);
+    banner->setStyleSheet(QStringLiteral("QFrame#sync-status-banner { background: %1; border: 1px "
+                                         "solid %2; border-radius: 14px; }")
+                              .arg(cssColor(withOpacity(accent, 0.1)), cssColor(withOpacity(accent, 0.4))));
+    auto *bannerRow = new QHBoxLayout(banner);
+    bannerRow->setContentsMargins(14, 12, 14, 12);
+    bannerRow->setSpacing(12);
+    auto *bannerIcon = new QLabel(banner);
+    bannerIcon->setPixmap(appIconPixmap(icon, 28, accent, 2.0));
+    bannerIcon->setFixedSize(28, 28);
+    bannerIcon->setScaledContents(true);
+    bannerRow->addWidget(bannerIcon, 0, Qt::AlignTop);
+    auto *bannerTexts = new QVBoxLayout;
+    bannerTexts->addWidget(text(title, 16, 700, theme.scheme.onSurface, banner,
+                                QStringLiteral("sync-status-title")));
+    bannerTexts->addWidget(text(description, 13, 400, theme.scheme.onSurface, banner,
+                                QStringLiteral("sync-status-description")));
+    if (isError && status.failureCode()) {
+        const QString code = *status.failureCode();
+        const QString message = code == QLatin1String("enable_failed") ? l10n.syncFailureEnable()
+                                : code == QLatin1String("erase_failed") ? l10n.syncFailureErase()
+                                : code == QLatin1String("setup_interrupted")
+                                    ? l10n.syncFailureSetupInterrupted()
+                                    : l10n.syncFailureGeneric();
+        bannerTexts->addWidget(text(message, 13, 600, theme.scheme.error, banner,
+                                    QStringLiteral("sync-status-failure")));
+    }
+    if (status.retryAt())
+        bannerTexts->addWidget(text(l10n.syncRetryScheduled(formatDateTime(*status.retryAt(), locale())),
+                                    12, 400, secondary, banner, QStringLiteral("sync-status-retry")));
+    bannerRow->addLayout(bannerTexts, 1);
+    column->addWidget(banner);
+
+    // 2. Queue counts.
+    QFrame *queue = card(QStringLiteral("sync-queue-card"), page);
+    auto *queueRow = new QHBoxLayout(queue);
+    queueRow->setContentsMargins(8, 12, 8, 12);
+    const QList<std::tuple<QString, qint64, AppIcon, QString>> metrics{
+        {l10n.syncPending(), status.pendingCount(), AppIcon::history, QStringLiteral("sync-count-pending")},
+        {l10n.syncFailed(), status.failedCount(), AppIcon::error, QStringLiteral("sync-count-failed")},
+        {l10n.syncConflicts(), status.conflictCount(), AppIcon::warning, QStringLiteral("sync-count-conflicts")}};
+    for (const auto &[label, count, glyph, name] : metrics) {
+        auto *metric = new QWidget(queue);
+        metric->setObjectName(name);
+        metric->setAccessibleName(label + QStringLiteral(": ") + QString::number(count));
+        auto *metricColumn = new QVBoxLayout(metric);
+        metricColumn->setSpacing(2);
+        auto *glyphLabel = new QLabel(metric);
+        glyphLabel->setPixmap(appIconPixmap(glyph, 22, theme.scheme.primary, 2.0));
+        glyphLabel->setFixedSize(22, 22);
+        glyphLabel->setScaledContents(true);
+        metricColumn->addWidget(glyphLabel, 0, Qt::AlignHCenter);
+        auto *number = new QLabel(QString::number(count), metric);
+        number->setObjectName(name + QStringLiteral("-value"));
+        number->setFont(themedFont(22, 700));
+        number->setAlignment(Qt::AlignCenter);
+        setLabelColour(number, theme.scheme.onSurface);
+        metricColumn->addWidget(number);
+        auto *caption = new QLabel(label, metric);
+        caption->setWordWrap(true);
+        caption->setAlignment(Qt::AlignCenter);
+        caption->setFont(themedFont(12, 400));
+        caption->setMinimumWidth(1);
+        setLabelColour(caption, secondary);
+        metricColumn->addWidget(caption);
+        queueRow->addWidget(metric, 1);
+    }
+    column->addWidget(queue);
+
+    // 3. Transfer progress.
+    const SyncV2Activity activity = m_holder->activity();
+    QFrame *progress = card(QStringLiteral("sync-progress-card"), page);
+    auto *progressColumn = new QVBoxLayout(progress);
+    progressColumn->setContentsMargins(14, 12, 14, 14);
+    progressColumn->addWidget(text(activity == SyncV2Activity::none ? l10n.syncProgress()
+                                                                    : l10n.syncInProgress(),
+                                   15, 700, theme.scheme.onSurface, progress));
+    const auto progressRow = [&](const QString &label, double value, bool moving,
+                                 const QString &name) {
+        auto *row = new QHBoxLayout;
+        row->addWidget(text(label, 13, 500, theme.scheme.onSurface, progress), 1);
+        auto *percent = new QLabel(QString::number(qRound(value * 100)) + QStringLiteral("%"), progress);
+        percent->setObjectName(name + QStringLiteral("-percent"));
+        percent->setFont(themedFont(13, 600));
+        setLabelColour(percent, theme.scheme.onSurface);
+        row->addWidget(percent);
+        progressColumn->addLayout(row);
+        auto *bar = new QProgressBar(progress);
+        bar->setObjectName(name);
+        bar->setTextVisible(false);
+        bar->setFixedHeight(6);
+        if (moving) {
+            bar->setRange(0, 0);
+        } else {
+            bar->setRange(0, 1000);
+            bar->setValue(qBound(0, qRound(value * 1000), 1000));
+        }
+        progressColumn->addWidget(bar);
+    };
+    progressRow(l10n.syncUploadProgress(), status.uploadProgress(),
+                activity == SyncV2Activity::enabling && status.uploadProgress() == 0,
+                QStringLiteral("sync-upload"));
+    progressRow(l10n.syncDownloadProgress(), status.downloadProgress(),
+                activity == SyncV2Activity::synchronizing && status.downloadProgress() == 0,
+                QStringLiteral("sync-download"));
+    column->addWidget(progress);
+
+    // 4. Details.
+    QFrame *details = card(QStringLiteral("sync-details-card"), page);
+    auto *detailsColumn = new QVBoxLayout(details);
+    detailsColumn->setContentsMargins(14, 12, 14, 12);
+    const auto detail = [&](const QString &label, const QString &value, const QColor &colour,
+                            const QString &name) {
+        auto *row = new QHBoxLayout;
+        row->addWidget(text(label, 13, 600, theme.scheme.onSurface, details), 1);
+        row->addWidget(text(value, 13, 400, colour, details, name), 1);
+        detailsColumn->addLayout(row);
+    };
+    detail(l10n.syncLastSuccessful(),
+           status.lastSuccessfulSync() ? formatDateTime(*status.lastSuccessfulSync(), locale())
+                                       : l10n.syncNever(),
+           theme.scheme.onSurface, QStringLiteral("sync-last-success"));
+    detail(l10n.syncApprovedDevices(), l10n.syncApprovedDeviceCount(status.approvedDeviceCount()),
+           theme.scheme.onSurface, QStringLiteral("sync-approved-devices"));
+    detail(l10n.syncRecoveryKit(),
+           status.recoveryKitConfirmed() ? QStringLiteral("✓ ") + l10n.syncRecoveryConfirmed()
+                                         : QStringLiteral("⚠ ") + l10n.syncRecoveryNotConfirmed(),
+           status.recoveryKitConfirmed() ? theme.scheme.onSurface : theme.scheme.error,
+           QStringLiteral("sync-recovery-kit"));
+    column->addWidget(details);
+
+    // 5. Actions by state.
+    const auto action = [&](const QString &label, const QString &name, bool enabled,
+                            std::function<void()> run, AppButtonVariant variant) {
+        auto *button = new WrappingButton(label, variant, page);
+        button->setObjectName(name);
+        button->setEnabled(enabled);
+        if (run)
+            button->setOnPressed(std::move(run));
+        return button;
+    };
+    QPointer<SyncCenterScreen> self(this);
+    if (state == SyncV2ConsentState::offlineOnly ||
+        (isError && !status.recoveryKitConfirmed())) {
+        column->addWidget(action(l10n.syncEnableEncrypted(), QStringLiteral("enable-encrypted-sync"),
+                                 false, {}, AppButtonVariant::primary));
+    } else if (state == SyncV2ConsentState::enabling) {
+        column->addWidget(action(l10n.syncSettingUp(), QStringLiteral("enabling-encrypted-sync"),
+                                 false, {}, AppButtonVariant::primary));
+    } else if (state == SyncV2ConsentState::paused) {
+        column->addWidget(action(l10n.syncResume(), QStringLiteral("resume-encrypted-sync"),
+                                 m_holder->canResume(), [self, l10n] {
+                                     if (!self)
+                                         return;
+                                     auto run = self->withFreshAuthenticator(
+                                         [self]() -> QCoro::Task<void> {
+                                             if (self && self->m_holder) {
+                                                 auto resuming = self->m_holder->resume();
+                                                 co_await std::move(resuming);
+                                             }
+                                         },
+                                         l10n.syncResumeFailed());
+                                     Q_UNUSED(run);
+                                 },
+                                 AppButtonVariant::primary));
+    } else {
+        auto *row = new QHBoxLayout;
+        row->addWidget(action(l10n.syncNow(), QStringLiteral("sync-now"), false, {},
+                              AppButtonVariant::primary),
+                       1);
+        row->addWidget(action(l10n.syncPause(), QStringLiteral("pause-encrypted-sync"),
+                              m_holder->canPause(), [self, l10n] {
+                                  if (!self)
+                                      return;
+                                  auto run = self->withFreshAuthenticator(
+                                      [self]() -> QCoro::Task<void> {
+                                          if (self && self->m_holder) {
+                                              auto pausing = self->m_holder->pause();
+                                              co_await std::move(pausing);
+                                          }
+                                      },
+                                      l10n.syncPauseFailed());
+                                  Q_UNUSED(run);
+                              },
+                              AppButtonVariant::secondary),
+                       1);
+        column->addLayout(row);
+    }
+
+    // 6. The notice.
+    QFrame *notice = card(QStringLiteral("sync-unavailable-notice"), page);
+    auto *noticeRow = new QHBoxLayout(notice);
+    noticeRow->setContentsMargins(14, 12, 14, 12);
+    auto *info = new QLabel(notice);
+    info->setPixmap(appIconPixmap(AppIcon::info, 22, theme.scheme.primary, 2.0));
+    info->setFixedSize(22, 22);
+    info->setScaledContents(true);
+    noticeRow->addWidget(info, 0, Qt::AlignTop);
+    noticeRow->addWidget(text(l10n.syncUnavailable(), 13, 400, theme.scheme.onSurface, notice), 1);
+    column->addWidget(notice);
+
+    // 7. Erase, when there is an online state at all.
+    if (state != SyncV2ConsentState::offlineOnly)
+        column->addWidget(action(l10n.syncEraseOnlineCopy(), QStringLiteral("erase-online-copy"),
+                                 false, {}, AppButtonVariant::danger));
+    column->addStretch(1);
+    m_scroll->setWidget(new CenteredContent(page, 720));
+}
+
+void SyncCenterScreen::showSnack(const QString &message)
+{
+    AppMessage::snackBar(this, AppMessageKind::error, message);
+    Q_EMIT messageShown(message);
+}
+
+QCoro::Task<std::optional<QString>> SyncCenterScreen::promptAuthenticatorCode()
+{
+    auto *dialog = new AuthenticatorCodeDialog(this);
+    QPointer<AuthenticatorCodeDialog> guard(dialog);
+    const int result = co_await presentDialog(dialog);
+    std::optional<QString> code;
+    if (guard) {
+        if (result == QDialog::Accepted)
+            code = guard->code();
+        guard->field()->clear();
+        guard->deleteLater();
+    }
+    co_return code;
+}
+
+QCoro::Task<void> SyncCenterScreen::withFreshAuthenticator(std::function<QCoro::Task<void>()> action,
+                                                           QString failureText)
+{
+    QPointer<SyncCenterScreen> self(this);
+    auto asking = promptAuthenticatorCode();
+    const std::optional<QString> code = co_await std::move(asking);
+    if (!self || !code)
+        co_return;
+    bool verified = true;
+    try {
+        auto stepping = m_stepUp(*code);
+        co_await std::move(stepping);
+    } catch (...) {
+        verified = false;
+    }
+    if (!self)
+        co_return;
+    if (!verified) {
+        showSnack(catalogueOf(this).syncStepUpFailed());
+        co_return;
+    }
+    auto running = action();
+    co_await std::move(running);
+    if (self && m_holder && m_holder->status().state() == SyncV2ConsentState::error)
+        showSnack(failureText);
+}
+
+void SyncCenterScreen::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if ((event->type() == QEvent::PaletteChange &&
+         AppThemeApplier::current().isDark() != m_builtDark) ||
+        event->type() == QEvent::LocaleChange || event->type() == QEvent::LayoutDirectionChange)
+        build();
+}
+
+E2eeNoticeScreen::E2eeNoticeScreen(Kind kind, SyncV2Provider *holder, QWidget *parent)
+    : QWidget(parent), m_kind(kind)
+{
+    setObjectName(kind == Kind::clientAccess ? QStringLiteral("e2ee-client-access")
+                                             : QStringLiteral("e2ee-devices"));
+    m_column = new QVBoxLayout(this);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    build();
+    if (holder && kind == Kind::trustedDevices)
+        connect(holder, &SyncV2Provider::changed, this, [this] { build(); });
+    QPointer<E2eeNoticeScreen> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (self) {
+            self->m_ready = true;
+            self->build();
+        }
+    });
+}
+
+void E2eeNoticeScreen::build()
+{
+    const AppLocalizations l10n = catalogueOf(this);
+    const AppTheme &theme = AppThemeApplier::current();
+    if (m_body) {
+        m_column->removeWidget(m_body);
+        m_body->hide();
+        m_body->deleteLater();
+    }
+    m_body = new QWidget(this);
+    auto *column = new QVBoxLayout(m_body);
+    column->setContentsMargins(0, 0, 0, 0);
+    const QString title = m_kind == Kind::clientAccess
+                              ? l10n.e2eeClientAccessTitle()
+                              : E2eeClientLocalizations(l10n).e2eeDeviceAccessTitle();
+    column->addWidget(titleBar(this, m_body, title, QStringLiteral("e2ee-notice"), [this] {
+        if (auto *area = DashboardEmbeddedDestination::of(this))
+            area->pop();
+        else
+            Q_EMIT backRequested();
+    }));
+    column->addStretch(1);
+    if (!m_ready) {
+        column->addWidget(new AppBusyRing(32, theme.scheme.primary, m_body), 0, Qt::AlignHCenter);
+    } else {
+        QLabel *notice = text(l10n.e2eeClientFeatureDisabled(), 15, 500, theme.scheme.onSurface,
+                              m_body, QStringLiteral("e2ee-notice-text"));
+        notice->setAlignment(Qt::AlignCenter);
+        column->addWidget(notice);
+    }
+    column->addStretch(1);
+    m_column->addWidget(m_body);
+}

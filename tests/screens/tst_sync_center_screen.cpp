@@ -1,0 +1,245 @@
+// The sync centre: the loading spinner, the banner of an interrupted setup, the counts, the
+// progress percentage, which actions each state allows, the step-up sequence around pause and
+// resume, the code dialog's Enter rule, and the look in English and Dari; the notice screens.
+#include "providers/sync_v2_provider.h"
+#include "repositories/sync_v2_consent_repository.h"
+#include "screens/sync_center_screen.h"
+#include "services/sync_v2_local_status_reader.h"
+#include "support/task_watch.h"
+#include "support/widget_test_support.h"
+#include "widgets/app_button.h"
+#include "widgets/dialog_presenter.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+struct MemoryConsent : SyncV2ConsentRepository
+{
+    QHash<QString, SyncV2Status> stored;
+    SyncV2Status read(const QString &id) override { return stored.value(id); }
+    void write(const QString &id, const SyncV2Status &status) override { stored.insert(id, status); }
+};
+
+struct FixedReader : SyncV2LocalStatusReader
+{
+    SyncV2LocalQueueSnapshot counts;
+    QCoro::Task<SyncV2LocalQueueSnapshot> read(QString) override { co_return counts; }
+};
+
+} // namespace
+
+class TestSyncCenterScreen : public QObject
+{
+    Q_OBJECT
+
+    std::shared_ptr<MemoryConsent> m_consent;
+    std::shared_ptr<FixedReader> m_reader;
+    std::unique_ptr<SyncV2Provider> m_holder;
+    std::unique_ptr<QWidget> m_window;
+    SyncCenterScreen *m_screen = nullptr;
+    QStringList m_codes;    // codes handed to the step-up
+    bool m_refuse = false;  // the step-up refuses
+    QStringList m_messages;
+
+    void bind(const SyncV2Status &status, SyncV2LocalQueueSnapshot counts = {})
+    {
+        m_consent->stored.insert("ws-1", status);
+        m_reader->counts = counts;
+        SyncV2Provider::Collaborators c;
+        c.consent = m_consent;
+        c.reader = m_reader;
+        c.currentWorkspace = []() -> QCoro::Task<std::optional<QString>> {
+            co_return QStringLiteral("ws-1");
+        };
+        m_holder = std::make_unique<SyncV2Provider>(c);
+        awaitTask(m_holder->initialize());
+    }
+    void open(int width = 400, const QString &language = QStringLiteral("en"))
+    {
+        m_window = std::make_unique<QWidget>();
+        m_window->resize(width, 900);
+        m_window->setLocale(QLocale(language));
+        m_window->setLayoutDirection(language == QLatin1String("en") ? Qt::LeftToRight
+                                                                     : Qt::RightToLeft);
+        m_screen = new SyncCenterScreen(
+            m_holder.get(),
+            [this](QString code) -> QCoro::Task<void> {
+                m_codes << code;
+                if (m_refuse)
+                    throw std::runtime_error("refused");
+                co_return;
+            },
+            m_window.get());
+        connect(m_screen, &SyncCenterScreen::messageShown, this,
+                [this](const QString &text) { m_messages << text; });
+        m_screen->resize(m_window->size());
+        m_window->show();
+    }
+    QString label(const char *name) { return m_screen->findChild<QLabel *>(name)->text(); }
+    QWidget *widget(const char *name) { return m_screen->findChild<QWidget *>(name); }
+    static SyncV2Status status(SyncV2ConsentState state, bool kit = false, double upload = 0)
+    {
+        SyncV2Status::Changes c;
+        c.state = state;
+        c.recoveryKitConfirmed = kit;
+        c.uploadProgress = upload;
+        return SyncV2Status().copyWith(c);
+    }
+    // The next code dialog gets this text and is closed by the verify button.
+    void typeCode(const QString &code)
+    {
+        setDialogAnswerer([code](QDialog *dialog) -> std::optional<int> {
+            dialog->findChild<QLineEdit *>("sync-step-up-code")->setText(code);
+            return QDialog::Accepted;
+        });
+    }
+
+private Q_SLOTS:
+    void initTestCase() { WidgetTestSupport::prepareApplication(); }
+    void init()
+    {
+        m_consent = std::make_shared<MemoryConsent>();
+        m_reader = std::make_shared<FixedReader>();
+        m_codes.clear();
+        m_messages.clear();
+        m_refuse = false;
+    }
+    void cleanup()
+    {
+        setDialogAnswerer({});
+        m_window.reset();
+        m_holder.reset();
+    }
+
+    void interruptedSetupCountsAndDisabledActions()
+    {
+        bind(status(SyncV2ConsentState::enabling, false, 0.255), {2, 1, 0});
+        open();
+        QCOMPARE(label("sync-status-title"), QStringLiteral("Needs attention"));
+        QCOMPARE(label("sync-status-failure"),
+                 QStringLiteral("Setup was interrupted before it completed."));
+        QVERIFY(label("sync-status-retry").startsWith("Retry after "));
+        QCOMPARE(label("sync-count-pending-value"), QStringLiteral("2"));
+        QCOMPARE(label("sync-count-failed-value"), QStringLiteral("1"));
+        QCOMPARE(label("sync-count-conflicts-value"), QStringLiteral("0"));
+        QCOMPARE(label("sync-upload-percent"), QStringLiteral("26%"));
+        QCOMPARE(widget("sync-status-banner")->accessibleName(),
+                 QStringLiteral("Status: Needs attention"));
+        // Error without a recovery kit: enable, disabled; erase, disabled.
+        QVERIFY(!widget("enable-encrypted-sync")->isEnabled());
+        QVERIFY(!widget("erase-online-copy")->isEnabled());
+        QVERIFY(!widget("pause-encrypted-sync"));
+    }
+
+    void resumeRunsTheStepUpAndReportsItsFailure()
+    {
+        bind(status(SyncV2ConsentState::paused));
+        open();
+        auto *resume = m_screen->findChild<AppButton *>("resume-encrypted-sync");
+        QVERIFY(resume->isEnabled());
+        typeCode("123456");
+        resume->click();
+        QTRY_COMPARE(m_codes, QStringList{"123456"});
+        QTest::qWait(20);
+        QVERIFY(m_messages.isEmpty());
+        m_refuse = true;
+        resume->click();
+        QTRY_COMPARE(m_messages,
+                     QStringList{"The authenticator code could not be verified. No encrypted "
+                                 "data was uploaded."});
+    }
+
+    void pauseInErrorReportsItsFailureText()
+    {
+        bind(status(SyncV2ConsentState::error, true));
+        open();
+        QVERIFY(!widget("sync-now")->isEnabled());
+        auto *pause = m_screen->findChild<AppButton *>("pause-encrypted-sync");
+        QVERIFY(pause->isEnabled());
+        typeCode("654321");
+        pause->click();
+        QTRY_COMPARE(m_messages, QStringList{"Synchronization could not be paused."});
+    }
+
+    void enterNeedsSixDigitsButVerifySendsWhatIsTyped()
+    {
+        QWidget parent;
+        AuthenticatorCodeDialog dialog(&parent);
+        dialog.field()->setText("12345");
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(&dialog, &enter);
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        dialog.field()->clear();
+        QTest::keyClicks(dialog.field(), "12a3");
+        QCOMPARE(dialog.code(), QStringLiteral("123")); // digits only
+        dialog.field()->setText("123456");
+        QApplication::sendEvent(&dialog, &enter);
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+
+        // The verify button hands on five digits, which the step-up then refuses.
+        bind(status(SyncV2ConsentState::paused));
+        open();
+        m_refuse = true;
+        setDialogAnswerer([](QDialog *d) -> std::optional<int> {
+            d->findChild<QLineEdit *>("sync-step-up-code")->setText("12345");
+            QTimer::singleShot(0, d, [d] { d->findChild<AppButton *>("sync-step-up-verify")->click(); });
+            return std::nullopt;
+        });
+        m_screen->findChild<AppButton *>("resume-encrypted-sync")->click();
+        QTRY_COMPARE(m_codes, QStringList{"12345"});
+        QTRY_COMPARE(m_messages.size(), 1);
+    }
+
+    void noticeScreensShowTheirNotice()
+    {
+        E2eeClientManagementScreen client;
+        QVERIFY(!client.findChild<QLabel *>("e2ee-notice-text"));
+        QTRY_VERIFY(client.isReady());
+        QCOMPARE(client.findChild<QLabel *>("e2ee-notice-text")->text(),
+                 QStringLiteral("Encrypted client access is disabled in this build. No request "
+                                "was sent."));
+        QCOMPARE(client.findChild<QLabel *>("e2ee-notice-title")->text(),
+                 QStringLiteral("Encrypted client access"));
+        E2eeDeviceManagementScreen devices(nullptr);
+        QTRY_VERIFY(devices.isReady());
+        QCOMPARE(devices.findChild<QLabel *>("e2ee-notice-title")->text(),
+                 QStringLiteral("Trusted devices"));
+    }
+
+    void screenshots_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("en-narrow-light") << "en" << 320 << false;
+        QTest::newRow("fa-narrow-light") << "fa" << 320 << false;
+        QTest::newRow("fa-wide-dark") << "fa" << 900 << true;
+    }
+    void screenshots()
+    {
+        QFETCH(QString, language);
+        QFETCH(int, width);
+        QFETCH(bool, dark);
+        AppThemeApplier::apply(dark ? ThemeProvider::darkTheme() : ThemeProvider::lightTheme());
+        bind(status(SyncV2ConsentState::error, true, 0.4), {2, 1, 0});
+        open(width, language);
+        QTest::qWait(20);
+        for (auto *button : m_screen->findChildren<AppButton *>()) {
+            if (button->isVisible())
+                QVERIFY2(button->mapTo(m_window.get(), QPoint(button->width(), 0)).x() <= width,
+                         qPrintable(button->objectName()));
+        }
+        QVERIFY(!WidgetTestSupport::saveScreenshot(
+                     m_window.get(), QStringLiteral("sync-center-%1-%2").arg(language).arg(width))
+                     .isEmpty());
+        AppThemeApplier::apply(ThemeProvider::lightTheme());
+    }
+};
+
+QTEST_MAIN(TestSyncCenterScreen)
+#include "tst_sync_center_screen.moc"
