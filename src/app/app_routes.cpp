@@ -35,6 +35,7 @@
 #include "screens/device_management_screen.h"
 #include "screens/accountant_profile_screen.h"
 #include "providers/session_provider.h"
+#include "screens/client_reports_screen.h"
 
 namespace {
 
@@ -98,7 +99,15 @@ AppRouteTable appRoutes(AppState &state)
                                     QStringLiteral("add_transaction_screen"),
                                     new AddTransactionScreen(s->holder<AuthProvider>()));
          }},
-        placeholder(QStringLiteral("/client-reports"), QStringLiteral("ClientReportsScreen")),
+        {QStringLiteral("/client-reports"),
+         [s](const QVariantMap &arguments) {
+             // The at-a-glance list opens the statement with the tapped client's id.
+             const QVariant id = arguments.value(QStringLiteral("initialClientId"));
+             return new ClientReportsScreen(
+                 s->holder<AuthProvider>(), s->holder<PermissionProvider>(),
+                 id.isNull() || !id.isValid() ? std::nullopt
+                                              : std::optional<QString>(id.toString()));
+         }},
         {QStringLiteral("/register"),
          [s](const QVariantMap &) {
              auto *screen = new RegisterScreen(s->holder<AuthProvider>(),
