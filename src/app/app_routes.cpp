@@ -36,6 +36,10 @@
 #include "screens/accountant_profile_screen.h"
 #include "providers/session_provider.h"
 #include "screens/client_reports_screen.h"
+#include "screens/client_dashboard_screen.h"
+#include "providers/client_notification_provider.h"
+#include "providers/client_provider.h"
+#include "providers/connectivity_provider.h"
 
 namespace {
 
@@ -81,7 +85,16 @@ AppRouteTable appRoutes(AppState &state)
          [s](const QVariantMap &) {
              return new DashboardScreen(DashboardScreen::Environment::fromAppState(*s));
          }},
-        placeholder(QStringLiteral("/client-dashboard"), QStringLiteral("ClientDashboardScreen")),
+        {QStringLiteral("/client-dashboard"),
+         [s](const QVariantMap &) {
+             ClientDashboardScreen::Environment env;
+             env.auth = s->holder<AuthProvider>();
+             env.client = s->holder<ClientProvider>();
+             env.notifications = s->holder<ClientNotificationProvider>();
+             env.theme = s->holder<ThemeProvider>();
+             env.connectivity = s->holder<ConnectivityProvider>();
+             return new ClientDashboardScreen(env);
+         }},
         {QStringLiteral("/clients"),
          [s](const QVariantMap &) {
              return new ClientListScreen(s->holder<PermissionProvider>());
