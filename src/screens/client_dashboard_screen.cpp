@@ -132,8 +132,10 @@ public:
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         const QVariantMap row = index.data(ClientRowModel::RowRole).toMap();
-        const int lines = 4 + (textOf(row, "note").trimmed().isEmpty() ? 0 : 1);
-        return QSize(qMax(200, option.rect.width()), 70 + lines * 20);
+        const QVariant receiverAmount = row.value(QStringLiteral("receiver_amount"));
+        const int lines = 3 + (receiverAmount.isValid() && !receiverAmount.isNull() ? 1 : 0) +
+                          (textOf(row, "note").trimmed().isEmpty() ? 0 : 1);
+        return QSize(qMax(200, option.rect.width()), 90 + lines * 20);
     }
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
@@ -193,11 +195,13 @@ public:
         int y = area.top() + 58;
         QFont body = themedFont(13, 400);
         const QColor secondary = AppColors::textSecondaryThemed(theme.brightness);
+        // The labels are Persian in every language, so their lines read right to left.
         auto line = [&](const QString &label, const QString &value) {
             painter->setFont(body);
             const QRect r(area.left(), y, area.width(), 20);
             painter->setPen(theme.scheme.onSurface);
-            painter->drawText(r, Qt::AlignLeading | Qt::AlignVCenter,
+            painter->setLayoutDirection(Qt::RightToLeft);
+            painter->drawText(r, Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter,
                               QFontMetrics(body).elidedText(fix(label) + QLatin1Char(' ') + fix(value),
                                                             Qt::ElideRight, r.width()));
             y += 20;
@@ -850,6 +854,12 @@ void ClientDashboardScreen::toggleDrawer(bool open)
         const int x = layoutDirection() == Qt::RightToLeft ? width() - w : 0;
         m_drawer->setGeometry(x, 0, w, height());
         m_drawer->raise();
+        // The badge sits on the bell at the entry's start.
+        {
+            const int bx = layoutDirection() == Qt::RightToLeft ? w - 40 - m_drawerBadge->width() + 8
+                                                                : 30;
+            m_drawerBadge->move(qMax(0, bx), 6);
+        }
     }
 }
 
@@ -956,7 +966,6 @@ void ClientDashboardScreen::refresh()
     m_drawerBadge->setVisible(unread > 0);
     m_drawerBadge->setText(badgeText(unread));
     m_drawerBadge->adjustSize();
-    m_drawerBadge->move(layoutDirection() == Qt::RightToLeft ? 6 : 34, 6);
     m_notificationCard->setVisible(unread >= 1);
     m_notificationCount->setText(l10n.unreadNotificationsCount(unread));
     m_unreadLine->setVisible(unread > 0);
@@ -1067,6 +1076,7 @@ void ClientDashboardScreen::rebuildSummary()
         line(QStringLiteral("net"), texts.netBalanceLabel(), ClientHomeSummary::formatNet(net, locale),
              netValue >= 0 ? kGreen : kRed, true);
         m_summaryColumn->addWidget(box);
+        box->show();
     }
 }
 
