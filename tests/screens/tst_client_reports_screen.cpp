@@ -405,7 +405,14 @@ private Q_SLOTS:
         TestDatabase::wait(list->deleteTransaction(received));
         QCOMPARE(asked, 1);
         QCOMPARE(list->rows().size(), 1);
-        QCOMPARE(list->findChild<AppMessageBar *>("appMessageBar")->text(), "معامله با موفقیت حذف شد");
+        // The earlier receipt bar may still be closing: look for the newest text among the bars.
+        QTRY_VERIFY([&] {
+            for (auto *bar : list->findChildren<AppMessageBar *>("appMessageBar")) {
+                if (bar->text() == "معامله با موفقیت حذف شد")
+                    return true;
+            }
+            return false;
+        }());
         QTRY_COMPARE(s.state().filteredTransactions().size(), 1);
         closeLists();
     }
