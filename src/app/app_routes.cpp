@@ -52,6 +52,11 @@
 #include "screens/client_notifications_screen.h"
 #include "providers/sync_v2_provider.h"
 #include "screens/sync_center_screen.h"
+#include "screens/client_reports_screen.h"
+#include "screens/client_dashboard_screen.h"
+#include "providers/client_notification_provider.h"
+#include "providers/client_provider.h"
+#include "providers/connectivity_provider.h"
 
 namespace {
 
@@ -107,7 +112,16 @@ AppRouteTable appRoutes(AppState &state)
          [s](const QVariantMap &) {
              return new DashboardScreen(DashboardScreen::Environment::fromAppState(*s));
          }},
-        placeholder(QStringLiteral("/client-dashboard"), QStringLiteral("ClientDashboardScreen")),
+        {QStringLiteral("/client-dashboard"),
+         [s](const QVariantMap &) {
+             ClientDashboardScreen::Environment env;
+             env.auth = s->holder<AuthProvider>();
+             env.client = s->holder<ClientProvider>();
+             env.notifications = s->holder<ClientNotificationProvider>();
+             env.theme = s->holder<ThemeProvider>();
+             env.connectivity = s->holder<ConnectivityProvider>();
+             return new ClientDashboardScreen(env);
+         }},
         {QStringLiteral("/clients"),
          [s](const QVariantMap &) {
              return new ClientListScreen(s->holder<PermissionProvider>());
@@ -125,7 +139,15 @@ AppRouteTable appRoutes(AppState &state)
                                     QStringLiteral("add_transaction_screen"),
                                     new AddTransactionScreen(s->holder<AuthProvider>()));
          }},
-        placeholder(QStringLiteral("/client-reports"), QStringLiteral("ClientReportsScreen")),
+        {QStringLiteral("/client-reports"),
+         [s](const QVariantMap &arguments) {
+             // The at-a-glance list opens the statement with the tapped client's id.
+             const QVariant id = arguments.value(QStringLiteral("initialClientId"));
+             return new ClientReportsScreen(
+                 s->holder<AuthProvider>(), s->holder<PermissionProvider>(),
+                 id.isNull() || !id.isValid() ? std::nullopt
+                                              : std::optional<QString>(id.toString()));
+         }},
         {QStringLiteral("/register"),
          [s](const QVariantMap &) {
              auto *screen = new RegisterScreen(s->holder<AuthProvider>(),

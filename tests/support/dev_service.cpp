@@ -85,6 +85,29 @@ void DevService::seedDemoAccounts()
         m_service.addClient(kClientUserName, kClientPassword, accountant,
                             {{QStringLiteral("full_name"), QStringLiteral("Demo Client")}});
     seedDemoNotifications(client);
+    // A few movements, so the client home shows cards, counts and a pending row.
+    const auto movement = [&client](const QString &id, const QString &type, double amount,
+                                    const QString &currency, const QString &status,
+                                    const QString &date) {
+        return QVariantMap{{QStringLiteral("id"), id},
+                           {QStringLiteral("type"), type},
+                           {QStringLiteral("status"), status},
+                           {QStringLiteral("sender_id"), client},
+                           {QStringLiteral("sender_name"), QStringLiteral("Demo Client")},
+                           {QStringLiteral("sender_amount"), amount},
+                           {QStringLiteral("sender_currency"), currency},
+                           {QStringLiteral("date_time"), date}};
+    };
+    m_service.setClientTransactions(
+        client, {movement(QStringLiteral("demo-1"), QStringLiteral("Deposit"), 25000,
+                          QStringLiteral("Afghani"), QStringLiteral("Confirmed"),
+                          QStringLiteral("2024-03-20T06:30:00Z")),
+                 movement(QStringLiteral("demo-2"), QStringLiteral("Withdrawal"), 300,
+                          QStringLiteral("Dollar"), QStringLiteral("Confirmed"),
+                          QStringLiteral("2024-03-22T09:00:00Z")),
+                 movement(QStringLiteral("demo-3"), QStringLiteral("Deposit"), 5000,
+                          QStringLiteral("Afghani"), QStringLiteral("Pending"),
+                          QStringLiteral("2024-03-25T11:15:00Z"))});
     // Something to see on the device and activity screens.
     m_service.addDevice(accountant, QStringLiteral("demo-office-pc"), QStringLiteral("Office PC"),
                         true);

@@ -350,6 +350,15 @@ QString FakeService::addAccountant(const QString &phone, const QString &password
     return a.id;
 }
 
+void FakeService::setClientTransactions(const QString &clientId,
+                                        const QVariantList &transactions)
+{
+    for (auto &a : m_accounts) {
+        if (a.id == clientId)
+            a.portalTransactions = transactions;
+    }
+}
+
 QString FakeService::addClient(const QString &userName, const QString &password,
                                const QString &accountantId, const QVariantMap &record)
 {
@@ -687,6 +696,39 @@ void FakeService::installBuiltInRoutes()
             return FakeReply::json(QVariantMap{
                 {ok, true},
                 {QStringLiteral("data"), QVariantMap{{QStringLiteral("accountant"), a->record}}}});
+        });
+
+    // The client portal: the signed-in client's dashboard, own transactions and (none)
+    // transaction notifications.
+    add("GET", QStringLiteral("/api/dashboard/client"),
+        [this, ok](const RecordedRequest &r, const QStringList &) {
+            const auto a = authenticate(r, QStringLiteral("client"));
+            if (!a)
+                return unauthorized();
+            return FakeReply::json(QVariantMap{
+                {ok, true},
+                {QStringLiteral("data"),
+                 QVariantMap{{QStringLiteral("client"), a->record},
+                             {QStringLiteral("recent_transactions"), a->portalTransactions}}}});
+        });
+    add("GET", QStringLiteral("/api/transactions/client/my-transactions"),
+        [this, ok](const RecordedRequest &r, const QStringList &) {
+            const auto a = authenticate(r, QStringLiteral("client"));
+            if (!a)
+                return unauthorized();
+            return FakeReply::json(QVariantMap{
+                {ok, true},
+                {QStringLiteral("data"),
+                 QVariantMap{{QStringLiteral("transactions"), a->portalTransactions}}}});
+        });
+    add("GET", QStringLiteral("/api/transaction-notifications/client/transaction-notifications"),
+        [this, ok](const RecordedRequest &r, const QStringList &) {
+            if (!authenticate(r, QStringLiteral("client")))
+                return unauthorized();
+            return FakeReply::json(QVariantMap{
+                {ok, true},
+                {QStringLiteral("data"),
+                 QVariantMap{{QStringLiteral("notifications"), QVariantList{}}}}});
         });
 
     add("GET", QStringLiteral("/api/clients/my-accountant"),

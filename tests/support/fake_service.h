@@ -80,6 +80,8 @@ struct FakeAccount
     QString twoFactorSecret;
     QString pendingTwoFactorSecret;
     QStringList backupCodes;
+    // A client's own transactions as the client portal serves them.
+    QVariantList portalTransactions;
 };
 
 // One installation on an accountant's device list (device-restricted sign-in).
@@ -152,6 +154,8 @@ public:
                           const QVariantMap &record = {});
     QString addClient(const QString &userName, const QString &password, const QString &accountantId,
                       const QVariantMap &record = {});
+    // The transactions the client portal answers for this client (dashboard, own list).
+    void setClientTransactions(const QString &clientId, const QVariantList &transactions);
     void setTwoFactorCode(const QString &accountId, const QString &code);
     // Turns two-step sign-in on with this key (Base32) and these backup codes, as a finished
     // set-up would.

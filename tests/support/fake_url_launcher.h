@@ -3,6 +3,7 @@
 
 #include "platform/url_launcher.h"
 
+#include <QHash>
 #include <QList>
 
 #include <stdexcept>
@@ -15,11 +16,14 @@ public:
     bool openExternal(const QUrl &url) override
     {
         opened.append(url);
-        if (mode == Mode::raise)
+        const Mode outcome = outcomes.value(url.toString(), outcomes.value(url.scheme(), mode));
+        if (outcome == Mode::raise)
             throw std::runtime_error("no handler for the link");
-        return mode == Mode::succeed;
+        return outcome == Mode::succeed;
     }
 
     Mode mode = Mode::succeed;
+    // Per link (its full text) or per scheme ("https", "tg"): the outcome instead of mode.
+    QHash<QString, Mode> outcomes;
     QList<QUrl> opened;
 };

@@ -1,0 +1,162 @@
+#include "providers/client_statement_state.h"
+
+#include "services/api_service.h"
+
+#include <QPointer>
+
+ClientStatementState::Sources ClientStatementState::Sources::store()
+{
+    Sources sources;
+    sources.clients = []() -> QCoro::Task<QList<QVariantMap>> {
+        QCoro::Task<QVariantMap> call = ApiService::getClients();
+        const QVariantMap answer = co_await std::move(call);
+        QList<QVariantMap> clients;
+        if (!ApiService::isTrue(answer.value(QStringLiteral("success"))))
+            co_return clients;
+        const QVariantList list =
+            answer.value(QStringLiteral("data")).toMap().value(QStringLiteral("clients")).toList();
+        for (const QVariant &c : list)
+            clients.append(c.toMap());
+        co_return clients;
+    };
+    sources.pages = ClientStatement::storePageSource();
+    return sources;
+}
+
+ClientStatementState::ClientStatementState(Sources sources, QObject *parent)
+    : QObject(parent), m_sources(std::move(sources)), m_summary(ClientStatement::zeroSummary())
+{
+    const Sources fallback = Sources::store();
+    if (!m_sources.clients)
+        m_sources.clients = fallback.clients;
+    if (!m_sources.pages)
+        m_sources.pages = fallback.pages;
+}
+
+void ClientStatementState::setRowTexts(const QString &localeName, const QString &undated)
+{
+    m_localeName = localeName;
+    m_undated = undated;
+}
+
+QList<QVariantMap> ClientStatementState::pendingTransactions() const
+{
+    return ClientStatement::pendingRows(m_filtered);
+}
+
+QList<QVariantMap> ClientStatementState::visible(const QList<QVariantMap> &rows) const
+{
+    if (!hasDateRange())
+        return rows;
+    const auto day = [](const std::optional<QDateTime> &d) {
+        return d ? std::optional<QDate>(d->date()) : std::nullopt;
+    };
+    return ClientStatement::filterByDateRange(rows, day(m_startDate), day(m_endDate));
+}
+
+QCoro::Task<void> ClientStatementState::loadData(std::optional<QString> initialClientId)
+{
+    QPointer<ClientStatementState> self(this);
+    QList<QVariantMap> clients;
+    try {
+        QCoro::Task<QList<QVariantMap>> call = m_sources.clients();
+        clients = co_await std::move(call);
+    } catch (const std::exception &e) {
+        qWarning("The statement's client list could not be read: %s", e.what());
+    }
+    if (!self)
+        co_return;
+    m_clients = clients;
+    m_isLoading = false;
+    Q_EMIT changed();
+    const int index = ClientStatement::initialClientIndex(m_clients, initialClientId);
+    if (index < 0 || m_selected)
+        co_return;
+    QCoro::Task<void> load = loadClientData(m_clients.at(index));
+    co_await std::move(load);
+}
+
+QCoro::Task<void> ClientStatementState::loadClientData(QVariantMap client)
+{
+    QPointer<ClientStatementState> self(this);
+    const quint64 generation = ++m_generation;
+    m_selected = client;
+    m_formatted.clear();
+    m_filtered.clear();
+    m_summary = ClientStatement::zeroSummary();
+    m_loadingRows = true;
+    Q_EMIT changed();
+
+    QList<QVariantMap> stored;
+    bool readFailed = false;
+    try {
+        QCoro::Task<QList<QVariantMap>> read = ClientStatement::loadAllPages(
+            m_sources.pages, client.value(QStringLiteral("id")).toString(), m_scope);
+        stored = co_await std::move(read);
+    } catch (const std::exception &e) {
+        qWarning("The statement's rows could not be read: %s", e.what());
+        readFailed = true;
+    }
+    // A later selection (client or scope) owns the state now.
+    if (!self || generation != m_generation)
+        co_return;
+    m_loadingRows = false;
+    if (readFailed) {
+        Q_EMIT changed();
+        Q_EMIT failed(Failure::data);
+        co_return;
+    }
+    m_formatted = ClientStatement::formatRows(stored, client.value(QStringLiteral("id")),
+                                              m_localeName, m_undated);
+    m_filtered = visible(m_formatted);
+    m_summary = ClientStatement::summarize(m_filtered);
+    Q_EMIT changed();
+}
+
+void ClientStatementState::setPeriodScope(AccountingPeriodScope scope)
+{
+    if (scope == m_scope)
+        return;
+    m_scope = scope;
+    if (m_selected) {
+        QCoro::Task<void> load = loadClientData(*m_selected);
+        Q_UNUSED(load);
+    } else {
+        Q_EMIT changed();
+    }
+}
+
+void ClientStatementState::applyDateRange(const QDateTime &start, const QDateTime &end)
+{
+    m_startDate = start;
+    m_endDate = end;
+    m_filtered = visible(m_formatted);
+    m_summary = ClientStatement::summarize(m_filtered);
+    Q_EMIT changed();
+}
+
+void ClientStatementState::clearDateRange()
+{
+    m_startDate.reset();
+    m_endDate.reset();
+    // Rows without a readable date come back too.
+    m_filtered = m_formatted;
+    m_summary = ClientStatement::summarize(m_filtered);
+    Q_EMIT changed();
+}
+
+QCoro::Task<QList<QVariantMap>> ClientStatementState::reloadRows(bool pendingOnly)
+{
+    if (!m_selected)
+        co_return QList<QVariantMap>();
+    const QVariantMap client = *m_selected;
+    QPointer<ClientStatementState> self(this);
+    QCoro::Task<QList<QVariantMap>> read = ClientStatement::loadAllPages(
+        m_sources.pages, client.value(QStringLiteral("id")).toString(), m_scope);
+    const QList<QVariantMap> stored = co_await std::move(read);
+    if (!self)
+        co_return QList<QVariantMap>();
+    QList<QVariantMap> rows = ClientStatement::formatRows(
+        stored, client.value(QStringLiteral("id")), m_localeName, m_undated);
+    co_return pendingOnly ? ClientStatement::pendingRows(rows) : rows;
+}

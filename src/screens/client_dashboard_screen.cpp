@@ -1,0 +1,1285 @@
+#include "screens/client_dashboard_screen.h"
+
+#include "app/app_navigator.h"
+#include "config/support_contacts.h"
+#include "l10n/app_localizations.h"
+#include "l10n/client_report_localizations.h"
+#include "l10n/core_localizations.h"
+#include "l10n/report_localizations.h"
+#include "platform/url_launcher.h"
+#include "providers/auth_provider.h"
+#include "providers/client_notification_provider.h"
+#include "providers/client_provider.h"
+#include "providers/connectivity_provider.h"
+#include "providers/theme_provider.h"
+#include "services/client_home_summary.h"
+#include "services/client_report_pdf.h"
+#include "services/client_statement.h"
+#include "services/date_filter_service.h"
+#include "services/realtime_notification_service.h"
+#include "services/support_links.h"
+#include "utils/afghan_calendar.h"
+#include "utils/app_colors.h"
+#include "utils/list_text_helpers.h"
+#include "utils/persian_number_utils.h"
+#include "widgets/app_icons.h"
+#include "widgets/app_message.h"
+#include "widgets/app_theme_applier.h"
+#include "widgets/bottom_sheet.h"
+#include "widgets/client_icons.h"
+#include "widgets/content_width.h"
+#include "widgets/dashboard_icons.h"
+#include "widgets/date_filter_sheet.h"
+#include "widgets/dialog_presenter.h"
+#include "widgets/start_alignment.h"
+#include "widgets/themed_text.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QEvent>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListView>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedLayout>
+#include <QStyledItemDelegate>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <stdexcept>
+
+namespace {
+
+AppLocalizations catalogueOf(const QWidget *widget)
+{
+    try {
+        return AppLocalizations::of(widget);
+    } catch (const std::logic_error &) {
+        return *AppLocalizations::lookup(QStringLiteral("en"));
+    }
+}
+
+const QColor kGreen = QColor::fromRgba(0xFF10B981);
+const QColor kRed = QColor::fromRgba(0xFFEF4444);
+const QColor kOrange = QColor::fromRgba(0xFFFF9800);
+const QColor kAlertRed = QColor::fromRgba(0xFFDC2626);
+const QColor kSupportBlue = QColor::fromRgba(0xFF004AAD);
+
+QString fix(const QString &text)
+{
+    return ListTextHelpers::fixPersianText(text);
+}
+
+QString textOf(const QVariantMap &map, const char *key)
+{
+    const QVariant v = map.value(QLatin1String(key));
+    return v.isNull() || !v.isValid() ? QString() : v.toString();
+}
+
+QString digits(const QString &text, const QString &localeName)
+{
+    return localeName.startsWith(QLatin1String("en")) ? text
+                                                      : PersianNumberUtils::toPersianDigits(text);
+}
+
+QToolButton *barButton(QWidget *parent, const QString &name)
+{
+    auto *b = new QToolButton(parent);
+    b->setObjectName(name);
+    b->setAutoRaise(true);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setIconSize(QSize(22, 22));
+    return b;
+}
+
+QLabel *wrapped(QWidget *parent, const QString &name, int size = 14, int weight = 400)
+{
+    auto *l = new QLabel(parent);
+    l->setObjectName(name);
+    l->setWordWrap(true);
+    l->setFont(themedFont(size, weight));
+    StartAlignment::apply(l);
+    return l;
+}
+
+QFrame *card(QWidget *parent, const QString &name)
+{
+    auto *f = new QFrame(parent);
+    f->setObjectName(name);
+    f->setProperty("card", true);
+    return f;
+}
+
+QCoro::Task<void> presentAndDelete(QDialog *dialog)
+{
+    QPointer<QDialog> guard(dialog);
+    QCoro::Task<int> shown = presentDialog(dialog);
+    co_await std::move(shown);
+    if (guard)
+        guard->deleteLater();
+}
+
+// One card of the client's list: amount and chips, then the Persian labelled lines.
+class ClientRowDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const QVariantMap row = index.data(ClientRowModel::RowRole).toMap();
+        const QVariant receiverAmount = row.value(QStringLiteral("receiver_amount"));
+        const int lines = 3 + (receiverAmount.isValid() && !receiverAmount.isNull() ? 1 : 0) +
+                          (textOf(row, "note").trimmed().isEmpty() ? 0 : 1);
+        return QSize(qMax(200, option.rect.width()), 90 + lines * 20);
+    }
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override
+    {
+        const QVariantMap row = index.data(ClientRowModel::RowRole).toMap();
+        const AppLocalizations l10n = catalogueOf(option.widget);
+        const AppTheme &theme = AppThemeApplier::current();
+        const Qt::LayoutDirection dir = option.direction;
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setLayoutDirection(dir);
+        const QRect card = option.rect.adjusted(4, 4, -4, -4);
+        const bool pending = textOf(row, "status") == ClientStatement::pendingText();
+        QColor fill = theme.card.colour.isValid() ? theme.card.colour : theme.scheme.surface;
+        if (pending)
+            fill = theme.isDark() ? QColor::fromRgba(0xFF422006) : QColor::fromRgba(0xFFFFFBEB);
+        painter->setPen(QPen(withOpacity(theme.scheme.onSurface, 0.12), 1));
+        painter->setBrush(fill);
+        painter->drawRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
+        const QString type = textOf(row, "type");
+        const bool deposit = type == QStringLiteral("رسید") || type == QStringLiteral("واریز");
+        const QColor colour = deposit ? kGreen : kRed;
+        const QRect area = card.adjusted(14, 10, -14, -10);
+        const QString amount =
+            fix(ClientHomeSummary::formatCurrency(row.value(QStringLiteral("amount")),
+                                                  l10n.localeName()) +
+                QLatin1Char(' ') + textOf(row, "currency"));
+        QFont amountFont = themedFont(15, 700);
+        painter->setFont(amountFont);
+        painter->setPen(colour);
+        painter->drawText(QRect(area.left(), area.top(), area.width(), 24),
+                          Qt::AlignLeading | Qt::AlignVCenter,
+                          QFontMetrics(amountFont).elidedText(amount, Qt::ElideRight, area.width()));
+        int x = 0;
+        QFont chipFont = themedFont(12, 600);
+        auto chip = [&](const QString &label, const QColor &c) {
+            painter->setFont(chipFont);
+            const int w = QFontMetrics(chipFont).horizontalAdvance(label) + 16;
+            QRect r(area.left() + x, area.top() + 28, w, 22);
+            if (dir == Qt::RightToLeft)
+                r.moveRight(area.right() - x);
+            painter->setPen(QPen(c, 1));
+            painter->setBrush(withOpacity(c, 0.12));
+            painter->drawRoundedRect(r, 11, 11);
+            painter->setPen(c);
+            painter->drawText(r, Qt::AlignCenter, label);
+            x += w + 6;
+        };
+        chip((deposit ? QStringLiteral("↓ ") : QStringLiteral("↑ ")) +
+                 (deposit ? l10n.deposit() : l10n.withdrawal()),
+             colour);
+        QColor status = row.value(QStringLiteral("status_color")).value<QColor>();
+        if (!status.isValid())
+            status = kOrange;
+        chip(textOf(row, "status"), status);
+        int y = area.top() + 58;
+        QFont body = themedFont(13, 400);
+        const QColor secondary = AppColors::textSecondaryThemed(theme.brightness);
+        // The labels are Persian in every language, so their lines read right to left.
+        auto line = [&](const QString &label, const QString &value) {
+            painter->setFont(body);
+            const QRect r(area.left(), y, area.width(), 20);
+            painter->setPen(theme.scheme.onSurface);
+            painter->setLayoutDirection(Qt::RightToLeft);
+            painter->drawText(r, Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter,
+                              QFontMetrics(body).elidedText(fix(label) + QLatin1Char(' ') + fix(value),
+                                                            Qt::ElideRight, r.width()));
+            y += 20;
+        };
+        Q_UNUSED(secondary);
+        line(QStringLiteral("فرستنده:"), textOf(row, "sender_name"));
+        line(QStringLiteral("گیرنده:"), textOf(row, "receiver_name"));
+        const QVariant receiverAmount = row.value(QStringLiteral("receiver_amount"));
+        if (receiverAmount.isValid() && !receiverAmount.isNull()) {
+            QString value = ClientHomeSummary::formatCurrency(receiverAmount, l10n.localeName());
+            const QString currency =
+                ListTextHelpers::getCurrencyText(textOf(row, "receiver_currency"));
+            if (!currency.isEmpty())
+                value += QLatin1Char(' ') + currency;
+            line(QStringLiteral("مبلغ گیرنده:"), value);
+        }
+        line(QStringLiteral("تاریخ:"), textOf(row, "date"));
+        if (!textOf(row, "note").trimmed().isEmpty())
+            line(QStringLiteral("یادداشت:"), textOf(row, "note").replace(QLatin1Char('\n'), QLatin1Char(' ')));
+        painter->restore();
+    }
+};
+
+// A large action card with a count badge, as on the accountant's statement.
+class HomeActionCard : public QPushButton
+{
+public:
+    HomeActionCard(DashboardIcon icon, QColor colour, QWidget *parent)
+        : QPushButton(parent), m_icon(icon), m_colour(colour)
+    {
+        setCursor(Qt::PointingHandCursor);
+        setMinimumHeight(110);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    }
+    void setBadge(const QString &badge)
+    {
+        m_badge = badge;
+        setProperty("badge", badge);
+        update();
+    }
+    QSize sizeHint() const override { return QSize(150, 120); }
+    QSize minimumSizeHint() const override { return QSize(80, 110); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const AppTheme &theme = AppThemeApplier::current();
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
+        p.setPen(QPen(withOpacity(m_colour, 0.35), 1));
+        p.setBrush(withOpacity(m_colour, theme.isDark() ? 0.18 : 0.08));
+        p.drawRoundedRect(box, 16, 16);
+        const QRectF iconBox(box.center().x() - 18, box.top() + 14, 36, 36);
+        paintDashboardIcon(p, iconBox, m_icon, m_colour);
+        if (!m_badge.isEmpty()) {
+            QFont f = themedFont(11, 700);
+            p.setFont(f);
+            const qreal w = qMax<qreal>(20, QFontMetricsF(f).horizontalAdvance(m_badge) + 10);
+            const QRectF b(iconBox.right() - 6, iconBox.top() - 8, w, 20);
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor(0xE5, 0x39, 0x35));
+            p.drawRoundedRect(b, 10, 10);
+            p.setPen(Qt::white);
+            p.drawText(b, Qt::AlignCenter, m_badge);
+        }
+        p.setPen(theme.scheme.onSurface);
+        p.setFont(themedFont(13, 700));
+        p.drawText(QRectF(box.left() + 6, iconBox.bottom() + 6, box.width() - 12,
+                          box.bottom() - iconBox.bottom() - 10),
+                   Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, text());
+    }
+
+private:
+    DashboardIcon m_icon;
+    QColor m_colour;
+    QString m_badge;
+};
+
+QPushButton *drawerEntry(QWidget *parent, const QString &name)
+{
+    auto *b = new QPushButton(parent);
+    b->setObjectName(name);
+    b->setFlat(true);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setMinimumHeight(48);
+    b->setIconSize(QSize(22, 22));
+    b->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    return b;
+}
+
+} // namespace
+
+// --- The client's list ---------------------------------------------------------------------
+
+void ClientRowModel::setRows(QList<QVariantMap> rows)
+{
+    beginResetModel();
+    m_rows = std::move(rows);
+    endResetModel();
+}
+
+int ClientRowModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_rows.size();
+}
+
+QVariant ClientRowModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_rows.size())
+        return {};
+    const QVariantMap &row = m_rows.at(index.row());
+    if (role == RowRole)
+        return row;
+    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
+        return textOf(row, "sender_name") + QLatin1Char(' ') + textOf(row, "amount") +
+               QLatin1Char(' ') + textOf(row, "currency");
+    return {};
+}
+
+ClientTransactionsListScreen::ClientTransactionsListScreen(Arguments arguments,
+                                                           AuthProvider *auth, QWidget *parent)
+    : QWidget(parent), m_args(std::move(arguments)), m_auth(auth)
+{
+    setObjectName(QStringLiteral("clientTransactionsList"));
+    m_model = new ClientRowModel(this);
+    m_visibleRows = m_args.rows;
+    build();
+    retranslate();
+    refresh();
+}
+
+void ClientTransactionsListScreen::build()
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto *appBar = new QFrame(this);
+    appBar->setObjectName(QStringLiteral("clientListAppBar"));
+    appBar->setProperty("appBar", true);
+    appBar->setMinimumHeight(56);
+    auto *bar = new QHBoxLayout(appBar);
+    bar->setContentsMargins(8, 4, 8, 4);
+    QToolButton *back = barButton(appBar, QStringLiteral("clientListBack"));
+    connect(back, &QToolButton::clicked, this, [this] {
+        if (AppNavigator *navigator = AppNavigator::of(this))
+            navigator->pop();
+        else
+            close();
+    });
+    m_title = new QLabel(appBar);
+    m_title->setObjectName(QStringLiteral("clientListTitle"));
+    m_title->setFont(themedFont(17, 700));
+    m_title->setAlignment(Qt::AlignCenter);
+    m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_dateButton = barButton(appBar, QStringLiteral("clientListDateFilter"));
+    connect(m_dateButton, &QToolButton::clicked, this, [this] {
+        QPointer<ClientTransactionsListScreen> self(this);
+        DateFilterSheet::showDateFilterDialog(
+            this,
+            [self](const QDateTime &start, const QDateTime &end) {
+                if (self)
+                    self->applyDateRange(start, end);
+            },
+            [self] {
+                if (self)
+                    self->clearDateRange();
+            });
+    });
+    m_pdfButton = barButton(appBar, QStringLiteral("clientListPdf"));
+    connect(m_pdfButton, &QToolButton::clicked, this, [this] {
+        QCoro::Task<void> task = exportPdf();
+        Q_UNUSED(task);
+    });
+    bar->addWidget(back);
+    bar->addWidget(m_title, 1);
+    bar->addWidget(m_dateButton);
+    bar->addWidget(m_pdfButton);
+    column->addWidget(appBar);
+
+    auto *content = new QWidget;
+    auto *inner = new QVBoxLayout(content);
+    inner->setContentsMargins(8, 8, 8, 8);
+    m_banner = new QFrame(content);
+    m_banner->setObjectName(QStringLiteral("clientListBanner"));
+    auto *bannerRow = new QHBoxLayout(m_banner);
+    bannerRow->setContentsMargins(12, 6, 6, 6);
+    m_bannerText = wrapped(m_banner, QStringLiteral("clientListBannerText"), 13, 600);
+    QToolButton *clear = barButton(m_banner, QStringLiteral("clientListBannerClear"));
+    connect(clear, &QToolButton::clicked, this, &ClientTransactionsListScreen::clearDateRange);
+    bannerRow->addWidget(m_bannerText, 1);
+    bannerRow->addWidget(clear);
+    inner->addWidget(m_banner);
+    auto *stackHost = new QWidget(content);
+    m_stack = new QStackedLayout(stackHost);
+    m_list = new QListView(stackHost);
+    m_list->setObjectName(QStringLiteral("clientListRows"));
+    m_list->setModel(m_model);
+    m_list->setItemDelegate(new ClientRowDelegate(m_list));
+    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setFrameShape(QFrame::NoFrame);
+    // Cards are sized and painted only as they scroll into view.
+    m_list->setLayoutMode(QListView::Batched);
+    m_list->setBatchSize(50);
+    m_empty = new QLabel(stackHost);
+    m_empty->setObjectName(QStringLiteral("clientListEmpty"));
+    m_empty->setAlignment(Qt::AlignCenter);
+    m_empty->setWordWrap(true);
+    m_stack->addWidget(m_list);
+    m_stack->addWidget(m_empty);
+    inner->addWidget(stackHost, 1);
+    column->addWidget(new ContentWidth(content), 1);
+}
+
+void ClientTransactionsListScreen::retranslate()
+{
+    const AppTheme &theme = AppThemeApplier::current();
+    m_title->setText(fix(m_args.title));
+    m_empty->setText(fix(QStringLiteral("هیچ معامله ای یافت نشد")));
+    m_dateButton->setAccessibleName(QStringLiteral("Date filter"));
+    m_pdfButton->setAccessibleName(QStringLiteral("PDF"));
+    m_pdfButton->setIcon(QIcon(dashboardIconPixmap(DashboardIcon::pdf, 22, theme.appBar.foreground)));
+    if (auto *back = findChild<QToolButton *>(QStringLiteral("clientListBack")))
+        back->setIcon(QIcon(clientIconPixmap(ClientIcon::arrowBack, 22, theme.appBar.foreground)));
+    if (auto *clear = findChild<QToolButton *>(QStringLiteral("clientListBannerClear")))
+        clear->setIcon(QIcon(appIconPixmap(AppIcon::error, 20, theme.scheme.onSurface, 2.0)));
+    m_banner->setStyleSheet(
+        QStringLiteral("QFrame#clientListBanner { background: %1; border-radius: 12px; }")
+            .arg(cssColor(theme.isDark() ? QColor(0x1E, 0x3A, 0x5F) : QColor(0xE3, 0xF2, 0xFD))));
+}
+
+void ClientTransactionsListScreen::refresh()
+{
+    const AppLocalizations l10n = catalogueOf(this);
+    const AppTheme &theme = AppThemeApplier::current();
+    m_model->setRows(m_visibleRows);
+    m_stack->setCurrentIndex(m_visibleRows.isEmpty() ? 1 : 0);
+    const bool filtered = m_start || m_end;
+    m_banner->setVisible(filtered);
+    m_bannerText->setText(
+        DateFilterService::buildDateFilterText(m_start, m_end, l10n.localeName()));
+    m_dateButton->setIcon(QIcon(appIconPixmap(
+        AppIcon::filterOff, 22, filtered ? QColor(0xFF, 0xC1, 0x07) : theme.appBar.foreground, 2.0)));
+}
+
+void ClientTransactionsListScreen::applyDateRange(const QDateTime &start, const QDateTime &end)
+{
+    m_start = start;
+    m_end = end;
+    m_visibleRows =
+        ClientStatement::filterListRows(m_args.rows, std::nullopt, start.date(), end.date());
+    refresh();
+}
+
+void ClientTransactionsListScreen::clearDateRange()
+{
+    m_start.reset();
+    m_end.reset();
+    m_visibleRows = m_args.rows;
+    refresh();
+}
+
+QCoro::Task<void> ClientTransactionsListScreen::exportPdf()
+{
+    QPointer<ClientTransactionsListScreen> self(this);
+    if (m_auth && !m_auth->clientAccountantInfo()) {
+        QCoro::Task<void> fetch = m_auth->fetchAccountantInfo();
+        co_await std::move(fetch);
+        if (!self)
+            co_return;
+    }
+    if (!m_auth || !m_auth->clientAccountantInfo()) {
+        AppMessage::snackBar(this, AppMessageKind::error,
+                             QStringLiteral("اطلاعات صرافی بارگذاری نشده است"), QString(), 4000);
+        co_return;
+    }
+    const QVariantMap info = *m_auth->clientAccountantInfo();
+    const auto orText = [&info](const char *key, const QString &fallback) {
+        const QString v = textOf(info, key).trimmed();
+        return v.isEmpty() ? fallback : textOf(info, key);
+    };
+    const QString notRecorded = QStringLiteral("ثبت نشده است");
+    const auto solar = [](const std::optional<QDateTime> &d) -> std::optional<QString> {
+        return d ? std::optional<QString>(AfghanCalendar::toAfghanDate(d->date())) : std::nullopt;
+    };
+    ClientReportPdfRequest request;
+    request.rows = m_visibleRows;
+    request.accountantName = orText("full_name", QStringLiteral("صراف"));
+    request.accountantAddress = orText("address", notRecorded);
+    request.accountantPhone = orText("phone_number", notRecorded);
+    request.clientName = m_args.clientName;
+    request.clientPhone = m_args.clientPhone;
+    request.clientFatherName = m_args.clientFatherName;
+    request.endDate = solar(m_end);
+    request.shopName = orText("shop_name", notRecorded);
+    request.startDate = solar(m_start);
+    request.summary = m_args.summary;
+    QString failure;
+    try {
+        QCoro::Task<void> run = ClientReportPdf::export_(this, std::move(request));
+        co_await std::move(run);
+    } catch (const std::exception &e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    if (self && !failure.isNull())
+        AppMessage::snackBar(this, AppMessageKind::error,
+                             QStringLiteral("خطا در خروجی PDF: ") + failure);
+}
+
+void ClientTransactionsListScreen::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (!m_title)
+        return;
+    const auto type = event->type();
+    if (type == QEvent::LocaleChange || type == QEvent::LanguageChange ||
+        type == QEvent::PaletteChange || type == QEvent::LayoutDirectionChange) {
+        retranslate();
+        refresh();
+    }
+}
+
+// --- The client's home ---------------------------------------------------------------------
+
+ClientDashboardScreen::ClientDashboardScreen(Environment environment, QWidget *parent)
+    : QWidget(parent), m_env(environment)
+{
+    setObjectName(QStringLiteral("clientDashboardScreen"));
+    build();
+    buildDrawer();
+    retranslate();
+    if (m_env.auth)
+        connect(m_env.auth, &AuthProvider::changed, this, &ClientDashboardScreen::refresh);
+    if (m_env.client)
+        connect(m_env.client, &ClientProvider::changed, this, &ClientDashboardScreen::refresh);
+    if (m_env.notifications)
+        connect(m_env.notifications, &ClientNotificationProvider::changed, this,
+                &ClientDashboardScreen::refresh);
+    if (m_env.connectivity)
+        connect(m_env.connectivity, &ConnectivityProvider::changed, this,
+                &ClientDashboardScreen::refresh);
+    if (m_env.theme)
+        connect(m_env.theme, &ThemeProvider::themeChanged, this, [this] {
+            retranslate();
+            refresh();
+        });
+    refresh();
+}
+
+ClientDashboardScreen::~ClientDashboardScreen()
+{
+    if (m_realtime)
+        m_realtime->disconnect();
+}
+
+QVariantMap ClientDashboardScreen::profile() const
+{
+    return m_env.auth && m_env.auth->profile() ? *m_env.auth->profile() : QVariantMap();
+}
+
+QString ClientDashboardScreen::badgeText(int count)
+{
+    return count >= 100 ? QStringLiteral("99+") : QString::number(count);
+}
+
+void ClientDashboardScreen::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_started)
+        return;
+    m_started = true;
+    QPointer<ClientDashboardScreen> self(this);
+    QMetaObject::invokeMethod(
+        this,
+        [self] {
+            if (!self)
+                return;
+            ClientDashboardScreen *s = self;
+            if (s->m_env.notifications) {
+                QCoro::Task<void> unread = s->m_env.notifications->loadTotalUnreadCount();
+                Q_UNUSED(unread);
+            }
+            if (s->m_env.startPolling && s->m_env.auth && s->m_env.auth->isClient() &&
+                s->profile().contains(QStringLiteral("id"))) {
+                s->m_realtime = new RealtimeNotificationService(nullptr, s->m_env.notifications, s);
+                s->m_realtime->initialize(s, QStringLiteral("client"));
+            }
+            if (s->m_env.notifications && s->m_env.client)
+                s->m_env.notifications->setClientProvider(s->m_env.client);
+            QCoro::Task<void> load = s->loadData();
+            Q_UNUSED(load);
+        },
+        Qt::QueuedConnection);
+}
+
+QCoro::Task<void> ClientDashboardScreen::loadData()
+{
+    QPointer<ClientDashboardScreen> self(this);
+    if (m_env.client) {
+        QCoro::Task<void> refreshData = m_env.client->refreshData();
+        co_await std::move(refreshData);
+    }
+    if (!self)
+        co_return;
+    if (m_env.notifications) {
+        QCoro::Task<void> unread = m_env.notifications->loadTotalUnreadCount();
+        Q_UNUSED(unread);
+    }
+}
+
+QList<QVariantMap> ClientDashboardScreen::displayRows() const
+{
+    const AppLocalizations l10n = catalogueOf(this);
+    return ClientHomeSummary::formatRows(
+        m_env.client ? m_env.client->transactions() : std::nullopt,
+        profile().value(QStringLiteral("id")), l10n.localeName());
+}
+
+QList<QVariantMap> ClientDashboardScreen::pendingTransactions() const
+{
+    return ClientHomeSummary::pendingRows(displayRows());
+}
+
+QVariantMap ClientDashboardScreen::summary() const
+{
+    // Computed whenever the list is there: a failed dashboard request must not zero the
+    // figures of a list that did arrive.
+    return ClientHomeSummary::summarize(m_env.client ? m_env.client->transactions() : std::nullopt,
+                                        profile().value(QStringLiteral("id")));
+}
+
+void ClientDashboardScreen::build()
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto *appBar = new QFrame(this);
+    appBar->setObjectName(QStringLiteral("clientHomeAppBar"));
+    appBar->setProperty("appBar", true);
+    appBar->setMinimumHeight(56);
+    auto *bar = new QHBoxLayout(appBar);
+    bar->setContentsMargins(8, 4, 8, 4);
+    m_menuButton = barButton(appBar, QStringLiteral("clientHomeMenu"));
+    connect(m_menuButton, &QToolButton::clicked, this, [this] { toggleDrawer(true); });
+    m_title = new QLabel(appBar);
+    m_title->setObjectName(QStringLiteral("clientHomeTitle"));
+    m_title->setFont(themedFont(19, 700));
+    m_title->setAlignment(Qt::AlignCenter);
+    m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_bellButton = barButton(appBar, QStringLiteral("clientHomeBell"));
+    connect(m_bellButton, &QToolButton::clicked, this, &ClientDashboardScreen::openNotifications);
+    m_bellBadge = new QLabel(m_bellButton);
+    m_bellBadge->setObjectName(QStringLiteral("clientHomeBellBadge"));
+    m_bellBadge->setAlignment(Qt::AlignCenter);
+    m_bellBadge->setFont(themedFont(10, 700));
+    m_bellBadge->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_bellBadge->setStyleSheet(QStringLiteral(
+        "background: #E53935; color: white; border-radius: 8px; padding: 0px 3px;"));
+    m_supportButton = barButton(appBar, QStringLiteral("clientHomeSupport"));
+    connect(m_supportButton, &QToolButton::clicked, this, &ClientDashboardScreen::showSupportOptions);
+    bar->addWidget(m_menuButton);
+    bar->addWidget(m_title, 1);
+    bar->addWidget(m_bellButton);
+    bar->addWidget(m_supportButton);
+    column->addWidget(appBar);
+
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("clientHomeScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    column->addWidget(scroll, 1);
+    auto *body = new QWidget;
+    body->setObjectName(QStringLiteral("clientHomeBody"));
+    auto *inner = new QVBoxLayout(body);
+    inner->setContentsMargins(12, 12, 12, 16);
+    inner->setSpacing(12);
+
+    m_notificationCard = new QFrame(body);
+    m_notificationCard->setObjectName(QStringLiteral("clientHomeNotificationCard"));
+    auto *noteRow = new QHBoxLayout(m_notificationCard);
+    noteRow->setContentsMargins(12, 10, 12, 10);
+    auto *noteIcon = new QLabel(m_notificationCard);
+    noteIcon->setObjectName(QStringLiteral("clientHomeNotificationIcon"));
+    auto *noteText = new QVBoxLayout;
+    m_notificationTitle = wrapped(m_notificationCard, QStringLiteral("clientHomeNotificationTitle"), 14, 700);
+    m_notificationCount = wrapped(m_notificationCard, QStringLiteral("clientHomeNotificationCount"), 13);
+    noteText->addWidget(m_notificationTitle);
+    noteText->addWidget(m_notificationCount);
+    m_notificationView = new QPushButton(m_notificationCard);
+    m_notificationView->setObjectName(QStringLiteral("clientHomeNotificationView"));
+    connect(m_notificationView, &QPushButton::clicked, this, &ClientDashboardScreen::openNotifications);
+    noteRow->addWidget(noteIcon);
+    noteRow->addLayout(noteText, 1);
+    noteRow->addWidget(m_notificationView);
+    inner->addWidget(m_notificationCard);
+
+    m_offlineBanner = new QFrame(body);
+    m_offlineBanner->setObjectName(QStringLiteral("clientHomeOfflineBanner"));
+    auto *offRow = new QHBoxLayout(m_offlineBanner);
+    offRow->setContentsMargins(12, 10, 12, 10);
+    auto *offIcon = new QLabel(m_offlineBanner);
+    offIcon->setObjectName(QStringLiteral("clientHomeOfflineIcon"));
+    m_offlineText = wrapped(m_offlineBanner, QStringLiteral("clientHomeOfflineText"), 13, 600);
+    offRow->addWidget(offIcon);
+    offRow->addWidget(m_offlineText, 1);
+    inner->addWidget(m_offlineBanner);
+
+    QFrame *greeting = card(body, QStringLiteral("clientHomeGreeting"));
+    auto *greetColumn = new QVBoxLayout(greeting);
+    greetColumn->setContentsMargins(16, 14, 16, 14);
+    greetColumn->setSpacing(8);
+    m_welcome = wrapped(greeting, QStringLiteral("clientHomeWelcome"), 17, 700);
+    greetColumn->addWidget(m_welcome);
+    const QStringList infoNames{QStringLiteral("shop"), QStringLiteral("phone"),
+                                QStringLiteral("address")};
+    for (const QString &name : infoNames) {
+        auto *row = new QHBoxLayout;
+        auto *icon = new QLabel(greeting);
+        icon->setObjectName(QStringLiteral("clientHomeInfoIcon-") + name);
+        icon->setAlignment(Qt::AlignTop);
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(0);
+        QLabel *label = wrapped(greeting, QStringLiteral("clientHomeInfoLabel-") + name, 12);
+        QLabel *value = wrapped(greeting, QStringLiteral("clientHomeInfo-") + name, 14, 600);
+        texts->addWidget(label);
+        texts->addWidget(value);
+        row->addWidget(icon);
+        row->addLayout(texts, 1);
+        greetColumn->addLayout(row);
+        m_infoLabels << label;
+        m_infoValues << value;
+    }
+    m_unreadLine = wrapped(greeting, QStringLiteral("clientHomeUnreadLine"), 13, 600);
+    setLabelColour(m_unreadLine, kAlertRed);
+    greetColumn->addWidget(m_unreadLine);
+    inner->addWidget(greeting);
+
+    m_summary = card(body, QStringLiteral("clientHomeSummary"));
+    m_summaryColumn = new QVBoxLayout(m_summary);
+    m_summaryColumn->setContentsMargins(14, 12, 14, 12);
+    m_summaryColumn->setSpacing(12);
+    inner->addWidget(m_summary);
+
+    auto *grid = new QGridLayout;
+    grid->setSpacing(12);
+    auto *all = new HomeActionCard(DashboardIcon::receipt, AppThemeApplier::current().scheme.primary,
+                                   body);
+    all->setObjectName(QStringLiteral("clientHomeAllTransactions"));
+    connect(all, &QPushButton::clicked, this, &ClientDashboardScreen::navigateToAllTransactions);
+    auto *pending = new HomeActionCard(DashboardIcon::pendingActions, kOrange, body);
+    pending->setObjectName(QStringLiteral("clientHomePendingTransactions"));
+    connect(pending, &QPushButton::clicked, this,
+            &ClientDashboardScreen::navigateToPendingTransactions);
+    m_allCard = all;
+    m_pendingCard = pending;
+    grid->addWidget(all, 0, 0);
+    grid->addWidget(pending, 0, 1);
+    inner->addLayout(grid);
+    inner->addStretch();
+    scroll->setWidget(new CenteredContent(body, 1120));
+}
+
+void ClientDashboardScreen::buildDrawer()
+{
+    m_scrim = new QWidget(this);
+    m_scrim->setObjectName(QStringLiteral("clientHomeScrim"));
+    m_scrim->setStyleSheet(QStringLiteral("background: rgba(0,0,0,110);"));
+    m_scrim->hide();
+    auto *closeArea = new QPushButton(m_scrim);
+    closeArea->setFlat(true);
+    closeArea->setObjectName(QStringLiteral("clientHomeScrimClose"));
+    closeArea->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
+    auto *scrimLayout = new QVBoxLayout(m_scrim);
+    scrimLayout->setContentsMargins(0, 0, 0, 0);
+    scrimLayout->addWidget(closeArea);
+    connect(closeArea, &QPushButton::clicked, this, [this] { toggleDrawer(false); });
+
+    m_drawer = new QFrame(this);
+    m_drawer->setObjectName(QStringLiteral("clientHomeDrawer"));
+    m_drawer->hide();
+    auto *column = new QVBoxLayout(m_drawer);
+    column->setContentsMargins(0, 0, 0, 12);
+    column->setSpacing(4);
+    auto *header = new QFrame(m_drawer);
+    header->setObjectName(QStringLiteral("clientHomeDrawerHeader"));
+    auto *headerColumn = new QVBoxLayout(header);
+    headerColumn->setContentsMargins(16, 20, 16, 16);
+    auto *avatar = new QLabel(header);
+    avatar->setObjectName(QStringLiteral("clientHomeDrawerAvatar"));
+    avatar->setFixedSize(56, 56);
+    avatar->setAlignment(Qt::AlignCenter);
+    m_drawerName = wrapped(header, QStringLiteral("clientHomeDrawerName"), 16, 700);
+    m_drawerPhone = wrapped(header, QStringLiteral("clientHomeDrawerPhone"), 13);
+    m_drawerPhone->setLayoutDirection(Qt::LeftToRight);
+    headerColumn->addWidget(avatar);
+    headerColumn->addWidget(m_drawerName);
+    headerColumn->addWidget(m_drawerPhone);
+    column->addWidget(header);
+
+    QPushButton *notifications = drawerEntry(m_drawer, QStringLiteral("clientDrawerNotifications"));
+    m_drawerBadge = new QLabel(notifications);
+    m_drawerBadge->setObjectName(QStringLiteral("clientDrawerBadge"));
+    m_drawerBadge->setFont(themedFont(10, 700));
+    m_drawerBadge->setAlignment(Qt::AlignCenter);
+    m_drawerBadge->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_drawerBadge->setStyleSheet(QStringLiteral(
+        "background: #E53935; color: white; border-radius: 8px; padding: 0px 3px;"));
+    connect(notifications, &QPushButton::clicked, this, [this] {
+        toggleDrawer(false);
+        openNotifications();
+    });
+    QPushButton *settings = drawerEntry(m_drawer, QStringLiteral("clientDrawerSettings"));
+    connect(settings, &QPushButton::clicked, this, [this] {
+        toggleDrawer(false);
+        if (AppNavigator *navigator = AppNavigator::of(this))
+            navigator->pushNamed(QStringLiteral("/notification-preferences"));
+    });
+    QPushButton *support = drawerEntry(m_drawer, QStringLiteral("clientDrawerSupport"));
+    connect(support, &QPushButton::clicked, this, [this] {
+        toggleDrawer(false);
+        showSupportOptions();
+    });
+    QPushButton *logout = drawerEntry(m_drawer, QStringLiteral("clientDrawerLogout"));
+    connect(logout, &QPushButton::clicked, this, [this] {
+        toggleDrawer(false);
+        QCoro::Task<void> ask = confirmSignOut();
+        Q_UNUSED(ask);
+    });
+    m_themeEntry = drawerEntry(m_drawer, QStringLiteral("clientDrawerTheme"));
+    m_themeEntry->setCheckable(true);
+    connect(m_themeEntry, &QPushButton::clicked, this, [this] {
+        if (m_env.theme)
+            m_env.theme->toggleTheme(m_env.theme->themeMode() != ThemeMode::dark);
+    });
+    for (QPushButton *b : {notifications, settings, support, logout, m_themeEntry})
+        column->addWidget(b);
+    column->addStretch();
+}
+
+void ClientDashboardScreen::toggleDrawer(bool open)
+{
+    m_scrim->setVisible(open);
+    m_drawer->setVisible(open);
+    if (open) {
+        m_scrim->setGeometry(rect());
+        m_scrim->raise();
+        const int w = qMin(304, width() - 56);
+        const int x = layoutDirection() == Qt::RightToLeft ? width() - w : 0;
+        m_drawer->setGeometry(x, 0, w, height());
+        m_drawer->raise();
+        // The badge sits on the bell at the entry's start.
+        {
+            const int bx = layoutDirection() == Qt::RightToLeft ? w - 40 - m_drawerBadge->width() + 8
+                                                                : 30;
+            m_drawerBadge->move(qMax(0, bx), 6);
+        }
+    }
+}
+
+bool ClientDashboardScreen::isDrawerOpen() const
+{
+    return m_drawer->isVisible();
+}
+
+void ClientDashboardScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (m_drawer && m_drawer->isVisible())
+        toggleDrawer(true);
+}
+
+void ClientDashboardScreen::retranslate()
+{
+    const AppLocalizations l10n = catalogueOf(this);
+    const CoreLocalizations core = l10n.core();
+    const AppTheme &theme = AppThemeApplier::current();
+    m_title->setText(l10n.appName());
+    m_menuButton->setIcon(QIcon(dashboardIconPixmap(DashboardIcon::menu, 22, theme.appBar.foreground)));
+    m_menuButton->setAccessibleName(QStringLiteral("Menu"));
+    m_bellButton->setIcon(QIcon(appIconPixmap(AppIcon::notifications, 22, theme.appBar.foreground, 2.0)));
+    m_bellButton->setAccessibleName(l10n.notifications());
+    m_supportButton->setIcon(
+        QIcon(appIconPixmap(AppIcon::supportAgent, 22, theme.appBar.foreground, 2.0)));
+    m_supportButton->setToolTip(l10n.support());
+    m_supportButton->setAccessibleName(l10n.support());
+    m_notificationTitle->setText(l10n.newNotification());
+    setLabelColour(m_notificationTitle, theme.scheme.primary);
+    m_notificationView->setText(l10n.view());
+    m_offlineText->setText(l10n.offlineChangesWillSync());
+    const QStringList labels{core.shopNameLabel(), core.shopPhoneLabel(), core.shopAddressLabel()};
+    const QList<QPixmap> icons{dashboardIconPixmap(DashboardIcon::wallet, 20, theme.scheme.primary),
+                               appIconPixmap(AppIcon::phone, 20, theme.scheme.primary, 2.0),
+                               clientIconPixmap(ClientIcon::location, 20, theme.scheme.primary)};
+    for (int i = 0; i < m_infoLabels.size(); ++i) {
+        m_infoLabels[i]->setText(fix(labels.value(i)));
+        if (auto *icon = findChild<QLabel *>(QStringLiteral("clientHomeInfoIcon-") +
+                                             m_infoLabels[i]->objectName().section('-', 1)))
+            icon->setPixmap(icons.value(i));
+    }
+    if (auto *icon = findChild<QLabel *>(QStringLiteral("clientHomeNotificationIcon")))
+        icon->setPixmap(appIconPixmap(AppIcon::notifications, 26, theme.scheme.primary, 2.0));
+    const bool dark = theme.isDark();
+    m_notificationCard->setStyleSheet(
+        QStringLiteral("QFrame#clientHomeNotificationCard { background: %1; border-radius: 16px; }")
+            .arg(dark ? QStringLiteral("#1E293B") : QStringLiteral("#EFF6FF")));
+    const QColor offFg = dark ? QColor::fromRgba(0xFFFECACA) : QColor::fromRgba(0xFFB91C1C);
+    m_offlineBanner->setStyleSheet(
+        QStringLiteral("QFrame#clientHomeOfflineBanner { background: %1; border-radius: 14px; }")
+            .arg(dark ? QStringLiteral("#3F1D24") : QStringLiteral("#FEF2F2")));
+    setLabelColour(m_offlineText, offFg);
+    if (auto *icon = findChild<QLabel *>(QStringLiteral("clientHomeOfflineIcon")))
+        icon->setPixmap(dashboardIconPixmap(DashboardIcon::cloudOff, 22, offFg));
+    setLabelColour(m_welcome, theme.scheme.primary);
+    m_allCard->setText(fix(l10n.allTransactions()));
+    m_pendingCard->setText(fix(l10n.report().reportPendingTransactions()));
+
+    // Drawer.
+    m_drawer->setStyleSheet(
+        QStringLiteral("QFrame#clientHomeDrawer { background: %1; }"
+                       "QFrame#clientHomeDrawerHeader { background: %2; }"
+                       "QFrame#clientHomeDrawerHeader QLabel { color: white; }"
+                       "QPushButton { text-align: %3; padding: 6px 16px; border: none; }"
+                       "QPushButton#clientDrawerLogout { color: %4; background: %5;"
+                       " border: 1px solid %6; border-radius: 12px; margin: 4px 10px; }")
+            .arg(cssColor(theme.scheme.surface), cssColor(theme.scheme.primary),
+                 layoutDirection() == Qt::RightToLeft ? QStringLiteral("right")
+                                                      : QStringLiteral("left"),
+                 cssColor(kRed), cssColor(withOpacity(kRed, 0.08)),
+                 cssColor(withOpacity(kRed, 0.18))));
+    if (auto *avatar = findChild<QLabel *>(QStringLiteral("clientHomeDrawerAvatar"))) {
+        avatar->setStyleSheet(QStringLiteral("background: white; border-radius: 28px;"));
+        avatar->setPixmap(clientIconPixmap(ClientIcon::person, 30, theme.scheme.primary));
+    }
+    auto entry = [&](const char *name, const QString &text, const QPixmap &icon) {
+        if (auto *b = findChild<QPushButton *>(QLatin1String(name))) {
+            b->setText(text);
+            b->setIcon(QIcon(icon));
+        }
+    };
+    entry("clientDrawerNotifications", l10n.notifications(),
+          appIconPixmap(AppIcon::notifications, 22, theme.scheme.onSurface, 2.0));
+    entry("clientDrawerSettings", core.notificationPreferencesLabel(),
+          dashboardIconPixmap(DashboardIcon::gear, 22, theme.scheme.onSurface));
+    entry("clientDrawerSupport", l10n.support(),
+          appIconPixmap(AppIcon::supportAgent, 22, theme.scheme.onSurface, 2.0));
+    entry("clientDrawerLogout", l10n.logout() + QLatin1Char('\n') + l10n.logoutSubtitle(),
+          dashboardIconPixmap(DashboardIcon::logout, 22, kRed));
+}
+
+void ClientDashboardScreen::refresh()
+{
+    const AppLocalizations l10n = catalogueOf(this);
+    const ClientReportLocalizations texts = l10n.clientReport();
+    const AppTheme &theme = AppThemeApplier::current();
+    const int unread = m_env.notifications ? m_env.notifications->totalUnreadCount() : 0;
+    m_bellBadge->setVisible(unread > 0);
+    m_bellBadge->setText(badgeText(unread));
+    m_bellBadge->adjustSize();
+    m_bellBadge->move(m_bellButton->width() - m_bellBadge->width() - 1, 1);
+    m_drawerBadge->setVisible(unread > 0);
+    m_drawerBadge->setText(badgeText(unread));
+    m_drawerBadge->adjustSize();
+    m_notificationCard->setVisible(unread >= 1);
+    m_notificationCount->setText(l10n.unreadNotificationsCount(unread));
+    m_unreadLine->setVisible(unread > 0);
+    m_unreadLine->setText(l10n.unreadNotificationsCount(unread));
+    m_offlineBanner->setVisible(m_env.connectivity && !m_env.connectivity->isOnline());
+
+    const QVariantMap p = profile();
+    const QString name = textOf(p, "full_name").isEmpty() ? texts.clientFallback()
+                                                          : textOf(p, "full_name");
+    m_welcome->setText(l10n.core().welcomeMr(name));
+    const QVariantMap info = m_env.auth && m_env.auth->clientAccountantInfo()
+                                 ? *m_env.auth->clientAccountantInfo()
+                                 : QVariantMap();
+    const auto shown = [&](const char *key, bool phone) {
+        const QString v = textOf(info, key).trimmed();
+        if (v.isEmpty())
+            return texts.notRecorded();
+        return fix(phone ? digits(textOf(info, key), l10n.localeName()) : textOf(info, key));
+    };
+    m_infoValues[0]->setText(shown("shop_name", false));
+    m_infoValues[1]->setText(shown("phone_number", true));
+    m_infoValues[2]->setText(shown("address", false));
+
+    m_drawerName->setText(textOf(p, "full_name").isEmpty() ? QStringLiteral("مشتری")
+                                                           : textOf(p, "full_name"));
+    m_drawerPhone->setText(textOf(p, "phone_number"));
+    const bool dark = m_env.theme && m_env.theme->themeMode() == ThemeMode::dark;
+    m_themeEntry->setChecked(dark);
+    m_themeEntry->setText((dark ? l10n.core().darkModeLabel() : l10n.core().lightModeLabel()) +
+                          QLatin1Char('\n') + (dark ? l10n.enabled() : l10n.disabled()));
+    m_themeEntry->setIcon(QIcon(appIconPixmap(dark ? AppIcon::darkMode : AppIcon::lightMode, 22,
+                                              dark ? QColor(0xFF, 0xC1, 0x07) : kOrange, 2.0)));
+    m_themeEntry->setAccessibleDescription(dark ? QStringLiteral("on") : QStringLiteral("off"));
+
+    rebuildSummary();
+    const QList<QVariantMap> rows = displayRows();
+    const int pending = int(ClientHomeSummary::pendingRows(rows).size());
+    static_cast<HomeActionCard *>(m_allCard)->setBadge(
+        rows.isEmpty() ? QString() : digits(QString::number(rows.size()), l10n.localeName()));
+    static_cast<HomeActionCard *>(m_pendingCard)->setBadge(
+        pending == 0 ? QString() : digits(QString::number(pending), l10n.localeName()));
+    Q_UNUSED(theme);
+}
+
+void ClientDashboardScreen::rebuildSummary()
+{
+    const AppLocalizations l10n = catalogueOf(this);
+    const ClientReportLocalizations texts = l10n.clientReport();
+    const AppTheme &theme = AppThemeApplier::current();
+    while (QLayoutItem *item = m_summaryColumn->takeAt(0)) {
+        if (QWidget *w = item->widget())
+            delete w; // at once, so no stale card is found or painted
+        delete item;
+    }
+    QLabel *heading = wrapped(m_summary, QStringLiteral("clientHomeSummaryHeading"), 15, 700);
+    heading->setText(texts.transactionSummaryByCurrency());
+    m_summaryColumn->addWidget(heading);
+    const QVariantMap s = summary();
+    const QStringList labels{l10n.bankToman(), l10n.chequeToman(), l10n.afghani(), l10n.kaldar(),
+                             l10n.dollar(),    l10n.euro(),        l10n.lira()};
+    const QString locale = l10n.localeName();
+    for (int i = 0; i < ClientHomeSummary::suffixes().size(); ++i) {
+        const QString suffix = ClientHomeSummary::suffixes().at(i);
+        if (i > 2 && !ClientHomeSummary::hasActivity(s, suffix))
+            continue;
+        auto *box = new QFrame(m_summary);
+        box->setObjectName(QStringLiteral("clientHomeCurrency-") + suffix);
+        box->setStyleSheet(QStringLiteral("QFrame#%1 { border: 1px solid %2; border-radius: 12px;"
+                                          " background: %3; }")
+                               .arg(box->objectName(),
+                                    cssColor(withOpacity(theme.scheme.primary, 0.65)),
+                                    cssColor(withOpacity(theme.scheme.primary,
+                                                         theme.isDark() ? 0.14 : 0.07))));
+        auto *col = new QVBoxLayout(box);
+        col->setContentsMargins(12, 10, 12, 10);
+        QLabel *title = wrapped(box, box->objectName() + QStringLiteral("-name"), 14, 700);
+        title->setText(fix(ListTextHelpers::localizedCurrency(labels.at(i), l10n)));
+        setLabelColour(title, theme.scheme.primary);
+        col->addWidget(title);
+        auto line = [&](const QString &key, const QString &label, const QString &value,
+                        const QColor &colour, bool bold) {
+            auto *row = new QHBoxLayout;
+            QLabel *l = wrapped(box, box->objectName() + QStringLiteral("-label-") + key, 13,
+                                bold ? 700 : 400);
+            l->setText(fix(label));
+            auto *v = new QLabel(box);
+            v->setObjectName(box->objectName() + QStringLiteral("-") + key);
+            v->setFont(themedFont(bold ? 15 : 13, bold ? 700 : 600));
+            v->setText(fix(value));
+            v->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
+            setLabelColour(v, colour);
+            row->addWidget(l, 1);
+            row->addWidget(v);
+            col->addLayout(row);
+        };
+        line(QStringLiteral("deposits"), texts.totalDeposited(),
+             ClientHomeSummary::formatCurrency(s.value(QStringLiteral("total_deposits_") + suffix), locale),
+             kGreen, false);
+        line(QStringLiteral("withdrawals"), texts.totalWithdrawn(),
+             ClientHomeSummary::formatCurrency(s.value(QStringLiteral("total_withdrawals_") + suffix),
+                                               locale),
+             kRed, false);
+        auto *rule = new QFrame(box);
+        rule->setFrameShape(QFrame::HLine);
+        col->addWidget(rule);
+        const QVariant net = s.value(QStringLiteral("net_") + suffix);
+        const double netValue = ClientHomeSummary::summaryAmount(net);
+        line(QStringLiteral("net"), texts.netBalanceLabel(), ClientHomeSummary::formatNet(net, locale),
+             netValue >= 0 ? kGreen : kRed, true);
+        m_summaryColumn->addWidget(box);
+        box->show();
+    }
+}
+
+void ClientDashboardScreen::openNotifications()
+{
+    if (AppNavigator *navigator = AppNavigator::of(this))
+        navigator->pushNamed(QStringLiteral("/client-notifications"));
+}
+
+void ClientDashboardScreen::navigateToAllTransactions()
+{
+    openList(false);
+}
+
+void ClientDashboardScreen::navigateToPendingTransactions()
+{
+    if (pendingTransactions().isEmpty()) {
+        AppMessage::snackBar(this, AppMessageKind::info,
+                             fix(QStringLiteral("هیچ معامله‌ای برای نمایش وجود ندارد")));
+        return;
+    }
+    openList(true);
+}
+
+void ClientDashboardScreen::openList(bool pendingOnly)
+{
+    const QVariantMap p = profile();
+    ClientTransactionsListScreen::Arguments args;
+    args.title = pendingOnly ? QStringLiteral("معاملات در انتظار") : QStringLiteral("تمام معاملات");
+    args.rows = pendingOnly ? pendingTransactions() : displayRows();
+    args.clientName = textOf(p, "full_name").isEmpty() ? QStringLiteral("مشتری")
+                                                       : textOf(p, "full_name");
+    args.clientFatherName = textOf(p, "father_name");
+    args.clientPhone = textOf(p, "phone_number").isEmpty() ? QStringLiteral("ثبت نشده است")
+                                                           : textOf(p, "phone_number");
+    args.summary = summary();
+    auto *list = new ClientTransactionsListScreen(std::move(args), m_env.auth);
+    if (AppNavigator *navigator = AppNavigator::of(this)) {
+        navigator->push(list);
+    } else {
+        list->setAttribute(Qt::WA_DeleteOnClose);
+        list->setLocale(locale());
+        list->setLayoutDirection(layoutDirection());
+        list->resize(size());
+        list->show();
+    }
+}
+
+void ClientDashboardScreen::showUrlError(const QString &label)
+{
+    AppMessage::snackBar(this, AppMessageKind::error, catalogueOf(this).core().cannotOpenApp(label));
+}
+
+void ClientDashboardScreen::launchPhoneCall()
+{
+    if (!SupportLinks::openFirst({SupportContacts::current().localPhoneLink()}))
+        showUrlError(catalogueOf(this).phone());
+}
+
+void ClientDashboardScreen::launchTelegram()
+{
+    if (!SupportLinks::openFirst(SupportContacts::current().telegramLinks()))
+        showUrlError(catalogueOf(this).telegram());
+}
+
+void ClientDashboardScreen::launchEmail()
+{
+    const CoreLocalizations core = catalogueOf(this).core();
+    if (!SupportLinks::openFirst({SupportContacts::current().emailLink(
+            core.supportEmailSubject(), core.supportEmailBody())}))
+        showUrlError(catalogueOf(this).email());
+}
+
+void ClientDashboardScreen::launchWebsite()
+{
+    if (!SupportLinks::openFirst({SupportContacts::current().websiteLink()}))
+        showUrlError(catalogueOf(this).website());
+}
+
+void ClientDashboardScreen::launchWhatsApp()
+{
+    if (!SupportLinks::openFirst(SupportContacts::current().whatsAppLinks()))
+        showUrlError(catalogueOf(this).whatsApp());
+}
+
+void ClientDashboardScreen::showSupportOptions()
+{
+    const AppLocalizations l10n = catalogueOf(this);
+    const CoreLocalizations core = l10n.core();
+    const SupportContacts &contacts = SupportContacts::current();
+    auto *sheet = new BottomSheet(this);
+    sheet->setObjectName(QStringLiteral("clientSupportSheet"));
+    QVBoxLayout *column = sheet->column();
+    auto *title = new QLabel(core.supportAndContact(), sheet);
+    title->setFont(themedFont(17, 700));
+    StartAlignment::apply(title);
+    column->addWidget(title);
+    QPointer<ClientDashboardScreen> self(this);
+    auto option = [&](const char *name, const QPixmap &icon, const QString &heading,
+                      const QString &subtitle, void (ClientDashboardScreen::*action)()) {
+        auto *b = new QPushButton(sheet);
+        b->setObjectName(QLatin1String(name));
+        b->setIcon(QIcon(icon));
+        b->setIconSize(QSize(24, 24));
+        b->setText(fix(heading) + QLatin1Char('\n') + fix(subtitle));
+        b->setFlat(true);
+        b->setMinimumHeight(52);
+        b->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        b->setStyleSheet(QStringLiteral("text-align: %1; padding: 4px 8px;")
+                             .arg(layoutDirection() == Qt::RightToLeft ? QStringLiteral("right")
+                                                                       : QStringLiteral("left")));
+        QObject::connect(b, &QPushButton::clicked, sheet, [self, action] {
+            if (self)
+                (self.data()->*action)();
+        });
+        column->addWidget(b);
+    };
+    option("supportPhone", appIconPixmap(AppIcon::phone, 24, kSupportBlue, 2.0), core.phoneCall(),
+           contacts.localPhone, &ClientDashboardScreen::launchPhoneCall);
+    option("supportTelegram", appIconPixmap(AppIcon::send, 24, kSupportBlue, 2.0),
+           core.telegramChannel(), contacts.telegramHandle, &ClientDashboardScreen::launchTelegram);
+    option("supportEmail", appIconPixmap(AppIcon::mail, 24, kSupportBlue, 2.0), l10n.email(),
+           contacts.email, &ClientDashboardScreen::launchEmail);
+    option("supportWebsite", appIconPixmap(AppIcon::language, 24, kSupportBlue, 2.0),
+           l10n.website(), contacts.websiteHost, &ClientDashboardScreen::launchWebsite);
+    option("supportWhatsApp", appIconPixmap(AppIcon::chat, 24, kSupportBlue, 2.0), l10n.whatsApp(),
+           core.sendWhatsAppMessage(), &ClientDashboardScreen::launchWhatsApp);
+    auto *close = new QPushButton(l10n.close(), sheet);
+    close->setObjectName(QStringLiteral("supportClose"));
+    connect(close, &QPushButton::clicked, sheet, &QDialog::reject);
+    column->addWidget(close);
+    QCoro::Task<void> shown = presentAndDelete(sheet);
+    Q_UNUSED(shown);
+}
+
+QCoro::Task<void> ClientDashboardScreen::confirmSignOut()
+{
+    const AppLocalizations l10n = catalogueOf(this);
+    auto *dialog = new QDialog(window());
+    dialog->setObjectName(QStringLiteral("clientLogoutDialog"));
+    dialog->setLayoutDirection(layoutDirection());
+    auto *column = new QVBoxLayout(dialog);
+    auto *title = new QLabel(l10n.logoutQuestion(), dialog);
+    title->setFont(themedFont(17, 700));
+    auto *text = new QLabel(l10n.core().signOutQuestion(), dialog);
+    text->setWordWrap(true);
+    auto *buttons = new QDialogButtonBox(dialog);
+    buttons->addButton(l10n.cancel(), QDialogButtonBox::RejectRole);
+    QPushButton *confirm = buttons->addButton(l10n.logout(), QDialogButtonBox::AcceptRole);
+    confirm->setObjectName(QStringLiteral("clientLogoutConfirm"));
+    confirm->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(kRed)));
+    connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    column->addWidget(title);
+    column->addWidget(text);
+    column->addWidget(buttons);
+    QPointer<QDialog> guard(dialog);
+    QPointer<ClientDashboardScreen> self(this);
+    QCoro::Task<int> asked = presentDialog(dialog);
+    const int answer = co_await std::move(asked);
+    if (guard)
+        guard->deleteLater();
+    if (!self || answer != QDialog::Accepted)
+        co_return;
+    QCoro::Task<void> out = signOut();
+    co_await std::move(out);
+}
+
+QCoro::Task<void> ClientDashboardScreen::signOut()
+{
+    if (m_signingOut)
+        co_return;
+    m_signingOut = true;
+    // Nothing of this client may reach the next one: the poll stops first, the sign-in state
+    // is cleared (locally even when the service fails), then the portal data and the count.
+    if (m_realtime)
+        m_realtime->disconnect();
+    QPointer<ClientDashboardScreen> self(this);
+    QPointer<ClientProvider> client(m_env.client);
+    QPointer<ClientNotificationProvider> notifications(m_env.notifications);
+    if (m_env.auth) {
+        QCoro::Task<void> logout = m_env.auth->logout();
+        co_await std::move(logout);
+    }
+    if (client)
+        client->clearData();
+    if (notifications)
+        notifications->resetUnreadCount();
+    if (!self)
+        co_return;
+    if (AppNavigator *navigator = AppNavigator::of(this))
+        navigator->pushReplacementNamed(QStringLiteral("/"));
+}
+
+void ClientDashboardScreen::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (!m_title)
+        return;
+    const auto type = event->type();
+    if (type == QEvent::LocaleChange || type == QEvent::LanguageChange ||
+        type == QEvent::PaletteChange || type == QEvent::LayoutDirectionChange) {
+        retranslate();
+        refresh();
+    }
+}

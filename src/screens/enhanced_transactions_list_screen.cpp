@@ -1,0 +1,753 @@
+#include "screens/enhanced_transactions_list_screen.h"
+
+#include "app/app_navigator.h"
+#include "l10n/app_localizations.h"
+#include "l10n/client_report_localizations.h"
+#include "l10n/three_form_picker.h"
+#include "platform/clock.h"
+#include "providers/permission_provider.h"
+#include "screens/edit_transaction_screen.h"
+#include "services/api_service.h"
+#include "services/balance_cache_service.h"
+#include "services/client_report_pdf.h"
+#include "services/client_statement.h"
+#include "services/client_statement_receipt.h"
+#include "services/date_filter_service.h"
+#include "services/offline_store.h"
+#include "utils/afghan_calendar.h"
+#include "utils/app_colors.h"
+#include "utils/list_text_helpers.h"
+#include "widgets/app_icons.h"
+#include "widgets/app_message.h"
+#include "widgets/app_theme_applier.h"
+#include "widgets/client_icons.h"
+#include "widgets/dashboard_icons.h"
+#include "widgets/date_filter_sheet.h"
+#include "widgets/dialog_presenter.h"
+#include "widgets/receipt_share_dialog.h"
+#include "widgets/screen_guard.h"
+#include "widgets/start_alignment.h"
+#include "widgets/themed_text.h"
+
+#include <QContextMenuEvent>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListView>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QStackedLayout>
+#include <QStyledItemDelegate>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <stdexcept>
+
+namespace {
+
+EnhancedTransactionsListScreen::ReceiptSharer &receiptSharer()
+{
+    static EnhancedTransactionsListScreen::ReceiptSharer sharer;
+    return sharer;
+}
+
+AppLocalizations catalogueOf(const QWidget *widget)
+{
+    try {
+        return AppLocalizations::of(widget);
+    } catch (const std::logic_error &) {
+        return *AppLocalizations::lookup(QStringLiteral("en"));
+    }
+}
+
+const QColor kGreen(0x2E, 0x7D, 0x32);
+const QColor kRed(0xC6, 0x28, 0x28);
+const QColor kOrange = QColor::fromRgba(0xFFFF9800);
+const QColor kAmber(0xFF, 0xC1, 0x07);
+
+constexpr int kCardHeight = 176;
+constexpr int kMenuSize = 32;
+
+QString fix(const QString &text)
+{
+    return ListTextHelpers::fixPersianText(text);
+}
+
+QString textOf(const QVariantMap &row, const char *key)
+{
+    const QVariant v = row.value(QLatin1String(key));
+    return v.isNull() || !v.isValid() ? QString() : v.toString();
+}
+
+bool incoming(const QVariantMap &row)
+{
+    const QString type = textOf(row, "type");
+    return type == QStringLiteral("رسید") || type == QStringLiteral("واریز");
+}
+
+QToolButton *barButton(QWidget *parent, const QString &name)
+{
+    auto *b = new QToolButton(parent);
+    b->setObjectName(name);
+    b->setAutoRaise(true);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setIconSize(QSize(22, 22));
+    return b;
+}
+
+const QStringList &currencyOrder()
+{
+    static const QStringList order{QStringLiteral("Rial"),   QStringLiteral("ChequeToman"),
+                                   QStringLiteral("Afghani"), QStringLiteral("Dollar"),
+                                   QStringLiteral("Kaldar"), QStringLiteral("Euro"),
+                                   QStringLiteral("Lira")};
+    return order;
+}
+
+QString allCurrencies(const AppLocalizations &l10n)
+{
+    return ThreeFormPicker::t(l10n, QStringLiteral("All currencies"), QStringLiteral("همه ارزها"),
+                              QStringLiteral("ټول اسعار"));
+}
+
+// Paints one statement row as a card: direction badge, amount, type and status chips, the
+// menu button, then the label and value lines.
+class StatementCardDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    static QRect cardRect(const QRect &itemRect) { return itemRect.adjusted(4, 4, -4, -4); }
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const override
+    {
+        return QSize(qMax(200, option.rect.width()), kCardHeight);
+    }
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override
+    {
+        const QVariantMap row = index.data(StatementRowModel::RowRole).toMap();
+        const AppLocalizations l10n = catalogueOf(option.widget);
+        const ClientReportLocalizations texts = l10n.clientReport();
+        const AppTheme &theme = AppThemeApplier::current();
+        const Qt::LayoutDirection dir = option.direction;
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setLayoutDirection(dir);
+        const QRect card = cardRect(option.rect);
+        const bool pending = textOf(row, "status") == ClientStatement::pendingText();
+        QColor fill = theme.card.colour.isValid() ? theme.card.colour : theme.scheme.surface;
+        if (pending) {
+            // Orange, one part in ten over the card colour.
+            fill = QColor::fromRgbF(kOrange.redF() * 0.1 + fill.redF() * 0.9,
+                                    kOrange.greenF() * 0.1 + fill.greenF() * 0.9,
+                                    kOrange.blueF() * 0.1 + fill.blueF() * 0.9);
+        }
+        painter->setPen(QPen(withOpacity(theme.scheme.onSurface, 0.12), 1));
+        painter->setBrush(fill);
+        painter->drawRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+        if (option.state & QStyle::State_HasFocus) {
+            painter->setPen(QPen(withOpacity(theme.scheme.primary, 0.6), 2));
+            painter->setBrush(Qt::NoBrush);
+            painter->drawRoundedRect(QRectF(card).adjusted(1, 1, -1, -1), 12, 12);
+        }
+
+        const bool in = incoming(row);
+        const QColor direction = in ? kGreen : kRed;
+        const QRect badge =
+            QStyle::visualRect(dir, card, QRect(card.left() + 10, card.top() + 10, 32, 32));
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(withOpacity(direction, 0.15));
+        painter->drawEllipse(badge);
+        paintAppIcon(*painter, QRectF(badge).adjusted(6, 6, -6, -6),
+                     in ? AppIcon::arrowDropDown : AppIcon::arrowDropUp, direction);
+
+        const QRect textArea =
+            QStyle::visualRect(dir, card,
+                               QRect(card.left() + 50, card.top() + 8,
+                                     card.width() - 50 - kMenuSize - 14, card.height() - 16));
+        const QColor text = theme.scheme.onSurface;
+        const QColor secondary = AppColors::textSecondaryThemed(theme.brightness);
+
+        // First line: the amount, then the chips below it (narrow cards have no room beside).
+        const QString amount = fix(ClientStatement::listFormatCurrency(row.value("amount")) +
+                                   QLatin1Char(' ') +
+                                   ClientStatement::listLocalizedCurrency(textOf(row, "currency"), l10n));
+        QFont amountFont = themedFont(15, 700);
+        painter->setFont(amountFont);
+        painter->setPen(direction);
+        const QRect amountRect(textArea.left(), textArea.top(), textArea.width(), 24);
+        painter->drawText(amountRect, Qt::AlignLeading | Qt::AlignVCenter,
+                          QFontMetrics(amountFont).elidedText(amount, Qt::ElideRight,
+                                                              amountRect.width()));
+        int x = 0;
+        QFont chipFont = themedFont(12, 600);
+        auto chip = [&](const QString &label, const QColor &colour) {
+            painter->setFont(chipFont);
+            const int w = QFontMetrics(chipFont).horizontalAdvance(label) + 16;
+            QRect r(textArea.left() + x, textArea.top() + 28, w, 22);
+            if (dir == Qt::RightToLeft)
+                r.moveRight(textArea.right() - x);
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(withOpacity(colour, 0.14));
+            painter->drawRoundedRect(r, 11, 11);
+            painter->setPen(colour);
+            painter->drawText(r, Qt::AlignCenter, label);
+            x += w + 6;
+        };
+        chip(ClientStatement::listTypeText(textOf(row, "type"), l10n), direction);
+        QColor statusColour = row.value("status_color").value<QColor>();
+        if (!statusColour.isValid())
+            statusColour = kOrange;
+        chip(ClientStatement::listStatusText(textOf(row, "status"), l10n), statusColour);
+
+        int y = textArea.top() + 56;
+        QFont body = themedFont(13, 400);
+        auto line = [&](const QString &label, const QString &value, const QColor &colour) {
+            painter->setFont(body);
+            painter->setPen(colour);
+            const QRect r(textArea.left(), y, textArea.width(), 20);
+            const QString joined = fix(label) + QLatin1Char(' ') + fix(value);
+            painter->drawText(r, Qt::AlignLeading | Qt::AlignVCenter,
+                              QFontMetrics(body).elidedText(joined, Qt::ElideRight, r.width()));
+            y += 20;
+        };
+        line(texts.senderLabel(), textOf(row, "sender_name"), text);
+        line(texts.receiverLabel(), textOf(row, "receiver_name"), text);
+        const QVariant receiverAmount = row.value(QStringLiteral("receiver_amount"));
+        if (receiverAmount.isValid() && !receiverAmount.isNull()) {
+            QString value = ClientStatement::listFormatCurrency(receiverAmount);
+            const QString currency =
+                ClientStatement::listCurrencyText(textOf(row, "receiver_currency"), l10n);
+            if (!currency.isEmpty())
+                value += QLatin1Char(' ') + currency;
+            line(texts.receiverAmountLabel(), value, text);
+        }
+        line(texts.dateLabel(), textOf(row, "date"), secondary);
+        line(texts.noteLabel(), textOf(row, "note").replace(QLatin1Char('\n'), QLatin1Char(' ')),
+             secondary);
+
+        const QRect menu = QStyle::visualRect(
+            dir, card, QRect(card.right() - kMenuSize - 6, card.top() + 8, kMenuSize, kMenuSize));
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(secondary);
+        for (int i = -1; i <= 1; ++i)
+            painter->drawEllipse(QPointF(menu.center().x(), menu.center().y() + i * 6), 2, 2);
+        painter->restore();
+    }
+};
+
+QCoro::Task<void> presentAndDelete(QDialog *dialog)
+{
+    QPointer<QDialog> guard(dialog);
+    QCoro::Task<int> shown = presentDialog(dialog);
+    co_await std::move(shown);
+    if (guard)
+        guard->deleteLater();
+}
+
+std::optional<QDate> dayOf(const std::optional<QDateTime> &value)
+{
+    return value ? std::optional<QDate>(value->date()) : std::nullopt;
+}
+
+} // namespace
+
+void StatementRowModel::setRows(QList<QVariantMap> rows)
+{
+    beginResetModel();
+    m_rows = std::move(rows);
+    endResetModel();
+}
+
+int StatementRowModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_rows.size();
+}
+
+QVariant StatementRowModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_rows.size())
+        return {};
+    const QVariantMap &row = m_rows.at(index.row());
+    if (role == RowRole)
+        return row;
+    if (role == Qt::AccessibleTextRole || role == Qt::DisplayRole)
+        return textOf(row, "sender_name") + QLatin1Char(' ') +
+               ClientStatement::listFormatCurrency(row.value(QStringLiteral("amount"))) +
+               QLatin1Char(' ') + textOf(row, "currency");
+    return {};
+}
+
+EnhancedTransactionsListScreen::EnhancedTransactionsListScreen(StatementListArguments arguments,
+                                                               PermissionProvider *permissions,
+                                                               QWidget *parent)
+    : QWidget(parent), m_args(std::move(arguments)), m_permissions(permissions)
+{
+    setObjectName(QStringLiteral("statementTransactionList"));
+    m_rows = m_args.rows;
+    m_visibleRows = m_rows;
+    m_model = new StatementRowModel(this);
+    build();
+    retranslate();
+    applyFilters();
+}
+
+EnhancedTransactionsListScreen::~EnhancedTransactionsListScreen() = default;
+
+void EnhancedTransactionsListScreen::setReceiptSharer(ReceiptSharer sharer)
+{
+    receiptSharer() = std::move(sharer);
+}
+
+void EnhancedTransactionsListScreen::build()
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto *appBar = new QFrame(this);
+    appBar->setObjectName(QStringLiteral("statementListAppBar"));
+    appBar->setProperty("appBar", true);
+    appBar->setMinimumHeight(56);
+    auto *bar = new QHBoxLayout(appBar);
+    bar->setContentsMargins(8, 4, 8, 4);
+    bar->setSpacing(2);
+    QToolButton *back = barButton(appBar, QStringLiteral("statementListBack"));
+    connect(back, &QToolButton::clicked, this, [this] {
+        if (AppNavigator *navigator = AppNavigator::of(this))
+            navigator->pop();
+        else
+            close();
+    });
+    m_title = new QLabel(appBar);
+    m_title->setObjectName(QStringLiteral("statementListTitle"));
+    m_title->setFont(themedFont(17, 600));
+    m_title->setWordWrap(true);
+    m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    StartAlignment::apply(m_title);
+    m_currencyButton = barButton(appBar, QStringLiteral("statementListCurrency"));
+    connect(m_currencyButton, &QToolButton::clicked, this,
+            &EnhancedTransactionsListScreen::showCurrencyMenu);
+    m_dateButton = barButton(appBar, QStringLiteral("statementListDateFilter"));
+    connect(m_dateButton, &QToolButton::clicked, this,
+            &EnhancedTransactionsListScreen::showDateSheet);
+    m_pdfButton = barButton(appBar, QStringLiteral("statementListPdf"));
+    connect(m_pdfButton, &QToolButton::clicked, this, [this] {
+        QCoro::Task<void> task = exportPdf();
+        Q_UNUSED(task);
+    });
+    bar->addWidget(back);
+    bar->addWidget(m_title, 1);
+    bar->addWidget(m_currencyButton);
+    bar->addWidget(m_dateButton);
+    bar->addWidget(m_pdfButton);
+    column->addWidget(appBar);
+
+    m_banner = new QFrame(this);
+    m_banner->setObjectName(QStringLiteral("statementListBanner"));
+    auto *bannerRow = new QHBoxLayout(m_banner);
+    bannerRow->setContentsMargins(12, 6, 6, 6);
+    m_bannerText = new QLabel(m_banner);
+    m_bannerText->setObjectName(QStringLiteral("statementListBannerText"));
+    m_bannerText->setWordWrap(true);
+    StartAlignment::apply(m_bannerText);
+    QToolButton *clear = barButton(m_banner, QStringLiteral("statementListBannerClear"));
+    connect(clear, &QToolButton::clicked, this, &EnhancedTransactionsListScreen::clearAllFilters);
+    bannerRow->addWidget(m_bannerText, 1);
+    bannerRow->addWidget(clear);
+    column->addWidget(m_banner);
+
+    auto *stackHost = new QWidget(this);
+    m_stack = new QStackedLayout(stackHost);
+    m_list = new QListView(stackHost);
+    m_list->setObjectName(QStringLiteral("statementListRows"));
+    m_list->setModel(m_model);
+    m_list->setItemDelegate(new StatementCardDelegate(m_list));
+    m_list->setUniformItemSizes(true);
+    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setTabKeyNavigation(false);
+    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_list, &QListView::clicked, this, [this](const QModelIndex &index) {
+        showRowMenu(index, QCursor::pos());
+    });
+    connect(m_list, &QListView::activated, this, [this](const QModelIndex &index) {
+        showRowMenu(index, m_list->viewport()->mapToGlobal(m_list->visualRect(index).center()));
+    });
+    connect(m_list, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        showRowMenu(m_list->indexAt(pos), m_list->viewport()->mapToGlobal(pos));
+    });
+    m_empty = new QLabel(stackHost);
+    m_empty->setObjectName(QStringLiteral("statementListEmpty"));
+    m_empty->setAlignment(Qt::AlignCenter);
+    m_empty->setWordWrap(true);
+    m_stack->addWidget(m_list);
+    m_stack->addWidget(m_empty);
+    column->addWidget(stackHost, 1);
+}
+
+void EnhancedTransactionsListScreen::retranslate()
+{
+    const AppLocalizations l10n = catalogueOf(this);
+    const AppTheme &theme = AppThemeApplier::current();
+    m_title->setText(fix(m_args.title));
+    m_empty->setText(l10n.clientReport().noTransactionFound());
+    const QString currencyTip = ThreeFormPicker::t(l10n, QStringLiteral("Currency filter"),
+                                                   QStringLiteral("فیلتر ارز"),
+                                                   QStringLiteral("د اسعارو فلټر"));
+    m_currencyButton->setToolTip(currencyTip);
+    m_currencyButton->setAccessibleName(currencyTip);
+    m_currencyButton->setIcon(
+        QIcon(dashboardIconPixmap(DashboardIcon::exchange, 22, theme.appBar.foreground)));
+    m_pdfButton->setToolTip(QStringLiteral("PDF"));
+    m_pdfButton->setAccessibleName(QStringLiteral("PDF"));
+    m_pdfButton->setIcon(
+        QIcon(dashboardIconPixmap(DashboardIcon::pdf, 22, theme.appBar.foreground)));
+    if (auto *back = findChild<QToolButton *>(QStringLiteral("statementListBack")))
+        back->setIcon(QIcon(clientIconPixmap(ClientIcon::arrowBack, 22, theme.appBar.foreground)));
+    if (auto *clear = findChild<QToolButton *>(QStringLiteral("statementListBannerClear")))
+        clear->setIcon(QIcon(appIconPixmap(AppIcon::error, 20, theme.scheme.onSurface, 2.0)));
+    m_banner->setStyleSheet(
+        QStringLiteral("QFrame#statementListBanner { background: %1; border-bottom: 1px solid %2; }")
+            .arg(cssColor(withOpacity(theme.scheme.primary, theme.isDark() ? 0.22 : 0.08)),
+                 cssColor(withOpacity(theme.scheme.primary, 0.3))));
+}
+
+void EnhancedTransactionsListScreen::applyFilters()
+{
+    const AppLocalizations l10n = catalogueOf(this);
+    const AppTheme &theme = AppThemeApplier::current();
+    m_visibleRows = ClientStatement::filterListRows(
+        m_rows, m_selectedCurrency, dayOf(m_filterStartDate), dayOf(m_filterEndDate));
+    m_model->setRows(m_visibleRows);
+    m_stack->setCurrentIndex(m_visibleRows.isEmpty() ? 1 : 0);
+    QStringList parts;
+    if (m_filterStartDate || m_filterEndDate)
+        parts << DateFilterService::buildDateFilterText(m_filterStartDate, m_filterEndDate,
+                                                        l10n.localeName());
+    if (m_selectedCurrency)
+        parts << ThreeFormPicker::t(l10n, QStringLiteral("Currency"), QStringLiteral("ارز"),
+                                    QStringLiteral("اسعار")) +
+                     QStringLiteral(": ") + ClientStatement::listCurrencyText(*m_selectedCurrency, l10n);
+    m_banner->setVisible(!parts.isEmpty());
+    m_bannerText->setText(parts.join(QStringLiteral(" • ")));
+    m_dateButton->setIcon(QIcon(appIconPixmap(
+        AppIcon::filterOff, 22, hasDateRange() ? kAmber : theme.appBar.foreground, 2.0)));
+}
+
+void EnhancedTransactionsListScreen::setCurrency(const std::optional<QString> &currency)
+{
+    m_selectedCurrency = currency;
+    applyFilters();
+}
+
+void EnhancedTransactionsListScreen::applyDateRange(const QDateTime &start, const QDateTime &end)
+{
+    m_filterStartDate = start;
+    m_filterEndDate = end;
+    applyFilters();
+}
+
+void EnhancedTransactionsListScreen::clearDateRange()
+{
+    m_filterStartDate.reset();
+    m_filterEndDate.reset();
+    applyFilters();
+}
+
+void EnhancedTransactionsListScreen::clearAllFilters()
+{
+    m_filterStartDate.reset();
+    m_filterEndDate.reset();
+    m_selectedCurrency.reset();
+    applyFilters();
+}
+
+void EnhancedTransactionsListScreen::showCurrencyMenu()
+{
+    const AppLocalizations l10n = catalogueOf(this);
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("statementListCurrencyMenu"));
+    QAction *all = menu.addAction(allCurrencies(l10n));
+    all->setCheckable(true);
+    all->setChecked(!m_selectedCurrency);
+    QList<QPair<QAction *, QString>> choices;
+    for (const QString &wire : currencyOrder()) {
+        QAction *a = menu.addAction(ClientStatement::listCurrencyText(wire, l10n));
+        a->setCheckable(true);
+        a->setChecked(m_selectedCurrency == wire);
+        choices.append({a, wire});
+    }
+    QAction *chosen = menu.exec(m_currencyButton->mapToGlobal(QPoint(0, m_currencyButton->height())));
+    if (!chosen)
+        return;
+    if (chosen == all) {
+        setCurrency(std::nullopt);
+        return;
+    }
+    for (const auto &[action, wire] : choices) {
+        if (action == chosen)
+            setCurrency(wire);
+    }
+}
+
+void EnhancedTransactionsListScreen::showDateSheet()
+{
+    QPointer<EnhancedTransactionsListScreen> self(this);
+    DateFilterSheet::showDateFilterDialog(
+        this,
+        [self](const QDateTime &start, const QDateTime &end) {
+            if (self)
+                self->applyDateRange(start, end);
+        },
+        [self] {
+            if (self)
+                self->clearDateRange();
+        });
+}
+
+void EnhancedTransactionsListScreen::showRowMenu(const QModelIndex &index, const QPoint &globalPos)
+{
+    if (!index.isValid())
+        return;
+    const QVariantMap row = index.data(StatementRowModel::RowRole).toMap();
+    const AppLocalizations l10n = catalogueOf(this);
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("statementRowMenu"));
+    QAction *edit = menu.addAction(l10n.edit());
+    QAction *share = menu.addAction(l10n.sendReceipt());
+    QAction *remove = menu.addAction(l10n.deleteLabel());
+    QAction *chosen = menu.exec(globalPos);
+    if (chosen == edit) {
+        editTransaction(row);
+    } else if (chosen == share) {
+        QCoro::Task<void> task = shareTransactionReceipt(row);
+        Q_UNUSED(task);
+    } else if (chosen == remove) {
+        QCoro::Task<void> task = deleteTransaction(row);
+        Q_UNUSED(task);
+    }
+}
+
+void EnhancedTransactionsListScreen::editTransaction(const QVariantMap &row)
+{
+    const auto transaction =
+        ClientStatementReceipt::transactionFromRow(row, Clock::instance().nowUtc());
+    if (!transaction) {
+        AppMessage::snackBar(this, AppMessageKind::error,
+                             QStringLiteral("این معامله برای ویرایش در دسترس نیست."));
+        return;
+    }
+    QPointer<EnhancedTransactionsListScreen> self(this);
+    auto *screen = new EditTransactionScreen(*transaction, [self] {
+        if (self) {
+            QCoro::Task<void> refresh = self->refreshTransactions();
+            Q_UNUSED(refresh);
+        }
+    });
+    auto *page = new ScreenGuard(m_permissions, QStringLiteral("edit_transaction_screen"), screen);
+    if (AppNavigator *navigator = AppNavigator::of(this)) {
+        navigator->push(page);
+    } else {
+        page->setAttribute(Qt::WA_DeleteOnClose);
+        page->show();
+    }
+}
+
+QCoro::Task<void> EnhancedTransactionsListScreen::refreshTransactions()
+{
+    QPointer<EnhancedTransactionsListScreen> self(this);
+    QList<QVariantMap> fresh;
+    bool failed = !m_args.loadRows;
+    if (!failed) {
+        try {
+            QCoro::Task<QList<QVariantMap>> load = m_args.loadRows();
+            fresh = co_await std::move(load);
+        } catch (const std::exception &e) {
+            qWarning("The statement list could not be reloaded: %s", e.what());
+            failed = true;
+        }
+    }
+    if (!self)
+        co_return;
+    if (failed) {
+        AppMessage::snackBar(this, AppMessageKind::error,
+                             QStringLiteral("به‌روزرسانی فهرست معاملات انجام نشد."));
+        co_return;
+    }
+    m_rows = fresh;
+    applyFilters();
+    if (m_args.onStatementChanged)
+        m_args.onStatementChanged();
+}
+
+QCoro::Task<void> EnhancedTransactionsListScreen::deleteTransaction(QVariantMap row)
+{
+    const QString id = textOf(row, "id").trimmed();
+    if (id.isEmpty() || id == QLatin1String("unknown"))
+        co_return;
+    auto *dialog = new QDialog(window());
+    dialog->setObjectName(QStringLiteral("statementDeleteDialog"));
+    dialog->setLayoutDirection(Qt::RightToLeft);
+    dialog->setWindowTitle(QStringLiteral("حذف معامله"));
+    auto *column = new QVBoxLayout(dialog);
+    auto *title = new QLabel(QStringLiteral("حذف معامله"), dialog);
+    title->setFont(themedFont(17, 700));
+    auto *text = new QLabel(QStringLiteral("آیا از حذف این معامله اطمینان دارید؟"), dialog);
+    text->setWordWrap(true);
+    auto *buttons = new QDialogButtonBox(dialog);
+    QPushButton *cancel = buttons->addButton(QStringLiteral("انصراف"), QDialogButtonBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("statementDeleteCancel"));
+    QPushButton *del = buttons->addButton(QStringLiteral("حذف"), QDialogButtonBox::AcceptRole);
+    del->setObjectName(QStringLiteral("statementDeleteConfirm"));
+    del->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(kRed)));
+    connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    column->addWidget(title);
+    column->addWidget(text);
+    column->addWidget(buttons);
+    QPointer<QDialog> guard(dialog);
+    QPointer<EnhancedTransactionsListScreen> self(this);
+    QCoro::Task<int> asked = presentDialog(dialog);
+    const int answer = co_await std::move(asked);
+    if (guard)
+        guard->deleteLater();
+    if (!self || answer != QDialog::Accepted)
+        co_return;
+    QVariantMap result;
+    try {
+        QCoro::Task<QVariantMap> call = ApiService::deleteTransaction(id);
+        result = co_await std::move(call);
+    } catch (const std::exception &e) {
+        qWarning("Deleting a statement row failed: %s", e.what());
+    }
+    if (!self)
+        co_return;
+    if (ApiService::isTrue(result.value(QStringLiteral("success")))) {
+        QCoro::Task<void> mark = BalanceCacheService::markDirty();
+        co_await std::move(mark);
+        if (!self)
+            co_return;
+        const auto sameId = [&id](const QVariantMap &r) { return textOf(r, "id") == id; };
+        m_rows.removeIf(sameId);
+        m_visibleRows.removeIf(sameId);
+        m_model->setRows(m_visibleRows);
+        m_stack->setCurrentIndex(m_visibleRows.isEmpty() ? 1 : 0);
+        if (m_args.onStatementChanged)
+            m_args.onStatementChanged();
+        AppMessage::snackBar(this, AppMessageKind::success,
+                             QStringLiteral("معامله با موفقیت حذف شد"), QString(), 4000);
+        co_return;
+    }
+    const QVariant message = result.value(QStringLiteral("message"));
+    AppMessage::snackBar(this, AppMessageKind::error,
+                         message.isNull() || !message.isValid()
+                             ? QStringLiteral("حذف معامله انجام نشد.")
+                             : message.toString());
+}
+
+QCoro::Task<void> EnhancedTransactionsListScreen::shareTransactionReceipt(QVariantMap row)
+{
+    const auto transaction =
+        ClientStatementReceipt::transactionFromRow(row, Clock::instance().nowUtc());
+    if (!transaction) {
+        AppMessage::snackBar(this, AppMessageKind::error,
+                             QStringLiteral("این معامله برای ارسال رسید در دسترس نیست."));
+        co_return;
+    }
+    const QString father = m_args.clientFatherName.trimmed();
+    const QString displayName =
+        father.isEmpty() ? m_args.clientName
+                         : m_args.clientName + QStringLiteral(" ولد ") + m_args.clientFatherName;
+    const std::optional<QString> clientId =
+        m_args.clientId.isEmpty() ? std::nullopt : std::optional<QString>(m_args.clientId);
+    const ClientReportReceiptPerspectiveResolution resolved =
+        ReceiptPerspectiveService::forClientReport(displayName, clientId, *transaction);
+    if (!resolved.perspective) {
+        AppMessage::snackBar(
+            this, AppMessageKind::error,
+            ReceiptPerspectiveService::failureMessage(
+                resolved.failure.value_or(ClientReportReceiptPerspectiveFailure::staleSelectedClient)));
+        co_return;
+    }
+    const ClientReportReceiptPerspective perspective = *resolved.perspective;
+    QPointer<EnhancedTransactionsListScreen> self(this);
+    QVariantMap balance;
+    bool failed = false;
+    try {
+        QCoro::Task<QVariantMap> read = OfflineStore::clientBalanceSummary(perspective.clientId);
+        balance = co_await std::move(read);
+    } catch (const std::exception &e) {
+        qWarning("The balance for a statement receipt could not be read: %s", e.what());
+        failed = true;
+    }
+    if (!self)
+        co_return;
+    if (failed) {
+        AppMessage::snackBar(this, AppMessageKind::error,
+                             QStringLiteral("موجودی خالص برای رسید در دسترس نیست. دوباره تلاش کنید."));
+        co_return;
+    }
+    const QString text =
+        ClientStatementReceipt::buildRowText(*transaction, perspective, m_args.shopName);
+    ReceiptImageData data = ClientStatementReceipt::buildRowImage(
+        *transaction, perspective, balance, m_args.shopName, m_args.accountantAddress,
+        catalogueOf(this));
+    ReceiptSharer sharer = receiptSharer();
+    if (sharer) {
+        QCoro::Task<void> shared = sharer(this, text, std::move(data));
+        co_await std::move(shared);
+    } else {
+        QCoro::Task<void> shared = ReceiptShare::shareReceipt(this, text, std::move(data));
+        co_await std::move(shared);
+    }
+}
+
+QCoro::Task<void> EnhancedTransactionsListScreen::exportPdf()
+{
+    const auto solar = [](const std::optional<QDateTime> &d) -> std::optional<QString> {
+        return d ? std::optional<QString>(AfghanCalendar::toAfghanDate(d->date())) : std::nullopt;
+    };
+    ClientReportPdfRequest request;
+    request.rows = m_visibleRows;
+    request.accountantName = m_args.accountantName;
+    request.accountantAddress = m_args.accountantAddress;
+    request.accountantPhone = m_args.accountantPhone;
+    request.clientName = m_args.clientName;
+    request.clientPhone = m_args.clientPhone;
+    request.clientFatherName = m_args.clientFatherName;
+    request.endDate = solar(m_filterEndDate);
+    request.shopName = m_args.shopName;
+    request.startDate = solar(m_filterStartDate);
+    request.summary = m_args.summary;
+    QPointer<EnhancedTransactionsListScreen> self(this);
+    QString failure;
+    try {
+        QCoro::Task<void> run = ClientReportPdf::export_(this, std::move(request));
+        co_await std::move(run);
+    } catch (const std::exception &e) {
+        failure = QString::fromUtf8(e.what()).remove(QStringLiteral("Exception: "));
+    }
+    if (self && !failure.isNull())
+        AppMessage::snackBar(this, AppMessageKind::error, failure);
+}
+
+void EnhancedTransactionsListScreen::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (!m_title)
+        return;
+    const auto type = event->type();
+    if (type == QEvent::LocaleChange || type == QEvent::LanguageChange ||
+        type == QEvent::PaletteChange || type == QEvent::LayoutDirectionChange) {
+        retranslate();
+        applyFilters();
+    }
+}

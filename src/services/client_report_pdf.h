@@ -1,0 +1,42 @@
+// What the client statement hands to the statement PDF: the rows in view, both parties, the
+// date range as solar texts and the summary. The statement screens call export_(), which
+// passes the request to the document service that writes the PDF.
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QVariantMap>
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <optional>
+
+class QObject;
+
+struct ClientReportPdfRequest
+{
+    QList<QVariantMap> rows;
+    QString accountantName;
+    QString accountantAddress;
+    QString accountantPhone;
+    QString clientName;
+    QString clientPhone;
+    std::optional<QString> clientFatherName;
+    std::optional<QString> endDate; // solar "yyyy/MM/dd"
+    QString shopName;
+    std::optional<QString> startDate;
+    QVariantMap summary;
+    std::optional<QString> periodScopeLabel;
+};
+
+namespace ClientReportPdf {
+
+// Throws when the document service refuses the export or fails; the text of what is thrown,
+// without "Exception: ", is shown to the user.
+using Exporter = std::function<QCoro::Task<void>(QObject *context, ClientReportPdfRequest)>;
+
+QCoro::Task<void> export_(QObject *context, ClientReportPdfRequest request);
+// Tests, and the document service once it is present, put their exporter here.
+void setExporter(Exporter exporter);
+
+} // namespace ClientReportPdf

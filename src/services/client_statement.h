@@ -1,0 +1,128 @@
+// One client's statement as that client sees it: every stored row of the client becomes a
+// statement row (what the client received or paid, in the client's own amount and currency),
+// the rows are read page by page, narrowed by date, and totalled per currency.
+//
+// Balances follow LedgerBalanceRule, the rule of OfflineStore::clientBalanceSummary, so a
+// client's balance is one figure on the dashboard, the statement, its PDF and its receipt.
+// Days are Kabul days of the stored stamps (texts without a zone keep their own day).
+#pragma once
+
+#include "models/accounting_period_scope.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantMap>
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <optional>
+#include <stdexcept>
+
+class AppLocalizations;
+
+namespace ClientStatement {
+
+// Status texts of a statement row.
+QString confirmedText(); // "تکمیل شده"
+QString pendingText();   // "در انتظار"
+
+// The 24 keys of a statement row and the 22 of a summary, in their order.
+const QStringList &rowKeys();
+const QStringList &summaryKeys();
+
+// The suffixes of the seven currencies in summary order ("rial", "cheque_toman", ...).
+const QStringList &currencySuffixes();
+
+// None 0; numbers as they are; a text parsed as a plain decimal (blanks around allowed), else 0.
+// No digit conversion and no separator removal: "1,000" gives 0.
+double strictAmount(const QVariant &value);
+// Lenient: Persian digits read, "," and "٬" dropped, unreadable 0.
+double toDouble(const QVariant &value);
+// The Persian name of a currency wire name; empty for anything else.
+QString currencyLabel(const QVariant &wireName);
+
+// An ISO-8601 date-time, or none for an absent, blank or unreadable value.
+std::optional<QDateTime> parseRawDate(const QVariant &value);
+// The Kabul day of a stored stamp (a text without a zone keeps its own day).
+std::optional<QDate> dayOf(const QVariant &rawDate);
+// "yyyy/MM/dd" in Persian digits of dayOf(text); none when the text carries no readable date.
+std::optional<QString> solarDateOf(const QVariant &text);
+
+// The statement row of a stored row for the client with id clientId (plain equality: a text
+// id never equals a number). undated: the "date" of a row without a readable date.
+QVariantMap formatRow(const QVariantMap &stored, const QVariant &clientId,
+                      const QString &localeName, const QString &undated);
+QList<QVariantMap> formatRows(const QList<QVariantMap> &stored, const QVariant &clientId,
+                              const QString &localeName, const QString &undated);
+
+// Rows whose day lies in [start, end] (either end optional, both inclusive); with a range set
+// a row without a readable date is dropped. With neither end every dated row passes.
+QList<QVariantMap> filterByDateRange(const QList<QVariantMap> &rows,
+                                     const std::optional<QDate> &start,
+                                     const std::optional<QDate> &end);
+QList<QVariantMap> pendingRows(const QList<QVariantMap> &rows);
+
+QVariantMap zeroSummary();
+// Received, paid and net per currency, and the commission, of the confirmed rows.
+QVariantMap summarize(const QList<QVariantMap> &rows);
+// A deposit, withdrawal or net value of the suffix is not zero.
+bool hasCurrencyActivity(const QVariantMap &summary, const QString &suffix);
+
+// Whole number, grouped by three with ",", Persian digits; a text that already has "," only
+// gets Persian digits. Unreadable values count 0.
+QString formatCurrency(const QVariant &value);
+// formatCurrency with a negative value's minus written behind the figures ("۱,۲۵۰-").
+QString formatBalance(double value);
+
+// "name - father - phone" (phone in Persian digits), empty parts left out.
+QString clientLabel(const QVariantMap &client);
+// Clients whose name, phone or father's name contains text (case-insensitive); all for "".
+QList<QVariantMap> filterClients(const QList<QVariantMap> &clients, const QString &text);
+// The index of the client whose id (as text) is initialClientId, else 0; -1 for no clients.
+int initialClientIndex(const QList<QVariantMap> &clients,
+                       const std::optional<QString> &initialClientId);
+
+// A page read that failed (the call threw or the answer was not a success).
+class PageReadError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// One page (from 1) of 100 stored rows, newest first: {"success", "data": {"transactions"}}.
+using PageSource =
+    std::function<QCoro::Task<QVariantMap>(QString clientId, int page, AccountingPeriodScope)>;
+// The local store's pages.
+PageSource storePageSource();
+
+// Every stored row of the client for the scope: pages of 100 read one after another until a
+// short or empty page, or a page that starts with the previous page's first id (a source
+// that ignores the page number). A repeated id is kept once, at its first place; rows without
+// an id are all kept. Throws PageReadError when any page read fails: a statement built from
+// the pages before it would state a wrong balance.
+QCoro::Task<QList<QVariantMap>> loadAllPages(PageSource source, QString clientId,
+                                             AccountingPeriodScope scope);
+
+// The statement transaction list's filters: the row's perspective currency equals currency
+// (when one is chosen) and, when both dates are set, the row's day lies in the range.
+QList<QVariantMap> filterListRows(const QList<QVariantMap> &rows,
+                                  const std::optional<QString> &currency,
+                                  const std::optional<QDate> &start,
+                                  const std::optional<QDate> &end);
+
+// Texts of the statement transaction list's cards.
+// Absent gives "0" (ASCII); a text with "," stays as it is; else whole and grouped; then all
+// digits Persian.
+QString listFormatCurrency(const QVariant &value);
+// A wire or Persian currency name in the catalogue's language; anything else unchanged.
+QString listLocalizedCurrency(const QString &currency, const AppLocalizations &catalogue);
+// A wire name through its Persian name to the catalogue's; other texts through the same rule.
+QString listCurrencyText(const QString &currency, const AppLocalizations &catalogue);
+QString listTypeText(const QString &type, const AppLocalizations &catalogue);
+QString listStatusText(const QString &status, const AppLocalizations &catalogue);
+
+} // namespace ClientStatement
