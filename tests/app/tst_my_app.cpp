@@ -281,7 +281,9 @@ private Q_SLOTS:
     {
         MyApp app;
         app.show();
-        QWidget *page = app.navigator()->pushNamed("/encrypted-devices");
+        // Every route has its screen now; a placeholder page still comes back this way.
+        QWidget *page =
+            app.navigator()->push(new PlaceholderScreen("/later", "LaterScreen"));
         auto *back = page->findChild<AppButton *>("placeholder-back");
         QTRY_VERIFY(back->isVisible());
         QTest::mouseClick(back, Qt::LeftButton, {}, back->rect().center());
@@ -380,7 +382,7 @@ private Q_SLOTS:
         auto *language = app.state().holder<LocaleProvider>();
         QTRY_VERIFY(language->isLoaded());
         AppNavigator *nav = app.navigator();
-        QWidget *clients = nav->pushNamed("/encrypted-devices");
+        QWidget *clients = nav->push(new PlaceholderScreen("/later", "LaterScreen"));
         QWidget *settings = nav->pushNamed("/accountant-settings");
         const QList<QWidget *> pages = {nav->pageAt(0), clients, settings};
         QCOMPARE(app.windowTitle(), QString("Vandri Mel"));
@@ -391,7 +393,7 @@ private Q_SLOTS:
         QCOMPARE(app.frameBuilds(), builds + 1);
         QCOMPARE(app.windowTitle(), QString("وندری مل"));
         QCOMPARE(app.layoutDirection(), Qt::RightToLeft);
-        QCOMPARE(nav->routeNames(), QStringList({"/", "/encrypted-devices", "/accountant-settings"}));
+        QCOMPARE(nav->routeNames(), QStringList({"/", "", "/accountant-settings"}));
         QCOMPARE((QList<QWidget *>{nav->pageAt(0), nav->pageAt(1), nav->pageAt(2)}), pages);
         // The pages below follow the language too.
         QTRY_COMPARE(clients->findChild<QLabel *>("placeholder-title")->text(),

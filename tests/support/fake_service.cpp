@@ -698,8 +698,8 @@ void FakeService::installBuiltInRoutes()
                 {QStringLiteral("data"), QVariantMap{{QStringLiteral("accountant"), a->record}}}});
         });
 
-    // The client portal: the signed-in client's dashboard, own transactions and (none)
-    // transaction notifications.
+    // The client portal: the signed-in client's dashboard and own transactions (its
+    // transaction notifications are served with the other notifications).
     add("GET", QStringLiteral("/api/dashboard/client"),
         [this, ok](const RecordedRequest &r, const QStringList &) {
             const auto a = authenticate(r, QStringLiteral("client"));
@@ -721,16 +721,6 @@ void FakeService::installBuiltInRoutes()
                 {QStringLiteral("data"),
                  QVariantMap{{QStringLiteral("transactions"), a->portalTransactions}}}});
         });
-    add("GET", QStringLiteral("/api/transaction-notifications/client/transaction-notifications"),
-        [this, ok](const RecordedRequest &r, const QStringList &) {
-            if (!authenticate(r, QStringLiteral("client")))
-                return unauthorized();
-            return FakeReply::json(QVariantMap{
-                {ok, true},
-                {QStringLiteral("data"),
-                 QVariantMap{{QStringLiteral("notifications"), QVariantList{}}}}});
-        });
-
     add("GET", QStringLiteral("/api/clients/my-accountant"),
         [this, ok](const RecordedRequest &r, const QStringList &) {
             const auto a = authenticate(r, QStringLiteral("client"));
