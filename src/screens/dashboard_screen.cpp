@@ -18,6 +18,7 @@
 #include "screens/accountant_settings_screen.h"
 #include "screens/one_glance_screen.h"
 #include "screens/safe_screen.h"
+#include "services/realtime_notification_service.h"
 #include "services/sync_v2_logout_guard.h"
 #include "services/workspace_sync_service.h"
 #include "utils/app_colors.h"
@@ -437,12 +438,21 @@ DashboardScreen::DashboardScreen(Environment environment, QWidget *parent)
             QCoro::Task<void> unread = m_env.notifications->loadUnreadCount();
             Q_UNUSED(unread);
         }
+        // The notification poll runs for a signed-in accountant only, while this screen lives.
+        if (m_env.auth && m_env.auth->profile() && m_env.auth->isAccountant()) {
+            m_realtime = new RealtimeNotificationService(m_env.notifications, nullptr, this);
+            m_realtime->initialize(this, QStringLiteral("accountant"));
+        }
         QCoro::Task<void> clients = m_state->loadClients();
         Q_UNUSED(clients);
     });
 }
 
-DashboardScreen::~DashboardScreen() = default;
+DashboardScreen::~DashboardScreen()
+{
+    if (m_realtime)
+        m_realtime->disconnect();
+}
 
 bool DashboardScreen::canViewReports() const
 {
@@ -1430,11 +1440,16 @@ QCoro::Task<void> DashboardScreen::showLogoutConfirmationDialog()
     // route may replace as soon as the sign-in state changes.
     QPointer<AppNavigator> navigator = AppNavigator::of(self);
     QPointer<QWidget> window = self->window();
+    // No check may run for the next one signing in on this device.
+    if (self->m_realtime)
+        self->m_realtime->disconnect();
     try {
         QCoro::Task<void> signingOut = self->m_env.auth->logout();
         co_await signingOut;
     } catch (...) {
         // Even the local clean-up failed: the accountant is still signed in and must know it.
+        if (self && self->m_realtime)
+            self->m_realtime->initialize(self, QStringLiteral("accountant"));
         if (self) {
             const AppLocalizations texts = catalogueOf(self);
             AppMessage::snackBar(self, AppMessageKind::error,

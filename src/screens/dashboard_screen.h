@@ -29,6 +29,7 @@ class AccountantDashboardOverview;
 class AccountantBottomNavigation;
 class DashboardEmbeddedDestination;
 class QFrame;
+class RealtimeNotificationService;
 class QStackedWidget;
 class QToolButton;
 class QLabel;
@@ -114,6 +115,8 @@ public:
 
     // The unread count changed (the notification holder tells the screen).
     void refreshUnreadCount();
+    // The 30-second notification poll this screen started for the signed-in accountant, if any.
+    RealtimeNotificationService *realtime() const { return m_realtime; }
 
 Q_SIGNALS:
     // The back action lets the screen go: the navigator pops it.
@@ -144,6 +147,7 @@ private:
 
     Environment m_env;
     DashboardState *m_state = nullptr;
+    RealtimeNotificationService *m_realtime = nullptr; // a child of the screen
     AccountantDashboardOverview *m_overview = nullptr;
 
     int m_mobileTabIndex = 0;

@@ -12,6 +12,9 @@
 DevService::DevService(QString stateFile, QObject *parent)
     : QObject(parent), m_stateFile(std::move(stateFile))
 {
+    m_service.addStatePart(
+        QStringLiteral("sync_log"), [this] { return m_syncLog.saveState(); },
+        [this](const QVariant &state) { m_syncLog.restoreState(state); });
     // After the request has been answered, so the saved state includes its effect.
     connect(&m_service, &FakeService::requestReceived, this, [this] {
         if (m_savePending)
@@ -54,6 +57,13 @@ bool DevService::load(QString *error)
     // A state saved before notifications were kept gets the demo ones.
     if (m_service.notificationCount() == 0)
         seedDemoNotifications(QString());
+    // A state saved before the service kept ledgers gets the demo ones.
+    if (!state.toMap().value(QStringLiteral("parts")).toMap().contains(QStringLiteral("sync_log"))) {
+        for (const QString &phone : {kAccountantPhone, kTwoStepPhone}) {
+            if (const auto a = m_service.accountantByPhone(phone))
+                seedDemoLedger(a->id);
+        }
+    }
     return true;
 }
 
@@ -130,6 +140,9 @@ void DevService::seedDemoAccounts()
         {{QStringLiteral("full_name"), QStringLiteral("Demo Two-Step Accountant")},
          {QStringLiteral("shop_name"), QStringLiteral("Demo Two-Step Exchange")}});
     m_service.enableTwoFactor(twoStep, kTwoStepSecret, kTwoStepBackupCodes);
+    seedDemoLedger(accountant, client);
+    // Permanent deletion asks for a two-step code: this workspace is where it can be tried.
+    seedDemoLedger(twoStep);
     m_service.addAdmin(kAdminUserName, kAdminPassword, QStringLiteral("Demo Administrator"),
                        QStringLiteral("admin@example.com"));
     const QString twoStepAdmin =
@@ -170,4 +183,88 @@ void DevService::seedDemoNotifications(const QString &clientId)
                    {QStringLiteral("shop_name"), QStringLiteral("Demo Exchange")},
                    {QStringLiteral("transaction_type"), QStringLiteral("deposit")},
                    {QStringLiteral("created_at"), hoursAgo(2).toString(Qt::ISODateWithMs)}});
+}
+
+void DevService::seedDemoLedger(const QString &accountantId, const QString &demoClientId)
+{
+    const QString start = QStringLiteral("2024-03-01T06:00:00.000Z");
+    int serial = 0;
+    const auto add = [&](const QString &entity, const QString &id, const QVariantMap &payload) {
+        m_syncLog.append(accountantId,
+                         {{QStringLiteral("op_id"),
+                           QStringLiteral("demo:%1:%2").arg(accountantId).arg(++serial)},
+                          {QStringLiteral("ws_id"), accountantId},
+                          {QStringLiteral("entity"), entity},
+                          {QStringLiteral("entity_id"), id},
+                          {QStringLiteral("change_type"), QStringLiteral("create")},
+                          {QStringLiteral("device_id"), QStringLiteral("demo-office-pc")},
+                          {QStringLiteral("payload"), payload},
+                          {QStringLiteral("client_rev"), 1}});
+    };
+    const auto client = [&](QString id, const QString &name, const QString &phone,
+                            const QString &userName) {
+        if (id.isEmpty())
+            id = QStringLiteral("demo-%1-%2").arg(accountantId, userName.toLower());
+        add(QStringLiteral("client"), id,
+            {{QStringLiteral("client_id"), id},
+             {QStringLiteral("ws_id"), accountantId},
+             {QStringLiteral("full_name"), name},
+             {QStringLiteral("phone_number"), phone},
+             {QStringLiteral("username"), userName},
+             {QStringLiteral("username_generated"), 0},
+             {QStringLiteral("lifecycle_state"), QStringLiteral("Active")},
+             {QStringLiteral("lifecycle_rev"), 1},
+             {QStringLiteral("current_period_id"), QStringLiteral("period:%1:initial").arg(id)},
+             {QStringLiteral("rev"), 1},
+             {QStringLiteral("created_at"), start},
+             {QStringLiteral("updated_at"), start},
+             {QStringLiteral("deleted_at"), QVariant()}});
+        return id;
+    };
+    const auto movement = [&](const QString &clientId, const QString &name, const QString &type,
+                              double amount, const QString &currency, const QString &status,
+                              int day) {
+        const QString id = QStringLiteral("demo-tx-%1-%2").arg(accountantId).arg(serial + 1);
+        const QString at = QStringLiteral("2024-03-%1T08:30:00.000Z").arg(day, 2, 10, QLatin1Char('0'));
+        add(QStringLiteral("transaction"), id,
+            {{QStringLiteral("tx_id"), id},
+             {QStringLiteral("ws_id"), accountantId},
+             {QStringLiteral("date_time"), at},
+             {QStringLiteral("type"), type},
+             {QStringLiteral("sender_id"), clientId},
+             {QStringLiteral("sender_name"), name},
+             {QStringLiteral("receiver_type"), QStringLiteral("Other")},
+             {QStringLiteral("custom_receiver_name"), QStringLiteral("Counter")},
+             {QStringLiteral("sender_amount"), amount},
+             {QStringLiteral("sender_currency"), currency},
+             {QStringLiteral("commission_amount"), 0.0},
+             {QStringLiteral("status"), status},
+             {QStringLiteral("is_confirmed"), status == QLatin1String("Confirmed") ? 1 : 0},
+             {QStringLiteral("money_route"), QStringLiteral("Safe")},
+             {QStringLiteral("rev"), 1},
+             {QStringLiteral("created_at"), at},
+             {QStringLiteral("updated_at"), at}});
+    };
+    const QString demo = client(demoClientId, QStringLiteral("Demo Client"),
+                                QStringLiteral("0790000001"), kClientUserName);
+    movement(demo, QStringLiteral("Demo Client"), QStringLiteral("Deposit"), 25000,
+             QStringLiteral("Afghani"), QStringLiteral("Confirmed"), 2);
+    movement(demo, QStringLiteral("Demo Client"), QStringLiteral("Withdrawal"), 25000,
+             QStringLiteral("Afghani"), QStringLiteral("Confirmed"), 9);
+    const QString owing = client({}, QStringLiteral("Nadia Sultani"), QStringLiteral("0790000002"),
+                                 QStringLiteral("NADIA.S"));
+    movement(owing, QStringLiteral("Nadia Sultani"), QStringLiteral("Deposit"), 1200,
+             QStringLiteral("Dollar"), QStringLiteral("Confirmed"), 4);
+    const QString archived = client({}, QStringLiteral("Karim Rahimi"), QStringLiteral("0790000003"),
+                                    QStringLiteral("KARIM.R"));
+    movement(archived, QStringLiteral("Karim Rahimi"), QStringLiteral("Deposit"), 300,
+             QStringLiteral("Euro"), QStringLiteral("Confirmed"), 5);
+    movement(archived, QStringLiteral("Karim Rahimi"), QStringLiteral("Withdrawal"), 300,
+             QStringLiteral("Euro"), QStringLiteral("Confirmed"), 12);
+    m_syncLog.changeLifecycle(accountantId, archived, QStringLiteral("archive-period"),
+                              QStringLiteral("Year-end settlement"));
+    const QString closed = client({}, QStringLiteral("Farid Noori"), QStringLiteral("0790000004"),
+                                  QStringLiteral("FARID.N"));
+    m_syncLog.changeLifecycle(accountantId, closed, QStringLiteral("close"),
+                              QStringLiteral("Moved abroad"));
 }

@@ -1,5 +1,6 @@
 // The development service that `make run` starts (tools/dev_service): the test service with
-// two demo accountants (one with two-step sign-in) and one demo client, whose state is kept in a file so that a second run
+// two demo accountants (one with two-step sign-in) and one demo client, a ledger on the
+// service for each accountant (the sync and the client lifecycle answer here too), whose state is kept in a file so that a second run
 // continues where the first stopped. Every endpoint of the test service answers here too.
 //
 //   DevService dev(DevService::defaultStateFile());
@@ -8,6 +9,7 @@
 #pragma once
 
 #include "support/fake_service.h"
+#include "support/fake_sync_log.h"
 
 #include <QObject>
 #include <QString>
@@ -41,6 +43,7 @@ public:
     explicit DevService(QString stateFile, QObject *parent = nullptr);
 
     FakeService &service() { return m_service; }
+    FakeSyncLog &syncLog() { return m_syncLog; }
     QString stateFile() const { return m_stateFile; }
 
     // Reads the state file, or seeds the demo accounts when there is none. False, with the
@@ -56,8 +59,13 @@ private:
     void seedDemoAccounts();
     // A few notifications for accountants and clients, and one transaction notice.
     void seedDemoNotifications(const QString &clientId);
+    // The accountant's ledger on the service, which the first sync brings to the device:
+    // clients that can be archived or closed, one that cannot (a balance), an archived period
+    // and a closed account, so the archive, restore and permanent deletion can be tried.
+    void seedDemoLedger(const QString &accountantId, const QString &demoClientId = {});
 
     QString m_stateFile;
     FakeService m_service;
+    FakeSyncLog m_syncLog{m_service};
     bool m_savePending = false;
 };

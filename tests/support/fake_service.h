@@ -154,6 +154,10 @@ public:
                           const QVariantMap &record = {});
     QString addClient(const QString &userName, const QString &password, const QString &accountantId,
                       const QVariantMap &record = {});
+    // A client's sign-in password as a reset sets it: the client account with this id gets it,
+    // made (kind "client", under accountantId, signing in as login) when there is none.
+    void setClientPassword(const QString &clientId, const QString &accountantId,
+                           const QString &login, const QString &password);
     // The transactions the client portal answers for this client (dashboard, own list).
     void setClientTransactions(const QString &clientId, const QVariantList &transactions);
     void setTwoFactorCode(const QString &accountId, const QString &code);

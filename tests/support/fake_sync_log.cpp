@@ -60,6 +60,7 @@ void FakeSyncLog::install()
             return *reply;
         return ack(r);
     });
+    installLifecycle();
 }
 
 void FakeSyncLog::answerNext(const QString &path, const FakeReply &reply)
@@ -96,6 +97,18 @@ qlonglong FakeSyncLog::append(const QString &wsId, const QVariantMap &op)
     Workspace &ws = m_workspaces[wsId];
     record(ws, op);
     return ws.rev;
+}
+
+std::optional<QVariantMap> FakeSyncLog::row(const QString &wsId, const QString &entity,
+                                            const QString &id) const
+{
+    const auto ws = m_workspaces.constFind(wsId);
+    if (ws == m_workspaces.constEnd())
+        return std::nullopt;
+    const auto it = ws->rowStates.constFind(rowKey(entity, id));
+    if (it == ws->rowStates.constEnd())
+        return std::nullopt;
+    return *it;
 }
 
 std::optional<FakeReply> FakeSyncLog::scripted(const QString &path)

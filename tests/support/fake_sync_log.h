@@ -14,10 +14,19 @@
 // older than the server's revision of that row. Pull answers every entry after the given
 // revision, the caller's own included (the device sees its echoes). Every request needs the
 // bearer token of the workspace's accountant.
+//
+// The client lifecycle of the service answers here too (fake_sync_log_lifecycle.cpp), over the
+// client, transaction and period rows of the log: the preflight, archiving and closing, period
+// and account restore, the archive list, the client password reset and permanent deletion
+// behind a purge grant. Each client carries a lifecycle revision (a stale "expected_revision"
+// is refused), only the workspace's own accountant may act on its clients, and every accepted
+// change is appended to the log as client and period operations, so that a replay brings it
+// into the device's ledger.
 #pragma once
 
 #include "support/fake_service.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QSet>
@@ -36,6 +45,14 @@ public:
         QVariantMap op; // op_id, entity, entity_id, change_type, device_id, payload, client_rev
     };
 
+    // Who makes a lifecycle change: the accountant and the device its session names.
+    struct Actor
+    {
+        FakeAccount account;
+        QString deviceId;
+        QString deviceName;
+    };
+
     explicit FakeSyncLog(FakeService &service);
 
     // (Re)installs the three routes, replacing anything scripted on them.
@@ -51,6 +68,21 @@ public:
     std::optional<qlonglong> acknowledged(const QString &wsId, const QString &deviceId) const;
     // Records an operation as if another device had pushed it; yields its revision.
     qlonglong append(const QString &wsId, const QVariantMap &op);
+    // The last payload the log holds for a row, if any.
+    std::optional<QVariantMap> row(const QString &wsId, const QString &entity,
+                                   const QString &id) const;
+
+    // A lifecycle change made as the workspace's accountant at its current revision (demo data
+    // and test set-up); action as the service's paths name it ("archive-period", "close",
+    // "restore", "restore-period"). Answers the service's answer body.
+    QVariantMap changeLifecycle(const QString &wsId, const QString &clientId,
+                                const QString &action, const QString &reason = {},
+                                const QString &periodId = {});
+
+    // The log and the lifecycle bookkeeping as a JSON-ready value, and back (the development
+    // service keeps it across runs). Purge grants in flight are not kept.
+    QVariant saveState() const;
+    void restoreState(const QVariant &state);
 
 private:
     struct Workspace
@@ -62,6 +94,21 @@ private:
         QHash<QString, QVariantMap> rowStates; // entity + "/" + id -> last payload
         QHash<QString, qlonglong> acks;        // device id -> revision
         QSet<QString> openings;                // currencies with a live safe opening
+        // Client lifecycle: the archived period of each "<tx>|<client>" link (a link not listed
+        // belongs to the client's current period), who made each period and closure
+        // ("period/<id>", "client/<id>" -> actor_name, actor_device_name), periods set aside
+        // empty by a restore (not listed in the archive), and the answers of accepted commands.
+        QHash<QString, QString> archivedLinks;
+        QHash<QString, QVariantMap> actors;
+        QSet<QString> hiddenPeriods;
+        QHash<QString, QVariantMap> commands;
+    };
+    struct PurgeGrant
+    {
+        QString wsId;
+        QString clientId;
+        qlonglong revision = 0;
+        QDateTime expiresAt;
     };
 
     FakeReply push(const RecordedRequest &request);
@@ -74,8 +121,22 @@ private:
     QString refusalOf(const Workspace &ws, const QString &wsId, const QVariant &op) const;
     void record(Workspace &ws, const QVariantMap &op);
 
+    // Client lifecycle (fake_sync_log_lifecycle.cpp).
+    void installLifecycle();
+    FakeReply lifecycle(const RecordedRequest &request, const QString &clientId,
+                        const QString &action, const QString &periodId);
+    FakeReply applyLifecycle(const Actor &actor, const QString &clientId, const QString &action,
+                             const QString &periodId, const QString &commandId,
+                             qlonglong expectedRevision, const QString &reason);
+    FakeReply preflight(const RecordedRequest &request, const QString &clientId);
+    FakeReply archiveList(const RecordedRequest &request);
+    FakeReply resetPassword(const RecordedRequest &request, const QString &clientId);
+    FakeReply purgeGrant(const RecordedRequest &request, const QString &clientId);
+    FakeReply purge(const RecordedRequest &request, const QString &clientId);
+
     FakeService &m_service;
     QHash<QString, Workspace> m_workspaces;
     QHash<QString, QList<FakeReply>> m_scripted;
     std::function<QString(const QVariantMap &)> m_rejection;
+    QHash<QString, PurgeGrant> m_purgeGrants; // grant -> what it allows, used once
 };

@@ -4,6 +4,8 @@
 #include "services/api_service.h"
 #include "services/device_identity_service.h"
 #include "support/dev_service.h"
+#include "support/sync_test_device.h"
+#include "support/test_database.h"
 #include "support/totp.h"
 #include "support/fake_secure_storage_backend.h"
 #include "support/task_watch.h"
@@ -102,6 +104,58 @@ private Q_SLOTS:
             Totp::codeNow(DevService::kTwoStepSecret), challenge.value("two_fa_token").toString(),
             challenge.value("user_id").toString()));
         QCOMPARE(answer.toMap().value("success").toBool(), true);
+    }
+
+    // The demo accountant's ledger reaches a new device with the first sync: clients that can
+    // and cannot be archived, an archived period and a closed account; it survives a restart.
+    void demoLedgerReachesADevice()
+    {
+        const QString path = m_dir.filePath("ledger/state.json");
+        TestDatabase database;
+        DevService dev(path);
+        QString error;
+        QVERIFY2(dev.load(&error), qPrintable(error));
+        dev.service().useAsApiHost();
+        const QString ws = dev.service().accountantByPhone(DevService::kAccountantPhone)->id;
+        const QString token = dev.service().issueToken(ws);
+        SyncTestDevice device("office", ws, token);
+        device.sync();
+        QStringList clients;
+        for (const QVariantMap &row : device.query("SELECT full_name, lifecycle_state FROM client "
+                                                   "ORDER BY full_name"))
+            clients << row.value("full_name").toString() + ":" + row.value("lifecycle_state").toString();
+        QCOMPARE(clients, QStringList({"Demo Client:Active", "Farid Noori:Closed",
+                                       "Karim Rahimi:Active", "Nadia Sultani:Active"}));
+        const auto periods = device.query(
+            "SELECT p.status, p.transaction_count, p.archive_reason FROM client_account_period p "
+            "JOIN client c ON c.client_id = p.client_id WHERE c.full_name = 'Karim Rahimi' "
+            "ORDER BY p.status");
+        QCOMPARE(periods.size(), 2);
+        QCOMPARE(periods[1].value("status").toString(), QStringLiteral("Archived"));
+        QCOMPARE(periods[1].value("transaction_count").toInt(), 2);
+
+        awaitTask(ApiService::setToken(token));
+        const QVariantMap archive = awaitTask(ApiService::getClientArchive()).value("data").toMap();
+        QCOMPARE(archive.value("archived_periods").toList().size(), 1);
+        QCOMPARE(archive.value("closed_clients").toList().size(), 1);
+        // The demo client is settled and can be archived; Nadia owes a balance.
+        const auto idOf = [&](const QString &name) {
+            return device.query("SELECT client_id FROM client WHERE full_name = ?", {name})
+                .first().value("client_id").toString();
+        };
+        const QVariantMap demo = awaitTask(ApiService::getClientArchivePreflight(idOf("Demo Client")));
+        QCOMPARE(demo.value("data").toMap().value("can_archive").toBool(), true);
+        const QVariantMap nadia = awaitTask(ApiService::getClientArchivePreflight(idOf("Nadia Sultani")));
+        QCOMPARE(nadia.value("data").toMap().value("can_archive").toBool(), false);
+        QCOMPARE(nadia.value("data").toMap().value("balances").toMap().value("Dollar").toDouble(), 1200.0);
+
+        const qlonglong revision = dev.syncLog().serverRevision(ws);
+        QVERIFY(dev.save(&error));
+        DevService second(path);
+        QVERIFY2(second.load(&error), qPrintable(error));
+        QCOMPARE(second.syncLog().serverRevision(ws), revision);
+        QCOMPARE(second.syncLog().row(ws, "client", idOf("Farid Noori"))->value("lifecycle_state").toString(),
+                 QStringLiteral("Closed"));
     }
 
     void unreadableStateIsLeftAlone()
