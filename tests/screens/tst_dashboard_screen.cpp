@@ -6,6 +6,7 @@
 #include "platform/preference_store.h"
 #include "providers/accountant_notification_provider.h"
 #include "providers/accountant_provider.h"
+#include "providers/auth_provider.h"
 #include "providers/permission_provider.h"
 #include "screens/dashboard_screen.h"
 #include "screens/one_glance_screen.h"
@@ -13,6 +14,7 @@
 #include "repositories/connectivity_stream.h"
 #include "services/api_service.h"
 #include "services/offline_store.h"
+#include "services/realtime_notification_service.h"
 #include "services/sync_v2_logout_guard.h"
 #include "services/workspace_sync_coordinator.h"
 #include "services/workspace_sync_exception.h"
@@ -125,6 +127,8 @@ class tst_DashboardScreen : public QObject
     // What each dialog showed, noted as it was answered (the dialog goes right after).
     QList<QVariantMap> m_dialogs;
     AccountantNotificationProvider *m_notifications = nullptr;
+    AuthProvider *m_auth = nullptr;
+    int m_logoutAnswer = QDialog::Rejected;
 
     void grant(bool reports)
     {
@@ -155,6 +159,7 @@ class tst_DashboardScreen : public QObject
         };
         env.hasUnsyncedChanges = [this]() -> QCoro::Task<bool> { co_return m_unsynced; };
         env.unreadCount = [] { return 0; };
+        env.auth = m_auth;
         if (m_notifications) {
             QPointer<AccountantNotificationProvider> holder(m_notifications);
             env.notifications = holder;
@@ -204,7 +209,8 @@ private Q_SLOTS:
             m_dialogs.append({{"name", dialog->objectName()},
                               {"warning", dialog->findChild<QFrame *>("unsynced-logout-warning") != nullptr},
                               {"text", text ? text->text() : QString()}});
-            return QDialog::Rejected;
+            return dialog->objectName() == QLatin1String("dashboardLogoutDialog") ? m_logoutAnswer
+                                                                                   : QDialog::Rejected;
         });
     }
     void cleanupTestCase() { setDialogAnswerer({}); }
@@ -362,6 +368,57 @@ private Q_SLOTS:
         QTRY_COMPARE(pill(), QStringLiteral("99+"));
         m_window.reset();
         m_notifications = nullptr;
+    }
+
+    // Entering the dashboard signed in starts the 30-second notification poll (a check at
+    // once, then one per period); signing out stops it before the session goes.
+    void notificationPollFollowsTheSession()
+    {
+        FakeService service;
+        service.useAsApiHost();
+        const QString ws = service.addAccountant("0700000036", "secret1");
+        SignedInStore store(ws, "0700000036");
+        PreferenceStore::instance().setValue("userType", "accountant");
+        ApiService::resetForTesting();
+        SignedInStore::wait(ApiService::setToken(service.issueToken(ws)));
+        // The poll's check lists the five newest unread notifications.
+        const auto checks = [&service] {
+            int n = 0;
+            for (const RecordedRequest &r : service.requestsTo("/api/user/accountant/notifications"))
+                if (r.query.queryItemValue("limit") == "5" && r.query.queryItemValue("unread_only") == "true")
+                    ++n;
+            return n;
+        };
+        AccountantNotificationProvider holder;
+        AuthProvider auth;
+        awaitTask(auth.whenInitialized());
+        QVERIFY(auth.isAccountant() && auth.profile());
+
+        // Nobody signed in: no poll.
+        show(1280);
+        drain();
+        QVERIFY(!m_screen->realtime());
+        m_window.reset();
+
+        m_notifications = &holder;
+        m_auth = &auth;
+        show(1280);
+        QTRY_VERIFY(m_screen->realtime() && m_screen->realtime()->isPolling());
+        QTRY_COMPARE(checks(), 1);
+        store.clock().advance(RealtimeNotificationService::PeriodMs);
+        QTRY_COMPARE(checks(), 2);
+
+        m_logoutAnswer = QDialog::Accepted;
+        awaitTask(m_screen->showLogoutConfirmationDialog());
+        m_logoutAnswer = QDialog::Rejected;
+        QVERIFY(!auth.isLoggedIn());
+        QVERIFY(!m_screen->realtime()->isPolling());
+        store.clock().advance(3 * RealtimeNotificationService::PeriodMs);
+        drain();
+        QCOMPARE(checks(), 2);
+        m_window.reset();
+        m_notifications = nullptr;
+        m_auth = nullptr;
     }
 
     void permissionGate()
