@@ -239,19 +239,19 @@ void printBalancePlans(const char *when)
 {
     std::fprintf(stderr, "Query plans %s:\n", when);
     signIn(kBalanceWs);
-    auto *texts = new QStringList;
+    auto texts = std::make_shared<QStringList>();
     auto hook = [texts](Db &db) {
-        sqlite3_trace_v2(db.nativeHandle(), SQLITE_TRACE_STMT, keepStatementText, texts);
+        sqlite3_trace_v2(db.nativeHandle(), SQLITE_TRACE_STMT, keepStatementText, texts.get());
     };
     wait(env->db->read(std::move(hook)));
     wait(OfflineStore::clientBalances());
     auto unhook = [](Db &db) { sqlite3_trace_v2(db.nativeHandle(), 0, nullptr, nullptr); };
     wait(env->db->read(std::move(unhook)));
+    // The list's own statements: its clients and its links.
     for (const QString &sql : std::as_const(*texts)) {
-        if (sql.contains("GROUP BY"))
+        if (sql.contains("transaction_client_period") || sql.contains("FROM client "))
             printPlan("Balance list plan:", sql, {kBalanceWs});
     }
-    delete texts;
     printPlan("Raw grouped query plan:", QString::fromLatin1(kRawBalanceSql), {kBalanceWs});
 }
 

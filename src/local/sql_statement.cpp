@@ -201,6 +201,19 @@ QVariant SqlStatement::value(int column) const
     }
 }
 
+QByteArrayView SqlStatement::text(int column) const
+{
+    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column));
+    if (!text)
+        return {};
+    return QByteArrayView(text, sqlite3_column_bytes(m_stmt, column));
+}
+
+double SqlStatement::real(int column) const
+{
+    return sqlite3_column_double(m_stmt, column);
+}
+
 QVariantMap SqlStatement::row() const
 {
     QVariantMap result;

@@ -3,6 +3,7 @@
 // QVariant. Used on the database thread only, like the Db that made it.
 #pragma once
 
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -37,6 +38,11 @@ public:
     int columnCount() const;
     QString columnName(int column) const;
     QVariant value(int column) const;
+    // The same without a QVariant, for passes over many rows: the column's UTF-8 text (empty
+    // for NULL; valid until the next step) and its value as a real (0 for NULL, as SQL's
+    // TOTAL reads it).
+    QByteArrayView text(int column) const;
+    double real(int column) const;
     // The current row as column name to value (a later column of the same name wins).
     QVariantMap row() const;
 

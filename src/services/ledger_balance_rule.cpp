@@ -24,6 +24,21 @@ int currencyIndex(const QVariant &value)
     return -1;
 }
 
+int currencyIndex(QByteArrayView value)
+{
+    static const std::array<QByteArray, 7> names = [] {
+        std::array<QByteArray, 7> wire;
+        for (int i = 0; i < int(wire.size()); ++i)
+            wire[i] = wireName(currencies()[i]).toUtf8();
+        return wire;
+    }();
+    for (int i = 0; i < int(names.size()); ++i) {
+        if (value == names[i])
+            return i;
+    }
+    return -1;
+}
+
 double amountOf(const QVariant &value)
 {
     bool ok = false;
@@ -53,19 +68,34 @@ QString countedCondition(const QString &tx)
         .arg(tx);
 }
 
-QString groupColumns(const QString &tx, const QString &client)
+namespace {
+
+QString columns(const QString &tx, const QString &client, bool grouped)
 {
     const QString receives =
         QStringLiteral("%1.receiver_id = %2 AND COALESCE(%1.money_route, 'Legacy') <> "
                        "'InternalTransfer'")
             .arg(tx, client);
     const QString sends = QStringLiteral("%1.sender_id = %2").arg(tx, client);
+    const QString sum = grouped ? QStringLiteral("TOTAL") : QString();
     return QStringLiteral("CASE WHEN %2 THEN %1.receiver_currency END AS in_currency, "
                           "CASE WHEN %3 THEN %1.sender_currency END AS own_currency, "
                           "CASE WHEN %3 THEN LOWER(%1.type) END AS own_type, "
-                          "TOTAL(CASE WHEN %2 THEN %1.receiver_amount END) AS received, "
-                          "TOTAL(CASE WHEN %3 THEN %1.sender_amount END) AS sent")
-        .arg(tx, receives, sends);
+                          "%4(CASE WHEN %2 THEN %1.receiver_amount END) AS received, "
+                          "%4(CASE WHEN %3 THEN %1.sender_amount END) AS sent")
+        .arg(tx, receives, sends, sum);
+}
+
+} // namespace
+
+QString groupColumns(const QString &tx, const QString &client)
+{
+    return columns(tx, client, true);
+}
+
+QString rowColumns(const QString &tx, const QString &client)
+{
+    return columns(tx, client, false);
 }
 
 QString groupBy()
@@ -84,19 +114,30 @@ void Totals::addGroup(const QVariant &inCurrency, const QVariant &ownCurrency,
                       const QVariant &ownType, const QVariant &receivedAmount,
                       const QVariant &sent)
 {
-    const int received = currencyIndex(inCurrency);
-    const int own = currencyIndex(ownCurrency);
+    const QByteArray type = ownType.toString().toUtf8();
+    add(currencyIndex(inCurrency), currencyIndex(ownCurrency), type, amountOf(receivedAmount),
+        amountOf(sent));
+}
+
+void Totals::addRow(QByteArrayView inCurrency, QByteArrayView ownCurrency, QByteArrayView ownType,
+                    double received, double sent)
+{
+    add(currencyIndex(inCurrency), currencyIndex(ownCurrency), ownType, received, sent);
+}
+
+void Totals::add(int received, int own, QByteArrayView ownType, double receivedAmount,
+                 double sentAmount)
+{
     if (received >= 0)
-        deposits[received] += amountOf(receivedAmount);
+        deposits[received] += receivedAmount;
     if (own < 0)
         return;
-    const QString type = ownType.toString();
     // A row that already credits the client in this currency as receiver is not counted again
     // as the client's own deposit: the first case of the rule decides.
-    if (type == QLatin1String("deposit") && received != own)
-        deposits[own] += amountOf(sent);
-    else if (type == QLatin1String("withdrawal"))
-        withdrawals[own] += amountOf(sent);
+    if (ownType == QByteArrayView("deposit") && received != own)
+        deposits[own] += sentAmount;
+    else if (ownType == QByteArrayView("withdrawal"))
+        withdrawals[own] += sentAmount;
 }
 
 } // namespace LedgerBalanceRule

@@ -13,6 +13,8 @@
 // statement to two sums a row instead of fourteen, which is most of its cost on large ledgers.
 #pragma once
 
+#include <QByteArrayView>
+
 #include "models/currency.h"
 
 #include <QString>
@@ -35,6 +37,9 @@ QString countedCondition(const QString &tx);
 // client: "in_currency", "own_currency", "own_type", "received" and "sent". Group by the
 // client and the first three (groupBy()).
 QString groupColumns(const QString &tx, const QString &client);
+// The same five columns for one link row, ungrouped: the sums are then the caller's. The rule
+// is additive, so adding every row gives what adding its groups gives.
+QString rowColumns(const QString &tx, const QString &client);
 // "in_currency, own_currency, own_type"
 QString groupBy();
 
@@ -49,7 +54,15 @@ struct Totals
     // The same from the row's five values, in the order of groupColumns().
     void addGroup(const QVariant &inCurrency, const QVariant &ownCurrency,
                   const QVariant &ownType, const QVariant &received, const QVariant &sent);
+    // One row of rowColumns() read straight from the statement: the currencies and the type
+    // as stored text (empty for NULL), the amounts as reals.
+    void addRow(QByteArrayView inCurrency, QByteArrayView ownCurrency, QByteArrayView ownType,
+                double received, double sent);
     double net(int index) const { return deposits[index] - withdrawals[index]; }
+
+private:
+    void add(int received, int own, QByteArrayView ownType, double receivedAmount,
+             double sentAmount);
 };
 
 } // namespace LedgerBalanceRule

@@ -5,6 +5,8 @@
 #include "services/ledger_balance_rule.h"
 #include "services/offline_store_rows.h"
 
+#include <QHash>
+
 #include <stdexcept>
 
 namespace {
@@ -36,28 +38,31 @@ QList<QVariantMap> withClientIds(QList<QVariantMap> rows)
 // client without counted rows comes once, with null groups). The scan runs over the
 // transactions in stored order and looks up each row's links, which keeps the pages it reads
 // close together; starting from the links would visit the transactions at random.
-const QString &balanceListSql()
+// The live clients of the list, in its order.
+const QString &balanceClientsSql()
 {
-    // The active periods are looked up once as a set rather than row by row, and the links
-    // come from their covering index: the list then costs little more than one pass over the
-    // transactions.
+    static const QString sql = QStringLiteral(
+        "SELECT client_id, full_name, father_name, phone_number FROM client "
+        "WHERE ws_id = :ws AND deleted_at IS NULL AND lifecycle_state = 'Active' "
+        "ORDER BY full_name, client_id;");
+    return sql;
+}
+
+// Every counted link of an active period with the rule's columns, ungrouped. The active
+// periods are looked up once as a set and the links come from their covering index; sorting
+// a million link rows into groups cost more than the pass itself, so the sums are made by
+// the caller in one pass.
+const QString &balanceLinksSql()
+{
     static const QString sql =
-        QStringLiteral("SELECT c.client_id, c.full_name, c.father_name, c.phone_number, "
-                       "g.in_currency, g.own_currency, g.own_type, g.received, g.sent "
-                       "FROM client c "
-                       "LEFT JOIN (SELECT l.client_id AS client_id, %1 "
+        QStringLiteral("SELECT l.client_id, %1 "
                        "FROM \"transaction\" t "
                        "CROSS JOIN transaction_client_period l "
                        "WHERE t.ws_id = :ws AND %2 AND l.ws_id = t.ws_id AND l.tx_id = t.tx_id "
                        "AND l.period_id IN (SELECT p.period_id FROM client_account_period p "
-                       "WHERE p.ws_id = :ws AND p.status = 'Active') "
-                       "GROUP BY l.client_id, %3) g ON g.client_id = c.client_id "
-                       "WHERE c.ws_id = :ws AND c.deleted_at IS NULL "
-                       "AND c.lifecycle_state = 'Active' ORDER BY c.full_name, c.client_id;")
-            .arg(
-                LedgerBalanceRule::groupColumns(QStringLiteral("t"), QStringLiteral("l.client_id")),
-                LedgerBalanceRule::countedCondition(QStringLiteral("t")),
-                LedgerBalanceRule::groupBy());
+                       "WHERE p.ws_id = :ws AND p.status = 'Active');")
+            .arg(LedgerBalanceRule::rowColumns(QStringLiteral("t"), QStringLiteral("l.client_id")),
+                 LedgerBalanceRule::countedCondition(QStringLiteral("t")));
     return sql;
 }
 
@@ -128,27 +133,32 @@ QList<QVariantMap> OfflineStore::clientBalancesInDatabase(Db &db, const QString 
     QVariantMap params;
     params.insert(QStringLiteral("ws"), wsId);
     QList<QVariantMap> clients;
-    QList<LedgerBalanceRule::Totals> totals;
-    QString current;
-    // Read column by column: a map per group row costs more than the query on large ledgers.
-    // The columns are those of balanceListSql(), in order.
-    SqlStatement statement = db.prepare(balanceListSql());
-    statement.bind(params);
-    while (statement.step()) {
-        const QString clientId = statement.value(0).toString();
-        if (clients.isEmpty() || clientId != current) {
-            current = clientId;
-            QVariantMap client;
-            client.insert(QStringLiteral("client_id"), clientId);
-            client.insert(QStringLiteral("full_name"), statement.value(1));
-            client.insert(QStringLiteral("father_name"), statement.value(2));
-            client.insert(QStringLiteral("phone_number"), statement.value(3));
-            client.insert(QStringLiteral("id"), clientId);
-            clients.append(client);
-            totals.append(LedgerBalanceRule::Totals());
-        }
-        totals.last().addGroup(statement.value(4), statement.value(5), statement.value(6),
-                               statement.value(7), statement.value(8));
+    QHash<QByteArray, int> indexOf;
+    SqlStatement listed = db.prepare(balanceClientsSql());
+    listed.bind(params);
+    while (listed.step()) {
+        const QString clientId = listed.value(0).toString();
+        QVariantMap client;
+        client.insert(QStringLiteral("client_id"), clientId);
+        client.insert(QStringLiteral("full_name"), listed.value(1));
+        client.insert(QStringLiteral("father_name"), listed.value(2));
+        client.insert(QStringLiteral("phone_number"), listed.value(3));
+        client.insert(QStringLiteral("id"), clientId);
+        indexOf.insert(clientId.toUtf8(), int(clients.size()));
+        clients.append(client);
+    }
+    // Read column by column: a map per link row costs more than the query on large ledgers.
+    // The columns are those of balanceLinksSql(), in order. Links of clients that are not
+    // listed (deleted, archived) count for nobody.
+    QList<LedgerBalanceRule::Totals> totals(clients.size());
+    SqlStatement links = db.prepare(balanceLinksSql());
+    links.bind(params);
+    while (links.step()) {
+        const QByteArrayView id = links.text(0);
+        const auto found = indexOf.constFind(QByteArray::fromRawData(id.data(), id.size()));
+        if (found != indexOf.cend())
+            totals[*found].addRow(links.text(1), links.text(2), links.text(3), links.real(4),
+                                  links.real(5));
     }
     const auto &currencies = LedgerBalanceRule::currencies();
     for (int i = 0; i < clients.size(); ++i) {
