@@ -40,9 +40,11 @@
 #include "admin/providers/two_factor_provider.h"
 #include "admin/screens/admin_login_screen.h"
 #include "admin/providers/security_provider.h"
+#include "admin/screens/audit_logs_screen.h"
 #include "admin/screens/ip_whitelist_screen.h"
 #include "admin/screens/security_dashboard_screen.h"
 #include "admin/screens/security_events_screen.h"
+#include "admin/screens/session_management_screen.h"
 #include "admin/screens/two_factor_verification_screen.h"
 #include "app/admin_session_gate.h"
 #include "providers/cloud_backup_provider.h"
@@ -351,9 +353,8 @@ AppRouteTable appRoutes(AppState &state)
                     QStringLiteral("BackupManagementScreen")),
         adminPlaceholder(s, QStringLiteral("/admin/system-health"), QStringLiteral("SystemHealthScreen")),
         securityPage<admin::SecurityDashboardScreen>(s, QStringLiteral("/admin/security-dashboard")),
-        adminPlaceholder(s, QStringLiteral("/admin/audit-logs"), QStringLiteral("AuditLogsScreen")),
-        adminPlaceholder(s, QStringLiteral("/admin/session-management"),
-                    QStringLiteral("SessionManagementScreen")),
+        securityPage<admin::AuditLogsScreen>(s, QStringLiteral("/admin/audit-logs")),
+        securityPage<admin::SessionManagementScreen>(s, QStringLiteral("/admin/session-management")),
         securityPage<admin::IpWhitelistScreen>(s, QStringLiteral("/admin/ip-whitelist")),
         securityPage<admin::SecurityEventsScreen>(s, QStringLiteral("/admin/security-events")),
         // One page under two paths.
