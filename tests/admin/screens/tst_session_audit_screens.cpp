@@ -254,6 +254,27 @@ private Q_SLOTS:
         QVERIFY(texts(ended, "sessionLogout").isEmpty());
     }
 
+    void refreshesSayWhyTheyFailed()
+    {
+        auto app = startApp();
+        auto *sessions = open<SessionManagementScreen>(*app, "/admin/session-management");
+        QTRY_VERIFY(sessions->isLoaded());
+        m_service->on("GET", "/api/admin/sessions/history",
+                      FakeReply::json(QVariantMap{{"success", false}, {"message", "history down"}}, 500));
+        awaitTask(sessions->refreshData());
+        QStringList said = QStringList(AdminMessage::shownText(sessions)) + AdminMessage::queuedTexts(sessions);
+        QVERIFY(said.contains("history down"));
+        QVERIFY(!said.contains("اطلاعات سشن‌ها به‌روزرسانی شد"));
+
+        auto *audit = open<AuditLogsScreen>(*app, "/admin/audit-logs");
+        QTRY_VERIFY(audit->isLoaded());
+        m_service->on("GET", "/api/admin/audit", FakeReply::json(QVariantMap{{"success", false}}, 500));
+        awaitTask(audit->refreshData());
+        said = QStringList(AdminMessage::shownText(audit)) + AdminMessage::queuedTexts(audit);
+        QVERIFY(said.contains("خطا در دریافت لاگ‌های حسابرسی"));
+        QVERIFY(!said.contains("لاگ‌ها به‌روزرسانی شدند"));
+    }
+
     // --- Audit log ----------------------------------------------------------------------------
 
     void auditFiltersAndSearch()
