@@ -39,6 +39,12 @@
 #include "admin/providers/admin_provider.h"
 #include "admin/providers/two_factor_provider.h"
 #include "admin/screens/admin_login_screen.h"
+#include "admin/providers/security_provider.h"
+#include "admin/screens/audit_logs_screen.h"
+#include "admin/screens/ip_whitelist_screen.h"
+#include "admin/screens/security_dashboard_screen.h"
+#include "admin/screens/security_events_screen.h"
+#include "admin/screens/session_management_screen.h"
 #include "admin/screens/two_factor_verification_screen.h"
 #include "app/admin_session_gate.h"
 #include "providers/cloud_backup_provider.h"
@@ -80,6 +86,32 @@ AppRoute adminPlaceholder(AppState *s, const QString &path, const QString &pageN
     return {path, [s, path, pageName](const QVariantMap &) {
                 return new AdminSessionGate(s->holder<admin::AdminProvider>(), [path, pageName] {
                     return new PlaceholderScreen(path, pageName);
+                });
+            }};
+}
+
+// Back and, where the screen has it, a named route asked for by the screen's own signals.
+template <typename Screen> Screen *withNavigation(Screen *screen)
+{
+    QObject::connect(screen, &Screen::backRequested, screen, [screen] {
+        if (auto *navigator = AppNavigator::of(screen))
+            navigator->pop();
+    });
+    if constexpr (requires { &Screen::routeRequested; }) {
+        QObject::connect(screen, &Screen::routeRequested, screen, [screen](const QString &path) {
+            if (auto *navigator = AppNavigator::of(screen))
+                navigator->pushNamed(path);
+        });
+    }
+    return screen;
+}
+
+// An admin page of the security console behind the session gate.
+template <typename Screen> AppRoute securityPage(AppState *s, const QString &path)
+{
+    return {path, [s](const QVariantMap &) {
+                return new AdminSessionGate(s->holder<admin::AdminProvider>(), [s] {
+                    return withNavigation(new Screen(s->holder<admin::SecurityProvider>()));
                 });
             }};
 }
@@ -320,13 +352,11 @@ AppRouteTable appRoutes(AppState &state)
         adminPlaceholder(s, QStringLiteral("/admin/backup-management"),
                     QStringLiteral("BackupManagementScreen")),
         adminPlaceholder(s, QStringLiteral("/admin/system-health"), QStringLiteral("SystemHealthScreen")),
-        adminPlaceholder(s, QStringLiteral("/admin/security-dashboard"),
-                    QStringLiteral("SecurityDashboardScreen")),
-        adminPlaceholder(s, QStringLiteral("/admin/audit-logs"), QStringLiteral("AuditLogsScreen")),
-        adminPlaceholder(s, QStringLiteral("/admin/session-management"),
-                    QStringLiteral("SessionManagementScreen")),
-        adminPlaceholder(s, QStringLiteral("/admin/ip-whitelist"), QStringLiteral("IpWhitelistScreen")),
-        adminPlaceholder(s, QStringLiteral("/admin/security-events"), QStringLiteral("SecurityEventsScreen")),
+        securityPage<admin::SecurityDashboardScreen>(s, QStringLiteral("/admin/security-dashboard")),
+        securityPage<admin::AuditLogsScreen>(s, QStringLiteral("/admin/audit-logs")),
+        securityPage<admin::SessionManagementScreen>(s, QStringLiteral("/admin/session-management")),
+        securityPage<admin::IpWhitelistScreen>(s, QStringLiteral("/admin/ip-whitelist")),
+        securityPage<admin::SecurityEventsScreen>(s, QStringLiteral("/admin/security-events")),
         // One page under two paths.
         {QStringLiteral("/admin/device-management"),
          [](const QVariantMap &) { return new DeviceManagementScreen; }},

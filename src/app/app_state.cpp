@@ -5,6 +5,7 @@
 #include "app/process_services.h"
 #include "admin/providers/admin_provider.h"
 #include "admin/providers/two_factor_provider.h"
+#include "admin/providers/security_provider.h"
 #include "providers/accountant_notification_provider.h"
 #include "providers/accountant_provider.h"
 #include "providers/client_notification_provider.h"
@@ -139,6 +140,15 @@ admin::AdminProvider *makeHolder(AppState &state, admin::AdminProvider *)
     return new admin::AdminProvider(state.holder<admin::TwoFactorProvider>());
 }
 
+// Forgets the administrator's security data when the administrator signs out.
+admin::SecurityProvider *makeHolder(AppState &state, admin::SecurityProvider *)
+{
+    auto *provider = new admin::SecurityProvider;
+    QObject::connect(state.holder<admin::AdminProvider>(), &admin::AdminProvider::signedOut,
+                     provider, &admin::SecurityProvider::clearForSignOut);
+    return provider;
+}
+
 admin::AccountantManagementProvider *makeHolder(AppState &, admin::AccountantManagementProvider *)
 {
     return new admin::AccountantManagementProvider;
@@ -174,7 +184,7 @@ QList<AppState::Slot> AppState::holderSlots()
         {"TwoFactorProvider (admin console)", true},
         {"SystemProvider", false},
         {"CloudBackupProvider", true},
-        {"SecurityProvider", false},
+        {"SecurityProvider", true},
         {"ThemeProvider", true},
         {"LocaleProvider", true},
         {"ConnectivityProvider", true},
@@ -210,6 +220,7 @@ template admin::AdminProvider *AppState::holder<admin::AdminProvider>();
 template admin::TwoFactorProvider *AppState::holder<admin::TwoFactorProvider>();
 template admin::AccountantManagementProvider *AppState::holder<admin::AccountantManagementProvider>();
 template admin::AdminDashboardProvider *AppState::holder<admin::AdminDashboardProvider>();
+template admin::SecurityProvider *AppState::holder<admin::SecurityProvider>();
 template CloudBackupProvider *AppState::holder<CloudBackupProvider>();
 template SyncV2Provider *AppState::holder<SyncV2Provider>();
 

@@ -35,6 +35,39 @@ QString DevService::defaultStateFile()
     return QDir(base).filePath(QStringLiteral("VandriMel/dev-service/state.json"));
 }
 
+namespace {
+// Events the service's monitoring raised, so the security pages have something to show.
+void seedDemoSecurityEvents(FakeService &service)
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const auto stamp = [&now](int hours) {
+        return now.addSecs(-3600 * hours).toString(Qt::ISODateWithMs);
+    };
+    service.addSecurityEvent({{QStringLiteral("event_type"), QStringLiteral("password_change")},
+                              {QStringLiteral("severity"), QStringLiteral("low")},
+                              {QStringLiteral("description"), QStringLiteral("رمز عبور مدیر تغییر کرد")},
+                              {QStringLiteral("affected_user"), QStringLiteral("demo.admin")},
+                              {QStringLiteral("created_at"), stamp(50)},
+                              {QStringLiteral("resolved"), true}});
+    service.addSecurityEvent({{QStringLiteral("event_type"), QStringLiteral("data_export")},
+                              {QStringLiteral("severity"), QStringLiteral("medium")},
+                              {QStringLiteral("description"), QStringLiteral("خروجی کامل از لیست صرافان گرفته شد")},
+                              {QStringLiteral("affected_user"), QStringLiteral("demo.admin")},
+                              {QStringLiteral("ip_address"), QStringLiteral("127.0.0.1")},
+                              {QStringLiteral("created_at"), stamp(20)}});
+    service.addSecurityEvent({{QStringLiteral("event_type"), QStringLiteral("ip_blocked")},
+                              {QStringLiteral("severity"), QStringLiteral("high")},
+                              {QStringLiteral("description"), QStringLiteral("دسترسی از یک IP ناشناس مسدود شد")},
+                              {QStringLiteral("ip_address"), QStringLiteral("203.0.113.45")},
+                              {QStringLiteral("created_at"), stamp(6)}});
+    service.addSecurityEvent({{QStringLiteral("event_type"), QStringLiteral("suspicious_activity")},
+                              {QStringLiteral("severity"), QStringLiteral("critical")},
+                              {QStringLiteral("description"), QStringLiteral("تلاش‌های پیاپی ورود از چند آدرس در چند دقیقه")},
+                              {QStringLiteral("ip_address"), QStringLiteral("198.51.100.7")},
+                              {QStringLiteral("created_at"), stamp(1)}});
+}
+} // namespace
+
 bool DevService::load(QString *error)
 {
     QFile file(m_stateFile);
@@ -54,6 +87,9 @@ bool DevService::load(QString *error)
         return false;
     }
     m_service.restoreState(state.toMap());
+    // A state saved before the security events were kept gets the demo ones.
+    if (!state.toMap().value(QStringLiteral("parts")).toMap().contains(QStringLiteral("admin_security")))
+        seedDemoSecurityEvents(m_service);
     // A state saved before notifications were kept gets the demo ones.
     if (m_service.notificationCount() == 0)
         seedDemoNotifications(QString());
@@ -149,6 +185,7 @@ void DevService::seedDemoAccounts()
         m_service.addAdmin(kTwoStepAdminUserName, kTwoStepAdminPassword,
                            QStringLiteral("Demo Two-Step Administrator"));
     m_service.enableTwoFactor(twoStepAdmin, kTwoStepSecret, kTwoStepBackupCodes);
+    seedDemoSecurityEvents(m_service);
 }
 
 void DevService::seedDemoNotifications(const QString &clientId)

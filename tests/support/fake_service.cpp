@@ -190,6 +190,7 @@ FakeService::FakeService(QObject *parent)
     installAccountActivityRoutes();
     installAdminRoutes();
     installNotificationRoutes();
+    installSecurityRoutes();
 }
 
 FakeService::~FakeService()

@@ -211,6 +211,9 @@ public:
     QString addAdmin(const QString &userName, const QString &password, const QString &fullName,
                      const QString &email = {});
     QString issueAdminToken(const QString &adminId);
+    // A security event as the service's monitoring raises it (fields as the service sends
+    // them; "id", "created_at" and "resolved" are filled in when missing).
+    void addSecurityEvent(const QVariantMap &event);
     // Restriction notices the console sent, as received.
     QVariantList restrictionNotices() const { return m_restrictionNotices; }
 
@@ -267,6 +270,8 @@ private:
     void installAccountActivityRoutes();
     void installAdminRoutes();
     void installNotificationRoutes();
+    // The admin console's security endpoints (tests/support/fake_service_security.cpp).
+    void installSecurityRoutes();
     QVariantMap notificationJson(const QVariantMap &stored, const QString &accountId) const;
 
     static bool matches(const Route &route, const QByteArray &method, const QString &path,
@@ -301,4 +306,12 @@ private:
     QHash<QString, QVariantMap> m_notificationMarks; // "<id>|<account>" -> read_at, delivered_at
     QList<QVariantMap> m_transactionNotifications; // with "client_id"
     QStringList m_refusedReadMarks;
+    // Set by the security endpoints: a refused administrator sign-in (the user name given),
+    // and a change an administrator made (id, action, table, record id, old and new values).
+    std::function<void(const QString &userName)> m_adminLoginFailed;
+    std::function<void(const QVariantMap &event)> m_securityEventSink;
+    std::function<void(const QString &adminId, const QString &action, const QString &table,
+                       const QString &recordId, const QVariantMap &oldValues,
+                       const QVariantMap &newValues)>
+        m_adminAudit;
 };

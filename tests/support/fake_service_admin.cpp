@@ -175,10 +175,15 @@ void FakeService::installAdminRoutes()
                     {QStringLiteral("two_fa_token"), interim},
                     {kMessage, QStringLiteral("Two-factor code required")}});
             }
-            return ok({{QStringLiteral("token"), issueAdminToken(a.id)},
+            const QString token = issueAdminToken(a.id);
+            if (m_adminAudit)
+                m_adminAudit(a.id, QStringLiteral("LOGIN"), QStringLiteral("admin"), a.id, {}, {});
+            return ok({{QStringLiteral("token"), token},
                        {QStringLiteral("admin"), adminRecord(a)}},
                       QStringLiteral("Login successful"));
         }
+        if (m_adminLoginFailed)
+            m_adminLoginFailed(body.value(QStringLiteral("username")).toString());
         return refusal(QStringLiteral("نام کاربری یا رمز عبور اشتباه است"), 401);
     });
 
@@ -197,7 +202,10 @@ void FakeService::installAdminRoutes()
         if (byBackup)
             a->backupCodes.removeAll(given);
         m_pendingTwoFactor.remove(interim);
-        return ok({{QStringLiteral("token"), issueAdminToken(a->id)},
+        const QString token = issueAdminToken(a->id);
+        if (m_adminAudit)
+            m_adminAudit(a->id, QStringLiteral("LOGIN"), QStringLiteral("admin"), a->id, {}, {});
+        return ok({{QStringLiteral("token"), token},
                    {QStringLiteral("admin"), adminRecord(*a)}});
     });
 
@@ -265,7 +273,8 @@ void FakeService::installAdminRoutes()
 
     auto change = [=, this](const QString &key, const QStringList &allowed) {
         return [=, this](const RecordedRequest &r, const QStringList &c) {
-            if (!signedIn(r))
+            FakeAccount *admin = signedIn(r);
+            if (!admin)
                 return unauthorized();
             FakeAccount *a = accountRef(c.value(0));
             if (!a || a->kind != QLatin1String("accountant"))
@@ -273,7 +282,11 @@ void FakeService::installAdminRoutes()
             const QString value = r.jsonObject().value(key).toString();
             if (!allowed.contains(value))
                 return refusal(QStringLiteral("مقدار نامعتبر است"), 400);
+            const QString before = a->record.value(key).toString();
             a->record.insert(key, value);
+            if (m_adminAudit && before != value)
+                m_adminAudit(admin->id, QStringLiteral("UPDATE"), QStringLiteral("accountant"), a->id,
+                             {{key, before}}, {{key, value}});
             return ok({{QStringLiteral("accountant"), accountantJson(*a)}},
                       QStringLiteral("بروزرسانی شد"));
         };
@@ -297,8 +310,10 @@ void FakeService::installAdminRoutes()
         });
 
     add("POST", QStringLiteral("/accountants/register"), [=, this](const RecordedRequest &r, const QStringList &) {
-        if (!signedIn(r))
+        FakeAccount *admin = signedIn(r);
+        if (!admin)
             return unauthorized();
+        const QString adminId = admin->id;
         const QVariantMap body = r.jsonObject();
         static const QStringList required{QStringLiteral("full_name"), QStringLiteral("phone_number"),
                                           QStringLiteral("password")};
@@ -317,7 +332,12 @@ void FakeService::installAdminRoutes()
         record.insert(QStringLiteral("access_level"), QStringLiteral("pending"));
         record.insert(QStringLiteral("created_at"),
                       Clock::instance().nowUtc().toString(Qt::ISODateWithMs));
-        addAccountant(phone, body.value(QStringLiteral("password")).toString(), record);
+        const QString id = addAccountant(phone, body.value(QStringLiteral("password")).toString(), record);
+        if (m_adminAudit) {
+            QVariantMap created = record;
+            created.insert(QStringLiteral("phone_number"), phone);
+            m_adminAudit(adminId, QStringLiteral("CREATE"), QStringLiteral("accountant"), id, {}, created);
+        }
         return ok({}, QStringLiteral("صراف با موفقیت ثبت شد"));
     });
 

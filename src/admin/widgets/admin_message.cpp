@@ -26,9 +26,9 @@ public:
         window->installEventFilter(this);
     }
 
-    void enqueue(const QString &text, const QColor &background)
+    void enqueue(const QString &text, const QColor &background, bool centred = false)
     {
-        m_queue.enqueue({text, background});
+        m_queue.enqueue({text, background, centred});
         if (!m_bar)
             showNext();
     }
@@ -55,6 +55,7 @@ private:
     {
         QString text;
         QColor background;
+        bool centred = false;
     };
 
     void showNext()
@@ -74,6 +75,8 @@ private:
         m_label = new QLabel(item.text);
         m_label->setObjectName(QStringLiteral("adminMessageText"));
         m_label->setWordWrap(true);
+        if (item.centred)
+            m_label->setAlignment(Qt::AlignCenter);
         row->addWidget(m_label);
         place();
         m_bar->show();
@@ -132,6 +135,12 @@ void AdminMessage::show(QWidget *context, const QString &text, const QColor &bac
 {
     if (auto *host = hostOf(context, true))
         host->enqueue(text, background);
+}
+
+void AdminMessage::showCentred(QWidget *context, const QString &text, const QColor &background)
+{
+    if (auto *host = hostOf(context, true))
+        host->enqueue(text, background, true);
 }
 
 QString AdminMessage::shownText(const QWidget *context)

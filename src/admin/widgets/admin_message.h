@@ -24,6 +24,9 @@ public:
     // Queues a bar on context's window.
     static void show(QWidget *context, const QString &text,
                      const QColor &background = MessageColors::info);
+    // The same with the text centred.
+    static void showCentred(QWidget *context, const QString &text,
+                            const QColor &background = MessageColors::info);
     // Tests: the text shown now on context's window (empty when none) and those waiting.
     static QString shownText(const QWidget *context);
     static QStringList queuedTexts(const QWidget *context);

@@ -1,0 +1,459 @@
+#include "admin/providers/security_provider.h"
+
+#include "admin/services/admin_api_service.h"
+
+#include <QPointer>
+
+#include <stdexcept>
+
+namespace admin {
+
+namespace {
+
+const QString kStatsFailed = QStringLiteral("خطا در دریافت آمار امنیتی");
+const QString kAuditFailed = QStringLiteral("خطا در دریافت لاگ‌های حسابرسی");
+const QString kEventsFailed = QStringLiteral("خطا در دریافت رویدادهای امنیتی");
+const QString kResolveFailed = QStringLiteral("خطا در بروزرسانی رویداد امنیتی");
+const QString kActiveFailed = QStringLiteral("خطا در دریافت سشن‌های فعال");
+const QString kHistoryFailed = QStringLiteral("خطا در دریافت تاریخچه سشن‌ها");
+const QString kTerminateFailed = QStringLiteral("خطا در پایان دادن به سشن");
+const QString kTerminateAllFailed = QStringLiteral("خطا در پایان دادن به سشن‌ها");
+const QString kIpListFailed = QStringLiteral("خطا در دریافت لیست IPهای مجاز");
+const QString kIpAddFailed = QStringLiteral("خطا در افزودن IP");
+const QString kIpDeleteFailed = QStringLiteral("خطا در حذف IP");
+
+bool succeeded(const QVariantMap &reply)
+{
+    const QVariant v = reply.value(QStringLiteral("success"));
+    return v.typeId() == QMetaType::Bool && v.toBool();
+}
+
+// The reply's own reason, or the operation's text when it has none (or not as a text).
+QString reasonOf(const QVariantMap &reply, const QString &fallback)
+{
+    const QVariant v = reply.value(QStringLiteral("message"));
+    return v.typeId() == QMetaType::QString ? v.toString() : fallback;
+}
+
+QVariantMap object(const QVariant &v)
+{
+    if (v.typeId() != QMetaType::QVariantMap)
+        throw std::invalid_argument("not an object");
+    return v.toMap();
+}
+
+QVariantMap dataOf(const QVariantMap &reply)
+{
+    return object(reply.value(QStringLiteral("data")));
+}
+
+template <typename Record> QList<Record> listOf(const QVariantMap &data, const QString &key)
+{
+    const QVariant v = data.value(key);
+    if (v.typeId() != QMetaType::QVariantList)
+        throw std::invalid_argument("not a list");
+    QList<Record> out;
+    for (const QVariant &item : v.toList())
+        out.append(Record::fromJson(object(item)));
+    return out;
+}
+
+// "has_next" of the reply's paging, or nothing when the reply carries no paging object.
+std::optional<bool> hasNextOf(const QVariantMap &data)
+{
+    const QVariant paging = data.value(QStringLiteral("pagination"));
+    if (paging.typeId() != QMetaType::QVariantMap)
+        return std::nullopt;
+    const QVariant next = paging.toMap().value(QStringLiteral("has_next"));
+    return next.typeId() == QMetaType::Bool && next.toBool();
+}
+
+} // namespace
+
+SecurityProvider::SecurityProvider(QObject *parent) : QObject(parent) {}
+
+void SecurityProvider::setFlag(bool &field, bool value)
+{
+    if (field == value)
+        return;
+    field = value;
+    Q_EMIT changed();
+}
+
+void SecurityProvider::setText(std::optional<QString> &field, const std::optional<QString> &value)
+{
+    if (field == value)
+        return;
+    field = value;
+    Q_EMIT changed();
+}
+
+// --- Counters --------------------------------------------------------------------------------
+
+QCoro::Task<bool> SecurityProvider::loadSecurityStats()
+{
+    QPointer<SecurityProvider> self(this);
+    const quint64 generation = m_generation;
+    setFlag(m_statsLoading, true);
+    setText(m_statsError, std::nullopt);
+    auto request = AdminApiService::getSecurityStats();
+    const QVariantMap reply = co_await request;
+    if (!self || generation != m_generation)
+        co_return false;
+    std::optional<QString> error;
+    if (succeeded(reply)) {
+        try {
+            m_stats = SecurityStats::fromJson(object(dataOf(reply).value(QStringLiteral("stats"))));
+        } catch (const std::exception &) {
+            error = kStatsFailed;
+        }
+    } else {
+        error = reasonOf(reply, kStatsFailed);
+    }
+    if (error)
+        setText(m_statsError, error);
+    setFlag(m_statsLoading, false);
+    Q_EMIT changed();
+    co_return !error.has_value();
+}
+
+// --- Audit log -------------------------------------------------------------------------------
+
+QCoro::Task<bool> SecurityProvider::loadAuditLogs(int page, QString actionType, QString tableName,
+                                                  bool loadMore)
+{
+    if (!loadMore) {
+        m_auditPage = 1;
+        m_auditHasMore = true;
+    }
+    if (m_auditLoading)
+        co_return false;
+    QPointer<SecurityProvider> self(this);
+    const quint64 generation = m_generation;
+    setFlag(m_auditLoading, true);
+    setText(m_auditError, std::nullopt);
+    auto request = AdminApiService::getAuditLogs(page, actionType, tableName);
+    const QVariantMap reply = co_await request;
+    if (!self || generation != m_generation)
+        co_return false;
+    std::optional<QString> error;
+    if (succeeded(reply)) {
+        try {
+            const QVariantMap data = dataOf(reply);
+            const QList<AuditLog> logs = listOf<AuditLog>(data, QStringLiteral("logs"));
+            if (loadMore)
+                m_auditLogs.append(logs);
+            else
+                m_auditLogs = logs;
+            m_auditPage = page;
+            // A page without paging data is the last one: asking again would repeat it.
+            const std::optional<bool> hasNext = hasNextOf(data);
+            m_auditHasMore = hasNext.value_or(false);
+            if (!hasNext)
+                error = kAuditFailed;
+        } catch (const std::exception &) {
+            error = kAuditFailed;
+        }
+    } else {
+        error = reasonOf(reply, kAuditFailed);
+    }
+    if (error)
+        setText(m_auditError, error);
+    setFlag(m_auditLoading, false);
+    Q_EMIT changed();
+    co_return !error.has_value();
+}
+
+QCoro::Task<bool> SecurityProvider::loadMoreAuditLogs(QString actionType, QString tableName)
+{
+    if (!m_auditHasMore || m_auditLoading)
+        co_return false;
+    auto load = loadAuditLogs(m_auditPage + 1, actionType, tableName, true);
+    co_return co_await load;
+}
+
+// --- Security events -------------------------------------------------------------------------
+
+QCoro::Task<bool> SecurityProvider::loadSecurityEvents(int page, QString severity, QString resolved,
+                                                       bool loadMore)
+{
+    if (!loadMore) {
+        m_eventsPage = 1;
+        m_eventsHasMore = true;
+    }
+    if (m_eventsLoading)
+        co_return false;
+    QPointer<SecurityProvider> self(this);
+    const quint64 generation = m_generation;
+    setFlag(m_eventsLoading, true);
+    setText(m_eventsError, std::nullopt);
+    auto request = AdminApiService::getSecurityEvents(page, severity, resolved);
+    const QVariantMap reply = co_await request;
+    if (!self || generation != m_generation)
+        co_return false;
+    std::optional<QString> error;
+    if (succeeded(reply)) {
+        try {
+            const QVariantMap data = dataOf(reply);
+            const QList<SecurityEvent> events = listOf<SecurityEvent>(data, QStringLiteral("events"));
+            if (loadMore)
+                m_events.append(events);
+            else
+                m_events = events;
+            m_eventsPage = page;
+            const std::optional<bool> hasNext = hasNextOf(data);
+            m_eventsHasMore = hasNext.value_or(false);
+            if (!hasNext)
+                error = kEventsFailed;
+        } catch (const std::exception &) {
+            error = kEventsFailed;
+        }
+    } else {
+        error = reasonOf(reply, kEventsFailed);
+    }
+    if (error)
+        setText(m_eventsError, error);
+    setFlag(m_eventsLoading, false);
+    Q_EMIT changed();
+    co_return !error.has_value();
+}
+
+QCoro::Task<bool> SecurityProvider::loadMoreSecurityEvents(QString resolved, QString severity)
+{
+    if (!m_eventsHasMore || m_eventsLoading)
+        co_return false;
+    auto load = loadSecurityEvents(m_eventsPage + 1, severity, resolved, true);
+    co_return co_await load;
+}
+
+QCoro::Task<bool> SecurityProvider::resolveSecurityEvent(QString id)
+{
+    QPointer<SecurityProvider> self(this);
+    const quint64 generation = m_generation;
+    setText(m_eventsError, std::nullopt);
+    auto request = AdminApiService::resolveSecurityEvent(id);
+    const QVariantMap reply = co_await request;
+    if (!self || generation != m_generation)
+        co_return false;
+    if (!succeeded(reply)) {
+        setText(m_eventsError, reasonOf(reply, kResolveFailed));
+        co_return false;
+    }
+    for (SecurityEvent &event : m_events) {
+        if (event.id != id)
+            continue;
+        try {
+            event = SecurityEvent::fromJson(object(dataOf(reply).value(QStringLiteral("event"))));
+        } catch (const std::exception &) {
+            setText(m_eventsError, kResolveFailed);
+            co_return false;
+        }
+        Q_EMIT changed();
+        break;
+    }
+    co_return true;
+}
+
+// --- Sessions --------------------------------------------------------------------------------
+
+QCoro::Task<bool> SecurityProvider::loadActiveSessions()
+{
+    QPointer<SecurityProvider> self(this);
+    const quint64 generation = m_generation;
+    setFlag(m_sessionsLoading, true);
+    setText(m_sessionsError, std::nullopt);
+    auto request = AdminApiService::getActiveSessions();
+    const QVariantMap reply = co_await request;
+    if (!self || generation != m_generation)
+        co_return false;
+    std::optional<QString> error;
+    if (succeeded(reply)) {
+        try {
+            m_activeSessions = listOf<AdminSession>(dataOf(reply), QStringLiteral("sessions"));
+        } catch (const std::exception &) {
+            error = kActiveFailed;
+        }
+    } else {
+        error = reasonOf(reply, kActiveFailed);
+    }
+    if (error)
+        setText(m_sessionsError, error);
+    setFlag(m_sessionsLoading, false);
+    Q_EMIT changed();
+    co_return !error.has_value();
+}
+
+QCoro::Task<bool> SecurityProvider::loadSessionHistory()
+{
+    if (m_sessionsLoading)
+        co_return false;
+    QPointer<SecurityProvider> self(this);
+    const quint64 generation = m_generation;
+    setFlag(m_sessionsLoading, true);
+    setText(m_sessionsError, std::nullopt);
+    auto request = AdminApiService::getSessionHistory();
+    const QVariantMap reply = co_await request;
+    if (!self || generation != m_generation)
+        co_return false;
+    std::optional<QString> error;
+    if (succeeded(reply)) {
+        try {
+            m_sessionHistory = listOf<AdminSession>(dataOf(reply), QStringLiteral("sessions"));
+        } catch (const std::exception &) {
+            error = kHistoryFailed;
+        }
+    } else {
+        error = reasonOf(reply, kHistoryFailed);
+    }
+    if (error)
+        setText(m_sessionsError, error);
+    setFlag(m_sessionsLoading, false);
+    Q_EMIT changed();
+    co_return !error.has_value();
+}
+
+QCoro::Task<bool> SecurityProvider::terminateSession(QString id)
+{
+    QPointer<SecurityProvider> self(this);
+    const quint64 generation = m_generation;
+    setText(m_sessionsError, std::nullopt);
+    auto request = AdminApiService::terminateSession(id);
+    const QVariantMap reply = co_await request;
+    if (!self || generation != m_generation)
+        co_return false;
+    if (!succeeded(reply)) {
+        setText(m_sessionsError, reasonOf(reply, kTerminateFailed));
+        co_return false;
+    }
+    m_activeSessions.removeIf([&id](const AdminSession &s) { return s.id == id; });
+    bool ok = true;
+    try {
+        m_sessionHistory.prepend(
+            AdminSession::fromJson(object(dataOf(reply).value(QStringLiteral("session")))));
+    } catch (const std::exception &) {
+        ok = false;
+    }
+    Q_EMIT changed();
+    if (!ok)
+        setText(m_sessionsError, kTerminateFailed);
+    co_return ok;
+}
+
+QCoro::Task<bool> SecurityProvider::terminateAllSessions()
+{
+    QPointer<SecurityProvider> self(this);
+    const quint64 generation = m_generation;
+    setText(m_sessionsError, std::nullopt);
+    auto request = AdminApiService::terminateAllSessions();
+    const QVariantMap reply = co_await request;
+    if (!self || generation != m_generation)
+        co_return false;
+    if (!succeeded(reply)) {
+        setText(m_sessionsError, reasonOf(reply, kTerminateAllFailed));
+        co_return false;
+    }
+    m_activeSessions.clear();
+    Q_EMIT changed();
+    co_return true;
+}
+
+// --- IP allow-list ---------------------------------------------------------------------------
+
+QCoro::Task<bool> SecurityProvider::loadIpWhitelist()
+{
+    QPointer<SecurityProvider> self(this);
+    const quint64 generation = m_generation;
+    setFlag(m_ipLoading, true);
+    setText(m_ipError, std::nullopt);
+    auto request = AdminApiService::getIpWhitelist();
+    const QVariantMap reply = co_await request;
+    if (!self || generation != m_generation)
+        co_return false;
+    std::optional<QString> error;
+    if (succeeded(reply)) {
+        try {
+            m_ipWhitelist = listOf<IpWhitelist>(dataOf(reply), QStringLiteral("whitelist"));
+        } catch (const std::exception &) {
+            error = kIpListFailed;
+        }
+    } else {
+        error = reasonOf(reply, kIpListFailed);
+    }
+    if (error)
+        setText(m_ipError, error);
+    setFlag(m_ipLoading, false);
+    Q_EMIT changed();
+    co_return !error.has_value();
+}
+
+QCoro::Task<bool> SecurityProvider::addIpToWhitelist(QString ipAddress, QString description)
+{
+    QPointer<SecurityProvider> self(this);
+    const quint64 generation = m_generation;
+    setText(m_ipError, std::nullopt);
+    auto request = AdminApiService::addIpToWhitelist(ipAddress, description);
+    const QVariantMap reply = co_await request;
+    if (!self || generation != m_generation)
+        co_return false;
+    if (!succeeded(reply)) {
+        setText(m_ipError, reasonOf(reply, kIpAddFailed));
+        co_return false;
+    }
+    try {
+        m_ipWhitelist.prepend(
+            IpWhitelist::fromJson(object(dataOf(reply).value(QStringLiteral("ip")))));
+    } catch (const std::exception &) {
+        setText(m_ipError, kIpAddFailed);
+        co_return false;
+    }
+    Q_EMIT changed();
+    co_return true;
+}
+
+QCoro::Task<bool> SecurityProvider::deleteIpFromWhitelist(QString id)
+{
+    QPointer<SecurityProvider> self(this);
+    const quint64 generation = m_generation;
+    setText(m_ipError, std::nullopt);
+    auto request = AdminApiService::deleteIpFromWhitelist(id);
+    const QVariantMap reply = co_await request;
+    if (!self || generation != m_generation)
+        co_return false;
+    if (!succeeded(reply)) {
+        setText(m_ipError, reasonOf(reply, kIpDeleteFailed));
+        co_return false;
+    }
+    m_ipWhitelist.removeIf([&id](const IpWhitelist &w) { return w.id == id; });
+    Q_EMIT changed();
+    co_return true;
+}
+
+// --- Sign-out --------------------------------------------------------------------------------
+
+void SecurityProvider::clearForSignOut()
+{
+    ++m_generation;
+    m_stats.reset();
+    m_statsLoading = false;
+    m_statsError.reset();
+    m_auditLogs.clear();
+    m_auditLoading = false;
+    m_auditError.reset();
+    m_auditPage = 1;
+    m_auditHasMore = true;
+    m_events.clear();
+    m_eventsLoading = false;
+    m_eventsError.reset();
+    m_eventsPage = 1;
+    m_eventsHasMore = true;
+    m_activeSessions.clear();
+    m_sessionHistory.clear();
+    m_sessionsLoading = false;
+    m_sessionsError.reset();
+    m_ipWhitelist.clear();
+    m_ipLoading = false;
+    m_ipError.reset();
+    Q_EMIT changed();
+}
+
+} // namespace admin

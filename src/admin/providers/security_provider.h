@@ -1,0 +1,109 @@
+// The console's security data for the whole run: the counters, the audit log and the
+// security events (both paged by 20), the administrators' active sessions and their history,
+// and the IP allow-list. Every operation makes one request through AdminApiService and
+// answers true or false; a false answer leaves the reason in its group's error text. Only
+// "success": true counts; a reply that cannot be read fails with the operation's own text.
+// Sign-out empties everything, and an answer that arrives after it is dropped.
+#pragma once
+
+#include "admin/models/security_models.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+namespace admin {
+
+class SecurityProvider : public QObject
+{
+    Q_OBJECT
+public:
+    explicit SecurityProvider(QObject *parent = nullptr);
+
+    const std::optional<SecurityStats> &stats() const { return m_stats; }
+    bool isStatsLoading() const { return m_statsLoading; }
+    const std::optional<QString> &statsError() const { return m_statsError; }
+
+    const QList<AuditLog> &auditLogs() const { return m_auditLogs; }
+    bool isAuditLogsLoading() const { return m_auditLoading; }
+    const std::optional<QString> &auditLogsError() const { return m_auditError; }
+    int auditLogsPage() const { return m_auditPage; }
+    bool hasMoreAuditLogs() const { return m_auditHasMore; }
+
+    const QList<SecurityEvent> &securityEvents() const { return m_events; }
+    bool isSecurityEventsLoading() const { return m_eventsLoading; }
+    const std::optional<QString> &securityEventsError() const { return m_eventsError; }
+    int securityEventsPage() const { return m_eventsPage; }
+    bool hasMoreSecurityEvents() const { return m_eventsHasMore; }
+
+    const QList<AdminSession> &activeSessions() const { return m_activeSessions; }
+    const QList<AdminSession> &sessionHistory() const { return m_sessionHistory; }
+    bool isSessionsLoading() const { return m_sessionsLoading; }
+    const std::optional<QString> &sessionsError() const { return m_sessionsError; }
+
+    const QList<IpWhitelist> &ipWhitelist() const { return m_ipWhitelist; }
+    bool isIpWhitelistLoading() const { return m_ipLoading; }
+    const std::optional<QString> &ipWhitelistError() const { return m_ipError; }
+
+    QCoro::Task<bool> loadSecurityStats();
+    // A load without loadMore starts paging afresh (page 1, more pages assumed) even when the
+    // running load makes it refuse.
+    QCoro::Task<bool> loadAuditLogs(int page = 1, QString actionType = {}, QString tableName = {},
+                                    bool loadMore = false);
+    QCoro::Task<bool> loadMoreAuditLogs(QString actionType, QString tableName);
+    QCoro::Task<bool> loadSecurityEvents(int page = 1, QString severity = {}, QString resolved = {},
+                                         bool loadMore = false);
+    QCoro::Task<bool> loadMoreSecurityEvents(QString resolved, QString severity);
+    QCoro::Task<bool> resolveSecurityEvent(QString id);
+    QCoro::Task<bool> loadActiveSessions();
+    // Always the latest 20; refused while a session load runs.
+    QCoro::Task<bool> loadSessionHistory();
+    QCoro::Task<bool> terminateSession(QString id);
+    QCoro::Task<bool> terminateAllSessions();
+    QCoro::Task<bool> loadIpWhitelist();
+    QCoro::Task<bool> addIpToWhitelist(QString ipAddress, QString description);
+    QCoro::Task<bool> deleteIpFromWhitelist(QString id);
+
+    // The administrator signed out: counters, lists, pages, flags and errors go back to their
+    // first state, and answers still on their way are dropped.
+    void clearForSignOut();
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    void setFlag(bool &field, bool value);
+    void setText(std::optional<QString> &field, const std::optional<QString> &value);
+
+    quint64 m_generation = 0;
+
+    std::optional<SecurityStats> m_stats;
+    bool m_statsLoading = false;
+    std::optional<QString> m_statsError;
+
+    QList<AuditLog> m_auditLogs;
+    bool m_auditLoading = false;
+    std::optional<QString> m_auditError;
+    int m_auditPage = 1;
+    bool m_auditHasMore = true;
+
+    QList<SecurityEvent> m_events;
+    bool m_eventsLoading = false;
+    std::optional<QString> m_eventsError;
+    int m_eventsPage = 1;
+    bool m_eventsHasMore = true;
+
+    QList<AdminSession> m_activeSessions;
+    QList<AdminSession> m_sessionHistory;
+    bool m_sessionsLoading = false;
+    std::optional<QString> m_sessionsError;
+
+    QList<IpWhitelist> m_ipWhitelist;
+    bool m_ipLoading = false;
+    std::optional<QString> m_ipError;
+};
+
+} // namespace admin

@@ -1,0 +1,385 @@
+#include "admin/screens/audit_logs_screen.h"
+
+#include "admin/models/audit_changes.h"
+#include "admin/providers/security_provider.h"
+#include "admin/widgets/audit_log_item.h"
+#include "admin/widgets/security_ui.h"
+#include "widgets/busy_ring.h"
+#include "widgets/dialog_presenter.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedLayout>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace admin {
+
+using namespace securityui;
+
+namespace {
+
+struct Option
+{
+    QString value;
+    QString label;
+};
+
+const QList<Option> &actionOptions()
+{
+    static const QList<Option> options = {
+        {QString(), QStringLiteral("همه عملیات")},      {QStringLiteral("CREATE"), QStringLiteral("ایجاد")},
+        {QStringLiteral("UPDATE"), QStringLiteral("بروزرسانی")}, {QStringLiteral("DELETE"), QStringLiteral("حذف")},
+        {QStringLiteral("LOGIN"), QStringLiteral("ورود")},  {QStringLiteral("LOGOUT"), QStringLiteral("خروج")},
+    };
+    return options;
+}
+
+const QList<Option> &tableOptions()
+{
+    static const QList<Option> options = {
+        {QString(), QStringLiteral("همه جداول")},
+        {QStringLiteral("admin"), QStringLiteral("مدیران")},
+        {QStringLiteral("accountant"), QStringLiteral("حسابداران")},
+        {QStringLiteral("client"), QStringLiteral("مشتریان")},
+        {QStringLiteral("system_settings"), QStringLiteral("تنظیمات سیستم")},
+        {QStringLiteral("backup_history"), QStringLiteral("پشتیبان‌ها")},
+    };
+    return options;
+}
+
+QComboBox *selector(const QString &name, const QString &hint, const QList<Option> &options,
+                    QWidget *parent)
+{
+    auto *box = new QComboBox(parent);
+    box->setObjectName(name);
+    box->setPlaceholderText(hint);
+    for (const Option &o : options)
+        box->addItem(o.label, o.value);
+    box->setCurrentIndex(-1);
+    box->setMinimumWidth(60);
+    box->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    return box;
+}
+
+QLabel *wrapped(const QString &name, const QString &text, QWidget *parent)
+{
+    auto *l = new QLabel(text, parent);
+    l->setObjectName(name);
+    l->setWordWrap(true);
+    l->setMinimumWidth(20);
+    return l;
+}
+
+} // namespace
+
+AuditLogsScreen::AuditLogsScreen(SecurityProvider *provider, QWidget *parent)
+    : QWidget(parent), m_provider(provider)
+{
+    setObjectName(QStringLiteral("auditLogsScreen"));
+    setAttribute(Qt::WA_StyledBackground);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_bar = new PageBar(QStringLiteral("لاگ‌های حسابرسی"), this);
+    connect(m_bar, &PageBar::backRequested, this, &AuditLogsScreen::backRequested);
+    connect(m_bar, &PageBar::refreshRequested, this, [this] {
+        auto run = refreshData();
+        Q_UNUSED(run);
+    });
+    QPushButton *exportButton =
+        m_bar->addAction(QStringLiteral("exportButton"), Glyph::download, QStringLiteral("خروجی"));
+    connect(exportButton, &QPushButton::clicked, this,
+            [this] { showBar(this, QStringLiteral("در حال آماده‌سازی فایل خروجی...")); });
+    column->addWidget(m_bar);
+    m_stack = new QStackedLayout;
+    column->addLayout(m_stack, 1);
+    m_stack->addWidget(makeLoadingView(QStringLiteral("در حال بارگذاری لاگ‌های حسابرسی..."), this));
+
+    auto *content = new QWidget(this);
+    auto *contentColumn = new QVBoxLayout(content);
+    contentColumn->setContentsMargins(0, 0, 0, 0);
+    contentColumn->setSpacing(0);
+    auto *panel = new QWidget(content);
+    panel->setObjectName(QStringLiteral("filterPanel"));
+    panel->setAttribute(Qt::WA_StyledBackground);
+    auto *filters = new QVBoxLayout(panel);
+    filters->setContentsMargins(12, 8, 12, 8);
+    filters->setSpacing(8);
+    m_searchField = new QLineEdit(panel);
+    m_searchField->setObjectName(QStringLiteral("auditSearchField"));
+    m_searchField->setPlaceholderText(QStringLiteral("جستجو در لاگ‌ها..."));
+    m_searchField->addAction(QIcon(glyph(Glyph::search, 18, QColor(0xFF757575), devicePixelRatioF())),
+                             QLineEdit::LeadingPosition);
+    m_clear = new QToolButton(m_searchField);
+    m_clear->setObjectName(QStringLiteral("clearSearchButton"));
+    m_clear->setText(QStringLiteral("✕"));
+    m_clear->setAccessibleName(QStringLiteral("پاک کردن"));
+    m_clear->setCursor(Qt::PointingHandCursor);
+    m_clear->setAutoRaise(true);
+    m_clear->hide();
+    auto *searchRow = new QHBoxLayout;
+    searchRow->setSpacing(4);
+    searchRow->addWidget(m_searchField, 1);
+    searchRow->addWidget(m_clear);
+    filters->addLayout(searchRow);
+    auto *boxes = new QHBoxLayout;
+    boxes->setSpacing(8);
+    m_actionBox = selector(QStringLiteral("actionFilter"), QStringLiteral("نوع عملیات"), actionOptions(), panel);
+    m_tableBox = selector(QStringLiteral("tableFilter"), QStringLiteral("جدول"), tableOptions(), panel);
+    boxes->addWidget(m_actionBox, 1);
+    boxes->addWidget(m_tableBox, 1);
+    filters->addLayout(boxes);
+    contentColumn->addWidget(panel);
+
+    connect(m_searchField, &QLineEdit::textChanged, this, [this](const QString &text) {
+        m_search = text;
+        m_clear->setVisible(!text.isEmpty());
+        refreshFilteredData();
+    });
+    connect(m_clear, &QToolButton::clicked, m_searchField, &QLineEdit::clear);
+    connect(m_actionBox, &QComboBox::activated, this, [this](int index) {
+        m_actionType = m_actionBox->itemData(index).toString();
+        if (m_actionType.isEmpty())
+            m_actionBox->setCurrentIndex(-1);
+        refreshFilteredData();
+    });
+    connect(m_tableBox, &QComboBox::activated, this, [this](int index) {
+        m_tableName = m_tableBox->itemData(index).toString();
+        if (m_tableName.isEmpty())
+            m_tableBox->setCurrentIndex(-1);
+        refreshFilteredData();
+    });
+
+    m_body = new QStackedLayout;
+    contentColumn->addLayout(m_body, 1);
+    m_list = new LazyCardList(content);
+    m_list->setObjectName(QStringLiteral("auditList"));
+    m_footer = new QWidget;
+    m_footer->setObjectName(QStringLiteral("listStatusRow"));
+    auto *footerRow = new QVBoxLayout(m_footer);
+    auto *ring = new BusyRing(24, m_footer);
+    ring->setColor(kBlue);
+    m_footerRing = ring;
+    footerRow->addWidget(ring, 0, Qt::AlignHCenter);
+    m_footerText = wrapped(QStringLiteral("endOfListText"), QStringLiteral("لاگ‌های بیشتری برای نمایش وجود ندارد"),
+                           m_footer);
+    m_footerText->setAlignment(Qt::AlignCenter);
+    footerRow->addWidget(m_footerText);
+    m_list->setFooter(m_footer);
+    connect(m_list, &LazyCardList::restedAtEnd, this, &AuditLogsScreen::loadMore);
+    m_body->addWidget(m_list);
+    auto *empty = new QWidget(content);
+    empty->setObjectName(QStringLiteral("emptyView"));
+    auto *emptyColumn = new QVBoxLayout(empty);
+    emptyColumn->addStretch();
+    auto *mark = new QLabel(empty);
+    mark->setObjectName(QStringLiteral("emptyIcon"));
+    emptyColumn->addWidget(mark, 0, Qt::AlignHCenter);
+    auto *emptyText = wrapped(QStringLiteral("emptyText"), QStringLiteral("هیچ لاگ حسابرسی یافت نشد"), empty);
+    emptyText->setAlignment(Qt::AlignCenter);
+    emptyColumn->addWidget(emptyText);
+    emptyColumn->addStretch();
+    m_body->addWidget(empty);
+    m_stack->addWidget(content);
+
+    m_later = new RebuildLater(this, [this] { rebuild(); });
+    if (m_provider)
+        connect(m_provider, &SecurityProvider::changed, m_later, &RebuildLater::request);
+    themeChanged(m_styledDark);
+    restyle();
+    QTimer::singleShot(0, this, [this] {
+        auto run = initializeData();
+        Q_UNUSED(run);
+    });
+}
+
+QCoro::Task<void> AuditLogsScreen::initializeData()
+{
+    QPointer<AuditLogsScreen> self(this);
+    if (m_provider) {
+        auto load = m_provider->loadAuditLogs();
+        co_await load;
+    }
+    if (!self)
+        co_return;
+    m_loaded = true;
+    m_stack->setCurrentIndex(1);
+    rebuild();
+}
+
+void AuditLogsScreen::refreshFilteredData()
+{
+    m_later->request();
+    if (!m_provider)
+        return;
+    auto load = m_provider->loadAuditLogs(1, m_actionType, m_tableName);
+    Q_UNUSED(load);
+}
+
+QCoro::Task<void> AuditLogsScreen::refreshData()
+{
+    QPointer<AuditLogsScreen> self(this);
+    QPointer<SecurityProvider> provider = m_provider;
+    if (!provider)
+        co_return;
+    auto load = provider->loadAuditLogs(1, m_actionType, m_tableName);
+    const bool ok = co_await load;
+    if (!self || !provider)
+        co_return;
+    if (ok)
+        showBar(this, QStringLiteral("لاگ‌ها به‌روزرسانی شدند"));
+    else if (const auto &error = provider->auditLogsError())
+        showBar(this, *error);
+}
+
+void AuditLogsScreen::loadMore()
+{
+    if (!m_provider || !m_provider->hasMoreAuditLogs() || m_provider->isAuditLogsLoading())
+        return;
+    auto load = m_provider->loadMoreAuditLogs(m_actionType, m_tableName);
+    Q_UNUSED(load);
+}
+
+QCoro::Task<void> AuditLogsScreen::showLogDetails(AuditLog log)
+{
+    auto *dialog = new QDialog(window());
+    dialog->setObjectName(QStringLiteral("auditDetailsDialog"));
+    dialog->setLayoutDirection(layoutDirection());
+    const Tones t = tones();
+    dialog->setStyleSheet(
+        QStringLiteral("QDialog { background: %1; } QLabel { font-family: Vazirmatn; color: %2; }"
+                       "#auditDetailsTitle { font-weight: 600; font-size: 17px; }"
+                       "#detailLabel, #auditChangesHeading { font-weight: 600; }"
+                       "#closeDetails { color: %3; border: none; background: transparent; padding: 8px 12px;"
+                       " font-family: Vazirmatn; }")
+            .arg(t.surface.name(), t.text.name(), kBlue.name()));
+    auto *column = new QVBoxLayout(dialog);
+    column->addWidget(wrapped(QStringLiteral("auditDetailsTitle"), QStringLiteral("جزئیات لاگ حسابرسی"), dialog));
+    auto *scroll = new QScrollArea(dialog);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *body = new QWidget;
+    body->setObjectName(QStringLiteral("auditDetailsBody"));
+    auto *rows = new QVBoxLayout(body);
+    rows->setContentsMargins(0, 0, 0, 0);
+    auto addRow = [&](const QString &key, const QString &label, const QString &value) {
+        auto *row = new QHBoxLayout;
+        auto *name = new QLabel(label + QStringLiteral(":"), body);
+        name->setObjectName(QStringLiteral("detailLabel"));
+        row->addWidget(name, 0, Qt::AlignTop);
+        auto *v = wrapped(key, value, body);
+        v->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        row->addWidget(v, 1);
+        rows->addLayout(row);
+    };
+    addRow(QStringLiteral("detailAction"), QStringLiteral("عملیات"), log.actionDisplay());
+    addRow(QStringLiteral("detailTable"), QStringLiteral("جدول"), log.tableDisplay());
+    addRow(QStringLiteral("detailAdmin"), QStringLiteral("مدیر"), log.adminName);
+    addRow(QStringLiteral("detailDate"), QStringLiteral("تاریخ"), log.formattedDate());
+    if (log.recordId)
+        addRow(QStringLiteral("detailRecordId"), QStringLiteral("شناسه رکورد"), *log.recordId);
+    if (log.ipAddress)
+        addRow(QStringLiteral("detailIp"), QStringLiteral("آدرس IP"), *log.ipAddress);
+    if (log.oldValues && log.newValues) {
+        rows->addWidget(wrapped(QStringLiteral("auditChangesHeading"), QStringLiteral("تغییرات:"), body));
+        for (const AuditChange &change : auditChanges(*log.oldValues, *log.newValues)) {
+            auto *l = wrapped(QStringLiteral("auditChangeDetail"), auditDialogLine(change), body);
+            l->setTextInteractionFlags(Qt::TextSelectableByMouse);
+            rows->addWidget(l);
+        }
+    }
+    rows->addStretch();
+    scroll->setWidget(body);
+    column->addWidget(scroll, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    auto *close = new QPushButton(QStringLiteral("بستن"), dialog);
+    close->setObjectName(QStringLiteral("closeDetails"));
+    connect(close, &QPushButton::clicked, dialog, &QDialog::accept);
+    buttons->addWidget(close);
+    column->addLayout(buttons);
+    dialog->setMinimumWidth(std::min(460, std::max(260, width() - 32)));
+    dialog->resize(dialog->minimumWidth(), std::min(520, std::max(300, height() - 80)));
+    QPointer<QDialog> shown(dialog);
+    auto present = presentDialog(dialog);
+    co_await present;
+    // Gone already when its window closed first.
+    if (shown)
+        shown->deleteLater();
+}
+
+void AuditLogsScreen::rebuild()
+{
+    if (!m_provider)
+        return;
+    const bool loading = m_provider->isAuditLogsLoading();
+    m_shown = filterAuditLogs(m_provider->auditLogs(), m_actionType, m_tableName, m_search);
+    m_body->setCurrentIndex(m_shown.isEmpty() && !loading ? 1 : 0);
+    QPointer<AuditLogsScreen> self(this);
+    const QList<AuditLog> shown = m_shown;
+    m_list->setRows(int(shown.size()), [self, shown](int index) -> QWidget * {
+        const AuditLog log = shown.at(index);
+        return new AuditLogItem(log, [self, log] {
+            if (!self)
+                return;
+            auto run = self->showLogDetails(log);
+            Q_UNUSED(run);
+        }, self);
+    });
+    m_footerRing->setVisible(loading);
+    m_footerText->setVisible(!loading && !m_provider->hasMoreAuditLogs());
+    m_footer->setVisible(loading || !m_provider->hasMoreAuditLogs());
+}
+
+void AuditLogsScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    const bool compact = isCompact(this);
+    if (compact != m_compact) {
+        m_compact = compact;
+        restyle();
+        rebuild();
+    }
+}
+
+void AuditLogsScreen::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && m_later && themeChanged(m_styledDark)) {
+        restyle();
+        rebuild();
+    }
+}
+
+void AuditLogsScreen::restyle()
+{
+    const Tones t = tones();
+    const int height = sized(m_compact, 44, 38);
+    m_actionBox->setFixedHeight(height);
+    m_tableBox->setFixedHeight(height);
+    m_searchField->setFixedHeight(height);
+    setStyleSheet(
+        QStringLiteral("#auditLogsScreen, #lazyListContent, #emptyView { background: %1; }"
+                       "#filterPanel { background: %2; }"
+                       "QComboBox, QLineEdit { background: %1; border: 1px solid %3; border-radius: 8px;"
+                       " padding: 0 10px; font-family: Vazirmatn; color: %4; font-size: %7px; }"
+                       "QComboBox[currentIndex=\"-1\"] { color: %5; }"
+                       "QComboBox QAbstractItemView { font-family: Vazirmatn; }"
+                       "#endOfListText, #emptyText { color: %6; font-family: Vazirmatn; font-size: 14px; }")
+            .arg(t.page.name(), t.surface.name(), t.empty.name(QColor::HexArgb), t.text.name(),
+                 t.faint.name(QColor::HexArgb), t.muted.name(QColor::HexArgb))
+            .arg(sized(m_compact, 14, 12)));
+    if (auto *mark = findChild<QLabel *>(QStringLiteral("emptyIcon")))
+        mark->setPixmap(glyph(Glyph::assignment, 72, t.empty, devicePixelRatioF()));
+    m_bar->restyle(m_compact);
+}
+
+} // namespace admin

@@ -1,0 +1,504 @@
+#include "admin/screens/ip_whitelist_screen.h"
+
+#include "admin/providers/security_provider.h"
+#include "admin/services/admin_api_service.h"
+#include "admin/widgets/security_ui.h"
+#include "widgets/dialog_presenter.h"
+#include "widgets/toggle_switch.h"
+
+#include <QDialog>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QStackedLayout>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace admin {
+
+using namespace securityui;
+
+namespace {
+
+const QColor kGreen(0xFF4CAF50);
+const QColor kGrey(0xFF9E9E9E);
+const QColor kRed(0xFFD32F2F);
+const QString kStatusFailed = QStringLiteral("خطا در بروزرسانی وضعیت IP");
+
+// The entry's switch inside a frame that is green while on and grey while off; it shows its
+// own copy of the entry, switched at once, until the list is drawn again.
+class FramedSwitch : public QWidget
+{
+public:
+    FramedSwitch(const IpWhitelist &entry, bool compact, QWidget *parent)
+        : QWidget(parent), m_entry(entry)
+    {
+        setObjectName(QStringLiteral("ipSwitchFrame"));
+        setAttribute(Qt::WA_StyledBackground);
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(compact ? 2 : 4, compact ? 2 : 4, compact ? 2 : 4, compact ? 2 : 4);
+        m_switch = new ToggleSwitch(this, ToggleSwitch::Look::marked);
+        m_switch->setObjectName(QStringLiteral("ipSwitch"));
+        m_switch->setCheckable(true);
+        m_switch->setAccessibleName(entry.ipAddress);
+        row->addWidget(m_switch);
+        display(entry);
+    }
+    ToggleSwitch *toggle() const { return m_switch; }
+    const IpWhitelist &entry() const { return m_entry; }
+    void display(const IpWhitelist &entry)
+    {
+        m_entry = entry;
+        const QSignalBlocker block(m_switch);
+        m_switch->setChecked(entry.isActive);
+        setStyleSheet(QStringLiteral("#ipSwitchFrame { border: 2px solid %1; border-radius: 16px; }")
+                          .arg((entry.isActive ? kGreen : kGrey).name()));
+    }
+
+private:
+    IpWhitelist m_entry;
+    ToggleSwitch *m_switch;
+};
+
+QLabel *label(const QString &name, const QString &text, QWidget *parent)
+{
+    auto *l = new QLabel(text, parent);
+    l->setObjectName(name);
+    l->setWordWrap(true);
+    l->setMinimumWidth(20);
+    return l;
+}
+
+} // namespace
+
+IpWhitelistScreen::IpWhitelistScreen(SecurityProvider *provider, QWidget *parent)
+    : QWidget(parent), m_provider(provider)
+{
+    setObjectName(QStringLiteral("ipWhitelistScreen"));
+    setAttribute(Qt::WA_StyledBackground);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_bar = new PageBar(QStringLiteral("مدیریت IPهای مجاز"), this);
+    connect(m_bar, &PageBar::backRequested, this, &IpWhitelistScreen::backRequested);
+    connect(m_bar, &PageBar::refreshRequested, this, [this] {
+        auto run = refreshData();
+        Q_UNUSED(run);
+    });
+    column->addWidget(m_bar);
+    m_stack = new QStackedLayout;
+    column->addLayout(m_stack, 1);
+    m_stack->addWidget(makeLoadingView(QStringLiteral("در حال بارگذاری لیست IPهای مجاز..."), this));
+
+    auto *content = new QWidget(this);
+    auto *contentColumn = new QVBoxLayout(content);
+    contentColumn->setContentsMargins(0, 0, 0, 0);
+    contentColumn->setSpacing(0);
+    auto *band = new QWidget(content);
+    band->setObjectName(QStringLiteral("infoBand"));
+    band->setAttribute(Qt::WA_StyledBackground);
+    auto *bandRow = new QHBoxLayout(band);
+    bandRow->setContentsMargins(16, 12, 16, 12);
+    auto *info = new QLabel(band);
+    info->setObjectName(QStringLiteral("infoIcon"));
+    bandRow->addWidget(info, 0, Qt::AlignTop);
+    bandRow->addWidget(
+        label(QStringLiteral("infoText"),
+              QStringLiteral("فقط IPهای موجود در این لیست می‌توانند به پنل مدیریت دسترسی داشته باشند."),
+              band),
+        1);
+    contentColumn->addWidget(band);
+
+    m_body = new QStackedLayout;
+    contentColumn->addLayout(m_body, 1);
+    m_list = new LazyCardList(content);
+    m_list->setObjectName(QStringLiteral("ipList"));
+    m_body->addWidget(m_list);
+    auto *empty = new QWidget(content);
+    empty->setObjectName(QStringLiteral("emptyView"));
+    auto *emptyColumn = new QVBoxLayout(empty);
+    emptyColumn->addStretch();
+    auto *globe = new QLabel(empty);
+    globe->setObjectName(QStringLiteral("emptyIcon"));
+    emptyColumn->addWidget(globe, 0, Qt::AlignHCenter);
+    auto *emptyText = label(QStringLiteral("emptyText"), QStringLiteral("هیچ IP مجازی تعریف نشده است"), empty);
+    emptyText->setAlignment(Qt::AlignCenter);
+    emptyColumn->addWidget(emptyText);
+    auto *emptyHint = label(QStringLiteral("emptyHint"),
+                            QStringLiteral("برای افزودن اولین IP، روی دکمه + کلیک کنید"), empty);
+    emptyHint->setAlignment(Qt::AlignCenter);
+    emptyColumn->addWidget(emptyHint);
+    emptyColumn->addStretch();
+    m_body->addWidget(empty);
+    m_stack->addWidget(content);
+
+    // The floating add button, also while loading.
+    m_addButton = new QPushButton(this);
+    m_addButton->setObjectName(QStringLiteral("addIpButton"));
+    m_addButton->setAccessibleName(QStringLiteral("افزودن IP جدید"));
+    m_addButton->setCursor(Qt::PointingHandCursor);
+    m_addButton->setFixedSize(56, 56);
+    m_addButton->setStyleSheet(QStringLiteral("#addIpButton { background: %1; border: none; border-radius: 16px; }")
+                                   .arg(kBlue.name()));
+    connect(m_addButton, &QPushButton::clicked, this, [this] {
+        auto run = showAddIpDialog();
+        Q_UNUSED(run);
+    });
+
+    m_later = new RebuildLater(this, [this] { rebuild(); });
+    if (m_provider)
+        connect(m_provider, &SecurityProvider::changed, m_later, &RebuildLater::request);
+    themeChanged(m_styledDark);
+    restyle();
+    QTimer::singleShot(0, this, [this] {
+        auto run = initializeData();
+        Q_UNUSED(run);
+    });
+}
+
+QCoro::Task<void> IpWhitelistScreen::initializeData()
+{
+    QPointer<IpWhitelistScreen> self(this);
+    if (m_provider) {
+        auto load = m_provider->loadIpWhitelist();
+        co_await load;
+    }
+    if (!self)
+        co_return;
+    m_loaded = true;
+    m_stack->setCurrentIndex(1);
+    // The stack raises the page it shows; the add button floats above it.
+    m_addButton->raise();
+    rebuild();
+}
+
+QCoro::Task<void> IpWhitelistScreen::refreshData()
+{
+    QPointer<IpWhitelistScreen> self(this);
+    QPointer<SecurityProvider> provider = m_provider;
+    if (!provider)
+        co_return;
+    auto load = provider->loadIpWhitelist();
+    const bool ok = co_await load;
+    if (!self || !provider)
+        co_return;
+    if (ok)
+        showBar(this, QStringLiteral("لیست IPها به‌روزرسانی شد"));
+    else if (const auto &error = provider->ipWhitelistError())
+        showBar(this, *error);
+}
+
+QCoro::Task<void> IpWhitelistScreen::showAddIpDialog()
+{
+    QPointer<IpWhitelistScreen> self(this);
+    auto *dialog = new QDialog(window());
+    dialog->setObjectName(QStringLiteral("addIpDialog"));
+    dialog->setWindowTitle(QStringLiteral("افزودن IP جدید"));
+    dialog->setLayoutDirection(layoutDirection());
+    const Tones t = tones();
+    dialog->setStyleSheet(
+        QStringLiteral("QDialog { background: %1; }"
+                       "QLabel { font-family: Vazirmatn; }"
+                       "#addIpTitle { color: %2; font-weight: 600; font-size: 17px; }"
+                       "#ipFieldLabel, #descriptionFieldLabel { color: %3; }"
+                       "QLineEdit, QPlainTextEdit { border: 1px solid #E0E0E0; border-radius: 8px;"
+                       " padding: 6px; font-family: Vazirmatn; color: %2; background: %1; }"
+                       "#cancelAddIp { color: #757575; border: none; background: transparent; padding: 8px 12px;"
+                       " font-family: Vazirmatn; }"
+                       "#confirmAddIp { color: white; background: %4; border: none; border-radius: 8px;"
+                       " padding: 8px 16px; font-family: Vazirmatn; }")
+            .arg(t.surface.name(), t.text.name(), t.muted.name(QColor::HexArgb), kBlue.name()));
+    auto *column = new QVBoxLayout(dialog);
+    column->addWidget(label(QStringLiteral("addIpTitle"), QStringLiteral("افزودن IP جدید"), dialog));
+    column->addWidget(label(QStringLiteral("ipFieldLabel"), QStringLiteral("آدرس IP:"), dialog));
+    auto *ip = new QLineEdit(m_ipText, dialog);
+    ip->setObjectName(QStringLiteral("ipField"));
+    ip->setPlaceholderText(QStringLiteral("مثال: 192.168.1.1"));
+    column->addWidget(ip);
+    column->addWidget(
+        label(QStringLiteral("descriptionFieldLabel"), QStringLiteral("توضیحات (اختیاری):"), dialog));
+    auto *description = new QPlainTextEdit(m_descriptionText, dialog);
+    description->setObjectName(QStringLiteral("descriptionField"));
+    description->setPlaceholderText(QStringLiteral("توضیحات مربوط به این IP..."));
+    description->setFixedHeight(description->fontMetrics().lineSpacing() * 2 + 20);
+    column->addWidget(description);
+    // The texts belong to the page: kept as typed whatever ends the dialog.
+    connect(ip, &QLineEdit::textChanged, this, [this](const QString &text) { m_ipText = text; });
+    connect(description, &QPlainTextEdit::textChanged, this,
+            [this, description] { m_descriptionText = description->toPlainText(); });
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    auto *cancel = new QPushButton(QStringLiteral("انصراف"), dialog);
+    cancel->setObjectName(QStringLiteral("cancelAddIp"));
+    auto *confirm = new QPushButton(QStringLiteral("افزودن IP"), dialog);
+    confirm->setObjectName(QStringLiteral("confirmAddIp"));
+    confirm->setDefault(true);
+    buttons->addWidget(cancel);
+    buttons->addWidget(confirm);
+    column->addLayout(buttons);
+    connect(cancel, &QPushButton::clicked, dialog, [dialog] { dialog->done(AddCancelled); });
+    connect(confirm, &QPushButton::clicked, dialog, [dialog] { dialog->done(AddAccepted); });
+    dialog->setMinimumWidth(std::min(400, std::max(260, width() - 32)));
+
+    QPointer<QDialog> shown(dialog);
+    auto present = presentDialog(dialog);
+    const int answer = co_await present;
+    // Gone already when its window closed first.
+    if (shown)
+        shown->deleteLater();
+    if (!self)
+        co_return;
+    if (answer == AddCancelled) {
+        clearForm();
+    } else if (answer == AddAccepted) {
+        auto add = addNewIp();
+        co_await add;
+    }
+}
+
+void IpWhitelistScreen::clearForm()
+{
+    m_ipText.clear();
+    m_descriptionText.clear();
+}
+
+QCoro::Task<void> IpWhitelistScreen::addNewIp()
+{
+    // Not trimmed: the address is for the service to judge.
+    if (m_ipText.isEmpty()) {
+        showBar(this, QStringLiteral("لطفا آدرس IP را وارد کنید"));
+        co_return;
+    }
+    QPointer<IpWhitelistScreen> self(this);
+    QPointer<SecurityProvider> provider = m_provider;
+    if (!provider)
+        co_return;
+    auto add = provider->addIpToWhitelist(m_ipText, m_descriptionText);
+    const bool ok = co_await add;
+    if (!self || !provider)
+        co_return;
+    if (ok) {
+        showBar(this, QStringLiteral("IP با موفقیت اضافه شد"));
+        clearForm();
+        co_return;
+    }
+    const auto &error = provider->ipWhitelistError();
+    showBar(this, error && !error->isEmpty() ? *error : QStringLiteral("خطا در افزودن IP"));
+}
+
+QCoro::Task<void> IpWhitelistScreen::toggleIpStatus(IpWhitelist entry, bool value)
+{
+    QPointer<IpWhitelistScreen> self(this);
+    QPointer<SecurityProvider> provider = m_provider;
+    auto request = AdminApiService::updateIpWhitelistStatus(entry.id, value);
+    const QVariantMap reply = co_await request;
+    if (!self || !provider)
+        co_return;
+    const QVariant success = reply.value(QStringLiteral("success"));
+    if (success.typeId() == QMetaType::Bool && success.toBool()) {
+        auto reload = provider->loadIpWhitelist();
+        co_await reload;
+        if (!self)
+            co_return;
+        showBar(this, value ? QStringLiteral("IP فعال شد") : QStringLiteral("IP غیرفعال شد"));
+        co_return;
+    }
+    const QVariant message = reply.value(QStringLiteral("message"));
+    showBar(this, message.typeId() == QMetaType::QString && !message.toString().isEmpty()
+                      ? message.toString()
+                      : kStatusFailed);
+    // The reload puts the switch back to what the service holds.
+    auto reload = provider->loadIpWhitelist();
+    co_await reload;
+}
+
+QCoro::Task<void> IpWhitelistScreen::deleteIp(IpWhitelist entry)
+{
+    QPointer<IpWhitelistScreen> self(this);
+    auto *dialog = new QDialog(window());
+    dialog->setObjectName(QStringLiteral("deleteIpDialog"));
+    dialog->setLayoutDirection(layoutDirection());
+    const Tones t = tones();
+    dialog->setStyleSheet(
+        QStringLiteral("QDialog { background: %1; } QLabel { font-family: Vazirmatn; color: %2; }"
+                       "#deleteIpTitle { font-weight: 600; font-size: 17px; }"
+                       "#cancelDeleteIp { color: #757575; border: none; background: transparent;"
+                       " padding: 8px 12px; font-family: Vazirmatn; }"
+                       "#confirmDeleteIp { color: white; background: %3; border: none; border-radius: 8px;"
+                       " padding: 8px 16px; font-family: Vazirmatn; }")
+            .arg(t.surface.name(), t.text.name(), kRed.name()));
+    auto *column = new QVBoxLayout(dialog);
+    column->addWidget(label(QStringLiteral("deleteIpTitle"), QStringLiteral("تأیید حذف IP"), dialog));
+    column->addWidget(label(QStringLiteral("deleteIpText"),
+                            QStringLiteral("آیا از حذف IP \"") + entry.ipAddress +
+                                QStringLiteral("\" از لیست مجاز اطمینان دارید؟"),
+                            dialog));
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    auto *cancel = new QPushButton(QStringLiteral("انصراف"), dialog);
+    cancel->setObjectName(QStringLiteral("cancelDeleteIp"));
+    auto *confirm = new QPushButton(QStringLiteral("حذف"), dialog);
+    confirm->setObjectName(QStringLiteral("confirmDeleteIp"));
+    buttons->addWidget(cancel);
+    buttons->addWidget(confirm);
+    column->addLayout(buttons);
+    connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    connect(confirm, &QPushButton::clicked, dialog, &QDialog::accept);
+    dialog->setMinimumWidth(std::min(400, std::max(260, width() - 32)));
+    QPointer<QDialog> shown(dialog);
+    auto present = presentDialog(dialog);
+    const int answer = co_await present;
+    // Gone already when its window closed first.
+    if (shown)
+        shown->deleteLater();
+    if (!self || answer != QDialog::Accepted)
+        co_return;
+    QPointer<SecurityProvider> provider = m_provider;
+    if (!provider)
+        co_return;
+    auto remove = provider->deleteIpFromWhitelist(entry.id);
+    const bool ok = co_await remove;
+    if (!self || !provider)
+        co_return;
+    if (ok) {
+        showBar(this, QStringLiteral("IP با موفقیت حذف شد"));
+        co_return;
+    }
+    const auto &error = provider->ipWhitelistError();
+    showBar(this, error && !error->isEmpty() ? *error : QStringLiteral("خطا در حذف IP"));
+}
+
+QWidget *IpWhitelistScreen::entryCard(const IpWhitelist &entry)
+{
+    const Tones t = tones();
+    const bool compact = m_compact;
+    const qreal dpr = devicePixelRatioF();
+    auto *card = new Panel(this);
+    card->setObjectName(QStringLiteral("ipCard"));
+    auto *column = new QVBoxLayout(card);
+    const int pad = sized(compact, 16, 12);
+    column->setContentsMargins(pad, pad, pad, pad);
+    column->setSpacing(8);
+
+    auto *top = new QHBoxLayout;
+    auto *globe = new QLabel(card);
+    globe->setPixmap(glyph(Glyph::globe, sized(compact, 22, 18), kBlue, dpr));
+    top->addWidget(globe);
+    auto *address = label(QStringLiteral("ipAddress"), entry.ipAddress, card);
+    address->setStyleSheet(QStringLiteral("color: %1; font-family: Vazirmatn; font-weight: 600; font-size: %2px;")
+                               .arg(t.text.name())
+                               .arg(sized(compact, 16, 14)));
+    // Addresses read left to right in every language.
+    address->setTextFormat(Qt::PlainText);
+    top->addWidget(address, 1);
+    auto *frame = new FramedSwitch(entry, compact, card);
+    connect(frame->toggle(), &QAbstractButton::toggled, this, [this, frame](bool on) {
+        // The switch and its frame show the new state at once.
+        const IpWhitelist switched = frame->entry().copyWith({}, {}, {}, on);
+        frame->display(switched);
+        auto run = toggleIpStatus(switched, on);
+        Q_UNUSED(run);
+    });
+    top->addWidget(frame);
+    column->addLayout(top);
+
+    if (!entry.description.isEmpty()) {
+        auto *description = label(QStringLiteral("ipDescription"), entry.description, card);
+        description->setStyleSheet(QStringLiteral("color: %1; font-family: Vazirmatn; font-size: %2px;")
+                                       .arg(t.muted.name(QColor::HexArgb))
+                                       .arg(sized(compact, 14, 12)));
+        column->addWidget(description);
+    }
+
+    auto *bottom = new QHBoxLayout;
+    auto *meta = label(QStringLiteral("ipMeta"),
+                       QStringLiteral("ایجاد شده توسط ") + entry.createdBy + QStringLiteral(" در ") +
+                           entry.formattedDate(),
+                       card);
+    meta->setStyleSheet(QStringLiteral("color: %1; font-family: Vazirmatn; font-size: %2px;")
+                            .arg(t.faint.name(QColor::HexArgb))
+                            .arg(sized(compact, 12, 11)));
+    bottom->addWidget(meta, 1);
+    auto *remove = new QPushButton(card);
+    remove->setObjectName(QStringLiteral("deleteIpButton"));
+    remove->setAccessibleName(QStringLiteral("حذف"));
+    remove->setFlat(true);
+    remove->setCursor(Qt::PointingHandCursor);
+    const int icon = sized(compact, 22, 18);
+    remove->setIcon(QIcon(glyph(Glyph::deleteBin, icon, kRed, dpr)));
+    remove->setIconSize(QSize(icon, icon));
+    remove->setStyleSheet(QStringLiteral("border: none; background: transparent; padding: 4px;"));
+    const IpWhitelist copy = entry;
+    connect(remove, &QPushButton::clicked, this, [this, copy] {
+        auto run = deleteIp(copy);
+        Q_UNUSED(run);
+    });
+    bottom->addWidget(remove);
+    column->addLayout(bottom);
+    return card;
+}
+
+void IpWhitelistScreen::rebuild()
+{
+    if (!m_provider)
+        return;
+    const QList<IpWhitelist> entries = m_provider->ipWhitelist();
+    m_body->setCurrentIndex(entries.isEmpty() ? 1 : 0);
+    QPointer<IpWhitelistScreen> self(this);
+    m_list->setRows(int(entries.size()), [self, entries](int index) -> QWidget * {
+        return self ? self->entryCard(entries.at(index)) : new QWidget;
+    });
+}
+
+void IpWhitelistScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    const bool compact = isCompact(this);
+    if (compact != m_compact) {
+        m_compact = compact;
+        restyle();
+        rebuild();
+    }
+    // The add button floats at the bottom end corner.
+    const int margin = 16;
+    const int x = layoutDirection() == Qt::RightToLeft ? margin : width() - m_addButton->width() - margin;
+    m_addButton->move(x, height() - m_addButton->height() - margin);
+    m_addButton->raise();
+}
+
+void IpWhitelistScreen::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && m_later && themeChanged(m_styledDark)) {
+        restyle();
+        rebuild();
+    }
+}
+
+void IpWhitelistScreen::restyle()
+{
+    const Tones t = tones();
+    setStyleSheet(QStringLiteral("#ipWhitelistScreen, #lazyListContent, #emptyView { background: %1; }"
+                                 "#infoBand { background: %2; }"
+                                 "#infoText { color: %3; font-family: Vazirmatn; font-size: %6px; }"
+                                 "#emptyText { color: %3; font-family: Vazirmatn; font-size: 16px; }"
+                                 "#emptyHint { color: %4; font-family: Vazirmatn; font-size: 13px; }"
+                                 "#addIpButton { background: %5; border: none; border-radius: 16px; }")
+                      .arg(t.page.name(), t.surface.name(), t.muted.name(QColor::HexArgb),
+                           t.faint.name(QColor::HexArgb), kBlue.name())
+                      .arg(sized(m_compact, 14, 12)));
+    const qreal dpr = devicePixelRatioF();
+    if (auto *info = findChild<QLabel *>(QStringLiteral("infoIcon")))
+        info->setPixmap(glyph(Glyph::info, 20, kBlue, dpr));
+    if (auto *globe = findChild<QLabel *>(QStringLiteral("emptyIcon")))
+        globe->setPixmap(glyph(Glyph::globe, 72, t.empty, dpr));
+    m_addButton->setIcon(QIcon(glyph(Glyph::add, 28, Qt::white, dpr)));
+    m_addButton->setIconSize(QSize(28, 28));
+    m_bar->restyle(m_compact);
+}
+
+} // namespace admin

@@ -1,0 +1,75 @@
+// The IP allow-list of the admin console: entries with their switch, creator and date; an
+// add dialog whose two texts outlive it, switching through the REST client with a reload
+// after, and deletion behind a confirmation.
+#pragma once
+
+#include "admin/models/security_models.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QWidget>
+#include <qcoro/qcorotask.h>
+
+class QDialog;
+class QStackedLayout;
+class QPushButton;
+
+namespace admin {
+
+class SecurityProvider;
+namespace securityui {
+class LazyCardList;
+class PageBar;
+class RebuildLater;
+} // namespace securityui
+
+class IpWhitelistScreen : public QWidget
+{
+    Q_OBJECT
+public:
+    // Answers of the add dialog: its add button, its cancel button (a tap outside is
+    // QDialog::Rejected and keeps the texts).
+    enum AddAnswer { AddAccepted = 1, AddCancelled = 2 };
+
+    explicit IpWhitelistScreen(SecurityProvider *provider, QWidget *parent = nullptr);
+
+    bool isLoaded() const { return m_loaded; }
+    const QString &ipText() const { return m_ipText; }
+    const QString &descriptionText() const { return m_descriptionText; }
+    securityui::LazyCardList *list() const { return m_list; }
+
+    QCoro::Task<void> refreshData();
+    QCoro::Task<void> showAddIpDialog();
+    QCoro::Task<void> toggleIpStatus(IpWhitelist entry, bool value);
+    QCoro::Task<void> deleteIp(IpWhitelist entry);
+
+Q_SIGNALS:
+    void backRequested();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    QCoro::Task<void> initializeData();
+    QCoro::Task<void> addNewIp();
+    void rebuild();
+    void restyle();
+    QWidget *entryCard(const IpWhitelist &entry);
+    void clearForm();
+
+    QPointer<SecurityProvider> m_provider;
+    bool m_loaded = false;
+    bool m_compact = false;
+    QString m_ipText;
+    QString m_descriptionText;
+    securityui::PageBar *m_bar = nullptr;
+    securityui::RebuildLater *m_later = nullptr;
+    int m_styledDark = -1;
+    QStackedLayout *m_stack = nullptr;
+    QStackedLayout *m_body = nullptr;
+    securityui::LazyCardList *m_list = nullptr;
+    QPushButton *m_addButton = nullptr;
+};
+
+} // namespace admin

@@ -1,0 +1,67 @@
+// The administrator's security overview: the four counters of the service, the first five
+// security events of the holder's list with their resolve buttons, and quick links to the
+// event list, the allow-list, the sessions and the audit log.
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+#include <qcoro/qcorotask.h>
+
+class QGridLayout;
+class QStackedLayout;
+class QVBoxLayout;
+
+namespace admin {
+
+class SecurityProvider;
+namespace securityui {
+class PageBar;
+class RebuildLater;
+} // namespace securityui
+
+class SecurityDashboardScreen : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit SecurityDashboardScreen(SecurityProvider *provider, QWidget *parent = nullptr);
+
+    // The first loads have finished (whatever their outcome).
+    bool isLoaded() const { return m_loaded; }
+
+    // The title bar's refresh.
+    QCoro::Task<void> refreshData();
+    QCoro::Task<void> resolveEvent(QString id);
+
+Q_SIGNALS:
+    void routeRequested(const QString &path);
+    void backRequested();
+
+protected:
+    void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QCoro::Task<void> initializeData();
+    void rebuild();
+    void restyle();
+    void sizeCells();
+    QWidget *quickAction(const QString &name, const QString &label, QRgb colour, int glyph,
+                         const QString &route);
+
+    QPointer<SecurityProvider> m_provider;
+    bool m_loaded = false;
+    bool m_compact = false;
+    int m_styledDark = -1;
+    securityui::PageBar *m_bar = nullptr;
+    securityui::RebuildLater *m_later = nullptr;
+    QStackedLayout *m_stack = nullptr;
+    QWidget *m_content = nullptr;
+    QWidget *m_statsGrid = nullptr;
+    QGridLayout *m_statsLayout = nullptr;
+    QVBoxLayout *m_eventsList = nullptr;
+    QWidget *m_actionsGrid = nullptr;
+    QList<QWidget *> m_actionCells;
+    QList<QWidget *> m_statCells;
+};
+
+} // namespace admin

@@ -1,0 +1,356 @@
+#include "admin/widgets/security_ui.h"
+
+#include "admin/widgets/admin_message.h"
+#include "widgets/app_icons.h"
+#include "widgets/app_theme_applier.h"
+#include "widgets/busy_ring.h"
+#include "widgets/client_icons.h"
+#include "widgets/dashboard_icons.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace admin::securityui {
+
+Tones tones()
+{
+    const auto &theme = AppThemeApplier::current();
+    if (!theme.isDark()) {
+        return {QColor(0xFFF5F5F5), Qt::white,          QColor(0xFF212121),
+                QColor(0xFF424242), QColor(0xFF757575), QColor(0xFF9E9E9E),
+                QColor(0xFFE0E0E0), QColor(0xFFFAFAFA), QColor(0xFFEEEEEE)};
+    }
+    const QColor on = theme.scheme.onSurface;
+    auto fade = [&on](qreal a) {
+        QColor c = on;
+        c.setAlphaF(a);
+        return c;
+    };
+    return {theme.scheme.background, theme.scheme.surface, on,        fade(0.87), fade(0.7),
+            fade(0.55),              fade(0.3),            fade(0.05), fade(0.15)};
+}
+
+bool isCompact(const QWidget *widget)
+{
+    return widget && widget->window()->width() < 360;
+}
+
+QPixmap glyph(Glyph g, int size, const QColor &colour, qreal dpr)
+{
+    switch (g) {
+    case Glyph::back:
+        return appIconPixmap(AppIcon::arrowBack, size, colour, dpr);
+    case Glyph::refresh:
+        return dashboardIconPixmap(DashboardIcon::refresh, size, colour, dpr);
+    case Glyph::assignment:
+        return dashboardIconPixmap(DashboardIcon::receipt, size, colour, dpr);
+    case Glyph::shield:
+        return appIconPixmap(AppIcon::shield, size, colour, dpr);
+    case Glyph::people:
+        return dashboardIconPixmap(DashboardIcon::people, size, colour, dpr);
+    case Glyph::warning:
+        return appIconPixmap(AppIcon::warning, size, colour, dpr);
+    case Glyph::globe:
+        return appIconPixmap(AppIcon::language, size, colour, dpr);
+    case Glyph::analytics:
+        return dashboardIconPixmap(DashboardIcon::chart, size, colour, dpr);
+    case Glyph::settings:
+        return dashboardIconPixmap(DashboardIcon::gear, size, colour, dpr);
+    case Glyph::person:
+        return dashboardIconPixmap(DashboardIcon::person, size, colour, dpr);
+    case Glyph::check:
+        return appIconPixmap(AppIcon::check, size, colour, dpr);
+    case Glyph::checkCircle:
+        return appIconPixmap(AppIcon::checkCircle, size, colour, dpr);
+    case Glyph::add:
+        return appIconPixmap(AppIcon::add, size, colour, dpr);
+    case Glyph::deleteBin:
+        return clientIconPixmap(ClientIcon::deleteBin, size, colour, dpr);
+    case Glyph::info:
+        return appIconPixmap(AppIcon::info, size, colour, dpr);
+    case Glyph::clock:
+        return dashboardIconPixmap(DashboardIcon::clock, size, colour, dpr);
+    case Glyph::timer:
+        return appIconPixmap(AppIcon::timer, size, colour, dpr);
+    case Glyph::logout:
+        return dashboardIconPixmap(DashboardIcon::logout, size, colour, dpr);
+    case Glyph::history:
+        return appIconPixmap(AppIcon::history, size, colour, dpr);
+    case Glyph::download:
+        return appIconPixmap(AppIcon::archive, size, colour, dpr);
+    case Glyph::computer:
+        return dashboardIconPixmap(DashboardIcon::tune, size, colour, dpr);
+    case Glyph::search:
+        return appIconPixmap(AppIcon::search, size, colour, dpr);
+    case Glyph::close:
+        return appIconPixmap(AppIcon::error, size, colour, dpr);
+    }
+    return {};
+}
+
+void showBar(QWidget *context, const QString &text, bool centred)
+{
+    if (!context)
+        return;
+    if (centred)
+        AdminMessage::showCentred(context, text, kBlue);
+    else
+        AdminMessage::show(context, text, kBlue);
+}
+
+// --- PageBar ---------------------------------------------------------------------------------
+
+PageBar::PageBar(const QString &title, QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("securityPageBar"));
+    setAttribute(Qt::WA_StyledBackground);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(4, 4, 4, 4);
+    m_back = new QPushButton(this);
+    m_back->setObjectName(QStringLiteral("backButton"));
+    m_back->setAccessibleName(QStringLiteral("بازگشت"));
+    m_back->setFlat(true);
+    m_refresh = new QPushButton(this);
+    m_refresh->setObjectName(QStringLiteral("refreshButton"));
+    m_refresh->setAccessibleName(QStringLiteral("بروزرسانی"));
+    m_refresh->setFlat(true);
+    m_title = new QLabel(title, this);
+    m_title->setObjectName(QStringLiteral("pageTitle"));
+    m_title->setAlignment(Qt::AlignCenter);
+    m_title->setWordWrap(true);
+    m_title->setMinimumWidth(40);
+    row->addWidget(m_back);
+    row->addWidget(m_title, 1);
+    row->addWidget(m_refresh);
+    connect(m_back, &QPushButton::clicked, this, &PageBar::backRequested);
+    connect(m_refresh, &QPushButton::clicked, this, &PageBar::refreshRequested);
+    restyle(false);
+}
+
+QPushButton *PageBar::addAction(const QString &name, Glyph icon, const QString &accessibleName)
+{
+    auto *button = new QPushButton(this);
+    button->setObjectName(name);
+    button->setAccessibleName(accessibleName);
+    button->setFlat(true);
+    auto *row = static_cast<QHBoxLayout *>(layout());
+    row->insertWidget(row->indexOf(m_refresh), button);
+    m_extra.append({button, icon});
+    restyle(m_compact);
+    return button;
+}
+
+void PageBar::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::PaletteChange && event->type() != QEvent::LayoutDirectionChange)
+        return;
+    const int styled = int(AppThemeApplier::current().isDark()) * 2 +
+                       int(layoutDirection() == Qt::RightToLeft);
+    if (styled != m_styled)
+        restyle(m_compact);
+}
+
+void PageBar::restyle(bool compact)
+{
+    m_compact = compact;
+    m_styled = int(AppThemeApplier::current().isDark()) * 2 + int(layoutDirection() == Qt::RightToLeft);
+    const Tones t = tones();
+    setStyleSheet(QStringLiteral("#securityPageBar { background: %1; }"
+                                 "#pageTitle { color: %2; font-family: Vazirmatn; font-weight: bold;"
+                                 " font-size: %3px; }"
+                                 "QPushButton { border: none; background: transparent; padding: 8px; }")
+                      .arg(t.surface.name(), t.text.name())
+                      .arg(sized(compact, 18, 16)));
+    const qreal dpr = devicePixelRatioF();
+    const int icon = sized(compact, 24, 20);
+    // The back arrow points to the start side.
+    QPixmap back = glyph(Glyph::back, icon, t.text, dpr);
+    if (layoutDirection() == Qt::RightToLeft)
+        back = back.transformed(QTransform().scale(-1, 1));
+    m_back->setIcon(QIcon(back));
+    m_back->setIconSize(QSize(icon, icon));
+    m_refresh->setIcon(QIcon(glyph(Glyph::refresh, icon, kBlue, dpr)));
+    m_refresh->setIconSize(QSize(icon, icon));
+    for (const auto &[button, g] : std::as_const(m_extra)) {
+        button->setIcon(QIcon(glyph(g, icon, kBlue, dpr)));
+        button->setIconSize(QSize(icon, icon));
+    }
+}
+
+void RebuildLater::request()
+{
+    if (m_pending)
+        return;
+    m_pending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_pending = false;
+            m_rebuild();
+        },
+        Qt::QueuedConnection);
+}
+
+bool themeChanged(int &styledDark)
+{
+    const int dark = int(AppThemeApplier::current().isDark());
+    if (dark == styledDark)
+        return false;
+    styledDark = dark;
+    return true;
+}
+
+QWidget *makeLoadingView(const QString &text, QWidget *parent)
+{
+    auto *view = new QWidget(parent);
+    view->setObjectName(QStringLiteral("loadingView"));
+    auto *column = new QVBoxLayout(view);
+    column->addStretch();
+    auto *ring = new BusyRing(36, view);
+    ring->setColor(kBlue);
+    column->addWidget(ring, 0, Qt::AlignHCenter);
+    auto *label = new QLabel(text, view);
+    label->setObjectName(QStringLiteral("loadingText"));
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    label->setStyleSheet(QStringLiteral("color: %1; font-family: Vazirmatn; font-size: 14px;")
+                             .arg(tones().muted.name(QColor::HexArgb)));
+    column->addSpacing(16);
+    column->addWidget(label);
+    column->addStretch();
+    return view;
+}
+
+// --- Panel -----------------------------------------------------------------------------------
+
+Panel::Panel(QWidget *parent) : QWidget(parent) {}
+
+void Panel::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -2);
+    QPainterPath path;
+    path.addRoundedRect(box, 12, 12);
+    QColor shadow(0, 0, 0, 18);
+    p.fillPath(path.translated(0, 1.5), shadow);
+    p.fillPath(path, tones().surface);
+    if (m_borderWidth > 0) {
+        p.setPen(QPen(m_border, m_borderWidth));
+        p.drawPath(path);
+    }
+}
+
+// --- LazyCardList ----------------------------------------------------------------------------
+
+LazyCardList::LazyCardList(QWidget *parent) : QScrollArea(parent)
+{
+    setWidgetResizable(true);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_content = new QWidget;
+    m_content->setObjectName(QStringLiteral("lazyListContent"));
+    m_layout = new QVBoxLayout(m_content);
+    m_layout->setContentsMargins(12, 8, 12, 12);
+    m_layout->setSpacing(8);
+    m_layout->addStretch();
+    setWidget(m_content);
+    m_rest = new QTimer(this);
+    m_rest->setSingleShot(true);
+    m_rest->setInterval(kRestMs);
+    connect(m_rest, &QTimer::timeout, this, &LazyCardList::checkRest);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        fill();
+        m_rest->start();
+    });
+    connect(verticalScrollBar(), &QScrollBar::sliderReleased, m_rest, qOverload<>(&QTimer::start));
+}
+
+void LazyCardList::setRows(int count, Factory factory)
+{
+    const int keep = int(m_built.size());
+    const int value = verticalScrollBar()->value();
+    for (QWidget *w : std::as_const(m_built))
+        delete w;
+    m_built.clear();
+    m_builtHeight = 0;
+    m_factory = std::move(factory);
+    m_count = count;
+    fill(keep);
+    verticalScrollBar()->setValue(value);
+}
+
+void LazyCardList::setFooter(QWidget *footer)
+{
+    m_footer = footer;
+    if (footer)
+        m_layout->insertWidget(m_layout->count() - 1, footer);
+}
+
+void LazyCardList::resizeEvent(QResizeEvent *event)
+{
+    QScrollArea::resizeEvent(event);
+    fill();
+}
+
+void LazyCardList::showEvent(QShowEvent *event)
+{
+    QScrollArea::showEvent(event);
+    fill();
+}
+
+void LazyCardList::fill(int atLeast)
+{
+    if (!m_factory)
+        return;
+    // Build while the built rows end less than one screen below the visible part.
+    auto needMore = [this, atLeast] {
+        if (int(m_built.size()) >= m_count)
+            return false;
+        if (int(m_built.size()) < atLeast)
+            return true;
+        // Hidden, the rows have no place yet: a first few, the rest once shown.
+        if (!isVisible())
+            return int(m_built.size()) < kFirstRows;
+        const int seen = verticalScrollBar()->value() + 2 * std::max(viewport()->height(), 200);
+        return m_builtHeight < seen;
+    };
+    const QMargins margins = m_layout->contentsMargins();
+    const int width = viewport()->width() - margins.left() - margins.right();
+    while (needMore()) {
+        QWidget *row = m_factory(int(m_built.size()));
+        // Rows come first, then the status row, then the stretch.
+        m_layout->insertWidget(int(m_built.size()), row);
+        m_built.append(row);
+        row->show();
+        // The height the row will take, known before the layout has run.
+        const int height = row->hasHeightForWidth() && width > 100 ? row->heightForWidth(width)
+                                                                    : row->sizeHint().height();
+        m_builtHeight += height + m_layout->spacing();
+    }
+}
+
+void LazyCardList::checkRest()
+{
+    QScrollBar *bar = verticalScrollBar();
+    if (bar->isSliderDown())
+        return;
+    if (bar->value() != bar->maximum())
+        return;
+    if (builtCount() < m_count) {
+        fill(builtCount() + 1);
+        return;
+    }
+    Q_EMIT restedAtEnd();
+}
+
+} // namespace admin::securityui

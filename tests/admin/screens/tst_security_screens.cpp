@@ -1,0 +1,529 @@
+#include "admin/providers/admin_provider.h"
+#include "admin/providers/security_provider.h"
+#include "admin/screens/ip_whitelist_screen.h"
+#include "admin/screens/security_dashboard_screen.h"
+#include "admin/screens/security_events_screen.h"
+#include "admin/widgets/admin_message.h"
+#include "admin/widgets/security_event_card.h"
+#include "app/admin_session_gate.h"
+#include "app/app_navigator.h"
+#include "app/app_state.h"
+#include "app/my_app.h"
+#include "config/app_config.h"
+#include "platform/preference_store.h"
+#include "providers/locale_provider.h"
+#include "providers/theme_provider.h"
+#include "repositories/local_first_repository.h"
+#include "security/secure_store.h"
+#include "services/api_service.h"
+#include "services/workspace_sync_coordinator.h"
+#include "support/fake_connectivity_source.h"
+#include "support/fake_secure_storage_backend.h"
+#include "support/fake_service.h"
+#include "support/task_watch.h"
+#include "support/widget_test_support.h"
+#include "widgets/dialog_presenter.h"
+#include "widgets/toggle_switch.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStackedLayout>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace admin;
+
+Q_DECLARE_METATYPE(QVariantMap)
+
+namespace {
+const QString kUser = QStringLiteral("root.admin");
+const QString kPassword = QStringLiteral("admin-pass");
+
+QVariantMap securityEvent(int n, const QString &severity = "high", bool resolved = false)
+{
+    return {{"id", QStringLiteral("ev-%1").arg(n)},
+            {"event_type", "suspicious_activity"},
+            {"severity", severity},
+            {"description", QStringLiteral("Event %1").arg(n)},
+            {"created_at", "2026-03-21T06:00:00Z"},
+            {"resolved", resolved}};
+}
+
+FakeReply page(const QVariantList &events, bool hasNext)
+{
+    return FakeReply::json(QVariantMap{
+        {"success", true},
+        {"data", QVariantMap{{"events", events}, {"pagination", QVariantMap{{"has_next", hasNext}}}}}});
+}
+
+QString labelText(const QWidget *root, const char *name)
+{
+    const auto *label = root->findChild<QLabel *>(name);
+    return label ? label->text() : QString("<none>");
+}
+} // namespace
+
+// The security pages of the admin console in the running application against the test
+// service: the dashboard, the event list with its filters and paging, the allow-list.
+class tst_SecurityScreens : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<PreferenceStore> m_prefs;
+    std::shared_ptr<FakeSecureStorageBackend::Control> m_keys;
+    std::unique_ptr<FakeService> m_service;
+    FakeConnectivitySource m_connectivity;
+
+    std::unique_ptr<MyApp> startApp(const QString &language = "english", int width = 420)
+    {
+        m_prefs->setValue(LocaleProvider::kPreferenceKey, language);
+        auto app = std::make_unique<MyApp>();
+        app->resize(width, 800);
+        app->show();
+        if (!QTest::qWaitForWindowExposed(app.get()))
+            return nullptr;
+        auto *admin = app->state().holder<AdminProvider>();
+        if (!awaitTask(admin->login(kUser, kPassword)).success)
+            return nullptr;
+        m_service->clearRequests();
+        return app;
+    }
+    // The page behind the route's session gate, once it let in.
+    template <typename Screen> Screen *open(MyApp &app, const QString &path)
+    {
+        app.navigator()->pushNamed(path);
+        auto *gate = qobject_cast<AdminSessionGate *>(app.navigator()->currentPage());
+        if (!gate || !QTest::qWaitFor([gate] { return gate->isSettled(); }))
+            return nullptr;
+        return qobject_cast<Screen *>(gate->page());
+    }
+    SecurityProvider *holder(MyApp &app) { return app.state().holder<SecurityProvider>(); }
+    void click(QWidget *root, const char *name)
+    {
+        auto *button = root->findChild<QAbstractButton *>(name);
+        QVERIFY2(button, name);
+        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+    }
+    void choose(QComboBox *box, int index)
+    {
+        box->setCurrentIndex(index);
+        Q_EMIT box->activated(index);
+    }
+    QList<SecurityEventCard *> recentCards(QWidget *screen)
+    {
+        return screen->findChild<QWidget *>("recentEventsPanel")->findChildren<SecurityEventCard *>();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        WidgetTestSupport::prepareApplication();
+    }
+
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_prefs = std::make_unique<PreferenceStore>(m_dir->filePath("prefs.ini"));
+        PreferenceStore::setInstance(m_prefs.get());
+        m_keys = FakeSecureStorageBackend::install();
+        ApiService::resetForTesting();
+        LocalFirstRepository::resetForTesting();
+        LocalFirstRepository::setConnectivitySource(&m_connectivity);
+        m_service = std::make_unique<FakeService>();
+        m_service->useAsApiHost();
+        m_service->addAdmin(kUser, kPassword, "Root Admin");
+    }
+
+    void cleanup()
+    {
+        setDialogAnswerer({});
+        AppThemeApplier::apply(ThemeProvider::lightTheme());
+        m_service.reset();
+        WorkspaceSyncCoordinator::resetForTesting();
+        LocalFirstRepository::setConnectivitySource(nullptr);
+        LocalFirstRepository::resetForTesting();
+        ApiService::resetForTesting();
+        SecureStore::resetForTesting();
+        PreferenceStore::setInstance(nullptr);
+        m_prefs.reset();
+    }
+
+    // --- Dashboard ----------------------------------------------------------------------------
+
+    void dashboardWaitsForTheCountersThenTheEvents()
+    {
+        auto app = startApp();
+        m_service->on("GET", "/api/admin/security/stats", FakeReply::stalled());
+        auto *screen = open<SecurityDashboardScreen>(*app, "/admin/security-dashboard");
+        QVERIFY(screen);
+        QTest::qWait(200);
+        QVERIFY(!screen->isLoaded());
+        QVERIFY(screen->findChild<QWidget *>("loadingView")->isVisible());
+        QCOMPARE(m_service->requestsTo("/api/admin/security/events").size(), 0);
+    }
+
+    void dashboardShowsFiveOfTheEventsAndTheCounters()
+    {
+        auto app = startApp();
+        QVariantList seven;
+        for (int i = 0; i < 7; ++i)
+            seven << securityEvent(i, "low", i == 1);
+        m_service->on("GET", "/api/admin/security/events", page(seven, false));
+        auto *screen = open<SecurityDashboardScreen>(*app, "/admin/security-dashboard");
+        QTRY_VERIFY(screen->isLoaded());
+        const QList<RecordedRequest> asked = m_service->requests();
+        QCOMPARE(asked.at(0).path, QString("/api/admin/security/stats"));
+        QVERIFY(asked.at(1).path.startsWith("/api/admin/security/events"));
+        QVERIFY(!screen->findChild<QWidget *>("loadingView")->isVisible());
+        const auto cards = recentCards(screen);
+        QCOMPARE(cards.size(), 5);
+        QCOMPARE(cards.at(0)->event().id, QString("ev-0"));
+        // The resolved one among them shows without a resolve button.
+        QVERIFY(!cards.at(1)->findChild<QWidget *>("resolveButton"));
+        QVERIFY(cards.at(2)->findChild<QWidget *>("resolveButton"));
+        QVERIFY(screen->findChild<QWidget *>("statsGrid")->isVisible());
+        QCOMPARE(labelText(screen->findChild<QWidget *>("statSecurityEvents"), "statValue"), QString("0"));
+
+        // The report button only says it is coming.
+        m_service->clearRequests();
+        click(screen, "quickActionReport");
+        QCOMPARE(AdminMessage::shownText(screen), QString("گزارش امنیتی در حال آماده‌سازی..."));
+        QTest::qWait(50);
+        QVERIFY(m_service->requests().isEmpty());
+        click(screen, "quickActionIpWhitelist");
+        QTRY_COMPARE(app->navigator()->currentRoute(), QString("/admin/ip-whitelist"));
+    }
+
+    void dashboardWithoutCountersOrEvents()
+    {
+        auto app = startApp();
+        m_service->on("GET", "/api/admin/security/stats",
+                      FakeReply::json(QVariantMap{{"success", false}, {"message", "down"}}, 500));
+        auto *screen = open<SecurityDashboardScreen>(*app, "/admin/security-dashboard");
+        QTRY_VERIFY(screen->isLoaded());
+        QVERIFY(!screen->findChild<QWidget *>("statsGrid")->isVisible());
+        QCOMPARE(labelText(screen, "noEventsText"), QString("هیچ رویداد امنیتی جدیدی وجود ندارد"));
+        // A refresh with a failed load says why, not that it is updated.
+        awaitTask(screen->refreshData());
+        const QStringList said = QStringList(AdminMessage::shownText(screen)) + AdminMessage::queuedTexts(screen);
+        QVERIFY(said.contains("down"));
+        QVERIFY(!said.contains("اطلاعات به‌روزرسانی شد"));
+        m_service->clearRoutes();
+        awaitTask(screen->refreshData());
+        QVERIFY(AdminMessage::queuedTexts(screen).contains("اطلاعات به‌روزرسانی شد"));
+    }
+
+    void wrongPasswordsBecomeEventsAndResolveInPlace()
+    {
+        auto app = startApp();
+        auto *admin = app->state().holder<AdminProvider>();
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(!awaitTask(admin->login(kUser, "not-it")).success);
+        QVERIFY(awaitTask(admin->login(kUser, kPassword)).success);
+        auto *screen = open<SecurityDashboardScreen>(*app, "/admin/security-dashboard");
+        QTRY_VERIFY(screen->isLoaded());
+        QCOMPARE(labelText(screen->findChild<QWidget *>("statFailedLogins"), "statValue"), QString("3"));
+        QCOMPARE(recentCards(screen).size(), 3);
+        QCOMPARE(labelText(recentCards(screen).at(1), "affectedUserRowText"), "کاربر مرتبط: " + kUser);
+        const QString id = recentCards(screen).at(1)->event().id;
+        click(recentCards(screen).at(1), "resolveButton");
+        QTRY_VERIFY(recentCards(screen).at(1)->event().resolved);
+        QCOMPARE(recentCards(screen).at(1)->event().id, id);
+        QCOMPARE(labelText(recentCards(screen).at(1), "statusChipText"), QString("حل‌شده"));
+        QCOMPARE(AdminMessage::shownText(screen), QString("رویداد امنیتی به عنوان حل‌شده علامت‌گذاری شد"));
+    }
+
+    // --- Event card ---------------------------------------------------------------------------
+
+    void eventCardForms_data()
+    {
+        QTest::addColumn<QVariantMap>("json");
+        QTest::addColumn<QRgb>("colour");
+        QTest::addColumn<QString>("chip");
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QString>("status");
+        const QVariantMap base = securityEvent(1);
+        auto with = [&base](const QVariantMap &changes) {
+            QVariantMap json = base;
+            for (auto it = changes.cbegin(); it != changes.cend(); ++it)
+                json.insert(it.key(), it.value());
+            return json;
+        };
+        QTest::newRow("critical, bare") << with({{"severity", "critical"}}) << QRgb(0xFFD32F2F)
+                                        << "بحرانی" << QStringList() << "نیاز به بررسی";
+        QTest::newRow("high with user and address")
+            << with({{"affected_user", "ali"}, {"ip_address", "10.0.0.1"}}) << QRgb(0xFFF44336)
+            << "بالا" << QStringList{"کاربر مرتبط: ali", "IP: 10.0.0.1"} << "نیاز به بررسی";
+        QTest::newRow("medium, empty user") << with({{"severity", "medium"}, {"affected_user", ""}})
+                                            << QRgb(0xFFFF9800) << "متوسط"
+                                            << QStringList{"کاربر مرتبط: "} << "نیاز به بررسی";
+        QTest::newRow("low, resolved") << with({{"severity", "low"}, {"resolved", true}})
+                                       << QRgb(0xFF4CAF50) << "پایین" << QStringList{"حل‌شده"}
+                                       << "حل‌شده";
+        QTest::newRow("capitalised") << with({{"severity", "Critical"}}) << QRgb(0xFF757575)
+                                     << "Critical" << QStringList() << "نیاز به بررسی";
+    }
+    void eventCardForms()
+    {
+        QFETCH(QVariantMap, json);
+        QFETCH(QStringList, rows);
+        const SecurityEvent e = SecurityEvent::fromJson(json);
+        int pressed = 0;
+        SecurityEventCard card(e, [&pressed] { ++pressed; });
+        card.resize(400, 300);
+        QTEST(card.severityColour().rgba(), "colour");
+        QTEST(labelText(&card, "severityChipText"), "chip");
+        QTEST(labelText(&card, "statusChipText"), "status");
+        QStringList shown;
+        for (const char *name : {"affectedUserRowText", "ipRowText", "resolvedRowText"}) {
+            if (auto *l = card.findChild<QLabel *>(name))
+                shown << l->text();
+        }
+        QCOMPARE(shown, rows);
+        auto *resolve = card.findChild<QPushButton *>("resolveButton");
+        QCOMPARE(resolve == nullptr, e.resolved);
+        if (resolve) {
+            resolve->click();
+            resolve->click();
+            QCOMPARE(pressed, 2);
+        }
+    }
+
+    // --- Events screen ------------------------------------------------------------------------
+
+    void eventFiltersGoToTheService()
+    {
+        auto app = startApp();
+        auto *screen = open<SecurityEventsScreen>(*app, "/admin/security-events");
+        QTRY_VERIFY(screen->isLoaded());
+        auto *severity = screen->findChild<QComboBox *>("severityFilter");
+        auto *resolved = screen->findChild<QComboBox *>("resolvedFilter");
+        QCOMPARE(severity->currentIndex(), -1);
+        QCOMPARE(severity->placeholderText(), QString("سطح شدت"));
+        QCOMPARE(labelText(screen, "emptyText"), QString("هیچ رویداد امنیتی یافت نشد"));
+        QVERIFY(screen->findChild<QWidget *>("emptyView")->isVisible());
+
+        choose(severity, severity->findText("بحرانی"));
+        QTRY_COMPARE(m_service->lastRequest().query.queryItemValue("severity"), QString("critical"));
+        QTRY_VERIFY(!holder(*app)->isSecurityEventsLoading());
+        choose(resolved, resolved->findText("حل نشده"));
+        QTRY_COMPARE(m_service->lastRequest().query.queryItemValue("resolved"), QString("false"));
+        QCOMPARE(m_service->lastRequest().query.queryItemValue("severity"), QString("critical"));
+        QTRY_VERIFY(!holder(*app)->isSecurityEventsLoading());
+        choose(severity, 0);
+        QTRY_VERIFY(!m_service->lastRequest().query.hasQueryItem("severity"));
+        QCOMPARE(m_service->lastRequest().query.queryItemValue("page"), QString("1"));
+        QCOMPARE(severity->currentIndex(), -1);
+        QCOMPARE(screen->severityFilter(), QString());
+    }
+
+    void aFilterChosenDuringALoadIsLoadedAfterIt()
+    {
+        auto app = startApp();
+        auto *screen = open<SecurityEventsScreen>(*app, "/admin/security-events");
+        QTRY_VERIFY(screen->isLoaded());
+        m_service->clearRequests();
+        auto running = watchTask(holder(*app)->loadSecurityEvents());
+        QVERIFY(holder(*app)->isSecurityEventsLoading());
+        auto *severity = screen->findChild<QComboBox *>("severityFilter");
+        choose(severity, severity->findText("بالا"));
+        settle(running);
+        QTRY_COMPARE(m_service->requestsTo("/api/admin/security/events").size(), 2);
+        QCOMPARE(m_service->lastRequest().query.queryItemValue("severity"), QString("high"));
+    }
+
+    void scrollingToTheVeryEndAsksTheNextPage()
+    {
+        auto app = startApp("english", 400);
+        m_service->on("GET", "/api/admin/security/events", [](const RecordedRequest &r, const QStringList &) {
+            const int n = r.query.queryItemValue("page").toInt();
+            QVariantList events;
+            for (int i = 0; i < 20; ++i)
+                events << securityEvent((n - 1) * 20 + i);
+            return page(events, n < 2);
+        });
+        auto *screen = open<SecurityEventsScreen>(*app, "/admin/security-events");
+        QTRY_VERIFY(screen->isLoaded());
+        auto *list = screen->list();
+        QCOMPARE(list->rowCount(), 20);
+        QVERIFY(list->builtCount() < 20); // rows come as they scroll into view
+        QScrollBar *bar = list->verticalScrollBar();
+        auto pages = [this] { return m_service->requestsTo("/api/admin/security/events").size(); };
+        // One pixel short of the end, wherever the list stops, asks nothing.
+        for (int i = 0; i < 20 && list->builtCount() < 20; ++i) {
+            bar->setValue(bar->maximum() - 1);
+            QTest::qWait(LazyCardListRest());
+        }
+        QCOMPARE(list->builtCount(), 20);
+        bar->setValue(bar->maximum() - 1);
+        QTest::qWait(3 * LazyCardListRest());
+        QCOMPARE(pages(), 1);
+        QVERIFY(!screen->findChild<QWidget *>("endOfListText")->isVisible());
+        bar->setValue(bar->maximum());
+        QTRY_COMPARE(pages(), 2);
+        QCOMPARE(m_service->lastRequest().query.queryItemValue("page"), QString("2"));
+        QTRY_COMPARE(list->rowCount(), 40);
+        QTRY_VERIFY(screen->findChild<QWidget *>("endOfListText")->isVisible());
+    }
+
+    // --- Allow-list ---------------------------------------------------------------------------
+
+    void anEmptyAddressSendsNothingAndKeepsTheDescription()
+    {
+        auto app = startApp();
+        auto *screen = open<IpWhitelistScreen>(*app, "/admin/ip-whitelist");
+        QTRY_VERIFY(screen->isLoaded());
+        QVERIFY(screen->findChild<QWidget *>("emptyView")->isVisible());
+        QString shownDescription;
+        setDialogAnswerer([&](QDialog *dialog) -> std::optional<int> {
+            auto *description = dialog->findChild<QPlainTextEdit *>("descriptionField");
+            shownDescription = description->toPlainText();
+            if (shownDescription.isEmpty())
+                description->setPlainText("office");
+            return IpWhitelistScreen::AddAccepted;
+        });
+        awaitTask(screen->showAddIpDialog());
+        QCOMPARE(AdminMessage::shownText(screen), QString("لطفا آدرس IP را وارد کنید"));
+        for (const RecordedRequest &r : m_service->requests())
+            QVERIFY(r.method != "POST");
+        // Reopened: the description typed before; a tap outside keeps it again.
+        setDialogAnswerer([&](QDialog *dialog) -> std::optional<int> {
+            shownDescription = dialog->findChild<QPlainTextEdit *>("descriptionField")->toPlainText();
+            dialog->findChild<QLineEdit *>("ipField")->setText("10.2.2.2");
+            return QDialog::Rejected;
+        });
+        awaitTask(screen->showAddIpDialog());
+        QCOMPARE(shownDescription, QString("office"));
+        QCOMPARE(screen->ipText(), QString("10.2.2.2"));
+        // Added: the entry heads the list and the texts are emptied.
+        setDialogAnswerer([](QDialog *) -> std::optional<int> { return IpWhitelistScreen::AddAccepted; });
+        awaitTask(screen->showAddIpDialog());
+        QCOMPARE(m_service->lastRequest().jsonObject(),
+                 (QVariantMap{{"ip_address", "10.2.2.2"}, {"description", "office"}}));
+        QTRY_COMPARE(screen->list()->rowCount(), 1);
+        QCOMPARE(labelText(screen->list()->builtRow(0), "ipDescription"), QString("office"));
+        QVERIFY(screen->ipText().isEmpty() && screen->descriptionText().isEmpty());
+        // Cancel empties the texts.
+        setDialogAnswerer([](QDialog *dialog) -> std::optional<int> {
+            dialog->findChild<QLineEdit *>("ipField")->setText("1.1.1.1");
+            return IpWhitelistScreen::AddCancelled;
+        });
+        awaitTask(screen->showAddIpDialog());
+        QVERIFY(screen->ipText().isEmpty());
+    }
+
+    void aRefusedSwitchIsPutBack()
+    {
+        auto app = startApp();
+        QVERIFY(awaitTask(holder(*app)->addIpToWhitelist("10.0.0.1", "")));
+        auto *screen = open<IpWhitelistScreen>(*app, "/admin/ip-whitelist");
+        QTRY_VERIFY(screen->isLoaded());
+        const QString id = holder(*app)->ipWhitelist().first().id;
+        m_service->on("PUT", "/api/admin/ip-whitelist/" + id,
+                      FakeReply::json(QVariantMap{{"success", false}, {"message", "Not now"}}, 403));
+        m_service->clearRequests();
+        auto *toggle = screen->list()->builtRow(0)->findChild<ToggleSwitch *>("ipSwitch");
+        QVERIFY(toggle->isChecked());
+        toggle->click();
+        QVERIFY(!toggle->isChecked()); // shown at once
+        QTRY_COMPARE(AdminMessage::shownText(screen), QString("Not now"));
+        QTRY_COMPARE(m_service->requestsTo("/api/admin/ip-whitelist").size(), 1);
+        QTRY_VERIFY(screen->list()->builtRow(0)->findChild<ToggleSwitch *>("ipSwitch")->isChecked());
+        QCOMPARE(m_service->requests().first().jsonObject(), (QVariantMap{{"is_active", false}}));
+
+        // Accepted: the reload shows the service's state and says so.
+        m_service->clearRoutes();
+        screen->list()->builtRow(0)->findChild<ToggleSwitch *>("ipSwitch")->click();
+        QTRY_VERIFY(AdminMessage::queuedTexts(screen).contains("IP غیرفعال شد"));
+        QVERIFY(!holder(*app)->ipWhitelist().first().isActive);
+    }
+
+    void deletionAsksFirst()
+    {
+        auto app = startApp();
+        QVERIFY(awaitTask(holder(*app)->addIpToWhitelist("10.0.0.7", "gate")));
+        auto *screen = open<IpWhitelistScreen>(*app, "/admin/ip-whitelist");
+        QTRY_VERIFY(screen->isLoaded());
+        QString asked;
+        int answer = QDialog::Rejected;
+        setDialogAnswerer([&](QDialog *dialog) -> std::optional<int> {
+            asked = dialog->findChild<QLabel *>("deleteIpText")->text();
+            return answer;
+        });
+        m_service->clearRequests();
+        click(screen->list()->builtRow(0), "deleteIpButton");
+        QTRY_VERIFY(!asked.isEmpty());
+        QCOMPARE(asked, QString("آیا از حذف IP \"10.0.0.7\" از لیست مجاز اطمینان دارید؟"));
+        QTest::qWait(50);
+        QVERIFY(m_service->requests().isEmpty());
+        QVERIFY(AdminMessage::shownText(screen).isEmpty());
+        answer = QDialog::Accepted;
+        click(screen->list()->builtRow(0), "deleteIpButton");
+        QTRY_COMPARE(AdminMessage::shownText(screen), QString("IP با موفقیت حذف شد"));
+        QCOMPARE(m_service->lastRequest().method, QByteArray("DELETE"));
+        QVERIFY(screen->findChild<QWidget *>("emptyView")->isVisible());
+    }
+
+    // --- Looks --------------------------------------------------------------------------------
+
+    void screenshots_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("fa-359") << "dari" << 359 << false;
+        QTest::newRow("fa-800-dark") << "dari" << 800 << true;
+        QTest::newRow("en-359-dark") << "english" << 359 << true;
+        QTest::newRow("en-800") << "english" << 800 << false;
+    }
+    void screenshots()
+    {
+        QFETCH(QString, language);
+        QFETCH(int, width);
+        QFETCH(bool, dark);
+        m_prefs->setValue(ThemeProvider::kPreferenceKey, dark ? 2 : 1);
+        auto app = startApp(language, width);
+        auto *admin = app->state().holder<AdminProvider>();
+        QVERIFY(!awaitTask(admin->login("mallory", "guess")).success);
+        QVERIFY(!awaitTask(admin->login(kUser, "guess-again")).success);
+        QVERIFY(awaitTask(admin->login(kUser, kPassword)).success);
+        QVERIFY(awaitTask(holder(*app)->addIpToWhitelist("192.168.10.25", "دفتر مرکزی کابل")));
+        QVERIFY(awaitTask(holder(*app)->addIpToWhitelist("10.0.0.1", "")));
+        const QString tag = QStringLiteral("%1-%2%3").arg(language.left(2)).arg(width).arg(dark ? "-dark" : "");
+        auto *dashboard = open<SecurityDashboardScreen>(*app, "/admin/security-dashboard");
+        QTRY_VERIFY(dashboard->isLoaded());
+        QTRY_VERIFY(!holder(*app)->isSecurityEventsLoading());
+        QTest::qWait(200);
+        QVERIFY(!WidgetTestSupport::saveScreenshot(app.get(), "security_dashboard-" + tag).isEmpty());
+        auto *events = open<SecurityEventsScreen>(*app, "/admin/security-events");
+        QTRY_VERIFY(events->isLoaded());
+        QTest::qWait(200);
+        QVERIFY(!WidgetTestSupport::saveScreenshot(app.get(), "security_events-" + tag).isEmpty());
+        auto *ips = open<IpWhitelistScreen>(*app, "/admin/ip-whitelist");
+        QTRY_VERIFY(ips->isLoaded());
+        QTest::qWait(200);
+        QVERIFY(!WidgetTestSupport::saveScreenshot(app.get(), "ip_whitelist-" + tag).isEmpty());
+        // The add button floats inside the page, also at the narrow width.
+        auto *add = ips->findChild<QWidget *>("addIpButton");
+        QVERIFY(add->isVisible());
+        QCOMPARE(ips->childAt(add->geometry().center()), add);
+        QVERIFY2(ips->rect().contains(add->geometry()), qPrintable(QString("%1,%2 %3x%4 in %5x%6").arg(add->x()).arg(add->y()).arg(add->width()).arg(add->height()).arg(ips->width()).arg(ips->height())));
+        // Nothing of the cards reaches past the window's width.
+        for (QWidget *card : app->findChildren<QWidget *>("securityEventCard"))
+            QVERIFY(card->width() <= width);
+    }
+
+private:
+    static int LazyCardListRest() { return securityui::LazyCardList::kRestMs * 2; }
+};
+
+QTEST_MAIN(tst_SecurityScreens)
+#include "tst_security_screens.moc"

@@ -1,0 +1,458 @@
+#include "admin/models/audit_changes.h"
+#include "admin/providers/admin_provider.h"
+#include "admin/providers/security_provider.h"
+#include "admin/screens/audit_logs_screen.h"
+#include "admin/screens/session_management_screen.h"
+#include "admin/widgets/admin_message.h"
+#include "admin/widgets/audit_log_item.h"
+#include "app/admin_session_gate.h"
+#include "app/app_navigator.h"
+#include "app/app_state.h"
+#include "app/my_app.h"
+#include "platform/preference_store.h"
+#include "providers/locale_provider.h"
+#include "providers/theme_provider.h"
+#include "repositories/local_first_repository.h"
+#include "security/secure_store.h"
+#include "services/api_service.h"
+#include "services/workspace_sync_coordinator.h"
+#include "support/fake_clock.h"
+#include "support/fake_connectivity_source.h"
+#include "support/fake_secure_storage_backend.h"
+#include "support/fake_service.h"
+#include "support/task_watch.h"
+#include "support/widget_test_support.h"
+#include "widgets/dialog_presenter.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStandardPaths>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <QScopeGuard>
+#include <QTest>
+
+using namespace admin;
+
+Q_DECLARE_METATYPE(QVariantMap)
+
+namespace {
+const QString kUser = QStringLiteral("root.admin");
+const QString kPassword = QStringLiteral("admin-pass");
+
+QVariantMap auditEntry(int n, const QString &action = "UPDATE")
+{
+    return {{"id", QStringLiteral("log-%1").arg(n)},
+            {"action_type", action},
+            {"table_name", "accountant"},
+            {"admin_name", "Root Admin"},
+            {"created_at", "2026-03-21T06:00:00Z"}};
+}
+
+FakeReply logPage(const QVariantList &logs, bool hasNext)
+{
+    return FakeReply::json(QVariantMap{
+        {"success", true},
+        {"data", QVariantMap{{"logs", logs}, {"pagination", QVariantMap{{"has_next", hasNext}}}}}});
+}
+
+QStringList texts(const QWidget *root, const char *name)
+{
+    QStringList out;
+    for (const QLabel *l : root->findChildren<QLabel *>(name))
+        out << (l->toolTip().isEmpty() ? l->text() : l->toolTip());
+    return out;
+}
+} // namespace
+
+// The session and audit pages of the admin console in the running application against the
+// test service: real sign-ins as sessions, ending them, and the audit log of real changes.
+class tst_SessionAuditScreens : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<PreferenceStore> m_prefs;
+    std::shared_ptr<FakeSecureStorageBackend::Control> m_keys;
+    std::unique_ptr<FakeService> m_service;
+    FakeConnectivitySource m_connectivity;
+    QStringList m_asked;
+    QString m_secondId;
+    int m_answer = QDialog::Accepted;
+
+    std::unique_ptr<MyApp> startApp(const QString &language = "english", int width = 420)
+    {
+        m_prefs->setValue(LocaleProvider::kPreferenceKey, language);
+        auto app = std::make_unique<MyApp>();
+        app->resize(width, 800);
+        app->show();
+        if (!QTest::qWaitForWindowExposed(app.get()))
+            return nullptr;
+        if (!awaitTask(app->state().holder<AdminProvider>()->login(kUser, kPassword)).success)
+            return nullptr;
+        m_service->clearRequests();
+        return app;
+    }
+    template <typename Screen> Screen *open(MyApp &app, const QString &path)
+    {
+        app.navigator()->pushNamed(path);
+        auto *gate = qobject_cast<AdminSessionGate *>(app.navigator()->currentPage());
+        if (!gate || !QTest::qWaitFor([gate] { return gate->isSettled(); }))
+            return nullptr;
+        return qobject_cast<Screen *>(gate->page());
+    }
+    SecurityProvider *holder(MyApp &app) { return app.state().holder<SecurityProvider>(); }
+    void choose(QComboBox *box, int index)
+    {
+        box->setCurrentIndex(index);
+        Q_EMIT box->activated(index);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        WidgetTestSupport::prepareApplication();
+    }
+
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_prefs = std::make_unique<PreferenceStore>(m_dir->filePath("prefs.ini"));
+        PreferenceStore::setInstance(m_prefs.get());
+        m_keys = FakeSecureStorageBackend::install();
+        ApiService::resetForTesting();
+        LocalFirstRepository::resetForTesting();
+        LocalFirstRepository::setConnectivitySource(&m_connectivity);
+        m_service = std::make_unique<FakeService>();
+        m_service->useAsApiHost();
+        m_service->addAdmin(kUser, kPassword, "Root Admin");
+        m_secondId = m_service->addAdmin("second.admin", "pw-two", "Second Admin");
+        m_asked.clear();
+        m_answer = QDialog::Accepted;
+        setDialogAnswerer([this](QDialog *dialog) -> std::optional<int> {
+            if (auto *text = dialog->findChild<QLabel *>("confirmText"))
+                m_asked << text->text();
+            return m_answer;
+        });
+    }
+
+    void cleanup()
+    {
+        setDialogAnswerer({});
+        AppThemeApplier::apply(ThemeProvider::lightTheme());
+        m_service.reset();
+        WorkspaceSyncCoordinator::resetForTesting();
+        LocalFirstRepository::setConnectivitySource(nullptr);
+        LocalFirstRepository::resetForTesting();
+        ApiService::resetForTesting();
+        SecureStore::resetForTesting();
+        PreferenceStore::setInstance(nullptr);
+        m_prefs.reset();
+    }
+
+    // --- Sessions -----------------------------------------------------------------------------
+
+    void sessionsLoadActiveThenHistory()
+    {
+        auto app = startApp();
+        m_service->on("GET", "/api/admin/sessions/active", FakeReply::stalled());
+        auto *screen = open<SessionManagementScreen>(*app, "/admin/session-management");
+        QVERIFY(screen);
+        QTest::qWait(200);
+        QVERIFY(!screen->isLoaded());
+        QVERIFY(screen->findChild<QWidget *>("loadingView")->isVisible());
+        QCOMPARE(m_service->requestsTo("/api/admin/sessions/history").size(), 0);
+    }
+
+    void endingAnotherAdministratorsSession()
+    {
+        auto app = startApp();
+        const QString otherToken = m_service->issueAdminToken(m_secondId);
+        auto *screen = open<SessionManagementScreen>(*app, "/admin/session-management");
+        QTRY_VERIFY(screen->isLoaded());
+        QCOMPARE(screen->activeList()->rowCount(), 2);
+        QVERIFY(texts(screen->activeList(), "sessionAdminName").contains("Second Admin"));
+        QVERIFY(screen->findChild<QWidget *>("endAllStrip")->isVisible());
+
+        int row = 0;
+        while (texts(screen->activeList()->builtRow(row), "sessionAdminName").first() != "Second Admin")
+            ++row;
+        // A tap outside the confirmation ends nothing.
+        m_service->clearRequests();
+        m_answer = QDialog::Rejected;
+        screen->activeList()->builtRow(row)->findChild<QPushButton *>("endSessionButton")->click();
+        QTRY_COMPARE(m_asked.size(), 1);
+        QCOMPARE(m_asked.first(), QString("آیا از پایان دادن به این سشن اطمینان دارید؟"));
+        QTest::qWait(50);
+        QVERIFY(m_service->requests().isEmpty());
+
+        m_answer = QDialog::Accepted;
+        screen->activeList()->builtRow(row)->findChild<QPushButton *>("endSessionButton")->click();
+        QTRY_COMPARE(AdminMessage::shownText(screen), QString("سشن با موفقیت پایان یافت"));
+        QTRY_COMPARE(screen->activeList()->rowCount(), 1);
+        QCOMPARE(texts(screen->historyList()->builtRow(0), "sessionAdminName"), QStringList{"Second Admin"});
+        QCOMPARE(texts(screen->historyList()->builtRow(0), "sessionStatusChip"), QStringList{"پایان یافته"});
+        QVERIFY(!screen->historyList()->builtRow(0)->findChild<QPushButton *>("endSessionButton"));
+        QCOMPARE(texts(screen->historyList()->builtRow(0), "sessionLogout").size(), 1);
+        // That administrator's token is refused from now on.
+        QVERIFY(!m_service->isTokenActive(otherToken));
+    }
+
+    void endAllEmptiesTheActiveTab()
+    {
+        auto app = startApp();
+        m_service->issueAdminToken(m_secondId);
+        auto *screen = open<SessionManagementScreen>(*app, "/admin/session-management");
+        QTRY_VERIFY(screen->isLoaded());
+        const int history = screen->historyList()->rowCount();
+        screen->findChild<QPushButton *>("endAllSessionsButton")->click();
+        QTRY_VERIFY(screen->findChild<QWidget *>("noActiveSessions")->isVisible());
+        QCOMPARE(m_asked.first(), QString("آیا از پایان دادن به همه سشن‌های فعال اطمینان دارید؟"));
+        QVERIFY(!screen->findChild<QWidget *>("endAllStrip")->isVisible());
+        QCOMPARE(screen->historyList()->rowCount(), history);
+        QCOMPARE(AdminMessage::shownText(screen), QString("همه سشن‌ها با موفقیت پایان یافتند"));
+        // The caller's own session lives on: the refresh finds it again.
+        awaitTask(screen->refreshData());
+        QTRY_COMPARE(screen->activeList()->rowCount(), 1);
+        QVERIFY(AdminMessage::queuedTexts(screen).contains("اطلاعات سشن‌ها به‌روزرسانی شد"));
+    }
+
+    void sessionCardOnTheClock()
+    {
+        auto app = startApp();
+        FakeClock clock;
+        Clock::setInstance(&clock);
+        const auto restore = qScopeGuard([] { Clock::setInstance(nullptr); });
+        m_service->on("GET", "/api/admin/sessions/active",
+                      FakeReply::json(QVariantMap{
+                          {"success", true},
+                          {"data", QVariantMap{{"sessions", QVariantList{QVariantMap{
+                                                   {"id", "s-9"}, {"ip_address", "10.0.0.5"},
+                                                   {"login_at", "2026-03-21T03:55:00Z"},
+                                                   {"is_active", true}}}}}}}));
+        m_service->on("GET", "/api/admin/sessions/history",
+                      FakeReply::json(QVariantMap{
+                          {"success", true},
+                          {"data", QVariantMap{{"sessions", QVariantList{QVariantMap{
+                                                   {"id", "s-8"}, {"admin_name", "Old"},
+                                                   {"ip_address", "10.0.0.6"},
+                                                   {"login_at", "2026-03-20T03:55:00Z"},
+                                                   {"is_active", false}}}}}}}));
+        auto *screen = open<SessionManagementScreen>(*app, "/admin/session-management");
+        QTRY_VERIFY(screen->isLoaded());
+        QWidget *active = screen->activeList()->builtRow(0);
+        QCOMPARE(texts(active, "sessionAdminName"), QStringList{"Unknown"});
+        QCOMPARE(texts(active, "sessionDuration"), QStringList{"مدت زمان: 2 ساعت و 5 دقیقه"});
+        QCOMPARE(texts(active, "sessionIp"), QStringList{"IP: 10.0.0.5"});
+        QWidget *ended = screen->historyList()->builtRow(0);
+        QCOMPARE(texts(ended, "sessionDuration"), QStringList{"مدت زمان: -"});
+        QVERIFY(texts(ended, "sessionLogout").isEmpty());
+    }
+
+    void refreshesSayWhyTheyFailed()
+    {
+        auto app = startApp();
+        auto *sessions = open<SessionManagementScreen>(*app, "/admin/session-management");
+        QTRY_VERIFY(sessions->isLoaded());
+        m_service->on("GET", "/api/admin/sessions/history",
+                      FakeReply::json(QVariantMap{{"success", false}, {"message", "history down"}}, 500));
+        awaitTask(sessions->refreshData());
+        QStringList said = QStringList(AdminMessage::shownText(sessions)) + AdminMessage::queuedTexts(sessions);
+        QVERIFY(said.contains("history down"));
+        QVERIFY(!said.contains("اطلاعات سشن‌ها به‌روزرسانی شد"));
+
+        auto *audit = open<AuditLogsScreen>(*app, "/admin/audit-logs");
+        QTRY_VERIFY(audit->isLoaded());
+        m_service->on("GET", "/api/admin/audit", FakeReply::json(QVariantMap{{"success", false}}, 500));
+        awaitTask(audit->refreshData());
+        said = QStringList(AdminMessage::shownText(audit)) + AdminMessage::queuedTexts(audit);
+        QVERIFY(said.contains("خطا در دریافت لاگ‌های حسابرسی"));
+        QVERIFY(!said.contains("لاگ‌ها به‌روزرسانی شدند"));
+    }
+
+    // --- Audit log ----------------------------------------------------------------------------
+
+    void auditFiltersAndSearch()
+    {
+        auto app = startApp();
+        QVariantList logs;
+        for (int i = 0; i < 5; ++i)
+            logs << auditEntry(i);
+        QVariantMap second = auditEntry(9, "LOGIN");
+        second.insert("admin_name", "Second Admin");
+        second.insert("table_name", "admin");
+        logs << second;
+        m_service->on("GET", "/api/admin/audit", logPage(logs, true));
+        auto *screen = open<AuditLogsScreen>(*app, "/admin/audit-logs");
+        QTRY_VERIFY(screen->isLoaded());
+        QCOMPARE(m_service->requests().first().query.toString(), QString("page=1&limit=20"));
+        QCOMPARE(screen->shownLogs().size(), 6);
+
+        auto *action = screen->findChild<QComboBox *>("actionFilter");
+        choose(action, action->findText("ایجاد"));
+        QTRY_COMPARE(m_service->lastRequest().query.queryItemValue("action_type"), QString("CREATE"));
+        QTRY_VERIFY(!holder(*app)->isAuditLogsLoading());
+        choose(action, 0);
+        QCOMPARE(action->currentIndex(), -1);
+        QTRY_VERIFY(!holder(*app)->isAuditLogsLoading());
+        auto *table = screen->findChild<QComboBox *>("tableFilter");
+        choose(table, table->findText("مشتریان"));
+        QTRY_COMPARE(m_service->lastRequest().query.queryItemValue("table_name"), QString("client"));
+        QTRY_VERIFY(!holder(*app)->isAuditLogsLoading());
+        // The loaded entries are narrowed by the table too: none is a client entry.
+        QVERIFY(screen->shownLogs().isEmpty());
+        QVERIFY(screen->findChild<QWidget *>("emptyView")->isVisible());
+        choose(table, 0);
+        QTRY_VERIFY(!holder(*app)->isAuditLogsLoading());
+
+        // Each keystroke narrows, in any case; no match shows the empty text with pages left.
+        auto *search = screen->findChild<QLineEdit *>("auditSearchField");
+        QTest::keyClicks(search, "SECOND");
+        QTRY_COMPARE(screen->shownLogs().size(), 1);
+        QVERIFY(holder(*app)->hasMoreAuditLogs());
+        QTest::keyClicks(search, "zz");
+        QTRY_VERIFY(screen->shownLogs().isEmpty());
+        QTRY_VERIFY(screen->findChild<QWidget *>("emptyView")->isVisible());
+        screen->findChild<QAbstractButton *>("clearSearchButton")->click();
+        QTRY_COMPARE(screen->shownLogs().size(), 6);
+    }
+
+    void auditPagingAtTheVeryEnd()
+    {
+        auto app = startApp("english", 400);
+        m_service->on("GET", "/api/admin/audit", [](const RecordedRequest &r, const QStringList &) {
+            const int n = r.query.queryItemValue("page").toInt();
+            QVariantList logs;
+            for (int i = 0; i < 20; ++i)
+                logs << auditEntry((n - 1) * 20 + i);
+            return logPage(logs, n < 2);
+        });
+        auto *screen = open<AuditLogsScreen>(*app, "/admin/audit-logs");
+        QTRY_VERIFY(screen->isLoaded());
+        auto *list = screen->list();
+        QScrollBar *bar = list->verticalScrollBar();
+        const int rest = securityui::LazyCardList::kRestMs * 2;
+        for (int i = 0; i < 30 && list->builtCount() < list->rowCount(); ++i) {
+            bar->setValue(bar->maximum() - 1);
+            QTest::qWait(rest);
+        }
+        QCOMPARE(list->builtCount(), 20);
+        bar->setValue(bar->maximum() - 1);
+        QTest::qWait(3 * rest);
+        QCOMPARE(m_service->requestsTo("/api/admin/audit").size(), 1);
+        bar->setValue(bar->maximum());
+        QTRY_COMPARE(m_service->requestsTo("/api/admin/audit").size(), 2);
+        QCOMPARE(m_service->lastRequest().query.queryItemValue("page"), QString("2"));
+        QTRY_COMPARE(list->rowCount(), 40);
+    }
+
+    void auditCardAndDetails()
+    {
+        auto app = startApp();
+        QVariantMap update = auditEntry(1);
+        update.insert("record_id", "abcdefgh1234");
+        update.insert("old_values", QVariantMap{{"a", 1}, {"b", 1}, {"c", 1}, {"d", 1}, {"e", 1}});
+        update.insert("new_values", QVariantMap{{"a", 2}, {"b", 2}, {"c", 2}, {"d", 2}, {"e", 1}});
+        update.insert("user_agent", "Mozilla/5.0 Chrome/120 Safari/537.36 Edge/120");
+        update.insert("ip_address", "10.0.0.8");
+        QVariantMap create = auditEntry(2, "CREATE");
+        create.insert("record_id", "abcde");
+        create.insert("old_values", QVariantMap{{"is_active", false}});
+        create.insert("new_values", QVariantMap{{"is_active", true}});
+        m_service->on("GET", "/api/admin/audit", logPage({update, create}, false));
+        auto *screen = open<AuditLogsScreen>(*app, "/admin/audit-logs");
+        QTRY_VERIFY(screen->isLoaded());
+        QWidget *updateCard = screen->list()->builtRow(0);
+        QCOMPARE(texts(updateCard, "auditChangeLine").size(), 3);
+        QCOMPARE(texts(updateCard, "auditMoreChanges"), QStringList{"و 1 تغییر دیگر..."});
+        QCOMPARE(texts(updateCard, "auditRecordId"), QStringList{"ID: abcdefgh..."});
+        QCOMPARE(texts(updateCard, "auditBrowser"), QStringList{"Chrome"});
+        QCOMPARE(texts(updateCard, "auditIp"), QStringList{"IP: 10.0.0.8"});
+        QWidget *createCard = screen->list()->builtRow(1);
+        QVERIFY(!createCard->findChild<QWidget *>("auditChangesBox"));
+        QCOMPARE(texts(createCard, "auditRecordId"), QStringList{"ID: abcde..."});
+        QVERIFY(texts(createCard, "auditBrowser").isEmpty());
+
+        // The dialog lists a creation's changes under their raw keys.
+        QStringList lines;
+        setDialogAnswerer([&lines](QDialog *dialog) -> std::optional<int> {
+            lines = texts(dialog, "auditChangeDetail");
+            return QDialog::Rejected;
+        });
+        QTest::mouseClick(createCard, Qt::LeftButton, {}, QPoint(10, 10));
+        QTRY_COMPARE(lines, QStringList{"• is_active: \"false\" → \"true\""});
+    }
+
+    void suspendingAnAccountantIsAudited()
+    {
+        auto app = startApp();
+        m_service->addAccountant("0700000001", "pw", {{"full_name", "Acc One"}, {"status", "active"}});
+        auto *admin = app->state().holder<AdminProvider>();
+        QVERIFY(awaitTask(admin->loadAccountants()));
+        QVERIFY(awaitTask(admin->updateAccountantStatus(admin->accountants().first().id, "suspended")));
+        auto *screen = open<AuditLogsScreen>(*app, "/admin/audit-logs");
+        QTRY_VERIFY(screen->isLoaded());
+        const AuditLog first = screen->shownLogs().first();
+        QCOMPARE(first.actionType, QString("UPDATE"));
+        QCOMPARE(first.tableName, QString("accountant"));
+        QCOMPARE(texts(screen->list()->builtRow(0), "auditChangeLine"),
+                 QStringList{"• وضعیت: active → suspended"});
+    }
+
+    // --- Looks --------------------------------------------------------------------------------
+
+    void screenshots_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("fa-359") << "dari" << 359 << false;
+        QTest::newRow("fa-800-dark") << "dari" << 800 << true;
+        QTest::newRow("en-359-dark") << "english" << 359 << true;
+        QTest::newRow("en-800") << "english" << 800 << false;
+    }
+    void screenshots()
+    {
+        QFETCH(QString, language);
+        QFETCH(int, width);
+        QFETCH(bool, dark);
+        m_prefs->setValue(ThemeProvider::kPreferenceKey, dark ? 2 : 1);
+        auto app = startApp(language, width);
+        m_service->issueAdminToken(m_secondId);
+        m_service->addAccountant("0700000001", "pw", {{"full_name", "Acc One"}, {"status", "active"}});
+        auto *admin = app->state().holder<AdminProvider>();
+        QVERIFY(awaitTask(admin->loadAccountants()));
+        QVERIFY(awaitTask(admin->updateAccountantStatus(admin->accountants().first().id, "suspended")));
+        const QString tag = QStringLiteral("%1-%2%3").arg(language.left(2)).arg(width).arg(dark ? "-dark" : "");
+        auto *sessions = open<SessionManagementScreen>(*app, "/admin/session-management");
+        QTRY_VERIFY(sessions->isLoaded());
+        QTest::qWait(200);
+        QVERIFY(!WidgetTestSupport::saveScreenshot(app.get(), "session_active-" + tag).isEmpty());
+        sessions->tabs()->setCurrentIndex(1);
+        QTest::qWait(200);
+        QVERIFY(!WidgetTestSupport::saveScreenshot(app.get(), "session_history-" + tag).isEmpty());
+        auto *audit = open<AuditLogsScreen>(*app, "/admin/audit-logs");
+        QTRY_VERIFY(audit->isLoaded());
+        QTest::qWait(200);
+        QVERIFY(!WidgetTestSupport::saveScreenshot(app.get(), "audit_logs-" + tag).isEmpty());
+        QDialog *shown = nullptr;
+        setDialogAnswerer([&](QDialog *dialog) -> std::optional<int> {
+            shown = dialog;
+            return std::nullopt;
+        });
+        auto details = watchTask(audit->showLogDetails(audit->shownLogs().first()));
+        QTRY_VERIFY(shown && shown->isVisible());
+        QTest::qWait(200);
+        QVERIFY(!WidgetTestSupport::saveScreenshot(shown, "audit_details-" + tag).isEmpty());
+        shown->reject();
+        settle(details);
+    }
+};
+
+QTEST_MAIN(tst_SessionAuditScreens)
+#include "tst_session_audit_screens.moc"
