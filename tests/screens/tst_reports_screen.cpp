@@ -60,7 +60,8 @@ struct Ledger
                              {QStringLiteral("pending_transactions"), pendingCount},
                              {QStringLiteral("transactions"), rows}}}};
         };
-        p.fetchAllTransactions = [this]() -> QCoro::Task<QVariantList> { co_return rows; };
+        // A copy: QCoro 0.8 moves a member given to co_return, and later reads would see none.
+        p.fetchAllTransactions = [this]() -> QCoro::Task<QVariantList> { co_return QVariantList(rows); };
         p.deleteTransaction = [](QString) -> QCoro::Task<QVariantMap> {
             co_return QVariantMap{{QStringLiteral("success"), false}, {QStringLiteral("message"), QStringLiteral("denied")}};
         };
