@@ -6,7 +6,10 @@
 #include "providers/auth_provider.h"
 #include "services/pdf_report_transactions.h"
 #include "utils/afghan_calendar.h"
+#include "widgets/app_icons.h"
 #include "widgets/app_message.h"
+#include "widgets/client_icons.h"
+#include "widgets/dashboard_icons.h"
 #include "widgets/dashboard_embedded_destination.h"
 #include "widgets/date_filter_sheet.h"
 #include "widgets/dialog_presenter.h"
@@ -18,6 +21,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
@@ -76,21 +80,74 @@ QLabel *makeLabel(const QString &text, QWidget *parent, int pointSize = 0, bool 
         palette.setColor(QPalette::WindowText, *color);
         label->setPalette(palette);
     }
-    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // A wrapping label gives up width to its row; a one-line label keeps its text.
+    label->setSizePolicy(wrap ? QSizePolicy::Ignored : QSizePolicy::Preferred, QSizePolicy::Preferred);
     return label;
 }
 
-// A framed card: rounded corners and a border in the theme's colours.
+// Rounded corners and a border in the theme's colours. The rule names a property, not the
+// object name: callers name the frame for tests, and the rule must still match it.
+void frameAsCard(QFrame *frame, const QWidget *theme, std::optional<QColor> background = std::nullopt,
+                 int radius = 12)
+{
+    const QColor base = background.value_or(theme->palette().color(QPalette::Base));
+    const QColor border = theme->palette().color(QPalette::Mid);
+    frame->setProperty("reportCard", true);
+    frame->setStyleSheet(QStringLiteral("QFrame[reportCard=\"true\"] { background: %1; border: 1px solid %2; "
+                                        "border-radius: %3px; }")
+                             .arg(base.name(), border.name())
+                             .arg(radius));
+}
+
 QFrame *card(QWidget *parent, std::optional<QColor> background = std::nullopt)
 {
     auto *frame = new QFrame(parent);
-    const QColor base = background.value_or(parent->palette().color(QPalette::Base));
-    const QColor border = parent->palette().color(QPalette::Mid);
-    frame->setObjectName(frame->objectName());
-    frame->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border: 1px solid %3; border-radius: 12px; }")
-                             .arg(QStringLiteral("card"), base.name(), border.name()));
-    frame->setObjectName(QStringLiteral("card"));
+    frameAsCard(frame, parent, background);
     return frame;
+}
+
+// One line cut with an ellipsis when it does not fit; text() keeps the whole text.
+class ElidedLabel : public QLabel
+{
+public:
+    using QLabel::QLabel;
+    QSize minimumSizeHint() const override { return {0, fontMetrics().height()}; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setPen(palette().color(QPalette::WindowText));
+        const QRect box = contentsRect();
+        const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, box.width());
+        painter.drawText(box, int(Qt::AlignLeading | Qt::AlignVCenter), shown);
+    }
+};
+
+QLabel *elidedLabel(const QString &text, QWidget *parent)
+{
+    auto *label = new ElidedLabel(text, parent);
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    label->setToolTip(text);
+    return label;
+}
+
+QLabel *iconLabel(const QPixmap &pixmap, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setPixmap(pixmap);
+    label->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    return label;
+}
+
+// A small rounded button in the primary colour with a white icon.
+void stylePrimaryIconButton(QToolButton *button, const QPixmap &icon, const QColor &primaryColour)
+{
+    button->setIcon(QIcon(icon));
+    button->setIconSize(QSize(18, 18));
+    button->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: none; border-radius: 8px; "
+                                         "padding: 5px; }")
+                              .arg(primaryColour.name()));
 }
 
 QString textFor(const QWidget *w, const char *en, const char *fa, const char *ps)
@@ -116,9 +173,14 @@ CurrencySection::CurrencySection(const QString &title, double deposits, double w
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
-    auto *heading = makeLabel(QStringLiteral("⇄ ") + title, this, 0, true);
+    auto *header = new QHBoxLayout;
+    header->addWidget(iconLabel(dashboardIconPixmap(DashboardIcon::exchange, 18,
+                                                    parent->palette().color(QPalette::WindowText)),
+                                this));
+    auto *heading = makeLabel(title, this, 0, true);
     heading->setObjectName(QStringLiteral("currency-section-title"));
-    column->addWidget(heading);
+    header->addWidget(heading, 1);
+    column->addLayout(header);
     const auto row = [&](const QString &name, const QString &label, const QColor &color, double amount) {
         auto *line = new QHBoxLayout;
         line->addWidget(makeLabel(label, this), 1);
@@ -144,10 +206,7 @@ StatCard::StatCard(const QString &title, const QString &value, const QColor &col
     : QFrame(parent)
     , m_onTap(std::move(onTap))
 {
-    setObjectName(QStringLiteral("statCard"));
-    setStyleSheet(QStringLiteral("QFrame#statCard { background: %1; border: 1px solid %2; border-radius: 12px; }")
-                      .arg(parent->palette().color(QPalette::Base).name(),
-                           parent->palette().color(QPalette::Mid).name()));
+    frameAsCard(this, parent);
     auto *column = new QVBoxLayout(this);
     auto *number = makeLabel(toPersianDigits(value), this, 18, true, color);
     number->setObjectName(QStringLiteral("stat-value"));
@@ -186,9 +245,7 @@ PendingTransactionCard::PendingTransactionCard(const Transaction &transaction,
     : QFrame(parent)
 {
     setObjectName(QStringLiteral("pendingCard"));
-    setStyleSheet(QStringLiteral("QFrame#pendingCard { background: %1; border: 1px solid %2; border-radius: 10px; }")
-                      .arg(parent->palette().color(QPalette::Base).name(),
-                           parent->palette().color(QPalette::Mid).name()));
+    frameAsCard(this, parent, std::nullopt, 10);
     auto *row = new QHBoxLayout(this);
     const QString name = transaction.senderName.trimmed();
     auto *badge = new QLabel(name.isEmpty() ? QStringLiteral("?") : name.left(1), this);
@@ -209,16 +266,15 @@ PendingTransactionCard::PendingTransactionCard(const Transaction &transaction,
     row->addLayout(texts, 1);
     auto *edit = new QToolButton(this);
     edit->setObjectName(QStringLiteral("pending-edit"));
-    edit->setText(QStringLiteral("✎"));
+    edit->setIcon(QIcon(clientIconPixmap(ClientIcon::edit, 20, parent->palette().color(QPalette::Highlight))));
     edit->setAccessibleName(textFor(parent, "Edit", "ویرایش", "سمول"));
     edit->setToolTip(edit->accessibleName());
     connect(edit, &QToolButton::clicked, this, [onEdit] { onEdit(); });
     auto *remove = new QToolButton(this);
     remove->setObjectName(QStringLiteral("pending-delete"));
-    remove->setText(QStringLiteral("🗑"));
+    remove->setIcon(QIcon(clientIconPixmap(ClientIcon::deleteBin, 20, kRed)));
     remove->setAccessibleName(textFor(parent, "Delete", "حذف", "ړنګول"));
     remove->setToolTip(remove->accessibleName());
-    remove->setStyleSheet(QStringLiteral("color: %1;").arg(kRed.name()));
     connect(remove, &QToolButton::clicked, this, [onDelete] { onDelete(); });
     row->addWidget(edit);
     row->addWidget(remove);
@@ -436,11 +492,17 @@ void ReportsScreen::rebuild()
     if (report && report->pendingTransactions > 0) {
         auto *notice = card(content, isDark(this) ? QColor(0x4A, 0x3A, 0x26) : QColor(0xFF, 0xF3, 0xE0));
         notice->setObjectName(QStringLiteral("reports-pending-notice"));
-        auto *v = new QVBoxLayout(notice);
+        auto *row = new QHBoxLayout(notice);
+        row->addWidget(iconLabel(dashboardIconPixmap(DashboardIcon::pendingActions, 24,
+                                                     isDark(this) ? QColor(0xFF, 0xC1, 0x07) : kOrange),
+                                 notice),
+                       0, Qt::AlignTop);
+        auto *v = new QVBoxLayout;
         auto *head = makeLabel(texts.reportPendingNotice(report->pendingTransactions), notice, 0, true);
         head->setObjectName(QStringLiteral("reports-pending-notice-title"));
         v->addWidget(head);
         v->addWidget(makeLabel(texts.reportPendingCardGuidance(), notice));
+        row->addLayout(v, 1);
         column->addWidget(notice);
     }
 
@@ -450,13 +512,13 @@ void ReportsScreen::rebuild()
         auto *frame = card(content);
         frame->setObjectName(QStringLiteral("reports-unavailable"));
         auto *v = new QVBoxLayout(frame);
-        auto *info = makeLabel(QStringLiteral("ⓘ"), frame, 24, false, primary(this));
-        info->setAlignment(Qt::AlignCenter);
-        v->addWidget(info);
+        v->addWidget(iconLabel(appIconPixmap(AppIcon::info, 40, primary(this), 2.0), frame), 0,
+                     Qt::AlignHCenter);
         auto *empty = makeLabel(texts.reportEmpty(), frame, 0, true);
         empty->setAlignment(Qt::AlignCenter);
         v->addWidget(empty);
-        auto *retry = new QPushButton(QStringLiteral("⟳ ") + texts.reportRetry(), frame);
+        auto *retry = new QPushButton(texts.reportRetry(), frame);
+        retry->setIcon(QIcon(dashboardIconPixmap(DashboardIcon::refresh, 18, primary(this))));
         retry->setObjectName(QStringLiteral("reports-retry"));
         connect(retry, &QPushButton::clicked, this, [this] { m_state->loadReportsData(); });
         v->addWidget(retry, 0, Qt::AlignHCenter);
@@ -480,7 +542,8 @@ void ReportsScreen::rebuild()
     stats->addWidget(pending, 1);
     column->addLayout(stats);
 
-    auto *exportButton = new QPushButton(QStringLiteral("⤓ ") + texts.reportPdfExport(), content);
+    auto *exportButton = new QPushButton(texts.reportPdfExport(), content);
+    exportButton->setIcon(QIcon(dashboardIconPixmap(DashboardIcon::pdf, 20, Qt::white)));
     exportButton->setObjectName(QStringLiteral("reports-export-pdf"));
     exportButton->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; font-weight: bold; "
                                                "padding: 10px; border-radius: 8px; }")
@@ -523,7 +586,7 @@ QWidget *ReportsScreen::buildControls(QWidget *parent)
     dates->addWidget(makeLabel(texts.reportChooseDate(), frame, 0, true, primary(this), false));
     auto *choose = new QToolButton(frame);
     choose->setObjectName(QStringLiteral("reports-choose-date"));
-    choose->setText(QStringLiteral("📅"));
+    stylePrimaryIconButton(choose, dashboardIconPixmap(DashboardIcon::calendar, 18, Qt::white), primary(this));
     choose->setToolTip(texts.reportChooseDate());
     choose->setAccessibleName(texts.reportChooseDate());
     QPointer<ReportsScreen> self(this);
@@ -542,7 +605,7 @@ QWidget *ReportsScreen::buildControls(QWidget *parent)
             });
     });
     dates->addWidget(choose);
-    auto *range = makeLabel(dateRangeText(), frame, 0, false, std::nullopt, true);
+    auto *range = elidedLabel(dateRangeText(), frame);
     range->setObjectName(QStringLiteral("reports-date-range"));
     dates->addWidget(range, 1);
     if (m_state->startDate() || m_state->endDate()) {
@@ -562,14 +625,14 @@ QWidget *ReportsScreen::buildControls(QWidget *parent)
     QStringList names;
     for (const QString &key : m_state->selectedCurrencies())
         names.append(localizedCurrencyName(key));
-    auto *chosen = makeLabel(names.isEmpty() ? texts.reportAllCurrencies()
-                                             : names.join(QStringLiteral("، ")),
-                             frame);
+    auto *chosen = elidedLabel(names.isEmpty() ? texts.reportAllCurrencies()
+                                               : names.join(QStringLiteral("، ")),
+                               frame);
     chosen->setObjectName(QStringLiteral("reports-currencies"));
     currencies->addWidget(chosen, 1);
     auto *filter = new QToolButton(frame);
     filter->setObjectName(QStringLiteral("reports-choose-currencies"));
-    filter->setText(QStringLiteral("⚲"));
+    stylePrimaryIconButton(filter, dashboardIconPixmap(DashboardIcon::tune, 18, Qt::white), primary(this));
     filter->setToolTip(texts.reportChooseCurrencies());
     filter->setAccessibleName(texts.reportChooseCurrencies());
     connect(filter, &QToolButton::clicked, this, [this] { showCurrencyFilterDialog(); });
@@ -590,9 +653,10 @@ QWidget *ReportsScreen::buildSummary(QWidget *parent)
     auto *frame = card(parent);
     frame->setObjectName(QStringLiteral("reports-summary"));
     auto *v = new QVBoxLayout(frame);
-    auto *heading = makeLabel(QStringLiteral("👛 ") + texts.reportFinancialDetails(), frame, 0, true,
-                              primary(this));
-    v->addWidget(heading);
+    auto *header = new QHBoxLayout;
+    header->addWidget(iconLabel(dashboardIconPixmap(DashboardIcon::wallet, 20, primary(this)), frame));
+    header->addWidget(makeLabel(texts.reportFinancialDetails(), frame, 0, true, primary(this)), 1);
+    v->addLayout(header);
     const QStringList order = ReportsState::currencyKeys();
     const QStringList shown = m_state->shownCurrencies();
     static const QStringList names{QStringLiteral("rial"),   QStringLiteral("cheque_toman"),

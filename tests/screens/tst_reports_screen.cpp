@@ -1,10 +1,12 @@
 // The period report screen against fake ledger ports: the unavailable state, amounts and the
 // pending notice in Dari, the chosen currencies, the pending dialog's delete question and a
 // refused delete, the export's confirmation without a profile, and screenshots.
+#include "providers/theme_provider.h"
 #include "screens/reports_screen.h"
 #include "support/task_watch.h"
 #include "support/widget_test_support.h"
 #include "widgets/app_message.h"
+#include "widgets/app_theme_applier.h"
 #include "widgets/dialog_presenter.h"
 
 #include <QCheckBox>
@@ -86,14 +88,7 @@ class TestReportsScreen : public QObject
         m_window = std::make_unique<QWidget>();
         m_window->setLocale(QLocale(locale));
         m_window->setLayoutDirection(locale.startsWith("en") ? Qt::LeftToRight : Qt::RightToLeft);
-        if (dark) {
-            QPalette palette = m_window->palette();
-            palette.setColor(QPalette::Window, QColor(0x12, 0x12, 0x12));
-            palette.setColor(QPalette::Base, QColor(0x21, 0x21, 0x21));
-            palette.setColor(QPalette::WindowText, Qt::white);
-            palette.setColor(QPalette::Text, Qt::white);
-            m_window->setPalette(palette);
-        }
+        AppThemeApplier::apply(dark ? ThemeProvider::darkTheme() : ThemeProvider::lightTheme());
         m_window->resize(width, 1400);
         auto *layout = new QVBoxLayout(m_window.get());
         layout->setContentsMargins(0, 0, 0, 0);
@@ -137,6 +132,7 @@ private slots:
     {
         m_window.reset();
         m_screen = nullptr;
+        AppThemeApplier::apply(ThemeProvider::lightTheme());
     }
 
     void amounts_data()
@@ -192,6 +188,34 @@ private slots:
         cleanup();
         show(QStringLiteral("en"), 900);
         WidgetTestSupport::saveScreenshot(m_window.get(), QStringLiteral("reports-en-900-light"));
+    }
+
+    // The pending dialog lists the pending transaction with its amount; grabbed in both
+    // languages, and the unavailable state in Dari.
+    void pendingDialogAndUnavailableScreenshots()
+    {
+        for (const QString locale : {QStringLiteral("fa_AF"), QStringLiteral("en")}) {
+            cleanup();
+            show(locale, 360);
+            QTRY_COMPARE(m_screen->state()->pendingList().size(), 1);
+            QString amount;
+            m_answer = [&](QDialog *dialog) -> std::optional<int> {
+                dialog->resize(360, 500);
+                dialog->show();
+                QCoreApplication::processEvents();
+                auto *card = dialog->findChild<QWidget *>("pendingCard");
+                amount = card ? card->findChild<QLabel *>("pending-amount")->text() : QString();
+                WidgetTestSupport::saveScreenshot(dialog, QStringLiteral("reports-pending-dialog-") + locale);
+                return QDialog::Rejected;
+            };
+            awaitTask(m_screen->showPendingTransactions());
+            QCOMPARE(amount, QStringLiteral("۱,۵۰۰ افغانی"));
+        }
+        cleanup();
+        m_ledger.fail = true;
+        show(QStringLiteral("fa_AF"), 340);
+        QVERIFY(m_screen->findChild<QWidget *>("reports-unavailable"));
+        WidgetTestSupport::saveScreenshot(m_window.get(), QStringLiteral("reports-unavailable-fa"));
     }
 
     void chosenCurrencies()
