@@ -281,6 +281,24 @@ private slots:
         m_screen->findChild<QPushButton *>("reports-dismiss-warning")->click();
         QTRY_VERIFY(text("reports-warning-text").isEmpty());
     }
+
+    // The export's own query fails: no PDF of the report on screen under this range's heading,
+    // the warning card says the report could not be loaded.
+    void exportWithAFailingQueryExportsNothing()
+    {
+        show();
+        bool asked = false;
+        m_answer = [&asked](QDialog *) -> std::optional<int> {
+            asked = true;
+            return QDialog::Accepted;
+        };
+        m_ledger.fail = true;
+        awaitTask(m_screen->exportToPdf());
+        QVERIFY(!asked);
+        QVERIFY(m_exported.isEmpty());
+        QTRY_COMPARE(text("reports-warning-text"), QStringLiteral("Could not load reports from the server."));
+        QVERIFY(m_screen->state()->reportData()); // the report on screen stays
+    }
 };
 
 QTEST_MAIN(TestReportsScreen)
