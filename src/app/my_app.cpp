@@ -4,6 +4,7 @@
 #include "app/app_navigator.h"
 #include "app/app_routes.h"
 #include "app/app_state.h"
+#include "app/client_report_pdf_export.h"
 #include "l10n/app_localizations.h"
 #include "l10n/toolkit_translations.h"
 #include "providers/locale_provider.h"
@@ -17,6 +18,8 @@
 MyApp::MyApp(QWidget *parent) : QWidget(parent), m_state(new AppState)
 {
     setObjectName(QStringLiteral("my-app"));
+    // The statement screens' PDF buttons write real documents for the user signed in here.
+    ClientReportPdfExport::install(*m_state);
     m_navigator = new AppNavigator(appRoutes(*m_state));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

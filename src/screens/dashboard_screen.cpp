@@ -16,7 +16,9 @@
 #include "providers/permission_provider.h"
 #include "providers/theme_provider.h"
 #include "screens/accountant_settings_screen.h"
+#include "screens/edit_transaction_screen.h"
 #include "screens/one_glance_screen.h"
+#include "screens/reports_screen.h"
 #include "screens/safe_screen.h"
 #include "services/realtime_notification_service.h"
 #include "services/sync_v2_logout_guard.h"
@@ -265,6 +267,29 @@ QString textOf(const std::optional<QVariantMap> &profile, const QString &key)
 
 namespace {
 
+// The period report over the application's holders.
+QWidget *reportsFor(AppState &state, bool openPendingOnLoad)
+{
+    ReportsScreen::Environment env;
+    env.auth = state.holder<AuthProvider>();
+    QPointer<PermissionProvider> permissions = state.holder<PermissionProvider>();
+    env.permissions = permissions;
+    env.editTransaction = [](QWidget *screen, const Transaction &transaction,
+                             std::function<void()> onUpdated) {
+        if (auto *area = DashboardEmbeddedDestination::of(screen))
+            area->push(new EditTransactionScreen(transaction, std::move(onUpdated)),
+                       QStringLiteral("/edit-transaction"));
+    };
+    env.exportPdf = [permissions](QWidget *screen, QVariantList rows, QString name, QString shop,
+                                  QString address, QString phone, std::optional<QString> end,
+                                  QString period, std::optional<QString> start) -> QCoro::Task<void> {
+        auto exporting = AccountantPdfExportService::generateAccountantReport(
+            screen, permissions, rows, name, shop, address, phone, end, period, start);
+        co_await std::move(exporting);
+    };
+    return new ReportsScreen(openPendingOnLoad, std::move(env));
+}
+
 // The at-a-glance page over the application's holders. The client statement opens through its
 // route.
 QWidget *oneGlanceFor(AppState &state, const QString &filterName)
@@ -359,11 +384,10 @@ DashboardScreen::Environment DashboardScreen::Environment::fromAppState(AppState
             return new SafeScreen;
         if (page.kind == QLatin1String("one_glance"))
             return oneGlanceFor(*s, page.arguments.value(QStringLiteral("initialFilter")).toString());
-        // The report has no route of its own and is not part of this build yet.
-        static const QHash<QString, QString> names = {
-            {QStringLiteral("reports"), QStringLiteral("ReportsScreen")},
-        };
-        return new PlaceholderScreen(QString(), names.value(page.kind, page.kind), page.arguments);
+        // The report has no route of its own: it opens as a page of the dashboard.
+        if (page.kind == QLatin1String("reports"))
+            return reportsFor(*s, page.arguments.value(QStringLiteral("openPendingOnLoad")).toBool());
+        return new PlaceholderScreen(QString(), page.kind, page.arguments);
     };
     env.syncNow = []() -> QCoro::Task<void> {
         WorkspaceSyncService service;

@@ -12,6 +12,7 @@
 #include <optional>
 
 class QObject;
+struct StatementPdfInput;
 
 struct ClientReportPdfRequest
 {
@@ -36,7 +37,11 @@ namespace ClientReportPdf {
 using Exporter = std::function<QCoro::Task<void>(QObject *context, ClientReportPdfRequest)>;
 
 QCoro::Task<void> export_(QObject *context, ClientReportPdfRequest request);
-// Tests, and the document service once it is present, put their exporter here.
+// The application root puts the document service here; tests put a recorder.
 void setExporter(Exporter exporter);
+
+// The request as the statement document reads it: the rows in their order, the names, the
+// solar range texts, the scope label; a blank client phone is no phone.
+StatementPdfInput toStatementPdfInput(ClientReportPdfRequest request);
 
 } // namespace ClientReportPdf

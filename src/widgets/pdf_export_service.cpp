@@ -147,6 +147,14 @@ QCoro::Task<void> exportStatement(QWidget *context, StatementPdfKind kind, State
                          values.fixText(QStringLiteral("PDF با موفقیت ذخیره شد: ") + shownName));
 }
 
+// The stored accountant profile carries no "role": the sign-in's own user type says who is
+// signed in, so the right is checked for every accountant.
+bool signedInAsAccountant(const AuthProvider *auth, const QVariantMap &profile)
+{
+    return (auth && auth->isAccountant())
+           || profile.value(QStringLiteral("role")).toString() == QLatin1String("accountant");
+}
+
 QString refusal(const PdfLocaleText &locale, bool accountantReport)
 {
     if (accountantReport)
@@ -166,7 +174,7 @@ QCoro::Task<void> PdfExportService::generateClientReport(QWidget *context, const
 {
     const PdfLocaleText locale(activeLocaleName(context));
     const QVariantMap profile = auth && auth->profile() ? *auth->profile() : QVariantMap();
-    if (profile.value(QStringLiteral("role")).toString() == QLatin1String("accountant")
+    if (signedInAsAccountant(auth, profile)
         && !(permissions && permissions->canUseService(QStringLiteral("pdf_export_service"))))
         throw PdfExportError(refusal(locale, false));
     input.profile = profile;
@@ -241,7 +249,7 @@ QCoro::Task<void> AtGlancePdfExportService::generate(QWidget *context, const Aut
     const PdfLocaleText locale(activeLocaleName(context));
     const QString language = locale.language();
     const QVariantMap profile = auth && auth->profile() ? *auth->profile() : QVariantMap();
-    if (profile.value(QStringLiteral("role")).toString() == QLatin1String("accountant")
+    if (signedInAsAccountant(auth, profile)
         && !(permissions && permissions->canUseService(QStringLiteral("pdf_export_service"))))
         throw PdfExportError(QStringLiteral("PDF export access is restricted."));
     if (entries.isEmpty()) {

@@ -71,10 +71,11 @@ class TestPdfExportService : public QObject
         });
     }
 
+    // The newest bar: on a busy machine the first export's bar may still be shown.
     static QString barText(QWidget &screen)
     {
-        auto *bar = screen.window()->findChild<AppMessageBar *>();
-        return bar ? bar->text() : QString();
+        const QList<AppMessageBar *> bars = screen.window()->findChildren<AppMessageBar *>();
+        return bars.isEmpty() ? QString() : bars.last()->text();
     }
 
 private slots:
