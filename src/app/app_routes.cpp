@@ -39,6 +39,9 @@
 #include "admin/providers/admin_provider.h"
 #include "admin/providers/two_factor_provider.h"
 #include "admin/screens/admin_login_screen.h"
+#include "admin/screens/admin_dashboard_screen.h"
+#include "admin/providers/notification_provider.h"
+#include "admin/providers/system_provider.h"
 #include "admin/screens/two_factor_verification_screen.h"
 #include "app/admin_session_gate.h"
 #include "providers/cloud_backup_provider.h"
@@ -312,7 +315,33 @@ AppRouteTable appRoutes(AppState &state)
          }},
         adminPlaceholder(s, QStringLiteral("/admin-notifications"),
                     QStringLiteral("NotificationsCenterScreen")),
-        adminPlaceholder(s, QStringLiteral("/admin-dashboard"), QStringLiteral("AdminDashboardScreen")),
+        {QStringLiteral("/admin-dashboard"),
+         [s](const QVariantMap &) {
+             return new AdminSessionGate(s->holder<admin::AdminProvider>(), [s] {
+                 auto *screen = new admin::AdminDashboardScreen(
+                     s->holder<admin::AdminProvider>(), s->holder<admin::NotificationProvider>(),
+                     s->holder<admin::SystemProvider>());
+                 QObject::connect(screen, &admin::AdminDashboardScreen::routeRequested, screen,
+                                  [screen](const QString &path) {
+                                      if (auto *navigator = AppNavigator::of(screen))
+                                          navigator->pushNamed(path);
+                                  });
+                 // The profile page comes with the profile issue; until then its placeholder.
+                 QObject::connect(screen, &admin::AdminDashboardScreen::profileRequested, screen,
+                                  [screen] {
+                                      if (auto *navigator = AppNavigator::of(screen))
+                                          navigator->push(new PlaceholderScreen(
+                                              QStringLiteral("/admin-profile"),
+                                              QStringLiteral("AdminProfileScreen")));
+                                  });
+                 QObject::connect(screen, &admin::AdminDashboardScreen::replaceAllRequested, screen,
+                                  [screen](const QString &path) {
+                                      if (auto *navigator = AppNavigator::of(screen))
+                                          navigator->pushNamedAndRemoveAll(path);
+                                  });
+                 return screen;
+             });
+         }},
         adminPlaceholder(s, QStringLiteral("/admin-accountants"),
                     QStringLiteral("AccountantManagementScreen")),
         adminPlaceholder(s, QStringLiteral("/admin-clients"), QStringLiteral("ClientManagementScreen")),

@@ -194,6 +194,7 @@ QCoro::Task<void> AdminProvider::logout()
     m_accountants.clear();
     if (m_twoFactor)
         m_twoFactor->clearForSignOut();
+    Q_EMIT signedOut();
     auto remove = AdminTokenStore::remove();
     co_await remove;
     PreferenceStore::instance().remove(kAdminDataPreference);

@@ -67,6 +67,8 @@ public:
 Q_SIGNALS:
     void changed();
     void restored();
+    // The session was cleared: holders of the administrator's data forget it.
+    void signedOut();
 
 private:
     QCoro::Task<void> loadToken();
