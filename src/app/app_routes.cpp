@@ -40,6 +40,7 @@
 #include "admin/providers/two_factor_provider.h"
 #include "admin/screens/admin_login_screen.h"
 #include "admin/screens/admin_dashboard_screen.h"
+#include "admin/screens/admin_profile_screen.h"
 #include "admin/providers/notification_provider.h"
 #include "admin/providers/system_provider.h"
 #include "admin/screens/two_factor_verification_screen.h"
@@ -85,6 +86,23 @@ AppRoute adminPlaceholder(AppState *s, const QString &path, const QString &pageN
                     return new PlaceholderScreen(path, pageName);
                 });
             }};
+}
+
+// The administrator's own page, pushed from the dashboard's drawer.
+QWidget *adminProfile(AppState *s)
+{
+    auto *screen = new admin::AdminProfileScreen(s->holder<admin::AdminProvider>(),
+                                                 s->holder<admin::TwoFactorProvider>());
+    QObject::connect(screen, &admin::AdminProfileScreen::backRequested, screen, [screen] {
+        if (auto *navigator = AppNavigator::of(screen))
+            navigator->pop();
+    });
+    QObject::connect(screen, &admin::AdminProfileScreen::replaceRequested, screen,
+                     [screen](const QString &path) {
+                         if (auto *navigator = AppNavigator::of(screen))
+                             navigator->pushNamedAndRemoveAll(path);
+                     });
+    return screen;
 }
 
 } // namespace
@@ -326,13 +344,10 @@ AppRouteTable appRoutes(AppState &state)
                                       if (auto *navigator = AppNavigator::of(screen))
                                           navigator->pushNamed(path);
                                   });
-                 // The profile page comes with the profile issue; until then its placeholder.
                  QObject::connect(screen, &admin::AdminDashboardScreen::profileRequested, screen,
-                                  [screen] {
+                                  [s, screen] {
                                       if (auto *navigator = AppNavigator::of(screen))
-                                          navigator->push(new PlaceholderScreen(
-                                              QStringLiteral("/admin-profile"),
-                                              QStringLiteral("AdminProfileScreen")));
+                                          navigator->push(adminProfile(s));
                                   });
                  QObject::connect(screen, &admin::AdminDashboardScreen::replaceAllRequested, screen,
                                   [screen](const QString &path) {
