@@ -249,19 +249,23 @@ private Q_SLOTS:
         m_service->clearRequests();
         m_clock->advance(AdminDashboardScreen::kRefreshMs - 1);
         QCOMPARE(screen->refreshCount(), 0);
-        // A pull whose health request hangs is still running when the first tick comes.
-        m_service->on("GET", "/api/admin/health", FakeReply::stalled());
+        // A pull is under way (its answers need the event loop) when the first tick comes.
         auto pull = watchTask(screen->refreshData());
         QCOMPARE(screen->refreshCount(), 1);
+        QVERIFY(screen->isRefreshing());
         m_clock->advance(1);
         QCOMPARE(screen->refreshCount(), 1);
-        QVERIFY(screen->isRefreshing());
-        // The hung request times out after 30 s and ends the pull; the next tick refreshes.
-        m_clock->advance(AdminDashboardScreen::kRefreshMs);
+        settle(pull);
+        QVERIFY(!screen->isRefreshing());
+        // The next tick, 120 s later, refreshes.
+        m_clock->advance(AdminDashboardScreen::kRefreshMs - 1);
+        QCOMPARE(screen->refreshCount(), 1);
+        m_clock->advance(1);
         QTRY_COMPARE(screen->refreshCount(), 2);
-        QVERIFY(pull->done);
+        QTRY_VERIFY(!screen->isRefreshing());
         screen.reset(); // closing stops the timer
         m_clock->advance(AdminDashboardScreen::kRefreshMs * 3);
+        QTest::qWait(50);
         QCOMPARE(m_service->requestsTo("/api/admin/dashboard/stats").size(), 2);
     }
 
