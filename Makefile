@@ -28,7 +28,7 @@ run: build
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure --parallel $(JOBS)
 
-# Benchmarks of the offline store, the sync and the PDF text (not part of `test`), in an
+# Benchmarks of the offline store, the sync, the PDF text and the dashboard (not part of `test`), in an
 # optimised build of their own.
 BENCH_DIR ?= build-bench
 bench: deps
@@ -40,11 +40,12 @@ bench: deps
 		cmake -S . -B $(BENCH_DIR) >/dev/null; \
 	fi
 	cmake --build $(BENCH_DIR) --parallel $(JOBS) --target vandrimel_bench vandrimel_bench_sync \
-		vandrimel_bench_pdf
+		vandrimel_bench_pdf vandrimel_bench_dashboard
 	$(BENCH_DIR)/bench/vandrimel_bench
 	$(BENCH_DIR)/bench/vandrimel_bench --large --cache=$(abspath $(BENCH_DIR))/bench-large.db
 	$(BENCH_DIR)/bench/vandrimel_bench_sync
 	$(BENCH_DIR)/bench/vandrimel_bench_pdf
+	$(BENCH_DIR)/bench/vandrimel_bench_dashboard
 
 clean:
 	rm -rf $(BUILD_DIR) $(BENCH_DIR)

@@ -1,0 +1,327 @@
+// The accountant's dashboard against a bare Qt window, each started in a process of its own
+// on the offscreen platform, for a signed-in accountant holding 1,000 clients and 100,000
+// confirmed transactions:
+//   (a) time to the first frame, from building the window to its first paint having ended
+//       (aim: at most 1.5x the bare window; the database opens after the first frame);
+//   (b) time until the overview's figures are shown (both first loads ended, painted);
+//   (c) resident memory once the figures are shown, against the bare window's (aim: at most
+//       2x plus the data; the growth from the first frame to the figures is printed as the
+//       data's share).
+// Each side runs several times; the medians are compared.
+//
+//   vandrimel_bench_dashboard [--runs=N]
+#include "local/local_database.h"
+#include "platform/preference_store.h"
+#include "providers/accountant_provider.h"
+#include "providers/dashboard_state.h"
+#include "providers/permission_provider.h"
+#include "screens/dashboard_screen.h"
+#include "services/device_identity_service.h"
+#include "support/test_database.h"
+#include "utils/iso_date_time.h"
+#include "utils/json_codec.h"
+#include "utils/uuid.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+const QString kWs = QStringLiteral("bench-dashboard");
+const QString kKey = QStringLiteral("bench-only-synthetic-data");
+constexpr int kClients = 1000;
+constexpr int kTransactions = 100000;
+
+long residentKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    }
+    return -1;
+}
+
+void signIn(PreferenceStore &prefs)
+{
+    const QVariantMap record{{"id", kWs},
+                             {"full_name", "Bench Accountant"},
+                             {"phone_number", "0700000034"},
+                             {"status", "active"},
+                             {"access_level", "full"}};
+    prefs.setValue("accountant", QString::fromUtf8(JsonCodec::encode(record)));
+    prefs.setValue("userType", "accountant");
+}
+
+// 1,000 clients with their active periods and 100,000 confirmed rows linked to them.
+void seed(LocalDatabase &database)
+{
+    auto job = [](Db &db) {
+        db.transaction([](Db &t) {
+            const QString stamp = IsoDateTime::nowStamp();
+            t.execute("INSERT OR IGNORE INTO workspace (ws_id, display_name, phone, created_at, "
+                      "updated_at) VALUES (?, 'Bench', '0700000034', ?, ?)",
+                      {kWs, stamp, stamp});
+            SqlStatement client = t.prepare(
+                "INSERT INTO client (client_id, ws_id, full_name, phone_number, rev, created_at, "
+                "updated_at, current_period_id, username, username_generated) VALUES "
+                "(?, ?, ?, ?, 1, ?, ?, ?, ?, 1)");
+            SqlStatement period =
+                t.prepare("INSERT INTO client_account_period (period_id, ws_id, client_id, status, "
+                          "opened_at, created_at, updated_at) VALUES (?, ?, ?, 'Active', ?, ?, ?)");
+            QStringList ids;
+            for (int i = 0; i < kClients; ++i) {
+                const QString id = QStringLiteral("c%1").arg(i, 5, 10, QLatin1Char('0'));
+                const QString periodId = "period:" + id + ":initial";
+                client.execute({id, kWs, QStringLiteral("Client %1").arg(i),
+                                QStringLiteral("07%1").arg(i, 8, 10, QLatin1Char('0')), stamp,
+                                stamp, periodId, QStringLiteral("VM00%1").arg(8000000000LL + i)});
+                period.execute({periodId, kWs, id, stamp, stamp, stamp});
+                ids << id;
+            }
+            SqlStatement tx = t.prepare(
+                "INSERT INTO \"transaction\" (tx_id, ws_id, date_time, type, sender_id, "
+                "receiver_type, sender_amount, sender_currency, commission_amount, status, "
+                "is_confirmed, rev, created_at, updated_at, money_route) VALUES "
+                "(?, ?, ?, ?, ?, 'Other', ?, ?, 0, 'Confirmed', 1, 1, ?, ?, 'Safe')");
+            SqlStatement link = t.prepare(
+                "INSERT INTO transaction_client_period (association_id, ws_id, tx_id, client_id, "
+                "period_id, role, created_at) VALUES (?, ?, ?, ?, ?, 'Primary', ?)");
+            const QStringList currencies = {"Afghani", "Dollar", "Euro", "Kaldar"};
+            for (int n = 0; n < kTransactions; ++n) {
+                const QString sender = ids[n % kClients];
+                const QString id = Uuid::v7();
+                const QString date = IsoDateTime::toUtcStamp(
+                    QDateTime(QDate(2025, 1, 1), QTime(0, 0), Qt::UTC).addSecs(n * 60));
+                tx.execute({id, kWs, date, n % 3 ? "Deposit" : "Withdrawal", sender,
+                            10.0 + n % 500, currencies[n % currencies.size()], date, date});
+                link.execute({"assoc:" + id + ":" + sender + ":Primary", kWs, id, sender,
+                              "period:" + sender + ":initial", date});
+            }
+        });
+        db.executeScript("ANALYZE;");
+    };
+    TestDatabase::wait(database.withDb(std::move(job)), 600000);
+}
+
+// Ends the first paint of a window: notes the time once the paint event has been handled.
+class FirstPaint : public QObject
+{
+public:
+    explicit FirstPaint(std::function<void()> done) : m_done(std::move(done)) {}
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && m_done) {
+            auto done = std::move(m_done);
+            m_done = nullptr;
+            QTimer::singleShot(0, this, done);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_done;
+};
+
+int runBare(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QElapsedTimer clock;
+    clock.start();
+    QWidget window;
+    window.resize(1280, 900);
+    double firstFrame = 0;
+    FirstPaint paint([&] {
+        firstFrame = clock.nsecsElapsed() / 1e6;
+        QTimer::singleShot(300, &app, [&] {
+            std::printf("first_frame_ms=%.3f overview_ms=0 rss_first_kb=%ld rss_kb=%ld\n", firstFrame,
+                        residentKb(), residentKb());
+            app.quit();
+        });
+    });
+    window.installEventFilter(&paint);
+    window.show();
+    return app.exec();
+}
+
+int runDashboard(int argc, char **argv, const QString &seedFile)
+{
+    QApplication app(argc, argv);
+    TestDatabase database;
+    PreferenceStore prefs(database.dirs().root() + "/prefs.ini");
+    PreferenceStore::setInstance(&prefs);
+    DeviceIdentityService::resetForTesting();
+    database.secureStore().entries.insert(LocalDatabase::masterKeyName(), kKey);
+    if (!QFile::copy(seedFile, database.path())) {
+        std::fprintf(stderr, "cannot copy the seeded file\n");
+        return 1;
+    }
+    signIn(prefs);
+    PermissionProvider permissions;
+    permissions.updatePermissions({{"status", "active"}, {"access_level", "full"}});
+    AccountantProvider accountant;
+
+    // From here on as the application does it: the database opens on the first load.
+    QElapsedTimer clock;
+    clock.start();
+    QWidget window;
+    window.resize(1280, 900);
+    auto *layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    DashboardScreen::Environment env;
+    env.permissions = &permissions;
+    env.accountant = &accountant;
+    env.syncNow = []() -> QCoro::Task<void> { co_return; };
+    env.hasUnsyncedChanges = []() -> QCoro::Task<bool> { co_return false; };
+    env.unreadCount = [] { return 0; };
+    auto *screen = new DashboardScreen(env);
+    layout->addWidget(screen);
+    double firstFrame = -1;
+    long rssFirst = 0;
+    bool reported = false;
+    const auto report = [&] {
+        if (reported || firstFrame < 0 || screen->state()->isLoadingOverview() ||
+            screen->state()->isLoadingRecent())
+            return;
+        reported = true;
+        // The figures reach the screen on the next paint.
+        screen->repaint();
+        const double overview = clock.nsecsElapsed() / 1e6;
+        QTimer::singleShot(300, &app, [&, overview] {
+            std::printf("first_frame_ms=%.3f overview_ms=%.3f rss_first_kb=%ld rss_kb=%ld\n",
+                        firstFrame, overview, rssFirst, residentKb());
+            app.quit();
+        });
+    };
+    FirstPaint paint([&] {
+        firstFrame = clock.nsecsElapsed() / 1e6;
+        rssFirst = residentKb();
+        report();
+    });
+    window.installEventFilter(&paint);
+    QObject::connect(screen->state(), &DashboardState::changed, &app, [&] { report(); });
+    window.show();
+    const int code = app.exec();
+    PreferenceStore::setInstance(nullptr);
+    return code;
+}
+
+struct Sample
+{
+    double firstFrame = 0;
+    double overview = 0;
+    double rssFirst = 0;
+    double rss = 0;
+};
+
+std::optional<Sample> runChild(const QString &program, const QStringList &arguments)
+{
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    child.setProcessEnvironment(environment);
+    child.start(program, arguments);
+    if (!child.waitForFinished(600000) || child.exitCode() != 0) {
+        std::fprintf(stderr, "%s\n", child.readAllStandardError().constData());
+        return std::nullopt;
+    }
+    Sample s;
+    for (const QByteArray &pair : child.readAllStandardOutput().trimmed().split(' ')) {
+        const QList<QByteArray> kv = pair.split('=');
+        if (kv.size() != 2)
+            continue;
+        const double value = kv[1].toDouble();
+        if (kv[0] == "first_frame_ms")
+            s.firstFrame = value;
+        else if (kv[0] == "overview_ms")
+            s.overview = value;
+        else if (kv[0] == "rss_first_kb")
+            s.rssFirst = value;
+        else if (kv[0] == "rss_kb")
+            s.rss = value;
+    }
+    return s;
+}
+
+double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.isEmpty() ? 0 : values[values.size() / 2];
+}
+
+int runParent(int argc, char **argv, int runs)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir keep;
+    const QString seedFile = keep.filePath("dashboard-seed.db");
+    {
+        TestDatabase database;
+        PreferenceStore prefs(database.dirs().root() + "/prefs.ini");
+        PreferenceStore::setInstance(&prefs);
+        DeviceIdentityService::resetForTesting();
+        database.secureStore().entries.insert(LocalDatabase::masterKeyName(), kKey);
+        signIn(prefs);
+        std::fprintf(stderr, "Seeding %d clients and %d transactions...\n", kClients, kTransactions);
+        seed(*database.open());
+        database.forget();
+        QFile::copy(database.path(), seedFile);
+        PreferenceStore::setInstance(nullptr);
+    }
+    const QString program = QCoreApplication::applicationFilePath();
+    QList<double> bareFrame, bareRss, dashFrame, dashOverview, dashRssFirst, dashRss;
+    for (int i = 0; i < runs; ++i) {
+        const auto bare = runChild(program, {"--child-bare"});
+        const auto dash = runChild(program, {"--child-dashboard=" + seedFile});
+        if (!bare || !dash) {
+            std::fprintf(stderr, "A run failed.\n");
+            return 1;
+        }
+        bareFrame << bare->firstFrame;
+        bareRss << bare->rss;
+        dashFrame << dash->firstFrame;
+        dashOverview << dash->overview;
+        dashRssFirst << dash->rssFirst;
+        dashRss << dash->rss;
+    }
+    const double frameRatio = median(dashFrame) / std::max(0.001, median(bareFrame));
+    const double rssRatio = median(dashRssFirst) / std::max(1.0, median(bareRss));
+    const double data = median(dashRss) - median(dashRssFirst);
+    std::printf("\nDashboard over %d clients and %d transactions, medians of %d runs each:\n",
+                kClients, kTransactions, runs);
+    std::printf("(a) first frame: dashboard %.1f ms / bare window %.1f ms = %.2fx (aim: at most 1.5x)\n",
+                median(dashFrame), median(bareFrame), frameRatio);
+    std::printf("(b) overview figures shown after %.0f ms\n", median(dashOverview));
+    std::printf("(c) resident memory: dashboard %.1f MB (%.1f MB at the first frame, +%.1f MB with the data) / "
+                "bare window %.1f MB = %.2fx without the data (aim: at most 2x plus the data)\n",
+                median(dashRss) / 1024, median(dashRssFirst) / 1024, data / 1024,
+                median(bareRss) / 1024, rssRatio);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    int runs = 5;
+    for (int i = 1; i < argc; ++i) {
+        const QString arg = QString::fromLocal8Bit(argv[i]);
+        if (arg == QLatin1String("--child-bare"))
+            return runBare(argc, argv);
+        if (arg.startsWith(QLatin1String("--child-dashboard=")))
+            return runDashboard(argc, argv, arg.mid(18));
+        if (arg.startsWith(QLatin1String("--runs=")))
+            runs = std::max(1, arg.mid(7).toInt());
+    }
+    return runParent(argc, argv, runs);
+}
