@@ -263,10 +263,10 @@ QCoro::Task<QVariantMap> ApiService::getTransactions(int offset, bool createdTod
 
 QCoro::Task<QVariantMap> ApiService::getRecentTransactions()
 {
-    QCoro::Task<QList<QVariantMap>> load = OfflineStore::transactions();
+    // The newest rows straight from the database: the dashboard must not read the whole ledger.
+    QCoro::Task<QList<QVariantMap>> load = OfflineStore::transactions(kRecentTransactions);
     const QList<QVariantMap> rows = co_await load;
-    co_return success(
-        QVariantMap{{QStringLiteral("transactions"), asList(rows.mid(0, kRecentTransactions))}});
+    co_return success(QVariantMap{{QStringLiteral("transactions"), asList(rows)}});
 }
 
 QCoro::Task<QVariantMap> ApiService::getClientDashboardForAccountant(QString clientId)

@@ -84,9 +84,10 @@ public:
     static QCoro::Task<QList<QVariantMap>> clients();
     // The live client (closed and archived ones too) with "id", or nothing.
     static QCoro::Task<std::optional<QVariantMap>> client(QString clientId);
-    // Live transactions linked to an active period, newest date first, with the parties' names.
-    static QCoro::Task<QList<QVariantMap>> transactions();
-    static QList<QVariantMap> transactionsInDatabase(Db &db, const QString &wsId);
+    // Live transactions linked to an active period, newest date first, with the parties' names;
+    // the first limit rows only when limit is not negative.
+    static QCoro::Task<QList<QVariantMap>> transactions(int limit = -1);
+    static QList<QVariantMap> transactionsInDatabase(Db &db, const QString &wsId, int limit = -1);
     // One page of 100 rows of a client's statement from offset.
     static QCoro::Task<QList<QVariantMap>>
     clientTransactions(QString clientId, int offset,

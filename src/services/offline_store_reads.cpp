@@ -79,7 +79,7 @@ const QString &balanceSummarySql()
 
 } // namespace
 
-QList<QVariantMap> OfflineStore::transactionsInDatabase(Db &db, const QString &wsId)
+QList<QVariantMap> OfflineStore::transactionsInDatabase(Db &db, const QString &wsId, int limit)
 {
     return withTxIds(
         db.query(kTransactionWithNames +
@@ -88,8 +88,9 @@ QList<QVariantMap> OfflineStore::transactionsInDatabase(Db &db, const QString &w
                                     "JOIN client_account_period p ON p.period_id = l.period_id "
                                     "AND p.ws_id = l.ws_id AND p.status = 'Active' "
                                     "WHERE l.ws_id = t.ws_id AND l.tx_id = t.tx_id) "
-                                    "ORDER BY t.date_time DESC, t.created_at DESC, t.tx_id DESC;"),
-                 QVariantList{wsId}));
+                                    "ORDER BY t.date_time DESC, t.created_at DESC, t.tx_id DESC "
+                                    "LIMIT ?;"),
+                 QVariantList{wsId, limit < 0 ? -1 : limit}));
 }
 
 QList<QVariantMap> OfflineStore::clientTransactionsInDatabase(const QString &clientId, Db &db,
@@ -209,11 +210,13 @@ QCoro::Task<std::optional<QVariantMap>> OfflineStore::client(QString clientId)
     co_return co_await reading;
 }
 
-QCoro::Task<QList<QVariantMap>> OfflineStore::transactions()
+QCoro::Task<QList<QVariantMap>> OfflineStore::transactions(int limit)
 {
     QCoro::Task<WorkspaceDb> opening = open();
     const WorkspaceDb handle = co_await opening;
-    auto job = [wsId = handle.wsId](Db &db) { return transactionsInDatabase(db, wsId); };
+    auto job = [wsId = handle.wsId, limit](Db &db) {
+        return transactionsInDatabase(db, wsId, limit);
+    };
     QCoro::Task<QList<QVariantMap>> reading = handle.database->read(std::move(job));
     co_return co_await reading;
 }
