@@ -45,6 +45,10 @@
 #include "admin/screens/security_dashboard_screen.h"
 #include "admin/screens/security_events_screen.h"
 #include "admin/screens/session_management_screen.h"
+#include "admin/screens/admin_dashboard_screen.h"
+#include "admin/screens/admin_profile_screen.h"
+#include "admin/providers/notification_provider.h"
+#include "admin/providers/system_provider.h"
 #include "admin/screens/two_factor_verification_screen.h"
 #include "app/admin_session_gate.h"
 #include "providers/cloud_backup_provider.h"
@@ -114,6 +118,23 @@ template <typename Screen> AppRoute securityPage(AppState *s, const QString &pat
                     return withNavigation(new Screen(s->holder<admin::SecurityProvider>()));
                 });
             }};
+}
+
+// The administrator's own page, pushed from the dashboard's drawer.
+QWidget *adminProfile(AppState *s)
+{
+    auto *screen = new admin::AdminProfileScreen(s->holder<admin::AdminProvider>(),
+                                                 s->holder<admin::TwoFactorProvider>());
+    QObject::connect(screen, &admin::AdminProfileScreen::backRequested, screen, [screen] {
+        if (auto *navigator = AppNavigator::of(screen))
+            navigator->pop();
+    });
+    QObject::connect(screen, &admin::AdminProfileScreen::replaceRequested, screen,
+                     [screen](const QString &path) {
+                         if (auto *navigator = AppNavigator::of(screen))
+                             navigator->pushNamedAndRemoveAll(path);
+                     });
+    return screen;
 }
 
 } // namespace
@@ -344,7 +365,30 @@ AppRouteTable appRoutes(AppState &state)
          }},
         adminPlaceholder(s, QStringLiteral("/admin-notifications"),
                     QStringLiteral("NotificationsCenterScreen")),
-        adminPlaceholder(s, QStringLiteral("/admin-dashboard"), QStringLiteral("AdminDashboardScreen")),
+        {QStringLiteral("/admin-dashboard"),
+         [s](const QVariantMap &) {
+             return new AdminSessionGate(s->holder<admin::AdminProvider>(), [s] {
+                 auto *screen = new admin::AdminDashboardScreen(
+                     s->holder<admin::AdminProvider>(), s->holder<admin::NotificationProvider>(),
+                     s->holder<admin::SystemProvider>());
+                 QObject::connect(screen, &admin::AdminDashboardScreen::routeRequested, screen,
+                                  [screen](const QString &path) {
+                                      if (auto *navigator = AppNavigator::of(screen))
+                                          navigator->pushNamed(path);
+                                  });
+                 QObject::connect(screen, &admin::AdminDashboardScreen::profileRequested, screen,
+                                  [s, screen] {
+                                      if (auto *navigator = AppNavigator::of(screen))
+                                          navigator->push(adminProfile(s));
+                                  });
+                 QObject::connect(screen, &admin::AdminDashboardScreen::replaceAllRequested, screen,
+                                  [screen](const QString &path) {
+                                      if (auto *navigator = AppNavigator::of(screen))
+                                          navigator->pushNamedAndRemoveAll(path);
+                                  });
+                 return screen;
+             });
+         }},
         adminPlaceholder(s, QStringLiteral("/admin-accountants"),
                     QStringLiteral("AccountantManagementScreen")),
         adminPlaceholder(s, QStringLiteral("/admin-clients"), QStringLiteral("ClientManagementScreen")),

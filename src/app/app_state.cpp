@@ -6,6 +6,9 @@
 #include "admin/providers/admin_provider.h"
 #include "admin/providers/two_factor_provider.h"
 #include "admin/providers/security_provider.h"
+#include "admin/providers/admin_client_provider.h"
+#include "admin/providers/notification_provider.h"
+#include "admin/providers/system_provider.h"
 #include "providers/accountant_notification_provider.h"
 #include "providers/accountant_provider.h"
 #include "providers/client_notification_provider.h"
@@ -149,6 +152,33 @@ admin::SecurityProvider *makeHolder(AppState &state, admin::SecurityProvider *)
     return provider;
 }
 
+// The console's client, notification and system holders forget the administrator's data
+// when the administrator signs out.
+admin::AdminClientProvider *makeHolder(AppState &state, admin::AdminClientProvider *)
+{
+    auto *provider = new admin::AdminClientProvider;
+    QObject::connect(state.holder<admin::AdminProvider>(), &admin::AdminProvider::signedOut,
+                     provider, &admin::AdminClientProvider::clearForSignOut);
+    return provider;
+}
+
+admin::NotificationProvider *makeHolder(AppState &state, admin::NotificationProvider *)
+{
+    auto *provider = new admin::NotificationProvider;
+    QObject::connect(state.holder<admin::AdminProvider>(), &admin::AdminProvider::signedOut,
+                     provider, &admin::NotificationProvider::clearForSignOut);
+    return provider;
+}
+
+// Cloud entries of the backup list go through the cloud backup holder.
+admin::SystemProvider *makeHolder(AppState &state, admin::SystemProvider *)
+{
+    auto *provider = new admin::SystemProvider(state.holder<CloudBackupProvider>());
+    QObject::connect(state.holder<admin::AdminProvider>(), &admin::AdminProvider::signedOut,
+                     provider, &admin::SystemProvider::clearForSignOut);
+    return provider;
+}
+
 admin::AccountantManagementProvider *makeHolder(AppState &, admin::AccountantManagementProvider *)
 {
     return new admin::AccountantManagementProvider;
@@ -176,13 +206,13 @@ QList<AppState::Slot> AppState::holderSlots()
         {"NotificationPreferencesProvider", true},
         {"SessionProvider", true},
         {"AdminProvider", true},
-        {"AdminClientProvider", false},
-        {"NotificationProvider", false},
+        {"AdminClientProvider", true},
+        {"NotificationProvider", true},
         {"AdminDashboardProvider", true},
         {"AccountantManagementProvider", true},
         {"TwoFactorProvider (accountant)", true},
         {"TwoFactorProvider (admin console)", true},
-        {"SystemProvider", false},
+        {"SystemProvider", true},
         {"CloudBackupProvider", true},
         {"SecurityProvider", true},
         {"ThemeProvider", true},
@@ -223,6 +253,9 @@ template admin::AdminDashboardProvider *AppState::holder<admin::AdminDashboardPr
 template admin::SecurityProvider *AppState::holder<admin::SecurityProvider>();
 template CloudBackupProvider *AppState::holder<CloudBackupProvider>();
 template SyncV2Provider *AppState::holder<SyncV2Provider>();
+template admin::AdminClientProvider *AppState::holder<admin::AdminClientProvider>();
+template admin::NotificationProvider *AppState::holder<admin::NotificationProvider>();
+template admin::SystemProvider *AppState::holder<admin::SystemProvider>();
 
 // --- Registry mechanics -----------------------------------------------------------------------
 

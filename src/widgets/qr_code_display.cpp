@@ -33,8 +33,13 @@ QPixmap copyIconPixmap(int size, const QColor &colour, qreal devicePixelRatio)
     return pixmap;
 }
 
-QrCodeDisplay::QrCodeDisplay(QString qrImage, QString secret, int size, QWidget *parent)
-    : QWidget(parent), m_secret(std::move(secret)), m_size(size)
+QrCodeDisplay::QrCodeDisplay(QString qrImage, QString secret, int size, QWidget *parent,
+                             CopyReporter persianOnly)
+    : QWidget(parent),
+      m_secret(std::move(secret)),
+      m_size(size),
+      m_persianOnly(bool(persianOnly)),
+      m_copyReporter(std::move(persianOnly))
 {
     setObjectName(QStringLiteral("qrCodeDisplay"));
     if (const auto bytes = TwoFactorSetup::decodeQrImage(qrImage)) {
@@ -98,6 +103,8 @@ QrCodeDisplay::QrCodeDisplay(QString qrImage, QString secret, int size, QWidget 
 
 QString QrCodeDisplay::pick(const QString &en, const QString &fa, const QString &ps) const
 {
+    if (m_persianOnly)
+        return fa;
     return ThreeFormPicker::t(AppLocalizations::of(this), en, fa, ps);
 }
 
@@ -165,7 +172,8 @@ void QrCodeDisplay::retranslate()
     m_copy->setToolTip(copyText);
     m_copy->setAccessibleName(copyText);
     const QStringList lines =
-        AppLocalizations::of(this).localeName().toLower().startsWith(QLatin1String("fa"))
+        m_persianOnly ||
+                AppLocalizations::of(this).localeName().toLower().startsWith(QLatin1String("fa"))
             ? QStringList{QStringLiteral("۱. برنامه Google Authenticator را نصب کنید"),
                           QStringLiteral("۲. QR code بالا را اسکن کنید"),
                           QStringLiteral("۳. یا کلید مخفی را دستی وارد کنید"),
@@ -194,6 +202,11 @@ void QrCodeDisplay::copySecret()
         copied = true;
     } catch (const std::exception &) {
         copied = false;
+    }
+    if (m_copyReporter) {
+        m_copyReporter(copied, copied ? QStringLiteral("کلید مخفی کپی شد")
+                                      : QStringLiteral("خطا در کپی کردن کلید"));
+        return;
     }
     if (copied)
         AppMessage::snackBar(this, AppMessageKind::success,
@@ -226,7 +239,7 @@ void QrCodeDisplay::changeEvent(QEvent *event)
     QWidget::changeEvent(event);
     if (!m_instructions)
         return;
-    if (event->type() == QEvent::LocaleChange)
+    if (event->type() == QEvent::LocaleChange && !m_persianOnly)
         retranslate();
     else if (event->type() == QEvent::PaletteChange)
         m_copy->setIcon(QIcon(copyIconPixmap(22, AppThemeApplier::current().scheme.primary,

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class QLabel;
@@ -19,7 +20,14 @@ public:
     // Windows narrower than this draw the image at 0.8 of the given size.
     static constexpr int kCompactWidth = 360;
 
-    QrCodeDisplay(QString qrImage, QString secret, int size, QWidget *parent = nullptr);
+    // The admin console: Persian texts whatever the language, and its own message bars
+    // (copied tells whether the clipboard took the key; text is the message to show).
+    using CopyReporter = std::function<void(bool copied, const QString &text)>;
+
+    // persianOnly: given, the panel speaks Persian in every language and reports copies
+    // through it instead of the application's message bar.
+    QrCodeDisplay(QString qrImage, QString secret, int size, QWidget *parent = nullptr,
+                  CopyReporter persianOnly = {});
 
     // The decoded picture; nothing when the text held none.
     const std::optional<QImage> &image() const { return m_image; }
@@ -43,6 +51,8 @@ private:
 
     QString m_secret;
     int m_size;
+    bool m_persianOnly = false;
+    CopyReporter m_copyReporter;
     std::optional<QImage> m_image;
     int m_drawnSide = -1;
     QLabel *m_picture = nullptr;

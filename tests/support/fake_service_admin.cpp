@@ -71,6 +71,70 @@ const QStringList kAccessLevels = {QStringLiteral("full"), QStringLiteral("view_
                                    QStringLiteral("restricted"), QStringLiteral("limited"),
                                    QStringLiteral("pending")};
 
+// What the console's system, client and notification endpoints keep between requests.
+struct AdminWorld
+{
+    QVariantList announcements;
+    QStringList readNotices;
+    QVariantMap settingOverrides; // key -> value
+    QVariantList backups;
+    int nextId = 1;
+
+    QVariantMap toMap() const
+    {
+        return {{"announcements", announcements},
+                {"read_notices", readNotices},
+                {"setting_overrides", settingOverrides},
+                {"backups", backups},
+                {"next_id", nextId}};
+    }
+    void fromMap(const QVariantMap &m)
+    {
+        announcements = m.value("announcements").toList();
+        readNotices = m.value("read_notices").toStringList();
+        settingOverrides = m.value("setting_overrides").toMap();
+        backups = m.value("backups").toList();
+        nextId = std::max(1, m.value("next_id").toInt());
+    }
+};
+
+QString stampNow()
+{
+    return Clock::instance().nowUtc().toString(Qt::ISODateWithMs);
+}
+
+struct SettingDefault
+{
+    const char *key;
+    const char *value;
+    const char *type;
+    const char *category;
+    const char *description;
+};
+
+const QList<SettingDefault> &settingDefaults()
+{
+    static const QList<SettingDefault> defaults = {
+        {"session_timeout_minutes", "30", "number", "security", "مدت اعتبار نشست (دقیقه)"},
+        {"max_login_attempts", "5", "number", "security", "حداکثر تلاش ناموفق ورود"},
+        {"require_two_factor", "false", "boolean", "security", "الزام احراز هویت دو مرحله‌ای"},
+        {"backup_retention_days", "30", "number", "backup", "مدت نگهداری پشتیبان‌ها (روز)"},
+        {"auto_backup_enabled", "true", "boolean", "backup", "پشتیبان‌گیری خودکار"},
+        {"supported_currencies", "[\"AFN\",\"USD\",\"EUR\"]", "json", "general",
+         "ارزهای پشتیبانی‌شده"},
+    };
+    return defaults;
+}
+
+QVariantList pageOf(const QVariantList &all, int page, int limit, QVariantMap *paging)
+{
+    *paging = {{"page", page},
+               {"limit", limit},
+               {"total", all.size()},
+               {"has_next", page * limit < all.size()}};
+    return all.mid((page - 1) * limit, limit);
+}
+
 } // namespace
 
 QString FakeService::addAdmin(const QString &userName, const QString &password,
@@ -454,5 +518,445 @@ void FakeService::installAdminRoutes()
         a->backupCodes.clear();
         a->record.insert(QStringLiteral("two_factor_enabled"), false);
         return ok({}, QStringLiteral("احراز هویت دو مرحله\u200Cای غیرفعال شد"));
+    });
+    // --- Clients, notifications, system ---------------------------------------------------------
+
+    auto world = std::make_shared<AdminWorld>();
+    world->backups = {QVariantMap{{"id", "b-1"},
+                                  {"filename", "vandrimel-2026-01-01.sql.gz"},
+                                  {"backup_type", "automatic"},
+                                  {"file_size", 12.5},
+                                  {"status", "completed"},
+                                  {"description", "پشتیبان شبانه"},
+                                  {"created_at", "2026-01-01T20:30:00.000Z"},
+                                  {"created_by_name", "system"},
+                                  {"completed_at", "2026-01-01T20:31:00.000Z"}},
+                      QVariantMap{{"cloud_id", "drive-file-1"},
+                                  {"filename", "vandrimel-cloud.vbk"},
+                                  {"is_cloud_backup", true},
+                                  {"file_size", "3.2"},
+                                  {"status", "completed"},
+                                  {"timestamp", "2026-01-02T08:00:00.000Z"}}};
+    addStatePart(
+        QStringLiteral("admin_world"), [world] { return QVariant(world->toMap()); },
+        [world](const QVariant &v) { world->fromMap(v.toMap()); });
+
+    auto clientJson = [this](const FakeAccount &c) {
+        const auto owner = account(c.accountantId);
+        const auto text = [&c](const char *key) { return c.record.value(QLatin1String(key)).toString(); };
+        const QString created = text("created_at");
+        return QVariantMap{{"id", c.id},
+                           {"full_name", text("full_name")},
+                           {"father_name", text("father_name")},
+                           {"national_id", text("national_id")},
+                           {"phone_number", text("phone_number")},
+                           {"address", c.record.value("address")},
+                           {"created_by", c.accountantId},
+                           {"accountant_name", owner ? owner->record.value("full_name") : QVariant()},
+                           {"accountant_shop_name", owner ? owner->record.value("shop_name") : QVariant()},
+                           {"created_at", created.isEmpty() ? QStringLiteral("2026-01-01T08:00:00.000Z") : created},
+                           {"transaction_count", c.record.value("transaction_count", 0)},
+                           {"total_sent", c.record.value("total_sent", 0.0)},
+                           {"total_received", c.record.value("total_received", 0.0)}};
+    };
+
+    add("GET", QStringLiteral("/clients"), [=, this](const RecordedRequest &r, const QStringList &) {
+        if (!signedIn(r))
+            return unauthorized();
+        const int page = std::max(1, r.query.queryItemValue("page").toInt());
+        const int limit = std::clamp(r.query.queryItemValue("limit").toInt(), 1, 100);
+        const QString search = r.query.queryItemValue("search", QUrl::FullyDecoded).trimmed();
+        const QString owner = r.query.queryItemValue("accountant_id", QUrl::FullyDecoded);
+        QVariantList all;
+        for (auto it = m_accounts.crbegin(); it != m_accounts.crend(); ++it) { // newest first
+            if (it->kind != QLatin1String("client") || (!owner.isEmpty() && it->accountantId != owner))
+                continue;
+            const QVariantMap json = clientJson(*it);
+            if (!search.isEmpty() && !json.value("full_name").toString().contains(search, Qt::CaseInsensitive) &&
+                !it->login.contains(search, Qt::CaseInsensitive))
+                continue;
+            all.append(json);
+        }
+        QVariantMap paging;
+        const QVariantList items = pageOf(all, page, limit, &paging);
+        return ok({{"clients", items}, {"pagination", paging}});
+    });
+
+    add("GET", QStringLiteral("/clients/stats"), [=, this](const RecordedRequest &r, const QStringList &) {
+        if (!signedIn(r))
+            return unauthorized();
+        qlonglong total = 0;
+        double balance = 0;
+        for (const auto &a : m_accounts) {
+            if (a.kind != QLatin1String("client"))
+                continue;
+            ++total;
+            balance += a.record.value("total_received", 0.0).toDouble() -
+                       a.record.value("total_sent", 0.0).toDouble();
+        }
+        return ok({{"stats", QVariantMap{{"total_clients", total},
+                                         {"active_clients", total},
+                                         {"new_clients_today", 0},
+                                         {"total_balance", balance}}}});
+    });
+
+    // System notices: one per accountant waiting for approval, read marks kept.
+    auto notices = [=, this] {
+        QVariantList out;
+        for (const auto &a : m_accounts) {
+            if (a.kind != QLatin1String("accountant") ||
+                a.record.value("status").toString() != QLatin1String("pending"))
+                continue;
+            const QString id = QStringLiteral("reg-") + a.id;
+            const QString created = a.record.value("created_at").toString();
+            out.prepend(QVariantMap{
+                {"id", id},
+                {"type", "new_registration"},
+                {"title", QStringLiteral("ثبت\u200Cنام جدید")},
+                {"message", a.record.value("full_name").toString() +
+                                QStringLiteral(" برای تأیید حساب صرافی منتظر است")},
+                {"related_id", a.id},
+                {"is_read", world->readNotices.contains(id)},
+                {"created_at", created.isEmpty() ? QStringLiteral("2026-01-01T08:00:00.000Z") : created}});
+        }
+        return out;
+    };
+    auto unreadOf = [](const QVariantList &list) {
+        qlonglong unread = 0;
+        for (const QVariant &n : list)
+            unread += !n.toMap().value("is_read").toBool();
+        return unread;
+    };
+
+    add("GET", QStringLiteral("/notifications/admin-notifications"), [=](const RecordedRequest &r, const QStringList &) {
+        if (!signedIn(r))
+            return unauthorized();
+        const QString type = r.query.queryItemValue("type", QUrl::FullyDecoded);
+        QVariantList all;
+        for (const QVariant &n : notices()) {
+            if (type.isEmpty() || n.toMap().value("type").toString() == type)
+                all.append(n);
+        }
+        QVariantMap paging;
+        const QVariantList items =
+            pageOf(all, std::max(1, r.query.queryItemValue("page").toInt()), 20, &paging);
+        return ok({{"notifications", items}, {"unread_count", unreadOf(notices())}});
+    });
+
+    add("GET", QStringLiteral("/notifications/admin-notifications/stats"), [=](const RecordedRequest &r, const QStringList &) {
+        if (!signedIn(r))
+            return unauthorized();
+        const QVariantList all = notices();
+        return ok({{"stats", QVariantMap{{"total_notifications", all.size()},
+                                         {"unread_notifications", unreadOf(all)}}}});
+    });
+
+    add("PUT", QStringLiteral("/notifications/admin-notifications/{id}/read"), [=](const RecordedRequest &r, const QStringList &c) {
+        if (!signedIn(r))
+            return unauthorized();
+        for (const QVariant &n : notices()) {
+            if (n.toMap().value("id").toString() == c.value(0)) {
+                if (!world->readNotices.contains(c.value(0)))
+                    world->readNotices.append(c.value(0));
+                return ok({}, QStringLiteral("اعلان خوانده شد"));
+            }
+        }
+        return refusal(QStringLiteral("اعلان یافت نشد"), 404);
+    });
+
+    // Announcements.
+    auto announcementAt = [world](const QString &id) -> int {
+        for (int i = 0; i < world->announcements.size(); ++i) {
+            if (world->announcements.at(i).toMap().value("id").toString() == id)
+                return i;
+        }
+        return -1;
+    };
+
+    add("GET", QStringLiteral("/notifications"), [=](const RecordedRequest &r, const QStringList &) {
+        if (!signedIn(r))
+            return unauthorized();
+        const QString type = r.query.queryItemValue("type", QUrl::FullyDecoded);
+        const QString audience = r.query.queryItemValue("audience", QUrl::FullyDecoded);
+        const bool activeOnly = r.query.queryItemValue("active_only") == QLatin1String("true");
+        QVariantList all;
+        for (auto it = world->announcements.crbegin(); it != world->announcements.crend(); ++it) {
+            const QVariantMap n = it->toMap();
+            if ((!type.isEmpty() && n.value("type").toString() != type) ||
+                (!audience.isEmpty() && n.value("target_audience").toString() != audience) ||
+                (activeOnly && !n.value("is_active").toBool()))
+                continue;
+            all.append(n);
+        }
+        QVariantMap paging;
+        const QVariantList items =
+            pageOf(all, std::max(1, r.query.queryItemValue("page").toInt()), 20, &paging);
+        return ok({{"notifications", items}, {"pagination", paging}});
+    });
+
+    add("GET", QStringLiteral("/notifications/stats"), [=](const RecordedRequest &r, const QStringList &) {
+        if (!signedIn(r))
+            return unauthorized();
+        qlonglong active = 0;
+        double sent = 0, read = 0;
+        for (const QVariant &v : world->announcements) {
+            const QVariantMap n = v.toMap();
+            active += n.value("is_active").toBool();
+            sent += n.value("sent_count").toDouble();
+            read += n.value("read_count").toDouble();
+        }
+        return ok({{"stats", QVariantMap{{"total_notifications", world->announcements.size()},
+                                         {"active_notifications", active},
+                                         {"scheduled_notifications", 0},
+                                         {"average_read_rate", sent > 0 ? read * 100.0 / sent : 0.0}}}});
+    });
+
+    add("POST", QStringLiteral("/notifications"), [=](const RecordedRequest &r, const QStringList &) {
+        FakeAccount *a = signedIn(r);
+        if (!a)
+            return unauthorized();
+        const QVariantMap body = r.jsonObject();
+        if (body.value("title").toString().trimmed().isEmpty() ||
+            body.value("message").toString().trimmed().isEmpty())
+            return refusal(QStringLiteral("عنوان و متن اعلان الزامی است"), 400);
+        QVariantMap n{{"id", QStringLiteral("n-%1").arg(world->nextId++)},
+                      {"title", body.value("title").toString()},
+                      {"message", body.value("message").toString()},
+                      {"type", body.value("type", "info").toString()},
+                      {"target_audience", body.value("target_audience", "all").toString()},
+                      {"is_active", true},
+                      {"created_at", stampNow()},
+                      {"scheduled_for", QVariant::fromValue(nullptr)},
+                      {"sent_count", 0},
+                      {"read_count", 0},
+                      {"created_by_name", a->record.value("full_name")}};
+        world->announcements.append(n);
+        return ok({{"notification", n}}, QStringLiteral("اعلان ایجاد شد"));
+    });
+
+    add("PUT", QStringLiteral("/notifications/{id}"), [=](const RecordedRequest &r, const QStringList &c) {
+        if (!signedIn(r))
+            return unauthorized();
+        const int at = announcementAt(c.value(0));
+        if (at < 0)
+            return refusal(QStringLiteral("اعلان یافت نشد"), 404);
+        QVariantMap n = world->announcements.at(at).toMap();
+        const QVariantMap body = r.jsonObject();
+        for (const char *key : {"title", "message", "type", "target_audience", "is_active"}) {
+            if (body.contains(QLatin1String(key)))
+                n.insert(QLatin1String(key), body.value(QLatin1String(key)));
+        }
+        world->announcements[at] = n;
+        return ok({{"notification", n}}, QStringLiteral("اعلان بروزرسانی شد"));
+    });
+
+    add("POST", QStringLiteral("/notifications/{id}/send"), [=, this](const RecordedRequest &r, const QStringList &c) {
+        if (!signedIn(r))
+            return unauthorized();
+        const int at = announcementAt(c.value(0));
+        if (at < 0)
+            return refusal(QStringLiteral("اعلان یافت نشد"), 404);
+        QVariantMap n = world->announcements.at(at).toMap();
+        const QString audience = n.value("target_audience").toString();
+        qlonglong recipients = 0;
+        for (const auto &a : m_accounts) {
+            const bool accountant = a.kind == QLatin1String("accountant");
+            const bool client = a.kind == QLatin1String("client");
+            if ((audience == QLatin1String("accountants") && accountant) ||
+                (audience == QLatin1String("clients") && client) ||
+                (audience != QLatin1String("accountants") && audience != QLatin1String("clients") &&
+                 (accountant || client)))
+                ++recipients;
+        }
+        n.insert("sent_count", recipients);
+        world->announcements[at] = n;
+        return ok({{"notification", n}}, QStringLiteral("اعلان ارسال شد"));
+    });
+
+    add("DELETE", QStringLiteral("/notifications/{id}"), [=](const RecordedRequest &r, const QStringList &c) {
+        if (!signedIn(r))
+            return unauthorized();
+        const qsizetype before = world->announcements.size();
+        world->announcements.removeIf(
+            [&c](const QVariant &v) { return v.toMap().value("id").toString() == c.value(0); });
+        if (world->announcements.size() == before)
+            return refusal(QStringLiteral("اعلان یافت نشد"), 404);
+        return ok({}, QStringLiteral("اعلان حذف شد"));
+    });
+
+    // Health, host and database.
+    add("GET", QStringLiteral("/health"), [=, this](const RecordedRequest &r, const QStringList &) {
+        if (!signedIn(r))
+            return unauthorized();
+        qlonglong sessions = 0;
+        for (const auto &s : m_sessions)
+            sessions += s.active;
+        return ok({{"health", QVariantMap{
+                                  {"cpu_usage", 23.5},
+                                  {"memory_usage", 41.2},
+                                  {"disk_usage", 37.0},
+                                  {"active_connections", std::min<qlonglong>(sessions, 99)},
+                                  {"response_time", 120},
+                                  {"last_update", stampNow()},
+                                  {"server_status", "healthy"},
+                                  {"total_users", m_accounts.size()},
+                                  {"active_sessions", sessions},
+                                  {"metrics", QVariantList{QVariantMap{{"name", "API"},
+                                                                       {"value", "120"},
+                                                                       {"unit", "ms"},
+                                                                       {"status", "normal"},
+                                                                       {"timestamp", stampNow()}}}}}}});
+    });
+
+    add("GET", QStringLiteral("/health/info"), [=](const RecordedRequest &r, const QStringList &) {
+        if (!signedIn(r))
+            return unauthorized();
+        return ok({{"info", QVariantMap{{"platform", "linux"},
+                                        {"arch", "x64"},
+                                        {"release", "6.1.0"},
+                                        {"hostname", "vandrimel-test"},
+                                        {"uptime", 86400},
+                                        {"total_memory", 8589934592LL},
+                                        {"free_memory", 4294967296LL},
+                                        {"cpus", 4},
+                                        {"node_version", "v20.11.0"},
+                                        {"postgres_version", "15.5"},
+                                        {"app_version", "1.0.0"},
+                                        {"load_average", QVariantList{0.1, 0.2, 0.3}}}}});
+    });
+
+    add("GET", QStringLiteral("/health/database"), [=](const RecordedRequest &r, const QStringList &) {
+        if (!signedIn(r))
+            return unauthorized();
+        return ok({{"metrics", QVariantMap{{"total_database_size", 52428800},
+                                           {"active_connections", 3},
+                                           {"max_connections", 100},
+                                           {"cache_hit_ratio", 99.2},
+                                           {"index_usage_ratio", 97.5},
+                                           {"dead_tuples", 12},
+                                           {"transactions_committed", 10432},
+                                           {"transactions_rolled_back", 7}}}});
+    });
+
+    // Settings: defaults with the changes kept.
+    auto settingJson = [world](const SettingDefault &d) {
+        const QString key = QLatin1String(d.key);
+        return QVariantMap{{"id", QStringLiteral("set-") + key},
+                           {"setting_key", key},
+                           {"setting_value", world->settingOverrides.value(key, QString::fromUtf8(d.value))},
+                           {"data_type", QLatin1String(d.type)},
+                           {"category", QLatin1String(d.category)},
+                           {"description", QString::fromUtf8(d.description)},
+                           {"updated_at", "2026-01-01T08:00:00.000Z"},
+                           {"updated_by_name", "system"}};
+    };
+    add("GET", QStringLiteral("/system/settings"), [=](const RecordedRequest &r, const QStringList &) {
+        if (!signedIn(r))
+            return unauthorized();
+        QVariantList all;
+        for (const auto &d : settingDefaults())
+            all.append(settingJson(d));
+        return ok({{"settings", all}});
+    });
+    add("GET", QStringLiteral("/system/settings-categories"), [=](const RecordedRequest &r, const QStringList &) {
+        if (!signedIn(r))
+            return unauthorized();
+        QStringList names;
+        for (const auto &d : settingDefaults()) {
+            if (!names.contains(QLatin1String(d.category)))
+                names << QLatin1String(d.category);
+        }
+        return ok({{"categories", names}});
+    });
+    auto settingChange = [=](bool reset) {
+        return [=](const RecordedRequest &r, const QStringList &c) {
+            if (!signedIn(r))
+                return unauthorized();
+            for (const auto &d : settingDefaults()) {
+                if (QLatin1String(d.key) != c.value(0))
+                    continue;
+                if (reset)
+                    world->settingOverrides.remove(c.value(0));
+                else
+                    world->settingOverrides.insert(c.value(0), r.jsonObject().value("setting_value").toString());
+                return ok({{"setting", settingJson(d)}}, QStringLiteral("تنظیمات ذخیره شد"));
+            }
+            return refusal(QStringLiteral("تنظیم یافت نشد"), 404);
+        };
+    };
+    add("PUT", QStringLiteral("/system/settings/{key}"), settingChange(false));
+    add("POST", QStringLiteral("/system/settings/{key}/reset"), settingChange(true));
+
+    // Backups.
+    auto backupAt = [world](const QString &id) -> int {
+        for (int i = 0; i < world->backups.size(); ++i) {
+            const QVariantMap b = world->backups.at(i).toMap();
+            if (b.value("id").toString() == id || b.value("cloud_id").toString() == id)
+                return i;
+        }
+        return -1;
+    };
+    add("GET", QStringLiteral("/backup"), [=](const RecordedRequest &r, const QStringList &) {
+        if (!signedIn(r))
+            return unauthorized();
+        const QString status = r.query.queryItemValue("status", QUrl::FullyDecoded);
+        QVariantList all;
+        for (auto it = world->backups.crbegin(); it != world->backups.crend(); ++it) {
+            if (status.isEmpty() || it->toMap().value("status").toString() == status)
+                all.append(*it);
+        }
+        QVariantMap paging;
+        const QVariantList items =
+            pageOf(all, std::max(1, r.query.queryItemValue("page").toInt()), 20, &paging);
+        return ok({{"backups", items}, {"pagination", paging}});
+    });
+    add("GET", QStringLiteral("/backup/stats"), [=](const RecordedRequest &r, const QStringList &) {
+        if (!signedIn(r))
+            return unauthorized();
+        qlonglong done = 0, failed = 0;
+        double storage = 0;
+        for (const QVariant &v : world->backups) {
+            const QVariantMap b = v.toMap();
+            done += b.value("status").toString() == QLatin1String("completed");
+            failed += b.value("status").toString() == QLatin1String("failed");
+            storage += b.value("file_size").toDouble();
+        }
+        return ok({{"stats", QVariantMap{{"total_backups", world->backups.size()},
+                                         {"successful_backups", done},
+                                         {"failed_backups", failed},
+                                         {"total_storage_mb", storage}}}});
+    });
+    add("POST", QStringLiteral("/backup/create"), [=](const RecordedRequest &r, const QStringList &) {
+        FakeAccount *a = signedIn(r);
+        if (!a)
+            return unauthorized();
+        const QString now = stampNow();
+        const QVariantMap b{{"id", QStringLiteral("b-%1").arg(++world->nextId)},
+                            {"filename", QStringLiteral("vandrimel-%1.sql.gz").arg(world->nextId)},
+                            {"backup_type", "manual"},
+                            {"file_size", 12.8},
+                            {"status", "completed"},
+                            {"description", r.jsonObject().value("description").toString()},
+                            {"created_at", now},
+                            {"created_by_name", a->record.value("full_name")},
+                            {"completed_at", now}};
+        world->backups.append(b);
+        return ok({{"backup", b}}, QStringLiteral("پشتیبان ایجاد شد"));
+    });
+    add("POST", QStringLiteral("/backup/{id}/restore"), [=](const RecordedRequest &r, const QStringList &c) {
+        if (!signedIn(r))
+            return unauthorized();
+        if (backupAt(c.value(0)) < 0)
+            return refusal(QStringLiteral("پشتیبان یافت نشد"), 404);
+        return ok({}, QStringLiteral("بازیابی آغاز شد"));
+    });
+    add("DELETE", QStringLiteral("/backup/{id}"), [=](const RecordedRequest &r, const QStringList &c) {
+        if (!signedIn(r))
+            return unauthorized();
+        const int at = backupAt(c.value(0));
+        if (at < 0)
+            return refusal(QStringLiteral("پشتیبان یافت نشد"), 404);
+        world->backups.removeAt(at);
+        return ok({}, QStringLiteral("پشتیبان حذف شد"));
     });
 }

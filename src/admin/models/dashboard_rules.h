@@ -1,0 +1,35 @@
+// What the admin dashboard shows, apart from the widgets: the greeting by the hour, the
+// health figures' colours, the badge text and the statistic cards' values.
+#pragma once
+
+#include "admin/models/admin_models.h"
+#include "admin/models/system_models.h"
+
+#include <QRgb>
+#include <QString>
+
+#include <optional>
+
+namespace admin::DashboardRules {
+
+// 4-11 morning, 12-16 noon, 17-19 afternoon, else night.
+QString greeting(int hour);
+// CPU, memory and disk: below 70 green, below 85 amber, else red (NaN red).
+QRgb loadColor(double percent);
+// Active connections: below 10 green, below 20 blue, else red.
+QRgb connectionColor(double connections);
+// "healthy" and "online", exactly.
+bool isHealthy(const std::optional<SystemHealthMetrics> &health);
+// The server status, "unknown" without a health record.
+QString statusText(const std::optional<SystemHealthMetrics> &health);
+// Whole per cent with "%", or "-" without a health record.
+QString percentText(const std::optional<SystemHealthMetrics> &health, double value);
+QString connectionsText(const std::optional<SystemHealthMetrics> &health);
+// The unread badge: nothing at 0, the count, "99+" from 100.
+QString badgeText(int unread);
+// A counter of the statistics, "0" before they are loaded.
+QString counterText(const std::optional<DashboardStats> &stats, qint64 DashboardStats::*field);
+// The deposits as whole units, "0" before the statistics are loaded.
+QString depositsText(const std::optional<DashboardStats> &stats);
+
+} // namespace admin::DashboardRules

@@ -1,0 +1,140 @@
+// The signed-in administrator's own page: the header with name, user name and e-mail, the
+// account security card (two-step sign-in tile, password change, sessions), the account
+// settings card and the danger zone with the sign-out. User-name, e-mail and password changes
+// go to the service through the admin REST client; the session holder keeps the record.
+// Texts are Persian in every language; the change dialogs are right to left always, the page
+// follows the application's direction.
+#pragma once
+
+#include "admin/models/admin_models.h"
+
+#include <QDialog>
+#include <QPointer>
+#include <QWidget>
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <optional>
+
+class QFormLayout;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStackedWidget;
+class QVBoxLayout;
+class ToggleSwitch;
+class BusyRing;
+
+namespace admin {
+
+class AdminProvider;
+class TwoFactorProvider;
+
+// One field of a change dialog: what it shows and how its (trimmed) text is checked.
+struct ChangeDialogField
+{
+    QString label;
+    QString hint;
+    QString initialValue;
+    bool obscured = false;
+    Qt::InputMethodHints inputHints = Qt::ImhNone;
+    // The error text for a value, or nothing when it passes.
+    std::function<std::optional<QString>(const QString &)> check;
+};
+
+// The profile's change dialog: one field per entry, checked when "ذخیره تغییرات" is pressed;
+// accepted only when every check passes. Right to left in every language.
+class ChangeDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    ChangeDialog(QWidget *parent, const QString &title, QList<ChangeDialogField> fields);
+
+    // The trimmed values keyed "field0", "field1", … (read after acceptance).
+    QVariantMap values() const;
+    QLineEdit *field(int index) const;
+    // The error shown under a field (empty when none).
+    QString errorText(int index) const;
+    // The save button's action.
+    void save();
+
+private:
+    QList<ChangeDialogField> m_fields;
+    QList<QLineEdit *> m_edits;
+    QList<QLabel *> m_errors;
+};
+
+class AdminProfileScreen : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int kCompactWidth = 360;
+    static inline const QString kLoginRoute = QStringLiteral("/admin-login");
+
+    AdminProfileScreen(AdminProvider *admin, TwoFactorProvider *twoFactor,
+                       QWidget *parent = nullptr);
+    ~AdminProfileScreen() override;
+
+    bool isInitialized() const { return m_initialized; }
+    bool isSigningOut() const { return m_signingOut; }
+    bool isCompact() const;
+
+    // Dialog flows; each completes when its outcome has been shown.
+    QCoro::Task<void> editProfile();
+    QCoro::Task<void> changePassword();
+    QCoro::Task<void> changeEmail();
+    QCoro::Task<void> changeUsername();
+    QCoro::Task<void> logout();
+    // The two-step sign-in tile's actions.
+    QCoro::Task<void> enable2FA();
+    QCoro::Task<void> disable2FA();
+    QCoro::Task<void> regenerateBackupCodes();
+    QCoro::Task<void> showBackupCodes();
+
+Q_SIGNALS:
+    void backRequested();
+    // The page gives way to a named route (the admin login).
+    void replaceRequested(const QString &path);
+
+protected:
+    void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void initializeData();
+    void rebuild();
+    void restyle();
+    QWidget *buildProfileHeader();
+    QWidget *buildSecuritySection();
+    QWidget *build2FASetting();
+    QWidget *buildAccountSettings();
+    QWidget *buildDangerZone();
+    QWidget *buildSettingItem(const QString &name, int icon, QRgb colour, const QString &title,
+                              const QString &subtitle, std::function<void()> action);
+    QCoro::Task<void> showChangeDialog(QString title, QList<ChangeDialogField> fields,
+                                       std::function<QCoro::Task<void>(QVariantMap)> submit);
+    QCoro::Task<void> updatePassword(QVariantMap values);
+    QCoro::Task<void> updateEmail(QVariantMap values);
+    QCoro::Task<void> updateUsername(QVariantMap values);
+    QCoro::Task<bool> confirm(QString name, QString title, QString text, QString confirmText,
+                              QString confirmColour);
+    void copyToClipboard(const QString &text);
+    void message(const QString &text);
+
+    QPointer<AdminProvider> m_admin;
+    QPointer<TwoFactorProvider> m_twoFactor;
+    bool m_initialized = false;
+    bool m_signingOut = false;
+    std::optional<Admin> m_shownAdmin;
+    bool m_stackedButtons = false;
+    int m_styledDark = -1;
+    std::optional<bool> m_styledCompact;
+
+    QWidget *m_titleBar = nullptr;
+    QPushButton *m_back = nullptr;
+    QStackedWidget *m_stack = nullptr;
+    QWidget *m_content = nullptr;
+    QVBoxLayout *m_contentColumn = nullptr;
+};
+
+} // namespace admin

@@ -1,0 +1,349 @@
+#include "admin/providers/admin_provider.h"
+#include "admin/providers/notification_provider.h"
+#include "admin/providers/system_provider.h"
+#include "admin/providers/two_factor_provider.h"
+#include "admin/screens/admin_dashboard_screen.h"
+#include "admin/widgets/admin_message.h"
+#include "admin/widgets/stat_card.h"
+#include "platform/clock.h"
+#include "platform/preference_store.h"
+#include "providers/theme_provider.h"
+#include "security/secure_store.h"
+#include "support/fake_clock.h"
+#include "support/fake_secure_storage_backend.h"
+#include "support/fake_service.h"
+#include "support/task_watch.h"
+#include "support/widget_test_support.h"
+#include "widgets/app_theme_applier.h"
+#include "widgets/dialog_presenter.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace admin;
+
+namespace {
+const QString kUser = QStringLiteral("root.admin");
+const QString kPassword = QStringLiteral("admin-pass");
+
+QVariantMap health(const QVariant &cpu, const QString &status, int connections = 4)
+{
+    return {{"success", true},
+            {"data", QVariantMap{{"health", QVariantMap{{"cpu_usage", cpu},
+                                                        {"memory_usage", 85},
+                                                        {"disk_usage", 10},
+                                                        {"active_connections", connections},
+                                                        {"response_time", 90},
+                                                        {"last_update", "2026-01-01T10:00:00Z"},
+                                                        {"server_status", status}}}}}};
+}
+// A key store whose deletes fail, as a locked or broken keyring does.
+class RemoveFailsBackend final : public SecureStorageBackend
+{
+public:
+    QCoro::Task<bool> probeAvailable() override { co_return true; }
+    QCoro::Task<std::optional<QString>> read(const QString &key) override
+    {
+        co_return m_entries.contains(key) ? std::optional<QString>(m_entries.value(key))
+                                          : std::nullopt;
+    }
+    QCoro::Task<void> write(const QString &key, const QString &value) override
+    {
+        m_entries.insert(key, value);
+        co_return;
+    }
+    QCoro::Task<void> remove(const QString &) override
+    {
+        throw std::runtime_error("keyring refused the delete");
+        co_return;
+    }
+
+private:
+    QMap<QString, QString> m_entries;
+};
+} // namespace
+
+// The admin console's home against the test service, on a fake clock.
+class tst_AdminDashboard : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<PreferenceStore> m_prefs;
+    std::shared_ptr<FakeSecureStorageBackend::Control> m_keys;
+    std::unique_ptr<FakeService> m_service;
+    std::unique_ptr<FakeClock> m_clock;
+    std::unique_ptr<TwoFactorProvider> m_twoFactor;
+    std::unique_ptr<AdminProvider> m_admin;
+    std::unique_ptr<NotificationProvider> m_notices;
+    std::unique_ptr<SystemProvider> m_system;
+
+    std::unique_ptr<AdminDashboardScreen> open(int width = 420,
+                                               const QLocale &locale = QLocale(QLocale::English))
+    {
+        auto screen = std::make_unique<AdminDashboardScreen>(m_admin.get(), m_notices.get(),
+                                                             m_system.get());
+        screen->setLocale(locale);
+        screen->setLayoutDirection(locale.textDirection());
+        screen->resize(width, 900);
+        screen->show();
+        if (!QTest::qWaitForWindowExposed(screen.get()))
+            return nullptr;
+        return screen;
+    }
+    // The three start-up loads have answered.
+    bool settled()
+    {
+        return QTest::qWaitFor([this] {
+            return m_admin->dashboardStats().has_value() && m_system->health().has_value();
+        });
+    }
+    QString text(QWidget *screen, const char *name)
+    {
+        auto *l = screen->findChild<QLabel *>(name);
+        return l ? l->text() : QString();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        WidgetTestSupport::prepareApplication();
+    }
+
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_prefs = std::make_unique<PreferenceStore>(m_dir->filePath("prefs.ini"));
+        PreferenceStore::setInstance(m_prefs.get());
+        m_keys = FakeSecureStorageBackend::install();
+        m_service = std::make_unique<FakeService>();
+        m_service->useAsApiHost();
+        m_service->addAdmin(kUser, kPassword, "Root Admin", "root@example.com");
+        m_twoFactor = std::make_unique<TwoFactorProvider>();
+        m_admin = std::make_unique<AdminProvider>(m_twoFactor.get());
+        m_notices = std::make_unique<NotificationProvider>();
+        m_system = std::make_unique<SystemProvider>();
+        QVERIFY(awaitTask(m_admin->login(kUser, kPassword)).success);
+        m_clock = std::make_unique<FakeClock>(QDateTime(QDate(2026, 3, 21), QTime(6, 0), Qt::UTC));
+        Clock::setInstance(m_clock.get());
+    }
+
+    void cleanup()
+    {
+        Clock::setInstance(nullptr);
+        m_clock.reset();
+        m_system.reset();
+        m_notices.reset();
+        m_admin.reset();
+        m_twoFactor.reset();
+        m_service.reset();
+        SecureStore::resetForTesting();
+        PreferenceStore::setInstance(nullptr);
+        m_prefs.reset();
+        setDialogAnswerer({});
+        AppThemeApplier::apply(ThemeProvider::lightTheme());
+    }
+
+    void showsTheServiceFigures()
+    {
+        m_service->addAccountant("0700000001", "pw", {{"status", "pending"}, {"full_name", "P"}});
+        m_service->on("GET", "/api/admin/health", FakeReply::json(health(69.6, "healthy", 20)));
+        auto screen = open();
+        QVERIFY(settled());
+        QTRY_COMPARE(screen->findChild<StatCard *>("adminStatAccountants")->shownValue(), QString("1"));
+        QCOMPARE(text(screen.get(), "adminFigureCpu-value"), QString("70%"));
+        QCOMPARE(text(screen.get(), "adminFigureMemory-value"), QString("85%"));
+        QCOMPARE(text(screen.get(), "adminFigureDatabase-value"), QString("20"));
+        QVERIFY(screen->findChild<QLabel *>("adminAllSystemsBadge"));
+        QVERIFY(!screen->findChild<QLabel *>("adminServerStatusLine"));
+        QVERIFY(text(screen.get(), "adminGreeting").contains("Root Admin"));
+        // The pending registration shows as the one activity row, and in the badge.
+        QTRY_VERIFY(screen->findChild<QWidget *>("adminPendingRegistrationRow"));
+        QCOMPARE(text(screen.get(), "adminDashboardBadge"), QString("1"));
+        QSignalSpy routes(screen.get(), &AdminDashboardScreen::routeRequested);
+        auto *row = screen->findChild<QWidget *>("adminPendingRegistrationRow");
+        QTest::mouseClick(row, Qt::LeftButton, {}, row->rect().center());
+        QCOMPARE(routes.takeFirst().at(0).toString(), QString("/admin-notifications"));
+    }
+
+    void unreadCounts_data()
+    {
+        QTest::addColumn<int>("unread");
+        QTest::addColumn<QString>("badge");
+        QTest::addColumn<bool>("row");
+        QTest::newRow("0") << 0 << "" << false;
+        QTest::newRow("5") << 5 << "5" << true;
+        QTest::newRow("100") << 100 << "99+" << true;
+    }
+    void unreadCounts()
+    {
+        QFETCH(int, unread);
+        QFETCH(QString, badge);
+        QFETCH(bool, row);
+        m_service->on("GET", "/api/admin/notifications/admin-notifications/stats",
+                      FakeReply::json(QVariantMap{
+                          {"success", true},
+                          {"data", QVariantMap{{"stats", QVariantMap{{"unread_notifications", unread}}}}}}));
+        auto screen = open();
+        QVERIFY(settled());
+        QTRY_COMPARE(m_notices->unreadSystemCount(), unread);
+        QCOMPARE(screen->findChild<QLabel *>("adminDashboardBadge")->isVisibleTo(screen.get()),
+                 !badge.isEmpty());
+        QCOMPARE(text(screen.get(), "adminDashboardBadge"), badge);
+        QCOMPARE(screen->findChild<StatCard *>("adminStatNotices")->shownValue(), QString::number(unread));
+        QCOMPARE(screen->findChild<QWidget *>("adminPendingRegistrationRow") != nullptr, row);
+        QCOMPARE(screen->findChild<QWidget *>("adminRecentActivity") != nullptr, row);
+    }
+
+    void unhealthyAndMissingHealth_data()
+    {
+        QTest::addColumn<bool>("answered");
+        QTest::newRow("Healthy written with a capital") << true;
+        QTest::newRow("no health record") << false;
+    }
+    void unhealthyAndMissingHealth()
+    {
+        QFETCH(bool, answered);
+        m_service->on("GET", "/api/admin/health",
+                      answered ? FakeReply::json(health(10, "Healthy"))
+                               : FakeReply::json(QVariantMap{{"success", false}}, 500));
+        auto screen = open();
+        QTRY_VERIFY(m_admin->dashboardStats().has_value());
+        QTRY_VERIFY(screen->findChild<QLabel *>("adminServerStatusLine"));
+        QCOMPARE(text(screen.get(), "adminServerStatusLine"),
+                 QString("وضعیت سرور: ") + (answered ? "Healthy" : "unknown"));
+        QCOMPARE(text(screen.get(), "adminHealthBadge"), QString("مشکل"));
+        QVERIFY(!screen->findChild<QLabel *>("adminAllSystemsBadge"));
+        QCOMPARE(text(screen.get(), "adminFigureCpu-value"), answered ? QString("10%") : QString("-"));
+    }
+
+    void depositsShortened()
+    {
+        m_service->on("GET", "/api/admin/dashboard/stats",
+                      FakeReply::json(QVariantMap{
+                          {"success", true},
+                          {"data", QVariantMap{{"stats", QVariantMap{{"total_accountants", 1},
+                                                                     {"active_accountants", 1},
+                                                                     {"pending_accountants", 0},
+                                                                     {"total_clients", 2},
+                                                                     {"pending_transactions", 0},
+                                                                     {"pending_alerts", 0},
+                                                                     {"total_deposits", 1234567.8},
+                                                                     {"total_withdrawals", 0}}}}}}));
+        auto screen = open();
+        QVERIFY(settled());
+        QTRY_COMPARE(screen->findChild<StatCard *>("adminStatDeposits")->shownValue(), QString("1.2M"));
+    }
+
+    void refreshEvery120sButNotDuringAPull()
+    {
+        auto screen = open();
+        QVERIFY(settled());
+        m_service->clearRequests();
+        m_clock->advance(AdminDashboardScreen::kRefreshMs - 1);
+        QCOMPARE(screen->refreshCount(), 0);
+        // A pull is under way (its answers need the event loop) when the first tick comes.
+        auto pull = watchTask(screen->refreshData());
+        QCOMPARE(screen->refreshCount(), 1);
+        QVERIFY(screen->isRefreshing());
+        m_clock->advance(1);
+        QCOMPARE(screen->refreshCount(), 1);
+        settle(pull);
+        QVERIFY(!screen->isRefreshing());
+        // The next tick, 120 s later, refreshes.
+        m_clock->advance(AdminDashboardScreen::kRefreshMs - 1);
+        QCOMPARE(screen->refreshCount(), 1);
+        m_clock->advance(1);
+        QTRY_COMPARE(screen->refreshCount(), 2);
+        QTRY_VERIFY(!screen->isRefreshing());
+        screen.reset(); // closing stops the timer
+        m_clock->advance(AdminDashboardScreen::kRefreshMs * 3);
+        QTest::qWait(50);
+        QCOMPARE(m_service->requestsTo("/api/admin/dashboard/stats").size(), 2);
+    }
+
+    void wheelPastTheTopPulls()
+    {
+        auto screen = open();
+        QVERIFY(settled());
+        auto *viewport = screen->findChild<QWidget *>("adminDashboardScroll")->findChild<QWidget *>("qt_scrollarea_viewport");
+        QWheelEvent wheel(QPointF(10, 10), viewport->mapToGlobal(QPointF(10, 10)), QPoint(),
+                          QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(viewport, &wheel);
+        QCOMPARE(screen->refreshCount(), 1);
+        QTRY_VERIFY(!screen->isRefreshing());
+    }
+
+    void quickActionPages()
+    {
+        auto screen = open();
+        auto *previous = screen->findChild<QPushButton *>("adminQuickActionsPrevious");
+        auto *next = screen->findChild<QPushButton *>("adminQuickActionsNext");
+        QVERIFY(!previous->isEnabled());
+        QTest::mouseClick(next, Qt::LeftButton);
+        QTest::mouseClick(next, Qt::LeftButton);
+        QCOMPARE(screen->quickActionPage(), 2);
+        QVERIFY(!screen->findChild<QPushButton *>("adminQuickActionsNext")->isEnabled());
+        QSignalSpy routes(screen.get(), &AdminDashboardScreen::routeRequested);
+        auto *devices = screen->findChild<QWidget *>("adminQuickAction-/admin/device-management");
+        QTest::mouseClick(devices, Qt::LeftButton, {}, QPoint(10, 10));
+        QCOMPARE(routes.takeFirst().at(0).toString(), QString("/admin/device-management"));
+    }
+
+    void logoutLeavesOnlyOnceTheStoreForgot()
+    {
+        auto screen = open();
+        QVERIFY(settled());
+        setDialogAnswerer([](QDialog *) { return std::optional<int>(QDialog::Accepted); });
+        QSignalSpy left(screen.get(), &AdminDashboardScreen::replaceAllRequested);
+        SecureStore::setBackendFactory([] { return std::make_unique<RemoveFailsBackend>(); });
+        SecureStore::resetForTesting();
+        awaitTask(screen->logout());
+        QCOMPARE(left.size(), 0);
+        QVERIFY(AdminMessage::shownText(screen.get()).startsWith("خروج کامل نشد"));
+        m_keys = FakeSecureStorageBackend::install();
+        awaitTask(screen->logout());
+        QCOMPARE(left.size(), 1);
+        QCOMPARE(left.first().at(0).toString(), QString("/admin-login"));
+        QVERIFY(!m_admin->token());
+    }
+
+    void screenshots_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("fa-360-light") << "fa_AF" << 360 << false;
+        QTest::newRow("en-360-dark") << "en_US" << 360 << true;
+        QTest::newRow("fa-1280-dark") << "fa_AF" << 1280 << true;
+        QTest::newRow("en-1280-light") << "en_US" << 1280 << false;
+    }
+    void screenshots()
+    {
+        QFETCH(QString, locale);
+        QFETCH(int, width);
+        QFETCH(bool, dark);
+        AppThemeApplier::apply(dark ? ThemeProvider::darkTheme() : ThemeProvider::lightTheme());
+        m_service->addAccountant("0700000001", "pw", {{"status", "pending"}, {"full_name", "P"}});
+        auto screen = open(width, QLocale(locale));
+        QVERIFY(settled());
+        QTest::qWait(100);
+        const QString tag = QString::fromLatin1(QTest::currentDataTag());
+        QVERIFY(!WidgetTestSupport::saveScreenshot(screen.get(), "admin_dashboard-" + tag).isEmpty());
+        screen->openDrawer();
+        QVERIFY(!WidgetTestSupport::saveScreenshot(screen.get(), "admin_dashboard_drawer-" + tag).isEmpty());
+        // Nothing wider than the window.
+        auto *body = screen->findChild<QWidget *>("adminDashboardBody");
+        QVERIFY(body->width() <= width);
+    }
+};
+
+QTEST_MAIN(tst_AdminDashboard)
+#include "tst_admin_dashboard.moc"
