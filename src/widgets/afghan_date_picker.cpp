@@ -77,7 +77,7 @@ protected:
 
 AfghanDatePickerDialog::AfghanDatePickerDialog(const QDateTime &initialDate, const QString &title,
                                                const QString &localeName, QWidget *parent)
-    : QDialog(parent), m_localeName(localeName), m_initial(initialDate.toLocalTime())
+    : RoundedSurfaceDialog(parent), m_localeName(localeName), m_initial(initialDate.toLocalTime())
 {
     setObjectName(QStringLiteral("afghanDatePicker"));
     const bool english = SolarMonthGrid::isEnglish(localeName);
@@ -102,12 +102,13 @@ AfghanDatePickerDialog::AfghanDatePickerDialog(const QDateTime &initialDate, con
     const int cellHeight = qRound(cellWidth / 1.2);
 
     auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setContentsMargins(kShadowMargin, kShadowMargin, kShadowMargin, kShadowMargin);
     auto *scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    scroll->viewport()->setAutoFillBackground(false);
     outer->addWidget(scroll);
     auto *content = new QWidget(scroll);
     content->setObjectName(QStringLiteral("datePickerContent"));
@@ -232,18 +233,18 @@ AfghanDatePickerDialog::AfghanDatePickerDialog(const QDateTime &initialDate, con
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(confirm, &QPushButton::clicked, this, &QDialog::accept);
 
-    setStyleSheet(QStringLiteral("QDialog#afghanDatePicker, QWidget#datePickerContent"
-                                 " { background: %1; }")
-                      .arg(cssColor(theme.scheme.surface)));
+    // The rounded surface is painted by RoundedSurfaceDialog; the content lies on it.
+    setStyleSheet(QString::fromLatin1(kTransparentBackground) +
+                  QStringLiteral("QWidget#datePickerContent { background: transparent; }"));
     rebuild();
     column->activate();
-    setFixedWidth(width);
+    setFixedWidth(windowSizeFor(QSize(width, 0)).width());
     // As tall as the content, at most 90 % of the window; beyond that the content scrolls.
     const int contentHeight = column->totalSizeHint().height() + 2 * scroll->frameWidth() + 2;
     const int maxHeight = qMin(int(windowHeight * 0.9), windowHeight - 48);
     if (contentHeight <= maxHeight)
         scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    resize(width, qMin(contentHeight, maxHeight));
+    resize(windowSizeFor(QSize(width, qMin(contentHeight, maxHeight))));
 }
 
 QDateTime AfghanDatePickerDialog::result() const

@@ -6,6 +6,8 @@
 #include "utils/afghan_calendar.h"
 
 #include <QDateTime>
+#include "widgets/rounded_surface_dialog.h"
+
 #include <QDialog>
 #include <QTime>
 #include <qcoro/qcorotask.h>
@@ -25,7 +27,7 @@ public:
     showCustomAfghanDatePicker(QWidget *context, QDateTime initialDate, QString title = QString());
 };
 
-class AfghanDatePickerDialog : public QDialog
+class AfghanDatePickerDialog : public RoundedSurfaceDialog
 {
     Q_OBJECT
 public:

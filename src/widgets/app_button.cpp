@@ -22,6 +22,9 @@ constexpr int kIconGap = 8;
 constexpr int kRadius = 12;
 constexpr int kRingRadius = 14;
 constexpr int kAnimationMs = 120;
+// How far towards white the dark theme lifts the brand blue of the labels.
+constexpr qreal kDarkSecondaryLift = 0.75;
+constexpr qreal kDarkTertiaryLift = 0.5;
 
 // The keys with which a focused push button would click.
 bool isActivationKey(int key)
@@ -162,8 +165,11 @@ QColor AppButton::borderColour() const
     if (m_variant != AppButtonVariant::secondary)
         return QColor();
     const AppTheme &theme = AppThemeApplier::current();
-    const QColor brand = theme.isDark() ? theme.scheme.primary : QColor(0xFF004AAD);
-    return withOpacity(brand, theme.isDark() ? 0.65 : 0.4);
+    if (!theme.isDark())
+        return withOpacity(QColor(0xFF004AAD), 0.4);
+    // The dark brand blue at 0.65 all but vanishes against the light wash of the dark
+    // background: the outline takes a lightened brand so the button reads as outlined.
+    return withOpacity(lerpColor(theme.scheme.primary, Qt::white, 0.5), 0.65);
 }
 
 QColor AppButton::labelColour() const
@@ -171,7 +177,13 @@ QColor AppButton::labelColour() const
     if (m_variant == AppButtonVariant::primary || m_variant == AppButtonVariant::danger)
         return Qt::white;
     const AppTheme &theme = AppThemeApplier::current();
-    return theme.isDark() ? theme.scheme.primary : QColor(0xFF004AAD);
+    if (!theme.isDark())
+        return QColor(0xFF004AAD);
+    // The dark theme's brand blue on the dark surfaces (and on the secondary button's light
+    // wash) stays under 2.5:1; lightened, the labels reach 4.5:1.
+    return lerpColor(theme.scheme.primary, Qt::white,
+                     m_variant == AppButtonVariant::secondary ? kDarkSecondaryLift
+                                                              : kDarkTertiaryLift);
 }
 
 void AppButton::paintEvent(QPaintEvent *)

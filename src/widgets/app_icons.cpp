@@ -120,6 +120,15 @@ void paintAppIcon(QPainter &painter, const QRectF &box, AppIcon icon, const QCol
         }
         break;
     }
+    case AppIcon::calendarToday: {
+        painter.drawRoundedRect(QRectF(4, 5, 16, 15), 2, 2);
+        painter.drawLine(QPointF(8, 3), QPointF(8, 6.5));
+        painter.drawLine(QPointF(16, 3), QPointF(16, 6.5));
+        painter.setBrush(colour);
+        painter.setPen(Qt::NoPen);
+        painter.drawRect(QRectF(4, 5, 16, 4.5));
+        break;
+    }
     case AppIcon::history: {
         painter.drawArc(QRectF(4, 4, 16, 16), 200 * 16, -320 * 16);
         painter.drawLine(QPointF(12, 8), QPointF(12, 12));

@@ -57,6 +57,7 @@ enum class AppIcon {
     lockReset,   // padlock inside a turning arrow
     timer,       // stopwatch
     shield,
+    calendarToday, // calendar page with a filled heading band
 };
 
 void paintAppIcon(QPainter &painter, const QRectF &box, AppIcon icon, const QColor &colour);

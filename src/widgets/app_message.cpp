@@ -8,6 +8,7 @@
 #include "widgets/app_theme_applier.h"
 #include "widgets/dialog_presenter.h"
 #include "widgets/friendly_message_dialog.h"
+#include "widgets/motion.h"
 #include "widgets/start_alignment.h"
 #include "widgets/themed_text.h"
 
@@ -130,8 +131,9 @@ struct AppMessageBar::Timer
 };
 
 AppMessageBar::AppMessageBar(AppMessageKind kind, const QString &text, QWidget *root,
-                             int displayMs)
-    : QWidget(root), m_root(root), m_kind(kind), m_timer(std::make_unique<Timer>())
+                             int displayMs, bool waiting)
+    : QWidget(root), m_root(root), m_kind(kind), m_timer(std::make_unique<Timer>()),
+      m_displayMs(displayMs), m_slide(new MotionValue(kSlideMs, QEasingCurve::OutCubic, this))
 {
     setObjectName(QStringLiteral("appMessageBar"));
     setAttribute(Qt::WA_StyledBackground, false);
@@ -150,13 +152,50 @@ AppMessageBar::AppMessageBar(AppMessageKind kind, const QString &text, QWidget *
     row->addWidget(m_icon, 0, Qt::AlignTop);
     row->addWidget(m_text, 1, Qt::AlignTop);
     restyle();
-    moveToHost();
+    connect(m_slide, &MotionValue::valueChanged, this, [this] { place(); });
+    if (waiting) {
+        hide();
+        enterWhenClear();
+    } else {
+        enter();
+    }
+}
 
+void AppMessageBar::enterWhenClear()
+{
+    if (!m_root || m_phase != Phase::waiting)
+        return;
+    for (AppMessageBar *other : m_root->findChildren<AppMessageBar *>()) {
+        if (other != this && other->phase() == Phase::leaving) {
+            connect(other, &QObject::destroyed, this, &AppMessageBar::enterWhenClear,
+                    Qt::UniqueConnection);
+            return;
+        }
+    }
+    enter();
+}
+
+void AppMessageBar::enter()
+{
+    m_phase = Phase::shown;
+    m_slide->jumpTo(0);
+    moveToHost();
+    m_slide->animateTo(1);
     QPointer<AppMessageBar> self(this);
-    m_timer->handle = Clock::instance().schedule(displayMs, [self] {
+    m_timer->handle = Clock::instance().schedule(m_displayMs, [self] {
         if (self)
             self->dismiss();
     });
+}
+
+qreal AppMessageBar::entrance() const
+{
+    return m_slide->value();
+}
+
+bool AppMessageBar::isAnimating() const
+{
+    return m_slide->isRunning();
 }
 
 AppMessageBar::~AppMessageBar() = default;
@@ -169,8 +208,20 @@ QString AppMessageBar::text() const
 void AppMessageBar::dismiss()
 {
     m_timer->handle.reset();
-    hide();
-    deleteLater();
+    if (m_phase == Phase::leaving)
+        return;
+    const bool wasShown = m_phase == Phase::shown && !isHidden();
+    m_phase = Phase::leaving;
+    if (wasShown) {
+        connect(m_slide, &MotionValue::settled, this, [this] {
+            hide();
+            deleteLater();
+        });
+        m_slide->animateTo(0);
+    } else {
+        hide();
+        deleteLater();
+    }
 }
 
 void AppMessageBar::moveToHost(const QWidget *closing)
@@ -208,8 +259,10 @@ void AppMessageBar::place()
         return;
     const int width = qMin(kMaxWidth, host->width() - 2 * kMargin);
     const int height = heightForWidth(width) > 0 ? heightForWidth(width) : sizeHint().height();
-    setGeometry((host->width() - width) / 2, qMax(0, host->height() - kMargin - height), width,
-                height);
+    // Slid down out of sight (below the host's edge) while entering or leaving.
+    const int hidden = qRound((1.0 - m_slide->value()) * (height + kMargin));
+    setGeometry((host->width() - width) / 2, qMax(0, host->height() - kMargin - height) + hidden,
+                width, height);
 }
 
 bool AppMessageBar::eventFilter(QObject *watched, QEvent *event)
@@ -218,7 +271,8 @@ bool AppMessageBar::eventFilter(QObject *watched, QEvent *event)
         if (event->type() == QEvent::Resize)
             place();
         // The sheet or dialog the bar floats over is closing: the bar stays for its time.
-        else if (event->type() == QEvent::Hide && parentWidget() != m_root && !isHidden())
+        else if (event->type() == QEvent::Hide && parentWidget() != m_root && !isHidden() &&
+                 m_phase != Phase::waiting)
             moveToHost(parentWidget());
     }
     return QWidget::eventFilter(watched, event);
@@ -246,13 +300,14 @@ void AppMessage::snackBar(QWidget *context, AppMessageKind kind, const QString &
     if (!context)
         return;
     QWidget *root = rootWindow(context);
-    // One bar at a time: the shown one leaves at once for the new one. isHidden, not isVisible:
-    // a bar put on a window that is not on screen yet must still give way.
-    for (AppMessageBar *old : root->findChildren<AppMessageBar *>()) {
-        if (!old->isHidden())
-            old->dismiss();
-    }
-    new AppMessageBar(kind, barText(message, nextStep), root, displayMs);
+    // One bar at a time: the shown one leaves at once for the new one, which follows once it
+    // is gone. A bar still waiting for its turn is dropped: the newest message wins.
+    for (AppMessageBar *old : root->findChildren<AppMessageBar *>())
+        old->dismiss();
+    bool leaving = false;
+    for (AppMessageBar *old : root->findChildren<AppMessageBar *>())
+        leaving = leaving || (old->phase() == AppMessageBar::Phase::leaving && !old->isHidden());
+    new AppMessageBar(kind, barText(message, nextStep), root, displayMs, leaving);
 }
 
 QCoro::Task<void> AppMessage::dialog(QWidget *context, FriendlyMessage message)

@@ -36,18 +36,28 @@ public:
 // The floating bar itself (objectName "appMessageBar"). It floats over the top-most surface
 // of its window: the window itself, or the sheet or dialog open over it (a bar under an open
 // sheet could not be seen). When that sheet closes, the bar moves down to the next surface for
-// the rest of its time.
+// the rest of its time. It slides up into place and back down when it leaves (at once under
+// reduced motion); a bar that follows one still leaving waits for it to be gone.
 class AppMessageBar : public QWidget
 {
     Q_OBJECT
 public:
-    // root: the application window the bar belongs to.
+    static constexpr int kSlideMs = 250;
+    enum class Phase { waiting, shown, leaving };
+
+    // root: the application window the bar belongs to. A waiting bar shows once every bar
+    // leaving the root window is gone.
     AppMessageBar(AppMessageKind kind, const QString &text, QWidget *root,
-                  int displayMs = AppMessage::kDisplayMs);
+                  int displayMs = AppMessage::kDisplayMs, bool waiting = false);
     ~AppMessageBar() override;
 
     AppMessageKind kind() const { return m_kind; }
     QString text() const;
+    Phase phase() const { return m_phase; }
+    // 0 out of sight below its place, 1 in place.
+    qreal entrance() const;
+    bool isAnimating() const;
+    // Leaves: slides out, then is deleted (at once under reduced motion).
     void dismiss();
 
 protected:
@@ -61,6 +71,9 @@ private:
     // Floats the bar over the top-most surface of the root window, leaving out one that is
     // closing.
     void moveToHost(const QWidget *closing = nullptr);
+    void enter();
+    // Shows a waiting bar once no bar of its window is leaving any more.
+    void enterWhenClear();
 
     QPointer<QWidget> m_root;
     AppMessageKind m_kind;
@@ -68,4 +81,7 @@ private:
     QLabel *m_text = nullptr;
     struct Timer;
     std::unique_ptr<Timer> m_timer;
+    int m_displayMs;
+    Phase m_phase = Phase::waiting;
+    class MotionValue *m_slide = nullptr;
 };

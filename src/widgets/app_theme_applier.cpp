@@ -2,6 +2,8 @@
 
 #include "providers/theme_provider.h"
 #include "utils/theme_style.h"
+#include "widgets/elevation_shadows.h"
+#include "widgets/theme_cross_fade.h"
 
 #include <QApplication>
 
@@ -21,6 +23,8 @@ void apply(const AppTheme &theme)
     QApplication::setFont(themeFont(theme));
     qApp->setStyleSheet(themeStyleSheet(theme));
     QApplication::setPalette(themePalette(theme));
+    ElevationShadows::install();
+    ElevationShadows::refresh();
 }
 
 const AppTheme &current()
@@ -31,8 +35,12 @@ const AppTheme &current()
 void follow(ThemeProvider *provider)
 {
     apply(provider->activeTheme());
-    QObject::connect(provider, &ThemeProvider::themeChanged, provider,
-                     [provider] { apply(provider->activeTheme()); });
+    QObject::connect(provider, &ThemeProvider::themeChanged, provider, [provider] {
+        // Only a change of look fades; the same theme again changes nothing on screen.
+        if (provider->activeTheme().brightness != current().brightness)
+            ThemeCrossFade::coverShownWindows();
+        apply(provider->activeTheme());
+    });
 }
 
 } // namespace AppThemeApplier

@@ -14,6 +14,7 @@
 #include "widgets/dialog_presenter.h"
 #include "widgets/flow_layout.h"
 #include "widgets/focus_ring.h"
+#include "widgets/motion.h"
 #include "widgets/start_alignment.h"
 #include "widgets/themed_text.h"
 
@@ -182,7 +183,7 @@ QCoro::Task<void> runSheet(QPointer<QWidget> context, DateFilterSheet::Apply app
             choice = Choice::custom;
             sheet->accept();
         },
-        AppButtonVariant::secondary, icon(AppIcon::today), true);
+        AppButtonVariant::secondary, icon(AppIcon::calendarToday), true);
     choose->setObjectName(QStringLiteral("dateFilterChooseRange"));
     column->addWidget(choose);
     column->addSpacing(12);
@@ -243,9 +244,13 @@ void DateFilterSheet::showDateFilterDialog(QWidget *context, Apply apply, Clear 
 }
 
 FilterChip::FilterChip(const QString &label, int icon, QWidget *parent)
-    : QAbstractButton(parent), m_icon(icon)
+    : QAbstractButton(parent), m_icon(icon),
+      m_highlight(new MotionValue(kColourChangeMs, QEasingCurve::OutCubic, this))
 {
     setText(label);
+    connect(m_highlight, &MotionValue::valueChanged, this, qOverload<>(&QWidget::update));
+    connect(this, &QAbstractButton::pressed, this, &FilterChip::updateHighlight);
+    connect(this, &QAbstractButton::released, this, &FilterChip::updateHighlight);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     setFont(themedFont(13, 500));
@@ -280,6 +285,38 @@ QColor FilterChip::borderColour() const
     return withOpacity(accentColour(), AppThemeApplier::current().isDark() ? 0.7 : 0.35);
 }
 
+void FilterChip::updateHighlight()
+{
+    m_highlight->animateTo(isDown() ? 1.0 : underMouse() ? 0.5 : 0.0);
+}
+
+void FilterChip::enterEvent(QEnterEvent *event)
+{
+    QAbstractButton::enterEvent(event);
+    updateHighlight();
+}
+
+void FilterChip::leaveEvent(QEvent *event)
+{
+    QAbstractButton::leaveEvent(event);
+    updateHighlight();
+}
+
+qreal FilterChip::highlight() const
+{
+    return m_highlight->value();
+}
+
+bool FilterChip::isAnimating() const
+{
+    return m_highlight->isRunning();
+}
+
+QColor FilterChip::currentFill() const
+{
+    return lerpColor(fillColour(), accentColour(), 0.12 * m_highlight->value());
+}
+
 void FilterChip::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
@@ -288,10 +325,7 @@ void FilterChip::paintEvent(QPaintEvent *)
     const qreal radius = box.height() / 2;
     QPainterPath pill;
     pill.addRoundedRect(box, radius, radius);
-    QColor fill = fillColour();
-    if (isDown())
-        fill = lerpColor(fill, accentColour(), 0.12);
-    painter.fillPath(pill, fill);
+    painter.fillPath(pill, currentFill());
     painter.setPen(QPen(borderColour(), 1));
     painter.drawPath(pill);
     if (showsFocusRing(this)) {

@@ -32,10 +32,23 @@ public:
     QColor accentColour() const;
     QColor fillColour() const;
     QColor borderColour() const;
+    // The fill as drawn now: the resting fill, tinted towards the accent while hovered or
+    // pressed; the tint changes over 200 ms (at once under reduced motion).
+    QColor currentFill() const;
+    // 0 at rest, 0.5 hovered, 1 pressed, or on the way between them.
+    qreal highlight() const;
+    bool isAnimating() const;
+
+    static constexpr int kColourChangeMs = 200;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
 
 private:
+    void updateHighlight();
+
     int m_icon;
+    class MotionValue *m_highlight = nullptr;
 };

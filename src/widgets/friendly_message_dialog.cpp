@@ -21,14 +21,15 @@ constexpr int kContentMaxWidth = 420;
 
 FriendlyMessageDialog::FriendlyMessageDialog(const FriendlyMessage &message,
                                              const QString &localeName, QWidget *parent)
-    : QDialog(parent), m_message(message)
+    : RoundedSurfaceDialog(parent), m_message(message)
 {
     setObjectName(QStringLiteral("friendlyMessageDialog"));
     setWindowTitle(message.title);
     setModal(true);
 
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(24, 24, 24, 16);
+    const int m = kShadowMargin;
+    column->setContentsMargins(24 + m, 24 + m, 24 + m, 16 + m);
     column->setSpacing(16);
 
     auto *titleRow = new QHBoxLayout;
@@ -89,7 +90,7 @@ FriendlyMessageDialog::FriendlyMessageDialog(const FriendlyMessage &message,
     column->addLayout(actions);
 
     restyle();
-    setMaximumWidth(kContentMaxWidth + 48);
+    setMaximumWidth(kContentMaxWidth + 48 + 2 * kShadowMargin);
 }
 
 void FriendlyMessageDialog::restyle()
@@ -107,10 +108,8 @@ void FriendlyMessageDialog::restyle()
     m_text->setFont(themedFont(14, 400));
     setLabelColour(m_text, theme.scheme.onSurface);
     setLabelColour(m_title, theme.scheme.onSurface);
-    setStyleSheet(QStringLiteral("QDialog#friendlyMessageDialog { background: %1;"
-                                 " border: 1px solid %2; border-radius: %3px; }")
-                      .arg(cssColor(theme.scheme.surface), cssColor(theme.dialog.border))
-                      .arg(theme.dialog.radius));
+    // The surface, its border and shadow are painted by RoundedSurfaceDialog.
+    update();
     if (m_nextStepBox) {
         const QColor fill = theme.isDark()
                                 ? withOpacity(Qt::white, 0.04)

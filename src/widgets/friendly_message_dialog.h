@@ -5,12 +5,12 @@
 #include "utils/app_theme.h"
 #include "utils/friendly_message.h"
 
-#include <QDialog>
+#include "widgets/rounded_surface_dialog.h"
 
 class QLabel;
 class QPushButton;
 
-class FriendlyMessageDialog : public QDialog
+class FriendlyMessageDialog : public RoundedSurfaceDialog
 {
     Q_OBJECT
 public:

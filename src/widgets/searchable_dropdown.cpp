@@ -6,6 +6,7 @@
 #include "widgets/active_locale.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_theme_applier.h"
+#include "widgets/dropdown_row_delegate.h"
 #include "widgets/start_alignment.h"
 #include "widgets/themed_text.h"
 
@@ -157,6 +158,7 @@ SearchableDropdown::SearchableDropdown(QList<QVariant> items, ItemLabel itemLabe
     m_list->setFocusPolicy(Qt::NoFocus);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setUniformItemSizes(true);
+    m_list->setItemDelegate(new DropdownRowDelegate(m_list));
     panelColumn->addWidget(m_list, 1);
     m_noResults = new QLabel(m_panel);
     m_noResults->setObjectName(QStringLiteral("searchableDropdownNoResults"));
@@ -364,8 +366,8 @@ void SearchableDropdown::restyle()
         shadow->setColor(withOpacity(theme.scheme.shadowOrDefault(), 0.1));
     m_panel->findChild<QWidget *>(QStringLiteral("searchableDropdownDivider"))
         ->setStyleSheet(QStringLiteral("background: %1;").arg(cssColor(outline)));
-    m_list->setStyleSheet(QStringLiteral("QListWidget { background: transparent; border: none; }"
-                                         "QListWidget::item { padding: 0 12px; }"));
+    // Rows are painted, padded and tinted by DropdownRowDelegate.
+    m_list->setStyleSheet(QStringLiteral("QListWidget { background: transparent; border: none; }"));
 
     QFont errorFont(theme.fontFamily);
     errorFont.setPixelSize(12);

@@ -114,8 +114,10 @@ private Q_SLOTS:
             open(m_clock.nowUtc().toLocalTime(), QLocale(QLocale::English, QLocale::UnitedStates));
         AfghanDatePickerDialog *dialog = openPicker(m_window);
         QVERIFY(dialog);
-        QCOMPARE(dialog->width(), width);
-        QVERIFY2(dialog->height() <= maxHeight, qPrintable(QString::number(dialog->height())));
+        // The surface; the window around it holds the shadow.
+        const QRect surface = dialog->surfaceRect();
+        QCOMPARE(surface.width(), width);
+        QVERIFY2(surface.height() <= maxHeight, qPrintable(QString::number(surface.height())));
         QTest::mouseClick(dialog->findChild<QPushButton *>("datePickerCancel"), Qt::LeftButton);
         QTRY_VERIFY(task.isReady());
     }

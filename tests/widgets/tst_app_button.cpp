@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <cmath>
+
 Q_DECLARE_METATYPE(AppButtonVariant)
 
 namespace {
@@ -153,9 +155,10 @@ private Q_SLOTS:
         QTest::newRow("secondary keeps its background")
             << AppButtonVariant::secondary << false << withOpacity(QColor(0xFFE8F0FF), 0.8)
             << withOpacity(QColor(0xFFE8F0FF), 0.8) << QColor(0xFF004AAD);
-        QTest::newRow("secondary dark uses scheme primary")
+        QTest::newRow("secondary dark lifts the scheme primary")
             << AppButtonVariant::secondary << true << withOpacity(QColor(0xFFE8F0FF), 0.25)
-            << withOpacity(QColor(0xFFE8F0FF), 0.25) << QColor(0xFF1A5AC4);
+            << withOpacity(QColor(0xFFE8F0FF), 0.25)
+            << lerpColor(QColor(0xFF1A5AC4), Qt::white, 0.75);
         QTest::newRow("tertiary has none")
             << AppButtonVariant::tertiary << false << QColor(Qt::transparent)
             << QColor(Qt::transparent) << QColor(0xFF004AAD);
@@ -173,6 +176,33 @@ private Q_SLOTS:
         QCOMPARE(button.backgroundColour(true).rgba(), pressed.rgba());
         QCOMPARE(button.labelColour().rgba(), label.rgba());
         QCOMPARE(button.borderColour().isValid(), variant == AppButtonVariant::secondary);
+    }
+
+    void darkLabelsAreReadable_data()
+    {
+        QTest::addColumn<AppButtonVariant>("variant");
+        QTest::newRow("secondary") << AppButtonVariant::secondary;
+        QTest::newRow("tertiary") << AppButtonVariant::tertiary;
+    }
+    void darkLabelsAreReadable()
+    {
+        QFETCH(AppButtonVariant, variant);
+        const AppTheme dark = ThemeProvider::darkTheme();
+        AppThemeApplier::apply(dark);
+        AppButton button(QStringLiteral("Choose range"), {}, variant);
+        // What the label is read against: the button's fill over the dark surface.
+        const QColor ground = alphaBlend(button.backgroundColour(false), dark.scheme.surface);
+        const auto luminance = [](const QColor &c) {
+            const auto channel = [](qreal v) {
+                return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+            };
+            return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) +
+                   0.0722 * channel(c.blueF());
+        };
+        const qreal a = luminance(button.labelColour());
+        const qreal b = luminance(ground);
+        const qreal contrast = (qMax(a, b) + 0.05) / (qMin(a, b) + 0.05);
+        QVERIFY2(contrast >= 4.5, qPrintable(QString::number(contrast)));
     }
 
     void pressMovesTheBoxDownUnlessMotionIsReduced()

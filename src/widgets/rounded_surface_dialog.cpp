@@ -1,0 +1,58 @@
+#include "widgets/rounded_surface_dialog.h"
+
+#include "widgets/app_theme_applier.h"
+#include "widgets/surface_shadow.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+const char *const RoundedSurfaceDialog::kTransparentBackground =
+    "RoundedSurfaceDialog { background: transparent; }\n";
+
+RoundedSurfaceDialog::RoundedSurfaceDialog(QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint)
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    // The application's style sheet fills dialogs edge to edge; this one paints its own surface.
+    setStyleSheet(kTransparentBackground);
+}
+
+QRect RoundedSurfaceDialog::surfaceRect() const
+{
+    return rect().adjusted(kShadowMargin, kShadowMargin, -kShadowMargin, -kShadowMargin);
+}
+
+QSize RoundedSurfaceDialog::windowSizeFor(const QSize &surface)
+{
+    return surface + QSize(2 * kShadowMargin, 2 * kShadowMargin);
+}
+
+void RoundedSurfaceDialog::paintEvent(QPaintEvent *)
+{
+    const AppTheme &theme = AppThemeApplier::current();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF surface = QRectF(surfaceRect());
+    const qreal radius = theme.dialog.radius;
+    // The raised-dialog shadow: strongest straight below, as from a light above the window.
+    SurfaceShadow::paint(painter, surface, radius,
+                         theme.dialog.shadow,
+                         QPointF(0, 6), kShadowMargin - 6);
+    QPainterPath path;
+    path.addRoundedRect(surface.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+    painter.fillPath(path, theme.scheme.surface);
+    painter.setPen(QPen(theme.dialog.border, 1));
+    painter.drawPath(path);
+}
+
+void RoundedSurfaceDialog::mousePressEvent(QMouseEvent *event)
+{
+    if (!surfaceRect().contains(event->position().toPoint())) {
+        event->accept();
+        if (property("barrierDismissible") != QVariant(false))
+            reject();
+        return;
+    }
+    QDialog::mousePressEvent(event);
+}

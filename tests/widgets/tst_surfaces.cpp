@@ -1,0 +1,185 @@
+#include "support/fake_clock.h"
+#include "support/widget_test_support.h"
+#include "widgets/afghan_date_picker.h"
+#include "widgets/app_message.h"
+#include "widgets/elevation_shadows.h"
+#include "widgets/friendly_message_dialog.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QGraphicsDropShadowEffect>
+#include <QGraphicsOpacityEffect>
+#include <QPointer>
+#include <QTest>
+#include <QVBoxLayout>
+#include <qcoro/qcorotask.h>
+
+// The raised surfaces: dialogs drawn as rounded, shadowed surfaces without a native frame, and
+// the shadows attached to the cards and app bars that screens mark.
+class tst_Surfaces : public QObject
+{
+    Q_OBJECT
+private:
+    FakeClock m_clock;
+    QWidget *m_window = nullptr;
+
+    template <typename T> T *shown()
+    {
+        for (T *dialog : m_window->findChildren<T *>())
+            if (dialog->isVisible())
+                return dialog;
+        return nullptr;
+    }
+
+    // What every rounded dialog must show: no frame, clear corners, a shadow below the surface
+    // and the surface colour on it.
+    static void checkSurface(RoundedSurfaceDialog *dialog, const AppTheme &theme,
+                             const QString &name)
+    {
+        QVERIFY(dialog->windowFlags().testFlag(Qt::FramelessWindowHint));
+        const QRect surface = dialog->surfaceRect();
+        QCOMPARE(surface, dialog->rect().adjusted(24, 24, -24, -24));
+        const QImage image = WidgetTestSupport::grabImage(dialog);
+        QCOMPARE(image.pixelColor(0, 0).alpha(), 0);
+        // The surface's own corner is rounded off: not the surface colour.
+        QVERIFY(image.pixelColor(surface.topLeft() + QPoint(1, 1)).rgba() !=
+                theme.scheme.surface.rgba());
+        QVERIFY(image.pixelColor(surface.center().x(), surface.bottom() + 5).alpha() > 0);
+        QCOMPARE(image.pixelColor(surface.left() + 8, surface.center().y()).rgb(),
+                 theme.scheme.surface.rgb());
+        WidgetTestSupport::saveScreenshot(dialog, name);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        WidgetTestSupport::prepareApplication();
+        Clock::setInstance(&m_clock);
+    }
+    void cleanupTestCase() { Clock::setInstance(nullptr); }
+    void init()
+    {
+        m_window = new QWidget;
+        m_window->resize(700, 800);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    }
+    void cleanup()
+    {
+        delete m_window;
+        AppThemeApplier::apply(ThemeProvider::lightTheme());
+    }
+
+    void themes_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QLocale>("locale");
+        QTest::newRow("light, English") << false << QLocale(QLocale::English, QLocale::UnitedStates);
+        QTest::newRow("dark, Dari") << true << QLocale(QLocale::Persian, QLocale::Afghanistan);
+    }
+
+    void friendlyMessageDialogIsARoundedSurface_data() { themes_data(); }
+    void friendlyMessageDialogIsARoundedSurface()
+    {
+        QFETCH(bool, dark);
+        QFETCH(QLocale, locale);
+        const AppTheme theme = dark ? ThemeProvider::darkTheme() : ThemeProvider::lightTheme();
+        AppThemeApplier::apply(theme);
+        m_window->setLocale(locale);
+        const QString localeName = locale.name();
+        auto closed = AppMessage::dialog(
+            m_window, *FriendlyMessage::forCode(QStringLiteral("DEVICE_LIMIT_REACHED"), localeName));
+        auto *dialog = shown<FriendlyMessageDialog>();
+        QVERIFY(dialog);
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        checkSurface(dialog, theme,
+                     QStringLiteral("friendly_message_dialog_") + (dark ? "dark_fa" : "light_en"));
+
+        // A press on the surface keeps it; one on the shadow margin is outside and closes it.
+        QTest::mouseClick(dialog, Qt::LeftButton, {}, dialog->surfaceRect().topLeft() + QPoint(8, 40));
+        QTest::qWait(10);
+        QVERIFY(!closed.isReady());
+        QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(dialog->width() / 2, 6));
+        QTRY_VERIFY(closed.isReady());
+    }
+
+    void datePickerIsARoundedSurface_data() { themes_data(); }
+    void datePickerIsARoundedSurface()
+    {
+        QFETCH(bool, dark);
+        QFETCH(QLocale, locale);
+        const AppTheme theme = dark ? ThemeProvider::darkTheme() : ThemeProvider::lightTheme();
+        AppThemeApplier::apply(theme);
+        m_window->setLocale(locale);
+        auto answer = AfghanDatePicker::showCustomAfghanDatePicker(
+            m_window, m_clock.nowUtc().toLocalTime(), QStringLiteral("Start date"));
+        auto *dialog = shown<AfghanDatePickerDialog>();
+        QVERIFY(dialog);
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        QCOMPARE(dialog->surfaceRect().width(), 420);
+        checkSurface(dialog, theme,
+                     QStringLiteral("afghan_date_picker_") + (dark ? "dark_fa" : "light_en"));
+        // The margin is outside: the picker answers nothing.
+        QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(6, dialog->height() / 2));
+        QTRY_VERIFY(answer.isReady());
+        QVERIFY(!QCoro::waitFor(answer).has_value());
+    }
+
+    void markedFramesCastTheirShadow_data()
+    {
+        QTest::addColumn<QByteArray>("property");
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QColor>("colour");
+        QTest::addColumn<QPointF>("offset");
+        QTest::addColumn<qreal>("blur");
+        QTest::newRow("card, light") << QByteArray("card") << false
+                                     << withOpacity(QColor(0xFF0F172A), 0.16) << QPointF(0, 7)
+                                     << 20.0;
+        QTest::newRow("card, dark") << QByteArray("card") << true
+                                    << withOpacity(QColor(Qt::black), 0.52) << QPointF(0, 7) << 20.0;
+        QTest::newRow("app bar, light")
+            << QByteArray("appBar") << false << ThemeProvider::lightTheme().appBar.shadow
+            << QPointF(0, 2) << 10.0;
+        QTest::newRow("app bar, dark") << QByteArray("appBar") << true
+                                       << ThemeProvider::darkTheme().appBar.shadow << QPointF(0, 2)
+                                       << 10.0;
+    }
+    void markedFramesCastTheirShadow()
+    {
+        QFETCH(QByteArray, property);
+        QFETCH(bool, dark);
+        QFETCH(QColor, colour);
+        QFETCH(QPointF, offset);
+        QFETCH(qreal, blur);
+        // Marked the way screens do, after construction and before showing.
+        auto *frame = new QFrame(m_window);
+        frame->setProperty(property.constData(), true);
+        auto *plain = new QFrame(m_window);
+        frame->show();
+        plain->show();
+        auto *shadow = qobject_cast<QGraphicsDropShadowEffect *>(frame->graphicsEffect());
+        QVERIFY(shadow);
+        QVERIFY(!plain->graphicsEffect());
+        // A change of theme recolours the shadow already there.
+        AppThemeApplier::apply(dark ? ThemeProvider::darkTheme() : ThemeProvider::lightTheme());
+        QCOMPARE(frame->graphicsEffect(), shadow);
+        QCOMPARE(shadow->color().rgba(), colour.rgba());
+        QCOMPARE(shadow->offset(), offset);
+        QCOMPARE(shadow->blurRadius(), blur);
+    }
+
+    void aFrameWithAnEffectOfItsOwnKeepsIt()
+    {
+        auto *frame = new QFrame(m_window);
+        auto *own = new QGraphicsOpacityEffect(frame);
+        frame->setGraphicsEffect(own);
+        frame->setProperty("card", true);
+        frame->show();
+        QCOMPARE(frame->graphicsEffect(), own);
+        AppThemeApplier::apply(ThemeProvider::darkTheme());
+        QCOMPARE(frame->graphicsEffect(), own);
+    }
+};
+
+QTEST_MAIN(tst_Surfaces)
+#include "tst_surfaces.moc"
