@@ -40,12 +40,15 @@ bench: deps
 		cmake -S . -B $(BENCH_DIR) >/dev/null; \
 	fi
 	cmake --build $(BENCH_DIR) --parallel $(JOBS) --target vandrimel_bench vandrimel_bench_sync \
-		vandrimel_bench_pdf vandrimel_bench_dashboard
+		vandrimel_bench_pdf vandrimel_bench_dashboard vandrimel_bench_reports \
+		vandrimel_bench_client_list
 	$(BENCH_DIR)/bench/vandrimel_bench
 	$(BENCH_DIR)/bench/vandrimel_bench --large --cache=$(abspath $(BENCH_DIR))/bench-large.db
 	$(BENCH_DIR)/bench/vandrimel_bench_sync
 	$(BENCH_DIR)/bench/vandrimel_bench_pdf
 	$(BENCH_DIR)/bench/vandrimel_bench_dashboard
+	$(BENCH_DIR)/bench/vandrimel_bench_reports
+	$(BENCH_DIR)/bench/vandrimel_bench_client_list
 
 clean:
 	rm -rf $(BUILD_DIR) $(BENCH_DIR)

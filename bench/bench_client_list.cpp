@@ -1,0 +1,98 @@
+// The first paint of the signed-in client's transaction list: the screen made with its display
+// rows, laid out and painted once at 400 x 800, with 5,000 rows against 20 rows. Rows are
+// painted as they scroll into view, so the long list should cost little more than the short
+// one. The ratio is printed after the runs.
+#include "screens/client_dashboard_screen.h"
+#include "services/client_home_summary.h"
+#include "utils/app_fonts.h"
+
+#include <QApplication>
+#include <QPixmap>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+namespace {
+
+QList<QVariantMap> displayRows(int count)
+{
+    const QStringList currencies = {"Afghani", "Dollar", "Rial", "Euro", "Kaldar"};
+    QVariantList records;
+    records.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        records.append(QVariantMap{
+            {"id", QStringLiteral("t%1").arg(i)},
+            {"status", i % 7 == 0 ? "Pending" : "Confirmed"},
+            {"type", i % 3 == 0 ? "Withdrawal" : "Deposit"},
+            {"sender_id", "me"},
+            {"sender_name", QStringLiteral("مشتری %1").arg(i)},
+            {"receiver_name", QStringLiteral("گیرنده %1").arg(i)},
+            {"sender_amount", 1000.0 + i},
+            {"sender_currency", currencies[i % currencies.size()]},
+            {"receiver_amount", 0.0},
+            {"note", i % 4 == 0 ? QStringLiteral("یادداشت") : QString()},
+            {"date_time", QDateTime(QDate(2024, 3, 20), QTime(10, 0), Qt::UTC)
+                              .addSecs(-i * 3600)
+                              .toString(Qt::ISODate)}});
+    }
+    return ClientHomeSummary::formatRows(records, QStringLiteral("me"), QStringLiteral("fa"));
+}
+
+void firstPaint(benchmark::State &state, int count)
+{
+    const QList<QVariantMap> rows = displayRows(count);
+    for (auto _ : state) {
+        ClientTransactionsListScreen screen({QStringLiteral("تمام معاملات"), rows,
+                                             QStringLiteral("مشتری"), QString(),
+                                             QStringLiteral("0700111222"), QVariantMap()},
+                                            nullptr);
+        screen.setLayoutDirection(Qt::RightToLeft);
+        screen.resize(400, 800);
+        const QPixmap painted = screen.grab();
+        benchmark::DoNotOptimize(painted.cacheKey());
+    }
+}
+
+void BM_FirstPaint20(benchmark::State &state) { firstPaint(state, 20); }
+void BM_FirstPaint5000(benchmark::State &state) { firstPaint(state, 5000); }
+
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    std::map<std::string, double> seconds;
+
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run &run : runs)
+            seconds[run.benchmark_name().substr(0, run.benchmark_name().find('/'))] =
+                run.real_accumulated_time / static_cast<double>(run.iterations);
+    }
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    AppFonts::registerBundled();
+    QLocale::setDefault(QLocale(QLocale::Persian, QLocale::Afghanistan));
+    benchmark::Initialize(&argc, argv);
+
+    for (auto [name, fn] : {std::pair{"BM_FirstPaint20", &BM_FirstPaint20},
+                            std::pair{"BM_FirstPaint5000", &BM_FirstPaint5000}})
+        benchmark::RegisterBenchmark(name, fn)->MinTime(1.0)->UseRealTime()->Unit(
+            benchmark::kMillisecond);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const double shortList = reporter.seconds["BM_FirstPaint20"];
+    const double longList = reporter.seconds["BM_FirstPaint5000"];
+    std::printf("\nClient list first paint, 5,000 rows / 20 rows: %.2fx (aim: under 3x)\n",
+                shortList > 0 ? longList / shortList : 0.0);
+    return 0;
+}
