@@ -334,6 +334,7 @@ private Q_SLOTS:
         QCOMPARE(barIn(m_list.get()), QStringLiteral("The client account was closed."));
         QVERIFY(!listedIds().contains(id));
         auto screen = archiveScreen();
+        QVERIFY2(!screen->error(), qPrintable(screen->error().value_or(QString())));
         const QVariantMap closed = entryFor(screen->closedClients(), id);
         QCOMPARE(closed.value("lifecycle_rev").toLongLong(), 2);
 

@@ -68,6 +68,34 @@ std::optional<bool> hasNextOf(const QVariantMap &data)
     return next.typeId() == QMetaType::Bool && next.toBool();
 }
 
+// Takes one page of a paged reply into the holder's list, page number and "more" flag; yields
+// the error text to show, if any. A page without paging data is the last one (asking again would
+// repeat it), but the page is still kept.
+template <typename Record>
+std::optional<QString> takePage(const QVariantMap &reply, const QString &key,
+                                const QString &failure, bool loadMore, int page,
+                                QList<Record> &list, int &currentPage, bool &hasMore)
+{
+    if (!succeeded(reply))
+        return reasonOf(reply, failure);
+    try {
+        const QVariantMap data = dataOf(reply);
+        const QList<Record> records = listOf<Record>(data, key);
+        if (loadMore)
+            list.append(records);
+        else
+            list = records;
+        currentPage = page;
+        const std::optional<bool> hasNext = hasNextOf(data);
+        hasMore = hasNext.value_or(false);
+        if (!hasNext)
+            return failure;
+    } catch (const std::exception &) {
+        return failure;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 SecurityProvider::SecurityProvider(QObject *parent) : QObject(parent) {}
@@ -136,27 +164,9 @@ QCoro::Task<bool> SecurityProvider::loadAuditLogs(int page, QString actionType, 
     const QVariantMap reply = co_await request;
     if (!self || generation != m_generation)
         co_return false;
-    std::optional<QString> error;
-    if (succeeded(reply)) {
-        try {
-            const QVariantMap data = dataOf(reply);
-            const QList<AuditLog> logs = listOf<AuditLog>(data, QStringLiteral("logs"));
-            if (loadMore)
-                m_auditLogs.append(logs);
-            else
-                m_auditLogs = logs;
-            m_auditPage = page;
-            // A page without paging data is the last one: asking again would repeat it.
-            const std::optional<bool> hasNext = hasNextOf(data);
-            m_auditHasMore = hasNext.value_or(false);
-            if (!hasNext)
-                error = kAuditFailed;
-        } catch (const std::exception &) {
-            error = kAuditFailed;
-        }
-    } else {
-        error = reasonOf(reply, kAuditFailed);
-    }
+    const std::optional<QString> error =
+        takePage(reply, QStringLiteral("logs"), kAuditFailed, loadMore, page, m_auditLogs,
+                 m_auditPage, m_auditHasMore);
     if (error)
         setText(m_auditError, error);
     setFlag(m_auditLoading, false);
@@ -191,26 +201,9 @@ QCoro::Task<bool> SecurityProvider::loadSecurityEvents(int page, QString severit
     const QVariantMap reply = co_await request;
     if (!self || generation != m_generation)
         co_return false;
-    std::optional<QString> error;
-    if (succeeded(reply)) {
-        try {
-            const QVariantMap data = dataOf(reply);
-            const QList<SecurityEvent> events = listOf<SecurityEvent>(data, QStringLiteral("events"));
-            if (loadMore)
-                m_events.append(events);
-            else
-                m_events = events;
-            m_eventsPage = page;
-            const std::optional<bool> hasNext = hasNextOf(data);
-            m_eventsHasMore = hasNext.value_or(false);
-            if (!hasNext)
-                error = kEventsFailed;
-        } catch (const std::exception &) {
-            error = kEventsFailed;
-        }
-    } else {
-        error = reasonOf(reply, kEventsFailed);
-    }
+    const std::optional<QString> error =
+        takePage(reply, QStringLiteral("events"), kEventsFailed, loadMore, page, m_events,
+                 m_eventsPage, m_eventsHasMore);
     if (error)
         setText(m_eventsError, error);
     setFlag(m_eventsLoading, false);
