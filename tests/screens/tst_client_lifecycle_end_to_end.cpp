@@ -107,7 +107,10 @@ class tst_ClientLifecycleEndToEnd : public QObject
         auto screen = std::make_unique<ClientArchiveScreen>();
         screen->resize(420, 800);
         screen->show();
-        SignedInStore::wait(screen->load());
+        // The screen starts its own load on the event loop's next turn. A load() called here
+        // would begin before it and so be the superseded one: waiting on it could return before
+        // the screen's own answer is in, with nothing listed and no error.
+        [&] { QTRY_VERIFY_WITH_TIMEOUT(!screen->isLoading(), 60000); }();
         return screen;
     }
     static void syncPass()
