@@ -64,6 +64,9 @@ struct ScriptedPicker : BackupFilePicker
     }
 };
 
+// How long a wait on the screen may take in a full parallel test run.
+constexpr int kBusyMachineMs = 30000;
+
 template <typename T> T *child(QWidget *root, const QString &name)
 {
     T *found = root->findChild<T *>(name);
@@ -120,7 +123,7 @@ class TestAccountantBackupScreen : public QObject
         connect(m_screen, &AccountantBackupScreen::messageShown, this,
                 [this](const QString &text, bool error) { m_messages << qMakePair(text, error); });
         m_window->show();
-        QTRY_VERIFY(m_screen->isReady());
+        QTRY_VERIFY_WITH_TIMEOUT(m_screen->isReady(), kBusyMachineMs);
     }
 
     // The next password dialog gets text typed and its confirming button pressed.
@@ -326,7 +329,13 @@ private Q_SLOTS:
         SignedInStore::wait(m_screen->connectGoogleDrive());
         QCOMPARE(m_messages.first(), qMakePair(QStringLiteral("Google Drive connected."), false));
         QVERIFY(m_screen->isConnected());
-        QVERIFY(child<QWidget>(m_screen, "backup-list-empty")->isVisibleTo(m_screen));
+        // The list's new rows are shown on the event loop's next turn, which a busy machine may
+        // not have taken yet when the connect task ends.
+        const auto emptyListShown = [this] {
+            auto *empty = m_screen->findChild<QWidget *>(QStringLiteral("backup-list-empty"));
+            return empty && empty->isVisibleTo(m_screen);
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(emptyListShown(), kBusyMachineMs);
         QCOMPARE(child<QLabel>(m_screen, "backup-drive-status")->text(),
                  QStringLiteral("Connected as \u2066Google account\u2069"));
 
@@ -384,9 +393,9 @@ private Q_SLOTS:
         answer(QDialog::Accepted);
         typePassword(kPassword);
         QTest::mouseClick(m_screen->findChild<QWidget *>("backup-entry"), Qt::LeftButton);
-        QTRY_COMPARE(m_dialogs.size(), 2);
-        QTRY_VERIFY(!m_holder->isBusy());
-        QTRY_VERIFY(!m_messages.isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(m_dialogs.size(), 2, kBusyMachineMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_holder->isBusy(), kBusyMachineMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_messages.isEmpty(), kBusyMachineMs);
         QCOMPARE(m_messages.last().second, false);
 
         SignedInStore::wait(m_screen->disconnectGoogleDrive());
