@@ -31,6 +31,10 @@
 #include <QTimeZone>
 #include <QToolButton>
 
+// The screens talk to the test service over real sockets: in a full parallel run an answer can
+// take longer than QTRY's default five seconds.
+constexpr int kBusyMachineMs = 30000;
+
 // The sign-in sessions, activity log and device screens against the test service.
 class tst_AccountActivityScreens : public QObject
 {
@@ -160,7 +164,7 @@ private Q_SLOTS:
         show(&screen, QLocale(QLocale::English));
         QVERIFY(!visible<QWidget>(&screen, "sessionsLoading").isEmpty());
         QVERIFY(!screen.findChild<QToolButton *>("sessionsRefresh")->isEnabled());
-        QTRY_VERIFY(screen.isInitialised());
+        QTRY_VERIFY_WITH_TIMEOUT(screen.isInitialised(), kBusyMachineMs);
         QCOMPARE(visible<QWidget>(&screen, "sessionCard").size(), 1);
         QCOMPARE(visible<QWidget>(&screen, "sessionCurrentBadge").size(), 1);
         QVERIFY(visible<QPushButton>(&screen, "sessionsSignOutOthers").isEmpty());
@@ -174,24 +178,25 @@ private Q_SLOTS:
         SessionProvider sessions;
         AccountantSessionsScreen screen(&sessions);
         show(&screen, QLocale(QLocale::English));
-        QTRY_VERIFY(screen.isInitialised());
+        QTRY_VERIFY_WITH_TIMEOUT(screen.isInitialised(), kBusyMachineMs);
         QCOMPARE(visible<QWidget>(&screen, "sessionCard").size(), 2);
         QCOMPARE(texts(&screen, "distributionShare"), (QStringList{"100%", "100%"}));
 
         m_dialogAnswer = QDialog::Rejected;
         visible<QPushButton>(&screen, "sessionsSignOutOthers").value(0)->click();
-        QTRY_COMPARE(m_dialogBodies.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(m_dialogBodies.size(), 1, kBusyMachineMs);
         QCOMPARE(m_dialogBodies.at(0), "Sign out 1 other active devices?");
         QCOMPARE(m_service->requestsTo("/api/accountant/sessions/logout-others").size(), 0);
 
         m_dialogAnswer = QDialog::Accepted;
         visible<QPushButton>(&screen, "sessionSignOut").value(0)->click();
-        QTRY_COMPARE(visible<QWidget>(&screen, "sessionCard").size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(visible<QWidget>(&screen, "sessionCard").size(), 1,
+                                  kBusyMachineMs);
         QVERIFY(m_dialogBodies.at(1).startsWith("Sign out of \"Desktop - VandriMel (Windows)\"?"));
         QCOMPARE(texts(&screen, "sessionsCount"), QStringList{"1 active devices"});
         // The statistics keep their earlier numbers until the next refresh.
         QCOMPARE(texts(&screen, "statsTotalValue"), QStringList{"2"});
-        QTRY_VERIFY(plainBar(&screen));
+        QTRY_VERIFY_WITH_TIMEOUT(plainBar(&screen), kBusyMachineMs);
         QCOMPARE(plainBar(&screen)->text(), "Device signed out successfully.");
         QCOMPARE(plainBar(&screen)->background(), PlainMessageBar::kGreen);
     }
@@ -203,7 +208,7 @@ private Q_SLOTS:
         SessionProvider sessions;
         AccountantSessionsScreen screen(&sessions);
         show(&screen, QLocale("fa_AF"));
-        QTRY_VERIFY(screen.isInitialised());
+        QTRY_VERIFY_WITH_TIMEOUT(screen.isInitialised(), kBusyMachineMs);
         QCOMPARE(visible<QWidget>(&screen, "sessionsErrorCard").size(), 1);
         QCOMPARE(texts(&screen, "sessionsErrorText"), QStringList{"خطا در دریافت sessions"});
         QVERIFY(visible<QWidget>(&screen, "sessionsHeaderCard").isEmpty());
@@ -212,8 +217,9 @@ private Q_SLOTS:
         m_service->clearRoutes();
         m_service->clearRequests();
         retry->click();
-        QTRY_COMPARE(visible<QWidget>(&screen, "sessionCard").size(), 1);
-        QTRY_COMPARE(m_service->requestsTo("/api/accountant/sessions/stats").size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(visible<QWidget>(&screen, "sessionCard").size(), 1,
+                                  kBusyMachineMs);
+        QTRY_COMPARE_WITH_TIMEOUT(m_service->requestsTo("/api/accountant/sessions/stats").size(), 1, kBusyMachineMs);
     }
 
     void sessionDatesFollowTheLanguage()
@@ -265,7 +271,7 @@ private Q_SLOTS:
                                   {"new_values", QVariantMap{{"amount", 150}}}});
         AccountantAuditLogsScreen screen;
         show(&screen, QLocale(QLocale::English), 420);
-        QTRY_VERIFY(!screen.state().isLoading());
+        QTRY_VERIFY_WITH_TIMEOUT(!screen.state().isLoading(), kBusyMachineMs);
         QCOMPARE(visible<QWidget>(&screen, "auditLogEntry").size(), 20);
         QCOMPARE(texts(&screen, "auditTotalEventsText"), QStringList{"۴۶ events"});
         QCOMPARE(texts(&screen, "auditLogDate").value(0), "۱۴۰۳/۰۲/۱۲ - ۱۱:۵");
@@ -273,9 +279,10 @@ private Q_SLOTS:
         // Scrolling to the end asks for pages 2 and 3, then stops.
         auto *scroll = screen.findChild<QScrollArea *>("auditLogsScroll");
         for (int page = 2; page <= 3; ++page) {
-            QTRY_VERIFY(scroll->verticalScrollBar()->maximum() > 0);
+            QTRY_VERIFY_WITH_TIMEOUT(scroll->verticalScrollBar()->maximum() > 0, kBusyMachineMs);
             scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
-            QTRY_COMPARE(visible<QWidget>(&screen, "auditLogEntry").size(), qMin(46, page * 20));
+            QTRY_COMPARE_WITH_TIMEOUT(visible<QWidget>(&screen, "auditLogEntry").size(),
+                                      qMin(46, page * 20), kBusyMachineMs);
         }
         QCoreApplication::processEvents();
         scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
@@ -291,7 +298,7 @@ private Q_SLOTS:
         });
         QWidget *first = visible<QWidget>(&screen, "auditLogEntry").value(0);
         QTest::mouseClick(first, Qt::LeftButton);
-        QTRY_COMPARE(previous, (QStringList{"100", "150"}));
+        QTRY_COMPARE_WITH_TIMEOUT(previous, (QStringList{"100", "150"}), kBusyMachineMs);
         QCOMPARE(next, QStringList{"150"});
 
         // A chip filters; the selected chip again shows everything.
@@ -304,7 +311,7 @@ private Q_SLOTS:
                 break;
             }
         }
-        QTRY_VERIFY(!screen.state().isLoading());
+        QTRY_VERIFY_WITH_TIMEOUT(!screen.state().isLoading(), kBusyMachineMs);
         QCOMPARE(m_service->requests().value(0).query.queryItemValue("event_type"), "failed_login");
         QCOMPARE(visible<QWidget>(&screen, "auditLogEntry").size(), 15);
         QCOMPARE(visible<QWidget>(&screen, "auditFilterActive").size(), 1);
@@ -315,7 +322,8 @@ private Q_SLOTS:
                 break;
             }
         }
-        QTRY_COMPARE(visible<QWidget>(&screen, "auditLogEntry").size(), 20);
+        QTRY_COMPARE_WITH_TIMEOUT(visible<QWidget>(&screen, "auditLogEntry").size(), 20,
+                                  kBusyMachineMs);
         QVERIFY(screen.state().selectedEventType().isEmpty());
     }
 
@@ -325,8 +333,8 @@ private Q_SLOTS:
                       FakeReply::json(QVariantMap{{"success", false}}, 500));
         AccountantAuditLogsScreen screen;
         show(&screen, QLocale("fa_AF"));
-        QTRY_VERIFY(!screen.state().isLoading());
-        QTRY_VERIFY(plainBar(&screen));
+        QTRY_VERIFY_WITH_TIMEOUT(!screen.state().isLoading(), kBusyMachineMs);
+        QTRY_VERIFY_WITH_TIMEOUT(plainBar(&screen), kBusyMachineMs);
         QCOMPARE(plainBar(&screen)->text(), "خطا در بارگذاری لاگ‌ها");
         QCOMPARE(plainBar(&screen)->background(), PlainMessageBar::kBlue);
         QCOMPARE(visible<QWidget>(&screen, "auditLogsEmpty").size(), 1);
@@ -341,7 +349,7 @@ private Q_SLOTS:
         m_service->addDevice(m_accountant, "laptop", "", false);
         DeviceManagementScreen screen;
         show(&screen, QLocale(QLocale::English));
-        QTRY_VERIFY(!screen.isFetching());
+        QTRY_VERIFY_WITH_TIMEOUT(!screen.isFetching(), kBusyMachineMs);
         QCOMPARE(texts(&screen, "devicesSlots"), QStringList{"Available device slots: 1"});
         QVERIFY(visible<QLabel>(&screen, "devicesLimitReached").isEmpty());
         const auto cards = visible<QWidget>(&screen, "deviceCard");
@@ -355,16 +363,18 @@ private Q_SLOTS:
         QCOMPARE(texts(cards[2], "deviceName"), QStringList{"Unnamed device"});
 
         visible<QPushButton>(cards[2], "deviceApprove").value(0)->click();
-        QTRY_VERIFY(plainBar(&screen) && plainBar(&screen)->text() == "Device approved.");
-        QTRY_VERIFY(!screen.isFetching());
+        QTRY_VERIFY_WITH_TIMEOUT(
+            plainBar(&screen) && plainBar(&screen)->text() == "Device approved.", kBusyMachineMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!screen.isFetching(), kBusyMachineMs);
         QCOMPARE(texts(&screen, "devicesSlots"), QStringList{"Available device slots: 0"});
         QCOMPARE(visible<QLabel>(&screen, "devicesLimitReached").size(), 1);
 
         visible<QPushButton>(visible<QWidget>(&screen, "deviceCard")[1], "deviceRemove")
             .value(0)
             ->click();
-        QTRY_VERIFY(plainBar(&screen) && plainBar(&screen)->text() == "Device removed.");
-        QTRY_COMPARE(visible<QWidget>(&screen, "deviceCard").size(), 2);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            plainBar(&screen) && plainBar(&screen)->text() == "Device removed.", kBusyMachineMs);
+        QTRY_COMPARE_WITH_TIMEOUT(visible<QWidget>(&screen, "deviceCard").size(), 2, kBusyMachineMs);
         QCOMPARE(m_service->devices(m_accountant).size(), 2);
         Q_UNUSED(other);
     }
@@ -374,11 +384,11 @@ private Q_SLOTS:
         const QString office = m_service->addDevice(m_accountant, "office", "Office", true);
         DeviceManagementScreen screen;
         show(&screen, QLocale(QLocale::English));
-        QTRY_VERIFY(!screen.isFetching());
+        QTRY_VERIFY_WITH_TIMEOUT(!screen.isFetching(), kBusyMachineMs);
         auto *field = visible<QLineEdit>(&screen, "deviceNameField").value(0);
         field->setText("   ");
         visible<QToolButton>(&screen, "deviceNameSave").value(0)->click();
-        QTRY_VERIFY(plainBar(&screen));
+        QTRY_VERIFY_WITH_TIMEOUT(plainBar(&screen), kBusyMachineMs);
         QCOMPARE(plainBar(&screen)->text(), "Could not save device name: Device name is required.");
         QCOMPARE(plainBar(&screen)->background(), PlainMessageBar::kRed);
         QVERIFY(m_service->requestsTo("/api/accountant/profile/devices/" + office).isEmpty());
@@ -388,7 +398,7 @@ private Q_SLOTS:
         const auto sent = m_service->requestsTo("/api/accountant/profile/devices/" + office);
         QCOMPARE(sent.size(), 1);
         QCOMPARE(sent.at(0).jsonObject().value("device_name").toString(), longName);
-        QTRY_VERIFY(!screen.isFetching());
+        QTRY_VERIFY_WITH_TIMEOUT(!screen.isFetching(), kBusyMachineMs);
         QCOMPARE(m_service->devices(m_accountant).at(0).deviceName, longName);
     }
 
@@ -399,7 +409,7 @@ private Q_SLOTS:
                       FakeReply::json(QVariantMap{{"success", false}}, 400));
         DeviceManagementScreen screen;
         show(&screen, QLocale(QLocale::English));
-        QTRY_VERIFY(!screen.isFetching());
+        QTRY_VERIFY_WITH_TIMEOUT(!screen.isFetching(), kBusyMachineMs);
         awaitTask(screen.removeDevice(office));
         QVERIFY(plainBar(&screen));
         QCOMPARE(plainBar(&screen)->text(), "Could not remove device: Unable to remove device.");
@@ -420,7 +430,7 @@ private Q_SLOTS:
         m_service->addDevice(m_accountant, "office", "Office", true);
         DeviceManagementScreen screen;
         show(&screen, QLocale(QLocale::English));
-        QTRY_VERIFY(!screen.isFetching());
+        QTRY_VERIFY_WITH_TIMEOUT(!screen.isFetching(), kBusyMachineMs);
         m_service->on("GET", "/api/accountant/profile/devices", FakeReply::stalled());
         auto stuck = watchTask(screen.loadDeviceData());
         m_service->clearRoutes();
@@ -448,14 +458,21 @@ private Q_SLOTS:
                                                 {"event_description", "Wrong password"}});
         SessionProvider sessions;
         shootAll([&] { return new AccountantSessionsScreen(&sessions); }, "sessions",
-                 [](QWidget *s) { QTRY_VERIFY(static_cast<AccountantSessionsScreen *>(s)->isInitialised()); });
+                 [](QWidget *s) {
+                     QTRY_VERIFY_WITH_TIMEOUT(
+                         static_cast<AccountantSessionsScreen *>(s)->isInitialised(),
+                         kBusyMachineMs);
+                 });
         shootAll([] { return new AccountantAuditLogsScreen; }, "activity-log", [](QWidget *s) {
             auto *screen = static_cast<AccountantAuditLogsScreen *>(s);
-            QTRY_VERIFY(!screen->state().isLoading());
+            QTRY_VERIFY_WITH_TIMEOUT(!screen->state().isLoading(), kBusyMachineMs);
             screen->findChild<QPushButton *>("auditFilterToggle")->click();
         });
         shootAll([] { return new DeviceManagementScreen; }, "devices",
-                 [](QWidget *s) { QTRY_VERIFY(!static_cast<DeviceManagementScreen *>(s)->isFetching()); });
+                 [](QWidget *s) {
+                     QTRY_VERIFY_WITH_TIMEOUT(
+                         !static_cast<DeviceManagementScreen *>(s)->isFetching(), kBusyMachineMs);
+                 });
     }
 };
 
