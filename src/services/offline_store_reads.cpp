@@ -86,9 +86,11 @@ const QString &balanceSummarySql()
 
 QList<QVariantMap> OfflineStore::transactionsInDatabase(Db &db, const QString &wsId, int limit)
 {
+    // The unary + keeps the planner off the (ws_id, deleted_at) index: the date-ordered index
+    // gives the rows newest first, so a limited read stops early instead of sorting them all.
     return withTxIds(
         db.query(kTransactionWithNames +
-                     QStringLiteral("WHERE t.ws_id = ? AND t.deleted_at IS NULL AND EXISTS ("
+                     QStringLiteral("WHERE t.ws_id = ? AND +t.deleted_at IS NULL AND EXISTS ("
                                     "SELECT 1 FROM transaction_client_period l "
                                     "JOIN client_account_period p ON p.period_id = l.period_id "
                                     "AND p.ws_id = l.ws_id AND p.status = 'Active' "

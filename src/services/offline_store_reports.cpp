@@ -140,15 +140,17 @@ ReportSelection reportSelection(AccountingPeriodScope scope,
 QVariantMap OfflineStore::dashboardActivitySummaryInDatabase(Db &db, const QString &wsId)
 {
     const KabulDay today = KabulDay::current();
+    // Two counts over the status index: only today's confirmed rows and the pending ones are
+    // read, not the whole ledger.
     const std::optional<QVariantMap> row = db.queryOne(
         QStringLiteral(
             "SELECT"
-            " SUM(CASE WHEN status = 'Confirmed' AND created_at >= ? AND created_at < ?"
-            " THEN 1 ELSE 0 END) AS confirmed_today,"
-            " SUM(CASE WHEN status = 'Pending' THEN 1 ELSE 0 END) AS pending_transactions"
-            " FROM \"transaction\""
-            " WHERE ws_id = ? AND deleted_at IS NULL AND voided_at IS NULL;"),
-        QVariantList{today.start, today.end, wsId});
+            " (SELECT COUNT(*) FROM \"transaction\" WHERE ws_id = ?1 AND status = 'Confirmed'"
+            " AND created_at >= ?2 AND created_at < ?3 AND deleted_at IS NULL"
+            " AND voided_at IS NULL) AS confirmed_today,"
+            " (SELECT COUNT(*) FROM \"transaction\" WHERE ws_id = ?1 AND status = 'Pending'"
+            " AND deleted_at IS NULL AND voided_at IS NULL) AS pending_transactions;"),
+        QVariantList{wsId, today.start, today.end});
     const QVariantMap values = row.value_or(QVariantMap());
     return QVariantMap{
         {QStringLiteral("confirmed_today"), integerOf(values.value("confirmed_today"))},

@@ -173,6 +173,8 @@ private Q_SLOTS:
                                      "client_account_period_archive_idx",
                                      "transaction_client_period_lookup_idx",
                                      "transaction_client_period_balance_idx",
+                                     "transaction_recent_idx",
+                                     "transaction_status_idx",
                                      "e2ee_v2_prepared_delivery_idx",
                                      "e2ee_v2_nonce_workspace_idx",
                                      "e2ee_v2_client_transaction_ledger_idx",
@@ -539,6 +541,15 @@ private Q_SLOTS:
         const QString before = DbDump::dump(*db);
         LocalMigrations::migration8(*db);
         QCOMPARE(DbDump::dump(*db), before);
+        // A row that lost one of its two links gets that one back on the next pass.
+        const auto linkRows = [&] {
+            return db->query("SELECT * FROM transaction_client_period ORDER BY association_id;");
+        };
+        const auto linked = linkRows();
+        db->executeScript("DELETE FROM transaction_client_period "
+                          "WHERE association_id = 'assoc:t1:b:Counterparty';");
+        LocalMigrations::migration8(*db);
+        QCOMPARE(linkRows(), linked);
     }
 
     void safeEntryGainsEveryCurrencyAndKeepsRows()

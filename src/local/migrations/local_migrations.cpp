@@ -502,9 +502,20 @@ void backfillLinks(Db &db)
                             clientId, *found, role, createdAt});
     };
 
-    const QList<QVariantMap> transactions = db.query(
-        QStringLiteral("SELECT tx_id, ws_id, sender_id, receiver_id, transfer_group_id, created_at "
-                       "FROM \"transaction\";"));
+    // The repair pass runs this on every open: only rows that may still miss a link are read,
+    // so a linked ledger costs two index probes per row instead of a map and two inserts. The
+    // filter may let through more rows than need a link (the loop decides), never fewer.
+    const QList<QVariantMap> transactions = db.query(QStringLiteral(
+        "SELECT tx_id, ws_id, sender_id, receiver_id, transfer_group_id, created_at "
+        "FROM \"transaction\" t WHERE "
+        "(t.sender_id IS NOT NULL AND NOT EXISTS (SELECT 1 FROM transaction_client_period l "
+        "WHERE l.ws_id = t.ws_id AND l.tx_id = t.tx_id AND l.client_id = t.sender_id "
+        "AND l.role = 'Primary')) "
+        "OR (t.receiver_id IS NOT NULL AND t.receiver_id IS NOT t.sender_id "
+        "AND (t.transfer_group_id IS NULL OR trim(t.transfer_group_id, ' ' || char(9, 10, 11, 12, 13)) = '') "
+        "AND NOT EXISTS (SELECT 1 FROM transaction_client_period l "
+        "WHERE l.ws_id = t.ws_id AND l.tx_id = t.tx_id AND l.client_id = t.receiver_id "
+        "AND l.role = 'Counterparty'));"));
     for (const QVariantMap &tx : transactions) {
         const QString txId = textOf(tx.value(QStringLiteral("tx_id")));
         const QString wsId = textOf(tx.value(QStringLiteral("ws_id")));

@@ -442,6 +442,13 @@ QStringList migration8Indexes()
         // here, without reading the link rows themselves.
         QStringLiteral("CREATE INDEX IF NOT EXISTS transaction_client_period_balance_idx "
                        "ON transaction_client_period (ws_id, tx_id, client_id, period_id)"),
+        // The newest rows of the ledger (the dashboard's recent list) are read backwards from
+        // here and the read stops at its limit, instead of sorting the whole ledger.
+        QStringLiteral("CREATE INDEX IF NOT EXISTS transaction_recent_idx "
+                       "ON \"transaction\" (ws_id, date_time, created_at, tx_id)"),
+        // Today's confirmed rows and the pending ones are counted from here without a scan.
+        QStringLiteral("CREATE INDEX IF NOT EXISTS transaction_status_idx "
+                       "ON \"transaction\" (ws_id, status, created_at)"),
     };
 }
 
