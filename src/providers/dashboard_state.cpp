@@ -175,6 +175,15 @@ void DashboardState::reloadRecentAndOverview()
 
 void DashboardState::onApplicationStateChanged(Qt::ApplicationState state)
 {
-    if (state == Qt::ApplicationActive)
-        fullReload();
+    // Only a return to the foreground reloads. The application turning active as its first
+    // window shows is no return: the first loads are already running, and a second round would
+    // drop their answers and keep the figures off the screen twice as long.
+    if (state != Qt::ApplicationActive) {
+        m_wasAway = true;
+        return;
+    }
+    if (!m_wasAway)
+        return;
+    m_wasAway = false;
+    fullReload();
 }

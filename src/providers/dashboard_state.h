@@ -4,9 +4,9 @@
 // arrives later is dropped. The overview and recent loads carry generation counters: only the
 // newest load of each kind changes the state, whether an older one succeeds or fails.
 //
-// Reload triggers: every data-changed notice and the application becoming active again (the
-// application-state port: onApplicationStateChanged, connected to the GUI application when
-// there is one) start a full reload.
+// Reload triggers: every data-changed notice and the application becoming active again after
+// having left the foreground (the application-state port: onApplicationStateChanged, connected
+// to the GUI application when there is one) start a full reload.
 #pragma once
 
 #include "models/transaction.h"
@@ -92,4 +92,6 @@ private:
     bool m_loadingRecent = true;
     int m_overviewGeneration = 0;
     int m_recentGeneration = 0;
+    // The application left the foreground since the last reload on its return.
+    bool m_wasAway = false;
 };

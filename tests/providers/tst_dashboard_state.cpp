@@ -377,6 +377,9 @@ private Q_SLOTS:
         Gates gates;
         QObject port;
         DashboardState state(gates.sources(), nullptr, &port);
+        // Turning active as the first window shows is no return to the foreground.
+        state.onApplicationStateChanged(Qt::ApplicationActive);
+        QCOMPARE(state.overviewGeneration(), 0);
         WorkspaceDataRefreshNotifier::notifyWorkspaceChanged(QStringLiteral("ws-1"));
         QCOMPARE(state.overviewGeneration(), 1);
         QCOMPARE(state.recentGeneration(), 1);
@@ -386,6 +389,8 @@ private Q_SLOTS:
         state.onApplicationStateChanged(Qt::ApplicationActive);
         QCOMPARE(state.overviewGeneration(), 2);
         QCOMPARE(state.recentGeneration(), 2);
+        state.onApplicationStateChanged(Qt::ApplicationActive);
+        QCOMPARE(state.overviewGeneration(), 2);
         // A blank workspace raises no notice.
         WorkspaceDataRefreshNotifier::notifyWorkspaceChanged(QStringLiteral("  "));
         QCOMPARE(state.overviewGeneration(), 2);
