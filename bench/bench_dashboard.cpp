@@ -9,7 +9,8 @@
 //       data's share).
 // Each side runs several times; the medians are compared.
 //
-//   vandrimel_bench_dashboard [--runs=N]
+//   vandrimel_bench_dashboard [--runs=N] [--cache=FILE]
+// --cache keeps the seeded database in FILE and reuses it on later runs.
 #include "local/local_database.h"
 #include "platform/preference_store.h"
 #include "providers/accountant_provider.h"
@@ -260,12 +261,12 @@ double median(QList<double> values)
     return values.isEmpty() ? 0 : values[values.size() / 2];
 }
 
-int runParent(int argc, char **argv, int runs)
+int runParent(int argc, char **argv, int runs, const QString &cache)
 {
     QCoreApplication app(argc, argv);
     QTemporaryDir keep;
-    const QString seedFile = keep.filePath("dashboard-seed.db");
-    {
+    const QString seedFile = cache.isEmpty() ? keep.filePath("dashboard-seed.db") : cache;
+    if (!QFile::exists(seedFile)) {
         TestDatabase database;
         PreferenceStore prefs(database.dirs().root() + "/prefs.ini");
         PreferenceStore::setInstance(&prefs);
@@ -314,6 +315,7 @@ int runParent(int argc, char **argv, int runs)
 int main(int argc, char **argv)
 {
     int runs = 5;
+    QString cache;
     for (int i = 1; i < argc; ++i) {
         const QString arg = QString::fromLocal8Bit(argv[i]);
         if (arg == QLatin1String("--child-bare"))
@@ -322,6 +324,8 @@ int main(int argc, char **argv)
             return runDashboard(argc, argv, arg.mid(18));
         if (arg.startsWith(QLatin1String("--runs=")))
             runs = std::max(1, arg.mid(7).toInt());
+        if (arg.startsWith(QLatin1String("--cache=")))
+            cache = arg.mid(8);
     }
-    return runParent(argc, argv, runs);
+    return runParent(argc, argv, runs, cache);
 }
