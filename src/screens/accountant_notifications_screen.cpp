@@ -1,9 +1,9 @@
 #include "screens/accountant_notifications_screen.h"
 
 #include "l10n/app_localizations.h"
-#include "l10n/three_form_picker.h"
 #include "providers/accountant_notification_provider.h"
 #include "screens/notification_details_sheet.h"
+#include "screens/notification_screen_frame.h"
 #include "screens/notification_list_model.h"
 #include "services/api_service.h"
 #include "services/notification_api_service.h"
@@ -16,7 +16,6 @@
 #include "widgets/app_message.h"
 #include "widgets/app_theme_applier.h"
 #include "widgets/content_width.h"
-#include "widgets/dashboard_embedded_destination.h"
 #include "widgets/dialog_presenter.h"
 #include "widgets/notification_glyphs.h"
 #include "widgets/notification_widgets.h"
@@ -36,44 +35,17 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <stdexcept>
 
 namespace {
+
+using NotificationScreenFrame::glyphPixmap;
+using NotificationScreenFrame::parsed;
 
 AppLocalizations catalogueOf(const QWidget *widget)
 {
     if (auto catalogue = AppLocalizations::lookup(widget->locale()))
         return *catalogue;
     return *AppLocalizations::lookup(QStringLiteral("en"));
-}
-
-// The notifications of a successful answer; nothing when it failed or an element is broken.
-std::optional<QList<UserNotification>> parsed(const QVariantMap &answer)
-{
-    if (!ApiService::isTrue(answer.value(QStringLiteral("success"))))
-        return std::nullopt;
-    QList<UserNotification> list;
-    try {
-        const QVariantList items = answer.value(QStringLiteral("data"))
-                                       .toMap()
-                                       .value(QStringLiteral("notifications"))
-                                       .toList();
-        for (const QVariant &item : items)
-            list << UserNotification::fromJson(item.toMap());
-    } catch (const std::exception &) {
-        return std::nullopt;
-    }
-    return list;
-}
-
-QPixmap glyphPixmap(const std::function<void(QPainter &, const QRectF &)> &paint, int size)
-{
-    QPixmap pixmap(QSize(size, size) * 2);
-    pixmap.setDevicePixelRatio(2);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    paint(painter, QRectF(0, 0, size, size));
-    return pixmap;
 }
 
 // A list that is as tall as its rows: the page around it scrolls, the delegate paints only
@@ -319,85 +291,22 @@ void AccountantNotificationsScreen::build()
     const AppTheme &theme = AppThemeApplier::current();
     const NotificationTexts texts(catalogueOf(this));
     m_builtDark = theme.isDark();
-    if (m_body) {
-        m_column->removeWidget(m_body);
-        m_body->hide();
-        m_body->deleteLater();
-    }
-    m_body = new QWidget(this);
-    auto *bodyColumn = new QVBoxLayout(m_body);
-    bodyColumn->setContentsMargins(0, 0, 0, 0);
-    bodyColumn->setSpacing(0);
-
-    auto *appBar = new QFrame(m_body);
-    appBar->setObjectName(QStringLiteral("accountantNotificationsAppBar"));
-    appBar->setProperty("appBar", true);
-    appBar->setMinimumHeight(56);
-    auto *barRow = new QHBoxLayout(appBar);
-    barRow->setContentsMargins(4, 4, 4, 4);
-    barRow->setSpacing(0);
-    const QColor fg = theme.appBar.foreground;
-    auto toolButton = [&](const QString &name) {
-        auto *button = new QToolButton(appBar);
-        button->setObjectName(name);
-        button->setAutoRaise(true);
-        button->setCursor(Qt::PointingHandCursor);
-        button->setIconSize(QSize(24, 24));
-        return button;
-    };
-    QToolButton *back = toolButton(QStringLiteral("accountant-notifications-back"));
-    const bool rtl = layoutDirection() == Qt::RightToLeft;
-    back->setIcon(QIcon(appIconPixmap(rtl ? AppIcon::chevronRight : AppIcon::chevronLeft, 24, fg,
-                                      2.0)));
-    back->setAccessibleName(ThreeFormPicker::t(catalogueOf(this), QStringLiteral("Back"),
-                                              QStringLiteral("بازگشت"), QStringLiteral("شاته")));
-    connect(back, &QToolButton::clicked, this, [this] {
-        if (auto *area = DashboardEmbeddedDestination::of(this))
-            area->pop();
-        else
-            Q_EMIT backRequested();
-    });
-    auto *title = new QLabel(texts.title(), appBar);
-    title->setObjectName(QStringLiteral("accountant-notifications-title"));
-    title->setFont(themedFont(theme.appBar.titleSize, theme.appBar.titleWeight));
-    setLabelColour(title, fg);
-    title->setMinimumWidth(1);
-    StartAlignment::apply(title);
-    m_bell = new NotificationBellButton(appBar);
-    m_bell->setObjectName(QStringLiteral("accountant-notifications-bell"));
-    m_bell->setGlyphColour(fg);
-    m_bell->setAccessibleName(texts.title());
+    const NotificationScreenFrame::Parts parts = NotificationScreenFrame::build(
+        this, m_column, m_body, QStringLiteral("accountantNotificationsAppBar"),
+        QStringLiteral("accountant-notifications"),
+        {[this] { Q_EMIT backRequested(); }, [this] { toggleUnreadFilter(); },
+         [this] {
+             auto run = refreshNotifications();
+             Q_UNUSED(run);
+         }});
+    m_body = parts.body;
+    m_bell = parts.bell;
+    m_filter = parts.filter;
+    m_scroll = parts.scroll;
     connect(m_bell, &QToolButton::clicked, this, [this] {
         auto run = refreshNotifications();
         Q_UNUSED(run);
     });
-    m_filter = toolButton(QStringLiteral("accountant-notifications-filter"));
-    connect(m_filter, &QToolButton::clicked, this, [this] { toggleUnreadFilter(); });
-    QToolButton *refresh = toolButton(QStringLiteral("accountant-notifications-refresh"));
-    refresh->setIcon(QIcon(appIconPixmap(AppIcon::restart, 24, fg, 2.0)));
-    refresh->setAccessibleName(texts.title());
-    connect(refresh, &QToolButton::clicked, this, [this] {
-        auto run = refreshNotifications();
-        Q_UNUSED(run);
-    });
-    barRow->addWidget(back);
-    barRow->addWidget(title, 1);
-    barRow->addWidget(m_bell);
-    barRow->addWidget(m_filter);
-    barRow->addWidget(refresh);
-    bodyColumn->addWidget(appBar);
-
-    m_scroll = new PullRefreshArea(m_body);
-    m_scroll->setObjectName(QStringLiteral("accountant-notifications-scroll"));
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    connect(m_scroll, &PullRefreshArea::refreshRequested, this, [this] {
-        auto run = refreshNotifications();
-        Q_UNUSED(run);
-    });
-    bodyColumn->addWidget(m_scroll, 1);
-    m_column->addWidget(m_body);
 
     m_model = new NotificationListModel(m_body);
     delete m_fab;
@@ -430,11 +339,7 @@ void AccountantNotificationsScreen::rebuildContent()
 {
     const AppTheme &theme = AppThemeApplier::current();
     const NotificationTexts texts(catalogueOf(this));
-    const QColor fg = theme.appBar.foreground;
-    m_filter->setIcon(QIcon(glyphPixmap(
-        [&](QPainter &p, const QRectF &r) { paintFilterGlyph(p, r, fg, m_unreadOnly); }, 24)));
-    m_filter->setToolTip(m_unreadOnly ? texts.showAll() : texts.unreadOnly());
-    m_filter->setAccessibleName(m_filter->toolTip());
+    NotificationScreenFrame::showFilter(m_filter, m_unreadOnly, texts);
     m_filter->setChecked(m_unreadOnly);
 
     const int scrollValue = m_scroll->verticalScrollBar() ? m_scroll->verticalScrollBar()->value() : 0;

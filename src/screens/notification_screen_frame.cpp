@@ -1,0 +1,159 @@
+#include "screens/notification_screen_frame.h"
+
+#include "l10n/app_localizations.h"
+#include "l10n/three_form_picker.h"
+#include "services/api_service.h"
+#include "services/notification_screen_rules.h"
+#include "utils/app_theme.h"
+#include "widgets/app_icons.h"
+#include "widgets/app_theme_applier.h"
+#include "widgets/dashboard_embedded_destination.h"
+#include "widgets/notification_glyphs.h"
+#include "widgets/notification_widgets.h"
+#include "widgets/start_alignment.h"
+#include "widgets/themed_text.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QPainter>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <stdexcept>
+
+namespace NotificationScreenFrame {
+
+namespace {
+
+AppLocalizations catalogueOf(const QWidget *widget)
+{
+    if (auto catalogue = AppLocalizations::lookup(widget->locale()))
+        return *catalogue;
+    return *AppLocalizations::lookup(QStringLiteral("en"));
+}
+
+} // namespace
+
+Parts build(QWidget *screen, QVBoxLayout *column, QWidget *oldBody, const QString &appBarName,
+            const QString &prefix, const Actions &actions)
+{
+    const AppTheme &theme = AppThemeApplier::current();
+    const AppLocalizations l10n = catalogueOf(screen);
+    const NotificationTexts texts(l10n);
+    if (oldBody) {
+        column->removeWidget(oldBody);
+        oldBody->hide();
+        oldBody->deleteLater();
+    }
+    Parts parts;
+    parts.body = new QWidget(screen);
+    auto *bodyColumn = new QVBoxLayout(parts.body);
+    bodyColumn->setContentsMargins(0, 0, 0, 0);
+    bodyColumn->setSpacing(0);
+
+    auto *appBar = new QFrame(parts.body);
+    parts.appBar = appBar;
+    appBar->setObjectName(appBarName);
+    appBar->setProperty("appBar", true);
+    appBar->setMinimumHeight(56);
+    auto *barRow = new QHBoxLayout(appBar);
+    barRow->setContentsMargins(4, 4, 4, 4);
+    barRow->setSpacing(0);
+    const QColor fg = theme.appBar.foreground;
+    const auto named = [&prefix](const char *part) { return prefix + QLatin1String(part); };
+    auto toolButton = [&](const QString &name) {
+        auto *button = new QToolButton(appBar);
+        button->setObjectName(name);
+        button->setAutoRaise(true);
+        button->setCursor(Qt::PointingHandCursor);
+        button->setIconSize(QSize(24, 24));
+        return button;
+    };
+    QToolButton *back = toolButton(named("-back"));
+    const bool rtl = screen->layoutDirection() == Qt::RightToLeft;
+    back->setIcon(QIcon(appIconPixmap(rtl ? AppIcon::chevronRight : AppIcon::chevronLeft, 24, fg,
+                                      2.0)));
+    back->setAccessibleName(ThreeFormPicker::t(l10n, QStringLiteral("Back"),
+                                               QStringLiteral("بازگشت"), QStringLiteral("شاته")));
+    // Inside the dashboard the screen is a page of its embedded area; elsewhere its owner
+    // takes it down.
+    QObject::connect(back, &QToolButton::clicked, screen, [screen, leave = actions.back] {
+        if (auto *area = DashboardEmbeddedDestination::of(screen))
+            area->pop();
+        else
+            leave();
+    });
+    auto *title = new QLabel(texts.title(), appBar);
+    title->setObjectName(named("-title"));
+    title->setFont(themedFont(theme.appBar.titleSize, theme.appBar.titleWeight));
+    setLabelColour(title, fg);
+    title->setMinimumWidth(1);
+    StartAlignment::apply(title);
+    parts.bell = new NotificationBellButton(appBar);
+    parts.bell->setObjectName(named("-bell"));
+    parts.bell->setGlyphColour(fg);
+    parts.bell->setAccessibleName(texts.title());
+    parts.filter = toolButton(named("-filter"));
+    QObject::connect(parts.filter, &QToolButton::clicked, screen, actions.toggleFilter);
+    QToolButton *refresh = toolButton(named("-refresh"));
+    refresh->setIcon(QIcon(appIconPixmap(AppIcon::restart, 24, fg, 2.0)));
+    refresh->setAccessibleName(texts.title());
+    QObject::connect(refresh, &QToolButton::clicked, screen, actions.refresh);
+    barRow->addWidget(back);
+    barRow->addWidget(title, 1);
+    barRow->addWidget(parts.bell);
+    barRow->addWidget(parts.filter);
+    barRow->addWidget(refresh);
+    bodyColumn->addWidget(appBar);
+
+    parts.scroll = new PullRefreshArea(parts.body);
+    parts.scroll->setObjectName(named("-scroll"));
+    parts.scroll->setFrameShape(QFrame::NoFrame);
+    parts.scroll->setWidgetResizable(true);
+    parts.scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QObject::connect(parts.scroll, &PullRefreshArea::refreshRequested, screen, actions.refresh);
+    bodyColumn->addWidget(parts.scroll, 1);
+    column->addWidget(parts.body);
+    return parts;
+}
+
+void showFilter(QToolButton *filter, bool unreadOnly, const NotificationTexts &texts)
+{
+    const QColor fg = AppThemeApplier::current().appBar.foreground;
+    filter->setIcon(QIcon(glyphPixmap(
+        [&](QPainter &p, const QRectF &r) { paintFilterGlyph(p, r, fg, unreadOnly); }, 24)));
+    filter->setToolTip(unreadOnly ? texts.showAll() : texts.unreadOnly());
+    filter->setAccessibleName(filter->toolTip());
+}
+
+QPixmap glyphPixmap(const std::function<void(QPainter &, const QRectF &)> &paint, int size)
+{
+    QPixmap pixmap(QSize(size, size) * 2);
+    pixmap.setDevicePixelRatio(2);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    paint(painter, QRectF(0, 0, size, size));
+    return pixmap;
+}
+
+std::optional<QList<UserNotification>> parsed(const QVariantMap &answer)
+{
+    if (!ApiService::isTrue(answer.value(QStringLiteral("success"))))
+        return std::nullopt;
+    QList<UserNotification> list;
+    try {
+        const QVariantList items = answer.value(QStringLiteral("data"))
+                                       .toMap()
+                                       .value(QStringLiteral("notifications"))
+                                       .toList();
+        for (const QVariant &item : items)
+            list << UserNotification::fromJson(item.toMap());
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+    return list;
+}
+
+} // namespace NotificationScreenFrame
