@@ -185,6 +185,50 @@ protected:
     }
 };
 
+// What the first frame shows: the app bar's band and, on wide windows, the persistent drawer's
+// column where the shell will put them, painted without widgets, fonts or style sheets. The
+// shell, whose text, icons and styles cost several times a bare window's first frame, is built
+// right after this has been painted (onPainted).
+class DashboardSkeleton : public QWidget
+{
+public:
+    DashboardSkeleton(std::function<void()> onPainted, QWidget *parent)
+        : QWidget(parent), m_onPainted(std::move(onPainted))
+    {
+        setObjectName(QStringLiteral("dashboardSkeleton"));
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        const AppTheme &theme = AppThemeApplier::current();
+        painter.fillRect(rect(), theme.scheme.background);
+        const QWidget *top = window();
+        const bool wide = DashboardFigures::windowClass(top ? top->width() : width()) ==
+                          DashboardWindowClass::wide;
+        constexpr int kBar = 56;
+        painter.fillRect(QRect(0, 0, width(), kBar), QColor(0x00, 0x4A, 0xAD));
+        if (wide) {
+            const bool rtl = layoutDirection() == Qt::RightToLeft;
+            const QRect column(rtl ? width() - kPersistentDrawerWidth : 0, kBar,
+                               kPersistentDrawerWidth, height() - kBar);
+            QLinearGradient gradient(column.topLeft(), column.bottomLeft());
+            gradient.setColorAt(0, QColor(0x1A, 0x5A, 0xC4));
+            gradient.setColorAt(1, QColor(0x00, 0x2F, 0x7A));
+            painter.fillRect(column, gradient);
+        }
+        if (m_onPainted) {
+            auto done = std::move(m_onPainted);
+            m_onPainted = nullptr;
+            QTimer::singleShot(0, parentWidget(), done);
+        }
+    }
+
+private:
+    std::function<void()> m_onPainted;
+};
+
 // The pull-out drawer: a scrim over the screen and the drawer panel at the leading side.
 class DrawerOverlay : public QWidget
 {
@@ -435,7 +479,19 @@ DashboardScreen::DashboardScreen(Environment environment, QWidget *parent)
             });
         });
 
-    buildFrame();
+    // The first frame shows a skeleton; the shell and the first loads (whose database open,
+    // key derivation and repair would compete with it) start once it has been painted.
+    m_root = new QVBoxLayout(this);
+    m_root->setContentsMargins(0, 0, 0, 0);
+    m_root->setSpacing(0);
+    QPointer<DashboardScreen> self(this);
+    m_skeleton = new DashboardSkeleton(
+        [self] {
+            if (self)
+                self->ensureStarted();
+        },
+        this);
+    m_root->addWidget(m_skeleton, 1);
 
     auto *refresh = new QShortcut(QKeySequence::Refresh, this);
     connect(refresh, &QShortcut::activated, this, [this] {
@@ -447,9 +503,22 @@ DashboardScreen::DashboardScreen(Environment environment, QWidget *parent)
         if (handleBackAction())
             Q_EMIT backRequested();
     });
+}
 
-    // Start-up: the recent transactions and the overview at once; the client count after the
-    // first frame.
+void DashboardScreen::ensureStarted()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    if (m_skeleton) {
+        m_root->removeWidget(m_skeleton);
+        m_skeleton->hide();
+        m_skeleton->deleteLater();
+        m_skeleton = nullptr;
+    }
+    buildFrame();
+    // Start-up: the recent transactions and the overview at once; the unread count, the
+    // notification poll and the client count on the next turn.
     {
         QCoro::Task<void> recent = m_state->loadRecentTransactions();
         QCoro::Task<void> overview = m_state->loadOverview();
@@ -507,10 +576,6 @@ bool DashboardScreen::isDrawerOpen() const
 
 void DashboardScreen::buildFrame()
 {
-    m_root = new QVBoxLayout(this);
-    m_root->setContentsMargins(0, 0, 0, 0);
-    m_root->setSpacing(0);
-
     m_appBar = new QFrame(this);
     m_appBar->setObjectName(QStringLiteral("dashboardAppBar"));
     m_root->addWidget(m_appBar);
@@ -563,6 +628,8 @@ void DashboardScreen::buildFrame()
 
 void DashboardScreen::rebuildAppBar()
 {
+    if (!m_appBar)
+        return;
     const AppLocalizations l10n = catalogueOf(this);
     const AppTheme &theme = AppThemeApplier::current();
     // The bar is rebuilt from inside its own buttons' clicks: widgets go later, not now.

@@ -128,6 +128,8 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // Builds the shell in place of the first frame's skeleton and starts the first loads; once.
+    void ensureStarted();
     void buildFrame();
     void applyShell();
     void rebuildAppBar();
@@ -156,6 +158,8 @@ private:
     QList<std::pair<QString, std::optional<DashboardPage>>> m_desktopBackStack;
     bool m_isSyncing = false;
 
+    QWidget *m_skeleton = nullptr;
+    bool m_started = false;
     QVBoxLayout *m_root = nullptr;
     QFrame *m_appBar = nullptr;
     QWidget *m_persistentDrawerHost = nullptr;
