@@ -6,15 +6,62 @@
 #include "widgets/app_icons.h"
 #include "widgets/app_theme_applier.h"
 #include "widgets/busy_ring.h"
+#include "widgets/dashboard_icons.h"
 #include "widgets/start_alignment.h"
 #include "widgets/themed_text.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace AccountScreenParts {
+
+QVBoxLayout *freshBody(QWidget *screen, QVBoxLayout *screenColumn, QWidget *&body)
+{
+    if (body) {
+        screenColumn->removeWidget(body);
+        body->hide();
+        body->deleteLater();
+    }
+    body = new QWidget(screen);
+    auto *bodyColumn = new QVBoxLayout(body);
+    bodyColumn->setContentsMargins(0, 0, 0, 0);
+    bodyColumn->setSpacing(0);
+    screenColumn->addWidget(body);
+    return bodyColumn;
+}
+
+QToolButton *addRefreshAction(const TitleBar &bar, const QString &name, const QString &tooltip)
+{
+    QToolButton *refresh = barAction(
+        bar.frame, name,
+        dashboardIconPixmap(DashboardIcon::refresh, 24, AppThemeApplier::current().appBar.foreground),
+        tooltip);
+    bar.actions->addWidget(refresh);
+    return refresh;
+}
+
+ScrollPage scrollPage(const QWidget *screen, QVBoxLayout *bodyColumn, const QString &name,
+                      int margin, int spacing)
+{
+    ScrollPage page;
+    page.scroll = new QScrollArea(bodyColumn->parentWidget());
+    page.scroll->setObjectName(name);
+    page.scroll->setFrameShape(QFrame::NoFrame);
+    page.scroll->setWidgetResizable(true);
+    page.scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    page.content = new QWidget;
+    page.content->setLocale(screen->locale());
+    page.content->setLayoutDirection(screen->layoutDirection());
+    page.column = new QVBoxLayout(page.content);
+    page.column->setContentsMargins(margin, margin, margin, 24);
+    page.column->setSpacing(spacing);
+    page.scroll->setWidget(page.content);
+    bodyColumn->addWidget(page.scroll, 1);
+    return page;
+}
 
 QString pick(const QWidget *widget, const QString &en, const QString &fa, const QString &ps)
 {

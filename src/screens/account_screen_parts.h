@@ -8,6 +8,7 @@
 
 class QHBoxLayout;
 class QLabel;
+class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
 class QWidget;
@@ -31,6 +32,23 @@ TitleBar titleBar(QWidget *owner, const QString &prefix, const QString &title);
 // A flat icon button for a title bar.
 QToolButton *barAction(QWidget *parent, const QString &name, const QPixmap &icon,
                        const QString &tooltip);
+
+// A fresh body in the screen's column in place of `body`, which goes; `body` is set to the new
+// one. Yields the body's column.
+QVBoxLayout *freshBody(QWidget *screen, QVBoxLayout *screenColumn, QWidget *&body);
+// A refresh button at the end of a title bar.
+QToolButton *addRefreshAction(const TitleBar &bar, const QString &name, const QString &tooltip);
+
+// A page that scrolls vertically, filling the rest of the body, in the screen's language and
+// direction. Its column has `margin` on three sides and 24 at the bottom.
+struct ScrollPage
+{
+    QScrollArea *scroll = nullptr;
+    QWidget *content = nullptr;
+    QVBoxLayout *column = nullptr;
+};
+ScrollPage scrollPage(const QWidget *screen, QVBoxLayout *bodyColumn, const QString &name,
+                      int margin, int spacing);
 
 // A themed card with a column layout.
 QFrame *card(const QString &name, QWidget *parent = nullptr, int margin = 16, int spacing = 8);

@@ -183,36 +183,25 @@ void AccountantAuditLogsScreen::stateChanged()
 
 void AccountantAuditLogsScreen::rebuild()
 {
-    if (m_body) {
-        m_column->removeWidget(m_body);
-        m_body->hide();
-        m_body->deleteLater();
-    }
     m_scroll = nullptr;
     m_list = nullptr;
     m_moreSpinner = nullptr;
     m_shown = 0;
     m_builtLoading = m_state->isLoading();
-    m_body = new QWidget(this);
-    auto *bodyColumn = new QVBoxLayout(m_body);
-    bodyColumn->setContentsMargins(0, 0, 0, 0);
-    bodyColumn->setSpacing(0);
-    m_column->addWidget(m_body);
+    QVBoxLayout *bodyColumn = freshBody(this, m_column, m_body);
     const AppTheme &theme = AppThemeApplier::current();
 
     TitleBar bar = titleBar(m_body, QStringLiteral("auditLogs"),
                             t(QStringLiteral("Activity logs"), QStringLiteral("لاگ‌های فعالیت"),
                               QStringLiteral("د فعالیت لاګونه")));
     connect(bar.back, &QToolButton::clicked, this, &AccountantAuditLogsScreen::backRequested);
-    QToolButton *refreshButton = barAction(
-        bar.frame, QStringLiteral("auditLogsRefresh"),
-        dashboardIconPixmap(DashboardIcon::refresh, 24, theme.appBar.foreground),
+    QToolButton *refreshButton = addRefreshAction(
+        bar, QStringLiteral("auditLogsRefresh"),
         t(QStringLiteral("Refresh"), QStringLiteral("بروزرسانی"), QStringLiteral("تازه کول")));
     connect(refreshButton, &QToolButton::clicked, this, [this] {
         QCoro::Task<void> task = refresh();
         Q_UNUSED(task);
     });
-    bar.actions->addWidget(refreshButton);
     bodyColumn->addWidget(bar.frame);
 
     if (m_state->isLoading()) {
@@ -220,19 +209,10 @@ void AccountantAuditLogsScreen::rebuild()
         return;
     }
 
-    m_scroll = new QScrollArea(m_body);
-    m_scroll->setObjectName(QStringLiteral("auditLogsScroll"));
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *content = new QWidget;
-    content->setLocale(locale());
-    content->setLayoutDirection(layoutDirection());
-    auto *col = new QVBoxLayout(content);
-    col->setContentsMargins(12, 12, 12, 24);
-    col->setSpacing(10);
-    m_scroll->setWidget(content);
-    bodyColumn->addWidget(m_scroll, 1);
+    const ScrollPage page = scrollPage(this, bodyColumn, QStringLiteral("auditLogsScroll"), 12, 10);
+    m_scroll = page.scroll;
+    QWidget *content = page.content;
+    QVBoxLayout *col = page.column;
     connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this,
             &AccountantAuditLogsScreen::scrolled);
 

@@ -728,16 +728,7 @@ QString AccountantProfileScreen::accessText(R::AccessLevel level) const
 
 void AccountantProfileScreen::rebuild()
 {
-    if (m_body) {
-        m_column->removeWidget(m_body);
-        m_body->hide();
-        m_body->deleteLater();
-    }
-    m_body = new QWidget(this);
-    auto *bodyColumn = new QVBoxLayout(m_body);
-    bodyColumn->setContentsMargins(0, 0, 0, 0);
-    bodyColumn->setSpacing(0);
-    m_column->addWidget(m_body);
+    QVBoxLayout *bodyColumn = freshBody(this, m_column, m_body);
 
     TitleBar bar = titleBar(m_body, QStringLiteral("profile"),
                             t(QStringLiteral("Profile & settings"), QStringLiteral("پروفایل و تنظیمات"),
@@ -792,19 +783,9 @@ void AccountantProfileScreen::rebuild()
         return;
     }
 
-    auto *scroll = new QScrollArea(m_body);
-    scroll->setObjectName(QStringLiteral("profileScroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *content = new QWidget;
-    content->setLocale(locale());
-    content->setLayoutDirection(layoutDirection());
-    auto *col = new QVBoxLayout(content);
-    col->setContentsMargins(16, 16, 16, 24);
-    col->setSpacing(16);
-    scroll->setWidget(content);
-    bodyColumn->addWidget(scroll, 1);
+    const ScrollPage page = scrollPage(this, bodyColumn, QStringLiteral("profileScroll"), 16, 16);
+    QWidget *content = page.content;
+    QVBoxLayout *col = page.column;
     m_builtWide = width() - 32 >= kWideFrom;
     col->addWidget(headerCard(*profile, content));
     col->addWidget(personalCard(*profile, content));

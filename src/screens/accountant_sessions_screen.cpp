@@ -228,29 +228,18 @@ void AccountantSessionsScreen::changeEvent(QEvent *event)
 
 void AccountantSessionsScreen::rebuild()
 {
-    if (m_body) {
-        m_column->removeWidget(m_body);
-        m_body->hide();
-        m_body->deleteLater();
-    }
-    m_body = new QWidget(this);
-    auto *bodyColumn = new QVBoxLayout(m_body);
-    bodyColumn->setContentsMargins(0, 0, 0, 0);
-    bodyColumn->setSpacing(0);
-    m_column->addWidget(m_body);
-    const AppTheme &theme = AppThemeApplier::current();
+    QVBoxLayout *bodyColumn = freshBody(this, m_column, m_body);
 
     TitleBar bar = titleBar(m_body, QStringLiteral("sessions"),
                             t(QStringLiteral("Device management"), QStringLiteral("مدیریت دستگاه‌ها"),
                               QStringLiteral("د وسیلو مدیریت")));
     connect(bar.back, &QToolButton::clicked, this, &AccountantSessionsScreen::backRequested);
-    QToolButton *refresh = barAction(
-        bar.frame, QStringLiteral("sessionsRefresh"),
-        dashboardIconPixmap(DashboardIcon::refresh, 24, theme.appBar.foreground),
-        t(QStringLiteral("Refresh"), QStringLiteral("به‌روزرسانی"), QStringLiteral("تازه کول")));
+    QToolButton *refresh =
+        addRefreshAction(bar, QStringLiteral("sessionsRefresh"),
+                         t(QStringLiteral("Refresh"), QStringLiteral("به‌روزرسانی"),
+                           QStringLiteral("تازه کول")));
     refresh->setEnabled(m_initialised);
     connect(refresh, &QToolButton::clicked, this, [this] { refreshSessions(); });
-    bar.actions->addWidget(refresh);
     bodyColumn->addWidget(bar.frame);
 
     if (!m_initialised || !m_sessions) {
@@ -297,19 +286,9 @@ void AccountantSessionsScreen::rebuild()
         return;
     }
 
-    auto *scroll = new QScrollArea(m_body);
-    scroll->setObjectName(QStringLiteral("sessionsScroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *content = new QWidget;
-    content->setLocale(locale());
-    content->setLayoutDirection(layoutDirection());
-    auto *col = new QVBoxLayout(content);
-    col->setContentsMargins(12, 12, 12, 24);
-    col->setSpacing(12);
-    scroll->setWidget(content);
-    bodyColumn->addWidget(scroll, 1);
+    const ScrollPage page = scrollPage(this, bodyColumn, QStringLiteral("sessionsScroll"), 12, 12);
+    QWidget *content = page.content;
+    QVBoxLayout *col = page.column;
 
     QFrame *header = card(QStringLiteral("sessionsHeaderCard"), content);
     column(header)->addWidget(label(t(QStringLiteral("Manage connected devices"),

@@ -193,31 +193,19 @@ void DeviceManagementScreen::changeEvent(QEvent *event)
 
 void DeviceManagementScreen::rebuild()
 {
-    if (m_body) {
-        m_column->removeWidget(m_body);
-        m_body->hide();
-        m_body->deleteLater();
-    }
-    m_body = new QWidget(this);
-    auto *bodyColumn = new QVBoxLayout(m_body);
-    bodyColumn->setContentsMargins(0, 0, 0, 0);
-    bodyColumn->setSpacing(0);
-    m_column->addWidget(m_body);
-    const AppTheme &theme = AppThemeApplier::current();
+    QVBoxLayout *bodyColumn = freshBody(this, m_column, m_body);
 
     TitleBar bar = titleBar(m_body, QStringLiteral("devices"),
                             t(QStringLiteral("Manage devices"), QStringLiteral("مدیریت دستگاه‌ها"),
                               QStringLiteral("وسیلې مدیریت کړئ")));
     connect(bar.back, &QToolButton::clicked, this, &DeviceManagementScreen::backRequested);
-    QToolButton *refresh = barAction(
-        bar.frame, QStringLiteral("devicesRefresh"),
-        dashboardIconPixmap(DashboardIcon::refresh, 24, theme.appBar.foreground),
+    QToolButton *refresh = addRefreshAction(
+        bar, QStringLiteral("devicesRefresh"),
         t(QStringLiteral("Refresh"), QStringLiteral("بروزرسانی"), QStringLiteral("تازه کول")));
     connect(refresh, &QToolButton::clicked, this, [this] {
         QCoro::Task<void> task = loadDeviceData();
         Q_UNUSED(task);
     });
-    bar.actions->addWidget(refresh);
     bodyColumn->addWidget(bar.frame);
 
     if (m_fetching) {
@@ -252,19 +240,9 @@ void DeviceManagementScreen::rebuild()
         return;
     }
 
-    auto *scroll = new QScrollArea(m_body);
-    scroll->setObjectName(QStringLiteral("devicesScroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *content = new QWidget;
-    content->setLocale(locale());
-    content->setLayoutDirection(layoutDirection());
-    auto *col = new QVBoxLayout(content);
-    col->setContentsMargins(12, 12, 12, 24);
-    col->setSpacing(12);
-    scroll->setWidget(content);
-    bodyColumn->addWidget(scroll, 1);
+    const ScrollPage page = scrollPage(this, bodyColumn, QStringLiteral("devicesScroll"), 12, 12);
+    QWidget *content = page.content;
+    QVBoxLayout *col = page.column;
 
     QFrame *allowance = card(QStringLiteral("devicesAllowanceCard"), content);
     column(allowance)->addWidget(label(t(QStringLiteral("Device allowance"),
