@@ -493,16 +493,6 @@ DashboardScreen::DashboardScreen(Environment environment, QWidget *parent)
         this);
     m_root->addWidget(m_skeleton, 1);
 
-    auto *refresh = new QShortcut(QKeySequence::Refresh, this);
-    connect(refresh, &QShortcut::activated, this, [this] {
-        QCoro::Task<void> reloading = m_state->reloadAll();
-        Q_UNUSED(reloading);
-    });
-    auto *back = new QShortcut(QKeySequence::Back, this);
-    connect(back, &QShortcut::activated, this, [this] {
-        if (handleBackAction())
-            Q_EMIT backRequested();
-    });
 }
 
 void DashboardScreen::ensureStarted()
@@ -517,6 +507,16 @@ void DashboardScreen::ensureStarted()
         m_skeleton = nullptr;
     }
     buildFrame();
+    auto *refresh = new QShortcut(QKeySequence::Refresh, this);
+    connect(refresh, &QShortcut::activated, this, [this] {
+        QCoro::Task<void> reloading = m_state->reloadAll();
+        Q_UNUSED(reloading);
+    });
+    auto *back = new QShortcut(QKeySequence::Back, this);
+    connect(back, &QShortcut::activated, this, [this] {
+        if (handleBackAction())
+            Q_EMIT backRequested();
+    });
     // Start-up: the recent transactions and the overview at once; the unread count, the
     // notification poll and the client count on the next turn.
     {
