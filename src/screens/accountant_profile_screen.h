@@ -64,6 +64,9 @@ public:
     QCoro::Task<void> enable2FA();
     QCoro::Task<void> showDisable2FADialog();
     QCoro::Task<void> performDisable2FA(QString password);
+    // The accountant's id once the service has confirmed the typed password, with the screen
+    // left busy; nothing, and the reason shown, otherwise.
+    QCoro::Task<std::optional<QString>> confirmPasswordForTwoFactor(QString password);
     QCoro::Task<void> showRegenerateBackupCodesDialog();
     QCoro::Task<void> performRegenerateBackupCodes(QString password);
     QCoro::Task<void> showBackupCodes(std::optional<QStringList> codes = std::nullopt);

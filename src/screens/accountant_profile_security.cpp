@@ -286,30 +286,42 @@ bool isNetworkFailure(const QVariantMap &answer)
 
 } // namespace
 
-QCoro::Task<void> AccountantProfileScreen::performDisable2FA(QString password)
+QCoro::Task<std::optional<QString>>
+AccountantProfileScreen::confirmPasswordForTwoFactor(QString password)
 {
     QPointer<AccountantProfileScreen> self(this);
     if (!m_auth || !m_auth->profile() || !m_twoFactor) {
         showSnackBar(t(QStringLiteral("Could not load user information."),
                        QStringLiteral("خطا در دریافت اطلاعات کاربر"),
                        QStringLiteral("د کارن معلومات پورته نه شول.")));
-        co_return;
+        co_return std::nullopt;
     }
     const QString userId = textOf(m_auth->profile()->value(QStringLiteral("id")));
-    QPointer<TwoFactorProvider> twoFactor = m_twoFactor;
     setLoading(true);
     // The service answers success when the current password is right and the new one equals it.
     const QVariantMap check = co_await ApiService::updateAccountantPassword(password, password);
     if (!self)
-        co_return;
+        co_return std::nullopt;
     if (!succeeded(check)) {
         showSnackBar(isNetworkFailure(check) ? check.value(QStringLiteral("message")).toString()
                                              : t(QStringLiteral("Incorrect password."),
                                                  QStringLiteral("رمز عبور اشتباه است"),
                                                  QStringLiteral("پټنوم ناسم دی.")));
         setLoading(false);
-        co_return;
+        co_return std::nullopt;
     }
+    co_return std::optional<QString>(userId);
+}
+
+QCoro::Task<void> AccountantProfileScreen::performDisable2FA(QString password)
+{
+    QPointer<AccountantProfileScreen> self(this);
+    QPointer<TwoFactorProvider> twoFactor = m_twoFactor;
+    QCoro::Task<std::optional<QString>> confirming = confirmPasswordForTwoFactor(password);
+    const std::optional<QString> confirmed = co_await std::move(confirming);
+    if (!self || !confirmed)
+        co_return;
+    const QString userId = *confirmed;
     const bool done = twoFactor ? co_await twoFactor->disableTwoFactor(userId) : false;
     if (!self)
         co_return;
@@ -336,26 +348,12 @@ QCoro::Task<void> AccountantProfileScreen::performDisable2FA(QString password)
 QCoro::Task<void> AccountantProfileScreen::performRegenerateBackupCodes(QString password)
 {
     QPointer<AccountantProfileScreen> self(this);
-    if (!m_auth || !m_auth->profile() || !m_twoFactor) {
-        showSnackBar(t(QStringLiteral("Could not load user information."),
-                       QStringLiteral("خطا در دریافت اطلاعات کاربر"),
-                       QStringLiteral("د کارن معلومات پورته نه شول.")));
-        co_return;
-    }
-    const QString userId = textOf(m_auth->profile()->value(QStringLiteral("id")));
     QPointer<TwoFactorProvider> twoFactor = m_twoFactor;
-    setLoading(true);
-    const QVariantMap check = co_await ApiService::updateAccountantPassword(password, password);
-    if (!self)
+    QCoro::Task<std::optional<QString>> confirming = confirmPasswordForTwoFactor(password);
+    const std::optional<QString> confirmed = co_await std::move(confirming);
+    if (!self || !confirmed)
         co_return;
-    if (!succeeded(check)) {
-        showSnackBar(isNetworkFailure(check) ? check.value(QStringLiteral("message")).toString()
-                                             : t(QStringLiteral("Incorrect password."),
-                                                 QStringLiteral("رمز عبور اشتباه است"),
-                                                 QStringLiteral("پټنوم ناسم دی.")));
-        setLoading(false);
-        co_return;
-    }
+    const QString userId = *confirmed;
     const std::optional<QStringList> codes =
         twoFactor ? co_await twoFactor->regenerateBackupCodes(userId) : std::nullopt;
     if (!self)
