@@ -278,7 +278,7 @@ void FakeService::installAdminRoutes()
     add("GET", QStringLiteral("/dashboard/stats"), [=, this](const RecordedRequest &r, const QStringList &) {
         if (!signedIn(r))
             return unauthorized();
-        qlonglong total = 0, active = 0, pending = 0, clients = 0;
+        qlonglong total = 0, active = 0, pending = 0, suspended = 0, clients = 0;
         for (const auto &a : m_accounts) {
             if (a.kind == QLatin1String("client"))
                 ++clients;
@@ -288,11 +288,13 @@ void FakeService::installAdminRoutes()
             const QString status = a.record.value(QStringLiteral("status")).toString();
             active += status == QLatin1String("active");
             pending += status == QLatin1String("pending");
+            suspended += status == QLatin1String("suspended");
         }
         return ok({{QStringLiteral("stats"),
                     QVariantMap{{QStringLiteral("total_accountants"), total},
                                 {QStringLiteral("active_accountants"), active},
                                 {QStringLiteral("pending_accountants"), pending},
+                                {QStringLiteral("suspended_accountants"), suspended},
                                 {QStringLiteral("total_clients"), clients},
                                 {QStringLiteral("pending_transactions"), 0},
                                 {QStringLiteral("pending_alerts"), pending},
@@ -307,9 +309,15 @@ void FakeService::installAdminRoutes()
         const int limit = std::clamp(r.query.queryItemValue(QStringLiteral("limit")).toInt(), 1, 100);
         const QString search =
             r.query.queryItemValue(QStringLiteral("search"), QUrl::FullyDecoded).trimmed();
+        const QString status = r.query.queryItemValue(QStringLiteral("status"));
+        const QString access = r.query.queryItemValue(QStringLiteral("access_level"));
         QVariantList matching;
         for (FakeAccount *a : accountants()) {
             const QVariantMap json = accountantJson(*a);
+            if (!status.isEmpty() && json.value(QStringLiteral("status")).toString() != status)
+                continue;
+            if (!access.isEmpty() && json.value(QStringLiteral("access_level")).toString() != access)
+                continue;
             const bool hit = search.isEmpty() ||
                              json.value(QStringLiteral("full_name")).toString().contains(search, Qt::CaseInsensitive) ||
                              json.value(QStringLiteral("shop_name")).toString().contains(search, Qt::CaseInsensitive) ||

@@ -229,6 +229,9 @@ DashboardStats DashboardStats::fromJson(const QVariantMap &json)
     s.pendingAlerts = Strict::integer(json, QStringLiteral("pending_alerts"));
     s.totalDeposits = Strict::number(json, QStringLiteral("total_deposits"));
     s.totalWithdrawals = Strict::number(json, QStringLiteral("total_withdrawals"));
+    const QVariant suspended = json.value(QStringLiteral("suspended_accountants"));
+    if (suspended.isValid() && !suspended.isNull())
+        s.suspendedAccountants = Strict::integer(json, QStringLiteral("suspended_accountants"));
     return s;
 }
 

@@ -99,6 +99,8 @@ struct DashboardStats
     qint64 pendingAlerts = 0;
     double totalDeposits = 0;
     double totalWithdrawals = 0;
+    // Optional: services that count suspended accountants send "suspended_accountants".
+    std::optional<qint64> suspendedAccountants;
 
     static DashboardStats fromJson(const QVariantMap &json);
     QVariantMap toJson() const;

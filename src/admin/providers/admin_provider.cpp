@@ -243,14 +243,15 @@ QCoro::Task<bool> AdminProvider::loadDashboardStats()
     co_return false;
 }
 
-QCoro::Task<bool> AdminProvider::loadAccountants(int page, QString search)
+QCoro::Task<bool> AdminProvider::loadAccountants(int page, QString search, QString status,
+                                                 QString accessLevel)
 {
     if (m_isLoading)
         co_return false;
     QPointer<AdminProvider> self(this);
     setLoading(true);
     setError(std::nullopt);
-    auto call = AdminApiService::getAllAccountants(page, search);
+    auto call = AdminApiService::getAllAccountants(page, search, status, accessLevel);
     const QVariantMap reply = co_await call;
     if (!self)
         co_return false;

@@ -50,7 +50,9 @@ public:
     QCoro::Task<void> logout();
     QCoro::Task<void> syncTokenFromStorage();
     QCoro::Task<bool> loadDashboardStats();
-    QCoro::Task<bool> loadAccountants(int page = 1, QString search = {});
+    // status / accessLevel: empty for no narrowing.
+    QCoro::Task<bool> loadAccountants(int page = 1, QString search = {}, QString status = {},
+                                      QString accessLevel = {});
     // Every accountant, page after page until one comes back short. Throws
     // std::runtime_error with the reply's message on a refusal.
     QCoro::Task<QList<Accountant>> getAllAccountants();

@@ -182,12 +182,16 @@ QCoro::Task<QVariantMap> AdminApiService::getDashboardStats()
     return perform(fixedPath("GET", QStringLiteral("/dashboard/stats"), Kind::A2));
 }
 
-QCoro::Task<QVariantMap> AdminApiService::getAllAccountants(int page, QString search)
+QCoro::Task<QVariantMap> AdminApiService::getAllAccountants(int page, QString search,
+                                                            QString status, QString accessLevel)
 {
-    return perform(fixedPath(
-        "GET", pageQuery(QStringLiteral("/accountants"), page, 10) + QStringLiteral("&search=") +
-                   enc(search),
-        Kind::A2));
+    QString path = pageQuery(QStringLiteral("/accountants"), page, 10) + QStringLiteral("&search=") +
+                   enc(search);
+    if (!status.isEmpty())
+        path += QStringLiteral("&status=") + enc(status);
+    if (!accessLevel.isEmpty())
+        path += QStringLiteral("&access_level=") + enc(accessLevel);
+    return perform(fixedPath("GET", path, Kind::A2));
 }
 
 QCoro::Task<QVariantMap> AdminApiService::getAccountantDetails(QString id)

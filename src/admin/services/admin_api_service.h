@@ -35,7 +35,10 @@ public:
     // Session and accountants.
     static QCoro::Task<QVariantMap> adminLogin(QString username, QString password);
     static QCoro::Task<QVariantMap> getDashboardStats();
-    static QCoro::Task<QVariantMap> getAllAccountants(int page = 1, QString search = {});
+    // status and accessLevel narrow the list when given (sent as "&status=", "&access_level=").
+    static QCoro::Task<QVariantMap> getAllAccountants(int page = 1, QString search = {},
+                                                      QString status = {},
+                                                      QString accessLevel = {});
     static QCoro::Task<QVariantMap> getAccountantDetails(QString id);
     static QCoro::Task<QVariantMap> updateAccountantStatus(QString id, QString status);
     static QCoro::Task<QVariantMap> updateAccountantAccessLevel(QString id, QString accessLevel);

@@ -1,0 +1,542 @@
+#include "admin/screens/accountant_management_screen.h"
+
+#include "admin/providers/admin_provider.h"
+#include "admin/screens/accountant_details_screen.h"
+#include "admin/widgets/accountant_card.h"
+#include "admin/widgets/add_accountant_dialog.h"
+#include "admin/widgets/admin_message.h"
+#include "admin/widgets/restriction_notification_dialog.h"
+#include "admin/widgets/search_filter_bar.h"
+#include "platform/clock.h"
+#include "widgets/app_icons.h"
+#include "widgets/app_theme_applier.h"
+#include "widgets/busy_ring.h"
+#include "widgets/client_icons.h"
+#include "widgets/dialog_presenter.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+namespace admin {
+
+struct AccountantManagementScreen::Timer
+{
+    std::unique_ptr<Clock::Handle> handle;
+};
+
+namespace {
+QLabel *text(const QString &value, const QString &name = {})
+{
+    auto *l = new QLabel(value);
+    l->setWordWrap(true);
+    l->setMinimumWidth(0);
+    if (!name.isEmpty())
+        l->setObjectName(name);
+    return l;
+}
+} // namespace
+
+AccountantManagementScreen::AccountantManagementScreen(AdminProvider *admin, QWidget *parent)
+    : QWidget(parent), m_admin(admin), m_searchTimer(std::make_unique<Timer>())
+{
+    setObjectName(QStringLiteral("accountantManagementScreen"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral(
+        "#accountantManagementScreen { background: #F8FAFC; }"
+        "QWidget { font-family: Vazirmatn; }"
+        "#accountantsTitleBar { background: #1E3A8A; }"
+        "#accountantsTitle { color: white; font-family: Shabnam, Vazirmatn; font-size: 18px;"
+        "  font-weight: bold; }"
+        "#accountantsTitleBar QPushButton { border: none; background: transparent; }"
+        "QFrame[counterTile=\"true\"] { background: white; border-radius: 12px; }"
+        "#accountantsCounterValue { font-family: Shabnam, Vazirmatn; font-weight: bold;"
+        "  font-size: 17px; color: #1F2937; }"
+        "#accountantsCounterLabel { color: #6B7280; font-size: 12px; }"
+        "#accountantsMore { border: 1px solid #1E3A8A; color: #1E3A8A; background: white;"
+        "  border-radius: 10px; padding: 8px 16px; }"
+        "#accountantsReload { background: #1E3A8A; color: white; border: none;"
+        "  border-radius: 10px; padding: 8px 16px; }"
+        "#accountantsEmptyTitle { font-family: Shabnam, Vazirmatn; font-weight: bold;"
+        "  font-size: 16px; color: #1F2937; }"
+        "#accountantsEmptyText { color: #6B7280; }"
+        "#accountantsAdd { background: #1E3A8A; border: none; border-radius: 28px; }"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    auto *bar = new QFrame;
+    bar->setObjectName(QStringLiteral("accountantsTitleBar"));
+    bar->setMinimumHeight(56);
+    auto *barRow = new QHBoxLayout(bar);
+    barRow->setContentsMargins(8, 4, 8, 4);
+    auto *back = new QPushButton;
+    back->setObjectName(QStringLiteral("accountantsBack"));
+    back->setFixedSize(40, 40);
+    back->setAccessibleName(QStringLiteral("بازگشت"));
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    back->setIcon(QIcon(appIconPixmap(rtl ? AppIcon::chevronRight : AppIcon::chevronLeft, 24,
+                                      Qt::white, devicePixelRatioF())));
+    connect(back, &QPushButton::clicked, this, [this] { Q_EMIT backRequested(); });
+    barRow->addWidget(back);
+    barRow->addWidget(text(QStringLiteral("مدیریت صرافان"), QStringLiteral("accountantsTitle")), 1);
+    auto *refresh = new QPushButton;
+    refresh->setObjectName(QStringLiteral("accountantsRefresh"));
+    refresh->setFixedSize(40, 40);
+    refresh->setAccessibleName(QStringLiteral("بارگذاری مجدد"));
+    refresh->setIcon(QIcon(clientIconPixmap(ClientIcon::refresh, 22, Qt::white, devicePixelRatioF())));
+    connect(refresh, &QPushButton::clicked, this, [this] { reload(); });
+    barRow->addWidget(refresh);
+    auto *more = new QPushButton;
+    more->setObjectName(QStringLiteral("accountantsOverflow"));
+    more->setFixedSize(40, 40);
+    more->setAccessibleName(QStringLiteral("بیشتر"));
+    more->setIcon(QIcon(clientIconPixmap(ClientIcon::moreVert, 22, Qt::white, devicePixelRatioF())));
+    auto *menu = new QMenu(more);
+    menu->addAction(QIcon(appIconPixmap(AppIcon::cloudUpload, 18, QColor(0xFF6B7280))),
+                    QStringLiteral("خروجی Excel"), this, [this] {
+                        AdminMessage::show(this, QStringLiteral("خروجی Excel به زودی اضافه خواهد شد"),
+                                           BarColors::pending);
+                    });
+    menu->addAction(QIcon(appIconPixmap(AppIcon::add, 18, QColor(0xFF6B7280))),
+                    QStringLiteral("عملیات گروهی"), this, [this] {
+                        auto *dialog = new QDialog(this);
+                        dialog->setObjectName(QStringLiteral("accountantsBulkDialog"));
+                        dialog->setWindowTitle(QStringLiteral("عملیات گروهی"));
+                        auto *column = new QVBoxLayout(dialog);
+                        column->addWidget(text(QStringLiteral("عملیات گروهی")));
+                        column->addWidget(text(QStringLiteral("این ویژگی به زودی اضافه خواهد شد")));
+                        auto *ok = new QPushButton(QStringLiteral("باشه"));
+                        connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
+                        column->addWidget(ok, 0, Qt::AlignTrailing);
+                        auto shown = [](QDialog *d) -> QCoro::Task<void> {
+                            auto wait = presentDialog(d);
+                            co_await wait;
+                            delete d;
+                        };
+                        auto task = shown(dialog);
+                        Q_UNUSED(task);
+                    });
+    more->setMenu(menu);
+    barRow->addWidget(more);
+    outer->addWidget(bar);
+
+    auto *body = new QVBoxLayout;
+    body->setContentsMargins(12, 12, 12, 0);
+    body->setSpacing(12);
+    outer->addLayout(body, 1);
+
+    m_bar = new SearchFilterBar;
+    connect(m_bar->searchField(), &QLineEdit::textChanged, this, [this] { searchChanged(); });
+    connect(m_bar, &SearchFilterBar::statusChosen, this, &AccountantManagementScreen::chooseStatus);
+    connect(m_bar, &SearchFilterBar::accessLevelChosen, this,
+            &AccountantManagementScreen::chooseAccessLevel);
+    body->addWidget(m_bar);
+
+    auto *countersScroll = new QScrollArea;
+    countersScroll->setFrameShape(QFrame::NoFrame);
+    countersScroll->setWidgetResizable(true);
+    countersScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    countersScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    countersScroll->setStyleSheet(QStringLiteral("background: transparent;"));
+    auto *countersHost = new QWidget;
+    auto *counters = new QHBoxLayout(countersHost);
+    counters->setContentsMargins(0, 0, 0, 0);
+    counters->setSpacing(8);
+    struct Tile
+    {
+        QString label;
+        QRgb colour;
+        QPixmap icon;
+        QString name;
+    };
+    const qreal ratio = devicePixelRatioF();
+    const QList<Tile> tiles{
+        {QStringLiteral("صرافان فعال"), 0xFF10B981,
+         appIconPixmap(AppIcon::shield, 20, QColor(0xFF10B981), ratio), QStringLiteral("active")},
+        {QStringLiteral("در انتظار"), 0xFFF59E0B,
+         appIconPixmap(AppIcon::timer, 20, QColor(0xFFF59E0B), ratio), QStringLiteral("pending")},
+        {QStringLiteral("تعلیق شده"), 0xFFEF4444,
+         appIconPixmap(AppIcon::error, 20, QColor(0xFFEF4444), ratio), QStringLiteral("suspended")},
+        {QStringLiteral("کل صرافان"), 0xFF3B82F6,
+         clientIconPixmap(ClientIcon::people, 20, QColor(0xFF3B82F6), ratio), QStringLiteral("total")}};
+    for (const Tile &tile : tiles) {
+        auto *frame = new QFrame;
+        frame->setProperty("counterTile", true);
+        frame->setObjectName(QStringLiteral("accountantsCounter-") + tile.name);
+        frame->setMinimumWidth(120);
+        auto *row = new QHBoxLayout(frame);
+        row->setContentsMargins(10, 8, 10, 8);
+        auto *icon = new QLabel;
+        icon->setFixedSize(36, 36);
+        icon->setAlignment(Qt::AlignCenter);
+        icon->setPixmap(tile.icon);
+        const QColor c = QColor::fromRgba(tile.colour);
+        icon->setStyleSheet(QStringLiteral("background: rgba(%1,%2,%3,0.10); border-radius: 8px;")
+                                .arg(c.red())
+                                .arg(c.green())
+                                .arg(c.blue()));
+        row->addWidget(icon);
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(0);
+        auto *value = new QLabel(QStringLiteral("0"));
+        value->setObjectName(QStringLiteral("accountantsCounterValue"));
+        texts->addWidget(value);
+        auto *caption = new QLabel(tile.label);
+        caption->setObjectName(QStringLiteral("accountantsCounterLabel"));
+        texts->addWidget(caption);
+        row->addLayout(texts, 1);
+        counters->addWidget(frame);
+        m_counters.append(value);
+    }
+    countersScroll->setWidget(countersHost);
+    countersScroll->setFixedHeight(countersHost->sizeHint().height() + 14);
+    body->addWidget(countersScroll);
+
+    m_listStack = new QStackedWidget;
+    body->addWidget(m_listStack, 1);
+    // 0: first load spinner, 1: empty, 2: cards.
+    auto *spinnerPage = new QWidget;
+    auto *spinnerColumn = new QVBoxLayout(spinnerPage);
+    auto *spinner = new BusyRing(36);
+    spinner->setObjectName(QStringLiteral("accountantsSpinner"));
+    spinnerColumn->addWidget(spinner, 0, Qt::AlignCenter);
+    m_listStack->addWidget(spinnerPage);
+    auto *emptyPage = new QWidget;
+    emptyPage->setObjectName(QStringLiteral("accountantsEmpty"));
+    auto *emptyColumn = new QVBoxLayout(emptyPage);
+    emptyColumn->addStretch(1);
+    auto *emptyIcon = new QLabel;
+    emptyIcon->setAlignment(Qt::AlignCenter);
+    emptyIcon->setPixmap(clientIconPixmap(ClientIcon::people, 72, QColor(0xFFD1D5DB), ratio));
+    emptyColumn->addWidget(emptyIcon);
+    auto *emptyTitle = text(QStringLiteral("صرافی یافت نشد"), QStringLiteral("accountantsEmptyTitle"));
+    emptyTitle->setAlignment(Qt::AlignCenter);
+    emptyColumn->addWidget(emptyTitle);
+    auto *emptyText = text(QStringLiteral("هیچ صرافی مطابق با جستجوی شما یافت نشد"),
+                           QStringLiteral("accountantsEmptyText"));
+    emptyText->setAlignment(Qt::AlignCenter);
+    emptyColumn->addWidget(emptyText);
+    auto *reloadButton = new QPushButton(QStringLiteral("بارگذاری مجدد"));
+    reloadButton->setObjectName(QStringLiteral("accountantsReload"));
+    connect(reloadButton, &QPushButton::clicked, this, [this] { reload(); });
+    emptyColumn->addWidget(reloadButton, 0, Qt::AlignHCenter);
+    emptyColumn->addStretch(1);
+    m_listStack->addWidget(emptyPage);
+
+    m_scroll = new QScrollArea;
+    m_scroll->setObjectName(QStringLiteral("accountantsList"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *listHost = new QWidget;
+    listHost->setObjectName(QStringLiteral("accountantsListHost"));
+    auto *listColumn = new QVBoxLayout(listHost);
+    listColumn->setContentsMargins(0, 0, 0, 88);
+    listColumn->setSpacing(10);
+    m_cards = new QVBoxLayout;
+    m_cards->setSpacing(10);
+    listColumn->addLayout(m_cards);
+    m_moreRow = new QWidget;
+    auto *moreColumn = new QHBoxLayout(m_moreRow);
+    m_moreButton = new QPushButton(QStringLiteral("بارگذاری بیشتر"));
+    m_moreButton->setObjectName(QStringLiteral("accountantsMore"));
+    connect(m_moreButton, &QPushButton::clicked, this, [this] {
+        auto task = loadMore();
+        Q_UNUSED(task);
+    });
+    moreColumn->addWidget(m_moreButton, 0, Qt::AlignCenter);
+    m_moreRing = new BusyRing(28);
+    m_moreRing->setObjectName(QStringLiteral("accountantsMoreSpinner"));
+    moreColumn->addWidget(m_moreRing, 0, Qt::AlignCenter);
+    listColumn->addWidget(m_moreRow);
+    listColumn->addStretch(1);
+    m_scroll->setWidget(listHost);
+    m_scroll->viewport()->installEventFilter(this);
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            [this] { buildMoreCards(); });
+    m_listStack->addWidget(m_scroll);
+
+    m_fab = new QPushButton(this);
+    m_fab->setObjectName(QStringLiteral("accountantsAdd"));
+    m_fab->setFixedSize(56, 56);
+    m_fab->setAccessibleName(QStringLiteral("ثبت صراف جدید"));
+    m_fab->setIcon(QIcon(clientIconPixmap(ClientIcon::personAdd, 26, Qt::white, ratio)));
+    m_fab->setIconSize(QSize(26, 26));
+    connect(m_fab, &QPushButton::clicked, this, [this] {
+        auto task = addAccountant();
+        Q_UNUSED(task);
+    });
+
+    if (m_admin) {
+        connect(m_admin, &AdminProvider::changed, this, [this] {
+            refreshCounters();
+            rebuildList();
+        });
+    }
+    refreshCounters();
+    rebuildList();
+    QPointer<AccountantManagementScreen> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (!self)
+            return;
+        // The counters come from the dashboard's statistics; load them when none are held.
+        if (self->m_admin && !self->m_admin->dashboardStats()) {
+            auto stats = self->m_admin->loadDashboardStats();
+            Q_UNUSED(stats);
+        }
+        auto first = self->loadPage(false);
+        Q_UNUSED(first);
+    });
+}
+
+AccountantManagementScreen::~AccountantManagementScreen()
+{
+    m_searchTimer->handle.reset();
+}
+
+int AccountantManagementScreen::builtCards() const
+{
+    return m_built;
+}
+
+void AccountantManagementScreen::refreshCounters()
+{
+    const auto &stats = m_admin ? m_admin->dashboardStats() : std::nullopt;
+    auto number = [&stats](auto member) {
+        return stats ? QString::number((*stats).*member) : QStringLiteral("0");
+    };
+    m_counters[0]->setText(number(&DashboardStats::activeAccountants));
+    m_counters[1]->setText(number(&DashboardStats::pendingAccountants));
+    m_counters[2]->setText(stats && stats->suspendedAccountants
+                               ? QString::number(*stats->suspendedAccountants)
+                               : QStringLiteral("-"));
+    m_counters[3]->setText(number(&DashboardStats::totalAccountants));
+}
+
+void AccountantManagementScreen::rebuildList()
+{
+    const int count = m_admin ? m_admin->accountants().size() : 0;
+    if (count == 0)
+        m_listStack->setCurrentIndex(m_loading ? 0 : 1);
+    else
+        m_listStack->setCurrentIndex(2);
+    while (QLayoutItem *item = m_cards->takeAt(0)) {
+        if (QWidget *w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
+    m_built = 0;
+    updateMoreRow();
+    buildMoreCards();
+}
+
+void AccountantManagementScreen::buildMoreCards()
+{
+    if (!m_admin)
+        return;
+    const QList<Accountant> &list = m_admin->accountants();
+    // Cards are made as they come near the visible part of the list.
+    const int wanted = m_scroll->verticalScrollBar()->value() + m_scroll->viewport()->height() * 2;
+    while (m_built < list.size()) {
+        QWidget *host = m_scroll->widget();
+        host->layout()->activate();
+        if (m_built > 0 && m_cards->geometry().bottom() > wanted)
+            break;
+        const Accountant accountant = list.at(m_built);
+        auto *card = new AccountantCard(accountant);
+        connect(card, &AccountantCard::opened, this,
+                [this](const QString &id) { Q_EMIT detailsRequested(id); });
+        connect(card, &AccountantCard::statusChangeRequested, this,
+                [this, accountant](const QString &status) {
+                    auto task = changeStatus(accountant, status);
+                    Q_UNUSED(task);
+                });
+        connect(card, &AccountantCard::resetPasswordRequested, this, [this, accountant] {
+            auto task = AccountantDetailsScreen::resetPassword(this, m_admin, accountant);
+            Q_UNUSED(task);
+        });
+        connect(card, &AccountantCard::viewClientsRequested, this,
+                [this] { Q_EMIT routeRequested(QStringLiteral("/admin-clients")); });
+        m_cards->addWidget(card);
+        ++m_built;
+    }
+}
+
+void AccountantManagementScreen::updateMoreRow()
+{
+    const bool any = m_admin && !m_admin->accountants().isEmpty();
+    m_moreRow->setVisible(any);
+    m_moreButton->setVisible(!m_loading);
+    m_moreRing->setVisible(m_loading);
+}
+
+void AccountantManagementScreen::searchChanged()
+{
+    QPointer<AccountantManagementScreen> self(this);
+    m_searchTimer->handle = Clock::instance().schedule(kSearchPauseMs, [self] {
+        if (self)
+            self->reload();
+    });
+}
+
+void AccountantManagementScreen::reload()
+{
+    m_page = 1;
+    auto task = loadPage(false);
+    Q_UNUSED(task);
+}
+
+void AccountantManagementScreen::chooseStatus(const QString &value)
+{
+    m_status = value;
+    m_bar->setChoices(m_status, m_access);
+    reload();
+}
+
+void AccountantManagementScreen::chooseAccessLevel(const QString &value)
+{
+    m_access = value;
+    m_bar->setChoices(m_status, m_access);
+    reload();
+}
+
+QCoro::Task<void> AccountantManagementScreen::loadMore()
+{
+    if (m_loading)
+        co_return;
+    const int before = m_page;
+    m_page = before + 1;
+    QPointer<AccountantManagementScreen> self(this);
+    auto load = loadPage(true);
+    co_await load;
+    Q_UNUSED(self);
+}
+
+QCoro::Task<void> AccountantManagementScreen::loadPage(bool more)
+{
+    if (m_loading) {
+        // Runs once this load has ended, with the choices of that moment.
+        if (!more)
+            m_reloadPending = true;
+        co_return;
+    }
+    if (!m_admin)
+        co_return;
+    QPointer<AccountantManagementScreen> self(this);
+    QPointer<AdminProvider> admin = m_admin;
+    const int page = m_page;
+    m_loading = true;
+    rebuildList();
+    const QString status = m_status == QLatin1String("all") ? QString() : m_status;
+    const QString access = m_access == QLatin1String("all") ? QString() : m_access;
+    auto call = admin->loadAccountants(page, m_bar->searchField()->text(), status, access);
+    const bool loaded = co_await call;
+    if (!self)
+        co_return;
+    m_loading = false;
+    if (!loaded) {
+        // The page number follows what is on screen: a failed page is asked for again.
+        if (more)
+            m_page = page - 1;
+        const QString reason = admin ? admin->error().value_or(QString()) : QString();
+        AdminMessage::show(this,
+                           reason.isEmpty() ? QStringLiteral("خطا در دریافت لیست صرافان") : reason,
+                           BarColors::failure);
+    }
+    rebuildList();
+    if (m_reloadPending) {
+        m_reloadPending = false;
+        m_page = 1;
+        auto again = loadPage(false);
+        co_await again;
+    }
+}
+
+QCoro::Task<void> AccountantManagementScreen::changeStatus(Accountant accountant, QString newStatus)
+{
+    QPointer<AccountantManagementScreen> self(this);
+    QPointer<AdminProvider> admin = m_admin;
+    const QString id = accountant.id;
+    const QString name = accountant.fullName;
+    auto *dialog = new RestrictionNotificationDialog(
+        accountant, QStringLiteral("status"), accountant.status, newStatus,
+        [self, admin, id, name, newStatus] {
+            if (!admin)
+                return;
+            auto update = [](QPointer<AccountantManagementScreen> screen,
+                             QPointer<AdminProvider> holder, QString accountantId, QString fullName,
+                             QString status) -> QCoro::Task<void> {
+                auto call = holder->updateAccountantStatus(accountantId, status);
+                const bool done = co_await call;
+                if (!screen)
+                    co_return;
+                if (done) {
+                    AdminMessage::show(screen,
+                                       QStringLiteral("وضعیت ") + fullName +
+                                           QStringLiteral(" با موفقیت تغییر یافت و اعلان ارسال شد"),
+                                       BarColors::success);
+                } else {
+                    const QString reason = holder ? holder->error().value_or(QString()) : QString();
+                    AdminMessage::show(screen,
+                                       reason.isEmpty() ? QStringLiteral("خطا در بروزرسانی وضعیت")
+                                                        : reason,
+                                       BarColors::failure);
+                }
+            };
+            auto task = update(self, admin, id, name, newStatus);
+            Q_UNUSED(task);
+        },
+        this);
+    auto shown = presentDialog(dialog);
+    co_await shown;
+    delete dialog;
+}
+
+QCoro::Task<void> AccountantManagementScreen::addAccountant()
+{
+    QPointer<AccountantManagementScreen> self(this);
+    auto *dialog = new AddAccountantDialog(m_admin, [self] {
+        if (self)
+            self->reload();
+    }, this);
+    auto shown = presentDialog(dialog);
+    co_await shown;
+    delete dialog;
+}
+
+bool AccountantManagementScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_scroll->viewport()) {
+        if (event->type() == QEvent::Wheel) {
+            auto *wheel = static_cast<QWheelEvent *>(event);
+            // A pull past the top of the list refreshes it; the indicator ends at once.
+            if (wheel->angleDelta().y() > 0 && m_scroll->verticalScrollBar()->value() == 0)
+                reload();
+        } else if (event->type() == QEvent::Resize) {
+            buildMoreCards();
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void AccountantManagementScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    m_fab->move(rtl ? 16 : width() - m_fab->width() - 16, height() - m_fab->height() - 16);
+    m_fab->raise();
+}
+
+} // namespace admin

@@ -1,0 +1,94 @@
+// The administrator's list of the service's accountants: search with status and access-level
+// chips, four counters, the cards (built as they scroll into view) with a load-more row,
+// registration of a new accountant, and a status change behind a restriction notice. The
+// list, counters and failure texts belong to AdminProvider; the screen keeps the choices.
+#pragma once
+
+#include "admin/models/admin_models.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+
+class QLabel;
+class QPushButton;
+class QScrollArea;
+class QStackedWidget;
+class QVBoxLayout;
+class BusyRing;
+
+namespace admin {
+
+class AdminProvider;
+class SearchFilterBar;
+
+class AccountantManagementScreen : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int kSearchPauseMs = 500;
+
+    explicit AccountantManagementScreen(AdminProvider *admin, QWidget *parent = nullptr);
+    ~AccountantManagementScreen() override;
+
+    int page() const { return m_page; }
+    bool isLoading() const { return m_loading; }
+    QString statusFilter() const { return m_status; }
+    QString accessFilter() const { return m_access; }
+    SearchFilterBar *searchBar() const { return m_bar; }
+    // Cards built so far.
+    int builtCards() const;
+
+    // Asks for page 1 (refresh, chips, registration); a load under way runs it once it ends.
+    void reload();
+    // The load-more row's action.
+    QCoro::Task<void> loadMore();
+    void chooseStatus(const QString &value);
+    void chooseAccessLevel(const QString &value);
+    // A card's status change: the notice dialog first, then the change.
+    QCoro::Task<void> changeStatus(Accountant accountant, QString newStatus);
+    QCoro::Task<void> addAccountant();
+
+Q_SIGNALS:
+    void backRequested();
+    // A named route to push (the client list).
+    void routeRequested(const QString &path);
+    // The details page of an accountant.
+    void detailsRequested(const QString &accountantId);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QCoro::Task<void> loadPage(bool more);
+    void rebuildList();
+    void buildMoreCards();
+    void refreshCounters();
+    void updateMoreRow();
+    void searchChanged();
+
+    QPointer<AdminProvider> m_admin;
+    QString m_status = QStringLiteral("all");
+    QString m_access = QStringLiteral("all");
+    int m_page = 1;
+    bool m_loading = false;
+    bool m_reloadPending = false;
+    struct Timer;
+    std::unique_ptr<Timer> m_searchTimer;
+
+    SearchFilterBar *m_bar = nullptr;
+    QList<QLabel *> m_counters;
+    QStackedWidget *m_listStack = nullptr;
+    QScrollArea *m_scroll = nullptr;
+    QVBoxLayout *m_cards = nullptr;
+    QWidget *m_moreRow = nullptr;
+    QPushButton *m_moreButton = nullptr;
+    BusyRing *m_moreRing = nullptr;
+    QPushButton *m_fab = nullptr;
+    int m_built = 0;
+};
+
+} // namespace admin

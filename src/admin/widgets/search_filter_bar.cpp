@@ -1,0 +1,140 @@
+#include "admin/widgets/search_filter_bar.h"
+
+#include "widgets/app_icons.h"
+#include "widgets/flow_layout.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace admin {
+
+namespace {
+struct Chip
+{
+    const char *value;
+    QString label;
+    QRgb colour;
+};
+
+QString chipStyle(QRgb colour, bool chosen)
+{
+    const QColor c = QColor::fromRgba(colour);
+    return chosen ? QStringLiteral("QPushButton { background: %1; border: 1px solid %1; color: white;"
+                                   " border-radius: 14px; padding: 4px 12px; }")
+                        .arg(c.name())
+                  : QStringLiteral("QPushButton { background: white; border: 1px solid #E5E7EB;"
+                                   " color: #6B7280; border-radius: 14px; padding: 4px 12px; }");
+}
+} // namespace
+
+SearchFilterBar::SearchFilterBar(QWidget *parent) : QFrame(parent)
+{
+    setObjectName(QStringLiteral("searchFilterBar"));
+    setStyleSheet(QStringLiteral("#searchFilterBar { background: white; border-radius: 14px; }"
+                                 "#searchFilterField { border: 1px solid #E5E7EB; border-radius: 10px;"
+                                 "  padding: 8px; color: #1F2937; background: white; }"
+                                 "QLabel { color: #374151; font-weight: 600; }"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(12, 12, 12, 12);
+    column->setSpacing(8);
+    auto *row = new QHBoxLayout;
+    m_search = new QLineEdit;
+    m_search->setObjectName(QStringLiteral("searchFilterField"));
+    m_search->setPlaceholderText(QStringLiteral("جستجو بر اساس نام، شماره تماس یا صرافی..."));
+    m_search->addAction(QIcon(appIconPixmap(AppIcon::search, 18, QColor(0xFF6B7280))),
+                        QLineEdit::LeadingPosition);
+    m_search->setMinimumWidth(0);
+    row->addWidget(m_search, 1);
+    m_toggle = new QPushButton;
+    m_toggle->setObjectName(QStringLiteral("searchFilterToggle"));
+    m_toggle->setFixedSize(40, 40);
+    m_toggle->setAccessibleName(QStringLiteral("فیلتر"));
+    connect(m_toggle, &QPushButton::clicked, this, [this] { setFilterOpen(!m_open); });
+    row->addWidget(m_toggle);
+    column->addLayout(row);
+
+    m_section = new QWidget;
+    auto *section = new QVBoxLayout(m_section);
+    section->setContentsMargins(0, 4, 0, 0);
+    auto *line = new QFrame;
+    line->setFrameShape(QFrame::HLine);
+    line->setStyleSheet(QStringLiteral("color: #E5E7EB;"));
+    section->addWidget(line);
+    auto addRow = [this, section](const QString &caption, const QList<Chip> &chips,
+                                  QList<QPushButton *> &into, bool status) {
+        section->addWidget(new QLabel(caption));
+        auto *host = new QWidget;
+        auto *flow = new FlowLayout(6, 6, host);
+        for (const Chip &chip : chips) {
+            auto *button = new QPushButton(chip.label);
+            button->setObjectName(QStringLiteral("%1Chip-%2")
+                                      .arg(status ? QStringLiteral("status") : QStringLiteral("access"),
+                                           QLatin1String(chip.value)));
+            button->setCursor(Qt::PointingHandCursor);
+            button->setProperty("chipValue", QString::fromLatin1(chip.value));
+            button->setProperty("chipColour", uint(chip.colour));
+            const QString value = QString::fromLatin1(chip.value);
+            connect(button, &QPushButton::clicked, this, [this, value, status] {
+                if (status)
+                    Q_EMIT statusChosen(value);
+                else
+                    Q_EMIT accessLevelChosen(value);
+            });
+            flow->addWidget(button);
+            into.append(button);
+        }
+        section->addWidget(host);
+    };
+    addRow(QStringLiteral("وضعیت:"),
+           {{"all", QStringLiteral("همه"), 0xFF1E3A8A},
+            {"active", QStringLiteral("فعال"), 0xFF10B981},
+            {"pending", QStringLiteral("در انتظار"), 0xFFF59E0B},
+            {"suspended", QStringLiteral("تعلیق شده"), 0xFFEF4444}},
+           m_statusChips, true);
+    addRow(QStringLiteral("سطح دسترسی:"),
+           {{"all", QStringLiteral("همه"), 0xFF1E3A8A},
+            {"full", QStringLiteral("دسترسی کامل"), 0xFF10B981},
+            {"view_only", QStringLiteral("فقط مشاهده"), 0xFF3B82F6},
+            {"restricted", QStringLiteral("محدود"), 0xFFEF4444}},
+           m_accessChips, false);
+    column->addWidget(m_section);
+    m_section->hide();
+    setChoices(QStringLiteral("all"), QStringLiteral("all"));
+    restyle();
+}
+
+void SearchFilterBar::setFilterOpen(bool open)
+{
+    m_open = open;
+    m_section->setVisible(open);
+    restyle();
+}
+
+void SearchFilterBar::setChoices(const QString &status, const QString &accessLevel)
+{
+    auto mark = [](const QList<QPushButton *> &chips, const QString &chosen) {
+        for (QPushButton *chip : chips) {
+            const bool on = chip->property("chipValue").toString() == chosen;
+            chip->setText((on ? QStringLiteral("✓ ") : QString()) +
+                          chip->text().remove(QStringLiteral("✓ ")));
+            chip->setStyleSheet(chipStyle(chip->property("chipColour").toUInt(), on));
+            chip->setProperty("chosen", on);
+        }
+    };
+    mark(m_statusChips, status);
+    mark(m_accessChips, accessLevel);
+}
+
+void SearchFilterBar::restyle()
+{
+    m_toggle->setStyleSheet(m_open ? QStringLiteral("background: #1E3A8A; border: none; border-radius: 10px;")
+                                   : QStringLiteral("background: #F3F4F6; border: none; border-radius: 10px;"));
+    m_toggle->setIcon(QIcon(appIconPixmap(AppIcon::filterOff, 20,
+                                          m_open ? QColor(Qt::white) : QColor(0xFF6B7280),
+                                          devicePixelRatioF())));
+}
+
+} // namespace admin
