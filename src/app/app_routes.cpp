@@ -51,6 +51,8 @@
 #include "admin/providers/system_provider.h"
 #include "admin/screens/two_factor_verification_screen.h"
 #include "app/admin_session_gate.h"
+#include "admin/screens/accountant_details_screen.h"
+#include "admin/screens/accountant_management_screen.h"
 #include "providers/cloud_backup_provider.h"
 #include "screens/accountant_backup_screen.h"
 #include "providers/notification_preferences_provider.h"
@@ -389,8 +391,18 @@ AppRouteTable appRoutes(AppState &state)
                  return screen;
              });
          }},
-        adminPlaceholder(s, QStringLiteral("/admin-accountants"),
-                    QStringLiteral("AccountantManagementScreen")),
+        {QStringLiteral("/admin-accountants"),
+         [s](const QVariantMap &) {
+             return new AdminSessionGate(s->holder<admin::AdminProvider>(), [s] {
+                 auto *screen = withNavigation(
+                     new admin::AccountantManagementScreen(s->holder<admin::AdminProvider>()));
+                 QObject::connect(screen, &admin::AccountantManagementScreen::detailsRequested,
+                                  screen, [s, screen](const QString &id) {
+                                      pushAccountantDetails(*s, screen, id);
+                                  });
+                 return screen;
+             });
+         }},
         adminPlaceholder(s, QStringLiteral("/admin-clients"), QStringLiteral("ClientManagementScreen")),
         adminPlaceholder(s, QStringLiteral("/admin/system-settings"), QStringLiteral("SystemSettingsScreen")),
         adminPlaceholder(s, QStringLiteral("/admin/backup-management"),
@@ -407,6 +419,15 @@ AppRouteTable appRoutes(AppState &state)
         {QStringLiteral("/device-management"),
          [](const QVariantMap &) { return new DeviceManagementScreen; }},
     };
+}
+
+QWidget *pushAccountantDetails(AppState &state, const QWidget *from, const QString &accountantId)
+{
+    AppNavigator *navigator = AppNavigator::of(from);
+    if (!navigator)
+        return nullptr;
+    return navigator->push(withNavigation(
+        new admin::AccountantDetailsScreen(accountantId, state.holder<admin::AdminProvider>())));
 }
 
 TwoFactorVerificationArguments TwoFactorVerificationArguments::from(const QVariantMap &arguments)

@@ -25,6 +25,10 @@ using AppRouteTable = QList<AppRoute>;
 // which must outlive the table.
 AppRouteTable appRoutes(AppState &state);
 
+// The admin console's page of one accountant (it has no route of its own), pushed on the
+// navigator that holds from; answers the page, or nullptr when from is in no navigator.
+QWidget *pushAccountantDetails(AppState &state, const QWidget *from, const QString &accountantId);
+
 // What the two two-factor routes read from their arguments; a missing map or key gives the
 // default.
 struct TwoFactorVerificationArguments

@@ -421,7 +421,10 @@ QCoro::Task<void> AccountantDetailsScreen::change(QString type, QString newValue
     const Accountant shown = *m_accountant;
     QPointer<AccountantDetailsScreen> self(this);
     QPointer<AdminProvider> admin = m_admin;
-    auto apply = [self, admin, status, newValue, id = shown.id]() -> QCoro::Task<void> {
+    // Captureless with its state as parameters: the coroutine outlives the dialog (and the
+    // callback object) that starts it.
+    auto apply = [](QPointer<AccountantDetailsScreen> self, QPointer<AdminProvider> admin,
+                    bool status, QString newValue, QString id) -> QCoro::Task<void> {
         if (!admin)
             co_return;
         auto call = status ? admin->updateAccountantStatus(id, newValue)
@@ -435,7 +438,9 @@ QCoro::Task<void> AccountantDetailsScreen::change(QString type, QString newValue
                                             : self->m_accountant->copyWith(newValue);
                 self->rebuild();
             }
-            const Accountant now = *self->m_accountant;
+            Accountant now;
+            now.status = newValue;
+            now.accessLevel = newValue;
             AdminMessage::show(self,
                                status ? QStringLiteral("وضعیت حساب به ") + now.statusDisplay() +
                                             QStringLiteral(" تغییر یافت")
@@ -453,8 +458,8 @@ QCoro::Task<void> AccountantDetailsScreen::change(QString type, QString newValue
     };
     auto *dialog = new RestrictionNotificationDialog(
         shown, type, status ? shown.status : shown.accessLevel, newValue,
-        [apply] {
-            auto task = apply();
+        [apply, self, admin, status, newValue, id = shown.id] {
+            auto task = apply(self, admin, status, newValue, id);
             Q_UNUSED(task);
         },
         this);

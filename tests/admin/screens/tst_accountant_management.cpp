@@ -7,21 +7,35 @@
 #include "admin/widgets/admin_message.h"
 #include "admin/widgets/restriction_notification_dialog.h"
 #include "admin/widgets/search_filter_bar.h"
+#include "app/admin_session_gate.h"
+#include "app/app_navigator.h"
+#include "app/app_routes.h"
+#include "app/app_state.h"
+#include "app/my_app.h"
 #include "platform/clock.h"
 #include "platform/preference_store.h"
+#include "providers/locale_provider.h"
+#include "repositories/local_first_repository.h"
 #include "security/secure_store.h"
+#include "services/api_service.h"
+#include "services/workspace_sync_coordinator.h"
 #include "support/fake_clock.h"
+#include "support/fake_connectivity_source.h"
 #include "support/fake_secure_storage_backend.h"
 #include "support/fake_service.h"
 #include "support/task_watch.h"
 #include "support/widget_test_support.h"
+#include "providers/theme_provider.h"
+#include "widgets/app_theme_applier.h"
 #include "widgets/dialog_presenter.h"
 
 #include <QComboBox>
+#include <QPointer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -71,6 +85,15 @@ class tst_AccountantManagement : public QObject
             return QDialog::Accepted;
         });
     }
+    // The cards on screen (those of an earlier rebuild may still wait for deletion).
+    static QList<AccountantCard *> cards(QWidget *screen)
+    {
+        QList<AccountantCard *> shown;
+        for (AccountantCard *card : screen->findChildren<AccountantCard *>())
+            if (card->isVisibleTo(screen))
+                shown << card;
+        return shown;
+    }
     QStringList bars(QWidget *screen) const
     {
         QStringList all;
@@ -109,6 +132,8 @@ private Q_SLOTS:
     void cleanup()
     {
         setDialogAnswerer({});
+        AppThemeApplier::apply(ThemeProvider::lightTheme());
+        ApiService::resetForTesting();
         Clock::setInstance(nullptr);
         m_admin.reset();
         m_twoFactor.reset();
@@ -141,6 +166,15 @@ private Q_SLOTS:
         QCOMPARE(screen->page(), 1);
         QCOMPARE(listRequests().last().query.queryItemValue("page"), QString("2"));
         QVERIFY(bars(screen.get()).contains("x"));
+        // The next press asks for page 2 again, and its rows go after the first ten.
+        m_service->clearRoutes();
+        awaitTask(screen->loadMore());
+        QCOMPARE(listRequests().last().query.queryItemValue("page"), QString("2"));
+        QCOMPARE(screen->page(), 2);
+        QCOMPARE(m_admin->accountants().size(), 12);
+        QCOMPARE(m_admin->accountants().first().fullName, QString("Accountant 1"));
+        QCOMPARE(m_admin->accountants().last().fullName, QString("Accountant 12"));
+        QVERIFY(screen->findChild<QPushButton *>("accountantsMore")->isVisibleTo(screen.get()));
     }
 
     void searchWaitsForTheLastKeystroke()
@@ -175,6 +209,49 @@ private Q_SLOTS:
         QCOMPARE(second.queryItemValue("status"), QString("active"));
         QCOMPARE(second.queryItemValue("access_level"), QString("full"));
         QCOMPARE(m_admin->accountants().size(), 1);
+    }
+
+    void cardAgeAndBadges_data()
+    {
+        QTest::addColumn<qint64>("ageMinutes");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("age");
+        QTest::addColumn<QString>("badge");
+        QTest::addColumn<QString>("colour");
+        QTest::newRow("23 h, active") << qint64(23 * 60) << "active" << "امروز" << "فعال" << "#10b981";
+        QTest::newRow("25 h, suspended") << qint64(25 * 60) << "suspended" << "دیروز" << "تعلیق شده"
+                                         << "#ef4444";
+        QTest::newRow("6 d 23 h, pending") << qint64((6 * 24 + 23) * 60) << "pending" << "6 روز پیش"
+                                           << "در انتظار" << "#f59e0b";
+        QTest::newRow("7 d, unknown status") << qint64(7 * 24 * 60) << "frozen" << "۲۰۲۶/۰۳/۱۴"
+                                             << "frozen" << "#6b7280";
+    }
+    // The age of the account on the clock of the moment, and the status badge.
+    void cardAgeAndBadges()
+    {
+        QFETCH(qint64, ageMinutes);
+        QFETCH(QString, status);
+        FakeClock clock;
+        Clock::setInstance(&clock);
+        Accountant a;
+        a.id = "5";
+        a.fullName = "Name";
+        a.status = status;
+        a.accessLevel = "full";
+        a.createdAt = clock.nowUtc().addSecs(-ageMinutes * 60);
+        AccountantCard card(a);
+        QTEST(card.findChild<QLabel *>("accountantCardAge")->text(), "age");
+        auto *badge = card.findChild<QLabel *>("accountantCardStatus");
+        QTEST(badge->text(), "badge");
+        QFETCH(QString, colour);
+        QVERIFY2(badge->styleSheet().contains("color: " + colour), qPrintable(badge->styleSheet()));
+        // Every entry is offered whatever the status: "activate" hands "active" on.
+        QSignalSpy asked(&card, &AccountantCard::statusChangeRequested);
+        card.choose("activate");
+        card.choose("suspend");
+        QCOMPARE(asked.size(), 2);
+        QCOMPARE(asked.at(0).at(0).toString(), QString("active"));
+        QCOMPARE(asked.at(1).at(0).toString(), QString("suspended"));
     }
 
     void suspendingSendsTheNoticeThenTheChange()
@@ -222,6 +299,24 @@ private Q_SLOTS:
         QCOMPARE(m_service->requestsTo("/api/admin/accountants/" + m_ids.first() + "/status").size(), 0);
     }
 
+    // A refusal that still says "success" true: its message in red, the old status kept.
+    void refusedChangeKeepsTheOldStatus()
+    {
+        m_service->on("PUT", "/api/admin/accountants/{id}/status",
+                      FakeReply::json(QVariantMap{{"success", true}, {"message", "دسترسی ندارید"}}, 403));
+        auto screen = open();
+        QTRY_VERIFY(!screen->isLoading());
+        sendNotices();
+        awaitTask(screen->changeStatus(m_admin->accountants().first(), "suspended"));
+        QTRY_COMPARE(bars(screen.get()),
+                     QStringList({"اعلان محدودیت با موفقیت ارسال شد", "دسترسی ندارید"}));
+        QCOMPARE(m_admin->accountants().first().status, QString("active"));
+        QTest::qWait(50);
+        QVERIFY(!cards(screen.get()).isEmpty());
+        QCOMPARE(cards(screen.get()).first()->findChild<QLabel *>("accountantCardStatus")->text(),
+                 QString("فعال"));
+    }
+
     void acceptedNoticeOfAClosedDialogStillChanges()
     {
         auto screen = open();
@@ -255,9 +350,13 @@ private Q_SLOTS:
                 add->field("shop_name")->setText("S");
                 add->addressField()->setPlainText("A");
                 add->provinceBox()->setCurrentIndex(2);
-                add->field("phone_number")->setText("۰۷۹۹۹۹۹۹۹۹");
-                add->field("password")->setText("secret1");
-                add->field("password_repeat")->setText("secret1");
+                // Typed as a user would: Persian digits become Latin, the rest is dropped, and
+                // a number starting "07" stops at ten digits.
+                for (const QChar c : QString("۰۷۹۹-۹۹ ab۹۹۹۹۹۹۹"))
+                    QTest::sendKeyEvent(QTest::Click, add->field("phone_number"), Qt::Key_unknown,
+                                        QString(c), Qt::NoModifier);
+                add->field("password")->setText("secret1 ");
+                add->field("password_repeat")->setText("secret1 ");
                 auto task = add->submit();
                 Q_UNUSED(task);
             });
@@ -271,9 +370,72 @@ private Q_SLOTS:
         QCOMPARE(body.value("phone_number").toString(), QString("0799999999"));
         QCOMPARE(body.value("province").toString(), QString("هرات"));
         QCOMPARE(body.size(), 8);
+        QCOMPARE(body.value("password").toString(), QString("secret1 "));
         QTRY_COMPARE(listRequests().size(), 2);
-        QTRY_COMPARE(m_admin->accountants().size(), 10);
+        QTRY_VERIFY(!screen->isLoading());
         QVERIFY(bars(screen.get()).contains("صراف جدید با موفقیت ثبت شد"));
+        // The thirteenth accountant comes with page 2 of the reloaded list.
+        awaitTask(screen->loadMore());
+        std::optional<Accountant> added;
+        for (const Accountant &a : m_admin->accountants())
+            if (a.fullName == "New One")
+                added = a;
+        QVERIFY(added);
+        QCOMPARE(added->status, QString("pending"));
+        // Made active, the new accountant signs in on the accountant side.
+        QVERIFY(awaitTask(m_admin->updateAccountantStatus(added->id, "active")));
+        const QVariantMap signedIn = awaitTask(ApiService::accountantLogin("0799999999", "secret1 "));
+        QCOMPARE(signedIn.value("success").toBool(), true);
+        QCOMPARE(signedIn.value("data").toMap().value("accountant").toMap().value("status").toString(),
+                 QString("active"));
+    }
+
+    void registrationFormChecks()
+    {
+        auto screen = open();
+        QTRY_VERIFY(!screen->isLoading());
+        QStringList fieldErrors;
+        setDialogAnswerer([&fieldErrors](QDialog *dialog) -> std::optional<int> {
+            auto *add = qobject_cast<AddAccountantDialog *>(dialog);
+            if (!add)
+                return QDialog::Rejected;
+            QTimer::singleShot(0, add, [add, &fieldErrors] {
+                auto run = [](AddAccountantDialog *d, QStringList *errors) -> QCoro::Task<void> {
+                    // Nothing filled: every field names itself.
+                    auto first = d->submit();
+                    co_await first;
+                    for (const char *key : {"full_name", "father_name", "national_id", "shop_name",
+                                            "address", "province", "phone_number", "password",
+                                            "password_repeat"})
+                        *errors << d->errorText(QLatin1String(key));
+                    // Filled, but the repeat differs by a trailing space: a bar, no request.
+                    d->field("full_name")->setText("A");
+                    d->field("father_name")->setText("B");
+                    d->field("national_id")->setText("1");
+                    d->field("shop_name")->setText("S");
+                    d->addressField()->setPlainText("Ad");
+                    d->provinceBox()->setCurrentIndex(31);
+                    d->field("phone_number")->setText("09123456789");
+                    d->field("password")->setText("abcdef ");
+                    d->field("password_repeat")->setText("abcdef");
+                    auto second = d->submit();
+                    co_await second;
+                    d->reject();
+                };
+                auto task = run(add, &fieldErrors);
+                Q_UNUSED(task);
+            });
+            return std::nullopt;
+        });
+        awaitTask(screen->addAccountant());
+        QCOMPARE(fieldErrors,
+                 QStringList({"لطفا نام کامل را وارد کنید", "لطفا نام پدر را وارد کنید",
+                              "لطفا کد ملی را وارد کنید", "لطفا نام صرافی را وارد کنید",
+                              "لطفا آدرس را وارد کنید", "لطفا ولایت را انتخاب کنید",
+                              "لطفا شماره تماس را وارد کنید", "لطفا رمز عبور را وارد کنید",
+                              "لطفا تکرار رمز عبور را وارد کنید"}));
+        QCOMPARE(bars(screen.get()), QStringList{"رمز عبور و تکرار آن مطابقت ندارند"});
+        QCOMPARE(m_service->requestsTo("/api/admin/accountants/register").size(), 0);
     }
 
     void detailsOfAnUnknownIdRetries()
@@ -286,6 +448,73 @@ private Q_SLOTS:
         QVERIFY(details.findChild<QWidget *>("detailsError")->isVisible());
         awaitTask(details.loadAccountantDetails());
         QCOMPARE(m_service->requestsTo("/api/admin/accountants/no-such-id").size(), 2);
+    }
+
+    void resetPassword_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("repeat");
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<bool>("closeEarly");
+        QTest::addColumn<QString>("bar");
+        QTest::addColumn<bool>("sent");
+        const QString length = "رمز عبور باید حداقل ۶ کاراکتر باشد";
+        const QString mismatch = "رمز عبور و تکرار آن مطابقت ندارند";
+        const QString done = "رمز عبور Accountant 1 با موفقیت بازنشانی شد";
+        QTest::newRow("five alike") << "12345" << "12345" << false << false << length << false;
+        QTest::newRow("both empty") << "" << "" << false << false << length << false;
+        QTest::newRow("six, different") << "abcdef" << "abcdeg" << false << false << mismatch << false;
+        QTest::newRow("alike, untrimmed") << " abcdef " << " abcdef " << false << false << done << true;
+        QTest::newRow("refused") << "abcdefg" << "abcdefg" << true << false << "قفل است" << true;
+        QTest::newRow("closed early") << "abcdefg" << "abcdefg" << false << true << done << true;
+    }
+    // The details page's reset: checks before any request, the password as typed, the outcome
+    // bar on the page (also when the dialog was closed before the answer).
+    void resetPassword()
+    {
+        QFETCH(QString, password);
+        QFETCH(QString, repeat);
+        QFETCH(bool, refused);
+        QFETCH(bool, closeEarly);
+        QFETCH(QString, bar);
+        QFETCH(bool, sent);
+        if (refused)
+            m_service->on("POST", "/api/admin/accountants/{id}/reset-password",
+                          FakeReply::json(QVariantMap{{"success", false}, {"message", "قفل است"}}, 423));
+        AccountantDetailsScreen details(m_ids.first(), m_admin.get());
+        details.resize(420, 800);
+        details.show();
+        QTRY_VERIFY(details.accountant());
+        QPointer<QDialog> shown;
+        setDialogAnswerer([&](QDialog *dialog) -> std::optional<int> {
+            shown = dialog;
+            QTimer::singleShot(0, dialog, [=] {
+                dialog->findChild<QLineEdit *>("resetPasswordField")->setText(password);
+                dialog->findChild<QLineEdit *>("resetPasswordRepeat")->setText(repeat);
+                auto *confirm = dialog->findChild<QPushButton *>("resetPasswordConfirm");
+                QTest::mouseClick(confirm, Qt::LeftButton, {}, confirm->rect().center());
+                if (closeEarly)
+                    dialog->reject();
+            });
+            return std::nullopt;
+        });
+        auto watch =
+            watchTask(AccountantDetailsScreen::resetPassword(&details, m_admin.get(), *details.accountant()));
+        QTRY_COMPARE(bars(&details), QStringList{bar});
+        const auto requests =
+            m_service->requestsTo("/api/admin/accountants/" + m_ids.first() + "/reset-password");
+        QCOMPARE(requests.size(), sent ? 1 : 0);
+        if (sent)
+            QCOMPARE(requests.first().jsonObject().value("new_password").toString(), password);
+        // Only a success closes the dialog; a refusal keeps it, with its texts.
+        const bool success = bar.startsWith("رمز عبور Accountant");
+        QTRY_COMPARE(shown.isNull() || !shown->isVisible(), success || closeEarly);
+        if (shown && shown->isVisible()) {
+            QCOMPARE(shown->findChild<QLineEdit *>("resetPasswordField")->text(), password);
+            shown->reject();
+        }
+        settle(watch);
+        QVERIFY(watch->done);
     }
 
     void accessChangeUsesBothNames()
@@ -310,23 +539,123 @@ private Q_SLOTS:
         QTRY_VERIFY(bars(&details).contains("سطح دسترسی به محدود تغییر یافت و اعلان ارسال شد"));
     }
 
+    // Through the running application: the route behind its session gate, a card's tap pushes
+    // the details page, back pops it, and the details open for an id from elsewhere too.
+    void routedListAndDetails()
+    {
+        FakeConnectivitySource connectivity;
+        LocalFirstRepository::resetForTesting();
+        LocalFirstRepository::setConnectivitySource(&connectivity);
+        m_prefs->setValue(LocaleProvider::kPreferenceKey, "english");
+        {
+            MyApp app;
+            app.resize(420, 800);
+            app.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&app));
+            QVERIFY(awaitTask(app.state().holder<AdminProvider>()->login("root.admin", "admin-pass"))
+                        .success);
+            AppNavigator *navigator = app.navigator();
+            navigator->pushNamed("/admin-accountants");
+            auto *gate = qobject_cast<AdminSessionGate *>(navigator->currentPage());
+            QVERIFY(gate);
+            QTRY_VERIFY(gate->isSettled());
+            auto *screen = qobject_cast<AccountantManagementScreen *>(gate->page());
+            QVERIFY(screen);
+            QTRY_VERIFY(!cards(screen).isEmpty());
+            const int depth = navigator->depth();
+            AccountantCard *card = cards(screen).first();
+            const QString id = card->accountant().id;
+            QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(6, 6));
+            QCOMPARE(navigator->depth(), depth + 1);
+            auto *details = qobject_cast<AccountantDetailsScreen *>(navigator->currentPage());
+            QVERIFY(details);
+            QTRY_VERIFY(details->accountant() && details->accountant()->id == id);
+            auto *back = details->findChild<QPushButton *>("detailsBack");
+            QTest::mouseClick(back, Qt::LeftButton, {}, back->rect().center());
+            QCOMPARE(navigator->depth(), depth);
+            QCOMPARE(navigator->currentRoute(), QString("/admin-accountants"));
+
+            QWidget *pushed = pushAccountantDetails(app.state(), screen, m_ids.at(1));
+            QCOMPARE(navigator->currentPage(), pushed);
+            auto *other = qobject_cast<AccountantDetailsScreen *>(pushed);
+            QVERIFY(other);
+            QTRY_VERIFY(other->accountant() && other->accountant()->id == m_ids.at(1));
+            QVERIFY(navigator->pop());
+
+            cards(screen).first()->choose("view_clients");
+            QCOMPARE(navigator->currentRoute(), QString("/admin-clients"));
+            QWidget loose;
+            QVERIFY(!pushAccountantDetails(app.state(), &loose, "1"));
+        }
+        WorkspaceSyncCoordinator::resetForTesting();
+        LocalFirstRepository::setConnectivitySource(nullptr);
+        LocalFirstRepository::resetForTesting();
+    }
+
+    void screenshots_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("fa-359-light") << "fa_AF" << 359 << false;
+        QTest::newRow("en-359-dark") << "en_US" << 359 << true;
+        QTest::newRow("fa-800-dark") << "fa_AF" << 800 << true;
+        QTest::newRow("en-800-light") << "en_US" << 800 << false;
+    }
+    // The list, the details page, its status sheet and the three dialogs, each written to a
+    // PNG; nothing is wider than its window.
     void screenshots()
     {
-        auto screen = open();
+        QFETCH(QString, locale);
+        QFETCH(int, width);
+        QFETCH(bool, dark);
+        AppThemeApplier::apply(dark ? ThemeProvider::darkTheme() : ThemeProvider::lightTheme());
+        const QString tag = QString::fromLatin1(QTest::currentDataTag());
+        const QLocale shownLocale(locale);
+        auto screen = std::make_unique<AccountantManagementScreen>(m_admin.get());
+        screen->setLocale(shownLocale);
+        screen->setLayoutDirection(shownLocale.textDirection());
+        screen->resize(width, 900);
+        screen->show();
+        QVERIFY(QTest::qWaitForWindowExposed(screen.get()));
         QTRY_VERIFY(!screen->isLoading());
-        QTest::qWait(50);
-        WidgetTestSupport::saveScreenshot(screen.get(), "admin_accountants-fa-420");
-        screen->resize(800, 900);
         screen->searchBar()->setFilterOpen(true);
-        QTest::qWait(50);
-        QVERIFY(!WidgetTestSupport::saveScreenshot(screen.get(), "admin_accountants-fa-800").isEmpty());
+        QTest::qWait(100);
+        QVERIFY(!WidgetTestSupport::saveScreenshot(screen.get(), "admin_accountants-" + tag).isEmpty());
+        for (AccountantCard *card : cards(screen.get()))
+            QVERIFY(card->geometry().right() < width);
+
+        QStringList grabbed;
+        const int dialogWidth = std::min(width - 24, 480);
+        setDialogAnswerer([&grabbed, tag, dialogWidth](QDialog *dialog) -> std::optional<int> {
+            QTimer::singleShot(50, dialog, [&grabbed, tag, dialogWidth, dialog] {
+                if (!dialog->inherits("BottomSheet"))
+                    dialog->resize(dialogWidth, std::min(dialog->sizeHint().height(), 860));
+                QTest::qWait(50);
+                const QString name = "admin_" + dialog->objectName() + "-" + tag;
+                if (!WidgetTestSupport::saveScreenshot(dialog, name).isEmpty())
+                    grabbed << dialog->objectName();
+                dialog->reject();
+            });
+            return std::nullopt;
+        });
+        awaitTask(screen->addAccountant());
+        awaitTask(screen->changeStatus(m_admin->accountants().first(), "suspended"));
+
         AccountantDetailsScreen details(m_ids.first(), m_admin.get());
-        details.setLayoutDirection(Qt::RightToLeft);
-        details.resize(359, 800);
+        details.setLocale(shownLocale);
+        details.setLayoutDirection(shownLocale.textDirection());
+        details.resize(width, 1200);
         details.show();
         QTRY_VERIFY(details.accountant());
-        QTest::qWait(50);
-        QVERIFY(!WidgetTestSupport::saveScreenshot(&details, "admin_accountant_details-fa-359").isEmpty());
+        QTest::qWait(100);
+        QVERIFY(!WidgetTestSupport::saveScreenshot(&details, "admin_accountant_details-" + tag).isEmpty());
+        awaitTask(details.showStatusMenu());
+        awaitTask(details.showQuickActions());
+        awaitTask(AccountantDetailsScreen::resetPassword(&details, m_admin.get(), *details.accountant()));
+        QCOMPARE(grabbed, QStringList({"addAccountantDialog", "restrictionNotificationDialog",
+                                       "detailsStatusMenu", "detailsQuickActions",
+                                       "resetPasswordDialog"}));
     }
 };
 
