@@ -1,5 +1,7 @@
 #include "support/dev_service.h"
 
+#include <QDateTime>
+
 #include "utils/json_codec.h"
 
 #include <QDir>
@@ -186,6 +188,34 @@ void DevService::seedDemoAccounts()
                            QStringLiteral("Demo Two-Step Administrator"));
     m_service.enableTwoFactor(twoStepAdmin, kTwoStepSecret, kTwoStepBackupCodes);
     seedDemoSecurityEvents(m_service);
+    // Accountants of every status and access level for the admin console's list: more than
+    // one page, some waiting for approval, some suspended (password "demo-pass").
+    const QStringList names{QStringLiteral("احمد کریمی"),  QStringLiteral("محمود رحیمی"),
+                            QStringLiteral("فریدون نوری"), QStringLiteral("سلیمان حکیمی"),
+                            QStringLiteral("نجیب الله صافی"), QStringLiteral("زرغونه احمدی"),
+                            QStringLiteral("عبدالله کاکړ"), QStringLiteral("رحمت الله یوسفی"),
+                            QStringLiteral("شکیلا امیری"), QStringLiteral("حمید قادری"),
+                            QStringLiteral("Wali Sherzad"), QStringLiteral("Jamil Durrani")};
+    const QStringList statuses{QStringLiteral("active"), QStringLiteral("pending"),
+                               QStringLiteral("suspended"), QStringLiteral("active")};
+    const QStringList levels{QStringLiteral("full"), QStringLiteral("pending"),
+                             QStringLiteral("restricted"), QStringLiteral("view_only")};
+    const QStringList provinces{QStringLiteral("کابل"), QStringLiteral("هرات"), QStringLiteral("بلخ"),
+                                QStringLiteral("قندهار")};
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    for (int i = 0; i < names.size(); ++i) {
+        m_service.addAccountant(
+            QStringLiteral("07990000%1").arg(i + 10), QStringLiteral("demo-pass"),
+            {{QStringLiteral("full_name"), names.at(i)},
+             {QStringLiteral("father_name"), QStringLiteral("Demo Father")},
+             {QStringLiteral("national_id"), QStringLiteral("1400-%1").arg(1000 + i)},
+             {QStringLiteral("shop_name"), QStringLiteral("صرافی نمونه %1").arg(i + 1)},
+             {QStringLiteral("province"), provinces.at(i % provinces.size())},
+             {QStringLiteral("address"), QStringLiteral("Demo street %1").arg(i + 1)},
+             {QStringLiteral("status"), statuses.at(i % statuses.size())},
+             {QStringLiteral("access_level"), levels.at(i % levels.size())},
+             {QStringLiteral("created_at"), now.addDays(-3 * i).addSecs(-3600).toString(Qt::ISODateWithMs)}});
+    }
 }
 
 void DevService::seedDemoNotifications(const QString &clientId)

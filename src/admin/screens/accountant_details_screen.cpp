@@ -3,6 +3,7 @@
 #include "admin/models/accountant_rules.h"
 #include "admin/models/admin_readers.h"
 #include "admin/providers/admin_provider.h"
+#include "admin/widgets/accountant_style.h"
 #include "admin/widgets/admin_message.h"
 #include "admin/widgets/raised_card.h"
 #include "admin/widgets/restriction_notification_dialog.h"
@@ -13,6 +14,7 @@
 #include "widgets/dialog_presenter.h"
 
 #include <QDialog>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -93,6 +95,62 @@ QWidget *infoCard(const QString &title, const QList<QPair<QString, QString>> &ro
     return card;
 }
 
+// The sheets sit on the window, outside this page's style sheet: they carry their own.
+void styleSheetOf(QDialog *sheet)
+{
+    const AccountantStyle::Colours c = AccountantStyle::current();
+    sheet->setStyleSheet(sheet->styleSheet() +
+                         QStringLiteral("QWidget { font-family: Vazirmatn; }"
+                                        "QLabel { color: %1; }"
+                                        "#detailsCardTitle { font-family: Shabnam, Vazirmatn;"
+                                        "  font-weight: bold; font-size: 16px; }"
+                                        "#detailsCaption { color: %2; }"
+                                        "QPushButton { border: none; background: transparent;"
+                                        "  border-radius: 10px; min-height: 44px; }"
+                                        "QPushButton:hover { background: rgba(128,128,128,0.12); }")
+                             .arg(c.text, c.muted));
+}
+
+QVBoxLayout *sheetColumn(BottomSheet *sheet)
+{
+    auto *body = new QWidget;
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(6);
+    sheet->column()->addWidget(body);
+    return column;
+}
+
+// A row of a sheet: a mark at the start, the label, and an optional mark at the end.
+QPushButton *sheetRow(const QPixmap &lead, const QString &label, const QString &colour,
+                      const QPixmap &trail)
+{
+    auto *row = new QPushButton;
+    row->setAccessibleName(label);
+    row->setCursor(Qt::PointingHandCursor);
+    auto *line = new QHBoxLayout(row);
+    line->setContentsMargins(8, 6, 8, 6);
+    line->setSpacing(12);
+    auto *icon = new QLabel;
+    icon->setPixmap(lead);
+    icon->setAttribute(Qt::WA_TransparentForMouseEvents);
+    line->addWidget(icon);
+    auto *caption = new QLabel(label);
+    caption->setObjectName(QStringLiteral("sheetRowLabel"));
+    caption->setStyleSheet(QStringLiteral("color: %1;").arg(colour));
+    caption->setWordWrap(true);
+    caption->setMinimumWidth(0);
+    caption->setAttribute(Qt::WA_TransparentForMouseEvents);
+    line->addWidget(caption, 1);
+    if (!trail.isNull()) {
+        auto *end = new QLabel;
+        end->setPixmap(trail);
+        end->setAttribute(Qt::WA_TransparentForMouseEvents);
+        line->addWidget(end);
+    }
+    return row;
+}
+
 } // namespace
 
 AccountantDetailsScreen::AccountantDetailsScreen(QString accountantId, AdminProvider *admin,
@@ -101,21 +159,6 @@ AccountantDetailsScreen::AccountantDetailsScreen(QString accountantId, AdminProv
 {
     setObjectName(QStringLiteral("accountantDetailsScreen"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral(
-        "#accountantDetailsScreen, #detailsContent { background: #F8FAFC; }"
-        "QWidget { font-family: Vazirmatn; }"
-        "QLabel { color: #1F2937; }"
-        "#detailsTitleBar { background: #1E3A8A; }"
-        "#detailsTitle { color: white; font-family: Shabnam, Vazirmatn; font-size: 18px;"
-        "  font-weight: bold; }"
-        "#detailsTitleBar QPushButton { border: none; background: transparent; }"
-        "#detailsName, #detailsCardTitle, #detailsFigureValue { font-family: Shabnam, Vazirmatn;"
-        "  font-weight: bold; font-size: 16px; }"
-        "#detailsShop, #detailsInfoLabel, #detailsFigureCaption, #detailsCaption { color: #6B7280; }"
-        "#detailsRetry, #detailsQuick { background: #1E3A8A; color: white; border: none;"
-        "  border-radius: 10px; padding: 8px 16px; }"
-        "#detailsReset { border: 1px solid #1E3A8A; color: #1E3A8A; background: white;"
-        "  border-radius: 10px; padding: 8px 16px; }"));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
@@ -173,6 +216,7 @@ AccountantDetailsScreen::AccountantDetailsScreen(QString accountantId, AdminProv
     errorColumn->addStretch(1);
     m_stack->addWidget(error);
     auto *scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("detailsScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -183,6 +227,7 @@ AccountantDetailsScreen::AccountantDetailsScreen(QString accountantId, AdminProv
     m_content->setSpacing(12);
     scroll->setWidget(content);
     m_stack->addWidget(scroll);
+    restyle();
     rebuild();
     QPointer<AccountantDetailsScreen> self(this);
     QTimer::singleShot(0, this, [self] {
@@ -191,6 +236,40 @@ AccountantDetailsScreen::AccountantDetailsScreen(QString accountantId, AdminProv
             Q_UNUSED(task);
         }
     });
+}
+
+void AccountantDetailsScreen::restyle()
+{
+    const AccountantStyle::Colours c = AccountantStyle::current();
+    if (m_styledDark == int(c.dark))
+        return;
+    m_styledDark = int(c.dark);
+    setStyleSheet(QStringLiteral(
+                      "#accountantDetailsScreen, #detailsContent, #detailsError { background: %1; }"
+                      "#detailsScroll { background: %1; border: none; }"
+                      "QWidget { font-family: Vazirmatn; }"
+                      "QLabel { color: %2; }"
+                      "#detailsTitleBar { background: #1E3A8A; }"
+                      "#detailsTitle { color: white; font-family: Shabnam, Vazirmatn; font-size: 18px;"
+                      "  font-weight: bold; }"
+                      "#detailsTitleBar QPushButton { border: none; background: transparent; }"
+                      "#detailsName, #detailsCardTitle, #detailsFigureValue { font-family: Shabnam,"
+                      "  Vazirmatn; font-weight: bold; font-size: 16px; }"
+                      "#detailsShop, #detailsInfoLabel, #detailsFigureCaption, #detailsCaption { color: %3; }"
+                      "#detailsRetry, #detailsQuick { background: #1E3A8A; color: white; border: none;"
+                      "  border-radius: 10px; padding: 8px 16px; }"
+                      "#detailsReset { border: 1px solid %4; color: %4; background: transparent;"
+                      "  border-radius: 10px; padding: 8px 16px; }")
+                      .arg(c.background, c.text, c.muted, c.accent));
+}
+
+void AccountantDetailsScreen::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && m_stack) {
+        restyle();
+        rebuild();
+    }
 }
 
 QCoro::Task<void> AccountantDetailsScreen::loadAccountantDetails()
@@ -355,24 +434,24 @@ QCoro::Task<void> AccountantDetailsScreen::showMenu(bool status)
     auto *sheet = new BottomSheet(this);
     sheet->setObjectName(status ? QStringLiteral("detailsStatusMenu")
                                 : QStringLiteral("detailsAccessMenu"));
-    sheet->setLayoutDirection(layoutDirection());
-    auto *column = sheet->column();
+    styleSheetOf(sheet);
+    auto *column = sheetColumn(sheet);
     column->addWidget(text(status ? QStringLiteral("تغییر وضعیت حساب")
                                   : QStringLiteral("تغییر سطح دسترسی"),
                            QStringLiteral("detailsCardTitle")));
     column->addWidget(text(status ? QStringLiteral("وضعیت فعلی: ") + shown.statusDisplay()
-                                  : QStringLiteral("سطح دسترسی فعلی: ") + shown.accessLevelDisplay()));
+                                  : QStringLiteral("سطح دسترسی فعلی: ") + shown.accessLevelDisplay(),
+                           QStringLiteral("detailsCaption")));
     QString chosen;
     const QString present = status ? shown.status : shown.accessLevel;
+    const QString plain = AccountantStyle::current().text;
     for (const Option &option : status ? statusOptions() : accessOptions()) {
         const bool marked = option.value == present;
         const QColor c = QColor::fromRgba(option.colour);
-        auto *row = new QPushButton((marked ? QStringLiteral("☑ ") : QStringLiteral("☐ ")) +
-                                    option.label);
+        auto *row = sheetRow(AccountantStyle::optionSquare(20, c, marked, devicePixelRatioF()),
+                             option.label, marked ? c.name() : plain, {});
         row->setObjectName(QStringLiteral("detailsOption-") + option.value);
         row->setProperty("marked", marked);
-        row->setStyleSheet(QStringLiteral("text-align: left; border: none; padding: 10px; color: %1;")
-                               .arg(marked ? c.name() : QStringLiteral("#1F2937")));
         const QString value = option.value;
         connect(row, &QPushButton::clicked, sheet, [sheet, &chosen, value] {
             chosen = value;
@@ -476,20 +555,30 @@ QCoro::Task<void> AccountantDetailsScreen::showQuickActions()
     const QString name = m_accountant->fullName;
     auto *sheet = new BottomSheet(this);
     sheet->setObjectName(QStringLiteral("detailsQuickActions"));
-    sheet->setLayoutDirection(layoutDirection());
-    auto *column = sheet->column();
+    styleSheetOf(sheet);
+    auto *column = sheetColumn(sheet);
     column->addWidget(text(QStringLiteral("عملیات سریع - ") + name, QStringLiteral("detailsCardTitle")));
     int chosen = -1;
-    const QList<QPair<QString, QRgb>> entries{{QStringLiteral("مشاهده مشتریان"), 0xFF10B981},
-                                              {QStringLiteral("مشاهده تراکنش\u200Cها"), 0xFF3B82F6},
-                                              {QStringLiteral("ارسال اعلان"), 0xFFF59E0B},
-                                              {QStringLiteral("گزارش فعالیت"), 0xFF8B5CF6}};
+    struct Entry
+    {
+        QString label;
+        QRgb colour;
+        AppIcon icon;
+    };
+    const QList<Entry> entries{{QStringLiteral("مشاهده مشتریان"), 0xFF10B981, AppIcon::group},
+                               {QStringLiteral("مشاهده تراکنش\u200Cها"), 0xFF3B82F6, AppIcon::swapHoriz},
+                               {QStringLiteral("ارسال اعلان"), 0xFFF59E0B, AppIcon::notifications},
+                               {QStringLiteral("گزارش فعالیت"), 0xFF8B5CF6, AppIcon::history}};
+    const qreal ratio = devicePixelRatioF();
+    const QString plain = AccountantStyle::current().text;
+    const QPixmap arrow = appIconPixmap(layoutDirection() == Qt::RightToLeft ? AppIcon::chevronLeft
+                                                                              : AppIcon::chevronRight,
+                                        18, QColor(0xFF9CA3AF), ratio);
     for (int i = 0; i < entries.size(); ++i) {
-        auto *row = new QPushButton(entries.at(i).first);
+        const Entry &entry = entries.at(i);
+        auto *row = sheetRow(appIconPixmap(entry.icon, 22, QColor::fromRgba(entry.colour), ratio),
+                             entry.label, plain, arrow);
         row->setObjectName(QStringLiteral("detailsQuickAction%1").arg(i));
-        row->setIcon(QIcon(appIconPixmap(AppIcon::arrowForward, 18,
-                                         QColor::fromRgba(entries.at(i).second), devicePixelRatioF())));
-        row->setStyleSheet(QStringLiteral("text-align: left; border: none; padding: 10px;"));
         connect(row, &QPushButton::clicked, sheet, [sheet, &chosen, i] {
             chosen = i;
             sheet->accept();

@@ -46,8 +46,12 @@ Q_SIGNALS:
     void backRequested();
     void routeRequested(const QString &path);
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     void rebuild();
+    void restyle();
     QCoro::Task<void> change(QString type, QString newValue);
     QCoro::Task<void> showMenu(bool status);
 
@@ -59,6 +63,7 @@ private:
     QPushButton *m_refresh = nullptr;
     QStackedWidget *m_stack = nullptr;
     QVBoxLayout *m_content = nullptr;
+    int m_styledDark = -1;
 };
 
 } // namespace admin

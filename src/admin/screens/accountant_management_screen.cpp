@@ -4,6 +4,7 @@
 #include "admin/screens/accountant_details_screen.h"
 #include "admin/widgets/accountant_card.h"
 #include "admin/widgets/add_accountant_dialog.h"
+#include "admin/widgets/accountant_style.h"
 #include "admin/widgets/admin_message.h"
 #include "admin/widgets/restriction_notification_dialog.h"
 #include "admin/widgets/search_filter_bar.h"
@@ -51,25 +52,6 @@ AccountantManagementScreen::AccountantManagementScreen(AdminProvider *admin, QWi
 {
     setObjectName(QStringLiteral("accountantManagementScreen"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral(
-        "#accountantManagementScreen { background: #F8FAFC; }"
-        "QWidget { font-family: Vazirmatn; }"
-        "#accountantsTitleBar { background: #1E3A8A; }"
-        "#accountantsTitle { color: white; font-family: Shabnam, Vazirmatn; font-size: 18px;"
-        "  font-weight: bold; }"
-        "#accountantsTitleBar QPushButton { border: none; background: transparent; }"
-        "QFrame[counterTile=\"true\"] { background: white; border-radius: 12px; }"
-        "#accountantsCounterValue { font-family: Shabnam, Vazirmatn; font-weight: bold;"
-        "  font-size: 17px; color: #1F2937; }"
-        "#accountantsCounterLabel { color: #6B7280; font-size: 12px; }"
-        "#accountantsMore { border: 1px solid #1E3A8A; color: #1E3A8A; background: white;"
-        "  border-radius: 10px; padding: 8px 16px; }"
-        "#accountantsReload { background: #1E3A8A; color: white; border: none;"
-        "  border-radius: 10px; padding: 8px 16px; }"
-        "#accountantsEmptyTitle { font-family: Shabnam, Vazirmatn; font-weight: bold;"
-        "  font-size: 16px; color: #1F2937; }"
-        "#accountantsEmptyText { color: #6B7280; }"
-        "#accountantsAdd { background: #1E3A8A; border: none; border-radius: 28px; }"));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
@@ -147,8 +129,9 @@ AccountantManagementScreen::AccountantManagementScreen(AdminProvider *admin, QWi
     countersScroll->setWidgetResizable(true);
     countersScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     countersScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    countersScroll->setStyleSheet(QStringLiteral("background: transparent;"));
+    countersScroll->setObjectName(QStringLiteral("accountantsCounters"));
     auto *countersHost = new QWidget;
+    countersHost->setObjectName(QStringLiteral("accountantsCountersHost"));
     auto *counters = new QHBoxLayout(countersHost);
     counters->setContentsMargins(0, 0, 0, 0);
     counters->setSpacing(8);
@@ -191,7 +174,7 @@ AccountantManagementScreen::AccountantManagementScreen(AdminProvider *admin, QWi
         auto *value = new QLabel(QStringLiteral("0"));
         value->setObjectName(QStringLiteral("accountantsCounterValue"));
         texts->addWidget(value);
-        auto *caption = new QLabel(tile.label);
+        auto *caption = new ElidedLabel(tile.label);
         caption->setObjectName(QStringLiteral("accountantsCounterLabel"));
         texts->addWidget(caption);
         row->addLayout(texts, 1);
@@ -283,6 +266,7 @@ AccountantManagementScreen::AccountantManagementScreen(AdminProvider *admin, QWi
             rebuildList();
         });
     }
+    restyle();
     refreshCounters();
     rebuildList();
     QPointer<AccountantManagementScreen> self(this);
@@ -529,6 +513,49 @@ bool AccountantManagementScreen::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void AccountantManagementScreen::restyle()
+{
+    const AccountantStyle::Colours c = AccountantStyle::current();
+    if (m_styledDark == int(c.dark))
+        return;
+    m_styledDark = int(c.dark);
+    setStyleSheet(QStringLiteral(
+                      "#accountantManagementScreen, #accountantsListHost, #accountantsCountersHost,"
+                      "#accountantsEmpty { background: %1; }"
+                      "#accountantsCounters, #accountantsList { background: %1; border: none; }"
+                      "QWidget { font-family: Vazirmatn; }"
+                      "#accountantsTitleBar { background: #1E3A8A; }"
+                      "#accountantsTitle { color: white; font-family: Shabnam, Vazirmatn; font-size: 18px;"
+                      "  font-weight: bold; }"
+                      "#accountantsTitleBar QPushButton { border: none; background: transparent; }"
+                      "#accountantsTitleBar QPushButton::menu-indicator { image: none; width: 0; }"
+                      "QFrame[counterTile=\"true\"] { background: %2; border-radius: 12px; }"
+                      "#accountantsCounterValue { font-family: Shabnam, Vazirmatn; font-weight: bold;"
+                      "  font-size: 17px; color: %3; }"
+                      "#accountantsCounterLabel { color: %4; font-size: 12px; }"
+                      "#accountantsCounters QScrollBar:horizontal { height: 4px; background: transparent; }"
+                      "#accountantsCounters QScrollBar::handle:horizontal { background: %5;"
+                      "  border-radius: 2px; min-width: 24px; }"
+                      "#accountantsCounters QScrollBar::add-line, #accountantsCounters QScrollBar::sub-line"
+                      "  { width: 0; }"
+                      "#accountantsMore { border: 1px solid %6; color: %6; background: %2;"
+                      "  border-radius: 10px; padding: 8px 16px; }"
+                      "#accountantsReload { background: #1E3A8A; color: white; border: none;"
+                      "  border-radius: 10px; padding: 8px 16px; }"
+                      "#accountantsEmptyTitle { font-family: Shabnam, Vazirmatn; font-weight: bold;"
+                      "  font-size: 16px; color: %3; }"
+                      "#accountantsEmptyText { color: %4; }"
+                      "#accountantsAdd { background: #1E3A8A; border: none; border-radius: 28px; }")
+                      .arg(c.background, c.surface, c.text, c.muted, c.border, c.accent));
+}
+
+void AccountantManagementScreen::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && m_bar)
+        restyle();
 }
 
 void AccountantManagementScreen::resizeEvent(QResizeEvent *event)

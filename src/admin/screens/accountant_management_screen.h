@@ -61,6 +61,7 @@ Q_SIGNALS:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     QCoro::Task<void> loadPage(bool more);
@@ -69,6 +70,7 @@ private:
     void refreshCounters();
     void updateMoreRow();
     void searchChanged();
+    void restyle();
 
     QPointer<AdminProvider> m_admin;
     QString m_status = QStringLiteral("all");
@@ -89,6 +91,7 @@ private:
     BusyRing *m_moreRing = nullptr;
     QPushButton *m_fab = nullptr;
     int m_built = 0;
+    int m_styledDark = -1;
 };
 
 } // namespace admin

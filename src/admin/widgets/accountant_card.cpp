@@ -1,6 +1,7 @@
 #include "admin/widgets/accountant_card.h"
 
 #include "admin/models/accountant_rules.h"
+#include "admin/widgets/accountant_style.h"
 #include "platform/clock.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_theme_applier.h"
@@ -43,13 +44,8 @@ QWidget *detail(const QPixmap &icon, const QString &text, const QString &name)
     auto *i = new QLabel;
     i->setPixmap(icon);
     row->addWidget(i);
-    auto *t = new QLabel;
+    auto *t = new ElidedLabel(text);
     t->setObjectName(name);
-    t->setMinimumWidth(0);
-    t->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    t->setProperty("fullText", text);
-    t->setText(text);
-    t->setToolTip(text);
     row->addWidget(t, 1);
     return box;
 }
@@ -191,7 +187,8 @@ void AccountantCard::restyle()
                       "  font-size: 15px; color: %2; }"
                       "#accountantCardShop, #accountantCardPhone, #accountantCardProvince,"
                       "#accountantCardClients, #accountantCardAge { color: #6B7280; font-size: 12px; }"
-                      "#accountantCardMenu { border: none; background: transparent; }")
+                      "#accountantCardMenu { border: none; background: transparent; }"
+                      "#accountantCardMenu::menu-indicator { image: none; width: 0; }")
                       .arg(dark ? QStringLiteral("#1E1E1E") : QStringLiteral("#FFFFFF"),
                            dark ? QStringLiteral("#F3F4F6") : QStringLiteral("#1F2937")));
 }

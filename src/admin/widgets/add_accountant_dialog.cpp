@@ -1,11 +1,13 @@
 #include "admin/widgets/add_accountant_dialog.h"
 
 #include "admin/providers/admin_provider.h"
+#include "admin/widgets/accountant_style.h"
 #include "admin/widgets/admin_message.h"
 #include "admin/widgets/restriction_notification_dialog.h"
 #include "utils/text_input_formatters.h"
 #include "widgets/app_icons.h"
 #include "widgets/busy_ring.h"
+#include "widgets/client_icons.h"
 #include "widgets/formatted_line_edit.h"
 
 #include <QComboBox>
@@ -43,7 +45,7 @@ AddAccountantDialog::AddAccountantDialog(AdminProvider *admin, std::function<voi
     setStyleSheet(QStringLiteral(
         "QDialog { font-family: Vazirmatn; }"
         "#addAccountantTitle { font-family: Shabnam, Vazirmatn; font-weight: bold; font-size: 17px; }"
-        "QLabel[section=\"true\"] { color: #1E3A8A; background: rgba(30,58,138,0.08);"
+        "QLabel[section=\"true\"] { color: %1; background: rgba(30,58,138,0.14);"
         "  border-radius: 6px; padding: 4px 8px; font-weight: 600; }"
         "QLabel[fieldError=\"true\"] { color: #F44336; font-size: 12px; }"
         "QLineEdit, QPlainTextEdit, QComboBox { background: rgba(128,128,128,0.08);"
@@ -53,7 +55,8 @@ AddAccountantDialog::AddAccountantDialog(AdminProvider *admin, std::function<voi
         "#addAccountantSubmit:disabled { background: rgba(30,58,138,0.6); }"
         "#addAccountantCancel { border: 1px solid #6B7280; color: #6B7280; border-radius: 8px;"
         "  padding: 8px 16px; background: transparent; }"
-        "#addAccountantClose { border: none; background: transparent; }"));
+        "#addAccountantClose { border: none; background: transparent; }")
+                      .arg(AccountantStyle::current().accent));
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -62,7 +65,7 @@ AddAccountantDialog::AddAccountantDialog(AdminProvider *admin, std::function<voi
     head->addWidget(label(QStringLiteral("ثبت صراف جدید"), QStringLiteral("addAccountantTitle")), 1);
     auto *close = new QPushButton;
     close->setObjectName(QStringLiteral("addAccountantClose"));
-    close->setIcon(QIcon(appIconPixmap(AppIcon::error, 20, QColor(0xFF6B7280), devicePixelRatioF())));
+    close->setIcon(QIcon(AccountantStyle::cross(20, QColor(0xFF6B7280), devicePixelRatioF())));
     close->setAccessibleName(QStringLiteral("بستن"));
     close->setFixedSize(32, 32);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
@@ -93,9 +96,11 @@ AddAccountantDialog::AddAccountantDialog(AdminProvider *admin, std::function<voi
         column->addWidget(error);
         m_errors.insert(key, error);
     };
-    auto addLine = [this, column, addError](const QString &key, const QString &caption,
-                                            QLineEdit *edit) {
+    const qreal ratio = devicePixelRatioF();
+    auto addLine = [this, column, addError, ratio](const QString &key, const QString &caption,
+                                                   QLineEdit *edit, const QPixmap &icon) {
         column->addWidget(label(caption));
+        edit->addAction(QIcon(icon), QLineEdit::LeadingPosition);
         edit->setObjectName(QStringLiteral("addAccountantField-") + key);
         edit->setMinimumWidth(0);
         column->addWidget(edit);
@@ -104,14 +109,18 @@ AddAccountantDialog::AddAccountantDialog(AdminProvider *admin, std::function<voi
     };
 
     section(QStringLiteral("اطلاعات شخصی"));
-    addLine(QStringLiteral("full_name"), QStringLiteral("نام کامل"), new QLineEdit);
-    addLine(QStringLiteral("father_name"), QStringLiteral("نام پدر"), new QLineEdit);
+    addLine(QStringLiteral("full_name"), QStringLiteral("نام کامل"), new QLineEdit,
+            clientIconPixmap(ClientIcon::person, 18, QColor(0xFF6B7280), ratio));
+    addLine(QStringLiteral("father_name"), QStringLiteral("نام پدر"), new QLineEdit,
+            clientIconPixmap(ClientIcon::people, 18, QColor(0xFF6B7280), ratio));
     auto *national = new QLineEdit;
     national->setInputMethodHints(Qt::ImhDigitsOnly);
-    addLine(QStringLiteral("national_id"), QStringLiteral("کد ملی"), national);
+    addLine(QStringLiteral("national_id"), QStringLiteral("کد ملی"), national,
+            clientIconPixmap(ClientIcon::verified, 18, QColor(0xFF6B7280), ratio));
 
     section(QStringLiteral("اطلاعات تجاری"));
-    addLine(QStringLiteral("shop_name"), QStringLiteral("نام صرافی"), new QLineEdit);
+    addLine(QStringLiteral("shop_name"), QStringLiteral("نام صرافی"), new QLineEdit,
+            clientIconPixmap(ClientIcon::wallet, 18, QColor(0xFF6B7280), ratio));
     column->addWidget(label(QStringLiteral("آدرس")));
     m_address = new QPlainTextEdit;
     m_address->setObjectName(QStringLiteral("addAccountantField-address"));
@@ -134,7 +143,8 @@ AddAccountantDialog::AddAccountantDialog(AdminProvider *admin, std::function<voi
     phone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
     // Numbers read left to right in every language.
     phone->setLayoutDirection(Qt::LeftToRight);
-    addLine(QStringLiteral("phone_number"), QStringLiteral("شماره تماس"), phone);
+    addLine(QStringLiteral("phone_number"), QStringLiteral("شماره تماس"), phone,
+            appIconPixmap(AppIcon::phone, 18, QColor(0xFF6B7280), ratio));
     auto *counter = label(QStringLiteral("0/11"), QStringLiteral("addAccountantPhoneCounter"));
     counter->setAlignment(Qt::AlignTrailing);
     connect(phone, &QLineEdit::textChanged, counter,
@@ -144,10 +154,12 @@ AddAccountantDialog::AddAccountantDialog(AdminProvider *admin, std::function<voi
     section(QStringLiteral("اطلاعات امنیتی"));
     auto *password = new QLineEdit;
     password->setEchoMode(QLineEdit::Password);
-    addLine(QStringLiteral("password"), QStringLiteral("رمز عبور"), password);
+    addLine(QStringLiteral("password"), QStringLiteral("رمز عبور"), password,
+            appIconPixmap(AppIcon::lock, 18, QColor(0xFF6B7280), ratio));
     auto *repeat = new QLineEdit;
     repeat->setEchoMode(QLineEdit::Password);
-    addLine(QStringLiteral("password_repeat"), QStringLiteral("تکرار رمز عبور"), repeat);
+    addLine(QStringLiteral("password_repeat"), QStringLiteral("تکرار رمز عبور"), repeat,
+            appIconPixmap(AppIcon::lockOpen, 18, QColor(0xFF6B7280), ratio));
 
     auto *buttons = new QHBoxLayout;
     buttons->setContentsMargins(20, 8, 20, 16);

@@ -2,6 +2,7 @@
 
 #include "admin/models/accountant_rules.h"
 #include "admin/services/admin_api_service.h"
+#include "admin/widgets/accountant_style.h"
 #include "admin/widgets/admin_message.h"
 #include "widgets/app_icons.h"
 #include "widgets/busy_ring.h"
@@ -75,7 +76,7 @@ RestrictionNotificationDialog::RestrictionNotificationDialog(Accountant accounta
     head->addWidget(caption(QStringLiteral("ارسال اعلان محدودیت"), QStringLiteral("restrictionTitle")), 1);
     auto *close = new QPushButton;
     close->setObjectName(QStringLiteral("restrictionClose"));
-    close->setIcon(QIcon(appIconPixmap(AppIcon::error, 20, QColor(0xFF6B7280), devicePixelRatioF())));
+    close->setIcon(QIcon(AccountantStyle::cross(20, QColor(0xFF6B7280), devicePixelRatioF())));
     close->setAccessibleName(QStringLiteral("بستن"));
     close->setFixedSize(32, 32);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);

@@ -1,8 +1,10 @@
 #include "admin/widgets/search_filter_bar.h"
 
+#include "admin/widgets/accountant_style.h"
 #include "widgets/app_icons.h"
 #include "widgets/flow_layout.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,21 +24,19 @@ struct Chip
 QString chipStyle(QRgb colour, bool chosen)
 {
     const QColor c = QColor::fromRgba(colour);
+    const AccountantStyle::Colours page = AccountantStyle::current();
     return chosen ? QStringLiteral("QPushButton { background: %1; border: 1px solid %1; color: white;"
                                    " border-radius: 14px; padding: 4px 12px; }")
                         .arg(c.name())
-                  : QStringLiteral("QPushButton { background: white; border: 1px solid #E5E7EB;"
-                                   " color: #6B7280; border-radius: 14px; padding: 4px 12px; }");
+                  : QStringLiteral("QPushButton { background: %1; border: 1px solid %2;"
+                                   " color: %3; border-radius: 14px; padding: 4px 12px; }")
+                        .arg(page.surface, page.border, page.muted);
 }
 } // namespace
 
 SearchFilterBar::SearchFilterBar(QWidget *parent) : QFrame(parent)
 {
     setObjectName(QStringLiteral("searchFilterBar"));
-    setStyleSheet(QStringLiteral("#searchFilterBar { background: white; border-radius: 14px; }"
-                                 "#searchFilterField { border: 1px solid #E5E7EB; border-radius: 10px;"
-                                 "  padding: 8px; color: #1F2937; background: white; }"
-                                 "QLabel { color: #374151; font-weight: 600; }"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(12, 12, 12, 12);
     column->setSpacing(8);
@@ -61,7 +61,7 @@ SearchFilterBar::SearchFilterBar(QWidget *parent) : QFrame(parent)
     section->setContentsMargins(0, 4, 0, 0);
     auto *line = new QFrame;
     line->setFrameShape(QFrame::HLine);
-    line->setStyleSheet(QStringLiteral("color: #E5E7EB;"));
+    line->setObjectName(QStringLiteral("searchFilterDivider"));
     section->addWidget(line);
     auto addRow = [this, section](const QString &caption, const QList<Chip> &chips,
                                   QList<QPushButton *> &into, bool status) {
@@ -128,8 +128,30 @@ void SearchFilterBar::setChoices(const QString &status, const QString &accessLev
     mark(m_accessChips, accessLevel);
 }
 
+void SearchFilterBar::changeEvent(QEvent *event)
+{
+    QFrame::changeEvent(event);
+    if (event->type() != QEvent::PaletteChange || !m_toggle)
+        return;
+    const int dark = AccountantStyle::current().dark ? 1 : 0;
+    if (dark == m_styledDark)
+        return;
+    restyle();
+    for (QPushButton *chip : m_statusChips + m_accessChips)
+        chip->setStyleSheet(chipStyle(chip->property("chipColour").toUInt(),
+                                      chip->property("chosen").toBool()));
+}
+
 void SearchFilterBar::restyle()
 {
+    const AccountantStyle::Colours c = AccountantStyle::current();
+    m_styledDark = c.dark ? 1 : 0;
+    setStyleSheet(QStringLiteral("#searchFilterBar { background: %1; border-radius: 14px; }"
+                                 "#searchFilterField { border: 1px solid %2; border-radius: 10px;"
+                                 "  padding: 8px; color: %3; background: %1; }"
+                                 "QLabel { color: %3; font-weight: 600; }"
+                                 "#searchFilterDivider { color: %2; }")
+                      .arg(c.surface, c.border, c.text));
     m_toggle->setStyleSheet(m_open ? QStringLiteral("background: #1E3A8A; border: none; border-radius: 10px;")
                                    : QStringLiteral("background: #F3F4F6; border: none; border-radius: 10px;"));
     m_toggle->setIcon(QIcon(appIconPixmap(AppIcon::filterOff, 20,

@@ -26,6 +26,9 @@ Q_SIGNALS:
     void statusChosen(const QString &value);
     void accessLevelChosen(const QString &value);
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     void restyle();
 
@@ -35,6 +38,7 @@ private:
     QList<QPushButton *> m_statusChips;
     QList<QPushButton *> m_accessChips;
     bool m_open = false;
+    int m_styledDark = -1;
 };
 
 } // namespace admin

@@ -267,6 +267,19 @@ private Q_SLOTS:
         QCOMPARE(notice.value("message").toString(),
                  QString("وضعیت حساب شما از فعال به تعلیق شده تغییر یافت."));
         QCOMPARE(notice.value("reason").toString(), QString("بدون دلیل مشخص"));
+        QCOMPARE(notice.value("accountant_id").toString(), first.id);
+        QCOMPARE(notice.value("title").toString(), QString("تغییر وضعیت حساب"));
+        QCOMPARE(notice.value("restriction_type").toString(), QString("status"));
+        QCOMPARE(notice.value("previous_value").toString(), QString("active"));
+        QCOMPARE(notice.value("new_value").toString(), QString("suspended"));
+        QCOMPARE(notice.size(), 7);
+        // The notice went first, the change after it.
+        QStringList order;
+        for (const RecordedRequest &r : m_service->requests())
+            if (r.path.endsWith("/restriction") || r.path.endsWith("/status"))
+                order << QString::fromLatin1(r.method) + " " + r.path;
+        QCOMPARE(order, QStringList({"POST /api/admin/notifications/restriction",
+                                     "PUT /api/admin/accountants/" + first.id + "/status"}));
         QTRY_COMPARE(bars(screen.get()),
                      QStringList({"اعلان محدودیت با موفقیت ارسال شد",
                                   "وضعیت Accountant 1 با موفقیت تغییر یافت و اعلان ارسال شد"}));
@@ -536,6 +549,7 @@ private Q_SLOTS:
         awaitTask(details.updateAccountantAccessLevel("restricted"));
         QVERIFY(summary.contains("محدود شده"));
         QTRY_COMPARE(details.accountant()->accessLevel, QString("restricted"));
+        QTRY_VERIFY(details.findChild<QPushButton *>("detailsAccessControl")->text().startsWith("محدود "));
         QTRY_VERIFY(bars(&details).contains("سطح دسترسی به محدود تغییر یافت و اعلان ارسال شد"));
     }
 
