@@ -287,6 +287,9 @@ private Q_SLOTS:
         field->setText("123456");
         QTRY_VERIFY(m_twoFactor->isVerifying());
         QVERIFY(!find<QPushButton>(&setup, "setupVerifyButton")->isEnabled());
+        // The check is under way at the service before the retyping (on a busy machine the
+        // request may reach it later than the flag is set).
+        QTRY_COMPARE(m_service->requestsTo("/api/admin/auth/complete-2fa-setup").size(), 1);
         field->backspace();
         field->insert("7");
         QTest::qWait(100);
