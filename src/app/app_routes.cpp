@@ -50,6 +50,7 @@
 #include "admin/providers/notification_provider.h"
 #include "admin/providers/system_provider.h"
 #include "admin/screens/two_factor_verification_screen.h"
+#include "admin/screens/system_health_screen.h"
 #include "app/admin_session_gate.h"
 #include "admin/screens/accountant_details_screen.h"
 #include "admin/screens/accountant_management_screen.h"
@@ -113,11 +114,12 @@ template <typename Screen> Screen *withNavigation(Screen *screen)
 }
 
 // An admin page of the security console behind the session gate.
-template <typename Screen> AppRoute securityPage(AppState *s, const QString &path)
+template <typename Screen, typename Holder = admin::SecurityProvider>
+AppRoute securityPage(AppState *s, const QString &path)
 {
     return {path, [s](const QVariantMap &) {
                 return new AdminSessionGate(s->holder<admin::AdminProvider>(), [s] {
-                    return withNavigation(new Screen(s->holder<admin::SecurityProvider>()));
+                    return withNavigation(new Screen(s->holder<Holder>()));
                 });
             }};
 }
@@ -407,7 +409,7 @@ AppRouteTable appRoutes(AppState &state)
         adminPlaceholder(s, QStringLiteral("/admin/system-settings"), QStringLiteral("SystemSettingsScreen")),
         adminPlaceholder(s, QStringLiteral("/admin/backup-management"),
                     QStringLiteral("BackupManagementScreen")),
-        adminPlaceholder(s, QStringLiteral("/admin/system-health"), QStringLiteral("SystemHealthScreen")),
+        securityPage<admin::SystemHealthScreen, admin::SystemProvider>(s, QStringLiteral("/admin/system-health")),
         securityPage<admin::SecurityDashboardScreen>(s, QStringLiteral("/admin/security-dashboard")),
         securityPage<admin::AuditLogsScreen>(s, QStringLiteral("/admin/audit-logs")),
         securityPage<admin::SessionManagementScreen>(s, QStringLiteral("/admin/session-management")),

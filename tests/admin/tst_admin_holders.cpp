@@ -311,20 +311,20 @@ private Q_SLOTS:
         QVERIFY(awaitTask(system.loadSystemSettings()));
         QVERIFY(awaitTask(system.loadSettingsCategories()));
         QVERIFY(system.categories().contains("security"));
-        QVERIFY(awaitTask(system.updateSystemSetting("session_timeout_minutes", "45")));
+        QVERIFY(awaitTask(system.updateSystemSetting("session_timeout", "45")));
         QVERIFY(awaitTask(system.loadSystemSettings()));
         const auto it = std::find_if(system.settings().begin(), system.settings().end(),
                                      [](const SystemSettings &s) {
-                                         return s.settingKey == "session_timeout_minutes";
+                                         return s.settingKey == "session_timeout";
                                      });
         QCOMPARE(it->parsedValue(), QVariant(45LL));
-        QVERIFY(awaitTask(system.resetSystemSetting("session_timeout_minutes")));
+        QVERIFY(awaitTask(system.resetSystemSetting("session_timeout")));
         m_service->on("PUT", "/api/admin/system/settings/{key}",
                       FakeReply::json(QVariantMap{{"success", false}, {"message", "x"}}));
-        QVERIFY(!awaitTask(system.updateSystemSetting("session_timeout_minutes", "1")));
+        QVERIFY(!awaitTask(system.updateSystemSetting("session_timeout", "1")));
         QCOMPARE(*system.settingsError(), QString("x"));
         QVERIFY(awaitTask(system.loadSystemHealth()));
-        QCOMPARE(system.health()->serverStatus, QString("healthy"));
+        QCOMPARE(system.health()->serverStatus, QString("online"));
         QVERIFY(awaitTask(system.loadSystemInfo()));
         QVERIFY(awaitTask(system.loadDatabaseMetrics()));
         system.dispose();

@@ -79,6 +79,7 @@ struct AdminWorld
     QVariantMap settingOverrides; // key -> value
     QVariantList backups;
     int nextId = 1;
+    int healthReads = 0; // the figures move a little on every read
 
     QVariantMap toMap() const
     {
@@ -98,6 +99,9 @@ struct AdminWorld
     }
 };
 
+// How long a server restore runs in the test service.
+constexpr int kRestoreSeconds = 20;
+
 QString stampNow()
 {
     return Clock::instance().nowUtc().toString(Qt::ISODateWithMs);
@@ -115,13 +119,26 @@ struct SettingDefault
 const QList<SettingDefault> &settingDefaults()
 {
     static const QList<SettingDefault> defaults = {
-        {"session_timeout_minutes", "30", "number", "security", "مدت اعتبار نشست (دقیقه)"},
-        {"max_login_attempts", "5", "number", "security", "حداکثر تلاش ناموفق ورود"},
-        {"require_two_factor", "false", "boolean", "security", "الزام احراز هویت دو مرحله‌ای"},
-        {"backup_retention_days", "30", "number", "backup", "مدت نگهداری پشتیبان‌ها (روز)"},
-        {"auto_backup_enabled", "true", "boolean", "backup", "پشتیبان‌گیری خودکار"},
+        {"app_name", "VandriMel", "string", "general", "نام نمایشی برنامه"},
+        {"app_version", "1.0.0", "string", "general", "نسخه منتشرشده برنامه"},
+        {"default_currency", "AFN", "string", "general", "ارز پیش‌فرض حساب‌ها"},
+        {"timezone", "Asia/Kabul", "string", "general", "منطقه زمانی گزارش‌ها"},
         {"supported_currencies", "[\"AFN\",\"USD\",\"EUR\"]", "json", "general",
          "ارزهای پشتیبانی‌شده"},
+        {"session_timeout", "30", "number", "security", "مدت اعتبار نشست به دقیقه"},
+        {"max_login_attempts", "5", "number", "security", "حداکثر تلاش ناموفق ورود"},
+        {"password_min_length", "8", "number", "security", "کمترین طول رمز عبور"},
+        {"enable_2fa", "false", "boolean", "security", "الزام احراز هویت دو مرحله‌ای"},
+        {"backup_auto_enabled", "true", "boolean", "backup", "پشتیبان‌گیری خودکار شبانه"},
+        {"backup_retention_days", "30", "number", "backup", "مدت نگهداری پشتیبان‌ها"},
+        {"backup_max_size_mb", "500", "number", "backup", "بزرگ‌ترین حجم یک پشتیبان"},
+        {"backup_compression", "true", "boolean", "backup", "فشرده‌سازی فایل‌های پشتیبان"},
+        {"notifications_enabled", "true", "boolean", "notifications", "ارسال اعلان‌ها به کاربران"},
+        {"email_notifications", "false", "boolean", "notifications", "ارسال اعلان با ایمیل"},
+        {"push_notifications", "true", "boolean", "notifications", "اعلان‌های فوری روی دستگاه"},
+        {"maintenance_mode", "false", "boolean", "system", "بستن موقت سرویس برای تعمیرات"},
+        {"log_level", "info", "string", "system", "سطح جزئیات لاگ سرور"},
+        {"max_file_size_mb", "10", "number", "system", "بزرگ‌ترین فایل قابل بارگذاری"},
     };
     return defaults;
 }
@@ -799,21 +816,38 @@ void FakeService::installAdminRoutes()
         qlonglong sessions = 0;
         for (const auto &s : m_sessions)
             sessions += s.active;
+        // Each read moves the load a little, so a refresh shows new figures.
+        const int step = world->healthReads++ % 6;
+        const double cpu = 23.5 + step * 12.5;
+        const double memory = 41.2 + step * 4;
+        const double disk = 37.0;
+        const double response = 84.5 + step * 30;
+        auto status = [](double v, double warn, double critical) {
+            return QString(v >= critical ? "critical" : v >= warn ? "warning" : "normal");
+        };
+        const QString now = stampNow();
+        auto metric = [&now](const char *name, const QString &value, const char *unit, const QString &state) {
+            return QVariantMap{{"name", name}, {"value", value}, {"unit", unit}, {"status", state}, {"timestamp", now}};
+        };
+        const qlonglong connections = std::min<qlonglong>(sessions + 2, 99);
         return ok({{"health", QVariantMap{
-                                  {"cpu_usage", 23.5},
-                                  {"memory_usage", 41.2},
-                                  {"disk_usage", 37.0},
-                                  {"active_connections", std::min<qlonglong>(sessions, 99)},
-                                  {"response_time", 120},
-                                  {"last_update", stampNow()},
-                                  {"server_status", "healthy"},
+                                  {"cpu_usage", cpu},
+                                  {"memory_usage", memory},
+                                  {"disk_usage", disk},
+                                  {"active_connections", connections},
+                                  {"response_time", response},
+                                  {"last_update", now},
+                                  {"server_status", "online"},
                                   {"total_users", m_accounts.size()},
                                   {"active_sessions", sessions},
-                                  {"metrics", QVariantList{QVariantMap{{"name", "API"},
-                                                                       {"value", "120"},
-                                                                       {"unit", "ms"},
-                                                                       {"status", "normal"},
-                                                                       {"timestamp", stampNow()}}}}}}});
+                                  {"metrics", QVariantList{
+                                      metric("CPU Usage", QString::number(cpu), "%", status(cpu, 70, 90)),
+                                      metric("Memory Usage", QString::number(memory), "%", status(memory, 75, 90)),
+                                      metric("Disk Usage", QString::number(disk), "%", status(disk, 80, 95)),
+                                      metric("Database Connections", QString::number(connections), "conn", "normal"),
+                                      metric("Response Time", QString::number(response), "ms", status(response, 100, 200)),
+                                      metric("Active Sessions", QString::number(sessions), "users", "normal"),
+                                      metric("Cache Hit Ratio", "99.2", "%", "normal")}}}}});
     });
 
     add("GET", QStringLiteral("/health/info"), [=](const RecordedRequest &r, const QStringList &) {
@@ -904,14 +938,32 @@ void FakeService::installAdminRoutes()
         }
         return -1;
     };
+    // A restore runs for a while on the server: the record reads "restoring" until it ends.
+    auto settleRestores = [world] {
+        const QDateTime now = Clock::instance().nowUtc();
+        for (QVariant &v : world->backups) {
+            QVariantMap b = v.toMap();
+            const QVariant ends = b.value("restore_ends");
+            if (!ends.isValid() || QDateTime::fromString(ends.toString(), Qt::ISODateWithMs) > now)
+                continue;
+            b.remove("restore_ends");
+            b.insert("status", "completed");
+            v = b;
+        }
+    };
+    auto shown = [](QVariantMap b) {
+        b.remove("restore_ends");
+        return b;
+    };
     add("GET", QStringLiteral("/backup"), [=](const RecordedRequest &r, const QStringList &) {
         if (!signedIn(r))
             return unauthorized();
+        settleRestores();
         const QString status = r.query.queryItemValue("status", QUrl::FullyDecoded);
         QVariantList all;
         for (auto it = world->backups.crbegin(); it != world->backups.crend(); ++it) {
             if (status.isEmpty() || it->toMap().value("status").toString() == status)
-                all.append(*it);
+                all.append(shown(it->toMap()));
         }
         QVariantMap paging;
         const QVariantList items =
@@ -921,6 +973,7 @@ void FakeService::installAdminRoutes()
     add("GET", QStringLiteral("/backup/stats"), [=](const RecordedRequest &r, const QStringList &) {
         if (!signedIn(r))
             return unauthorized();
+        settleRestores();
         qlonglong done = 0, failed = 0;
         double storage = 0;
         for (const QVariant &v : world->backups) {
@@ -954,8 +1007,15 @@ void FakeService::installAdminRoutes()
     add("POST", QStringLiteral("/backup/{id}/restore"), [=](const RecordedRequest &r, const QStringList &c) {
         if (!signedIn(r))
             return unauthorized();
-        if (backupAt(c.value(0)) < 0)
+        const int at = backupAt(c.value(0));
+        if (at < 0)
             return refusal(QStringLiteral("پشتیبان یافت نشد"), 404);
+        QVariantMap b = world->backups.at(at).toMap();
+        if (b.value("status").toString() != QLatin1String("completed"))
+            return refusal(QStringLiteral("فقط پشتیبان تکمیل‌شده بازیابی می‌شود"), 409);
+        b.insert("status", "restoring");
+        b.insert("restore_ends", Clock::instance().nowUtc().addSecs(kRestoreSeconds).toString(Qt::ISODateWithMs));
+        world->backups[at] = b;
         return ok({}, QStringLiteral("بازیابی آغاز شد"));
     });
     add("DELETE", QStringLiteral("/backup/{id}"), [=](const RecordedRequest &r, const QStringList &c) {

@@ -177,6 +177,9 @@ QString formatDate(const QDateTime &value, DatePattern pattern)
     case DatePattern::DateTimeSeconds:
         format = QStringLiteral("yyyy/MM/dd - HH:mm:ss");
         break;
+    case DatePattern::MonthDayTime:
+        format = QStringLiteral("MM/dd HH:mm");
+        break;
     }
     return PersianNumberUtils::toPersianDigits(shown.toString(format));
 }

@@ -46,6 +46,7 @@ enum class DatePattern {
     DateTime,        // "yyyy/MM/dd - HH:mm"
     Date,            // "yyyy/MM/dd"
     DateTimeSeconds, // "yyyy/MM/dd - HH:mm:ss"
+    MonthDayTime,    // "MM/dd HH:mm"
 };
 
 QString formatDate(const QDateTime &value, DatePattern pattern = DatePattern::DateTime);

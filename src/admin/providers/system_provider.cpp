@@ -138,6 +138,7 @@ QCoro::Task<bool> SystemProvider::replaceSetting(QString key, QVariantMap reply,
             s = SystemSettings::fromJson(object(dataAt(reply, QStringLiteral("setting"))));
             break;
         }
+        notify();
         co_return true;
     } catch (const std::exception &) {
         set(m_settingsError, std::optional<QString>(fallback));
@@ -212,6 +213,7 @@ QCoro::Task<bool> SystemProvider::loadSystemInfo()
     try {
         if (succeeded(reply)) {
             m_info = SystemInfo::fromJson(object(dataAt(reply, QStringLiteral("info"))));
+            notify();
             co_return true;
         }
         set(m_healthError, std::optional<QString>(messageOr(reply, fallback)));
@@ -234,6 +236,7 @@ QCoro::Task<bool> SystemProvider::loadDatabaseMetrics()
     try {
         if (succeeded(reply)) {
             m_database = DatabaseMetrics::fromJson(object(dataAt(reply, QStringLiteral("metrics"))));
+            notify();
             co_return true;
         }
         set(m_healthError, std::optional<QString>(messageOr(reply, fallback)));
@@ -322,6 +325,7 @@ QCoro::Task<bool> SystemProvider::loadBackupStats()
     try {
         if (succeeded(reply)) {
             m_backupStats = BackupStats::fromJson(object(dataAt(reply, QStringLiteral("stats"))));
+            notify();
             co_return true;
         }
         set(m_backupError, std::optional<QString>(messageOr(reply, fallback)));
@@ -373,6 +377,7 @@ QCoro::Task<bool> SystemProvider::deleteBackup(QString id)
         co_return false;
     }
     m_backups.removeIf([&id](const BackupRecord &b) { return b.id == id; });
+    notify();
     co_return true;
 }
 
@@ -391,6 +396,7 @@ QCoro::Task<bool> SystemProvider::restoreBackup(QString id)
     for (BackupRecord &b : m_backups) {
         if (b.id == id) {
             b = b.copyWith({QStringLiteral("restoring")});
+            notify();
             break;
         }
     }

@@ -1,6 +1,7 @@
 #include "admin/widgets/security_ui.h"
 
 #include "admin/widgets/admin_message.h"
+#include "admin/widgets/system_icons.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_theme_applier.h"
 #include "widgets/busy_ring.h"
@@ -92,6 +93,10 @@ QPixmap glyph(Glyph g, int size, const QColor &colour, qreal dpr)
         return appIconPixmap(AppIcon::search, size, colour, dpr);
     case Glyph::close:
         return appIconPixmap(AppIcon::error, size, colour, dpr);
+    case Glyph::play:
+        return systemicons::pixmap(systemicons::Icon::play, size, colour, dpr);
+    case Glyph::pause:
+        return systemicons::pixmap(systemicons::Icon::pause, size, colour, dpr);
     }
     return {};
 }
@@ -148,6 +153,15 @@ QPushButton *PageBar::addAction(const QString &name, Glyph icon, const QString &
     return button;
 }
 
+void PageBar::setActionGlyph(QPushButton *action, Glyph icon)
+{
+    for (auto &entry : m_extra) {
+        if (entry.first == action)
+            entry.second = icon;
+    }
+    restyle(m_compact);
+}
+
 void PageBar::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
@@ -184,6 +198,77 @@ void PageBar::restyle(bool compact)
         button->setIcon(QIcon(glyph(g, icon, kBlue, dpr)));
         button->setIconSize(QSize(icon, icon));
     }
+}
+
+// --- ElidedLabel -------------------------------------------------------------------------------
+
+ElidedLabel::ElidedLabel(const QString &text, int maxLines, QWidget *parent)
+    : QLabel(parent), m_full(text), m_maxLines(std::max(1, maxLines))
+{
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    setWordWrap(m_maxLines > 1);
+    QLabel::setText(text);
+}
+
+void ElidedLabel::setFullText(const QString &text)
+{
+    m_full = text;
+    fit();
+}
+
+QSize ElidedLabel::sizeHint() const
+{
+    const QFontMetrics fm = fontMetrics();
+    const int lines = m_maxLines > 1 && fm.horizontalAdvance(m_full) > std::max(width(), 1) ? m_maxLines : 1;
+    return {std::min(fm.horizontalAdvance(m_full) + 2, 400), fm.lineSpacing() * lines + 2};
+}
+
+QSize ElidedLabel::minimumSizeHint() const
+{
+    return {20, fontMetrics().lineSpacing() + 2};
+}
+
+void ElidedLabel::resizeEvent(QResizeEvent *event)
+{
+    QLabel::resizeEvent(event);
+    fit();
+}
+
+void ElidedLabel::changeEvent(QEvent *event)
+{
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        fit();
+}
+
+void ElidedLabel::fit()
+{
+    const int w = std::max(1, width());
+    const QFontMetrics fm = fontMetrics();
+    if (m_maxLines == 1) {
+        QLabel::setText(fm.elidedText(m_full, Qt::ElideRight, w));
+        return;
+    }
+    const int limit = fm.lineSpacing() * m_maxLines;
+    auto fits = [&](const QString &t) {
+        return fm.boundingRect(QRect(0, 0, w, 100000), Qt::TextWordWrap | Qt::TextWrapAnywhere, t).height() <= limit;
+    };
+    if (fits(m_full)) {
+        QLabel::setText(m_full);
+        return;
+    }
+    // The longest beginning that fits with the ellipsis.
+    int lo = 0;
+    int hi = int(m_full.size());
+    while (lo < hi) {
+        const int mid = (lo + hi + 1) / 2;
+        if (fits(m_full.left(mid) + QChar(0x2026)))
+            lo = mid;
+        else
+            hi = mid - 1;
+    }
+    QLabel::setText(m_full.left(lo) + QChar(0x2026));
+    updateGeometry();
 }
 
 void RebuildLater::request()

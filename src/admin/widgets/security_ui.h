@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QColor>
+#include <QLabel>
 #include <QPixmap>
 #include <QScrollArea>
 #include <QWidget>
@@ -66,6 +67,8 @@ enum class Glyph : int {
     computer,
     search,
     close,
+    play,
+    pause,
 };
 QPixmap glyph(Glyph g, int size, const QColor &colour, qreal dpr);
 
@@ -81,6 +84,8 @@ public:
     void restyle(bool compact);
     // A further blue action before the refresh.
     QPushButton *addAction(const QString &name, Glyph icon, const QString &accessibleName);
+    void setActionGlyph(QPushButton *action, Glyph icon);
+    QPushButton *refreshButton() const { return m_refresh; }
 
 Q_SIGNALS:
     void backRequested();
@@ -96,6 +101,26 @@ private:
     QPushButton *m_back;
     QPushButton *m_refresh;
     QList<QPair<QPushButton *, Glyph>> m_extra;
+};
+
+// Text cut with an ellipsis to the label's width, on at most maxLines lines.
+class ElidedLabel : public QLabel
+{
+public:
+    ElidedLabel(const QString &text, int maxLines = 1, QWidget *parent = nullptr);
+    const QString &fullText() const { return m_full; }
+    void setFullText(const QString &text);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void fit();
+    QString m_full;
+    int m_maxLines;
 };
 
 // Runs a rebuild once on the next turn of the event loop however often it is asked for, so

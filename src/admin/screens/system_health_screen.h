@@ -1,0 +1,82 @@
+// The server's health in three tabs (live status with its metrics, the host, the database),
+// refreshed every 30 seconds while the automatic refresh is on, and on request.
+#pragma once
+
+#include "admin/models/system_models.h"
+#include "platform/clock.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+
+class QPushButton;
+class QScrollArea;
+class QStackedLayout;
+class QTabBar;
+class QGridLayout;
+
+namespace admin {
+
+class SystemProvider;
+namespace securityui {
+class PageBar;
+class RebuildLater;
+} // namespace securityui
+
+class SystemHealthScreen : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int kAutoRefreshMs = 30000;
+
+    explicit SystemHealthScreen(SystemProvider *provider, QWidget *parent = nullptr);
+    ~SystemHealthScreen() override;
+
+    bool isLoaded() const { return m_loaded; }
+    bool isAutoRefreshOn() const { return m_autoRefresh; }
+    bool hasPendingRefresh() const { return bool(m_timer); }
+    QTabBar *tabs() const { return m_tabs; }
+    int gridColumns() const { return m_columns; }
+
+    // The three loads one after the other.
+    QCoro::Task<void> refresh();
+    void toggleAutoRefresh();
+    QCoro::Task<void> showMetricDetails(HealthMetric metric);
+
+Q_SIGNALS:
+    void backRequested();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    QCoro::Task<void> initializeData();
+    void startAutoRefresh();
+    void rebuild();
+    void restyle();
+    int columnsForWidth() const;
+    QWidget *buildLive(const SystemHealthMetrics &health);
+    QWidget *buildInfo(const SystemInfo &info);
+    QWidget *buildDatabase(const DatabaseMetrics &db);
+
+    QPointer<SystemProvider> m_provider;
+    bool m_loaded = false;
+    bool m_autoRefresh = true;
+    bool m_compact = false;
+    int m_columns = 1;
+    int m_styledDark = -1;
+    std::unique_ptr<Clock::Handle> m_timer;
+    securityui::PageBar *m_bar = nullptr;
+    QPushButton *m_autoButton = nullptr;
+    securityui::RebuildLater *m_later = nullptr;
+    QTabBar *m_tabs = nullptr;
+    QStackedLayout *m_stack = nullptr;
+    QStackedLayout *m_pages = nullptr;
+    QStackedLayout *m_bodies[3] = {};
+    QScrollArea *m_scrolls[3] = {};
+};
+
+} // namespace admin
