@@ -51,6 +51,8 @@
 #include "admin/providers/system_provider.h"
 #include "admin/screens/two_factor_verification_screen.h"
 #include "admin/screens/system_health_screen.h"
+#include "admin/screens/backup_management_screen.h"
+#include "admin/screens/system_settings_screen.h"
 #include "app/admin_session_gate.h"
 #include "admin/screens/accountant_details_screen.h"
 #include "admin/screens/accountant_management_screen.h"
@@ -406,9 +408,14 @@ AppRouteTable appRoutes(AppState &state)
              });
          }},
         adminPlaceholder(s, QStringLiteral("/admin-clients"), QStringLiteral("ClientManagementScreen")),
-        adminPlaceholder(s, QStringLiteral("/admin/system-settings"), QStringLiteral("SystemSettingsScreen")),
-        adminPlaceholder(s, QStringLiteral("/admin/backup-management"),
-                    QStringLiteral("BackupManagementScreen")),
+        securityPage<admin::SystemSettingsScreen, admin::SystemProvider>(s, QStringLiteral("/admin/system-settings")),
+        {QStringLiteral("/admin/backup-management"),
+         [s](const QVariantMap &) {
+             return new AdminSessionGate(s->holder<admin::AdminProvider>(), [s] {
+                 return withNavigation(new admin::BackupManagementScreen(
+                     s->holder<admin::SystemProvider>(), s->holder<CloudBackupProvider>()));
+             });
+         }},
         securityPage<admin::SystemHealthScreen, admin::SystemProvider>(s, QStringLiteral("/admin/system-health")),
         securityPage<admin::SecurityDashboardScreen>(s, QStringLiteral("/admin/security-dashboard")),
         securityPage<admin::AuditLogsScreen>(s, QStringLiteral("/admin/audit-logs")),

@@ -197,7 +197,7 @@ private Q_SLOTS:
         QTest::newRow("unit word") << "" << "دقیقه" << QStringList{};
         QTest::newRow("description") << "" << "جزئیات" << QStringList{"log_level"};
         QTest::newRow("both") << "security" << "push" << QStringList{};
-        QTest::newRow("untrimmed") << "" << " push" << QStringList{};
+        QTest::newRow("untrimmed") << "" << "push " << QStringList{};
         QTest::newRow("unused category") << "general" << "" << QStringList{};
     }
     void settingFilter()

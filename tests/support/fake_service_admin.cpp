@@ -560,6 +560,7 @@ void FakeService::installAdminRoutes()
                                   {"filename", "vandrimel-cloud.vbk"},
                                   {"is_cloud_backup", true},
                                   {"file_size", "3.2"},
+                                  {"download_url", "https://drive.google.com/file/d/drive-file-1"},
                                   {"status", "completed"},
                                   {"timestamp", "2026-01-02T08:00:00.000Z"}}};
     addStatePart(

@@ -80,11 +80,11 @@ QWidget *infoCard(const QString &name, const QString &title, const QList<InfoRow
         line->addWidget(icon, 0, Qt::AlignTop);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
-        auto *caption = new ElidedLabel(r.caption, 1, card);
+        auto *caption = new FittedLabel(r.caption, 1, card);
         caption->setStyleSheet(QStringLiteral("color: %1; font-family: Vazirmatn; font-size: %2px;")
                                    .arg(t.muted.name(QColor::HexArgb))
                                    .arg(sized(compact, 12, 11)));
-        auto *value = new ElidedLabel(r.value, 2, card);
+        auto *value = new FittedLabel(r.value, 2, card);
         value->setObjectName(r.name);
         value->setStyleSheet(QStringLiteral("color: %1; font-family: Vazirmatn; font-weight: 600; font-size: %2px;")
                                  .arg(t.text.name())

@@ -158,7 +158,7 @@ void HealthMetricCard::buildFull(bool narrow)
     badge->setContentsMargins(6, 6, 6, 6);
     badge->setStyleSheet(QStringLiteral("background: %1; border-radius: 8px;").arg(tint(metricColour, 0.1)));
     header->addWidget(badge);
-    auto *name = new ElidedLabel(display::metricDisplayName(m_metric.name), 1, this);
+    auto *name = new FittedLabel(display::metricDisplayName(m_metric.name), 1, this);
     name->setObjectName(QStringLiteral("metricName"));
     name->setStyleSheet(QStringLiteral("color: %1; font-family: Vazirmatn; font-weight: 600; font-size: %2px;")
                             .arg(t.text.name())
@@ -228,7 +228,7 @@ void HealthMetricCard::buildFull(bool narrow)
         }
     }
     column->addStretch();
-    auto *time = new ElidedLabel(display::relativeTime(m_metric.timestamp, Clock::instance().nowUtc()), 1, this);
+    auto *time = new FittedLabel(display::relativeTime(m_metric.timestamp, Clock::instance().nowUtc()), 1, this);
     time->setObjectName(QStringLiteral("metricTime"));
     time->setStyleSheet(QStringLiteral("color: #9E9E9E; font-family: Vazirmatn; font-size: %1px;")
                             .arg(sized(narrow, 11, 10)));
@@ -249,7 +249,7 @@ void HealthMetricCard::buildCompact(bool narrow)
     dot->setFixedSize(8, 8);
     dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 4px;").arg(status.name()));
     row->addWidget(dot);
-    auto *name = new ElidedLabel(display::metricDisplayName(m_metric.name), 1, this);
+    auto *name = new FittedLabel(display::metricDisplayName(m_metric.name), 1, this);
     name->setObjectName(QStringLiteral("metricName"));
     name->setStyleSheet(QStringLiteral("color: %1; font-family: Vazirmatn; font-size: %2px;")
                             .arg(t.text.name())

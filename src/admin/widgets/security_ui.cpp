@@ -200,9 +200,9 @@ void PageBar::restyle(bool compact)
     }
 }
 
-// --- ElidedLabel -------------------------------------------------------------------------------
+// --- FittedLabel -------------------------------------------------------------------------------
 
-ElidedLabel::ElidedLabel(const QString &text, int maxLines, QWidget *parent)
+FittedLabel::FittedLabel(const QString &text, int maxLines, QWidget *parent)
     : QLabel(parent), m_full(text), m_maxLines(std::max(1, maxLines))
 {
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -210,38 +210,38 @@ ElidedLabel::ElidedLabel(const QString &text, int maxLines, QWidget *parent)
     QLabel::setText(text);
 }
 
-void ElidedLabel::setFullText(const QString &text)
+void FittedLabel::setFullText(const QString &text)
 {
     m_full = text;
     fit();
 }
 
-QSize ElidedLabel::sizeHint() const
+QSize FittedLabel::sizeHint() const
 {
     const QFontMetrics fm = fontMetrics();
     const int lines = m_maxLines > 1 && fm.horizontalAdvance(m_full) > std::max(width(), 1) ? m_maxLines : 1;
     return {std::min(fm.horizontalAdvance(m_full) + 2, 400), fm.lineSpacing() * lines + 2};
 }
 
-QSize ElidedLabel::minimumSizeHint() const
+QSize FittedLabel::minimumSizeHint() const
 {
     return {20, fontMetrics().lineSpacing() + 2};
 }
 
-void ElidedLabel::resizeEvent(QResizeEvent *event)
+void FittedLabel::resizeEvent(QResizeEvent *event)
 {
     QLabel::resizeEvent(event);
     fit();
 }
 
-void ElidedLabel::changeEvent(QEvent *event)
+void FittedLabel::changeEvent(QEvent *event)
 {
     QLabel::changeEvent(event);
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
         fit();
 }
 
-void ElidedLabel::fit()
+void FittedLabel::fit()
 {
     const int w = std::max(1, width());
     const QFontMetrics fm = fontMetrics();

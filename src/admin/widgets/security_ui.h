@@ -104,10 +104,10 @@ private:
 };
 
 // Text cut with an ellipsis to the label's width, on at most maxLines lines.
-class ElidedLabel : public QLabel
+class FittedLabel : public QLabel
 {
 public:
-    ElidedLabel(const QString &text, int maxLines = 1, QWidget *parent = nullptr);
+    FittedLabel(const QString &text, int maxLines = 1, QWidget *parent = nullptr);
     const QString &fullText() const { return m_full; }
     void setFullText(const QString &text);
     QSize sizeHint() const override;

@@ -4,6 +4,13 @@
 #include "admin/providers/admin_provider.h"
 #include "admin/providers/system_provider.h"
 #include "admin/screens/system_health_screen.h"
+#include "admin/screens/backup_management_screen.h"
+#include "admin/widgets/backup_card.h"
+#include "platform/backup_file_picker.h"
+#include "providers/cloud_backup_provider.h"
+#include "support/fake_google.h"
+#include "admin/screens/system_settings_screen.h"
+#include "admin/widgets/setting_item.h"
 #include "admin/widgets/admin_message.h"
 #include "admin/widgets/health_metric_card.h"
 #include "app/admin_session_gate.h"
@@ -17,6 +24,8 @@
 #include "repositories/local_first_repository.h"
 #include "security/secure_store.h"
 #include "services/api_service.h"
+#include "services/http_transport.h"
+#include "utils/json_codec.h"
 #include "services/workspace_sync_coordinator.h"
 #include "support/fake_clock.h"
 #include "support/fake_connectivity_source.h"
@@ -28,6 +37,11 @@
 #include "widgets/dialog_presenter.h"
 
 #include <QDialog>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTimer>
+#include "admin/widgets/security_ui.h"
+#include "widgets/toggle_switch.h"
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -41,15 +55,57 @@
 using namespace admin;
 
 namespace {
+struct ScriptedPicker : BackupFilePicker
+{
+    bool cancelSave = false;
+    QByteArray saved;
+    QString suggested;
+    int saves = 0;
+    QCoro::Task<std::optional<QByteArray>> pickEncryptedBackup() override { co_return std::nullopt; }
+    QCoro::Task<std::optional<QString>> saveEncryptedBackup(QByteArray bytes, QString name) override
+    {
+        ++saves;
+        suggested = name;
+        if (cancelSave)
+            co_return std::nullopt;
+        saved = bytes;
+        co_return QStringLiteral("/backups/") + name;
+    }
+};
+
+QVariantMap backupJson(const QString &id, const QString &status, bool cloud = false)
+{
+    QVariantMap b{{"filename", id + ".vbk"}, {"backup_type", cloud ? "cloud" : "manual"}, {"file_size", 2.5},
+                  {"status", status}, {"created_at", "2026-01-01T10:00:00Z"}, {"created_by", "ops"}};
+    if (cloud)
+        b.insert("cloud_id", id);
+    else
+        b.insert("id", id);
+    return b;
+}
+
+FakeReply backupPage(const QVariantList &items, bool hasNext = false)
+{
+    return FakeReply::json(QVariantMap{
+        {"success", true},
+        {"data", QVariantMap{{"backups", items}, {"pagination", QVariantMap{{"has_next", hasNext}}}}}});
+}
+
 const QString kUser = QStringLiteral("root.admin");
 const QString kPassword = QStringLiteral("admin-pass");
+
+// Shown now or waiting its turn.
+bool said(const QWidget *screen, const QString &text)
+{
+    return AdminMessage::shownText(screen) == text || AdminMessage::queuedTexts(screen).contains(text);
+}
 
 QString labelText(const QWidget *root, const char *name)
 {
     const auto *label = root->findChild<QLabel *>(name);
     if (!label)
         return QString("<none>");
-    if (auto *elided = dynamic_cast<const securityui::ElidedLabel *>(label))
+    if (auto *elided = dynamic_cast<const securityui::FittedLabel *>(label))
         return elided->fullText();
     return label->text();
 }
@@ -317,6 +373,498 @@ private Q_SLOTS:
         QTRY_VERIFY(screen->findChild<QWidget *>("metricGrid")->findChild<HealthMetricCard *>("healthMetricCard")->metric().formattedValue() != before);
         QCOMPARE(labelText(shown, "metricDetailsValue"), QString("مقدار: ") + before);
         shown->reject();
+    }
+
+    // --- Settings -----------------------------------------------------------------------------
+
+    void settingsLoadCategoriesThenSettings()
+    {
+        auto app = startApp();
+        m_service->on("GET", "/api/admin/system/settings", FakeReply::stalled());
+        auto *screen = open<SystemSettingsScreen>(*app, "/admin/system-settings");
+        QTRY_COMPARE(m_service->requestsTo("/api/admin/system/settings").size(), 1);
+        QCOMPARE(m_service->requests().first().path, QString("/api/admin/system/settings-categories"));
+        QVERIFY(!screen->isInitialized());
+        QVERIFY(screen->findChild<QWidget *>("loadingView")->isVisible());
+        QVERIFY(!screen->findChild<QWidget *>("refreshButton")->isVisible());
+    }
+
+    void settingsSearchAndChips()
+    {
+        auto app = startApp();
+        auto *screen = open<SystemSettingsScreen>(*app, "/admin/system-settings");
+        QTRY_VERIFY(screen->isInitialized());
+        QCOMPARE(screen->shownKeys().size(), 19);
+        auto *search = screen->findChild<QLineEdit *>("settingsSearch");
+        QTest::keyClicks(search, "push");
+        QCOMPARE(screen->shownKeys(), QStringList{"push_notifications"});
+        QVERIFY(screen->findChild<QWidget *>("clearSearchButton")->isVisible());
+        search->setText("BACKUP");
+        QCOMPARE(screen->shownKeys(), (QStringList{"backup_auto_enabled", "backup_retention_days",
+                                                   "backup_max_size_mb", "backup_compression"}));
+        click(screen, "clearSearchButton");
+        QCOMPARE(search->text(), QString());
+        QCOMPARE(screen->shownKeys().size(), 19);
+        // A chip, then the same chip again: every category, and "all" selected.
+        QTRY_VERIFY(screen->findChild<QPushButton *>("categoryChip-security"));
+        click(screen, "categoryChip-security");
+        QTRY_COMPARE(screen->selectedCategory(), QString("security"));
+        QTRY_COMPARE(screen->shownKeys(), (QStringList{"session_timeout", "max_login_attempts",
+                                                       "password_min_length", "enable_2fa"}));
+        QTRY_VERIFY(screen->findChild<QPushButton *>("categoryChip-security")->isChecked());
+        click(screen, "categoryChip-security");
+        QTRY_COMPARE(screen->selectedCategory(), QString());
+        QTRY_VERIFY(screen->findChild<QPushButton *>("categoryChip-all")->isChecked());
+        QCOMPARE(screen->shownKeys().size(), 19);
+        // Search and category together; nothing found shows the empty view.
+        click(screen, "categoryChip-general");
+        QTRY_COMPARE(screen->selectedCategory(), QString("general"));
+        search->setText("push");
+        QVERIFY(screen->findChild<QWidget *>("settingsEmpty")->isVisible());
+    }
+
+    void settingRowsSendWhatWasChanged()
+    {
+        auto app = startApp();
+        auto *screen = open<SystemSettingsScreen>(*app, "/admin/system-settings");
+        QTRY_VERIFY(screen->isInitialized());
+        auto *search = screen->findChild<QLineEdit *>("settingsSearch");
+        // Rows are built as they come into view: the search brings one to the top.
+        auto row = [screen, search](const QString &key) -> SettingItem * {
+            search->setText(key);
+            for (auto *r : screen->findChildren<SettingItem *>()) {
+                if (r->setting().settingKey == key)
+                    return r;
+            }
+            return nullptr;
+        };
+        const auto puts = [this] {
+            QList<RecordedRequest> out;
+            for (const RecordedRequest &r : m_service->requests())
+                if (r.method == "PUT")
+                    out << r;
+            return out;
+        };
+        // Switched on: "true" goes out, and the next load says so.
+        auto *twoStep = row("enable_2fa");
+        QVERIFY(twoStep);
+        QVERIFY(!twoStep->switchValue());
+        click(twoStep, "settingSwitch");
+        QTRY_COMPARE(puts().size(), 1);
+        QCOMPARE(puts().last().path, QString("/api/admin/system/settings/enable_2fa"));
+        QCOMPARE(puts().last().jsonObject().value("setting_value").toString(), QString("true"));
+        QTRY_VERIFY(said(screen, "تنظیمات با موفقیت بروزرسانی شد"));
+        QVERIFY(awaitTask(holder(*app)->loadSystemSettings()));
+        QTRY_VERIFY(row("enable_2fa")->switchValue());
+        // Typed "abc", Enter, then a click elsewhere: one request, as typed.
+        auto *timeout = row("session_timeout");
+        auto *field = timeout->findChild<QLineEdit *>("valueField");
+        QVERIFY(field->isReadOnly());
+        QTest::mouseClick(field, Qt::LeftButton);
+        QVERIFY(timeout->isEditing());
+        field->selectAll();
+        QTest::keyClicks(field, "abc");
+        QTest::keyClick(field, Qt::Key_Return);
+        QVERIFY(!timeout->isEditing());
+        search->setFocus();
+        QTRY_COMPARE(puts().size(), 2);
+        QTest::qWait(100);
+        QCOMPARE(puts().size(), 2);
+        QCOMPARE(puts().last().jsonObject().value("setting_value").toString(), QString("abc"));
+        // Focused and left unchanged: nothing sent, editing over.
+        auto *attempts = row("max_login_attempts");
+        auto *attemptsField = attempts->findChild<QLineEdit *>("valueField");
+        QTest::mouseClick(attemptsField, Qt::LeftButton);
+        QVERIFY(attempts->isEditing());
+        search->setFocus();
+        QTRY_VERIFY(!attempts->isEditing());
+        QTest::qWait(100);
+        QCOMPARE(puts().size(), 2);
+    }
+
+    void refusedChangesGoBackAndResetAsksNothing()
+    {
+        auto app = startApp();
+        auto *screen = open<SystemSettingsScreen>(*app, "/admin/system-settings");
+        QTRY_VERIFY(screen->isInitialized());
+        // Rows are built as they come into view: the search brings each to the top.
+        screen->findChild<QLineEdit *>("settingsSearch")->setText("maintenance_mode");
+        SettingItem *maintenance = nullptr;
+        SettingItem *timeout = nullptr;
+        for (auto *r : screen->findChildren<SettingItem *>()) {
+            if (r->setting().settingKey == "maintenance_mode")
+                maintenance = r;
+        }
+        QVERIFY(maintenance);
+        m_service->on("PUT", "/api/admin/system/settings/{key}",
+                      FakeReply::json(QVariantMap{{"success", false}, {"message", "مقدار نامعتبر"}}, 400));
+        click(maintenance, "settingSwitch");
+        QVERIFY(maintenance->switchValue()); // at once, before the answer
+        QTRY_VERIFY(said(screen, "مقدار نامعتبر"));
+        QTRY_VERIFY(!maintenance->switchValue());
+        QVERIFY(!maintenance->findChild<ToggleSwitch *>("settingSwitch")->isChecked());
+        screen->findChild<QLineEdit *>("settingsSearch")->setText("session_timeout");
+        for (auto *r : screen->findChildren<SettingItem *>()) {
+            if (r->setting().settingKey == "session_timeout")
+                timeout = r;
+        }
+        QVERIFY(timeout);
+        auto *field = timeout->findChild<QLineEdit *>("valueField");
+        QTest::mouseClick(field, Qt::LeftButton);
+        field->selectAll();
+        QTest::keyClicks(field, "0");
+        QTest::keyClick(field, Qt::Key_Return);
+        QTRY_COMPARE(field->text(), QString("30"));
+        // Reset: no question, the default shown.
+        m_service->on("PUT", "/api/admin/system/settings/{key}", FakeReply::json(QVariantMap{
+            {"success", true}, {"data", QVariantMap{{"setting", QVariantMap{
+                {"id", "set-session_timeout"}, {"setting_key", "session_timeout"}, {"setting_value", "45"},
+                {"data_type", "number"}, {"category", "security"}, {"description", ""},
+                {"updated_at", "2026-01-01T08:00:00.000Z"}, {"updated_by", "x"}}}}}}));
+        QVERIFY(awaitTask(holder(*app)->updateSystemSetting("session_timeout", "45")));
+        QTRY_COMPARE(field->text(), QString("45"));
+        bool asked = false;
+        setDialogAnswerer([&asked](QDialog *) -> std::optional<int> {
+            asked = true;
+            return QDialog::Rejected;
+        });
+        click(timeout, "resetButton");
+        QTRY_VERIFY(said(screen, "تنظیمات به مقدار پیش‌فرض بازنشانی شد"));
+        QTRY_COMPARE(field->text(), QString("30"));
+        QVERIFY(!asked);
+    }
+
+    // --- Backups ------------------------------------------------------------------------------
+
+    void backupLoadingWaitsForHistoryThenStatistics()
+    {
+        auto app = startApp();
+        FakeClock clock;
+        Clock::setInstance(&clock);
+        auto *screen = open<BackupManagementScreen>(*app, "/admin/backup-management");
+        QVERIFY(screen);
+        QTest::qWait(50);
+        QVERIFY(m_service->requests().isEmpty()); // the history waits 100 ms first
+        QVERIFY(screen->findChild<QWidget *>("loadingView")->isVisible());
+        QVERIFY(screen->findChild<QWidget *>("createBackupButton")->isVisible());
+        m_service->on("GET", "/api/admin/backup/stats", FakeReply::stalled());
+        clock.advance(SystemProvider::kHistoryWaitMs);
+        QTRY_COMPARE(m_service->requestsTo("/api/admin/backup/stats").size(), 1);
+        QCOMPARE(m_service->requests().first().path, QString("/api/admin/backup"));
+        QTest::qWait(50);
+        QVERIFY(!screen->isInitialized());
+    }
+
+    void statisticsTilesPerRow_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("columns");
+        QTest::newRow("400 for the grid") << 432 << 4;
+        QTest::newRow("399 for the grid") << 431 << 2;
+    }
+    void statisticsTilesPerRow()
+    {
+        QFETCH(int, width);
+        QFETCH(int, columns);
+        auto app = startApp("english", width);
+        auto *screen = open<BackupManagementScreen>(*app, "/admin/backup-management");
+        QTRY_VERIFY(screen->isInitialized());
+        QTRY_VERIFY(screen->findChild<QWidget *>("statStorage"));
+        QCOMPARE(screen->statColumns(), columns);
+        auto *total = screen->findChild<QWidget *>("statTotal");
+        auto *storage = screen->findChild<QWidget *>("statStorage");
+        QTRY_COMPARE(total->y() == storage->y(), columns == 4);
+        QCOMPARE(labelText(storage, "statValue"), QString("15.7 MB"));
+        QCOMPARE(labelText(total, "statValue"), QString("2"));
+    }
+
+    void emptyStatePerFilter()
+    {
+        auto app = startApp();
+        m_service->on("GET", "/api/admin/backup", backupPage({}));
+        auto *screen = open<BackupManagementScreen>(*app, "/admin/backup-management");
+        QTRY_VERIFY(screen->isInitialized());
+        auto *empty = screen->findChild<QWidget *>("emptyState");
+        QTRY_VERIFY(empty->isVisible());
+        QCOMPARE(labelText(empty, "emptyTitle"), QString("هیچ پشتیبانی یافت نشد"));
+        QVERIFY(!empty->findChild<QWidget *>("showAllBackupsButton")->isVisible());
+        click(screen, "statusChip-failed");
+        QCOMPARE(screen->statusFilter(), QString("failed"));
+        QTRY_COMPARE(m_service->lastRequest().query.queryItemValue("status"), QString("failed"));
+        QTRY_COMPARE(labelText(empty, "emptyTitle"), QString("هیچ پشتیبان ناموفقی یافت نشد"));
+        QTRY_VERIFY(empty->isVisible());
+        QVERIFY(empty->findChild<QWidget *>("showAllBackupsButton")->isVisible());
+        click(empty, "showAllBackupsButton");
+        QCOMPARE(screen->statusFilter(), QString());
+        QTRY_VERIFY(!m_service->lastRequest().query.hasQueryItem("status") ||
+                    m_service->lastRequest().path == "/api/admin/backup/stats");
+        QTRY_COMPARE(labelText(empty, "emptyTitle"), QString("هیچ پشتیبانی یافت نشد"));
+    }
+
+    void aChipTappedDuringALoadIsLoadedAfterIt()
+    {
+        auto app = startApp();
+        FakeClock clock;
+        Clock::setInstance(&clock);
+        auto *screen = open<BackupManagementScreen>(*app, "/admin/backup-management");
+        QTRY_VERIFY((clock.advance(SystemProvider::kHistoryWaitMs), screen->isInitialized()));
+        m_service->clearRequests();
+        auto running = watchTask(holder(*app)->loadBackupHistory());
+        QVERIFY(holder(*app)->isBackupLoading());
+        click(screen, "statusChip-pending");
+        QCOMPARE(screen->statusFilter(), QString("pending"));
+        QTRY_VERIFY((clock.advance(SystemProvider::kHistoryWaitMs), m_service->requestsTo("/api/admin/backup").size() == 2));
+        QCOMPARE(m_service->requestsTo("/api/admin/backup").last().query.queryItemValue("status"), QString("pending"));
+        QTRY_VERIFY((clock.advance(SystemProvider::kHistoryWaitMs), holder(*app)->backups().isEmpty()));
+        QVERIFY(!m_service->requestsTo("/api/admin/backup/stats").isEmpty()); // reloaded at the tap
+    }
+
+    void serverBackupsAreMadeRestoredAndDeleted()
+    {
+        auto app = startApp();
+        FakeClock clock;
+        Clock::setInstance(&clock);
+        auto *screen = open<BackupManagementScreen>(*app, "/admin/backup-management");
+        QTRY_VERIFY((clock.advance(SystemProvider::kHistoryWaitMs), screen->isInitialized()));
+        // Closed beside it: the text stays for the next opening; then created with it.
+        setDialogAnswerer([](QDialog *dialog) -> std::optional<int> {
+            dialog->findChild<QPlainTextEdit *>("backupDescription")->setPlainText("پیش از بستن سال");
+            return QDialog::Rejected;
+        });
+        awaitTask(screen->showCreateBackupDialog());
+        QCOMPARE(screen->description(), QString("پیش از بستن سال"));
+        QString shownText;
+        setDialogAnswerer([&shownText](QDialog *dialog) -> std::optional<int> {
+            shownText = dialog->findChild<QPlainTextEdit *>("backupDescription")->toPlainText();
+            return BackupManagementScreen::CreateConfirmed;
+        });
+        awaitTask(screen->showCreateBackupDialog());
+        QCOMPARE(shownText, QString("پیش از بستن سال"));
+        QCOMPARE(screen->description(), QString());
+        QTRY_VERIFY(said(screen, "پشتیبان‌گیری شروع شد"));
+        const BackupRecord made = holder(*app)->backups().first();
+        QCOMPARE(made.description, QString("پیش از بستن سال"));
+        // Listed at the top, counted after a refresh.
+        auto *list = screen->list();
+        QTRY_COMPARE(list->rowCount(), 3);
+        QTRY_COMPARE(qobject_cast<BackupCard *>(list->builtRow(0))->record().id, made.id);
+        auto refresh = watchTask(screen->refreshData());
+        QTRY_VERIFY((clock.advance(SystemProvider::kHistoryWaitMs), refresh->done));
+        QTRY_COMPARE(labelText(screen->findChild<QWidget *>("statTotal"), "statValue"), QString("3"));
+        // Restore: asked first; the record reads "restoring" until the server is done.
+        QString question;
+        setDialogAnswerer([&question](QDialog *dialog) -> std::optional<int> {
+            question = dialog->findChild<QLabel *>("dialogText")->text();
+            return QDialog::Accepted;
+        });
+        awaitTask(screen->restoreBackup(made.id));
+        QCOMPARE(question, QString("آیا از بازیابی از پشتیبان \"%1\" اطمینان دارید؟ این عمل ممکن است باعث از دست رفتن داده‌های فعلی شود.").arg(made.filename));
+        QTRY_VERIFY(said(screen, "بازیابی شروع شد"));
+        QCOMPARE(holder(*app)->backups().first().status, QString("restoring"));
+        QTRY_COMPARE(labelText(list->builtRow(0), "backupStatusBadge"), QString("restoring"));
+        QVERIFY(!list->builtRow(0)->findChild<QWidget *>("restoreButton"));
+        clock.advance(60000);
+        auto again = watchTask(screen->refreshData());
+        QTRY_VERIFY((clock.advance(SystemProvider::kHistoryWaitMs), again->done));
+        QCOMPARE(holder(*app)->backups().first().status, QString("completed"));
+        // A refused restore says why.
+        awaitTask(screen->restoreBackup("b-404"));
+        QTRY_VERIFY(said(screen, "پشتیبان یافت نشد"));
+        // Delete: asked, then gone.
+        awaitTask(screen->deleteBackup(made.id));
+        QCOMPARE(question, QString("آیا از حذف پشتیبان \"%1\" اطمینان دارید؟ این عمل قابل بازگشت نیست.").arg(made.filename));
+        QTRY_VERIFY(said(screen, "پشتیبان با موفقیت حذف شد"));
+        QCOMPARE(holder(*app)->backups().size(), 2);
+        // Declined: nothing sent.
+        m_service->clearRequests();
+        setDialogAnswerer([](QDialog *) -> std::optional<int> { return QDialog::Rejected; });
+        awaitTask(screen->deleteBackup("b-1"));
+        QVERIFY(m_service->requests().isEmpty());
+    }
+
+    void cloudActionsWithoutTheService()
+    {
+        auto app = startApp();
+        auto *screen = open<BackupManagementScreen>(*app, "/admin/backup-management");
+        QTRY_VERIFY(screen->isInitialized());
+        const QString noService = "سرویس پشتیبان‌گیری ابری راه‌اندازی نشده است";
+        awaitTask(screen->downloadBackup("drive-file-1"));
+        QTRY_VERIFY(said(screen, noService));
+        QStringList errors;
+        setDialogAnswerer([&errors](QDialog *dialog) -> std::optional<int> {
+            if (dialog->objectName() != "cloudRestoreDialog")
+                return QDialog::Accepted;
+            QTimer::singleShot(0, dialog, [&errors, dialog] {
+                auto *field = dialog->findChild<QLineEdit *>("recoveryPassword");
+                auto *error = dialog->findChild<QLabel *>("dialogError");
+                auto *go = dialog->findChild<QPushButton *>("dialogAccept");
+                field->setText("  abcdefghijk  ");
+                go->click();
+                errors << (dialog->isVisible() ? error->text() : "closed");
+                field->setText("  abcdefghijkl  ");
+                go->click();
+                errors << (dialog->isVisible() ? error->text() : "closed");
+            });
+            return std::nullopt;
+        });
+        awaitTask(screen->restoreBackup("drive-file-1"));
+        QCOMPARE(errors, (QStringList{"رمز بازیابی باید حداقل ۱۲ نویسه باشد.", "closed"}));
+        awaitTask(screen->deleteBackup("drive-file-1"));
+        QTRY_COMPARE(AdminMessage::queuedTexts(screen).count(noService) + (AdminMessage::shownText(screen) == noService), 3);
+        QCOMPARE(holder(*app)->backups().size(), 2);
+    }
+
+    void cloudActionsSignedOutAndFailing()
+    {
+        auto app = startApp();
+        FakeGoogle google;
+        google.install();
+        // Both servers trusted: the console's service and Google.
+        HttpTransport::setExtraTrustedCaCertificates(QSslCertificate::fromPath(m_service->caCertificatePath()) +
+                                                     QSslCertificate::fromPath(google.server().caCertificatePath()));
+        FakeBrowser browser(google);
+        const QString fileId = google.addFile("vandrimel-cloud.vbk", "VBK1-bytes", QDateTime::currentDateTimeUtc());
+        CloudBackupProvider cloud([&google, &browser]() -> QCoro::Task<std::unique_ptr<CloudBackupService>> {
+            CloudBackupService::Collaborators c;
+            c.requestSync = []() -> QCoro::Task<void> { co_return; };
+            c.syncRunning = [] { return false; };
+            c.delay = [](int ms) { return Clock::instance().sleep(ms); };
+            co_return std::make_unique<CloudBackupService>(
+                nullptr, nullptr, std::make_unique<GoogleDriveClient>(nullptr, google.config(), &browser), c);
+        });
+        QVERIFY(awaitTask(cloud.initialize()));
+        SystemProvider system(&cloud);
+        QVariantMap entry = backupJson(fileId, "completed", true);
+        entry.insert("filename", "../evil/vandrimel-cloud.vbk");
+        entry.insert("download_url", "drive");
+        m_service->on("GET", "/api/admin/backup", backupPage({entry, backupJson("nocloudid", "completed", true)}));
+        QWidget window;
+        window.resize(420, 800);
+        auto picker = std::make_unique<ScriptedPicker>();
+        ScriptedPicker *saves = picker.get();
+        auto *screen = new BackupManagementScreen(&system, &cloud, std::move(picker), &window);
+        screen->resize(window.size());
+        window.show();
+        QTRY_VERIFY(screen->isInitialized());
+        QCOMPARE(system.backups().size(), 2);
+        const QString signIn = "ابتدا به گوگل درایو وارد شوید";
+        awaitTask(screen->downloadBackup(fileId));
+        QTRY_VERIFY(said(screen, signIn));
+        setDialogAnswerer([](QDialog *) -> std::optional<int> { return QDialog::Accepted; });
+        awaitTask(screen->deleteBackup(fileId));
+        QTRY_COMPARE(AdminMessage::queuedTexts(screen).count(signIn) + (AdminMessage::shownText(screen) == signIn), 2);
+        QCOMPARE(system.backups().size(), 2);
+        QCOMPARE(saves->saves, 0);
+
+        // The drive is joined for the accountant workspace kept on this installation.
+        m_prefs->setValue("accountant", QString::fromUtf8(JsonCodec::encode(
+                                            QVariantMap{{"id", "ws-1"}, {"full_name", "A"}, {"phone_number", "0700000034"}})));
+        QVERIFY2(awaitTask(cloud.signIn()), qPrintable(cloud.errorMessage().value_or("?")));
+        // Downloaded and saved under its own name, without the path it claims.
+        awaitTask(screen->downloadBackup(fileId));
+        QCOMPARE(saves->saved, QByteArray("VBK1-bytes"));
+        QCOMPARE(saves->suggested, QString("..evilvandrimel-cloud.vbk"));
+        QTRY_VERIFY(said(screen, "پشتیبان با موفقیت دانلود شد"));
+        // The save dialog cancelled: nothing said.
+        saves->cancelSave = true;
+        const QStringList before = AdminMessage::queuedTexts(screen);
+        awaitTask(screen->downloadBackup(fileId));
+        QCOMPARE(saves->saves, 2);
+        QCOMPARE(AdminMessage::queuedTexts(screen).count("پشتیبان با موفقیت دانلود شد"),
+                 before.count("پشتیبان با موفقیت دانلود شد"));
+        // A record without a cloud id goes by its id; the drive refuses it.
+        awaitTask(screen->downloadBackup("nocloudid"));
+        QTRY_VERIFY([&] {
+            QStringList all = AdminMessage::queuedTexts(screen) << AdminMessage::shownText(screen);
+            for (const QString &t : all)
+                if (t.startsWith("خطا در دانلود پشتیبان: GoogleDriveException"))
+                    return true;
+            return false;
+        }());
+        QVERIFY(google.driveRequests().last().path.contains("nocloudid"));
+        // Restore and delete fail inside the service: the reason follows the screen's words.
+        setDialogAnswerer([](QDialog *dialog) -> std::optional<int> {
+            if (dialog->objectName() != "cloudRestoreDialog")
+                return QDialog::Accepted;
+            QTimer::singleShot(0, dialog, [dialog] {
+                dialog->findChild<QLineEdit *>("recoveryPassword")->setText(" twelve chars ");
+                dialog->findChild<QPushButton *>("dialogAccept")->click();
+            });
+            return std::nullopt;
+        });
+        awaitTask(screen->restoreBackup(fileId));
+        awaitTask(screen->deleteBackup(fileId));
+        const auto bothFailed = [&] {
+            QStringList all = AdminMessage::queuedTexts(screen) << AdminMessage::shownText(screen);
+            bool restore = false;
+            bool remove = false;
+            for (const QString &t : all) {
+                restore |= t.startsWith("خطا در بازیابی پشتیبان ابری: ");
+                remove |= t.startsWith("خطا در حذف پشتیبان ابری: ");
+            }
+            return restore && remove;
+        };
+        QTRY_VERIFY(bothFailed());
+        QCOMPARE(system.backups().size(), 2);
+        cloud.dispose();
+    }
+
+    // --- Looks --------------------------------------------------------------------------------
+
+    void screenshots_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("fa-359") << "dari" << 359 << false;
+        QTest::newRow("fa-800-dark") << "dari" << 800 << true;
+        QTest::newRow("en-359-dark") << "english" << 359 << true;
+        QTest::newRow("en-800") << "english" << 800 << false;
+    }
+    void screenshots()
+    {
+        QFETCH(QString, language);
+        QFETCH(int, width);
+        QFETCH(bool, dark);
+        m_prefs->setValue(ThemeProvider::kPreferenceKey, dark ? 2 : 1);
+        auto app = startApp(language, width);
+        QVariantMap failed = backupJson("b-9", "failed");
+        failed.insert("error_message", QString("pg_dump: error: connection to server failed: FATAL: too many clients already; ").repeated(3));
+        m_service->on("GET", "/api/admin/backup", backupPage({backupJson("b-8", "in_progress"), failed,
+                                                              backupJson("drive-7", "completed", true), backupJson("b-6", "restoring")}));
+        const QString tag = QStringLiteral("%1-%2%3").arg(language.left(2)).arg(width).arg(dark ? "-dark" : "");
+        auto *health = open<SystemHealthScreen>(*app, "/admin/system-health");
+        QTRY_VERIFY(health->isLoaded());
+        QTest::qWait(600);
+        QVERIFY(!WidgetTestSupport::saveScreenshot(app.get(), "system_health-" + tag).isEmpty());
+        health->tabs()->setCurrentIndex(2);
+        QTest::qWait(100);
+        QVERIFY(!WidgetTestSupport::saveScreenshot(app.get(), "system_health_db-" + tag).isEmpty());
+        auto *settings = open<SystemSettingsScreen>(*app, "/admin/system-settings");
+        QTRY_VERIFY(settings->isInitialized());
+        QTest::qWait(200);
+        QVERIFY(!WidgetTestSupport::saveScreenshot(app.get(), "system_settings-" + tag).isEmpty());
+        auto *backups = open<BackupManagementScreen>(*app, "/admin/backup-management");
+        QTRY_VERIFY(backups->isInitialized());
+        QTest::qWait(200);
+        QVERIFY(!WidgetTestSupport::saveScreenshot(app.get(), "backup_management-" + tag).isEmpty());
+        // Nothing of the cards reaches past the window, and the add button stays inside.
+        for (QWidget *card : app->findChildren<QWidget *>("backupCard"))
+            QVERIFY(card->width() <= width);
+        auto *fab = backups->findChild<QWidget *>("createBackupButton");
+        QVERIFY(backups->rect().contains(fab->geometry()));
+        setDialogAnswerer([&](QDialog *dialog) -> std::optional<int> {
+            QTimer::singleShot(300, dialog, [dialog, tag] {
+                dialog->findChild<QLineEdit *>("recoveryPassword")->setText("short");
+                dialog->findChild<QPushButton *>("dialogAccept")->click();
+                QTimer::singleShot(100, dialog, [dialog, tag] {
+                    WidgetTestSupport::saveScreenshot(dialog->window(), "cloud_restore_dialog-" + tag);
+                    dialog->reject();
+                });
+            });
+            return std::nullopt;
+        });
+        awaitTask(backups->restoreBackup("drive-7"));
     }
 };
 

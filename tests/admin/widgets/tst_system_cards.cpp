@@ -1,16 +1,45 @@
 // The cards of the console's system pages: the health metric card in its two forms.
+#include "admin/widgets/backup_card.h"
 #include "admin/widgets/health_metric_card.h"
+#include "widgets/dialog_presenter.h"
+#include "admin/widgets/setting_item.h"
+#include "widgets/toggle_switch.h"
 #include "platform/clock.h"
 #include "support/fake_clock.h"
 #include "support/widget_test_support.h"
 
+#include <QDialog>
 #include <QLabel>
+#include <QPlainTextEdit>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QTest>
 
 using namespace admin;
 
 namespace {
+SystemSettings setting(const QString &key, const QString &type, const QString &value,
+                       const QString &category = "security", const QString &description = "d")
+{
+    return {"id-" + key, key, value, type, category, description,
+            QDateTime(QDate(2026, 1, 1), QTime(8, 0), Qt::UTC), "system"};
+}
+BackupRecord backup(const QString &status, double size = 12.5, const QString &type = "manual",
+                    std::optional<QString> url = QString("https://x"), std::optional<QString> error = {})
+{
+    BackupRecord b;
+    b.id = "b-7";
+    b.filename = "vandrimel-7.sql.gz";
+    b.backupType = type;
+    b.fileSize = size;
+    b.status = status;
+    b.errorMessage = error;
+    b.createdAt = QDateTime(QDate(2026, 1, 1), QTime(20, 30), Qt::UTC);
+    b.createdBy = "ops";
+    b.downloadUrl = url;
+    return b;
+}
 HealthMetric metric(const QString &name, const QString &value, const QString &unit,
                     const QString &status = "normal")
 {
@@ -21,7 +50,7 @@ QString labelText(const QWidget *root, const char *name)
     const auto *label = root->findChild<QLabel *>(name);
     if (!label)
         return QString("<none>");
-    if (auto *elided = dynamic_cast<const securityui::ElidedLabel *>(label))
+    if (auto *elided = dynamic_cast<const securityui::FittedLabel *>(label))
         return elided->fullText();
     return label->text();
 }
@@ -112,6 +141,146 @@ private Q_SLOTS:
         QCOMPARE(row->valueColor(), QColor(0xFFD32F2F));
         QVERIFY(!row->findChild<MetricBar *>());
         QCOMPARE(labelText(row, "metricName"), QString("زمان پاسخ"));
+    }
+
+    void settingRowForms_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("category");
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<QString>("control"); // switch, field, note
+        QTest::addColumn<bool>("on");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("chip");
+        QTest::newRow("TRUE on") << "enable_2fa" << "boolean" << "TRUE" << "security" << "d" << "switch" << true << "احراز هویت دو مرحله‌ای" << "امنیتی";
+        QTest::newRow("1 off") << "maintenance_mode" << "boolean" << "1" << "system" << "d" << "switch" << false << "حالت تعمیرات" << "سیستم";
+        QTest::newRow("Boolean is text") << "x_flag" << "Boolean" << "true" << "backup" << "d" << "field" << false << "x_flag" << "پشتیبان";
+        QTest::newRow("json") << "supported_currencies" << "json" << "[]" << "general" << "d" << "note" << false << "supported_currencies" << "عمومی";
+        QTest::newRow("number, odd category") << "max_file_size_mb" << "number" << "10" << "storage" << "" << "field" << false << "حداکثر حجم فایل آپلود (مگابایت)" << "storage";
+    }
+    void settingRowForms()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, type);
+        QFETCH(QString, value);
+        QFETCH(QString, category);
+        QFETCH(QString, description);
+        QFETCH(QString, control);
+        QFETCH(bool, on);
+        QFETCH(QString, title);
+        QFETCH(QString, chip);
+        QStringList resets;
+        SettingItem row(setting(key, type, value, category, description), {},
+                        [&resets](QString k) { resets << k; });
+        QCOMPARE(bool(row.findChild<ToggleSwitch *>("settingSwitch")), control == "switch");
+        QCOMPARE(bool(row.findChild<QLineEdit *>("valueField")), control == "field");
+        QCOMPARE(bool(row.findChild<QLabel *>("structuredNote")), control == "note");
+        QCOMPARE(row.switchValue(), on);
+        QCOMPARE(labelText(&row, "settingTitle"), title);
+        QCOMPARE(labelText(&row, "categoryChip"), chip);
+        QCOMPARE(bool(row.findChild<QLabel *>("settingDescription")), !description.isEmpty());
+        QCOMPARE(labelText(&row, "settingUpdated"), QString("آخرین تغییر: ۲۰۲۶/۰۱/۰۱ - ۱۲:۳۰"));
+        row.findChild<QPushButton *>("resetButton")->click();
+        QCOMPARE(resets, QStringList{key});
+    }
+
+    void settingRowTakesNewValues()
+    {
+        SettingItem flag(setting("enable_2fa", "boolean", "false"), {}, {});
+        SettingItem number(setting("session_timeout", "number", "30"), {}, {});
+        flag.setSetting(setting("enable_2fa", "boolean", "true"));
+        QVERIFY(flag.switchValue());
+        QVERIFY(flag.findChild<ToggleSwitch *>()->isChecked());
+        number.setSetting(setting("session_timeout", "number", "45"));
+        QCOMPARE(number.editorText(), QString("45"));
+    }
+
+    void backupCardActions_data()
+    {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<bool>("withUrl");
+        QTest::addColumn<QStringList>("buttons");
+        QTest::addColumn<QColor>("colour");
+        QTest::addColumn<QString>("badge");
+        QTest::newRow("completed, address") << "completed" << true << QStringList{"downloadButton", "restoreButton", "deleteButton"} << QColor(0xFF10B981) << "تکمیل شده";
+        QTest::newRow("completed, no address") << "completed" << false << QStringList{"restoreButton", "deleteButton"} << QColor(0xFF10B981) << "تکمیل شده";
+        QTest::newRow("in progress") << "in_progress" << true << QStringList{"deleteButton"} << QColor(0xFFF59E0B) << "در حال انجام";
+        QTest::newRow("failed") << "failed" << true << QStringList{"deleteButton"} << QColor(0xFFEF4444) << "ناموفق";
+        QTest::newRow("pending") << "pending" << true << QStringList{"deleteButton"} << QColor(0xFF6B7280) << "در انتظار";
+        QTest::newRow("restoring") << "restoring" << true << QStringList{"deleteButton"} << QColor(0xFF6B7280) << "restoring";
+    }
+    void backupCardActions()
+    {
+        QFETCH(QString, status);
+        QFETCH(bool, withUrl);
+        QFETCH(QStringList, buttons);
+        QFETCH(QColor, colour);
+        QFETCH(QString, badge);
+        QWidget window;
+        window.resize(420, 300);
+        QStringList calls;
+        auto record = [&calls](const QString &what) { return [&calls, what](QString id) { calls << what + ":" + id; }; };
+        auto *card = new BackupCard(backup(status, 12.5, "manual", withUrl ? std::optional<QString>("https://x") : std::nullopt),
+                                    record("restore"), record("delete"), record("download"), &window);
+        QStringList shown;
+        for (const char *name : {"downloadButton", "restoreButton", "deleteButton"}) {
+            if (card->findChild<QPushButton *>(name))
+                shown << name;
+        }
+        QCOMPARE(shown, buttons);
+        QCOMPARE(labelText(card, "backupStatusBadge"), badge);
+        QCOMPARE(card->findChild<QLabel *>("backupStatusBadge")->property("statusColor").value<QColor>(), colour);
+        QCOMPARE(bool(card->findChild<QWidget *>("backupProgress")), status == "in_progress");
+        for (const QString &name : buttons)
+            card->findChild<QPushButton *>(name)->click();
+        QCOMPARE(calls.size(), buttons.size());
+        QVERIFY(calls.last() == "delete:b-7");
+    }
+
+    void backupCardDetails()
+    {
+        QWidget window;
+        window.resize(420, 300);
+        auto *big = new BackupCard(backup("completed", 1536), {}, {}, {}, &window);
+        QCOMPARE(labelText(big, "backupSize"), QString("حجم: 1.5 GB"));
+        QCOMPARE(labelText(big, "backupType"), QString("نوع: دستی"));
+        QCOMPARE(labelText(big, "backupCreated"), QString("تاریخ ایجاد: ۲۰۲۶/۰۱/۰۲ - ۰۱:۰۰"));
+        auto *empty = new BackupCard(backup("completed", 0, "cloud"), {}, {}, {}, &window);
+        QVERIFY(!empty->findChild<QLabel *>("backupSize"));
+        QCOMPARE(labelText(empty, "backupType"), QString("نوع: cloud"));
+        // Below 360: icon buttons with their labels as tooltips.
+        QWidget narrow;
+        narrow.resize(359, 300);
+        auto *small = new BackupCard(backup("completed"), {}, {}, {}, &narrow);
+        QCOMPARE(small->findChild<QPushButton *>("deleteButton")->text(), QString());
+        QCOMPARE(small->findChild<QPushButton *>("deleteButton")->toolTip(), QString("حذف"));
+    }
+
+    void backupErrorBox()
+    {
+        QWidget window;
+        window.resize(420, 400);
+        const QString at150(150, QChar(0x0628));
+        auto *whole = new BackupCard(backup("failed", 1, "manual", {}, at150), {}, {}, {}, &window);
+        QCOMPARE(labelText(whole, "backupErrorText"), at150);
+        QVERIFY(!whole->findChild<QPushButton *>("fullErrorLink"));
+        auto *cut = new BackupCard(backup("failed", 1, "manual", {}, at150 + "z"), {}, {}, {}, &window);
+        QCOMPARE(labelText(cut, "backupErrorText"), at150 + "...");
+        QVERIFY(cut->findChild<QPushButton *>("fullErrorLink"));
+        QString dialogText;
+        setDialogAnswerer([&dialogText](QDialog *dialog) -> std::optional<int> {
+            dialogText = dialog->findChild<QPlainTextEdit *>("fullErrorText")->toPlainText();
+            return QDialog::Accepted;
+        });
+        cut->findChild<QPushButton *>("fullErrorLink")->click();
+        QTRY_COMPARE(dialogText, at150 + "z");
+        setDialogAnswerer({});
+        auto *silent = new BackupCard(backup("failed", 1, "manual", {}, QString("")), {}, {}, {}, &window);
+        QVERIFY(!silent->findChild<QWidget *>("backupErrorBox"));
+        auto *none = new BackupCard(backup("failed"), {}, {}, {}, &window);
+        QVERIFY(!none->findChild<QWidget *>("backupErrorBox"));
     }
 };
 

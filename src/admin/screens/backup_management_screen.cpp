@@ -1,0 +1,782 @@
+#include "admin/screens/backup_management_screen.h"
+
+#include "admin/models/system_display.h"
+#include "admin/providers/system_provider.h"
+#include "admin/widgets/backup_card.h"
+#include "admin/widgets/security_ui.h"
+#include "admin/widgets/system_icons.h"
+#include "platform/backup_file_picker.h"
+#include "providers/cloud_backup_provider.h"
+#include "screens/desktop_backup_file_picker.h"
+#include "services/cloud_backup_service.h"
+#include "widgets/app_icons.h"
+#include "widgets/busy_ring.h"
+#include "widgets/dialog_presenter.h"
+
+#include <QDialog>
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedLayout>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace admin {
+
+using namespace securityui;
+namespace display = SystemDisplay;
+using systemicons::Icon;
+
+namespace {
+
+const QColor kRed(0xFFD32F2F);
+const QString kNoService = QStringLiteral("سرویس پشتیبان‌گیری ابری راه‌اندازی نشده است");
+const QString kSignIn = QStringLiteral("ابتدا به گوگل درایو وارد شوید");
+
+QString tint(const QColor &c, qreal alpha)
+{
+    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(alpha);
+}
+
+QString quoted(const QString &name)
+{
+    return QLatin1Char('"') + name + QLatin1Char('"');
+}
+
+QLabel *wrapped(const QString &name, const QString &text, QWidget *parent)
+{
+    auto *l = new QLabel(text, parent);
+    l->setObjectName(name);
+    l->setWordWrap(true);
+    l->setMinimumWidth(20);
+    return l;
+}
+
+// A dialog of the page: title, text, and the given widgets, in the page's direction.
+QDialog *pageDialog(QWidget *page, const QString &name, const QString &title, const QString &text)
+{
+    const Tones t = tones();
+    auto *dialog = new QDialog(page->window());
+    dialog->setObjectName(name);
+    dialog->setLayoutDirection(page->layoutDirection());
+    dialog->setStyleSheet(
+        QStringLiteral("QDialog { background: %1; } QLabel { font-family: Vazirmatn; color: %2; }"
+                       "#dialogTitle { font-weight: 600; font-size: 17px; }"
+                       "#dialogCancel { color: #757575; border: none; background: transparent;"
+                       " padding: 8px 12px; font-family: Vazirmatn; }"
+                       "QLineEdit, QPlainTextEdit { font-family: Vazirmatn; color: %2; background: %3;"
+                       " border: 1px solid %4; border-radius: 8px; padding: 6px; }"
+                       "#dialogError { color: #D32F2F; font-size: 12px; }"
+                       "#descriptionLabel { color: %5; }")
+            .arg(t.surface.name(), t.text.name(), t.page.name(), t.empty.name(QColor::HexArgb),
+                 t.muted.name(QColor::HexArgb)));
+    auto *column = new QVBoxLayout(dialog);
+    column->setSpacing(12);
+    column->addWidget(wrapped(QStringLiteral("dialogTitle"), title, dialog));
+    if (!text.isEmpty())
+        column->addWidget(wrapped(QStringLiteral("dialogText"), text, dialog));
+    dialog->setMinimumWidth(std::min(420, std::max(260, page->window()->width() - 32)));
+    return dialog;
+}
+
+QPushButton *dialogButton(QDialog *dialog, const QString &name, const QString &text, const QColor &fill)
+{
+    auto *b = new QPushButton(text, dialog);
+    b->setObjectName(name);
+    b->setCursor(Qt::PointingHandCursor);
+    if (fill.isValid())
+        b->setStyleSheet(QStringLiteral("QPushButton { color: white; background: %1; border: none; border-radius: 8px;"
+                                        " padding: 8px 16px; font-family: Vazirmatn; }")
+                             .arg(fill.name()));
+    return b;
+}
+
+Icon emptyIcon(display::EmptyIcon icon)
+{
+    switch (icon) {
+    case display::EmptyIcon::hourglass: return Icon::hourglass;
+    case display::EmptyIcon::schedule: return Icon::schedule;
+    case display::EmptyIcon::backup: return Icon::backup;
+    default: break;
+    }
+    return Icon::backup;
+}
+
+} // namespace
+
+BackupManagementScreen::BackupManagementScreen(SystemProvider *provider, CloudBackupProvider *cloud,
+                                               std::unique_ptr<BackupFilePicker> picker, QWidget *parent)
+    : QWidget(parent), m_provider(provider), m_cloud(cloud), m_picker(std::move(picker))
+{
+    if (!m_picker)
+        m_picker = std::make_unique<DesktopBackupFilePicker>(this);
+    setObjectName(QStringLiteral("backupManagementScreen"));
+    setAttribute(Qt::WA_StyledBackground);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_bar = new PageBar(QStringLiteral("مدیریت پشتیبان‌گیری"), this);
+    connect(m_bar, &PageBar::backRequested, this, &BackupManagementScreen::backRequested);
+    connect(m_bar, &PageBar::refreshRequested, this, [this] {
+        auto run = refreshData();
+        Q_UNUSED(run);
+    });
+    column->addWidget(m_bar);
+    m_stack = new QStackedLayout;
+    column->addLayout(m_stack, 1);
+    m_stack->addWidget(makeLoadingView(QStringLiteral("در حال بارگذاری اطلاعات پشتیبان..."), this));
+
+    auto *content = new QWidget(this);
+    auto *contentColumn = new QVBoxLayout(content);
+    contentColumn->setContentsMargins(0, 0, 0, 0);
+    contentColumn->setSpacing(0);
+    m_stats = new QWidget(content);
+    m_stats->setObjectName(QStringLiteral("statsSection"));
+    auto *statsColumn = new QVBoxLayout(m_stats);
+    statsColumn->setContentsMargins(16, 12, 16, 4);
+    statsColumn->setSpacing(8);
+    auto *heading = new QHBoxLayout;
+    auto *headingIcon = new QLabel(m_stats);
+    headingIcon->setObjectName(QStringLiteral("statsHeadingIcon"));
+    heading->addWidget(headingIcon);
+    heading->addWidget(wrapped(QStringLiteral("statsHeading"), QStringLiteral("آمار پشتیبان‌گیری"), m_stats), 1);
+    statsColumn->addLayout(heading);
+    m_statGrid = new QGridLayout;
+    m_statGrid->setSpacing(8);
+    statsColumn->addLayout(m_statGrid);
+    m_stats->hide();
+    contentColumn->addWidget(m_stats);
+
+    auto *chipScroll = new QScrollArea(content);
+    chipScroll->setObjectName(QStringLiteral("statusChipScroll"));
+    chipScroll->setFrameShape(QFrame::NoFrame);
+    chipScroll->setWidgetResizable(true);
+    chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    chipScroll->setFixedHeight(52);
+    m_chips = new QWidget;
+    m_chips->setObjectName(QStringLiteral("statusChips"));
+    m_chipRow = new QHBoxLayout(m_chips);
+    m_chipRow->setContentsMargins(16, 8, 16, 8);
+    m_chipRow->setSpacing(8);
+    m_chipRow->addStretch();
+    chipScroll->setWidget(m_chips);
+    contentColumn->addWidget(chipScroll);
+
+    m_body = new QStackedLayout;
+    contentColumn->addLayout(m_body, 1);
+    m_list = new LazyCardList(content);
+    m_list->setObjectName(QStringLiteral("backupList"));
+    m_footer = new QWidget;
+    m_footer->setObjectName(QStringLiteral("listStatusRow"));
+    auto *footerColumn = new QVBoxLayout(m_footer);
+    auto *ring = new BusyRing(24, m_footer);
+    ring->setColor(kBlue);
+    m_footerRing = ring;
+    footerColumn->addWidget(ring, 0, Qt::AlignHCenter);
+    m_footerText = wrapped(QStringLiteral("endOfListText"), QStringLiteral("پشتیبان‌های بیشتری برای نمایش وجود ندارد"), m_footer);
+    m_footerText->setAlignment(Qt::AlignCenter);
+    footerColumn->addWidget(m_footerText);
+    // Room under the last card for the floating button.
+    footerColumn->addSpacing(64);
+    m_list->setFooter(m_footer);
+    connect(m_list, &LazyCardList::restedAtEnd, this, &BackupManagementScreen::loadMore);
+    m_body->addWidget(m_list);
+    m_empty = new QWidget(content);
+    m_empty->setObjectName(QStringLiteral("emptyState"));
+    auto *emptyColumn = new QVBoxLayout(m_empty);
+    emptyColumn->setContentsMargins(24, 12, 24, 72);
+    emptyColumn->addStretch();
+    auto *emptyMark = new QLabel(m_empty);
+    emptyMark->setObjectName(QStringLiteral("emptyIcon"));
+    emptyColumn->addWidget(emptyMark, 0, Qt::AlignHCenter);
+    auto *emptyTitle = wrapped(QStringLiteral("emptyTitle"), QString(), m_empty);
+    emptyTitle->setAlignment(Qt::AlignCenter);
+    emptyColumn->addWidget(emptyTitle);
+    auto *emptyLine = wrapped(QStringLiteral("emptyLine"), QString(), m_empty);
+    emptyLine->setAlignment(Qt::AlignCenter);
+    emptyColumn->addWidget(emptyLine);
+    auto *showAll = new QPushButton(QStringLiteral("مشاهده همه پشتیبان‌ها"), m_empty);
+    showAll->setObjectName(QStringLiteral("showAllBackupsButton"));
+    showAll->setCursor(Qt::PointingHandCursor);
+    connect(showAll, &QPushButton::clicked, this, [this] {
+        m_filter.clear();
+        m_later->request();
+        auto run = refreshData();
+        Q_UNUSED(run);
+    });
+    emptyColumn->addWidget(showAll, 0, Qt::AlignHCenter);
+    emptyColumn->addStretch();
+    m_body->addWidget(m_empty);
+    m_stack->addWidget(content);
+
+    m_fab = new QPushButton(this);
+    m_fab->setObjectName(QStringLiteral("createBackupButton"));
+    m_fab->setAccessibleName(QStringLiteral("ایجاد پشتیبان جدید"));
+    m_fab->setToolTip(QStringLiteral("ایجاد پشتیبان جدید"));
+    m_fab->setCursor(Qt::PointingHandCursor);
+    m_fab->setFixedSize(56, 56);
+    connect(m_fab, &QPushButton::clicked, this, [this] {
+        auto run = showCreateBackupDialog();
+        Q_UNUSED(run);
+    });
+
+    m_later = new RebuildLater(this, [this] { rebuild(); });
+    if (m_provider)
+        connect(m_provider, &SystemProvider::changed, m_later, &RebuildLater::request);
+    themeChanged(m_styledDark);
+    restyle();
+    rebuild();
+    QTimer::singleShot(0, this, [this] {
+        auto run = initializeData();
+        Q_UNUSED(run);
+    });
+}
+
+BackupManagementScreen::~BackupManagementScreen() = default;
+
+void BackupManagementScreen::setFilePicker(std::unique_ptr<BackupFilePicker> picker)
+{
+    m_picker = std::move(picker);
+}
+
+QCoro::Task<void> BackupManagementScreen::initializeData()
+{
+    QPointer<BackupManagementScreen> self(this);
+    QPointer<SystemProvider> provider = m_provider;
+    if (provider) {
+        auto history = provider->loadBackupHistory();
+        co_await history;
+    }
+    if (!self)
+        co_return;
+    if (provider) {
+        auto stats = provider->loadBackupStats();
+        co_await stats;
+    }
+    if (!self)
+        co_return;
+    m_initialized = true;
+    m_stack->setCurrentIndex(1);
+    rebuild();
+}
+
+QCoro::Task<void> BackupManagementScreen::refreshData()
+{
+    QPointer<BackupManagementScreen> self(this);
+    QPointer<SystemProvider> provider = m_provider;
+    if (!provider)
+        co_return;
+    // The holder refuses a list load while one runs: the filter chosen now is loaded after it.
+    if (provider->isBackupLoading()) {
+        m_reloadPending = true;
+    } else {
+        m_reloadPending = false;
+        auto history = provider->loadBackupHistory(1, m_filter);
+        co_await history;
+    }
+    if (!self || !provider)
+        co_return;
+    auto stats = provider->loadBackupStats();
+    co_await stats;
+}
+
+void BackupManagementScreen::selectStatus(const QString &status)
+{
+    m_filter = status == m_filter ? QString() : status;
+    m_later->request();
+    auto run = refreshData();
+    Q_UNUSED(run);
+}
+
+void BackupManagementScreen::loadMore()
+{
+    if (!m_provider || !m_provider->hasMoreBackups() || m_provider->isBackupLoading())
+        return;
+    auto run = m_provider->loadMoreBackupHistory(m_filter);
+    Q_UNUSED(run);
+}
+
+std::optional<BackupRecord> BackupManagementScreen::recordOf(const QString &id) const
+{
+    if (!m_provider)
+        return std::nullopt;
+    for (const BackupRecord &b : m_provider->backups()) {
+        if (b.id == id)
+            return b;
+    }
+    return std::nullopt;
+}
+
+QCoro::Task<bool> BackupManagementScreen::confirm(QString title, QString text, QString yes, bool destructive)
+{
+    QPointer<BackupManagementScreen> self(this);
+    QDialog *dialog = pageDialog(this, QStringLiteral("backupConfirmDialog"), title, text);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    auto *cancel = dialogButton(dialog, QStringLiteral("dialogCancel"), QStringLiteral("انصراف"), QColor());
+    auto *accept = dialogButton(dialog, QStringLiteral("dialogAccept"), yes, destructive ? kRed : kBlue);
+    buttons->addWidget(cancel);
+    buttons->addWidget(accept);
+    static_cast<QVBoxLayout *>(dialog->layout())->addLayout(buttons);
+    connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    connect(accept, &QPushButton::clicked, dialog, &QDialog::accept);
+    QPointer<QDialog> shown(dialog);
+    auto present = presentDialog(dialog);
+    const int answer = co_await present;
+    if (shown)
+        shown->deleteLater();
+    co_return self && answer == QDialog::Accepted;
+}
+
+QCoro::Task<void> BackupManagementScreen::showCreateBackupDialog()
+{
+    QPointer<BackupManagementScreen> self(this);
+    QDialog *dialog = pageDialog(this, QStringLiteral("createBackupDialog"), QStringLiteral("ایجاد پشتیبان جدید"), {});
+    auto *column = static_cast<QVBoxLayout *>(dialog->layout());
+    column->addWidget(wrapped(QStringLiteral("descriptionLabel"), QStringLiteral("توضیحات (اختیاری):"), dialog));
+    auto *field = new QPlainTextEdit(m_description, dialog);
+    field->setObjectName(QStringLiteral("backupDescription"));
+    field->setPlaceholderText(QStringLiteral("توضیحات مربوط به این پشتیبان..."));
+    field->setFixedHeight(field->fontMetrics().lineSpacing() * 3 + 24);
+    column->addWidget(field);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    auto *cancel = dialogButton(dialog, QStringLiteral("dialogCancel"), QStringLiteral("انصراف"), QColor());
+    auto *create = dialogButton(dialog, QStringLiteral("createConfirmButton"), QStringLiteral("ایجاد پشتیبان"), kBlue);
+    buttons->addWidget(cancel);
+    buttons->addWidget(create);
+    column->addLayout(buttons);
+    connect(cancel, &QPushButton::clicked, dialog, [dialog] { dialog->done(CreateCancelled); });
+    connect(create, &QPushButton::clicked, dialog, [dialog] { dialog->done(CreateConfirmed); });
+    QPointer<QDialog> shown(dialog);
+    QPointer<QPlainTextEdit> text(field);
+    auto present = presentDialog(dialog);
+    const int answer = co_await present;
+    const QString typed = text ? text->toPlainText() : QString();
+    if (shown)
+        shown->deleteLater();
+    if (!self)
+        co_return;
+    if (answer == CreateCancelled) {
+        m_description.clear();
+        co_return;
+    }
+    if (answer != CreateConfirmed) {
+        // Closed beside it: the text waits for the next opening.
+        m_description = typed;
+        co_return;
+    }
+    m_description.clear();
+    QPointer<SystemProvider> provider = m_provider;
+    if (!provider)
+        co_return;
+    auto create_ = provider->createBackup(typed);
+    const bool ok = co_await create_;
+    if (!self || !provider)
+        co_return;
+    const auto &error = provider->backupError();
+    showBar(this, ok ? QStringLiteral("پشتیبان‌گیری شروع شد")
+                     : (error ? *error : QStringLiteral("خطا در ایجاد پشتیبان")));
+}
+
+QCoro::Task<void> BackupManagementScreen::downloadBackup(QString id)
+{
+    QPointer<BackupManagementScreen> self(this);
+    const std::optional<BackupRecord> record = recordOf(id);
+    const QString address = record && record->isCloudBackup ? record->cloudAddress() : id;
+    const QString filename = record ? record->filename : id;
+    CloudBackupService *service = m_cloud ? m_cloud->service() : nullptr;
+    if (!service) {
+        showBar(this, kNoService);
+        co_return;
+    }
+    if (!service->isSignedIn()) {
+        showBar(this, kSignIn);
+        co_return;
+    }
+    showBar(this, QStringLiteral("در حال دانلود پشتیبان از گوگل درایو..."));
+    QString failure;
+    std::optional<QString> saved;
+    try {
+        auto download = service->downloadBackup(address);
+        QByteArray bytes = co_await download;
+        if (!self)
+            co_return;
+        auto save = m_picker->saveEncryptedBackup(bytes, display::downloadFileName(filename));
+        saved = co_await save;
+    } catch (const std::exception &e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    if (!self)
+        co_return;
+    if (!failure.isNull()) {
+        showBar(this, QStringLiteral("خطا در دانلود پشتیبان: ") + failure);
+        co_return;
+    }
+    // A cancelled save dialog keeps nothing and says nothing.
+    if (!saved)
+        co_return;
+    showBar(this, QStringLiteral("پشتیبان با موفقیت دانلود شد"));
+    QPointer<SystemProvider> provider = m_provider;
+    if (provider) {
+        auto reload = provider->loadBackupHistory(1, m_filter);
+        co_await reload;
+    }
+}
+
+QCoro::Task<void> BackupManagementScreen::deleteBackup(QString id)
+{
+    QPointer<BackupManagementScreen> self(this);
+    const std::optional<BackupRecord> record = recordOf(id);
+    const bool cloud = record && record->isCloudBackup;
+    const QString filename = record ? record->filename : id;
+    const QString text = (cloud ? QStringLiteral("آیا از حذف پشتیبان ابری ") : QStringLiteral("آیا از حذف پشتیبان ")) +
+                         quoted(filename) + QStringLiteral(" اطمینان دارید؟ این عمل قابل بازگشت نیست.");
+    auto ask = confirm(QStringLiteral("تأیید حذف"), text, QStringLiteral("حذف"), true);
+    const bool yes = co_await ask;
+    QPointer<SystemProvider> provider = m_provider;
+    if (!self || !yes || !provider)
+        co_return;
+    bool ok = false;
+    if (cloud) {
+        auto remove = provider->deleteCloudBackup(record->cloudAddress());
+        ok = co_await remove;
+    } else {
+        auto remove = provider->deleteBackup(id);
+        ok = co_await remove;
+    }
+    if (!self || !provider)
+        co_return;
+    const auto &error = provider->backupError();
+    if (ok)
+        showBar(this, cloud ? QStringLiteral("پشتیبان ابری با موفقیت حذف شد") : QStringLiteral("پشتیبان با موفقیت حذف شد"));
+    else
+        showBar(this, error ? *error : (cloud ? QStringLiteral("خطا در حذف پشتیبان ابری") : QStringLiteral("خطا در حذف پشتیبان")));
+}
+
+QCoro::Task<std::optional<QString>> BackupManagementScreen::askRecoveryPassword(QString filename)
+{
+    QPointer<BackupManagementScreen> self(this);
+    QDialog *dialog = pageDialog(this, QStringLiteral("cloudRestoreDialog"), QStringLiteral("تأیید بازیابی"),
+                                 QStringLiteral("آیا از بازیابی از پشتیبان ابری ") + quoted(filename) +
+                                     QStringLiteral(" اطمینان دارید؟ این عمل ممکن است باعث از دست رفتن داده‌های فعلی شود."));
+    auto *column = static_cast<QVBoxLayout *>(dialog->layout());
+    auto *label = wrapped(QStringLiteral("passwordLabel"), QStringLiteral("رمز بازیابی پشتیبان"), dialog);
+    column->addWidget(label);
+    auto *fieldRow = new QHBoxLayout;
+    auto *field = new QLineEdit(dialog);
+    field->setObjectName(QStringLiteral("recoveryPassword"));
+    field->setEchoMode(QLineEdit::Password);
+    field->setInputMethodHints(Qt::ImhSensitiveData | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
+    field->setAccessibleName(label->text());
+    fieldRow->addWidget(field, 1);
+    auto *eye = new QPushButton(dialog);
+    eye->setObjectName(QStringLiteral("showPasswordButton"));
+    eye->setFlat(true);
+    eye->setStyleSheet(QStringLiteral("border: none; background: transparent; padding: 4px;"));
+    const qreal dpr = devicePixelRatioF();
+    const QColor muted = tones().muted;
+    auto showEye = [eye, field, dpr, muted] {
+        const bool hidden = field->echoMode() == QLineEdit::Password;
+        // An open eye while the text is hidden, a crossed-out one while it shows.
+        eye->setIcon(QIcon(systemicons::pixmap(hidden ? Icon::eye : Icon::eyeOff, 20, muted, dpr)));
+        eye->setAccessibleName(hidden ? QStringLiteral("نمایش رمز") : QStringLiteral("پنهان کردن رمز"));
+    };
+    showEye();
+    connect(eye, &QPushButton::clicked, dialog, [field, showEye] {
+        field->setEchoMode(field->echoMode() == QLineEdit::Password ? QLineEdit::Normal : QLineEdit::Password);
+        showEye();
+    });
+    fieldRow->addWidget(eye);
+    column->addLayout(fieldRow);
+    auto *error = wrapped(QStringLiteral("dialogError"), QString(), dialog);
+    error->hide();
+    column->addWidget(error);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    auto *cancel = dialogButton(dialog, QStringLiteral("dialogCancel"), QStringLiteral("انصراف"), QColor());
+    auto *restore = dialogButton(dialog, QStringLiteral("dialogAccept"), QStringLiteral("بازیابی"), kBlue);
+    buttons->addWidget(cancel);
+    buttons->addWidget(restore);
+    column->addLayout(buttons);
+    connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    connect(restore, &QPushButton::clicked, dialog, [dialog, field, error] {
+        if (display::recoveryPasswordAccepted(field->text())) {
+            dialog->accept();
+            return;
+        }
+        error->setText(QStringLiteral("رمز بازیابی باید حداقل ۱۲ نویسه باشد."));
+        error->show();
+    });
+    QPointer<QDialog> shown(dialog);
+    QPointer<QLineEdit> typed(field);
+    auto present = presentDialog(dialog);
+    const int answer = co_await present;
+    std::optional<QString> password;
+    if (answer == QDialog::Accepted && typed)
+        password = typed->text();
+    if (typed)
+        typed->clear();
+    if (shown)
+        shown->deleteLater();
+    if (!self)
+        co_return std::nullopt;
+    co_return password;
+}
+
+QCoro::Task<void> BackupManagementScreen::restoreBackup(QString id)
+{
+    QPointer<BackupManagementScreen> self(this);
+    const std::optional<BackupRecord> record = recordOf(id);
+    const bool cloud = record && record->isCloudBackup;
+    const QString filename = record ? record->filename : id;
+    QPointer<SystemProvider> provider = m_provider;
+    if (cloud) {
+        auto ask = askRecoveryPassword(filename);
+        const std::optional<QString> password = co_await ask;
+        if (!self || !password || !provider)
+            co_return;
+        auto restore = provider->restoreCloudBackup(record->cloudAddress(), *password);
+        const bool ok = co_await restore;
+        if (!self || !provider)
+            co_return;
+        const auto &error = provider->backupError();
+        showBar(this, ok ? QStringLiteral("بازیابی از پشتیبان ابری شروع شد")
+                         : (error ? *error : QStringLiteral("خطا در بازیابی پشتیبان ابری")));
+        co_return;
+    }
+    auto ask = confirm(QStringLiteral("تأیید بازیابی"),
+                       QStringLiteral("آیا از بازیابی از پشتیبان ") + quoted(filename) +
+                           QStringLiteral(" اطمینان دارید؟ این عمل ممکن است باعث از دست رفتن داده‌های فعلی شود."),
+                       QStringLiteral("بازیابی"), false);
+    const bool yes = co_await ask;
+    if (!self || !yes || !provider)
+        co_return;
+    auto restore = provider->restoreBackup(id);
+    const bool ok = co_await restore;
+    if (!self || !provider)
+        co_return;
+    const auto &error = provider->backupError();
+    showBar(this, ok ? QStringLiteral("بازیابی شروع شد") : (error ? *error : QStringLiteral("خطا در بازیابی پشتیبان")));
+}
+
+void BackupManagementScreen::rebuildStats()
+{
+    const auto &stats = m_provider ? m_provider->backupStats() : std::optional<BackupStats>();
+    m_stats->setVisible(bool(stats));
+    while (QLayoutItem *item = m_statGrid->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    if (!stats)
+        return;
+    const int margin = sized(m_compact, 16, 12);
+    m_statColumns = width() - 2 * margin >= 400 ? 4 : 2;
+    const Tones t = tones();
+    const qreal dpr = devicePixelRatioF();
+    struct Tile
+    {
+        QString name;
+        QString label;
+        QString value;
+        QPixmap icon;
+        QColor colour;
+    };
+    const QList<Tile> tiles = {
+        {QStringLiteral("statTotal"), QStringLiteral("کل پشتیبان‌ها"), QString::number(stats->totalBackups),
+         systemicons::pixmap(Icon::backup, 22, kBlue, dpr), kBlue},
+        {QStringLiteral("statSuccessful"), QStringLiteral("موفق"), QString::number(stats->successfulBackups),
+         appIconPixmap(AppIcon::checkCircle, 22, QColor(0xFF4CAF50), dpr), QColor(0xFF4CAF50)},
+        {QStringLiteral("statFailed"), QStringLiteral("ناموفق"), QString::number(stats->failedBackups),
+         appIconPixmap(AppIcon::error, 22, QColor(0xFFF44336), dpr), QColor(0xFFF44336)},
+        {QStringLiteral("statStorage"), QStringLiteral("حجم کل"), display::storageText(stats->totalStorageMb),
+         systemicons::pixmap(Icon::storage, 22, QColor(0xFFFF9800), dpr), QColor(0xFFFF9800)},
+    };
+    for (int i = 0; i < tiles.size(); ++i) {
+        const Tile &tile = tiles.at(i);
+        auto *box = new QWidget(m_stats);
+        box->setObjectName(tile.name);
+        box->setAttribute(Qt::WA_StyledBackground);
+        box->setStyleSheet(QStringLiteral("#%1 { background: %2; border: 1px solid %3; border-radius: 10px; }")
+                               .arg(tile.name, tint(tile.colour, 0.05), tint(tile.colour, 0.2)));
+        auto *column = new QVBoxLayout(box);
+        column->setContentsMargins(6, 8, 6, 8);
+        column->setSpacing(2);
+        auto *icon = new QLabel(box);
+        icon->setPixmap(tile.icon);
+        column->addWidget(icon, 0, Qt::AlignHCenter);
+        auto *value = new FittedLabel(tile.value, 1, box);
+        value->setObjectName(QStringLiteral("statValue"));
+        value->setAlignment(Qt::AlignCenter);
+        value->setStyleSheet(QStringLiteral("color: %1; font-family: Vazirmatn; font-weight: bold; font-size: %2px;")
+                                 .arg(tile.colour.name())
+                                 .arg(sized(m_compact, 16, 14)));
+        column->addWidget(value);
+        auto *label = new FittedLabel(tile.label, 1, box);
+        label->setAlignment(Qt::AlignCenter);
+        label->setStyleSheet(QStringLiteral("color: %1; font-family: Vazirmatn; font-size: %2px;")
+                                 .arg(t.muted.name(QColor::HexArgb))
+                                 .arg(sized(m_compact, 12, 11)));
+        column->addWidget(label);
+        m_statGrid->addWidget(box, i / m_statColumns, i % m_statColumns);
+    }
+}
+
+void BackupManagementScreen::rebuildChips()
+{
+    if (m_chipFilter == m_filter)
+        return;
+    m_chipFilter = m_filter;
+    while (m_chipRow->count() > 1) {
+        QLayoutItem *item = m_chipRow->takeAt(0);
+        delete item->widget();
+        delete item;
+    }
+    const int font = sized(m_compact, 14, 12);
+    auto addChip = [&](const QString &value, const QString &label, const QColor &colour, bool selected) {
+        auto *chip = new QPushButton(label, m_chips);
+        chip->setObjectName(QStringLiteral("statusChip-") + (value.isEmpty() ? QStringLiteral("all") : value));
+        chip->setCheckable(true);
+        chip->setChecked(selected);
+        chip->setCursor(Qt::PointingHandCursor);
+        chip->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3;"
+                                           " border-radius: 16px; padding: 5px 14px; font-family: Vazirmatn;"
+                                           " font-size: %4px; }")
+                                .arg(selected ? colour.name() : tones().surface.name(),
+                                     selected ? QStringLiteral("white") : colour.name(), colour.name())
+                                .arg(font));
+        connect(chip, &QPushButton::clicked, this, [this, value] {
+            if (value.isEmpty()) {
+                m_filter.clear();
+                m_later->request();
+                auto run = refreshData();
+                Q_UNUSED(run);
+            } else {
+                selectStatus(value);
+            }
+        });
+        m_chipRow->insertWidget(m_chipRow->count() - 1, chip);
+    };
+    addChip(QString(), QStringLiteral("همه"), kBlue, m_filter.isEmpty());
+    for (const display::StatusChip &c : display::backupStatusChips())
+        addChip(c.value, c.label, QColor::fromRgba(c.colour), m_filter == c.value);
+}
+
+void BackupManagementScreen::rebuild()
+{
+    if (!m_provider)
+        return;
+    const bool loading = m_provider->isBackupLoading();
+    if (m_reloadPending && !loading) {
+        // The load that ran when a chip was tapped has ended: the list follows the chip now.
+        m_reloadPending = false;
+        auto run = m_provider->loadBackupHistory(1, m_filter);
+        Q_UNUSED(run);
+    }
+    rebuildChips();
+    rebuildStats();
+    const QList<BackupRecord> backups = m_provider->backups();
+    const bool empty = backups.isEmpty() && !m_provider->isBackupLoading();
+    m_body->setCurrentIndex(empty ? 1 : 0);
+    if (empty) {
+        const display::EmptyState state = display::backupEmptyState(m_filter);
+        const Tones t = tones();
+        if (auto *mark = m_empty->findChild<QLabel *>(QStringLiteral("emptyIcon"))) {
+            const QPixmap pm = state.icon == display::EmptyIcon::checkCircle
+                                   ? appIconPixmap(AppIcon::checkCircle, 80, t.empty, devicePixelRatioF())
+                               : state.icon == display::EmptyIcon::error
+                                   ? appIconPixmap(AppIcon::error, 80, t.empty, devicePixelRatioF())
+                                   : systemicons::pixmap(emptyIcon(state.icon), 80, t.empty, devicePixelRatioF());
+            mark->setPixmap(pm);
+        }
+        m_empty->findChild<QLabel *>(QStringLiteral("emptyTitle"))->setText(state.title);
+        m_empty->findChild<QLabel *>(QStringLiteral("emptyLine"))->setText(state.line);
+        m_empty->findChild<QWidget *>(QStringLiteral("showAllBackupsButton"))->setVisible(state.showAllButton);
+    }
+    QPointer<BackupManagementScreen> self(this);
+    m_list->setRows(int(backups.size()), [self, backups](int index) -> QWidget * {
+        if (!self)
+            return new QWidget;
+        auto act = [self](auto method) {
+            return [self, method](QString id) {
+                if (!self)
+                    return;
+                auto run = (self.data()->*method)(id);
+                Q_UNUSED(run);
+            };
+        };
+        return new BackupCard(backups.at(index), act(&BackupManagementScreen::restoreBackup),
+                              act(&BackupManagementScreen::deleteBackup),
+                              act(&BackupManagementScreen::downloadBackup), self);
+    });
+    const bool busy = m_provider->isBackupLoading();
+    m_footerRing->setVisible(busy);
+    m_footerText->setVisible(!busy && !m_provider->hasMoreBackups());
+}
+
+void BackupManagementScreen::placeFab()
+{
+    const int margin = 16;
+    const int x = layoutDirection() == Qt::RightToLeft ? margin : width() - m_fab->width() - margin;
+    m_fab->move(x, height() - m_fab->height() - margin);
+    m_fab->raise();
+}
+
+void BackupManagementScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeFab();
+    const bool compact = isCompact(this);
+    const int margin = sized(compact, 16, 12);
+    const int columns = width() - 2 * margin >= 400 ? 4 : 2;
+    if (compact != m_compact || columns != m_statColumns) {
+        const bool restyleNeeded = compact != m_compact;
+        m_compact = compact;
+        m_statColumns = columns;
+        if (restyleNeeded) {
+            restyle();
+            m_chipFilter = QStringLiteral("-");
+        }
+        rebuild();
+    }
+}
+
+void BackupManagementScreen::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange)
+        placeFab();
+    if (event->type() == QEvent::PaletteChange && m_later && themeChanged(m_styledDark)) {
+        restyle();
+        m_chipFilter = QStringLiteral("-");
+        rebuild();
+    }
+}
+
+void BackupManagementScreen::restyle()
+{
+    const Tones t = tones();
+    setStyleSheet(QStringLiteral("#backupManagementScreen, #lazyListContent, #emptyState, #statsSection,"
+                                 " #statusChips, #statusChipScroll { background: %1; }"
+                                 "#statsHeading { color: %2; font-family: Vazirmatn; font-weight: 600; font-size: 16px; }"
+                                 "#emptyTitle { color: %2; font-family: Vazirmatn; font-weight: 600; font-size: 17px; }"
+                                 "#emptyLine, #endOfListText { color: %3; font-family: Vazirmatn; font-size: 14px; }"
+                                 "#showAllBackupsButton { color: white; background: %4; border: none; border-radius: 8px;"
+                                 " padding: 8px 16px; font-family: Vazirmatn; }"
+                                 "#createBackupButton { background: %4; border: none; border-radius: 28px; }")
+                      .arg(t.page.name(), t.text.name(), t.muted.name(QColor::HexArgb), kBlue.name()));
+    const qreal dpr = devicePixelRatioF();
+    m_fab->setIcon(QIcon(glyph(Glyph::add, 26, Qt::white, dpr)));
+    m_fab->setIconSize(QSize(26, 26));
+    if (auto *icon = findChild<QLabel *>(QStringLiteral("statsHeadingIcon")))
+        icon->setPixmap(glyph(Glyph::analytics, 20, kBlue, dpr));
+    m_bar->restyle(m_compact);
+}
+
+} // namespace admin

@@ -1,0 +1,325 @@
+#include "admin/screens/system_settings_screen.h"
+
+#include "admin/models/system_display.h"
+#include "admin/providers/system_provider.h"
+#include "admin/widgets/security_ui.h"
+#include "admin/widgets/setting_item.h"
+#include "admin/widgets/system_icons.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedLayout>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace admin {
+
+using namespace securityui;
+namespace display = SystemDisplay;
+
+SystemSettingsScreen::SystemSettingsScreen(SystemProvider *provider, QWidget *parent)
+    : QWidget(parent), m_provider(provider)
+{
+    setObjectName(QStringLiteral("systemSettingsScreen"));
+    setAttribute(Qt::WA_StyledBackground);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_bar = new PageBar(QStringLiteral("تنظیمات سیستم"), this);
+    // The title bar has no actions besides the back arrow.
+    m_bar->refreshButton()->hide();
+    connect(m_bar, &PageBar::backRequested, this, &SystemSettingsScreen::backRequested);
+    column->addWidget(m_bar);
+    m_stack = new QStackedLayout;
+    column->addLayout(m_stack, 1);
+    m_stack->addWidget(makeLoadingView(QStringLiteral("در حال بارگذاری تنظیمات..."), this));
+
+    auto *content = new QWidget(this);
+    auto *contentColumn = new QVBoxLayout(content);
+    contentColumn->setContentsMargins(0, 0, 0, 0);
+    contentColumn->setSpacing(0);
+    auto *panel = new QWidget(content);
+    panel->setObjectName(QStringLiteral("filterPanel"));
+    panel->setAttribute(Qt::WA_StyledBackground);
+    auto *panelColumn = new QVBoxLayout(panel);
+    panelColumn->setContentsMargins(12, 10, 12, 10);
+    panelColumn->setSpacing(10);
+    auto *searchBox = new QWidget(panel);
+    searchBox->setObjectName(QStringLiteral("searchBox"));
+    searchBox->setAttribute(Qt::WA_StyledBackground);
+    auto *searchRow = new QHBoxLayout(searchBox);
+    searchRow->setContentsMargins(10, 0, 4, 0);
+    auto *searchIcon = new QLabel(searchBox);
+    searchIcon->setObjectName(QStringLiteral("searchIcon"));
+    searchRow->addWidget(searchIcon);
+    m_searchField = new QLineEdit(searchBox);
+    m_searchField->setObjectName(QStringLiteral("settingsSearch"));
+    m_searchField->setPlaceholderText(QStringLiteral("جستجو در تنظیمات..."));
+    m_searchField->setFrame(false);
+    searchRow->addWidget(m_searchField, 1);
+    m_clear = new QPushButton(searchBox);
+    m_clear->setObjectName(QStringLiteral("clearSearchButton"));
+    m_clear->setAccessibleName(QStringLiteral("پاک کردن جستجو"));
+    m_clear->setFlat(true);
+    m_clear->hide();
+    searchRow->addWidget(m_clear);
+    panelColumn->addWidget(searchBox);
+    connect(m_searchField, &QLineEdit::textChanged, this, [this](const QString &text) {
+        m_search = text;
+        m_clear->setVisible(!text.isEmpty());
+        rebuild();
+    });
+    connect(m_clear, &QPushButton::clicked, m_searchField, &QLineEdit::clear);
+
+    auto *chipScroll = new QScrollArea(panel);
+    chipScroll->setObjectName(QStringLiteral("chipScroll"));
+    chipScroll->setFrameShape(QFrame::NoFrame);
+    chipScroll->setWidgetResizable(true);
+    chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_chips = new QWidget;
+    m_chips->setObjectName(QStringLiteral("categoryChips"));
+    m_chipRow = new QHBoxLayout(m_chips);
+    m_chipRow->setContentsMargins(0, 0, 0, 0);
+    m_chipRow->setSpacing(8);
+    m_chipRow->addStretch();
+    chipScroll->setWidget(m_chips);
+    chipScroll->setFixedHeight(40);
+    panelColumn->addWidget(chipScroll);
+    contentColumn->addWidget(panel);
+
+    m_body = new QStackedLayout;
+    contentColumn->addLayout(m_body, 1);
+    m_list = new LazyCardList(content);
+    m_list->setObjectName(QStringLiteral("settingsList"));
+    m_body->addWidget(m_list);
+    auto *empty = new QWidget(content);
+    empty->setObjectName(QStringLiteral("settingsEmpty"));
+    auto *emptyColumn = new QVBoxLayout(empty);
+    emptyColumn->addStretch();
+    auto *mark = new QLabel(empty);
+    mark->setObjectName(QStringLiteral("emptyIcon"));
+    emptyColumn->addWidget(mark, 0, Qt::AlignHCenter);
+    auto *emptyText = new QLabel(QStringLiteral("تنظیماتی یافت نشد"), empty);
+    emptyText->setObjectName(QStringLiteral("emptyText"));
+    emptyText->setAlignment(Qt::AlignCenter);
+    emptyText->setWordWrap(true);
+    emptyColumn->addWidget(emptyText);
+    emptyColumn->addStretch();
+    m_body->addWidget(empty);
+    m_stack->addWidget(content);
+
+    m_later = new RebuildLater(this, [this] { rebuild(); });
+    if (m_provider)
+        connect(m_provider, &SystemProvider::changed, m_later, &RebuildLater::request);
+    themeChanged(m_styledDark);
+    restyle();
+    QTimer::singleShot(0, this, [this] {
+        auto run = initializeData();
+        Q_UNUSED(run);
+    });
+}
+
+QCoro::Task<void> SystemSettingsScreen::initializeData()
+{
+    QPointer<SystemSettingsScreen> self(this);
+    QPointer<SystemProvider> provider = m_provider;
+    if (provider) {
+        auto categories = provider->loadSettingsCategories();
+        co_await categories;
+    }
+    if (!self)
+        co_return;
+    if (provider) {
+        auto settings = provider->loadSystemSettings();
+        co_await settings;
+    }
+    if (!self)
+        co_return;
+    m_initialized = true;
+    m_stack->setCurrentIndex(1);
+    rebuild();
+}
+
+QStringList SystemSettingsScreen::shownKeys() const
+{
+    QStringList keys;
+    for (const SystemSettings &s : m_shown)
+        keys << s.settingKey;
+    return keys;
+}
+
+void SystemSettingsScreen::selectCategory(const QString &category)
+{
+    // The selected chip tapped again shows every category.
+    m_category = category == m_category ? QString() : category;
+    rebuild();
+}
+
+QCoro::Task<bool> SystemSettingsScreen::updateSetting(QString key, QString value)
+{
+    QPointer<SystemSettingsScreen> self(this);
+    QPointer<SystemProvider> provider = m_provider;
+    if (!provider)
+        co_return false;
+    auto update = provider->updateSystemSetting(key, value);
+    const bool ok = co_await update;
+    if (!self || !provider)
+        co_return ok;
+    const auto &error = provider->settingsError();
+    showBar(this, ok ? QStringLiteral("تنظیمات با موفقیت بروزرسانی شد")
+                     : (error ? *error : QStringLiteral("خطا در بروزرسانی تنظیمات")));
+    co_return ok;
+}
+
+QCoro::Task<void> SystemSettingsScreen::resetSetting(QString key)
+{
+    QPointer<SystemSettingsScreen> self(this);
+    QPointer<SystemProvider> provider = m_provider;
+    if (!provider)
+        co_return;
+    auto reset = provider->resetSystemSetting(key);
+    const bool ok = co_await reset;
+    if (!self || !provider)
+        co_return;
+    const auto &error = provider->settingsError();
+    showBar(this, ok ? QStringLiteral("تنظیمات به مقدار پیش‌فرض بازنشانی شد")
+                     : (error ? *error : QStringLiteral("خطا در بازنشانی تنظیمات")));
+}
+
+void SystemSettingsScreen::rebuildChips()
+{
+    const QStringList names = m_provider ? m_provider->categories() : QStringList();
+    if (names == m_chipNames && m_chipSelection == m_category && m_chipRow->count() > 1)
+        return;
+    m_chipNames = names;
+    m_chipSelection = m_category;
+    while (m_chipRow->count() > 1) {
+        QLayoutItem *item = m_chipRow->takeAt(0);
+        delete item->widget();
+        delete item;
+    }
+    const int font = sized(m_compact, 14, 12);
+    auto addChip = [&](const QString &name, const QString &label, const QColor &colour, bool selected) {
+        auto *chip = new QPushButton(label, m_chips);
+        chip->setObjectName(QStringLiteral("categoryChip-") + name);
+        chip->setCheckable(true);
+        chip->setChecked(selected);
+        chip->setCursor(Qt::PointingHandCursor);
+        chip->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3;"
+                                           " border-radius: 16px; padding: 5px 14px; font-family: Vazirmatn;"
+                                           " font-size: %4px; }")
+                                .arg(selected ? colour.name() : tones().surface.name(),
+                                     selected ? QStringLiteral("white") : colour.name(), colour.name())
+                                .arg(font));
+        m_chipRow->insertWidget(m_chipRow->count() - 1, chip);
+        return chip;
+    };
+    auto *all = addChip(QStringLiteral("all"), QStringLiteral("همه"), kBlue, m_category.isEmpty());
+    connect(all, &QPushButton::clicked, this, [this] {
+        m_category.clear();
+        m_later->request();
+    });
+    for (const QString &name : names) {
+        const display::Category cat = display::category(name);
+        auto *chip = addChip(name, cat.name, QColor::fromRgba(cat.colour), m_category == name);
+        connect(chip, &QPushButton::clicked, this, [this, name] {
+            m_category = m_category == name ? QString() : name;
+            m_later->request();
+        });
+    }
+}
+
+void SystemSettingsScreen::rebuild()
+{
+    if (!m_provider)
+        return;
+    rebuildChips();
+    const QList<SystemSettings> shown = display::filterSettings(m_provider->settings(), m_category, m_search);
+    QStringList keys;
+    for (const SystemSettings &s : shown)
+        keys << s.settingKey;
+    const bool sameRows = keys == shownKeys() && m_list->rowCount() == shown.size();
+    m_shown = shown;
+    m_body->setCurrentIndex(shown.isEmpty() ? 1 : 0);
+    if (sameRows) {
+        // The same settings: rows keep their fields and focus, and take the new records.
+        for (int i = 0; i < m_list->builtCount(); ++i) {
+            if (auto *row = qobject_cast<SettingItem *>(m_list->builtRow(i)))
+                row->setSetting(m_shown.at(i));
+        }
+        return;
+    }
+    QPointer<SystemSettingsScreen> self(this);
+    m_list->setRows(int(shown.size()), [self](int index) -> QWidget * {
+        if (!self || index >= self->m_shown.size())
+            return new QWidget;
+        return new SettingItem(
+            self->m_shown.at(index),
+            [self](QString key, QString value) -> QCoro::Task<bool> {
+                if (!self)
+                    co_return false;
+                auto update = self->updateSetting(key, value);
+                co_return co_await update;
+            },
+            [self](QString key) {
+                if (!self)
+                    return;
+                auto run = self->resetSetting(key);
+                Q_UNUSED(run);
+            },
+            self);
+    });
+}
+
+void SystemSettingsScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    const bool compact = isCompact(this);
+    if (compact != m_compact) {
+        m_compact = compact;
+        restyle();
+        m_chipNames.clear();
+        m_shown.clear();
+        rebuild();
+    }
+}
+
+void SystemSettingsScreen::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && m_later && themeChanged(m_styledDark)) {
+        restyle();
+        m_chipNames.clear();
+        m_shown.clear();
+        rebuild();
+    }
+}
+
+void SystemSettingsScreen::restyle()
+{
+    const Tones t = tones();
+    setStyleSheet(QStringLiteral("#systemSettingsScreen, #lazyListContent, #settingsEmpty { background: %1; }"
+                                 "#filterPanel, #categoryChips, #chipScroll { background: %2; }"
+                                 "#searchBox { background: %1; border: 1px solid %3; border-radius: 10px; }"
+                                 "#settingsSearch { background: transparent; color: %4; font-family: Vazirmatn;"
+                                 " font-size: %6px; padding: 8px 0; }"
+                                 "#clearSearchButton { border: none; background: transparent; padding: 4px; }"
+                                 "#emptyText { color: %5; font-family: Vazirmatn; font-size: 15px; }")
+                      .arg(t.page.name(), t.surface.name(), t.empty.name(QColor::HexArgb), t.text.name(),
+                           t.muted.name(QColor::HexArgb))
+                      .arg(sized(m_compact, 15, 13)));
+    const qreal dpr = devicePixelRatioF();
+    if (auto *icon = findChild<QLabel *>(QStringLiteral("searchIcon")))
+        icon->setPixmap(glyph(Glyph::search, 20, t.muted, dpr));
+    m_clear->setIcon(QIcon(glyph(Glyph::close, 18, t.muted, dpr)));
+    if (auto *mark = findChild<QLabel *>(QStringLiteral("emptyIcon")))
+        mark->setPixmap(glyph(Glyph::settings, 72, t.empty, dpr));
+    m_bar->restyle(m_compact);
+}
+
+} // namespace admin
