@@ -645,8 +645,9 @@ void BackupManagementScreen::rebuildChips()
         chip->setCheckable(true);
         chip->setChecked(selected);
         chip->setCursor(Qt::PointingHandCursor);
+        chip->setFixedHeight(32);
         chip->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3;"
-                                           " border-radius: 16px; padding: 5px 14px; font-family: Vazirmatn;"
+                                           " border-radius: 15px; padding: 0 14px; font-family: Vazirmatn;"
                                            " font-size: %4px; }")
                                 .arg(selected ? colour.name() : tones().surface.name(),
                                      selected ? QStringLiteral("white") : colour.name(), colour.name())

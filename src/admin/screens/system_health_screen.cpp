@@ -322,11 +322,13 @@ QWidget *SystemHealthScreen::buildLive(const SystemHealthMetrics &health)
     dot->setFixedSize(12, 12);
     dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 6px;").arg(statusColour.name()));
     statusRow->addWidget(dot);
-    statusRow->addWidget(text(QStringLiteral("serverStatusLabel"), QStringLiteral("وضعیت سرور:"),
-                              QStringLiteral("color: %1; font-family: Vazirmatn; font-size: %2px;")
-                                  .arg(t.muted.name(QColor::HexArgb))
-                                  .arg(sized(compact, 15, 13)),
-                              card));
+    auto *statusLabel = text(QStringLiteral("serverStatusLabel"), QStringLiteral("وضعیت سرور:"),
+                             QStringLiteral("color: %1; font-family: Vazirmatn; font-size: %2px;")
+                                 .arg(t.muted.name(QColor::HexArgb))
+                                 .arg(sized(compact, 15, 13)),
+                             card);
+    statusLabel->setWordWrap(false);
+    statusRow->addWidget(statusLabel);
     auto *statusText = text(QStringLiteral("serverStatusText"), status.text,
                             QStringLiteral("color: %1; font-family: Vazirmatn; font-weight: bold; font-size: %2px;")
                                 .arg(statusColour.name())
@@ -510,7 +512,7 @@ void SystemHealthScreen::rebuild()
     place(2, db ? buildDatabase(*db) : nullptr);
     for (QScrollArea *scroll : m_scrolls) {
         if (QWidget *w = scroll->widget())
-            w->setStyleSheet(QStringLiteral("background: %1;").arg(tones().page.name()));
+            w->setStyleSheet(QStringLiteral("#%1 { background: %2; }").arg(w->objectName(), tones().page.name()));
     }
 }
 

@@ -31,6 +31,9 @@ SystemSettingsScreen::SystemSettingsScreen(SystemProvider *provider, QWidget *pa
     column->setSpacing(0);
     m_bar = new PageBar(QStringLiteral("تنظیمات سیستم"), this);
     // The title bar has no actions besides the back arrow.
+    QSizePolicy keep = m_bar->refreshButton()->sizePolicy();
+    keep.setRetainSizeWhenHidden(true); // the title stays centred
+    m_bar->refreshButton()->setSizePolicy(keep);
     m_bar->refreshButton()->hide();
     connect(m_bar, &PageBar::backRequested, this, &SystemSettingsScreen::backRequested);
     column->addWidget(m_bar);
@@ -210,8 +213,9 @@ void SystemSettingsScreen::rebuildChips()
         chip->setCheckable(true);
         chip->setChecked(selected);
         chip->setCursor(Qt::PointingHandCursor);
+        chip->setFixedHeight(32);
         chip->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3;"
-                                           " border-radius: 16px; padding: 5px 14px; font-family: Vazirmatn;"
+                                           " border-radius: 15px; padding: 0 14px; font-family: Vazirmatn;"
                                            " font-size: %4px; }")
                                 .arg(selected ? colour.name() : tones().surface.name(),
                                      selected ? QStringLiteral("white") : colour.name(), colour.name())
