@@ -571,11 +571,17 @@ private Q_SLOTS:
         QTRY_VERIFY(screen->isInitialized());
         QTRY_VERIFY(screen->findChild<QWidget *>("statStorage"));
         QCOMPARE(screen->statColumns(), columns);
-        auto *total = screen->findChild<QWidget *>("statTotal");
-        auto *storage = screen->findChild<QWidget *>("statStorage");
-        QTRY_COMPARE(total->y() == storage->y(), columns == 4);
-        QCOMPARE(labelText(storage, "statValue"), QString("15.7 MB"));
-        QCOMPARE(labelText(total, "statValue"), QString("2"));
+        // Tiles are made anew on each notification: looked up every time.
+        const auto sameRow = [screen] {
+            auto *total = screen->findChild<QWidget *>("statTotal");
+            auto *storage = screen->findChild<QWidget *>("statStorage");
+            return total && storage && total->y() == storage->y();
+        };
+        QTRY_COMPARE(sameRow(), columns == 4);
+        QTest::qWait(100);
+        QCOMPARE(sameRow(), columns == 4);
+        QCOMPARE(labelText(screen->findChild<QWidget *>("statStorage"), "statValue"), QString("15.7 MB"));
+        QCOMPARE(labelText(screen->findChild<QWidget *>("statTotal"), "statValue"), QString("2"));
     }
 
     void emptyStatePerFilter()
