@@ -47,6 +47,8 @@
 #include "admin/screens/session_management_screen.h"
 #include "admin/screens/admin_dashboard_screen.h"
 #include "admin/screens/admin_profile_screen.h"
+#include "admin/screens/client_management_screen.h"
+#include "admin/providers/admin_client_provider.h"
 #include "admin/providers/notification_provider.h"
 #include "admin/providers/system_provider.h"
 #include "admin/screens/two_factor_verification_screen.h"
@@ -407,7 +409,13 @@ AppRouteTable appRoutes(AppState &state)
                  return screen;
              });
          }},
-        adminPlaceholder(s, QStringLiteral("/admin-clients"), QStringLiteral("ClientManagementScreen")),
+        {QStringLiteral("/admin-clients"),
+         [s](const QVariantMap &) {
+             return new AdminSessionGate(s->holder<admin::AdminProvider>(), [s] {
+                 return withNavigation(new admin::ClientManagementScreen(
+                     s->holder<admin::AdminClientProvider>(), s->holder<admin::AdminProvider>()));
+             });
+         }},
         securityPage<admin::SystemSettingsScreen, admin::SystemProvider>(s, QStringLiteral("/admin/system-settings")),
         {QStringLiteral("/admin/backup-management"),
          [s](const QVariantMap &) {

@@ -72,6 +72,15 @@ const QList<Row> &rows()
          {{"page", "2"}, {"limit", "20"}, {"sort_by", "created_at"}, {"sort_order", "desc"},
           {"search", "علی رضا"}, {"accountant_id", "ac 1"}},
          {}},
+        {"clients by name",
+         [] { return AdminApiService::getAllClients({}, 1, {}, "full_name"); }, "GET", "/clients",
+         {{"page", "1"}, {"limit", "20"}, {"sort_by", "full_name"}, {"sort_order", "asc"}}, {}},
+        {"clients by balance",
+         [] { return AdminApiService::getAllClients({}, 1, {}, "balance"); }, "GET", "/clients",
+         {{"page", "1"}, {"limit", "20"}, {"sort_by", "balance"}, {"sort_order", "desc"}}, {}},
+        {"clients, unknown sort",
+         [] { return AdminApiService::getAllClients({}, 1, {}, "id;drop"); }, "GET", "/clients",
+         {{"page", "1"}, {"limit", "20"}, {"sort_by", "created_at"}, {"sort_order", "desc"}}, {}},
         {"client stats", [] { return AdminApiService::getClientStats(); }, "GET",
          "/clients/stats", {}, {}},
         {"notifications, all filters",
@@ -234,6 +243,29 @@ private Q_SLOTS:
             QCOMPARE(sent.header("authorization"), "Bearer " + kToken.toUtf8());
         if (r.path.startsWith("/auth/") && r.bodyKeys.contains("user_type"))
             QCOMPARE(sent.jsonObject().value("user_type").toString(), QString("admin"));
+    }
+
+    // The announcement's fields go out in the editor's order (a map would sort them), any
+    // other key after them.
+    void announcementFieldsKeepTheirOrder()
+    {
+        m_keys->entries.insert(AdminTokenStore::kSecureKey, kToken);
+        const QVariantMap fields{{"title", "T"},
+                                 {"message", "M"},
+                                 {"type", "announcement"},
+                                 {"target_audience", "all"},
+                                 {"is_active", true},
+                                 {"scheduled_for", "2030-01-02T09:05:00.000"},
+                                 {"extra", 1}};
+        awaitTask(AdminApiService::createNotification(fields));
+        awaitTask(AdminApiService::updateNotification("5", fields));
+        QCOMPARE(m_service->requests().size(), 2);
+        for (const RecordedRequest &sent : m_service->requests()) {
+            QCOMPARE(sent.body,
+                     QByteArray("{\"title\":\"T\",\"message\":\"M\",\"type\":\"announcement\","
+                                "\"target_audience\":\"all\",\"is_active\":true,"
+                                "\"scheduled_for\":\"2030-01-02T09:05:00.000\",\"extra\":1}"));
+        }
     }
 
     // An id that cannot be one path segment goes nowhere and answers the failure map.

@@ -11,6 +11,7 @@
 #include "support/totp.h"
 
 #include <QRandomGenerator>
+#include <QTimeZone>
 #include <QUuid>
 
 namespace {
@@ -603,6 +604,26 @@ void FakeService::installAdminRoutes()
                 continue;
             all.append(json);
         }
+        // Newest first as kept; the other sorts as the list asks ("sort_by").
+        const QString sortBy = r.query.queryItemValue("sort_by");
+        const auto number = [](const QVariant &v, const char *key) {
+            return v.toMap().value(QLatin1String(key)).toDouble();
+        };
+        if (sortBy == QLatin1String("full_name")) {
+            std::stable_sort(all.begin(), all.end(), [](const QVariant &a, const QVariant &b) {
+                return a.toMap().value("full_name").toString().localeAwareCompare(
+                           b.toMap().value("full_name").toString()) < 0;
+            });
+        } else if (sortBy == QLatin1String("transaction_count")) {
+            std::stable_sort(all.begin(), all.end(), [&number](const QVariant &a, const QVariant &b) {
+                return number(a, "transaction_count") > number(b, "transaction_count");
+            });
+        } else if (sortBy == QLatin1String("balance")) {
+            std::stable_sort(all.begin(), all.end(), [&number](const QVariant &a, const QVariant &b) {
+                return number(a, "total_received") - number(a, "total_sent") >
+                       number(b, "total_received") - number(b, "total_sent");
+            });
+        }
         QVariantMap paging;
         const QVariantList items = pageOf(all, page, limit, &paging);
         return ok({{"clients", items}, {"pagination", paging}});
@@ -638,6 +659,10 @@ void FakeService::installAdminRoutes()
             out.prepend(QVariantMap{
                 {"id", id},
                 {"type", "new_registration"},
+                {"notification_type", "new_registration"},
+                {"accountant_name", a.record.value("full_name").toString()},
+                {"shop_name", a.record.value("shop_name").toString()},
+                {"province", a.record.value("province").toString()},
                 {"title", QStringLiteral("ثبت\u200Cنام جدید")},
                 {"message", a.record.value("full_name").toString() +
                                 QStringLiteral(" برای تأیید حساب صرافی منتظر است")},
@@ -723,17 +748,22 @@ void FakeService::installAdminRoutes()
     add("GET", QStringLiteral("/notifications/stats"), [=](const RecordedRequest &r, const QStringList &) {
         if (!signedIn(r))
             return unauthorized();
-        qlonglong active = 0;
+        qlonglong active = 0, scheduled = 0;
         double sent = 0, read = 0;
         for (const QVariant &v : world->announcements) {
             const QVariantMap n = v.toMap();
             active += n.value("is_active").toBool();
+            // A schedule without a zone is Kabul time.
+            QDateTime at = QDateTime::fromString(n.value("scheduled_for").toString(), Qt::ISODateWithMs);
+            if (at.isValid() && at.timeSpec() == Qt::LocalTime)
+                at = QDateTime(at.date(), at.time(), QTimeZone(4 * 3600 + 30 * 60));
+            scheduled += at.isValid() && at > Clock::instance().nowUtc();
             sent += n.value("sent_count").toDouble();
             read += n.value("read_count").toDouble();
         }
         return ok({{"stats", QVariantMap{{"total_notifications", world->announcements.size()},
                                          {"active_notifications", active},
-                                         {"scheduled_notifications", 0},
+                                         {"scheduled_notifications", scheduled},
                                          {"average_read_rate", sent > 0 ? read * 100.0 / sent : 0.0}}}});
     });
 
@@ -750,9 +780,11 @@ void FakeService::installAdminRoutes()
                       {"message", body.value("message").toString()},
                       {"type", body.value("type", "info").toString()},
                       {"target_audience", body.value("target_audience", "all").toString()},
-                      {"is_active", true},
+                      {"is_active", body.value("is_active", true).toBool()},
                       {"created_at", stampNow()},
-                      {"scheduled_for", QVariant::fromValue(nullptr)},
+                      {"scheduled_for", body.value("scheduled_for").isNull()
+                                            ? QVariant::fromValue(nullptr)
+                                            : body.value("scheduled_for")},
                       {"sent_count", 0},
                       {"read_count", 0},
                       {"created_by_name", a->record.value("full_name")}};
@@ -768,7 +800,8 @@ void FakeService::installAdminRoutes()
             return refusal(QStringLiteral("اعلان یافت نشد"), 404);
         QVariantMap n = world->announcements.at(at).toMap();
         const QVariantMap body = r.jsonObject();
-        for (const char *key : {"title", "message", "type", "target_audience", "is_active"}) {
+        for (const char *key : {"title", "message", "type", "target_audience", "is_active",
+                                "scheduled_for"}) {
             if (body.contains(QLatin1String(key)))
                 n.insert(QLatin1String(key), body.value(QLatin1String(key)));
         }

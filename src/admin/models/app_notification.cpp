@@ -2,6 +2,7 @@
 
 #include "models/notification_models.h"
 #include "platform/clock.h"
+#include "utils/accounting_time_service.h"
 
 #include <stdexcept>
 
@@ -50,7 +51,13 @@ AppNotification AppNotification::fromJson(const QVariantMap &json)
 
 bool AppNotification::isScheduled() const
 {
-    return scheduledFor && *scheduledFor > Clock::instance().nowUtc();
+    if (!scheduledFor)
+        return false;
+    // A schedule without a zone is the office's (Kabul) wall time, whatever this machine's.
+    QDateTime at = *scheduledFor;
+    if (at.timeSpec() == Qt::LocalTime)
+        at = QDateTime(at.date(), at.time(), AccountingTimeService::kabulZone());
+    return at > Clock::instance().nowUtc();
 }
 
 QString AppNotification::formattedDate() const

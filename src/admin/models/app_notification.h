@@ -22,7 +22,8 @@ struct AppNotification
     qint64 readCount = 0;
 
     static AppNotification fromJson(const QVariantMap &json);
-    // Scheduled: a time is set and lies strictly after now (the process clock).
+    // Scheduled: a time is set and lies strictly after now (the process clock); a time
+    // without a zone is Kabul time.
     bool isScheduled() const;
     QString formattedDate() const;
 };

@@ -51,7 +51,7 @@ void AdminClientProvider::setError(const std::optional<QString> &value)
 }
 
 QCoro::Task<bool> AdminClientProvider::loadClients(int page, QString search, QString accountantId,
-                                                   bool loadMore)
+                                                   bool loadMore, QString sortBy)
 {
     if (!loadMore) {
         m_currentPage = 1;
@@ -63,7 +63,7 @@ QCoro::Task<bool> AdminClientProvider::loadClients(int page, QString search, QSt
     const quint64 generation = m_generation;
     setLoading(true);
     setError(std::nullopt);
-    auto call = AdminApiService::getAllClients(accountantId, page, search);
+    auto call = AdminApiService::getAllClients(accountantId, page, search, sortBy);
     const QVariantMap reply = co_await call;
     if (!self || generation != m_generation)
         co_return false;
@@ -100,11 +100,12 @@ QCoro::Task<bool> AdminClientProvider::loadClients(int page, QString search, QSt
     co_return ok;
 }
 
-QCoro::Task<bool> AdminClientProvider::loadMoreClients(QString accountantId, QString search)
+QCoro::Task<bool> AdminClientProvider::loadMoreClients(QString accountantId, QString search,
+                                                       QString sortBy)
 {
     if (!m_hasMore || m_isLoading)
         co_return false;
-    auto load = loadClients(m_currentPage + 1, search, accountantId, true);
+    auto load = loadClients(m_currentPage + 1, search, accountantId, true, sortBy);
     co_return co_await load;
 }
 

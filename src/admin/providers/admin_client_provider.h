@@ -26,9 +26,10 @@ public:
     int currentPage() const { return m_currentPage; }
     bool hasMore() const { return m_hasMore; }
 
+    // sortBy: see AdminApiService::getAllClients; empty is newest first.
     QCoro::Task<bool> loadClients(int page = 1, QString search = {}, QString accountantId = {},
-                                  bool loadMore = false);
-    QCoro::Task<bool> loadMoreClients(QString accountantId, QString search);
+                                  bool loadMore = false, QString sortBy = {});
+    QCoro::Task<bool> loadMoreClients(QString accountantId, QString search, QString sortBy = {});
     QCoro::Task<bool> loadClientStats();
 
     // Forgets everything of the administrator who signed out.

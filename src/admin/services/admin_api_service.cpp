@@ -5,6 +5,7 @@
 #include "services/api_service.h"
 #include "services/http_transport.h"
 #include "utils/json_codec.h"
+#include "utils/json_ordered_object.h"
 
 #include <QUrl>
 
@@ -27,7 +28,7 @@ struct Request
 {
     QByteArray method;
     std::function<QString()> path; // may throw for an id that cannot be a segment
-    std::optional<QVariantMap> body;
+    std::optional<QVariant> body; // a map, or an ordered object
     Kind kind = Kind::A;
     QString failure;       // A and C: the fixed text; B: the prefix of the status
     QString networkPrefix; // B only
@@ -135,7 +136,27 @@ Request idPath(QByteArray method, QString before, QString id, QString after, Kin
 
 Request withBody(Request r, QVariantMap body)
 {
-    r.body = std::move(body);
+    r.body = QVariant(std::move(body));
+    return r;
+}
+
+// An announcement travels with its editor's fields first, in the editor's order; any other
+// key follows.
+Request withAnnouncementBody(Request r, const QVariantMap &fields)
+{
+    static const QStringList order = {QStringLiteral("title"),           QStringLiteral("message"),
+                                      QStringLiteral("type"),            QStringLiteral("target_audience"),
+                                      QStringLiteral("is_active"),       QStringLiteral("scheduled_for")};
+    JsonCodec::OrderedObject object;
+    for (const QString &key : order) {
+        if (fields.contains(key))
+            object.entries.append({key, fields.value(key)});
+    }
+    for (auto it = fields.cbegin(); it != fields.cend(); ++it) {
+        if (!order.contains(it.key()))
+            object.entries.append({it.key(), it.value()});
+    }
+    r.body = QVariant::fromValue(object);
     return r;
 }
 
@@ -264,10 +285,16 @@ QCoro::Task<QVariantMap> AdminApiService::updateUsername(QString username)
 // --- Clients and notifications ---------------------------------------------------------------
 
 QCoro::Task<QVariantMap> AdminApiService::getAllClients(QString accountantId, int page,
-                                                        QString search)
+                                                        QString search, QString sortBy)
 {
-    QString path = pageQuery(QStringLiteral("/clients"), page, 20) +
-                   QStringLiteral("&sort_by=created_at&sort_order=desc");
+    static const QStringList sorts = {QStringLiteral("created_at"), QStringLiteral("full_name"),
+                                      QStringLiteral("transaction_count"), QStringLiteral("balance")};
+    if (!sorts.contains(sortBy))
+        sortBy = QStringLiteral("created_at");
+    const bool ascending = sortBy == QLatin1String("full_name");
+    QString path = pageQuery(QStringLiteral("/clients"), page, 20) + QStringLiteral("&sort_by=") +
+                   sortBy + QStringLiteral("&sort_order=") +
+                   (ascending ? QStringLiteral("asc") : QStringLiteral("desc"));
     if (!search.isEmpty())
         path += QStringLiteral("&search=") + enc(search);
     if (!accountantId.isEmpty())
@@ -331,16 +358,16 @@ QCoro::Task<QVariantMap> AdminApiService::markSystemNotificationAsRead(QString i
 
 QCoro::Task<QVariantMap> AdminApiService::createNotification(QVariantMap fields)
 {
-    return perform(withBody(fixedPath("POST", QStringLiteral("/notifications"), Kind::A,
-                                      QStringLiteral("خطا در ایجاد اعلان")),
-                            fields));
+    return perform(withAnnouncementBody(fixedPath("POST", QStringLiteral("/notifications"),
+                                                  Kind::A, QStringLiteral("خطا در ایجاد اعلان")),
+                                        fields));
 }
 
 QCoro::Task<QVariantMap> AdminApiService::updateNotification(QString id, QVariantMap fields)
 {
-    return perform(withBody(idPath("PUT", QStringLiteral("/notifications/"), id, {}, Kind::A,
-                                   QStringLiteral("خطا در بروزرسانی اعلان")),
-                            fields));
+    return perform(withAnnouncementBody(idPath("PUT", QStringLiteral("/notifications/"), id, {},
+                                               Kind::A, QStringLiteral("خطا در بروزرسانی اعلان")),
+                                        fields));
 }
 
 QCoro::Task<QVariantMap> AdminApiService::sendNotification(QString id)

@@ -51,8 +51,10 @@ public:
     static QCoro::Task<QVariantMap> updateUsername(QString username);
 
     // Clients and notifications.
+    // sortBy: "created_at" (also when empty), "full_name", "transaction_count" or "balance";
+    // names ascending, the others descending.
     static QCoro::Task<QVariantMap> getAllClients(QString accountantId = {}, int page = 1,
-                                                  QString search = {});
+                                                  QString search = {}, QString sortBy = {});
     static QCoro::Task<QVariantMap> getClientStats();
     static QCoro::Task<QVariantMap> getAllNotifications(bool activeOnly = false,
                                                         QString audience = {}, int page = 1,

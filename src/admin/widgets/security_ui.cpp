@@ -97,6 +97,8 @@ QPixmap glyph(Glyph g, int size, const QColor &colour, qreal dpr)
         return systemicons::pixmap(systemicons::Icon::play, size, colour, dpr);
     case Glyph::pause:
         return systemicons::pixmap(systemicons::Icon::pause, size, colour, dpr);
+    case Glyph::more:
+        return dashboardIconPixmap(DashboardIcon::more, size, colour, dpr);
     }
     return {};
 }
@@ -162,6 +164,12 @@ void PageBar::setActionGlyph(QPushButton *action, Glyph icon)
     restyle(m_compact);
 }
 
+void PageBar::setAccent(const QColor &accent)
+{
+    m_accent = accent;
+    restyle(m_compact);
+}
+
 void PageBar::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
@@ -192,10 +200,10 @@ void PageBar::restyle(bool compact)
         back = back.transformed(QTransform().scale(-1, 1));
     m_back->setIcon(QIcon(back));
     m_back->setIconSize(QSize(icon, icon));
-    m_refresh->setIcon(QIcon(glyph(Glyph::refresh, icon, kBlue, dpr)));
+    m_refresh->setIcon(QIcon(glyph(Glyph::refresh, icon, m_accent, dpr)));
     m_refresh->setIconSize(QSize(icon, icon));
     for (const auto &[button, g] : std::as_const(m_extra)) {
-        button->setIcon(QIcon(glyph(g, icon, kBlue, dpr)));
+        button->setIcon(QIcon(glyph(g, icon, m_accent, dpr)));
         button->setIconSize(QSize(icon, icon));
     }
 }

@@ -69,6 +69,7 @@ enum class Glyph : int {
     close,
     play,
     pause,
+    more,
 };
 QPixmap glyph(Glyph g, int size, const QColor &colour, qreal dpr);
 
@@ -86,6 +87,8 @@ public:
     QPushButton *addAction(const QString &name, Glyph icon, const QString &accessibleName);
     void setActionGlyph(QPushButton *action, Glyph icon);
     QPushButton *refreshButton() const { return m_refresh; }
+    // The colour of the refresh and further actions (blue unless set).
+    void setAccent(const QColor &accent);
 
 Q_SIGNALS:
     void backRequested();
@@ -96,6 +99,7 @@ protected:
 
 private:
     bool m_compact = false;
+    QColor m_accent = kBlue;
     int m_styled = -1; // dark * 2 + right-to-left of the last restyle
     QLabel *m_title;
     QPushButton *m_back;

@@ -1,0 +1,44 @@
+#include "admin/models/client_list_rules.h"
+
+#include <cmath>
+
+namespace admin::ClientListRules {
+
+QString accountantLabel(const Accountant &a)
+{
+    if (a.shopName.isEmpty())
+        return a.fullName;
+    return a.fullName + QStringLiteral(" (") + a.shopName + QStringLiteral(")");
+}
+
+QString moreAccountantsHint(int accountantCount)
+{
+    return QStringLiteral("صرافان بیشتر... (") +
+           QString::number(std::max(0, accountantCount - kAccountantChips)) + QStringLiteral(")");
+}
+
+const QList<SortChoice> &sortChoices()
+{
+    static const QList<SortChoice> choices = {
+        {QStringLiteral("جدیدترین"), QStringLiteral("created_at")},
+        {QStringLiteral("نام"), QStringLiteral("full_name")},
+        {QStringLiteral("بیشترین تراکنش"), QStringLiteral("transaction_count")},
+        {QStringLiteral("بالاترین موجودی"), QStringLiteral("balance")},
+    };
+    return choices;
+}
+
+TileValues tileValues(const std::optional<ClientStats> &stats)
+{
+    if (!stats)
+        return {QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0")};
+    // Half away from zero, as a person rounds; a huge or broken figure shows as it reads.
+    const double rounded = std::round(stats->totalBalance);
+    const QString balance = std::isfinite(rounded) && std::fabs(rounded) < 9e15
+                                ? QString::number(qint64(rounded))
+                                : QString::number(rounded, 'f', 0);
+    return {QString::number(stats->totalClients), QString::number(stats->activeClients),
+            QString::number(stats->newClientsToday), balance};
+}
+
+} // namespace admin::ClientListRules
