@@ -48,6 +48,7 @@
 #include "admin/screens/admin_dashboard_screen.h"
 #include "admin/screens/admin_profile_screen.h"
 #include "admin/screens/client_management_screen.h"
+#include "admin/screens/notifications_center_screen.h"
 #include "admin/providers/admin_client_provider.h"
 #include "admin/providers/notification_provider.h"
 #include "admin/providers/system_provider.h"
@@ -371,8 +372,14 @@ AppRouteTable appRoutes(AppState &state)
                  });
              return screen;
          }},
-        adminPlaceholder(s, QStringLiteral("/admin-notifications"),
-                    QStringLiteral("NotificationsCenterScreen")),
+        {QStringLiteral("/admin-notifications"),
+         [s](const QVariantMap &) {
+             return new AdminSessionGate(s->holder<admin::AdminProvider>(), [s] {
+                 auto *screen = withNavigation(
+                     new admin::NotificationsCenterScreen(s->holder<admin::NotificationProvider>()));
+                 return screen;
+             });
+         }},
         {QStringLiteral("/admin-dashboard"),
          [s](const QVariantMap &) {
              return new AdminSessionGate(s->holder<admin::AdminProvider>(), [s] {

@@ -68,6 +68,84 @@ void seedDemoSecurityEvents(FakeService &service)
                               {QStringLiteral("ip_address"), QStringLiteral("198.51.100.7")},
                               {QStringLiteral("created_at"), stamp(1)}});
 }
+// What the console's client list and notification centre show: clients with balances and
+// movements under both demo workspaces, one accountant waiting for approval (a registration
+// notice) and three announcements (a draft, a live one and a scheduled one).
+void seedDemoConsoleData(FakeService &service, const QString &accountant, const QString &twoStep)
+{
+    struct DemoClient
+    {
+        const char *login;
+        QString name;
+        QString father;
+        const char *phone;
+        int movements;
+        double sent;
+        double received;
+        bool address;
+    };
+    const QList<DemoClient> clients = {
+        {"demo.rahimi", QStringLiteral("محمد رحیمی"), QStringLiteral("عبدالله"), "0700123456", 12, 0, 1234.5, true},
+        {"demo.ahmadi", QStringLiteral("فاطمه احمدی"), QStringLiteral("محمود"), "0799887766", 3, 250, 100, false},
+        {"demo.karimi", QStringLiteral("احمد کریمی"), QStringLiteral("نصیر"), "0788112233", 27, 5000, 5000, true},
+        {"demo.noori", QStringLiteral("زهرا نوری"), QStringLiteral("حبیب"), "0766554433", 8, 120, 980, false},
+    };
+    int n = 0;
+    for (const DemoClient &c : clients) {
+        QVariantMap record{{QStringLiteral("full_name"), c.name},
+                           {QStringLiteral("father_name"), c.father},
+                           {QStringLiteral("national_id"), QStringLiteral("1402-0%1-7788").arg(++n)},
+                           {QStringLiteral("phone_number"), QLatin1String(c.phone)},
+                           {QStringLiteral("transaction_count"), c.movements},
+                           {QStringLiteral("total_sent"), c.sent},
+                           {QStringLiteral("total_received"), c.received}};
+        if (c.address)
+            record.insert(QStringLiteral("address"), QStringLiteral("کابل، شهر نو، سرک %1").arg(n));
+        service.addClient(QLatin1String(c.login), QStringLiteral("demo-client"), n % 2 ? accountant : twoStep,
+                          record);
+    }
+    service.addAccountant(QStringLiteral("0799555444"), QStringLiteral("demo-pending"),
+                          {{QStringLiteral("full_name"), QStringLiteral("کریم صدیقی")},
+                           {QStringLiteral("shop_name"), QStringLiteral("صرافی صدیقی")},
+                           {QStringLiteral("province"), QStringLiteral("هرات")},
+                           {QStringLiteral("status"), QStringLiteral("pending")}});
+
+    QVariantMap state = service.saveState();
+    QVariantMap parts = state.value(QStringLiteral("parts")).toMap();
+    QVariantMap world = parts.value(QStringLiteral("admin_world")).toMap();
+    const auto announcement = [](const QString &id, const QString &title, const QString &message,
+                                 const QString &type, const QString &audience, bool active,
+                                 const QVariant &scheduled, int sent, int read) {
+        return QVariantMap{{QStringLiteral("id"), id},
+                           {QStringLiteral("title"), title},
+                           {QStringLiteral("message"), message},
+                           {QStringLiteral("type"), type},
+                           {QStringLiteral("target_audience"), audience},
+                           {QStringLiteral("is_active"), active},
+                           {QStringLiteral("created_at"), QStringLiteral("2026-03-01T08:00:00.000Z")},
+                           {QStringLiteral("scheduled_for"), scheduled},
+                           {QStringLiteral("sent_count"), sent},
+                           {QStringLiteral("read_count"), read},
+                           {QStringLiteral("created_by_name"), QStringLiteral("Demo Administrator")}};
+    };
+    world.insert(QStringLiteral("announcements"),
+                 QVariantList{announcement(QStringLiteral("n-1"), QStringLiteral("ساعات کاری عید"),
+                                           QStringLiteral("دفاتر روز جمعه بسته است."), QStringLiteral("announcement"),
+                                           QStringLiteral("clients"), false, QVariant::fromValue(nullptr), 0, 0),
+                              announcement(QStringLiteral("n-2"), QStringLiteral("رسید پیامکی نیم‌بها"),
+                                           QStringLiteral("رسیدهای پیامکی این ماه نیم‌بها است."),
+                                           QStringLiteral("promotional"), QStringLiteral("accountants"), true,
+                                           QVariant::fromValue(nullptr), 12, 5),
+                              announcement(QStringLiteral("n-3"), QStringLiteral("به‌روزرسانی سرور"),
+                                           QStringLiteral("سرویس شب جمعه از ساعت ۲ تا ۳ در دسترس نیست."),
+                                           QStringLiteral("system"), QStringLiteral("all"), true,
+                                           QStringLiteral("2030-01-02T09:05:00.000"), 0, 0)});
+    world.insert(QStringLiteral("next_id"), 4);
+    parts.insert(QStringLiteral("admin_world"), world);
+    state.insert(QStringLiteral("parts"), parts);
+    service.restoreState(state);
+}
+
 } // namespace
 
 bool DevService::load(QString *error)
@@ -216,6 +294,7 @@ void DevService::seedDemoAccounts()
              {QStringLiteral("access_level"), levels.at(i % levels.size())},
              {QStringLiteral("created_at"), now.addDays(-3 * i).addSecs(-3600).toString(Qt::ISODateWithMs)}});
     }
+    seedDemoConsoleData(m_service, accountant, twoStep);
 }
 
 void DevService::seedDemoNotifications(const QString &clientId)

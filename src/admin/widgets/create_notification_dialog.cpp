@@ -135,7 +135,8 @@ CreateNotificationDialog::CreateNotificationDialog(NotificationProvider *provide
     close->setObjectName(QStringLiteral("editorClose"));
     close->setAccessibleName(QStringLiteral("بستن"));
     close->setFlat(true);
-    close->setIcon(QIcon(glyph(Glyph::close, 22, t.muted, dpr)));
+    close->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; padding: 6px; }"));
+    close->setIcon(QIcon(crossPixmap(22, t.muted, dpr)));
     close->setIconSize(QSize(22, 22));
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     header->addWidget(close);

@@ -213,7 +213,8 @@ void ElidedLabel::resizeEvent(QResizeEvent *event)
 void ElidedLabel::changeEvent(QEvent *event)
 {
     QLabel::changeEvent(event);
-    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange ||
+        event->type() == QEvent::LayoutDirectionChange)
         updateText();
 }
 
@@ -254,6 +255,9 @@ void ElidedLabel::updateText()
         shown = lines.join(QLatin1Char('\n'));
     }
     m_elided = shown != m_full;
+    // The start side of the page, whatever the script of the text.
+    setAlignment(Qt::AlignAbsolute | Qt::AlignVCenter |
+                 (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
     QLabel::setText(shown);
 }
 

@@ -1,0 +1,976 @@
+#include "admin/screens/notifications_center_screen.h"
+
+#include "admin/models/admin_readers.h"
+#include "admin/models/announcement_rules.h"
+#include "admin/providers/notification_provider.h"
+#include "admin/widgets/create_notification_dialog.h"
+#include "admin/widgets/management_ui.h"
+#include "admin/widgets/notification_card.h"
+#include "widgets/app_icons.h"
+#include "widgets/bottom_sheet.h"
+#include "widgets/busy_ring.h"
+#include "widgets/dashboard_icons.h"
+#include "widgets/dialog_presenter.h"
+#include "widgets/toggle_switch.h"
+
+#include <QDialog>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStackedLayout>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace admin {
+
+using namespace securityui;
+using namespace managementui;
+namespace rules = AnnouncementRules;
+
+namespace {
+
+QLabel *centred(const QString &name, const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(name);
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    label->setMinimumWidth(40);
+    return label;
+}
+
+QPushButton *sheetButton(const QString &name, const QString &text, const QColor &colour, bool filled,
+                         QWidget *parent)
+{
+    auto *button = new QPushButton(text, parent);
+    button->setObjectName(name);
+    button->setMinimumWidth(40);
+    button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(filled ? QStringLiteral("QPushButton { color: white; background: %1; border: none;"
+                                                  " border-radius: 10px; padding: 10px; font-family: Vazirmatn; }")
+                                       .arg(colour.name())
+                                 : QStringLiteral("QPushButton { color: %1; background: transparent; border: 1px solid %1;"
+                                                  " border-radius: 10px; padding: 10px; font-family: Vazirmatn; }")
+                                       .arg(colour.name()));
+    return button;
+}
+
+QLabel *chipLabel(const QString &text, const QColor &colour, QWidget *parent)
+{
+    auto *chip = new QLabel(text, parent);
+    chip->setObjectName(QStringLiteral("typeChip"));
+    chip->setStyleSheet(QStringLiteral("#typeChip { color: %1; background: %2; border: 1px solid %1;"
+                                       " border-radius: 10px; padding: 3px 10px; font-family: Vazirmatn; font-size: 12px; }")
+                            .arg(colour.name(), rgba(colour, 0.1)));
+    return chip;
+}
+
+} // namespace
+
+NotificationsCenterScreen::NotificationsCenterScreen(NotificationProvider *provider, QWidget *parent)
+    : QWidget(parent), m_provider(provider)
+{
+    setObjectName(QStringLiteral("notificationsCenterScreen"));
+    setAttribute(Qt::WA_StyledBackground);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(buildTitleStrip());
+
+    // Three figures.
+    m_tiles = new QWidget(this);
+    m_tiles->setObjectName(QStringLiteral("figureTiles"));
+    auto *tiles = new QHBoxLayout(m_tiles);
+    tiles->setContentsMargins(12, 10, 12, 10);
+    tiles->setSpacing(8);
+    const qreal dpr = devicePixelRatioF();
+    tiles->addWidget(tile(QStringLiteral("tileSystem"), QStringLiteral("اعلان\u200Cهای سیستم"),
+                          QStringLiteral("خوانده نشده"), rules::kViolet,
+                          appIconPixmap(AppIcon::restart, 20, rules::kViolet, dpr)),
+                     1);
+    tiles->addWidget(tile(QStringLiteral("tileGeneral"), QStringLiteral("اعلان\u200Cهای عمومی"),
+                          QStringLiteral("کل اعلان\u200Cها"), rules::kBlue,
+                          dashboardIconPixmap(DashboardIcon::bell, 20, rules::kBlue, dpr)),
+                     1);
+    tiles->addWidget(tile(QStringLiteral("tileActive"), QStringLiteral("فعال"), QStringLiteral("در حال حاضر"),
+                          rules::kGreen, appIconPixmap(AppIcon::notifications, 20, rules::kGreen, dpr)),
+                     1);
+    column->addWidget(m_tiles);
+
+    // Tabs.
+    m_tabStrip = new QWidget(this);
+    m_tabStrip->setObjectName(QStringLiteral("tabStrip"));
+    m_tabStrip->setAttribute(Qt::WA_StyledBackground);
+    auto *tabs = new QHBoxLayout(m_tabStrip);
+    tabs->setContentsMargins(0, 0, 0, 0);
+    tabs->setSpacing(0);
+    m_systemTab = new QToolButton(m_tabStrip);
+    m_systemTab->setText(QStringLiteral("اعلان\u200Cهای سیستم"));
+    m_systemTab->setObjectName(QStringLiteral("systemTab"));
+    m_systemTab->setIcon(QIcon(appIconPixmap(AppIcon::restart, 18, Qt::white, dpr)));
+    m_generalTab = new QToolButton(m_tabStrip);
+    m_generalTab->setText(QStringLiteral("اعلان\u200Cهای عمومی"));
+    m_generalTab->setObjectName(QStringLiteral("generalTab"));
+    m_generalTab->setIcon(QIcon(dashboardIconPixmap(DashboardIcon::bell, 18, Qt::white, dpr)));
+    for (QToolButton *tab : {m_systemTab, m_generalTab}) {
+        tab->setCheckable(true);
+        tab->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        tab->setIconSize(QSize(18, 18));
+        tab->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        tab->setMinimumWidth(60);
+        tab->setCursor(Qt::PointingHandCursor);
+        tabs->addWidget(tab, 1);
+    }
+    connect(m_systemTab, &QToolButton::clicked, this, [this] { selectTab(0); });
+    connect(m_generalTab, &QToolButton::clicked, this, [this] { selectTab(1); });
+    column->addWidget(m_tabStrip);
+
+    m_filterBar = buildFilterBar();
+    column->addWidget(m_filterBar);
+
+    m_body = new QStackedLayout;
+    column->addLayout(m_body, 1);
+    auto *loading = new QWidget(this);
+    loading->setObjectName(QStringLiteral("listLoading"));
+    auto *loadingColumn = new QVBoxLayout(loading);
+    auto *ring = new BusyRing(36, loading);
+    ring->setColor(kNavy);
+    loadingColumn->addStretch();
+    loadingColumn->addWidget(ring, 0, Qt::AlignHCenter);
+    loadingColumn->addStretch();
+    m_body->addWidget(loading);
+
+    m_systemEmpty = new QWidget(this);
+    m_systemEmpty->setObjectName(QStringLiteral("systemEmpty"));
+    auto *systemColumn = new QVBoxLayout(m_systemEmpty);
+    systemColumn->setContentsMargins(24, 16, 24, 16);
+    systemColumn->addStretch();
+    auto *systemIcon = new QLabel(m_systemEmpty);
+    systemIcon->setObjectName(QStringLiteral("systemEmptyIcon"));
+    systemColumn->addWidget(systemIcon, 0, Qt::AlignHCenter);
+    systemColumn->addWidget(centred(QStringLiteral("emptyHeading"), QStringLiteral("هیچ اعلان سیستمی وجود ندارد"),
+                                    m_systemEmpty));
+    systemColumn->addWidget(centred(QStringLiteral("emptyText"),
+                                    QStringLiteral("اعلان\u200Cهای سیستم مانند ثبت\u200Cنام\u200Cهای جدید در اینجا "
+                                                   "نمایش داده می\u200Cشوند"),
+                                    m_systemEmpty));
+    systemColumn->addStretch();
+    m_body->addWidget(m_systemEmpty);
+
+    m_generalEmpty = new QWidget(this);
+    m_generalEmpty->setObjectName(QStringLiteral("generalEmpty"));
+    auto *generalColumn = new QVBoxLayout(m_generalEmpty);
+    generalColumn->setContentsMargins(24, 16, 24, 16);
+    generalColumn->addStretch();
+    auto *generalIcon = new QLabel(m_generalEmpty);
+    generalIcon->setObjectName(QStringLiteral("generalEmptyIcon"));
+    generalColumn->addWidget(generalIcon, 0, Qt::AlignHCenter);
+    generalColumn->addWidget(centred(QStringLiteral("emptyHeading"), QStringLiteral("اعلانی یافت نشد"), m_generalEmpty));
+    generalColumn->addWidget(centred(QStringLiteral("emptyText"), QStringLiteral("هنوز هیچ اعلانی ایجاد نکرده\u200Cاید"),
+                                     m_generalEmpty));
+    auto *first = new QPushButton(QStringLiteral("ایجاد اولین اعلان"), m_generalEmpty);
+    first->setObjectName(QStringLiteral("createFirstButton"));
+    first->setCursor(Qt::PointingHandCursor);
+    connect(first, &QPushButton::clicked, this, [this] { showCreateNotificationDialog(); });
+    generalColumn->addSpacing(8);
+    generalColumn->addWidget(first, 0, Qt::AlignHCenter);
+    generalColumn->addStretch();
+    m_body->addWidget(m_generalEmpty);
+
+    m_list = new LazyCardList(this);
+    m_list->setObjectName(QStringLiteral("noticeList"));
+    m_footer = new QWidget;
+    m_footer->setObjectName(QStringLiteral("listFooter"));
+    auto *footerColumn = new QVBoxLayout(m_footer);
+    footerColumn->setContentsMargins(0, 4, 0, 72);
+    auto *footerRing = new BusyRing(24, m_footer);
+    footerRing->setColor(kNavy);
+    m_footerRing = footerRing;
+    footerColumn->addWidget(footerRing, 0, Qt::AlignHCenter);
+    m_moreButton = new QPushButton(QStringLiteral("بارگذاری بیشتر"), m_footer);
+    m_moreButton->setObjectName(QStringLiteral("loadMoreButton"));
+    m_moreButton->setCursor(Qt::PointingHandCursor);
+    connect(m_moreButton, &QPushButton::clicked, this, &NotificationsCenterScreen::loadMoreNotifications);
+    footerColumn->addWidget(m_moreButton);
+    m_list->setFooter(m_footer);
+    connect(m_list, &LazyCardList::restedAtEnd, this, &NotificationsCenterScreen::loadMoreNotifications);
+    m_pull = new PullToRefresh(m_list);
+    connect(m_pull, &PullToRefresh::pulled, this, [this] {
+        auto run = pullToRefresh();
+        Q_UNUSED(run);
+    });
+    m_body->addWidget(m_list);
+
+    m_addButton = new QPushButton(this);
+    m_addButton->setObjectName(QStringLiteral("addButton"));
+    m_addButton->setAccessibleName(QStringLiteral("ایجاد اعلان جدید"));
+    m_addButton->setToolTip(m_addButton->accessibleName());
+    m_addButton->setCursor(Qt::PointingHandCursor);
+    m_addButton->setFixedSize(56, 56);
+    m_addButton->setIcon(QIcon(appIconPixmap(AppIcon::add, 26, Qt::white, dpr)));
+    m_addButton->setIconSize(QSize(26, 26));
+    m_addButton->setStyleSheet(QStringLiteral("#addButton { background: %1; border: none; border-radius: 16px; }")
+                                   .arg(kNavy.name()));
+    connect(m_addButton, &QPushButton::clicked, this, [this] { showCreateNotificationDialog(); });
+
+    m_later = new RebuildLater(this, [this] { rebuild(); });
+    if (m_provider)
+        connect(m_provider, &NotificationProvider::changed, m_later, &RebuildLater::request);
+    themeChanged(m_styledDark);
+    restyle();
+    rebuild();
+    QTimer::singleShot(0, this, [this] {
+        auto run = start();
+        Q_UNUSED(run);
+    });
+}
+
+QWidget *NotificationsCenterScreen::buildTitleStrip()
+{
+    const qreal dpr = devicePixelRatioF();
+    m_titleStrip = new QWidget(this);
+    m_titleStrip->setObjectName(QStringLiteral("titleStrip"));
+    m_titleStrip->setAttribute(Qt::WA_StyledBackground);
+    auto *row = new QHBoxLayout(m_titleStrip);
+    row->setContentsMargins(4, 6, 4, 6);
+    m_back = new QPushButton(m_titleStrip);
+    m_back->setObjectName(QStringLiteral("backButton"));
+    m_back->setAccessibleName(QStringLiteral("بازگشت"));
+    m_back->setFlat(true);
+    connect(m_back, &QPushButton::clicked, this, &NotificationsCenterScreen::backRequested);
+    row->addWidget(m_back);
+    m_title = new QLabel(QStringLiteral("مرکز اعلان\u200Cها"), m_titleStrip);
+    m_title->setObjectName(QStringLiteral("pageTitle"));
+    m_title->setAlignment(Qt::AlignCenter);
+    m_title->setWordWrap(true);
+    m_title->setMinimumWidth(40);
+    row->addWidget(m_title, 1);
+    m_bell = new QPushButton(m_titleStrip);
+    m_bell->setObjectName(QStringLiteral("bellButton"));
+    m_bell->setAccessibleName(QStringLiteral("اعلان\u200Cهای سیستم"));
+    m_bell->setFlat(true);
+    m_bell->setIcon(QIcon(dashboardIconPixmap(DashboardIcon::bell, 24, Qt::white, dpr)));
+    m_bell->setIconSize(QSize(24, 24));
+    m_bell->setFixedSize(44, 40);
+    m_bellBadge = new QLabel(m_bell);
+    m_bellBadge->setObjectName(QStringLiteral("bellBadge"));
+    m_bellBadge->setAlignment(Qt::AlignCenter);
+    m_bellBadge->setStyleSheet(QStringLiteral("#bellBadge { background: #EF4444; color: white; border-radius: 8px;"
+                                              " font-family: Vazirmatn; font-size: 10px; font-weight: 700; padding: 0 3px; }"));
+    connect(m_bell, &QPushButton::clicked, this, [this] { selectTab(0); });
+    row->addWidget(m_bell);
+    m_refresh = new QPushButton(m_titleStrip);
+    m_refresh->setObjectName(QStringLiteral("refreshButton"));
+    m_refresh->setAccessibleName(QStringLiteral("بروزرسانی"));
+    m_refresh->setFlat(true);
+    m_refresh->setIcon(QIcon(dashboardIconPixmap(DashboardIcon::refresh, 24, Qt::white, dpr)));
+    m_refresh->setIconSize(QSize(24, 24));
+    connect(m_refresh, &QPushButton::clicked, this, [this] {
+        auto run = refreshCurrentTab();
+        Q_UNUSED(run);
+    });
+    row->addWidget(m_refresh);
+    return m_titleStrip;
+}
+
+QWidget *NotificationsCenterScreen::tile(const QString &name, const QString &title, const QString &caption,
+                                         const QColor &colour, const QPixmap &icon)
+{
+    auto *box = new QWidget(this);
+    box->setObjectName(name);
+    box->setAttribute(Qt::WA_StyledBackground);
+    box->setProperty("colour", colour.name());
+    box->setMinimumWidth(60);
+    box->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(10, 8, 10, 8);
+    column->setSpacing(2);
+    auto *top = new QHBoxLayout;
+    top->setSpacing(6);
+    auto *mark = new QLabel(box);
+    mark->setObjectName(QStringLiteral("tileIcon"));
+    mark->setPixmap(icon);
+    mark->setFixedSize(32, 32);
+    mark->setAlignment(Qt::AlignCenter);
+    mark->setStyleSheet(QStringLiteral("#tileIcon { background: %1; border-radius: 8px; }").arg(rgba(colour, 0.1)));
+    top->addWidget(mark);
+    auto *value = new ElidedLabel(1, box);
+    value->setObjectName(QStringLiteral("tileValue"));
+    value->setFullText(QStringLiteral("0"));
+    top->addWidget(value, 1);
+    column->addLayout(top);
+    auto *titleLabel = new ElidedLabel(1, box);
+    titleLabel->setObjectName(QStringLiteral("tileTitle"));
+    titleLabel->setFullText(title);
+    column->addWidget(titleLabel);
+    auto *captionLabel = new ElidedLabel(1, box);
+    captionLabel->setObjectName(QStringLiteral("tileCaption"));
+    captionLabel->setFullText(caption);
+    column->addWidget(captionLabel);
+    return box;
+}
+
+QWidget *NotificationsCenterScreen::buildFilterBar()
+{
+    auto *bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("filterBar"));
+    bar->setAttribute(Qt::WA_StyledBackground);
+    auto *column = new QVBoxLayout(bar);
+    column->setContentsMargins(12, 8, 12, 8);
+    column->setSpacing(6);
+    auto addRow = [&](const QString &captionText, const QList<std::tuple<QString, QString, QColor>> &chips,
+                      QList<ChoiceChip *> &list, void (NotificationsCenterScreen::*set)(const QString &)) {
+        auto *row = new QHBoxLayout;
+        row->setSpacing(8);
+        auto *caption = new QLabel(captionText, bar);
+        caption->setProperty("role", QStringLiteral("caption"));
+        row->addWidget(caption);
+        auto *scroller = new SideScroller(bar);
+        for (const auto &[label, value, colour] : chips) {
+            auto *chip = new ChoiceChip(label, value, colour, scroller->widget());
+            chip->setObjectName(QStringLiteral("chip_") + value);
+            scroller->row()->insertWidget(int(list.size()), chip);
+            list.append(chip);
+            const QString v = value;
+            connect(chip, &QPushButton::clicked, this, [this, set, v] { (this->*set)(v); });
+        }
+        row->addWidget(scroller, 1);
+        column->addLayout(row);
+    };
+    addRow(QStringLiteral("نوع:"),
+           {{QStringLiteral("همه"), QStringLiteral("all"), kNavy},
+            {QStringLiteral("اعلان"), QStringLiteral("announcement"), rules::kBlue},
+            {QStringLiteral("تبلیغاتی"), QStringLiteral("promotional"), rules::kViolet}},
+           m_typeChips, &NotificationsCenterScreen::setTypeFilter);
+    addRow(QStringLiteral("مخاطب:"),
+           {{QStringLiteral("همه"), QStringLiteral("all"), kNavy},
+            {QStringLiteral("صرافان"), QStringLiteral("accountants"), kNavy},
+            {QStringLiteral("مشتریان"), QStringLiteral("clients"), kNavy}},
+           m_audienceChips, &NotificationsCenterScreen::setAudienceFilter);
+    auto *row = new QHBoxLayout;
+    auto *caption = new QLabel(QStringLiteral("فقط فعال:"), bar);
+    caption->setProperty("role", QStringLiteral("caption"));
+    row->addWidget(caption);
+    row->addStretch();
+    m_activeSwitch = new ToggleSwitch(bar, ToggleSwitch::Look::marked);
+    m_activeSwitch->setObjectName(QStringLiteral("activeOnlySwitch"));
+    m_activeSwitch->setCheckable(true);
+    m_activeSwitch->setAccessibleName(QStringLiteral("فقط فعال"));
+    connect(m_activeSwitch, &QAbstractButton::clicked, this, [this](bool on) { setActiveOnly(on); });
+    row->addWidget(m_activeSwitch);
+    column->addLayout(row);
+    return bar;
+}
+
+QCoro::Task<void> NotificationsCenterScreen::start()
+{
+    QPointer<NotificationsCenterScreen> self(this);
+    QPointer<NotificationProvider> provider = m_provider;
+    if (!provider)
+        co_return;
+    provider->setActiveTab(0);
+    // Asked together in this order: the general list finds the system load running and
+    // loads nothing; it comes when its tab is chosen.
+    auto system = provider->loadSystemNotifications();
+    auto general = provider->loadGeneralNotifications();
+    auto systemStats = provider->loadSystemNotificationStats();
+    auto generalStats = provider->loadGeneralNotificationStats();
+    co_await system;
+    co_await general;
+    co_await systemStats;
+    co_await generalStats;
+    if (!self)
+        co_return;
+    m_started = true;
+    rebuild();
+}
+
+void NotificationsCenterScreen::selectTab(int index)
+{
+    if (index == m_tab) {
+        rebuild();
+        return;
+    }
+    m_tab = index;
+    if (m_tab == 0)
+        m_generalPending = false;
+    if (m_provider)
+        m_provider->setActiveTab(index);
+    m_list->verticalScrollBar()->setValue(0);
+    auto run = refreshCurrentTab();
+    Q_UNUSED(run);
+    rebuild();
+}
+
+void NotificationsCenterScreen::setTypeFilter(const QString &value)
+{
+    m_typeFilter = value;
+    auto run = refreshCurrentTab();
+    Q_UNUSED(run);
+    rebuild();
+}
+
+void NotificationsCenterScreen::setAudienceFilter(const QString &value)
+{
+    m_audienceFilter = value;
+    auto run = refreshCurrentTab();
+    Q_UNUSED(run);
+    rebuild();
+}
+
+void NotificationsCenterScreen::setActiveOnly(bool on)
+{
+    m_activeOnly = on;
+    m_activeSwitch->setChecked(on);
+    auto run = refreshCurrentTab();
+    Q_UNUSED(run);
+    rebuild();
+}
+
+void NotificationsCenterScreen::startGeneralLoad()
+{
+    if (!m_provider)
+        return;
+    // The holder drops a list load asked for while one runs: ask again once it ends, so the
+    // list always matches the chips.
+    if (m_provider->isLoading()) {
+        m_generalPending = true;
+        return;
+    }
+    m_generalPending = false;
+    auto load = m_provider->loadGeneralNotifications(
+        1, m_typeFilter == QLatin1String("all") ? QString() : m_typeFilter,
+        m_audienceFilter == QLatin1String("all") ? QString() : m_audienceFilter, m_activeOnly);
+    Q_UNUSED(load);
+}
+
+QCoro::Task<void> NotificationsCenterScreen::refreshCurrentTab()
+{
+    QPointer<NotificationProvider> provider = m_provider;
+    if (!provider)
+        co_return;
+    if (m_tab == 0) {
+        auto list = provider->loadSystemNotifications();
+        auto stats = provider->loadSystemNotificationStats();
+        co_await list;
+        co_await stats;
+        co_return;
+    }
+    startGeneralLoad();
+    auto stats = provider->loadGeneralNotificationStats();
+    co_await stats;
+}
+
+QCoro::Task<void> NotificationsCenterScreen::pullToRefresh()
+{
+    QPointer<NotificationsCenterScreen> self(this);
+    m_pull->setRefreshing(true);
+    auto reload = refreshCurrentTab();
+    co_await reload;
+    if (!self)
+        co_return;
+    // A queued general load still to answer keeps the ring (rebuild takes it away).
+    if (!(m_provider && (m_provider->isLoading() || m_generalPending)))
+        m_pull->setRefreshing(false);
+}
+
+void NotificationsCenterScreen::loadMoreNotifications()
+{
+    if (!m_provider)
+        return;
+    if (m_tab == 0) {
+        auto load = m_provider->loadMoreNotifications();
+        Q_UNUSED(load);
+        return;
+    }
+    auto load = m_provider->loadMoreNotifications(
+        m_typeFilter == QLatin1String("all") ? QString() : m_typeFilter,
+        m_audienceFilter == QLatin1String("all") ? QString() : m_audienceFilter, m_activeOnly);
+    Q_UNUSED(load);
+}
+
+QCoro::Task<void> NotificationsCenterScreen::sendNotification(QString id)
+{
+    QPointer<NotificationsCenterScreen> self(this);
+    QPointer<NotificationProvider> provider = m_provider;
+    if (!provider)
+        co_return;
+    auto send = provider->sendNotification(id);
+    const bool ok = co_await send;
+    if (!self || !provider)
+        co_return;
+    if (ok) {
+        showBar(this, QStringLiteral("اعلان با موفقیت ارسال شد"), kGreen);
+        co_return;
+    }
+    const auto &error = provider->error();
+    showBar(this, error && !error->isEmpty() ? *error : QStringLiteral("خطا در ارسال اعلان"), kRed);
+}
+
+QCoro::Task<void> NotificationsCenterScreen::deleteNotification(AppNotification notification)
+{
+    QPointer<NotificationsCenterScreen> self(this);
+    auto *dialog = new QDialog(window());
+    dialog->setObjectName(QStringLiteral("deleteConfirmDialog"));
+    dialog->setLayoutDirection(layoutDirection());
+    const Tones t = tones();
+    dialog->setStyleSheet(QStringLiteral("QDialog { background: %1; } QLabel { font-family: Vazirmatn; color: %2; }"
+                                         "#deleteTitle { font-weight: 700; font-size: 17px; }"
+                                         "#cancelDelete { color: %3; border: none; background: transparent;"
+                                         " padding: 8px 12px; font-family: Vazirmatn; }"
+                                         "#confirmDelete { color: #EF4444; border: none; background: transparent;"
+                                         " padding: 8px 12px; font-family: Vazirmatn; font-weight: 700; }")
+                              .arg(t.surface.name(), t.text.name(), t.muted.name(QColor::HexArgb)));
+    auto *column = new QVBoxLayout(dialog);
+    auto *title = new QLabel(QStringLiteral("حذف اعلان"), dialog);
+    title->setObjectName(QStringLiteral("deleteTitle"));
+    column->addWidget(title);
+    auto *text = new QLabel(QStringLiteral("آیا مطمئن هستید که می\u200Cخواهید اعلان \"") + notification.title +
+                                QStringLiteral("\" را حذف کنید؟"),
+                            dialog);
+    text->setObjectName(QStringLiteral("deleteText"));
+    text->setWordWrap(true);
+    column->addWidget(text);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    auto *cancel = new QPushButton(QStringLiteral("انصراف"), dialog);
+    cancel->setObjectName(QStringLiteral("cancelDelete"));
+    auto *confirm = new QPushButton(QStringLiteral("حذف"), dialog);
+    confirm->setObjectName(QStringLiteral("confirmDelete"));
+    buttons->addWidget(cancel);
+    buttons->addWidget(confirm);
+    column->addLayout(buttons);
+    connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    connect(confirm, &QPushButton::clicked, dialog, &QDialog::accept);
+    dialog->setMinimumWidth(std::min(400, std::max(260, width() - 32)));
+    QPointer<QDialog> shown(dialog);
+    auto present = presentDialog(dialog);
+    const int answer = co_await present;
+    if (shown)
+        shown->deleteLater();
+    if (!self || answer != QDialog::Accepted)
+        co_return;
+    QPointer<NotificationProvider> provider = m_provider;
+    if (!provider)
+        co_return;
+    auto remove = provider->deleteNotification(notification.id);
+    const bool ok = co_await remove;
+    if (!self || !provider)
+        co_return;
+    if (ok) {
+        showBar(this, QStringLiteral("اعلان با موفقیت حذف شد"), kGreen);
+        co_return;
+    }
+    const auto &error = provider->error();
+    showBar(this, error && !error->isEmpty() ? *error : QStringLiteral("خطا در حذف اعلان"), kRed);
+}
+
+void NotificationsCenterScreen::showCreateNotificationDialog(std::optional<AppNotification> notification)
+{
+    QPointer<NotificationsCenterScreen> self(this);
+    auto *dialog = new CreateNotificationDialog(m_provider, std::move(notification), [self] {
+        if (!self)
+            return;
+        auto reload = self->refreshCurrentTab();
+        Q_UNUSED(reload);
+        if (self->m_provider) {
+            auto stats = self->m_provider->loadGeneralNotificationStats();
+            Q_UNUSED(stats);
+        }
+    }, this);
+    QPointer<QDialog> shown(dialog);
+    auto present = [](QPointer<QDialog> d) -> QCoro::Task<void> {
+        auto run = presentDialog(d.data());
+        co_await run;
+        if (d)
+            d->deleteLater();
+    };
+    auto run = present(shown);
+    Q_UNUSED(run);
+}
+
+QCoro::Task<void> NotificationsCenterScreen::showNotificationDetails(AppNotification n)
+{
+    QPointer<NotificationsCenterScreen> self(this);
+    const bool compact = m_compact;
+    const Tones t = tones();
+    auto *sheet = new BottomSheet(this);
+    sheet->setObjectName(QStringLiteral("announcementDetailsSheet"));
+    QPointer<BottomSheet> guard(sheet);
+    auto *body = new QWidget(sheet);
+    auto *column = new QVBoxLayout(body);
+    const int pad = sized(compact, 20, 14);
+    column->setContentsMargins(pad, pad, pad, pad);
+    column->setSpacing(6);
+    column->addWidget(sheetHeader(QStringLiteral("جزئیات اعلان"), sheet, compact));
+    column->addWidget(chipLabel(rules::typeLabel(n.type), rules::typeColour(n.type), body), 0, Qt::AlignLeading);
+    auto *title = new QLabel(n.title, body);
+    title->setObjectName(QStringLiteral("detailTitleValue"));
+    title->setWordWrap(true);
+    title->setStyleSheet(QStringLiteral("color: %1; font-family: Vazirmatn; font-weight: 700; font-size: %2px;")
+                             .arg(t.text.name())
+                             .arg(sized(compact, 17, 15)));
+    column->addWidget(title);
+    auto *message = new QLabel(n.message, body);
+    message->setObjectName(QStringLiteral("detailMessageValue"));
+    message->setWordWrap(true);
+    message->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    message->setStyleSheet(QStringLiteral("color: %1; font-family: Vazirmatn; font-size: %2px;")
+                               .arg(t.body.name(QColor::HexArgb))
+                               .arg(sized(compact, 14, 13)));
+    column->addWidget(message);
+    auto row = [&](const char *name, const QString &label, const QString &value) {
+        column->addWidget(infoRow(QLatin1String(name), label, value, 80, compact, body));
+    };
+    row("rowAudience", QStringLiteral("مخاطب"), rules::audienceLabel(n.targetAudience));
+    row("rowStatus", QStringLiteral("وضعیت"), n.isActive ? QStringLiteral("فعال") : QStringLiteral("غیرفعال"));
+    row("rowCreated", QStringLiteral("تاریخ ایجاد"), n.formattedDate());
+    if (n.scheduledFor)
+        row("rowSchedule", QStringLiteral("زمان\u200Cبندی"), formatDate(*n.scheduledFor, DatePattern::DateTime));
+    row("rowSent", QStringLiteral("ارسال شده"), QString::number(n.sentCount) + QStringLiteral(" کاربر"));
+    row("rowRead", QStringLiteral("مطالعه شده"), QString::number(n.readCount) + QStringLiteral(" کاربر"));
+    row("rowRate", QStringLiteral("نرخ مطالعه"), rules::readRate(n.sentCount, n.readCount) + QStringLiteral("%"));
+
+    std::function<void()> after;
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(10);
+    if (rules::offersSend(n)) {
+        auto *send = sheetButton(QStringLiteral("sheetSendButton"), QStringLiteral("ارسال اعلان"), rules::kGreen, true, body);
+        const QString id = n.id;
+        connect(send, &QPushButton::clicked, sheet, [&after, sheet, self, id] {
+            after = [self, id] {
+                if (!self)
+                    return;
+                auto run = self->sendNotification(id);
+                Q_UNUSED(run);
+            };
+            sheet->accept();
+        });
+        buttons->addWidget(send, 1);
+    }
+    auto *edit = sheetButton(QStringLiteral("sheetEditButton"), QStringLiteral("ویرایش"), accent(), false, body);
+    connect(edit, &QPushButton::clicked, sheet, [&after, sheet, self, n] {
+        after = [self, n] {
+            if (self)
+                self->showCreateNotificationDialog(n);
+        };
+        sheet->accept();
+    });
+    buttons->addWidget(edit, 1);
+    column->addSpacing(6);
+    column->addLayout(buttons);
+    sheet->column()->addWidget(body);
+    alignValues(sheet);
+
+    auto present = presentDialog(sheet);
+    co_await present;
+    if (guard)
+        guard->deleteLater();
+    if (self && after)
+        after();
+}
+
+QCoro::Task<void> NotificationsCenterScreen::showSystemNotificationDetails(QVariantMap notice)
+{
+    QPointer<NotificationsCenterScreen> self(this);
+    const bool compact = m_compact;
+    const Tones t = tones();
+    auto *sheet = new BottomSheet(this);
+    sheet->setObjectName(QStringLiteral("systemNoticeSheet"));
+    QPointer<BottomSheet> guard(sheet);
+    auto *body = new QWidget(sheet);
+    auto *column = new QVBoxLayout(body);
+    const int pad = sized(compact, 20, 14);
+    column->setContentsMargins(pad, pad, pad, pad);
+    column->setSpacing(6);
+    column->addWidget(sheetHeader(QStringLiteral("جزئیات اعلان سیستم"), sheet, compact));
+    column->addWidget(chipLabel(rules::noticeKindLabel(rules::noticeKind(notice)), rules::kViolet, body), 0,
+                      Qt::AlignLeading);
+    auto *title = new QLabel(rules::noticeTitle(notice), body);
+    title->setObjectName(QStringLiteral("detailTitleValue"));
+    title->setWordWrap(true);
+    title->setStyleSheet(QStringLiteral("color: %1; font-family: Vazirmatn; font-weight: 700; font-size: %2px;")
+                             .arg(t.text.name())
+                             .arg(sized(compact, 17, 15)));
+    column->addWidget(title);
+    auto *message = new QLabel(rules::noticeMessage(notice), body);
+    message->setObjectName(QStringLiteral("detailMessageValue"));
+    message->setWordWrap(true);
+    message->setStyleSheet(QStringLiteral("color: %1; font-family: Vazirmatn; font-size: %2px;")
+                               .arg(t.body.name(QColor::HexArgb))
+                               .arg(sized(compact, 14, 13)));
+    column->addWidget(message);
+    auto row = [&](const char *name, const QString &label, const QString &value) {
+        column->addWidget(infoRow(QLatin1String(name), label, value, 80, compact, body));
+    };
+    if (const auto v = rules::noticeText(notice, QStringLiteral("accountant_name")))
+        row("rowAccountant", QStringLiteral("صراف"), *v);
+    if (const auto v = rules::noticeText(notice, QStringLiteral("shop_name")))
+        row("rowShop", QStringLiteral("فروشگاه"), *v);
+    if (const auto v = rules::noticeText(notice, QStringLiteral("province")))
+        row("rowProvince", QStringLiteral("ولایت"), *v);
+    row("rowDate", QStringLiteral("تاریخ"), rules::noticeDate(notice));
+    const bool read = rules::noticeIsRead(notice);
+    row("rowStatus", QStringLiteral("وضعیت"), read ? QStringLiteral("خوانده شده") : QStringLiteral("خوانده نشده"));
+
+    std::function<void()> after;
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(10);
+    if (!read) {
+        auto *mark = sheetButton(QStringLiteral("markReadButton"), QStringLiteral("علامت به عنوان خوانده شده"),
+                                 rules::kGreen, true, body);
+        connect(mark, &QPushButton::clicked, sheet, [self, notice, sheet] {
+            if (!self)
+                return;
+            auto run = self->markRead(notice, sheet);
+            Q_UNUSED(run);
+        });
+        buttons->addWidget(mark, 1);
+    }
+    const bool related = rules::noticeText(notice, QStringLiteral("related_id")).has_value();
+    auto *view = sheetButton(QStringLiteral("viewAccountantButton"),
+                             related ? QStringLiteral("مشاهده صراف") : QStringLiteral("بستن"), accent(), false, body);
+    connect(view, &QPushButton::clicked, sheet, [&after, sheet, self, notice] {
+        after = [self, notice] {
+            if (!self)
+                return;
+            if (const auto id = rules::noticeAccountantId(notice))
+                Q_EMIT self->accountantRequested(*id);
+            else
+                showBar(self, QStringLiteral("اطلاعات صراف در دسترس نیست"), kOrange);
+        };
+        sheet->accept();
+    });
+    buttons->addWidget(view, 1);
+    column->addSpacing(6);
+    column->addLayout(buttons);
+    sheet->column()->addWidget(body);
+    alignValues(sheet);
+
+    auto present = presentDialog(sheet);
+    co_await present;
+    if (guard)
+        guard->deleteLater();
+    if (self && after)
+        after();
+}
+
+QCoro::Task<void> NotificationsCenterScreen::markRead(QVariantMap notice, QWidget *sheet)
+{
+    QPointer<NotificationsCenterScreen> self(this);
+    QPointer<QWidget> sheetGuard(sheet);
+    // Only the notice's own id marks it: its related id names an accountant.
+    const auto id = rules::noticeReadId(notice);
+    if (!id) {
+        showBar(sheet ? sheet : this, QStringLiteral("شناسه اعلان یافت نشد"), kRed);
+        co_return;
+    }
+    QPointer<NotificationProvider> provider = m_provider;
+    if (!provider)
+        co_return;
+    auto mark = provider->markSystemNotificationAsRead(*id);
+    const bool ok = co_await mark;
+    if (!self || !provider)
+        co_return;
+    if (ok) {
+        if (auto *dialog = qobject_cast<QDialog *>(sheetGuard.data()))
+            dialog->accept();
+        auto reload = refreshCurrentTab();
+        Q_UNUSED(reload);
+        showBar(this, QStringLiteral("اعلان به عنوان خوانده شده علامت زده شد"), kGreen);
+        co_return;
+    }
+    const auto &error = provider->error();
+    QWidget *context = sheetGuard && sheetGuard->isVisible() ? sheetGuard.data() : this;
+    showBar(context, error && !error->isEmpty() ? *error : QStringLiteral("خطا در علامت\u200Cگذاری اعلان"), kRed);
+}
+
+void NotificationsCenterScreen::rebuild()
+{
+    if (!m_provider)
+        return;
+    const bool loading = m_provider->isLoading();
+    if (m_generalPending && !loading && m_tab == 1) {
+        startGeneralLoad();
+        return;
+    }
+    if (m_pull->isRefreshing() && !loading && !m_generalPending)
+        m_pull->setRefreshing(false);
+
+    // Title strip: the bell only with unread notices.
+    const int unread = m_provider->unreadSystemCount();
+    const QString badge = rules::badgeText(unread);
+    m_bell->setVisible(!badge.isEmpty());
+    m_bellBadge->setText(badge);
+    m_bellBadge->adjustSize();
+    m_bellBadge->setMinimumWidth(16);
+    m_bellBadge->move(m_bell->width() - m_bellBadge->width() - 2, 2);
+
+    // Figures.
+    const auto &stats = m_provider->generalStats();
+    static_cast<ElidedLabel *>(m_tiles->findChild<QWidget *>(QStringLiteral("tileSystem"))->findChild<QLabel *>(QStringLiteral("tileValue")))
+        ->setFullText(QString::number(unread));
+    static_cast<ElidedLabel *>(m_tiles->findChild<QWidget *>(QStringLiteral("tileGeneral"))->findChild<QLabel *>(QStringLiteral("tileValue")))
+        ->setFullText(stats ? QString::number(stats->totalNotifications) : QStringLiteral("0"));
+    static_cast<ElidedLabel *>(m_tiles->findChild<QWidget *>(QStringLiteral("tileActive"))->findChild<QLabel *>(QStringLiteral("tileValue")))
+        ->setFullText(stats ? QString::number(stats->activeNotifications) : QStringLiteral("0"));
+
+    // Tabs and the general tab's own parts.
+    m_systemTab->setChecked(m_tab == 0);
+    m_generalTab->setChecked(m_tab == 1);
+    m_filterBar->setVisible(m_tab == 1);
+    m_addButton->setVisible(m_tab == 1);
+    for (ChoiceChip *chip : std::as_const(m_typeChips))
+        chip->setMarked(chip->value() == m_typeFilter);
+    for (ChoiceChip *chip : std::as_const(m_audienceChips))
+        chip->setMarked(chip->value() == m_audienceFilter);
+    m_activeSwitch->setChecked(m_activeOnly);
+
+    // Content.
+    QPointer<NotificationsCenterScreen> self(this);
+    const bool compact = m_compact;
+    int count = 0;
+    if (m_tab == 0) {
+        const QVariantList notices = m_provider->systemNotifications();
+        count = int(notices.size());
+        m_list->setRows(count, [self, notices, compact](int index) -> QWidget * {
+            const QVariantMap notice = notices.at(index).toMap();
+            auto *card = new SystemNotificationCard(notice, compact);
+            QObject::connect(card, &TapCard::tapped, card, [self, notice] {
+                if (!self)
+                    return;
+                auto run = self->showSystemNotificationDetails(notice);
+                Q_UNUSED(run);
+            });
+            return card;
+        });
+    } else {
+        const QList<AppNotification> general = m_provider->generalNotifications();
+        count = int(general.size());
+        m_list->setRows(count, [self, general, compact](int index) -> QWidget * {
+            const AppNotification n = general.at(index);
+            auto *card = new NotificationCard(n, compact);
+            QObject::connect(card, &TapCard::tapped, card, [self, n] {
+                if (!self)
+                    return;
+                auto run = self->showNotificationDetails(n);
+                Q_UNUSED(run);
+            });
+            QObject::connect(card, &NotificationCard::sendRequested, card, [self, n] {
+                if (!self)
+                    return;
+                auto run = self->sendNotification(n.id);
+                Q_UNUSED(run);
+            });
+            QObject::connect(card, &NotificationCard::editRequested, card, [self, n] {
+                if (self)
+                    self->showCreateNotificationDialog(n);
+            });
+            QObject::connect(card, &NotificationCard::deleteRequested, card, [self, n] {
+                if (!self)
+                    return;
+                auto run = self->deleteNotification(n);
+                Q_UNUSED(run);
+            });
+            return card;
+        });
+    }
+    if (count == 0)
+        m_body->setCurrentIndex(loading ? 0 : (m_tab == 0 ? 1 : 2));
+    else
+        m_body->setCurrentIndex(3);
+    m_pull->setEnabled(count > 0);
+    m_footerRing->setVisible(loading);
+    m_moreButton->setVisible(!loading && m_provider->hasMore());
+    placeAddButton();
+}
+
+void NotificationsCenterScreen::placeAddButton()
+{
+    const int margin = 16;
+    const int x = layoutDirection() == Qt::RightToLeft ? margin : width() - m_addButton->width() - margin;
+    m_addButton->move(x, height() - m_addButton->height() - margin);
+    m_addButton->raise();
+}
+
+void NotificationsCenterScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    const bool compact = isCompact(this);
+    if (compact != m_compact) {
+        m_compact = compact;
+        restyle();
+        rebuild();
+    }
+    placeAddButton();
+}
+
+void NotificationsCenterScreen::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange && m_addButton) {
+        placeAddButton();
+        restyle();
+    }
+    if (event->type() == QEvent::PaletteChange && m_later && themeChanged(m_styledDark)) {
+        restyle();
+        rebuild();
+    }
+}
+
+void NotificationsCenterScreen::restyle()
+{
+    const Tones t = tones();
+    const bool compact = m_compact;
+    const qreal dpr = devicePixelRatioF();
+    setStyleSheet(QStringLiteral("#notificationsCenterScreen, #lazyListContent, #systemEmpty, #generalEmpty, #listLoading,"
+                                 " #figureTiles { background: %1; }"
+                                 "#titleStrip, #tabStrip { background: %2; }"
+                                 "#pageTitle { color: white; font-family: Vazirmatn; font-weight: 700; font-size: %3px; }"
+                                 "#titleStrip QPushButton { border: none; background: transparent; padding: 6px; }"
+                                 "#tabStrip QToolButton { color: rgba(255,255,255,0.7); background: transparent; border: none;"
+                                 " border-bottom: 3px solid transparent; padding: 10px 4px; font-family: Vazirmatn; font-size: %4px; }"
+                                 "#tabStrip QToolButton:checked { color: white; border-bottom: 3px solid white; font-weight: 700; }"
+                                 "#filterBar { background: %5; }"
+                                 "QLabel[role=\"caption\"] { color: %6; font-family: Vazirmatn; font-weight: 600; font-size: %4px; }"
+                                 "#emptyHeading { color: %7; font-family: Vazirmatn; font-weight: 700; font-size: %3px; }"
+                                 "#emptyText { color: %6; font-family: Vazirmatn; font-size: %4px; }"
+                                 "#createFirstButton { color: white; background: %2; border: none; border-radius: 10px;"
+                                 " padding: 10px 20px; font-family: Vazirmatn; }"
+                                 "#loadMoreButton { color: %8; background: %5; border: 1px solid %8; border-radius: 10px;"
+                                 " padding: 10px; font-family: Vazirmatn; }"
+                                 "#tileValue { font-family: Vazirmatn; font-weight: 700; font-size: %9px; }"
+                                 "#tileTitle { color: %7; font-family: Vazirmatn; font-size: 12px; }"
+                                 "#tileCaption { color: %6; font-family: Vazirmatn; font-size: 11px; }")
+                      .arg(t.page.name(), kNavy.name())
+                      .arg(sized(compact, 18, 16))
+                      .arg(sized(compact, 14, 12))
+                      .arg(t.surface.name(), t.muted.name(QColor::HexArgb), t.text.name(), accent().name())
+                      .arg(sized(compact, 20, 17)));
+    for (const char *name : {"tileSystem", "tileGeneral", "tileActive"}) {
+        auto *box = m_tiles->findChild<QWidget *>(QLatin1String(name));
+        const QColor colour(box->property("colour").toString());
+        box->setStyleSheet(QStringLiteral("#%1 { background: %2; border: 1px solid %3; border-radius: 12px; }"
+                                          "#tileValue { color: %4; }")
+                               .arg(QLatin1String(name), t.surface.name(), rgba(colour, 0.25), colour.name()));
+    }
+    QPixmap back = appIconPixmap(AppIcon::arrowBack, 24, Qt::white, dpr);
+    if (layoutDirection() == Qt::RightToLeft)
+        back = back.transformed(QTransform().scale(-1, 1));
+    m_back->setIcon(QIcon(back));
+    m_back->setIconSize(QSize(24, 24));
+    if (auto *icon = findChild<QLabel *>(QStringLiteral("systemEmptyIcon")))
+        icon->setPixmap(appIconPixmap(AppIcon::restart, 72, t.empty, dpr));
+    if (auto *icon = findChild<QLabel *>(QStringLiteral("generalEmptyIcon")))
+        icon->setPixmap(dashboardIconPixmap(DashboardIcon::bell, 72, t.empty, dpr));
+    for (ChoiceChip *chip : std::as_const(m_typeChips))
+        chip->restyle(compact);
+    for (ChoiceChip *chip : std::as_const(m_audienceChips))
+        chip->restyle(compact);
+}
+
+} // namespace admin

@@ -1,0 +1,123 @@
+// The administrators' notification centre: the service's own notices (tab 0: new
+// registrations, alerts) and the announcements administrators write (tab 1), three figures,
+// the general tab's filters, paging by button or by a scroll that rests at the end, and the
+// announcement and notice sheets. Lists and figures live in NotificationProvider; the tab and
+// filters start fresh on every visit.
+#pragma once
+
+#include "admin/models/app_notification.h"
+
+#include <QPointer>
+#include <QVariantMap>
+#include <QWidget>
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+class QLabel;
+class QPushButton;
+class QToolButton;
+class QStackedLayout;
+class ToggleSwitch;
+
+namespace admin {
+
+class NotificationProvider;
+namespace securityui {
+class LazyCardList;
+class RebuildLater;
+} // namespace securityui
+namespace managementui {
+class ChoiceChip;
+class PullToRefresh;
+} // namespace managementui
+
+class NotificationsCenterScreen : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit NotificationsCenterScreen(NotificationProvider *provider, QWidget *parent = nullptr);
+
+    bool isStarted() const { return m_started; }
+    int currentTab() const { return m_tab; }
+    const QString &typeFilter() const { return m_typeFilter; }
+    const QString &audienceFilter() const { return m_audienceFilter; }
+    bool activeOnly() const { return m_activeOnly; }
+    securityui::LazyCardList *list() const { return m_list; }
+    managementui::PullToRefresh *pull() const { return m_pull; }
+
+    void selectTab(int index);
+    void setTypeFilter(const QString &value);
+    void setAudienceFilter(const QString &value);
+    void setActiveOnly(bool on);
+    // Reload of the current tab; answers once its two loads have answered.
+    QCoro::Task<void> refreshCurrentTab();
+    void loadMoreNotifications();
+
+    QCoro::Task<void> sendNotification(QString id);
+    QCoro::Task<void> deleteNotification(AppNotification notification);
+    // The editor for a new announcement (none) or for this one.
+    void showCreateNotificationDialog(std::optional<AppNotification> notification = std::nullopt);
+    QCoro::Task<void> showNotificationDetails(AppNotification notification);
+    QCoro::Task<void> showSystemNotificationDetails(QVariantMap notice);
+
+Q_SIGNALS:
+    void backRequested();
+    // A system notice asks for its accountant's details page.
+    void accountantRequested(const QString &accountantId);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    QCoro::Task<void> start();
+    QCoro::Task<void> pullToRefresh();
+    QCoro::Task<void> markRead(QVariantMap notice, QWidget *sheet);
+    void startGeneralLoad();
+    void rebuild();
+    void restyle();
+    void placeAddButton();
+    QWidget *buildTitleStrip();
+    QWidget *buildFilterBar();
+    QWidget *tile(const QString &name, const QString &title, const QString &caption, const QColor &colour,
+                  const QPixmap &icon);
+
+    QPointer<NotificationProvider> m_provider;
+    bool m_started = false;
+    bool m_compact = false;
+    int m_styledDark = -1;
+    int m_tab = 0;
+    QString m_typeFilter = QStringLiteral("all");
+    QString m_audienceFilter = QStringLiteral("all");
+    bool m_activeOnly = false;
+    // A general reload asked for while a list load ran: run once it ends, with the latest filters.
+    bool m_generalPending = false;
+
+    securityui::RebuildLater *m_later = nullptr;
+    QWidget *m_titleStrip = nullptr;
+    QLabel *m_title = nullptr;
+    QPushButton *m_back = nullptr;
+    QPushButton *m_bell = nullptr;
+    QLabel *m_bellBadge = nullptr;
+    QPushButton *m_refresh = nullptr;
+    QWidget *m_tiles = nullptr;
+    QWidget *m_tabStrip = nullptr;
+    QToolButton *m_systemTab = nullptr;
+    QToolButton *m_generalTab = nullptr;
+    QWidget *m_filterBar = nullptr;
+    QList<managementui::ChoiceChip *> m_typeChips;
+    QList<managementui::ChoiceChip *> m_audienceChips;
+    ToggleSwitch *m_activeSwitch = nullptr;
+    QStackedLayout *m_body = nullptr;
+    QWidget *m_systemEmpty = nullptr;
+    QWidget *m_generalEmpty = nullptr;
+    securityui::LazyCardList *m_list = nullptr;
+    managementui::PullToRefresh *m_pull = nullptr;
+    QWidget *m_footer = nullptr;
+    QWidget *m_footerRing = nullptr;
+    QPushButton *m_moreButton = nullptr;
+    QPushButton *m_addButton = nullptr;
+};
+
+} // namespace admin
