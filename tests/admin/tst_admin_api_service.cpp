@@ -212,7 +212,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("row");
         for (int i = 0; i < rows().size(); ++i)
             QTest::newRow(rows().at(i).name) << i;
-        QCOMPARE(rows().size(), 56); // 53 operations, three of them twice
+        QCOMPARE(rows().size(), 59); // 53 operations, three of them twice, the clients five times
     }
     void requestFrame()
     {
