@@ -226,7 +226,7 @@ private Q_SLOTS:
         QVERIFY(!requestsTo("/api/admin/notifications").at(0).query.hasQueryItem("type"));
         QCOMPARE(requestsTo("/api/admin/notifications/stats").size(), 1);
         // Empty whatever the filters.
-        QVERIFY(screen->findChild<QWidget *>("generalEmpty")->isVisible());
+        QTRY_VERIFY(screen->findChild<QWidget *>("generalEmpty")->isVisible());
 
         // Chips and switch chosen while the list loads: one further load with all of them.
         m_service->clearRequests();
@@ -242,7 +242,7 @@ private Q_SLOTS:
         QCOMPARE(last.query.queryItemValue("audience"), QString("clients"));
         QCOMPARE(last.query.queryItemValue("active_only"), QString("true"));
         QVERIFY(screen->findChild<ChoiceChip *>("chip_promotional")->isMarked());
-        QVERIFY(screen->findChild<QWidget *>("generalEmpty")->isVisible());
+        QTRY_VERIFY(screen->findChild<QWidget *>("generalEmpty")->isVisible());
         QCOMPARE(labelText(screen->findChild<QWidget *>("generalEmpty"), "emptyHeading"), QString("اعلانی یافت نشد"));
     }
 
