@@ -377,6 +377,10 @@ AppRouteTable appRoutes(AppState &state)
              return new AdminSessionGate(s->holder<admin::AdminProvider>(), [s] {
                  auto *screen = withNavigation(
                      new admin::NotificationsCenterScreen(s->holder<admin::NotificationProvider>()));
+                 QObject::connect(screen, &admin::NotificationsCenterScreen::accountantRequested,
+                                  screen, [s, screen](const QString &id) {
+                                      pushAccountantDetails(*s, screen, id);
+                                  });
                  return screen;
              });
          }},

@@ -1,6 +1,7 @@
 #include "admin/models/announcement_rules.h"
 #include "admin/providers/admin_provider.h"
 #include "admin/providers/notification_provider.h"
+#include "admin/screens/accountant_details_screen.h"
 #include "admin/screens/notifications_center_screen.h"
 #include "admin/widgets/admin_message.h"
 #include "admin/widgets/create_notification_dialog.h"
@@ -501,9 +502,12 @@ private Q_SLOTS:
         QTRY_COMPARE(asked.size(), 1);
         QCOMPARE(asked.first().first().toString(), accountantId);
         QTRY_VERIFY(!openWindow("systemNoticeSheet"));
-        // Back on the centre (the details page, when shown, pops back to it).
-        if (app->navigator()->currentPage() != screen->parentWidget() && app->navigator()->depth() > 2)
-            app->navigator()->pop();
+        // The accountant's details page is pushed over the centre; back returns to it.
+        auto *details = qobject_cast<AccountantDetailsScreen *>(app->navigator()->currentPage());
+        QVERIFY(details);
+        QTRY_VERIFY(!m_service->requestsTo("/api/admin/accountants/" + accountantId).isEmpty());
+        app->navigator()->pop();
+        QTRY_VERIFY(qobject_cast<AdminSessionGate *>(app->navigator()->currentPage()));
 
         list = cards<SystemNotificationCard>(screen);
         emit list.first()->tapped();
