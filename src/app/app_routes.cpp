@@ -92,16 +92,6 @@ AppRoute placeholder(const QString &path, const QString &pageName)
             }};
 }
 
-// An admin page that needs a signed-in administrator: the session gate in front of it.
-AppRoute adminPlaceholder(AppState *s, const QString &path, const QString &pageName)
-{
-    return {path, [s, path, pageName](const QVariantMap &) {
-                return new AdminSessionGate(s->holder<admin::AdminProvider>(), [path, pageName] {
-                    return new PlaceholderScreen(path, pageName);
-                });
-            }};
-}
-
 // Back and, where the screen has it, a named route asked for by the screen's own signals.
 template <typename Screen> Screen *withNavigation(Screen *screen)
 {
