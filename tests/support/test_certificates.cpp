@@ -102,7 +102,9 @@ QByteArray keyPem(EVP_PKEY *key)
 
 } // namespace
 
-TestCertificates TestCertificates::make()
+namespace {
+
+TestCertificates generate()
 {
     KeyPtr caKey = newKey();
     CertPtr caCert = newCert(caKey.get(), "VandriMel test CA", nullptr, nullptr, true);
@@ -116,4 +118,15 @@ TestCertificates TestCertificates::make()
     out.serverKey = QSslKey(keyPem(serverKey.get()), QSsl::Ec, QSsl::Pem, QSsl::PrivateKey);
     check(!out.ca.isNull() && !out.server.isNull() && !out.serverKey.isNull(), "qt import");
     return out;
+}
+
+} // namespace
+
+// One set per process: every test builds its own service, and a fresh set each time ran
+// OpenSSL's key decoders again and again while other threads of the process used OpenSSL too.
+// OpenSSL 3.0's provider store is not safe against that: a full run crashed inside it once.
+TestCertificates TestCertificates::make()
+{
+    static const TestCertificates shared = generate();
+    return shared;
 }

@@ -1,4 +1,4 @@
-// Throw-away TLS material for the fake service: a CA made when a test starts and a server
+// Throw-away TLS material for the fake service: a CA made once per test process and a server
 // certificate it signs for 127.0.0.1 and localhost. Nothing is read from or kept on disk
 // except where a test asks for the CA as a PEM file.
 #pragma once
@@ -14,6 +14,6 @@ struct TestCertificates
     QSslCertificate server;
     QSslKey serverKey;
 
-    // Makes a fresh CA and server certificate (EC P-256, valid for one day).
+    // The process's CA and server certificate (EC P-256, made on first use, valid for one day).
     static TestCertificates make();
 };

@@ -596,14 +596,18 @@ private Q_SLOTS:
         QVERIFY(!empty->findChild<QWidget *>("showAllBackupsButton")->isVisible());
         click(screen, "statusChip-failed");
         QCOMPARE(screen->statusFilter(), QString("failed"));
-        QTRY_COMPARE(m_service->lastRequest().query.queryItemValue("status"), QString("failed"));
+        // The statistics follow the history, so the filtered history need not be the last request.
+        const auto historyAsked = [this](const QString &status) {
+            const QList<RecordedRequest> asked = m_service->requestsTo("/api/admin/backup");
+            return !asked.isEmpty() && asked.last().query.queryItemValue("status") == status;
+        };
+        QTRY_VERIFY(historyAsked("failed"));
         QTRY_COMPARE(labelText(empty, "emptyTitle"), QString("هیچ پشتیبان ناموفقی یافت نشد"));
         QTRY_VERIFY(empty->isVisible());
         QVERIFY(empty->findChild<QWidget *>("showAllBackupsButton")->isVisible());
         click(empty, "showAllBackupsButton");
         QCOMPARE(screen->statusFilter(), QString());
-        QTRY_VERIFY(!m_service->lastRequest().query.hasQueryItem("status") ||
-                    m_service->lastRequest().path == "/api/admin/backup/stats");
+        QTRY_VERIFY(historyAsked(QString()));
         QTRY_COMPARE(labelText(empty, "emptyTitle"), QString("هیچ پشتیبانی یافت نشد"));
     }
 
