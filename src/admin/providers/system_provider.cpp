@@ -5,6 +5,7 @@
 #include "providers/cloud_backup_provider.h"
 #include "services/cloud_backup_service.h"
 
+#include <functional>
 #include <stdexcept>
 
 namespace admin {
@@ -202,40 +203,39 @@ QCoro::Task<bool> SystemProvider::loadSystemHealth()
 
 QCoro::Task<bool> SystemProvider::loadSystemInfo()
 {
-    QPointer<SystemProvider> self(this);
-    const quint64 generation = m_generation;
-    const QString fallback = QStringLiteral("خطا در دریافت اطلاعات سیستم");
-    set(m_healthError, std::optional<QString>());
+    const auto keep = [this](const QVariantMap &reply) {
+        m_info = SystemInfo::fromJson(object(dataAt(reply, QStringLiteral("info"))));
+    };
     auto call = AdminApiService::getSystemInfo();
-    const QVariantMap reply = co_await call;
-    if (!self || generation != m_generation)
-        co_return false;
-    try {
-        if (succeeded(reply)) {
-            m_info = SystemInfo::fromJson(object(dataAt(reply, QStringLiteral("info"))));
-            notify();
-            co_return true;
-        }
-        set(m_healthError, std::optional<QString>(messageOr(reply, fallback)));
-    } catch (const std::exception &) {
-        set(m_healthError, std::optional<QString>(fallback));
-    }
-    co_return false;
+    auto load = loadHealthPart(std::move(call), QStringLiteral("خطا در دریافت اطلاعات سیستم"), keep);
+    co_return co_await load;
 }
 
 QCoro::Task<bool> SystemProvider::loadDatabaseMetrics()
 {
+    const auto keep = [this](const QVariantMap &reply) {
+        m_database = DatabaseMetrics::fromJson(object(dataAt(reply, QStringLiteral("metrics"))));
+    };
+    auto call = AdminApiService::getDatabaseMetrics();
+    auto load = loadHealthPart(std::move(call),
+                               QStringLiteral("خطا در دریافت متریک\u200Cهای پایگاه داده"), keep);
+    co_return co_await load;
+}
+
+// The host and database figures share the health tab's error and are kept only from an answer
+// to the session that asked.
+QCoro::Task<bool> SystemProvider::loadHealthPart(QCoro::Task<QVariantMap> call, QString fallback,
+                                                 std::function<void(const QVariantMap &)> keep)
+{
     QPointer<SystemProvider> self(this);
     const quint64 generation = m_generation;
-    const QString fallback = QStringLiteral("خطا در دریافت متریک\u200Cهای پایگاه داده");
     set(m_healthError, std::optional<QString>());
-    auto call = AdminApiService::getDatabaseMetrics();
     const QVariantMap reply = co_await call;
     if (!self || generation != m_generation)
         co_return false;
     try {
         if (succeeded(reply)) {
-            m_database = DatabaseMetrics::fromJson(object(dataAt(reply, QStringLiteral("metrics"))));
+            keep(reply);
             notify();
             co_return true;
         }

@@ -5,6 +5,8 @@
 // error text on failure.
 #pragma once
 
+#include <functional>
+
 #include "admin/models/system_models.h"
 
 #include <QList>
@@ -72,6 +74,8 @@ private:
     template <typename T> void set(T &field, const T &value);
     QCoro::Task<bool> replaceSetting(QString key, QVariantMap reply, QString fallback);
     QCoro::Task<bool> cloudOperation(QString id, std::optional<QString> password);
+    QCoro::Task<bool> loadHealthPart(QCoro::Task<QVariantMap> call, QString fallback,
+                                     std::function<void(const QVariantMap &)> keep);
     void notify();
 
     QPointer<CloudBackupProvider> m_cloud;
