@@ -400,9 +400,13 @@ QCoro::Task<LoginResult> AuthProvider::verifyAccountant2FA(QString userId, QStri
 {
     clearHighAssurance();
     m_errorMessage.reset();
+    // The sign-in screen can go, and this holder with it, while the check is on the wire.
+    QPointer<AuthProvider> self(this);
     try {
-        const QVariant reply =
-            co_await ApiService::verifyAccountant2FA(code, challengeToken, userId);
+        auto call = ApiService::verifyAccountant2FA(code, challengeToken, userId);
+        const QVariant reply = co_await call;
+        if (!self)
+            co_return LoginResult::makeFailure(QString());
         const QVariantMap answer = reply.toMap();
         if (ApiService::isTrue(answer.value(kSuccess))) {
             co_await completeAccountantSignIn(answer);
@@ -413,6 +417,8 @@ QCoro::Task<LoginResult> AuthProvider::verifyAccountant2FA(QString userId, QStri
         co_return LoginResult::makeFailure(message, textCode(answer));
     } catch (const std::exception &) {
         const QString text = QStringLiteral("خطا در تأیید احراز هویت دو مرحله\u200Cای");
+        if (!self)
+            co_return LoginResult::makeFailure(text);
         m_errorMessage = text;
         co_return LoginResult::makeFailure(text);
     }
