@@ -232,6 +232,12 @@ void setAside(Db &t, const QVariant &element, const QString &code, const QString
                            QString::fromUtf8(JsonCodec::encode(server)), IsoDateTime::nowStamp()});
 }
 
+void noteSetAside(PulledApplyResult &result, const QString &code)
+{
+    if (result.setAside++ == 0)
+        result.firstSetAsideCode = code;
+}
+
 } // namespace
 
 namespace WorkspaceSyncApply {
@@ -561,7 +567,7 @@ PulledApplyResult applyPulledOperations(Db &t, const QVariantMap &pullAnswer, co
         if (element.typeId() != QMetaType::QVariantMap) {
             setAside(t, element, QStringLiteral("INVALID_OPERATION"),
                      QStringLiteral("Pulled operation is not an object."));
-            ++result.setAside;
+            noteSetAside(result, QStringLiteral("INVALID_OPERATION"));
             continue;
         }
         const QVariantMap operation = element.toMap();
@@ -598,17 +604,17 @@ PulledApplyResult applyPulledOperations(Db &t, const QVariantMap &pullAnswer, co
             });
         } catch (const SyncApplyRefusal &refusal) {
             setAside(t, element, code, QString::fromUtf8(refusal.what()));
-            ++result.setAside;
+            noteSetAside(result, code);
             continue;
         } catch (const std::invalid_argument &refusal) {
             setAside(t, element, code, QString::fromUtf8(refusal.what()));
-            ++result.setAside;
+            noteSetAside(result, code);
             continue;
         } catch (const SqlError &error) {
             if (isTransientSqlError(error))
                 throw WorkspaceSyncException(QStringLiteral("apply"), std::nullopt, code);
             setAside(t, element, code, error.message());
-            ++result.setAside;
+            noteSetAside(result, code);
             continue;
         } catch (const std::exception &) {
             throw WorkspaceSyncException(QStringLiteral("apply"), std::nullopt, code);
@@ -618,7 +624,13 @@ PulledApplyResult applyPulledOperations(Db &t, const QVariantMap &pullAnswer, co
         if (isLedgerEntity(entityName))
             result.workspaceChanged = true;
     }
-    outbox.saveServerRevision(wsId, result.skippedUnresolved ? 0 : serverRev);
+    // An operation set aside is not in the ledger yet: moving the cursor past it (and the
+    // acknowledgement that follows) would tell the service it arrived. The next pass pulls it
+    // again; the ones applied meanwhile are written again, which changes nothing.
+    if (result.skippedUnresolved)
+        outbox.saveServerRevision(wsId, 0);
+    else if (result.setAside == 0)
+        outbox.saveServerRevision(wsId, serverRev);
     return result;
 }
 

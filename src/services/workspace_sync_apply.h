@@ -4,8 +4,9 @@
 // written again, a client or transaction with unacknowledged local operations is left alone
 // in that pass, and a payload writes only the known columns of its table in the signed-in
 // workspace. An operation that can never be applied (unknown entity, malformed payload,
-// another workspace, a refused row) is set aside in the conflict table instead of blocking
-// every later pull. Runs on the database thread.
+// another workspace, a refused row) is set aside in the conflict table, so the operations
+// after it still reach the ledger; the pull is not acknowledged while one is set aside, since
+// an operation counts as delivered only once it is in the ledger. Runs on the database thread.
 #pragma once
 
 #include <QSet>
@@ -34,8 +35,11 @@ struct PulledApplyResult
     bool transactionsChanged = false;
     // An operation of one of the seven ledger entities was applied.
     bool workspaceChanged = false;
-    // Operations set aside in the conflict table because they cannot be applied.
+    // Operations set aside in the conflict table because they cannot be applied; while there
+    // is one the cursor stays where it was, so the pull is neither acknowledged nor skipped.
     int setAside = 0;
+    // The apply code of the first one ("CLIENT_CREATE").
+    QString firstSetAsideCode;
 };
 
 namespace WorkspaceSyncApply {

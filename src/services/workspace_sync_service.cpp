@@ -256,6 +256,11 @@ QCoro::Task<int> syncPass(std::shared_ptr<WorkspaceSyncService::Engine> engine,
             }
             WorkspaceDataRefreshNotifier::notifyWorkspaceChanged(wsId);
         }
+        // Something the server sent is not in the ledger: no acknowledgement, and the caller
+        // hears of it instead of a success.
+        if (applied.setAside > 0)
+            throw WorkspaceSyncException(QStringLiteral("apply"), std::nullopt,
+                                         applied.firstSetAsideCode);
 
         if (!applied.skippedUnresolved) {
             phase = QStringLiteral("ack_network");

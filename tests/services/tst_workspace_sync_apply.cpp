@@ -319,7 +319,9 @@ private Q_SLOTS:
                       op("o3", "client", "c3", "create", clientPayload("c3", "Zahra"))},
                      9);
         QCOMPARE(result.setAside, 1);
-        QCOMPARE(cursor(*db), 9LL);
+        QCOMPARE(result.firstSetAsideCode, code);
+        // Not in the ledger, so not past the cursor: the next pull brings it again.
+        QCOMPARE(cursor(*db), 3LL);
         QCOMPARE(
             db->scalar("SELECT COUNT(*) FROM client WHERE client_id IN ('c2', 'c3');").toLongLong(),
             2LL);

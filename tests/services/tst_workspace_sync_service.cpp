@@ -513,14 +513,22 @@ private Q_SLOTS:
                              {"device_id", "device-other"},
                              {"payload", QVariantMap{{"transactions", QVariantList{}}}}});
         clientA("Ahmad", "0700000001");
-        syncA(); // A meets both as well, and moves on
+        // A meets both as well: its own client still goes up, and the sync says what it met.
+        QCOMPARE(diagnosticOf([this] { syncA(); }), QString("APPLY-LOCAL-GADGET_CREATE"));
+        QCOMPARE(statesA().values(), QStringList({"acked"}));
 
         auto b = device("b");
-        b->sync();
+        QCOMPARE(diagnosticOf([&b] { b->sync(); }), QString("APPLY-LOCAL-GADGET_CREATE"));
+        // What could be applied is in the ledger; the two wait in the conflict table, and the
+        // service never hears that they arrived.
         QVERIFY(b->ledgerPicture().contains("Ahmad"));
         QCOMPARE(b->query("SELECT op_id FROM conflict ORDER BY op_id;").size(), 2);
-        QCOMPARE(b->cursor(), m_log->serverRevision(m_ws));
-        QCOMPARE(m_log->acknowledged(m_ws, b->deviceId()), m_log->serverRevision(m_ws));
+        QCOMPARE(b->cursor(), 0LL);
+        QVERIFY(!m_log->acknowledged(m_ws, b->deviceId()));
+        // Every later pass pulls them again and keeps them aside, without copies.
+        QCOMPARE(diagnosticOf([&b] { b->sync(); }), QString("APPLY-LOCAL-GADGET_CREATE"));
+        QCOMPARE(b->query("SELECT op_id FROM conflict ORDER BY op_id;").size(), 2);
+        QVERIFY(!m_log->acknowledged(m_ws, b->deviceId()));
         QCOMPARE(wait(dbA()->query("SELECT COUNT(*) AS n FROM conflict;"))
                      .first()
                      .value("n")
