@@ -207,33 +207,13 @@ void DevService::seedDemoAccounts()
         kAccountantPhone, kAccountantPassword,
         {{QStringLiteral("full_name"), QStringLiteral("Demo Accountant")},
          {QStringLiteral("shop_name"), QStringLiteral("Demo Exchange")}});
+    // The portal shows this client's movements as the service computes them from the
+    // accountant's ledger (seedDemoLedger), like any client an accountant creates and syncs.
     const QString client =
         m_service.addClient(kClientUserName, kClientPassword, accountant,
-                            {{QStringLiteral("full_name"), QStringLiteral("Demo Client")}});
+                            {{QStringLiteral("full_name"), QStringLiteral("Demo Client")},
+                             {QStringLiteral("phone_number"), QStringLiteral("0790000001")}});
     seedDemoNotifications(client);
-    // A few movements, so the client home shows cards, counts and a pending row.
-    const auto movement = [&client](const QString &id, const QString &type, double amount,
-                                    const QString &currency, const QString &status,
-                                    const QString &date) {
-        return QVariantMap{{QStringLiteral("id"), id},
-                           {QStringLiteral("type"), type},
-                           {QStringLiteral("status"), status},
-                           {QStringLiteral("sender_id"), client},
-                           {QStringLiteral("sender_name"), QStringLiteral("Demo Client")},
-                           {QStringLiteral("sender_amount"), amount},
-                           {QStringLiteral("sender_currency"), currency},
-                           {QStringLiteral("date_time"), date}};
-    };
-    m_service.setClientTransactions(
-        client, {movement(QStringLiteral("demo-1"), QStringLiteral("Deposit"), 25000,
-                          QStringLiteral("Afghani"), QStringLiteral("Confirmed"),
-                          QStringLiteral("2024-03-20T06:30:00Z")),
-                 movement(QStringLiteral("demo-2"), QStringLiteral("Withdrawal"), 300,
-                          QStringLiteral("Dollar"), QStringLiteral("Confirmed"),
-                          QStringLiteral("2024-03-22T09:00:00Z")),
-                 movement(QStringLiteral("demo-3"), QStringLiteral("Deposit"), 5000,
-                          QStringLiteral("Afghani"), QStringLiteral("Pending"),
-                          QStringLiteral("2024-03-25T11:15:00Z"))});
     // Something to see on the device and activity screens.
     m_service.addDevice(accountant, QStringLiteral("demo-office-pc"), QStringLiteral("Office PC"),
                         true);
@@ -331,9 +311,20 @@ void DevService::seedDemoNotifications(const QString &clientId)
                    {QStringLiteral("created_at"), hoursAgo(2).toString(Qt::ISODateWithMs)}});
 }
 
+QString DevService::demoUserName(const QString &accountantPhone, const QString &clientPhone)
+{
+    // Made as an accountant's device makes one: "VM00", the last two digits of both phones,
+    // then the day, hour and minute (Kabul time) of the creation, 1 March 2024 06:00 UTC. So
+    // no two demo clients share one, as the service's user names are unique.
+    return QStringLiteral("VM00") + accountantPhone.right(2) + clientPhone.right(2) +
+           QStringLiteral("011030");
+}
+
 void DevService::seedDemoLedger(const QString &accountantId, const QString &demoClientId)
 {
     const QString start = QStringLiteral("2024-03-01T06:00:00.000Z");
+    const auto owner = m_service.account(accountantId);
+    const QString accountantPhone = owner ? owner->login : QString();
     int serial = 0;
     const auto add = [&](const QString &entity, const QString &id, const QVariantMap &payload) {
         m_syncLog.append(accountantId,
@@ -347,8 +338,8 @@ void DevService::seedDemoLedger(const QString &accountantId, const QString &demo
                           {QStringLiteral("payload"), payload},
                           {QStringLiteral("client_rev"), 1}});
     };
-    const auto client = [&](QString id, const QString &name, const QString &phone,
-                            const QString &userName) {
+    const auto client = [&](QString id, const QString &name, const QString &phone) {
+        const QString userName = demoUserName(accountantPhone, phone);
         if (id.isEmpty())
             id = QStringLiteral("demo-%1-%2").arg(accountantId, userName.toLower());
         add(QStringLiteral("client"), id,
@@ -392,25 +383,22 @@ void DevService::seedDemoLedger(const QString &accountantId, const QString &demo
              {QStringLiteral("updated_at"), at}});
     };
     const QString demo = client(demoClientId, QStringLiteral("Demo Client"),
-                                QStringLiteral("0790000001"), kClientUserName);
+                                QStringLiteral("0790000001"));
     movement(demo, QStringLiteral("Demo Client"), QStringLiteral("Deposit"), 25000,
              QStringLiteral("Afghani"), QStringLiteral("Confirmed"), 2);
     movement(demo, QStringLiteral("Demo Client"), QStringLiteral("Withdrawal"), 25000,
              QStringLiteral("Afghani"), QStringLiteral("Confirmed"), 9);
-    const QString owing = client({}, QStringLiteral("Nadia Sultani"), QStringLiteral("0790000002"),
-                                 QStringLiteral("NADIA.S"));
+    const QString owing = client({}, QStringLiteral("Nadia Sultani"), QStringLiteral("0790000002"));
     movement(owing, QStringLiteral("Nadia Sultani"), QStringLiteral("Deposit"), 1200,
              QStringLiteral("Dollar"), QStringLiteral("Confirmed"), 4);
-    const QString archived = client({}, QStringLiteral("Karim Rahimi"), QStringLiteral("0790000003"),
-                                    QStringLiteral("KARIM.R"));
+    const QString archived = client({}, QStringLiteral("Karim Rahimi"), QStringLiteral("0790000003"));
     movement(archived, QStringLiteral("Karim Rahimi"), QStringLiteral("Deposit"), 300,
              QStringLiteral("Euro"), QStringLiteral("Confirmed"), 5);
     movement(archived, QStringLiteral("Karim Rahimi"), QStringLiteral("Withdrawal"), 300,
              QStringLiteral("Euro"), QStringLiteral("Confirmed"), 12);
     m_syncLog.changeLifecycle(accountantId, archived, QStringLiteral("archive-period"),
                               QStringLiteral("Year-end settlement"));
-    const QString closed = client({}, QStringLiteral("Farid Noori"), QStringLiteral("0790000004"),
-                                  QStringLiteral("FARID.N"));
+    const QString closed = client({}, QStringLiteral("Farid Noori"), QStringLiteral("0790000004"));
     m_syncLog.changeLifecycle(accountantId, closed, QStringLiteral("close"),
                               QStringLiteral("Moved abroad"));
 }

@@ -1,7 +1,8 @@
 // The development service that `make run` starts (tools/dev_service): the test service with
 // two demo accountants (one with two-step sign-in) and one demo client, a ledger on the
-// service for each accountant (the sync and the client lifecycle answer here too), whose state is kept in a file so that a second run
-// continues where the first stopped. Every endpoint of the test service answers here too.
+// service for each accountant (the sync, the client lifecycle and the client portal answer
+// from it), whose state is kept in a file so that a second run continues where the first
+// stopped. Every endpoint of the test service answers here too.
 //
 //   DevService dev(DevService::defaultStateFile());
 //   dev.load(&error);               // the saved state, or the demo accounts on a first run
@@ -19,11 +20,12 @@ class DevService : public QObject
 {
     Q_OBJECT
 public:
-    // The demo accounts of a first run (the README names them). The application sends client
-    // user names in capitals, so the client's is kept so.
+    // The demo accounts of a first run (the README names them). The client's user name is
+    // of the form the sign-in takes ("VM00" and ten digits), demoUserName of its accountant's
+    // phone and its own (0790000001).
     static inline const QString kAccountantPhone = QStringLiteral("0700000001");
     static inline const QString kAccountantPassword = QStringLiteral("demo-accountant");
-    static inline const QString kClientUserName = QStringLiteral("DEMO.CLIENT");
+    static inline const QString kClientUserName = QStringLiteral("VM000101011030");
     static inline const QString kClientPassword = QStringLiteral("demo-client");
     // An accountant with two-step sign-in on: the key to add to an authenticator application
     // (or the backup codes, each good once).
@@ -54,6 +56,9 @@ public:
 
     // "<user data folder>/VandriMel/dev-service/state.json".
     static QString defaultStateFile();
+
+    // The user name of a demo client in the ledger of the accountant with that phone.
+    static QString demoUserName(const QString &accountantPhone, const QString &clientPhone);
 
 private:
     void seedDemoAccounts();

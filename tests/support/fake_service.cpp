@@ -360,6 +360,15 @@ void FakeService::setClientTransactions(const QString &clientId,
     }
 }
 
+QVariantList FakeService::portalTransactionsOf(const FakeAccount &client) const
+{
+    if (m_clientLedger.transactions) {
+        if (auto fromLedger = m_clientLedger.transactions(client))
+            return *fromLedger;
+    }
+    return client.portalTransactions;
+}
+
 QString FakeService::addClient(const QString &userName, const QString &password,
                                const QString &accountantId, const QVariantMap &record)
 {
@@ -660,16 +669,35 @@ void FakeService::installBuiltInRoutes()
     add("POST", QStringLiteral("/api/auth/client/login"),
         [this, ok](const RecordedRequest &r, const QStringList &) {
             const QVariantMap body = r.jsonObject();
+            const QString userName = body.value(QStringLiteral("username")).toString();
+            const QString password = body.value(QStringLiteral("password")).toString();
+            const auto signedIn = [&](const FakeAccount &a) {
+                const FakeSession &s = openSession(a, {}, {});
+                return FakeReply::json(QVariantMap{
+                    {ok, true},
+                    {QStringLiteral("data"), QVariantMap{{QStringLiteral("token"), s.token},
+                                                         {QStringLiteral("client"), a.record}}}});
+            };
             for (const auto &a : m_accounts) {
-                if (a.kind == QLatin1String("client") &&
-                    a.login == body.value(QStringLiteral("username")).toString() &&
-                    a.password == body.value(QStringLiteral("password")).toString()) {
-                    const FakeSession &s = openSession(a, {}, {});
-                    return FakeReply::json(
-                        QVariantMap{{ok, true},
-                                    {QStringLiteral("data"),
-                                     QVariantMap{{QStringLiteral("token"), s.token},
-                                                 {QStringLiteral("client"), a.record}}}});
+                if (a.kind == QLatin1String("client") && a.login == userName &&
+                    !a.password.isEmpty() && a.password == password)
+                    return signedIn(a);
+            }
+            // A client an accountant created and synced: its account (without a password of
+            // its own) follows the ledger's row. One whose password the service set (a reset)
+            // signs in above only.
+            if (m_clientLedger.signIn) {
+                if (auto client = m_clientLedger.signIn(userName, password)) {
+                    FakeAccount *known = accountRef(client->id);
+                    if (!known) {
+                        m_accounts.append(*client);
+                        return signedIn(m_accounts.last());
+                    }
+                    if (known->kind == QLatin1String("client") && known->password.isEmpty()) {
+                        known->login = client->login;
+                        known->record = client->record;
+                        return signedIn(*known);
+                    }
                 }
             }
             return FakeReply::json(failure(QStringLiteral("Invalid username or password"),
@@ -710,7 +738,8 @@ void FakeService::installBuiltInRoutes()
                 {ok, true},
                 {QStringLiteral("data"),
                  QVariantMap{{QStringLiteral("client"), a->record},
-                             {QStringLiteral("recent_transactions"), a->portalTransactions}}}});
+                             {QStringLiteral("recent_transactions"),
+                              portalTransactionsOf(*a)}}}});
         });
     add("GET", QStringLiteral("/api/transactions/client/my-transactions"),
         [this, ok](const RecordedRequest &r, const QStringList &) {
@@ -720,7 +749,7 @@ void FakeService::installBuiltInRoutes()
             return FakeReply::json(QVariantMap{
                 {ok, true},
                 {QStringLiteral("data"),
-                 QVariantMap{{QStringLiteral("transactions"), a->portalTransactions}}}});
+                 QVariantMap{{QStringLiteral("transactions"), portalTransactionsOf(*a)}}}});
         });
     add("GET", QStringLiteral("/api/clients/my-accountant"),
         [this, ok](const RecordedRequest &r, const QStringList &) {

@@ -204,6 +204,21 @@ public:
     // service sends them ("title", "message", "notification_type", "created_at", ...).
     QString addTransactionNotification(const QString &clientId, const QVariantMap &fields);
 
+    // The clients of the accountants' synced ledgers (FakeSyncLog): a client that an
+    // accountant's device created signs in with its user name and the password whose verifier
+    // the device sent, and the portal lists that client's transactions from the ledger. Either
+    // function answers nothing for a client the ledger does not know; accounts added here
+    // (addClient) keep their own password and transactions then.
+    struct ClientLedger
+    {
+        // The client (kind "client", id = its client id, accountantId = its workspace) whose
+        // user name is this and whose verifier accepts the password.
+        std::function<std::optional<FakeAccount>(const QString &userName, const QString &password)>
+            signIn;
+        std::function<std::optional<QVariantList>(const FakeAccount &client)> transactions;
+    };
+    void setClientLedger(ClientLedger ledger) { m_clientLedger = std::move(ledger); }
+
     // The standard answers of the built-in service.
     // Administrators of the admin console (tests/support/fake_service_admin.cpp): signed in
     // by user name and password (and two-step codes once enabled) with tokens of over 50
@@ -308,6 +323,9 @@ private:
     QStringList m_refusedReadMarks;
     // Set by the security endpoints: a refused administrator sign-in (the user name given),
     // and a change an administrator made (id, action, table, record id, old and new values).
+    ClientLedger m_clientLedger;
+    // The portal's transactions of a client: from the ledger when it knows the client.
+    QVariantList portalTransactionsOf(const FakeAccount &client) const;
     std::function<void(const QString &userName)> m_adminLoginFailed;
     std::function<void(const QVariantMap &event)> m_securityEventSink;
     std::function<void(const QString &adminId, const QString &action, const QString &table,

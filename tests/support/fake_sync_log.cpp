@@ -1,6 +1,9 @@
 #include "support/fake_sync_log.h"
 
+#include "security/client_password_hasher.h"
 #include "utils/value_readers.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -41,6 +44,91 @@ bool isLive(const QVariantMap &payload)
 FakeSyncLog::FakeSyncLog(FakeService &service) : m_service(service)
 {
     install();
+    m_service.setClientLedger(
+        {[this](const QString &userName, const QString &password) {
+             return clientSignIn(userName, password);
+         },
+         [this](const FakeAccount &client) { return clientTransactions(client); }});
+}
+
+FakeSyncLog::~FakeSyncLog()
+{
+    m_service.setClientLedger({});
+}
+
+std::optional<FakeAccount> FakeSyncLog::clientSignIn(const QString &userName,
+                                                     const QString &password) const
+{
+    const QString wanted = userName.trimmed();
+    if (wanted.isEmpty() || password.isEmpty())
+        return std::nullopt;
+    for (auto ws = m_workspaces.cbegin(); ws != m_workspaces.cend(); ++ws) {
+        for (auto it = ws->rowStates.cbegin(); it != ws->rowStates.cend(); ++it) {
+            if (!it.key().startsWith(QStringLiteral("client/")) || !isLive(*it) ||
+                text(it->value(QStringLiteral("username"))).compare(wanted, Qt::CaseInsensitive) != 0 ||
+                text(it->value(QStringLiteral("lifecycle_state"))) == QLatin1String("Purged"))
+                continue;
+            const QString id = it.key().mid(int(qstrlen("client/")));
+            const QString verifier = ws->clientVerifiers.value(id);
+            if (verifier.isEmpty() || !ClientPasswordHasher::verify(password, verifier))
+                return std::nullopt;
+            FakeAccount client;
+            client.id = id;
+            client.kind = QStringLiteral("client");
+            client.login = text(it->value(QStringLiteral("username")));
+            client.accountantId = ws.key();
+            client.record = {{QStringLiteral("id"), id},
+                             {QStringLiteral("username"), client.login},
+                             {QStringLiteral("accountant_id"), ws.key()}};
+            for (const char *key : {"full_name", "father_name", "phone_number", "national_id", "address"})
+                client.record.insert(QLatin1String(key), it->value(QLatin1String(key)));
+            return client;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<QVariantList> FakeSyncLog::clientTransactions(const FakeAccount &client) const
+{
+    const auto ws = m_workspaces.constFind(client.accountantId);
+    if (ws == m_workspaces.constEnd() ||
+        !ws->rowStates.contains(rowKey(QStringLiteral("client"), client.id)))
+        return std::nullopt;
+    const auto nameOf = [&ws](const QString &clientId) {
+        return text(ws->rowStates.value(rowKey(QStringLiteral("client"), clientId))
+                        .value(QStringLiteral("full_name")));
+    };
+    QList<QVariantMap> rows;
+    for (auto it = ws->rowStates.cbegin(); it != ws->rowStates.cend(); ++it) {
+        if (!it.key().startsWith(QStringLiteral("transaction/")) || !isLive(*it))
+            continue;
+        const QString sender = text(it->value(QStringLiteral("sender_id")));
+        const QString receiver = text(it->value(QStringLiteral("receiver_id")));
+        if (sender != client.id && receiver != client.id)
+            continue;
+        QVariantMap row;
+        row.insert(QStringLiteral("id"), it->value(QStringLiteral("tx_id")));
+        for (const char *key :
+             {"status", "type", "sender_id", "receiver_id", "sender_amount", "sender_currency",
+              "receiver_amount", "receiver_currency", "date_time", "custom_receiver_name", "note",
+              "receiver_phone_number", "commission_amount"})
+            row.insert(QLatin1String(key), it->value(QLatin1String(key)));
+        if (!sender.isEmpty())
+            row.insert(QStringLiteral("sender_name"), nameOf(sender));
+        if (!receiver.isEmpty())
+            row.insert(QStringLiteral("receiver_name"), nameOf(receiver));
+        rows << row;
+    }
+    // Newest first, as the service lists them.
+    std::sort(rows.begin(), rows.end(), [](const QVariantMap &a, const QVariantMap &b) {
+        const QString at = text(a.value(QStringLiteral("date_time")));
+        const QString bt = text(b.value(QStringLiteral("date_time")));
+        return at != bt ? at > bt : text(a.value(QStringLiteral("id"))) > text(b.value(QStringLiteral("id")));
+    });
+    QVariantList list;
+    for (const QVariantMap &row : rows)
+        list << row;
+    return list;
 }
 
 void FakeSyncLog::install()
@@ -203,6 +291,13 @@ void FakeSyncLog::record(Workspace &ws, const QVariantMap &op)
     ws.opIds.insert(text(op.value(QStringLiteral("op_id"))));
 
     const QString key = rowKey(entity, text(op.value(QStringLiteral("entity_id"))));
+    // The verifier comes with the client's creation (and a new password); later rows of the
+    // client do not carry it.
+    if (entity == QLatin1String("client")) {
+        const QString verifier = text(payload.value(QStringLiteral("password_hash"))).trimmed();
+        if (!verifier.isEmpty())
+            ws.clientVerifiers.insert(text(op.value(QStringLiteral("entity_id"))), verifier);
+    }
     ws.rowRevs.insert(key, clientRev);
     ws.rowStates.insert(key, payload);
     // The legs of a transfer are transactions of their own for later edits.

@@ -53,7 +53,11 @@ public:
         QString deviceName;
     };
 
+    // Also serves the service's clients from the ledger (FakeService::ClientLedger).
     explicit FakeSyncLog(FakeService &service);
+    ~FakeSyncLog();
+    FakeSyncLog(const FakeSyncLog &) = delete;
+    FakeSyncLog &operator=(const FakeSyncLog &) = delete;
 
     // (Re)installs the three routes, replacing anything scripted on them.
     void install();
@@ -94,6 +98,7 @@ private:
         QHash<QString, QVariantMap> rowStates; // entity + "/" + id -> last payload
         QHash<QString, qlonglong> acks;        // device id -> revision
         QSet<QString> openings;                // currencies with a live safe opening
+        QHash<QString, QString> clientVerifiers; // client id -> the last password verifier sent
         // Client lifecycle: the archived period of each "<tx>|<client>" link (a link not listed
         // belongs to the client's current period), who made each period and closure
         // ("period/<id>", "client/<id>" -> actor_name, actor_device_name), periods set aside
@@ -120,6 +125,10 @@ private:
     // The code of a refusal, or empty when the operation is acceptable.
     QString refusalOf(const Workspace &ws, const QString &wsId, const QVariant &op) const;
     void record(Workspace &ws, const QVariantMap &op);
+
+    // The client portal over the ledger.
+    std::optional<FakeAccount> clientSignIn(const QString &userName, const QString &password) const;
+    std::optional<QVariantList> clientTransactions(const FakeAccount &client) const;
 
     // Client lifecycle (fake_sync_log_lifecycle.cpp).
     void installLifecycle();

@@ -1,4 +1,8 @@
 #include "config/app_config.h"
+#include "local/workspace_identity.h"
+#include "platform/preference_store.h"
+#include "security/client_password_hasher.h"
+#include "services/workspace_sync_service.h"
 #include "platform/preference_store.h"
 #include "security/secure_store.h"
 #include "services/api_service.h"
@@ -7,10 +11,12 @@
 #include "support/sync_test_device.h"
 #include "support/test_database.h"
 #include "support/totp.h"
+#include "utils/json_codec.h"
 #include "support/fake_secure_storage_backend.h"
 #include "support/task_watch.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -43,6 +49,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
+        WorkspaceSyncService::resetForTesting();
         AppConfig::setApiHostForTesting(QString());
         ApiService::resetForTesting();
         DeviceIdentityService::resetForTesting();
@@ -156,6 +163,149 @@ private Q_SLOTS:
         QCOMPARE(second.syncLog().serverRevision(ws), revision);
         QCOMPARE(second.syncLog().row(ws, "client", idOf("Farid Noori"))->value("lifecycle_state").toString(),
                  QStringLiteral("Closed"));
+    }
+
+    // One installation, the two demo accountants one after the other: after its first sync
+    // each has exactly its own ledger, nothing of the other's, and the service hears of every
+    // operation as delivered only because it is in that ledger.
+    void twoAccountantsOnOneInstallation()
+    {
+        TestDatabase database;
+        DevService dev(m_dir.filePath("two/state.json"));
+        QString error;
+        QVERIFY2(dev.load(&error), qPrintable(error));
+        dev.service().useAsApiHost();
+        const auto localIds = [&database](const QString &ws) {
+            QStringList ids;
+            for (const QVariantMap &row : awaitTask(database.open()->query(
+                     "SELECT 'client/' || client_id AS id FROM client WHERE ws_id = ? UNION ALL "
+                     "SELECT 'transaction/' || tx_id FROM \"transaction\" WHERE ws_id = ?",
+                     {ws, ws})))
+                ids << row.value("id").toString();
+            ids.sort();
+            return ids;
+        };
+        const auto serviceIds = [&dev](const QString &ws) {
+            QSet<QString> ids;
+            for (const FakeSyncLog::Entry &entry : dev.syncLog().entries(ws)) {
+                const QString entity = entry.op.value("entity").toString();
+                if (entity == "client" || entity == "transaction")
+                    ids.insert(entity + "/" + entry.op.value("entity_id").toString());
+            }
+            QStringList sorted(ids.cbegin(), ids.cend());
+            sorted.sort();
+            return sorted;
+        };
+
+        QStringList workspaces;
+        for (const auto &[phone, password] :
+             {std::pair{DevService::kAccountantPhone, DevService::kAccountantPassword},
+              std::pair{DevService::kTwoStepPhone, DevService::kTwoStepPassword}}) {
+            QVariantMap answer = awaitTask(ApiService::accountantLogin(phone, password));
+            if (answer.value("requires_2fa").toBool())
+                answer = awaitTask(ApiService::verifyAccountant2FA(
+                                       Totp::codeNow(DevService::kTwoStepSecret),
+                                       answer.value("two_fa_token").toString(),
+                                       answer.value("user_id").toString()))
+                             .toMap();
+            QCOMPARE(answer.value("success").toBool(), true);
+            PreferenceStore::instance().setValue("userType", "accountant");
+            const QString ws = WorkspaceIdentity::readFromPreferences().wsId();
+            QCOMPARE(ws, dev.service().accountantByPhone(phone)->id);
+            workspaces << ws;
+
+            awaitTask(WorkspaceSyncService(WorkspaceSyncService::Environment::standard()).syncNow());
+            QVERIFY(serviceIds(ws).size() >= 8);
+            QCOMPARE(localIds(ws), serviceIds(ws));
+            const QString device = awaitTask(DeviceIdentityService::getDeviceId());
+            QCOMPARE(dev.syncLog().acknowledged(ws, device), dev.syncLog().serverRevision(ws));
+            QCOMPARE(awaitTask(database.open()->query("SELECT COUNT(*) AS n FROM conflict"))
+                         .first().value("n").toLongLong(),
+                     0LL);
+        }
+        // The first one's ledger is still its own, and the two share no row.
+        QCOMPARE(localIds(workspaces[0]), serviceIds(workspaces[0]));
+        for (const QString &id : localIds(workspaces[1]))
+            QVERIFY2(!localIds(workspaces[0]).contains(id), qPrintable(id));
+    }
+
+    // The portal of a client, from the ledger its accountant synced: the demo client, and a
+    // client an accountant's device created with the password it showed the accountant.
+    void clientPortalFollowsTheLedger()
+    {
+        TestDatabase database; // the secure store that keeps the sign-in token
+        DevService dev(m_dir.filePath("portal/state.json"));
+        QString error;
+        QVERIFY2(dev.load(&error), qPrintable(error));
+        dev.service().useAsApiHost();
+        const QString ws = dev.service().accountantByPhone(DevService::kAccountantPhone)->id;
+        QVERIFY(QRegularExpression("^VM00\\d{10}$").match(DevService::kClientUserName).hasMatch());
+
+        const auto portal = [](const QString &userName, const QString &password) {
+            const QVariantMap signedIn = awaitTask(ApiService::clientLogin(userName, password));
+            if (!signedIn.value("success").toBool())
+                return QVariantList{signedIn.value("message")};
+            const QVariantMap answer = awaitTask(ApiService::getClientTransactions());
+            return answer.value("data").toMap().value("transactions").toList();
+        };
+        const auto picture = [](const QVariantList &rows) {
+            QStringList lines;
+            for (const QVariant &row : rows) {
+                const QVariantMap m = row.toMap();
+                lines << QStringLiteral("%1 %2 %3 %4 %5").arg(m.value("type").toString(),
+                                                           m.value("sender_amount").toString(),
+                                                           m.value("sender_currency").toString(),
+                                                           m.value("status").toString(),
+                                                           m.value("sender_name").toString());
+            }
+            return lines;
+        };
+        // The demo client's two movements of its ledger, newest first.
+        QCOMPARE(picture(portal(DevService::kClientUserName, DevService::kClientPassword)),
+                 QStringList({"Withdrawal 25000 Afghani Confirmed Demo Client",
+                              "Deposit 25000 Afghani Confirmed Demo Client"}));
+        const QVariantMap home = awaitTask(ApiService::getClientDashboard());
+        QCOMPARE(home.value("success").toBool(), true);
+
+        // A client as the accountant's device pushes it: the verifier of the password shown.
+        const QString clientId = "0195f0c2-7d1e-7000-8000-000000000001";
+        const QString userName = "VM000155201130";
+        dev.syncLog().append(ws, {{"op_id", "op-new-client"}, {"ws_id", ws}, {"entity", "client"},
+                                  {"entity_id", clientId}, {"change_type", "create"},
+                                  {"device_id", "device-office"}, {"client_rev", 1},
+                                  {"payload", QVariantMap{{"client_id", clientId}, {"ws_id", ws},
+                                                          {"full_name", "Zahra Amiri"},
+                                                          {"phone_number", "0790000055"},
+                                                          {"username", userName}, {"rev", 1},
+                                                          {"password_hash", ClientPasswordHasher::hash("shown-once")}}}});
+        dev.syncLog().append(ws, {{"op_id", "op-new-deposit"}, {"ws_id", ws}, {"entity", "transaction"},
+                                  {"entity_id", "tx-new"}, {"change_type", "create"},
+                                  {"device_id", "device-office"}, {"client_rev", 1},
+                                  {"payload", QVariantMap{{"tx_id", "tx-new"}, {"ws_id", ws},
+                                                          {"type", "Deposit"}, {"sender_id", clientId},
+                                                          {"sender_amount", 700.0}, {"sender_currency", "Dollar"},
+                                                          {"status", "Confirmed"}, {"rev", 1},
+                                                          {"date_time", "2026-03-01T08:00:00.000Z"}}}});
+        QCOMPARE(portal(userName, "wrong-password").size(), 1); // refused: only the message
+        QCOMPARE(picture(portal(userName.toLower(), "shown-once")),
+                 QStringList({"Deposit 700 Dollar Confirmed Zahra Amiri"}));
+        const QVariantMap profile = JsonCodec::decodeObject(
+            PreferenceStore::instance().string("client").toUtf8());
+        QCOMPARE(profile.value("id").toString(), clientId);
+        QCOMPARE(profile.value("full_name").toString(), QString("Zahra Amiri"));
+        const QVariantMap accountant = awaitTask(ApiService::getClientAccountant()).toMap();
+        QCOMPARE(accountant.value("data").toMap().value("full_name").toString(),
+                 QString("Demo Accountant"));
+        // Signing in again works as the first time.
+        QCOMPARE(picture(portal(userName, "shown-once")).size(), 1);
+
+        // After a restart the ledger, and with it the portal, is still there.
+        QVERIFY(dev.save(&error));
+        DevService second(m_dir.filePath("portal/state.json"));
+        QVERIFY2(second.load(&error), qPrintable(error));
+        second.service().useAsApiHost();
+        QCOMPARE(picture(portal(DevService::kClientUserName, DevService::kClientPassword)).size(), 2);
+        QCOMPARE(picture(portal(userName, "shown-once")).size(), 1);
     }
 
     void unreadableStateIsLeftAlone()
