@@ -277,6 +277,7 @@
     X(syncFailed) \
     X(syncFailureEnable) \
     X(syncFailureErase) \
+    X(syncEncryptedHeading) \
     X(syncFailureGeneric) \
     X(syncFailureSetupInterrupted) \
     X(synchronization) \
@@ -298,6 +299,10 @@
     X(syncResume) \
     X(syncResumeFailed) \
     X(syncServerUpdateRequired) \
+    X(syncServiceDescription) \
+    X(syncServiceLast) \
+    X(syncServiceNever) \
+    X(syncServiceTitle) \
     X(syncSessionExpired) \
     X(syncSettingUp) \
     X(syncStateEnabling) \

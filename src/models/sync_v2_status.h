@@ -26,6 +26,9 @@ struct SyncV2LocalQueueSnapshot
     qint64 pendingCount = 0;
     qint64 failedCount = 0;
     qint64 conflictCount = 0;
+    // When the workspace sync with the service last brought the service's operations into
+    // this ledger (not the encrypted synchronisation, which never ran); nothing before that.
+    std::optional<QDateTime> lastServiceSync;
 };
 
 class SyncV2Status

@@ -87,6 +87,7 @@ QCoro::Task<void> SyncV2Provider::bindWorkspace(std::optional<QString> workspace
     m_activity = SyncV2Activity::none;
     m_status = SyncV2Status();
     m_loadError.reset();
+    m_lastServiceSync.reset();
     Q_EMIT changed();
     if (!id)
         co_return;
@@ -102,6 +103,7 @@ QCoro::Task<void> SyncV2Provider::bindWorkspace(std::optional<QString> workspace
         }
         co_return;
     }
+    std::optional<QDateTime> lastServiceSync;
     try {
         auto reading = m_collaborators.reader->read(*id);
         const SyncV2LocalQueueSnapshot counts = co_await std::move(reading);
@@ -110,11 +112,13 @@ QCoro::Task<void> SyncV2Provider::bindWorkspace(std::optional<QString> workspace
         changes.failedCount = counts.failedCount;
         changes.conflictCount = counts.conflictCount;
         status = status.copyWith(changes);
+        lastServiceSync = counts.lastServiceSync;
     } catch (...) {
         // The stored counts stand.
     }
     if (!self || m_generation != generation)
         co_return;
+    m_lastServiceSync = lastServiceSync;
     if (status.state() == SyncV2ConsentState::enabling) {
         SyncV2Status::Changes changes;
         changes.state = SyncV2ConsentState::error;
@@ -153,6 +157,7 @@ QCoro::Task<void> SyncV2Provider::refreshLocalStatus()
         const SyncV2Status status = m_status.copyWith(changes);
         m_collaborators.consent->write(id, status);
         m_status = status;
+        m_lastServiceSync = counts.lastServiceSync;
         Q_EMIT changed();
     } catch (...) {
         // Nothing changes.

@@ -39,6 +39,9 @@ public:
     bool isLoading() const { return m_loading; }
     bool isBound() const { return m_bound; }
     int generation() const { return m_generation; }
+    // When the workspace sync with the service last applied a pull (the active sync, which
+    // the sync centre shows apart from the encrypted one); read with the counts.
+    const std::optional<QDateTime> &lastServiceSync() const { return m_lastServiceSync; }
     // Set when the bound workspace's status could not be read.
     const std::optional<QString> &loadError() const { return m_loadError; }
 
@@ -65,4 +68,5 @@ private:
     bool m_bound = false;
     int m_generation = 0;
     std::optional<QString> m_loadError;
+    std::optional<QDateTime> m_lastServiceSync;
 };

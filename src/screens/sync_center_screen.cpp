@@ -262,6 +262,70 @@ void SyncCenterScreen::rebuildContent()
     const SyncV2Status &status = m_holder->status();
     const SyncV2ConsentState state = status.state();
 
+    // The workspace sync with the service comes first and says that the ledger leaves the
+    // device; every text under the heading after it is about the encrypted synchronisation
+    // alone, which is switched off ("Offline only", "Not synchronized yet" and the notice).
+    QFrame *service = card(QStringLiteral("service-sync-card"), page);
+    auto *serviceColumn = new QVBoxLayout(service);
+    serviceColumn->setContentsMargins(14, 12, 14, 12);
+    serviceColumn->addWidget(text(l10n.syncServiceTitle(), 15, 700, theme.scheme.onSurface,
+                                  service, QStringLiteral("service-sync-title")));
+    serviceColumn->addWidget(text(l10n.syncServiceDescription(), 13, 400, theme.scheme.onSurface,
+                                  service, QStringLiteral("service-sync-description")));
+    auto *lastRow = new QHBoxLayout;
+    lastRow->addWidget(text(l10n.syncServiceLast(), 13, 600, theme.scheme.onSurface, service), 1);
+    const std::optional<QDateTime> &lastServiceSync = m_holder->lastServiceSync();
+    lastRow->addWidget(text(lastServiceSync ? formatDateTime(*lastServiceSync, locale())
+                                            : l10n.syncServiceNever(),
+                            13, 400, theme.scheme.onSurface, service,
+                            QStringLiteral("service-sync-last")),
+                       1);
+    serviceColumn->addLayout(lastRow);
+    column->addWidget(service);
+
+    // Queue counts: the outbox of that sync.
+    QFrame *queue = card(QStringLiteral("sync-queue-card"), page);
+    auto *queueRow = new QHBoxLayout(queue);
+    queueRow->setContentsMargins(8, 12, 8, 12);
+    const QList<std::tuple<QString, qint64, AppIcon, QString>> metrics{
+        {l10n.syncPending(), status.pendingCount(), AppIcon::history, QStringLiteral("sync-count-pending")},
+        {l10n.syncFailed(), status.failedCount(), AppIcon::error, QStringLiteral("sync-count-failed")},
+        {l10n.syncConflicts(), status.conflictCount(), AppIcon::warning, QStringLiteral("sync-count-conflicts")}};
+    for (const auto &[label, count, glyph, name] : metrics) {
+        auto *metric = new QWidget(queue);
+        metric->setObjectName(name);
+        metric->setAccessibleName(label + QStringLiteral(": ") + QString::number(count));
+        auto *metricColumn = new QVBoxLayout(metric);
+        metricColumn->setSpacing(2);
+        auto *glyphLabel = new QLabel(metric);
+        glyphLabel->setPixmap(appIconPixmap(glyph, 22, theme.scheme.primary, 2.0));
+        glyphLabel->setFixedSize(22, 22);
+        glyphLabel->setScaledContents(true);
+        metricColumn->addWidget(glyphLabel, 0, Qt::AlignHCenter);
+        auto *number = new QLabel(QString::number(count), metric);
+        number->setObjectName(name + QStringLiteral("-value"));
+        number->setFont(themedFont(22, 700));
+        number->setAlignment(Qt::AlignCenter);
+        setLabelColour(number, theme.scheme.onSurface);
+        metricColumn->addWidget(number);
+        auto *caption = new QLabel(label, metric);
+        caption->setWordWrap(true);
+        caption->setAlignment(Qt::AlignCenter);
+        caption->setFont(themedFont(12, 400));
+        caption->setMinimumWidth(1);
+        setLabelColour(caption, secondary);
+        metricColumn->addWidget(caption);
+        queueRow->addWidget(metric, 1);
+    }
+    column->addWidget(queue);
+
+    // The encrypted synchronisation: its own heading over its banner, progress, details,
+    // actions and notice.
+    auto *encryptedHeading = text(l10n.syncEncryptedHeading(), 16, 700, theme.scheme.onSurface,
+                                  page, QStringLiteral("e2ee-sync-heading"));
+    encryptedHeading->setContentsMargins(0, 12, 0, 0);
+    column->addWidget(encryptedHeading);
+
     // 1. Status banner.
     QString title;
     QString description;
@@ -330,43 +394,7 @@ void SyncCenterScreen::rebuildContent()
     bannerRow->addLayout(bannerTexts, 1);
     column->addWidget(banner);
 
-    // 2. Queue counts.
-    QFrame *queue = card(QStringLiteral("sync-queue-card"), page);
-    auto *queueRow = new QHBoxLayout(queue);
-    queueRow->setContentsMargins(8, 12, 8, 12);
-    const QList<std::tuple<QString, qint64, AppIcon, QString>> metrics{
-        {l10n.syncPending(), status.pendingCount(), AppIcon::history, QStringLiteral("sync-count-pending")},
-        {l10n.syncFailed(), status.failedCount(), AppIcon::error, QStringLiteral("sync-count-failed")},
-        {l10n.syncConflicts(), status.conflictCount(), AppIcon::warning, QStringLiteral("sync-count-conflicts")}};
-    for (const auto &[label, count, glyph, name] : metrics) {
-        auto *metric = new QWidget(queue);
-        metric->setObjectName(name);
-        metric->setAccessibleName(label + QStringLiteral(": ") + QString::number(count));
-        auto *metricColumn = new QVBoxLayout(metric);
-        metricColumn->setSpacing(2);
-        auto *glyphLabel = new QLabel(metric);
-        glyphLabel->setPixmap(appIconPixmap(glyph, 22, theme.scheme.primary, 2.0));
-        glyphLabel->setFixedSize(22, 22);
-        glyphLabel->setScaledContents(true);
-        metricColumn->addWidget(glyphLabel, 0, Qt::AlignHCenter);
-        auto *number = new QLabel(QString::number(count), metric);
-        number->setObjectName(name + QStringLiteral("-value"));
-        number->setFont(themedFont(22, 700));
-        number->setAlignment(Qt::AlignCenter);
-        setLabelColour(number, theme.scheme.onSurface);
-        metricColumn->addWidget(number);
-        auto *caption = new QLabel(label, metric);
-        caption->setWordWrap(true);
-        caption->setAlignment(Qt::AlignCenter);
-        caption->setFont(themedFont(12, 400));
-        caption->setMinimumWidth(1);
-        setLabelColour(caption, secondary);
-        metricColumn->addWidget(caption);
-        queueRow->addWidget(metric, 1);
-    }
-    column->addWidget(queue);
-
-    // 3. Transfer progress.
+    // 2. Transfer progress.
     const SyncV2Activity activity = m_holder->activity();
     QFrame *progress = card(QStringLiteral("sync-progress-card"), page);
     auto *progressColumn = new QVBoxLayout(progress);
@@ -404,7 +432,7 @@ void SyncCenterScreen::rebuildContent()
                 QStringLiteral("sync-download"));
     column->addWidget(progress);
 
-    // 4. Details.
+    // 3. Details.
     QFrame *details = card(QStringLiteral("sync-details-card"), page);
     auto *detailsColumn = new QVBoxLayout(details);
     detailsColumn->setContentsMargins(14, 12, 14, 12);
@@ -428,7 +456,7 @@ void SyncCenterScreen::rebuildContent()
            QStringLiteral("sync-recovery-kit"));
     column->addWidget(details);
 
-    // 5. Actions by state.
+    // 4. Actions by state.
     const auto action = [&](const QString &label, const QString &name, bool enabled,
                             std::function<void()> run, AppButtonVariant variant) {
         auto *button = new WrappingButton(label, variant, page);
@@ -486,7 +514,7 @@ void SyncCenterScreen::rebuildContent()
         column->addLayout(row);
     }
 
-    // 6. The notice.
+    // 5. The notice.
     QFrame *notice = card(QStringLiteral("sync-unavailable-notice"), page);
     auto *noticeRow = new QHBoxLayout(notice);
     noticeRow->setContentsMargins(14, 12, 14, 12);
@@ -498,7 +526,7 @@ void SyncCenterScreen::rebuildContent()
     noticeRow->addWidget(text(l10n.syncUnavailable(), 13, 400, theme.scheme.onSurface, notice), 1);
     column->addWidget(notice);
 
-    // 7. Erase, when there is an online state at all.
+    // 6. Erase, when there is an online state at all.
     if (state != SyncV2ConsentState::offlineOnly)
         column->addWidget(action(l10n.syncEraseOnlineCopy(), QStringLiteral("erase-online-copy"),
                                  false, {}, AppButtonVariant::danger));

@@ -25,11 +25,21 @@ SyncV2LocalQueueSnapshot EncryptedDatabaseSyncV2LocalStatusReader::readFromDatab
                        "SUM(CASE WHEN sync_state = 'conflict' THEN 1 ELSE 0 END) AS conflict_count "
                        "FROM change_log WHERE ws_id = ? AND sync_state <> 'acked'"),
         {workspaceId});
-    if (!row)
-        return {};
-    return SyncV2LocalQueueSnapshot{count(*row, QStringLiteral("pending_count")),
-                                    count(*row, QStringLiteral("failed_count")),
-                                    count(*row, QStringLiteral("conflict_count"))};
+    SyncV2LocalQueueSnapshot snapshot;
+    if (row)
+        snapshot = SyncV2LocalQueueSnapshot{count(*row, QStringLiteral("pending_count")),
+                                            count(*row, QStringLiteral("failed_count")),
+                                            count(*row, QStringLiteral("conflict_count"))};
+    // The pull saves the cursor with the moment it was applied.
+    const auto cursor = db.queryOne(
+        QStringLiteral("SELECT updated_at FROM sync_cursor WHERE ws_id = ?"), {workspaceId});
+    if (cursor) {
+        const QDateTime at = QDateTime::fromString(
+            cursor->value(QStringLiteral("updated_at")).toString(), Qt::ISODateWithMs);
+        if (at.isValid())
+            snapshot.lastServiceSync = at.toUTC();
+    }
+    return snapshot;
 }
 
 QCoro::Task<SyncV2LocalQueueSnapshot>

@@ -1,5 +1,6 @@
 // Counts of the local outbox that the encrypted-synchronisation status shows: the same
-// outbox the active sync works on, so the numbers are real.
+// outbox the active sync works on, so the numbers are real; and when that sync last applied
+// a pull.
 #pragma once
 
 #include "models/sync_v2_status.h"

@@ -137,8 +137,8 @@ private Q_SLOTS:
     // texts name exactly their arguments; a plain text names none.
     void everyKeyInEveryLanguage()
     {
-        // 341 plain texts and 25 builders.
-        QCOMPARE(AppLocalizations::keys().size(), 366);
+        // 346 plain texts and 25 builders.
+        QCOMPARE(AppLocalizations::keys().size(), 371);
         QCOMPARE(AppLocalizations::builderArguments().size(), 25);
         const auto &tables = LocalizationTables::instance();
         for (TextLanguage language :

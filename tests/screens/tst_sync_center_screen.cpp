@@ -195,6 +195,52 @@ private Q_SLOTS:
         QTRY_COMPARE(m_messages.size(), 1);
     }
 
+    // The ledger does leave the device through the sync with the service: the page says so
+    // first, and the encrypted synchronisation's texts ("Offline only", "Not synchronized
+    // yet", the notice) stand under their own heading, after it.
+    void eachTextSaysWhichSyncItIsAbout_data()
+    {
+        QTest::addColumn<bool>("synced");
+        QTest::newRow("after a sync with the service") << true;
+        QTest::newRow("before the first one") << false;
+    }
+    void eachTextSaysWhichSyncItIsAbout()
+    {
+        QFETCH(bool, synced);
+        SyncV2LocalQueueSnapshot counts{0, 0, 1};
+        if (synced)
+            counts.lastServiceSync = QDateTime(QDate(2026, 3, 1), QTime(8, 30), Qt::UTC);
+        bind(status(SyncV2ConsentState::offlineOnly), counts);
+        open(400);
+        QCOMPARE(label("service-sync-title"), QStringLiteral("Sync with the service"));
+        QVERIFY(label("service-sync-description").contains("your ledger is sent to the service"));
+        if (synced) {
+            QCOMPARE(label("service-sync-last"),
+                     QLocale("en").toString(counts.lastServiceSync->toLocalTime().date(),
+                                            QLocale::ShortFormat) +
+                         ", " +
+                         QLocale("en").toString(counts.lastServiceSync->toLocalTime().time(),
+                                                QLocale::ShortFormat));
+        } else {
+            QCOMPARE(label("service-sync-last"), QStringLiteral("Not yet"));
+        }
+        QCOMPARE(label("e2ee-sync-heading"), QStringLiteral("End-to-end encrypted synchronization"));
+        QCOMPARE(label("sync-status-title"), QStringLiteral("Offline only"));
+        QCOMPARE(label("sync-last-success"), QStringLiteral("Not synchronized yet"));
+
+        const auto top = [this](const char *name) {
+            QWidget *w = widget(name);
+            return w->mapTo(m_screen, QPoint(0, 0)).y();
+        };
+        const int heading = top("e2ee-sync-heading");
+        // The outbox counts belong to the sync with the service.
+        QVERIFY(top("service-sync-card") < heading);
+        QVERIFY(top("sync-queue-card") < heading);
+        QCOMPARE(label("sync-count-conflicts-value"), QStringLiteral("1"));
+        for (const char *name : {"sync-status-banner", "sync-details-card", "sync-unavailable-notice"})
+            QVERIFY2(top(name) > heading, name);
+    }
+
     void noticeScreensShowTheirNotice()
     {
         E2eeClientManagementScreen client;

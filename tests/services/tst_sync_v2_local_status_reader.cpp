@@ -7,7 +7,7 @@
 #include <QTest>
 
 // The outbox counts of the encrypted-sync status: only the workspace's own operations that
-// are not acknowledged.
+// are not acknowledged; and when the sync with the service last applied a pull.
 class tst_SyncV2LocalStatusReader : public QObject
 {
     Q_OBJECT
@@ -36,9 +36,19 @@ private Q_SLOTS:
         QCOMPARE(s.pendingCount, 2);
         QCOMPARE(s.failedCount, 1);
         QCOMPARE(s.conflictCount, 0);
+        QVERIFY(!s.lastServiceSync); // no pull applied yet
         const SyncV2LocalQueueSnapshot none =
             EncryptedDatabaseSyncV2LocalStatusReader::readFromDatabase(*db, "ws-3");
         QCOMPARE(none.pendingCount + none.failedCount + none.conflictCount, 0);
+
+        // The sync with the service saves its cursor when it applies a pull.
+        const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-1);
+        OutboxRepo(*db).saveServerRevision("ws-1", 12);
+        const auto synced = EncryptedDatabaseSyncV2LocalStatusReader::readFromDatabase(*db, "ws-1");
+        QVERIFY(synced.lastServiceSync);
+        QVERIFY(*synced.lastServiceSync >= before);
+        QVERIFY(*synced.lastServiceSync <= QDateTime::currentDateTimeUtc().addSecs(1));
+        QVERIFY(!EncryptedDatabaseSyncV2LocalStatusReader::readFromDatabase(*db, "ws-2").lastServiceSync);
     }
 
     void readsTheSharedEncryptedDatabase()
