@@ -626,7 +626,7 @@ PulledApplyResult applyPulledOperations(Db &t, const QVariantMap &pullAnswer, co
     }
     // An operation set aside is not in the ledger yet: moving the cursor past it (and the
     // acknowledgement that follows) would tell the service it arrived. The next pass pulls it
-    // again; the ones applied meanwhile are written again, which changes nothing.
+    // again, with the ones applied beside it, in the server's order: they end where they did.
     if (result.skippedUnresolved)
         outbox.saveServerRevision(wsId, 0);
     else if (result.setAside == 0)

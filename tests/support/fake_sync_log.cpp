@@ -80,8 +80,11 @@ std::optional<FakeAccount> FakeSyncLog::clientSignIn(const QString &userName,
             client.record = {{QStringLiteral("id"), id},
                              {QStringLiteral("username"), client.login},
                              {QStringLiteral("accountant_id"), ws.key()}};
-            for (const char *key : {"full_name", "father_name", "phone_number", "national_id", "address"})
-                client.record.insert(QLatin1String(key), it->value(QLatin1String(key)));
+            for (const char *key : {"full_name", "father_name", "phone_number", "national_id", "address"}) {
+                const QVariant value = it->value(QLatin1String(key));
+                if (!ValueReaders::isNull(value))
+                    client.record.insert(QLatin1String(key), value);
+            }
             return client;
         }
     }
@@ -111,8 +114,12 @@ std::optional<QVariantList> FakeSyncLog::clientTransactions(const FakeAccount &c
         for (const char *key :
              {"status", "type", "sender_id", "receiver_id", "sender_amount", "sender_currency",
               "receiver_amount", "receiver_currency", "date_time", "custom_receiver_name", "note",
-              "receiver_phone_number", "commission_amount"})
-            row.insert(QLatin1String(key), it->value(QLatin1String(key)));
+              "receiver_phone_number", "commission_amount"}) {
+            // The service leaves out what the row does not have, rather than sending null.
+            const QVariant value = it->value(QLatin1String(key));
+            if (!ValueReaders::isNull(value))
+                row.insert(QLatin1String(key), value);
+        }
         if (!sender.isEmpty())
             row.insert(QStringLiteral("sender_name"), nameOf(sender));
         if (!receiver.isEmpty())

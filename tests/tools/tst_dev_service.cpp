@@ -261,9 +261,11 @@ private Q_SLOTS:
             return lines;
         };
         // The demo client's two movements of its ledger, newest first.
-        QCOMPARE(picture(portal(DevService::kClientUserName, DevService::kClientPassword)),
-                 QStringList({"Withdrawal 25000 Afghani Confirmed Demo Client",
-                              "Deposit 25000 Afghani Confirmed Demo Client"}));
+        const QVariantList demo = portal(DevService::kClientUserName, DevService::kClientPassword);
+        QCOMPARE(picture(demo), QStringList({"Withdrawal 25000 Afghani Confirmed Demo Client",
+                                             "Deposit 25000 Afghani Confirmed Demo Client"}));
+        // What the row does not have is left out: the portal would show a null as text.
+        QVERIFY(!demo.first().toMap().contains("note"));
         const QVariantMap home = awaitTask(ApiService::getClientDashboard());
         QCOMPARE(home.value("success").toBool(), true);
 
