@@ -13,6 +13,7 @@
 #include "support/fake_secure_storage_backend.h"
 #include "support/fake_service.h"
 #include "support/task_watch.h"
+#include "support/wheel_probe.h"
 #include "support/widget_test_support.h"
 #include "widgets/dialog_presenter.h"
 #include "widgets/plain_message_bar.h"
@@ -357,6 +358,24 @@ private Q_SLOTS:
             if (b->isVisibleTo(screen.get()))
                 box = b;
         QCOMPARE(box->currentData().toLongLong(), 1000000);
+    }
+
+    // A notch over the receipt unit while scrolling the profile once changed the unit and
+    // saved it to the service at once: the wheel scrolls the page and nothing is sent.
+    void wheelChangesNoValue()
+    {
+        signIn();
+        auto screen = open(QLocale(QLocale::Persian, QLocale::Afghanistan));
+        QTRY_VERIFY(screen->hasFinishedFirstLoads());
+        QTRY_VERIFY(!screen->isLoading());
+        screen->resize(420, 480);
+        QCoreApplication::processEvents();
+        const WheelProbe::Sweep sweep = WheelProbe::sweep(screen.get());
+        QVERIFY2(sweep.changed.isEmpty(), qPrintable(sweep.changed.join("; ")));
+        QVERIFY(sweep.controls >= 1);
+        QVERIFY(sweep.pageScrolled);
+        QTest::qWait(50);
+        QVERIFY(to("/api/accountant/profile/receipt-settings").isEmpty());
     }
 
     // --- Devices --------------------------------------------------------------------------

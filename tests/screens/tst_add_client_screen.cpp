@@ -6,6 +6,7 @@
 #include "screens/add_client_screen.h"
 #include "security/client_password_generator.h"
 #include "support/client_screen_fixture.h"
+#include "support/wheel_probe.h"
 #include "support/widget_test_support.h"
 #include "widgets/app_message.h"
 #include "widgets/dialog_presenter.h"
@@ -340,6 +341,31 @@ private Q_SLOTS:
         QVERIFY(!s->findChild<QLineEdit *>("opening-balance-amount-6"));
         s->addOpeningBalance();
         QCOMPARE(s->openingBalanceDrafts().last().currency, QString("Rial"));
+    }
+
+    // A notch over an opening balance's currency or type while scrolling the form changes
+    // neither the menu nor the balance that would be created.
+    void wheelChangesNoValue()
+    {
+        auto s = screen(QLocale(QLocale::Pashto, QLocale::Afghanistan));
+        for (int i = 0; i < 3; ++i)
+            s->addOpeningBalance();
+        QCoreApplication::processEvents();
+        s->resize(420, 480);
+        s->findChild<QLineEdit *>("add-client-full-name")->setFocus();
+        QCoreApplication::processEvents();
+        const auto drafts = [&] {
+            QStringList all;
+            for (const auto &d : s->openingBalanceDrafts())
+                all << d.currency + "/" + d.type;
+            return all;
+        };
+        const QStringList before = drafts();
+        const WheelProbe::Sweep sweep = WheelProbe::sweep(s.get());
+        QVERIFY2(sweep.changed.isEmpty(), qPrintable(sweep.changed.join("; ")));
+        QVERIFY2(sweep.controls >= 6, qPrintable(QString::number(sweep.controls)));
+        QCOMPARE(drafts(), before);
+        QVERIFY(sweep.pageScrolled);
     }
 
     void rowsStackBelow560_data()

@@ -8,6 +8,7 @@
 #include "screens/add_transaction_screen.h"
 #include "services/offline_store.h"
 #include "support/signed_in_store.h"
+#include "support/wheel_probe.h"
 #include "support/widget_test_support.h"
 #include "utils/json_codec.h"
 #include "widgets/app_button.h"
@@ -170,6 +171,33 @@ private Q_SLOTS:
         QCOMPARE(s->form().senderChooserError(
                      AppLocalizations(TextLanguage::English, "en").transaction()),
                  "Select a sender.");
+    }
+
+    // A notch over a control while scrolling the form once switched the paid currency and the
+    // status: the wheel scrolls the form and changes no value, in every shape of the form.
+    void wheelChangesNoValue_data()
+    {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<bool>("deposit");
+        QTest::newRow("external withdrawal") << "External" << false;
+        QTest::newRow("internal transfer") << "InternalTransfer" << false;
+        QTest::newRow("deposit") << "External" << true;
+    }
+    void wheelChangesNoValue()
+    {
+        QFETCH(QString, route);
+        QFETCH(bool, deposit);
+        auto s = screen(QLocale(QLocale::Persian, QLocale::Afghanistan));
+        if (deposit)
+            tap(s.get(), "typeDeposit");
+        setCombo(s.get(), "moneyRouteChooser", route);
+        s->resize(420, 420);
+        child<QLineEdit>(s.get(), "amountField")->setFocus();
+        QApplication::processEvents();
+        const WheelProbe::Sweep sweep = WheelProbe::sweep(s.get());
+        QVERIFY2(sweep.changed.isEmpty(), qPrintable(sweep.changed.join("; ")));
+        QVERIFY2(sweep.controls >= 3, qPrintable(QString::number(sweep.controls)));
+        QVERIFY(sweep.pageScrolled);
     }
 
     void checksStopBeforeAnyWrite()

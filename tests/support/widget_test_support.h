@@ -6,6 +6,7 @@
 #include "providers/theme_provider.h"
 #include "utils/app_fonts.h"
 #include "widgets/app_theme_applier.h"
+#include "widgets/wheel_focus_guard.h"
 
 #include <QDir>
 #include <QImage>
@@ -14,11 +15,12 @@
 
 namespace WidgetTestSupport {
 
-// Fonts and the light theme, as the application starts.
+// Fonts, the light theme and the wheel rule for value controls, as the application starts.
 inline void prepareApplication()
 {
     AppFonts::registerBundled();
     AppThemeApplier::apply(ThemeProvider::lightTheme());
+    WheelFocusGuard::install();
 }
 
 inline QString screenshotDir()

@@ -1,0 +1,154 @@
+#include "support/wheel_probe.h"
+#include "support/widget_test_support.h"
+#include "widgets/wheel_focus_guard.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDialog>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+using Make = std::function<QWidget *(QWidget *parent)>;
+
+QWidget *combo(QWidget *parent)
+{
+    auto *box = new QComboBox(parent);
+    box->addItems({QStringLiteral("Afghani"), QStringLiteral("Dollar"), QStringLiteral("Euro")});
+    box->setCurrentIndex(1);
+    return box;
+}
+QWidget *spin(QWidget *parent)
+{
+    auto *box = new QSpinBox(parent);
+    box->setRange(0, 100);
+    box->setValue(50);
+    return box;
+}
+QWidget *date(QWidget *parent)
+{
+    auto *edit = new QDateEdit(QDate(2026, 3, 21), parent);
+    return edit;
+}
+QWidget *slider(QWidget *parent)
+{
+    auto *bar = new QSlider(Qt::Horizontal, parent);
+    bar->setRange(0, 100);
+    bar->setValue(50);
+    return bar;
+}
+QWidget *editableCombo(QWidget *parent)
+{
+    auto *box = qobject_cast<QComboBox *>(combo(parent));
+    box->setEditable(true);
+    return box;
+}
+
+// A long page in a scroll area: a line edit that holds focus, the control, and room below.
+struct Page
+{
+    std::unique_ptr<QScrollArea> area = std::make_unique<QScrollArea>();
+    QLineEdit *other = nullptr;
+    QWidget *control = nullptr;
+
+    explicit Page(const Make &make)
+    {
+        auto *body = new QWidget;
+        auto *column = new QVBoxLayout(body);
+        other = new QLineEdit(body);
+        column->addWidget(other);
+        control = make(body);
+        column->addWidget(control);
+        column->addSpacing(3000);
+        area->setWidget(body);
+        area->setWidgetResizable(true);
+        area->resize(400, 300);
+        area->show();
+        QVERIFY(QTest::qWaitForWindowExposed(area.get()));
+        area->activateWindow();
+        other->setFocus(Qt::OtherFocusReason);
+    }
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Make)
+
+class tst_WheelFocusGuard : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { WidgetTestSupport::prepareApplication(); }
+
+    void controls_data()
+    {
+        QTest::addColumn<Make>("make");
+        QTest::newRow("combo box") << Make(combo);
+        QTest::newRow("editable combo box") << Make(editableCombo);
+        QTest::newRow("spin box") << Make(spin);
+        QTest::newRow("date field") << Make(date);
+        QTest::newRow("slider") << Make(slider);
+    }
+
+    // A notch over a control nobody chose scrolls the page and leaves the value; once the
+    // control has focus, the wheel is its own again.
+    void controls()
+    {
+        QFETCH(Make, make);
+        Page page(make);
+        QScrollBar *bar = page.area->verticalScrollBar();
+        const QString before = WheelProbe::valueOf(page.control);
+        WheelProbe::turn(page.control);
+        QCOMPARE(WheelProbe::valueOf(page.control), before);
+        QVERIFY(bar->value() > 0);
+        QVERIFY(page.other->hasFocus());
+
+        // The wheel gives no focus either: only a click or the keyboard does.
+        QCOMPARE(page.control->focusPolicy(), Qt::StrongFocus);
+
+        page.area->ensureWidgetVisible(page.control);
+        page.control->setFocus(Qt::MouseFocusReason);
+        const int scrolled = bar->value();
+        WheelProbe::turn(page.control);
+        QVERIFY(WheelProbe::valueOf(page.control) != before);
+        QCOMPARE(bar->value(), scrolled);
+    }
+
+    // A scroll bar is no value control: it keeps the wheel.
+    void scrollBarsKeepTheWheel()
+    {
+        Page page(combo);
+        QScrollBar *bar = page.area->verticalScrollBar();
+        WheelProbe::turn(bar);
+        QVERIFY(bar->value() > 0);
+    }
+
+    // A dialog without a scroll area: the wheel goes nowhere, the value stays.
+    void dialogsWithoutAPageKeepTheirValues()
+    {
+        QDialog dialog;
+        auto *column = new QVBoxLayout(&dialog);
+        auto *edit = new QLineEdit(&dialog);
+        column->addWidget(edit);
+        auto *box = qobject_cast<QComboBox *>(combo(&dialog));
+        column->addWidget(box);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        edit->setFocus();
+        WheelProbe::turn(box);
+        WheelProbe::turn(box, 120);
+        QCOMPARE(box->currentIndex(), 1);
+    }
+};
+
+QTEST_MAIN(tst_WheelFocusGuard)
+#include "tst_wheel_focus_guard.moc"
