@@ -7,16 +7,24 @@
 #include <QVBoxLayout>
 
 namespace {
+// A widget that shows the pointing hand opens something on a click anywhere on it (a card,
+// a row, a chip): the texts on it must not take that click.
+bool takesClicks(const QWidget *widget)
+{
+    return widget->testAttribute(Qt::WA_SetCursor) &&
+           widget->cursor().shape() == Qt::PointingHandCursor;
+}
+
 // Texts a scope must leave alone: labels that only show a picture, labels that let clicks
-// through to the control they sit on (a selectable label would take the click), and labels
-// that opt out explicitly.
+// through to the control or card they sit on (a selectable label would take the click), and
+// labels that opt out explicitly.
 bool wantsSelection(const QLabel *label)
 {
     if (label->property("noTextSelection").toBool() ||
         label->testAttribute(Qt::WA_TransparentForMouseEvents))
         return false;
     for (const QWidget *p = label->parentWidget(); p; p = p->parentWidget()) {
-        if (qobject_cast<const QAbstractButton *>(p))
+        if (qobject_cast<const QAbstractButton *>(p) || takesClicks(p))
             return false;
         if (qobject_cast<const WindowsTextSelectionScope *>(p))
             break;

@@ -3,12 +3,15 @@
 #include "admin/services/admin_token_store.h"
 #include "platform/preference_store.h"
 #include "security/secure_store.h"
+#include "platform/clock.h"
+#include "support/fake_clock.h"
 #include "support/fake_secure_storage_backend.h"
 #include "support/fake_service.h"
 #include "support/task_watch.h"
 #include "support/totp.h"
 #include "utils/json_codec.h"
 
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -153,14 +156,45 @@ private Q_SLOTS:
         QVERIFY(r.message.startsWith("Network Error: "));
     }
 
-    // A session the key store refuses is not held either.
-    void storageFailureDropsTheSession()
+    // A sign-in whose token the key store refuses says so, holds nothing and leaves no
+    // session open on the service: an earlier session of the same administrator stays.
+    void refusedTokenEndsItsSession_data()
     {
+        QTest::addColumn<bool>("twoStep");
+        QTest::newRow("direct") << false;
+        QTest::newRow("two-step") << true;
+    }
+    void refusedTokenEndsItsSession()
+    {
+        QFETCH(bool, twoStep);
+        FakeClock clock(QDateTime::currentDateTimeUtc());
+        Clock::setInstance(&clock);
+        const auto restore = qScopeGuard([] { Clock::setInstance(nullptr); });
+        const QString earlier = m_service->issueToken(m_adminId);
+        clock.advance(60 * 1000);
+        const QString secret = Totp::newSecret();
+        const LoginResult challenged = twoStep ? challenge(secret) : LoginResult();
         m_keys->writeFails = true;
-        const LoginResult r = awaitTask(m_admin->login(kUser, kPassword));
-        QCOMPARE(r.message, QString("خطای شبکه: لطفا اتصال اینترنت را بررسی کنید"));
+        if (twoStep) {
+            QVERIFY(!awaitTask(m_twoFactor->verifyTwoFactorLogin(
+                *challenged.userId, Totp::codeNow(secret), *challenged.twoFaToken)));
+            QCOMPARE(m_twoFactor->verificationError(),
+                     std::optional<QString>(AdminTokenStore::kNotKeptMessage));
+        } else {
+            const LoginResult r = awaitTask(m_admin->login(kUser, kPassword));
+            QVERIFY(!r.success);
+            QCOMPARE(r.message, AdminTokenStore::kNotKeptMessage);
+        }
+        QVERIFY(AdminTokenStore::kNotKeptMessage.startsWith("ذخیره\u200Cسازی امن"));
         QVERIFY(!m_admin->token());
         QVERIFY(!m_admin->admin());
+        QVERIFY(!m_prefs->contains("admin_data"));
+        QStringList live;
+        for (const FakeSession &s : m_service->sessions(m_adminId)) {
+            if (s.active)
+                live.append(s.token);
+        }
+        QCOMPARE(live, QStringList{earlier});
     }
 
     void twoStepHandOffStoresNothing()
@@ -285,6 +319,39 @@ private Q_SLOTS:
         // A refused value keeps the list and says why.
         QVERIFY(!awaitTask(m_admin->updateAccountantStatus(target, "bogus")));
         QCOMPARE(*m_admin->error(), QString("مقدار نامعتبر است"));
+    }
+
+    // A list asked for by status or access level keeps only what still matches after a
+    // change, and the counters by status follow; an unfiltered list keeps everyone.
+    void changesFollowTheListFilterAndCounters_data()
+    {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("access");
+        QTest::addColumn<bool>("statusChange");
+        QTest::addColumn<int>("left");
+        QTest::newRow("pending list, approved") << "pending" << "" << true << 1;
+        QTest::newRow("any status, approved") << "" << "" << true << 2;
+        QTest::newRow("full access list, restricted") << "" << "full" << false << 1;
+        QTest::newRow("pending list, access changed") << "pending" << "" << false << 2;
+    }
+    void changesFollowTheListFilterAndCounters()
+    {
+        QFETCH(QString, status);
+        QFETCH(QString, access);
+        QFETCH(bool, statusChange);
+        QFETCH(int, left);
+        for (const char *phone : {"0700000101", "0700000102"})
+            m_service->addAccountant(phone, "pw", {{"status", "pending"}, {"access_level", "full"}});
+        signIn();
+        QVERIFY(awaitTask(m_admin->loadDashboardStats()));
+        QCOMPARE(m_admin->dashboardStats()->pendingAccountants, 2);
+        QVERIFY(awaitTask(m_admin->loadAccountants(1, "", status, access)));
+        QCOMPARE(m_admin->accountants().size(), 2);
+        const QString target = m_admin->accountants().first().id;
+        QVERIFY(awaitTask(statusChange ? m_admin->updateAccountantStatus(target, "active")
+                                       : m_admin->updateAccountantAccessLevel(target, "restricted")));
+        QCOMPARE(m_admin->accountants().size(), left);
+        QCOMPARE(m_admin->dashboardStats()->pendingAccountants, statusChange ? 1 : 2);
     }
 
     // An accountant the console registers waits; once active it signs in on its own side.

@@ -78,6 +78,7 @@ struct AdminWorld
     QVariantList announcements;
     QStringList readNotices;
     QVariantMap settingOverrides; // key -> value
+    QVariantMap settingChangedAt; // key -> stamp of its last change or reset
     QVariantList backups;
     int nextId = 1;
     int healthReads = 0; // the figures move a little on every read
@@ -87,6 +88,7 @@ struct AdminWorld
         return {{"announcements", announcements},
                 {"read_notices", readNotices},
                 {"setting_overrides", settingOverrides},
+                {"setting_changed_at", settingChangedAt},
                 {"backups", backups},
                 {"next_id", nextId}};
     }
@@ -95,6 +97,7 @@ struct AdminWorld
         announcements = m.value("announcements").toList();
         readNotices = m.value("read_notices").toStringList();
         settingOverrides = m.value("setting_overrides").toMap();
+        settingChangedAt = m.value("setting_changed_at").toMap();
         backups = m.value("backups").toList();
         nextId = std::max(1, m.value("next_id").toInt());
     }
@@ -923,7 +926,7 @@ void FakeService::installAdminRoutes()
                            {"data_type", QLatin1String(d.type)},
                            {"category", QLatin1String(d.category)},
                            {"description", QString::fromUtf8(d.description)},
-                           {"updated_at", "2026-01-01T08:00:00.000Z"},
+                           {"updated_at", world->settingChangedAt.value(key, "2026-01-01T08:00:00.000Z")},
                            {"updated_by_name", "system"}};
     };
     add("GET", QStringLiteral("/system/settings"), [=](const RecordedRequest &r, const QStringList &) {
@@ -955,6 +958,7 @@ void FakeService::installAdminRoutes()
                     world->settingOverrides.remove(c.value(0));
                 else
                     world->settingOverrides.insert(c.value(0), r.jsonObject().value("setting_value").toString());
+                world->settingChangedAt.insert(c.value(0), stampNow());
                 return ok({{"setting", settingJson(d)}}, QStringLiteral("تنظیمات ذخیره شد"));
             }
             return refusal(QStringLiteral("تنظیم یافت نشد"), 404);

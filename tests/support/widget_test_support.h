@@ -9,9 +9,13 @@
 #include "widgets/wheel_focus_guard.h"
 
 #include <QDir>
+#include <QHash>
 #include <QImage>
 #include <QPixmap>
 #include <QWidget>
+
+#include <algorithm>
+#include <cmath>
 
 namespace WidgetTestSupport {
 
@@ -46,6 +50,54 @@ inline QString saveScreenshot(QWidget *widget, const QString &name)
 inline QImage grabImage(QWidget *widget)
 {
     return widget->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+// Relative luminance and contrast ratio as WCAG defines them.
+inline double luminance(const QColor &c)
+{
+    const auto lin = [](double v) {
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * lin(c.redF()) + 0.7152 * lin(c.greenF()) + 0.0722 * lin(c.blueF());
+}
+inline double contrast(const QColor &a, const QColor &b)
+{
+    const double x = luminance(a), y = luminance(b);
+    return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+}
+// The colour most of a region shows, as drawn in its window.
+inline QColor dominantColour(QWidget *widget, const QRect &region)
+{
+    const QImage image = grabImage(widget->window());
+    const QRect r(widget->mapTo(widget->window(), region.topLeft()), region.size());
+    QHash<QRgb, int> counts;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            if (image.rect().contains(x, y))
+                ++counts[image.pixel(x, y) | 0xFF000000];
+    QRgb best = 0;
+    int most = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (it.value() > most) {
+            best = it.key();
+            most = it.value();
+        }
+    }
+    return QColor::fromRgb(best);
+}
+// How well a text reads where it is drawn: its ink against what most of it shows (the
+// ground), as the window paints it. The ink is the drawn pixel farthest from the ground.
+inline double drawnTextContrast(QWidget *label)
+{
+    const QImage image = grabImage(label->window());
+    const QRect r(label->mapTo(label->window(), QPoint(0, 0)), label->size());
+    const QColor ground = dominantColour(label, label->rect());
+    double best = 1.0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            if (image.rect().contains(x, y))
+                best = std::max(best, contrast(QColor::fromRgb(image.pixel(x, y)), ground));
+    return best;
 }
 
 } // namespace WidgetTestSupport

@@ -137,6 +137,7 @@ QCoro::Task<LoginResult> AdminProvider::login(QString username, QString password
     setError(std::nullopt);
     LoginResult result;
     bool heldNew = false;
+    bool storeRefused = false;
     try {
         auto call = AdminApiService::adminLogin(username, password);
         const QVariantMap reply = co_await call;
@@ -158,8 +159,13 @@ QCoro::Task<LoginResult> AdminProvider::login(QString username, QString password
             m_token = token;
             m_admin = admin;
             heldNew = true;
-            auto write = AdminTokenStore::write(token);
-            co_await write;
+            try {
+                auto keep = AdminTokenStore::keepOrEnd(token, admin.id);
+                co_await keep;
+            } catch (const std::exception &) {
+                storeRefused = true;
+                throw;
+            }
             if (!self)
                 co_return LoginResult::failure(kNetworkFailure);
             PreferenceStore::instance().setValue(kAdminDataPreference,
@@ -178,7 +184,8 @@ QCoro::Task<LoginResult> AdminProvider::login(QString username, QString password
             m_token.reset();
             m_admin.reset();
         }
-        result = LoginResult::failure(kNetworkFailure);
+        result = LoginResult::failure(storeRefused ? AdminTokenStore::kNotKeptMessage
+                                                   : kNetworkFailure);
     }
     setLoading(false);
     co_return result;
@@ -259,9 +266,11 @@ QCoro::Task<bool> AdminProvider::loadAccountants(int page, QString search, QStri
     try {
         if (succeeded(reply)) {
             const QList<Accountant> read = accountantsOf(reply);
-            if (page == 1)
+            if (page == 1) {
                 m_accountants = read;
-            else
+                m_listStatus = status;
+                m_listAccessLevel = accessLevel;
+            } else
                 m_accountants.append(read);
             ok = true;
         } else {
@@ -337,12 +346,22 @@ QCoro::Task<bool> AdminProvider::updateAccountant(QString id, QString value, boo
         setError(messageOf(reply).value_or(fallback));
         co_return false;
     }
-    for (Accountant &a : m_accountants) {
+    const QString &filter = isStatus ? m_listStatus : m_listAccessLevel;
+    for (qsizetype i = 0; i < m_accountants.size(); ++i) {
+        Accountant &a = m_accountants[i];
         if (a.id != id)
             continue;
-        a = isStatus ? a.copyWith(std::nullopt, value) : a.copyWith(value, std::nullopt);
+        if (!filter.isEmpty() && filter != value)
+            m_accountants.removeAt(i); // no longer one of those the list was asked for
+        else
+            a = isStatus ? a.copyWith(std::nullopt, value) : a.copyWith(value, std::nullopt);
         Q_EMIT changed();
         break;
+    }
+    // The counters by status move with it. A failed reload keeps the old ones.
+    if (isStatus && m_dashboardStats) {
+        auto counters = loadDashboardStats();
+        co_await counters;
     }
     co_return true;
 }

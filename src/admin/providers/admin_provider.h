@@ -85,6 +85,10 @@ private:
     std::optional<Admin> m_admin;
     std::optional<DashboardStats> m_dashboardStats;
     QList<Accountant> m_accountants;
+    // The status and access-level filters of the held list ("" for any): a change that takes
+    // an accountant out of them takes it out of the list.
+    QString m_listStatus;
+    QString m_listAccessLevel;
     bool m_isLoading = false;
     std::optional<QString> m_error;
     bool m_restored = false;

@@ -400,6 +400,10 @@ QCoro::Task<bool> NotificationProvider::deleteNotification(QString id)
     }
     m_general.removeIf([&id](const AppNotification &n) { return n.id == id; });
     Q_EMIT changed();
+    // The counters count the deleted one too: they follow the list. A failed reload keeps the
+    // old figures and its own message; the delete itself is done.
+    auto stats = loadGeneralNotificationStats();
+    co_await stats;
     co_return true;
 }
 

@@ -146,6 +146,10 @@ QCoro::Task<TwoFactorVerificationResult> TwoFactorProvider::verifyTwoFactorSetup
         if (succeeded(reply)) {
             result = TwoFactorVerificationResult::fromJson(reply);
             m_backupCodes = result.backupCodes;
+            // Confirmed by the service: every page reading this holder (the profile's tile)
+            // shows it on now, however the set-up page is left.
+            if (result.success)
+                m_status = TwoFactorStatus{true};
         } else {
             m_verificationError = messageOr(reply, kVerifyFailed);
         }
@@ -181,8 +185,19 @@ QCoro::Task<bool> TwoFactorProvider::verifyTwoFactorLogin(QString userId, QStrin
             // The record is read before anything is stored, and stored as read: the
             // service's object may carry more than the console should keep on disk.
             const Admin admin = Admin::fromJson(objectAt(data, QStringLiteral("admin")));
-            auto write = AdminTokenStore::write(token.toString());
-            co_await write;
+            try {
+                auto keep = AdminTokenStore::keepOrEnd(token.toString(), admin.id);
+                co_await keep;
+            } catch (const std::exception &) {
+                if (!self)
+                    co_return false;
+                m_verificationError = AdminTokenStore::kNotKeptMessage;
+                m_isVerifying = false;
+                Q_EMIT changed();
+                co_return false;
+            }
+            if (!self)
+                co_return false;
             PreferenceStore::instance().setValue(QStringLiteral("admin_data"),
                                                  QString::fromUtf8(admin.toJsonText()));
             ok = true;

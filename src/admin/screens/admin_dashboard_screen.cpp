@@ -23,6 +23,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -803,7 +804,6 @@ void AdminDashboardScreen::restyle()
     if (m_styledDark == int(theme.isDark()))
         return;
     m_styledDark = int(theme.isDark());
-    const bool dark = theme.isDark();
     const QString primary = theme.scheme.primary.name();
     const QString text = theme.scheme.onSurface.name();
     setStyleSheet(
@@ -831,7 +831,7 @@ void AdminDashboardScreen::restyle()
             "  padding: 10px 4px; font-size: 15px; }"
             "#adminDrawerLogout { color: #FF8A80; font-weight: 600; }"
             "#adminDrawerDivider { background: rgba(255,255,255,0.3); }")
-            .arg(dark ? QStringLiteral("#121212") : QStringLiteral("#F8FAFC"), primary, text, kFamily,
+            .arg(theme.scaffoldBackground.name(), primary, text, kFamily,
                  theme.scheme.primary.darker(160).name()));
     m_menuButton->setIcon(QIcon(appIconPixmap(AppIcon::moreHoriz, 24, Qt::white, devicePixelRatioF())));
     m_bellButton->setIcon(
@@ -850,7 +850,13 @@ void AdminDashboardScreen::changeEvent(QEvent *event)
         return;
     if (event->type() == QEvent::PaletteChange) {
         restyle();
-        rebuild();
+        // Not now: a theme change reaches here while the application still walks its widgets,
+        // and the rebuild deletes the old body.
+        QPointer<AdminDashboardScreen> self(this);
+        QTimer::singleShot(0, this, [self] {
+            if (self)
+                self->rebuild();
+        });
     } else if (event->type() == QEvent::LayoutDirectionChange) {
         rebuild();
         placeOverlays();

@@ -226,6 +226,8 @@ BackupManagementScreen::BackupManagementScreen(SystemProvider *provider, CloudBa
         Q_UNUSED(run);
     });
 
+    // The stack raises the page it switches to, which would cover the button.
+    connect(m_stack, &QStackedLayout::currentChanged, this, [this] { placeFab(); });
     m_later = new RebuildLater(this, [this] { rebuild(); });
     if (m_provider)
         connect(m_provider, &SystemProvider::changed, m_later, &RebuildLater::request);
@@ -727,6 +729,12 @@ void BackupManagementScreen::placeFab()
     const int x = layoutDirection() == Qt::RightToLeft ? margin : width() - m_fab->width() - margin;
     m_fab->move(x, height() - m_fab->height() - margin);
     m_fab->raise();
+}
+
+void BackupManagementScreen::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    placeFab();
 }
 
 void BackupManagementScreen::resizeEvent(QResizeEvent *event)

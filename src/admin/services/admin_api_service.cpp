@@ -421,10 +421,22 @@ QCoro::Task<QVariantMap> AdminApiService::getAuditLogs(int page, QString actionT
         fixedPath("GET", path, Kind::A, QStringLiteral("خطا در دریافت لاگ\u200Cهای حسابرسی")));
 }
 
-QCoro::Task<QVariantMap> AdminApiService::getActiveSessions()
+namespace {
+Request withBearer(Request r, const std::optional<QString> &bearer)
 {
-    return perform(fixedPath("GET", QStringLiteral("/sessions/active"), Kind::A,
-                             QStringLiteral("خطا در دریافت سشن\u200Cهای فعال")));
+    if (bearer) {
+        r.auth = Auth::Interim;
+        r.interimToken = *bearer;
+    }
+    return r;
+}
+} // namespace
+
+QCoro::Task<QVariantMap> AdminApiService::getActiveSessions(std::optional<QString> bearer)
+{
+    return perform(withBearer(fixedPath("GET", QStringLiteral("/sessions/active"), Kind::A,
+                                        QStringLiteral("خطا در دریافت سشن\u200Cهای فعال")),
+                              bearer));
 }
 
 QCoro::Task<QVariantMap> AdminApiService::getSessionHistory()
@@ -433,10 +445,13 @@ QCoro::Task<QVariantMap> AdminApiService::getSessionHistory()
                              Kind::A, QStringLiteral("خطا در دریافت تاریخچه سشن\u200Cها")));
 }
 
-QCoro::Task<QVariantMap> AdminApiService::terminateSession(QString id)
+QCoro::Task<QVariantMap> AdminApiService::terminateSession(QString id,
+                                                           std::optional<QString> bearer)
 {
-    return perform(idPath("POST", QStringLiteral("/sessions/"), id, QStringLiteral("/terminate"),
-                          Kind::A, QStringLiteral("خطا در پایان دادن به سشن")));
+    return perform(withBearer(idPath("POST", QStringLiteral("/sessions/"), id,
+                                     QStringLiteral("/terminate"), Kind::A,
+                                     QStringLiteral("خطا در پایان دادن به سشن")),
+                              bearer));
 }
 
 QCoro::Task<QVariantMap> AdminApiService::terminateAllSessions()

@@ -21,6 +21,8 @@
 #include <QVariantMap>
 #include <qcoro/qcorotask.h>
 
+#include <optional>
+
 namespace admin {
 
 class AdminApiService
@@ -75,9 +77,11 @@ public:
     static QCoro::Task<QVariantMap> resolveSecurityEvent(QString id);
     static QCoro::Task<QVariantMap> getAuditLogs(int page = 1, QString actionType = {},
                                                  QString tableName = {});
-    static QCoro::Task<QVariantMap> getActiveSessions();
+    // A bearer given here is sent instead of the stored token: a sign-in whose token could
+    // not be stored ends its own session with it.
+    static QCoro::Task<QVariantMap> getActiveSessions(std::optional<QString> bearer = {});
     static QCoro::Task<QVariantMap> getSessionHistory();
-    static QCoro::Task<QVariantMap> terminateSession(QString id);
+    static QCoro::Task<QVariantMap> terminateSession(QString id, std::optional<QString> bearer = {});
     static QCoro::Task<QVariantMap> terminateAllSessions();
     static QCoro::Task<QVariantMap> getIpWhitelist();
     static QCoro::Task<QVariantMap> addIpToWhitelist(QString ipAddress, QString description);

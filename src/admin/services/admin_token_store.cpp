@@ -1,5 +1,8 @@
 #include "admin/services/admin_token_store.h"
 
+#include "admin/services/admin_api_service.h"
+#include "utils/iso_date_time.h"
+
 #include "platform/preference_store.h"
 #include "security/secure_store.h"
 
@@ -47,6 +50,53 @@ QCoro::Task<void> AdminTokenStore::remove()
 bool AdminTokenStore::isUsable(const QString &token)
 {
     return token.size() >= 50 && token.contains(QLatin1Char('.'));
+}
+
+const QString AdminTokenStore::kNotKeptMessage = QStringLiteral(
+    "ذخیره\u200Cسازی امن دستگاه در دسترس نیست. تنظیمات امنیتی دستگاه را بررسی کرده و برنامه را "
+    "دوباره باز کنید.");
+
+namespace {
+// The newest live session of the administrator in an active-sessions reply, if any.
+QString newestSessionOf(const QVariantMap &reply, const QString &adminId)
+{
+    const QVariantList sessions =
+        reply.value(QStringLiteral("data")).toMap().value(QStringLiteral("sessions")).toList();
+    QString id;
+    QDateTime newest;
+    for (const QVariant &item : sessions) {
+        const QVariantMap s = item.toMap();
+        if (s.value(QStringLiteral("admin_id")).toString() != adminId ||
+            !s.value(QStringLiteral("is_active")).toBool())
+            continue;
+        const QDateTime at = IsoDateTime::parse(s.value(QStringLiteral("login_at")).toString())
+                                 .value_or(QDateTime());
+        if (id.isEmpty() || (at.isValid() && at > newest)) {
+            id = s.value(QStringLiteral("id")).toString();
+            newest = at;
+        }
+    }
+    return id;
+}
+} // namespace
+
+QCoro::Task<void> AdminTokenStore::keepOrEnd(QString token, QString adminId)
+{
+    std::exception_ptr refused;
+    try {
+        co_await write(token);
+        co_return;
+    } catch (...) {
+        refused = std::current_exception();
+    }
+    // Best effort: the refusal is what the caller reports, whatever the service answers here.
+    if (!adminId.isEmpty()) {
+        const QVariantMap active = co_await AdminApiService::getActiveSessions(token);
+        const QString session = newestSessionOf(active, adminId);
+        if (!session.isEmpty())
+            co_await AdminApiService::terminateSession(session, token);
+    }
+    std::rethrow_exception(refused);
 }
 
 } // namespace admin

@@ -25,6 +25,13 @@ public:
 
     // The one rule for a token worth sending or restoring: at least 50 characters and a ".".
     static bool isUsable(const QString &token);
+
+    // What a sign-in says when the key store refused its token.
+    static const QString kNotKeptMessage;
+    // Writes a fresh sign-in's token; when the key store refuses it, ends that sign-in's
+    // session on the service with the token itself (the newest live session of adminId), so
+    // no unusable session stays open there, and throws the store's failure after.
+    static QCoro::Task<void> keepOrEnd(QString token, QString adminId);
 };
 
 } // namespace admin

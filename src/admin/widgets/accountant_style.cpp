@@ -10,15 +10,17 @@ namespace admin::AccountantStyle {
 
 Colours current()
 {
-    const bool dark = AppThemeApplier::current().isDark();
+    // The application's theme, so the console's pages look like the rest of it in both looks.
+    const AppTheme &theme = AppThemeApplier::current();
+    const bool dark = theme.isDark();
     Colours c;
     c.dark = dark;
-    c.background = dark ? QStringLiteral("#121212") : QStringLiteral("#F8FAFC");
-    c.surface = dark ? QStringLiteral("#1E1E1E") : QStringLiteral("#FFFFFF");
-    c.text = dark ? QStringLiteral("#F3F4F6") : QStringLiteral("#1F2937");
-    c.muted = dark ? QStringLiteral("#9CA3AF") : QStringLiteral("#6B7280");
-    c.border = dark ? QStringLiteral("#374151") : QStringLiteral("#E5E7EB");
-    c.accent = dark ? QStringLiteral("#93C5FD") : QStringLiteral("#1E3A8A");
+    c.background = theme.scaffoldBackground.name();
+    c.surface = theme.card.colour.name();
+    c.text = theme.scheme.onSurface.name();
+    c.muted = theme.input.label.name();
+    c.border = theme.card.border.name();
+    c.accent = (dark ? theme.primaryColorLight : theme.scheme.primary).name();
     return c;
 }
 

@@ -10,9 +10,9 @@
 #include "widgets/busy_ring.h"
 #include "widgets/dashboard_icons.h"
 #include "widgets/dialog_presenter.h"
+#include "widgets/schedule_pickers.h"
 #include "widgets/toggle_switch.h"
 
-#include <QCalendarWidget>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -22,7 +22,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QTimeEdit>
 #include <QVBoxLayout>
 
 namespace admin {
@@ -373,57 +372,26 @@ void CreateNotificationDialog::setScheduleTime(const QTime &time)
 QCoro::Task<void> CreateNotificationDialog::pickDate()
 {
     QPointer<CreateNotificationDialog> self(this);
-    auto *picker = new QDialog(this);
-    picker->setObjectName(QStringLiteral("datePicker"));
-    picker->setLayoutDirection(Qt::LeftToRight);
-    auto *column = new QVBoxLayout(picker);
-    auto *calendar = new QCalendarWidget(picker);
-    calendar->setObjectName(QStringLiteral("datePickerCalendar"));
     const QDate today = AccountingTimeService::todayInKabul();
-    calendar->setMinimumDate(today);
-    calendar->setMaximumDate(lastSelectableDate());
-    calendar->setSelectedDate(m_date.value_or(today));
-    column->addWidget(calendar);
-    auto *box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, picker);
-    connect(box, &QDialogButtonBox::accepted, picker, &QDialog::accept);
-    connect(box, &QDialogButtonBox::rejected, picker, &QDialog::reject);
-    connect(calendar, &QCalendarWidget::activated, picker, &QDialog::accept);
-    column->addWidget(box);
-    QPointer<QDialog> guard(picker);
-    auto present = presentDialog(picker);
-    const int answer = co_await present;
-    if (!self || !guard)
+    auto pick = SchedulePickers::pickDate(this, m_date.value_or(today), today,
+                                          lastSelectableDate());
+    const std::optional<QDate> chosen = co_await pick;
+    if (!self)
         co_return;
-    if (answer == QDialog::Accepted)
-        setScheduleDate(calendar->selectedDate());
-    guard->deleteLater();
+    if (chosen)
+        setScheduleDate(*chosen);
 }
 
 QCoro::Task<void> CreateNotificationDialog::pickTime()
 {
     QPointer<CreateNotificationDialog> self(this);
-    auto *picker = new QDialog(this);
-    picker->setObjectName(QStringLiteral("timePicker"));
-    picker->setLayoutDirection(Qt::LeftToRight);
-    auto *column = new QVBoxLayout(picker);
-    auto *edit = new QTimeEdit(picker);
-    edit->setObjectName(QStringLiteral("timePickerEdit"));
-    edit->setDisplayFormat(QStringLiteral("HH:mm"));
     const QTime now = AccountingTimeService::inKabul(Clock::instance().nowUtc()).time();
-    edit->setTime(m_time.value_or(QTime(now.hour(), now.minute())));
-    column->addWidget(edit);
-    auto *box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, picker);
-    connect(box, &QDialogButtonBox::accepted, picker, &QDialog::accept);
-    connect(box, &QDialogButtonBox::rejected, picker, &QDialog::reject);
-    column->addWidget(box);
-    QPointer<QDialog> guard(picker);
-    auto present = presentDialog(picker);
-    const int answer = co_await present;
-    if (!self || !guard)
+    auto pick = SchedulePickers::pickTime(this, m_time.value_or(QTime(now.hour(), now.minute())));
+    const std::optional<QTime> chosen = co_await pick;
+    if (!self)
         co_return;
-    if (answer == QDialog::Accepted)
-        setScheduleTime(edit->time());
-    guard->deleteLater();
+    if (chosen)
+        setScheduleTime(*chosen);
 }
 
 void CreateNotificationDialog::updateSwitchWords()
@@ -441,7 +409,8 @@ void CreateNotificationDialog::updateScheduleBox()
     m_scheduleBox->setVisible(m_scheduled->isChecked());
     m_dateButton->setText(m_date ? PersianNumberUtils::toPersianDigits(m_date->toString(QStringLiteral("yyyy/MM/dd")))
                                  : QStringLiteral("انتخاب تاریخ"));
-    m_timeButton->setText(m_time ? locale().toString(*m_time, QLocale::ShortFormat)
+    // 24-hour, in the same digits as the date beside it.
+    m_timeButton->setText(m_time ? PersianNumberUtils::toPersianDigits(m_time->toString(QStringLiteral("HH:mm")))
                                  : QStringLiteral("انتخاب زمان"));
 }
 

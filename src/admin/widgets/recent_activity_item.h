@@ -1,5 +1,5 @@
 // One row of the admin dashboard's recent activity: tinted icon, title over subtitle, and a
-// short age text at the end. Without an action the row ignores clicks.
+// short age text at the end, in the theme's colours. Without an action the row ignores clicks.
 #pragma once
 
 #include "widgets/app_icons.h"
@@ -21,9 +21,13 @@ public:
 
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
+    void restyle();
+
     std::function<void()> m_action;
+    QColor m_colour;
 };
 
 } // namespace admin

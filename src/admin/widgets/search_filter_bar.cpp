@@ -44,7 +44,7 @@ SearchFilterBar::SearchFilterBar(QWidget *parent) : QFrame(parent)
     m_search = new QLineEdit;
     m_search->setObjectName(QStringLiteral("searchFilterField"));
     m_search->setPlaceholderText(QStringLiteral("جستجو بر اساس نام، شماره تماس یا صرافی..."));
-    m_search->addAction(QIcon(appIconPixmap(AppIcon::search, 18, QColor(0xFF6B7280))),
+    m_search->addAction(QIcon(appIconPixmap(AppIcon::search, 18, QColor(AccountantStyle::current().muted))),
                         QLineEdit::LeadingPosition);
     m_search->setMinimumWidth(0);
     row->addWidget(m_search, 1);
@@ -152,10 +152,14 @@ void SearchFilterBar::restyle()
                                  "QLabel { color: %3; font-weight: 600; }"
                                  "#searchFilterDivider { color: %2; }")
                       .arg(c.surface, c.border, c.text));
-    m_toggle->setStyleSheet(m_open ? QStringLiteral("background: #1E3A8A; border: none; border-radius: 10px;")
-                                   : QStringLiteral("background: #F3F4F6; border: none; border-radius: 10px;"));
+    // Closed, a tint of the panel (not a fixed light grey, which stands out on a dark one);
+    // open, the accent.
+    const QColor panel(c.surface);
+    const QColor rest = c.dark ? panel.lighter(135) : panel.darker(104);
+    m_toggle->setStyleSheet(QStringLiteral("background: %1; border: none; border-radius: 10px;")
+                                .arg(m_open ? c.accent : rest.name()));
     m_toggle->setIcon(QIcon(appIconPixmap(AppIcon::filterOff, 20,
-                                          m_open ? QColor(Qt::white) : QColor(0xFF6B7280),
+                                          m_open ? QColor(Qt::white) : QColor(c.muted),
                                           devicePixelRatioF())));
 }
 

@@ -23,20 +23,17 @@ namespace admin::securityui {
 
 Tones tones()
 {
+    // Read from the application's theme each time, so a page restyled after a theme change
+    // gets the new look.
     const auto &theme = AppThemeApplier::current();
-    if (!theme.isDark()) {
-        return {QColor(0xFFF5F5F5), Qt::white,          QColor(0xFF212121),
-                QColor(0xFF424242), QColor(0xFF757575), QColor(0xFF9E9E9E),
-                QColor(0xFFE0E0E0), QColor(0xFFFAFAFA), QColor(0xFFEEEEEE)};
-    }
     const QColor on = theme.scheme.onSurface;
     auto fade = [&on](qreal a) {
         QColor c = on;
         c.setAlphaF(a);
         return c;
     };
-    return {theme.scheme.background, theme.scheme.surface, on,        fade(0.87), fade(0.7),
-            fade(0.55),              fade(0.3),            fade(0.05), fade(0.15)};
+    return {theme.scaffoldBackground, theme.card.colour, on,        fade(0.87), theme.input.label,
+            theme.input.hint,         fade(0.3),         fade(0.04), theme.divider.colour};
 }
 
 bool isCompact(const QWidget *widget)

@@ -5,6 +5,7 @@
 #include "admin/widgets/system_icons.h"
 #include "widgets/toggle_switch.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QIntValidator>
@@ -218,6 +219,16 @@ void SettingItem::setSetting(const SystemSettings &setting)
 
 bool SettingItem::eventFilter(QObject *watched, QEvent *event)
 {
+    // A press anywhere else ends the editing as the loss of focus does, also on a text or a
+    // bare part of the page that takes no focus itself (such a press would leave the field
+    // focused, and the change unsaved until Enter).
+    if (m_editing && m_field && event->type() == QEvent::MouseButtonPress &&
+        watched->isWidgetType() && watched != m_field &&
+        !m_field->isAncestorOf(static_cast<QWidget *>(watched))) {
+        m_field->clearFocus();
+        if (m_editing)
+            saveTextChanges();
+    }
     if (watched == m_field) {
         if (event->type() == QEvent::MouseButtonPress && !m_editing)
             startEditing();
@@ -230,6 +241,7 @@ bool SettingItem::eventFilter(QObject *watched, QEvent *event)
 void SettingItem::startEditing()
 {
     m_editing = true;
+    qApp->installEventFilter(this);
     m_field->setReadOnly(false);
     m_field->setFocus(Qt::MouseFocusReason);
 }
@@ -239,6 +251,7 @@ void SettingItem::saveTextChanges()
     const QString text = m_field->text();
     // Ends the editing first, so the loss of focus that follows an Enter saves nothing more.
     m_editing = false;
+    qApp->removeEventFilter(this);
     m_field->setReadOnly(true);
     if (text != m_setting.settingValue) {
         auto run = send(text);

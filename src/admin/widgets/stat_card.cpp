@@ -1,7 +1,9 @@
 #include "admin/widgets/stat_card.h"
 
 #include "admin/models/stat_value.h"
+#include "admin/widgets/security_ui.h"
 
+#include <QEvent>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,23 +20,7 @@ StatCard::StatCard(Spec spec, QWidget *parent) : QFrame(parent), m_spec(std::mov
     shadow->setOffset(0, 5);
     shadow->setColor(QColor(128, 128, 128, 26));
     setGraphicsEffect(shadow);
-    const QString accent = m_spec.colour.name();
-    const QString trend = m_spec.positive ? QStringLiteral("#10B981") : QStringLiteral("#EF4444");
-    setStyleSheet(QStringLiteral(
-                      "#statCard { background: white; border-radius: 16px; }"
-                      "#statIconBox { background: rgba(%1,%2,%3,26); border-radius: 12px; }"
-                      "#statChip { background: rgba(%4,26); border-radius: 8px; }"
-                      "#statChip QLabel { color: %5; font-size: 10px; font-weight: 600; }"
-                      "#statValue { color: #1F2937; font-weight: 800; font-size: %6px; }"
-                      "#statTitle { color: #6B7280; font-size: 12px; }")
-                      .arg(m_spec.colour.red())
-                      .arg(m_spec.colour.green())
-                      .arg(m_spec.colour.blue())
-                      .arg(m_spec.positive ? QStringLiteral("16,185,129")
-                                           : QStringLiteral("239,68,68"),
-                           trend)
-                      .arg(m_spec.currency ? 16 : 20));
-    Q_UNUSED(accent);
+    restyle();
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(16, 16, 16, 16);
@@ -67,6 +53,37 @@ StatCard::StatCard(Spec spec, QWidget *parent) : QFrame(parent), m_spec(std::mov
     title->setObjectName(QStringLiteral("statTitle"));
     title->setWordWrap(true);
     column->addWidget(title);
+}
+
+void StatCard::restyle()
+{
+    const securityui::Tones t = securityui::tones();
+    const QString trend = m_spec.positive ? QStringLiteral("#10B981") : QStringLiteral("#EF4444");
+    const QString sheet = QStringLiteral(
+                      "admin--StatCard { background: %7; border-radius: 16px; }"
+                      "#statIconBox { background: rgba(%1,%2,%3,26); border-radius: 12px; }"
+                      "#statChip { background: rgba(%4,26); border-radius: 8px; }"
+                      "#statChip QLabel { color: %5; font-size: 10px; font-weight: 600; }"
+                      "#statValue { color: %8; font-weight: 800; font-size: %6px; }"
+                      "#statTitle { color: %9; font-size: 12px; }")
+                      .arg(m_spec.colour.red())
+                      .arg(m_spec.colour.green())
+                      .arg(m_spec.colour.blue())
+                      .arg(m_spec.positive ? QStringLiteral("16,185,129")
+                                           : QStringLiteral("239,68,68"),
+                           trend)
+                      .arg(m_spec.currency ? 16 : 20)
+                      .arg(t.surface.name(), t.text.name(), t.muted.name());
+    // Setting a sheet changes the palette, which calls this again: only a new look restyles.
+    if (sheet != styleSheet())
+        setStyleSheet(sheet);
+}
+
+void StatCard::changeEvent(QEvent *event)
+{
+    QFrame::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        restyle();
 }
 
 QString StatCard::shownValue() const

@@ -1,5 +1,5 @@
-// A statistic of the admin dashboard: accent icon, trend chip, the figure and its title.
-// Fixed light colours, whatever the theme.
+// A statistic of the admin dashboard: accent icon, trend chip, the figure and its title, in
+// the colours of the theme in effect (restyled when it changes).
 #pragma once
 
 #include "widgets/app_icons.h"
@@ -31,7 +31,12 @@ public:
     QString shownValue() const;
     bool hasTrendChip() const;
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
+    void restyle();
+
     Spec m_spec;
     QLabel *m_value = nullptr;
     QWidget *m_chip = nullptr;

@@ -606,6 +606,31 @@ private Q_SLOTS:
         LocalFirstRepository::resetForTesting();
     }
 
+    // The filter button sits in its panel's colours in both looks: no light square on a dark
+    // panel; a theme switch while the page is open restyles it.
+    void filterButtonFollowsTheLook_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void filterButtonFollowsTheLook()
+    {
+        QFETCH(bool, dark);
+        AppThemeApplier::apply(dark ? ThemeProvider::lightTheme() : ThemeProvider::darkTheme());
+        auto screen = open();
+        QTRY_VERIFY(!screen->isLoading());
+        AppThemeApplier::apply(dark ? ThemeProvider::darkTheme() : ThemeProvider::lightTheme());
+        QTest::qWait(50);
+        auto *bar = screen->findChild<QWidget *>("searchFilterBar");
+        auto *toggle = screen->findChild<QWidget *>("searchFilterToggle");
+        const QColor panel = WidgetTestSupport::dominantColour(bar, QRect(2, bar->height() / 2, 6, 6));
+        const QColor button = WidgetTestSupport::dominantColour(toggle, QRect(QPoint(4, 4), QSize(6, 6)));
+        QCOMPARE(WidgetTestSupport::luminance(panel) < 0.2, dark);
+        QVERIFY2(WidgetTestSupport::contrast(panel, button) < 1.5,
+                 qPrintable(panel.name() + " vs " + button.name()));
+    }
+
     void screenshots_data()
     {
         QTest::addColumn<QString>("locale");

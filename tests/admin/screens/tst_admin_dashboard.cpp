@@ -315,6 +315,47 @@ private Q_SLOTS:
         QVERIFY(!m_admin->token());
     }
 
+    // Figures, titles and the activity row read in both looks, also after a switch while the
+    // page is open (colours are read from the theme when it changes, not kept from the build).
+    void textsReadInBothLooks_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<bool>("switched");
+        QTest::newRow("light") << false << false;
+        QTest::newRow("dark") << true << false;
+        QTest::newRow("switched to dark") << true << true;
+        QTest::newRow("switched back to light") << false << true;
+    }
+    void textsReadInBothLooks()
+    {
+        QFETCH(bool, dark);
+        QFETCH(bool, switched);
+        const auto look = [](bool d) {
+            AppThemeApplier::apply(d ? ThemeProvider::darkTheme() : ThemeProvider::lightTheme());
+        };
+        look(switched ? !dark : dark);
+        m_service->addAccountant("0700000001", "pw", {{"status", "pending"}, {"full_name", "P"}});
+        auto screen = open();
+        QVERIFY(settled());
+        QTRY_VERIFY(screen->findChild<QWidget *>("adminPendingRegistrationRow"));
+        if (switched)
+            look(dark);
+        // Tall enough that every figure is in view (they lie below the fold at 900).
+        screen->resize(420, 2400);
+        QTest::qWait(50);
+        QStringList checked;
+        for (const char *name : {"statValue", "statTitle", "activityTitle", "activitySubtitle"}) {
+            for (QLabel *l : screen->findChildren<QLabel *>(name)) {
+                if (!l->isVisible() || l->text().isEmpty())
+                    continue;
+                const double c = WidgetTestSupport::drawnTextContrast(l);
+                QVERIFY2(c >= 3.0, qPrintable(QString("%1 '%2': %3").arg(name, l->text()).arg(c)));
+                checked << name;
+            }
+        }
+        QVERIFY(checked.contains("statValue") && checked.contains("activityTitle"));
+    }
+
     void screenshots_data()
     {
         QTest::addColumn<QString>("locale");

@@ -208,10 +208,36 @@ private Q_SLOTS:
         QTRY_COMPARE(nav->depth(), 1);
         QTRY_VERIFY(find<ToggleSwitch>(page, "adminTwoFactorSwitch") &&
                     find<ToggleSwitch>(page, "adminTwoFactorSwitch")->isChecked());
-        QCOMPARE(m_service->requestsTo("/api/admin/auth/2fa-status").size(), statusLoads + 1);
+        QTRY_COMPARE(m_service->requestsTo("/api/admin/auth/2fa-status").size(), statusLoads + 1);
         QVERIFY(AdminMessage::shownText(page) == "احراز هویت دو مرحله\u200Cای با موفقیت فعال شد" ||
                 AdminMessage::queuedTexts(page).contains("احراز هویت دو مرحله\u200Cای با موفقیت فعال شد"));
         QVERIFY(find(page, "adminShowBackupCodes"));
+    }
+
+    // The tile reads the holder the set-up changed: on as soon as the service confirmed the
+    // code, while the codes are still shown and after leaving by the back arrow.
+    void tileIsOnOnceTheCodeIsConfirmed()
+    {
+        auto nav = open();
+        QVERIFY(statusLoaded());
+        auto *page = profile(nav.get());
+        const int statusLoads = m_service->requestsTo("/api/admin/auth/2fa-status").size();
+        click(find(page, "adminTwoFactorSwitch"));
+        QTRY_VERIFY(setupPage(nav.get()));
+        auto *setup = setupPage(nav.get());
+        QTRY_COMPARE(setup->view(), TwoFactorSetupScreen::View::qrCode);
+        const QString secret = setup->findChild<QrCodeDisplay *>()->secret();
+        click(find(setup, "setupContinueButton"));
+        find<QLineEdit>(setup, "setupCodeField")->setText(Totp::codeNow(secret));
+        QTRY_COMPARE(setup->view(), TwoFactorSetupScreen::View::backupCodes);
+        QTRY_VERIFY(find<ToggleSwitch>(page, "adminTwoFactorSwitch") &&
+                    find<ToggleSwitch>(page, "adminTwoFactorSwitch")->isChecked());
+        click(find(setup, "setupBackButton"));
+        QTRY_COMPARE(nav->depth(), 1);
+        QVERIFY(find<ToggleSwitch>(page, "adminTwoFactorSwitch")->isChecked());
+        QCOMPARE(find<QLabel>(page, "adminTwoFactorSubtitle")->text(),
+                 QString("فعال - امنیت حساب شما افزایش یافته است"));
+        QCOMPARE(m_service->requestsTo("/api/admin/auth/2fa-status").size(), statusLoads);
     }
 
     void backArrowLeavesWithNothing_data()

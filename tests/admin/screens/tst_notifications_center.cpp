@@ -25,17 +25,22 @@
 #include "support/fake_service.h"
 #include "support/task_watch.h"
 #include "support/widget_test_support.h"
+#include "widgets/app_button.h"
 #include "widgets/app_theme_applier.h"
 #include "widgets/bottom_sheet.h"
 #include "widgets/dialog_presenter.h"
+#include "widgets/schedule_pickers.h"
 #include "widgets/toggle_switch.h"
 
+#include <QCalendarWidget>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QStackedLayout>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -342,6 +347,7 @@ private Q_SLOTS:
         QVERIFY(general(*app, screen));
         auto list = cards<NotificationCard>(screen);
         QCOMPARE(list.size(), 1);
+        QTRY_COMPARE(labelText(screen->findChild<QWidget *>("tileGeneral"), "tileValue"), QString("1"));
         click(list.first()->findChild<QPushButton *>("sendButton"));
         QTRY_COMPARE(m_notifier.shown.size(), 1);
         QCOMPARE(m_notifier.shown.first().title, QString("اعلان ارسال شد"));
@@ -363,6 +369,8 @@ private Q_SLOTS:
         QTRY_COMPARE(holder(*app)->generalNotifications().size(), 0);
         QTRY_VERIFY(screen->findChild<QWidget *>("generalEmpty")->isVisible());
         QCOMPARE(requestsTo("/api/admin/notifications/" + QStringLiteral("n-1")).last().method, QByteArray("DELETE"));
+        // The figures follow the delete without a reload of the page.
+        QTRY_COMPARE(labelText(screen->findChild<QWidget *>("tileGeneral"), "tileValue"), QString("0"));
     }
 
     // The editor sends its six keys in order, refuses blanks and a schedule without a time,
@@ -434,6 +442,70 @@ private Q_SLOTS:
         click(dialog->findChild<QPushButton *>("submitButton"));
         QTRY_VERIFY(!dialog || !dialog->isVisible());
         QVERIFY(m_service->requestsTo("/api/admin/notifications/" + stored.id).first().jsonObject().value("scheduled_for").isNull());
+    }
+
+    // The pickers are the application's own: translated, 24-hour, no week numbers; the minute
+    // typed (not yet confirmed with Enter) is the minute sent.
+    void pickedDateAndMinuteAreSent_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("confirm");
+        QTest::newRow("dari, Persian digits") << "dari" << "۴۷" << "تایید";
+        QTest::newRow("english, Latin digits") << "english" << "47" << "Confirm";
+    }
+    void pickedDateAndMinuteAreSent()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, typed);
+        QFETCH(QString, confirm);
+        auto app = startApp(language);
+        auto *screen = open(*app);
+        QVERIFY(screen);
+        QVERIFY(general(*app, screen));
+        screen->showCreateNotificationDialog();
+        QPointer<CreateNotificationDialog> dialog;
+        QTRY_VERIFY((dialog = openWindow<CreateNotificationDialog>("createNotificationDialog")));
+        dialog->findChild<QLineEdit *>("titleField")->setText("Eid");
+        dialog->findChild<QPlainTextEdit *>("messageField")->setPlainText("Text");
+        click(dialog->findChild<QWidget *>("scheduledSwitch"));
+        QString confirmText;
+        setDialogAnswerer([&](QDialog *picker) -> std::optional<int> {
+            if (auto *date = qobject_cast<GregorianDatePickerDialog *>(picker)) {
+                [&] {
+                    QCOMPARE(date->calendar()->verticalHeaderFormat(),
+                             QCalendarWidget::NoVerticalHeader);
+                    QCOMPARE(date->calendar()->locale().language(),
+                             language == "english" ? QLocale::English : QLocale::Persian);
+                }();
+                date->calendar()->setSelectedDate(QDate(2030, 1, 2));
+                return QDialog::Accepted;
+            }
+            auto *time = qobject_cast<TimePickerDialog *>(picker);
+            if (!time)
+                return QDialog::Rejected;
+            auto *hour = time->findChild<QSpinBox *>("timePickerHour");
+            auto *minute = time->findChild<QSpinBox *>("timePickerMinute");
+            hour->setValue(14);
+            QTest::keyClick(minute, Qt::Key_A, Qt::ControlModifier);
+            for (const QChar ch : typed) { // Persian digits too, as a Dari keyboard types them
+                QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+                QApplication::sendEvent(minute, &press);
+            }
+            confirmText = time->findChild<AppButton *>("pickerConfirm")->label();
+            return QDialog::Accepted;
+        });
+        click(dialog->findChild<QPushButton *>("dateField"));
+        QTRY_COMPARE(dialog->scheduleDate(), std::optional<QDate>(QDate(2030, 1, 2)));
+        click(dialog->findChild<QPushButton *>("timeField"));
+        QTRY_COMPARE(dialog->scheduleTime(), std::optional<QTime>(QTime(14, 47)));
+        QCOMPARE(confirmText, confirm);
+        QCOMPARE(dialog->findChild<QPushButton *>("timeField")->text(), QString("۱۴:۴۷"));
+        m_service->clearRequests();
+        click(dialog->findChild<QPushButton *>("submitButton"));
+        QTRY_VERIFY(!dialog || !dialog->isVisible());
+        QCOMPARE(requestsTo("/api/admin/notifications").first().jsonObject().value("scheduled_for"),
+                 QVariant("2030-01-02T14:47:00.000"));
     }
 
     // A system notice without its own id asks nothing; the related id alone is an

@@ -482,6 +482,42 @@ private Q_SLOTS:
         QCOMPARE(puts().size(), 2);
     }
 
+    // A typed value is saved by a press anywhere else on the page, also where nothing takes
+    // the focus; the page says so and the row's date moves to the change.
+    void aPressElsewhereSavesAndDatesTheChange()
+    {
+        FakeClock clock(QDateTime(QDate(2026, 3, 21), QTime(6, 0), Qt::UTC));
+        Clock::setInstance(&clock);
+        const auto restore = qScopeGuard([] { Clock::setInstance(nullptr); });
+        auto app = startApp();
+        auto *screen = open<SystemSettingsScreen>(*app, "/admin/system-settings");
+        QTRY_VERIFY(screen->isInitialized());
+        screen->findChild<QLineEdit *>("settingsSearch")->setText("session_timeout");
+        SettingItem *row = nullptr;
+        for (auto *r : screen->findChildren<SettingItem *>()) {
+            if (r->setting().settingKey == "session_timeout")
+                row = r;
+        }
+        QVERIFY(row);
+        auto *updated = static_cast<securityui::FittedLabel *>(row->findChild<QLabel *>("settingUpdated"));
+        QVERIFY2(updated->fullText().contains("۲۰۲۶/۰۱/۰۱"), qPrintable(updated->fullText()));
+        auto *field = row->findChild<QLineEdit *>("valueField");
+        QTest::mouseClick(field, Qt::LeftButton);
+        QVERIFY(row->isEditing());
+        field->selectAll();
+        QTest::keyClicks(field, "45");
+        QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(3, 3));
+        QVERIFY(!row->isEditing());
+        QTRY_VERIFY(said(screen, "تنظیمات با موفقیت بروزرسانی شد"));
+        QCOMPARE(m_service->requestsTo("/api/admin/system/settings/session_timeout")
+                     .last()
+                     .jsonObject()
+                     .value("setting_value"),
+                 QVariant("45"));
+        QTRY_VERIFY2(updated->fullText().contains("۲۰۲۶/۰۳/۲۱"), qPrintable(updated->fullText()));
+        QCOMPARE(field->text(), QString("45"));
+    }
+
     void refusedChangesGoBackAndResetAsksNothing()
     {
         auto app = startApp();
@@ -553,6 +589,30 @@ private Q_SLOTS:
         QCOMPARE(m_service->requests().first().path, QString("/api/admin/backup"));
         QTest::qWait(50);
         QVERIFY(!screen->isInitialized());
+    }
+
+    // Shown at its size (no resize after), the page still offers the button, on top of the
+    // history once that replaces the loading view, in both directions.
+    void createButtonIsReachableWithoutAResize_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("en") << "english";
+        QTest::newRow("fa") << "dari";
+    }
+    void createButtonIsReachableWithoutAResize()
+    {
+        QFETCH(QString, language);
+        auto app = startApp(language);
+        auto *screen = open<BackupManagementScreen>(*app, "/admin/backup-management");
+        QTRY_VERIFY(screen->isInitialized());
+        auto *fab = screen->findChild<QWidget *>("createBackupButton");
+        QVERIFY(fab->isVisible());
+        QVERIFY(screen->rect().contains(fab->geometry()));
+        QCOMPARE(screen->childAt(fab->geometry().center()), fab);
+        const int edge = screen->layoutDirection() == Qt::RightToLeft
+                             ? fab->geometry().left()
+                             : screen->width() - fab->geometry().right() - 1;
+        QCOMPARE(edge, 16);
     }
 
     void statisticsTilesPerRow_data()

@@ -1,4 +1,6 @@
+#include "admin/widgets/accountant_card.h"
 #include "admin/widgets/admin_message.h"
+#include "admin/widgets/client_card.h"
 #include "admin/widgets/quick_action_chip.h"
 #include "admin/widgets/recent_activity_item.h"
 #include "admin/widgets/skeleton_loader.h"
@@ -6,7 +8,9 @@
 #include "platform/clock.h"
 #include "support/fake_clock.h"
 #include "support/widget_test_support.h"
+#include "widgets/windows_text_selection_scope.h"
 
+#include <QLabel>
 #include <QPointer>
 #include <QScopeGuard>
 #include <QTest>
@@ -50,6 +54,61 @@ private Q_SLOTS:
         QTest::mouseClick(&inert, Qt::LeftButton, {}, inert.rect().center());
         QTest::mouseClick(&live, Qt::LeftButton, {}, live.rect().center());
         QCOMPARE(runs, 1);
+    }
+
+    // Route pages make their texts selectable; on a card that opens something a press on its
+    // name must still reach the card, not start a selection.
+    void cardsOpenFromTheirTexts_data()
+    {
+        QTest::addColumn<QString>("card");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("accountant name") << "accountant" << "accountantCardName";
+        QTest::newRow("accountant phone") << "accountant" << "accountantCardPhone";
+        QTest::newRow("client name") << "client" << "clientName";
+        QTest::newRow("client date") << "client" << "clientDate";
+        QTest::newRow("activity title") << "activity" << "activityTitle";
+    }
+    void cardsOpenFromTheirTexts()
+    {
+        QFETCH(QString, card);
+        QFETCH(QString, text);
+        int opens = 0;
+        auto *page = new QWidget;
+        auto *column = new QVBoxLayout(page);
+        auto *plain = new QLabel(QStringLiteral("an ordinary text"));
+        column->addWidget(plain);
+        if (card == "accountant") {
+            admin::Accountant a;
+            a.id = "a1";
+            a.fullName = "Ahmad";
+            a.phoneNumber = "0700000001";
+            a.status = "active";
+            auto *c = new admin::AccountantCard(a);
+            connect(c, &admin::AccountantCard::opened, page, [&opens] { ++opens; });
+            column->addWidget(c);
+        } else if (card == "client") {
+            admin::Client client;
+            client.id = "c1";
+            client.fullName = "Karim";
+            client.accountantName = "Ahmad";
+            client.createdAt = QDateTime(QDate(2026, 3, 1), QTime(10, 0), Qt::UTC);
+            auto *c = new admin::ClientCard(client, false);
+            connect(c, &admin::ClientCard::tapped, page, [&opens] { ++opens; });
+            column->addWidget(c);
+        } else {
+            column->addWidget(new admin::RecentActivityItem(AppIcon::info, "title", "subtitle",
+                                                            "now", Qt::red, [&opens] { ++opens; }));
+        }
+        WindowsTextSelectionScope scope(page);
+        scope.resize(420, 400);
+        scope.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&scope));
+        auto *label = page->findChild<QLabel *>(text);
+        QVERIFY(label);
+        QVERIFY(!label->textInteractionFlags().testFlag(Qt::TextSelectableByMouse));
+        QVERIFY(plain->textInteractionFlags().testFlag(Qt::TextSelectableByMouse));
+        QTest::mouseClick(label, Qt::LeftButton, {}, QPoint(2, label->height() / 2));
+        QCOMPARE(opens, 1);
     }
 
     void statCardShortensAmountsOnly()
