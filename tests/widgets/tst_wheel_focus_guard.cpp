@@ -1,3 +1,5 @@
+#include "admin/widgets/add_accountant_dialog.h"
+#include "admin/widgets/create_notification_dialog.h"
 #include "support/wheel_probe.h"
 #include "support/widget_test_support.h"
 #include "widgets/wheel_focus_guard.h"
@@ -82,6 +84,8 @@ struct Page
 } // namespace
 
 Q_DECLARE_METATYPE(Make)
+using MakeDialog = std::function<QDialog *()>;
+Q_DECLARE_METATYPE(MakeDialog)
 
 class tst_WheelFocusGuard : public QObject
 {
@@ -147,6 +151,33 @@ private Q_SLOTS:
         WheelProbe::turn(box);
         WheelProbe::turn(box, 120);
         QCOMPARE(box->currentIndex(), 1);
+    }
+
+    // The console's dialogs with value controls: wheeling over each (the announcement's
+    // audience turned from "همه کاربران" to "مدیران" this way) scrolls or does nothing, and
+    // changes no value.
+    void consoleDialogsKeepTheirValues_data()
+    {
+        QTest::addColumn<MakeDialog>("make");
+        QTest::newRow("announcement editor") << MakeDialog([] {
+            auto *d = new admin::CreateNotificationDialog(nullptr, std::nullopt, {}, nullptr);
+            // The schedule's pickers are in view too.
+            d->findChild<QWidget *>(QStringLiteral("scheduledSwitch"))->setProperty("checked", true);
+            return d;
+        });
+        QTest::newRow("new accountant") << MakeDialog(
+            [] { return new admin::AddAccountantDialog(nullptr, {}, nullptr); });
+    }
+    void consoleDialogsKeepTheirValues()
+    {
+        QFETCH(MakeDialog, make);
+        std::unique_ptr<QDialog> dialog(make());
+        dialog->resize(420, 500);
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        const WheelProbe::Sweep swept = WheelProbe::sweep(dialog.get());
+        QVERIFY(swept.controls > 0);
+        QVERIFY2(swept.changed.isEmpty(), qPrintable(swept.changed.join(QStringLiteral("; "))));
     }
 };
 
