@@ -33,7 +33,7 @@ QVariantMap objectOf(const QVariant &reply)
 
 } // namespace
 
-TwoFactorProvider::TwoFactorProvider(QObject *parent) : QObject(parent) {}
+TwoFactorProvider::TwoFactorProvider(QObject *parent) : TwoFactorSetupState(parent) {}
 
 template <typename T> void TwoFactorProvider::assign(T &field, const T &value)
 {

@@ -14,6 +14,7 @@
 #pragma once
 
 #include "models/two_factor_models.h"
+#include "providers/two_factor_setup_state.h"
 
 #include <QObject>
 #include <QString>
@@ -22,7 +23,7 @@
 
 #include <optional>
 
-class TwoFactorProvider : public QObject
+class TwoFactorProvider : public TwoFactorSetupState
 {
     Q_OBJECT
 public:
@@ -37,29 +38,30 @@ public:
 
     explicit TwoFactorProvider(QObject *parent = nullptr);
 
-    const std::optional<TwoFactorSetup> &setupData() const { return m_setupData; }
-    bool isSettingUp() const { return m_isSettingUp; }
-    const std::optional<QString> &setupError() const { return m_setupError; }
-    bool isVerifying() const { return m_isVerifying; }
-    const std::optional<QString> &verificationError() const { return m_verificationError; }
-    const std::optional<QStringList> &backupCodes() const { return m_backupCodes; }
+    const std::optional<TwoFactorSetup> &setupData() const override { return m_setupData; }
+    bool isSettingUp() const override { return m_isSettingUp; }
+    const std::optional<QString> &setupError() const override { return m_setupError; }
+    bool isVerifying() const override { return m_isVerifying; }
+    const std::optional<QString> &verificationError() const override
+    {
+        return m_verificationError;
+    }
+    const std::optional<QStringList> &backupCodes() const override { return m_backupCodes; }
     bool isDisabling() const { return m_isDisabling; }
     bool isStatusLoading() const { return m_isStatusLoading; }
     const std::optional<QString> &statusError() const { return m_statusError; }
 
     // True when the set-up data arrived. email: the contact sent as "email".
-    QCoro::Task<bool> setupTwoFactor(QString userId, QString email);
-    QCoro::Task<TwoFactorVerificationResult> verifyTwoFactorSetup(QString userId, QString code);
+    QCoro::Task<bool> setupTwoFactor(QString userId, QString email) override;
+    QCoro::Task<TwoFactorVerificationResult> verifyTwoFactorSetup(QString userId,
+                                                                  QString code) override;
     // The new codes, or nothing on failure.
     QCoro::Task<std::optional<QStringList>> regenerateBackupCodes(QString userId);
     QCoro::Task<bool> disableTwoFactor(QString userId);
-    void clearSetupError();
+    void clearSetupError() override;
 
     // Forgets the key, its QR image and the backup codes held in memory.
     void clearSessionSecrets();
-
-Q_SIGNALS:
-    void changed();
 
 private:
     void setSetupLoading(bool value);

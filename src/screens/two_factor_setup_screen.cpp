@@ -4,7 +4,7 @@
 #include "l10n/core_localizations.h"
 #include "l10n/three_form_picker.h"
 #include "platform/clipboard.h"
-#include "providers/two_factor_provider.h"
+#include "providers/two_factor_setup_state.h"
 #include "screens/pending_approval_screen.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_message.h"
@@ -65,7 +65,7 @@ QPushButton *wideButton(const QString &name)
 } // namespace
 
 TwoFactorSetupScreen::TwoFactorSetupScreen(QString userId, QString userType, QString email,
-                                           TwoFactorProvider *twoFactor, QWidget *parent)
+                                           TwoFactorSetupState *twoFactor, QWidget *parent)
     : QWidget(parent),
       m_userId(std::move(userId)),
       m_userType(std::move(userType)),
@@ -268,7 +268,7 @@ TwoFactorSetupScreen::TwoFactorSetupScreen(QString userId, QString userType, QSt
     }
 
     if (m_twoFactor)
-        connect(m_twoFactor, &TwoFactorProvider::changed, this, [this] { refresh(); });
+        connect(m_twoFactor, &TwoFactorSetupState::changed, this, [this] { refresh(); });
     retranslate();
 
     // After the first frame.
@@ -283,6 +283,9 @@ TwoFactorSetupScreen::~TwoFactorSetupScreen() = default;
 
 QString TwoFactorSetupScreen::pick(const QString &en, const QString &fa, const QString &ps) const
 {
+    // The console is Persian in every language.
+    if (m_userType == QLatin1String("admin"))
+        return fa;
     return ThreeFormPicker::t(AppLocalizations::of(this), en, fa, ps);
 }
 
@@ -349,7 +352,17 @@ void TwoFactorSetupScreen::rebuildQr()
     delete m_qrDisplay;
     m_shownSecret = data->secret;
     m_shownQr = data->qrCode;
-    m_qrDisplay = new QrCodeDisplay(data->qrCode, data->secret, isCompact() ? 220 : 260);
+    // The console's panel speaks Persian and reports through the console's bar.
+    QrCodeDisplay::CopyReporter reporter;
+    if (m_userType == QLatin1String("admin")) {
+        QPointer<TwoFactorSetupScreen> self(this);
+        reporter = [self](bool copied, const QString &text) {
+            if (self)
+                self->showMessage(text, copied);
+        };
+    }
+    m_qrDisplay =
+        new QrCodeDisplay(data->qrCode, data->secret, isCompact() ? 220 : 260, nullptr, reporter);
     m_qrCard->layout()->addWidget(m_qrDisplay);
 }
 
@@ -401,13 +414,16 @@ void TwoFactorSetupScreen::copyBackupCode(const QString &code)
     } catch (const std::exception &) {
         // The message still follows: the code stays on screen to write down.
     }
-    showSnackBar(pick(QStringLiteral("Backup code copied."), QStringLiteral("کد پشتیبان کپی شد"),
+    showMessage(pick(QStringLiteral("Backup code copied."), QStringLiteral("کد پشتیبان کپی شد"),
                       QStringLiteral("د بیک اپ کوډ کاپي شو.")));
 }
 
-void TwoFactorSetupScreen::showSnackBar(const QString &text)
+void TwoFactorSetupScreen::showMessage(const QString &text, bool ok)
 {
-    AppMessage::snackBar(this, AppMessageKind::info, text);
+    if (m_showMessage)
+        m_showMessage(this, text, ok);
+    else
+        AppMessage::snackBar(this, ok ? AppMessageKind::info : AppMessageKind::error, text);
 }
 
 QCoro::Task<void> TwoFactorSetupScreen::verifyCode()
@@ -416,8 +432,8 @@ QCoro::Task<void> TwoFactorSetupScreen::verifyCode()
         co_return;
     const QString code = m_codeField->text().trimmed();
     if (code.size() != kCodeLength) {
-        showSnackBar(pick(QStringLiteral("Enter the 6-digit code."),
-                          QStringLiteral("لطفاً کد ۶ رقمی را وارد کنید"),
+        showMessage(pick(QStringLiteral("Enter the 6-digit code."),
+                          kCodeLengthMessage,
                           QStringLiteral("۶ عددي کوډ ولیکئ.")));
         co_return;
     }
@@ -505,7 +521,10 @@ void TwoFactorSetupScreen::retranslate()
     m_title->setText(pick(QStringLiteral("Set up two-factor authentication"),
                           QStringLiteral("فعال\u200Cسازی احراز هویت دو مرحله\u200Cای"),
                           QStringLiteral("دوه پړاوه تایید فعال کړئ")));
-    m_back->setAccessibleName(AppLocalizations::of(this).core().back());
+    // The console has no language scope of its own: its few shared words are Persian.
+    const bool console = m_userType == QLatin1String("admin");
+    m_back->setAccessibleName(console ? QStringLiteral("بازگشت")
+                                      : AppLocalizations::of(this).core().back());
     m_loadingText->setText(pick(QStringLiteral("Setting up…"),
                                 QStringLiteral("در حال راه\u200Cاندازی..."),
                                 QStringLiteral("چمتو کېږي...")));
@@ -531,7 +550,8 @@ void TwoFactorSetupScreen::retranslate()
     m_qrText->setText(pick(QStringLiteral("Scan the QR code below with your authenticator app."),
                            QStringLiteral("لطفاً QR code زیر را با برنامه Authenticator اسکن کنید"),
                            QStringLiteral("لاندې QR کوډ د Authenticator اپ په وسیله سکن کړئ.")));
-    m_continue->setText(AppLocalizations::of(this).continueLabel());
+    m_continue->setText(console ? QStringLiteral("ادامه")
+                                : AppLocalizations::of(this).continueLabel());
     m_verifyHeading->setText(pick(QStringLiteral("Step 2 of 3: Verify the code"),
                                   QStringLiteral("مرحله ۲ از ۳: تأیید کد"),
                                   QStringLiteral("۲ له ۳ ګام: کوډ تایید کړئ")));
@@ -540,6 +560,7 @@ void TwoFactorSetupScreen::retranslate()
              QStringLiteral("کد ۶ رقمی نمایش داده شده در برنامه Authenticator را وارد کنید"),
              QStringLiteral("په Authenticator اپ کې ښودل شوی ۶ عددي کوډ ولیکئ.")));
     const bool english =
+        !console &&
         AppLocalizations::of(this).localeName().toLower().startsWith(QLatin1String("en"));
     m_codeField->setPlaceholderText(english ? QStringLiteral("0 0 0 0 0 0")
                                             : QStringLiteral("۰ ۰ ۰ ۰ ۰ ۰"));

@@ -1,8 +1,10 @@
-// Switches two-step sign-in on for the signed-in accountant in three steps: the QR image and
-// key for the authenticator application, a first code that proves it, and the one-time
-// display of the backup codes. It talks to the service only through the shared two-factor
-// holder and follows its state; "Finish setup" closes it with the result true (the opener
-// reloads), the back arrow without one.
+// Switches two-step sign-in on for the signed-in user, accountant or administrator, in three
+// steps: the QR image and key for the authenticator application, a first code that proves it,
+// and the one-time display of the backup codes. It talks to the service only through that
+// user's two-factor holder and follows its state; "Finish setup" closes it with the result
+// true (the opener reloads), the back arrow without one. The flow is one for both kinds; the
+// administrator's console shows its texts in Persian in every language and its messages in
+// its own bar.
 #pragma once
 
 #include "utils/app_theme.h"
@@ -11,6 +13,7 @@
 #include <QWidget>
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <optional>
 
 class BusyRing;
@@ -21,7 +24,7 @@ class QPushButton;
 class QStackedLayout;
 class QVBoxLayout;
 class QrCodeDisplay;
-class TwoFactorProvider;
+class TwoFactorSetupState;
 
 class TwoFactorSetupScreen : public QWidget
 {
@@ -30,13 +33,17 @@ public:
     static inline const QString kRoute = QStringLiteral("/accountant-two-factor-setup");
     static constexpr int kCodeLength = 6;
     static constexpr int kCompactWidth = 360;
+    static inline const QString kCodeLengthMessage = QStringLiteral("لطفاً کد ۶ رقمی را وارد کنید");
 
     enum class View { loading, error, introduction, qrCode, verification, backupCodes };
 
-    // email: the contact sent as "email" with the set-up request (the profile screen passes
-    // the accountant's phone number).
+    // How the page's outcome messages are shown: text and whether it reports a success.
+    using MessageShower = std::function<void(QWidget *page, const QString &text, bool ok)>;
+
+    // userType: "accountant" or "admin". email: the contact sent as "email" with the set-up
+    // request (the accountant's profile passes the phone number, the console the user name).
     TwoFactorSetupScreen(QString userId, QString userType, QString email,
-                         TwoFactorProvider *twoFactor, QWidget *parent = nullptr);
+                         TwoFactorSetupState *twoFactor, QWidget *parent = nullptr);
     ~TwoFactorSetupScreen() override;
 
     QString userId() const { return m_userId; }
@@ -51,6 +58,8 @@ public:
     // The verify button's action; completes when the answer is handled.
     QCoro::Task<void> verifyCode();
     void copyBackupCode(const QString &code);
+    // Replaces the application's message bar (the console passes its own).
+    void setMessageShower(MessageShower shower) { m_showMessage = std::move(shower); }
 
 Q_SIGNALS:
     // Close this page with the result true ("Finish setup").
@@ -69,13 +78,14 @@ private:
     void restyle();
     void rebuildQr();
     void rebuildBackupCodes();
-    void showSnackBar(const QString &text);
+    void showMessage(const QString &text, bool ok = true);
     QString pick(const QString &en, const QString &fa, const QString &ps) const;
 
     QString m_userId;
     QString m_userType;
     QString m_email;
-    QPointer<TwoFactorProvider> m_twoFactor;
+    QPointer<TwoFactorSetupState> m_twoFactor;
+    MessageShower m_showMessage;
     bool m_verificationShown = false;
     bool m_backupCodesShown = false;
     View m_view = View::introduction;

@@ -56,7 +56,7 @@ QStringList textList(const QVariant &value)
 
 } // namespace
 
-TwoFactorProvider::TwoFactorProvider(QObject *parent) : QObject(parent) {}
+TwoFactorProvider::TwoFactorProvider(QObject *parent) : TwoFactorSetupState(parent) {}
 
 template <typename T> void TwoFactorProvider::assign(T &field, const T &value)
 {

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "models/two_factor_models.h"
+#include "providers/two_factor_setup_state.h"
 
 #include <QObject>
 #include <QString>
@@ -19,7 +20,7 @@
 
 namespace admin {
 
-class TwoFactorProvider : public QObject
+class TwoFactorProvider : public TwoFactorSetupState
 {
     Q_OBJECT
 public:
@@ -39,12 +40,16 @@ public:
 
     explicit TwoFactorProvider(QObject *parent = nullptr);
 
-    const std::optional<TwoFactorSetup> &setupData() const { return m_setupData; }
+    const std::optional<TwoFactorSetup> &setupData() const override { return m_setupData; }
     bool isLoading() const { return m_isLoading; }
-    const std::optional<QString> &setupError() const { return m_setupError; }
-    bool isVerifying() const { return m_isVerifying; }
-    const std::optional<QString> &verificationError() const { return m_verificationError; }
-    const std::optional<QStringList> &backupCodes() const { return m_backupCodes; }
+    bool isSettingUp() const override { return m_isLoading; }
+    const std::optional<QString> &setupError() const override { return m_setupError; }
+    bool isVerifying() const override { return m_isVerifying; }
+    const std::optional<QString> &verificationError() const override
+    {
+        return m_verificationError;
+    }
+    const std::optional<QStringList> &backupCodes() const override { return m_backupCodes; }
     const std::optional<TwoFactorStatus> &twoFactorStatus() const { return m_status; }
     bool isStatusLoading() const { return m_isStatusLoading; }
     const std::optional<QString> &statusError() const { return m_statusError; }
@@ -55,19 +60,17 @@ public:
     // Runs load2FAStatus once control is back in the event loop.
     void initialize2FAStatus();
     QCoro::Task<bool> load2FAStatus();
-    QCoro::Task<bool> setupTwoFactor(QString userId, QString email);
-    QCoro::Task<TwoFactorVerificationResult> verifyTwoFactorSetup(QString userId, QString code);
+    QCoro::Task<bool> setupTwoFactor(QString userId, QString email) override;
+    QCoro::Task<TwoFactorVerificationResult> verifyTwoFactorSetup(QString userId,
+                                                                  QString code) override;
     // True when the sign-in was completed: the token and the administrator record are stored.
     QCoro::Task<bool> verifyTwoFactorLogin(QString userId, QString code, QString twoFaToken);
     QCoro::Task<std::optional<QStringList>> regenerateBackupCodes(QString userId);
     QCoro::Task<bool> disableTwoFactor(QString userId);
-    void clearSetupError();
+    void clearSetupError() override;
 
     // Forgets set-up data, backup codes, the status and every error text.
     void clearForSignOut();
-
-Q_SIGNALS:
-    void changed();
 
 private:
     template <typename T> void assign(T &field, const T &value);

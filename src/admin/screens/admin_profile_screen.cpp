@@ -2,7 +2,7 @@
 
 #include "admin/providers/admin_provider.h"
 #include "admin/providers/two_factor_provider.h"
-#include "admin/screens/two_factor_setup_screen.h"
+#include "screens/two_factor_setup_screen.h"
 #include "admin/services/admin_api_service.h"
 #include "admin/widgets/admin_message.h"
 #include "admin/widgets/raised_card.h"
@@ -892,8 +892,9 @@ QCoro::Task<void> AdminProfileScreen::enable2FA()
     if (!navigator)
         co_return;
     QPointer<AdminProfileScreen> self(this);
-    auto *setup = new TwoFactorSetupScreen(admin.id, QStringLiteral("admin"), admin.username,
-                                           m_twoFactor);
+    auto *setup = new ::TwoFactorSetupScreen(admin.id, QStringLiteral("admin"), admin.username,
+                                             m_twoFactor);
+    setup->setMessageShower(&AdminMessage::showOutcome);
     // The page's answer: true from its last step, nothing from its back arrow or when it goes.
     auto closed = std::make_shared<QPromise<QVariant>>();
     closed->start();
@@ -904,12 +905,12 @@ QCoro::Task<void> AdminProfileScreen::enable2FA()
         }
     };
     QPointer<AppNavigator> nav(navigator);
-    connect(setup, &TwoFactorSetupScreen::finished, setup, [finish, nav](const QVariant &value) {
+    connect(setup, &::TwoFactorSetupScreen::finished, setup, [finish, nav](const QVariant &value) {
         finish(value);
         if (nav)
             nav->pop(value);
     });
-    connect(setup, &TwoFactorSetupScreen::backRequested, setup, [finish, nav] {
+    connect(setup, &::TwoFactorSetupScreen::backRequested, setup, [finish, nav] {
         finish(QVariant());
         if (nav)
             nav->pop();

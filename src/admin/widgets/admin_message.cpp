@@ -155,4 +155,9 @@ QStringList AdminMessage::queuedTexts(const QWidget *context)
     return host ? host->queuedTexts() : QStringList();
 }
 
+void AdminMessage::showOutcome(QWidget *context, const QString &text, bool ok)
+{
+    show(context, text, ok ? MessageColors::info : MessageColors::error);
+}
+
 } // namespace admin

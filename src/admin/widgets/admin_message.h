@@ -27,6 +27,8 @@ public:
     // The same with the text centred.
     static void showCentred(QWidget *context, const QString &text,
                             const QColor &background = MessageColors::info);
+    // An outcome in the console's colours: blue for a success or a note, red for a failure.
+    static void showOutcome(QWidget *context, const QString &text, bool ok);
     // Tests: the text shown now on context's window (empty when none) and those waiting.
     static QString shownText(const QWidget *context);
     static QStringList queuedTexts(const QWidget *context);

@@ -1,7 +1,7 @@
 #include "admin/providers/admin_provider.h"
 #include "admin/providers/two_factor_provider.h"
 #include "admin/screens/admin_profile_screen.h"
-#include "admin/screens/two_factor_setup_screen.h"
+#include "screens/two_factor_setup_screen.h"
 #include "admin/widgets/admin_message.h"
 #include "app/app_navigator.h"
 #include "platform/clipboard.h"
@@ -279,6 +279,7 @@ private Q_SLOTS:
         QFETCH(QString, typed);
         QFETCH(bool, sent);
         TwoFactorSetupScreen setup(m_adminId, "admin", kUser, m_twoFactor.get());
+        setup.setMessageShower(&AdminMessage::showOutcome);
         setup.resize(420, 800);
         setup.show();
         QTRY_COMPARE(setup.view(), TwoFactorSetupScreen::View::qrCode);
@@ -304,6 +305,7 @@ private Q_SLOTS:
     void retypingDuringACheckWaitsForIt()
     {
         TwoFactorSetupScreen setup(m_adminId, "admin", kUser, m_twoFactor.get());
+        setup.setMessageShower(&AdminMessage::showOutcome);
         setup.resize(420, 800);
         setup.show();
         QTRY_COMPARE(setup.view(), TwoFactorSetupScreen::View::qrCode);
@@ -333,6 +335,7 @@ private Q_SLOTS:
             return FakeReply::json(QVariantMap{{"success", true}, {"data", data}});
         });
         TwoFactorSetupScreen setup(m_adminId, "admin", kUser, m_twoFactor.get());
+        setup.setMessageShower(&AdminMessage::showOutcome);
         setup.resize(420, 800);
         setup.show();
         QTRY_COMPARE(setup.view(), TwoFactorSetupScreen::View::error);
@@ -612,6 +615,7 @@ private Q_SLOTS:
             setDialogAnswerer({});
         }
         TwoFactorSetupScreen setup(m_adminId, "admin", kUser, m_twoFactor.get());
+        setup.setMessageShower(&AdminMessage::showOutcome);
         setup.setLocale(QLocale(locale));
         setup.setLayoutDirection(QLocale(locale).textDirection());
         setup.resize(width, 900);
