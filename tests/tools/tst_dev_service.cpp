@@ -1,7 +1,7 @@
 #include "config/app_config.h"
 #include "local/workspace_identity.h"
 #include "platform/preference_store.h"
-#include "security/client_password_hasher.h"
+#include "services/offline_store.h"
 #include "services/workspace_sync_service.h"
 #include "platform/preference_store.h"
 #include "security/secure_store.h"
@@ -269,25 +269,26 @@ private Q_SLOTS:
         const QVariantMap home = awaitTask(ApiService::getClientDashboard());
         QCOMPARE(home.value("success").toBool(), true);
 
-        // A client as the accountant's device pushes it: the verifier of the password shown.
-        const QString clientId = "0195f0c2-7d1e-7000-8000-000000000001";
-        const QString userName = "VM000155201130";
-        dev.syncLog().append(ws, {{"op_id", "op-new-client"}, {"ws_id", ws}, {"entity", "client"},
-                                  {"entity_id", clientId}, {"change_type", "create"},
-                                  {"device_id", "device-office"}, {"client_rev", 1},
-                                  {"payload", QVariantMap{{"client_id", clientId}, {"ws_id", ws},
-                                                          {"full_name", "Zahra Amiri"},
-                                                          {"phone_number", "0790000055"},
-                                                          {"username", userName}, {"rev", 1},
-                                                          {"password_hash", ClientPasswordHasher::hash("shown-once")}}}});
-        dev.syncLog().append(ws, {{"op_id", "op-new-deposit"}, {"ws_id", ws}, {"entity", "transaction"},
-                                  {"entity_id", "tx-new"}, {"change_type", "create"},
-                                  {"device_id", "device-office"}, {"client_rev", 1},
-                                  {"payload", QVariantMap{{"tx_id", "tx-new"}, {"ws_id", ws},
-                                                          {"type", "Deposit"}, {"sender_id", clientId},
-                                                          {"sender_amount", 700.0}, {"sender_currency", "Dollar"},
-                                                          {"status", "Confirmed"}, {"rev", 1},
-                                                          {"date_time", "2026-03-01T08:00:00.000Z"}}}});
+        // A client as an accountant creates it in the application, with the password the
+        // application shows; the accountant's device syncs it with a deposit.
+        QCOMPARE(awaitTask(ApiService::accountantLogin(DevService::kAccountantPhone,
+                                                       DevService::kAccountantPassword))
+                     .value("success")
+                     .toBool(),
+                 true);
+        const QVariantMap created = awaitTask(OfflineStore::createClient(
+            {{"full_name", "Zahra Amiri"}, {"phone_number", "0790000055"}, {"password", "shown-once"}}));
+        const QString clientId = created.value("id").toString();
+        const QString userName = created.value("username").toString();
+        QVERIFY(QRegularExpression("^VM00\\d{10}$").match(userName).hasMatch());
+        awaitTask(OfflineStore::createTransaction(
+            {{"type", "Deposit"}, {"sender_id", clientId}, {"sender_name", "Zahra Amiri"},
+             {"receiver_type", "Other"}, {"custom_receiver_name", "Shop"}, {"sender_amount", 700.0},
+             {"sender_currency", "Dollar"}, {"commission_amount", 0.0}, {"status", "Confirmed"},
+             {"locale_name", "en"}, {"money_route", "Safe"}}));
+        awaitTask(WorkspaceSyncService(WorkspaceSyncService::Environment::standard()).syncNow());
+        QVERIFY(dev.syncLog().row(ws, "client", clientId));
+
         QCOMPARE(portal(userName, "wrong-password").size(), 1); // refused: only the message
         QCOMPARE(picture(portal(userName.toLower(), "shown-once")),
                  QStringList({"Deposit 700 Dollar Confirmed Zahra Amiri"}));
