@@ -154,4 +154,14 @@ std::optional<QString> rowProblem(const QString &table, const QVariantMap &row)
     return std::nullopt;
 }
 
+bool negativeAmount(const QVariantMap &row)
+{
+    for (const QString &column : amountColumns()) {
+        const QVariant value = row.value(column);
+        if (ValueReaders::isNumber(value) && value.toDouble() < 0)
+            return true;
+    }
+    return false;
+}
+
 } // namespace LedgerColumnTypes

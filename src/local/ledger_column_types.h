@@ -20,4 +20,7 @@ std::optional<QString> problem(const QString &table, const QString &column, cons
 // The first problem of a row's members, or nothing.
 std::optional<QString> rowProblem(const QString &table, const QVariantMap &row);
 
+// True when an amount column of the row holds a number below zero.
+bool negativeAmount(const QVariantMap &row);
+
 } // namespace LedgerColumnTypes

@@ -17,6 +17,7 @@
 #include <QStandardPaths>
 
 #include <openssl/rand.h>
+#include <sqlcipher/sqlite3.h>
 
 #include <chrono>
 #include <optional>
@@ -46,6 +47,32 @@ SharedOpen &sharedOpen()
     return state;
 }
 
+// A full disk or a damaged file, when SQLite says so. "File is not a database" is damage only
+// once the passphrase has read the file: at the first read it is what a wrong key looks like.
+LocalDatabaseCondition conditionOf(const std::exception &cause, bool keyProven)
+{
+    const auto *sql = dynamic_cast<const SqlError *>(&cause);
+    if (!sql || sql->code() < 0)
+        return LocalDatabaseCondition::none;
+    switch (sql->primaryCode()) {
+    case SQLITE_FULL:
+        return LocalDatabaseCondition::storageFull;
+    case SQLITE_CORRUPT:
+        return LocalDatabaseCondition::damagedFile;
+    case SQLITE_NOTADB:
+        return keyProven ? LocalDatabaseCondition::damagedFile : LocalDatabaseCondition::none;
+    default:
+        return LocalDatabaseCondition::none;
+    }
+}
+
+// The stages that run after the first read of the file has proven its passphrase.
+bool afterFirstRead(Stage stage)
+{
+    return stage == Stage::createSchema || stage == Stage::upgradeSchema ||
+           stage == Stage::repairSchema;
+}
+
 // Runs a step of the open: a LocalDatabaseOpenException passes unchanged, any other error
 // becomes one with the step's stage.
 template <typename F> auto atStage(Stage stage, F &&step) -> decltype(step())
@@ -55,7 +82,8 @@ template <typename F> auto atStage(Stage stage, F &&step) -> decltype(step())
     } catch (const LocalDatabaseOpenException &) {
         throw;
     } catch (const std::exception &cause) {
-        throw LocalDatabaseOpenException(stage, QString::fromUtf8(cause.what()));
+        throw LocalDatabaseOpenException(stage, QString::fromUtf8(cause.what()),
+                                         conditionOf(cause, afterFirstRead(stage)));
     } catch (...) {
         throw LocalDatabaseOpenException(stage);
     }
@@ -73,7 +101,8 @@ template <typename T> QCoro::Task<T> atStage(Stage stage, QCoro::Task<T> step)
     } catch (const LocalDatabaseOpenException &) {
         throw;
     } catch (const std::exception &cause) {
-        throw LocalDatabaseOpenException(stage, QString::fromUtf8(cause.what()));
+        throw LocalDatabaseOpenException(stage, QString::fromUtf8(cause.what()),
+                                         conditionOf(cause, afterFirstRead(stage)));
     } catch (...) {
         throw LocalDatabaseOpenException(stage);
     }
@@ -153,10 +182,12 @@ void runCipherProbe(DatabaseFactory &factory)
         // reported as it is, so nobody reinstalls a library that works.
         if (const auto *sql = dynamic_cast<const SqlError *>(&cause);
             sql && sql->indicatesStorageFailure())
-            throw EncryptedDbException(
+            throw LocalDatabaseOpenException(
+                Stage::nativeCipher,
                 QStringLiteral("The cipher check could not write its probe file in the temporary "
                                "folder %1: %2")
-                    .arg(QDir::toNativeSeparators(QDir::tempPath()), sql->message()));
+                    .arg(QDir::toNativeSeparators(QDir::tempPath()), sql->message()),
+                conditionOf(cause, false));
         throw EncryptedDbException(
             QStringLiteral("SQLCipher native lib not available on desktop — backups encrypted DB  "
                            "cannot be opened. Install the native SQLCipher library for the "
@@ -278,7 +309,8 @@ struct LocalDatabaseOpener
         } catch (const LocalDatabaseOpenException &) {
             throw;
         } catch (const std::exception &cause) {
-            throw LocalDatabaseOpenException(Stage::engine, QString::fromUtf8(cause.what()));
+            throw LocalDatabaseOpenException(Stage::engine, QString::fromUtf8(cause.what()),
+                                             conditionOf(cause, false));
         } catch (...) {
             throw LocalDatabaseOpenException(Stage::engine);
         }

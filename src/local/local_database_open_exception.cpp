@@ -27,8 +27,22 @@ QString localDatabaseOpenStageCode(LocalDatabaseOpenStage stage)
     return QStringLiteral("ENGINE");
 }
 
-LocalDatabaseOpenException::LocalDatabaseOpenException(LocalDatabaseOpenStage stage, QString cause)
-    : m_stage(stage), m_cause(std::move(cause)),
-      m_what(("LocalDatabaseOpenException(" + localDatabaseOpenStageCode(stage) + ")").toUtf8())
+LocalDatabaseOpenException::LocalDatabaseOpenException(LocalDatabaseOpenStage stage, QString cause,
+                                                       LocalDatabaseCondition condition)
+    : m_stage(stage), m_condition(condition), m_cause(std::move(cause))
 {
+    m_what = ("LocalDatabaseOpenException(" + code() + ")").toUtf8();
+}
+
+QString LocalDatabaseOpenException::code() const
+{
+    switch (m_condition) {
+    case LocalDatabaseCondition::storageFull:
+        return QStringLiteral("STORAGE_FULL");
+    case LocalDatabaseCondition::damagedFile:
+        return QStringLiteral("DATABASE_DAMAGED");
+    case LocalDatabaseCondition::none:
+        break;
+    }
+    return localDatabaseOpenStageCode(m_stage);
 }

@@ -297,6 +297,21 @@ WorkspaceBackup::checkDocument(Db &db, const QByteArray &document, const QString
     return result;
 }
 
+std::optional<QString> WorkspaceBackup::documentWorkspaceId(const QByteArray &document)
+{
+    bool ok = false;
+    const QVariant decoded = JsonCodec::tryDecode(document, &ok);
+    if (!ok || decoded.typeId() != QMetaType::QVariantMap)
+        return std::nullopt;
+    const QVariant metadata = decoded.toMap().value(QStringLiteral("metadata"));
+    if (metadata.typeId() != QMetaType::QVariantMap)
+        return std::nullopt;
+    const QVariant id = metadata.toMap().value(QStringLiteral("workspace_id"));
+    if (ValueReaders::isNull(id))
+        return std::nullopt;
+    return ValueReaders::textForm(id);
+}
+
 bool WorkspaceBackup::importDocument(Db &db, const QByteArray &document, const QString &wsId)
 {
     try {
@@ -308,9 +323,12 @@ bool WorkspaceBackup::importDocument(Db &db, const QByteArray &document, const Q
             return false;
         // One row with a value its column cannot hold refuses the whole document: a text
         // amount or a made-up currency would make the balances and the safe disagree.
+        // No amount is ever negative: the direction of money lies in the type and direction
+        // columns, and a negative amount would turn a deposit into a withdrawal unseen.
         for (auto it = rows->cbegin(); it != rows->cend(); ++it) {
             for (const QVariantMap &row : it.value()) {
-                if (LedgerColumnTypes::rowProblem(it.key(), row))
+                if (LedgerColumnTypes::rowProblem(it.key(), row) ||
+                    LedgerColumnTypes::negativeAmount(row))
                     return false;
             }
         }

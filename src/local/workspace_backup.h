@@ -43,6 +43,11 @@ public:
     static std::optional<Tables> checkDocument(Db &db, const QByteArray &document,
                                                const QString &wsId);
 
+    // The text form of "metadata"."workspace_id" of a document, compared as the check does;
+    // nothing when the bytes are no JSON object with such metadata. Tells a backup of
+    // another workspace from a damaged one.
+    static std::optional<QString> documentWorkspaceId(const QByteArray &document);
+
     // Replaces the workspace's rows by the document's in one transaction (a savepoint inside
     // a running one). Yields false, with nothing changed, on any failure.
     static bool importDocument(Db &db, const QByteArray &document, const QString &wsId);

@@ -1,6 +1,7 @@
 #include "services/cloud_backup_service.h"
 
 #include "local/local_database.h"
+#include "local/workspace_backup.h"
 #include "platform/clock.h"
 #include "security/backup_crypto_codec.h"
 #include "security/secure_store.h"
@@ -9,6 +10,7 @@
 #include "services/google_drive_client.h"
 #include "services/google_drive_sync_status.h"
 #include "services/workspace_sync_coordinator.h"
+#include "utils/background.h"
 
 #include <QCryptographicHash>
 #include <QTimeZone>
@@ -505,8 +507,18 @@ QCoro::Task<void> CloudBackupService::restoreImported(QByteArray plaintext, QStr
     co_await std::move(waitTask);
     auto importTask = LocalDatabase::importBackup(plaintext, wsId);
     const bool imported = co_await std::move(importTask);
-    if (!imported)
-        throw BackupOperationException(QStringLiteral("Database restore failed"));
+    if (imported)
+        co_return;
+    // A sound backup of another workspace is the user's mistake, not a failure: say whose it
+    // is, as the record check of a Drive restore does.
+    auto readOwner = Background::run(
+        [plaintext] { return WorkspaceBackup::documentWorkspaceId(plaintext); });
+    const std::optional<QString> owner = co_await std::move(readOwner);
+    const std::optional<QString> ours = WorkspaceBackup::acceptedWorkspaceId(wsId);
+    if (owner && ours && *owner != *ours)
+        throw BackupOperationException(kOtherWorkspaceRecord,
+                                       CloudBackupFailureCode::differentAccount);
+    throw BackupOperationException(QStringLiteral("Database restore failed"));
 }
 
 QCoro::Task<void> CloudBackupService::restoreFromCloudBackup(QString fileId, QString password)

@@ -2,8 +2,10 @@
 
 #include "local/workspace_identity.h"
 #include "security/secure_store.h"
+#include "utils/format_exception.h"
 #include "utils/iso_date_time.h"
 #include "utils/json_codec.h"
+#include "utils/value_readers.h"
 
 #include <QRandomGenerator>
 #include <QUrlQuery>
@@ -34,6 +36,50 @@ std::optional<QString> optionalText(const QVariantMap &map, const QString &key)
     if (v.typeId() != QMetaType::QString)
         return std::nullopt;
     return v.toString();
+}
+
+// A listing's optional text field: absent or null is none, anything but a text refuses the
+// whole listing (an answer of another shape is no list of our backups).
+std::optional<QString> listedText(const QVariantMap &map, const QString &key)
+{
+    const QVariant v = map.value(key);
+    if (ValueReaders::isNull(v))
+        return std::nullopt;
+    if (v.typeId() != QMetaType::QString)
+        throw FormatException(QStringLiteral("Drive listing field \"%1\" is not a text").arg(key));
+    return v.toString();
+}
+
+// A time text that does not parse is left out, as a missing one is.
+std::optional<QDateTime> listedTime(const QVariantMap &map, const QString &key)
+{
+    const std::optional<QString> text = listedText(map, key);
+    return text ? IsoDateTime::parse(*text) : std::nullopt;
+}
+
+// The records of a listing's "files": absent or null is no file; a list of objects, or the
+// listing is refused.
+QList<DriveFileRecord> listedFiles(const QVariant &member)
+{
+    if (ValueReaders::isNull(member))
+        return {};
+    if (member.typeId() != QMetaType::QVariantList)
+        throw FormatException(QStringLiteral("Drive listing field \"files\" is not a list"));
+    QList<DriveFileRecord> records;
+    for (const QVariant &item : member.toList()) {
+        if (item.typeId() != QMetaType::QVariantMap)
+            throw FormatException(QStringLiteral("Drive listing holds a file that is not an object"));
+        const QVariantMap f = item.toMap();
+        DriveFileRecord r;
+        r.id = listedText(f, QStringLiteral("id"));
+        r.name = listedText(f, QStringLiteral("name"));
+        r.size = listedText(f, QStringLiteral("size"));
+        r.description = listedText(f, QStringLiteral("description"));
+        r.createdTime = listedTime(f, QStringLiteral("createdTime"));
+        r.modifiedTime = listedTime(f, QStringLiteral("modifiedTime"));
+        records.append(r);
+    }
+    return records;
 }
 
 // The message Google puts in an error answer, else the start of the body.
@@ -340,21 +386,11 @@ QCoro::Task<QList<DriveFileRecord>> GoogleDriveClient::listRequest()
         const HttpResponse response = co_await std::move(send);
         requireSuccess(response);
         const QVariant decoded = JsonCodec::decode(response.body);
+        if (decoded.typeId() != QMetaType::QVariantMap)
+            throw FormatException(QStringLiteral("Drive listing is not an object"));
         const QVariantMap answer = decoded.toMap();
-        for (const QVariant &item : answer.value(QStringLiteral("files")).toList()) {
-            const QVariantMap f = item.toMap();
-            DriveFileRecord r;
-            r.id = optionalText(f, QStringLiteral("id"));
-            r.name = optionalText(f, QStringLiteral("name"));
-            r.size = optionalText(f, QStringLiteral("size"));
-            r.description = optionalText(f, QStringLiteral("description"));
-            if (auto t = optionalText(f, QStringLiteral("createdTime")))
-                r.createdTime = IsoDateTime::parse(*t);
-            if (auto t = optionalText(f, QStringLiteral("modifiedTime")))
-                r.modifiedTime = IsoDateTime::parse(*t);
-            files.append(r);
-        }
-        const QString next = answer.value(QStringLiteral("nextPageToken")).toString();
+        files.append(listedFiles(answer.value(QStringLiteral("files"))));
+        const QString next = listedText(answer, QStringLiteral("nextPageToken")).value_or(QString());
         if (next.isEmpty() || next == pageToken)
             break;
         pageToken = next;
@@ -399,7 +435,8 @@ QCoro::Task<QString> GoogleDriveClient::uploadRequest(QByteArray bytes, QString 
     const HttpResponse response = co_await std::move(send);
     requireSuccess(response);
     const QVariantMap answer = JsonCodec::decode(response.body).toMap();
-    const QString id = answer.value(QStringLiteral("id")).toString();
+    // An identifier that is no text (a number, a list) is no identifier of ours.
+    const QString id = optionalText(answer, QStringLiteral("id")).value_or(QString());
     if (id.isEmpty())
         throw GoogleDriveException(
             QStringLiteral("Google Drive did not return a backup file identifier"));

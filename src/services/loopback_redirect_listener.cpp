@@ -7,6 +7,7 @@
 #include <QUrl>
 
 #include <stdexcept>
+#include <utility>
 
 LoopbackRedirectListener::LoopbackRedirectListener(QObject *parent) : QObject(parent)
 {
@@ -29,6 +30,11 @@ quint16 LoopbackRedirectListener::port() const
     return m_server.serverPort();
 }
 
+void LoopbackRedirectListener::setFilter(std::function<bool(const LoopbackRequest &)> accepts)
+{
+    m_accepts = std::move(accepts);
+}
+
 void LoopbackRedirectListener::onNewConnection()
 {
     while (QTcpSocket *socket = m_server.nextPendingConnection()) {
@@ -49,6 +55,31 @@ void LoopbackRedirectListener::onNewConnection()
     }
 }
 
+namespace {
+
+// Writes the answer and closes the connection once it is sent. The socket may outlive the
+// listener (the flow closes it right after answering), so it owns itself from here on.
+void sendAndClose(QObject *listener, QTcpSocket *socket, int status, const QByteArray &contentType,
+                  const QByteArray &body)
+{
+    const QByteArray reason = status == 200   ? QByteArray("OK")
+                              : status == 404 ? QByteArray("Not Found")
+                                              : QByteArray("Internal Server Error");
+    QByteArray answer = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason + "\r\n";
+    answer += "Content-Type: " + contentType + "\r\n";
+    answer += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
+    answer += "Cache-Control: no-store\r\nConnection: close\r\n\r\n";
+    answer += body;
+    socket->disconnect(listener);
+    socket->setParent(nullptr);
+    socket->write(answer);
+    QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    QTimer::singleShot(10000, socket, &QObject::deleteLater); // a peer that never reads
+    socket->disconnectFromHost(); // sends what is buffered, then closes
+}
+
+} // namespace
+
 void LoopbackRedirectListener::onReadable(QTcpSocket *socket)
 {
     if (m_request.isDone() || !m_buffers.contains(socket))
@@ -59,15 +90,18 @@ void LoopbackRedirectListener::onReadable(QTcpSocket *socket)
     if (end < 0) {
         if (buffer.size() > kMaxRequestBytes) {
             m_buffers.remove(socket);
+            socket->disconnect(this);
             socket->abort();
             socket->deleteLater();
         }
         return;
     }
     const QByteArray head = buffer.left(end);
-    const QList<QByteArray> requestLine = head.left(head.indexOf("\r\n")).split(' ');
+    const qsizetype lineEnd = head.indexOf("\r\n"); // none: a request without headers
+    const QList<QByteArray> requestLine = (lineEnd < 0 ? head : head.left(lineEnd)).split(' ');
     if (requestLine.size() != 3 || !requestLine.at(2).startsWith("HTTP/")) {
         m_buffers.remove(socket);
+        socket->disconnect(this);
         socket->abort();
         socket->deleteLater();
         return;
@@ -77,16 +111,30 @@ void LoopbackRedirectListener::onReadable(QTcpSocket *socket)
     request.method = requestLine.at(0);
     request.path = target.path();
     request.query = QUrlQuery(target);
-    m_taken = socket;
     m_buffers.remove(socket);
+    if (m_accepts && !m_accepts(request)) {
+        // Not the redirect: the real one may still come.
+        sendAndClose(this, socket, 404, "text/plain; charset=utf-8", "Not Found\n");
+        return;
+    }
+    m_taken = socket;
     // Only this request counts: nothing else is accepted from here on.
     m_server.close();
-    for (auto it = m_buffers.begin(); it != m_buffers.end(); ++it) {
-        it.key()->abort();
-        it.key()->deleteLater();
-    }
-    m_buffers.clear();
+    dropConnections();
     m_request.setValue(request);
+}
+
+void LoopbackRedirectListener::dropConnections()
+{
+    // Aborting a socket emits disconnected() at once, whose handler edits m_buffers: work on a
+    // copy taken out of the member, with the handlers cut first.
+    const QHash<QTcpSocket *, QByteArray> open = std::exchange(m_buffers, {});
+    for (auto it = open.keyBegin(); it != open.keyEnd(); ++it) {
+        QTcpSocket *socket = *it;
+        socket->disconnect(this);
+        socket->abort();
+        socket->deleteLater();
+    }
 }
 
 QCoro::Task<LoopbackRequest> LoopbackRedirectListener::waitForRequest(int timeoutMs)
@@ -104,31 +152,15 @@ void LoopbackRedirectListener::respond(int status, const QByteArray &contentType
 {
     if (!m_taken)
         return;
-    const QByteArray reason = status == 200 ? "OK" : "Internal Server Error";
-    QByteArray answer = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason + "\r\n";
-    answer += "Content-Type: " + contentType + "\r\n";
-    answer += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
-    answer += "Cache-Control: no-store\r\nConnection: close\r\n\r\n";
-    answer += body;
     QTcpSocket *socket = m_taken;
     m_taken = nullptr;
-    // The answer must outlive this listener, which the flow closes right away.
-    socket->disconnect(this);
-    socket->setParent(nullptr);
-    socket->write(answer);
-    connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-    QTimer::singleShot(10000, socket, &QObject::deleteLater); // a peer that never reads
-    socket->disconnectFromHost();                             // sends what is buffered, then closes
+    sendAndClose(this, socket, status, contentType, body);
 }
 
 void LoopbackRedirectListener::close()
 {
     m_server.close();
-    for (auto it = m_buffers.begin(); it != m_buffers.end(); ++it) {
-        it.key()->abort();
-        it.key()->deleteLater();
-    }
-    m_buffers.clear();
+    dropConnections();
     m_request.setError(
         std::make_exception_ptr(std::runtime_error("The redirect listener was closed")));
 }

@@ -1,7 +1,9 @@
 // A one-shot HTTP listener on 127.0.0.1 that receives the browser's OAuth redirect. It
-// takes the first complete request that reaches it (a browser may open idle connections
-// first), then stops listening, so no later request is ever served. The request is read with
-// a size limit; the wait has a time limit.
+// takes the first complete request that its filter accepts, then stops listening, so no later
+// request is ever served. Requests the filter refuses (a favicon, another local program, a
+// forged redirect) get 404 and the wait goes on. A browser may open idle connections first;
+// they are dropped with the listener. Requests are read with a size limit; the wait has a
+// time limit.
 #pragma once
 
 #include <QByteArray>
@@ -13,6 +15,8 @@
 #include <QTcpSocket>
 #include <QUrlQuery>
 #include <qcoro/qcorotask.h>
+
+#include <functional>
 
 #include "utils/async_completion.h"
 
@@ -34,7 +38,10 @@ public:
     bool listen();
     quint16 port() const;
 
-    // The first complete request. Throws TimeoutException after timeoutMs (process clock),
+    // Which complete requests count; without a filter the first complete request does.
+    void setFilter(std::function<bool(const LoopbackRequest &)> accepts);
+
+    // The first accepted request. Throws TimeoutException after timeoutMs (process clock),
     // std::runtime_error when the listener is closed first.
     QCoro::Task<LoopbackRequest> waitForRequest(int timeoutMs);
 
@@ -49,7 +56,10 @@ public:
 private:
     void onNewConnection();
     void onReadable(QTcpSocket *socket);
+    // Aborts every connection still waiting; none answered.
+    void dropConnections();
 
+    std::function<bool(const LoopbackRequest &)> m_accepts;
     QTcpServer m_server;
     QHash<QTcpSocket *, QByteArray> m_buffers;
     QPointer<QTcpSocket> m_taken;

@@ -1,6 +1,7 @@
 #include "services/offline_write_exception.h"
 
 #include "local/encrypted_db_exception.h"
+#include "local/local_database_open_exception.h"
 #include "local/sql_error.h"
 #include "local/workspace_identity.h"
 #include "security/secure_store.h"
@@ -72,6 +73,14 @@ OfflineWriteException OfflineWriteException::fromCause(std::exception_ptr cause)
         return coded("offline_workspace_unavailable", kWorkspace, cause);
     } catch (const SqlError &e) {
         return fromDatabaseError(e, cause);
+    } catch (const LocalDatabaseOpenException &e) {
+        // The database could not be opened: a full disk and a damaged file are named, as they
+        // are for a write.
+        if (e.condition() == LocalDatabaseCondition::storageFull)
+            return coded("offline_storage_full", kStorageFull, cause);
+        if (e.condition() == LocalDatabaseCondition::damagedFile)
+            return coded("offline_schema_repair_required", kSchemaRepair, cause);
+        return coded("offline_client_write_failed", kWriteFailed, cause);
     } catch (...) {
         return coded("offline_client_write_failed", kWriteFailed, cause);
     }

@@ -1,5 +1,7 @@
 #include "services/pdf_file_save_service.h"
 
+#include "utils/file_name_text.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -14,6 +16,25 @@ QString g_locationOverride;
 
 } // namespace
 
+QString PdfFileSaveService::fitName(const QString &base, const QString &ending, int maxBytes)
+{
+    if ((base + ending).toUtf8().size() <= maxBytes)
+        return base + ending;
+    // The last word of the base is the date: it stays, and the text before it is cut.
+    const int space = base.lastIndexOf(QLatin1Char(' '));
+    const QString head = space <= 0 ? base : base.left(space);
+    const QString last = space <= 0 ? QString() : base.mid(space);
+    const int room = maxBytes - int((last + ending).toUtf8().size());
+    if (room > 0) {
+        const QString cut = FileNameText::leftUtf8Bytes(head, room).trimmed();
+        if (!cut.isEmpty())
+            return cut + last + ending;
+    }
+    // Not even the last word fits: keep what does, and the ending.
+    return FileNameText::leftUtf8Bytes(base, maxBytes - int(ending.toUtf8().size())).trimmed() +
+           ending;
+}
+
 QString PdfFileSaveService::writeUnique(const QByteArray &bytes, const QString &directory,
                                         const QString &fileName)
 {
@@ -21,8 +42,10 @@ QString PdfFileSaveService::writeUnique(const QByteArray &bytes, const QString &
     const QString base = dot < 0 ? fileName : fileName.left(dot);
     const QString ext = dot < 0 ? QString() : fileName.mid(dot);
     const QDir dir(directory);
+    const int maxBytes = FileNameText::maxNameBytes(directory);
     for (int n = 1; n <= 9999; ++n) {
-        const QString name = n == 1 ? base + ext : base + QStringLiteral(" (%1)").arg(n) + ext;
+        const QString number = n == 1 ? QString() : QStringLiteral(" (%1)").arg(n);
+        const QString name = fitName(base, number + ext, maxBytes);
         const QString path = dir.filePath(name);
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
@@ -49,7 +72,7 @@ QString PdfFileSaveService::safeFileName(const QString &name)
     out.reserve(name.size());
     for (const QChar c : name) {
         const char16_t u = c.unicode();
-        if (u < 0x20 || u == 0x7F || (u >= 0x80 && u < 0xA0))
+        if (u < 0x20 || u == 0x7F || (u >= 0x80 && u < 0xA0) || FileNameText::isBidiControl(u))
             continue;
         if (QStringLiteral("/\\<>:\"|?*").contains(c))
             continue;

@@ -1,5 +1,6 @@
 // Writes an exported PDF without overwriting an earlier one: "report.pdf", then
-// "report (2).pdf", "report (3).pdf" and so on, each created exclusively.
+// "report (2).pdf", "report (3).pdf" and so on, each created exclusively. A name longer than
+// the folder's file system takes is shortened before its last word (the date).
 #pragma once
 
 #include <QByteArray>
@@ -28,11 +29,18 @@ public:
     // The written file's path. Throws PdfFileSaveError: the first attempt's error when the
     // folder cannot take a file, the write error (the half-written file removed), or
     // "No available PDF filename." after 9999 taken names. Never replaces an existing file.
+    // A name too long for the folder loses whole characters before its last word, so the date,
+    // the number and the extension stay ("گزارش <long name cut> 1403-01-05 (2).pdf").
     static QString writeUnique(const QByteArray &bytes, const QString &directory,
                                const QString &fileName);
 
+    // base + ending in at most maxBytes bytes of UTF-8: the base's last word and the ending
+    // kept, whole characters cut before them.
+    static QString fitName(const QString &base, const QString &ending, int maxBytes);
+
     // A name made from outside text (a client's name) that stays one file inside the folder:
-    // path separators, "..", control characters and characters Windows refuses are dropped,
+    // path separators, "..", control and directional formatting characters (which could show
+    // "x\u202Efdp.exe" as "xexe.pdf") and characters Windows refuses are dropped,
     // trailing dots and blanks trimmed, and a reserved device name ("CON", "NUL", "COM1" ...)
     // gets a leading "_". Empty: "document".
     static QString safeFileName(const QString &name);

@@ -4,6 +4,7 @@
 #include "l10n/app_localizations.h"
 #include "l10n/client_report_localizations.h"
 #include "utils/app_fonts.h"
+#include "utils/file_name_text.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -726,7 +727,11 @@ ReceiptImageService::generateReceiptPngFor(QString localeName, ReceiptImageData 
         // An unusable temporary folder comes back empty: never fall back to the root folder.
         if (dir.isEmpty() || !QFileInfo(dir).isDir())
             co_return std::nullopt;
-        const QString stem = fileStem(data.shopName);
+        // A long shop name is cut so that the name with its random part still fits the folder's
+        // file system ("_" + ten characters + ".png" follow the stem).
+        const QString stem =
+            FileNameText::leftUtf8Bytes(fileStem(data.shopName),
+                                        FileNameText::maxNameBytes(dir) - 1 - 10 - 4);
         for (int attempt = 0; attempt < 8; ++attempt) {
             const QString path = dir + QLatin1Char('/') + stem + QLatin1Char('_') + randomSuffix()
                                  + QStringLiteral(".png");

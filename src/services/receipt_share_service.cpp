@@ -48,6 +48,14 @@ QString ReceiptShareService::subject(const QString &localeName)
     return t(localeName, QStringLiteral("Receipt"), QStringLiteral("رسید"), QStringLiteral("رسید"));
 }
 
+QString ReceiptShareService::imageNotSavedMessage(const QString &localeName)
+{
+    return t(localeName,
+             QStringLiteral("The receipt image could not be saved, so only the text will be shared."),
+             QStringLiteral("تصویر رسید ذخیره نشد؛ فقط متن رسید فرستاده می\u200Cشود."),
+             QStringLiteral("د رسید انځور خوندي نه شو؛ یوازې د رسید متن لېږل کېږي."));
+}
+
 ReceiptShareDialogTexts ReceiptShareService::dialogTexts(const QString &localeName)
 {
     const auto pick = [&localeName](const char16_t *en, const char16_t *fa, const char16_t *ps) {

@@ -42,6 +42,8 @@ public:
     static QString t(const QString &localeName, const QString &english, const QString &dari,
                      const QString &pashto);
     static QString subject(const QString &localeName);
+    // Said before the share options when the receipt image could not be made or saved.
+    static QString imageNotSavedMessage(const QString &localeName);
     static ReceiptShareDialogTexts dialogTexts(const QString &localeName);
 
     // Links; every query value is percent-encoded.

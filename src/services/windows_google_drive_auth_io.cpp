@@ -457,21 +457,27 @@ WindowsGoogleDriveAuth::clientViaOfflineUserConsent(QString clientId, QString se
     if (!authorizationUrl.isValid() || authorizationUrl.scheme() != QLatin1String("https") ||
         authorizationUrl.host().isEmpty())
         throw WindowsGoogleDriveAuthException(Failure::failed);
+    // Only the redirect itself ends the wait: a GET of the registered address (no path) that
+    // carries this flow's state. Anything else (a favicon, another local program, a code sent
+    // to some other path) is answered 404 and never reaches the token endpoint.
+    listener.setFilter([state](const LoopbackRequest &request) {
+        if (request.method != "GET" || (!request.path.isEmpty() && request.path != u"/"))
+            return false;
+        if (!request.query.hasQueryItem(QStringLiteral("state")))
+            return false;
+        const QByteArray answered =
+            request.query.queryItemValue(QStringLiteral("state"), QUrl::FullyDecoded).toUtf8();
+        const QByteArray expected = state.toLatin1();
+        return answered.size() == expected.size() &&
+               CRYPTO_memcmp(answered.constData(), expected.constData(), size_t(expected.size())) ==
+                   0;
+    });
     UrlLauncher &launcher = m_launcher ? *m_launcher : UrlLauncher::instance();
     launcher.openExternal(authorizationUrl);
 
     auto wait = listener.waitForRequest(m_redirectTimeoutMs);
     const LoopbackRequest request = co_await std::move(wait);
     try {
-        const QString answeredState =
-            request.query.queryItemValue(QStringLiteral("state"), QUrl::FullyDecoded);
-        const bool stateMatches =
-            answeredState.size() == state.size() &&
-            CRYPTO_memcmp(answeredState.toLatin1().constData(), state.toLatin1().constData(),
-                          size_t(state.size())) == 0;
-        if (request.method != "GET" || !request.query.hasQueryItem(QStringLiteral("state")) ||
-            !stateMatches)
-            throw WindowsGoogleDriveAuthException(Failure::failed);
         if (request.query.hasQueryItem(QStringLiteral("error")))
             throw WindowsGoogleDriveAuthException(Failure::consentDenied);
         const QString code =

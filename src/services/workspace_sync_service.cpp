@@ -5,6 +5,7 @@
 #include "local/local_database.h"
 #include "local/local_database_open_exception.h"
 #include "local/repos/outbox_repo.h"
+#include "local/sql_error.h"
 #include "local/workspace_bootstrap.h"
 #include "local/workspace_identity.h"
 #include "services/api_service.h"
@@ -20,6 +21,8 @@
 
 #include <QTimer>
 #include <QUrl>
+
+#include <sqlcipher/sqlite3.h>
 
 struct WorkspaceSyncService::Engine
 {
@@ -372,6 +375,14 @@ std::optional<QString> WorkspaceSyncService::localFailureCode(const std::excepti
 {
     if (const auto *open = dynamic_cast<const LocalDatabaseOpenException *>(&error))
         return open->code();
+    // A full disk or a damaged page met while the pass reads or writes the open database is
+    // named as the open names it, not left as an unspecified local failure.
+    if (const auto *sql = dynamic_cast<const SqlError *>(&error); sql && sql->code() >= 0) {
+        if (sql->primaryCode() == SQLITE_FULL)
+            return QStringLiteral("STORAGE_FULL");
+        if (sql->indicatesDamage())
+            return QStringLiteral("DATABASE_DAMAGED");
+    }
     return std::nullopt;
 }
 

@@ -54,7 +54,9 @@ public:
     // Completes when the drain serving this call ends; throws its WorkspaceSyncException.
     QCoro::Task<void> syncNow(bool replayHistory = false);
 
-    // The code of a database-open failure by its stage; nothing for other errors.
+    // The code of a database-open failure by its stage (or "STORAGE_FULL" / "DATABASE_DAMAGED"
+    // when SQLite named that), the same two names for a database error of the pass; nothing
+    // for other errors.
     static std::optional<QString> localFailureCode(const std::exception &error);
     static std::optional<QString> localFailureCode(std::exception_ptr error);
     // The failure of a request answered with a status other than 200; the code is the body's

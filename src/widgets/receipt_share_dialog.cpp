@@ -151,6 +151,9 @@ QCoro::Task<void> shareReceipt(QWidget *screen, QString text, ReceiptImageData d
     }
     if (!guard)
         co_return;
+    if (!imageFile)
+        AppMessage::snackBar(guard, AppMessageKind::warning,
+                             ReceiptShareService::imageNotSavedMessage(activeLocaleName(guard)));
     auto show = showShareOptions(guard, text, imageFile);
     co_await show;
 }

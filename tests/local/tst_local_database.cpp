@@ -207,6 +207,9 @@ private Q_SLOTS:
                                        << "UPGRADE_SCHEMA";
         QTest::newRow("repair pass fails") << "repair-fails"
                                            << "REPAIR_SCHEMA";
+        // A page that fails its check is named as damage, whichever stage met it.
+        QTest::newRow("damaged page") << "damaged"
+                                      << "DATABASE_DAMAGED";
     }
     void failuresNameTheirStage()
     {
@@ -262,6 +265,27 @@ private Q_SLOTS:
                     "username)"
                     " VALUES ('a', 'w', 'A', 'x', 'x', 'Ali'), ('b', 'w', 'B', 'x', 'x', 'ALI');");
             }
+            store.entries.insert(key, existing);
+        } else if (fault == "damaged") {
+            writeFile(fixture.path(), existing, "PRAGMA foreign_keys = ON;");
+            {
+                auto db = Db::open(fixture.path());
+                db->executeScript("PRAGMA key = '" + existing +
+                                  "'; PRAGMA cipher_page_size = 4096;");
+                LocalMigrations::applyFirstRunSchema(*db);
+                db->setUserVersion(11);
+                db->executeScript(
+                    "INSERT INTO workspace VALUES ('w', NULL, NULL, 'x', 'x');"
+                    "WITH RECURSIVE r(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM r WHERE i < 2000)"
+                    " INSERT INTO client (client_id, ws_id, full_name, created_at, updated_at)"
+                    " SELECT 'c' || i, 'w', hex(randomblob(100)), 'x', 'x' FROM r;");
+            }
+            // Most pages now hold clients, which the repair pass reads.
+            QFile file(fixture.path());
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            file.seek((file.size() / 4096) * 3 / 4 * 4096 + 100);
+            file.write("damage");
+            file.close();
             store.entries.insert(key, existing);
         }
         if (QFile::exists(fixture.path())) {
@@ -322,8 +346,10 @@ private Q_SLOTS:
             fixture.open();
             QFAIL("the open succeeded");
         } catch (const LocalDatabaseOpenException &e) {
-            QCOMPARE(e.code(), QString("NATIVE_CIPHER"));
-            QCOMPARE(QString(e.what()), QString("LocalDatabaseOpenException(NATIVE_CIPHER)"));
+            // Named as the full disk it is, not as a cipher fault.
+            QCOMPARE(e.code(), QString("STORAGE_FULL"));
+            QCOMPARE(e.stage(), LocalDatabaseOpenStage::nativeCipher);
+            QCOMPARE(QString(e.what()), QString("LocalDatabaseOpenException(STORAGE_FULL)"));
             QVERIFY2(e.cause().contains("database or disk is full"), qPrintable(e.cause()));
             QVERIFY2(!e.cause().contains("Install the native SQLCipher library"),
                      qPrintable(e.cause()));

@@ -324,6 +324,15 @@ private Q_SLOTS:
         QTest::newRow("amount that is no number") << Edit([row](QVariantMap &d) {
             row(d, "transaction", 0, [](QVariantMap &r) { r.insert("sender_amount", "1000abc"); });
         }) << kWs;
+        QTest::newRow("negative amount") << Edit([row](QVariantMap &d) {
+            row(d, "transaction", 0, [](QVariantMap &r) { r.insert("sender_amount", -1000.0); });
+        }) << kWs;
+        QTest::newRow("negative receiver amount") << Edit([row](QVariantMap &d) {
+            row(d, "transaction", 0, [](QVariantMap &r) { r.insert("receiver_amount", -1); });
+        }) << kWs;
+        QTest::newRow("negative commission") << Edit([row](QVariantMap &d) {
+            row(d, "transaction", 1, [](QVariantMap &r) { r.insert("commission_amount", -0.5); });
+        }) << kWs;
         QTest::newRow("revision in words") << Edit([row](QVariantMap &d) {
             row(d, "client", 0, [](QVariantMap &r) { r.insert("rev", "seven"); });
         }) << kWs;

@@ -6,6 +6,7 @@
 
 #include "local/local_database.h"
 #include "local/workspace_identity.h"
+#include "security/backup_crypto_codec.h"
 #include "security/secure_store.h"
 #include "services/offline_store.h"
 #include "support/fake_google.h"
@@ -244,6 +245,43 @@ private Q_SLOTS:
         QTimer::singleShot(50, [this] { m_syncRunning = false; });
         SignedInStore::wait(service->restoreFromLocalBackup(container, kPassword));
         QVERIFY(balances() != changed);
+    }
+
+    // A sound backup of someone else's workspace says so, rather than "restore failed";
+    // a damaged document stays a plain failure.
+    void backupOfAnotherWorkspaceIsNamedAsSuch_data()
+    {
+        QTest::addColumn<QByteArray>("from");
+        QTest::addColumn<QByteArray>("to");
+        QTest::addColumn<int>("code");
+        QTest::newRow("another workspace")
+            << QByteArray("\"ws-1\"") << QByteArray("\"ws-2\"")
+            << int(CloudBackupFailureCode::differentAccount);
+        QTest::newRow("damaged document")
+            << QByteArray("\"format\":2") << QByteArray("\"format\":\"2\"")
+            << int(CloudBackupFailureCode::operationFailed);
+    }
+    void backupOfAnotherWorkspaceIsNamedAsSuch()
+    {
+        QFETCH(QByteArray, from);
+        QFETCH(QByteArray, to);
+        QFETCH(int, code);
+        auto service = newService();
+        QByteArray document = SignedInStore::wait(LocalDatabase::exportBackup("ws-1"));
+        QVERIFY(document.contains(from));
+        document.replace(from, to);
+        BackupCryptoCodec codec;
+        const QByteArray container = SignedInStore::wait(codec.encrypt(document, kPassword));
+        const QList<QVariantMap> before = balances();
+
+        const auto error = failureOf(service->restoreFromLocalBackup(container, kPassword));
+        QCOMPARE(int(CloudBackupFailures::codeOf(error)), code);
+        if (code == int(CloudBackupFailureCode::differentAccount))
+            QVERIFY(CloudBackupFailures::textOf(error).contains(
+                "This backup belongs to a different accountant workspace."));
+        else
+            QVERIFY(CloudBackupFailures::textOf(error).contains("Database restore failed"));
+        QCOMPARE(balances(), before);
     }
 
     void recoveryOfNothingNeitherClearsNorSyncs()

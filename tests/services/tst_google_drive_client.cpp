@@ -250,6 +250,55 @@ private Q_SLOTS:
         QVERIFY(!refused.statusCode());
     }
 
+    // An answer of another shape is no listing: it fails with what was wrong, rather than
+    // giving empty records or following a page token that is no text.
+    void listingsOfTheWrongShapeFail_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("files as text") << QByteArray("{\"files\":\"all of them\"}")
+                                       << "field \"files\" is not a list";
+        QTest::newRow("file not an object")
+            << QByteArray("{\"files\":[{\"id\":\"a\"},7]}") << "file that is not an object";
+        QTest::newRow("numeric page token")
+            << QByteArray("{\"files\":[],\"nextPageToken\":2}") << "\"nextPageToken\" is not a text";
+        QTest::newRow("numeric id") << QByteArray("{\"files\":[{\"id\":12}]}")
+                                    << "\"id\" is not a text";
+        QTest::newRow("size as number") << QByteArray("{\"files\":[{\"id\":\"a\",\"size\":3}]}")
+                                        << "\"size\" is not a text";
+        QTest::newRow("time as object")
+            << QByteArray("{\"files\":[{\"id\":\"a\",\"createdTime\":{}}]}")
+            << "\"createdTime\" is not a text";
+        QTest::newRow("listing is a list") << QByteArray("[]") << "not an object";
+    }
+    void listingsOfTheWrongShapeFail()
+    {
+        QFETCH(QByteArray, answer);
+        QFETCH(QString, problem);
+        auto client = newClient();
+        signIn(*client);
+        m_google->listAnswer = answer;
+        const auto failure = failureOf(client->listBackups());
+        QVERIFY2(failure.message().startsWith(
+                     QLatin1String("Failed to list backups: FormatException: Drive listing")),
+                 qPrintable(failure.message()));
+        QVERIFY2(failure.message().contains(problem), qPrintable(failure.message()));
+        QCOMPARE(m_google->server().requestsTo("/drive/v3/files").size(), 1);
+    }
+
+    void listingWithoutFilesOrWithNullsIsEmptyOrPartial()
+    {
+        auto client = newClient();
+        signIn(*client);
+        m_google->listAnswer = QByteArray("{\"kind\":\"drive#fileList\"}");
+        QVERIFY(awaitTask(client->listBackups()).isEmpty());
+        m_google->listAnswer = QByteArray("{\"files\":[{\"id\":\"a\",\"name\":null}],\"nextPageToken\":null}");
+        const auto listed = awaitTask(client->listBackups());
+        QCOMPARE(listed.size(), 1);
+        QCOMPARE(listed.at(0).id, std::optional<QString>(QStringLiteral("a")));
+        QVERIFY(!listed.at(0).name);
+    }
+
     void signInFailureTexts_data()
     {
         QTest::addColumn<QString>("clientId");
@@ -261,8 +310,8 @@ private Q_SLOTS:
             << "Windows Google Drive OAuth configuration is missing or invalid.";
         QTest::newRow("denied") << valid << int(FakeGoogle::Consent::deny)
                                 << "Google sign-in cancelled by user";
-        QTest::newRow("forged state") << valid << int(FakeGoogle::Consent::wrongState)
-                                      << "Windows Google Drive sign-in failed.";
+        QTest::newRow("no code") << valid << int(FakeGoogle::Consent::noCode)
+                                 << "Windows Google Drive sign-in failed.";
     }
     void signInFailureTexts()
     {

@@ -80,6 +80,10 @@ private Q_SLOTS:
                                     << "offline_client_write_failed";
         QTest::newRow("open failure is not secure storage") << int(Open) << 0 << ""
                                                             << "offline_client_write_failed";
+        QTest::newRow("open failure on a full disk") << int(Open) << 13 << ""
+                                                     << "offline_storage_full";
+        QTest::newRow("open failure on a damaged file") << int(Open) << 11 << ""
+                                                        << "offline_schema_repair_required";
         QTest::newRow("anything else") << int(Other) << 0 << ""
                                        << "offline_client_write_failed";
     }
@@ -104,8 +108,11 @@ private Q_SLOTS:
             cause = std::make_exception_ptr(SqlError(sqlCode, message));
             break;
         case 4:
-            cause = std::make_exception_ptr(
-                LocalDatabaseOpenException(LocalDatabaseOpenStage::masterKey));
+            cause = std::make_exception_ptr(LocalDatabaseOpenException(
+                LocalDatabaseOpenStage::masterKey, {},
+                sqlCode == 13   ? LocalDatabaseCondition::storageFull
+                : sqlCode == 11 ? LocalDatabaseCondition::damagedFile
+                                : LocalDatabaseCondition::none));
             break;
         default:
             cause = std::make_exception_ptr(std::runtime_error("boom"));

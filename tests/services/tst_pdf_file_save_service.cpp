@@ -1,5 +1,7 @@
 #include "services/pdf_file_save_service.h"
 
+#include "utils/file_name_text.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -75,11 +77,66 @@ private Q_SLOTS:
         QTest::newRow("trailing dots") << "name. . ." << "name";
         QTest::newRow("only dots") << ".." << "document";
         QTest::newRow("hidden-file dot") << ".profile" << "profile";
+        QTest::newRow("right-to-left override")
+            << u"گزارش Ahmad\u202Efdp.exe ۱۴۰۳.pdf"_qs << u"گزارش Ahmadfdp.exe ۱۴۰۳.pdf"_qs;
+        QTest::newRow("every directional control")
+            << u"a\u202A\u202B\u202C\u202D\u202E\u2066\u2067\u2068\u2069\u200E\u200F\u061Cb.pdf"_qs
+            << "ab.pdf";
+        QTest::newRow("zero-width non-joiner kept") << u"می\u200Cشود.pdf"_qs
+                                                    << u"می\u200Cشود.pdf"_qs;
     }
     void safeFileName()
     {
         QFETCH(QString, name);
         QTEST(PdfFileSaveService::safeFileName(name), "safe");
+    }
+
+    // A 300-letter client name is cut to what the folder's file system takes: the report
+    // word, the date, the number and the extension stay; only whole letters go.
+    void longNamesAreCutBeforeTheDate_data()
+    {
+        QTest::addColumn<QString>("letter");
+        QTest::newRow("Persian letters") << u"م"_qs;
+        QTest::newRow("Latin letters") << "m";
+        QTest::newRow("letters with a mark") << u"بِ"_qs;
+        QTest::newRow("outside the basic plane") << u"\U0001D49C"_qs;
+    }
+    void longNamesAreCutBeforeTheDate()
+    {
+        QFETCH(QString, letter);
+        QTemporaryDir dir;
+        const QString date = u" ۱۴۰۳-۰۱-۰۵"_qs;
+        const QString name = u"گزارش "_qs + letter.repeated(300) + date + ".pdf";
+        const int limit = FileNameText::maxNameBytes(dir.path());
+        QVERIFY(name.toUtf8().size() > limit);
+
+        const QString first = PdfFileSaveService::writeUnique("one", dir.path(), name);
+        const QString second = PdfFileSaveService::writeUnique("two", dir.path(), name);
+        QCOMPARE(readAll(first), QByteArray("one"));
+        QCOMPARE(readAll(second), QByteArray("two"));
+        for (const QString &path : {first, second}) {
+            const QString written = QFileInfo(path).fileName();
+            QVERIFY(written.toUtf8().size() <= limit);
+            QVERIFY(written.startsWith(u"گزارش "_qs + letter));
+            const qsizetype cut = written.indexOf(date);
+            QVERIFY(cut > 0);
+            // Only whole letters before the date.
+            const QString kept = written.mid(6, cut - 6);
+            QCOMPARE(kept, letter.repeated(kept.size() / letter.size()));
+        }
+        QVERIFY(QFileInfo(first).fileName().endsWith(date + ".pdf"));
+        QVERIFY(QFileInfo(second).fileName().endsWith(date + " (2).pdf"));
+    }
+
+    void fitNameCountsBytesOfUtf8()
+    {
+        // 2 bytes a letter: the date and ending take 13 bytes, "ab " 3, and 22 letters 44.
+        const QString cut = PdfFileSaveService::fitName(u"ab "_qs + u"م"_qs.repeated(50) + " 1403",
+                                                        " (2).pdf", 60);
+        QCOMPARE(cut, u"ab "_qs + u"م"_qs.repeated(22) + " 1403 (2).pdf");
+        QCOMPARE(cut.toUtf8().size(), 60);
+        // A name that fits stays as it is.
+        QCOMPARE(PdfFileSaveService::fitName("report 1403", ".pdf", 15), "report 1403.pdf");
     }
 
     // A client name with "/" and ".." ends as one file inside the folder.

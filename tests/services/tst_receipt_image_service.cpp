@@ -1,8 +1,11 @@
 #include "services/receipt_image_service.h"
 
+#include "utils/file_name_text.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -108,6 +111,20 @@ private Q_SLOTS:
         }
         // A deposit and a transfer differ in height (receiver rows, note): each file holds its own.
         QVERIFY(QImageReader(a->filePath).size() != QImageReader(b->filePath).size());
+    }
+
+    // A 300-letter shop name once made a name the file system refused, and no image at all.
+    void longShopNameStillGivesAFile()
+    {
+        ReceiptImageData data = deposit();
+        data.shopName = QStringLiteral("Kabul").repeated(60);
+        const auto made = QCoro::waitFor(ReceiptImageService::generateReceiptPngFor("en", data));
+        QVERIFY(made);
+        const QString name = QFileInfo(made->filePath).fileName();
+        QVERIFY(name.toUtf8().size() <= FileNameText::maxNameBytes(QDir::tempPath()));
+        QVERIFY(name.startsWith(QStringLiteral("receipt_KabulKabul")));
+        QVERIFY(QRegularExpression(QStringLiteral("_[0-9a-z]{10}\\.png\\z")).match(name).hasMatch());
+        QCOMPARE(QImageReader(made->filePath).format(), QByteArray("png"));
     }
 
     void unsupportedLocaleGivesNothing()

@@ -1,7 +1,7 @@
 // Google sign-in over the loopback redirect, end to end against the fake Google and its
 // browser: the authorization request (state, PKCE), the code exchange, the browser's page,
-// refusals (denied consent, forged state, wrong method, bad token answers, time-out),
-// credentials text and restore, and token renewal.
+// refusals (denied consent, bad token answers, time-out), stray and silent connections to the
+// listener, credentials text and restore, and token renewal.
 #include "services/windows_google_drive_auth_io.h"
 
 #include "support/fake_google.h"
@@ -56,6 +56,29 @@ QString storedText(const QString &expiry = QStringLiteral("2026-03-21T07:00:00.0
                "{\"accessToken\":{\"type\":\"%1\",\"data\":\"access-x\",\"expiry\":\"%2\"},"
                "\"refreshToken\":%3,\"idToken\":null,\"scopes\":[\"s\"]}")
         .arg(type, expiry, refresh);
+}
+
+// A request written by hand to the listener, and what came back before it closed. The
+// listener lives on this thread: the wait runs the event loop.
+QByteArray rawExchange(quint16 port, const QByteArray &request)
+{
+    QTcpSocket socket;
+    QByteArray answer;
+    QObject::connect(&socket, &QTcpSocket::readyRead, [&] { answer += socket.readAll(); });
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    socket.write(request);
+    QDeadlineTimer deadline(5000);
+    while (socket.state() != QAbstractSocket::UnconnectedState && !deadline.hasExpired())
+        QTest::qWait(10);
+    return answer;
+}
+
+// The listener's port, read from the authorization address the browser was given.
+quint16 redirectPort(const QUrl &opened)
+{
+    return QUrl(QUrlQuery(opened).queryItemValue(QStringLiteral("redirect_uri"),
+                                                 QUrl::FullyDecoded))
+        .port();
 }
 
 } // namespace
@@ -179,10 +202,6 @@ private Q_SLOTS:
         QTest::addColumn<int>("expected");
         QTest::newRow("consent denied")
             << int(FakeGoogle::Consent::deny) << int(WindowsGoogleDriveAuthFailure::consentDenied);
-        QTest::newRow("forged state")
-            << int(FakeGoogle::Consent::wrongState) << int(WindowsGoogleDriveAuthFailure::failed);
-        QTest::newRow("POST back")
-            << int(FakeGoogle::Consent::postBack) << int(WindowsGoogleDriveAuthFailure::failed);
         QTest::newRow("no code") << int(FakeGoogle::Consent::noCode)
                                  << int(WindowsGoogleDriveAuthFailure::failed);
     }
@@ -207,6 +226,69 @@ private Q_SLOTS:
         QTcpSocket probe;
         probe.connectToHost(QHostAddress::LocalHost, QUrl(redirectUri()).port());
         QVERIFY(!probe.waitForConnected(2000));
+    }
+
+    // Browsers keep spare connections open without sending anything; one of them open when
+    // the redirect arrives must be dropped quietly, not bring the sign-in down.
+    void silentConnectionBesideTheRedirect()
+    {
+        m_browser->idle = true;
+        WindowsGoogleDriveAuth auth(m_google->config(), m_browser.get());
+        auto into = std::make_shared<Persisted>();
+        auto watch = startSignIn(auth, into);
+        QTRY_COMPARE(m_browser->opened.size(), 1);
+        QTcpSocket silent;
+        silent.connectToHost(QHostAddress::LocalHost, redirectPort(m_browser->opened.at(0)));
+        QVERIFY(silent.waitForConnected(5000));
+        QTest::qWait(50); // the listener takes the connection in
+
+        m_browser->idle = false;
+        m_browser->openExternal(m_browser->opened.at(0));
+        finish(watch);
+        QVERIFY(watch->get());
+        QCOMPARE(m_browser->lastStatus, 200);
+        QTRY_COMPARE(silent.state(), QAbstractSocket::UnconnectedState);
+    }
+
+    void strayRequestsGet404AndTheWaitGoesOn_data()
+    {
+        QTest::addColumn<QByteArray>("request");
+        QTest::newRow("favicon") << QByteArray("GET /favicon.ico HTTP/1.1\r\nHost: x\r\n\r\n");
+        QTest::newRow("other path, right state, forged code")
+            << QByteArray("GET /callback?state=STATE&code=forged HTTP/1.1\r\nHost: x\r\n\r\n");
+        QTest::newRow("forged state")
+            << QByteArray("GET /?state=forged-state-value&code=forged HTTP/1.1\r\n\r\n");
+        QTest::newRow("state missing") << QByteArray("GET /?code=forged HTTP/1.1\r\n\r\n");
+        QTest::newRow("POST, right state")
+            << QByteArray("POST /?state=STATE&code=forged HTTP/1.1\r\nContent-Length: 0\r\n\r\n");
+    }
+    void strayRequestsGet404AndTheWaitGoesOn()
+    {
+        QFETCH(QByteArray, request);
+        m_browser->idle = true;
+        WindowsGoogleDriveAuth auth(m_google->config(), m_browser.get());
+        auth.setRedirectTimeoutMs(60000);
+        auto into = std::make_shared<Persisted>();
+        auto watch = startSignIn(auth, into);
+        QTRY_COMPARE(m_browser->opened.size(), 1);
+        const QUrlQuery sent(m_browser->opened.at(0));
+        const quint16 port = redirectPort(m_browser->opened.at(0));
+        request.replace("STATE", sent.queryItemValue(QStringLiteral("state")).toLatin1());
+
+        const QByteArray answer = rawExchange(port, request);
+        QVERIFY2(answer.startsWith("HTTP/1.1 404 "), answer.constData());
+        QCoreApplication::processEvents();
+        QVERIFY(!watch->done);
+        QVERIFY(m_google->tokenRequests.isEmpty()); // the forged code went nowhere
+
+        // The real redirect still ends the sign-in, with its own code.
+        m_browser->idle = false;
+        m_browser->openExternal(m_browser->opened.at(0));
+        finish(watch);
+        QVERIFY(watch->get());
+        QCOMPARE(m_browser->lastStatus, 200);
+        QCOMPARE(m_google->tokenRequests.size(), 1);
+        QVERIFY(m_google->tokenRequests.at(0).queryItemValue("code") != QLatin1String("forged"));
     }
 
     void badTokenAnswersFail_data()
@@ -314,18 +396,23 @@ private Q_SLOTS:
         finish(refused);
         QCOMPARE(failureOf(refused->error), WindowsGoogleDriveAuthFailure::failed);
 
-        // A browser that never comes back ends the sign-in after the wait.
+        // A browser that never comes back ends the sign-in after the wait, also with one of
+        // its spare connections still open and silent.
         into->fail = false;
         m_browser->idle = true;
         auth.setRedirectTimeoutMs(60000);
         auto waiting = startSignIn(auth, into);
         QTRY_COMPARE(m_browser->opened.size(), 2);
+        QTcpSocket silent;
+        silent.connectToHost(QHostAddress::LocalHost, redirectPort(m_browser->opened.at(1)));
+        QVERIFY(silent.waitForConnected(5000));
         m_env->clock().advance(59000);
-        QCoreApplication::processEvents();
+        QTest::qWait(50);
         QVERIFY(!waiting->done);
         m_env->clock().advance(2000);
         settle(waiting);
         QCOMPARE(failureOf(waiting->error), WindowsGoogleDriveAuthFailure::failed);
+        QTRY_COMPARE(silent.state(), QAbstractSocket::UnconnectedState);
     }
 
     void clientIdCheck_data()

@@ -1,4 +1,5 @@
 #include "local/local_database_open_exception.h"
+#include "local/sql_error.h"
 #include "services/http_transport.h"
 #include "services/workspace_sync_exception.h"
 #include "services/workspace_sync_service.h"
@@ -102,6 +103,22 @@ private Q_SLOTS:
         for (const auto &[stage, code] : stages)
             QCOMPARE(WorkspaceSyncService::localFailureCode(LocalDatabaseOpenException(stage)),
                      std::optional<QString>(code));
+        // SQLite's word on the storage names the failure, at the open or later in the pass.
+        QCOMPARE(WorkspaceSyncService::localFailureCode(LocalDatabaseOpenException(
+                     LocalDatabaseOpenStage::nativeCipher, "full", LocalDatabaseCondition::storageFull)),
+                 std::optional<QString>("STORAGE_FULL"));
+        QCOMPARE(WorkspaceSyncService::localFailureCode(LocalDatabaseOpenException(
+                     LocalDatabaseOpenStage::repairSchema, "bad", LocalDatabaseCondition::damagedFile)),
+                 std::optional<QString>("DATABASE_DAMAGED"));
+        QCOMPARE(WorkspaceSyncService::localFailureCode(SqlError(13, "database or disk is full")),
+                 std::optional<QString>("STORAGE_FULL"));
+        QCOMPARE(WorkspaceSyncService::localFailureCode(
+                     SqlError(11, "database disk image is malformed")),
+                 std::optional<QString>("DATABASE_DAMAGED"));
+        QCOMPARE(WorkspaceSyncService::localFailureCode(SqlError(26, "file is not a database")),
+                 std::optional<QString>("DATABASE_DAMAGED"));
+        QCOMPARE(WorkspaceSyncService::localFailureCode(SqlError(19, "UNIQUE constraint failed")),
+                 std::nullopt);
         QCOMPARE(WorkspaceSyncService::localFailureCode(std::runtime_error("x")), std::nullopt);
         QCOMPARE(WorkspaceSyncService::localFailureCode(std::make_exception_ptr(42)), std::nullopt);
     }

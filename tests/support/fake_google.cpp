@@ -170,7 +170,6 @@ FakeReply FakeGoogle::authorize(const RecordedRequest &request)
     const QString code = QStringLiteral("code-") + randomText();
     m_codes.insert(code, {challenge, redirect});
     QUrlQuery back;
-    bool post = false;
     switch (consent) {
     case Consent::grant:
         back.addQueryItem(QStringLiteral("code"), code);
@@ -180,24 +179,14 @@ FakeReply FakeGoogle::authorize(const RecordedRequest &request)
         back.addQueryItem(QStringLiteral("error"), QStringLiteral("access_denied"));
         back.addQueryItem(QStringLiteral("state"), state);
         break;
-    case Consent::wrongState:
-        back.addQueryItem(QStringLiteral("code"), code);
-        back.addQueryItem(QStringLiteral("state"), QStringLiteral("forged-state-value"));
-        break;
-    case Consent::postBack:
-        back.addQueryItem(QStringLiteral("code"), code);
-        back.addQueryItem(QStringLiteral("state"), state);
-        post = true;
-        break;
     case Consent::noCode:
         back.addQueryItem(QStringLiteral("state"), state);
         break;
     }
     QUrl target(redirect);
     target.setQuery(back);
-    return FakeReply::json(QVariantMap{
-        {QStringLiteral("redirect"), target.toString(QUrl::FullyEncoded)},
-        {QStringLiteral("method"), post ? QStringLiteral("POST") : QStringLiteral("GET")}});
+    return FakeReply::json(
+        QVariantMap{{QStringLiteral("redirect"), target.toString(QUrl::FullyEncoded)}});
 }
 
 QVariantMap FakeGoogle::issueTokens(bool withRefresh)
@@ -270,6 +259,8 @@ FakeReply FakeGoogle::list(const RecordedRequest &request)
     FakeReply refusal;
     if (!authorized(request, &refusal))
         return refusal;
+    if (listAnswer)
+        return FakeReply::raw(*listAnswer, 200, "application/json");
     QList<DriveFile> inFolder;
     for (const auto &f : files) {
         if (f.parents.contains(QStringLiteral("appDataFolder")))
@@ -366,15 +357,15 @@ bool FakeBrowser::openExternal(const QUrl &url)
             finished = true;
             return;
         }
-        visitRedirect(QUrl(target), page.value(QStringLiteral("method")) == QLatin1String("POST"));
+        visitRedirect(QUrl(target));
     });
     return true;
 }
 
-void FakeBrowser::visitRedirect(const QUrl &target, bool post)
+void FakeBrowser::visitRedirect(const QUrl &target)
 {
     QNetworkRequest request(target);
-    QNetworkReply *reply = post ? m_nam.post(request, QByteArray("x=1")) : m_nam.get(request);
+    QNetworkReply *reply = m_nam.get(request);
     connect(reply, &QNetworkReply::finished, this, [this, reply] {
         reply->deleteLater();
         lastStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();

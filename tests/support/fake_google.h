@@ -42,7 +42,7 @@ public:
     };
 
     // What the consent page does with the user's answer.
-    enum class Consent { grant, deny, wrongState, postBack, noCode };
+    enum class Consent { grant, deny, noCode };
 
     explicit FakeGoogle(QObject *parent = nullptr);
     ~FakeGoogle() override;
@@ -67,6 +67,7 @@ public:
     int tokenStatus = 200;                  // status with tokenAnswer
     bool refuseRefresh = false;             // refresh_token grants answer 400 invalid_grant
     int listPageSize = 100;
+    std::optional<QByteArray> listAnswer; // replaces the listing's body
     bool uploadAnswersEmptyId = false;
     // The next n Drive requests answer this status (after authentication).
     void failDriveRequests(int count, int status);
@@ -125,7 +126,7 @@ public:
     bool finished = false;
 
 private:
-    void visitRedirect(const QUrl &target, bool post);
+    void visitRedirect(const QUrl &target);
 
     FakeGoogle &m_google;
     QNetworkAccessManager m_nam;

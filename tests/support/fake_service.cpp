@@ -12,10 +12,14 @@
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
 #include <QSslConfiguration>
+#include <QSslServer>
 #include <QTcpServer>
+#include <QTimer>
 #include <QUuid>
 
 #include <algorithm>
+#include <limits>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -137,6 +141,114 @@ FakeReply FakeReply::stalled()
 }
 
 // ---------------------------------------------------------------------------------------
+// Reading requests: bounded like the application's own reading of answers. A body larger
+// than FakeService::kMaxBodyBytes is refused with 413 from the request's head, before the
+// body is read (QHttpServer would otherwise gather all of it); a JSON body nested deeper
+// than the codec takes, or no JSON at all, is refused with 400 before any route sees it.
+
+namespace {
+
+constexpr qint64 kMaxHeadBytes = 64 * 1024;
+
+// The announced body length of a request head, or -1 when it names none.
+qint64 contentLength(const QByteArray &head)
+{
+    for (const QByteArray &line : head.split('\n')) {
+        const qsizetype colon = line.indexOf(':');
+        if (colon > 0 && line.left(colon).trimmed().compare("content-length", Qt::CaseInsensitive) == 0) {
+            bool ok = false;
+            const qint64 length = line.mid(colon + 1).trimmed().toLongLong(&ok);
+            return ok && length >= 0 ? length : std::numeric_limits<qint64>::max();
+        }
+    }
+    return -1;
+}
+
+void refuse(QTcpSocket *socket, int status, const QByteArray &reason, const QString &message)
+{
+    const QByteArray body = JsonCodec::encode(failure(message, QStringLiteral("VALIDATION_ERROR")));
+    socket->write("HTTP/1.1 " + QByteArray::number(status) + ' ' + reason +
+                  "\r\nContent-Type: application/json\r\nContent-Length: " +
+                  QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+    socket->disconnectFromHost(); // sends the answer, then closes
+    QTimer::singleShot(2000, socket, [socket] { socket->abort(); });
+}
+
+// Looks at what arrived on a connection before the HTTP server reads it: connected before
+// the server's own handler, it sees each chunk first, and a refused connection's bytes are
+// drained here so the server never parses them.
+void guardRequests(QTcpSocket *socket)
+{
+    struct Seen
+    {
+        bool refused = false;
+        bool headChecked = false;
+        qint64 received = 0;
+    };
+    auto seen = std::make_shared<Seen>();
+    const auto check = [socket, seen] {
+        if (seen->refused) {
+            socket->readAll();
+            return;
+        }
+        seen->received += socket->bytesAvailable();
+        if (!seen->headChecked) {
+            const QByteArray start = socket->peek(kMaxHeadBytes + 4);
+            const qsizetype end = start.indexOf("\r\n\r\n");
+            if (end < 0 && start.size() <= kMaxHeadBytes)
+                return;
+            seen->headChecked = true;
+            if (end < 0) {
+                seen->refused = true;
+                socket->readAll();
+                refuse(socket, 431, "Request Header Fields Too Large",
+                       QStringLiteral("Request head too large"));
+                return;
+            }
+            if (contentLength(start.left(end)) > FakeService::kMaxBodyBytes) {
+                seen->refused = true;
+                socket->readAll();
+                refuse(socket, 413, "Payload Too Large", QStringLiteral("Request body too large"));
+                return;
+            }
+        }
+        // A body without a length (chunked) or further requests on the connection.
+        if (seen->received > FakeService::kMaxBodyBytes + kMaxHeadBytes) {
+            seen->refused = true;
+            socket->readAll();
+            refuse(socket, 413, "Payload Too Large", QStringLiteral("Request body too large"));
+        }
+    };
+    QObject::connect(socket, &QIODevice::readyRead, socket, check);
+    if (socket->bytesAvailable() > 0)
+        check();
+}
+
+class BoundedSslServer : public QSslServer
+{
+public:
+    using QSslServer::QSslServer;
+    QTcpSocket *nextPendingConnection() override
+    {
+        QTcpSocket *socket = QSslServer::nextPendingConnection();
+        if (socket)
+            guardRequests(socket);
+        return socket;
+    }
+};
+
+bool isJsonBody(const QHttpServerRequest &request)
+{
+    for (const auto &[name, value] : request.headers()) {
+        if (name.compare("content-type", Qt::CaseInsensitive) == 0)
+            return value.toLower().contains("json");
+    }
+    return false;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------
 // The HTTP server: hands every request to the service and writes its reply.
 
 class FakeService::Server : public QAbstractHttpServer
@@ -156,8 +268,18 @@ protected:
         recorded.headers = request.headers();
         recorded.body = request.body();
 
-        const FakeReply reply = m_service->dispatch(recorded);
         auto responder = makeResponder(request, socket);
+        if (isJsonBody(request) && !recorded.body.isEmpty()) {
+            bool ok = false;
+            JsonCodec::tryDecode(recorded.body, &ok);
+            if (!ok) {
+                responder.write(JsonCodec::encode(failure(QStringLiteral("Malformed JSON body"),
+                                                          QStringLiteral("VALIDATION_ERROR"))),
+                                "application/json", QHttpServerResponder::StatusCode::BadRequest);
+                return true;
+            }
+        }
+        const FakeReply reply = m_service->dispatch(recorded);
         if (reply.stall) {
             m_stalled.push_back(std::make_unique<QHttpServerResponder>(std::move(responder)));
             return true;
@@ -179,8 +301,16 @@ private:
 FakeService::FakeService(QObject *parent)
     : QObject(parent), m_certs(TestCertificates::make()), m_server(std::make_unique<Server>(this))
 {
-    m_server->sslSetup(m_certs.server, m_certs.serverKey);
-    m_port = m_server->listen(QHostAddress::LocalHost, 0);
+    auto *listener = new BoundedSslServer(m_server.get());
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setLocalCertificate(m_certs.server);
+    tls.setPrivateKey(m_certs.serverKey);
+    tls.setPeerVerifyMode(QSslSocket::VerifyNone);
+    listener->setSslConfiguration(tls);
+    if (listener->listen(QHostAddress::LocalHost, 0)) {
+        m_server->bind(listener);
+        m_port = listener->serverPort();
+    }
     m_caPath = m_dir.filePath(QStringLiteral("fake-service-ca.pem"));
     QFile ca(m_caPath);
     if (ca.open(QIODevice::WriteOnly))

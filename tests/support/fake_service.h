@@ -122,6 +122,11 @@ public:
     using Handler =
         std::function<FakeReply(const RecordedRequest &request, const QStringList &captures)>;
 
+    // The largest request body read, the size the application itself reads of an answer; a
+    // longer one is refused (413) from its head. JSON bodies are also held to the codec's
+    // nesting depth (400).
+    static constexpr qint64 kMaxBodyBytes = 32LL * 1024 * 1024;
+
     explicit FakeService(QObject *parent = nullptr);
     ~FakeService() override;
 

@@ -17,6 +17,7 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QSslSocket>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -309,6 +310,54 @@ private Q_SLOTS:
         second.service().useAsApiHost();
         QCOMPARE(picture(portal(DevService::kClientUserName, DevService::kClientPassword)).size(), 2);
         QCOMPARE(picture(portal(userName, "shown-once")).size(), 1);
+    }
+
+    // Bodies are bounded as the application bounds what it reads: an oversize one is refused
+    // from its head, before it is sent, and a push nested deeper than the codec takes is a bad
+    // request, whoever sends it.
+    void requestReadingIsBounded_data()
+    {
+        QTest::addColumn<QByteArray>("head");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QByteArray>("status");
+        QTest::newRow("64 MB announced, only the head sent")
+            << QByteArray("POST /api/sync/push HTTP/1.1\r\nHost: x\r\nContent-Type: "
+                          "application/json\r\nContent-Length: 67108864\r\n")
+            << QByteArray(1024, '[') << QByteArray("413");
+        const QByteArray deep = QByteArray(100000, '[') + QByteArray(100000, ']');
+        QTest::newRow("push nested 100,000 deep")
+            << QByteArray("POST /api/sync/push HTTP/1.1\r\nHost: x\r\nContent-Type: "
+                          "application/json\r\nContent-Length: ") +
+                   QByteArray::number(deep.size()) + "\r\n"
+            << deep << QByteArray("400");
+        QTest::newRow("push that is no JSON")
+            << QByteArray("POST /api/sync/push HTTP/1.1\r\nHost: x\r\nContent-Type: "
+                          "application/json\r\nContent-Length: 5\r\n")
+            << QByteArray("{ops:") << QByteArray("400");
+    }
+    void requestReadingIsBounded()
+    {
+        QFETCH(QByteArray, head);
+        QFETCH(QByteArray, body);
+        QFETCH(QByteArray, status);
+        DevService dev(m_dir.filePath("bounded/state.json"));
+        QString error;
+        QVERIFY2(dev.load(&error), qPrintable(error));
+        const QString ws = dev.service().accountantByPhone(DevService::kAccountantPhone)->id;
+        const QByteArray token = dev.service().issueToken(ws).toUtf8();
+
+        // The service runs on this thread: every wait below runs the event loop.
+        QSslSocket socket;
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.setCaCertificates({dev.service().certificates().ca});
+        socket.setSslConfiguration(tls);
+        QByteArray answer;
+        connect(&socket, &QSslSocket::readyRead, this, [&] { answer += socket.readAll(); });
+        socket.connectToHostEncrypted(QStringLiteral("127.0.0.1"), dev.service().port());
+        QTRY_VERIFY_WITH_TIMEOUT(socket.isEncrypted(), 5000);
+        socket.write(head + "Authorization: Bearer " + token + "\r\n\r\n" + body);
+        QTRY_VERIFY_WITH_TIMEOUT(answer.contains("\r\n"), 10000);
+        QVERIFY2(answer.startsWith("HTTP/1.1 " + status + ' '), answer.left(200).constData());
     }
 
     void unreadableStateIsLeftAlone()

@@ -132,7 +132,8 @@ private Q_SLOTS:
                  QStringList{u"تصویر رسید کپی شد. در WhatsApp کلیدهای Ctrl+V را برای پیوست\u200Cکردن بزنید."_qs});
     }
 
-    // Rendering fails: the same dialog for the text alone; Other apps opens the share sheet.
+    // Rendering fails: the same dialog for the text alone, after a word that the image is
+    // missing; Other apps opens the share sheet.
     void textOnlyWhenRenderingFails()
     {
         qputenv("TMPDIR", QByteArray("/nonexistent/folder"));
@@ -153,6 +154,9 @@ private Q_SLOTS:
         QCOMPARE(m_sheet.shared, QStringList{"receipt text"});
         QCOMPARE(m_sheet.subjects, QStringList{u"رسید"_qs});
         QVERIFY(m_io.calls.isEmpty());
+        // The missing image is not passed over in silence.
+        QVERIFY(barTexts(&screen).contains(
+            u"د رسید انځور خوندي نه شو؛ یوازې د رسید متن لېږل کېږي."_qs));
     }
 
     void cancelSharesNothing()
