@@ -2,6 +2,7 @@
 
 #include "app/app_routes.h"
 #include "app/app_state.h"
+#include "widgets/page_stack.h"
 #include "widgets/vandrimel_branded_loading_view.h"
 
 #include <QStackedLayout>
@@ -12,8 +13,13 @@ namespace {
 QWidget *buildRoutePage(AppState &state, const QString &path)
 {
     for (const AppRoute &route : appRoutes(state)) {
-        if (route.path == path)
-            return route.build({});
+        if (route.path == path) {
+            // The page is not the navigator's own: its requests are served here, and it closes
+            // only with this page.
+            QWidget *page = route.build({});
+            PageStack::serveRequests(page, true);
+            return page;
+        }
     }
     return nullptr;
 }

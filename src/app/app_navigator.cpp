@@ -3,7 +3,6 @@
 #include "utils/async_completion.h"
 #include "widgets/windows_text_selection_scope.h"
 
-#include <QMetaMethod>
 #include <QStackedLayout>
 
 struct PendingResult
@@ -53,25 +52,10 @@ QWidget *AppNavigator::add(const QString &path, QWidget *page)
     m_entries.append(Entry{path, scope, page, nullptr});
     m_stack->addWidget(scope);
     m_stack->setCurrentWidget(scope);
-    connectRequests(page);
-    return page;
-}
-
-void AppNavigator::connectRequests(QWidget *page)
-{
     // Pages that ask for navigation by signal are served here, so no screen needs wiring of
     // its own in the route table.
-    const QMetaObject *meta = page->metaObject();
-    const int route = meta->indexOfSignal("routeRequested(QString)");
-    if (route >= 0) {
-        connect(page, meta->method(route), this,
-                metaObject()->method(metaObject()->indexOfSlot("pushNamedFromSignal(QString)")));
-    }
-    const int back = meta->indexOfSignal("backRequested()");
-    if (back >= 0) {
-        connect(page, meta->method(back), this,
-                metaObject()->method(metaObject()->indexOfSlot("popFromSignal()")));
-    }
+    PageStack::serveRequests(page, true);
+    return page;
 }
 
 QWidget *AppNavigator::pushNamed(const QString &path, const QVariantMap &arguments)
@@ -157,19 +141,6 @@ void AppNavigator::closeEntry(const Entry &entry, const QVariant &result)
     entry.scope->deleteLater();
     if (entry.result)
         entry.result->done.setValue(result);
-}
-
-void AppNavigator::pushNamedFromSignal(const QString &path)
-{
-    pushNamed(path);
-}
-
-void AppNavigator::popFromSignal()
-{
-    // Only the top page may close itself.
-    QObject *asking = sender();
-    if (!m_entries.isEmpty() && m_entries.last().page == asking)
-        pop();
 }
 
 QStringList AppNavigator::routeNames() const

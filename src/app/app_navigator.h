@@ -2,11 +2,13 @@
 // replaced and popped, the top page shown. Every named page sits inside its own text-selection
 // scope. Tests read the stack (routeNames(), currentRoute(), currentPage()).
 //
-// Pages reach it with AppNavigator::of(this). A page that has the signals
-// routeRequested(QString) or backRequested() is answered by it without further wiring.
+// Screens reach it as a PageStack (widgets/page_stack.h). A page's request signals
+// (backRequested(), routeRequested(QString), replaceRequested(...), replaceAllRequested(QString),
+// finished(QVariant); see PageStack::serveRequests) are answered by it without further wiring.
 #pragma once
 
 #include "app/app_routes.h"
+#include "widgets/page_stack.h"
 
 #include <QList>
 #include <QPointer>
@@ -21,7 +23,7 @@
 class QStackedLayout;
 struct PendingResult;
 
-class AppNavigator : public QWidget
+class AppNavigator : public QWidget, public PageStack
 {
     Q_OBJECT
 public:
@@ -33,27 +35,27 @@ public:
 
     // Each answers the new top page (the route's own page, not its selection scope), or
     // nullptr when the path is not in the table (nothing changes then).
-    QWidget *pushNamed(const QString &path, const QVariantMap &arguments = {});
+    QWidget *pushNamed(const QString &path, const QVariantMap &arguments = {}) override;
     // The top page is closed and the new one takes its place.
-    QWidget *pushReplacementNamed(const QString &path, const QVariantMap &arguments = {});
+    QWidget *pushReplacementNamed(const QString &path, const QVariantMap &arguments = {}) override;
     // Every page is closed; the new one is the only page.
-    QWidget *pushNamedAndRemoveAll(const QString &path, const QVariantMap &arguments = {});
+    QWidget *pushNamedAndRemoveAll(const QString &path, const QVariantMap &arguments = {}) override;
     // An unnamed page (owned from now on).
-    QWidget *push(QWidget *page);
+    QWidget *push(QWidget *page) override;
     QWidget *pushReplacement(QWidget *page);
     // Pushes and waits until the page is popped; answers what pop() was given (invalid when
     // the page was closed otherwise).
-    QCoro::Task<QVariant> pushNamedForResult(QString path, QVariantMap arguments = {});
+    QCoro::Task<QVariant> pushNamedForResult(QString path, QVariantMap arguments = {}) override;
 
     // Closes the top page; false (and nothing closes) when it is the only one.
-    bool pop(const QVariant &result = {});
-    bool canPop() const { return m_entries.size() > 1; }
+    bool pop(const QVariant &result = {}) override;
+    bool canPop() const override { return m_entries.size() > 1; }
 
     int depth() const { return m_entries.size(); }
     // Route paths from the bottom up; an unnamed page has an empty path.
     QStringList routeNames() const;
     QString currentRoute() const;
-    QWidget *currentPage() const;
+    QWidget *currentPage() const override;
     QWidget *pageAt(int index) const;
     const AppRouteTable &routes() const { return m_routes; }
 
@@ -61,9 +63,8 @@ Q_SIGNALS:
     // The stack changed.
     void changed();
 
-private Q_SLOTS:
-    void pushNamedFromSignal(const QString &path);
-    void popFromSignal();
+protected:
+    bool holdsWindow() const override { return true; }
 
 private:
     struct Entry
@@ -78,7 +79,6 @@ private:
     QWidget *add(const QString &path, QWidget *page);
     QWidget *pushReplacement(QWidget *page, const QString &path);
     void closeEntry(const Entry &entry, const QVariant &result);
-    void connectRequests(QWidget *page);
 
     AppRouteTable m_routes;
     QStackedLayout *m_stack = nullptr;

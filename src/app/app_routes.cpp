@@ -1,16 +1,14 @@
 // The route table of the application, in its order (39 paths). Paths match exactly.
 //
-// Screens that are not built yet show a placeholder page ("not in this version yet" with the
-// route's path). The issue that builds a screen replaces its one placeholder(...) row with
-// a builder that makes the screen, e.g.
-//     {"/clients", [&state](const QVariantMap &) { return new ClientListScreen(...); }},
-// taking the holders it needs from state (state.holder<ClientProvider>()). Keep the rows
-// in this order; the navigator wraps every page in its own text-selection scope.
+// One row per route: the path and a builder that makes the page, taking the holders it needs
+// from state (state.holder<ClientProvider>()). Keep the rows in this order; the navigator wraps
+// every page in its own text-selection scope and serves the page's requests by signal (back,
+// route, replace), so a row wires none of them.
 #include "app/app_routes.h"
 
 #include "app/app_entry_screen.h"
 #include "app/app_state.h"
-#include "app/placeholder_screen.h"
+#include "widgets/placeholder_screen.h"
 #include "providers/auth_provider.h"
 #include "providers/locale_provider.h"
 #include "providers/permission_provider.h"
@@ -29,6 +27,7 @@
 #include "screens/client_list_screen.h"
 #include "screens/add_transaction_screen.h"
 #include "screens/transaction_list_screen.h"
+#include "widgets/page_stack.h"
 #include "widgets/screen_guard.h"
 #include "screens/dashboard_screen.h"
 #include "screens/quorvel_lock_settings_screen.h"
@@ -78,33 +77,11 @@
 
 namespace {
 
-QString text(const QVariantMap &arguments, const QString &key, const QString &fallback = {})
+// A screen a route builds inside another page (the session gate): its requests by signal
+// are served by the window's page stack.
+template <typename Screen> Screen *served(Screen *screen)
 {
-    const QVariant value = arguments.value(key);
-    return value.isNull() ? fallback : value.toString();
-}
-
-// The page of a screen that a later version brings.
-AppRoute placeholder(const QString &path, const QString &pageName)
-{
-    return {path, [path, pageName](const QVariantMap &) {
-                return new PlaceholderScreen(path, pageName);
-            }};
-}
-
-// Back and, where the screen has it, a named route asked for by the screen's own signals.
-template <typename Screen> Screen *withNavigation(Screen *screen)
-{
-    QObject::connect(screen, &Screen::backRequested, screen, [screen] {
-        if (auto *navigator = AppNavigator::of(screen))
-            navigator->pop();
-    });
-    if constexpr (requires { &Screen::routeRequested; }) {
-        QObject::connect(screen, &Screen::routeRequested, screen, [screen](const QString &path) {
-            if (auto *navigator = AppNavigator::of(screen))
-                navigator->pushNamed(path);
-        });
-    }
+    PageStack::serveRequests(screen);
     return screen;
 }
 
@@ -114,7 +91,7 @@ AppRoute securityPage(AppState *s, const QString &path)
 {
     return {path, [s](const QVariantMap &) {
                 return new AdminSessionGate(s->holder<admin::AdminProvider>(), [s] {
-                    return withNavigation(new Screen(s->holder<Holder>()));
+                    return served(new Screen(s->holder<Holder>()));
                 });
             }};
 }
@@ -122,18 +99,8 @@ AppRoute securityPage(AppState *s, const QString &path)
 // The administrator's own page, pushed from the dashboard's drawer.
 QWidget *adminProfile(AppState *s)
 {
-    auto *screen = new admin::AdminProfileScreen(s->holder<admin::AdminProvider>(),
-                                                 s->holder<admin::TwoFactorProvider>());
-    QObject::connect(screen, &admin::AdminProfileScreen::backRequested, screen, [screen] {
-        if (auto *navigator = AppNavigator::of(screen))
-            navigator->pop();
-    });
-    QObject::connect(screen, &admin::AdminProfileScreen::replaceRequested, screen,
-                     [screen](const QString &path) {
-                         if (auto *navigator = AppNavigator::of(screen))
-                             navigator->pushNamedAndRemoveAll(path);
-                     });
-    return screen;
+    return new admin::AdminProfileScreen(s->holder<admin::AdminProvider>(),
+                                         s->holder<admin::TwoFactorProvider>());
 }
 
 } // namespace
@@ -145,20 +112,7 @@ AppRouteTable appRoutes(AppState &state)
         {QStringLiteral("/"), [s](const QVariantMap &) { return new AppEntryScreen(*s); }},
         {QStringLiteral("/login"),
          [s](const QVariantMap &) {
-             auto *screen = new LoginScreen(s->holder<AuthProvider>(),
-                                            s->holder<PermissionProvider>());
-             // Also served when the home route shows the screen inside its own page.
-             QObject::connect(screen, &LoginScreen::replaceRequested, screen,
-                              [screen](const QString &path, const QVariantMap &arguments) {
-                                  if (auto *navigator = AppNavigator::of(screen))
-                                      navigator->pushReplacementNamed(path, arguments);
-                              });
-             QObject::connect(screen, &LoginScreen::openRequested, screen,
-                              [screen](const QString &path) {
-                                  if (auto *navigator = AppNavigator::of(screen))
-                                      navigator->pushNamed(path);
-                              });
-             return screen;
+             return new LoginScreen(s->holder<AuthProvider>(), s->holder<PermissionProvider>());
          }},
         {QStringLiteral("/dashboard"),
          [s](const QVariantMap &) {
@@ -202,35 +156,13 @@ AppRouteTable appRoutes(AppState &state)
          }},
         {QStringLiteral("/register"),
          [s](const QVariantMap &) {
-             auto *screen = new RegisterScreen(s->holder<AuthProvider>(),
-                                               s->holder<PermissionProvider>());
-             QObject::connect(screen, &RegisterScreen::replaceRequested, screen,
-                              [screen](const QString &path, const QVariantMap &arguments) {
-                                  if (auto *navigator = AppNavigator::of(screen))
-                                      navigator->pushReplacementNamed(path, arguments);
-                              });
-             return screen;
+             return new RegisterScreen(s->holder<AuthProvider>(), s->holder<PermissionProvider>());
          }},
         {QStringLiteral("/pending-approval"),
-         [](const QVariantMap &) {
-             auto *screen = new PendingApprovalScreen;
-             QObject::connect(screen, &PendingApprovalScreen::replaceRequested, screen,
-                              [screen](const QString &path, const QVariantMap &arguments) {
-                                  if (auto *navigator = AppNavigator::of(screen))
-                                      navigator->pushReplacementNamed(path, arguments);
-                              });
-             return screen;
-         }},
+         [](const QVariantMap &) { return new PendingApprovalScreen; }},
         {QStringLiteral("/accountant-notifications"),
          [s](const QVariantMap &) {
-             auto *screen =
-                 new AccountantNotificationsScreen(s->holder<AccountantNotificationProvider>());
-             QObject::connect(screen, &AccountantNotificationsScreen::backRequested, screen,
-                              [screen] {
-                                  if (auto *navigator = AppNavigator::of(screen))
-                                      navigator->pop();
-                              });
-             return screen;
+             return new AccountantNotificationsScreen(s->holder<AccountantNotificationProvider>());
          }},
         {QStringLiteral("/client-notifications"),
          [s](const QVariantMap &) {
@@ -238,24 +170,11 @@ AppRouteTable appRoutes(AppState &state)
              auto *portal = s->holder<ClientProvider>();
              // The bell's total counts the portal's unread transaction notices too.
              counts->setClientProvider(portal);
-             auto *screen = new ClientNotificationsScreen(counts, portal);
-             QObject::connect(screen, &ClientNotificationsScreen::backRequested, screen,
-                              [screen] {
-                                  if (auto *navigator = AppNavigator::of(screen))
-                                      navigator->pop();
-                              });
-             return screen;
+             return new ClientNotificationsScreen(counts, portal);
          }},
         {QStringLiteral("/notification-preferences"),
          [s](const QVariantMap &) {
-             auto *screen =
-                 new NotificationPreferencesScreen(s->holder<NotificationPreferencesProvider>());
-             QObject::connect(screen, &NotificationPreferencesScreen::backRequested, screen,
-                              [screen] {
-                                  if (auto *navigator = AppNavigator::of(screen))
-                                      navigator->pop();
-                              });
-             return screen;
+             return new NotificationPreferencesScreen(s->holder<NotificationPreferencesProvider>());
          }},
         {QStringLiteral("/accountant-profile"),
          [s](const QVariantMap &) {
@@ -270,12 +189,7 @@ AppRouteTable appRoutes(AppState &state)
          }},
         {QStringLiteral("/accountant-backup"),
          [s](const QVariantMap &) {
-             auto *screen = new AccountantBackupScreen(s->holder<CloudBackupProvider>());
-             QObject::connect(screen, &AccountantBackupScreen::backRequested, screen, [screen] {
-                 if (auto *navigator = AppNavigator::of(screen))
-                     navigator->pop();
-             });
-             return screen;
+             return new AccountantBackupScreen(s->holder<CloudBackupProvider>());
          }},
         {QStringLiteral("/client-archive"),
          [](const QVariantMap &) { return new ClientArchiveScreen; }},
@@ -284,88 +198,43 @@ AppRouteTable appRoutes(AppState &state)
              return new QuorvelLockSettingsScreen(s->holder<AuthProvider>());
          }},
         {QStringLiteral("/sync-center"),
-         [s](const QVariantMap &) {
-             auto *screen = new SyncCenterScreen(s->holder<SyncV2Provider>());
-             QObject::connect(screen, &SyncCenterScreen::backRequested, screen, [screen] {
-                 if (auto *navigator = AppNavigator::of(screen))
-                     navigator->pop();
-             });
-             return screen;
-         }},
+         [s](const QVariantMap &) { return new SyncCenterScreen(s->holder<SyncV2Provider>()); }},
         {QStringLiteral("/encrypted-client-access"),
-         [](const QVariantMap &) {
-             auto *screen = new E2eeClientManagementScreen;
-             QObject::connect(screen, &E2eeNoticeScreen::backRequested, screen, [screen] {
-                 if (auto *navigator = AppNavigator::of(screen))
-                     navigator->pop();
-             });
-             return screen;
-         }},
+         [](const QVariantMap &) { return new E2eeClientManagementScreen; }},
         {QStringLiteral("/encrypted-devices"),
          [s](const QVariantMap &) {
-             auto *screen = new E2eeDeviceManagementScreen(s->holder<SyncV2Provider>());
-             QObject::connect(screen, &E2eeNoticeScreen::backRequested, screen, [screen] {
-                 if (auto *navigator = AppNavigator::of(screen))
-                     navigator->pop();
-             });
-             return screen;
+             return new E2eeDeviceManagementScreen(s->holder<SyncV2Provider>());
          }},
         {QStringLiteral("/accountant-two-factor-verification"),
          [s](const QVariantMap &arguments) {
              const auto given = TwoFactorVerificationArguments::from(arguments);
-             auto *screen = new TwoFactorVerificationScreen(
+             return new TwoFactorVerificationScreen(
                  given.userId, given.twoFAToken, s->holder<AuthProvider>(),
                  s->holder<PermissionProvider>(), s->holder<TwoFactorProvider>());
-             QObject::connect(screen, &TwoFactorVerificationScreen::replaceAllRequested, screen,
-                              [screen](const QString &path) {
-                                  if (auto *navigator = AppNavigator::of(screen))
-                                      navigator->pushNamedAndRemoveAll(path);
-                              });
-             return screen;
          }},
         {QStringLiteral("/accountant-two-factor-setup"),
          [s](const QVariantMap &arguments) {
              const auto given = TwoFactorSetupArguments::from(arguments);
-             auto *screen = new TwoFactorSetupScreen(given.userId, given.userType, given.userEmail,
-                                                     s->holder<TwoFactorProvider>());
-             QObject::connect(screen, &TwoFactorSetupScreen::finished, screen,
-                              [screen](const QVariant &result) {
-                                  if (auto *navigator = AppNavigator::of(screen))
-                                      navigator->pop(result);
-                              });
-             return screen;
+             return new TwoFactorSetupScreen(given.userId, given.userType, given.userEmail,
+                                             s->holder<TwoFactorProvider>());
          }},
         {QStringLiteral("/admin-login"),
          [s](const QVariantMap &) {
              auto *screen = new admin::AdminLoginScreen(s->holder<admin::AdminProvider>());
-             QObject::connect(screen, &admin::AdminLoginScreen::replaceRequested, screen,
-                              [screen](const QString &path) {
-                                  if (auto *navigator = AppNavigator::of(screen))
-                                      navigator->pushReplacementNamed(path);
-                              });
              QObject::connect(
                  screen, &admin::AdminLoginScreen::twoFactorRequested, screen,
                  [s, screen](const QString &userId, const QString &twoFaToken) {
-                     auto *navigator = AppNavigator::of(screen);
-                     if (!navigator)
-                         return;
-                     auto *verification = new admin::TwoFactorVerificationScreen(
-                         userId, QStringLiteral("admin"), twoFaToken,
-                         s->holder<admin::TwoFactorProvider>());
-                     QObject::connect(verification,
-                                      &admin::TwoFactorVerificationScreen::replaceAllRequested,
-                                      verification, [verification](const QString &path) {
-                                          if (auto *nav = AppNavigator::of(verification))
-                                              nav->pushNamedAndRemoveAll(path);
-                                      });
-                     navigator->pushReplacement(verification);
+                     if (auto *navigator = AppNavigator::of(screen))
+                         navigator->pushReplacement(new admin::TwoFactorVerificationScreen(
+                             userId, QStringLiteral("admin"), twoFaToken,
+                             s->holder<admin::TwoFactorProvider>()));
                  });
              return screen;
          }},
         {QStringLiteral("/admin-notifications"),
          [s](const QVariantMap &) {
              return new AdminSessionGate(s->holder<admin::AdminProvider>(), [s] {
-                 auto *screen = withNavigation(
+                 auto *screen = served(
                      new admin::NotificationsCenterScreen(s->holder<admin::NotificationProvider>()));
                  QObject::connect(screen, &admin::NotificationsCenterScreen::accountantRequested,
                                   screen, [s, screen](const QString &id) {
@@ -377,23 +246,13 @@ AppRouteTable appRoutes(AppState &state)
         {QStringLiteral("/admin-dashboard"),
          [s](const QVariantMap &) {
              return new AdminSessionGate(s->holder<admin::AdminProvider>(), [s] {
-                 auto *screen = new admin::AdminDashboardScreen(
+                 auto *screen = served(new admin::AdminDashboardScreen(
                      s->holder<admin::AdminProvider>(), s->holder<admin::NotificationProvider>(),
-                     s->holder<admin::SystemProvider>());
-                 QObject::connect(screen, &admin::AdminDashboardScreen::routeRequested, screen,
-                                  [screen](const QString &path) {
-                                      if (auto *navigator = AppNavigator::of(screen))
-                                          navigator->pushNamed(path);
-                                  });
+                     s->holder<admin::SystemProvider>()));
                  QObject::connect(screen, &admin::AdminDashboardScreen::profileRequested, screen,
                                   [s, screen] {
                                       if (auto *navigator = AppNavigator::of(screen))
                                           navigator->push(adminProfile(s));
-                                  });
-                 QObject::connect(screen, &admin::AdminDashboardScreen::replaceAllRequested, screen,
-                                  [screen](const QString &path) {
-                                      if (auto *navigator = AppNavigator::of(screen))
-                                          navigator->pushNamedAndRemoveAll(path);
                                   });
                  return screen;
              });
@@ -401,7 +260,7 @@ AppRouteTable appRoutes(AppState &state)
         {QStringLiteral("/admin-accountants"),
          [s](const QVariantMap &) {
              return new AdminSessionGate(s->holder<admin::AdminProvider>(), [s] {
-                 auto *screen = withNavigation(
+                 auto *screen = served(
                      new admin::AccountantManagementScreen(s->holder<admin::AdminProvider>()));
                  QObject::connect(screen, &admin::AccountantManagementScreen::detailsRequested,
                                   screen, [s, screen](const QString &id) {
@@ -413,7 +272,7 @@ AppRouteTable appRoutes(AppState &state)
         {QStringLiteral("/admin-clients"),
          [s](const QVariantMap &) {
              return new AdminSessionGate(s->holder<admin::AdminProvider>(), [s] {
-                 return withNavigation(new admin::ClientManagementScreen(
+                 return served(new admin::ClientManagementScreen(
                      s->holder<admin::AdminClientProvider>(), s->holder<admin::AdminProvider>()));
              });
          }},
@@ -421,7 +280,7 @@ AppRouteTable appRoutes(AppState &state)
         {QStringLiteral("/admin/backup-management"),
          [s](const QVariantMap &) {
              return new AdminSessionGate(s->holder<admin::AdminProvider>(), [s] {
-                 return withNavigation(new admin::BackupManagementScreen(
+                 return served(new admin::BackupManagementScreen(
                      s->holder<admin::SystemProvider>(), s->holder<CloudBackupProvider>()));
              });
          }},
@@ -444,31 +303,6 @@ QWidget *pushAccountantDetails(AppState &state, const QWidget *from, const QStri
     AppNavigator *navigator = AppNavigator::of(from);
     if (!navigator)
         return nullptr;
-    return navigator->push(withNavigation(
-        new admin::AccountantDetailsScreen(accountantId, state.holder<admin::AdminProvider>())));
-}
-
-TwoFactorVerificationArguments TwoFactorVerificationArguments::from(const QVariantMap &arguments)
-{
-    return {text(arguments, QStringLiteral("userId")),
-            text(arguments, QStringLiteral("twoFAToken"))};
-}
-
-QVariantMap TwoFactorVerificationArguments::toMap() const
-{
-    return {{QStringLiteral("userId"), userId}, {QStringLiteral("twoFAToken"), twoFAToken}};
-}
-
-TwoFactorSetupArguments TwoFactorSetupArguments::from(const QVariantMap &arguments)
-{
-    return {text(arguments, QStringLiteral("userId")),
-            text(arguments, QStringLiteral("userType"), QStringLiteral("accountant")),
-            text(arguments, QStringLiteral("userEmail"))};
-}
-
-QVariantMap TwoFactorSetupArguments::toMap() const
-{
-    return {{QStringLiteral("userId"), userId},
-            {QStringLiteral("userType"), userType},
-            {QStringLiteral("userEmail"), userEmail}};
+    return navigator->push(
+        new admin::AccountantDetailsScreen(accountantId, state.holder<admin::AdminProvider>()));
 }

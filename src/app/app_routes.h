@@ -2,6 +2,8 @@
 // The table itself is app/app_routes.cpp.
 #pragma once
 
+#include "models/two_factor_route_arguments.h"
+
 #include <QList>
 #include <QString>
 #include <QVariantMap>
@@ -28,22 +30,3 @@ AppRouteTable appRoutes(AppState &state);
 // The admin console's page of one accountant (it has no route of its own), pushed on the
 // navigator that holds from; answers the page, or nullptr when from is in no navigator.
 QWidget *pushAccountantDetails(AppState &state, const QWidget *from, const QString &accountantId);
-
-// What the two two-factor routes read from their arguments; a missing map or key gives the
-// default.
-struct TwoFactorVerificationArguments
-{
-    QString userId;
-    QString twoFAToken;
-    static TwoFactorVerificationArguments from(const QVariantMap &arguments);
-    QVariantMap toMap() const;
-};
-
-struct TwoFactorSetupArguments
-{
-    QString userId;
-    QString userType = QStringLiteral("accountant");
-    QString userEmail;
-    static TwoFactorSetupArguments from(const QVariantMap &arguments);
-    QVariantMap toMap() const;
-};

@@ -1,6 +1,5 @@
 #include "screens/accountant_profile_screen.h"
 
-#include "app/app_navigator.h"
 #include "l10n/app_localizations.h"
 #include "l10n/core_localizations.h"
 #include "models/registration_form.h"
@@ -18,6 +17,7 @@
 #include "widgets/dashboard_embedded_destination.h"
 #include "widgets/dashboard_icons.h"
 #include "widgets/dialog_presenter.h"
+#include "widgets/page_stack.h"
 #include "widgets/plain_message_bar.h"
 
 #include <QComboBox>
@@ -667,10 +667,8 @@ QCoro::Task<void> AccountantProfileScreen::updateTomanReceiptScale(qlonglong uni
 
 void AccountantProfileScreen::openPage(QWidget *page)
 {
-    if (auto *area = DashboardEmbeddedDestination::of(this))
-        area->push(page);
-    else if (auto *navigator = AppNavigator::of(this))
-        navigator->push(page);
+    if (auto *stack = PageStack::of(this))
+        stack->push(page);
     else
         delete page;
 }
@@ -774,7 +772,7 @@ void AccountantProfileScreen::rebuild()
                                        error);
         signIn->setObjectName(QStringLiteral("profileSignIn"));
         connect(signIn, &QPushButton::clicked, this, [this] {
-            if (auto *navigator = AppNavigator::of(this))
+            if (auto *navigator = PageStack::of(this, PageStack::Reach::window))
                 navigator->pushReplacementNamed(QStringLiteral("/login"));
         });
         col->addWidget(signIn, 0, Qt::AlignHCenter);

@@ -2,8 +2,6 @@
 // the links to the activity log and the sign-in sessions.
 #include "screens/accountant_profile_screen.h"
 
-#include "app/app_navigator.h"
-#include "app/app_routes.h"
 #include "l10n/app_localizations.h"
 #include "platform/clipboard.h"
 #include "platform/clock.h"
@@ -23,6 +21,8 @@
 #include "widgets/dashboard_embedded_destination.h"
 #include "widgets/dashboard_icons.h"
 #include "widgets/dialog_presenter.h"
+#include "models/two_factor_route_arguments.h"
+#include "widgets/page_stack.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -185,7 +185,7 @@ QCoro::Task<void> AccountantProfileScreen::enable2FA()
     const TwoFactorSetupArguments arguments{textOf(profile.value(QStringLiteral("id"))),
                                             QStringLiteral("accountant"),
                                             textOf(profile.value(QStringLiteral("phone_number")))};
-    AppNavigator *navigator = AppNavigator::of(this);
+    PageStack *navigator = PageStack::of(this, PageStack::Reach::window);
     if (!navigator)
         co_return;
     const QVariant result = co_await navigator->pushNamedForResult(

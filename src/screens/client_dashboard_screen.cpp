@@ -1,6 +1,5 @@
 #include "screens/client_dashboard_screen.h"
 
-#include "app/app_navigator.h"
 #include "config/support_contacts.h"
 #include "l10n/app_localizations.h"
 #include "l10n/client_report_localizations.h"
@@ -31,6 +30,7 @@
 #include "widgets/dashboard_icons.h"
 #include "widgets/date_filter_sheet.h"
 #include "widgets/dialog_presenter.h"
+#include "widgets/page_stack.h"
 #include "widgets/start_alignment.h"
 #include "widgets/themed_text.h"
 
@@ -347,7 +347,7 @@ void ClientTransactionsListScreen::build()
     bar->setContentsMargins(8, 4, 8, 4);
     QToolButton *back = barButton(appBar, QStringLiteral("clientListBack"));
     connect(back, &QToolButton::clicked, this, [this] {
-        if (AppNavigator *navigator = AppNavigator::of(this))
+        if (PageStack *navigator = PageStack::of(this, PageStack::Reach::window))
             navigator->pop();
         else
             close();
@@ -818,7 +818,7 @@ void ClientDashboardScreen::buildDrawer()
     QPushButton *settings = drawerEntry(m_drawer, QStringLiteral("clientDrawerSettings"));
     connect(settings, &QPushButton::clicked, this, [this] {
         toggleDrawer(false);
-        if (AppNavigator *navigator = AppNavigator::of(this))
+        if (PageStack *navigator = PageStack::of(this, PageStack::Reach::window))
             navigator->pushNamed(QStringLiteral("/notification-preferences"));
     });
     QPushButton *support = drawerEntry(m_drawer, QStringLiteral("clientDrawerSupport"));
@@ -1082,7 +1082,7 @@ void ClientDashboardScreen::rebuildSummary()
 
 void ClientDashboardScreen::openNotifications()
 {
-    if (AppNavigator *navigator = AppNavigator::of(this))
+    if (PageStack *navigator = PageStack::of(this, PageStack::Reach::window))
         navigator->pushNamed(QStringLiteral("/client-notifications"));
 }
 
@@ -1114,7 +1114,7 @@ void ClientDashboardScreen::openList(bool pendingOnly)
                                                            : textOf(p, "phone_number");
     args.summary = summary();
     auto *list = new ClientTransactionsListScreen(std::move(args), m_env.auth);
-    if (AppNavigator *navigator = AppNavigator::of(this)) {
+    if (PageStack *navigator = PageStack::of(this, PageStack::Reach::window)) {
         navigator->push(list);
     } else {
         list->setAttribute(Qt::WA_DeleteOnClose);
@@ -1267,7 +1267,7 @@ QCoro::Task<void> ClientDashboardScreen::signOut()
         notifications->resetUnreadCount();
     if (!self)
         co_return;
-    if (AppNavigator *navigator = AppNavigator::of(this))
+    if (PageStack *navigator = PageStack::of(this, PageStack::Reach::window))
         navigator->pushReplacementNamed(QStringLiteral("/"));
 }
 

@@ -1,6 +1,5 @@
 #include "screens/client_reports_screen.h"
 
-#include "app/app_navigator.h"
 #include "config/support_contacts.h"
 #include "l10n/app_localizations.h"
 #include "l10n/client_report_localizations.h"
@@ -24,6 +23,7 @@
 #include "widgets/content_width.h"
 #include "widgets/dashboard_icons.h"
 #include "widgets/date_filter_sheet.h"
+#include "widgets/page_stack.h"
 #include "widgets/receipt_share_dialog.h"
 #include "widgets/start_alignment.h"
 #include "widgets/themed_text.h"
@@ -279,7 +279,7 @@ void ClientReportsScreen::build()
     bar->setSpacing(2);
     QToolButton *back = barButton(appBar, QStringLiteral("clientReportBack"));
     connect(back, &QToolButton::clicked, this, [this] {
-        if (AppNavigator *navigator = AppNavigator::of(this))
+        if (PageStack *navigator = PageStack::of(this, PageStack::Reach::window))
             navigator->pop();
     });
     m_title = new QLabel(appBar);
@@ -972,7 +972,7 @@ void ClientReportsScreen::openList(bool pendingOnly)
         }
     };
     auto *list = new EnhancedTransactionsListScreen(std::move(args), m_permissions);
-    if (AppNavigator *navigator = AppNavigator::of(this)) {
+    if (PageStack *navigator = PageStack::of(this, PageStack::Reach::window)) {
         navigator->push(list);
     } else {
         // Outside a navigator (tests, embedded pages) the list opens as its own window.

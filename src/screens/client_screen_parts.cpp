@@ -1,9 +1,9 @@
 #include "screens/client_screen_parts.h"
 
-#include "app/app_navigator.h"
 #include "widgets/app_theme_applier.h"
 #include "widgets/client_icons.h"
 #include "widgets/dashboard_embedded_destination.h"
+#include "widgets/page_stack.h"
 #include "widgets/start_alignment.h"
 #include "widgets/themed_text.h"
 
@@ -114,12 +114,8 @@ QLabel *label(const QString &text, int pixelSize, int weight, const QColor &colo
 
 void openPage(QWidget *from, QWidget *page)
 {
-    if (auto *area = DashboardEmbeddedDestination::of(from)) {
-        area->push(page);
-        return;
-    }
-    if (auto *navigator = AppNavigator::of(from)) {
-        navigator->push(page);
+    if (auto *stack = PageStack::of(from)) {
+        stack->push(page);
         return;
     }
     page->setAttribute(Qt::WA_DeleteOnClose);
@@ -136,7 +132,7 @@ void closePage(QWidget *page, const QVariant &result)
         area->pop();
         return;
     }
-    if (auto *navigator = AppNavigator::of(page)) {
+    if (auto *navigator = PageStack::of(page, PageStack::Reach::window)) {
         if (navigator->currentPage() == page && navigator->pop(result))
             return;
     }

@@ -1,9 +1,5 @@
 #include "screens/dashboard_screen.h"
 
-#include "app/app_navigator.h"
-#include "app/app_routes.h"
-#include "app/app_state.h"
-#include "app/placeholder_screen.h"
 #include "l10n/app_localizations.h"
 #include "l10n/core_localizations.h"
 #include "l10n/three_form_picker.h"
@@ -15,14 +11,7 @@
 #include "providers/accountant_notification_provider.h"
 #include "providers/permission_provider.h"
 #include "providers/theme_provider.h"
-#include "screens/accountant_settings_screen.h"
-#include "screens/edit_transaction_screen.h"
-#include "screens/one_glance_screen.h"
-#include "screens/reports_screen.h"
-#include "screens/safe_screen.h"
 #include "services/realtime_notification_service.h"
-#include "services/sync_v2_logout_guard.h"
-#include "services/workspace_sync_service.h"
 #include "utils/app_colors.h"
 #include "widgets/accountant_bottom_navigation.h"
 #include "widgets/accountant_dashboard_overview.h"
@@ -33,7 +22,8 @@
 #include "widgets/dashboard_embedded_destination.h"
 #include "widgets/dashboard_icons.h"
 #include "widgets/dialog_presenter.h"
-#include "widgets/pdf_export_service.h"
+#include "widgets/page_stack.h"
+#include "widgets/placeholder_screen.h"
 #include "widgets/start_alignment.h"
 #include "widgets/themed_text.h"
 
@@ -306,145 +296,6 @@ QString textOf(const std::optional<QVariantMap> &profile, const QString &key)
 }
 
 } // namespace
-
-// --- environment --------------------------------------------------------------------------
-
-namespace {
-
-// The period report over the application's holders.
-QWidget *reportsFor(AppState &state, bool openPendingOnLoad)
-{
-    ReportsScreen::Environment env;
-    env.auth = state.holder<AuthProvider>();
-    QPointer<PermissionProvider> permissions = state.holder<PermissionProvider>();
-    env.permissions = permissions;
-    env.editTransaction = [](QWidget *screen, const Transaction &transaction,
-                             std::function<void()> onUpdated) {
-        if (auto *area = DashboardEmbeddedDestination::of(screen))
-            area->push(new EditTransactionScreen(transaction, std::move(onUpdated)),
-                       QStringLiteral("/edit-transaction"));
-    };
-    env.exportPdf = [permissions](QWidget *screen, QVariantList rows, QString name, QString shop,
-                                  QString address, QString phone, std::optional<QString> end,
-                                  QString period, std::optional<QString> start) -> QCoro::Task<void> {
-        auto exporting = AccountantPdfExportService::generateAccountantReport(
-            screen, permissions, rows, name, shop, address, phone, end, period, start);
-        co_await std::move(exporting);
-    };
-    return new ReportsScreen(openPendingOnLoad, std::move(env));
-}
-
-// The at-a-glance page over the application's holders. The client statement opens through its
-// route.
-QWidget *oneGlanceFor(AppState &state, const QString &filterName)
-{
-    QPointer<PermissionProvider> permissions = state.holder<PermissionProvider>();
-    QPointer<AccountantProvider> accountant = state.holder<AccountantProvider>();
-    QPointer<AuthProvider> auth = state.holder<AuthProvider>();
-    OneGlanceScreen::Environment env;
-    env.ports = OneGlanceState::Ports::standard(
-        [permissions] { return permissions && permissions->canViewReports(); },
-        [accountant]() -> QCoro::Task<QList<QVariantMap>> {
-            if (!accountant)
-                co_return QList<QVariantMap>();
-            QCoro::Task<QList<QVariantMap>> reading = accountant->getClients();
-            co_return co_await reading;
-        });
-    env.profile = [auth] { return auth && auth->profile() ? *auth->profile() : QVariantMap(); };
-    env.exportPdf = [auth, permissions](QWidget *screen, QList<ClientBalanceEntry> entries,
-                                        QString name, QString shop, QString address,
-                                        QString phone) -> QCoro::Task<void> {
-        auto exporting = AtGlancePdfExportService::generate(screen, auth, permissions, entries,
-                                                           name, shop, address, phone);
-        co_await std::move(exporting);
-    };
-    AppState *s = &state;
-    env.openClientReport = [s](QWidget *screen, const QString &clientId) {
-        const QVariantMap arguments{{QStringLiteral("initialClientId"), clientId}};
-        if (auto *area = DashboardEmbeddedDestination::of(screen)) {
-            for (const AppRoute &route : appRoutes(*s)) {
-                if (route.path == QLatin1String("/client-reports")) {
-                    area->push(route.build(arguments), route.path);
-                    return;
-                }
-            }
-        }
-        if (auto *navigator = AppNavigator::of(screen))
-            navigator->pushNamed(QStringLiteral("/client-reports"), arguments);
-    };
-    OneGlanceDirectionFilter filter = OneGlanceDirectionFilter::all;
-    if (filterName == QLatin1String("creditor"))
-        filter = OneGlanceDirectionFilter::creditor;
-    else if (filterName == QLatin1String("debtor"))
-        filter = OneGlanceDirectionFilter::debtor;
-    else if (filterName == QLatin1String("settled"))
-        filter = OneGlanceDirectionFilter::settled;
-    return new OneGlanceScreen(std::move(env), filter);
-}
-
-} // namespace
-
-DashboardScreen::Environment DashboardScreen::Environment::fromAppState(AppState &state)
-{
-    Environment env;
-    env.auth = state.holder<AuthProvider>();
-    env.accountant = state.holder<AccountantProvider>();
-    env.permissions = state.holder<PermissionProvider>();
-    env.connectivity = state.holder<ConnectivityProvider>();
-    env.locale = state.holder<LocaleProvider>();
-    env.theme = state.holder<ThemeProvider>();
-    AppState *s = &state;
-    env.buildPage = [s](const DashboardPage &page, DashboardScreen *screen) -> QWidget * {
-        static const QHash<QString, QString> routes = {
-            {QStringLiteral("clients"), QStringLiteral("/clients")},
-            {QStringLiteral("transactions"), QStringLiteral("/transactions")},
-            {QStringLiteral("client_reports"), QStringLiteral("/client-reports")},
-            {QStringLiteral("notifications"), QStringLiteral("/accountant-notifications")},
-            {QStringLiteral("profile"), QStringLiteral("/accountant-profile")},
-            {QStringLiteral("sync-center"), QStringLiteral("/sync-center")},
-            {QStringLiteral("accountant-backup"), QStringLiteral("/accountant-backup")},
-            {QStringLiteral("client-archive"), QStringLiteral("/client-archive")},
-            {QStringLiteral("quorvel-lock"), QStringLiteral("/quorvel-lock")},
-            {QStringLiteral("notification-preferences"),
-             QStringLiteral("/notification-preferences")},
-        };
-        if (page.kind == QLatin1String("settings")) {
-            QPointer<DashboardScreen> owner(screen);
-            return new AccountantSettingsScreen(s->holder<LocaleProvider>(),
-                                                s->holder<ThemeProvider>(),
-                                                [owner](const QString &route) {
-                                                    if (owner)
-                                                        owner->openNamed(route);
-                                                });
-        }
-        const QString route = routes.value(page.kind);
-        if (!route.isEmpty()) {
-            for (const AppRoute &candidate : appRoutes(*s)) {
-                if (candidate.path == route)
-                    return candidate.build(page.arguments);
-            }
-        }
-        if (page.kind == QLatin1String("safe"))
-            return new SafeScreen;
-        if (page.kind == QLatin1String("one_glance"))
-            return oneGlanceFor(*s, page.arguments.value(QStringLiteral("initialFilter")).toString());
-        // The report has no route of its own: it opens as a page of the dashboard.
-        if (page.kind == QLatin1String("reports"))
-            return reportsFor(*s, page.arguments.value(QStringLiteral("openPendingOnLoad")).toBool());
-        return new PlaceholderScreen(QString(), page.kind, page.arguments);
-    };
-    env.syncNow = []() -> QCoro::Task<void> {
-        WorkspaceSyncService service;
-        QCoro::Task<void> running = service.syncNow(true);
-        co_await running;
-    };
-    env.hasUnsyncedChanges = [] { return SyncV2LogoutGuard::hasUnsyncedChanges(); };
-    // The notification holder is not part of this build: no unread count to show.
-    QPointer<AccountantNotificationProvider> notifications = state.holder<AccountantNotificationProvider>();
-    env.notifications = notifications;
-    env.unreadCount = [notifications] { return notifications ? notifications->unreadCount() : 0; };
-    return env;
-}
 
 // --- construction -------------------------------------------------------------------------
 
@@ -1256,7 +1107,7 @@ void DashboardScreen::pushPage(const DashboardPage &page, bool reloadOnReturn)
     QTimer::singleShot(0, this, [self, page, reloadOnReturn] {
         if (!self)
             return;
-        AppNavigator *navigator = AppNavigator::of(self);
+        PageStack *navigator = PageStack::of(self, PageStack::Reach::window);
         if (!navigator)
             return;
         QWidget *widget = self->buildPageWidget(page);
@@ -1313,7 +1164,7 @@ void DashboardScreen::openNamed(const QString &route)
     QTimer::singleShot(0, this, [self, route] {
         if (!self)
             return;
-        if (AppNavigator *navigator = AppNavigator::of(self))
+        if (PageStack *navigator = PageStack::of(self, PageStack::Reach::window))
             navigator->pushNamed(route);
     });
 }
@@ -1388,7 +1239,7 @@ void DashboardScreen::onBottomNavigationTap(int index)
 QCoro::Task<void> DashboardScreen::openAddTransaction()
 {
     QPointer<DashboardScreen> self(this);
-    AppNavigator *navigator = AppNavigator::of(this);
+    PageStack *navigator = PageStack::of(this, PageStack::Reach::window);
     if (!navigator)
         co_return;
     QCoro::Task<QVariant> pushing = navigator->pushNamedForResult(QStringLiteral("/add-transaction"));
@@ -1529,7 +1380,8 @@ QCoro::Task<void> DashboardScreen::showLogoutConfirmationDialog()
         co_return;
     // Where the navigation goes afterwards: the navigator outlives this screen, which the home
     // route may replace as soon as the sign-in state changes.
-    QPointer<AppNavigator> navigator = AppNavigator::of(self);
+    PageStack *stack = PageStack::of(self, PageStack::Reach::window);
+    QPointer<QWidget> navigator = dynamic_cast<QWidget *>(stack);
     QPointer<QWidget> window = self->window();
     // No check may run for the next one signing in on this device.
     if (self->m_realtime)
@@ -1551,7 +1403,7 @@ QCoro::Task<void> DashboardScreen::showLogoutConfirmationDialog()
         co_return;
     }
     if (navigator)
-        navigator->pushNamedAndRemoveAll(QStringLiteral("/"));
+        stack->pushNamedAndRemoveAll(QStringLiteral("/"));
     Q_UNUSED(window);
 }
 

@@ -1,6 +1,5 @@
 #include "screens/enhanced_transactions_list_screen.h"
 
-#include "app/app_navigator.h"
 #include "l10n/app_localizations.h"
 #include "l10n/client_report_localizations.h"
 #include "l10n/three_form_picker.h"
@@ -24,6 +23,7 @@
 #include "widgets/dashboard_icons.h"
 #include "widgets/date_filter_sheet.h"
 #include "widgets/dialog_presenter.h"
+#include "widgets/page_stack.h"
 #include "widgets/receipt_share_dialog.h"
 #include "widgets/screen_guard.h"
 #include "widgets/start_alignment.h"
@@ -320,7 +320,7 @@ void EnhancedTransactionsListScreen::build()
     bar->setSpacing(2);
     QToolButton *back = barButton(appBar, QStringLiteral("statementListBack"));
     connect(back, &QToolButton::clicked, this, [this] {
-        if (AppNavigator *navigator = AppNavigator::of(this))
+        if (PageStack *navigator = PageStack::of(this, PageStack::Reach::window))
             navigator->pop();
         else
             close();
@@ -553,7 +553,7 @@ void EnhancedTransactionsListScreen::editTransaction(const QVariantMap &row)
         }
     });
     auto *page = new ScreenGuard(m_permissions, QStringLiteral("edit_transaction_screen"), screen);
-    if (AppNavigator *navigator = AppNavigator::of(this)) {
+    if (PageStack *navigator = PageStack::of(this, PageStack::Reach::window)) {
         navigator->push(page);
     } else {
         page->setAttribute(Qt::WA_DeleteOnClose);

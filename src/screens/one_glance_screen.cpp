@@ -1,6 +1,5 @@
 #include "screens/one_glance_screen.h"
 
-#include "app/app_navigator.h"
 #include "l10n/app_localizations.h"
 #include "l10n/three_form_picker.h"
 #include "services/workspace_data_refresh_notifier.h"

@@ -1,6 +1,5 @@
 #include "screens/safe_screen.h"
 
-#include "app/app_navigator.h"
 #include "l10n/app_localizations.h"
 #include "services/offline_store.h"
 #include "services/workspace_data_refresh_notifier.h"
@@ -15,6 +14,7 @@
 #include "widgets/dashboard_icons.h"
 #include "widgets/dialog_presenter.h"
 #include "widgets/flow_layout.h"
+#include "widgets/page_stack.h"
 #include "widgets/start_alignment.h"
 #include "widgets/themed_text.h"
 
@@ -421,7 +421,8 @@ void SafeScreen::rebuild()
             Q_EMIT backRequested();
     });
     const bool canGoBack = DashboardEmbeddedDestination::of(this) ||
-                           (AppNavigator::of(this) && AppNavigator::of(this)->canPop());
+                           (PageStack::of(this, PageStack::Reach::window) &&
+                            PageStack::of(this, PageStack::Reach::window)->canPop());
     back->setVisible(canGoBack || !parentWidget());
     bar->addWidget(back);
     auto *title = new QLabel(l10n.safe(), appBar);

@@ -1,6 +1,5 @@
 #include "screens/transaction_form_screen.h"
 
-#include "app/app_navigator.h"
 #include "config/support_contacts.h"
 #include "l10n/accounting_localizations.h"
 #include "l10n/app_localizations.h"
@@ -24,6 +23,7 @@
 #include "widgets/content_width.h"
 #include "widgets/dialog_presenter.h"
 #include "widgets/formatted_line_edit.h"
+#include "widgets/page_stack.h"
 #include "widgets/receipt_share_dialog.h"
 #include "widgets/searchable_dropdown.h"
 #include "widgets/start_alignment.h"
@@ -865,7 +865,7 @@ QCoro::Task<void> TransactionFormScreen::selectDate()
 QCoro::Task<void> TransactionFormScreen::addNewClient(bool forReceiver)
 {
     QPointer<TransactionFormScreen> self(this);
-    AppNavigator *navigator = AppNavigator::of(this);
+    PageStack *navigator = PageStack::of(this, PageStack::Reach::window);
     if (!navigator)
         co_return;
     QCoro::Task<QVariant> page = navigator->pushNamedForResult(QStringLiteral("/add-client"));
@@ -1039,7 +1039,7 @@ QString TransactionFormScreen::buildTransactionReceipt() const
 void TransactionFormScreen::close(bool created)
 {
     Q_EMIT finished(created);
-    if (AppNavigator *navigator = AppNavigator::of(this)) {
+    if (PageStack *navigator = PageStack::of(this, PageStack::Reach::window)) {
         if (navigator->currentPage() &&
             (navigator->currentPage() == this || navigator->currentPage()->isAncestorOf(this)))
             navigator->pop(created && !editing() ? QVariant(true) : QVariant());

@@ -1,6 +1,5 @@
 #include "screens/transaction_list_screen.h"
 
-#include "app/app_navigator.h"
 #include "config/support_contacts.h"
 #include "l10n/accounting_localizations.h"
 #include "l10n/app_localizations.h"
@@ -26,6 +25,7 @@
 #include "widgets/content_width.h"
 #include "widgets/date_filter_sheet.h"
 #include "widgets/dialog_presenter.h"
+#include "widgets/page_stack.h"
 #include "widgets/receipt_share_dialog.h"
 #include "widgets/screen_guard.h"
 #include "widgets/start_alignment.h"
@@ -326,7 +326,7 @@ void TransactionListScreen::build()
     bar->setContentsMargins(8, 4, 8, 4);
     QToolButton *back = barButton(appBar, QStringLiteral("transactionListBack"));
     connect(back, &QToolButton::clicked, this, [this] {
-        if (AppNavigator *navigator = AppNavigator::of(this))
+        if (PageStack *navigator = PageStack::of(this, PageStack::Reach::window))
             navigator->pop();
     });
     m_title = new QLabel(appBar);
@@ -753,7 +753,7 @@ void TransactionListScreen::showMenu(const QModelIndex &index, const QPoint &glo
 
 void TransactionListScreen::editTransaction(const Transaction &t)
 {
-    AppNavigator *navigator = AppNavigator::of(this);
+    PageStack *navigator = PageStack::of(this, PageStack::Reach::window);
     if (!navigator)
         return;
     QPointer<TransactionListLoader> loader(m_loader);
@@ -770,7 +770,7 @@ void TransactionListScreen::editTransaction(const Transaction &t)
 QCoro::Task<void> TransactionListScreen::openAddTransaction()
 {
     QPointer<TransactionListScreen> self(this);
-    AppNavigator *navigator = AppNavigator::of(this);
+    PageStack *navigator = PageStack::of(this, PageStack::Reach::window);
     if (!navigator)
         co_return;
     QCoro::Task<QVariant> page = navigator->pushNamedForResult(QStringLiteral("/add-transaction"));

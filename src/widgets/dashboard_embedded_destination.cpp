@@ -42,6 +42,11 @@ DashboardEmbeddedDestination::DashboardEmbeddedDestination(const QString &destin
     restyle();
 }
 
+DashboardEmbeddedDestination::~DashboardEmbeddedDestination()
+{
+    answerAll();
+}
+
 void DashboardEmbeddedDestination::restyle()
 {
     const AppTheme &theme = AppThemeApplier::current();
@@ -77,6 +82,7 @@ void DashboardEmbeddedDestination::changeEvent(QEvent *event)
 void DashboardEmbeddedDestination::startStack()
 {
     ++m_generation;
+    answerAll();
     if (m_stack) {
         m_stack->hide();
         m_stack->deleteLater();
@@ -129,28 +135,82 @@ DashboardEmbeddedDestination *DashboardEmbeddedDestination::of(const QWidget *wi
     return nullptr;
 }
 
-void DashboardEmbeddedDestination::pushNamed(const QString &routeName, const QVariant &arguments)
+QWidget *DashboardEmbeddedDestination::pushNamed(const QString &routeName,
+                                                 const QVariantMap &arguments)
 {
-    QWidget *page = buildScreen(routeName, arguments);
+    QWidget *page = buildScreen(routeName, arguments.isEmpty() ? QVariant() : QVariant(arguments));
     m_stack->addWidget(page);
     m_stack->setCurrentWidget(page);
+    return page;
 }
 
-void DashboardEmbeddedDestination::push(QWidget *page, const QString &routeName)
+QCoro::Task<QVariant> DashboardEmbeddedDestination::pushNamedForResult(QString routeName,
+                                                                       QVariantMap arguments)
+{
+    AsyncCompletion<QVariant> done;
+    m_awaited.append({pushNamed(routeName, arguments), done});
+    co_return co_await done;
+}
+
+QWidget *DashboardEmbeddedDestination::pushReplacementNamed(const QString &routeName,
+                                                            const QVariantMap &arguments)
+{
+    // The new page goes on first, so the base page is never shown and onBack never asked.
+    const int top = m_stack->count() - 1;
+    QWidget *page = pushNamed(routeName, arguments);
+    if (top > 0)
+        closePage(m_stack->widget(top), QVariant());
+    return page;
+}
+
+QWidget *DashboardEmbeddedDestination::pushNamedAndRemoveAll(const QString &routeName,
+                                                             const QVariantMap &arguments)
+{
+    const int below = m_stack->count();
+    QWidget *page = pushNamed(routeName, arguments);
+    for (int index = below - 1; index > 0; --index)
+        closePage(m_stack->widget(index), QVariant());
+    return page;
+}
+
+QWidget *DashboardEmbeddedDestination::push(QWidget *page, const QString &routeName)
 {
     page->setProperty(kRouteProperty, routeName);
     m_stack->addWidget(page);
     m_stack->setCurrentWidget(page);
+    return page;
 }
 
-bool DashboardEmbeddedDestination::pop()
+void DashboardEmbeddedDestination::closePage(QWidget *page, const QVariant &result)
+{
+    m_stack->removeWidget(page);
+    page->deleteLater();
+    answer(page, result);
+}
+
+void DashboardEmbeddedDestination::answer(QWidget *page, const QVariant &result)
+{
+    for (qsizetype index = m_awaited.size() - 1; index >= 0; --index) {
+        // A page gone some other way answers nothing.
+        if (!m_awaited[index].first)
+            m_awaited.takeAt(index).second.setValue(QVariant());
+        else if (m_awaited[index].first == page)
+            m_awaited.takeAt(index).second.setValue(result);
+    }
+}
+
+void DashboardEmbeddedDestination::answerAll()
+{
+    for (auto &awaited : std::exchange(m_awaited, {}))
+        awaited.second.setValue(QVariant());
+}
+
+bool DashboardEmbeddedDestination::pop(const QVariant &result)
 {
     const int top = m_stack->count() - 1;
     if (top <= 0)
         return false;
-    QWidget *page = m_stack->widget(top);
-    m_stack->removeWidget(page);
-    page->deleteLater();
+    closePage(m_stack->widget(top), result);
     m_stack->setCurrentIndex(top - 1);
     if (top == 1) {
         // The destination's own screen was left: tell the dashboard after this frame, if the

@@ -3,11 +3,13 @@
 // own back action the dashboard is told (onBack) to return to its home content.
 //
 // The stack's bottom page is an empty base page; above it the destination's screen, built
-// inside a text-selection scope. Screens inside find the area with of() and open pages in it
-// (push, pushNamed) or leave with pop().
+// inside a text-selection scope. Screens inside find the area as their nearest PageStack and
+// open pages in it (push, pushNamed) or leave with pop().
 #pragma once
 
 #include "utils/app_theme.h"
+#include "utils/async_completion.h"
+#include "widgets/page_stack.h"
 
 #include <QPointer>
 #include <QVariant>
@@ -18,7 +20,7 @@
 class QStackedWidget;
 class QFrame;
 
-class DashboardEmbeddedDestination : public QWidget
+class DashboardEmbeddedDestination : public QWidget, public PageStack
 {
     Q_OBJECT
 public:
@@ -38,21 +40,34 @@ public:
     // The area around a widget, or nullptr outside any.
     static DashboardEmbeddedDestination *of(const QWidget *widget);
 
+    ~DashboardEmbeddedDestination() override;
+
     // A page by name: another copy of the destination's screen under that name.
-    void pushNamed(const QString &routeName, const QVariant &arguments = QVariant());
+    QWidget *pushNamed(const QString &routeName, const QVariantMap &arguments = {}) override;
+    QCoro::Task<QVariant> pushNamedForResult(QString routeName, QVariantMap arguments = {}) override;
+    // The top page (never the base page) gives way to the named one.
+    QWidget *pushReplacementNamed(const QString &routeName,
+                                  const QVariantMap &arguments = {}) override;
+    // Every page above the base page gives way to the named one.
+    QWidget *pushNamedAndRemoveAll(const QString &routeName,
+                                   const QVariantMap &arguments = {}) override;
     // A page the destination's screen opens on top of itself.
-    void push(QWidget *page, const QString &routeName = QString());
-    // Closes the top page; closing the destination's own screen tells the dashboard, after the
-    // current frame, through onBack. Answers false when only the base page is left.
-    bool pop();
+    QWidget *push(QWidget *page) override { return push(page, QString()); }
+    QWidget *push(QWidget *page, const QString &routeName);
+    // Closes the top page, handing result to whoever awaits it; closing the destination's own
+    // screen tells the dashboard, after the current frame, through onBack. Answers false when
+    // only the base page is left.
+    bool pop(const QVariant &result = {}) override;
+    bool canPop() const override { return depth() > 0; }
 
     QStackedWidget *stack() const { return m_stack; }
     // Pages above the base page.
     int depth() const;
-    QWidget *currentPage() const;
+    QWidget *currentPage() const override;
     QString currentRouteName() const;
 
 protected:
+    bool holdsWindow() const override { return false; }
     void resizeEvent(QResizeEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void changeEvent(QEvent *event) override;
@@ -60,6 +75,10 @@ protected:
 private:
     void startStack();
     QWidget *buildScreen(const QString &routeName, const QVariant &arguments);
+    void closePage(QWidget *page, const QVariant &result);
+    // Whoever awaits a page that closes hears result; every page when the stack goes (invalid).
+    void answer(QWidget *page, const QVariant &result);
+    void answerAll();
     void clipCard();
     // Card colours, border and shadow of the theme in effect.
     void restyle();
@@ -72,4 +91,5 @@ private:
     QPointer<QWidget> m_base;
     quint64 m_generation = 0;
     Brightness m_styledFor = Brightness::light;
+    QList<std::pair<QPointer<QWidget>, AsyncCompletion<QVariant>>> m_awaited;
 };

@@ -1,4 +1,5 @@
 #include "app/app_navigator.h"
+#include "widgets/dashboard_embedded_destination.h"
 #include "widgets/windows_text_selection_scope.h"
 
 #include <QSignalSpy>
@@ -17,6 +18,9 @@ public:
 Q_SIGNALS:
     void routeRequested(const QString &path);
     void backRequested();
+    void replaceRequested(const QString &path, const QVariantMap &arguments);
+    void replaceAllRequested(const QString &path);
+    void finished(const QVariant &result);
 };
 
 AppRouteTable table()
@@ -93,6 +97,51 @@ private Q_SLOTS:
         Q_EMIT static_cast<AskingPage *>(nav.currentPage())->backRequested();
         QCOMPARE(nav.routeNames(), QStringList({"/"}));
         QCOMPARE(AppNavigator::of(home), &nav);
+
+        // Replacements, and a result handed to whoever awaits the page.
+        Q_EMIT home->replaceRequested("/a", {{"k", "v"}});
+        QCOMPARE(nav.routeNames(), QStringList({"/a"}));
+        QCOMPARE(nav.currentPage()->property("arguments").toMap().value("k").toString(),
+                 QString("v"));
+        auto answered = watchTask(nav.pushNamedForResult("/b"));
+        Q_EMIT static_cast<AskingPage *>(nav.currentPage())->finished(QVariant(true));
+        settle(answered);
+        QCOMPARE(answered->get(), QVariant(true));
+        nav.pushNamed("/b");
+        Q_EMIT static_cast<AskingPage *>(nav.currentPage())->replaceAllRequested("/c");
+        QCOMPARE(nav.routeNames(), QStringList({"/c"}));
+    }
+
+    // A screen a route builds inside another page (a gate, the home route) asks the window's
+    // stack, which it finds when it asks; a screen in the dashboard's destination finds the
+    // destination first and the window's stack beyond it.
+    void screensInsidePagesReachTheWindowsStack()
+    {
+        AppNavigator nav(table());
+        nav.pushNamed("/");
+        auto *gate = new QWidget;
+        auto *inner = new AskingPage(gate);
+        PageStack::serveRequests(inner);
+        nav.push(gate);
+        Q_EMIT inner->routeRequested("/a");
+        QCOMPARE(nav.routeNames(), QStringList({"/", "", "/a"}));
+        // Served as a route row wires it: back closes the top page.
+        Q_EMIT inner->backRequested();
+        QCOMPARE(nav.routeNames(), QStringList({"/", ""}));
+        Q_EMIT inner->backRequested();
+        QCOMPARE(nav.routeNames(), QStringList({"/"}));
+
+        auto *area = new DashboardEmbeddedDestination(
+            "clients", [](const QString &, const QVariant &) { return new AskingPage; }, [] {});
+        nav.push(area);
+        QWidget *embedded = area->currentPage();
+        QCOMPARE(PageStack::of(embedded->findChild<AskingPage *>()),
+                 static_cast<PageStack *>(area));
+        QCOMPARE(PageStack::of(embedded->findChild<AskingPage *>(), PageStack::Reach::window),
+                 static_cast<PageStack *>(&nav));
+        QCOMPARE(PageStack::of(nav.pageAt(0), PageStack::Reach::window),
+                 static_cast<PageStack *>(&nav));
+        QCOMPARE(PageStack::of(&nav), nullptr);
     }
 
     void resultOfAPushedPage()

@@ -4,7 +4,7 @@
 #include "app/app_routes.h"
 #include "app/app_state.h"
 #include "app/my_app.h"
-#include "app/placeholder_screen.h"
+#include "widgets/placeholder_screen.h"
 #include "screens/login_screen.h"
 #include "screens/register_screen.h"
 #include "screens/two_factor_setup_screen.h"

@@ -1,7 +1,7 @@
 // The dashboard shell over scripted figures (window classes, drawer, back stack, permission
 // gate, manual sync, sign-out), and end to end over the local store and the test service.
 #include "app/app_state.h"
-#include "app/placeholder_screen.h"
+#include "widgets/placeholder_screen.h"
 #include "l10n/app_localizations.h"
 #include "platform/preference_store.h"
 #include "providers/accountant_notification_provider.h"

@@ -2,6 +2,8 @@
 #include "widgets/dashboard_embedded_destination.h"
 #include "widgets/windows_text_selection_scope.h"
 
+#include "support/task_watch.h"
+
 #include <QLabel>
 #include <QPointer>
 #include <QStackedWidget>
@@ -17,7 +19,8 @@ private:
     DashboardEmbeddedDestination::Builder builder(const QString &kind)
     {
         return [this, kind](const QString &route, const QVariant &args) -> QWidget * {
-            m_built.append(kind + ":" + route + ":" + args.toString());
+            m_built.append(kind + ":" + route + ":" +
+                           args.toMap().value("filter", args.toString()).toString());
             auto *label = new QLabel(kind);
             label->setObjectName("screen");
             return label;
@@ -66,7 +69,7 @@ private Q_SLOTS:
         area.show();
         area.push(new QLabel("details"), "/details");
         QCOMPARE(area.depth(), 2);
-        area.pushNamed("/transactions", QVariant("filter"));
+        area.pushNamed("/transactions", {{"filter", "filter"}});
         QCOMPARE(area.depth(), 3);
         QCOMPARE(area.currentRouteName(), QStringLiteral("/transactions"));
         QCOMPARE(m_built.last(), QStringLiteral("tx:/transactions:filter")); // a second copy
@@ -75,6 +78,44 @@ private Q_SLOTS:
         QTest::qWait(10);
         QCOMPARE(m_backs, 0);
         QCOMPARE(area.currentRouteName(), QStringLiteral("mobile-transactions"));
+    }
+
+    // As a page stack: the nearest stack of a page inside, answering results to whoever
+    // awaits a page, and nothing when the page goes some other way.
+    void servesAsThePageStackOfItsPages()
+    {
+        DashboardEmbeddedDestination area("mobile-clients", builder("clients"),
+                                          [this] { ++m_backs; });
+        area.show();
+        auto *screen = area.currentPage()->findChild<QLabel *>("screen");
+        QCOMPARE(PageStack::of(screen), static_cast<PageStack *>(&area));
+        QCOMPARE(PageStack::of(screen, PageStack::Reach::window), nullptr);
+
+        auto answered = watchTask(area.pushNamedForResult("/edit", {{"filter", "x"}}));
+        QCOMPARE(area.depth(), 2);
+        QVERIFY(!answered->done);
+        QVERIFY(area.pop(QVariant("saved")));
+        settle(answered);
+        QCOMPARE(answered->get().toString(), QString("saved"));
+        QCOMPARE(area.depth(), 1);
+
+        // Replaced, or the whole stack started anew: the waiting page answers nothing, and the
+        // dashboard is never told the destination was left.
+        auto replaced = watchTask(area.pushNamedForResult("/edit"));
+        area.pushReplacementNamed("/other");
+        settle(replaced);
+        QVERIFY(!replaced->get().isValid());
+        QCOMPARE(area.depth(), 2);
+        QCOMPARE(area.currentRouteName(), QStringLiteral("/other"));
+        area.pushNamedAndRemoveAll("/alone");
+        QCOMPARE(area.depth(), 1);
+        QCOMPARE(area.currentRouteName(), QStringLiteral("/alone"));
+        auto dropped = watchTask(area.pushNamedForResult("/edit"));
+        area.setDestination("mobile-transactions", builder("tx"), [this] { ++m_backs; });
+        settle(dropped);
+        QVERIFY(!dropped->get().isValid());
+        QTest::qWait(10);
+        QCOMPARE(m_backs, 0);
     }
 
     void anotherIdentifierStartsAFreshStack()

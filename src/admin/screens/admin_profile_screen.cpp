@@ -6,7 +6,6 @@
 #include "admin/services/admin_api_service.h"
 #include "admin/widgets/admin_message.h"
 #include "admin/widgets/raised_card.h"
-#include "app/app_navigator.h"
 #include "platform/clipboard.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_theme_applier.h"
@@ -16,6 +15,7 @@
 #include "widgets/dialog_presenter.h"
 #include "widgets/qr_code_display.h"
 #include "widgets/toggle_switch.h"
+#include "widgets/page_stack.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -327,7 +327,7 @@ void AdminProfileScreen::rebuild()
         login->setObjectName(QStringLiteral("adminProfileLogin"));
         login->setProperty("filled", true);
         connect(login, &QPushButton::clicked, this,
-                [this] { Q_EMIT replaceRequested(kLoginRoute); });
+                [this] { Q_EMIT replaceAllRequested(kLoginRoute); });
         column->addWidget(login, 0, Qt::AlignHCenter);
         column->addStretch(1);
         m_contentColumn->addWidget(error, 1);
@@ -842,7 +842,7 @@ QCoro::Task<void> AdminProfileScreen::logout()
     }
     QTimer::singleShot(0, this, [self] {
         if (self)
-            Q_EMIT self->replaceRequested(kLoginRoute);
+            Q_EMIT self->replaceAllRequested(kLoginRoute);
     });
 }
 
@@ -888,7 +888,7 @@ QCoro::Task<void> AdminProfileScreen::enable2FA()
     if (!m_admin || !m_admin->admin())
         co_return;
     const Admin admin = *m_admin->admin();
-    auto *navigator = AppNavigator::of(this);
+    PageStack *navigator = PageStack::of(this, PageStack::Reach::window);
     if (!navigator)
         co_return;
     QPointer<AdminProfileScreen> self(this);
@@ -904,17 +904,10 @@ QCoro::Task<void> AdminProfileScreen::enable2FA()
             closed->finish();
         }
     };
-    QPointer<AppNavigator> nav(navigator);
-    connect(setup, &::TwoFactorSetupScreen::finished, setup, [finish, nav](const QVariant &value) {
-        finish(value);
-        if (nav)
-            nav->pop(value);
-    });
-    connect(setup, &::TwoFactorSetupScreen::backRequested, setup, [finish, nav] {
-        finish(QVariant());
-        if (nav)
-            nav->pop();
-    });
+    // The window's stack closes the page on either signal; here only the answer is kept.
+    connect(setup, &::TwoFactorSetupScreen::finished, setup,
+            [finish](const QVariant &value) { finish(value); });
+    connect(setup, &::TwoFactorSetupScreen::backRequested, setup, [finish] { finish(QVariant()); });
     connect(setup, &QObject::destroyed, [finish] { finish(QVariant()); });
     navigator->push(setup);
     const QVariant result = co_await closed->future();

@@ -94,7 +94,7 @@ public:
 Q_SIGNALS:
     void backRequested();
     // The page gives way to a named route (the admin login).
-    void replaceRequested(const QString &path);
+    void replaceAllRequested(const QString &path);
 
 protected:
     void changeEvent(QEvent *event) override;

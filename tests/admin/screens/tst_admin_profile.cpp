@@ -544,7 +544,7 @@ private Q_SLOTS:
         auto nav = open();
         auto *page = profile(nav.get());
         QTRY_VERIFY(page->isInitialized());
-        QSignalSpy left(page, &AdminProfileScreen::replaceRequested);
+        QSignalSpy left(page, &AdminProfileScreen::replaceAllRequested);
         SecureStore::setBackendFactory([] { return std::make_unique<RemoveFailsBackend>(); });
         SecureStore::resetForTesting();
         // Signed in again against the store that cannot delete.

@@ -1,8 +1,8 @@
-#include "app/placeholder_screen.h"
+#include "widgets/placeholder_screen.h"
 
-#include "app/app_navigator.h"
 #include "l10n/three_form_picker.h"
 #include "widgets/app_button.h"
+#include "widgets/page_stack.h"
 #include "widgets/themed_text.h"
 
 #include <QEvent>
@@ -71,7 +71,7 @@ void PlaceholderScreen::changeEvent(QEvent *event)
 void PlaceholderScreen::showEvent(QShowEvent *event)
 {
     // The way back only where there is a page beneath.
-    const AppNavigator *navigator = AppNavigator::of(this);
+    const PageStack *navigator = PageStack::of(this, PageStack::Reach::window);
     m_back->setVisible(navigator && navigator->canPop() && navigator->currentPage() == this);
     QWidget::showEvent(event);
 }
