@@ -29,6 +29,20 @@
 
 namespace {
 
+// The page of a route, built from the one table of the navigator that holds from; a dashboard
+// outside any navigator (one a test shows on its own) builds from the application's table.
+QWidget *routePage(AppState &state, const QWidget *from, const QString &path,
+                   const QVariantMap &arguments)
+{
+    const AppNavigator *navigator = AppNavigator::of(from);
+    const AppRouteTable table = navigator ? navigator->routes() : appRoutes(state);
+    for (const AppRoute &route : table) {
+        if (route.path == path)
+            return route.build(arguments);
+    }
+    return nullptr;
+}
+
 // The period report over the application's holders.
 QWidget *reportsFor(AppState &state, bool openPendingOnLoad)
 {
@@ -80,11 +94,10 @@ QWidget *oneGlanceFor(AppState &state, const QString &filterName)
     env.openClientReport = [s](QWidget *screen, const QString &clientId) {
         const QVariantMap arguments{{QStringLiteral("initialClientId"), clientId}};
         if (auto *area = DashboardEmbeddedDestination::of(screen)) {
-            for (const AppRoute &route : appRoutes(*s)) {
-                if (route.path == QLatin1String("/client-reports")) {
-                    area->push(route.build(arguments), route.path);
-                    return;
-                }
+            const QString path = QStringLiteral("/client-reports");
+            if (QWidget *page = routePage(*s, screen, path, arguments)) {
+                area->push(page, path);
+                return;
             }
         }
         if (auto *navigator = AppNavigator::of(screen))
@@ -137,10 +150,8 @@ DashboardScreen::Environment DashboardScreen::Environment::fromAppState(AppState
         }
         const QString route = routes.value(page.kind);
         if (!route.isEmpty()) {
-            for (const AppRoute &candidate : appRoutes(*s)) {
-                if (candidate.path == route)
-                    return candidate.build(page.arguments);
-            }
+            if (QWidget *built = routePage(*s, screen, route, page.arguments))
+                return built;
         }
         if (page.kind == QLatin1String("safe"))
             return new SafeScreen;
