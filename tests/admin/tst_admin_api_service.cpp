@@ -3,6 +3,7 @@
 #include "config/app_config.h"
 #include "platform/preference_store.h"
 #include "security/secure_store.h"
+#include "support/admin_fixture.h"
 #include "support/fake_secure_storage_backend.h"
 #include "support/fake_service.h"
 #include "support/task_watch.h"
@@ -177,34 +178,21 @@ const QList<Row> &rows()
 
 // The admin REST client against the test service: every request's frame, the four reply
 // kinds and the token rules.
-class tst_AdminApiService : public QObject
+class tst_AdminApiService : public AdminFixture
 {
     Q_OBJECT
-
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<PreferenceStore> m_prefs;
-    std::unique_ptr<FakeService> m_service;
-    std::shared_ptr<FakeSecureStorageBackend::Control> m_keys;
 
 private Q_SLOTS:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
 
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        m_prefs = std::make_unique<PreferenceStore>(m_dir->filePath("prefs.ini"));
-        PreferenceStore::setInstance(m_prefs.get());
-        m_keys = FakeSecureStorageBackend::install();
-        m_service = std::make_unique<FakeService>();
-        m_service->useAsApiHost();
+        startService();
     }
 
     void cleanup()
     {
-        m_service.reset();
-        SecureStore::resetForTesting();
-        PreferenceStore::setInstance(nullptr);
-        m_prefs.reset();
+        stopService();
     }
 
     void requestFrame_data()

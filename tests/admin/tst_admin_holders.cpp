@@ -7,6 +7,7 @@
 #include "platform/preference_store.h"
 #include "providers/cloud_backup_provider.h"
 #include "security/secure_store.h"
+#include "support/admin_fixture.h"
 #include "support/fake_clock.h"
 #include "support/fake_secure_storage_backend.h"
 #include "support/fake_service.h"
@@ -35,13 +36,10 @@ FakeReply page(const QString &key, const QVariantList &items, const QVariant &pa
 } // namespace
 
 // The console's client, notification and system holders against the test service.
-class tst_AdminHolders : public QObject
+class tst_AdminHolders : public AdminFixture
 {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<PreferenceStore> m_prefs;
-    std::unique_ptr<FakeService> m_service;
     std::unique_ptr<TwoFactorProvider> m_twoFactor;
     std::unique_ptr<AdminProvider> m_admin;
     QString m_accountant;
@@ -56,12 +54,7 @@ private Q_SLOTS:
 
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        m_prefs = std::make_unique<PreferenceStore>(m_dir->filePath("prefs.ini"));
-        PreferenceStore::setInstance(m_prefs.get());
-        FakeSecureStorageBackend::install();
-        m_service = std::make_unique<FakeService>();
-        m_service->useAsApiHost();
+        startService();
         m_service->addAdmin(kUser, kPassword, "Root");
         m_accountant = m_service->addAccountant("0700000001", "pw", {{"full_name", "Acc"}});
         m_twoFactor = std::make_unique<TwoFactorProvider>();
@@ -73,10 +66,7 @@ private Q_SLOTS:
     {
         m_admin.reset();
         m_twoFactor.reset();
-        m_service.reset();
-        SecureStore::resetForTesting();
-        PreferenceStore::setInstance(nullptr);
-        m_prefs.reset();
+        stopService();
     }
 
     // --- Clients --------------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "platform/preference_store.h"
 #include "security/secure_store.h"
 #include "platform/clock.h"
+#include "support/admin_fixture.h"
 #include "support/fake_clock.h"
 #include "support/fake_secure_storage_backend.h"
 #include "support/fake_service.h"
@@ -27,14 +28,10 @@ const QString kPassword = QStringLiteral("admin-pass");
 } // namespace
 
 // The administrator's session, accountants and two-step holders against the test service.
-class tst_AdminProvider : public QObject
+class tst_AdminProvider : public AdminFixture
 {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<PreferenceStore> m_prefs;
-    std::unique_ptr<FakeService> m_service;
-    std::shared_ptr<FakeSecureStorageBackend::Control> m_keys;
     std::unique_ptr<TwoFactorProvider> m_twoFactor;
     std::unique_ptr<AdminProvider> m_admin;
     QString m_adminId;
@@ -64,12 +61,7 @@ private Q_SLOTS:
 
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        m_prefs = std::make_unique<PreferenceStore>(m_dir->filePath("prefs.ini"));
-        PreferenceStore::setInstance(m_prefs.get());
-        m_keys = FakeSecureStorageBackend::install();
-        m_service = std::make_unique<FakeService>();
-        m_service->useAsApiHost();
+        startService();
         m_adminId = m_service->addAdmin(kUser, kPassword, "Root Admin", "root@example.com");
         m_twoFactor = std::make_unique<TwoFactorProvider>();
         m_admin = std::make_unique<AdminProvider>(m_twoFactor.get());
@@ -79,10 +71,7 @@ private Q_SLOTS:
     {
         m_admin.reset();
         m_twoFactor.reset();
-        m_service.reset();
-        SecureStore::resetForTesting();
-        PreferenceStore::setInstance(nullptr);
-        m_prefs.reset();
+        stopService();
     }
 
     // --- Session ----------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "config/app_config.h"
 #include "platform/preference_store.h"
 #include "security/secure_store.h"
+#include "support/admin_fixture.h"
 #include "support/fake_secure_storage_backend.h"
 #include "support/fake_service.h"
 #include "support/task_watch.h"
@@ -43,14 +44,10 @@ FakeReply eventPage(int first, int count, const QVariant &hasNext)
 
 // The security holder against the test service: paging, refusals, the session and
 // allow-list changes, and what sign-out leaves.
-class tst_SecurityProvider : public QObject
+class tst_SecurityProvider : public AdminFixture
 {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<PreferenceStore> m_prefs;
-    std::unique_ptr<FakeService> m_service;
-    std::shared_ptr<FakeSecureStorageBackend::Control> m_keys;
     std::unique_ptr<TwoFactorProvider> m_twoFactor;
     std::unique_ptr<AdminProvider> m_admin;
     std::unique_ptr<SecurityProvider> m_security;
@@ -69,12 +66,7 @@ private Q_SLOTS:
 
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        m_prefs = std::make_unique<PreferenceStore>(m_dir->filePath("prefs.ini"));
-        PreferenceStore::setInstance(m_prefs.get());
-        m_keys = FakeSecureStorageBackend::install();
-        m_service = std::make_unique<FakeService>();
-        m_service->useAsApiHost();
+        startService();
         m_adminId = m_service->addAdmin(kUser, kPassword, "Root Admin");
         m_twoFactor = std::make_unique<TwoFactorProvider>();
         m_admin = std::make_unique<AdminProvider>(m_twoFactor.get());
@@ -90,10 +82,7 @@ private Q_SLOTS:
         m_security.reset();
         m_admin.reset();
         m_twoFactor.reset();
-        m_service.reset();
-        SecureStore::resetForTesting();
-        PreferenceStore::setInstance(nullptr);
-        m_prefs.reset();
+        stopService();
     }
 
     void failedSignInsAreEventsAndCounted()

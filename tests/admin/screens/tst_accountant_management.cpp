@@ -19,6 +19,7 @@
 #include "security/secure_store.h"
 #include "services/api_service.h"
 #include "services/workspace_sync_coordinator.h"
+#include "support/admin_fixture.h"
 #include "support/fake_clock.h"
 #include "support/fake_connectivity_source.h"
 #include "support/fake_secure_storage_backend.h"
@@ -44,14 +45,10 @@
 using namespace admin;
 
 // The accountant list, its dialogs and the details page against the test service.
-class tst_AccountantManagement : public QObject
+class tst_AccountantManagement : public AdminFixture
 {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<PreferenceStore> m_prefs;
-    std::shared_ptr<FakeSecureStorageBackend::Control> m_keys;
-    std::unique_ptr<FakeService> m_service;
     std::unique_ptr<TwoFactorProvider> m_twoFactor;
     std::unique_ptr<AdminProvider> m_admin;
     QStringList m_ids;
@@ -111,12 +108,7 @@ private Q_SLOTS:
 
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        m_prefs = std::make_unique<PreferenceStore>(m_dir->filePath("prefs.ini"));
-        PreferenceStore::setInstance(m_prefs.get());
-        m_keys = FakeSecureStorageBackend::install();
-        m_service = std::make_unique<FakeService>();
-        m_service->useAsApiHost();
+        startService();
         m_service->addAdmin("root.admin", "admin-pass", "Root Admin", "root@example.com");
         m_ids.clear();
         for (int i = 1; i <= 12; ++i)
@@ -133,13 +125,10 @@ private Q_SLOTS:
     {
         setDialogAnswerer({});
         AppThemeApplier::apply(ThemeProvider::lightTheme());
-        ApiService::resetForTesting();
+        stopService();
         Clock::setInstance(nullptr);
         m_admin.reset();
         m_twoFactor.reset();
-        m_service.reset();
-        SecureStore::resetForTesting();
-        PreferenceStore::setInstance(nullptr);
         m_prefs.reset();
     }
 

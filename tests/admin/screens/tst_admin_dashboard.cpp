@@ -9,6 +9,7 @@
 #include "platform/preference_store.h"
 #include "providers/theme_provider.h"
 #include "security/secure_store.h"
+#include "support/admin_fixture.h"
 #include "support/fake_clock.h"
 #include "support/fake_secure_storage_backend.h"
 #include "support/fake_service.h"
@@ -70,14 +71,10 @@ private:
 } // namespace
 
 // The admin console's home against the test service, on a fake clock.
-class tst_AdminDashboard : public QObject
+class tst_AdminDashboard : public AdminFixture
 {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<PreferenceStore> m_prefs;
-    std::shared_ptr<FakeSecureStorageBackend::Control> m_keys;
-    std::unique_ptr<FakeService> m_service;
     std::unique_ptr<FakeClock> m_clock;
     std::unique_ptr<TwoFactorProvider> m_twoFactor;
     std::unique_ptr<AdminProvider> m_admin;
@@ -119,12 +116,7 @@ private Q_SLOTS:
 
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        m_prefs = std::make_unique<PreferenceStore>(m_dir->filePath("prefs.ini"));
-        PreferenceStore::setInstance(m_prefs.get());
-        m_keys = FakeSecureStorageBackend::install();
-        m_service = std::make_unique<FakeService>();
-        m_service->useAsApiHost();
+        startService();
         m_service->addAdmin(kUser, kPassword, "Root Admin", "root@example.com");
         m_twoFactor = std::make_unique<TwoFactorProvider>();
         m_admin = std::make_unique<AdminProvider>(m_twoFactor.get());
@@ -143,10 +135,7 @@ private Q_SLOTS:
         m_notices.reset();
         m_admin.reset();
         m_twoFactor.reset();
-        m_service.reset();
-        SecureStore::resetForTesting();
-        PreferenceStore::setInstance(nullptr);
-        m_prefs.reset();
+        stopService();
         setDialogAnswerer({});
         AppThemeApplier::apply(ThemeProvider::lightTheme());
     }

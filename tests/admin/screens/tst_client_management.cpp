@@ -11,6 +11,7 @@
 #include "platform/preference_store.h"
 #include "providers/theme_provider.h"
 #include "security/secure_store.h"
+#include "support/admin_fixture.h"
 #include "support/fake_clock.h"
 #include "support/fake_secure_storage_backend.h"
 #include "support/fake_service.h"
@@ -59,14 +60,10 @@ template <typename T = BottomSheet> T *openSheet(const QString &name)
 // The administrator's list of every accountant's clients against the test service, on a fake
 // clock: the first loads, the filter panel, sorting, paging, the queued reload, the card, the
 // details sheet and the menu entries.
-class tst_ClientManagement : public QObject
+class tst_ClientManagement : public AdminFixture
 {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<PreferenceStore> m_prefs;
-    std::shared_ptr<FakeSecureStorageBackend::Control> m_keys;
-    std::unique_ptr<FakeService> m_service;
     std::unique_ptr<FakeClock> m_clock;
     std::unique_ptr<TwoFactorProvider> m_twoFactor;
     std::unique_ptr<AdminProvider> m_admin;
@@ -134,12 +131,7 @@ private Q_SLOTS:
 
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        m_prefs = std::make_unique<PreferenceStore>(m_dir->filePath("prefs.ini"));
-        PreferenceStore::setInstance(m_prefs.get());
-        m_keys = FakeSecureStorageBackend::install();
-        m_service = std::make_unique<FakeService>();
-        m_service->useAsApiHost();
+        startService();
         m_service->addAdmin(kUser, kPassword, "Root Admin", "root@example.com");
         m_twoFactor = std::make_unique<TwoFactorProvider>();
         m_admin = std::make_unique<AdminProvider>(m_twoFactor.get());
@@ -161,10 +153,7 @@ private Q_SLOTS:
         m_clients.reset();
         m_admin.reset();
         m_twoFactor.reset();
-        m_service.reset();
-        SecureStore::resetForTesting();
-        PreferenceStore::setInstance(nullptr);
-        m_prefs.reset();
+        stopService();
         setDialogAnswerer({});
         AppThemeApplier::apply(ThemeProvider::lightTheme());
     }

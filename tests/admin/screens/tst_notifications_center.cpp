@@ -19,6 +19,7 @@
 #include "services/api_service.h"
 #include "services/local_notification_service.h"
 #include "services/workspace_sync_coordinator.h"
+#include "support/admin_fixture.h"
 #include "support/fake_connectivity_source.h"
 #include "support/fake_desktop_notifier.h"
 #include "support/fake_secure_storage_backend.h"
@@ -98,15 +99,10 @@ template <typename T = QWidget> T *openWindow(const QString &name)
 // The notification centre in the running application against the test service: start loads,
 // tabs and filters, the bell and figures, announcement cards and sheets, the editor, send and
 // delete, and the system notices down to the accountant they concern.
-class tst_NotificationsCenter : public QObject
+class tst_NotificationsCenter : public AdminFixture
 {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<PreferenceStore> m_prefs;
-    std::shared_ptr<FakeSecureStorageBackend::Control> m_keys;
-    std::unique_ptr<FakeService> m_service;
-    FakeConnectivitySource m_connectivity;
     FakeDesktopNotifier m_notifier;
 
     std::unique_ptr<MyApp> startApp(const QString &language = "english", int width = 420)
@@ -176,15 +172,7 @@ private Q_SLOTS:
 
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        m_prefs = std::make_unique<PreferenceStore>(m_dir->filePath("prefs.ini"));
-        PreferenceStore::setInstance(m_prefs.get());
-        m_keys = FakeSecureStorageBackend::install();
-        ApiService::resetForTesting();
-        LocalFirstRepository::resetForTesting();
-        LocalFirstRepository::setConnectivitySource(&m_connectivity);
-        m_service = std::make_unique<FakeService>();
-        m_service->useAsApiHost();
+        startService(Scope::application);
         m_service->addAdmin(kUser, kPassword, "Root Admin");
         m_notifier.shown.clear();
         LocalNotificationService::instance().setNotifier(&m_notifier);
@@ -199,14 +187,7 @@ private Q_SLOTS:
         LocalNotificationService::instance().setNotifier(nullptr);
         setDialogAnswerer({});
         AppThemeApplier::apply(ThemeProvider::lightTheme());
-        m_service.reset();
-        WorkspaceSyncCoordinator::resetForTesting();
-        LocalFirstRepository::setConnectivitySource(nullptr);
-        LocalFirstRepository::resetForTesting();
-        ApiService::resetForTesting();
-        SecureStore::resetForTesting();
-        PreferenceStore::setInstance(nullptr);
-        m_prefs.reset();
+        stopService();
     }
 
     // Opening asks for the system list and both figures, not for the general list; the

@@ -17,6 +17,7 @@
 #include "security/secure_store.h"
 #include "services/api_service.h"
 #include "services/workspace_sync_coordinator.h"
+#include "support/admin_fixture.h"
 #include "support/fake_connectivity_source.h"
 #include "support/fake_secure_storage_backend.h"
 #include "support/fake_service.h"
@@ -71,15 +72,9 @@ QString labelText(const QWidget *root, const char *name)
 
 // The security pages of the admin console in the running application against the test
 // service: the dashboard, the event list with its filters and paging, the allow-list.
-class tst_SecurityScreens : public QObject
+class tst_SecurityScreens : public AdminFixture
 {
     Q_OBJECT
-
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<PreferenceStore> m_prefs;
-    std::shared_ptr<FakeSecureStorageBackend::Control> m_keys;
-    std::unique_ptr<FakeService> m_service;
-    FakeConnectivitySource m_connectivity;
 
     std::unique_ptr<MyApp> startApp(const QString &language = "english", int width = 420)
     {
@@ -130,15 +125,7 @@ private Q_SLOTS:
 
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        m_prefs = std::make_unique<PreferenceStore>(m_dir->filePath("prefs.ini"));
-        PreferenceStore::setInstance(m_prefs.get());
-        m_keys = FakeSecureStorageBackend::install();
-        ApiService::resetForTesting();
-        LocalFirstRepository::resetForTesting();
-        LocalFirstRepository::setConnectivitySource(&m_connectivity);
-        m_service = std::make_unique<FakeService>();
-        m_service->useAsApiHost();
+        startService(Scope::application);
         m_service->addAdmin(kUser, kPassword, "Root Admin");
     }
 
@@ -146,14 +133,7 @@ private Q_SLOTS:
     {
         setDialogAnswerer({});
         AppThemeApplier::apply(ThemeProvider::lightTheme());
-        m_service.reset();
-        WorkspaceSyncCoordinator::resetForTesting();
-        LocalFirstRepository::setConnectivitySource(nullptr);
-        LocalFirstRepository::resetForTesting();
-        ApiService::resetForTesting();
-        SecureStore::resetForTesting();
-        PreferenceStore::setInstance(nullptr);
-        m_prefs.reset();
+        stopService();
     }
 
     // --- Dashboard ----------------------------------------------------------------------------

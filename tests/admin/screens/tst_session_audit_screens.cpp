@@ -16,6 +16,7 @@
 #include "security/secure_store.h"
 #include "services/api_service.h"
 #include "services/workspace_sync_coordinator.h"
+#include "support/admin_fixture.h"
 #include "support/fake_clock.h"
 #include "support/fake_connectivity_source.h"
 #include "support/fake_secure_storage_backend.h"
@@ -71,15 +72,10 @@ QStringList texts(const QWidget *root, const char *name)
 
 // The session and audit pages of the admin console in the running application against the
 // test service: real sign-ins as sessions, ending them, and the audit log of real changes.
-class tst_SessionAuditScreens : public QObject
+class tst_SessionAuditScreens : public AdminFixture
 {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<PreferenceStore> m_prefs;
-    std::shared_ptr<FakeSecureStorageBackend::Control> m_keys;
-    std::unique_ptr<FakeService> m_service;
-    FakeConnectivitySource m_connectivity;
     QStringList m_asked;
     QString m_secondId;
     int m_answer = QDialog::Accepted;
@@ -121,15 +117,7 @@ private Q_SLOTS:
 
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        m_prefs = std::make_unique<PreferenceStore>(m_dir->filePath("prefs.ini"));
-        PreferenceStore::setInstance(m_prefs.get());
-        m_keys = FakeSecureStorageBackend::install();
-        ApiService::resetForTesting();
-        LocalFirstRepository::resetForTesting();
-        LocalFirstRepository::setConnectivitySource(&m_connectivity);
-        m_service = std::make_unique<FakeService>();
-        m_service->useAsApiHost();
+        startService(Scope::application);
         m_service->addAdmin(kUser, kPassword, "Root Admin");
         m_secondId = m_service->addAdmin("second.admin", "pw-two", "Second Admin");
         m_asked.clear();
@@ -145,14 +133,7 @@ private Q_SLOTS:
     {
         setDialogAnswerer({});
         AppThemeApplier::apply(ThemeProvider::lightTheme());
-        m_service.reset();
-        WorkspaceSyncCoordinator::resetForTesting();
-        LocalFirstRepository::setConnectivitySource(nullptr);
-        LocalFirstRepository::resetForTesting();
-        ApiService::resetForTesting();
-        SecureStore::resetForTesting();
-        PreferenceStore::setInstance(nullptr);
-        m_prefs.reset();
+        stopService();
     }
 
     // --- Sessions -----------------------------------------------------------------------------

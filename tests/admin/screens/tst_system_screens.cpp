@@ -8,6 +8,7 @@
 #include "admin/widgets/backup_card.h"
 #include "platform/backup_file_picker.h"
 #include "providers/cloud_backup_provider.h"
+#include "support/admin_fixture.h"
 #include "support/fake_google.h"
 #include "admin/screens/system_settings_screen.h"
 #include "admin/widgets/setting_item.h"
@@ -111,15 +112,9 @@ QString labelText(const QWidget *root, const char *name)
 }
 } // namespace
 
-class tst_SystemScreens : public QObject
+class tst_SystemScreens : public AdminFixture
 {
     Q_OBJECT
-
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<PreferenceStore> m_prefs;
-    std::shared_ptr<FakeSecureStorageBackend::Control> m_keys;
-    std::unique_ptr<FakeService> m_service;
-    FakeConnectivitySource m_connectivity;
 
     std::unique_ptr<MyApp> startApp(const QString &language = "english", int width = 420)
     {
@@ -175,15 +170,7 @@ private Q_SLOTS:
 
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        m_prefs = std::make_unique<PreferenceStore>(m_dir->filePath("prefs.ini"));
-        PreferenceStore::setInstance(m_prefs.get());
-        m_keys = FakeSecureStorageBackend::install();
-        ApiService::resetForTesting();
-        LocalFirstRepository::resetForTesting();
-        LocalFirstRepository::setConnectivitySource(&m_connectivity);
-        m_service = std::make_unique<FakeService>();
-        m_service->useAsApiHost();
+        startService(Scope::application);
         m_service->addAdmin(kUser, kPassword, "Root Admin");
     }
 
@@ -192,14 +179,7 @@ private Q_SLOTS:
         setDialogAnswerer({});
         Clock::setInstance(nullptr);
         AppThemeApplier::apply(ThemeProvider::lightTheme());
-        m_service.reset();
-        WorkspaceSyncCoordinator::resetForTesting();
-        LocalFirstRepository::setConnectivitySource(nullptr);
-        LocalFirstRepository::resetForTesting();
-        ApiService::resetForTesting();
-        SecureStore::resetForTesting();
-        PreferenceStore::setInstance(nullptr);
-        m_prefs.reset();
+        stopService();
     }
 
     // --- Health -------------------------------------------------------------------------------
