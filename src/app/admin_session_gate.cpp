@@ -2,6 +2,7 @@
 
 #include "admin/providers/admin_provider.h"
 #include "app/app_navigator.h"
+#include "utils/owned_task.h"
 
 #include <QTimer>
 #include <QVBoxLayout>
@@ -14,10 +15,7 @@ AdminSessionGate::AdminSessionGate(admin::AdminProvider *provider,
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     // From the event loop, once the navigator holds this page.
-    QTimer::singleShot(0, this, [this] {
-        auto opening = open();
-        Q_UNUSED(opening);
-    });
+    QTimer::singleShot(0, this, [this] { OwnedTask::start(this, open(), "open"); });
 }
 
 QCoro::Task<void> AdminSessionGate::open()

@@ -2,7 +2,10 @@
 
 #include "app/process_services.h"
 #include "services/api_service.h"
+#include "utils/owned_task.h"
 #include "utils/timeout.h"
+
+#include <QCoreApplication>
 
 NativeServiceSteps NativeServiceSteps::standard()
 {
@@ -55,7 +58,8 @@ QCoro::Task<void> initializeNativeServices(NativeServiceSteps steps)
 
 void startApiClient()
 {
-    dropFailure(ApiService::initialize());
+    OwnedTask::start(QCoreApplication::instance(), dropFailure(ApiService::initialize()),
+                     "dropFailure");
 }
 
 } // namespace AppStartup

@@ -2,28 +2,29 @@
 // instantiation line per holder; see app/app_state.h for the steps of adding one.
 #include "app/app_state.h"
 
-#include "app/process_services.h"
-#include "admin/providers/admin_provider.h"
-#include "admin/providers/two_factor_provider.h"
-#include "admin/providers/security_provider.h"
 #include "admin/providers/admin_client_provider.h"
+#include "admin/providers/admin_provider.h"
 #include "admin/providers/notification_provider.h"
+#include "admin/providers/security_provider.h"
 #include "admin/providers/system_provider.h"
+#include "admin/providers/two_factor_provider.h"
+#include "app/process_services.h"
 #include "providers/accountant_notification_provider.h"
 #include "providers/accountant_provider.h"
 #include "providers/client_notification_provider.h"
 #include "providers/client_provider.h"
 #include "providers/cloud_backup_provider.h"
-#include "providers/notification_preferences_provider.h"
-#include "providers/transaction_notification_provider.h"
 #include "providers/connectivity_provider.h"
 #include "providers/locale_provider.h"
+#include "providers/notification_preferences_provider.h"
 #include "providers/permission_provider.h"
 #include "providers/session_provider.h"
 #include "providers/sync_v2_provider.h"
 #include "providers/theme_provider.h"
+#include "providers/transaction_notification_provider.h"
 #include "providers/two_factor_provider.h"
 #include "repositories/local_first_repository.h"
+#include "utils/owned_task.h"
 
 #include <algorithm>
 
@@ -73,7 +74,7 @@ ThemeProvider *makeHolder(AppState &, ThemeProvider *)
 LocaleProvider *makeHolder(AppState &, LocaleProvider *)
 {
     auto *provider = new LocaleProvider;
-    provider->initialize();
+    OwnedTask::start(provider, provider->initialize(), "initialize");
     return provider;
 }
 
@@ -114,12 +115,10 @@ CloudBackupProvider *makeHolder(AppState &, CloudBackupProvider *)
 SyncV2Provider *makeHolder(AppState &state, SyncV2Provider *)
 {
     auto *provider = new SyncV2Provider;
-    auto start = provider->initialize();
-    Q_UNUSED(start);
+    OwnedTask::start(provider, provider->initialize(), "initialize");
     if (AuthProvider *auth = state.holder<AuthProvider>()) {
         QObject::connect(auth, &AuthProvider::changed, provider, [provider] {
-            auto rebind = provider->initialize();
-            Q_UNUSED(rebind);
+            OwnedTask::start(provider, provider->initialize(), "initialize");
         });
     }
     return provider;

@@ -2,6 +2,7 @@
 #include "app/my_app.h"
 #include "app/service_settings.h"
 #include "utils/app_fonts.h"
+#include "utils/owned_task.h"
 
 #include <QApplication>
 
@@ -29,6 +30,6 @@ int main(int argc, char **argv)
     root.resize(1200, 800);
     root.show();
 
-    AppStartup::initializeNativeServices();
+    OwnedTask::start(&root, AppStartup::initializeNativeServices(), "initializeNativeServices");
     return QApplication::exec();
 }

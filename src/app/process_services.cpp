@@ -5,7 +5,9 @@
 #include "providers/two_factor_provider.h"
 #include "services/local_notification_service.h"
 #include "services/workspace_sync_coordinator.h"
+#include "utils/owned_task.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 
 namespace ProcessServices {
@@ -43,8 +45,9 @@ AuthProvider::Hooks signInHooks(AppState &state)
     };
     hooks.syncAuthenticated = [] {
         // Not waited for: the first pass runs on its own and drops its failures.
-        auto pass = WorkspaceSyncCoordinator::instance().notifyAuthenticated();
-        Q_UNUSED(pass);
+        OwnedTask::start(QCoreApplication::instance(),
+                         WorkspaceSyncCoordinator::instance().notifyAuthenticated(),
+                         "notifyAuthenticated");
     };
     hooks.syncLoggedOut = [] { WorkspaceSyncCoordinator::instance().notifyLoggedOut(); };
     hooks.eraseAppLock = [](QString accountantId) { return eraseAppLock(accountantId); };

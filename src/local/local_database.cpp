@@ -9,6 +9,9 @@
 #include "platform/clock.h"
 #include "security/secure_store.h"
 #include "utils/async_completion.h"
+#include "utils/owned_task.h"
+
+#include <QCoreApplication>
 
 #include <QDir>
 #include <QFile>
@@ -254,7 +257,8 @@ struct LocalDatabaseOpener
         } else {
             // Recorded before starting: an open that fails at once clears the record itself.
             state.opening = opening;
-            runSharedOpen(opening, ++state.generation);
+            OwnedTask::start(QCoreApplication::instance(),
+                             runSharedOpen(opening, ++state.generation), "runSharedOpen");
         }
         co_return co_await opening;
     }

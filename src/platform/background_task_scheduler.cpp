@@ -1,5 +1,7 @@
 #include "platform/background_task_scheduler.h"
+#include "utils/owned_task.h"
 
+#include <QCoreApplication>
 #include <QTimer>
 #include <QtGlobal>
 
@@ -62,6 +64,5 @@ void InProcessTaskScheduler::run(QString uniqueName)
             qWarning("Background task %s failed: %s", qPrintable(name), e.what());
         }
     };
-    auto started = work(m_handler, taskName, input);
-    Q_UNUSED(started);
+    OwnedTask::start(QCoreApplication::instance(), work(m_handler, taskName, input), "work");
 }

@@ -2,6 +2,7 @@
 
 #include "services/api_service.h"
 #include "services/notification_api_service.h"
+#include "utils/owned_task.h"
 
 #include <QPointer>
 
@@ -39,8 +40,7 @@ QCoro::Task<bool> AccountantNotificationProvider::markNotificationAsRead(QString
         --m_unreadCount;
         Q_EMIT changed();
     }
-    auto reload = reloadUnreadCountInBackground();
-    Q_UNUSED(reload);
+    OwnedTask::start(this, reloadUnreadCountInBackground(), "reloadUnreadCountInBackground");
     co_return true;
 }
 

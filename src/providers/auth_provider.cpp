@@ -6,6 +6,7 @@
 #include "services/e2ee_client_access_service.h"
 #include "services/sync_v2_high_assurance.h"
 #include "utils/json_codec.h"
+#include "utils/owned_task.h"
 #include "utils/phone_utils.h"
 #include "utils/timeout.h"
 #include "utils/value_readers.h"
@@ -107,8 +108,8 @@ AuthProvider::AuthProvider(Hooks hooks, std::unique_ptr<E2eeClientAccessService>
     QMetaObject::invokeMethod(
         this,
         [this] {
-            auto restore = loadToken(); // runs on by itself; whenInitialized() reports its end
-            Q_UNUSED(restore);
+            // whenInitialized() reports its end.
+            OwnedTask::start(this, loadToken(), "loadToken");
         },
         Qt::QueuedConnection);
 }

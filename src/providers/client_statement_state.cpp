@@ -1,6 +1,7 @@
 #include "providers/client_statement_state.h"
 
 #include "services/api_service.h"
+#include "utils/owned_task.h"
 
 #include <QPointer>
 
@@ -119,8 +120,7 @@ void ClientStatementState::setPeriodScope(AccountingPeriodScope scope)
         return;
     m_scope = scope;
     if (m_selected) {
-        QCoro::Task<void> load = loadClientData(*m_selected);
-        Q_UNUSED(load);
+        OwnedTask::start(this, loadClientData(*m_selected), "loadClientData");
     } else {
         Q_EMIT changed();
     }

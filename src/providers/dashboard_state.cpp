@@ -4,6 +4,7 @@
 #include "services/api_service.h"
 #include "services/offline_store.h"
 #include "services/workspace_data_refresh_notifier.h"
+#include "utils/owned_task.h"
 
 #include <QGuiApplication>
 
@@ -157,20 +158,15 @@ QCoro::Task<void> DashboardState::reloadAll()
 
 void DashboardState::fullReload()
 {
-    QCoro::Task<void> clients = loadClients();
-    QCoro::Task<void> recent = loadRecentTransactions();
-    QCoro::Task<void> overview = loadOverview();
-    Q_UNUSED(clients);
-    Q_UNUSED(recent);
-    Q_UNUSED(overview);
+    OwnedTask::start(this, loadClients(), "loadClients");
+    OwnedTask::start(this, loadRecentTransactions(), "loadRecentTransactions");
+    OwnedTask::start(this, loadOverview(), "loadOverview");
 }
 
 void DashboardState::reloadRecentAndOverview()
 {
-    QCoro::Task<void> recent = loadRecentTransactions();
-    QCoro::Task<void> overview = loadOverview();
-    Q_UNUSED(recent);
-    Q_UNUSED(overview);
+    OwnedTask::start(this, loadRecentTransactions(), "loadRecentTransactions");
+    OwnedTask::start(this, loadOverview(), "loadOverview");
 }
 
 void DashboardState::onApplicationStateChanged(Qt::ApplicationState state)

@@ -1,6 +1,7 @@
 #include "providers/notification_preferences_provider.h"
 
 #include "platform/clock.h"
+#include "utils/owned_task.h"
 
 #include <QPointer>
 
@@ -45,6 +46,5 @@ QCoro::Task<void> NotificationPreferencesProvider::savePreferences(
 
 void NotificationPreferencesProvider::updatePreference(const QString &key, bool value)
 {
-    auto save = savePreferences(m_preferences.withKey(key, value));
-    Q_UNUSED(save);
+    OwnedTask::start(this, savePreferences(m_preferences.withKey(key, value)), "savePreferences");
 }

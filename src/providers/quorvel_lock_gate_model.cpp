@@ -5,6 +5,7 @@
 #include "platform/clock.h"
 #include "providers/auth_provider.h"
 #include "services/api_service.h"
+#include "utils/owned_task.h"
 #include "utils/value_readers.h"
 
 #include <QTimer>
@@ -93,8 +94,7 @@ void QuorvelLockGateModel::dependenciesChanged(bool loggedIn,
     if (id != m_boundAccountantId) {
         m_boundAccountantId = id;
         // Not waited for: the controller shows its progress through changed().
-        auto binding = m_controller->initializeFor(id);
-        Q_UNUSED(binding);
+        OwnedTask::start(this, m_controller->initializeFor(id), "initializeFor");
     }
     Q_EMIT changed();
     scheduleAutomaticBiometric();
@@ -140,8 +140,7 @@ void QuorvelLockGateModel::scheduleAutomaticBiometric()
     // After the frame that made it due, never inside a build.
     QTimer::singleShot(0, this, [this] {
         if (m_controller && m_controller->isLocked()) {
-            auto run = unlockBiometric();
-            Q_UNUSED(run);
+            OwnedTask::start(this, unlockBiometric(), "unlockBiometric");
         }
     });
 }

@@ -1,6 +1,7 @@
 #include "repositories/local_first_repository.h"
 
 #include "platform/platform_connectivity_source.h"
+#include "utils/owned_task.h"
 
 #include <QDebug>
 #include <QPointer>
@@ -24,9 +25,9 @@ public:
             ownedSource = std::make_unique<PlatformConnectivitySource>();
             source = ownedSource.get();
         }
-        check(this);
+        OwnedTask::start(this, check(this), "check");
         subscription = connect(source, &ConnectivitySource::connectivityChanged, this,
-                               [this] { check(this); });
+                               [this] { OwnedTask::start(this, check(this), "check"); });
     }
 
     void push(bool online)

@@ -4,6 +4,7 @@
 #include "services/audit_log_format.h"
 #include "utils/afghan_calendar.h"
 #include "utils/app_theme.h"
+#include "utils/owned_task.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_theme_applier.h"
 #include "widgets/busy_ring.h"
@@ -119,8 +120,7 @@ AccountantAuditLogsScreen::AccountantAuditLogsScreen(QWidget *parent)
     connect(m_state, &AccountantAuditLogState::notice, this,
             &AccountantAuditLogsScreen::showNotice);
     rebuild();
-    QCoro::Task<void> first = m_state->loadInitialData();
-    Q_UNUSED(first);
+    OwnedTask::start(this, m_state->loadInitialData(), "loadInitialData");
 }
 
 QString AccountantAuditLogsScreen::t(const QString &en, const QString &fa, const QString &ps) const
@@ -198,10 +198,8 @@ void AccountantAuditLogsScreen::rebuild()
     QToolButton *refreshButton = addRefreshAction(
         bar, QStringLiteral("auditLogsRefresh"),
         t(QStringLiteral("Refresh"), QStringLiteral("بروزرسانی"), QStringLiteral("تازه کول")));
-    connect(refreshButton, &QToolButton::clicked, this, [this] {
-        QCoro::Task<void> task = refresh();
-        Q_UNUSED(task);
-    });
+    connect(refreshButton, &QToolButton::clicked, this,
+            [this] { OwnedTask::start(this, refresh(), "refresh"); });
     bodyColumn->addWidget(bar.frame);
 
     if (m_state->isLoading()) {
@@ -294,8 +292,8 @@ void AccountantAuditLogsScreen::rebuild()
                 const bool selected = code == m_state->selectedEventType();
                 connect(c, &QPushButton::clicked, this, [this, code, selected] {
                     // The selected chip again shows every event.
-                    QCoro::Task<void> task = m_state->filterByEventType(selected ? QString() : code);
-                    Q_UNUSED(task);
+                    OwnedTask::start(this, m_state->filterByEventType(selected ? QString() : code),
+                                     "filterByEventType");
                 });
                 flow->addWidget(c);
             };
@@ -364,8 +362,7 @@ QWidget *AccountantAuditLogsScreen::entryCard(const QVariantMap &entry)
     card->setProperty("card", true);
     card->setCursor(Qt::PointingHandCursor);
     card->onTap = [this, entry] {
-        QCoro::Task<void> task = showLogDetails(entry);
-        Q_UNUSED(task);
+        OwnedTask::start(this, showLogDetails(entry), "showLogDetails");
     };
     auto *row = new QHBoxLayout(card);
     row->setContentsMargins(12, 10, 12, 10);
@@ -412,8 +409,7 @@ void AccountantAuditLogsScreen::scrolled(int value)
     if (!bar || value < bar->minimum() || value > bar->maximum())
         return;
     if (value >= bar->maximum() - 100 && m_state->canLoadMore()) {
-        QCoro::Task<void> task = m_state->loadMoreLogs();
-        Q_UNUSED(task);
+        OwnedTask::start(this, m_state->loadMoreLogs(), "loadMoreLogs");
     }
 }
 

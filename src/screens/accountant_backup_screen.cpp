@@ -7,6 +7,7 @@
 #include "services/backup_screen_rules.h"
 #include "utils/app_colors.h"
 #include "utils/app_theme.h"
+#include "utils/owned_task.h"
 #include "widgets/app_button.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_lock_branding.h"
@@ -299,10 +300,7 @@ AccountantBackupScreen::AccountantBackupScreen(CloudBackupProvider *holder,
     if (m_holder)
         connect(m_holder, &CloudBackupProvider::changed, this, [this] { refresh(); });
     // After the first frame, as the page appears.
-    QTimer::singleShot(0, this, [this] {
-        auto run = initialize();
-        Q_UNUSED(run);
-    });
+    QTimer::singleShot(0, this, [this] { OwnedTask::start(this, initialize(), "initialize"); });
 }
 
 AccountantBackupScreen::~AccountantBackupScreen() = default;
@@ -387,10 +385,8 @@ void AccountantBackupScreen::build()
     setLabelColour(title, theme.appBar.foreground);
     QToolButton *refreshAction =
         toolButton(QStringLiteral("backup-refresh"), AppIcon::restart, text.refreshBackups());
-    connect(refreshAction, &QToolButton::clicked, this, [this] {
-        auto run = refreshBackups();
-        Q_UNUSED(run);
-    });
+    connect(refreshAction, &QToolButton::clicked, this,
+            [this] { OwnedTask::start(this, refreshBackups(), "refreshBackups"); });
     m_refreshAction = refreshAction;
     m_controls << refreshAction;
     barRow->addWidget(back);
@@ -471,8 +467,7 @@ void AccountantBackupScreen::build()
         QPointer<AccountantBackupScreen> self(this);
         made->setOnPressed([self, action] {
             if (self && !self->isBusy()) {
-                auto run = action();
-                Q_UNUSED(run);
+                OwnedTask::start(self, action(), "backupAction");
             }
         });
         m_controls << made;
@@ -576,8 +571,7 @@ void AccountantBackupScreen::rebuildList()
         QPointer<AccountantBackupScreen> self(this);
         entry->onTap = [self, backup] {
             if (self && !self->isBusy()) {
-                auto run = self->restoreCloudBackup(backup);
-                Q_UNUSED(run);
+                OwnedTask::start(self, self->restoreCloudBackup(backup), "restoreCloudBackup");
             }
         };
         m_controls << entry;

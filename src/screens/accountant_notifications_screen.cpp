@@ -3,13 +3,14 @@
 #include "l10n/app_localizations.h"
 #include "providers/accountant_notification_provider.h"
 #include "screens/notification_details_sheet.h"
-#include "screens/notification_screen_frame.h"
 #include "screens/notification_list_model.h"
+#include "screens/notification_screen_frame.h"
 #include "services/api_service.h"
 #include "services/notification_api_service.h"
 #include "services/notification_screen_rules.h"
 #include "utils/app_colors.h"
 #include "utils/app_theme.h"
+#include "utils/owned_task.h"
 #include "widgets/app_button.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_lock_branding.h"
@@ -19,8 +20,8 @@
 #include "widgets/dialog_presenter.h"
 #include "widgets/notification_glyphs.h"
 #include "widgets/notification_widgets.h"
-#include "widgets/plain_message_bar.h"
 #include "widgets/pinned_notification_card.h"
+#include "widgets/plain_message_bar.h"
 #include "widgets/start_alignment.h"
 #include "widgets/themed_text.h"
 #include "widgets/wrapping_button.h"
@@ -75,8 +76,7 @@ AccountantNotificationsScreen::AccountantNotificationsScreen(
     build();
     if (m_holder)
         connect(m_holder, &AccountantNotificationProvider::changed, this, [this] { refreshBell(); });
-    auto start = loadInitialData();
-    Q_UNUSED(start);
+    OwnedTask::start(this, loadInitialData(), "loadInitialData");
 }
 
 QCoro::Task<void> AccountantNotificationsScreen::loadInitialData()
@@ -171,8 +171,7 @@ void AccountantNotificationsScreen::toggleUnreadFilter()
     m_unreadOnly = !m_unreadOnly;
     m_page = 1;
     rebuildContent();
-    auto load = loadNotifications();
-    Q_UNUSED(load);
+    OwnedTask::start(this, loadNotifications(), "loadNotifications");
 }
 
 void AccountantNotificationsScreen::applyRead(const QString &id)
@@ -295,18 +294,13 @@ void AccountantNotificationsScreen::build()
         this, m_column, m_body, QStringLiteral("accountantNotificationsAppBar"),
         QStringLiteral("accountant-notifications"),
         {[this] { Q_EMIT backRequested(); }, [this] { toggleUnreadFilter(); },
-         [this] {
-             auto run = refreshNotifications();
-             Q_UNUSED(run);
-         }});
+         [this] { OwnedTask::start(this, refreshNotifications(), "refreshNotifications"); }});
     m_body = parts.body;
     m_bell = parts.bell;
     m_filter = parts.filter;
     m_scroll = parts.scroll;
-    connect(m_bell, &QToolButton::clicked, this, [this] {
-        auto run = refreshNotifications();
-        Q_UNUSED(run);
-    });
+    connect(m_bell, &QToolButton::clicked, this,
+            [this] { OwnedTask::start(this, refreshNotifications(), "refreshNotifications"); });
 
     m_model = new NotificationListModel(m_body);
     delete m_fab;
@@ -321,10 +315,8 @@ void AccountantNotificationsScreen::build()
     m_fab->setIconSize(QSize(26, 26));
     m_fab->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: 28px; }")
                              .arg(cssColor(theme.scheme.primary)));
-    connect(m_fab, &QToolButton::clicked, this, [this] {
-        auto run = markAllAsRead();
-        Q_UNUSED(run);
-    });
+    connect(m_fab, &QToolButton::clicked, this,
+            [this] { OwnedTask::start(this, markAllAsRead(), "markAllAsRead"); });
     rebuildContent();
     refreshBell();
 }
@@ -385,8 +377,7 @@ void AccountantNotificationsScreen::rebuildContent()
                         return;
                     for (const UserNotification &n : self->m_pinned) {
                         if (!n.isRead) {
-                            auto run = self->markAsRead(n);
-                            Q_UNUSED(run);
+                            OwnedTask::start(self, self->markAsRead(n), "markAsRead");
                         }
                     }
                 });
@@ -397,8 +388,8 @@ void AccountantNotificationsScreen::rebuildContent()
                 QPointer<AccountantNotificationsScreen> self(this);
                 auto *card = new PinnedNotificationCard(n, [self, n] {
                     if (self) {
-                        auto run = self->showNotificationDetails(n);
-                        Q_UNUSED(run);
+                        OwnedTask::start(self, self->showNotificationDetails(n),
+                                         "showNotificationDetails");
                     }
                 }, page);
                 column->addWidget(card);
@@ -426,10 +417,9 @@ void AccountantNotificationsScreen::rebuildContent()
                 if (!self || !index.isValid())
                     return;
                 const UserNotification tapped = self->m_model->at(index.row());
-                auto mark = self->markAsRead(tapped);
-                Q_UNUSED(mark);
-                auto sheet = self->showNotificationDetails(tapped);
-                Q_UNUSED(sheet);
+                OwnedTask::start(self, self->markAsRead(tapped), "markAsRead");
+                OwnedTask::start(self, self->showNotificationDetails(tapped),
+                                 "showNotificationDetails");
             };
             connect(list, &QListView::clicked, this, open);
             connect(list, &QListView::activated, this, [open, list](const QModelIndex &index) {
@@ -478,8 +468,8 @@ void AccountantNotificationsScreen::rebuildContent()
                 QPointer<AccountantNotificationsScreen> self(this);
                 more->setOnPressed([self] {
                     if (self) {
-                        auto run = self->loadMoreNotifications();
-                        Q_UNUSED(run);
+                        OwnedTask::start(self, self->loadMoreNotifications(),
+                                         "loadMoreNotifications");
                     }
                 });
                 column->addWidget(more, 0, Qt::AlignHCenter);

@@ -10,6 +10,7 @@
 #include "screens/account_screen_parts.h"
 #include "services/api_service.h"
 #include "utils/app_theme.h"
+#include "utils/owned_task.h"
 #include "utils/value_readers.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_theme_applier.h"
@@ -132,10 +133,8 @@ AccountantProfileScreen::AccountantProfileScreen(AuthProvider *auth, SessionProv
     m_column->setSpacing(0);
     rebuild();
     // After the first frame.
-    QTimer::singleShot(0, this, [this] {
-        QCoro::Task<void> start = initializeData();
-        Q_UNUSED(start);
-    });
+    QTimer::singleShot(0, this,
+                       [this] { OwnedTask::start(this, initializeData(), "initializeData"); });
 }
 
 // Dropping the handle cancels the device refresh.
@@ -892,8 +891,7 @@ QFrame *AccountantProfileScreen::headerCard(const QVariantMap &p, QWidget *paren
             else if (choice == 102)
                 co_await self->showPasswordChangeDialog();
         };
-        QCoro::Task<void> task = run();
-        Q_UNUSED(task);
+        OwnedTask::start(this, run(), "run");
     });
 
     if (m_builtWide) {
@@ -946,19 +944,23 @@ QFrame *AccountantProfileScreen::personalCard(const QVariantMap &p, QWidget *par
         std::function<void()> tap;
     };
     const QList<Row> rows = {
-        {QStringLiteral("profileRowFullName"), dashboardIconPixmap(DashboardIcon::person, 20, primary),
-         l10n.fullName(), QStringLiteral("full_name"),
-         [this] { QCoro::Task<void> x = editField(R::Field::fullName); Q_UNUSED(x); }},
-        {QStringLiteral("profileRowFatherName"), dashboardIconPixmap(DashboardIcon::people, 20, primary),
-         t(QStringLiteral("Father's name"), QStringLiteral("نام پدر"), QStringLiteral("د پلار نوم")),
+        {QStringLiteral("profileRowFullName"),
+         dashboardIconPixmap(DashboardIcon::person, 20, primary), l10n.fullName(),
+         QStringLiteral("full_name"),
+         [this] { OwnedTask::start(this, editField(R::Field::fullName), "editField"); }},
+        {QStringLiteral("profileRowFatherName"),
+         dashboardIconPixmap(DashboardIcon::people, 20, primary),
+         t(QStringLiteral("Father's name"), QStringLiteral("نام پدر"),
+           QStringLiteral("د پلار نوم")),
          QStringLiteral("father_name"),
-         [this] { QCoro::Task<void> x = editField(R::Field::fatherName); Q_UNUSED(x); }},
+         [this] { OwnedTask::start(this, editField(R::Field::fatherName), "editField"); }},
         {QStringLiteral("profileRowNationalId"), appIconPixmap(AppIcon::accountCircle, 20, primary),
-         t(QStringLiteral("National ID number"), QStringLiteral("شماره تذکره "), QStringLiteral("د تذکرې شمېره")),
+         t(QStringLiteral("National ID number"), QStringLiteral("شماره تذکره "),
+           QStringLiteral("د تذکرې شمېره")),
          QStringLiteral("national_id"),
-         [this] { QCoro::Task<void> x = editField(R::Field::nationalId); Q_UNUSED(x); }},
-        {QStringLiteral("profileRowPhone"), appIconPixmap(AppIcon::phone, 20, primary), l10n.phone(),
-         QStringLiteral("phone_number"),
+         [this] { OwnedTask::start(this, editField(R::Field::nationalId), "editField"); }},
+        {QStringLiteral("profileRowPhone"), appIconPixmap(AppIcon::phone, 20, primary),
+         l10n.phone(), QStringLiteral("phone_number"),
          [this] {
              showSnackBar(t(QStringLiteral("The phone number cannot be changed. Contact support."),
                             QStringLiteral("شماره تلفن قابل تغییر نیست. لطفاً با پشتیبانی تماس بگیرید."),
@@ -992,7 +994,7 @@ QFrame *AccountantProfileScreen::shopCard(const QVariantMap &p, QWidget *parent)
                                present(QStringLiteral("shop_name")) ? textOf(p, QStringLiteral("shop_name"))
                                                                     : unknown,
                                frame);
-    shop->onTap = [this] { QCoro::Task<void> x = editField(R::Field::shopName); Q_UNUSED(x); };
+    shop->onTap = [this] { OwnedTask::start(this, editField(R::Field::shopName), "editField"); };
     column(frame)->addWidget(shop);
     auto *address = new DetailRow(
         QStringLiteral("profileRowAddress"), clientIconPixmap(ClientIcon::location, 20, primary),
@@ -1002,7 +1004,7 @@ QFrame *AccountantProfileScreen::shopCard(const QVariantMap &p, QWidget *parent)
             : t(QStringLiteral("No address recorded"), QStringLiteral("آدرس ثبت نشده"),
                 QStringLiteral("پته نه ده ثبت شوې")),
         frame);
-    address->onTap = [this] { QCoro::Task<void> x = editField(R::Field::address); Q_UNUSED(x); };
+    address->onTap = [this] { OwnedTask::start(this, editField(R::Field::address), "editField"); };
     column(frame)->addWidget(address);
     auto *province = new DetailRow(
         QStringLiteral("profileRowProvince"), appIconPixmap(AppIcon::language, 20, primary),
@@ -1011,7 +1013,7 @@ QFrame *AccountantProfileScreen::shopCard(const QVariantMap &p, QWidget *parent)
             ? l10n.core().provinceName(textOf(p, QStringLiteral("province")))
             : unknown,
         frame);
-    province->onTap = [this] { QCoro::Task<void> x = editProvince(); Q_UNUSED(x); };
+    province->onTap = [this] { OwnedTask::start(this, editProvince(), "editProvince"); };
     column(frame)->addWidget(province);
     return frame;
 }
@@ -1049,8 +1051,7 @@ QFrame *AccountantProfileScreen::receiptCard(const QVariantMap &p, QWidget *pare
         const qlonglong chosen = box->itemData(index).toLongLong();
         if (chosen == current)
             return;
-        QCoro::Task<void> x = updateTomanReceiptScale(chosen);
-        Q_UNUSED(x);
+        OwnedTask::start(this, updateTomanReceiptScale(chosen), "updateTomanReceiptScale");
     });
     column(frame)->addWidget(box);
     return frame;

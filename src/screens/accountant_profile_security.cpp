@@ -14,6 +14,7 @@
 #include "services/api_service.h"
 #include "services/device_identity_service.h"
 #include "utils/app_theme.h"
+#include "utils/owned_task.h"
 #include "utils/value_readers.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_theme_applier.h"
@@ -647,8 +648,7 @@ void AccountantProfileScreen::scheduleDeviceTick()
             return;
         self->scheduleDeviceTick();
         if (self->isVisible() && !self->m_deviceAction && !self->m_loadingDevices) {
-            QCoro::Task<void> tick = self->loadDeviceAccess(false);
-            Q_UNUSED(tick);
+            OwnedTask::start(self, self->loadDeviceAccess(false), "loadDeviceAccess");
         }
     });
 }
@@ -891,10 +891,8 @@ QWidget *AccountantProfileScreen::deviceSection(QWidget *parent)
         retry->setIcon(QIcon(dashboardIconPixmap(DashboardIcon::refresh, 20, theme.scheme.error)));
         retry->setToolTip(t(QStringLiteral("Retry"), QStringLiteral("تلاش دوباره"), QStringLiteral("بیا هڅه")));
         retry->setAccessibleName(retry->toolTip());
-        connect(retry, &QToolButton::clicked, this, [this] {
-            QCoro::Task<void> x = loadDeviceAccess();
-            Q_UNUSED(x);
-        });
+        connect(retry, &QToolButton::clicked, this,
+                [this] { OwnedTask::start(this, loadDeviceAccess(), "loadDeviceAccess"); });
         row->addWidget(retry, 0, Qt::AlignTop);
         col->addWidget(error);
         return box;
@@ -929,8 +927,7 @@ QWidget *AccountantProfileScreen::deviceSection(QWidget *parent)
                                                " border-radius: 8px; padding: 8px 14px; }")
                                     .arg(cssColor(theme.scheme.primary)));
         connect(activate, &QPushButton::clicked, this, [this] {
-            QCoro::Task<void> x = activateDeviceRestriction();
-            Q_UNUSED(x);
+            OwnedTask::start(this, activateDeviceRestriction(), "activateDeviceRestriction");
         });
         col->addWidget(activate);
     }
@@ -972,21 +969,25 @@ QWidget *AccountantProfileScreen::deviceSection(QWidget *parent)
             h->addWidget(b);
         };
         if (!isApproved) {
-            button(QStringLiteral("profileDeviceApprove"), appIconPixmap(AppIcon::check, 20, kGreen),
+            button(QStringLiteral("profileDeviceApprove"),
+                   appIconPixmap(AppIcon::check, 20, kGreen),
                    t(QStringLiteral("Approve device"), QStringLiteral("تایید دستگاه"),
                      QStringLiteral("وسیله تایید کړئ")),
-                   [this, row] { QCoro::Task<void> x = approveDevice(row); Q_UNUSED(x); });
+                   [this, row] { OwnedTask::start(this, approveDevice(row), "approveDevice"); });
         }
-        button(QStringLiteral("profileDeviceRename"), clientIconPixmap(ClientIcon::edit, 20, secondaryText()),
+        button(QStringLiteral("profileDeviceRename"),
+               clientIconPixmap(ClientIcon::edit, 20, secondaryText()),
                t(QStringLiteral("Rename device"), QStringLiteral("ویرایش نام دستگاه"),
                  QStringLiteral("د وسیلې نوم بدل کړئ")),
-               [this, row] { QCoro::Task<void> x = renameDevice(row); Q_UNUSED(x); });
-        button(QStringLiteral("profileDeviceRemove"), clientIconPixmap(ClientIcon::deleteBin, 20, kRed),
-               isApproved ? t(QStringLiteral("Remove device access"), QStringLiteral("حذف دسترسی دستگاه"),
-                              QStringLiteral("د وسیلې لاسرسی لرې کړئ"))
-                          : t(QStringLiteral("Reject request"), QStringLiteral("رد درخواست"),
-                              QStringLiteral("غوښتنه رد کړئ")),
-               [this, row] { QCoro::Task<void> x = removeDevice(row); Q_UNUSED(x); });
+               [this, row] { OwnedTask::start(this, renameDevice(row), "renameDevice"); });
+        button(QStringLiteral("profileDeviceRemove"),
+               clientIconPixmap(ClientIcon::deleteBin, 20, kRed),
+               isApproved
+                   ? t(QStringLiteral("Remove device access"), QStringLiteral("حذف دسترسی دستگاه"),
+                       QStringLiteral("د وسیلې لاسرسی لرې کړئ"))
+                   : t(QStringLiteral("Reject request"), QStringLiteral("رد درخواست"),
+                       QStringLiteral("غوښتنه رد کړئ")),
+               [this, row] { OwnedTask::start(this, removeDevice(row), "removeDevice"); });
         col->addWidget(line);
         auto *divider = new QFrame(box);
         divider->setFrameShape(QFrame::HLine);
@@ -1058,8 +1059,7 @@ QFrame *AccountantProfileScreen::securityCard(const QVariantMap &p, QWidget *par
                                 QStringLiteral("احراز هویت دو مرحله‌ای"), QStringLiteral("دوه پړاوه تایید")));
     connect(toggle, &QCheckBox::clicked, this, [this, toggle, on](bool checked) {
         toggle->setChecked(on);
-        QCoro::Task<void> x = checked ? enable2FA() : showDisable2FADialog();
-        Q_UNUSED(x);
+        OwnedTask::start(this, checked ? enable2FA() : showDisable2FADialog(), "twoStepToggle");
     });
     twoFactor->addWidget(toggle, 0, Qt::AlignTop);
     column(frame)->addLayout(twoFactor);
@@ -1071,10 +1071,8 @@ QFrame *AccountantProfileScreen::securityCard(const QVariantMap &p, QWidget *par
                                      frame);
         view->setObjectName(QStringLiteral("profileViewBackupCodes"));
         view->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-        connect(view, &QPushButton::clicked, this, [this] {
-            QCoro::Task<void> x = showBackupCodes();
-            Q_UNUSED(x);
-        });
+        connect(view, &QPushButton::clicked, this,
+                [this] { OwnedTask::start(this, showBackupCodes(), "showBackupCodes"); });
         auto *regenerate = new QPushButton(t(QStringLiteral("Generate new codes"),
                                              QStringLiteral("تولید کدهای جدید"),
                                              QStringLiteral("نوي کوډونه جوړ کړئ")),
@@ -1085,8 +1083,8 @@ QFrame *AccountantProfileScreen::securityCard(const QVariantMap &p, QWidget *par
                                                  " border-radius: 8px; padding: 6px; }")
                                       .arg(cssColor(kOrange)));
         connect(regenerate, &QPushButton::clicked, this, [this] {
-            QCoro::Task<void> x = showRegenerateBackupCodesDialog();
-            Q_UNUSED(x);
+            OwnedTask::start(this, showRegenerateBackupCodesDialog(),
+                             "showRegenerateBackupCodesDialog");
         });
         buttons->addWidget(view, 1);
         buttons->addWidget(regenerate, 1);
@@ -1104,22 +1102,30 @@ QFrame *AccountantProfileScreen::securityCard(const QVariantMap &p, QWidget *par
         std::function<void()> run;
     };
     const QList<Link> links = {
-        {QStringLiteral("profileLinkPassword"), appIconPixmap(AppIcon::password, 20, theme.scheme.primary),
-         theme.scheme.primary,
-         t(QStringLiteral("Change password"), QStringLiteral("تغییر رمز عبور"), QStringLiteral("پټنوم بدل کړئ")),
-         t(QStringLiteral("Update the account password"), QStringLiteral("به‌روزرسانی رمز عبور حساب"),
+        {QStringLiteral("profileLinkPassword"),
+         appIconPixmap(AppIcon::password, 20, theme.scheme.primary), theme.scheme.primary,
+         t(QStringLiteral("Change password"), QStringLiteral("تغییر رمز عبور"),
+           QStringLiteral("پټنوم بدل کړئ")),
+         t(QStringLiteral("Update the account password"),
+           QStringLiteral("به‌روزرسانی رمز عبور حساب"),
            QStringLiteral("د حساب پټنوم تازه کړئ")),
-         [this] { QCoro::Task<void> x = showPasswordChangeDialog(); Q_UNUSED(x); }},
-        {QStringLiteral("profileLinkActivity"), appIconPixmap(AppIcon::history, 20, kOrange), kOrange,
-         t(QStringLiteral("Activity log"), QStringLiteral("لاگ‌های فعالیت"), QStringLiteral("د فعالیتونو تاریخ")),
+         [this] {
+             OwnedTask::start(this, showPasswordChangeDialog(), "showPasswordChangeDialog");
+         }},
+        {QStringLiteral("profileLinkActivity"), appIconPixmap(AppIcon::history, 20, kOrange),
+         kOrange,
+         t(QStringLiteral("Activity log"), QStringLiteral("لاگ‌های فعالیت"),
+           QStringLiteral("د فعالیتونو تاریخ")),
          t(QStringLiteral("View account activity history"),
            QStringLiteral("مشاهده تاریخچه فعالیت‌های حساب"),
            QStringLiteral("د حساب د فعالیتونو تاریخ وګورئ")),
          [this] {
              QTimer::singleShot(0, this, [this] { openPage(new AccountantAuditLogsScreen); });
          }},
-        {QStringLiteral("profileLinkSessions"), dashboardIconPixmap(DashboardIcon::home, 20, kGreen), kGreen,
-         t(QStringLiteral("Connected devices"), QStringLiteral("مدیریت دستگاه‌های متصل"),
+        {QStringLiteral("profileLinkSessions"),
+         dashboardIconPixmap(DashboardIcon::home, 20, kGreen), kGreen,
+         t(QStringLiteral("Connected devices"),
+           QStringLiteral("مدیریت دستگاه‌های متصل"),
            QStringLiteral("نښلول شوې وسیلې")),
          t(QStringLiteral("View and manage active devices"),
            QStringLiteral("مشاهده و مدیریت دستگاه‌های فعال"),

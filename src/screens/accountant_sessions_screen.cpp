@@ -4,6 +4,7 @@
 #include "screens/account_screen_parts.h"
 #include "screens/session_cards.h"
 #include "utils/app_theme.h"
+#include "utils/owned_task.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_message.h"
 #include "widgets/app_theme_applier.h"
@@ -54,7 +55,8 @@ AccountantSessionsScreen::AccountantSessionsScreen(SessionProvider *sessions, QW
         connect(m_sessions, &SessionProvider::changed, this, &AccountantSessionsScreen::rebuild);
     rebuild();
     // After the first frame.
-    QTimer::singleShot(0, this, [this] { loadInitialData(); });
+    QTimer::singleShot(0, this,
+                       [this] { OwnedTask::start(this, loadInitialData(), "loadInitialData"); });
 }
 
 QString AccountantSessionsScreen::t(const QString &en, const QString &fa, const QString &ps) const
@@ -239,7 +241,8 @@ void AccountantSessionsScreen::rebuild()
                          t(QStringLiteral("Refresh"), QStringLiteral("به‌روزرسانی"),
                            QStringLiteral("تازه کول")));
     refresh->setEnabled(m_initialised);
-    connect(refresh, &QToolButton::clicked, this, [this] { refreshSessions(); });
+    connect(refresh, &QToolButton::clicked, this,
+            [this] { OwnedTask::start(this, refreshSessions(), "refreshSessions"); });
     bodyColumn->addWidget(bar.frame);
 
     if (!m_initialised || !m_sessions) {
@@ -275,7 +278,8 @@ void AccountantSessionsScreen::rebuild()
                                         QStringLiteral("بیا هڅه وکړئ")),
                                       failure);
         retry->setObjectName(QStringLiteral("sessionsRetry"));
-        connect(retry, &QPushButton::clicked, this, [this] { loadInitialData(); });
+        connect(retry, &QPushButton::clicked, this,
+                [this] { OwnedTask::start(this, loadInitialData(), "loadInitialData"); });
         column(failure)->addWidget(retry, 0, Qt::AlignHCenter);
         auto *holder = new QVBoxLayout;
         holder->setContentsMargins(16, 16, 16, 16);
@@ -319,7 +323,9 @@ void AccountantSessionsScreen::rebuild()
         others->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         others->setMinimumWidth(0);
         const int count = static_cast<int>(list.size()) - 1;
-        connect(others, &QPushButton::clicked, this, [this, count] { confirmLogoutOthers(count); });
+        connect(others, &QPushButton::clicked, this, [this, count] {
+            OwnedTask::start(this, confirmLogoutOthers(count), "confirmLogoutOthers");
+        });
         tools->addWidget(others);
     }
     tools->addStretch(1);
@@ -350,7 +356,11 @@ void AccountantSessionsScreen::rebuild()
             const QString id = session.id;
             const QString info = session.deviceInfo();
             col->addWidget(new SessionCard(
-                session, [this, id, info] { confirmLogout(id, info); }, content));
+                session,
+                [this, id, info] {
+                    OwnedTask::start(this, confirmLogout(id, info), "confirmLogout");
+                },
+                content));
         }
     }
     col->addStretch(1);

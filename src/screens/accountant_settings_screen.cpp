@@ -5,6 +5,7 @@
 #include "platform/url_launcher.h"
 #include "providers/theme_provider.h"
 #include "utils/app_colors.h"
+#include "utils/owned_task.h"
 #include "utils/theme_style.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_message.h"
@@ -309,7 +310,8 @@ void AccountantSettingsScreen::rebuild()
         addRow(preferences, QStringLiteral("settings-language"), AppIcon::language, l10n.language(),
                languageLabel(m_locale ? m_locale->language() : AppLanguage::system));
     languageRow->setTrailingIcon(toEnd, chevronColour);
-    connect(languageRow, &QAbstractButton::clicked, this, [this] { showLanguagePicker(); });
+    connect(languageRow, &QAbstractButton::clicked, this,
+            [this] { OwnedTask::start(this, showLanguagePicker(), "showLanguagePicker"); });
 
     const bool dark = m_theme && m_theme->themeMode() == ThemeMode::dark;
     SettingsRow *appearance = addRow(preferences, QStringLiteral("settings-appearance"),
@@ -498,12 +500,7 @@ void AccountantSettingsScreen::showSupportSheet()
     sheet->column()->addWidget(scroll);
     sheet->setMinimumHeight(qMin(body->sizeHint().height() + 24, 640));
 
-    QPointer<BottomSheet> guard(sheet);
-    [](QPointer<BottomSheet> sheet) -> QCoro::Task<void> {
-        co_await presentDialog(sheet.data());
-        if (sheet)
-            sheet->deleteLater();
-    }(guard);
+    OwnedTask::start(this, presentAndDispose(sheet), "languagePicker");
 }
 
 void AccountantSettingsScreen::launch(const QUrl &url)

@@ -6,6 +6,7 @@
 #include "security/client_password_generator.h"
 #include "services/api_service.h"
 #include "services/balance_cache_service.h"
+#include "utils/owned_task.h"
 #include "utils/value_readers.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_message.h"
@@ -222,7 +223,8 @@ QWidget *AddClientScreen::buildForm()
     m_submitBusy->setObjectName(QStringLiteral("add-client-submit-busy"));
     m_submitBusy->setColour(theme.scheme.onPrimary);
     m_submitBusy->hide();
-    connect(m_submit, &QPushButton::clicked, this, [this] { submitForm(); });
+    connect(m_submit, &QPushButton::clicked, this,
+            [this] { OwnedTask::start(this, submitForm(), "submitForm"); });
     column->addWidget(m_submit);
     column->addStretch(1);
 

@@ -8,6 +8,7 @@
 #include "services/client_archive_display.h"
 #include "services/workspace_sync_service.h"
 #include "utils/app_colors.h"
+#include "utils/owned_task.h"
 #include "utils/uuid.h"
 #include "widgets/app_button.h"
 #include "widgets/app_icons.h"
@@ -121,10 +122,7 @@ ClientArchiveScreen::ClientArchiveScreen(Environment environment, QWidget *paren
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(0);
     rebuild();
-    QTimer::singleShot(0, this, [this] {
-        QCoro::Task<void> loading = load();
-        Q_UNUSED(loading);
-    });
+    QTimer::singleShot(0, this, [this] { OwnedTask::start(this, load(), "load"); });
 }
 
 int ClientArchiveScreen::currentTab() const
@@ -184,8 +182,7 @@ void ClientArchiveScreen::showProgress()
     auto *layout = new QVBoxLayout(dialog);
     layout->addWidget(new BusyIndicator(40, dialog), 0, Qt::AlignCenter);
     m_progress = dialog;
-    QCoro::Task<int> shown = presentDialog(dialog);
-    Q_UNUSED(shown);
+    OwnedTask::start(this, presentDialog(dialog), "presentDialog");
 }
 
 void ClientArchiveScreen::closeProgress()
@@ -505,10 +502,8 @@ void ClientArchiveScreen::rebuild()
         message->setAlignment(Qt::AlignCenter);
         center->addWidget(message);
         center->addSpacing(16);
-        auto *retry = new AppButton(texts.retry(), [this] {
-            QCoro::Task<void> loading = load();
-            Q_UNUSED(loading);
-        });
+        auto *retry =
+            new AppButton(texts.retry(), [this] { OwnedTask::start(this, load(), "load"); });
         retry->setObjectName(QStringLiteral("clientArchiveRetry"));
         center->addWidget(retry, 0, Qt::AlignHCenter);
         center->addStretch(1);
@@ -623,8 +618,7 @@ QWidget *ClientArchiveScreen::periodRow(const QVariantMap &entry, QWidget *paren
     QPointer<ClientArchiveScreen> self(this);
     restore->setOnPressed([self, entry] {
         if (self) {
-            QCoro::Task<void> restoring = self->restorePeriod(entry);
-            Q_UNUSED(restoring);
+            OwnedTask::start(self, self->restorePeriod(entry), "restorePeriod");
         }
     });
     static_cast<QHBoxLayout *>(card->layout())->addWidget(restore, 0, Qt::AlignVCenter);
@@ -675,14 +669,12 @@ QWidget *ClientArchiveScreen::closedRow(const QVariantMap &entry, QWidget *paren
     QPointer<ClientArchiveScreen> self(this);
     connect(restore, &QAction::triggered, this, [self, entry] {
         if (self) {
-            QCoro::Task<void> restoring = self->restoreClient(entry);
-            Q_UNUSED(restoring);
+            OwnedTask::start(self, self->restoreClient(entry), "restoreClient");
         }
     });
     connect(purge, &QAction::triggered, this, [self, entry] {
         if (self) {
-            QCoro::Task<void> purging = self->purge(entry);
-            Q_UNUSED(purging);
+            OwnedTask::start(self, self->purge(entry), "purge");
         }
     });
     more->setMenu(menu);

@@ -20,6 +20,7 @@
 #include "utils/afghan_calendar.h"
 #include "utils/app_colors.h"
 #include "utils/list_text_helpers.h"
+#include "utils/owned_task.h"
 #include "utils/persian_number_utils.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_message.h"
@@ -372,10 +373,8 @@ void ClientTransactionsListScreen::build()
             });
     });
     m_pdfButton = barButton(appBar, QStringLiteral("clientListPdf"));
-    connect(m_pdfButton, &QToolButton::clicked, this, [this] {
-        QCoro::Task<void> task = exportPdf();
-        Q_UNUSED(task);
-    });
+    connect(m_pdfButton, &QToolButton::clicked, this,
+            [this] { OwnedTask::start(this, exportPdf(), "exportPdf"); });
     bar->addWidget(back);
     bar->addWidget(m_title, 1);
     bar->addWidget(m_dateButton);
@@ -582,8 +581,8 @@ void ClientDashboardScreen::showEvent(QShowEvent *event)
                 return;
             ClientDashboardScreen *s = self;
             if (s->m_env.notifications) {
-                QCoro::Task<void> unread = s->m_env.notifications->loadTotalUnreadCount();
-                Q_UNUSED(unread);
+                OwnedTask::start(s, s->m_env.notifications->loadTotalUnreadCount(),
+                                 "loadTotalUnreadCount");
             }
             if (s->m_env.startPolling && s->m_env.auth && s->m_env.auth->isClient() &&
                 s->profile().contains(QStringLiteral("id"))) {
@@ -592,8 +591,7 @@ void ClientDashboardScreen::showEvent(QShowEvent *event)
             }
             if (s->m_env.notifications && s->m_env.client)
                 s->m_env.notifications->setClientProvider(s->m_env.client);
-            QCoro::Task<void> load = s->loadData();
-            Q_UNUSED(load);
+            OwnedTask::start(s, s->loadData(), "loadData");
         },
         Qt::QueuedConnection);
 }
@@ -608,8 +606,7 @@ QCoro::Task<void> ClientDashboardScreen::loadData()
     if (!self)
         co_return;
     if (m_env.notifications) {
-        QCoro::Task<void> unread = m_env.notifications->loadTotalUnreadCount();
-        Q_UNUSED(unread);
+        OwnedTask::start(this, m_env.notifications->loadTotalUnreadCount(), "loadTotalUnreadCount");
     }
 }
 
@@ -829,8 +826,7 @@ void ClientDashboardScreen::buildDrawer()
     QPushButton *logout = drawerEntry(m_drawer, QStringLiteral("clientDrawerLogout"));
     connect(logout, &QPushButton::clicked, this, [this] {
         toggleDrawer(false);
-        QCoro::Task<void> ask = confirmSignOut();
-        Q_UNUSED(ask);
+        OwnedTask::start(this, confirmSignOut(), "confirmSignOut");
     });
     m_themeEntry = drawerEntry(m_drawer, QStringLiteral("clientDrawerTheme"));
     m_themeEntry->setCheckable(true);
@@ -1208,8 +1204,7 @@ void ClientDashboardScreen::showSupportOptions()
     close->setObjectName(QStringLiteral("supportClose"));
     connect(close, &QPushButton::clicked, sheet, &QDialog::reject);
     column->addWidget(close);
-    QCoro::Task<void> shown = presentAndDelete(sheet);
-    Q_UNUSED(shown);
+    OwnedTask::start(this, presentAndDelete(sheet), "presentAndDelete");
 }
 
 QCoro::Task<void> ClientDashboardScreen::confirmSignOut()

@@ -8,6 +8,7 @@
 #include "services/api_service.h"
 #include "services/client_archive_display.h"
 #include "utils/app_colors.h"
+#include "utils/owned_task.h"
 #include "widgets/app_button.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_message.h"
@@ -79,8 +80,7 @@ void ClientListScreen::showProgress()
     auto *layout = new QVBoxLayout(dialog);
     layout->addWidget(new BusyIndicator(40, dialog), 0, Qt::AlignCenter);
     m_progress = dialog;
-    QCoro::Task<int> shown = presentDialog(dialog);
-    Q_UNUSED(shown);
+    OwnedTask::start(this, presentDialog(dialog), "presentDialog");
 }
 
 void ClientListScreen::closeProgress()

@@ -1,9 +1,9 @@
 #include "screens/client_list_screen.h"
 
 #include "l10n/app_localizations.h"
+#include "providers/permission_provider.h"
 #include "screens/add_client_screen.h"
 #include "screens/client_list_model.h"
-#include "providers/permission_provider.h"
 #include "screens/client_screen_parts.h"
 #include "screens/edit_client_screen.h"
 #include "services/api_service.h"
@@ -11,6 +11,7 @@
 #include "services/offline_store.h"
 #include "services/offline_write_exception.h"
 #include "services/workspace_data_refresh_notifier.h"
+#include "utils/owned_task.h"
 #include "utils/persian_number_utils.h"
 #include "utils/value_readers.h"
 #include "widgets/app_icons.h"
@@ -87,8 +88,8 @@ ClientListScreen::ClientListScreen(PermissionProvider *permissions, QWidget *par
     setObjectName(QStringLiteral("clientListScreen"));
     build();
     connect(&WorkspaceDataRefreshNotifier::instance(), &WorkspaceDataRefreshNotifier::changed, this,
-            [this] { loadClients(); });
-    loadClients();
+            [this] { OwnedTask::start(this, loadClients(), "loadClients"); });
+    OwnedTask::start(this, loadClients(), "loadClients");
 }
 
 ClientListScreen::~ClientListScreen() = default;
@@ -111,7 +112,8 @@ void ClientListScreen::build()
     });
     m_refresh = appBarButton(m_appBar, QPixmap(), QString());
     m_refresh->setObjectName(QStringLiteral("client-list-refresh"));
-    connect(m_refresh, &QToolButton::clicked, this, [this] { loadClients(); });
+    connect(m_refresh, &QToolButton::clicked, this,
+            [this] { OwnedTask::start(this, loadClients(), "loadClients"); });
     bar.row->addWidget(m_refresh);
     column->addWidget(m_appBar);
 
@@ -500,7 +502,8 @@ QMenu *ClientListScreen::showCardMenu(int row, const QPoint &globalPos)
         discard->setObjectName(QStringLiteral("discard_phone_collision"));
         connect(discard, &QAction::triggered, this, [self, client] {
             if (self)
-                self->discardPhoneCollisionClient(client);
+                OwnedTask::start(self, self->discardPhoneCollisionClient(client),
+                                 "discardPhoneCollisionClient");
         });
     } else {
         QAction *edit = menu->addAction(
@@ -516,8 +519,7 @@ QMenu *ClientListScreen::showCardMenu(int row, const QPoint &globalPos)
         archive->setObjectName(QStringLiteral("archive_or_close"));
         connect(archive, &QAction::triggered, this, [self, client] {
             if (self) {
-                QCoro::Task<void> flow = self->archiveOrCloseClient(client);
-                Q_UNUSED(flow);
+                OwnedTask::start(self, self->archiveOrCloseClient(client), "archiveOrCloseClient");
             }
         });
         QAction *reset = menu->addAction(
@@ -526,8 +528,8 @@ QMenu *ClientListScreen::showCardMenu(int row, const QPoint &globalPos)
         reset->setObjectName(QStringLiteral("reset_password"));
         connect(reset, &QAction::triggered, this, [self, client] {
             if (self) {
-                QCoro::Task<void> flow = self->resetPassword(client.id, client.fullName);
-                Q_UNUSED(flow);
+                OwnedTask::start(self, self->resetPassword(client.id, client.fullName),
+                                 "resetPassword");
             }
         });
     }
@@ -541,7 +543,7 @@ void ClientListScreen::editClient(const Client &client)
     QPointer<ClientListScreen> self(this);
     connect(page, &QObject::destroyed, this, [self] {
         if (self)
-            self->loadClients();
+            OwnedTask::start(self, self->loadClients(), "loadClients");
     });
     openPage(this, page);
 }
@@ -552,7 +554,7 @@ void ClientListScreen::openAddClient()
     QPointer<ClientListScreen> self(this);
     connect(page, &QObject::destroyed, this, [self] {
         if (self)
-            self->loadClients();
+            OwnedTask::start(self, self->loadClients(), "loadClients");
     });
     openPage(this, page);
 }

@@ -10,6 +10,7 @@
 #include "services/notification_api_service.h"
 #include "utils/app_colors.h"
 #include "utils/app_theme.h"
+#include "utils/owned_task.h"
 #include "widgets/app_button.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_lock_branding.h"
@@ -75,8 +76,7 @@ ClientNotificationsScreen::ClientNotificationsScreen(ClientNotificationProvider 
     build();
     if (m_counts)
         connect(m_counts, &ClientNotificationProvider::changed, this, [this] { refreshBell(); });
-    auto start = loadInitialData();
-    Q_UNUSED(start);
+    OwnedTask::start(this, loadInitialData(), "loadInitialData");
 }
 
 QList<NotificationRules::ClientEntry> ClientNotificationsScreen::allNotifications() const
@@ -192,8 +192,7 @@ QCoro::Task<void> ClientNotificationsScreen::refreshNotifications()
         co_return;
     m_scroll->setRefreshing(false);
     if (m_counts) {
-        auto count = m_counts->loadUnreadCount();
-        Q_UNUSED(count);
+        OwnedTask::start(this, m_counts->loadUnreadCount(), "loadUnreadCount");
     }
 }
 
@@ -202,8 +201,7 @@ void ClientNotificationsScreen::toggleUnreadFilter()
     m_unreadOnly = !m_unreadOnly;
     m_page = 1;
     rebuildContent();
-    auto load = loadNotifications();
-    Q_UNUSED(load);
+    OwnedTask::start(this, loadNotifications(), "loadNotifications");
 }
 
 QCoro::Task<void> ClientNotificationsScreen::markAsRead(UserNotification notification)
@@ -253,8 +251,7 @@ QCoro::Task<void> ClientNotificationsScreen::markTransactionNotificationAsRead(Q
         co_return;
     followOpenSheet();
     if (m_counts) {
-        auto count = m_counts->loadUnreadCount();
-        Q_UNUSED(count);
+        OwnedTask::start(this, m_counts->loadUnreadCount(), "loadUnreadCount");
     }
 }
 
@@ -376,10 +373,7 @@ void ClientNotificationsScreen::build()
         this, m_column, m_body, QStringLiteral("clientNotificationsAppBar"),
         QStringLiteral("client-notifications"),
         {[this] { Q_EMIT backRequested(); }, [this] { toggleUnreadFilter(); },
-         [this] {
-             auto run = refreshNotifications();
-             Q_UNUSED(run);
-         }});
+         [this] { OwnedTask::start(this, refreshNotifications(), "refreshNotifications"); }});
     m_body = parts.body;
     m_bell = parts.bell;
     m_filter = parts.filter;
@@ -432,8 +426,8 @@ void ClientNotificationsScreen::rebuildContent()
                 QPointer<ClientNotificationsScreen> self(this);
                 column->addWidget(new PinnedNotificationCard(n, [self, n] {
                     if (self) {
-                        auto run = self->showNotificationDetails(n);
-                        Q_UNUSED(run);
+                        OwnedTask::start(self, self->showNotificationDetails(n),
+                                         "showNotificationDetails");
                     }
                 }, page));
             }
@@ -458,15 +452,16 @@ void ClientNotificationsScreen::rebuildContent()
                     return;
                 const NotificationRules::ClientEntry entry = self->m_model->at(index.row());
                 if (entry.isTransaction) {
-                    auto mark = self->markTransactionNotificationAsRead(entry.transaction.id);
-                    Q_UNUSED(mark);
-                    auto sheet = self->showTransactionNotificationDetails(entry.transaction);
-                    Q_UNUSED(sheet);
+                    OwnedTask::start(self,
+                                     self->markTransactionNotificationAsRead(entry.transaction.id),
+                                     "markTransactionNotificationAsRead");
+                    OwnedTask::start(self,
+                                     self->showTransactionNotificationDetails(entry.transaction),
+                                     "showTransactionNotificationDetails");
                 } else {
-                    auto mark = self->markAsRead(entry.regular);
-                    Q_UNUSED(mark);
-                    auto sheet = self->showNotificationDetails(entry.regular);
-                    Q_UNUSED(sheet);
+                    OwnedTask::start(self, self->markAsRead(entry.regular), "markAsRead");
+                    OwnedTask::start(self, self->showNotificationDetails(entry.regular),
+                                     "showNotificationDetails");
                 }
             };
             connect(list, &QListView::clicked, this, open);
@@ -514,8 +509,8 @@ void ClientNotificationsScreen::rebuildContent()
                 QPointer<ClientNotificationsScreen> self(this);
                 more->setOnPressed([self] {
                     if (self) {
-                        auto run = self->loadMoreNotifications();
-                        Q_UNUSED(run);
+                        OwnedTask::start(self, self->loadMoreNotifications(),
+                                         "loadMoreNotifications");
                     }
                 });
                 column->addWidget(more);

@@ -4,6 +4,8 @@
 #include "l10n/app_localizations.h"
 #include "l10n/client_report_localizations.h"
 #include "l10n/report_localizations.h"
+#include "l10n/three_form_picker.h"
+#include "platform/clock.h"
 #include "providers/auth_provider.h"
 #include "providers/permission_provider.h"
 #include "screens/enhanced_transactions_list_screen.h"
@@ -11,9 +13,8 @@
 #include "services/client_statement_receipt.h"
 #include "services/date_filter_service.h"
 #include "utils/afghan_calendar.h"
-#include "platform/clock.h"
-#include "l10n/three_form_picker.h"
 #include "utils/list_text_helpers.h"
+#include "utils/owned_task.h"
 #include "utils/persian_number_utils.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_message.h"
@@ -260,8 +261,7 @@ void ClientReportsScreen::showEvent(QShowEvent *event)
     m_started = true;
     const ClientReportLocalizations texts = catalogueOf(this).clientReport();
     m_state->setRowTexts(catalogueOf(this).localeName(), texts.notRecorded());
-    QCoro::Task<void> load = m_state->loadData(m_initialClientId);
-    Q_UNUSED(load);
+    OwnedTask::start(this, m_state->loadData(m_initialClientId), "loadData");
 }
 
 void ClientReportsScreen::build()
@@ -292,15 +292,11 @@ void ClientReportsScreen::build()
     m_dateButton = barButton(appBar, QStringLiteral("clientReportDateFilter"));
     connect(m_dateButton, &QToolButton::clicked, this, &ClientReportsScreen::showDateFilter);
     m_shareButton = barButton(appBar, QStringLiteral("clientReportShare"));
-    connect(m_shareButton, &QToolButton::clicked, this, [this] {
-        QCoro::Task<void> task = shareReceipt();
-        Q_UNUSED(task);
-    });
+    connect(m_shareButton, &QToolButton::clicked, this,
+            [this] { OwnedTask::start(this, shareReceipt(), "shareReceipt"); });
     m_pdfButton = barButton(appBar, QStringLiteral("clientReportPdf"));
-    connect(m_pdfButton, &QToolButton::clicked, this, [this] {
-        QCoro::Task<void> task = exportPdf();
-        Q_UNUSED(task);
-    });
+    connect(m_pdfButton, &QToolButton::clicked, this,
+            [this] { OwnedTask::start(this, exportPdf(), "exportPdf"); });
     bar->addWidget(back);
     bar->addWidget(m_title, 1);
     bar->addWidget(m_dateButton);
@@ -823,8 +819,7 @@ void ClientReportsScreen::chooseClient(const QVariantMap &client)
         m_search->clear();
     }
     m_filteredClients = m_state->clients();
-    QCoro::Task<void> load = m_state->loadClientData(client);
-    Q_UNUSED(load);
+    OwnedTask::start(this, m_state->loadClientData(client), "loadClientData");
 }
 
 void ClientReportsScreen::showDateFilter()
@@ -967,8 +962,8 @@ void ClientReportsScreen::openList(bool pendingOnly)
     };
     args.onStatementChanged = [state] {
         if (state && state->selectedClient()) {
-            QCoro::Task<void> load = state->loadClientData(*state->selectedClient());
-            Q_UNUSED(load);
+            OwnedTask::start(state, state->loadClientData(*state->selectedClient()),
+                             "loadClientData");
         }
     };
     auto *list = new EnhancedTransactionsListScreen(std::move(args), m_permissions);

@@ -3,16 +3,17 @@
 #include "l10n/app_localizations.h"
 #include "l10n/core_localizations.h"
 #include "l10n/three_form_picker.h"
+#include "providers/accountant_notification_provider.h"
 #include "providers/accountant_provider.h"
 #include "providers/auth_provider.h"
 #include "providers/connectivity_provider.h"
 #include "providers/locale_provider.h"
 #include "providers/manual_sync_outcome.h"
-#include "providers/accountant_notification_provider.h"
 #include "providers/permission_provider.h"
 #include "providers/theme_provider.h"
 #include "services/realtime_notification_service.h"
 #include "utils/app_colors.h"
+#include "utils/owned_task.h"
 #include "widgets/accountant_bottom_navigation.h"
 #include "widgets/accountant_dashboard_overview.h"
 #include "widgets/app_icons.h"
@@ -138,10 +139,8 @@ void DashboardScreen::ensureStarted()
     }
     buildFrame();
     auto *refresh = new QShortcut(QKeySequence::Refresh, this);
-    connect(refresh, &QShortcut::activated, this, [this] {
-        QCoro::Task<void> reloading = m_state->reloadAll();
-        Q_UNUSED(reloading);
-    });
+    connect(refresh, &QShortcut::activated, this,
+            [this] { OwnedTask::start(this, m_state->reloadAll(), "reloadAll"); });
     auto *back = new QShortcut(QKeySequence::Back, this);
     connect(back, &QShortcut::activated, this, [this] {
         if (handleBackAction())
@@ -150,24 +149,20 @@ void DashboardScreen::ensureStarted()
     // Start-up: the recent transactions and the overview at once; the unread count, the
     // notification poll and the client count on the next turn.
     {
-        QCoro::Task<void> recent = m_state->loadRecentTransactions();
-        QCoro::Task<void> overview = m_state->loadOverview();
-        Q_UNUSED(recent);
-        Q_UNUSED(overview);
+        OwnedTask::start(this, m_state->loadRecentTransactions(), "loadRecentTransactions");
+        OwnedTask::start(this, m_state->loadOverview(), "loadOverview");
     }
     QTimer::singleShot(0, this, [this] {
         refreshUnreadCount();
         if (m_env.notifications) {
-            QCoro::Task<void> unread = m_env.notifications->loadUnreadCount();
-            Q_UNUSED(unread);
+            OwnedTask::start(this, m_env.notifications->loadUnreadCount(), "loadUnreadCount");
         }
         // The notification poll runs for a signed-in accountant only, while this screen lives.
         if (m_env.auth && m_env.auth->profile() && m_env.auth->isAccountant()) {
             m_realtime = new RealtimeNotificationService(m_env.notifications, nullptr, this);
             m_realtime->initialize(this, QStringLiteral("accountant"));
         }
-        QCoro::Task<void> clients = m_state->loadClients();
-        Q_UNUSED(clients);
+        OwnedTask::start(this, m_state->loadClients(), "loadClients");
     });
 }
 
@@ -320,10 +315,8 @@ void DashboardScreen::rebuildAppBar()
         button->setIconSize(QSize(22, 22));
         button->setFixedSize(40, 40);
         button->setCursor(Qt::PointingHandCursor);
-        connect(button, &QToolButton::clicked, this, [this] {
-            QCoro::Task<void> running = runManualSync();
-            Q_UNUSED(running);
-        });
+        connect(button, &QToolButton::clicked, this,
+                [this] { OwnedTask::start(this, runManualSync(), "runManualSync"); });
         sync = button;
     }
     row->addWidget(sync);
@@ -793,8 +786,8 @@ QWidget *DashboardScreen::buildDrawer(bool persistent, const QString &selectedDe
         QTimer::singleShot(0, self, [self] {
             if (!self)
                 return;
-            QCoro::Task<void> asking = self->showLogoutConfirmationDialog();
-            Q_UNUSED(asking);
+            OwnedTask::start(self, self->showLogoutConfirmationDialog(),
+                             "showLogoutConfirmationDialog");
         });
     });
     column->addWidget(signOut);
@@ -863,8 +856,7 @@ void DashboardScreen::showPermissionDeniedDialog()
         if (guard)
             guard->deleteLater();
     };
-    QCoro::Task<void> showing = run(dialog);
-    Q_UNUSED(showing);
+    OwnedTask::start(this, run(dialog), "run");
 }
 
 void DashboardScreen::openPage(const DashboardPage &page, bool requiresReports,
@@ -1002,8 +994,7 @@ void DashboardScreen::onBottomNavigationTap(int index)
             break;
         }
         {
-            QCoro::Task<void> adding = openAddTransaction();
-            Q_UNUSED(adding);
+            OwnedTask::start(this, openAddTransaction(), "openAddTransaction");
         }
         break;
     case 4:

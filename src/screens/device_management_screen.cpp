@@ -5,6 +5,7 @@
 #include "services/api_service.h"
 #include "services/device_identity_service.h"
 #include "utils/app_theme.h"
+#include "utils/owned_task.h"
 #include "utils/value_readers.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_theme_applier.h"
@@ -68,8 +69,7 @@ DeviceManagementScreen::DeviceManagementScreen(QWidget *parent) : QWidget(parent
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(0);
     rebuild();
-    QCoro::Task<void> first = loadDeviceData();
-    Q_UNUSED(first);
+    OwnedTask::start(this, loadDeviceData(), "loadDeviceData");
 }
 
 QString DeviceManagementScreen::t(const QString &en, const QString &fa, const QString &ps) const
@@ -202,10 +202,8 @@ void DeviceManagementScreen::rebuild()
     QToolButton *refresh = addRefreshAction(
         bar, QStringLiteral("devicesRefresh"),
         t(QStringLiteral("Refresh"), QStringLiteral("بروزرسانی"), QStringLiteral("تازه کول")));
-    connect(refresh, &QToolButton::clicked, this, [this] {
-        QCoro::Task<void> task = loadDeviceData();
-        Q_UNUSED(task);
-    });
+    connect(refresh, &QToolButton::clicked, this,
+            [this] { OwnedTask::start(this, loadDeviceData(), "loadDeviceData"); });
     bodyColumn->addWidget(bar.frame);
 
     if (m_fetching) {
@@ -230,10 +228,8 @@ void DeviceManagementScreen::rebuild()
                                         QStringLiteral("بیا هڅه وکړئ")),
                                       error);
         retry->setObjectName(QStringLiteral("devicesRetry"));
-        connect(retry, &QPushButton::clicked, this, [this] {
-            QCoro::Task<void> task = loadDeviceData();
-            Q_UNUSED(task);
-        });
+        connect(retry, &QPushButton::clicked, this,
+                [this] { OwnedTask::start(this, loadDeviceData(), "loadDeviceData"); });
         col->addWidget(retry, 0, Qt::AlignHCenter);
         col->addStretch(1);
         bodyColumn->addWidget(error, 1);
@@ -364,8 +360,7 @@ QWidget *DeviceManagementScreen::deviceCard(const Device &device, QWidget *paren
         save->setCursor(Qt::PointingHandCursor);
         save->setAccessibleName(field->placeholderText());
         connect(save, &QToolButton::clicked, this, [this, id, field] {
-            QCoro::Task<void> task = saveDeviceName(id, field->text());
-            Q_UNUSED(task);
+            OwnedTask::start(this, saveDeviceName(id, field->text()), "saveDeviceName");
         });
         connect(field, &QLineEdit::returnPressed, save, &QToolButton::click);
         nameRow->addWidget(save);
@@ -377,10 +372,8 @@ QWidget *DeviceManagementScreen::deviceCard(const Device &device, QWidget *paren
               QStringLiteral("وسیله تایید کړئ")),
             appIconPixmap(AppIcon::check, 18, Qt::white), kGreen, QStringLiteral("deviceApprove"),
             frame);
-        connect(approve, &QPushButton::clicked, this, [this, id] {
-            QCoro::Task<void> task = approveDevice(id);
-            Q_UNUSED(task);
-        });
+        connect(approve, &QPushButton::clicked, this,
+                [this, id] { OwnedTask::start(this, approveDevice(id), "approveDevice"); });
         col->addWidget(approve);
     } else if (!device.isCurrentDevice) {
         QPushButton *remove = actionButton(
@@ -388,10 +381,8 @@ QWidget *DeviceManagementScreen::deviceCard(const Device &device, QWidget *paren
               QStringLiteral("وسیله لرې کړئ")),
             clientIconPixmap(ClientIcon::deleteBin, 18, Qt::white), kRed,
             QStringLiteral("deviceRemove"), frame);
-        connect(remove, &QPushButton::clicked, this, [this, id] {
-            QCoro::Task<void> task = removeDevice(id);
-            Q_UNUSED(task);
-        });
+        connect(remove, &QPushButton::clicked, this,
+                [this, id] { OwnedTask::start(this, removeDevice(id), "removeDevice"); });
         col->addWidget(remove);
     }
     return frame;

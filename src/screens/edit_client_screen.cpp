@@ -5,6 +5,7 @@
 #include "services/api_service.h"
 #include "services/balance_cache_service.h"
 #include "services/client_form_rules.h"
+#include "utils/owned_task.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_message.h"
 #include "widgets/app_theme_applier.h"
@@ -168,7 +169,8 @@ QWidget *EditClientScreen::buildForm()
     m_submitBusy = new BusyIndicator(24, m_submit);
     m_submitBusy->setColour(theme.scheme.onPrimary);
     m_submitBusy->hide();
-    connect(m_submit, &QPushButton::clicked, this, [this] { submitForm(); });
+    connect(m_submit, &QPushButton::clicked, this,
+            [this] { OwnedTask::start(this, submitForm(), "submitForm"); });
     column->addWidget(m_submit);
     column->addStretch(1);
     scroll->setWidget(form);

@@ -16,6 +16,7 @@
 #include "utils/afghan_calendar.h"
 #include "utils/app_colors.h"
 #include "utils/list_text_helpers.h"
+#include "utils/owned_task.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_message.h"
 #include "widgets/app_theme_applier.h"
@@ -338,10 +339,8 @@ void EnhancedTransactionsListScreen::build()
     connect(m_dateButton, &QToolButton::clicked, this,
             &EnhancedTransactionsListScreen::showDateSheet);
     m_pdfButton = barButton(appBar, QStringLiteral("statementListPdf"));
-    connect(m_pdfButton, &QToolButton::clicked, this, [this] {
-        QCoro::Task<void> task = exportPdf();
-        Q_UNUSED(task);
-    });
+    connect(m_pdfButton, &QToolButton::clicked, this,
+            [this] { OwnedTask::start(this, exportPdf(), "exportPdf"); });
     bar->addWidget(back);
     bar->addWidget(m_title, 1);
     bar->addWidget(m_currencyButton);
@@ -528,11 +527,9 @@ void EnhancedTransactionsListScreen::showRowMenu(const QModelIndex &index, const
     if (chosen == edit) {
         editTransaction(row);
     } else if (chosen == share) {
-        QCoro::Task<void> task = shareTransactionReceipt(row);
-        Q_UNUSED(task);
+        OwnedTask::start(this, shareTransactionReceipt(row), "shareTransactionReceipt");
     } else if (chosen == remove) {
-        QCoro::Task<void> task = deleteTransaction(row);
-        Q_UNUSED(task);
+        OwnedTask::start(this, deleteTransaction(row), "deleteTransaction");
     }
 }
 
@@ -548,8 +545,7 @@ void EnhancedTransactionsListScreen::editTransaction(const QVariantMap &row)
     QPointer<EnhancedTransactionsListScreen> self(this);
     auto *screen = new EditTransactionScreen(*transaction, [self] {
         if (self) {
-            QCoro::Task<void> refresh = self->refreshTransactions();
-            Q_UNUSED(refresh);
+            OwnedTask::start(self, self->refreshTransactions(), "refreshTransactions");
         }
     });
     auto *page = new ScreenGuard(m_permissions, QStringLiteral("edit_transaction_screen"), screen);

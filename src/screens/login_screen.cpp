@@ -5,6 +5,7 @@
 #include "providers/auth_provider.h"
 #include "providers/permission_provider.h"
 #include "utils/friendly_message.h"
+#include "utils/owned_task.h"
 #include "utils/phone_utils.h"
 #include "utils/text_input_formatters.h"
 #include "widgets/app_icons.h"
@@ -173,8 +174,10 @@ LoginScreen::LoginScreen(AuthProvider *auth, PermissionProvider *permissions, QW
     form->addWidget(m_passwordField);
     m_passwordError = errorLabel(QStringLiteral("loginPasswordError"));
     form->addWidget(m_passwordError);
-    connect(m_passwordField, &QLineEdit::returnPressed, this, [this] { signIn(); });
-    connect(m_idField, &QLineEdit::returnPressed, this, [this] { signIn(); });
+    connect(m_passwordField, &QLineEdit::returnPressed, this,
+            [this] { OwnedTask::start(this, signIn(), "signIn"); });
+    connect(m_idField, &QLineEdit::returnPressed, this,
+            [this] { OwnedTask::start(this, signIn(), "signIn"); });
 
     m_signInButton = new QPushButton;
     m_signInButton->setObjectName(QStringLiteral("loginSignInButton"));
@@ -189,7 +192,8 @@ LoginScreen::LoginScreen(AuthProvider *auth, PermissionProvider *permissions, QW
     m_busyRing->setFixedSize(60, 6);
     m_busyRing->hide();
     busyLayout->addWidget(m_busyRing, 0, Qt::AlignCenter);
-    connect(m_signInButton, &QPushButton::clicked, this, [this] { signIn(); });
+    connect(m_signInButton, &QPushButton::clicked, this,
+            [this] { OwnedTask::start(this, signIn(), "signIn"); });
     form->addSpacing(8);
     form->addWidget(m_signInButton);
 

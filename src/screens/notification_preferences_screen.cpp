@@ -5,6 +5,7 @@
 #include "providers/notification_preferences_provider.h"
 #include "utils/app_colors.h"
 #include "utils/app_theme.h"
+#include "utils/owned_task.h"
 #include "widgets/app_button.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_lock_branding.h"
@@ -67,8 +68,7 @@ NotificationPreferencesScreen::NotificationPreferencesScreen(
     QPointer<NotificationPreferencesScreen> self(this);
     QTimer::singleShot(0, this, [self] {
         if (self && self->m_holder) {
-            auto load = self->m_holder->loadPreferences();
-            Q_UNUSED(load);
+            OwnedTask::start(self, self->m_holder->loadPreferences(), "loadPreferences");
         }
     });
 }
@@ -217,8 +217,9 @@ void NotificationPreferencesScreen::build()
           "اصلي تنظیمات بېرته راولئ"),
         [this] {
             if (m_holder) {
-                auto save = m_holder->savePreferences(NotificationPreferences::defaults());
-                Q_UNUSED(save);
+                OwnedTask::start(this,
+                                 m_holder->savePreferences(NotificationPreferences::defaults()),
+                                 "savePreferences");
             }
         },
         AppButtonVariant::danger, QIcon(), true, page);

@@ -4,6 +4,7 @@
 #include "l10n/three_form_picker.h"
 #include "services/workspace_data_refresh_notifier.h"
 #include "utils/app_colors.h"
+#include "utils/owned_task.h"
 #include "utils/persian_number_utils.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_message.h"
@@ -191,15 +192,9 @@ OneGlanceScreen::OneGlanceScreen(Environment environment, OneGlanceDirectionFilt
                                "تازه کول ناکام شول. وروستي خوندي معلومات ښودل کېږي."));
     });
     connect(&WorkspaceDataRefreshNotifier::instance(), &WorkspaceDataRefreshNotifier::changed, this,
-            [this] {
-                QCoro::Task<void> loading = m_state->load(true);
-                Q_UNUSED(loading);
-            });
+            [this] { OwnedTask::start(this, m_state->load(true), "load"); });
     rebuild();
-    QTimer::singleShot(0, this, [this] {
-        QCoro::Task<void> loading = m_state->load();
-        Q_UNUSED(loading);
-    });
+    QTimer::singleShot(0, this, [this] { OwnedTask::start(this, m_state->load(), "load"); });
 }
 
 void OneGlanceScreen::leave()
@@ -358,10 +353,8 @@ void OneGlanceScreen::rebuild()
     refresh->setAccessibleName(refresh->toolTip());
     busyOr(refresh, m_state->isRefreshing(), DashboardIcon::refresh);
     refresh->setEnabled(!m_state->isRefreshing());
-    connect(refresh, &QToolButton::clicked, this, [this] {
-        QCoro::Task<void> loading = m_state->load(true);
-        Q_UNUSED(loading);
-    });
+    connect(refresh, &QToolButton::clicked, this,
+            [this] { OwnedTask::start(this, m_state->load(true), "load"); });
     bar->addWidget(refresh);
     auto *pdf = new QToolButton(appBar);
     pdf->setObjectName(QStringLiteral("one-glance-export"));
@@ -369,10 +362,8 @@ void OneGlanceScreen::rebuild()
     pdf->setAccessibleName(pdf->toolTip());
     busyOr(pdf, m_exporting, DashboardIcon::pdf);
     pdf->setEnabled(m_state->loadState() == OneGlanceLoadState::loaded && !m_exporting);
-    connect(pdf, &QToolButton::clicked, this, [this] {
-        QCoro::Task<void> exporting = exportPdf();
-        Q_UNUSED(exporting);
-    });
+    connect(pdf, &QToolButton::clicked, this,
+            [this] { OwnedTask::start(this, exportPdf(), "exportPdf"); });
     bar->addWidget(pdf);
     bodyColumn->addWidget(appBar);
 
@@ -431,10 +422,8 @@ void OneGlanceScreen::rebuild()
         retry->setObjectName(QStringLiteral("one-glance-retry"));
         retry->setFlat(true);
         retry->setIcon(QIcon(dashboardIconPixmap(DashboardIcon::refresh, 18, theme.scheme.primary)));
-        connect(retry, &QPushButton::clicked, this, [this] {
-            QCoro::Task<void> loading = m_state->load();
-            Q_UNUSED(loading);
-        });
+        connect(retry, &QPushButton::clicked, this,
+                [this] { OwnedTask::start(this, m_state->load(), "load"); });
         v->addWidget(retry, 0, Qt::AlignHCenter);
         v->addStretch(1);
         bodyColumn->addWidget(view, 1);

@@ -6,6 +6,7 @@
 #include "l10n/three_form_picker.h"
 #include "platform/url_launcher.h"
 #include "services/api_service.h"
+#include "utils/owned_task.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_message.h"
 #include "widgets/app_theme_applier.h"
@@ -276,8 +277,7 @@ void PendingApprovalScreen::launch(const QList<QUrl> &addresses, const QString &
 void PendingApprovalScreen::signOut()
 {
     // Not waited for: the sign-in page shows at once while the token is removed.
-    auto task = ApiService::logout();
-    Q_UNUSED(task);
+    OwnedTask::start(this, ApiService::logout(), "logout");
     Q_EMIT replaceRequested(QStringLiteral("/login"), {});
 }
 

@@ -5,6 +5,7 @@
 #include "providers/auth_provider.h"
 #include "providers/quorvel_lock_gate_model.h"
 #include "utils/app_colors.h"
+#include "utils/owned_task.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_lock_branding.h"
 #include "widgets/app_message.h"
@@ -326,8 +327,7 @@ QuorvelLockSettingsScreen::QuorvelLockSettingsScreen(AuthProvider *auth,
             rebuild();
     });
     rebuild();
-    auto loading = load();
-    Q_UNUSED(loading);
+    OwnedTask::start(this, load(), "load");
 }
 
 std::optional<QString> QuorvelLockSettingsScreen::accountantId() const
@@ -457,8 +457,8 @@ void QuorvelLockSettingsScreen::rebuild()
             return;
         // The switch shows the stored state until the operation has finished.
         enabled->setChecked(m_controller->state().enabled);
-        auto run = m_controller->state().enabled ? disableLock() : enableLock();
-        Q_UNUSED(run);
+        OwnedTask::start(this, m_controller->state().enabled ? disableLock() : enableLock(),
+                         "state");
     };
     connect(enabled, &QAbstractButton::clicked, this, toggleLock);
     connect(enableRow, &QAbstractButton::clicked, this, toggleLock);
@@ -468,10 +468,8 @@ void QuorvelLockSettingsScreen::rebuild()
         auto *layout = static_cast<QVBoxLayout *>(second->layout());
         auto *change = new LockRow(AppIcon::password, l10n.changeSixDigitPin(), QString(), second);
         change->setObjectName(QStringLiteral("change-app-pin"));
-        connect(change, &QAbstractButton::clicked, this, [this] {
-            auto run = changePin();
-            Q_UNUSED(run);
-        });
+        connect(change, &QAbstractButton::clicked, this,
+                [this] { OwnedTask::start(this, changePin(), "changePin"); });
         layout->addWidget(change);
         layout->addWidget(divider(second));
         auto *forgot = new LockRow(AppIcon::lockReset, l10n.forgotPin(),
@@ -498,8 +496,8 @@ void QuorvelLockSettingsScreen::rebuild()
         auto toggleBiometric = [this] {
             if (!m_controller || !m_biometricsAvailable)
                 return;
-            auto run = setSystemAuthentication(!m_controller->state().biometricEnabled);
-            Q_UNUSED(run);
+            OwnedTask::start(this, setSystemAuthentication(!m_controller->state().biometricEnabled),
+                             "setSystemAuthentication");
         };
         connect(biometricSwitch, &QAbstractButton::clicked, this, toggleBiometric);
         connect(biometric, &QAbstractButton::clicked, this, toggleBiometric);
@@ -518,8 +516,7 @@ void QuorvelLockSettingsScreen::rebuild()
         choices->setSizeAdjustPolicy(QComboBox::AdjustToContents);
         timeout->addBelow(choices);
         connect(choices, &QComboBox::activated, this, [this, choices](int index) {
-            auto run = setTimeout(choices->itemData(index).toInt());
-            Q_UNUSED(run);
+            OwnedTask::start(this, setTimeout(choices->itemData(index).toInt()), "setTimeout");
         });
         layout->addWidget(timeout);
 

@@ -6,6 +6,7 @@
 #include "platform/url_launcher.h"
 #include "providers/auth_provider.h"
 #include "providers/permission_provider.h"
+#include "utils/owned_task.h"
 #include "utils/text_input_formatters.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_message.h"
@@ -239,7 +240,8 @@ RegisterScreen::RegisterScreen(AuthProvider *auth, PermissionProvider *permissio
     m_busyRing->setObjectName(QStringLiteral("registerBusyIndicator"));
     m_busyRing->hide();
     busyLayout->addWidget(m_busyRing, 0, Qt::AlignCenter);
-    connect(m_submit, &QPushButton::clicked, this, [this] { submit(); });
+    connect(m_submit, &QPushButton::clicked, this,
+            [this] { OwnedTask::start(this, submit(), "submit"); });
     column->addWidget(m_submit);
 
     m_agreement = wrappingLabel(QStringLiteral("registerAgreement"));

@@ -6,11 +6,12 @@
 #include "providers/auth_provider.h"
 #include "services/pdf_report_transactions.h"
 #include "utils/afghan_calendar.h"
+#include "utils/owned_task.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_message.h"
 #include "widgets/client_icons.h"
-#include "widgets/dashboard_icons.h"
 #include "widgets/dashboard_embedded_destination.h"
+#include "widgets/dashboard_icons.h"
 #include "widgets/date_filter_sheet.h"
 #include "widgets/dialog_presenter.h"
 
@@ -302,7 +303,7 @@ ReportsScreen::ReportsScreen(bool openPendingOnLoad, Environment environment, QW
     connect(m_state, &ReportsState::notice, this, &ReportsScreen::showNotice);
     connect(m_state, &ReportsState::pendingDialogRequested, this, [this] {
         if (isVisible())
-            showPendingTransactions();
+            OwnedTask::start(this, showPendingTransactions(), "showPendingTransactions");
     });
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(0, 0, 0, 0);
@@ -321,8 +322,8 @@ void ReportsScreen::showEvent(QShowEvent *event)
     if (m_started)
         return;
     m_started = true;
-    m_state->loadReportsData();
-    m_state->loadPendingTransactions();
+    OwnedTask::start(this, m_state->loadReportsData(), "loadReportsData");
+    OwnedTask::start(this, m_state->loadPendingTransactions(), "loadPendingTransactions");
 }
 
 void ReportsScreen::changeEvent(QEvent *event)
@@ -520,7 +521,8 @@ void ReportsScreen::rebuild()
         auto *retry = new QPushButton(texts.reportRetry(), frame);
         retry->setIcon(QIcon(dashboardIconPixmap(DashboardIcon::refresh, 18, primary(this))));
         retry->setObjectName(QStringLiteral("reports-retry"));
-        connect(retry, &QPushButton::clicked, this, [this] { m_state->loadReportsData(); });
+        connect(retry, &QPushButton::clicked, this,
+                [this] { OwnedTask::start(this, m_state->loadReportsData(), "loadReportsData"); });
         v->addWidget(retry, 0, Qt::AlignHCenter);
         column->addWidget(frame);
         column->addStretch(1);
@@ -534,9 +536,10 @@ void ReportsScreen::rebuild()
     auto *confirmed = new StatCard(texts.reportConfirmedTransactions(),
                                    QString::number(report->totalTransactions), primary(this), {}, content);
     confirmed->setObjectName(QStringLiteral("reports-stat-confirmed"));
-    auto *pending = new StatCard(texts.reportPendingTransactions(),
-                                 QString::number(report->pendingTransactions), kOrange,
-                                 [this] { showPendingTransactions(); }, content);
+    auto *pending = new StatCard(
+        texts.reportPendingTransactions(), QString::number(report->pendingTransactions), kOrange,
+        [this] { OwnedTask::start(this, showPendingTransactions(), "showPendingTransactions"); },
+        content);
     pending->setObjectName(QStringLiteral("reports-stat-pending"));
     stats->addWidget(confirmed, 1);
     stats->addWidget(pending, 1);
@@ -549,7 +552,8 @@ void ReportsScreen::rebuild()
                                                "padding: 10px; border-radius: 8px; }")
                                     .arg(kGreen.name()));
     exportButton->setEnabled(!m_state->isLoading());
-    connect(exportButton, &QPushButton::clicked, this, [this] { exportToPdf(); });
+    connect(exportButton, &QPushButton::clicked, this,
+            [this] { OwnedTask::start(this, exportToPdf(), "exportToPdf"); });
     column->addWidget(exportButton);
     column->addStretch(1);
 }
@@ -635,7 +639,9 @@ QWidget *ReportsScreen::buildControls(QWidget *parent)
     stylePrimaryIconButton(filter, dashboardIconPixmap(DashboardIcon::tune, 18, Qt::white), primary(this));
     filter->setToolTip(texts.reportChooseCurrencies());
     filter->setAccessibleName(texts.reportChooseCurrencies());
-    connect(filter, &QToolButton::clicked, this, [this] { showCurrencyFilterDialog(); });
+    connect(filter, &QToolButton::clicked, this, [this] {
+        OwnedTask::start(this, showCurrencyFilterDialog(), "showCurrencyFilterDialog");
+    });
     currencies->addWidget(filter);
     v->addLayout(currencies);
 
@@ -772,7 +778,8 @@ QCoro::Task<void> ReportsScreen::showPendingTransactions()
                 },
                 [self, transaction] {
                     if (self)
-                        self->deleteTransaction(transaction);
+                        OwnedTask::start(self, self->deleteTransaction(transaction),
+                                         "deleteTransaction");
                 },
                 content);
             cards->addWidget(cardWidget);
@@ -796,8 +803,8 @@ QCoro::Task<void> ReportsScreen::showPendingTransactions()
     self->m_env.editTransaction(self, transaction, [self] {
         if (!self)
             return;
-        self->m_state->loadReportsData();
-        self->m_state->loadPendingTransactions();
+        OwnedTask::start(self, self->m_state->loadReportsData(), "loadReportsData");
+        OwnedTask::start(self, self->m_state->loadPendingTransactions(), "loadPendingTransactions");
         if (self->isVisible())
             AppMessage::snackBar(self, AppMessageKind::success,
                                  catalogue(self).report().reportTransactionUpdated());

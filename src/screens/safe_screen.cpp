@@ -5,6 +5,7 @@
 #include "services/workspace_data_refresh_notifier.h"
 #include "services/workspace_sync_coordinator.h"
 #include "utils/app_colors.h"
+#include "utils/owned_task.h"
 #include "widgets/app_button.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_message.h"
@@ -18,6 +19,7 @@
 #include "widgets/start_alignment.h"
 #include "widgets/themed_text.h"
 
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -292,13 +294,9 @@ SafeScreen::SafeScreen(SafeState::Source source, QWidget *parent) : QWidget(pare
         AppMessage::snackBar(this, AppMessageKind::error, catalogueOf(this).safeLoadFailed());
     });
     connect(&WorkspaceDataRefreshNotifier::instance(), &WorkspaceDataRefreshNotifier::changed, this,
-            [this] {
-                QCoro::Task<void> loading = load();
-                Q_UNUSED(loading);
-            });
+            [this] { OwnedTask::start(this, load(), "load"); });
     rebuild();
-    QCoro::Task<void> loading = load();
-    Q_UNUSED(loading);
+    OwnedTask::start(this, load(), "load");
 }
 
 QString SafeScreen::currencyLabel(const QString &currency) const
@@ -338,8 +336,8 @@ QCoro::Task<void> SafeScreen::load()
 void SafeScreen::requestSync()
 {
     try {
-        QCoro::Task<void> request = WorkspaceSyncCoordinator::instance().requestSync();
-        Q_UNUSED(request);
+        OwnedTask::start(QCoreApplication::instance(),
+                         WorkspaceSyncCoordinator::instance().requestSync(), "requestSync");
     } catch (...) {
     }
 }
@@ -438,10 +436,8 @@ void SafeScreen::rebuild()
     refresh->setAccessibleName(l10n.refresh());
     refresh->setIcon(QIcon(dashboardIconPixmap(DashboardIcon::refresh, 22, theme.appBar.foreground)));
     refresh->setIconSize(QSize(22, 22));
-    connect(refresh, &QToolButton::clicked, this, [this] {
-        QCoro::Task<void> loading = load();
-        Q_UNUSED(loading);
-    });
+    connect(refresh, &QToolButton::clicked, this,
+            [this] { OwnedTask::start(this, load(), "load"); });
     bar->addWidget(refresh);
     bodyColumn->addWidget(appBar);
 
@@ -544,8 +540,7 @@ void SafeScreen::rebuild()
             opened << value.toString();
         auto *setup = new AppButton(l10n.setup(), [self, opened] {
             if (self) {
-                QCoro::Task<void> running = self->setupOpenings(opened);
-                Q_UNUSED(running);
+                OwnedTask::start(self, self->setupOpenings(opened), "setupOpenings");
             }
         });
         setup->setObjectName(QStringLiteral("safe-setup"));
@@ -560,8 +555,8 @@ void SafeScreen::rebuild()
         conflict->setAccessibleName(l10n.correctBalanceAction());
         auto *tap = new TapFilter(conflict, [self] {
             if (self) {
-                QCoro::Task<void> running = self->entryDialog(QStringLiteral("Correction"));
-                Q_UNUSED(running);
+                OwnedTask::start(self, self->entryDialog(QStringLiteral("Correction")),
+                                 "entryDialog");
             }
         });
         Q_UNUSED(tap);
@@ -661,8 +656,8 @@ void SafeScreen::rebuild()
         auto *button = new AppButton(action.caption,
                                      [self, kind] {
                                          if (self) {
-                                             QCoro::Task<void> running = self->entryDialog(kind);
-                                             Q_UNUSED(running);
+                                             OwnedTask::start(self, self->entryDialog(kind),
+                                                              "entryDialog");
                                          }
                                      },
                                      action.variant,
@@ -804,8 +799,8 @@ QWidget *SafeScreen::buildEntryCard(const QVariantMap &entry, QWidget *parent)
             item->setObjectName(action);
             connect(item, &QAction::triggered, this, [self, entry, action] {
                 if (self) {
-                    QCoro::Task<void> running = self->applyEntryAction(entry, action);
-                    Q_UNUSED(running);
+                    OwnedTask::start(self, self->applyEntryAction(entry, action),
+                                     "applyEntryAction");
                 }
             });
         }

@@ -7,6 +7,7 @@
 #include "services/sync_v2_high_assurance.h"
 #include "utils/app_colors.h"
 #include "utils/app_theme.h"
+#include "utils/owned_task.h"
 #include "widgets/app_button.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_lock_branding.h"
@@ -223,8 +224,7 @@ void SyncCenterScreen::build()
             if (self)
                 self->m_scroll->setRefreshing(false);
         };
-        auto started = run();
-        Q_UNUSED(started);
+        OwnedTask::start(this, run(), "run");
     });
     bodyColumn->addWidget(m_scroll, 1);
     m_column->addWidget(m_body);
@@ -479,15 +479,17 @@ void SyncCenterScreen::rebuildContent()
                                  m_holder->canResume(), [self, l10n] {
                                      if (!self)
                                          return;
-                                     auto run = self->withFreshAuthenticator(
-                                         [self]() -> QCoro::Task<void> {
-                                             if (self && self->m_holder) {
-                                                 auto resuming = self->m_holder->resume();
-                                                 co_await std::move(resuming);
-                                             }
-                                         },
-                                         l10n.syncResumeFailed());
-                                     Q_UNUSED(run);
+                                     OwnedTask::start(self,
+                                                      self->withFreshAuthenticator(
+                                                          [self]() -> QCoro::Task<void> {
+                                                              if (self && self->m_holder) {
+                                                                  auto resuming =
+                                                                      self->m_holder->resume();
+                                                                  co_await std::move(resuming);
+                                                              }
+                                                          },
+                                                          l10n.syncResumeFailed()),
+                                                      "withFreshAuthenticator");
                                  },
                                  AppButtonVariant::primary));
     } else {
@@ -499,15 +501,17 @@ void SyncCenterScreen::rebuildContent()
                               m_holder->canPause(), [self, l10n] {
                                   if (!self)
                                       return;
-                                  auto run = self->withFreshAuthenticator(
-                                      [self]() -> QCoro::Task<void> {
-                                          if (self && self->m_holder) {
-                                              auto pausing = self->m_holder->pause();
-                                              co_await std::move(pausing);
-                                          }
-                                      },
-                                      l10n.syncPauseFailed());
-                                  Q_UNUSED(run);
+                                  OwnedTask::start(self,
+                                                   self->withFreshAuthenticator(
+                                                       [self]() -> QCoro::Task<void> {
+                                                           if (self && self->m_holder) {
+                                                               auto pausing =
+                                                                   self->m_holder->pause();
+                                                               co_await std::move(pausing);
+                                                           }
+                                                       },
+                                                       l10n.syncPauseFailed()),
+                                                   "withFreshAuthenticator");
                               },
                               AppButtonVariant::secondary),
                        1);

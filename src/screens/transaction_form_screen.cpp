@@ -12,6 +12,7 @@
 #include "services/transaction_receipt.h"
 #include "utils/afghan_calendar.h"
 #include "utils/app_colors.h"
+#include "utils/owned_task.h"
 #include "utils/responsive.h"
 #include "utils/text_input_formatters.h"
 #include "utils/theme_style.h"
@@ -163,8 +164,7 @@ TransactionFormScreen::TransactionFormScreen(AuthProvider *auth, TransactionForm
     m_form.setLocaleName(catalogueOf(this).localeName());
     retranslate();
     refresh();
-    QCoro::Task<void> load = loadClients();
-    Q_UNUSED(load);
+    OwnedTask::start(this, loadClients(), "loadClients");
 }
 
 TransactionFormScreen::~TransactionFormScreen() = default;
@@ -258,10 +258,8 @@ void TransactionFormScreen::build()
         row->addWidget(m_dateTitle, 1);
         row->addWidget(m_dateButton, 0);
         inner->addLayout(row);
-        connect(m_dateButton, &QPushButton::clicked, this, [this] {
-            QCoro::Task<void> pick = selectDate();
-            Q_UNUSED(pick);
-        });
+        connect(m_dateButton, &QPushButton::clicked, this,
+                [this] { OwnedTask::start(this, selectDate(), "selectDate"); });
     }
     // 2. Route.
     {
@@ -324,10 +322,8 @@ void TransactionFormScreen::build()
         inner->addWidget(m_senderLoading);
         inner->addWidget(m_addSender);
         inner->addWidget(m_sender);
-        connect(m_addSender, &QPushButton::clicked, this, [this] {
-            QCoro::Task<void> add = addNewClient(false);
-            Q_UNUSED(add);
-        });
+        connect(m_addSender, &QPushButton::clicked, this,
+                [this] { OwnedTask::start(this, addNewClient(false), "addNewClient"); });
     }
     // 5. Receiver (payments only).
     {
@@ -389,10 +385,8 @@ void TransactionFormScreen::build()
             m_form.chooseSelf(catalogueOf(this).transaction().txSelf());
             refresh();
         });
-        connect(m_addReceiver, &QPushButton::clicked, this, [this] {
-            QCoro::Task<void> add = addNewClient(true);
-            Q_UNUSED(add);
-        });
+        connect(m_addReceiver, &QPushButton::clicked, this,
+                [this] { OwnedTask::start(this, addNewClient(true), "addNewClient"); });
         connect(m_receiverName, &QLineEdit::textChanged, this, [this] {
             // The field's text, not the signal's: a formatter may have replaced it meanwhile.
             if (!m_refreshing)
@@ -567,11 +561,7 @@ void TransactionFormScreen::build()
 
     // 11. Create.
     m_create = new AppButton(
-        QString(),
-        [this] {
-            QCoro::Task<void> submit = submitForm();
-            Q_UNUSED(submit);
-        },
+        QString(), [this] { OwnedTask::start(this, submitForm(), "submitForm"); },
         AppButtonVariant::primary, QIcon(), true, list);
     m_create->setObjectName(editing() ? QStringLiteral("saveTransactionButton")
                                       : QStringLiteral("createTransactionButton"));

@@ -16,6 +16,7 @@
 #include "services/transaction_receipt.h"
 #include "utils/afghan_calendar.h"
 #include "utils/app_colors.h"
+#include "utils/owned_task.h"
 #include "utils/persian_number_utils.h"
 #include "utils/theme_style.h"
 #include "widgets/app_icons.h"
@@ -301,8 +302,7 @@ TransactionListScreen::TransactionListScreen(AuthProvider *auth, PermissionProvi
     retranslate();
     connect(m_loader, &TransactionListLoader::changed, this, &TransactionListScreen::refresh);
     refresh();
-    QCoro::Task<void> load = m_loader->loadTransactions();
-    Q_UNUSED(load);
+    OwnedTask::start(this, m_loader->loadTransactions(), "loadTransactions");
 }
 
 TransactionListScreen::~TransactionListScreen() = default;
@@ -337,10 +337,8 @@ void TransactionListScreen::build()
     m_filterButton = barButton(appBar, QStringLiteral("transactionFilterButton"));
     connect(m_filterButton, &QToolButton::clicked, this, &TransactionListScreen::showFilterSheet);
     m_refreshButton = barButton(appBar, QStringLiteral("transactionRefreshButton"));
-    connect(m_refreshButton, &QToolButton::clicked, this, [this] {
-        QCoro::Task<void> load = m_loader->loadTransactions();
-        Q_UNUSED(load);
-    });
+    connect(m_refreshButton, &QToolButton::clicked, this,
+            [this] { OwnedTask::start(this, m_loader->loadTransactions(), "loadTransactions"); });
     bar->addWidget(back);
     bar->addWidget(m_title, 1);
     bar->addWidget(m_filterButton);
@@ -498,10 +496,8 @@ void TransactionListScreen::build()
     m_add->setObjectName(QStringLiteral("transactionAddButton"));
     m_add->setCursor(Qt::PointingHandCursor);
     m_add->setMinimumHeight(48);
-    connect(m_add, &QPushButton::clicked, this, [this] {
-        QCoro::Task<void> open = openAddTransaction();
-        Q_UNUSED(open);
-    });
+    connect(m_add, &QPushButton::clicked, this,
+            [this] { OwnedTask::start(this, openAddTransaction(), "openAddTransaction"); });
     auto *addRow = new QHBoxLayout;
     addRow->addStretch(1);
     addRow->addWidget(m_add);
@@ -726,8 +722,7 @@ void TransactionListScreen::showFilterSheet()
         }
         sheet->accept();
     });
-    QCoro::Task<void> shown = presentAndDelete(sheet);
-    Q_UNUSED(shown);
+    OwnedTask::start(this, presentAndDelete(sheet), "presentAndDelete");
 }
 
 void TransactionListScreen::showMenu(const QModelIndex &index, const QPoint &globalPos)
@@ -743,11 +738,9 @@ void TransactionListScreen::showMenu(const QModelIndex &index, const QPoint &glo
     if (chosen == edit) {
         editTransaction(t);
     } else if (chosen == share) {
-        QCoro::Task<void> task = shareTransactionReceipt(t);
-        Q_UNUSED(task);
+        OwnedTask::start(this, shareTransactionReceipt(t), "shareTransactionReceipt");
     } else if (chosen == remove) {
-        QCoro::Task<void> task = deleteTransaction(t.id);
-        Q_UNUSED(task);
+        OwnedTask::start(this, deleteTransaction(t.id), "deleteTransaction");
     }
 }
 
@@ -759,8 +752,7 @@ void TransactionListScreen::editTransaction(const Transaction &t)
     QPointer<TransactionListLoader> loader(m_loader);
     auto *screen = new EditTransactionScreen(t, [loader] {
         if (loader) {
-            QCoro::Task<void> load = loader->loadTransactions();
-            Q_UNUSED(load);
+            OwnedTask::start(loader, loader->loadTransactions(), "loadTransactions");
         }
     });
     navigator->push(
@@ -776,8 +768,7 @@ QCoro::Task<void> TransactionListScreen::openAddTransaction()
     QCoro::Task<QVariant> page = navigator->pushNamedForResult(QStringLiteral("/add-transaction"));
     co_await std::move(page);
     if (self) {
-        QCoro::Task<void> load = m_loader->loadTransactions();
-        Q_UNUSED(load);
+        OwnedTask::start(this, m_loader->loadTransactions(), "loadTransactions");
     }
 }
 

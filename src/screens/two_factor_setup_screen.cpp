@@ -6,6 +6,7 @@
 #include "platform/clipboard.h"
 #include "providers/two_factor_setup_state.h"
 #include "screens/pending_approval_screen.h"
+#include "utils/owned_task.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_message.h"
 #include "widgets/app_theme_applier.h"
@@ -209,9 +210,10 @@ TwoFactorSetupScreen::TwoFactorSetupScreen(QString userId, QString userType, QSt
         m_codeField->setMinimumWidth(0);
         connect(m_codeField, &QLineEdit::textChanged, this, [this](const QString &text) {
             if (text.size() == kCodeLength)
-                verifyCode();
+                OwnedTask::start(this, verifyCode(), "verifyCode");
         });
-        connect(m_codeField, &QLineEdit::returnPressed, this, [this] { verifyCode(); });
+        connect(m_codeField, &QLineEdit::returnPressed, this,
+                [this] { OwnedTask::start(this, verifyCode(), "verifyCode"); });
         cc->addWidget(m_codeField);
         m_verifyErrorBox = new QFrame;
         m_verifyErrorBox->setObjectName(QStringLiteral("setupVerifyErrorBox"));
@@ -230,7 +232,8 @@ TwoFactorSetupScreen::TwoFactorSetupScreen(QString userId, QString userType, QSt
         m_verifyRing->setObjectName(QStringLiteral("setupVerifyBusyIndicator"));
         m_verifyRing->hide();
         busy->addWidget(m_verifyRing, 0, Qt::AlignCenter);
-        connect(m_verifyButton, &QPushButton::clicked, this, [this] { verifyCode(); });
+        connect(m_verifyButton, &QPushButton::clicked, this,
+                [this] { OwnedTask::start(this, verifyCode(), "verifyCode"); });
         cc->addWidget(m_verifyButton);
         c->addWidget(card);
         c->addStretch(1);
@@ -298,8 +301,7 @@ void TwoFactorSetupScreen::startSetup()
 {
     if (!m_twoFactor)
         return;
-    auto task = m_twoFactor->setupTwoFactor(m_userId, m_email);
-    Q_UNUSED(task);
+    OwnedTask::start(this, m_twoFactor->setupTwoFactor(m_userId, m_email), "setupTwoFactor");
 }
 
 TwoFactorSetupScreen::View TwoFactorSetupScreen::chooseView() const

@@ -6,6 +6,7 @@
 #include "providers/permission_provider.h"
 #include "providers/two_factor_provider.h"
 #include "utils/friendly_message.h"
+#include "utils/owned_task.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_message.h"
 #include "widgets/app_theme_applier.h"
@@ -116,9 +117,10 @@ TwoFactorVerificationScreen::TwoFactorVerificationScreen(QString userId, QString
             m_codeField->setText(limited);
         setCodeText(limited);
         if (limited.size() == kCodeLength && !m_isSubmitting)
-            verifyCode();
+            OwnedTask::start(this, verifyCode(), "verifyCode");
     });
-    connect(m_codeField, &QLineEdit::returnPressed, this, [this] { verifyCode(); });
+    connect(m_codeField, &QLineEdit::returnPressed, this,
+            [this] { OwnedTask::start(this, verifyCode(), "verifyCode"); });
     cardColumn->addWidget(m_codeField);
 
     m_errorBox = new QFrame;
@@ -144,7 +146,8 @@ TwoFactorVerificationScreen::TwoFactorVerificationScreen(QString userId, QString
     m_busyRing->setObjectName(QStringLiteral("twoFactorBusyIndicator"));
     m_busyRing->hide();
     busyLayout->addWidget(m_busyRing, 0, Qt::AlignCenter);
-    connect(m_verifyButton, &QPushButton::clicked, this, [this] { verifyCode(); });
+    connect(m_verifyButton, &QPushButton::clicked, this,
+            [this] { OwnedTask::start(this, verifyCode(), "verifyCode"); });
     cardColumn->addWidget(m_verifyButton);
 
     m_backupToggle = new QPushButton;

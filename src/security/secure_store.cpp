@@ -2,7 +2,10 @@
 
 #include "security/platform_secure_storage_backend.h"
 #include "utils/async_completion.h"
+#include "utils/owned_task.h"
 #include "utils/timeout.h"
+
+#include <QCoreApplication>
 
 #include <vector>
 
@@ -63,7 +66,7 @@ QCoro::Task<SecureStore *> SecureStore::instance()
     // Keep our own handle: the shared record is cleared when the creation ends.
     const AsyncCompletion<SecureStore *> creation;
     g_creation = creation;
-    create(++g_creationId, creation);
+    OwnedTask::start(QCoreApplication::instance(), create(++g_creationId, creation), "create");
     co_return co_await creation;
 }
 

@@ -9,6 +9,9 @@
 #include "services/http_transport.h"
 #include "utils/async_completion.h"
 #include "utils/json_codec.h"
+#include "utils/owned_task.h"
+
+#include <QCoreApplication>
 
 #include <QUrl>
 
@@ -64,8 +67,8 @@ AsyncCompletion<void> startTokenLoad()
     AsyncCompletion<void> completion;
     g_pendingLoad = completion;
     const quint64 generation = ++g_loadGeneration;
-    auto detached = runLoad(completion, generation); // runs on; the completion reports its end
-    Q_UNUSED(detached);
+    // The completion reports its end.
+    OwnedTask::start(QCoreApplication::instance(), runLoad(completion, generation), "runLoad");
     return completion;
 }
 

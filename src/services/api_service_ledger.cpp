@@ -11,8 +11,10 @@
 #include "services/workspace_sync_coordinator.h"
 #include "utils/accounting_time_service.h"
 #include "utils/json_codec.h"
+#include "utils/owned_task.h"
 #include "utils/value_readers.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 
 #include <algorithm>
@@ -174,8 +176,8 @@ void raiseNotice(const QVariantMap &row)
 void requestSyncPass()
 {
     try {
-        QCoro::Task<void> request = WorkspaceSyncCoordinator::instance().requestSync();
-        Q_UNUSED(request);
+        OwnedTask::start(QCoreApplication::instance(),
+                         WorkspaceSyncCoordinator::instance().requestSync(), "requestSync");
     } catch (...) {
         logAfterCommit("the sync request", std::current_exception());
     }

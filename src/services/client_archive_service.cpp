@@ -6,8 +6,11 @@
 #include "services/api_service.h"
 #include "services/workspace_sync_coordinator.h"
 #include "services/workspace_sync_service.h"
+#include "utils/owned_task.h"
 #include "utils/uuid.h"
 #include "utils/value_readers.h"
+
+#include <QCoreApplication>
 
 #include <QLoggingCategory>
 
@@ -81,7 +84,10 @@ ClientArchiveService::ClientArchiveService(Collaborators c) : m_c(std::move(c))
     if (!m_c.assertSettled)
         m_c.assertSettled = [](QString id) { return assertLocalLedgerSettled(id); };
     if (!m_c.requestSyncPass) {
-        m_c.requestSyncPass = [] { WorkspaceSyncCoordinator::instance().requestSync(); };
+        m_c.requestSyncPass = [] {
+            OwnedTask::start(QCoreApplication::instance(),
+                             WorkspaceSyncCoordinator::instance().requestSync(), "requestSync");
+        };
     }
 }
 

@@ -1,6 +1,9 @@
 #include "services/client_password_preparation.h"
 
 #include "security/client_password_hasher.h"
+#include "utils/owned_task.h"
+
+#include <QCoreApplication>
 
 #include <qcoro/qcorosignal.h>
 
@@ -58,7 +61,8 @@ void ClientPasswordPreparation::start(const QString &text)
 {
     m_preparedPassword = text;
     m_pending = std::make_shared<Pending>();
-    runPreparation(m_pending, m_hasher, text);
+    OwnedTask::start(QCoreApplication::instance(), runPreparation(m_pending, m_hasher, text),
+                     "runPreparation");
 }
 
 QCoro::Task<std::optional<QString>> ClientPasswordPreparation::take(QString password)

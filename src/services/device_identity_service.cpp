@@ -3,6 +3,9 @@
 #include "platform/preference_store.h"
 #include "security/secure_store.h"
 #include "utils/async_completion.h"
+#include "utils/owned_task.h"
+
+#include <QCoreApplication>
 
 #include <QCryptographicHash>
 #include <QRegularExpression>
@@ -134,7 +137,7 @@ QCoro::Task<QString> DeviceIdentityService::getDeviceId()
     }
     const AsyncCompletion<QString> load;
     g_load = load;
-    runLoad(load, ++g_loadId, g_epoch);
+    OwnedTask::start(QCoreApplication::instance(), runLoad(load, ++g_loadId, g_epoch), "runLoad");
     co_return co_await load;
 }
 

@@ -7,6 +7,7 @@
 #include "services/notification_api_service.h"
 #include "utils/iso_date_time.h"
 #include "utils/json_codec.h"
+#include "utils/owned_task.h"
 
 namespace {
 const QString kAccountant = QStringLiteral("accountant");
@@ -61,8 +62,7 @@ void RealtimeNotificationService::tick()
     if (m_checkRunning)
         return;
     m_checkRunning = true;
-    auto check = checkForNewNotifications();
-    Q_UNUSED(check);
+    OwnedTask::start(this, checkForNewNotifications(), "checkForNewNotifications");
 }
 
 QCoro::Task<void> RealtimeNotificationService::checkForNewNotifications()

@@ -2,6 +2,7 @@
 
 #include "services/api_service.h"
 #include "services/pdf_report_transactions.h"
+#include "utils/owned_task.h"
 
 #include <QTimeZone>
 
@@ -241,7 +242,7 @@ QCoro::Task<void> ReportsState::loadPendingTransactions()
 
 void ReportsState::startLoad()
 {
-    loadReportsData();
+    OwnedTask::start(this, loadReportsData(), "loadReportsData");
 }
 
 void ReportsState::setPeriodScope(AccountingPeriodScope scope)
@@ -299,7 +300,7 @@ void ReportsState::startRefreshTimer()
             return;
         self->startRefreshTimer(); // periodic: the next tick is due 5 minutes after this one
         self->startLoad();
-        self->loadPendingTransactions();
+        OwnedTask::start(self, self->loadPendingTransactions(), "loadPendingTransactions");
     });
 }
 
@@ -346,7 +347,7 @@ QCoro::Task<bool> ReportsState::deleteTransaction(Transaction transaction)
     }
     Q_EMIT notice(Notice::deleted);
     startLoad();
-    loadPendingTransactions();
+    OwnedTask::start(this, loadPendingTransactions(), "loadPendingTransactions");
     co_return true;
 }
 

@@ -3,6 +3,7 @@
 #include "services/api_service.h"
 #include "services/transaction_cache_service.h"
 #include "services/workspace_data_refresh_notifier.h"
+#include "utils/owned_task.h"
 
 #include <QPointer>
 
@@ -17,10 +18,7 @@ TransactionListLoader::TransactionListLoader(PageReader reader, QObject *parent)
         };
     }
     connect(&WorkspaceDataRefreshNotifier::instance(), &WorkspaceDataRefreshNotifier::changed, this,
-            [this] {
-                QCoro::Task<void> load = loadTransactions();
-                Q_UNUSED(load);
-            });
+            [this] { OwnedTask::start(this, loadTransactions(), "loadTransactions"); });
 }
 
 TransactionListLoader::~TransactionListLoader() = default;
@@ -31,8 +29,7 @@ void TransactionListLoader::setScope(Scope scope)
         return;
     m_scope = scope;
     Q_EMIT changed();
-    QCoro::Task<void> load = loadTransactions();
-    Q_UNUSED(load);
+    OwnedTask::start(this, loadTransactions(), "loadTransactions");
 }
 
 void TransactionListLoader::removeTransaction(const QString &id)

@@ -5,6 +5,9 @@
 #include "services/loopback_redirect_listener.h"
 #include "utils/iso_date_time.h"
 #include "utils/json_codec.h"
+#include "utils/owned_task.h"
+
+#include <QCoreApplication>
 
 #include <QCryptographicHash>
 #include <QRegularExpression>
@@ -513,7 +516,10 @@ WindowsGoogleDriveAuth::persistedSession(std::shared_ptr<GoogleAuthorizedClient>
     QMetaObject::Connection subscription = QObject::connect(
         client.get(), &GoogleAuthorizedClient::credentialsUpdated, client.get(),
         [persist](const GoogleAccessCredentials &renewed) {
-            ignoreCredentialPersistenceFailure(persist, GoogleCredentialsText::serialize(renewed));
+            OwnedTask::start(QCoreApplication::instance(),
+                             ignoreCredentialPersistenceFailure(
+                                 persist, GoogleCredentialsText::serialize(renewed)),
+                             "ignoreCredentialPersistenceFailure");
         });
     co_return std::make_shared<WindowsGoogleDriveSession>(client, subscription);
 }

@@ -6,6 +6,7 @@
 #include "services/api_service.h"
 #include "services/workspace_sync_service.h"
 #include "utils/async_completion.h"
+#include "utils/owned_task.h"
 
 #include <QDebug>
 #include <QObject>
@@ -112,8 +113,8 @@ QCoro::Task<void> runAndComplete(std::shared_ptr<State> s, AsyncCompletion<void>
         s->operation.reset();
         if (s->rerunRequested && s->online && !s->disposed && !s->loggedOut) {
             QTimer::singleShot(0, s->context.get(), [s] {
-                QCoro::Task<void> next = requestSyncOn(s);
-                Q_UNUSED(next); // runs on; nobody waits for a queued follow-up
+                // Nobody waits for a queued follow-up.
+                OwnedTask::start(s->context.get(), requestSyncOn(s), "requestSyncOn");
             });
         }
     }
@@ -136,8 +137,7 @@ QCoro::Task<void> requestSyncOn(std::shared_ptr<State> s)
     s->operation = run;
     const quint64 number = ++s->operationNumber;
     // The run is on record before it starts, so a run that ends at once clears it again.
-    QCoro::Task<void> detached = runAndComplete(s, run, number);
-    Q_UNUSED(detached);
+    OwnedTask::start(s->context.get(), runAndComplete(s, run, number), "runAndComplete");
     co_await run;
 }
 
@@ -149,8 +149,7 @@ void onConnectivity(const std::shared_ptr<State> &s, bool isOnline)
     const bool wasOnline = s->online;
     s->online = isOnline;
     if (isOnline && !wasOnline) {
-        QCoro::Task<void> request = requestSyncOn(s);
-        Q_UNUSED(request);
+        OwnedTask::start(s->context.get(), requestSyncOn(s), "requestSyncOn");
     }
 }
 

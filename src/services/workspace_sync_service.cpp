@@ -17,7 +17,10 @@
 #include "services/workspace_sync_apply.h"
 #include "utils/async_completion.h"
 #include "utils/json_codec.h"
+#include "utils/owned_task.h"
 #include "utils/value_readers.h"
+
+#include <QCoreApplication>
 
 #include <QTimer>
 #include <QUrl>
@@ -328,7 +331,9 @@ QCoro::Task<void> runDrain(std::shared_ptr<WorkspaceSyncService::Engine> engine,
     }
     engine->runningDrain.reset();
     if (engine->syncRequested)
-        QTimer::singleShot(0, [engine] { followUp(engine); });
+        QTimer::singleShot(0, [engine] {
+            OwnedTask::start(QCoreApplication::instance(), followUp(engine), "followUp");
+        });
 }
 
 QCoro::Task<void> syncNowOn(std::shared_ptr<WorkspaceSyncService::Engine> engine, bool replay)
@@ -342,7 +347,7 @@ QCoro::Task<void> syncNowOn(std::shared_ptr<WorkspaceSyncService::Engine> engine
     }
     AsyncCompletion<void> drain;
     engine->runningDrain = drain;
-    runDrain(engine, drain);
+    OwnedTask::start(QCoreApplication::instance(), runDrain(engine, drain), "runDrain");
     co_await drain;
 }
 

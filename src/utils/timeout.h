@@ -5,7 +5,9 @@
 
 #include "platform/clock.h"
 #include "utils/async_completion.h"
+#include "utils/owned_task.h"
 
+#include <QCoreApplication>
 #include <QString>
 #include <qcoro/qcorotask.h>
 
@@ -48,8 +50,9 @@ template <typename T> QCoro::Task<void> forward(QCoro::Task<T> task, AsyncComple
 template <typename T> QCoro::Task<T> bounded(QCoro::Task<T> task, int ms, QString message)
 {
     AsyncCompletion<T> done;
-    // Dropping the forwarding task detaches it; it finishes (or hangs) on its own.
-    detail::forward(std::move(task), done);
+    // The forwarding task finishes (or hangs) on its own; it hands every outcome to done.
+    OwnedTask::start(QCoreApplication::instance(), detail::forward(std::move(task), done),
+                     "bounded");
     if (done.isDone())
         co_return co_await done;
     auto timer = Clock::instance().schedule(ms, [done, message]() mutable {

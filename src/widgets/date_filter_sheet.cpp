@@ -3,6 +3,7 @@
 #include "l10n/text_language.h"
 #include "platform/clock.h"
 #include "utils/app_colors.h"
+#include "utils/owned_task.h"
 #include "utils/theme_style.h"
 #include "widgets/active_locale.h"
 #include "widgets/afghan_date_picker.h"
@@ -231,7 +232,7 @@ QCoro::Task<void> runSheet(QPointer<QWidget> context, DateFilterSheet::Apply app
     } else {
         QTimer::singleShot(0, screen, [context, apply] {
             if (context)
-                runCustomRange(context, apply);
+                OwnedTask::start(context, runCustomRange(context, apply), "runCustomRange");
         });
     }
 }
@@ -240,7 +241,9 @@ QCoro::Task<void> runSheet(QPointer<QWidget> context, DateFilterSheet::Apply app
 
 void DateFilterSheet::showDateFilterDialog(QWidget *context, Apply apply, Clear clear)
 {
-    runSheet(QPointer<QWidget>(context), std::move(apply), std::move(clear));
+    OwnedTask::start(context,
+                     runSheet(QPointer<QWidget>(context), std::move(apply), std::move(clear)),
+                     "runSheet");
 }
 
 FilterChip::FilterChip(const QString &label, int icon, QWidget *parent)

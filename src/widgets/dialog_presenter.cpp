@@ -3,6 +3,7 @@
 #include "widgets/modal_barrier.h"
 
 #include <QDialog>
+#include <QPointer>
 #include <QPromise>
 #include <QTimer>
 #include <qcoro/qcorofuture.h>
@@ -54,4 +55,16 @@ QCoro::Task<int> presentDialog(QDialog *dialog)
         dialog->open();
     }
     co_return co_await closed->future();
+}
+
+QCoro::Task<int> presentAndDispose(QDialog *dialog, std::function<void()> readWhileAlive)
+{
+    QPointer<QDialog> alive(dialog);
+    const int result = co_await presentDialog(dialog);
+    if (!alive)
+        co_return QDialog::Rejected;
+    if (readWhileAlive)
+        readWhileAlive();
+    alive->deleteLater();
+    co_return result;
 }

@@ -229,10 +229,10 @@ QCoro::Task<bool> PdfPreviewDialog::show(QWidget *context, QString path, QString
                              PainterPageCanvas canvas(painter, *target);
                              paint(canvas);
                          });
-        auto presented = presentDialog(dialog);
-        co_await std::move(presented);
-        delete dialog;
-        delete printer;
+        // The preview reads the printer until it is gone, whenever that is.
+        QObject::connect(dialog, &QObject::destroyed, [printer] { delete printer; });
+        auto presented = presentAndDispose(dialog);
+        co_await presented;
         co_return true;
     } catch (const std::exception &) {
         co_return false;

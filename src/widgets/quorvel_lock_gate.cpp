@@ -5,6 +5,7 @@
 #include "platform/application_state_source.h"
 #include "providers/auth_provider.h"
 #include "utils/app_colors.h"
+#include "utils/owned_task.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_lock_branding.h"
 #include "widgets/app_theme_applier.h"
@@ -411,23 +412,22 @@ private:
         QuorvelLockGateModel *model = m_model;
         connect(m_pin, &QLineEdit::textChanged, model, [model] { model->pinChanged(); });
         auto unlock = [this, model] {
-            auto run = model->unlockPin(m_pin->text());
-            Q_UNUSED(run);
+            OwnedTask::start(this, model->unlockPin(m_pin->text()), "unlockPin");
         };
         connect(m_pin, &QLineEdit::returnPressed, this, [this, unlock] {
             if (m_pin->text().size() == 6)
                 unlock();
         });
         connect(m_unlock, &QAbstractButton::clicked, this, unlock);
-        connect(m_biometric, &QAbstractButton::clicked, model, [model] {
-            auto run = model->unlockBiometric();
-            Q_UNUSED(run);
-        });
+        connect(m_biometric, &QAbstractButton::clicked, model,
+                [model] { OwnedTask::start(model, model->unlockBiometric(), "unlockBiometric"); });
         auto recover = [this, model] {
-            auto run = model->forgotPin(m_password.edit->text(),
-                                        m_code.edit->isVisible() ? m_code.edit->text() : QString(),
-                                        m_newPin.edit->text(), m_confirmPin.edit->text());
-            Q_UNUSED(run);
+            OwnedTask::start(
+                this,
+                model->forgotPin(m_password.edit->text(),
+                                 m_code.edit->isVisible() ? m_code.edit->text() : QString(),
+                                 m_newPin.edit->text(), m_confirmPin.edit->text()),
+                "forgotPin");
         };
         connect(m_forgot, &QToolButton::clicked, this, recover);
         connect(m_recover, &QAbstractButton::clicked, this, recover);

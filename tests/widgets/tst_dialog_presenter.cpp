@@ -57,6 +57,38 @@ private Q_SLOTS:
         QCOMPARE(answer->get(), int(QDialog::Accepted));
         delete dialog;
     }
+
+    // The page that owns the dialog may close while the dialog is open: the dialog goes with
+    // it, and nothing may read or delete it afterwards.
+    void disposedDialogIsReadOnlyWhileItLives_data()
+    {
+        QTest::addColumn<bool>("pageClosesFirst");
+        QTest::newRow("answered") << false;
+        QTest::newRow("page closed while open") << true;
+    }
+
+    void disposedDialogIsReadOnlyWhileItLives()
+    {
+        QFETCH(bool, pageClosesFirst);
+        auto *page = new QWidget;
+        page->show();
+        QPointer<QDialog> dialog = new QDialog(page);
+        dialog->setObjectName("typed");
+        QString read;
+        auto answer = watchTask(presentAndDispose(dialog, [&] { read = dialog->objectName(); }));
+        QTRY_VERIFY(dialog && dialog->isVisible());
+        if (pageClosesFirst)
+            delete page;
+        else
+            dialog->accept();
+        settle(answer);
+        QCOMPARE(answer->get(), int(pageClosesFirst ? QDialog::Rejected : QDialog::Accepted));
+        QCOMPARE(read, pageClosesFirst ? QString() : QStringLiteral("typed"));
+        // Disposed of later, once, by the presenter.
+        QTRY_VERIFY(!dialog);
+        if (!pageClosesFirst)
+            delete page;
+    }
 };
 
 QTEST_MAIN(tst_DialogPresenter)

@@ -5,6 +5,7 @@
 #include "admin/services/admin_token_store.h"
 #include "platform/preference_store.h"
 #include "utils/json_codec.h"
+#include "utils/owned_task.h"
 
 #include <QMetaObject>
 
@@ -65,12 +66,7 @@ AdminProvider::AdminProvider(TwoFactorProvider *twoFactor, QObject *parent)
     : QObject(parent), m_twoFactor(twoFactor)
 {
     QMetaObject::invokeMethod(
-        this,
-        [this] {
-            auto restore = loadToken();
-            Q_UNUSED(restore);
-        },
-        Qt::QueuedConnection);
+        this, [this] { OwnedTask::start(this, loadToken(), "loadToken"); }, Qt::QueuedConnection);
 }
 
 bool AdminProvider::hasSession() const

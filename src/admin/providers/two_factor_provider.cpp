@@ -4,6 +4,7 @@
 #include "admin/services/admin_api_service.h"
 #include "admin/services/admin_token_store.h"
 #include "platform/preference_store.h"
+#include "utils/owned_task.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -68,10 +69,8 @@ template <typename T> void TwoFactorProvider::assign(T &field, const T &value)
 
 void TwoFactorProvider::initialize2FAStatus()
 {
-    QTimer::singleShot(0, this, [this] {
-        auto load = load2FAStatus();
-        Q_UNUSED(load);
-    });
+    QTimer::singleShot(0, this,
+                       [this] { OwnedTask::start(this, load2FAStatus(), "load2FAStatus"); });
 }
 
 QCoro::Task<bool> TwoFactorProvider::load2FAStatus()

@@ -7,6 +7,7 @@
 #include "admin/widgets/admin_message.h"
 #include "admin/widgets/raised_card.h"
 #include "admin/widgets/restriction_notification_dialog.h"
+#include "utils/owned_task.h"
 #include "widgets/app_icons.h"
 #include "widgets/bottom_sheet.h"
 #include "widgets/busy_ring.h"
@@ -182,10 +183,8 @@ AccountantDetailsScreen::AccountantDetailsScreen(QString accountantId, AdminProv
     m_refresh->setFixedSize(40, 40);
     m_refresh->setAccessibleName(QStringLiteral("بارگذاری مجدد"));
     m_refresh->setIcon(QIcon(clientIconPixmap(ClientIcon::refresh, 22, Qt::white, devicePixelRatioF())));
-    connect(m_refresh, &QPushButton::clicked, this, [this] {
-        auto task = refreshData();
-        Q_UNUSED(task);
-    });
+    connect(m_refresh, &QPushButton::clicked, this,
+            [this] { OwnedTask::start(this, refreshData(), "refreshData"); });
     row->addWidget(m_refresh);
     outer->addWidget(bar);
 
@@ -208,10 +207,8 @@ AccountantDetailsScreen::AccountantDetailsScreen(QString accountantId, AdminProv
     errorColumn->addWidget(errorText);
     auto *retry = new QPushButton(QStringLiteral("تلاش مجدد"));
     retry->setObjectName(QStringLiteral("detailsRetry"));
-    connect(retry, &QPushButton::clicked, this, [this] {
-        auto task = loadAccountantDetails();
-        Q_UNUSED(task);
-    });
+    connect(retry, &QPushButton::clicked, this,
+            [this] { OwnedTask::start(this, loadAccountantDetails(), "loadAccountantDetails"); });
     errorColumn->addWidget(retry, 0, Qt::AlignHCenter);
     errorColumn->addStretch(1);
     m_stack->addWidget(error);
@@ -232,8 +229,7 @@ AccountantDetailsScreen::AccountantDetailsScreen(QString accountantId, AdminProv
     QPointer<AccountantDetailsScreen> self(this);
     QTimer::singleShot(0, this, [self] {
         if (self) {
-            auto task = self->loadAccountantDetails();
-            Q_UNUSED(task);
+            OwnedTask::start(self, self->loadAccountantDetails(), "loadAccountantDetails");
         }
     });
 }
@@ -389,10 +385,8 @@ void AccountantDetailsScreen::rebuild()
                                   .arg(c.red())
                                   .arg(c.green())
                                   .arg(c.blue()));
-        connect(button, &QPushButton::clicked, this, [this, isStatus] {
-            auto task = showMenu(isStatus);
-            Q_UNUSED(task);
-        });
+        connect(button, &QPushButton::clicked, this,
+                [this, isStatus] { OwnedTask::start(this, showMenu(isStatus), "showMenu"); });
         box->addWidget(button);
         controls->addLayout(box, 1);
     };
@@ -409,16 +403,13 @@ void AccountantDetailsScreen::rebuild()
     reset->setIcon(QIcon(appIconPixmap(AppIcon::lockReset, 18, QColor(0xFF1E3A8A), ratio)));
     connect(reset, &QPushButton::clicked, this, [this] {
         if (m_accountant) {
-            auto task = resetPassword(this, m_admin, *m_accountant);
-            Q_UNUSED(task);
+            OwnedTask::start(this, resetPassword(this, m_admin, *m_accountant), "resetPassword");
         }
     });
     auto *quick = new QPushButton(QStringLiteral("عملیات سریع"));
     quick->setObjectName(QStringLiteral("detailsQuick"));
-    connect(quick, &QPushButton::clicked, this, [this] {
-        auto task = showQuickActions();
-        Q_UNUSED(task);
-    });
+    connect(quick, &QPushButton::clicked, this,
+            [this] { OwnedTask::start(this, showQuickActions(), "showQuickActions"); });
     actions->addWidget(reset, 1);
     actions->addWidget(quick, 1);
     m_content->addLayout(actions);
@@ -459,9 +450,8 @@ QCoro::Task<void> AccountantDetailsScreen::showMenu(bool status)
         });
         column->addWidget(row);
     }
-    auto shownSheet = presentDialog(sheet);
+    auto shownSheet = presentAndDispose(sheet);
     co_await shownSheet;
-    delete sheet;
     if (!self || chosen.isEmpty())
         co_return;
     auto next = change(status ? QStringLiteral("status") : QStringLiteral("access_level"), chosen);
@@ -538,13 +528,11 @@ QCoro::Task<void> AccountantDetailsScreen::change(QString type, QString newValue
     auto *dialog = new RestrictionNotificationDialog(
         shown, type, status ? shown.status : shown.accessLevel, newValue,
         [apply, self, admin, status, newValue, id = shown.id] {
-            auto task = apply(self, admin, status, newValue, id);
-            Q_UNUSED(task);
+            OwnedTask::start(self, apply(self, admin, status, newValue, id), "apply");
         },
         this);
-    auto presented = presentDialog(dialog);
+    auto presented = presentAndDispose(dialog);
     co_await presented;
-    delete dialog;
 }
 
 QCoro::Task<void> AccountantDetailsScreen::showQuickActions()
@@ -585,9 +573,8 @@ QCoro::Task<void> AccountantDetailsScreen::showQuickActions()
         });
         column->addWidget(row);
     }
-    auto presented = presentDialog(sheet);
+    auto presented = presentAndDispose(sheet);
     co_await presented;
-    delete sheet;
     if (!self)
         co_return;
     const QColor slate = BarColors::unavailable;
@@ -691,12 +678,11 @@ QCoro::Task<void> AccountantDetailsScreen::resetPassword(QWidget *host, AdminPro
                                                      : reason,
                                BarColors::failure);
         };
-        auto task = run(open, screen, holder, busy, id, name, value, cancel, confirm);
-        Q_UNUSED(task);
+        OwnedTask::start(screen, run(open, screen, holder, busy, id, name, value, cancel, confirm),
+                         "run");
     });
-    auto presented = presentDialog(dialog);
+    auto presented = presentAndDispose(dialog);
     co_await presented;
-    delete dialog;
 }
 
 } // namespace admin

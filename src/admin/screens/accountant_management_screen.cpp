@@ -3,12 +3,13 @@
 #include "admin/providers/admin_provider.h"
 #include "admin/screens/accountant_details_screen.h"
 #include "admin/widgets/accountant_card.h"
-#include "admin/widgets/add_accountant_dialog.h"
 #include "admin/widgets/accountant_style.h"
+#include "admin/widgets/add_accountant_dialog.h"
 #include "admin/widgets/admin_message.h"
 #include "admin/widgets/restriction_notification_dialog.h"
 #include "admin/widgets/search_filter_bar.h"
 #include "platform/clock.h"
+#include "utils/owned_task.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_theme_applier.h"
 #include "widgets/busy_ring.h"
@@ -100,13 +101,7 @@ AccountantManagementScreen::AccountantManagementScreen(AdminProvider *admin, QWi
                         auto *ok = new QPushButton(QStringLiteral("باشه"));
                         connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
                         column->addWidget(ok, 0, Qt::AlignTrailing);
-                        auto shown = [](QDialog *d) -> QCoro::Task<void> {
-                            auto wait = presentDialog(d);
-                            co_await wait;
-                            delete d;
-                        };
-                        auto task = shown(dialog);
-                        Q_UNUSED(task);
+                        OwnedTask::start(this, presentAndDispose(dialog), "bulkActions");
                     });
     more->setMenu(menu);
     barRow->addWidget(more);
@@ -233,10 +228,8 @@ AccountantManagementScreen::AccountantManagementScreen(AdminProvider *admin, QWi
     auto *moreColumn = new QHBoxLayout(m_moreRow);
     m_moreButton = new QPushButton(QStringLiteral("بارگذاری بیشتر"));
     m_moreButton->setObjectName(QStringLiteral("accountantsMore"));
-    connect(m_moreButton, &QPushButton::clicked, this, [this] {
-        auto task = loadMore();
-        Q_UNUSED(task);
-    });
+    connect(m_moreButton, &QPushButton::clicked, this,
+            [this] { OwnedTask::start(this, loadMore(), "loadMore"); });
     moreColumn->addWidget(m_moreButton, 0, Qt::AlignCenter);
     m_moreRing = new BusyRing(28);
     m_moreRing->setObjectName(QStringLiteral("accountantsMoreSpinner"));
@@ -255,10 +248,8 @@ AccountantManagementScreen::AccountantManagementScreen(AdminProvider *admin, QWi
     m_fab->setAccessibleName(QStringLiteral("ثبت صراف جدید"));
     m_fab->setIcon(QIcon(clientIconPixmap(ClientIcon::personAdd, 26, Qt::white, ratio)));
     m_fab->setIconSize(QSize(26, 26));
-    connect(m_fab, &QPushButton::clicked, this, [this] {
-        auto task = addAccountant();
-        Q_UNUSED(task);
-    });
+    connect(m_fab, &QPushButton::clicked, this,
+            [this] { OwnedTask::start(this, addAccountant(), "addAccountant"); });
 
     if (m_admin) {
         connect(m_admin, &AdminProvider::changed, this, [this] {
@@ -275,11 +266,9 @@ AccountantManagementScreen::AccountantManagementScreen(AdminProvider *admin, QWi
             return;
         // The counters come from the dashboard's statistics; load them when none are held.
         if (self->m_admin && !self->m_admin->dashboardStats()) {
-            auto stats = self->m_admin->loadDashboardStats();
-            Q_UNUSED(stats);
+            OwnedTask::start(self, self->m_admin->loadDashboardStats(), "loadDashboardStats");
         }
-        auto first = self->loadPage(false);
-        Q_UNUSED(first);
+        OwnedTask::start(self, self->loadPage(false), "loadPage");
     });
 }
 
@@ -344,12 +333,12 @@ void AccountantManagementScreen::buildMoreCards()
                 [this](const QString &id) { Q_EMIT detailsRequested(id); });
         connect(card, &AccountantCard::statusChangeRequested, this,
                 [this, accountant](const QString &status) {
-                    auto task = changeStatus(accountant, status);
-                    Q_UNUSED(task);
+                    OwnedTask::start(this, changeStatus(accountant, status), "changeStatus");
                 });
         connect(card, &AccountantCard::resetPasswordRequested, this, [this, accountant] {
-            auto task = AccountantDetailsScreen::resetPassword(this, m_admin, accountant);
-            Q_UNUSED(task);
+            OwnedTask::start(this,
+                             AccountantDetailsScreen::resetPassword(this, m_admin, accountant),
+                             "resetPassword");
         });
         connect(card, &AccountantCard::viewClientsRequested, this,
                 [this] { Q_EMIT routeRequested(QStringLiteral("/admin-clients")); });
@@ -378,8 +367,7 @@ void AccountantManagementScreen::searchChanged()
 void AccountantManagementScreen::reload()
 {
     m_page = 1;
-    auto task = loadPage(false);
-    Q_UNUSED(task);
+    OwnedTask::start(this, loadPage(false), "loadPage");
 }
 
 void AccountantManagementScreen::chooseStatus(const QString &value)
@@ -402,10 +390,8 @@ QCoro::Task<void> AccountantManagementScreen::loadMore()
         co_return;
     const int before = m_page;
     m_page = before + 1;
-    QPointer<AccountantManagementScreen> self(this);
     auto load = loadPage(true);
     co_await load;
-    Q_UNUSED(self);
 }
 
 QCoro::Task<void> AccountantManagementScreen::loadPage(bool more)
@@ -479,13 +465,11 @@ QCoro::Task<void> AccountantManagementScreen::changeStatus(Accountant accountant
                                        BarColors::failure);
                 }
             };
-            auto task = update(self, admin, id, name, newStatus);
-            Q_UNUSED(task);
+            OwnedTask::start(self, update(self, admin, id, name, newStatus), "update");
         },
         this);
-    auto shown = presentDialog(dialog);
+    auto shown = presentAndDispose(dialog);
     co_await shown;
-    delete dialog;
 }
 
 QCoro::Task<void> AccountantManagementScreen::addAccountant()
@@ -495,9 +479,8 @@ QCoro::Task<void> AccountantManagementScreen::addAccountant()
         if (self)
             self->reload();
     }, this);
-    auto shown = presentDialog(dialog);
+    auto shown = presentAndDispose(dialog);
     co_await shown;
-    delete dialog;
 }
 
 bool AccountantManagementScreen::eventFilter(QObject *watched, QEvent *event)

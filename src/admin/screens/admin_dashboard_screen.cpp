@@ -11,6 +11,7 @@
 #include "admin/widgets/skeleton_loader.h"
 #include "admin/widgets/stat_card.h"
 #include "platform/clock.h"
+#include "utils/owned_task.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_theme_applier.h"
 #include "widgets/busy_ring.h"
@@ -193,10 +194,8 @@ AdminDashboardScreen::AdminDashboardScreen(AdminProvider *admin,
     restyle();
     rebuild();
     scheduleTick();
-    QTimer::singleShot(0, this, [this] {
-        auto start = initializeData();
-        Q_UNUSED(start);
-    });
+    QTimer::singleShot(0, this,
+                       [this] { OwnedTask::start(this, initializeData(), "initializeData"); });
 }
 
 AdminDashboardScreen::~AdminDashboardScreen()
@@ -229,8 +228,7 @@ void AdminDashboardScreen::scheduleTick()
             return;
         self->scheduleTick();
         if (!self->m_refreshing) {
-            auto refresh = self->refreshData();
-            Q_UNUSED(refresh);
+            OwnedTask::start(self, self->refreshData(), "refreshData");
         }
     });
 }
@@ -293,8 +291,7 @@ void AdminDashboardScreen::pulled()
     m_pullRing->show();
     m_pullRing->raise();
     placeOverlays();
-    auto refresh = refreshData();
-    Q_UNUSED(refresh);
+    OwnedTask::start(this, refreshData(), "refreshData");
 }
 
 bool AdminDashboardScreen::eventFilter(QObject *watched, QEvent *event)
@@ -712,10 +709,7 @@ void AdminDashboardScreen::buildDrawer()
     column->addWidget(divider);
     connect(item(QStringLiteral("خروج"), AppIcon::lockOpen, QStringLiteral("adminDrawerLogout"),
                  QColor(0xFFFF8A80)),
-            &QPushButton::clicked, this, [this] {
-                auto leave = logout();
-                Q_UNUSED(leave);
-            });
+            &QPushButton::clicked, this, [this] { OwnedTask::start(this, logout(), "logout"); });
     column->addStretch(1);
     m_drawer->hide();
 }
@@ -755,9 +749,8 @@ QCoro::Task<void> AdminDashboardScreen::logout()
     connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
     column->addWidget(buttons);
-    auto shown = presentDialog(dialog);
+    auto shown = presentAndDispose(dialog);
     const int answer = co_await shown;
-    delete dialog;
     if (!self || answer != QDialog::Accepted || !m_admin)
         co_return;
     QPointer<AdminProvider> admin = m_admin;

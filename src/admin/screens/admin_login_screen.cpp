@@ -3,6 +3,7 @@
 #include "admin/providers/admin_provider.h"
 #include "admin/widgets/admin_message.h"
 #include "admin/widgets/raised_card.h"
+#include "utils/owned_task.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_theme_applier.h"
 #include "widgets/busy_ring.h"
@@ -157,7 +158,8 @@ AdminLoginScreen::AdminLoginScreen(AdminProvider *provider, QWidget *parent)
     m_ring->setColor(Qt::white);
     m_ring->hide();
     ringRow->addWidget(m_ring, 0, Qt::AlignCenter);
-    connect(m_submit, &QPushButton::clicked, this, [this] { login(); });
+    connect(m_submit, &QPushButton::clicked, this,
+            [this] { OwnedTask::start(this, login(), "login"); });
     form->addWidget(m_submit);
     column->addWidget(card);
 

@@ -7,6 +7,7 @@
 #include "admin/widgets/admin_message.h"
 #include "admin/widgets/raised_card.h"
 #include "platform/clipboard.h"
+#include "utils/owned_task.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_theme_applier.h"
 #include "widgets/bottom_sheet.h"
@@ -362,10 +363,8 @@ QWidget *AdminProfileScreen::buildProfileHeader()
                             compact ? 14 : 16, QStringLiteral("ویرایش پروفایل"), ratio);
     edit->setParent(avatar);
     edit->move(0, avatarSide - edit->height());
-    connect(edit, &QPushButton::clicked, this, [this] {
-        auto task = editProfile();
-        Q_UNUSED(task);
-    });
+    connect(edit, &QPushButton::clicked, this,
+            [this] { OwnedTask::start(this, editProfile(), "editProfile"); });
     column->addWidget(avatar, 0, Qt::AlignHCenter);
 
     auto *nameRow = new QHBoxLayout;
@@ -373,10 +372,8 @@ QWidget *AdminProfileScreen::buildProfileHeader()
     nameRow->addWidget(text(admin.fullName, QStringLiteral("adminProfileFullName"), Qt::AlignCenter));
     auto *editName = editButton(QStringLiteral("adminProfileEditUsername"), primary,
                                 18, QStringLiteral("تغییر نام کاربری"), ratio);
-    connect(editName, &QPushButton::clicked, this, [this] {
-        auto task = changeUsername();
-        Q_UNUSED(task);
-    });
+    connect(editName, &QPushButton::clicked, this,
+            [this] { OwnedTask::start(this, changeUsername(), "changeUsername"); });
     nameRow->addWidget(editName);
     nameRow->addStretch(1);
     column->addLayout(nameRow);
@@ -393,10 +390,8 @@ QWidget *AdminProfileScreen::buildProfileHeader()
         row->addWidget(email, 0);
         auto *editEmail = editButton(QStringLiteral("adminProfileEditEmail"), primary,
                                      16, QStringLiteral("تغییر ایمیل"), ratio);
-        connect(editEmail, &QPushButton::clicked, this, [this] {
-            auto task = changeEmail();
-            Q_UNUSED(task);
-        });
+        connect(editEmail, &QPushButton::clicked, this,
+                [this] { OwnedTask::start(this, changeEmail(), "changeEmail"); });
         row->addWidget(editEmail);
         row->addStretch(1);
         column->addLayout(row);
@@ -453,10 +448,8 @@ QWidget *AdminProfileScreen::buildSecuritySection()
     column->addWidget(build2FASetting());
     column->addWidget(buildSettingItem(
         QStringLiteral("adminProfileChangePassword"), int(AppIcon::password), 0xFF10B981,
-        QStringLiteral("تغییر رمز عبور"), QStringLiteral("به\u200Cروزرسانی رمز عبور حساب"), [this] {
-            auto task = changePassword();
-            Q_UNUSED(task);
-        }));
+        QStringLiteral("تغییر رمز عبور"), QStringLiteral("به\u200Cروزرسانی رمز عبور حساب"),
+        [this] { OwnedTask::start(this, changePassword(), "changePassword"); }));
     column->addWidget(buildSettingItem(
         QStringLiteral("adminProfileSessions"), int(AppIcon::history), 0xFFF59E0B,
         QStringLiteral("مدیریت سشن\u200Cها"), QStringLiteral("مشاهده و مدیریت سشن\u200Cهای فعال"),
@@ -502,11 +495,9 @@ QWidget *AdminProfileScreen::build2FASetting()
             // The switch shows the status only; the flows change it.
             toggle->setChecked(enabled);
             if (on) {
-                auto task = enable2FA();
-                Q_UNUSED(task);
+                OwnedTask::start(this, enable2FA(), "enable2FA");
             } else {
-                auto task = disable2FA();
-                Q_UNUSED(task);
+                OwnedTask::start(this, disable2FA(), "disable2FA");
             }
         });
         row->addWidget(toggle, 0, Qt::AlignVCenter);
@@ -523,18 +514,15 @@ QWidget *AdminProfileScreen::build2FASetting()
         show->setIcon(QIcon(appIconPixmap(AppIcon::archive, 16, QColor(0xFF1565C0),
                                           devicePixelRatioF())));
         show->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-        connect(show, &QPushButton::clicked, this, [this] {
-            auto task = showBackupCodes();
-            Q_UNUSED(task);
-        });
+        connect(show, &QPushButton::clicked, this,
+                [this] { OwnedTask::start(this, showBackupCodes(), "showBackupCodes"); });
         auto *regenerate = new QPushButton(QStringLiteral("تولید کدهای جدید"));
         regenerate->setObjectName(QStringLiteral("adminRegenerateBackupCodes"));
         regenerate->setIcon(QIcon(appIconPixmap(AppIcon::restart, 16, QColor(0xFFF59E0B),
                                                 devicePixelRatioF())));
         regenerate->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         connect(regenerate, &QPushButton::clicked, this, [this] {
-            auto task = regenerateBackupCodes();
-            Q_UNUSED(task);
+            OwnedTask::start(this, regenerateBackupCodes(), "regenerateBackupCodes");
         });
         buttons->addWidget(show, 1);
         buttons->addWidget(regenerate, 1);
@@ -606,10 +594,8 @@ QWidget *AdminProfileScreen::buildDangerZone()
     } else {
         out->setIcon(QIcon(appIconPixmap(AppIcon::lockOpen, 18, Qt::white, devicePixelRatioF())));
     }
-    connect(out, &QPushButton::clicked, this, [this] {
-        auto task = logout();
-        Q_UNUSED(task);
-    });
+    connect(out, &QPushButton::clicked, this,
+            [this] { OwnedTask::start(this, logout(), "logout"); });
     column->addWidget(out);
     return card;
 }
@@ -647,9 +633,8 @@ QCoro::Task<void> AdminProfileScreen::editProfile()
     cancel->setObjectName(QStringLiteral("adminEditProfileCancel"));
     connect(cancel, &QPushButton::clicked, sheet, &QDialog::reject);
     column->addWidget(cancel);
-    auto shown = presentDialog(sheet);
+    auto shown = presentAndDispose(sheet);
     co_await shown;
-    delete sheet;
     if (!self)
         co_return;
     if (chosen == 0) {
@@ -670,10 +655,9 @@ QCoro::Task<void> AdminProfileScreen::showChangeDialog(
 {
     QPointer<AdminProfileScreen> self(this);
     auto *dialog = new ChangeDialog(this, title, std::move(fields));
-    auto shown = presentDialog(dialog);
+    QVariantMap values;
+    auto shown = presentAndDispose(dialog, [&values, dialog] { values = dialog->values(); });
     const int answer = co_await shown;
-    const QVariantMap values = dialog->values();
-    delete dialog;
     if (!self || answer != QDialog::Accepted)
         co_return;
     auto sent = submit(values);
@@ -877,9 +861,8 @@ QCoro::Task<bool> AdminProfileScreen::confirm(QString name, QString title, QStri
     connect(accept, &QPushButton::clicked, dialog, &QDialog::accept);
     buttons->addWidget(accept);
     column->addLayout(buttons);
-    auto shown = presentDialog(dialog);
+    auto shown = presentAndDispose(dialog);
     const int answer = co_await shown;
-    delete dialog;
     co_return self && answer == QDialog::Accepted;
 }
 
@@ -1037,9 +1020,8 @@ QCoro::Task<void> AdminProfileScreen::showBackupCodes()
     ok->setObjectName(QStringLiteral("backupCodesDone"));
     connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
     column->addWidget(ok, 0, Qt::AlignTrailing);
-    auto shown = presentDialog(dialog);
+    auto shown = presentAndDispose(dialog);
     co_await shown;
-    delete dialog;
 }
 
 void AdminProfileScreen::copyToClipboard(const QString &value)

@@ -4,6 +4,7 @@
 #include "admin/providers/security_provider.h"
 #include "admin/widgets/audit_log_item.h"
 #include "admin/widgets/security_ui.h"
+#include "utils/owned_task.h"
 #include "widgets/busy_ring.h"
 #include "widgets/dialog_presenter.h"
 
@@ -90,10 +91,8 @@ AuditLogsScreen::AuditLogsScreen(SecurityProvider *provider, QWidget *parent)
     column->setSpacing(0);
     m_bar = new PageBar(QStringLiteral("لاگ‌های حسابرسی"), this);
     connect(m_bar, &PageBar::backRequested, this, &AuditLogsScreen::backRequested);
-    connect(m_bar, &PageBar::refreshRequested, this, [this] {
-        auto run = refreshData();
-        Q_UNUSED(run);
-    });
+    connect(m_bar, &PageBar::refreshRequested, this,
+            [this] { OwnedTask::start(this, refreshData(), "refreshData"); });
     QPushButton *exportButton =
         m_bar->addAction(QStringLiteral("exportButton"), Glyph::download, QStringLiteral("خروجی"));
     connect(exportButton, &QPushButton::clicked, this,
@@ -195,10 +194,8 @@ AuditLogsScreen::AuditLogsScreen(SecurityProvider *provider, QWidget *parent)
         connect(m_provider, &SecurityProvider::changed, m_later, &RebuildLater::request);
     themeChanged(m_styledDark);
     restyle();
-    QTimer::singleShot(0, this, [this] {
-        auto run = initializeData();
-        Q_UNUSED(run);
-    });
+    QTimer::singleShot(0, this,
+                       [this] { OwnedTask::start(this, initializeData(), "initializeData"); });
 }
 
 QCoro::Task<void> AuditLogsScreen::initializeData()
@@ -220,8 +217,8 @@ void AuditLogsScreen::refreshFilteredData()
     m_later->request();
     if (!m_provider)
         return;
-    auto load = m_provider->loadAuditLogs(1, m_actionType, m_tableName);
-    Q_UNUSED(load);
+    OwnedTask::start(this, m_provider->loadAuditLogs(1, m_actionType, m_tableName),
+                     "loadAuditLogs");
 }
 
 QCoro::Task<void> AuditLogsScreen::refreshData()
@@ -244,8 +241,8 @@ void AuditLogsScreen::loadMore()
 {
     if (!m_provider || !m_provider->hasMoreAuditLogs() || m_provider->isAuditLogsLoading())
         return;
-    auto load = m_provider->loadMoreAuditLogs(m_actionType, m_tableName);
-    Q_UNUSED(load);
+    OwnedTask::start(this, m_provider->loadMoreAuditLogs(m_actionType, m_tableName),
+                     "loadMoreAuditLogs");
 }
 
 QCoro::Task<void> AuditLogsScreen::showLogDetails(AuditLog log)
@@ -330,8 +327,7 @@ void AuditLogsScreen::rebuild()
         return new AuditLogItem(log, [self, log] {
             if (!self)
                 return;
-            auto run = self->showLogDetails(log);
-            Q_UNUSED(run);
+            OwnedTask::start(self, self->showLogDetails(log), "showLogDetails");
         }, self);
     });
     m_footerRing->setVisible(loading);

@@ -9,6 +9,7 @@
 #include "providers/cloud_backup_provider.h"
 #include "screens/desktop_backup_file_picker.h"
 #include "services/cloud_backup_service.h"
+#include "utils/owned_task.h"
 #include "widgets/app_icons.h"
 #include "widgets/busy_ring.h"
 #include "widgets/dialog_presenter.h"
@@ -122,10 +123,8 @@ BackupManagementScreen::BackupManagementScreen(SystemProvider *provider, CloudBa
     column->setSpacing(0);
     m_bar = new PageBar(QStringLiteral("مدیریت پشتیبان‌گیری"), this);
     connect(m_bar, &PageBar::backRequested, this, &BackupManagementScreen::backRequested);
-    connect(m_bar, &PageBar::refreshRequested, this, [this] {
-        auto run = refreshData();
-        Q_UNUSED(run);
-    });
+    connect(m_bar, &PageBar::refreshRequested, this,
+            [this] { OwnedTask::start(this, refreshData(), "refreshData"); });
     column->addWidget(m_bar);
     m_stack = new QStackedLayout;
     column->addLayout(m_stack, 1);
@@ -207,8 +206,7 @@ BackupManagementScreen::BackupManagementScreen(SystemProvider *provider, CloudBa
     connect(showAll, &QPushButton::clicked, this, [this] {
         m_filter.clear();
         m_later->request();
-        auto run = refreshData();
-        Q_UNUSED(run);
+        OwnedTask::start(this, refreshData(), "refreshData");
     });
     emptyColumn->addWidget(showAll, 0, Qt::AlignHCenter);
     emptyColumn->addStretch();
@@ -221,10 +219,8 @@ BackupManagementScreen::BackupManagementScreen(SystemProvider *provider, CloudBa
     m_fab->setToolTip(QStringLiteral("ایجاد پشتیبان جدید"));
     m_fab->setCursor(Qt::PointingHandCursor);
     m_fab->setFixedSize(56, 56);
-    connect(m_fab, &QPushButton::clicked, this, [this] {
-        auto run = showCreateBackupDialog();
-        Q_UNUSED(run);
-    });
+    connect(m_fab, &QPushButton::clicked, this,
+            [this] { OwnedTask::start(this, showCreateBackupDialog(), "showCreateBackupDialog"); });
 
     // The stack raises the page it switches to, which would cover the button.
     connect(m_stack, &QStackedLayout::currentChanged, this, [this] { placeFab(); });
@@ -234,10 +230,8 @@ BackupManagementScreen::BackupManagementScreen(SystemProvider *provider, CloudBa
     themeChanged(m_styledDark);
     restyle();
     rebuild();
-    QTimer::singleShot(0, this, [this] {
-        auto run = initializeData();
-        Q_UNUSED(run);
-    });
+    QTimer::singleShot(0, this,
+                       [this] { OwnedTask::start(this, initializeData(), "initializeData"); });
 }
 
 BackupManagementScreen::~BackupManagementScreen() = default;
@@ -292,16 +286,14 @@ void BackupManagementScreen::selectStatus(const QString &status)
 {
     m_filter = status == m_filter ? QString() : status;
     m_later->request();
-    auto run = refreshData();
-    Q_UNUSED(run);
+    OwnedTask::start(this, refreshData(), "refreshData");
 }
 
 void BackupManagementScreen::loadMore()
 {
     if (!m_provider || !m_provider->hasMoreBackups() || m_provider->isBackupLoading())
         return;
-    auto run = m_provider->loadMoreBackupHistory(m_filter);
-    Q_UNUSED(run);
+    OwnedTask::start(this, m_provider->loadMoreBackupHistory(m_filter), "loadMoreBackupHistory");
 }
 
 std::optional<BackupRecord> BackupManagementScreen::recordOf(const QString &id) const
@@ -658,8 +650,7 @@ void BackupManagementScreen::rebuildChips()
             if (value.isEmpty()) {
                 m_filter.clear();
                 m_later->request();
-                auto run = refreshData();
-                Q_UNUSED(run);
+                OwnedTask::start(this, refreshData(), "refreshData");
             } else {
                 selectStatus(value);
             }
@@ -679,8 +670,7 @@ void BackupManagementScreen::rebuild()
     if (m_reloadPending && !loading) {
         // The load that ran when a chip was tapped has ended: the list follows the chip now.
         m_reloadPending = false;
-        auto run = m_provider->loadBackupHistory(1, m_filter);
-        Q_UNUSED(run);
+        OwnedTask::start(this, m_provider->loadBackupHistory(1, m_filter), "loadBackupHistory");
     }
     rebuildChips();
     rebuildStats();
@@ -710,8 +700,7 @@ void BackupManagementScreen::rebuild()
             return [self, method](QString id) {
                 if (!self)
                     return;
-                auto run = (self.data()->*method)(id);
-                Q_UNUSED(run);
+                OwnedTask::start(self, (self.data()->*method)(id), "backupAction");
             };
         };
         return new BackupCard(backups.at(index), act(&BackupManagementScreen::restoreBackup),

@@ -6,6 +6,7 @@
 #include "admin/widgets/client_card.h"
 #include "admin/widgets/client_search_filter_bar.h"
 #include "admin/widgets/management_ui.h"
+#include "utils/owned_task.h"
 #include "widgets/app_icons.h"
 #include "widgets/bottom_sheet.h"
 #include "widgets/busy_ring.h"
@@ -187,10 +188,8 @@ ClientManagementScreen::ClientManagementScreen(AdminClientProvider *clients, Adm
     footerColumn->addWidget(m_moreButton, 0, Qt::AlignHCenter);
     m_list->setFooter(m_footer);
     m_pull = new PullToRefresh(m_list);
-    connect(m_pull, &PullToRefresh::pulled, this, [this] {
-        auto run = pullToRefresh();
-        Q_UNUSED(run);
-    });
+    connect(m_pull, &PullToRefresh::pulled, this,
+            [this] { OwnedTask::start(this, pullToRefresh(), "pullToRefresh"); });
     m_body->addWidget(m_list);
 
     m_later = new RebuildLater(this, [this] { rebuild(); });
@@ -199,10 +198,8 @@ ClientManagementScreen::ClientManagementScreen(AdminClientProvider *clients, Adm
     themeChanged(m_styledDark);
     restyle();
     rebuild();
-    QTimer::singleShot(0, this, [this] {
-        auto run = loadInitialData();
-        Q_UNUSED(run);
-    });
+    QTimer::singleShot(0, this,
+                       [this] { OwnedTask::start(this, loadInitialData(), "loadInitialData"); });
 }
 
 ClientManagementScreen::~ClientManagementScreen() = default;
@@ -280,8 +277,9 @@ void ClientManagementScreen::refreshClients()
         return;
     }
     m_reloadPending = false;
-    auto load = m_clients->loadClients(1, searchText(), accountantFilter(), false, m_selectedSort);
-    Q_UNUSED(load);
+    OwnedTask::start(
+        this, m_clients->loadClients(1, searchText(), accountantFilter(), false, m_selectedSort),
+        "loadClients");
 }
 
 QCoro::Task<void> ClientManagementScreen::pullToRefresh()
@@ -297,8 +295,9 @@ void ClientManagementScreen::loadMoreClients()
 {
     if (!m_clients)
         return;
-    auto load = m_clients->loadMoreClients(accountantFilter(), searchText(), m_selectedSort);
-    Q_UNUSED(load);
+    OwnedTask::start(this,
+                     m_clients->loadMoreClients(accountantFilter(), searchText(), m_selectedSort),
+                     "loadMoreClients");
 }
 
 void ClientManagementScreen::onAccountantFilterChanged(const QString &value)
@@ -352,8 +351,7 @@ void ClientManagementScreen::showBulkActionsDialog()
         if (d)
             d->deleteLater();
     };
-    auto run = present(shown);
-    Q_UNUSED(run);
+    OwnedTask::start(this, present(shown), "present");
 }
 
 QCoro::Task<void> ClientManagementScreen::showClientDetails(Client client)
@@ -481,8 +479,7 @@ void ClientManagementScreen::showClientQuickActions(const Client &client)
         if (s)
             s->deleteLater();
     };
-    auto run = present(guard);
-    Q_UNUSED(run);
+    OwnedTask::start(this, present(guard), "present");
 }
 
 void ClientManagementScreen::rebuild()
@@ -512,8 +509,7 @@ void ClientManagementScreen::rebuild()
         QObject::connect(card, &TapCard::tapped, card, [self, client] {
             if (!self)
                 return;
-            auto run = self->showClientDetails(client);
-            Q_UNUSED(run);
+            OwnedTask::start(self, self->showClientDetails(client), "showClientDetails");
         });
         return card;
     });

@@ -3,6 +3,7 @@
 #include "admin/providers/security_provider.h"
 #include "admin/services/admin_api_service.h"
 #include "admin/widgets/security_ui.h"
+#include "utils/owned_task.h"
 #include "widgets/dialog_presenter.h"
 #include "widgets/toggle_switch.h"
 
@@ -85,10 +86,8 @@ IpWhitelistScreen::IpWhitelistScreen(SecurityProvider *provider, QWidget *parent
     column->setSpacing(0);
     m_bar = new PageBar(QStringLiteral("مدیریت IPهای مجاز"), this);
     connect(m_bar, &PageBar::backRequested, this, &IpWhitelistScreen::backRequested);
-    connect(m_bar, &PageBar::refreshRequested, this, [this] {
-        auto run = refreshData();
-        Q_UNUSED(run);
-    });
+    connect(m_bar, &PageBar::refreshRequested, this,
+            [this] { OwnedTask::start(this, refreshData(), "refreshData"); });
     column->addWidget(m_bar);
     m_stack = new QStackedLayout;
     column->addLayout(m_stack, 1);
@@ -144,20 +143,16 @@ IpWhitelistScreen::IpWhitelistScreen(SecurityProvider *provider, QWidget *parent
     m_addButton->setFixedSize(56, 56);
     m_addButton->setStyleSheet(QStringLiteral("#addIpButton { background: %1; border: none; border-radius: 16px; }")
                                    .arg(kBlue.name()));
-    connect(m_addButton, &QPushButton::clicked, this, [this] {
-        auto run = showAddIpDialog();
-        Q_UNUSED(run);
-    });
+    connect(m_addButton, &QPushButton::clicked, this,
+            [this] { OwnedTask::start(this, showAddIpDialog(), "showAddIpDialog"); });
 
     m_later = new RebuildLater(this, [this] { rebuild(); });
     if (m_provider)
         connect(m_provider, &SecurityProvider::changed, m_later, &RebuildLater::request);
     themeChanged(m_styledDark);
     restyle();
-    QTimer::singleShot(0, this, [this] {
-        auto run = initializeData();
-        Q_UNUSED(run);
-    });
+    QTimer::singleShot(0, this,
+                       [this] { OwnedTask::start(this, initializeData(), "initializeData"); });
 }
 
 QCoro::Task<void> IpWhitelistScreen::initializeData()
@@ -400,8 +395,7 @@ QWidget *IpWhitelistScreen::entryCard(const IpWhitelist &entry)
         // The switch and its frame show the new state at once.
         const IpWhitelist switched = frame->entry().copyWith({}, {}, {}, on);
         frame->display(switched);
-        auto run = toggleIpStatus(switched, on);
-        Q_UNUSED(run);
+        OwnedTask::start(this, toggleIpStatus(switched, on), "toggleIpStatus");
     });
     top->addWidget(frame);
     column->addLayout(top);
@@ -433,10 +427,8 @@ QWidget *IpWhitelistScreen::entryCard(const IpWhitelist &entry)
     remove->setIconSize(QSize(icon, icon));
     remove->setStyleSheet(QStringLiteral("border: none; background: transparent; padding: 4px;"));
     const IpWhitelist copy = entry;
-    connect(remove, &QPushButton::clicked, this, [this, copy] {
-        auto run = deleteIp(copy);
-        Q_UNUSED(run);
-    });
+    connect(remove, &QPushButton::clicked, this,
+            [this, copy] { OwnedTask::start(this, deleteIp(copy), "deleteIp"); });
     bottom->addWidget(remove);
     column->addLayout(bottom);
     return card;

@@ -6,6 +6,7 @@
 #include "admin/widgets/create_notification_dialog.h"
 #include "admin/widgets/management_ui.h"
 #include "admin/widgets/notification_card.h"
+#include "utils/owned_task.h"
 #include "widgets/app_icons.h"
 #include "widgets/bottom_sheet.h"
 #include "widgets/busy_ring.h"
@@ -199,10 +200,8 @@ NotificationsCenterScreen::NotificationsCenterScreen(NotificationProvider *provi
     m_list->setFooter(m_footer);
     connect(m_list, &LazyCardList::restedAtEnd, this, &NotificationsCenterScreen::loadMoreNotifications);
     m_pull = new PullToRefresh(m_list);
-    connect(m_pull, &PullToRefresh::pulled, this, [this] {
-        auto run = pullToRefresh();
-        Q_UNUSED(run);
-    });
+    connect(m_pull, &PullToRefresh::pulled, this,
+            [this] { OwnedTask::start(this, pullToRefresh(), "pullToRefresh"); });
     m_body->addWidget(m_list);
 
     m_addButton = new QPushButton(this);
@@ -223,10 +222,7 @@ NotificationsCenterScreen::NotificationsCenterScreen(NotificationProvider *provi
     themeChanged(m_styledDark);
     restyle();
     rebuild();
-    QTimer::singleShot(0, this, [this] {
-        auto run = start();
-        Q_UNUSED(run);
-    });
+    QTimer::singleShot(0, this, [this] { OwnedTask::start(this, start(), "start"); });
 }
 
 QWidget *NotificationsCenterScreen::buildTitleStrip()
@@ -269,10 +265,8 @@ QWidget *NotificationsCenterScreen::buildTitleStrip()
     m_refresh->setFlat(true);
     m_refresh->setIcon(QIcon(dashboardIconPixmap(DashboardIcon::refresh, 24, Qt::white, dpr)));
     m_refresh->setIconSize(QSize(24, 24));
-    connect(m_refresh, &QPushButton::clicked, this, [this] {
-        auto run = refreshCurrentTab();
-        Q_UNUSED(run);
-    });
+    connect(m_refresh, &QPushButton::clicked, this,
+            [this] { OwnedTask::start(this, refreshCurrentTab(), "refreshCurrentTab"); });
     row->addWidget(m_refresh);
     return m_titleStrip;
 }
@@ -401,24 +395,21 @@ void NotificationsCenterScreen::selectTab(int index)
     if (m_provider)
         m_provider->setActiveTab(index);
     m_list->verticalScrollBar()->setValue(0);
-    auto run = refreshCurrentTab();
-    Q_UNUSED(run);
+    OwnedTask::start(this, refreshCurrentTab(), "refreshCurrentTab");
     rebuild();
 }
 
 void NotificationsCenterScreen::setTypeFilter(const QString &value)
 {
     m_typeFilter = value;
-    auto run = refreshCurrentTab();
-    Q_UNUSED(run);
+    OwnedTask::start(this, refreshCurrentTab(), "refreshCurrentTab");
     rebuild();
 }
 
 void NotificationsCenterScreen::setAudienceFilter(const QString &value)
 {
     m_audienceFilter = value;
-    auto run = refreshCurrentTab();
-    Q_UNUSED(run);
+    OwnedTask::start(this, refreshCurrentTab(), "refreshCurrentTab");
     rebuild();
 }
 
@@ -426,8 +417,7 @@ void NotificationsCenterScreen::setActiveOnly(bool on)
 {
     m_activeOnly = on;
     m_activeSwitch->setChecked(on);
-    auto run = refreshCurrentTab();
-    Q_UNUSED(run);
+    OwnedTask::start(this, refreshCurrentTab(), "refreshCurrentTab");
     rebuild();
 }
 
@@ -442,10 +432,12 @@ void NotificationsCenterScreen::startGeneralLoad()
         return;
     }
     m_generalPending = false;
-    auto load = m_provider->loadGeneralNotifications(
-        1, m_typeFilter == QLatin1String("all") ? QString() : m_typeFilter,
-        m_audienceFilter == QLatin1String("all") ? QString() : m_audienceFilter, m_activeOnly);
-    Q_UNUSED(load);
+    OwnedTask::start(this,
+                     m_provider->loadGeneralNotifications(
+                         1, m_typeFilter == QLatin1String("all") ? QString() : m_typeFilter,
+                         m_audienceFilter == QLatin1String("all") ? QString() : m_audienceFilter,
+                         m_activeOnly),
+                     "loadGeneralNotifications");
 }
 
 QCoro::Task<void> NotificationsCenterScreen::refreshCurrentTab()
@@ -483,14 +475,15 @@ void NotificationsCenterScreen::loadMoreNotifications()
     if (!m_provider)
         return;
     if (m_tab == 0) {
-        auto load = m_provider->loadMoreNotifications();
-        Q_UNUSED(load);
+        OwnedTask::start(this, m_provider->loadMoreNotifications(), "loadMoreNotifications");
         return;
     }
-    auto load = m_provider->loadMoreNotifications(
-        m_typeFilter == QLatin1String("all") ? QString() : m_typeFilter,
-        m_audienceFilter == QLatin1String("all") ? QString() : m_audienceFilter, m_activeOnly);
-    Q_UNUSED(load);
+    OwnedTask::start(this,
+                     m_provider->loadMoreNotifications(
+                         m_typeFilter == QLatin1String("all") ? QString() : m_typeFilter,
+                         m_audienceFilter == QLatin1String("all") ? QString() : m_audienceFilter,
+                         m_activeOnly),
+                     "loadMoreNotifications");
 }
 
 QCoro::Task<void> NotificationsCenterScreen::sendNotification(QString id)
@@ -575,11 +568,10 @@ void NotificationsCenterScreen::showCreateNotificationDialog(std::optional<AppNo
     auto *dialog = new CreateNotificationDialog(m_provider, std::move(notification), [self] {
         if (!self)
             return;
-        auto reload = self->refreshCurrentTab();
-        Q_UNUSED(reload);
+        OwnedTask::start(self, self->refreshCurrentTab(), "refreshCurrentTab");
         if (self->m_provider) {
-            auto stats = self->m_provider->loadGeneralNotificationStats();
-            Q_UNUSED(stats);
+            OwnedTask::start(self, self->m_provider->loadGeneralNotificationStats(),
+                             "loadGeneralNotificationStats");
         }
     }, this);
     QPointer<QDialog> shown(dialog);
@@ -589,8 +581,7 @@ void NotificationsCenterScreen::showCreateNotificationDialog(std::optional<AppNo
         if (d)
             d->deleteLater();
     };
-    auto run = present(shown);
-    Q_UNUSED(run);
+    OwnedTask::start(this, present(shown), "present");
 }
 
 QCoro::Task<void> NotificationsCenterScreen::showNotificationDetails(AppNotification n)
@@ -645,8 +636,7 @@ QCoro::Task<void> NotificationsCenterScreen::showNotificationDetails(AppNotifica
             after = [self, id] {
                 if (!self)
                     return;
-                auto run = self->sendNotification(id);
-                Q_UNUSED(run);
+                OwnedTask::start(self, self->sendNotification(id), "sendNotification");
             };
             sheet->accept();
         });
@@ -726,8 +716,7 @@ QCoro::Task<void> NotificationsCenterScreen::showSystemNotificationDetails(QVari
         connect(mark, &QPushButton::clicked, sheet, [self, notice, sheet] {
             if (!self)
                 return;
-            auto run = self->markRead(notice, sheet);
-            Q_UNUSED(run);
+            OwnedTask::start(self, self->markRead(notice, sheet), "markRead");
         });
         buttons->addWidget(mark, 1);
     }
@@ -779,8 +768,7 @@ QCoro::Task<void> NotificationsCenterScreen::markRead(QVariantMap notice, QWidge
     if (ok) {
         if (auto *dialog = qobject_cast<QDialog *>(sheetGuard.data()))
             dialog->accept();
-        auto reload = refreshCurrentTab();
-        Q_UNUSED(reload);
+        OwnedTask::start(this, refreshCurrentTab(), "refreshCurrentTab");
         showBar(this, QStringLiteral("اعلان به عنوان خوانده شده علامت زده شد"), kGreen);
         co_return;
     }
@@ -843,8 +831,8 @@ void NotificationsCenterScreen::rebuild()
             QObject::connect(card, &TapCard::tapped, card, [self, notice] {
                 if (!self)
                     return;
-                auto run = self->showSystemNotificationDetails(notice);
-                Q_UNUSED(run);
+                OwnedTask::start(self, self->showSystemNotificationDetails(notice),
+                                 "showSystemNotificationDetails");
             });
             return card;
         });
@@ -857,14 +845,12 @@ void NotificationsCenterScreen::rebuild()
             QObject::connect(card, &TapCard::tapped, card, [self, n] {
                 if (!self)
                     return;
-                auto run = self->showNotificationDetails(n);
-                Q_UNUSED(run);
+                OwnedTask::start(self, self->showNotificationDetails(n), "showNotificationDetails");
             });
             QObject::connect(card, &NotificationCard::sendRequested, card, [self, n] {
                 if (!self)
                     return;
-                auto run = self->sendNotification(n.id);
-                Q_UNUSED(run);
+                OwnedTask::start(self, self->sendNotification(n.id), "sendNotification");
             });
             QObject::connect(card, &NotificationCard::editRequested, card, [self, n] {
                 if (self)
@@ -873,8 +859,7 @@ void NotificationsCenterScreen::rebuild()
             QObject::connect(card, &NotificationCard::deleteRequested, card, [self, n] {
                 if (!self)
                     return;
-                auto run = self->deleteNotification(n);
-                Q_UNUSED(run);
+                OwnedTask::start(self, self->deleteNotification(n), "deleteNotification");
             });
             return card;
         });

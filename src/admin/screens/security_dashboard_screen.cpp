@@ -3,6 +3,7 @@
 #include "admin/providers/security_provider.h"
 #include "admin/widgets/security_event_card.h"
 #include "admin/widgets/security_ui.h"
+#include "utils/owned_task.h"
 #include "widgets/app_theme_applier.h"
 
 #include <QEvent>
@@ -60,10 +61,8 @@ SecurityDashboardScreen::SecurityDashboardScreen(SecurityProvider *provider, QWi
     column->setSpacing(0);
     m_bar = new PageBar(QStringLiteral("داشبورد امنیتی"), this);
     connect(m_bar, &PageBar::backRequested, this, &SecurityDashboardScreen::backRequested);
-    connect(m_bar, &PageBar::refreshRequested, this, [this] {
-        auto run = refreshData();
-        Q_UNUSED(run);
-    });
+    connect(m_bar, &PageBar::refreshRequested, this,
+            [this] { OwnedTask::start(this, refreshData(), "refreshData"); });
     column->addWidget(m_bar);
     m_stack = new QStackedLayout;
     column->addLayout(m_stack, 1);
@@ -145,10 +144,8 @@ SecurityDashboardScreen::SecurityDashboardScreen(SecurityProvider *provider, QWi
     themeChanged(m_styledDark);
     restyle();
     // The loads start after the first frame.
-    QTimer::singleShot(0, this, [this] {
-        auto run = initializeData();
-        Q_UNUSED(run);
-    });
+    QTimer::singleShot(0, this,
+                       [this] { OwnedTask::start(this, initializeData(), "initializeData"); });
 }
 
 QWidget *SecurityDashboardScreen::quickAction(const QString &name, const QString &label,
@@ -327,10 +324,9 @@ void SecurityDashboardScreen::rebuild()
         m_provider ? m_provider->securityEvents().mid(0, 5) : QList<SecurityEvent>();
     for (const SecurityEvent &event : events) {
         const QString id = event.id;
-        m_eventsList->addWidget(new SecurityEventCard(event, [this, id] {
-            auto run = resolveEvent(id);
-            Q_UNUSED(run);
-        }, m_content));
+        m_eventsList->addWidget(new SecurityEventCard(
+            event, [this, id] { OwnedTask::start(this, resolveEvent(id), "resolveEvent"); },
+            m_content));
     }
     if (events.isEmpty()) {
         auto *box = new QWidget(m_content);

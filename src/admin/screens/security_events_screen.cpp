@@ -3,6 +3,7 @@
 #include "admin/providers/security_provider.h"
 #include "admin/widgets/security_event_card.h"
 #include "admin/widgets/security_ui.h"
+#include "utils/owned_task.h"
 #include "widgets/busy_ring.h"
 
 #include <QComboBox>
@@ -76,10 +77,8 @@ SecurityEventsScreen::SecurityEventsScreen(SecurityProvider *provider, QWidget *
     column->setSpacing(0);
     m_bar = new PageBar(QStringLiteral("رویدادهای امنیتی"), this);
     connect(m_bar, &PageBar::backRequested, this, &SecurityEventsScreen::backRequested);
-    connect(m_bar, &PageBar::refreshRequested, this, [this] {
-        auto run = refreshData();
-        Q_UNUSED(run);
-    });
+    connect(m_bar, &PageBar::refreshRequested, this,
+            [this] { OwnedTask::start(this, refreshData(), "refreshData"); });
     column->addWidget(m_bar);
     m_stack = new QStackedLayout;
     column->addLayout(m_stack, 1);
@@ -158,10 +157,8 @@ SecurityEventsScreen::SecurityEventsScreen(SecurityProvider *provider, QWidget *
         connect(m_provider, &SecurityProvider::changed, m_later, &RebuildLater::request);
     themeChanged(m_styledDark);
     restyle();
-    QTimer::singleShot(0, this, [this] {
-        auto run = initializeData();
-        Q_UNUSED(run);
-    });
+    QTimer::singleShot(0, this,
+                       [this] { OwnedTask::start(this, initializeData(), "initializeData"); });
 }
 
 QCoro::Task<void> SecurityEventsScreen::initializeData()
@@ -194,8 +191,8 @@ void SecurityEventsScreen::startFilteredLoad()
         return;
     }
     m_reloadPending = false;
-    auto load = m_provider->loadSecurityEvents(1, m_severity, m_resolved);
-    Q_UNUSED(load);
+    OwnedTask::start(this, m_provider->loadSecurityEvents(1, m_severity, m_resolved),
+                     "loadSecurityEvents");
 }
 
 QCoro::Task<void> SecurityEventsScreen::refreshData()
@@ -236,8 +233,8 @@ void SecurityEventsScreen::loadMore()
 {
     if (!m_provider || !m_provider->hasMoreSecurityEvents() || m_provider->isSecurityEventsLoading())
         return;
-    auto load = m_provider->loadMoreSecurityEvents(m_resolved, m_severity);
-    Q_UNUSED(load);
+    OwnedTask::start(this, m_provider->loadMoreSecurityEvents(m_resolved, m_severity),
+                     "loadMoreSecurityEvents");
 }
 
 void SecurityEventsScreen::rebuild()
@@ -258,8 +255,7 @@ void SecurityEventsScreen::rebuild()
         return new SecurityEventCard(events.at(index), [self, id] {
             if (!self)
                 return;
-            auto run = self->resolveEvent(id);
-            Q_UNUSED(run);
+            OwnedTask::start(self, self->resolveEvent(id), "resolveEvent");
         }, self);
     });
     m_footerRing->setVisible(loading);

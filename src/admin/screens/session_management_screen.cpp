@@ -2,6 +2,7 @@
 
 #include "admin/providers/security_provider.h"
 #include "admin/widgets/security_ui.h"
+#include "utils/owned_task.h"
 #include "widgets/dialog_presenter.h"
 
 #include <QDialog>
@@ -133,10 +134,8 @@ SessionManagementScreen::SessionManagementScreen(SecurityProvider *provider, QWi
     column->setSpacing(0);
     m_bar = new PageBar(QStringLiteral("مدیریت سشن‌ها"), this);
     connect(m_bar, &PageBar::backRequested, this, &SessionManagementScreen::backRequested);
-    connect(m_bar, &PageBar::refreshRequested, this, [this] {
-        auto run = refreshData();
-        Q_UNUSED(run);
-    });
+    connect(m_bar, &PageBar::refreshRequested, this,
+            [this] { OwnedTask::start(this, refreshData(), "refreshData"); });
     column->addWidget(m_bar);
     m_tabs = new QTabBar(this);
     m_tabs->setObjectName(QStringLiteral("sessionTabs"));
@@ -168,10 +167,8 @@ SessionManagementScreen::SessionManagementScreen(SecurityProvider *provider, QWi
     auto *endAll = new QPushButton(QStringLiteral("پایان دادن به همه سشن‌ها"), m_endAllStrip);
     endAll->setObjectName(QStringLiteral("endAllSessionsButton"));
     endAll->setCursor(Qt::PointingHandCursor);
-    connect(endAll, &QPushButton::clicked, this, [this] {
-        auto run = terminateAllSessions();
-        Q_UNUSED(run);
-    });
+    connect(endAll, &QPushButton::clicked, this,
+            [this] { OwnedTask::start(this, terminateAllSessions(), "terminateAllSessions"); });
     strip->addWidget(endAll);
     activeColumn->addWidget(m_endAllStrip);
     m_activeList = new LazyCardList(activeContent);
@@ -197,10 +194,8 @@ SessionManagementScreen::SessionManagementScreen(SecurityProvider *provider, QWi
         connect(m_provider, &SecurityProvider::changed, m_later, &RebuildLater::request);
     themeChanged(m_styledDark);
     restyle();
-    QTimer::singleShot(0, this, [this] {
-        auto run = initializeData();
-        Q_UNUSED(run);
-    });
+    QTimer::singleShot(0, this,
+                       [this] { OwnedTask::start(this, initializeData(), "initializeData"); });
 }
 
 QCoro::Task<void> SessionManagementScreen::initializeData()
@@ -339,8 +334,7 @@ void SessionManagementScreen::rebuild()
         return sessionCard(active.at(index), true, compact, self, [self, id] {
             if (!self)
                 return;
-            auto run = self->terminateSession(id);
-            Q_UNUSED(run);
+            OwnedTask::start(self, self->terminateSession(id), "terminateSession");
         });
     });
     m_historyList->setRows(int(history.size()), [self, history, compact](int index) -> QWidget * {

@@ -5,6 +5,7 @@
 #include "admin/widgets/health_metric_card.h"
 #include "admin/widgets/security_ui.h"
 #include "admin/widgets/system_icons.h"
+#include "utils/owned_task.h"
 #include "widgets/app_icons.h"
 #include "widgets/dialog_presenter.h"
 
@@ -131,10 +132,8 @@ SystemHealthScreen::SystemHealthScreen(SystemProvider *provider, QWidget *parent
     m_bar->refreshButton()->setToolTip(QStringLiteral("بروزرسانی دستی"));
     m_bar->refreshButton()->setAccessibleName(QStringLiteral("بروزرسانی دستی"));
     connect(m_bar, &PageBar::backRequested, this, &SystemHealthScreen::backRequested);
-    connect(m_bar, &PageBar::refreshRequested, this, [this] {
-        auto run = refresh();
-        Q_UNUSED(run);
-    });
+    connect(m_bar, &PageBar::refreshRequested, this,
+            [this] { OwnedTask::start(this, refresh(), "refresh"); });
     connect(m_autoButton, &QPushButton::clicked, this, &SystemHealthScreen::toggleAutoRefresh);
     column->addWidget(m_bar);
 
@@ -180,10 +179,8 @@ SystemHealthScreen::SystemHealthScreen(SystemProvider *provider, QWidget *parent
     themeChanged(m_styledDark);
     restyle();
     rebuild();
-    QTimer::singleShot(0, this, [this] {
-        auto run = initializeData();
-        Q_UNUSED(run);
-    });
+    QTimer::singleShot(0, this,
+                       [this] { OwnedTask::start(this, initializeData(), "initializeData"); });
 }
 
 SystemHealthScreen::~SystemHealthScreen() = default;
@@ -230,8 +227,7 @@ void SystemHealthScreen::startAutoRefresh()
         if (!self->m_autoRefresh)
             return;
         // Started without waiting for it: refreshes begin every 30 s however long each takes.
-        auto run = self->refresh();
-        Q_UNUSED(run);
+        OwnedTask::start(self, self->refresh(), "refresh");
         self->startAutoRefresh();
     });
 }
@@ -376,8 +372,7 @@ QWidget *SystemHealthScreen::buildLive(const SystemHealthMetrics &health)
         return [self, m] {
             if (!self)
                 return;
-            auto run = self->showMetricDetails(m);
-            Q_UNUSED(run);
+            OwnedTask::start(self, self->showMetricDetails(m), "showMetricDetails");
         };
     };
     auto *gridHost = new QWidget(content);

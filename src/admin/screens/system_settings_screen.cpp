@@ -5,6 +5,7 @@
 #include "admin/widgets/security_ui.h"
 #include "admin/widgets/setting_item.h"
 #include "admin/widgets/system_icons.h"
+#include "utils/owned_task.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -121,10 +122,8 @@ SystemSettingsScreen::SystemSettingsScreen(SystemProvider *provider, QWidget *pa
         connect(m_provider, &SystemProvider::changed, m_later, &RebuildLater::request);
     themeChanged(m_styledDark);
     restyle();
-    QTimer::singleShot(0, this, [this] {
-        auto run = initializeData();
-        Q_UNUSED(run);
-    });
+    QTimer::singleShot(0, this,
+                       [this] { OwnedTask::start(this, initializeData(), "initializeData"); });
 }
 
 QCoro::Task<void> SystemSettingsScreen::initializeData()
@@ -273,8 +272,7 @@ void SystemSettingsScreen::rebuild()
             [self](QString key) {
                 if (!self)
                     return;
-                auto run = self->resetSetting(key);
-                Q_UNUSED(run);
+                OwnedTask::start(self, self->resetSetting(key), "resetSetting");
             },
             self);
     });

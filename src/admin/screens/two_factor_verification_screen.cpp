@@ -3,6 +3,7 @@
 #include "admin/providers/two_factor_provider.h"
 #include "admin/widgets/admin_message.h"
 #include "platform/clock.h"
+#include "utils/owned_task.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_theme_applier.h"
 #include "widgets/busy_ring.h"
@@ -102,7 +103,7 @@ TwoFactorVerificationScreen::TwoFactorVerificationScreen(QString userId, QString
         const QString limited = text.left(kCodeLength);
         setCodeText(limited);
         if (limited.size() == kCodeLength && !m_busy)
-            verifyCode();
+            OwnedTask::start(this, verifyCode(), "verifyCode");
     });
     cardColumn->addWidget(m_codeField);
 
@@ -129,7 +130,8 @@ TwoFactorVerificationScreen::TwoFactorVerificationScreen(QString userId, QString
     m_busyRing->setColor(Qt::white);
     m_busyRing->hide();
     ringRow->addWidget(m_busyRing, 0, Qt::AlignCenter);
-    connect(m_verifyButton, &QPushButton::clicked, this, [this] { verifyCode(); });
+    connect(m_verifyButton, &QPushButton::clicked, this,
+            [this] { OwnedTask::start(this, verifyCode(), "verifyCode"); });
     cardColumn->addWidget(m_verifyButton);
 
     m_backupToggle = new QPushButton(QStringLiteral("استفاده از کد پشتیبان"));

@@ -4,6 +4,7 @@
 #include "admin/widgets/accountant_style.h"
 #include "admin/widgets/admin_message.h"
 #include "admin/widgets/restriction_notification_dialog.h"
+#include "utils/owned_task.h"
 #include "utils/text_input_formatters.h"
 #include "widgets/app_icons.h"
 #include "widgets/busy_ring.h"
@@ -173,10 +174,8 @@ AddAccountantDialog::AddAccountantDialog(AdminProvider *admin, std::function<voi
     m_ring = new BusyRing(18);
     m_ring->hide();
     busy->addWidget(m_ring, 0, Qt::AlignCenter);
-    connect(m_submit, &QPushButton::clicked, this, [this] {
-        auto task = submit();
-        Q_UNUSED(task);
-    });
+    connect(m_submit, &QPushButton::clicked, this,
+            [this] { OwnedTask::start(this, submit(), "submit"); });
     buttons->addWidget(m_cancel, 1);
     buttons->addWidget(m_submit, 1);
     outer->addLayout(buttons);

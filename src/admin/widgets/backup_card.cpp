@@ -2,6 +2,7 @@
 
 #include "admin/models/system_display.h"
 #include "admin/widgets/system_icons.h"
+#include "utils/owned_task.h"
 #include "widgets/app_icons.h"
 #include "widgets/dialog_presenter.h"
 
@@ -145,8 +146,7 @@ BackupCard::BackupCard(const BackupRecord &record, Action onRestore, Action onDe
                                                " background: transparent; font-family: Vazirmatn; font-size: 12px;"
                                                " text-align: left; padding: 0; }"));
             connect(link, &QPushButton::clicked, this, [this] {
-                auto run = showFullErrorDialog();
-                Q_UNUSED(run);
+                OwnedTask::start(this, showFullErrorDialog(), "showFullErrorDialog");
             });
             boxColumn->addWidget(link, 0, Qt::AlignLeading);
         }

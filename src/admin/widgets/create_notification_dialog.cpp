@@ -4,6 +4,7 @@
 #include "admin/widgets/management_ui.h"
 #include "platform/clock.h"
 #include "utils/accounting_time_service.h"
+#include "utils/owned_task.h"
 #include "utils/persian_number_utils.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_theme_applier.h"
@@ -232,14 +233,10 @@ CreateNotificationDialog::CreateNotificationDialog(NotificationProvider *provide
     pickers->addWidget(m_timeButton, 1);
     scheduleColumn->addLayout(pickers);
     column->addWidget(m_scheduleBox);
-    connect(m_dateButton, &QPushButton::clicked, this, [this] {
-        auto run = pickDate();
-        Q_UNUSED(run);
-    });
-    connect(m_timeButton, &QPushButton::clicked, this, [this] {
-        auto run = pickTime();
-        Q_UNUSED(run);
-    });
+    connect(m_dateButton, &QPushButton::clicked, this,
+            [this] { OwnedTask::start(this, pickDate(), "pickDate"); });
+    connect(m_timeButton, &QPushButton::clicked, this,
+            [this] { OwnedTask::start(this, pickTime(), "pickTime"); });
 
     // Buttons.
     auto *buttons = new QHBoxLayout;
@@ -258,10 +255,8 @@ CreateNotificationDialog::CreateNotificationDialog(NotificationProvider *provide
     ring->hide();
     m_submitRing = ring;
     ringRow->addWidget(ring, 0, Qt::AlignCenter);
-    connect(m_submit, &QPushButton::clicked, this, [this] {
-        auto run = submitForm();
-        Q_UNUSED(run);
-    });
+    connect(m_submit, &QPushButton::clicked, this,
+            [this] { OwnedTask::start(this, submitForm(), "submitForm"); });
     buttons->addWidget(m_cancel, 1);
     buttons->addWidget(m_submit, 1);
     column->addSpacing(6);

@@ -4,6 +4,7 @@
 #include "admin/services/admin_api_service.h"
 #include "admin/widgets/accountant_style.h"
 #include "admin/widgets/admin_message.h"
+#include "utils/owned_task.h"
 #include "widgets/app_icons.h"
 #include "widgets/busy_ring.h"
 
@@ -111,10 +112,8 @@ RestrictionNotificationDialog::RestrictionNotificationDialog(Accountant accounta
     m_ring = new BusyRing(18);
     m_ring->hide();
     busy->addWidget(m_ring, 0, Qt::AlignCenter);
-    connect(m_send, &QPushButton::clicked, this, [this] {
-        auto task = sendNotification();
-        Q_UNUSED(task);
-    });
+    connect(m_send, &QPushButton::clicked, this,
+            [this] { OwnedTask::start(this, sendNotification(), "sendNotification"); });
     buttons->addWidget(m_cancel, 1);
     buttons->addWidget(m_send, 1);
     column->addLayout(buttons);

@@ -3,6 +3,7 @@
 #include "admin/models/admin_readers.h"
 #include "admin/models/system_display.h"
 #include "admin/widgets/system_icons.h"
+#include "utils/owned_task.h"
 #include "widgets/toggle_switch.h"
 
 #include <QApplication>
@@ -126,8 +127,7 @@ void SettingItem::build(bool narrow)
         boxRow->addWidget(m_switchLabel);
         boxRow->addStretch();
         connect(m_switch, &QAbstractButton::clicked, this, [this](bool on) {
-            auto run = handleToggleChange(on);
-            Q_UNUSED(run);
+            OwnedTask::start(this, handleToggleChange(on), "handleToggleChange");
         });
     } else if (type == QLatin1String("json")) {
         auto *note = new QLabel(QStringLiteral("داده ساختاریافته"), box);
@@ -254,8 +254,7 @@ void SettingItem::saveTextChanges()
     qApp->removeEventFilter(this);
     m_field->setReadOnly(true);
     if (text != m_setting.settingValue) {
-        auto run = send(text);
-        Q_UNUSED(run);
+        OwnedTask::start(this, send(text), "send");
     }
 }
 

@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# Keeps screens views: a screen asks for navigation by signal instead of reaching into app/,
+# leaves the service facades to page states, and never deletes a dialog it awaited (the page,
+# and the dialog with it, may be gone by then; presentAndDispose reads and disposes safely).
+# The allow-lists below may only shrink: a file leaves a list once it is mended.
+set -euo pipefail
+src="${1:?usage: screen_rules.sh <src folder>}"
+cd "$src"
+status=0
+
+# Screens that still include app/ (file, then why).
+app_allowed="
+screens/dashboard_screen.cpp          the accountant's shell still lives in this screen
+screens/transaction_form_screen.cpp   opens the add-client form through the navigator
+screens/accountant_profile_screen.cpp pushes its sub-pages through the navigator
+screens/accountant_profile_security.cpp pushes the two-step set-up through the navigator
+screens/safe_screen.cpp               pushes the safe's history through the navigator
+screens/client_dashboard_screen.cpp   pushes the portal's pages through the navigator
+screens/one_glance_screen.cpp         pushes the statement through the navigator
+screens/enhanced_transactions_list_screen.cpp pushes the edit form through the navigator
+screens/client_screen_parts.cpp       pushes the client's pages through the navigator
+screens/transaction_list_screen.cpp   pushes the edit form through the navigator
+screens/client_reports_screen.cpp     pushes the statement through the navigator
+admin/screens/admin_profile_screen.cpp pushes the two-step set-up through the navigator
+"
+
+# Facade calls left in screens: file, most calls allowed, why.
+facade_allowed="
+screens/accountant_profile_security.cpp 8 password, two-step and device calls not yet in a page state
+screens/device_management_screen.cpp 4 device list not yet in a page state
+screens/client_list_screen.cpp 4 client list loads not yet in a page state
+screens/client_archive_screen.cpp 4 archive loads not yet in a page state
+screens/accountant_profile_screen.cpp 4 profile loads and saves not yet in a page state
+screens/transaction_form_screen.cpp 3 client and rate loads not yet in a page state
+screens/client_list_lifecycle.cpp 3 archive and close requests not yet in a page state
+admin/screens/admin_profile_screen.cpp 3 profile changes not yet in a page state
+screens/enhanced_transactions_list_screen.cpp 2 deletion and reload not yet in a page state
+screens/edit_client_screen.cpp 2 client save not yet in a page state
+screens/add_client_screen.cpp 2 client creation not yet in a page state
+screens/transaction_list_screen.cpp 1 deletion not yet in a page state
+screens/pending_approval_screen.cpp 1 status check not yet in a page state
+screens/notification_screen_frame.cpp 1 notification reads not yet in a page state
+screens/edit_client_screen.h 1 default source of the save function
+screens/client_notifications_screen.cpp 4 notification reads and marks not yet in a page state
+screens/accountant_notifications_screen.cpp 2 notification marks not yet in a page state
+screens/client_list_screen.h 1 default source of the client loader
+admin/screens/ip_whitelist_screen.cpp 1 list reload not yet in a page state
+"
+
+listed() { printf '%s\n' "$1" | awk -v f="$2" '$1 == f { print; exit }'; }
+
+for file in $(find screens admin/screens -name '*.cpp' -o -name '*.h' | sort); do
+    if grep -q '#include "app/' "$file" && [ -z "$(listed "$app_allowed" "$file")" ]; then
+        echo "$file includes app/: ask for navigation with routeRequested/backRequested instead"
+        status=1
+    fi
+    calls=$(grep -cE '\b(Admin|Notification)?ApiService::[a-z]' "$file" || true)
+    if [ "$calls" -gt 0 ]; then
+        entry=$(listed "$facade_allowed" "$file")
+        allowed=$(printf '%s\n' "$entry" | awk '{ print $2 }')
+        if [ -z "$entry" ] || [ "$calls" -gt "${allowed:-0}" ]; then
+            echo "$file calls the service facades $calls times (allowed ${allowed:-0}): move the calls into its page state"
+            status=1
+        fi
+    fi
+done
+
+# A dialog deleted in a function after it awaited something.
+for file in $(find screens admin/screens widgets admin/widgets app -name '*.cpp' | sort); do
+    awk -v f="$file" '
+        /^[^ \t#\/}]/ { awaited = 0 }
+        /co_await/ { awaited = 1 }
+        /^[ \t]*delete [A-Za-z_][A-Za-z_0-9]*;/ && awaited {
+            print f ":" FNR ": deletes after a co_await; use presentAndDispose or deleteLater on a QPointer"
+            bad = 1
+        }
+        END { exit bad }
+    ' "$file" || status=1
+done
+
+exit $status
