@@ -10,18 +10,6 @@ status=0
 
 # Screens that still include app/ (file, then why).
 app_allowed="
-screens/dashboard_screen.cpp          the accountant's shell still lives in this screen
-screens/transaction_form_screen.cpp   opens the add-client form through the navigator
-screens/accountant_profile_screen.cpp pushes its sub-pages through the navigator
-screens/accountant_profile_security.cpp pushes the two-step set-up through the navigator
-screens/safe_screen.cpp               pushes the safe's history through the navigator
-screens/client_dashboard_screen.cpp   pushes the portal's pages through the navigator
-screens/one_glance_screen.cpp         pushes the statement through the navigator
-screens/enhanced_transactions_list_screen.cpp pushes the edit form through the navigator
-screens/client_screen_parts.cpp       pushes the client's pages through the navigator
-screens/transaction_list_screen.cpp   pushes the edit form through the navigator
-screens/client_reports_screen.cpp     pushes the statement through the navigator
-admin/screens/admin_profile_screen.cpp pushes the two-step set-up through the navigator
 "
 
 # Facade calls left in screens: file, most calls allowed, why.
