@@ -9,6 +9,7 @@
 #include "l10n/transaction_localizations.h"
 
 #include <QObject>
+#include <QRegularExpression>
 #include <QVariant>
 #include <QtDebug>
 
@@ -66,8 +67,22 @@ AppLocalizations::AppLocalizations(TextLanguage language, const QString &localeN
 std::optional<AppLocalizations> AppLocalizations::lookup(const QString &languageCode,
                                                          const QString &countryCode)
 {
-    const QString language = languageCode.toLower();
-    const QString country = countryCode.toUpper();
+    // The system and stored settings give whole names ("fa_AF", "ps-AF", "en_US.UTF-8"); the
+    // territory is the last two-letter part after the language, if there is one.
+    QString language = languageCode.toLower();
+    QString country = countryCode.toUpper();
+    static const QRegularExpression separators(QStringLiteral("[_\\-.@]"));
+    if (const QStringList parts = languageCode.split(separators); parts.size() > 1) {
+        language = parts.first().toLower();
+        if (country.isEmpty()) {
+            for (qsizetype i = parts.size() - 1; i > 0; --i) {
+                if (parts.at(i).size() == 2) {
+                    country = parts.at(i).toUpper();
+                    break;
+                }
+            }
+        }
+    }
     if (language == QLatin1String("fa") && country == QLatin1String("AF"))
         return AppLocalizations(TextLanguage::Dari, QStringLiteral("fa_AF"));
     if (language == QLatin1String("ps") && country == QLatin1String("AF"))
@@ -89,6 +104,20 @@ std::optional<AppLocalizations> AppLocalizations::lookup(const QLocale &locale)
                                 ? QString()
                                 : QLocale::territoryToCode(locale.territory());
     return lookup(QLocale::languageToCode(locale.language()), country);
+}
+
+AppLocalizations AppLocalizations::forLocale(const QLocale &locale)
+{
+    if (auto catalogue = lookup(locale))
+        return *catalogue;
+    return AppLocalizations(TextLanguage::English, QStringLiteral("en"));
+}
+
+AppLocalizations AppLocalizations::forLocaleName(const QString &localeName)
+{
+    if (auto catalogue = lookup(localeName))
+        return *catalogue;
+    return AppLocalizations(TextLanguage::English, QStringLiteral("en"));
 }
 
 bool AppLocalizations::isSupported(const QLocale &locale)

@@ -26,10 +26,16 @@ class AppLocalizations
 {
 public:
     // lookupAppLocalizations: the catalogue for a locale (canonical language and country).
+    // The first argument may be a whole locale name ("fa_AF", "en-US"); a territory without a
+    // catalogue of its own falls back to its language ("en_US" -> "en", "fa_IR" -> "fa").
     // Empty, with a warning naming the locale, for a language other than en, fa and ps.
     static std::optional<AppLocalizations> lookup(const QLocale &locale);
     static std::optional<AppLocalizations> lookup(const QString &languageCode,
                                                   const QString &countryCode = {});
+    // The same, never empty: English stands in for a language without a catalogue. Callers
+    // that need a catalogue whatever they were given use these, never `*lookup(...)`.
+    static AppLocalizations forLocale(const QLocale &locale);
+    static AppLocalizations forLocaleName(const QString &localeName);
     // The delegate's question: is the locale's language one of en, fa, ps?
     static bool isSupported(const QLocale &locale);
     // The locales the application registers, in order: "en", "fa", "fa_AF", "ps", "ps_AF".

@@ -39,7 +39,7 @@ AppLocalizations catalogueOf(const QWidget *widget)
 {
     if (auto catalogue = AppLocalizations::lookup(widget->locale()))
         return *catalogue;
-    return *AppLocalizations::lookup(QStringLiteral("en"));
+    return AppLocalizations::forLocaleName(QStringLiteral("en"));
 }
 
 QLabel *wrappedLabel(const QString &text, int size, int weight, const QColor &colour,

@@ -158,7 +158,7 @@ AppLocalizations catalogueFor(const LocaleProvider *provider, const QWidget *wid
     try {
         return AppLocalizations::of(widget);
     } catch (const std::logic_error &) {
-        return *AppLocalizations::lookup(QStringLiteral("en"));
+        return AppLocalizations::forLocaleName(QStringLiteral("en"));
     }
 }
 

@@ -41,7 +41,7 @@ AppLocalizations catalogueOf(const QWidget *widget)
 {
     if (auto catalogue = AppLocalizations::lookup(widget->locale()))
         return *catalogue;
-    return *AppLocalizations::lookup(QStringLiteral("en"));
+    return AppLocalizations::forLocaleName(QStringLiteral("en"));
 }
 
 qlonglong revisionOf(const QVariant &value)

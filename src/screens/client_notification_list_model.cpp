@@ -105,7 +105,7 @@ void ClientNotificationDelegate::paint(QPainter *painter, const QStyleOptionView
     if (!model)
         return;
     const NotificationRules::ClientEntry &e = model->at(index.row());
-    const AppLocalizations l10n = *AppLocalizations::lookup(m_localeName);
+    const AppLocalizations l10n = AppLocalizations::forLocaleName(m_localeName);
     const AppTheme &theme = AppThemeApplier::current();
     const Qt::LayoutDirection dir = option.direction;
     const auto visual = [&](const QRect &r) { return QStyle::visualRect(dir, option.rect, r); };

@@ -38,7 +38,7 @@ AppLocalizations catalogueOf(const QWidget *widget)
 {
     if (auto catalogue = AppLocalizations::lookup(widget->locale()))
         return *catalogue;
-    return *AppLocalizations::lookup(QStringLiteral("en"));
+    return AppLocalizations::forLocaleName(QStringLiteral("en"));
 }
 
 // The on/off switch of a row; the knob sits at the end side when on.

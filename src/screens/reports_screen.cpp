@@ -38,7 +38,7 @@ AppLocalizations catalogue(const QWidget *widget)
     try {
         return AppLocalizations::of(widget);
     } catch (const std::logic_error &) {
-        return *AppLocalizations::lookup(QStringLiteral("en"));
+        return AppLocalizations::forLocaleName(QStringLiteral("en"));
     }
 }
 

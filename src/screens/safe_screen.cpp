@@ -50,7 +50,7 @@ AppLocalizations catalogueOf(const QWidget *widget)
     try {
         return AppLocalizations::of(widget);
     } catch (const std::logic_error &) {
-        return *AppLocalizations::lookup(QStringLiteral("en"));
+        return AppLocalizations::forLocaleName(QStringLiteral("en"));
     }
 }
 

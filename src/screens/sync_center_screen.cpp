@@ -38,7 +38,7 @@ AppLocalizations catalogueOf(const QWidget *widget)
 {
     if (auto catalogue = AppLocalizations::lookup(widget->locale()))
         return *catalogue;
-    return *AppLocalizations::lookup(QStringLiteral("en"));
+    return AppLocalizations::forLocaleName(QStringLiteral("en"));
 }
 
 QLabel *text(const QString &value, int size, int weight, const QColor &colour, QWidget *parent,

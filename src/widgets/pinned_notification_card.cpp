@@ -21,7 +21,7 @@ AppLocalizations catalogueOf(const QWidget *widget)
 {
     if (auto catalogue = AppLocalizations::lookup(widget->locale()))
         return *catalogue;
-    return *AppLocalizations::lookup(QStringLiteral("en"));
+    return AppLocalizations::forLocaleName(QStringLiteral("en"));
 }
 
 } // namespace

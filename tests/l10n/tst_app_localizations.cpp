@@ -106,6 +106,44 @@ private Q_SLOTS:
         }
     }
 
+    // The system and stored settings hand over whole locale names; each finds its language's
+    // catalogue, and a name without one still gives a catalogue to read from.
+    void lookupByLocaleName_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("localeName");
+        QTest::newRow("fa_AF") << "fa_AF" << "fa_AF";
+        QTest::newRow("ps_AF") << "ps_AF" << "ps_AF";
+        QTest::newRow("fa-AF") << "fa-AF" << "fa_AF";
+        QTest::newRow("fa_IR") << "fa_IR" << "fa";
+        QTest::newRow("ps_PK") << "ps_PK" << "ps";
+        QTest::newRow("en_US") << "en_US" << "en";
+        QTest::newRow("en_US.UTF-8") << "en_US.UTF-8" << "en";
+        QTest::newRow("fa_Arab_AF") << "fa_Arab_AF" << "fa_AF";
+        QTest::newRow("FA_af") << "FA_af" << "fa_AF";
+    }
+    void lookupByLocaleName()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, localeName);
+        const auto found = AppLocalizations::lookup(name);
+        QVERIFY(found);
+        QCOMPARE(found->localeName(), localeName);
+        QCOMPARE(AppLocalizations::forLocaleName(name).localeName(), localeName);
+        // A catalogue's own name finds that catalogue again.
+        QCOMPARE(AppLocalizations::forLocaleName(found->localeName()).localeName(), localeName);
+    }
+    void forLocaleNeverComesBackEmpty()
+    {
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("de_DE"));
+        QCOMPARE(AppLocalizations::forLocaleName(QStringLiteral("de_DE")).localeName(), "en");
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("ar"));
+        QCOMPARE(AppLocalizations::forLocale(QLocale(QLocale::Arabic, QLocale::Egypt)).appName(),
+                 "Vandri Mel");
+        QCOMPARE(AppLocalizations::forLocale(QLocale(QLocale::Pashto, QLocale::Afghanistan)).localeName(),
+                 "ps_AF");
+    }
+
     void otherLanguagesAreRefused()
     {
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("de_DE"));

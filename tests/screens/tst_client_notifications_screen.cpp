@@ -13,6 +13,7 @@
 #include "services/device_identity_service.h"
 #include "support/fake_secure_storage_backend.h"
 #include "support/fake_service.h"
+#include "support/recording_paint_device.h"
 #include "support/task_watch.h"
 #include "support/widget_test_support.h"
 #include "widgets/app_button.h"
@@ -25,6 +26,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
 
 namespace {
 const QDateTime kDay(QDate(2024, 3, 20), QTime(0, 0), Qt::UTC);
@@ -229,6 +232,30 @@ private Q_SLOTS:
         for (int i = 0; i < 150; ++i)
             m_counts->incrementUnreadCount();
         QCOMPARE(bell->badge(), QStringLiteral("۱۵۰"));
+    }
+
+    // The system reports territory-qualified names; the list paints its rows in that
+    // language (it once looked the name up, found nothing and read through the empty answer).
+    void territoryQualifiedLocalesPaintTheList_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("chip");
+        QTest::newRow("fa_AF") << "fa_AF" << "رسید";
+        QTest::newRow("ps_AF") << "ps_AF" << "ترلاسه";
+        QTest::newRow("en_US") << "en_US" << "Received";
+    }
+    void territoryQualifiedLocalesPaintTheList()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, chip);
+        deposit(kDay);
+        open(420, locale);
+        QListView *view = list();
+        QTRY_VERIFY(view->model()->rowCount() > 0);
+        const QStringList drawn = RecordingPaintDevice::textsOf(view->viewport());
+        QVERIFY2(std::any_of(drawn.cbegin(), drawn.cend(),
+                             [&](const QString &t) { return t.contains(chip); }),
+                 qPrintable(drawn.join(" | ")));
     }
 
     void emptyStates_data()
