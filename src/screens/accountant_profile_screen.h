@@ -96,6 +96,11 @@ private:
     QFrame *securityCard(const QVariantMap &p, QWidget *parent);
     QFrame *statusCard(const QVariantMap &p, QWidget *parent);
     QWidget *deviceSection(QWidget *parent);
+    // The periodic device refresh: the device section alone is made anew, and only when what
+    // it shows changed; the rest of the page, its scroll position, the focus and any open
+    // dialog stay as they are.
+    void updateDeviceSection();
+    QVariantList deviceSectionState() const;
     QString deviceName(const QVariantMap &row) const;
     bool isCurrentDevice(const QVariantMap &row) const;
     QVariantList approvedDevices() const;
@@ -129,6 +134,8 @@ private:
     QString m_deviceErrorCode;
     bool m_loadingDevices = false;
     bool m_deviceAction = false;
+    // What the device section on the page was built from.
+    QVariantList m_shownDeviceState;
     bool m_builtWide = false;
     struct Timer;
     std::unique_ptr<Timer> m_deviceTimer;

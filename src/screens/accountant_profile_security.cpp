@@ -25,6 +25,7 @@
 #include "models/two_factor_route_arguments.h"
 #include "widgets/page_stack.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
 #include <QHBoxLayout>
@@ -631,7 +632,46 @@ QCoro::Task<void> AccountantProfileScreen::loadDeviceAccess(bool showLoading)
         }
     }
     m_loadingDevices = false;
-    rebuild();
+    if (showLoading)
+        rebuild();
+    else
+        updateDeviceSection();
+}
+
+QVariantList AccountantProfileScreen::deviceSectionState() const
+{
+    return {m_devices, m_currentDeviceId.value_or(QString()), m_maxDevices,
+            m_deviceError.has_value(), m_deviceError.value_or(QString()), m_deviceErrorCode,
+            m_loadingDevices, m_deviceAction};
+}
+
+void AccountantProfileScreen::updateDeviceSection()
+{
+    if (deviceSectionState() == m_shownDeviceState)
+        return;
+    QWidget *old = nullptr;
+    if (m_body) {
+        for (QWidget *section : m_body->findChildren<QWidget *>(QStringLiteral("profileDeviceSection"))) {
+            if (!section->isHidden())
+                old = section;
+        }
+    }
+    QWidget *card = old ? old->parentWidget() : nullptr;
+    if (!card || !card->layout()) {
+        rebuild();
+        return;
+    }
+    QWidget *focused = QApplication::focusWidget();
+    const QString focusName = focused && old->isAncestorOf(focused) ? focused->objectName() : QString();
+    QWidget *fresh = deviceSection(card);
+    delete card->layout()->replaceWidget(old, fresh);
+    old->hide();
+    old->deleteLater();
+    // A control of the section that had focus hands it to its new copy.
+    if (!focusName.isEmpty()) {
+        if (auto *again = fresh->findChild<QWidget *>(focusName))
+            again->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void AccountantProfileScreen::startDeviceAutoRefresh()
@@ -828,6 +868,7 @@ QCoro::Task<void> AccountantProfileScreen::removeDevice(QVariantMap row)
 
 QWidget *AccountantProfileScreen::deviceSection(QWidget *parent)
 {
+    m_shownDeviceState = deviceSectionState();
     const AppTheme &theme = AppThemeApplier::current();
     auto *box = new QWidget(parent);
     box->setObjectName(QStringLiteral("profileDeviceSection"));
