@@ -1,7 +1,10 @@
 #include "app/app_navigator.h"
 
 #include "utils/async_completion.h"
+#include "widgets/page_back.h"
 #include "widgets/windows_text_selection_scope.h"
+
+#include <QKeyEvent>
 
 #include <QStackedLayout>
 
@@ -55,6 +58,7 @@ QWidget *AppNavigator::add(const QString &path, QWidget *page)
     // Pages that ask for navigation by signal are served here, so no screen needs wiring of
     // its own in the route table.
     PageStack::serveRequests(page, true);
+    PageBack::focusShownPage(scope);
     return page;
 }
 
@@ -129,8 +133,20 @@ bool AppNavigator::pop(const QVariant &result)
     const Entry top = m_entries.takeLast();
     m_stack->setCurrentWidget(m_entries.last().scope);
     closeEntry(top, result);
+    PageBack::focusShownPage(m_entries.last().scope);
     Q_EMIT changed();
     return true;
+}
+
+void AppNavigator::keyPressEvent(QKeyEvent *event)
+{
+    // An Escape the top page let through leaves it, as its back button does.
+    if (PageBack::isBackKey(event) && canPop()) {
+        pop();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void AppNavigator::closeEntry(const Entry &entry, const QVariant &result)

@@ -4,7 +4,8 @@
 //
 // Screens reach it as a PageStack (widgets/page_stack.h). A page's request signals
 // (backRequested(), routeRequested(QString), replaceRequested(...), replaceAllRequested(QString),
-// finished(QVariant); see PageStack::serveRequests) are answered by it without further wiring.
+// finished(QVariant); see PageStack::serveRequests) are answered by it without further wiring,
+// and an Escape that the top page lets through closes that page.
 #pragma once
 
 #include "app/app_routes.h"
@@ -65,6 +66,7 @@ Q_SIGNALS:
 
 protected:
     bool holdsWindow() const override { return true; }
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     struct Entry

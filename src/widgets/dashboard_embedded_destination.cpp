@@ -5,11 +5,13 @@
 #include "utils/theme_style.h"
 #include "widgets/app_theme_applier.h"
 #include "widgets/content_width.h"
+#include "widgets/page_back.h"
 #include "widgets/windows_text_selection_scope.h"
 
 #include <QEvent>
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStackedWidget>
@@ -112,7 +114,30 @@ QWidget *DashboardEmbeddedDestination::buildScreen(const QString &routeName,
     QWidget *screen = m_builder ? m_builder(routeName, arguments) : new QWidget;
     auto *scope = new WindowsTextSelectionScope(screen);
     scope->setProperty(kRouteProperty, routeName);
+    closeOnBackRequest(screen, scope);
     return scope;
+}
+
+void DashboardEmbeddedDestination::closeOnBackRequest(QWidget *page, QWidget *held)
+{
+    // A page that only says it wants to go back (the activity log, the sessions) is closed here,
+    // as the window's navigator closes its own pages; only the top page may close itself.
+    QPointer<QWidget> entry(held);
+    PageBack::onBackRequested(page, held, [this, entry] {
+        if (entry && m_stack && m_stack->currentWidget() == entry)
+            pop();
+    });
+}
+
+void DashboardEmbeddedDestination::keyPressEvent(QKeyEvent *event)
+{
+    // An Escape the page let through leaves it, as its back button does.
+    if (PageBack::isBackKey(event) && m_stack->currentIndex() > 0) {
+        pop();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void DashboardEmbeddedDestination::setDestination(const QString &destinationId, Builder builder,
@@ -141,6 +166,7 @@ QWidget *DashboardEmbeddedDestination::pushNamed(const QString &routeName,
     QWidget *page = buildScreen(routeName, arguments.isEmpty() ? QVariant() : QVariant(arguments));
     m_stack->addWidget(page);
     m_stack->setCurrentWidget(page);
+    PageBack::focusShownPage(page);
     return page;
 }
 
@@ -178,6 +204,8 @@ QWidget *DashboardEmbeddedDestination::push(QWidget *page, const QString &routeN
     page->setProperty(kRouteProperty, routeName);
     m_stack->addWidget(page);
     m_stack->setCurrentWidget(page);
+    closeOnBackRequest(page, page);
+    PageBack::focusShownPage(page);
     return page;
 }
 
@@ -212,6 +240,8 @@ bool DashboardEmbeddedDestination::pop(const QVariant &result)
         return false;
     closePage(m_stack->widget(top), result);
     m_stack->setCurrentIndex(top - 1);
+    if (top > 1)
+        PageBack::focusShownPage(m_stack->currentWidget());
     if (top == 1) {
         // The destination's own screen was left: tell the dashboard after this frame, if the
         // base page is still the one shown by then.

@@ -5,6 +5,8 @@
 // The stack's bottom page is an empty base page; above it the destination's screen, built
 // inside a text-selection scope. Screens inside find the area as their nearest PageStack and
 // open pages in it (push, pushNamed) or leave with pop().
+// A page that emits backRequested() while on top, or lets an Escape through, is closed as
+// pop() would.
 #pragma once
 
 #include "utils/app_theme.h"
@@ -71,10 +73,12 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void startStack();
     QWidget *buildScreen(const QString &routeName, const QVariant &arguments);
+    void closeOnBackRequest(QWidget *page, QWidget *held);
     void closePage(QWidget *page, const QVariant &result);
     // Whoever awaits a page that closes hears result; every page when the stack goes (invalid).
     void answer(QWidget *page, const QVariant &result);

@@ -2,6 +2,8 @@
 #include "widgets/dashboard_embedded_destination.h"
 #include "widgets/windows_text_selection_scope.h"
 
+#include <QApplication>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -142,6 +144,28 @@ private Q_SLOTS:
         QCOMPARE(PageStack::of(nav.pageAt(0), PageStack::Reach::window),
                  static_cast<PageStack *>(&nav));
         QCOMPARE(PageStack::of(&nav), nullptr);
+    }
+
+    // Escape that the top page lets through closes it; the last page stays.
+    void escapeClosesThePushedPage()
+    {
+        AppNavigator nav(table());
+        nav.resize(400, 300);
+        nav.pushNamed("/");
+        nav.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&nav));
+        nav.activateWindow();
+        auto *a = nav.pushNamed("/a");
+        auto *field = new QLineEdit(a);
+        field->show();
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_Escape);
+        QCOMPARE(nav.routeNames(), QStringList({"/"}));
+        // Focus comes back to the page now shown, so a further Escape reaches the stack.
+        QTRY_VERIFY(nav.currentPage()->isAncestorOf(QApplication::focusWidget())
+                    || nav.currentPage()->parentWidget() == QApplication::focusWidget());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QCOMPARE(nav.routeNames(), QStringList({"/"}));
     }
 
     void resultOfAPushedPage()

@@ -4,10 +4,41 @@
 
 #include "support/task_watch.h"
 
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QStackedWidget>
 #include <QTest>
+#include <QVBoxLayout>
+
+namespace {
+
+// A page that only says it wants to go back, as pages made for the navigator do; a field of
+// its own holds the keyboard focus.
+class AskingPage : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit AskingPage(QWidget *parent = nullptr) : QWidget(parent)
+    {
+        auto *column = new QVBoxLayout(this);
+        field = new QLineEdit(this);
+        column->addWidget(field);
+    }
+    QLineEdit *field = nullptr;
+Q_SIGNALS:
+    void backRequested();
+};
+
+void pressEscape()
+{
+    QWidget *target = QApplication::focusWidget();
+    QVERIFY(target);
+    QTest::keyClick(target, Qt::Key_Escape);
+}
+
+} // namespace
 
 class tst_DashboardEmbeddedDestination : public QObject
 {
@@ -116,6 +147,59 @@ private Q_SLOTS:
         QVERIFY(!dropped->get().isValid());
         QTest::qWait(10);
         QCOMPARE(m_backs, 0);
+    }
+
+    // Pages opened on top of the destination (a profile's activity log and sessions) know
+    // nothing of the area: their back button's signal and Escape both close them, and a second
+    // Escape leaves the destination itself.
+    void pushedPagesGoBack_data()
+    {
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("back button") << false;
+        QTest::newRow("Escape") << true;
+    }
+    void pushedPagesGoBack()
+    {
+        QFETCH(bool, escape);
+        DashboardEmbeddedDestination area("profile", [](const QString &, const QVariant &) -> QWidget * {
+            return new AskingPage;
+        }, [this] { ++m_backs; });
+        area.resize(600, 500);
+        area.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&area));
+        area.activateWindow();
+        auto *page = new AskingPage;
+        area.push(page, "/activity-log");
+        QCOMPARE(area.depth(), 2);
+        QTRY_VERIFY(page->isAncestorOf(QApplication::focusWidget()));
+        if (escape)
+            pressEscape();
+        else
+            Q_EMIT page->backRequested();
+        QCOMPARE(area.depth(), 1);
+        QCOMPARE(area.currentRouteName(), QStringLiteral("profile"));
+        QCOMPARE(m_backs, 0);
+
+        // The destination's own screen: back to the dashboard's home.
+        QTRY_VERIFY(area.currentPage()->isAncestorOf(QApplication::focusWidget()));
+        if (escape)
+            pressEscape();
+        else
+            Q_EMIT area.currentPage()->findChild<AskingPage *>()->backRequested();
+        QCOMPARE(area.depth(), 0);
+        QTRY_COMPARE(m_backs, 1);
+    }
+
+    // Only the top page may close itself.
+    void aCoveredPageCannotCloseTheTop()
+    {
+        DashboardEmbeddedDestination area("profile", builder("profile"), [this] { ++m_backs; });
+        area.show();
+        auto *lower = new AskingPage;
+        area.push(lower, "/a");
+        area.push(new QLabel("top"), "/b");
+        Q_EMIT lower->backRequested();
+        QCOMPARE(area.currentRouteName(), QStringLiteral("/b"));
     }
 
     void anotherIdentifierStartsAFreshStack()
