@@ -41,7 +41,12 @@ QString PdfFileSaveService::writeUnique(const QByteArray &bytes, const QString &
     const int dot = fileName.lastIndexOf(QLatin1Char('.'));
     const QString base = dot < 0 ? fileName : fileName.left(dot);
     const QString ext = dot < 0 ? QString() : fileName.mid(dot);
+    // A fresh account may have no documents folder yet: it is made, as a file manager would.
+    if (directory.isEmpty())
+        throw PdfFileSaveError(QStringLiteral("No folder to save the PDF in."), QString());
     const QDir dir(directory);
+    if (!dir.exists() && !QDir().mkpath(directory))
+        throw PdfFileSaveError(QStringLiteral("The folder could not be created."), directory);
     const int maxBytes = FileNameText::maxNameBytes(directory);
     for (int n = 1; n <= 9999; ++n) {
         const QString number = n == 1 ? QString() : QStringLiteral(" (%1)").arg(n);

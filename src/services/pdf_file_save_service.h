@@ -26,7 +26,8 @@ private:
 class PdfFileSaveService
 {
 public:
-    // The written file's path. Throws PdfFileSaveError: the first attempt's error when the
+    // The written file's path; the folder is made first when it is missing. Throws
+    // PdfFileSaveError: when the folder cannot be made, the first attempt's error when the
     // folder cannot take a file, the write error (the half-written file removed), or
     // "No available PDF filename." after 9999 taken names. Never replaces an existing file.
     // A name too long for the folder loses whole characters before its last word, so the date,

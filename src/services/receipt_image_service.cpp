@@ -723,9 +723,12 @@ ReceiptImageService::generateReceiptPngFor(QString localeName, ReceiptImageData 
             co_return std::nullopt;
 
         // A new file every time: never replace a receipt that may not have been sent yet.
-        const QString dir = QDir::tempPath();
-        // An unusable temporary folder comes back empty: never fall back to the root folder.
-        if (dir.isEmpty() || !QFileInfo(dir).isDir())
+        // The toolkit answers nothing for a temporary folder that is named but missing (a
+        // fresh account, a cleaned-up folder): it is made. Nothing at all named: never the root.
+        QString dir = QDir::tempPath();
+        if (dir.isEmpty())
+            dir = QDir::cleanPath(qEnvironmentVariable("TMPDIR"));
+        if (dir.isEmpty() || dir == QLatin1String(".") || (!QFileInfo(dir).isDir() && !QDir().mkpath(dir)))
             co_return std::nullopt;
         // A long shop name is cut so that the name with its random part still fits the folder's
         // file system ("_" + ten characters + ".png" follow the stem).

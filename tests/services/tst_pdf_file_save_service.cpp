@@ -49,17 +49,29 @@ private Q_SLOTS:
                  dir.filePath("report (2)"));
     }
 
-    void missingFolderFailsAtOnce()
+    // A fresh account has no documents folder: it is made before the first export.
+    void missingFolderIsMade()
     {
         QTemporaryDir dir;
-        const QString missing = dir.filePath("no/such/folder");
+        const QString missing = dir.filePath("home/Documents");
+        const QString written = PdfFileSaveService::writeUnique("x", missing, "report.pdf");
+        QCOMPARE(written, QDir(missing).filePath("report.pdf"));
+        QCOMPARE(readAll(written), QByteArray("x"));
+    }
+
+    // A folder that cannot be made (a file stands in its way) fails at once, naming it.
+    void folderThatCannotBeMadeFailsAtOnce()
+    {
+        QTemporaryDir dir;
+        put(dir.filePath("blocker"), "file");
+        const QString impossible = dir.filePath("blocker/Documents");
         try {
-            PdfFileSaveService::writeUnique("x", missing, "report.pdf");
+            PdfFileSaveService::writeUnique("x", impossible, "report.pdf");
             QFAIL("no error");
         } catch (const PdfFileSaveError &e) {
-            QCOMPARE(e.path(), QDir(missing).filePath("report.pdf"));
+            QCOMPARE(e.path(), impossible);
         }
-        QVERIFY(!QDir(missing).exists());
+        QCOMPARE(readAll(dir.filePath("blocker")), QByteArray("file"));
     }
 
     void safeFileName_data()

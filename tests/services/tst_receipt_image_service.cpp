@@ -134,14 +134,26 @@ private Q_SLOTS:
         QVERIFY(!none);
     }
 
+    // A temporary folder that is named but missing is made, and the receipt written there.
+    void missingFolderIsMade()
+    {
+        const QString missing = m_tmp.filePath(QStringLiteral("fresh/account/tmp"));
+        qputenv("TMPDIR", missing.toUtf8());
+        const auto made = QCoro::waitFor(ReceiptImageService::generateReceiptPngFor("en", deposit()));
+        qputenv("TMPDIR", m_tmp.path().toUtf8());
+        QVERIFY(made);
+        QCOMPARE(QFileInfo(made->filePath).absolutePath(), QDir(missing).canonicalPath());
+        QVERIFY(QImageReader(made->filePath).canRead());
+    }
+
     void unwritableFolderGivesNothing()
     {
-        // A missing folder, and a file in the folder's place.
+        // A file in the folder's place, and a folder that cannot be made below a file.
         const QString notAFolder = m_tmp.filePath(QStringLiteral("plain-file"));
         QFile file(notAFolder);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.close();
-        for (const QString &dir : {QStringLiteral("/nonexistent/receipts"), notAFolder}) {
+        for (const QString &dir : {notAFolder, notAFolder + QStringLiteral("/receipts")}) {
             qputenv("TMPDIR", dir.toUtf8());
             const auto none =
                 QCoro::waitFor(ReceiptImageService::generateReceiptPngFor("en", deposit()));

@@ -118,6 +118,27 @@ private slots:
         QCOMPARE(m_presented, QStringList({"PdfPageSetupDialog", "PdfPageSetupDialog"}));
     }
 
+    // A fresh account has no Documents folder: the export makes it and saves there.
+    void freshAccountWithoutADocumentsFolder()
+    {
+        answerDialogs();
+        m_launcher.mode = FakeUrlLauncher::Mode::succeed;
+        const QString fresh = m_documents.filePath(QStringLiteral("fresh-home/Documents"));
+        DocumentsLocation::setPathForTesting(fresh);
+        QWidget screen;
+        screen.setLocale(QLocale(QLocale::English));
+        screen.resize(400, 600);
+        screen.show();
+        auto run = PdfExportService::generateClientReport(&screen, nullptr, nullptr, input());
+        finish(std::move(run));
+        DocumentsLocation::setPathForTesting(m_documents.path());
+        const QStringList files = QDir(fresh).entryList(QDir::Files);
+        QCOMPARE(files.size(), 1);
+        QVERIFY(files.first().endsWith(QStringLiteral(".pdf")));
+        const QString bar = barText(screen);
+        QVERIFY2(bar.contains(QStringLiteral("Karim")), qPrintable(bar));
+    }
+
     void printPreviewWhenNoViewerStarts()
     {
         answerDialogs();

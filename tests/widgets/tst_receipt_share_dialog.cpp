@@ -8,6 +8,7 @@
 #include "widgets/app_message.h"
 #include "widgets/dialog_presenter.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
@@ -136,7 +137,12 @@ private Q_SLOTS:
     // missing; Other apps opens the share sheet.
     void textOnlyWhenRenderingFails()
     {
-        qputenv("TMPDIR", QByteArray("/nonexistent/folder"));
+        // A temporary folder that cannot be made: a file stands where its parent should be.
+        const QString blocker = m_tmp.filePath(QStringLiteral("blocker"));
+        QFile file(blocker);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        qputenv("TMPDIR", (blocker + QStringLiteral("/folder")).toUtf8());
         QWidget screen;
         screen.setLocale(QLocale(QLocale::Pashto, QLocale::Afghanistan));
         screen.show();
