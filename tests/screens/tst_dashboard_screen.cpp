@@ -3,11 +3,14 @@
 #include "app/app_state.h"
 #include "widgets/placeholder_screen.h"
 #include "l10n/app_localizations.h"
+#include "l10n/core_localizations.h"
 #include "platform/preference_store.h"
 #include "providers/accountant_notification_provider.h"
 #include "providers/accountant_provider.h"
 #include "providers/auth_provider.h"
 #include "providers/permission_provider.h"
+#include "screens/accountant_settings_screen.h"
+#include "screens/add_transaction_screen.h"
 #include "screens/dashboard_screen.h"
 #include "screens/one_glance_screen.h"
 #include "screens/safe_screen.h"
@@ -21,6 +24,7 @@
 #include "services/workspace_sync_service.h"
 #include "support/fake_service.h"
 #include "support/fake_sync_log.h"
+#include "support/recording_paint_device.h"
 #include "support/signed_in_store.h"
 #include "support/task_watch.h"
 #include "support/widget_test_support.h"
@@ -29,6 +33,7 @@
 #include "widgets/accountant_bottom_navigation.h"
 #include "widgets/accountant_dashboard_overview.h"
 #include "widgets/app_message.h"
+#include "widgets/bottom_sheet.h"
 #include "widgets/dashboard_embedded_destination.h"
 #include "widgets/dialog_presenter.h"
 
@@ -98,6 +103,23 @@ DashboardState::Sources scriptedSources()
                     {"today_cash_out", QVariantMap{{"Afghani", 500.0}}}};
             },
             []() -> QCoro::Task<QVariantMap> { co_return recentRows(); }};
+}
+
+// The colour a label's text is drawn in, as painted.
+QColor titleColour(QLabel *label)
+{
+    if (!label)
+        return {};
+    const QList<RecordingPaintDevice::Drawn> drawn = RecordingPaintDevice::drawnBy(label);
+    return drawn.isEmpty() ? QColor() : drawn.first().colour;
+}
+
+QLabel *labelWithText(QWidget *root, const QString &text)
+{
+    for (QLabel *label : root->findChildren<QLabel *>())
+        if (label->isVisible() && label->text() == text)
+            return label;
+    return nullptr;
 }
 
 QString barText(QWidget *window)
@@ -183,6 +205,19 @@ class tst_DashboardScreen : public QObject
         drain();
     }
 
+    // Every dialog is noted as it is answered; the sign-out dialog takes m_logoutAnswer.
+    void recordDialogs()
+    {
+        setDialogAnswerer([this](QDialog *dialog) -> std::optional<int> {
+            auto *text = dialog->findChild<QLabel *>("dashboardPermissionText");
+            m_dialogs.append({{"name", dialog->objectName()},
+                              {"warning", dialog->findChild<QFrame *>("unsynced-logout-warning") != nullptr},
+                              {"text", text ? text->text() : QString()}});
+            return dialog->objectName() == QLatin1String("dashboardLogoutDialog") ? m_logoutAnswer
+                                                                                   : QDialog::Rejected;
+        });
+    }
+
     void tap(const QString &name)
     {
         auto *button = visibleButton(name);
@@ -204,14 +239,7 @@ private Q_SLOTS:
         QStandardPaths::setTestModeEnabled(true);
         QLocale::setDefault(QLocale(QStringLiteral("en")));
         WidgetTestSupport::prepareApplication();
-        setDialogAnswerer([this](QDialog *dialog) -> std::optional<int> {
-            auto *text = dialog->findChild<QLabel *>("dashboardPermissionText");
-            m_dialogs.append({{"name", dialog->objectName()},
-                              {"warning", dialog->findChild<QFrame *>("unsynced-logout-warning") != nullptr},
-                              {"text", text ? text->text() : QString()}});
-            return dialog->objectName() == QLatin1String("dashboardLogoutDialog") ? m_logoutAnswer
-                                                                                   : QDialog::Rejected;
-        });
+        recordDialogs();
     }
     void cleanupTestCase() { setDialogAnswerer({}); }
     void init()
@@ -567,6 +595,86 @@ private Q_SLOTS:
         }
         const QString name = QStringLiteral("dashboard-%1-%2-%3").arg(width).arg(locale, dark ? "dark" : "light");
         QVERIFY(!WidgetTestSupport::saveScreenshot(m_window.get(), name).isEmpty());
+    }
+
+    // Switching the theme while the dashboard, the transaction form and a sheet are open once
+    // left titles in the old theme's colours (dark on dark, then white on white): every open
+    // title now draws as the same title of a screen opened afresh in the new theme.
+    void themeSwitchRestylesEveryOpenScreen()
+    {
+        SignedInStore store;
+        const QString safeTitle =
+            AppLocalizations::forLocaleName("en").core().dashboardSafeOverview();
+        const auto titlesOf = [&](QWidget *dashboard, QWidget *form, QWidget *sheet) {
+            return QList<QColor>{
+                titleColour(labelWithText(dashboard, safeTitle)),
+                titleColour(form->findChild<QLabel *>("addTransactionTitle")),
+                titleColour(sheet ? sheet->findChild<QLabel *>("languageSheetTitle") : nullptr)};
+        };
+        // The same titles on screens opened in the theme in effect.
+        const auto freshTitles = [&] {
+            QWidget window;
+            window.resize(1280, 900);
+            auto *layout = new QVBoxLayout(&window);
+            auto *dashboard = new DashboardScreen(environment());
+            layout->addWidget(dashboard);
+            window.show();
+            AddTransactionScreen form(nullptr);
+            form.resize(420, 900);
+            form.show();
+            AccountantSettingsScreen settings(nullptr, nullptr);
+            settings.show();
+            QColor sheetTitle;
+            setDialogAnswerer([&sheetTitle](QDialog *dialog) -> std::optional<int> {
+                sheetTitle = titleColour(dialog->findChild<QLabel *>("languageSheetTitle"));
+                return QDialog::Rejected;
+            });
+            settings.findChild<QAbstractButton *>("settings-language")->click();
+            drain(20);
+            QList<QColor> colours = titlesOf(dashboard, &form, nullptr);
+            colours[2] = sheetTitle;
+            return colours;
+        };
+
+        show(1280);
+        drain(20);
+        AddTransactionScreen form(nullptr);
+        form.resize(420, 900);
+        form.show();
+        AccountantSettingsScreen settings(nullptr, nullptr);
+        settings.show();
+        QPointer<QDialog> sheet;
+        setDialogAnswerer([&sheet](QDialog *dialog) -> std::optional<int> {
+            sheet = dialog;
+            return std::nullopt;
+        });
+        settings.findChild<QAbstractButton *>("settings-language")->click();
+        QTRY_VERIFY(sheet && sheet->isVisible());
+        drain(20);
+
+        QList<QColor> before = titlesOf(m_screen, &form, sheet);
+        for (bool dark : {true, false}) {
+            AppThemeApplier::apply(dark ? ThemeProvider::darkTheme() : ThemeProvider::lightTheme());
+            drain(20);
+            QVERIFY(sheet && sheet->isVisible());
+            const QList<QColor> open = titlesOf(m_screen, &form, sheet);
+            const QList<QColor> expected = freshTitles();
+            for (int i = 0; i < open.size(); ++i) {
+                QVERIFY2(expected.at(i).isValid(), qPrintable(QString::number(i)));
+                QVERIFY2(open.at(i) == expected.at(i),
+                         qPrintable(QStringLiteral("title %1: %2, fresh %3 (%4)")
+                                        .arg(i)
+                                        .arg(open.at(i).name(QColor::HexArgb),
+                                             expected.at(i).name(QColor::HexArgb),
+                                             dark ? "dark" : "light")));
+            }
+            // The dashboard's title does change with the theme, so the comparison means something.
+            QVERIFY(open.first() != before.first());
+            before = open;
+        }
+        recordDialogs();
+        sheet->reject();
+        drain();
     }
 
     // Against the local store and the test service: a recorded transaction changes the
