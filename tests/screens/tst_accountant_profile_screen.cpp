@@ -15,15 +15,19 @@
 #include "support/task_watch.h"
 #include "support/wheel_probe.h"
 #include "support/widget_test_support.h"
+#include "widgets/dashboard_embedded_destination.h"
 #include "widgets/dialog_presenter.h"
 #include "widgets/plain_message_bar.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -378,6 +382,65 @@ private Q_SLOTS:
         QVERIFY(to("/api/accountant/profile/receipt-settings").isEmpty());
     }
 
+    // The activity log and the sessions opened from the profile inside the dashboard once
+    // ignored their back button and Escape: each goes back to the profile.
+    void linkedPagesGoBack_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<QString>("back");
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("activity log, back button") << "profileLinkActivity" << "auditLogsBack" << false;
+        QTest::newRow("activity log, Escape") << "profileLinkActivity" << "auditLogsBack" << true;
+        QTest::newRow("sessions, back button") << "profileLinkSessions" << "sessionsBack" << false;
+        QTest::newRow("sessions, Escape") << "profileLinkSessions" << "sessionsBack" << true;
+    }
+    void linkedPagesGoBack()
+    {
+        QFETCH(QString, link);
+        QFETCH(QString, back);
+        QFETCH(bool, escape);
+        signIn();
+        int leftProfile = 0;
+        DashboardEmbeddedDestination area(
+            "profile",
+            [this](const QString &, const QVariant &) -> QWidget * {
+                return new AccountantProfileScreen(m_auth.get(), &m_sessions, &m_twoFactor);
+            },
+            [&leftProfile] { ++leftProfile; });
+        area.resize(420, 900);
+        area.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&area));
+        area.activateWindow();
+        auto *profile = area.findChild<AccountantProfileScreen *>();
+        QTRY_VERIFY(profile->hasFinishedFirstLoads());
+        QTRY_VERIFY(!profile->isLoading());
+        // The page may just have been made anew: its rows show on the next turn.
+        QWidget *row = nullptr;
+        const auto findRow = [&] {
+            row = nullptr;
+            for (QWidget *w : profile->findChildren<QWidget *>(link))
+                if (w->isVisible())
+                    row = w;
+            return row != nullptr;
+        };
+        QTRY_VERIFY(findRow());
+        QTest::mouseClick(row, Qt::LeftButton);
+        QTRY_COMPARE(area.depth(), 2);
+        QWidget *page = area.currentPage();
+        if (escape) {
+            QTRY_VERIFY(page->isAncestorOf(QApplication::focusWidget()) || page == QApplication::focusWidget());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        } else {
+            auto *button = page->findChild<QToolButton *>(back);
+            QVERIFY(button);
+            QTest::mouseClick(button, Qt::LeftButton);
+        }
+        QTRY_COMPARE(area.depth(), 1);
+        QVERIFY(area.currentPage()->isAncestorOf(profile));
+        QTest::qWait(10);
+        QCOMPARE(leftProfile, 0);
+    }
+
     // --- Devices --------------------------------------------------------------------------
 
     void deviceRefreshEveryFiveSeconds()
@@ -412,6 +475,72 @@ private Q_SLOTS:
         QTest::qWait(100);
         QCOMPARE(to("/api/accountant/profile/devices").size(), atClose);
         Q_UNUSED(approving);
+    }
+
+    // The refresh once rebuilt the whole page every five seconds: the scroll went back to the
+    // top, focus and an open dialog were lost, and a click landed on another row. Now an
+    // unchanged answer touches nothing and a changed one changes the device rows in place.
+    void deviceRefreshKeepsThePage()
+    {
+        FakeClock &clock = m_clock;
+        signIn();
+        const QString thisDevice = awaitTask(DeviceIdentityService::getDeviceId());
+        m_service->addDevice(m_accountant, thisDevice, "This PC", true);
+        auto screen = open(QLocale(QLocale::English), 420);
+        QTRY_VERIFY(screen->hasFinishedFirstLoads());
+        QTRY_VERIFY(!screen->isLoadingDevices());
+        screen->resize(420, 500);
+        QCoreApplication::processEvents();
+        QScrollArea *scroll = nullptr;
+        for (auto *area : screen->findChildren<QScrollArea *>())
+            if (area->isVisibleTo(screen.get()))
+                scroll = area;
+        QVERIFY(scroll);
+        QVERIFY(scroll->verticalScrollBar()->maximum() > 200);
+        scroll->verticalScrollBar()->setValue(200);
+        QPointer<QWidget> focused;
+        const auto findUnit = [&] {
+            for (auto *w : screen->findChildren<QWidget *>("profileReceiptUnit"))
+                if (w->isVisible())
+                    focused = w;
+            return !focused.isNull();
+        };
+        QTRY_VERIFY(findUnit());
+        focused->setFocus();
+        // A dialog the accountant has open stays open across the refresh.
+        QPointer<QDialog> dialog;
+        setDialogAnswerer([&dialog](QDialog *presented) -> std::optional<int> {
+            dialog = presented;
+            return std::nullopt;
+        });
+        auto editing = watchTask(screen->editField(AccountantProfileRules::Field::fullName));
+        QTRY_VERIFY(dialog && dialog->isVisible());
+        focused->setFocus();
+
+        const auto tick = [&] {
+            const int before = to("/api/accountant/profile/devices").size();
+            clock.advance(AccountantProfileScreen::kDeviceRefreshMs);
+            QTRY_COMPARE(to("/api/accountant/profile/devices").size(), before + 1);
+            QTRY_VERIFY(!screen->isLoadingDevices());
+            QCoreApplication::processEvents();
+        };
+        tick();
+        QVERIFY(focused);
+        QCOMPARE(screen->focusWidget(), focused.data());
+        QCOMPARE(scroll->verticalScrollBar()->value(), 200);
+        QVERIFY(dialog && dialog->isVisible());
+
+        // A new device: its row appears, the rest of the page stays where it was.
+        m_service->addDevice(m_accountant, "laptop", "Laptop", false);
+        tick();
+        QCOMPARE(texts(screen.get(), "profileDeviceName"),
+                 (QStringList{"This PC (current device)", "Laptop"}));
+        QVERIFY(focused);
+        QCOMPARE(screen->focusWidget(), focused.data());
+        QCOMPARE(scroll->verticalScrollBar()->value(), 200);
+        QVERIFY(dialog && dialog->isVisible());
+        dialog->reject();
+        QTRY_VERIFY(editing->done);
     }
 
     void deviceLoadFailures_data()
