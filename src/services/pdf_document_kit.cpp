@@ -135,6 +135,11 @@ PageElementPtr PdfDocumentKit::plain(const QString &value, double size, QColor c
 {
     PlainTextElement::Style style;
     style.font = bold ? m_bold.get() : m_regular.get();
+    for (const ShapedFont *font : {bold ? m_renderer->boldPrimary() : m_renderer->regularPrimary(),
+                                   bold ? m_renderer->boldFallback() : m_renderer->regularFallback()}) {
+        if (font && !font->isDisposed() && font != style.font)
+            style.fallbackFonts.append(font);
+    }
     style.fontSize = size;
     style.color = color;
     style.bold = bold;

@@ -147,6 +147,12 @@ std::unique_ptr<PageElement> PdfVectorTextRenderer::build(const QString &text,
     const auto plain = [&](std::optional<PdfTextDirection> textDirection) {
         PlainTextElement::Style style;
         style.font = pdfFont;
+        // The caller's font may lack a neutral character ("/", "-" and "+" are missing from
+        // the Pashto documents' Naskh face): the loaded fonts draw what it cannot.
+        for (const ShapedFont *font : {primary, fallback}) {
+            if (font && !font->isDisposed() && font != pdfFont)
+                style.fallbackFonts.append(font);
+        }
         style.fontSize = size;
         style.color = color;
         style.bold = options.bold;

@@ -28,13 +28,25 @@ PlainTextElement::PlainTextElement(QString text, Style style)
 {
 }
 
+const ShapedFont &PlainTextElement::fontFor(char32_t codePoint) const
+{
+    if (m_style.fallbackFonts.isEmpty() || m_style.font->nominalGlyph(codePoint) != 0)
+        return *m_style.font;
+    for (const ShapedFont *fallback : m_style.fallbackFonts) {
+        if (fallback && fallback->nominalGlyph(codePoint) != 0)
+            return *fallback;
+    }
+    return *m_style.font;
+}
+
 double PlainTextElement::widthOf(const QString &text) const
 {
-    const ShapedFont &font = *m_style.font;
-    qint64 advance = 0;
-    for (const char32_t codePoint : HarfBuzzUnicodeProperties::codePoints(text))
-        advance += font.glyphAdvance(font.nominalGlyph(codePoint));
-    return double(advance) * m_style.fontSize / font.unitsPerEm();
+    double width = 0;
+    for (const char32_t codePoint : HarfBuzzUnicodeProperties::codePoints(text)) {
+        const ShapedFont &font = fontFor(codePoint);
+        width += double(font.glyphAdvance(font.nominalGlyph(codePoint))) / font.unitsPerEm();
+    }
+    return width * m_style.fontSize;
 }
 
 QSizeF PlainTextElement::layout(const BoxConstraints &constraints)
@@ -107,10 +119,27 @@ void PlainTextElement::paint(PageCanvas &canvas, const QPointF &topLeft)
         case PdfTextAlign::Justify:
             break;
         }
-        canvas.drawText(*m_style.font, line,
-                        QPointF(topLeft.x() + offset,
-                                topLeft.y() + m_ascent + (i - m_first) * m_lineHeight),
-                        m_style.fontSize, false);
+        // One piece per font: a character the main font lacks is drawn by a fallback.
+        const double baseline = topLeft.y() + m_ascent + (i - m_first) * m_lineHeight;
+        double x = topLeft.x() + offset;
+        QString piece;
+        const ShapedFont *pieceFont = nullptr;
+        const auto flush = [&] {
+            if (piece.isEmpty())
+                return;
+            canvas.drawText(*pieceFont, piece, QPointF(x, baseline), m_style.fontSize, false);
+            x += widthOf(piece);
+            piece.clear();
+        };
+        for (const char32_t codePoint : HarfBuzzUnicodeProperties::codePoints(line)) {
+            const ShapedFont *font = &fontFor(codePoint);
+            if (font != pieceFont)
+                flush();
+            pieceFont = font;
+            char32_t single[1] = {codePoint};
+            piece += QString::fromUcs4(single, 1);
+        }
+        flush();
     }
     canvas.restore();
 }

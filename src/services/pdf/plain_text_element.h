@@ -22,6 +22,8 @@ public:
     struct Style
     {
         const ShapedFont *font = nullptr;
+        // Fonts that draw a character the main font has no glyph for, first match wins.
+        QList<const ShapedFont *> fallbackFonts;
         double fontSize = 10;
         QColor color = Qt::black;
         bool bold = false;
@@ -44,6 +46,9 @@ public:
     void restoreContext(const SpanContext &context) override;
 
     double widthOf(const QString &text) const;
+    // The font that draws a character: the main font when it has a glyph for it, else the
+    // first fallback that has one, else the main font (which then draws its missing glyph).
+    const ShapedFont &fontFor(char32_t codePoint) const;
 
 private:
     QString m_text;
