@@ -2,9 +2,12 @@
 
 #include "models/transaction.h"
 #include "services/api_service.h"
+#include "services/pdf_statement_values.h"
 #include "utils/afghan_calendar.h"
+#include "utils/iso_date_time.h"
 
 #include <QDateTime>
+#include <QRegularExpression>
 
 #include <cmath>
 
@@ -47,7 +50,7 @@ QCoro::Task<QVariantList> PdfReportTransactions::fetchAll(PageReader reader)
     for (;;) {
         auto page = reader(offset);
         const QVariantMap result = co_await page;
-        if (result.isEmpty() || result.value(QStringLiteral("success")) != QVariant(true)) {
+        if (result.isEmpty() || !ApiService::isTrue(result.value(QStringLiteral("success")))) {
             const QString message = textOf(result.value(QStringLiteral("message")));
             throw PdfReportFetchError(message.isEmpty()
                                           ? QStringLiteral("دریافت معاملات ناموفق بود")
@@ -141,10 +144,27 @@ QString PdfReportTransactions::formatTransactionDateForPdf(const QVariant &value
     const QString text = textOf(value).trimmed();
     if (text.isEmpty())
         return QString();
-    const QDateTime parsed = QDateTime::fromString(text, Qt::ISODateWithMs);
-    if (!parsed.isValid())
+    // A solar date written as numbers ("1403-01-05", "1403/01/05") is not a Gregorian date of
+    // the year 1403: four-digit years below 1700 are solar.
+    static const QRegularExpression numeric(
+        QStringLiteral("\\A(\\d{4})[-/](\\d{1,2})[-/](\\d{1,2})\\z"));
+    const QRegularExpressionMatch solar = numeric.match(PdfStatementValues::toLatinDigits(text));
+    if (solar.hasMatch() && solar.captured(1).toInt() < 1700) {
+        try {
+            const QDate day = AfghanCalendar::fromSolar(solar.captured(1).toInt(),
+                                                        solar.captured(2).toInt(),
+                                                        solar.captured(3).toInt());
+            // Noon UTC is the same day in Kabul.
+            return AfghanCalendar::toAfghanDateWithMonth(QDateTime(day, QTime(12, 0), Qt::UTC));
+        } catch (const std::out_of_range &) {
+            return text; // no such solar day
+        }
+    }
+    // Strict ISO-8601: Qt's own reader takes any punctuation between the date's parts.
+    const std::optional<QDateTime> parsed = IsoDateTime::parse(text);
+    if (!parsed)
         return text;
-    return AfghanCalendar::toAfghanDateWithMonth(parsed);
+    return AfghanCalendar::toAfghanDateWithMonth(*parsed);
 }
 
 bool PdfReportTransactions::isUnknownReceiver(const QString &text)

@@ -1,6 +1,8 @@
 #include "services/pdf_statement_values.h"
+#include "platform/clock.h"
 
 #include "utils/afghan_calendar.h"
+#include "utils/iso_date_time.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -91,11 +93,11 @@ QVariantMap PdfStatementValues::calculateSummaryFromTransactions(const QVariantL
         const QVariantMap row = item.toMap();
         if (textOf(row.value(QStringLiteral("status"))) != kConfirmed)
             continue;
-        const QString type = textOf(row.value(QStringLiteral("type")));
-        const bool withdrawal = type == QStringLiteral("برد") || type == QStringLiteral("برداشت")
-                                || type == QLatin1String("Withdrawal");
-        const bool deposit = type == QStringLiteral("رسید") || type == QStringLiteral("واریز")
-                             || type == QLatin1String("Deposit");
+        // The same words as the table's received and paid columns: a row the table shows as
+        // received always counts as received.
+        const QVariant type = row.value(QStringLiteral("type"));
+        const bool withdrawal = isWithdrawalTransaction(type);
+        const bool deposit = isDepositTransaction(type);
         if (!withdrawal && !deposit)
             continue;
         const QVariant commissionValue = row.value(QStringLiteral("commission_amount"));
@@ -140,7 +142,14 @@ QString PdfStatementValues::fixText(const QString &text) const
             continue;
         cleaned.append(c);
     }
-    return cleaned.trimmed();
+    // A non-joiner at either end joins nothing: a value of only joiners is empty.
+    qsizetype begin = 0, end = cleaned.size();
+    const auto blank = [](QChar c) { return c.isSpace() || c.unicode() == 0x200C; };
+    while (begin < end && blank(cleaned.at(begin)))
+        ++begin;
+    while (end > begin && blank(cleaned.at(end - 1)))
+        --end;
+    return cleaned.mid(begin, end - begin);
 }
 
 QString PdfStatementValues::toDocumentDigits(const QString &text) const
@@ -237,12 +246,13 @@ QString PdfStatementValues::tableDate(const QVariantMap &row) const
     const QString numeric = formatExistingNumericPersianDate(latin);
     if (!numeric.isEmpty())
         return numeric;
-    const QDateTime moment = QDateTime::fromString(latin.trimmed(), Qt::ISODateWithMs);
-    if (moment.isValid())
-        return AfghanCalendar::toAfghanDate(moment);
-    const QDate day = QDate::fromString(latin.trimmed(), Qt::ISODate);
-    if (day.isValid())
-        return AfghanCalendar::toAfghanDate(day);
+    // Strict ISO-8601: Qt's own reader takes any punctuation between the date's parts and would
+    // read "1403/01/05 10:00" as a Gregorian date of the year 1403.
+    const std::optional<QDateTime> moment = IsoDateTime::parse(latin.trimmed());
+    if (moment && moment->date().year() >= 1700)
+        return AfghanCalendar::toAfghanDate(*moment);
+    if (moment) // a solar date with a time of day
+        return formatExistingNumericPersianDate(latin.trimmed().left(10));
     return formatPersianMonthNameDate(text);
 }
 
@@ -251,7 +261,7 @@ QString PdfStatementValues::formatExistingNumericPersianDate(const QString &text
     QString t = toLatinDigits(text);
     t.replace(QLatin1Char('-'), QLatin1Char('/'));
     t.remove(QRegularExpression(QStringLiteral("\\s")));
-    static const QRegularExpression form(QStringLiteral("^(\\d{4})/(\\d{1,2})/(\\d{1,2})$"));
+    static const QRegularExpression form(QStringLiteral("\\A(?:(\\d{4})/(\\d{1,2})/(\\d{1,2}))\\z"));
     const QRegularExpressionMatch m = form.match(t);
     if (!m.hasMatch())
         return QString();
@@ -313,7 +323,7 @@ QString PdfStatementValues::currentPersianDate()
     if (!today.isEmpty())
         return today;
     // The calendar's own conversion of the local date, never "year minus 621".
-    return AfghanCalendar::toAfghanDate(QDate::currentDate());
+    return AfghanCalendar::toAfghanDate(Clock::instance().nowUtc().toLocalTime().date());
 }
 
 QString PdfStatementValues::firstNonEmptyText(const QVariantList &values) const

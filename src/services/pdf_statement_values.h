@@ -19,13 +19,15 @@ public:
     const PdfLocaleText &locale() const { return m_locale; }
 
     // The 22 totals of the confirmed rows ("total_deposits_<c>", "total_withdrawals_<c>",
-    // "net_<c>", "total_commission_afghani"), counted by the exact type words and Dari
-    // currency names. A row whose amount or commission cannot be read adds nothing.
+    // "net_<c>", "total_commission_afghani"), counted by the table's type words (one rule for
+    // the totals and the received and paid columns) and the exact Dari currency names. A row
+    // whose amount or commission cannot be read adds nothing.
     static QVariantMap calculateSummaryFromTransactions(const QVariantList &rows);
     // The Dari currency names of the summary, in its column order, with their key parts.
     static QList<std::pair<QString, QString>> summaryCurrencies();
 
-    // Translated, Arabic marks removed, trimmed; the zero-width non-joiner is kept.
+    // Translated, Arabic marks removed, trimmed; the zero-width non-joiner is kept inside the
+    // text and trimmed at its ends like a blank.
     QString fixText(const QString &text) const;
     // Latin digits to Persian ones, except in an English document.
     QString toDocumentDigits(const QString &text) const;

@@ -163,6 +163,26 @@ private Q_SLOTS:
         QTEST(PdfReportTransactions::receiverNameForPdf(row, PdfLocaleText(language)), "text");
     }
 
+    // Solar dates written as numbers stay solar whatever separates their parts; only a strict
+    // ISO-8601 text is a Gregorian moment.
+    void reportDates_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("date");
+        QTest::newRow("UTC stamp") << "2024-03-21T10:00:00Z" << u"۲ حمل ۱۴۰۳"_qs;
+        QTest::newRow("solar with dashes") << "1403-01-05" << u"۵ حمل ۱۴۰۳"_qs;
+        QTest::newRow("solar with slashes") << "1403/01/05" << u"۵ حمل ۱۴۰۳"_qs;
+        QTest::newRow("solar in Persian digits") << u"۱۴۰۳/۱/۵"_qs << u"۵ حمل ۱۴۰۳"_qs;
+        QTest::newRow("Gregorian with slashes is no ISO date") << "2024/03/21T10:00:00Z"
+                                                               << "2024/03/21T10:00:00Z";
+        QTest::newRow("no such solar day") << "1403/13/05" << "1403/13/05";
+    }
+    void reportDates()
+    {
+        QFETCH(QString, value);
+        QTEST(PdfReportTransactions::formatTransactionDateForPdf(value), "date");
+    }
+
     void zeroAmounts_data()
     {
         QTest::addColumn<QVariant>("value");

@@ -25,7 +25,7 @@ private Q_SLOTS:
     {
         const QVariantList rows{
             row(kPending, u"رسید"_qs, 1000, u"افغانی"_qs),              // pending: nothing
-            row(kDone, "deposit", 700, u"افغانی"_qs),                    // not an exact word
+            row(kDone, " deposit", 700, u"افغانی"_qs),                   // as the table reads it
             row(kDone, u"برد"_qs, 500, u"دالر"_qs, 20),                  // withdrawal, commission
             row(kDone, u"رسید"_qs, 300, u"تومان"_qs),                    // rial
             row(kDone, "Deposit", "1,250", u"یورو"_qs),                   // text amount
@@ -34,7 +34,9 @@ private Q_SLOTS:
         };
         const QVariantMap s = PdfStatementValues::calculateSummaryFromTransactions(rows);
         QCOMPARE(s.size(), 22);
-        QCOMPARE(s["total_deposits_afghani"].toDouble(), 0.0);
+        // The table shows " deposit" as received, so the totals count it: one rule for both.
+        QVERIFY(PdfStatementValues::isDepositTransaction(QStringLiteral(" deposit")));
+        QCOMPARE(s["total_deposits_afghani"].toDouble(), 700.0);
         QCOMPARE(s["total_withdrawals_dollar"].toDouble(), 500.0);
         QCOMPARE(s["net_dollar"].toDouble(), -500.0);
         QCOMPARE(s["total_deposits_rial"].toDouble(), 300.0);
@@ -115,6 +117,10 @@ private Q_SLOTS:
             << "en" << QVariantMap{{"raw_date", "1403-01-05"}} << "1403/01/05";
         QTest::newRow("Persian digits with dashes")
             << "fa" << QVariantMap{{"date", u"۱۴۰۳-۰۱-۰۵"_qs}} << u"۱۴۰۳/۰۱/۰۵"_qs;
+        QTest::newRow("solar with a time of day is no Gregorian moment")
+            << "en" << QVariantMap{{"date_time", "1403-01-05T10:00:00"}} << "1403/01/05";
+        QTest::newRow("Gregorian date only") << "fa" << QVariantMap{{"date", "2024-03-21"}}
+                                             << u"۱۴۰۳/۰۱/۰۲"_qs;
         QTest::newRow("month name") << "en" << QVariantMap{{"date", u"۵ حمل ۱۴۰۳"_qs}}
                                     << "1403/01/05";
         QTest::newRow("month name alone") << "fa" << QVariantMap{{"date", u"حمل"_qs}} << u"حمل"_qs;
@@ -157,6 +163,10 @@ private Q_SLOTS:
         QCOMPARE(PdfStatementValues(PdfLocaleText("en")).nameWithFatherName("Ahmad", "Mahmood"),
                  QStringLiteral("Ahmad, child of Mahmood"));
         QCOMPARE(fa.firstNonEmptyText({QVariant(), QVariant("  "), QVariant(u"کریم"_qs)}), u"کریم"_qs);
+        // A value of only non-joiners prints as nothing, so it is no choice.
+        QCOMPARE(fa.firstNonEmptyText({QVariant(u"\u200C"_qs), QVariant(u" \u200C\u200C "_qs),
+                                       QVariant(u"بیلانس"_qs)}),
+                 u"بیلانس"_qs);
         QCOMPARE(fa.documentNumber(12), u"۱۲"_qs);
         QCOMPARE(PdfStatementValues(PdfLocaleText("en")).documentNumber(12), QStringLiteral("12"));
     }
