@@ -47,8 +47,8 @@ QList<QVariantMap> ClientStatementState::pendingTransactions() const
 
 QList<QVariantMap> ClientStatementState::visible(const QList<QVariantMap> &rows) const
 {
-    if (!hasDateRange())
-        return rows;
+    // Every load drops the rows without a readable date, with or without a range; only
+    // clearing the range shows them again.
     const auto day = [](const std::optional<QDateTime> &d) {
         return d ? std::optional<QDate>(d->date()) : std::nullopt;
     };

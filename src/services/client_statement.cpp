@@ -75,18 +75,6 @@ QVariant plain(const QVariant &value)
     return value.toString();
 }
 
-int currencyIndex(const QVariant &value)
-{
-    if (value.typeId() != QMetaType::QString)
-        return -1;
-    const auto &all = LedgerBalanceRule::currencies();
-    for (int i = 0; i < int(all.size()); ++i) {
-        if (value.toString() == wireName(all[i]))
-            return i;
-    }
-    return -1;
-}
-
 QString groupDigits(qint64 whole)
 {
     const QString digits = QString::number(whole < 0 ? -whole : whole);
@@ -355,38 +343,31 @@ QVariantMap zeroSummary()
 
 QVariantMap summarize(const QList<QVariantMap> &rows)
 {
-    std::array<double, 7> deposits{};
-    std::array<double, 7> withdrawals{};
+    // The store's balance rule itself, fed with the stored values: the statement's nets and the
+    // balance list never read the same row differently (an amount text "1,000" is no number
+    // to either; an internal transfer credits its receiving client through the receiver leg
+    // only; a received amount of 0 credits nothing).
+    LedgerBalanceRule::Totals totals;
     double commission = 0;
     for (const QVariantMap &row : rows) {
         if (row.value(QStringLiteral("status")).toString() != confirmedText())
             continue;
         commission += toDouble(row.value(QStringLiteral("commission_amount")));
-        // The store's rule reads the stored amounts, not the row's perspective values: an
-        // internal transfer credits its receiving client through the receiver leg only, and
-        // a received amount of 0 credits nothing.
         const QVariant rawValue = row.value(QStringLiteral("raw_transaction"));
         const QVariantMap raw =
             rawValue.typeId() == QMetaType::QVariantMap ? rawValue.toMap() : row;
-        int received = -1;
-        if (row.value(QStringLiteral("is_receiver")).toBool() &&
-            text(raw.value(QStringLiteral("money_route"))) != QLatin1String("InternalTransfer")) {
-            received = currencyIndex(raw.value(QStringLiteral("receiver_currency")));
-            if (received >= 0)
-                deposits[received] += toDouble(raw.value(QStringLiteral("receiver_amount")));
-        }
-        if (!row.value(QStringLiteral("is_sent")).toBool())
-            continue;
-        const int own = currencyIndex(raw.value(QStringLiteral("sender_currency")));
-        if (own < 0)
-            continue;
-        const double sent = toDouble(raw.value(QStringLiteral("sender_amount")));
-        const QString type = text(row.value(QStringLiteral("raw_type")));
-        if (type == QLatin1String("deposit") && received != own)
-            deposits[own] += sent;
-        else if (type == QLatin1String("withdrawal"))
-            withdrawals[own] += sent;
+        const bool receives =
+            row.value(QStringLiteral("is_receiver")).toBool() &&
+            text(raw.value(QStringLiteral("money_route"))) != QLatin1String("InternalTransfer");
+        const bool sends = row.value(QStringLiteral("is_sent")).toBool();
+        totals.addGroup(receives ? raw.value(QStringLiteral("receiver_currency")) : QVariant(),
+                        sends ? raw.value(QStringLiteral("sender_currency")) : QVariant(),
+                        sends ? QVariant(text(row.value(QStringLiteral("raw_type")))) : QVariant(),
+                        receives ? raw.value(QStringLiteral("receiver_amount")) : QVariant(),
+                        sends ? raw.value(QStringLiteral("sender_amount")) : QVariant());
     }
+    const auto &deposits = totals.deposits;
+    const auto &withdrawals = totals.withdrawals;
     QVariantMap summary;
     const QStringList &suffixes = currencySuffixes();
     for (int i = 0; i < suffixes.size(); ++i) {

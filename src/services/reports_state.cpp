@@ -141,14 +141,15 @@ void ReportsState::calculateAdditionalCurrenciesAndCommission()
         const Transaction &transaction = m_reportData->transactions.at(i);
         if (transaction.status != Status::Confirmed)
             continue;
-        const bool deposit = i < m_deposits.size() ? m_deposits.at(i)
-                                                   : transaction.type == TransactionType::Deposit;
+        const RowKind kind = i < m_kinds.size() ? m_kinds.at(i)
+                             : transaction.type == TransactionType::Deposit ? RowKind::deposit
+                                                                            : RowKind::withdrawal;
         m_totalCommission += transaction.commissionAmount;
         const std::optional<QString> key = keyOf(transaction.senderCurrency);
-        if (!key)
+        if (!key || kind == RowKind::neither)
             continue;
         Figures &f = m_derived[*key];
-        if (deposit)
+        if (kind == RowKind::deposit)
             f.deposits += transaction.senderAmount;
         else
             f.withdrawals += transaction.senderAmount;
@@ -176,14 +177,20 @@ QCoro::Task<void> ReportsState::loadReportsData()
             co_return;
         if (serial != m_loadSerial)
             co_return; // a newer load owns the screen now
-        if (result.value(QStringLiteral("success")).toBool()) {
+        if (ApiService::isTrue(result.value(QStringLiteral("success")))) {
             const QVariantMap map = result.value(QStringLiteral("data")).toMap();
             ReportData data = ReportData::fromApiResponse(map);
-            // A deposit is a deposit whatever the letter case of its type, as the store reads it.
-            m_deposits.clear();
-            for (const QVariant &row : map.value(QStringLiteral("transactions")).toList())
-                m_deposits.append(row.toMap().value(QStringLiteral("type")).toString().trimmed()
-                                      .compare(QLatin1String("deposit"), Qt::CaseInsensitive) == 0);
+            // One rule for every currency and every total, the store's: the exact words; a
+            // type written otherwise ("deposit") counts in no total of any currency.
+            m_kinds.clear();
+            for (const QVariant &row : map.value(QStringLiteral("transactions")).toList()) {
+                const QVariant type = row.toMap().value(QStringLiteral("type"));
+                const bool text = type.typeId() == QMetaType::QString;
+                m_kinds.append(text && type.toString() == QLatin1String("Deposit") ? RowKind::deposit
+                               : text && type.toString() == QLatin1String("Withdrawal")
+                                   ? RowKind::withdrawal
+                                   : RowKind::neither);
+            }
             m_reportData = std::move(data);
             calculateAdditionalCurrenciesAndCommission();
             m_isLoading = false;
@@ -335,7 +342,7 @@ QCoro::Task<bool> ReportsState::deleteTransaction(Transaction transaction)
     try {
         auto deleting = m_ports.deleteTransaction(transaction.id);
         const QVariantMap result = co_await std::move(deleting);
-        ok = result.value(QStringLiteral("success")).toBool();
+        ok = ApiService::isTrue(result.value(QStringLiteral("success")));
     } catch (...) {
         ok = false;
     }
@@ -363,7 +370,7 @@ QCoro::Task<std::optional<QVariantList>> ReportsState::fetchCompleteTransactions
                                               : std::nullopt,
                                            m_periodScope);
         const QVariantMap result = co_await std::move(reading);
-        if (!result.value(QStringLiteral("success")).toBool())
+        if (!ApiService::isTrue(result.value(QStringLiteral("success"))))
             co_return std::nullopt;
         const QVariantList rows = result.value(QStringLiteral("data")).toMap()
                                       .value(QStringLiteral("transactions")).toList();

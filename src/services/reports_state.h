@@ -132,7 +132,10 @@ private:
     std::unique_ptr<Clock::Handle> m_autoRefreshTimer;
     quint64 m_loadSerial = 0;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
-    QList<bool> m_deposits; // per report row, read from its raw type
+    // Per report row, from its raw type as the store's totals read it: exactly "Deposit" or
+    // "Withdrawal", anything else in no total.
+    enum class RowKind : quint8 { deposit, withdrawal, neither };
+    QList<RowKind> m_kinds;
     QHash<QString, Figures> m_derived;
     double m_totalCommission = 0;
 };

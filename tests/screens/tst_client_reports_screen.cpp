@@ -227,7 +227,8 @@ private Q_SLOTS:
                        storedRow("t2", {{"date_time", "2024-03-20T10:00:00Z"}}),
                        storedRow("t3", {{"date_time", ""}})};
         auto s = open(script, english());
-        QCOMPARE(s->state().filteredTransactions().size(), 3);
+        // A load drops the row without a readable date, with or without a range.
+        QCOMPARE(s->state().filteredTransactions().size(), 2);
         s->state().applyDateRange(QDateTime(QDate(2024, 3, 15), QTime(0, 0)),
                                   QDateTime(QDate(2024, 3, 31), QTime(23, 59)));
         QVERIFY(find<QWidget>(s.get(), "clientReportDateBanner")->isVisible());
@@ -242,6 +243,9 @@ private Q_SLOTS:
         QCOMPARE(s->state().filteredTransactions().size(), 3);
         // The undated row shows "Not recorded", never today.
         QCOMPARE(s->state().filteredTransactions().at(2).value("date"), "Not recorded");
+        // Loading again drops it again.
+        TestDatabase::wait(s->state().loadClientData(s->state().clients().at(0)));
+        QCOMPARE(s->state().filteredTransactions().size(), 2);
     }
 
     void selectorSearch()

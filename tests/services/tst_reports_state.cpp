@@ -93,8 +93,10 @@ private slots:
             {tx(QStringLiteral("1"), QStringLiteral("Deposit"), 100, QStringLiteral("Dollar"), QStringLiteral("Confirmed"), 10),
              tx(QStringLiteral("2"), QStringLiteral("Withdrawal"), 40, QStringLiteral("Dollar"), QStringLiteral("Confirmed"), 5),
              tx(QStringLiteral("3"), QStringLiteral("Deposit"), 1000, QStringLiteral("Dollar"), QStringLiteral("Pending"), 50),
-             // a deposit however its type is written
+             // The store's totals count only the exact words, so no derived total counts
+             // another spelling either, as a deposit or as a withdrawal.
              tx(QStringLiteral("5"), QStringLiteral("deposit"), 1, QStringLiteral("Kaldar"), QStringLiteral("Confirmed"), 0),
+             tx(QStringLiteral("6"), QStringLiteral("WITHDRAWAL"), 2, QStringLiteral("Kaldar"), QStringLiteral("Confirmed"), 0),
              afghaniToDollar},
             500);
         ReportsState state(ledger.ports(), false);
@@ -106,7 +108,8 @@ private slots:
         QCOMPARE(dollar.net, 60.0);
         QCOMPARE(state.totalCommission(), 15.0);
         QCOMPARE(state.figures(QStringLiteral("افغانی")).deposits, 500.0);
-        QCOMPARE(state.figures(QStringLiteral("کلدار")).deposits, 1.0);
+        QCOMPARE(state.figures(QStringLiteral("کلدار")).deposits, 0.0);
+        QCOMPARE(state.figures(QStringLiteral("کلدار")).withdrawals, 0.0);
         QCOMPARE(state.reportData()->totalTransactions, 3);
         QCOMPARE(state.reportData()->pendingTransactions, 1);
     }
