@@ -1,4 +1,5 @@
 #include "models/notification_models.h"
+#include "utils/json_codec.h"
 
 #include "utils/iso_date_time.h"
 #include "utils/persian_number_utils.h"
@@ -157,6 +158,16 @@ QVariantMap UserNotification::toJson() const
             {QStringLiteral("is_read"), isRead},
             {QStringLiteral("read_at"), timeJson(readAt)},
             {QStringLiteral("delivered_at"), timeJson(deliveredAt)}};
+}
+
+QByteArray UserNotification::toJsonText() const
+{
+    return JsonCodec::encode(JsonCodec::inOrder(
+        toJson(), {QStringLiteral("id"), QStringLiteral("title"), QStringLiteral("message"),
+                   QStringLiteral("type"), QStringLiteral("is_active"), QStringLiteral("is_pinned"),
+                   QStringLiteral("created_at"), QStringLiteral("scheduled_for"),
+                   QStringLiteral("expires_at"), QStringLiteral("is_read"), QStringLiteral("read_at"),
+                   QStringLiteral("delivered_at")}));
 }
 
 QString UserNotification::formattedDate() const

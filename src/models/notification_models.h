@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QByteArray>
 #include <QVariantMap>
 
 #include <optional>
@@ -28,6 +29,8 @@ struct UserNotification
     static UserNotification fromJson(const QVariantMap &json);
     // The twelve keys; "is_read" is always written so a round trip keeps the read flag.
     QVariantMap toJson() const;
+    // The record as JSON text, its twelve keys in the record's order.
+    QByteArray toJsonText() const;
     QString formattedDate() const;
 
     bool operator==(const UserNotification &) const = default;

@@ -151,7 +151,7 @@ QCoro::Task<void> ClientListScreen::archiveOrCloseClient(Client client)
     }
 
     const QString balances = ClientArchiveDisplay::formatArchiveBalances(
-        preflight.value(QStringLiteral("balances")).toMap(), l10n);
+        preflight.value(QStringLiteral("balances")), l10n);
     auto count = [&](const char *key) {
         bool ok = false;
         const qlonglong n = preflight.value(QLatin1String(key)).toString().toDouble(&ok);
@@ -200,7 +200,7 @@ QCoro::Task<void> ClientListScreen::archiveOrCloseClient(Client client)
                               [dialog] { dialog->accept(); });
     yes->setObjectName(QStringLiteral("archiveConfirmYes"));
     // Only an explicit yes from the service allows the change now.
-    const bool allowed = preflight.value(QStringLiteral("can_archive")) == QVariant(true);
+    const bool allowed = ApiService::isTrue(preflight.value(QStringLiteral("can_archive")));
     yes->setEnabled(allowed);
     actions->addWidget(yes);
     column->addLayout(actions);

@@ -178,7 +178,7 @@ QVariantMap ApiService::networkErrorResponse(const std::exception &error)
 
 QVariant ApiService::Answer::json() const
 {
-    return JsonCodec::decode(body);
+    return JsonCodec::decode(body, orderedKeys);
 }
 
 QVariantMap ApiService::Answer::object() const

@@ -19,6 +19,7 @@
 #include <QPair>
 #include <QString>
 #include <QVariant>
+#include <QSet>
 #include <QVariantMap>
 #include <qcoro/qcorotask.h>
 
@@ -182,6 +183,8 @@ public:
     {
         int status = 0;
         QByteArray body;
+        // Objects under these keys keep the service's key order (JsonCodec::decode).
+        QSet<QString> orderedKeys;
         // The body parsed as JSON; throws std::invalid_argument when it is not JSON.
         QVariant json() const;
         // The parsed body, which must be an object.

@@ -33,11 +33,13 @@ QString seg(const QString &id)
 
 QCoro::Task<QVariantMap> forward(QByteArray method, PathFn path, HeaderMode headers,
                                  ApiService::Query query = {},
-                                 std::optional<QVariant> body = std::nullopt)
+                                 std::optional<QVariant> body = std::nullopt,
+                                 QSet<QString> orderedKeys = {})
 {
     try {
         const QString target = path();
-        const auto answer = co_await ApiService::send(method, target, headers, query, body);
+        auto answer = co_await ApiService::send(method, target, headers, query, body);
+        answer.orderedKeys = orderedKeys;
         co_return answer.object();
     } catch (const std::exception &e) {
         co_return ApiService::networkErrorResponse(e);
@@ -93,6 +95,18 @@ QCoro::Task<LogoutResponse> sessionLogout(PathFn path, QString otherStatusText)
     }
 }
 
+// A sign-in answer of the wrong shape: it reached us whole, so it is no connection failure.
+class MalformedSignIn : public std::invalid_argument
+{
+public:
+    MalformedSignIn() : std::invalid_argument("FormatException: the sign-in answer has no token") {}
+};
+
+QVariantMap malformedSignInResponse()
+{
+    return QVariantMap{{kSuccess, false}, {kMessage, QStringLiteral("خطای ارتباط با سرور")}};
+}
+
 // A successful sign-in answer: keep its token, and the signed-in profile under profileKey.
 // A success without a usable token (absent, null, empty or no text) is a malformed answer:
 // it fails instead of signing in with an empty token.
@@ -103,7 +117,7 @@ QCoro::Task<void> keepSignIn(QVariantMap map, QString profileKey)
     const QVariantMap data = map.value(kData).toMap();
     const QVariant token = data.value(QStringLiteral("token"));
     if (token.typeId() != QMetaType::QString || token.toString().isEmpty())
-        throw std::invalid_argument("FormatException: the sign-in answer has no token");
+        throw MalformedSignIn();
     co_await ApiService::setToken(token.toString());
     if (data.contains(profileKey)) {
         PreferenceStore::instance().setValue(
@@ -150,6 +164,8 @@ QCoro::Task<QVariantMap> ApiService::accountantLogin(QString phoneNumber, QStrin
 
         co_await keepSignIn(map, QStringLiteral("accountant"));
         co_return map;
+    } catch (const MalformedSignIn &) {
+        co_return malformedSignInResponse();
     } catch (const std::exception &e) {
         co_return networkErrorResponse(e);
     }
@@ -171,6 +187,8 @@ QCoro::Task<QVariantMap> ApiService::clientLogin(QString userName, QString passw
             co_return map;
         co_await keepSignIn(map, QStringLiteral("client"));
         co_return map;
+    } catch (const MalformedSignIn &) {
+        co_return malformedSignInResponse();
     } catch (const std::exception &e) {
         co_return networkErrorResponse(e);
     }
@@ -221,6 +239,8 @@ QCoro::Task<QVariant> ApiService::verifyAccountant2FA(QString code, QString chal
         if (answer.status == 200 && reply.typeId() == QMetaType::QVariantMap)
             co_await keepSignIn(reply.toMap(), QStringLiteral("accountant"));
         co_return reply;
+    } catch (const MalformedSignIn &) {
+        co_return QVariant(malformedSignInResponse());
     } catch (const std::exception &e) {
         co_return QVariant(networkErrorResponse(e));
     }
@@ -352,8 +372,10 @@ QCoro::Task<QVariantMap> ApiService::getAccountantAuditLogs(int page, const QStr
                 {QStringLiteral("limit"), QStringLiteral("20")}};
     if (!eventType.isEmpty())
         query.append({QStringLiteral("event_type"), eventType});
+    // An entry's changes are listed in the service's order.
     return forward("GET", fixed(QStringLiteral("/accountant/audit-logs")),
-                   HeaderMode::Authenticated, query);
+                   HeaderMode::Authenticated, query, std::nullopt,
+                   {QStringLiteral("old_values"), QStringLiteral("new_values")});
 }
 
 QCoro::Task<QVariantMap> ApiService::approveAccountantDevice(const QString &deviceRecordId)
@@ -515,8 +537,10 @@ QCoro::Task<QVariantMap> ApiService::resetClientPassword(const QString &clientId
 
 QCoro::Task<QVariantMap> ApiService::getClientArchive()
 {
+    // A period's balances are listed in the service's order.
     return forward("GET", fixed(QStringLiteral("/client-lifecycle/archive")),
-                   HeaderMode::Authenticated);
+                   HeaderMode::Authenticated, {}, std::nullopt,
+                   {QStringLiteral("closing_balances")});
 }
 
 QCoro::Task<QVariantMap> ApiService::getClientArchivePreflight(const QString &clientId)
@@ -527,7 +551,7 @@ QCoro::Task<QVariantMap> ApiService::getClientArchivePreflight(const QString &cl
             return QStringLiteral("/client-lifecycle/") + seg(clientId) +
                    QStringLiteral("/preflight");
         },
-        HeaderMode::Authenticated);
+        HeaderMode::Authenticated, {}, std::nullopt, {QStringLiteral("balances")});
 }
 
 QCoro::Task<QVariantMap>

@@ -24,11 +24,6 @@ QString writeDateTime(const QDateTime &parsed, const QString &text)
            AfghanCalendar::formatNumber(wall.time().minute());
 }
 
-QVariantMap objectOrEmpty(const QVariant &value)
-{
-    return value.typeId() == QMetaType::QVariantMap ? value.toMap() : QVariantMap();
-}
-
 } // namespace
 
 QString formatDateTime(const QString &text)
@@ -82,7 +77,7 @@ QString plainText(const QVariant &value)
     if (ValueReaders::isNull(value))
         return kNothing;
     const int type = value.typeId();
-    if (type == QMetaType::QVariantMap || type == QMetaType::QVariantList ||
+    if (JsonCodec::isObject(value) || type == QMetaType::QVariantList ||
         type == QMetaType::QStringList)
         return QString::fromUtf8(JsonCodec::encode(value));
     return ValueReaders::textForm(value);
@@ -91,10 +86,17 @@ QString plainText(const QVariant &value)
 ChangeDisplay formatChangesForDisplay(const QVariant &oldValues, const QVariant &newValues)
 {
     ChangeDisplay out;
-    const QVariantMap before = objectOrEmpty(oldValues);
-    const QVariantMap after = objectOrEmpty(newValues);
-    QStringList keys = before.keys();
-    for (const QString &key : after.keys()) {
+    // The service's order: the old values' keys, then keys only the new values have.
+    const auto beforeEntries = JsonCodec::objectEntries(oldValues);
+    const auto afterEntries = JsonCodec::objectEntries(newValues);
+    QVariantMap before, after;
+    QStringList keys;
+    for (const auto &[key, value] : beforeEntries) {
+        before.insert(key, value);
+        keys.append(key);
+    }
+    for (const auto &[key, value] : afterEntries) {
+        after.insert(key, value);
         if (!before.contains(key))
             keys.append(key);
     }

@@ -1,4 +1,5 @@
 #include "services/client_archive_display.h"
+#include "utils/json_codec.h"
 
 #include "l10n/app_localizations.h"
 #include "l10n/archive_localizations.h"
@@ -57,29 +58,29 @@ QString currencyLabel(const QString &key, const AppLocalizations &catalogue)
     return key;
 }
 
-QString formatArchiveBalances(const QVariantMap &balances, const AppLocalizations &catalogue)
+// The balances come in the service's order (JsonCodec::objectEntries), which is the order shown.
+QString formatArchiveBalances(const QVariant &balances, const AppLocalizations &catalogue)
 {
     QStringList parts;
-    for (auto it = balances.cbegin(); it != balances.cend(); ++it) {
-        const double amount = amountOf(it.value());
+    for (const auto &[currency, value] : JsonCodec::objectEntries(balances)) {
+        const double amount = amountOf(value);
         if (std::isnan(amount) || std::fabs(amount) <= kZeroTolerance)
             continue;
         parts << (amount < 0 ? QStringLiteral("-") : QString()) +
                      PersianNumberUtils::formatNumber(std::fabs(amount)) + QLatin1Char(' ') +
-                     currencyLabel(it.key(), catalogue);
+                     currencyLabel(currency, catalogue);
     }
     return parts.isEmpty() ? catalogue.zero() : parts.join(QStringLiteral(" • "));
 }
 
 QString formatBalances(const QVariant &value, const AppLocalizations &catalogue)
 {
-    if (value.typeId() != QMetaType::QVariantMap)
+    if (!JsonCodec::isObject(value))
         return catalogue.zero();
-    const QVariantMap balances = value.toMap();
     const QLocale locale(catalogue.localeName());
     QStringList parts;
-    for (auto it = balances.cbegin(); it != balances.cend(); ++it) {
-        const double amount = amountOf(it.value());
+    for (const auto &[currency, entry] : JsonCodec::objectEntries(value)) {
+        const double amount = amountOf(entry);
         if (std::isnan(amount) || std::fabs(amount) <= kZeroTolerance)
             continue;
         // "#,##0.##": grouped, up to two decimals, no trailing zeros.
@@ -90,7 +91,7 @@ QString formatBalances(const QVariant &value, const AppLocalizations &catalogue)
         else if (std::fabs(rounded - std::round(rounded)) > 1e-9)
             decimals = 1;
         parts << locale.toString(rounded, 'f', decimals) + QLatin1Char(' ') +
-                     currencyLabel(it.key(), catalogue);
+                     currencyLabel(currency, catalogue);
     }
     return parts.isEmpty() ? catalogue.zero() : parts.join(QStringLiteral(" • "));
 }

@@ -4,8 +4,11 @@
 
 #include <QDateTime>
 #include <QMetaType>
+#include <QSet>
+#include <QStringList>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -15,12 +18,17 @@
 namespace {
 
 using json = nlohmann::json;
+// Written objects keep the order they are built in: maps come sorted, OrderedObjects as given.
+using ojson = nlohmann::ordered_json;
 
 // Builds the QVariant straight from the parser's events: no intermediate document, and
 // no recursion, so the depth bound is the only limit on what a document can do.
 class VariantBuilder
 {
 public:
+    VariantBuilder() = default;
+    explicit VariantBuilder(const QSet<QString> *orderedKeys) : m_orderedKeys(orderedKeys) {}
+
     bool null() { return put(QVariant()); }
     bool boolean(bool value) { return put(QVariant(value)); }
     bool number_integer(json::number_integer_t value)
@@ -62,7 +70,9 @@ private:
     struct Frame
     {
         bool object = false;
+        bool ordered = false; // written as an OrderedObject: the value of an ordered key
         QVariantMap map;
+        JsonCodec::OrderedObject entries;
         QVariantList list;
         QString key;
     };
@@ -76,6 +86,15 @@ private:
     {
         if (m_stack.empty()) {
             m_result = std::move(value);
+        } else if (Frame &top = m_stack.back(); top.object && top.ordered) {
+            // A repeated key keeps its first place and its last value, as a map would.
+            auto &entries = top.entries.entries;
+            auto found = std::find_if(entries.begin(), entries.end(),
+                                      [&](const auto &entry) { return entry.first == top.key; });
+            if (found != entries.end())
+                found->second = std::move(value);
+            else
+                entries.append({top.key, std::move(value)});
         } else if (Frame &top = m_stack.back(); top.object) {
             top.map.insert(top.key, std::move(value));
         } else {
@@ -90,8 +109,11 @@ private:
             m_tooDeep = true;
             return false;
         }
+        const bool ordered = object && m_orderedKeys && !m_stack.empty() && m_stack.back().object
+                             && m_orderedKeys->contains(m_stack.back().key);
         m_stack.emplace_back();
         m_stack.back().object = object;
+        m_stack.back().ordered = ordered;
         return true;
     }
 
@@ -99,10 +121,13 @@ private:
     {
         Frame frame = std::move(m_stack.back());
         m_stack.pop_back();
+        if (frame.ordered)
+            return put(QVariant::fromValue(std::move(frame.entries)));
         return frame.object ? put(QVariant(std::move(frame.map)))
                             : put(QVariant(std::move(frame.list)));
     }
 
+    const QSet<QString> *m_orderedKeys = nullptr;
     std::vector<Frame> m_stack;
     QVariant m_result;
     bool m_tooDeep = false;
@@ -114,7 +139,7 @@ private:
     throw std::invalid_argument("JSON nested deeper than " + std::to_string(limit) + " levels");
 }
 
-json fromVariant(const QVariant &v, int depth = 0)
+ojson fromVariant(const QVariant &v, int depth = 0)
 {
     if (!v.isValid() || v.isNull())
         return nullptr;
@@ -150,7 +175,7 @@ json fromVariant(const QVariant &v, int depth = 0)
     case QMetaType::QVariantMap: {
         if (depth >= JsonCodec::MaxEncodeDepth)
             tooDeep(JsonCodec::MaxEncodeDepth);
-        json obj = json::object();
+        ojson obj = ojson::object();
         const QVariantMap map = v.toMap();
         for (auto it = map.cbegin(); it != map.cend(); ++it)
             obj[it.key().toStdString()] = fromVariant(it.value(), depth + 1);
@@ -159,23 +184,33 @@ json fromVariant(const QVariant &v, int depth = 0)
     case QMetaType::QVariantHash: {
         if (depth >= JsonCodec::MaxEncodeDepth)
             tooDeep(JsonCodec::MaxEncodeDepth);
-        json obj = json::object();
+        ojson obj = ojson::object();
         const QVariantHash hash = v.toHash();
-        for (auto it = hash.cbegin(); it != hash.cend(); ++it)
-            obj[it.key().toStdString()] = fromVariant(it.value(), depth + 1);
+        QStringList keys = hash.keys();
+        keys.sort(); // a hash has no order of its own: written sorted, as a map
+        for (const QString &key : keys)
+            obj[key.toStdString()] = fromVariant(hash.value(key), depth + 1);
         return obj;
     }
     case QMetaType::QVariantList:
     case QMetaType::QStringList: {
         if (depth >= JsonCodec::MaxEncodeDepth)
             tooDeep(JsonCodec::MaxEncodeDepth);
-        json arr = json::array();
+        ojson arr = ojson::array();
         for (const QVariant &item : v.toList())
             arr.push_back(fromVariant(item, depth + 1));
         return arr;
     }
     default:
         break;
+    }
+    if (v.metaType() == QMetaType::fromType<JsonCodec::OrderedObject>()) {
+        if (depth >= JsonCodec::MaxEncodeDepth)
+            tooDeep(JsonCodec::MaxEncodeDepth);
+        ojson obj = ojson::object();
+        for (const auto &[key, value] : v.value<JsonCodec::OrderedObject>().entries)
+            obj[key.toStdString()] = fromVariant(value, depth + 1);
+        return obj;
     }
     if (v.canConvert<QVariantList>() && v.typeId() != QMetaType::QString)
         return fromVariant(QVariant(v.toList()), depth);
@@ -188,7 +223,13 @@ namespace JsonCodec {
 
 QVariant decode(const QByteArray &text)
 {
-    VariantBuilder builder;
+    return decode(text, QSet<QString>());
+}
+
+QVariant decode(const QByteArray &text, const QSet<QString> &orderedKeys)
+{
+    registerOrderedObject();
+    VariantBuilder builder(orderedKeys.isEmpty() ? nullptr : &orderedKeys);
     if (json::sax_parse(text.constBegin(), text.constEnd(), &builder))
         return builder.takeResult();
     if (builder.tooDeep())
@@ -206,8 +247,13 @@ QVariantMap decodeObject(const QByteArray &text)
 
 QVariant tryDecode(const QByteArray &text, bool *ok)
 {
+    return tryDecode(text, ok, QSet<QString>());
+}
+
+QVariant tryDecode(const QByteArray &text, bool *ok, const QSet<QString> &orderedKeys)
+{
     try {
-        QVariant v = decode(text);
+        QVariant v = decode(text, orderedKeys);
         if (ok)
             *ok = true;
         return v;
@@ -220,22 +266,55 @@ QVariant tryDecode(const QByteArray &text, bool *ok)
 
 QByteArray encode(const QVariant &value, bool pretty)
 {
-    if (value.metaType() == QMetaType::fromType<OrderedObject>()) {
-        // Written by hand, key by key: the JSON library's objects are sorted.
-        const auto object = value.value<OrderedObject>();
-        QByteArray out = "{";
-        for (qsizetype i = 0; i < object.entries.size(); ++i) {
-            if (i > 0)
-                out += ',';
-            out += QByteArray::fromStdString(json(object.entries[i].first.toStdString()).dump());
-            out += ':';
-            out += encode(object.entries[i].second, false);
-        }
-        out += '}';
-        return pretty ? encode(decode(out), true) : out;
-    }
-    const json j = fromVariant(value);
+    const ojson j = fromVariant(value);
     return QByteArray::fromStdString(pretty ? j.dump(2) : j.dump());
+}
+
+QList<std::pair<QString, QVariant>> objectEntries(const QVariant &value)
+{
+    if (value.metaType() == QMetaType::fromType<OrderedObject>())
+        return value.value<OrderedObject>().entries;
+    QList<std::pair<QString, QVariant>> entries;
+    if (value.typeId() == QMetaType::QVariantMap) {
+        const QVariantMap map = value.toMap();
+        for (auto it = map.cbegin(); it != map.cend(); ++it)
+            entries.append({it.key(), it.value()});
+    }
+    return entries;
+}
+
+QVariant inOrder(const QVariantMap &map, const QStringList &order)
+{
+    registerOrderedObject();
+    OrderedObject object;
+    for (const QString &key : order) {
+        if (map.contains(key))
+            object.entries.append({key, map.value(key)});
+    }
+    for (auto it = map.cbegin(); it != map.cend(); ++it) {
+        if (!order.contains(it.key()))
+            object.entries.append({it.key(), it.value()});
+    }
+    return QVariant::fromValue(object);
+}
+
+bool isObject(const QVariant &value)
+{
+    return value.typeId() == QMetaType::QVariantMap
+           || value.metaType() == QMetaType::fromType<OrderedObject>();
+}
+
+void registerOrderedObject()
+{
+    // Readers that only want the values (toMap()) still get them from an ordered object.
+    static const bool registered = QMetaType::registerConverter<OrderedObject, QVariantMap>(
+        [](const OrderedObject &object) {
+            QVariantMap map;
+            for (const auto &[key, value] : object.entries)
+                map.insert(key, value);
+            return map;
+        });
+    Q_UNUSED(registered)
 }
 
 } // namespace JsonCodec

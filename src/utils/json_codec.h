@@ -8,7 +8,11 @@
 // leaves room for the envelopes the application wraps around a decoded value.
 #pragma once
 
+#include "utils/json_ordered_object.h"
+
 #include <QByteArray>
+#include <QSet>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantList>
 #include <QVariantMap>
@@ -25,16 +29,32 @@ inline constexpr int MaxEncodeDepth = 2 * MaxDepth;
 // QVariant. Throws std::invalid_argument on malformed text and on nesting deeper than
 // MaxDepth.
 QVariant decode(const QByteArray &json);
+// The same, but an object that is the value of one of orderedKeys (at any depth) keeps the
+// order of its keys: it becomes an OrderedObject, for the places that show the service's order
+// (a period's balances, an audit entry's changes). toMap() still reads it as a map.
+QVariant decode(const QByteArray &json, const QSet<QString> &orderedKeys);
 
 // Parses text whose top level must be an object; throws std::invalid_argument otherwise.
 QVariantMap decodeObject(const QByteArray &json);
 
 // Like decode, but answers std::nullopt-like invalid QVariant and sets ok=false on bad text.
 QVariant tryDecode(const QByteArray &json, bool *ok);
+QVariant tryDecode(const QByteArray &json, bool *ok, const QSet<QString> &orderedKeys);
 
-// Serialises a value. Maps keep Qt's key order (sorted); an invalid or null QVariant is
+// Serialises a value. Maps keep Qt's key order (sorted), an OrderedObject (at any depth) its
+// own order; an invalid or null QVariant is
 // JSON null; QDateTime becomes ISO-8601 text with milliseconds; other types go through
 // QVariant::toString. Throws std::invalid_argument for nesting deeper than MaxEncodeDepth.
 QByteArray encode(const QVariant &value, bool pretty = false);
+
+// The entries of an object: an OrderedObject's in its order, a map's sorted; none otherwise.
+QList<std::pair<QString, QVariant>> objectEntries(const QVariant &value);
+// The map as an OrderedObject: the keys of order first, in that order, then any other key.
+QVariant inOrder(const QVariantMap &map, const QStringList &order);
+// Whether the value is an object, ordered or not.
+bool isObject(const QVariant &value);
+// Makes toMap() read an OrderedObject; decode calls it, callers building their own ordered
+// values for readers that want a map call it once.
+void registerOrderedObject();
 
 } // namespace JsonCodec

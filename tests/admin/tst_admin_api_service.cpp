@@ -233,27 +233,55 @@ private Q_SLOTS:
             QCOMPARE(sent.jsonObject().value("user_type").toString(), QString("admin"));
     }
 
-    // The announcement's fields go out in the editor's order (a map would sort them), any
-    // other key after them.
-    void announcementFieldsKeepTheirOrder()
+    // Bodies whose fields the console sends in a fixed order keep it (a map would sort them);
+    // any other key follows them.
+    void bodiesKeepTheirFieldOrder_data()
     {
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<QVariantMap>("fields");
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("announcement")
+            << "announcement"
+            << QVariantMap{{"title", "T"}, {"message", "M"}, {"type", "announcement"},
+                           {"target_audience", "all"}, {"is_active", true},
+                           {"scheduled_for", "2030-01-02T09:05:00.000"}, {"extra", 1}}
+            << QByteArray("{\"title\":\"T\",\"message\":\"M\",\"type\":\"announcement\","
+                          "\"target_audience\":\"all\",\"is_active\":true,"
+                          "\"scheduled_for\":\"2030-01-02T09:05:00.000\",\"extra\":1}");
+        QTest::newRow("registration")
+            << "register"
+            << QVariantMap{{"password", "p"}, {"province", "کابل"}, {"phone_number", "0700"},
+                           {"address", "a"}, {"shop_name", "s"}, {"national_id", "n"},
+                           {"father_name", "f"}, {"full_name", "F"}}
+            << QByteArray("{\"full_name\":\"F\",\"father_name\":\"f\",\"national_id\":\"n\","
+                          "\"shop_name\":\"s\",\"address\":\"a\",\"phone_number\":\"0700\","
+                          "\"province\":\"کابل\",\"password\":\"p\"}");
+        QTest::newRow("restriction notice")
+            << "restriction"
+            << QVariantMap{{"reason", "r"}, {"new_value", "blocked"}, {"previous_value", "active"},
+                           {"restriction_type", "status"}, {"message", "m"}, {"title", "t"},
+                           {"accountant_id", "7"}}
+            << QByteArray("{\"accountant_id\":\"7\",\"title\":\"t\",\"message\":\"m\","
+                          "\"restriction_type\":\"status\",\"previous_value\":\"active\","
+                          "\"new_value\":\"blocked\",\"reason\":\"r\"}");
+    }
+    void bodiesKeepTheirFieldOrder()
+    {
+        QFETCH(QString, call);
+        QFETCH(QVariantMap, fields);
+        QFETCH(QByteArray, body);
         m_keys->entries.insert(AdminTokenStore::kSecureKey, kToken);
-        const QVariantMap fields{{"title", "T"},
-                                 {"message", "M"},
-                                 {"type", "announcement"},
-                                 {"target_audience", "all"},
-                                 {"is_active", true},
-                                 {"scheduled_for", "2030-01-02T09:05:00.000"},
-                                 {"extra", 1}};
-        awaitTask(AdminApiService::createNotification(fields));
-        awaitTask(AdminApiService::updateNotification("5", fields));
-        QCOMPARE(m_service->requests().size(), 2);
-        for (const RecordedRequest &sent : m_service->requests()) {
-            QCOMPARE(sent.body,
-                     QByteArray("{\"title\":\"T\",\"message\":\"M\",\"type\":\"announcement\","
-                                "\"target_audience\":\"all\",\"is_active\":true,"
-                                "\"scheduled_for\":\"2030-01-02T09:05:00.000\",\"extra\":1}"));
+        if (call == "announcement") {
+            awaitTask(AdminApiService::createNotification(fields));
+            awaitTask(AdminApiService::updateNotification("5", fields));
+        } else if (call == "register") {
+            awaitTask(AdminApiService::registerAccountant(fields));
+        } else {
+            awaitTask(AdminApiService::createRestrictionNotification(fields));
         }
+        QVERIFY(!m_service->requests().isEmpty());
+        for (const RecordedRequest &sent : m_service->requests())
+            QCOMPARE(sent.body, body);
     }
 
     // An id that cannot be one path segment goes nowhere and answers the failure map.

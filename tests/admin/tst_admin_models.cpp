@@ -53,6 +53,9 @@ private Q_SLOTS:
         QCOMPARE(back.twoFactorEnabled, full.twoFactorEnabled);
         QCOMPARE(full.toJson().value("email"), QVariant("r@x.af"));
         QVERIFY(a.toJson().value("email").isNull());
+        // Stored in the record's key order, not sorted.
+        QCOMPARE(full.toJsonText(), QByteArray(R"({"id":"a1","username":"root","full_name":"R",)"
+                                               R"("email":"r@x.af","two_factor_enabled":true})"));
     }
 
     void accountantReading_data()

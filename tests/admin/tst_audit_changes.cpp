@@ -1,5 +1,7 @@
 #include "admin/models/audit_changes.h"
 
+#include "utils/json_codec.h"
+
 #include <QTest>
 
 using namespace admin;
@@ -64,6 +66,22 @@ private Q_SLOTS:
         }
         QTEST(card, "card");
         QTEST(dialog, "dialog");
+    }
+
+    // As the audit answer gives them: the changes in the service's order, not the alphabet.
+    void changesKeepTheServiceOrder()
+    {
+        const QVariantMap entry =
+            JsonCodec::decode(R"({"old_values":{"status":"active","email":"a"},)"
+                              R"("new_values":{"status":"blocked","email":"b","address":"c"}})",
+                              {QStringLiteral("old_values"), QStringLiteral("new_values")})
+                .toMap();
+        const auto before = entry.value("old_values").value<JsonCodec::OrderedObject>();
+        const auto after = entry.value("new_values").value<JsonCodec::OrderedObject>();
+        QStringList keys;
+        for (const AuditChange &c : auditChanges(before, after))
+            keys << c.key;
+        QCOMPARE(keys, QStringList({"status", "email", "address"}));
     }
 
     void browserNames_data()

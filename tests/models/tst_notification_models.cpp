@@ -66,7 +66,17 @@ private Q_SLOTS:
         QVERIFY(!n.isPinned);
         QVERIFY(!n.scheduledFor && !n.expiresAt && !n.deliveredAt);
         // The JSON form parses back to an equal record.
-        QCOMPARE(UserNotification::fromJson(JsonCodec::decode(JsonCodec::encode(n.toJson())).toMap()), n);
+        QCOMPARE(UserNotification::fromJson(JsonCodec::decode(n.toJsonText()).toMap()), n);
+        // Written in the record's key order, not sorted.
+        const QByteArray written = n.toJsonText();
+        qsizetype last = -1;
+        for (const char *key : {"\"id\"", "\"title\"", "\"message\"", "\"type\"", "\"is_active\"",
+                                "\"is_pinned\"", "\"created_at\"", "\"scheduled_for\"",
+                                "\"expires_at\"", "\"is_read\"", "\"read_at\"", "\"delivered_at\""}) {
+            const qsizetype at = written.indexOf(key);
+            QVERIFY2(at > last, key);
+            last = at;
+        }
     }
 
     void userNotificationRefusesBadInput_data()

@@ -142,6 +142,15 @@ private Q_SLOTS:
         QVERIFY(lines.contains(QString::fromUtf8("Final balance: -۱,۵۰۰ Afghani")));
         QVERIFY(lines.contains("Confirmed transactions: 3"));
 
+        // Only the boolean true allows it: the text "true" and the number 1 do not.
+        for (const QVariant &loose : {QVariant("true"), QVariant(1)}) {
+            m_preflight.insert("can_archive", loose);
+            yesEnabled = true;
+            SignedInStore::wait(m_screen->archiveOrCloseClient(client));
+            QVERIFY2(!yesEnabled, qPrintable(loose.toString()));
+            QCOMPARE(m_mutations.size(), 0);
+        }
+
         m_preflight.insert("can_archive", true);
         SignedInStore::wait(m_screen->archiveOrCloseClient(client));
         QVERIFY(yesEnabled);

@@ -3,6 +3,8 @@
 #include "services/session_display_rules.h"
 #include "utils/iso_date_time.h"
 
+#include "utils/json_codec.h"
+
 #include <QTest>
 #include <QTimeZone>
 
@@ -144,6 +146,18 @@ private Q_SLOTS:
         QTest::newRow("nested as compact json")
             << QVariant() << QVariant(QVariantMap{{"m", QVariantMap{{"k", 1}}}, {"l", QVariantList{1, "x"}}})
             << Rows{} << Rows{{"l", "[1,\"x\"]"}, {"m", "{\"k\":1}"}};
+        {
+            // As the audit-log answer gives them: the service's order, not the alphabet.
+            const QVariantMap entry =
+                JsonCodec::decode(R"({"old_values":{"phone":"1","address":"a"},)"
+                                  R"("new_values":{"phone":"2","address":"b","city":"c"}})",
+                                  {QStringLiteral("old_values"), QStringLiteral("new_values")})
+                    .toMap();
+            QTest::newRow("the service's key order")
+                << entry.value("old_values") << entry.value("new_values")
+                << Rows{{"phone", "1"}, {"address", "a"}}
+                << Rows{{"phone", "2"}, {"address", "b"}, {"city", "c"}};
+        }
         QTest::newRow("not an object counts as empty")
             << QVariant(QStringLiteral("oops")) << QVariant(QVariantMap{{"a", 1}}) << Rows{}
             << Rows{{"a", "1"}};

@@ -895,7 +895,8 @@ private Q_SLOTS:
         QVERIFY(prefs().contains("accountant"));
     }
 
-    // A sign-in answer that says success but carries no usable token is no sign-in.
+    // A sign-in answer that says success but carries no usable token is no sign-in; it is an
+    // answer of the wrong shape, not a lost connection, and says so.
     void signInWithoutUsableTokenFails_data()
     {
         QTest::addColumn<QString>("step");
@@ -929,7 +930,7 @@ private Q_SLOTS:
             answer = QCoro::waitFor(ApiService::verifyAccountant2FA("1", "c", "u"));
         }
         QCOMPARE(service().requests().size(), 1);
-        QCOMPARE(answer, QVariant(failureMap(connectionError())));
+        QCOMPARE(answer, QVariant(failureMap(QStringLiteral("خطای ارتباط با سرور"))));
         QVERIFY(!m_keys->entries.contains("auth_token_v1"));
         QVERIFY(!prefs().contains("accountant") && !prefs().contains("client"));
         QVERIFY(!QCoro::waitFor(ApiService::getStoredToken()).has_value());

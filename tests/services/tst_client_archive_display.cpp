@@ -4,6 +4,7 @@
 #include "services/client_archive_display.h"
 #include "services/client_archive_service.h"
 #include "services/workspace_sync_exception.h"
+#include "utils/json_codec.h"
 
 #include <QTest>
 
@@ -16,6 +17,14 @@ AppLocalizations catalogue(const QString &locale)
     return *AppLocalizations::lookup(QLocale(locale));
 }
 
+// Balances as the service's answer gives them, in its order.
+QVariant answered(const QByteArray &balances)
+{
+    return JsonCodec::decode("{\"balances\":" + balances + "}", {QStringLiteral("balances")})
+        .toMap()
+        .value(QStringLiteral("balances"));
+}
+
 } // namespace
 
 class tst_ClientArchiveDisplay : public QObject
@@ -24,19 +33,22 @@ class tst_ClientArchiveDisplay : public QObject
 private Q_SLOTS:
     void archiveBalances_data()
     {
-        QTest::addColumn<QVariantMap>("balances");
+        QTest::addColumn<QVariant>("balances");
         QTest::addColumn<QString>("text");
         QTest::newRow("zero and a ten-millionth")
-            << QVariantMap{{"Afghani", 0}, {"Dollar", 0.0000001}} << "Zero";
+            << QVariant(QVariantMap{{"Afghani", 0}, {"Dollar", 0.0000001}}) << "Zero";
         QTest::newRow("debt and credit")
-            << QVariantMap{{"Afghani", -1500}, {"Euro", "20"}} << QString::fromUtf8("-۱,۵۰۰ Afghani • ۲۰ Euro");
-        QTest::newRow("unknown key unchanged") << QVariantMap{{"ChequeToman", 5}} << QString::fromUtf8("۵ ChequeToman");
-        QTest::newRow("toman is bank toman") << QVariantMap{{"Toman", 7}} << QString::fromUtf8("۷ Bank Toman");
-        QTest::newRow("unreadable counts as zero") << QVariantMap{{"Lira", "abc"}} << "Zero";
+            << QVariant(QVariantMap{{"Afghani", -1500}, {"Euro", "20"}}) << QString::fromUtf8("-۱,۵۰۰ Afghani • ۲۰ Euro");
+        QTest::newRow("unknown key unchanged") << QVariant(QVariantMap{{"ChequeToman", 5}}) << QString::fromUtf8("۵ ChequeToman");
+        QTest::newRow("toman is bank toman") << QVariant(QVariantMap{{"Toman", 7}}) << QString::fromUtf8("۷ Bank Toman");
+        QTest::newRow("unreadable counts as zero") << QVariant(QVariantMap{{"Lira", "abc"}}) << "Zero";
+        QTest::newRow("the service's order, not the alphabet")
+            << answered(R"({"Euro":20,"Dollar":0,"Afghani":-1500})")
+            << QString::fromUtf8("۲۰ Euro • -۱,۵۰۰ Afghani");
     }
     void archiveBalances()
     {
-        QFETCH(QVariantMap, balances);
+        QFETCH(QVariant, balances);
         QFETCH(QString, text);
         QCOMPARE(formatArchiveBalances(balances, catalogue("en")), text);
     }
@@ -75,6 +87,8 @@ private Q_SLOTS:
         QCOMPARE(formatBalances(QVariantMap{{"Dollar", -1234.5}, {"Afghani", 0}, {"Rial", 1000000}}, en),
                  QStringLiteral("-1,234.5 Dollar • 1,000,000 Bank Toman"));
         QCOMPARE(formatBalances(QVariantMap{{"Euro", 0.0000002}}, en), QStringLiteral("Zero"));
+        QCOMPARE(formatBalances(answered(R"({"Rial":1000000,"Dollar":-1234.5})"), en),
+                 QStringLiteral("1,000,000 Bank Toman • -1,234.5 Dollar"));
         QCOMPARE(formatBalances(QVariant(), en), QStringLiteral("Zero"));
         QCOMPARE(formatBalances(QVariantMap{{"Lira", 2.456}}, catalogue("fa_AF")),
                  QString::fromUtf8("۲٫۴۶ لیر"));

@@ -67,6 +67,29 @@ private Q_SLOTS:
         QCOMPARE(JsonCodec::decodeObject(JsonCodec::encode(map)), map);
     }
 
+    // An object under a key whose order is shown keeps the service's order, at any depth,
+    // through decode and encode; toMap() still reads it; other objects stay sorted maps.
+    void keepsTheOrderOfOrderedKeys()
+    {
+        const QByteArray text = R"({"z":{"b":1,"a":2},"logs":[{"changes":{"Dollar":5,"Afghani":-3,"Dollar":7},"k":{"y":1,"x":2}}]})";
+        const QVariantMap map = JsonCodec::decode(text, {QStringLiteral("changes")}).toMap();
+        QCOMPARE(map.value("z").typeId(), int(QMetaType::QVariantMap));
+        const QVariantMap log = map.value("logs").toList().at(0).toMap();
+        QCOMPARE(log.value("k").typeId(), int(QMetaType::QVariantMap));
+        const QVariant changes = log.value("changes");
+        QVERIFY(JsonCodec::isObject(changes));
+        QStringList keys;
+        for (const auto &[key, value] : JsonCodec::objectEntries(changes))
+            keys << key + "=" + value.toString();
+        QCOMPARE(keys, QStringList({"Dollar=7", "Afghani=-3"})); // a repeated key: first place, last value
+        QCOMPARE(changes.toMap(), (QVariantMap{{"Afghani", -3}, {"Dollar", 7}}));
+        QCOMPARE(JsonCodec::encode(map),
+                 QByteArray(R"({"logs":[{"changes":{"Dollar":7,"Afghani":-3},"k":{"x":2,"y":1}}],"z":{"a":2,"b":1}})"));
+        // Without ordered keys nothing changes.
+        QCOMPARE(JsonCodec::decode(text).toMap().value("logs").toList().at(0).toMap().value("changes").typeId(),
+                 int(QMetaType::QVariantMap));
+    }
+
     void rejectsMalformedAndNonObjects()
     {
         QVERIFY_THROWS_EXCEPTION(std::invalid_argument, JsonCodec::decode("{\"a\":"));

@@ -48,7 +48,10 @@ QVariantMap Admin::toJson() const
 
 QByteArray Admin::toJsonText() const
 {
-    return JsonCodec::encode(toJson());
+    // The stored record ("admin_data") keeps the record's own key order.
+    return JsonCodec::encode(JsonCodec::inOrder(
+        toJson(), {QStringLiteral("id"), QStringLiteral("username"), QStringLiteral("full_name"),
+                   QStringLiteral("email"), QStringLiteral("two_factor_enabled")}));
 }
 
 // --- Accountant ----------------------------------------------------------------------------

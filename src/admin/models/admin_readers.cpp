@@ -79,7 +79,7 @@ std::optional<bool> Strict::optionalFlag(const QVariantMap &json, const QString 
 
 qint64 Strict::integer(const QVariantMap &json, const QString &key)
 {
-    static const QRegularExpression digits(QStringLiteral("^[+-]?[0-9]+$"));
+    static const QRegularExpression digits(QStringLiteral("\\A(?:[+-]?[0-9]+)\\z"));
     const QString text = ValueReaders::textForm(present(json, key));
     bool ok = false;
     const qint64 n = text.toLongLong(&ok, 10);

@@ -19,16 +19,17 @@ QJsonValue jsonOf(const std::optional<QVariant> &value)
 
 } // namespace
 
-QList<AuditChange> auditChanges(const QVariantMap &oldValues, const QVariantMap &newValues)
+QList<AuditChange> auditChanges(const JsonCodec::OrderedObject &oldValues,
+                                const JsonCodec::OrderedObject &newValues)
 {
     QList<AuditChange> out;
-    for (auto it = newValues.cbegin(); it != newValues.cend(); ++it) {
+    for (const auto &[key, value] : newValues.entries) {
         std::optional<QVariant> before;
-        if (oldValues.contains(it.key()))
-            before = oldValues.value(it.key());
-        if (before && jsonOf(before) == jsonOf(it.value()))
+        if (oldValues.contains(key))
+            before = oldValues.value(key);
+        if (before && jsonOf(before) == jsonOf(value))
             continue;
-        out.append({it.key(), before, it.value()});
+        out.append({key, before, value});
     }
     return out;
 }

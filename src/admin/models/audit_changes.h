@@ -2,7 +2,7 @@
 // both so they never disagree: the changed keys are those of the new values whose value
 // differs from the old one under the same key (a key the old values lack counts as changed).
 // Nested objects and lists compare as JSON values and are written as compact JSON. Keys come
-// in the order the reply reader keeps object members (sorted by key).
+// in the new values' order, the service's.
 #pragma once
 
 #include <QList>
@@ -23,7 +23,8 @@ struct AuditChange
     QVariant newValue;
 };
 
-QList<AuditChange> auditChanges(const QVariantMap &oldValues, const QVariantMap &newValues);
+QList<AuditChange> auditChanges(const JsonCodec::OrderedObject &oldValues,
+                                const JsonCodec::OrderedObject &newValues);
 
 // A value's plain text form: texts as they are, numbers and true/false as written in JSON,
 // null (and a missing value) as "null", objects and lists as compact JSON.

@@ -21,14 +21,16 @@ std::optional<QDateTime> optionalTime(const QVariantMap &json, const QString &ke
 }
 
 // A JSON object copied as it is; missing or null gives nothing, another kind throws.
-std::optional<QVariantMap> optionalObject(const QVariantMap &json, const QString &key)
+std::optional<JsonCodec::OrderedObject> optionalObject(const QVariantMap &json, const QString &key)
 {
     const QVariant v = json.value(key);
     if (!v.isValid() || v.isNull())
         return std::nullopt;
+    if (v.metaType() == QMetaType::fromType<JsonCodec::OrderedObject>())
+        return v.value<JsonCodec::OrderedObject>(); // the service's order, as decoded
     if (v.typeId() != QMetaType::QVariantMap)
         throw std::invalid_argument(("not an object: " + key).toStdString());
-    return v.toMap();
+    return JsonCodec::OrderedObject(v.toMap());
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 // text); the display texts are Persian whatever the language.
 #pragma once
 
+#include "utils/json_ordered_object.h"
+
 #include <QDateTime>
 #include <QRgb>
 #include <QString>
@@ -39,8 +41,9 @@ struct AuditLog
     QString actionType;
     QString tableName;
     std::optional<QString> recordId;
-    std::optional<QVariantMap> oldValues;
-    std::optional<QVariantMap> newValues;
+    // In the service's key order, which the audit card and dialog show.
+    std::optional<JsonCodec::OrderedObject> oldValues;
+    std::optional<JsonCodec::OrderedObject> newValues;
     QString adminName;
     std::optional<QString> ipAddress;
     std::optional<QString> userAgent;

@@ -7,6 +7,7 @@
 #include "utils/json_codec.h"
 #include "utils/json_ordered_object.h"
 
+#include <QSet>
 #include <QUrl>
 
 #include <functional>
@@ -34,6 +35,7 @@ struct Request
     QString networkPrefix; // B only
     Auth auth = Auth::Stored;
     QString interimToken;
+    QSet<QString> orderedKeys; // objects under these keys keep the service's key order
 };
 
 QVariantMap failureMap(const QString &message)
@@ -75,7 +77,7 @@ QCoro::Task<QVariantMap> perform(Request r)
         const HttpResponse response = co_await send;
 
         bool decoded = false;
-        const QVariant value = JsonCodec::tryDecode(response.body, &decoded);
+        const QVariant value = JsonCodec::tryDecode(response.body, &decoded, r.orderedKeys);
         const bool isObject = decoded && value.typeId() == QMetaType::QVariantMap;
         switch (r.kind) {
         case Kind::A:
@@ -140,24 +142,21 @@ Request withBody(Request r, QVariantMap body)
     return r;
 }
 
-// An announcement travels with its editor's fields first, in the editor's order; any other
-// key follows.
+// A body whose fields the console sends in a fixed order (a map would sort them): the named
+// fields first, in that order; any other key follows.
+Request withOrderedBody(Request r, const QVariantMap &fields, const QStringList &order)
+{
+    r.body = JsonCodec::inOrder(fields, order);
+    return r;
+}
+
+// An announcement travels with its editor's fields in the editor's order.
 Request withAnnouncementBody(Request r, const QVariantMap &fields)
 {
     static const QStringList order = {QStringLiteral("title"),           QStringLiteral("message"),
                                       QStringLiteral("type"),            QStringLiteral("target_audience"),
                                       QStringLiteral("is_active"),       QStringLiteral("scheduled_for")};
-    JsonCodec::OrderedObject object;
-    for (const QString &key : order) {
-        if (fields.contains(key))
-            object.entries.append({key, fields.value(key)});
-    }
-    for (auto it = fields.cbegin(); it != fields.cend(); ++it) {
-        if (!order.contains(it.key()))
-            object.entries.append({it.key(), it.value()});
-    }
-    r.body = QVariant::fromValue(object);
-    return r;
+    return withOrderedBody(std::move(r), fields, order);
 }
 
 QString pageQuery(const QString &path, int page, int limit)
@@ -246,15 +245,24 @@ QCoro::Task<QVariantMap> AdminApiService::resetAccountantPassword(QString id, QS
 
 QCoro::Task<QVariantMap> AdminApiService::registerAccountant(QVariantMap fields)
 {
-    return perform(
-        withBody(fixedPath("POST", QStringLiteral("/accountants/register"), Kind::A2), fields));
+    static const QStringList order = {
+        QStringLiteral("full_name"), QStringLiteral("father_name"), QStringLiteral("national_id"),
+        QStringLiteral("shop_name"), QStringLiteral("address"),     QStringLiteral("phone_number"),
+        QStringLiteral("province"),  QStringLiteral("password")};
+    return perform(withOrderedBody(
+        fixedPath("POST", QStringLiteral("/accountants/register"), Kind::A2), fields, order));
 }
 
 QCoro::Task<QVariantMap> AdminApiService::createRestrictionNotification(QVariantMap fields)
 {
-    return perform(withBody(fixedPath("POST", QStringLiteral("/notifications/restriction"),
-                                      Kind::A, QStringLiteral("خطا در ایجاد اعلان محدودیت")),
-                            fields));
+    static const QStringList order = {
+        QStringLiteral("accountant_id"),    QStringLiteral("title"),
+        QStringLiteral("message"),          QStringLiteral("restriction_type"),
+        QStringLiteral("previous_value"),   QStringLiteral("new_value"),
+        QStringLiteral("reason")};
+    return perform(withOrderedBody(fixedPath("POST", QStringLiteral("/notifications/restriction"),
+                                             Kind::A, QStringLiteral("خطا در ایجاد اعلان محدودیت")),
+                                   fields, order));
 }
 
 QCoro::Task<QVariantMap> AdminApiService::updatePassword(QString currentPassword,
@@ -417,8 +425,10 @@ QCoro::Task<QVariantMap> AdminApiService::getAuditLogs(int page, QString actionT
         path += QStringLiteral("&action_type=") + enc(actionType);
     if (!tableName.isEmpty())
         path += QStringLiteral("&table_name=") + enc(tableName);
-    return perform(
-        fixedPath("GET", path, Kind::A, QStringLiteral("خطا در دریافت لاگ\u200Cهای حسابرسی")));
+    Request r = fixedPath("GET", path, Kind::A, QStringLiteral("خطا در دریافت لاگ\u200Cهای حسابرسی"));
+    // An entry's changes are listed in the service's order.
+    r.orderedKeys = {QStringLiteral("old_values"), QStringLiteral("new_values")};
+    return perform(std::move(r));
 }
 
 namespace {
