@@ -122,7 +122,7 @@ void keyDatabase(Db &db, const QString &passphrase)
 void removeStaleProbeFiles(qint64 nowMicros)
 {
     static const QRegularExpression name(
-        QStringLiteral("^sqlcipher_probe_(\\d+)\\.db(?:-journal|-wal|-shm)?$"));
+        QStringLiteral("\\A(?:sqlcipher_probe_(\\d+)\\.db(?:-journal|-wal|-shm)?)\\z"));
     constexpr qint64 kStaleMicros = 60LL * 1000 * 1000;
     const QDir temp(QDir::tempPath());
     for (const QString &file :

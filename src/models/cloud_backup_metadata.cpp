@@ -5,6 +5,7 @@
 #include "utils/iso_date_time.h"
 #include "utils/json_codec.h"
 
+#include <QRegularExpression>
 #include <QHash>
 
 #include <nlohmann/json.hpp>
@@ -60,14 +61,17 @@ bool readBool(const QVariantMap &json, const char *key)
     return v.toBool();
 }
 
-QDateTime readTimestamp(const QVariantMap &json)
+QDateTime readTimestamp(const QVariantMap &json, int *micros)
 {
+    *micros = 0;
     const QVariant v = json.value(QStringLiteral("timestamp"));
     if (!v.isValid() || v.isNull())
         return Clock::instance().nowUtc().toLocalTime();
     if (v.typeId() != QMetaType::QString)
         wrongType("timestamp");
-    return BackupTimestamp::parse(v.toString());
+    const QDateTime parsed = BackupTimestamp::parse(v.toString());
+    *micros = BackupTimestamp::microsOf(v.toString());
+    return parsed;
 }
 
 QList<QVariantMap> objectsOf(const QByteArray &json)
@@ -89,7 +93,7 @@ OrderedJson metadataJson(const CloudBackupMetadata &m)
     OrderedJson j = OrderedJson::object();
     j["filename"] = text(m.filename);
     j["localFilename"] = text(m.localFilename);
-    j["timestamp"] = text(BackupTimestamp::format(m.timestamp));
+    j["timestamp"] = text(BackupTimestamp::format(m.timestamp, m.timestampMicros));
     j["fileSize"] = m.fileSize;
     j["description"] = text(m.description);
     j["encryptionKeyId"] = text(m.encryptionKeyId);
@@ -104,7 +108,7 @@ OrderedJson metadataJson(const CloudBackupMetadata &m)
 OrderedJson pendingJson(const PendingBackup &p)
 {
     OrderedJson j = OrderedJson::object();
-    j["timestamp"] = text(BackupTimestamp::format(p.timestamp));
+    j["timestamp"] = text(BackupTimestamp::format(p.timestamp, p.timestampMicros));
     j["isAutomatic"] = p.isAutomatic;
     j["description"] = optionalText(p.description);
     j["workspaceId"] = optionalText(p.workspaceId);
@@ -113,11 +117,24 @@ OrderedJson pendingJson(const PendingBackup &p)
 
 } // namespace
 
-QString BackupTimestamp::format(const QDateTime &value)
+QString BackupTimestamp::format(const QDateTime &value, int micros)
 {
+    const QString extra = micros > 0 && micros < 1000
+                              ? QStringLiteral("%1").arg(micros, 3, 10, QLatin1Char('0'))
+                              : QString();
     if (value.timeSpec() == Qt::UTC)
-        return value.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) + QLatin1Char('Z');
-    return value.toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+        return value.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) + extra + QLatin1Char('Z');
+    return value.toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) + extra;
+}
+
+int BackupTimestamp::microsOf(const QString &text)
+{
+    // The fraction of the seconds: digits 4 to 6 are the microseconds past the millisecond.
+    static const QRegularExpression fraction(QStringLiteral("T\\d{2}:?\\d{2}:?\\d{2}[.,](\\d+)"));
+    const QRegularExpressionMatch m = fraction.match(text);
+    if (!m.hasMatch())
+        return 0;
+    return (m.captured(1) + QStringLiteral("000000")).mid(3, 3).toInt();
 }
 
 QDateTime BackupTimestamp::parse(const QString &text)
@@ -138,7 +155,7 @@ CloudBackupMetadata CloudBackupMetadata::fromJson(const QVariantMap &json)
     CloudBackupMetadata m;
     m.filename = readText(json, "filename");
     m.localFilename = readText(json, "localFilename");
-    m.timestamp = readTimestamp(json);
+    m.timestamp = readTimestamp(json, &m.timestampMicros);
     const QVariant size = json.value(QStringLiteral("fileSize"));
     if (size.isValid() && !size.isNull()) {
         if (size.typeId() != QMetaType::LongLong)
@@ -220,7 +237,7 @@ QByteArray PendingBackup::toJson() const
 PendingBackup PendingBackup::fromJson(const QVariantMap &json)
 {
     PendingBackup p;
-    p.timestamp = readTimestamp(json);
+    p.timestamp = readTimestamp(json, &p.timestampMicros);
     p.isAutomatic = readBool(json, "isAutomatic");
     p.description = readOptionalText(json, "description");
     p.workspaceId = readOptionalText(json, "workspaceId");

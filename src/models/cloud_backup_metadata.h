@@ -25,6 +25,9 @@ struct CloudBackupMetadata
     std::optional<QString> dataHash;
     std::optional<QString> googleDriveFileId;
     std::optional<QString> workspaceId;
+    // The microseconds past timestamp's millisecond (0 to 999), which QDateTime cannot hold:
+    // a record read with "...00.123456Z" is written back the same.
+    int timestampMicros = 0;
 
     // The eleven keys in declaration order, absent values as null.
     QByteArray toJson() const;
@@ -52,6 +55,7 @@ struct PendingBackup
     bool isAutomatic = false;
     std::optional<QString> description;
     std::optional<QString> workspaceId;
+    int timestampMicros = 0; // as in CloudBackupMetadata
 
     QByteArray toJson() const;
     static PendingBackup fromJson(const QVariantMap &json);
@@ -62,8 +66,11 @@ struct PendingBackup
 };
 
 namespace BackupTimestamp {
-// ISO-8601 with milliseconds; "Z" only for a UTC time, no zone for local time.
-QString format(const QDateTime &value);
+// ISO-8601 with milliseconds, and microseconds when micros (past the millisecond) is not 0;
+// "Z" only for a UTC time, no zone for local time.
+QString format(const QDateTime &value, int micros = 0);
 // Throws std::invalid_argument for a text that is not a date-time.
 QDateTime parse(const QString &text);
+// The microseconds past the millisecond that a date-time text writes (0 to 999).
+int microsOf(const QString &text);
 } // namespace BackupTimestamp

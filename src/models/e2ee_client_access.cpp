@@ -65,7 +65,7 @@ E2eeClientEnrollment::E2eeClientEnrollment(QString workspaceId, QString principa
     if (m_lastProjectionRevision < 0 || m_lastProjectionRevision > SyncV2Wire::kMaxSafeInteger)
         throw std::invalid_argument(
             "Invalid argument (lastProjectionRevision): must be a safe non-negative integer");
-    static const QRegularExpression stableCode(QStringLiteral("^[A-Z][A-Z0-9_]{0,63}$"));
+    static const QRegularExpression stableCode(QStringLiteral("\\A(?:[A-Z][A-Z0-9_]{0,63})\\z"));
     if (m_errorCode && !stableCode.match(*m_errorCode).hasMatch())
         throw std::invalid_argument("Invalid argument (errorCode): must be a stable code");
 }

@@ -57,7 +57,7 @@ qint64 readCount(const QVariant &value)
     }
     if (value.typeId() != QMetaType::QString)
         return 0;
-    static const QRegularExpression whole(QStringLiteral("^[+-]?[0-9]+$"));
+    static const QRegularExpression whole(QStringLiteral("\\A(?:[+-]?[0-9]+)\\z"));
     const QString text = value.toString().trimmed();
     if (!whole.match(text).hasMatch())
         return 0;

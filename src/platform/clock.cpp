@@ -12,6 +12,9 @@ public:
     TimerHandle(int ms, std::function<void()> callback)
     {
         m_timer.setSingleShot(true);
+        // Waits are timed (retry delays of 1, 2 and 3 s, time-outs): a coarse timer may fire
+        // up to 5% early.
+        m_timer.setTimerType(Qt::PreciseTimer);
         QObject::connect(&m_timer, &QTimer::timeout, [cb = std::move(callback)] { cb(); });
         m_timer.start(ms);
     }

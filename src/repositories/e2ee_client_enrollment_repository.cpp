@@ -18,7 +18,7 @@ std::optional<E2eeClientEnrollment> SharedPreferencesE2eeClientEnrollmentReposit
     if (scope.isNull())
         return std::nullopt;
     // A scope of another shape is no enrolment of ours; it is left where it is.
-    static const QRegularExpression hex64(QStringLiteral("^[0-9a-f]{64}$"));
+    static const QRegularExpression hex64(QStringLiteral("\\A(?:[0-9a-f]{64})\\z"));
     if (!hex64.match(scope).hasMatch())
         return std::nullopt;
     const QString stateKey = kStateKeyPrefix + scope;

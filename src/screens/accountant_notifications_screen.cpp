@@ -1,4 +1,5 @@
 #include "screens/accountant_notifications_screen.h"
+#include "platform/clock.h"
 
 #include "l10n/app_localizations.h"
 #include "providers/accountant_notification_provider.h"
@@ -176,7 +177,7 @@ void AccountantNotificationsScreen::toggleUnreadFilter()
 
 void AccountantNotificationsScreen::applyRead(const QString &id)
 {
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = Clock::instance().nowUtc().toLocalTime();
     for (QList<UserNotification> *list : {&m_notifications, &m_pinned}) {
         for (UserNotification &n : *list) {
             if (n.id == id) {

@@ -236,7 +236,7 @@ QCoro::Task<void> AccountantProfileScreen::updateProfile(QVariantMap changes)
         const QVariant record =
             map.value(QStringLiteral("data")).toMap().value(QStringLiteral("accountant"));
         if (map.value(QStringLiteral("success")).typeId() == QMetaType::Bool &&
-            map.value(QStringLiteral("success")).toBool() &&
+            ApiService::isTrue(map.value(QStringLiteral("success"))) &&
             record.typeId() == QMetaType::QVariantMap) {
             m_serviceRecord = record.toMap();
         } else {

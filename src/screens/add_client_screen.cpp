@@ -334,9 +334,11 @@ void AddClientScreen::rebuildOpeningRows()
         amount->addAction(QIcon(clientIconPixmap(ClientIcon::payments, 18,
                                                  withOpacity(theme.scheme.onSurface, 0.6))),
                           QLineEdit::LeadingPosition);
-        connect(amount, &QLineEdit::textChanged, this, [this, i](const QString &text) {
+        // The field's own text, not the signal's: while the formatter rewrites an edit, the
+        // edit's unformatted text is reported after the formatted one.
+        connect(amount, &QLineEdit::textChanged, this, [this, i, amount] {
             if (i < m_drafts.size())
-                m_drafts[i].amountText = text;
+                m_drafts[i].amountText = amount->text();
         });
         auto *amountField = new ClientFormField(
             pickText(lang, QStringLiteral("Amount"), QStringLiteral("مبلغ"), QStringLiteral("اندازه")),

@@ -382,27 +382,42 @@ QCoro::Task<void> ClientArchiveScreen::purge(QVariantMap entry)
     const Environment env = m_env;
     const QString verifyFailed = texts.identityVerificationFailed();
     const QString purgeFailed = texts.permanentDeleteFailed();
+    auto replayFailure = std::make_shared<std::exception_ptr>();
     std::function<QCoro::Task<void>()> action =
-        [env, clientId, revision, passwordText, codeText, nameText, verifyFailed,
-         purgeFailed]() -> QCoro::Task<void> {
+        [env, clientId, revision, passwordText, codeText, nameText, verifyFailed, purgeFailed,
+         replayFailure]() -> QCoro::Task<void> {
         QCoro::Task<QVariantMap> granting =
             env.createPurgeGrant(clientId, nameText, revision, passwordText, codeText);
         const QVariantMap grant = co_await std::move(granting);
         if (!ApiService::isTrue(grant.value(QStringLiteral("success"))))
             throw ClientArchiveException(textOr(grant.value(QStringLiteral("message")), verifyFailed));
-        const QString token = grant.value(QStringLiteral("data"))
-                                  .toMap()
-                                  .value(QStringLiteral("purge_grant"))
-                                  .toString();
-        QCoro::Task<QVariantMap> purging = env.purge(clientId, Uuid::v4(), revision, token);
+        const QVariant token = grant.value(QStringLiteral("data"))
+                                   .toMap()
+                                   .value(QStringLiteral("purge_grant"));
+        // A success without a grant proves nothing: no deletion request goes out with an
+        // empty grant.
+        if (token.typeId() != QMetaType::QString || token.toString().trimmed().isEmpty())
+            throw ClientArchiveException(verifyFailed);
+        QCoro::Task<QVariantMap> purging =
+            env.purge(clientId, Uuid::v4(), revision, token.toString());
         const QVariantMap purged = co_await std::move(purging);
         if (!ApiService::isTrue(purged.value(QStringLiteral("success"))))
             throw ClientArchiveException(textOr(purged.value(QStringLiteral("message")), purgeFailed));
-        QCoro::Task<void> replay = env.replaySync();
-        co_await std::move(replay);
+        // The service has deleted the client: a failing replay does not undo that, so the
+        // deletion is reported as done (and the list reloaded), the sync failure on its own.
+        try {
+            QCoro::Task<void> replay = env.replaySync();
+            co_await std::move(replay);
+        } catch (...) {
+            *replayFailure = std::current_exception();
+        }
     };
     QCoro::Task<void> running = run(std::move(action));
     co_await std::move(running);
+    if (!self || !*replayFailure)
+        co_return;
+    AppMessage::snackBar(self, AppMessageKind::warning,
+                         ClientArchiveDisplay::failureText(*replayFailure, catalogueOf(self)));
 }
 
 // --- views ------------------------------------------------------------------------------------

@@ -1,4 +1,5 @@
 #include "screens/client_notifications_screen.h"
+#include "platform/clock.h"
 
 #include "l10n/app_localizations.h"
 #include "providers/client_notification_provider.h"
@@ -220,7 +221,7 @@ QCoro::Task<void> ClientNotificationsScreen::markAsRead(UserNotification notific
         co_return;
     for (UserNotification &n : m_regular) {
         if (n.id == notification.id) {
-            n = NotificationRules::readCopy(n, QDateTime::currentDateTime());
+            n = NotificationRules::readCopy(n, Clock::instance().nowUtc().toLocalTime());
             break;
         }
     }

@@ -169,7 +169,7 @@ QString AuthenticatorCodeDialog::code() const
 void AuthenticatorCodeDialog::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        static const QRegularExpression six(QStringLiteral("^[0-9]{6}$"));
+        static const QRegularExpression six(QStringLiteral("\\A(?:[0-9]{6})\\z"));
         if (six.match(m_field->text()).hasMatch())
             accept();
         return;

@@ -1,4 +1,5 @@
 #include "screens/transaction_form_screen.h"
+#include "platform/clock.h"
 
 #include "config/support_contacts.h"
 #include "l10n/accounting_localizations.h"
@@ -819,7 +820,7 @@ QCoro::Task<void> TransactionFormScreen::loadClients()
     bool ok = false;
     try {
         const QVariantMap answer = co_await ApiService::getClients();
-        if (answer.value(QStringLiteral("success")).toBool()) {
+        if (ApiService::isTrue(answer.value(QStringLiteral("success")))) {
             const QVariantList rows = answer.value(QStringLiteral("data"))
                                           .toMap()
                                           .value(QStringLiteral("clients"))
@@ -1016,13 +1017,13 @@ QCoro::Task<void> TransactionFormScreen::prepareReceiptBalanceSummary(QVariantMa
 ReceiptImageData TransactionFormScreen::buildReceiptImageData() const
 {
     return TransactionReceipt::buildReceiptImageData(m_form, profile(), m_receiptBalanceSummary,
-                                                     QDateTime::currentDateTime(), catalogueOf(this));
+                                                     Clock::instance().nowUtc().toLocalTime(), catalogueOf(this));
 }
 
 QString TransactionFormScreen::buildTransactionReceipt() const
 {
     return TransactionReceipt::buildTransactionReceipt(
-        m_form, profile(), m_receiptBalanceSummary, QDateTime::currentDateTime(), catalogueOf(this),
+        m_form, profile(), m_receiptBalanceSummary, Clock::instance().nowUtc().toLocalTime(), catalogueOf(this),
         SupportContacts::current().websiteHost);
 }
 
@@ -1097,7 +1098,7 @@ QCoro::Task<void> TransactionFormScreen::submitCreate()
     if (!self)
         co_return;
     m_isSubmitting = false;
-    if (answer.value(QStringLiteral("success")) != QVariant(true)) {
+    if (!ApiService::isTrue(answer.value(QStringLiteral("success")))) {
         const QVariant message = answer.value(QStringLiteral("message"));
         refresh();
         AppMessage::snackBar(this, AppMessageKind::error,
@@ -1187,7 +1188,7 @@ QCoro::Task<void> TransactionFormScreen::submitUpdate()
         if (!self)
             co_return;
         m_isSubmitting = false;
-        if (answer.value(QStringLiteral("success")) == QVariant(true)) {
+        if (ApiService::isTrue(answer.value(QStringLiteral("success")))) {
             m_created = true;
             refresh();
             QCoro::Task<void> mark = BalanceCacheService::markDirty();

@@ -813,7 +813,7 @@ QCoro::Task<void> TransactionListScreen::deleteTransaction(QString id)
     if (!self)
         co_return;
     m_loader->setLoading(false);
-    if (!failed && result.value(QStringLiteral("success")) == QVariant(true)) {
+    if (!failed && ApiService::isTrue(result.value(QStringLiteral("success")))) {
         m_loader->removeTransaction(id);
         AppMessage::snackBar(this, AppMessageKind::success, l10n.transactionDeleted());
         QCoro::Task<void> balances = BalanceCacheService::markDirty();

@@ -40,7 +40,7 @@ QString gregorian(const QDate &d)
 // A decimal whole number written as text ("1000000"), nothing otherwise.
 std::optional<qlonglong> wholeNumber(const QString &t)
 {
-    static const QRegularExpression digits(QStringLiteral("^[+-]?[0-9]+$"));
+    static const QRegularExpression digits(QStringLiteral("\\A(?:[+-]?[0-9]+)\\z"));
     if (!digits.match(t.trimmed()).hasMatch())
         return std::nullopt;
     bool ok = false;
@@ -137,7 +137,7 @@ std::optional<FieldProblem> checkField(Field field, const QString &typed)
     case Field::nationalId: {
         if (t.size() != 10)
             return FieldProblem::wrongLength;
-        static const QRegularExpression latinDigits(QStringLiteral("^[0-9]+$"));
+        static const QRegularExpression latinDigits(QStringLiteral("\\A(?:[0-9]+)\\z"));
         if (!latinDigits.match(t).hasMatch())
             return FieldProblem::notDigits;
         break;

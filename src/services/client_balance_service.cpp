@@ -1,4 +1,5 @@
 #include "services/client_balance_service.h"
+#include "platform/clock.h"
 
 #include "services/api_service.h"
 
@@ -168,7 +169,7 @@ QCoro::Task<ClientBalanceService::FastResult> ClientBalanceService::loadAllFast(
     const QVariant stamp = data.value(QStringLiteral("generated_at"));
     const bool integer = stamp.typeId() == QMetaType::Int || stamp.typeId() == QMetaType::LongLong ||
                          stamp.typeId() == QMetaType::UInt || stamp.typeId() == QMetaType::ULongLong;
-    result.generatedAt = integer ? stamp.toLongLong() : QDateTime::currentMSecsSinceEpoch();
+    result.generatedAt = integer ? stamp.toLongLong() : Clock::instance().nowUtc().toMSecsSinceEpoch();
     co_return result;
 }
 

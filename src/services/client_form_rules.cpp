@@ -105,7 +105,6 @@ std::optional<double> OpeningBalanceDraft::amount() const
 {
     QString text = amountText;
     text.remove(u',');
-    text.remove(QChar(0x066C)); // Arabic thousands separator
     text = asciiDigits(text.trimmed());
     text.replace(QChar(0x066B), u'.'); // Arabic decimal separator, as the amount field writes it
     bool ok = false;

@@ -137,7 +137,7 @@ double parseAmount(const QVariant &value)
     if (value.typeId() != QMetaType::QString)
         return 0;
     static const QRegularExpression decimal(
-        QStringLiteral("^\\s*[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?\\s*$"));
+        QStringLiteral("\\A(?:\\s*[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?\\s*)\\z"));
     const QString t = value.toString();
     if (!decimal.match(t).hasMatch())
         return 0;

@@ -223,7 +223,7 @@ QCoro::Task<QVariantMap> createClientInDatabase(std::shared_ptr<LocalDatabase> d
         const QString username = requested.isEmpty()
                                      ? allocateClientUsername(t, workspacePhone, phone, createdAt)
                                      : requested;
-        static const QRegularExpression pattern(QStringLiteral("^VM00[0-9]{10}(?:[0-9]{2})?$"));
+        static const QRegularExpression pattern(QStringLiteral("\\A(?:VM00[0-9]{10}(?:[0-9]{2})?)\\z"));
         if (!pattern.match(username).hasMatch())
             throw OfflineWriteException::clientValidation();
         row.insert(QStringLiteral("username"), username);

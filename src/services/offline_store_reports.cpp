@@ -84,7 +84,7 @@ std::optional<QString> normalizeReportDate(const std::optional<QString> &text,
     if (!text || text->trimmed().isEmpty())
         return std::nullopt;
     const QString trimmed = text->trimmed();
-    static const QRegularExpression pattern(QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})$"));
+    static const QRegularExpression pattern(QStringLiteral("\\A(?:(\\d{4})-(\\d{2})-(\\d{2}))\\z"));
     const QRegularExpressionMatch match = pattern.match(trimmed);
     if (!match.hasMatch())
         invalidDate(argumentName, QStringLiteral("must use yyyy-MM-dd"), trimmed);

@@ -92,7 +92,7 @@ QString PdfFileSaveService::safeFileName(const QString &name)
     if (out.isEmpty())
         return QStringLiteral("document");
     static const QRegularExpression reserved(
-        QStringLiteral("^(con|prn|aux|nul|com[1-9]|lpt[1-9])(\\..*)?$"),
+        QStringLiteral("\\A(?:(con|prn|aux|nul|com[1-9]|lpt[1-9])(\\..*)?)\\z"),
         QRegularExpression::CaseInsensitiveOption);
     if (reserved.match(out).hasMatch())
         out.prepend(QLatin1Char('_'));

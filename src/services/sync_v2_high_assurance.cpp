@@ -297,7 +297,7 @@ QCoro::Task<QString> SyncV2StepUpApi::safeAuthorization()
         if (it.key().toLower() == QLatin1String("authorization"))
             values.append(it.value().trimmed());
     }
-    static const QRegularExpression bearer(QStringLiteral("^Bearer \\S+$"));
+    static const QRegularExpression bearer(QStringLiteral("\\A(?:Bearer \\S+)\\z"));
     if (values.size() != 1 || !bearer.match(values.first()).hasMatch())
         fail(Code::required, std::nullopt, false);
     co_return values.first();
@@ -305,7 +305,7 @@ QCoro::Task<QString> SyncV2StepUpApi::safeAuthorization()
 
 QCoro::Task<QDateTime> SyncV2StepUpApi::stepUp(QString code)
 {
-    static const QRegularExpression sixDigits(QStringLiteral("^[0-9]{6}$"));
+    static const QRegularExpression sixDigits(QStringLiteral("\\A(?:[0-9]{6})\\z"));
     if (!sixDigits.match(code).hasMatch())
         fail(Code::invalidCode, std::nullopt, false);
     if (!m_http)

@@ -47,7 +47,7 @@ QString uuid(const QString &value)
 
 QString hex64(const QString &value)
 {
-    static const QRegularExpression pattern(QStringLiteral("^[0-9a-f]{64}$"));
+    static const QRegularExpression pattern(QStringLiteral("\\A(?:[0-9a-f]{64})\\z"));
     if (!pattern.match(value).hasMatch())
         throw FormatException(QStringLiteral("device_id must be lowercase SHA-256 hex."));
     return value;

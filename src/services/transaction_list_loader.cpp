@@ -91,7 +91,7 @@ QCoro::Task<void> TransactionListLoader::loadTransactions()
         while (true) {
             QCoro::Task<QVariantMap> read = reader(offset, today);
             const QVariantMap answer = co_await std::move(read);
-            if (answer.value(QStringLiteral("success")) != QVariant(true))
+            if (!ApiService::isTrue(answer.value(QStringLiteral("success"))))
                 throw std::runtime_error("the page read was refused");
             const QVariantMap data = answer.value(QStringLiteral("data")).toMap();
             const QVariantList rows = data.value(QStringLiteral("transactions")).toList();

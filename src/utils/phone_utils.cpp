@@ -11,6 +11,6 @@ QString PhoneUtils::convertToEnglishDigits(const QString &text)
 
 bool PhoneUtils::isValidPhone(const QString &text)
 {
-    static const QRegularExpression pattern(QStringLiteral("^(?:07[0-9]{8}|09[0-9]{9})$"));
+    static const QRegularExpression pattern(QStringLiteral("\\A(?:(?:07[0-9]{8}|09[0-9]{9}))\\z"));
     return pattern.match(convertToEnglishDigits(text).trimmed()).hasMatch();
 }

@@ -117,7 +117,7 @@ std::optional<qint64> parseInt(const QVariant &value)
             return std::nullopt;
         return static_cast<qint64>(d);
     }
-    static const QRegularExpression integerText(QStringLiteral("^[+-]?[0-9]+$"));
+    static const QRegularExpression integerText(QStringLiteral("\\A(?:[+-]?[0-9]+)\\z"));
     const QString text = textForm(value).trimmed();
     if (!integerText.match(text).hasMatch())
         return std::nullopt;

@@ -1,4 +1,5 @@
 #include "widgets/accountant_dashboard_overview.h"
+#include "platform/clock.h"
 
 #include "l10n/app_localizations.h"
 #include "l10n/core_localizations.h"
@@ -503,7 +504,7 @@ void AccountantDashboardOverview::rebuild()
         auto *v = new QVBoxLayout(box);
         v->setContentsMargins(0, 0, 0, 0);
         v->setSpacing(8);
-        const QDateTime now = QDateTime::currentDateTime();
+        const QDateTime now = Clock::instance().nowUtc().toLocalTime();
         auto *first = new QWidget(box);
         first->setLayoutDirection(Qt::LeftToRight);
         auto *row = new QHBoxLayout(first);

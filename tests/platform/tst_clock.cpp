@@ -40,19 +40,23 @@ private Q_SLOTS:
         QVERIFY(resumed);
     }
 
-    void systemClockSleepsForReal()
+    // Timed waits never end early: a coarse timer may fire up to 5% before its time (0.95 s
+    // for a one-second retry delay).
+    void systemClockSleepsForRealAndNeverEarly()
     {
         SystemClock clock;
         QElapsedTimer timer;
         timer.start();
         bool resumed = false;
+        qint64 elapsed = 0;
         const auto body = [&]() -> QCoro::Task<void> {
-            co_await clock.sleep(20);
+            co_await clock.sleep(400);
+            elapsed = timer.elapsed();
             resumed = true;
         };
         auto task = body();
         QTRY_VERIFY(resumed);
-        QVERIFY(timer.elapsed() >= 15);
+        QVERIFY2(elapsed >= 400, qPrintable(QString::number(elapsed)));
     }
 };
 

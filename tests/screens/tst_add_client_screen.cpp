@@ -189,6 +189,8 @@ private Q_SLOTS:
         currency->setCurrentIndex(dollar);
         Q_EMIT currency->activated(dollar);
         QCoreApplication::processEvents();
+        // The rows were rebuilt: the amount comes back as it was shown, separator included.
+        QCOMPARE(s->findChild<QLineEdit *>("opening-balance-amount-0")->text(), QString("۱,۰۰۰"));
         type(s.get(), "opening-balance-amount-1", "50");
         auto *kind = s->findChild<QComboBox *>("opening-balance-type-1");
         kind->setCurrentIndex(1);

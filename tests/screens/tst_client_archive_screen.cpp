@@ -4,6 +4,7 @@
 #include "l10n/app_localizations.h"
 #include "screens/client_archive_screen.h"
 #include "services/client_archive_service.h"
+#include "services/workspace_sync_exception.h"
 #include "support/task_watch.h"
 #include "support/widget_test_support.h"
 #include "widgets/app_message.h"
@@ -61,6 +62,8 @@ class tst_ClientArchiveScreen : public QObject
     QList<QVariantMap> m_purges;
     QVariantMap m_grantAnswer;
     int m_replays = 0;
+    bool m_replayFails = false;
+    int m_archiveReads = 0;
     QMap<QString, int> m_answers;
     std::function<void(QDialog *)> m_fill;
 
@@ -71,6 +74,7 @@ class tst_ClientArchiveScreen : public QObject
         c.assertSettled = [](QString) -> QCoro::Task<void> { co_return; };
         c.requestSyncPass = [] {};
         c.archive = [this]() -> QCoro::Task<QVariantMap> {
+            ++m_archiveReads;
             if (m_archiveFails)
                 throw ClientArchiveException(QStringLiteral("no network"));
             co_return QVariantMap(m_archive);
@@ -100,6 +104,8 @@ class tst_ClientArchiveScreen : public QObject
         };
         env.replaySync = [this]() -> QCoro::Task<void> {
             ++m_replays;
+            if (m_replayFails)
+                throw WorkspaceSyncException("PUSH", 503, QString("UNAVAILABLE"));
             co_return;
         };
         return env;
@@ -160,6 +166,8 @@ private Q_SLOTS:
         m_purges.clear();
         m_grantAnswer = {{"success", true}, {"data", QVariantMap{{"purge_grant", "G-1"}}}};
         m_replays = 0;
+        m_replayFails = false;
+        m_archiveReads = 0;
         m_answers.clear();
         m_fill = nullptr;
     }
@@ -274,6 +282,39 @@ private Q_SLOTS:
         awaitTask(m_screen->purge(bahram));
         QCOMPARE(m_purges.size(), 2);
         QCOMPARE(bar(), QStringLiteral("Identity verification failed."));
+
+        // A success without a usable grant sends no deletion.
+        for (const QVariant &grant : {QVariant(), QVariant(""), QVariant(7)}) {
+            m_grantAnswer = {{"success", true}, {"data", QVariantMap{{"purge_grant", grant}}}};
+            awaitTask(m_screen->purge(bahram));
+            QCOMPARE(m_purges.size(), 2);
+            QCOMPARE(bar(), QStringLiteral("Identity verification failed."));
+        }
+    }
+
+    // The service deleted the client but the replay after it failed: the deletion is done and
+    // the list reloads; the sync failure is said on its own.
+    void purgeDoneEvenWhenTheReplayFails()
+    {
+        show();
+        m_fill = [](QDialog *d) {
+            d->findChild<QLineEdit *>("purgePassword")->setText("pw");
+            d->findChild<QLineEdit *>("purgeCode")->setText("012345");
+            d->findChild<QLineEdit *>("purgeName")->setText("Bahram");
+        };
+        m_answers["clientPurgeIdentity"] = QDialog::Accepted;
+        m_answers["clientArchiveConfirm"] = QDialog::Accepted;
+        m_replayFails = true;
+        const int readsBefore = m_archiveReads;
+        awaitTask(m_screen->purge({{"client_id", "c2"}, {"full_name", "Bahram"}, {"lifecycle_rev", 3}}));
+        QCOMPARE(m_purges.size(), 1);
+        QCOMPARE(m_replays, 1);
+        QCOMPARE(m_archiveReads, readsBefore + 1);
+        QStringList shown;
+        for (auto *b : m_window->findChildren<AppMessageBar *>())
+            shown << b->text();
+        QVERIFY2(shown.contains(QStringLiteral("Operation completed successfully.")), qPrintable(shown.join('|')));
+        QVERIFY2(!shown.filter("PUSH-503-UNAVAILABLE").isEmpty(), qPrintable(shown.join('|')));
     }
 
     void screenshots_data()

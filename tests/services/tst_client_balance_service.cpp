@@ -1,5 +1,6 @@
 #include "services/client_balance_service.h"
 #include "services/offline_store.h"
+#include "support/fake_clock.h"
 #include "support/signed_in_store.h"
 #include "support/task_watch.h"
 
@@ -241,9 +242,15 @@ private Q_SLOTS:
         Script script;
         script.fastReply = {{"success", true}, {"data", QVariantMap{{"clients", QVariantList{}}, {"generated_at", 42}}}};
         QCOMPARE(awaitTask(ClientBalanceService::loadAllFast(script.source())).generatedAt, 42);
-        const qint64 before = QDateTime::currentMSecsSinceEpoch();
+        // Without a usable stamp the list is stamped by the application's clock, the one its
+        // age is measured with, never the wall clock.
+        FakeClock clock;
+        clock.setNow(QDateTime(QDate(2020, 1, 2), QTime(3, 4), Qt::UTC));
+        Clock::setInstance(&clock);
         script.fastReply = {{"success", true}, {"data", QVariantMap{{"generated_at", "42"}}}};
-        QVERIFY(awaitTask(ClientBalanceService::loadAllFast(script.source())).generatedAt >= before);
+        const qint64 stamped = awaitTask(ClientBalanceService::loadAllFast(script.source())).generatedAt;
+        Clock::setInstance(nullptr);
+        QCOMPARE(stamped, clock.nowUtc().toMSecsSinceEpoch());
     }
 
     void serverRow()

@@ -161,6 +161,7 @@ private Q_SLOTS:
         QTest::newRow("grouped Persian digits") << "۱,۲۳۴,۵۶۷" << QVariant(1234567.0);
         QTest::newRow("Arabic-Indic with blanks") << " ٤٥ " << QVariant(45.0);
         QTest::newRow("decimal separator") << "۱۲٫۵" << QVariant(12.5);
+        QTest::newRow("only \",\" is a separator: \"٬\" leaves no number") << "١٢٬٥" << QVariant();
         QTest::newRow("empty") << "" << QVariant();
         QTest::newRow("not a number") << "abc" << QVariant();
     }

@@ -74,6 +74,18 @@ private Q_SLOTS:
         CloudBackupMetadata utc = m;
         utc.timestamp = QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5), Qt::UTC);
         QVERIFY(utc.toJson().contains("\"timestamp\":\"2026-01-02T03:04:05.000Z\""));
+
+        // Microseconds that are not zero survive a read and a write, in both kinds of record.
+        QVariantMap read = JsonCodec::decodeObject(m.toJson());
+        read.insert("timestamp", "2026-01-02T03:04:05.123456Z");
+        QVERIFY(CloudBackupMetadata::fromJson(read).toJson().contains(
+            "\"timestamp\":\"2026-01-02T03:04:05.123456Z\""));
+        read.insert("timestamp", "2026-01-02T03:04:05.123000Z");
+        QVERIFY(CloudBackupMetadata::fromJson(read).toJson().contains(
+            "\"timestamp\":\"2026-01-02T03:04:05.123Z\""));
+        const QVariantMap pending{{"timestamp", "2026-01-02T03:04:05.000001"}, {"isAutomatic", true}};
+        QVERIFY(PendingBackup::fromJson(pending).toJson().contains(
+            "\"timestamp\":\"2026-01-02T03:04:05.000001\""));
     }
 
     void metadataReadDefaultsAndRefusesWrongTypes()

@@ -126,6 +126,7 @@ private Q_SLOTS:
         QTest::newRow("five") << "12345";
         QTest::newRow("seven") << "1234567";
         QTest::newRow("blank inside") << "123 456";
+        QTest::newRow("final line break") << "123456\n";
         QTest::newRow("persian digits") << QString::fromUtf8("۱۲۳۴۵۶");
         QTest::newRow("arabic-indic digits") << QString::fromUtf8("١٢٣٤٥٦");
     }

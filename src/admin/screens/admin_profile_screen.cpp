@@ -692,13 +692,11 @@ QCoro::Task<void> AdminProfileScreen::updatePassword(QVariantMap values)
     if (!self)
         co_return;
     if (succeeded(reply)) {
-        AdminMessage::show(this, QStringLiteral("رمز عبور با موفقیت تغییر یافت"),
-                           MessageColors::success);
+        AdminMessage::show(this, QStringLiteral("رمز عبور با موفقیت تغییر یافت"));
         co_return;
     }
     const QString reason = replyMessage(reply);
-    AdminMessage::show(this, reason.isEmpty() ? QStringLiteral("خطا در تغییر رمز عبور") : reason,
-                       MessageColors::error);
+    AdminMessage::show(this, reason.isEmpty() ? QStringLiteral("خطا در تغییر رمز عبور") : reason);
 }
 
 QCoro::Task<void> AdminProfileScreen::changeEmail()
@@ -735,14 +733,13 @@ QCoro::Task<void> AdminProfileScreen::updateEmail(QVariantMap values)
     if (!self)
         co_return;
     if (succeeded(reply)) {
-        AdminMessage::show(this, QStringLiteral("ایمیل با موفقیت تغییر یافت"), MessageColors::success);
+        AdminMessage::show(this, QStringLiteral("ایمیل با موفقیت تغییر یافت"));
         if (m_admin)
             m_admin->updateAdminEmail(email);
         co_return;
     }
     const QString reason = replyMessage(reply);
-    AdminMessage::show(this, reason.isEmpty() ? QStringLiteral("خطا در تغییر ایمیل") : reason,
-                       MessageColors::error);
+    AdminMessage::show(this, reason.isEmpty() ? QStringLiteral("خطا در تغییر ایمیل") : reason);
 }
 
 QCoro::Task<void> AdminProfileScreen::changeUsername()
@@ -779,15 +776,13 @@ QCoro::Task<void> AdminProfileScreen::updateUsername(QVariantMap values)
     if (!self)
         co_return;
     if (succeeded(reply)) {
-        AdminMessage::show(this, QStringLiteral("نام کاربری با موفقیت تغییر یافت"),
-                           MessageColors::success);
+        AdminMessage::show(this, QStringLiteral("نام کاربری با موفقیت تغییر یافت"));
         if (m_admin)
             m_admin->updateAdminUsername(username);
         co_return;
     }
     const QString reason = replyMessage(reply);
-    AdminMessage::show(this, reason.isEmpty() ? QStringLiteral("خطا در تغییر نام کاربری") : reason,
-                       MessageColors::error);
+    AdminMessage::show(this, reason.isEmpty() ? QStringLiteral("خطا در تغییر نام کاربری") : reason);
 }
 
 QCoro::Task<void> AdminProfileScreen::logout()
@@ -820,8 +815,7 @@ QCoro::Task<void> AdminProfileScreen::logout()
         rebuild();
         AdminMessage::show(this,
                            QStringLiteral("خروج کامل نشد: اطلاعات ورود ذخیره\u200Cشده حذف نشد. "
-                                          "دوباره تلاش کنید."),
-                           MessageColors::error);
+                                          "دوباره تلاش کنید."));
         co_return;
     }
     QTimer::singleShot(0, this, [self] {
@@ -896,8 +890,7 @@ QCoro::Task<void> AdminProfileScreen::enable2FA()
     const QVariant result = co_await closed->future();
     if (!self || result != QVariant(true))
         co_return;
-    AdminMessage::show(this, QStringLiteral("احراز هویت دو مرحله\u200Cای با موفقیت فعال شد"),
-                       MessageColors::success);
+    AdminMessage::show(this, QStringLiteral("احراز هویت دو مرحله\u200Cای با موفقیت فعال شد"));
     if (m_twoFactor) {
         auto load = m_twoFactor->load2FAStatus();
         co_await load;
@@ -922,13 +915,11 @@ QCoro::Task<void> AdminProfileScreen::disable2FA()
     if (!self)
         co_return;
     if (done) {
-        AdminMessage::show(this, QStringLiteral("احراز هویت دو مرحله\u200Cای غیرفعال شد"),
-                           MessageColors::success);
+        AdminMessage::show(this, QStringLiteral("احراز هویت دو مرحله\u200Cای غیرفعال شد"));
         co_return;
     }
     const QString reason = twoFactor ? twoFactor->managementError().value_or(QString()) : QString();
-    AdminMessage::show(this, reason.isEmpty() ? QStringLiteral("خطا در غیرفعال\u200Cسازی") : reason,
-                       MessageColors::error);
+    AdminMessage::show(this, reason.isEmpty() ? QStringLiteral("خطا در غیرفعال\u200Cسازی") : reason);
 }
 
 QCoro::Task<void> AdminProfileScreen::regenerateBackupCodes()
@@ -951,11 +942,10 @@ QCoro::Task<void> AdminProfileScreen::regenerateBackupCodes()
         const QString reason =
             twoFactor ? twoFactor->managementError().value_or(QString()) : QString();
         AdminMessage::show(this,
-                           reason.isEmpty() ? QStringLiteral("خطا در ایجاد کدهای پشتیبان") : reason,
-                           MessageColors::error);
+                           reason.isEmpty() ? QStringLiteral("خطا در ایجاد کدهای پشتیبان") : reason);
         co_return;
     }
-    AdminMessage::show(this, QStringLiteral("کدهای پشتیبان جدید ایجاد شدند"), MessageColors::success);
+    AdminMessage::show(this, QStringLiteral("کدهای پشتیبان جدید ایجاد شدند"));
     auto next = showBackupCodes();
     co_await next;
 }
@@ -1029,7 +1019,7 @@ void AdminProfileScreen::copyToClipboard(const QString &value)
     try {
         Clipboard::instance().setText(value);
     } catch (const std::exception &) {
-        AdminMessage::show(this, QStringLiteral("خطا در کپی کردن کد"), MessageColors::error);
+        AdminMessage::show(this, QStringLiteral("خطا در کپی کردن کد"));
         return;
     }
     message(QStringLiteral("کد در حافظه کلیپ\u200Cبورد کپی شد"));

@@ -383,6 +383,8 @@ private Q_SLOTS:
         QCOMPARE(asked, QStringList{"adminDisableTwoFactorDialog"});
         QCOMPARE(m_service->requestsTo("/api/admin/auth/disable-2fa").size(), 1);
         QCOMPARE(AdminMessage::shownText(page), QString("رمز لازم است"));
+        // A refusal is the console's one floating message colour, as a success is.
+        QVERIFY(page->window()->findChild<QWidget *>("adminMessageBar")->styleSheet().contains("#1565c0"));
         QVERIFY(find<ToggleSwitch>(page, "adminTwoFactorSwitch")->isChecked());
         // Declining the question sends nothing.
         setDialogAnswerer([](QDialog *) { return std::optional<int>(QDialog::Rejected); });
@@ -497,6 +499,7 @@ private Q_SLOTS:
                      .value("email").toString(),
                  QString("new@example.com"));
         QCOMPARE(AdminMessage::shownText(page), QString("ایمیل با موفقیت تغییر یافت"));
+        QVERIFY(page->window()->findChild<QWidget *>("adminMessageBar")->styleSheet().contains("#1565c0"));
         QTRY_COMPARE(find<QLabel>(page, "adminProfileEmail")->text(), QString("new@example.com"));
         QVERIFY(PreferenceStore::instance().value(AdminProvider::kAdminDataPreference).toString()
                     .contains("new@example.com"));
