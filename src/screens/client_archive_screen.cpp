@@ -416,8 +416,11 @@ QCoro::Task<void> ClientArchiveScreen::purge(QVariantMap entry)
     co_await std::move(running);
     if (!self || !*replayFailure)
         co_return;
+    // One bar shows at a time: the done deletion and the failed sync are said together.
+    const AppLocalizations after = catalogueOf(self);
     AppMessage::snackBar(self, AppMessageKind::warning,
-                         ClientArchiveDisplay::failureText(*replayFailure, catalogueOf(self)));
+                         after.archive().operationSucceeded() + QLatin1Char('\n') +
+                             ClientArchiveDisplay::failureText(*replayFailure, after));
 }
 
 // --- views ------------------------------------------------------------------------------------

@@ -427,10 +427,11 @@ private Q_SLOTS:
         QTest::newRow("numeric code dropped")
             << QVariant(QVariantMap{{"success", false}, {"code", 42}}) << 400
             << QString::fromUtf8("ورود ناموفق بود") << QVariant();
-        // The REST client itself refuses a success without a token as a broken answer.
+        // The REST client itself refuses a success without a token as a broken answer, which
+        // is no connection failure.
         QTest::newRow("success without token")
             << QVariant(QVariantMap{{"success", true}, {"data", QVariantMap{}}}) << 200
-            << ApiService::connectionErrorMessage() << QVariant();
+            << QString::fromUtf8("خطای ارتباط با سرور") << QVariant();
         QTest::newRow("challenge with numeric user id")
             << QVariant(QVariantMap{{"success", true}, {"requires_2fa", true}, {"user_id", 5},
                                     {"two_fa_token", "t"}})

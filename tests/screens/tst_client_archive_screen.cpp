@@ -310,11 +310,8 @@ private Q_SLOTS:
         QCOMPARE(m_purges.size(), 1);
         QCOMPARE(m_replays, 1);
         QCOMPARE(m_archiveReads, readsBefore + 1);
-        QStringList shown;
-        for (auto *b : m_window->findChildren<AppMessageBar *>())
-            shown << b->text();
-        QVERIFY2(shown.contains(QStringLiteral("Operation completed successfully.")), qPrintable(shown.join('|')));
-        QVERIFY2(!shown.filter("PUSH-503-UNAVAILABLE").isEmpty(), qPrintable(shown.join('|')));
+        QCOMPARE(bar(), QStringLiteral("Operation completed successfully.\n"
+                                       "Synchronization failed. Diagnostic code: PUSH-503-UNAVAILABLE"));
     }
 
     void screenshots_data()
