@@ -49,6 +49,8 @@ public:
 
     QString localeName() const { return m_localeName; }
     TextLanguage textLanguage() const { return m_language; }
+    // The text with its digits as this language shows numbers (Persian in Dari and Pashto).
+    QString localDigits(const QString &text) const { return ::localDigits(m_language, text); }
 
     // Plain texts.
 #define VANDRIMEL_DECLARE_TEXT(key) QString key() const;

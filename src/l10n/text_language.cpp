@@ -37,3 +37,15 @@ const QString &pickText(TextLanguage language, const QString &en, const QString 
     }
     return en;
 }
+
+QString localDigits(TextLanguage language, const QString &text)
+{
+    if (language == TextLanguage::English)
+        return text;
+    QString out = text;
+    for (QChar &c : out) {
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            c = QChar(0x06F0 + (c.unicode() - '0'));
+    }
+    return out;
+}

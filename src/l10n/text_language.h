@@ -18,3 +18,8 @@ TextLanguage textLanguageForLocale(const QLocale &locale);
 // One of the three forms.
 const QString &pickText(TextLanguage language, const QString &en, const QString &fa,
                         const QString &ps);
+
+// A finished text as the language shows numbers: ASCII digits become Persian digits in Dari and
+// Pashto, English keeps them. Builders write Latin digits; screens pass counts through this
+// unless the text's own rules keep Latin digits.
+QString localDigits(TextLanguage language, const QString &text);

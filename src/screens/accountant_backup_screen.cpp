@@ -15,6 +15,7 @@
 #include "widgets/app_theme_applier.h"
 #include "widgets/content_width.h"
 #include "widgets/dashboard_embedded_destination.h"
+#include "widgets/confirmation_dialog.h"
 #include "widgets/dialog_presenter.h"
 #include "widgets/start_alignment.h"
 #include "widgets/themed_text.h"
@@ -247,40 +248,6 @@ protected:
 
 private:
     bool m_fresh;
-};
-
-// "Restore backup?" and "Recover n deleted transactions?": Cancel, or the confirming action.
-class ConfirmDialog : public QDialog
-{
-public:
-    ConfirmDialog(QWidget *parent, const QString &title, const QString &text, bool destructive)
-        : QDialog(parent)
-    {
-        const AppLocalizations l10n = catalogueOf(parent);
-        const AppTheme &theme = AppThemeApplier::current();
-        setObjectName(QStringLiteral("backup-confirm-dialog"));
-        setWindowTitle(title);
-        auto *column = new QVBoxLayout(this);
-        column->setSpacing(10);
-        column->addWidget(wrappedLabel(title, 18, 700, theme.scheme.onSurface, this,
-                                       QStringLiteral("backup-confirm-title")));
-        column->addWidget(wrappedLabel(text, 14, 400, theme.scheme.onSurface, this,
-                                       QStringLiteral("backup-confirm-text")));
-        auto *buttons = new QHBoxLayout;
-        buttons->addStretch(1);
-        auto *cancel = new AppButton(l10n.cancel(), [this] { reject(); },
-                                     AppButtonVariant::tertiary, QIcon(), false, this);
-        cancel->setObjectName(QStringLiteral("backup-confirm-cancel"));
-        auto *go = new AppButton(l10n.restoreAction(), [this] { accept(); },
-                                 destructive ? AppButtonVariant::danger
-                                             : AppButtonVariant::primary,
-                                 QIcon(), false, this);
-        go->setObjectName(QStringLiteral("backup-confirm-restore"));
-        buttons->addWidget(cancel);
-        buttons->addWidget(go);
-        column->addLayout(buttons);
-        setMinimumWidth(280);
-    }
 };
 
 } // namespace
@@ -687,12 +654,21 @@ QCoro::Task<std::optional<QString>> AccountantBackupScreen::askForRecoveryPasswo
 
 QCoro::Task<bool> AccountantBackupScreen::confirm(QString title, QString text, bool destructive)
 {
-    auto *dialog = new ConfirmDialog(this, title, text, destructive);
-    QPointer<ConfirmDialog> guard(dialog);
-    const int result = co_await presentDialog(dialog);
-    if (guard)
-        guard->deleteLater();
-    co_return result == QDialog::Accepted;
+    // "Restore backup?" and "Recover n deleted transactions?": Cancel, or the confirming action.
+    const AppLocalizations l10n = catalogueOf(this);
+    Confirmation question;
+    question.title = title;
+    question.text = text;
+    question.confirmText = l10n.restoreAction();
+    question.cancelText = l10n.cancel();
+    question.destructive = destructive;
+    question.name = QStringLiteral("backup-confirm-dialog");
+    question.titleName = QStringLiteral("backup-confirm-title");
+    question.textName = QStringLiteral("backup-confirm-text");
+    question.confirmName = QStringLiteral("backup-confirm-restore");
+    question.cancelName = QStringLiteral("backup-confirm-cancel");
+    QCoro::Task<bool> asked = askConfirmation(this, question);
+    co_return co_await std::move(asked);
 }
 
 QCoro::Task<void> AccountantBackupScreen::refreshBackups()

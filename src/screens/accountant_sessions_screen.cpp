@@ -12,6 +12,7 @@
 #include "widgets/dashboard_icons.h"
 #include "widgets/dialog_presenter.h"
 #include "widgets/plain_message_bar.h"
+#include "widgets/confirmation_dialog.h"
 
 #include <QDialog>
 #include <QEvent>
@@ -145,32 +146,22 @@ QCoro::Task<void> AccountantSessionsScreen::logoutOtherSessions()
 
 namespace {
 
-// A question with "Cancel" and one coloured action; true when the action was chosen.
+// A question with "Cancel" and one destructive action.
 QDialog *question(QWidget *owner, const QString &title, const QString &body, const QString &cancel,
-                  const QString &action, const QColor &colour, const QString &name)
+                  const QString &action, const QColor &, const QString &name)
 {
-    auto *dialog = new QDialog(owner);
-    dialog->setObjectName(name);
-    dialog->setLayoutDirection(owner->layoutDirection());
+    Confirmation asked;
+    asked.title = title;
+    asked.text = body;
+    asked.cancelText = cancel;
+    asked.confirmText = action;
+    asked.name = name;
+    asked.titleName = QStringLiteral("dialogTitle");
+    asked.textName = QStringLiteral("dialogBody");
+    asked.confirmName = QStringLiteral("dialogConfirm");
+    asked.cancelName = QStringLiteral("dialogCancel");
+    auto *dialog = new ConfirmationDialog(asked, owner);
     dialog->setLocale(owner->locale());
-    auto *layout = new QVBoxLayout(dialog);
-    layout->setContentsMargins(20, 20, 20, 16);
-    layout->setSpacing(12);
-    layout->addWidget(label(title, QStringLiteral("dialogTitle"), 17, 700, dialog));
-    layout->addWidget(label(body, QStringLiteral("dialogBody"), 14, 400, dialog));
-    auto *buttons = new QHBoxLayout;
-    auto *no = new QPushButton(cancel, dialog);
-    no->setObjectName(QStringLiteral("dialogCancel"));
-    no->setFlat(true);
-    QObject::connect(no, &QPushButton::clicked, dialog, &QDialog::reject);
-    QPushButton *yes = filledButton(action, colour, QStringLiteral("dialogConfirm"));
-    yes->setParent(dialog);
-    QObject::connect(yes, &QPushButton::clicked, dialog, &QDialog::accept);
-    buttons->addWidget(no);
-    buttons->addStretch(1);
-    buttons->addWidget(yes);
-    layout->addLayout(buttons);
-    dialog->setMinimumWidth(qMin(360, qMax(260, owner->width() - 40)));
     return dialog;
 }
 

@@ -18,6 +18,7 @@
 #include "widgets/client_icons.h"
 #include "widgets/content_width.h"
 #include "widgets/dashboard_embedded_destination.h"
+#include "widgets/confirmation_dialog.h"
 #include "widgets/dialog_presenter.h"
 #include "widgets/themed_text.h"
 
@@ -199,36 +200,18 @@ void ClientArchiveScreen::closeProgress()
 QCoro::Task<bool> ClientArchiveScreen::confirm(QString title, QString message, bool destructive)
 {
     const AppLocalizations l10n = catalogueOf(this);
-    auto *dialog = actionDialog(this, QStringLiteral("clientArchiveConfirm"), title);
-    auto *column = new QVBoxLayout(dialog);
-    column->setContentsMargins(24, 20, 24, 16);
-    column->setSpacing(12);
-    auto *heading = new QLabel(title, dialog);
-    heading->setObjectName(QStringLiteral("clientArchiveConfirmTitle"));
-    heading->setWordWrap(true);
-    heading->setFont(themedFont(18, 700));
-    column->addWidget(heading);
-    auto *body = new QLabel(message, dialog);
-    body->setObjectName(QStringLiteral("clientArchiveConfirmMessage"));
-    body->setWordWrap(true);
-    body->setTextFormat(Qt::PlainText);
-    body->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    column->addWidget(body);
-    auto *actions = new QHBoxLayout;
-    actions->addStretch(1);
-    actions->addWidget(new AppButton(l10n.cancel(), [dialog] { dialog->reject(); },
-                                     AppButtonVariant::tertiary));
-    auto *yes = new AppButton(l10n.archive().confirm(), [dialog] { dialog->accept(); },
-                              destructive ? AppButtonVariant::danger : AppButtonVariant::primary);
-    yes->setObjectName(QStringLiteral("clientArchiveConfirmYes"));
-    actions->addWidget(yes);
-    column->addLayout(actions);
-    QPointer<QDialog> guard(dialog);
-    QCoro::Task<int> shown = presentDialog(dialog);
-    const int answer = co_await std::move(shown);
-    if (guard)
-        guard->deleteLater();
-    co_return answer == QDialog::Accepted;
+    Confirmation question;
+    question.title = title;
+    question.text = message;
+    question.confirmText = l10n.archive().confirm();
+    question.cancelText = l10n.cancel();
+    question.destructive = destructive;
+    question.name = QStringLiteral("clientArchiveConfirm");
+    question.titleName = QStringLiteral("clientArchiveConfirmTitle");
+    question.textName = QStringLiteral("clientArchiveConfirmMessage");
+    question.confirmName = QStringLiteral("clientArchiveConfirmYes");
+    QCoro::Task<bool> asked = askConfirmation(this, question);
+    co_return co_await std::move(asked);
 }
 
 QCoro::Task<void> ClientArchiveScreen::run(std::function<QCoro::Task<void>()> action)

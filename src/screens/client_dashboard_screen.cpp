@@ -32,6 +32,7 @@
 #include "widgets/date_filter_sheet.h"
 #include "widgets/dialog_presenter.h"
 #include "widgets/page_stack.h"
+#include "widgets/directional_icon.h"
 #include "widgets/start_alignment.h"
 #include "widgets/themed_text.h"
 
@@ -425,7 +426,7 @@ void ClientTransactionsListScreen::retranslate()
     m_pdfButton->setAccessibleName(QStringLiteral("PDF"));
     m_pdfButton->setIcon(QIcon(dashboardIconPixmap(DashboardIcon::pdf, 22, theme.appBar.foreground)));
     if (auto *back = findChild<QToolButton *>(QStringLiteral("clientListBack")))
-        back->setIcon(QIcon(clientIconPixmap(ClientIcon::arrowBack, 22, theme.appBar.foreground)));
+        DirectionalIcon::apply(back, clientIconPixmap(ClientIcon::arrowBack, 22, theme.appBar.foreground));
     if (auto *clear = findChild<QToolButton *>(QStringLiteral("clientListBannerClear")))
         clear->setIcon(QIcon(appIconPixmap(AppIcon::error, 20, theme.scheme.onSurface, 2.0)));
     m_banner->setStyleSheet(

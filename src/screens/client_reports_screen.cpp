@@ -25,6 +25,7 @@
 #include "widgets/dashboard_icons.h"
 #include "widgets/date_filter_sheet.h"
 #include "widgets/page_stack.h"
+#include "widgets/directional_icon.h"
 #include "widgets/receipt_share_dialog.h"
 #include "widgets/start_alignment.h"
 #include "widgets/themed_text.h"
@@ -41,6 +42,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QStyle>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -366,6 +368,7 @@ void ClientReportsScreen::build()
     auto *arrow = new QLabel(m_selectorToggle);
     arrow->setObjectName(QStringLiteral("clientReportArrow"));
     arrow->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_selectorToggle->installEventFilter(this);
     selectorColumn->addWidget(m_selectorToggle);
     m_scopeLabel = wrapped(selector, QStringLiteral("clientReportScopeLabel"), 13, 500);
     selectorColumn->addWidget(m_scopeLabel);
@@ -525,7 +528,7 @@ void ClientReportsScreen::retranslate()
     m_pdfButton->setToolTip(QStringLiteral("PDF"));
     m_pdfButton->setAccessibleName(QStringLiteral("PDF"));
     if (auto *back = findChild<QToolButton *>(QStringLiteral("clientReportBack"))) {
-        back->setIcon(QIcon(clientIconPixmap(ClientIcon::arrowBack, 22, theme.appBar.foreground)));
+        DirectionalIcon::apply(back, clientIconPixmap(ClientIcon::arrowBack, 22, theme.appBar.foreground));
         back->setAccessibleName(ThreeFormPicker::t(l10n, QStringLiteral("Back"),
                                                    QStringLiteral("بازگشت"),
                                                    QStringLiteral("شاته")));
@@ -627,12 +630,15 @@ void ClientReportsScreen::refresh()
         selected ? theme.scheme.primary : withOpacity(theme.scheme.onSurface, 0.6))));
     QFont toggleFont = themedFont(14, selected ? 700 : 400);
     m_selectorToggle->setFont(toggleFont);
+    // The arrow sits in the padding at the end side, so the name never runs under it.
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
     m_selectorToggle->setStyleSheet(
-        QStringLiteral("QPushButton#clientReportSelectorToggle { text-align: %1; padding: 6px 10px;"
-                       " border: 1px solid %2; border-radius: 12px; background: %3; }")
-            .arg(layoutDirection() == Qt::RightToLeft ? QStringLiteral("right")
-                                                      : QStringLiteral("left"),
-                 cssColor(withOpacity(theme.scheme.primary, 0.35)),
+        QStringLiteral("QPushButton#clientReportSelectorToggle { text-align: %1; padding: 6px %2px"
+                       " 6px %3px; border: 1px solid %4; border-radius: 12px; background: %5; }")
+            .arg(rtl ? QStringLiteral("right") : QStringLiteral("left"))
+            .arg(rtl ? 10 : 36)
+            .arg(rtl ? 36 : 10)
+            .arg(cssColor(withOpacity(theme.scheme.primary, 0.35)),
                  selected ? cssColor(withOpacity(theme.scheme.primary, 0.08))
                           : QStringLiteral("transparent")));
     m_selectorToggle->setProperty("open", open);
@@ -641,9 +647,7 @@ void ClientReportsScreen::refresh()
     if (auto *arrow = m_selectorToggle->findChild<QLabel *>(QStringLiteral("clientReportArrow"))) {
         arrow->setPixmap(appIconPixmap(open ? AppIcon::arrowDropUp : AppIcon::arrowDropDown, 22,
                                        theme.scheme.onSurface, 2.0));
-        arrow->resize(22, 22);
-        const int x = layoutDirection() == Qt::RightToLeft ? 8 : m_selectorToggle->width() - 30;
-        arrow->move(x, (m_selectorToggle->height() - 22) / 2);
+        placeSelectorArrow();
     }
     {
         const int index = m_scope->findData(scopeName(m_state->periodScope()));
@@ -977,6 +981,23 @@ void ClientReportsScreen::openList(bool pendingOnly)
         list->resize(size());
         list->show();
     }
+}
+
+void ClientReportsScreen::placeSelectorArrow()
+{
+    auto *arrow = m_selectorToggle->findChild<QLabel *>(QStringLiteral("clientReportArrow"));
+    if (!arrow)
+        return;
+    const QRect toggle = m_selectorToggle->rect();
+    const QRect logical(toggle.right() - 8 - 22, (toggle.height() - 22) / 2, 22, 22);
+    arrow->setGeometry(QStyle::visualRect(layoutDirection(), toggle, logical));
+}
+
+bool ClientReportsScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_selectorToggle && event->type() == QEvent::Resize)
+        placeSelectorArrow();
+    return QWidget::eventFilter(watched, event);
 }
 
 void ClientReportsScreen::changeEvent(QEvent *event)

@@ -59,9 +59,12 @@ public:
 
 protected:
     void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:
+    // The selector's drop-down arrow at the end side of the toggle, inside its padding.
+    void placeSelectorArrow();
     void build();
     void retranslate();
     void refresh();

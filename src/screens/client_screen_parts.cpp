@@ -2,6 +2,7 @@
 
 #include "widgets/app_theme_applier.h"
 #include "widgets/client_icons.h"
+#include "widgets/directional_icon.h"
 #include "widgets/dashboard_embedded_destination.h"
 #include "widgets/page_stack.h"
 #include "widgets/start_alignment.h"
@@ -72,10 +73,9 @@ AppBar appBar(QWidget *parent, const QString &title, const QString &namePrefix)
     bar.row->setContentsMargins(8, 4, 8, 4);
     bar.row->setSpacing(4);
     // The arrow points to the start side: mirrored in right-to-left.
-    QPixmap arrow = clientIconPixmap(ClientIcon::arrowBack, 24, theme.appBar.foreground);
-    if (parent && parent->layoutDirection() == Qt::RightToLeft)
-        arrow = arrow.transformed(QTransform().scale(-1, 1));
+    const QPixmap arrow = clientIconPixmap(ClientIcon::arrowBack, 24, theme.appBar.foreground);
     bar.back = appBarButton(bar.frame, arrow, t(parent, QStringLiteral("Back"), QStringLiteral("بازگشت"), QStringLiteral("شاته")));
+    DirectionalIcon::apply(bar.back, arrow);
     bar.back->setObjectName(namePrefix + QStringLiteral("-back"));
     bar.title = new QLabel(title, bar.frame);
     bar.title->setObjectName(namePrefix + QStringLiteral("-title"));

@@ -463,15 +463,16 @@ void DashboardScreen::applyShell()
     if (!m_shellBuilt)
         return;
     const DashboardWindowClass cls = windowClass();
+    if (cls != m_appliedClass)
+        carryPageAcross(cls);
     m_appliedClass = cls;
     const bool wide = cls == DashboardWindowClass::wide;
     const bool narrow = cls == DashboardWindowClass::narrow;
 
-    // App bar: wide only on the home overview; narrow not on the clients and transactions tabs.
-    bool appBar = true;
-    if (wide)
-        appBar = !m_desktopPage;
-    else if (narrow)
+    // App bar: only on the home overview; a destination page and the narrow clients and
+    // transactions tabs bring their own.
+    bool appBar = !m_desktopPage;
+    if (narrow && appBar)
         appBar = m_mobileTabIndex != 1 && m_mobileTabIndex != 3;
     m_appBar->setVisible(appBar);
     if (auto *menu = m_appBar->findChild<QToolButton *>(QStringLiteral("dashboard-menu")))
@@ -484,7 +485,7 @@ void DashboardScreen::applyShell()
         closeDrawer();
 
     QWidget *current = m_home;
-    if (wide && m_desktopPage) {
+    if (m_desktopPage) {
         if (!m_desktopEmbedded) {
             const DashboardPage page = *m_desktopPage;
             QPointer<DashboardScreen> self(this);
@@ -547,6 +548,82 @@ void DashboardScreen::applyShell()
     }
 }
 
+std::function<void()> DashboardScreen::mobileTabBack()
+{
+    QPointer<DashboardScreen> self(this);
+    return [self] {
+        if (!self)
+            return;
+        self->m_mobileTabIndex = 0;
+        self->applyShell();
+    };
+}
+
+std::function<void()> DashboardScreen::desktopPageBack()
+{
+    QPointer<DashboardScreen> self(this);
+    return [self] {
+        if (self)
+            self->goBackFromDesktopDestination();
+    };
+}
+
+// Crossing a breakpoint keeps the page the user is on, the same widget with what it holds
+// (search, filters, scroll): the narrow form's clients and transactions tabs are the same
+// pages as those destinations of the wider forms, and any other destination page stays shown
+// in every form until the user leaves it.
+void DashboardScreen::carryPageAcross(DashboardWindowClass to)
+{
+    const bool narrow = to == DashboardWindowClass::narrow;
+    const bool onTab = m_mobileTabIndex == 1 || m_mobileTabIndex == 3;
+    if (!narrow && onTab && m_mobileEmbedded && m_mobileEmbeddedTab == m_mobileTabIndex) {
+        const DashboardPage page{m_mobileTabIndex == 1 ? QStringLiteral("clients")
+                                                       : QStringLiteral("transactions"),
+                                 {}};
+        if (m_desktopEmbedded) {
+            m_content->removeWidget(m_desktopEmbedded);
+            m_desktopEmbedded->deleteLater();
+        }
+        m_desktopBackStack.clear();
+        m_desktopDestinationId = page.kind;
+        m_desktopPage = page;
+        m_desktopEmbedded = m_mobileEmbedded;
+        m_desktopEmbedded->setDestination(m_desktopEmbedded->destinationId(),
+                                          [self = QPointer<DashboardScreen>(this), page](
+                                              const QString &, const QVariant &) -> QWidget * {
+                                              return self ? self->buildPageWidget(page)
+                                                          : new QWidget;
+                                          },
+                                          desktopPageBack());
+        m_mobileEmbedded = nullptr;
+        m_mobileEmbeddedTab = -1;
+        m_mobileTabIndex = 0;
+        return;
+    }
+    if (!narrow || !m_desktopPage || !m_desktopEmbedded || !m_desktopBackStack.isEmpty() ||
+        !m_desktopPage->arguments.isEmpty())
+        return;
+    const QString kind = m_desktopPage->kind;
+    if (kind != QLatin1String("clients") && kind != QLatin1String("transactions"))
+        return;
+    if (m_mobileEmbedded) {
+        m_content->removeWidget(m_mobileEmbedded);
+        m_mobileEmbedded->deleteLater();
+    }
+    m_mobileTabIndex = kind == QLatin1String("clients") ? 1 : 3;
+    m_mobileEmbedded = m_desktopEmbedded;
+    m_mobileEmbeddedTab = m_mobileTabIndex;
+    m_mobileEmbedded->setDestination(m_mobileEmbedded->destinationId(),
+                                     [self = QPointer<DashboardScreen>(this), page = *m_desktopPage](
+                                         const QString &, const QVariant &) -> QWidget * {
+                                         return self ? self->buildPageWidget(page) : new QWidget;
+                                     },
+                                     mobileTabBack());
+    m_desktopEmbedded = nullptr;
+    m_desktopPage.reset();
+    m_desktopDestinationId = QStringLiteral("dashboard");
+}
+
 void DashboardScreen::ensureMobileTab()
 {
     if (m_mobileEmbedded && m_mobileEmbeddedTab == m_mobileTabIndex)
@@ -563,12 +640,7 @@ void DashboardScreen::ensureMobileTab()
         [self, page](const QString &, const QVariant &) -> QWidget * {
             return self ? self->buildPageWidget(page) : new QWidget;
         },
-        [self] {
-            if (!self)
-                return;
-            self->m_mobileTabIndex = 0;
-            self->applyShell();
-        },
+        mobileTabBack(),
         m_content);
     m_mobileEmbeddedTab = m_mobileTabIndex;
     m_content->addWidget(m_mobileEmbedded);
@@ -985,6 +1057,11 @@ void DashboardScreen::onBottomNavigationTap(int index)
     case 0:
     case 1:
     case 3:
+        // A page kept from a wider window gives way to the tab.
+        if (m_desktopPage) {
+            m_desktopBackStack.clear();
+            selectDesktopDestination(QStringLiteral("dashboard"));
+        }
         m_mobileTabIndex = index;
         applyShell();
         break;
@@ -1022,6 +1099,10 @@ QCoro::Task<void> DashboardScreen::openAddTransaction()
 bool DashboardScreen::handleBackAction()
 {
     const DashboardWindowClass cls = windowClass();
+    if (cls != DashboardWindowClass::wide && m_desktopPage) {
+        goBackFromDesktopDestination();
+        return false;
+    }
     if (cls == DashboardWindowClass::medium)
         return true;
     if (cls == DashboardWindowClass::wide && m_desktopDestinationId == QLatin1String("dashboard"))

@@ -144,6 +144,9 @@ private:
     void pushPage(const DashboardPage &page, bool reloadOnReturn);
     QCoro::Task<void> openAddTransaction();
     void ensureMobileTab();
+    void carryPageAcross(DashboardWindowClass to);
+    std::function<void()> mobileTabBack();
+    std::function<void()> desktopPageBack();
     bool canViewReports() const;
     QString fullName() const;
 

@@ -25,10 +25,12 @@
 #include "widgets/date_filter_sheet.h"
 #include "widgets/dialog_presenter.h"
 #include "widgets/page_stack.h"
+#include "widgets/directional_icon.h"
 #include "widgets/receipt_share_dialog.h"
 #include "widgets/screen_guard.h"
 #include "widgets/start_alignment.h"
 #include "widgets/themed_text.h"
+#include "widgets/confirmation_dialog.h"
 
 #include <QContextMenuEvent>
 #include <QDialog>
@@ -410,7 +412,7 @@ void EnhancedTransactionsListScreen::retranslate()
     m_pdfButton->setIcon(
         QIcon(dashboardIconPixmap(DashboardIcon::pdf, 22, theme.appBar.foreground)));
     if (auto *back = findChild<QToolButton *>(QStringLiteral("statementListBack")))
-        back->setIcon(QIcon(clientIconPixmap(ClientIcon::arrowBack, 22, theme.appBar.foreground)));
+        DirectionalIcon::apply(back, clientIconPixmap(ClientIcon::arrowBack, 22, theme.appBar.foreground));
     if (auto *clear = findChild<QToolButton *>(QStringLiteral("statementListBannerClear")))
         clear->setIcon(QIcon(appIconPixmap(AppIcon::error, 20, theme.scheme.onSurface, 2.0)));
     m_banner->setStyleSheet(
@@ -589,33 +591,18 @@ QCoro::Task<void> EnhancedTransactionsListScreen::deleteTransaction(QVariantMap 
     const QString id = textOf(row, "id").trimmed();
     if (id.isEmpty() || id == QLatin1String("unknown"))
         co_return;
-    auto *dialog = new QDialog(window());
-    dialog->setObjectName(QStringLiteral("statementDeleteDialog"));
-    dialog->setLayoutDirection(Qt::RightToLeft);
-    dialog->setWindowTitle(QStringLiteral("حذف معامله"));
-    auto *column = new QVBoxLayout(dialog);
-    auto *title = new QLabel(QStringLiteral("حذف معامله"), dialog);
-    title->setFont(themedFont(17, 700));
-    auto *text = new QLabel(QStringLiteral("آیا از حذف این معامله اطمینان دارید؟"), dialog);
-    text->setWordWrap(true);
-    auto *buttons = new QDialogButtonBox(dialog);
-    QPushButton *cancel = buttons->addButton(QStringLiteral("انصراف"), QDialogButtonBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("statementDeleteCancel"));
-    QPushButton *del = buttons->addButton(QStringLiteral("حذف"), QDialogButtonBox::AcceptRole);
-    del->setObjectName(QStringLiteral("statementDeleteConfirm"));
-    del->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(kRed)));
-    connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    column->addWidget(title);
-    column->addWidget(text);
-    column->addWidget(buttons);
-    QPointer<QDialog> guard(dialog);
+    Confirmation question;
+    question.title = QStringLiteral("حذف معامله");
+    question.text = QStringLiteral("آیا از حذف این معامله اطمینان دارید؟");
+    question.confirmText = QStringLiteral("حذف");
+    question.cancelText = QStringLiteral("انصراف");
+    question.name = QStringLiteral("statementDeleteDialog");
+    question.confirmName = QStringLiteral("statementDeleteConfirm");
+    question.cancelName = QStringLiteral("statementDeleteCancel");
     QPointer<EnhancedTransactionsListScreen> self(this);
-    QCoro::Task<int> asked = presentDialog(dialog);
-    const int answer = co_await std::move(asked);
-    if (guard)
-        guard->deleteLater();
-    if (!self || answer != QDialog::Accepted)
+    QCoro::Task<bool> asked = askConfirmation(this, question);
+    const bool confirmed = co_await std::move(asked);
+    if (!self || !confirmed)
         co_return;
     QVariantMap result;
     try {

@@ -10,6 +10,7 @@
 #include "widgets/app_icons.h"
 #include "widgets/app_message.h"
 #include "widgets/client_icons.h"
+#include "widgets/confirmation_dialog.h"
 #include "widgets/dashboard_embedded_destination.h"
 #include "widgets/dashboard_icons.h"
 #include "widgets/date_filter_sheet.h"
@@ -577,7 +578,7 @@ QWidget *ReportsScreen::buildControls(QWidget *parent)
         {AccountingPeriodScope::all, QStringLiteral("all")},
         {AccountingPeriodScope::archived, QStringLiteral("archived")}};
     for (const auto &[value, name] : scopes) {
-        scope->addItem(QStringLiteral("☰ ") + texts.reportPeriodScope(name), int(value));
+        scope->addItem(texts.reportPeriodScope(name), int(value));
         if (value == m_state->periodScope())
             scope->setCurrentIndex(scope->count() - 1);
     }
@@ -815,34 +816,23 @@ QCoro::Task<void> ReportsScreen::deleteTransaction(Transaction transaction)
 {
     QPointer<ReportsScreen> self(this);
     const AppLocalizations l10n = catalogue(this);
-    auto *dialog = new QDialog(window());
-    dialog->setObjectName(QStringLiteral("reports-delete-dialog"));
-    dialog->setLayoutDirection(layoutDirection());
-    dialog->setWindowTitle(l10n.deleteTransactionTitle());
-    auto *v = new QVBoxLayout(dialog);
-    v->addWidget(makeLabel(l10n.deleteTransactionTitle(), dialog, 0, true));
+    Confirmation question;
+    question.title = l10n.deleteTransactionTitle();
+    question.confirmText = textFor(this, "Delete", "حذف", "ړنګول");
+    question.cancelText = l10n.cancel();
+    question.name = QStringLiteral("reports-delete-dialog");
+    question.confirmName = QStringLiteral("reports-delete-confirm");
+    question.cancelName = QStringLiteral("reports-delete-cancel");
+    auto *dialog = new ConfirmationDialog(question, this);
     auto *content = makeLabel(l10n.confirmDeleteTransaction() + QLatin1Char('\n')
                                   + l10n.transaction().txAmountHint() + QStringLiteral(": ")
                                   + transaction.formattedSenderAmount(),
                               dialog);
     content->setObjectName(QStringLiteral("reports-delete-text"));
-    v->addWidget(content);
-    auto *buttons = new QHBoxLayout;
-    auto *cancel = new QPushButton(l10n.cancel(), dialog);
-    cancel->setObjectName(QStringLiteral("reports-delete-cancel"));
-    auto *remove = new QPushButton(textFor(this, "Delete", "حذف", "ړنګول"), dialog);
-    remove->setObjectName(QStringLiteral("reports-delete-confirm"));
-    remove->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; }").arg(kRed.name()));
-    connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-    connect(remove, &QPushButton::clicked, dialog, &QDialog::accept);
-    buttons->addStretch(1);
-    buttons->addWidget(cancel);
-    buttons->addWidget(remove);
-    v->addLayout(buttons);
-    auto presented = presentDialog(dialog);
-    const int result = co_await std::move(presented);
-    dialog->deleteLater();
-    if (!self || result != QDialog::Accepted)
+    dialog->contentLayout()->addWidget(content);
+    QCoro::Task<bool> asked = ConfirmationDialog::ask(dialog);
+    const bool confirmed = co_await std::move(asked);
+    if (!self || !confirmed)
         co_return;
     auto deleting = self->m_state->deleteTransaction(transaction);
     co_await std::move(deleting);

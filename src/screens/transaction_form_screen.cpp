@@ -24,6 +24,7 @@
 #include "widgets/app_theme_applier.h"
 #include "widgets/content_width.h"
 #include "widgets/dialog_presenter.h"
+#include "widgets/directional_icon.h"
 #include "widgets/formatted_line_edit.h"
 #include "widgets/page_stack.h"
 #include "widgets/receipt_share_dialog.h"
@@ -586,10 +587,9 @@ void TransactionFormScreen::retranslate()
     const AppLocalizations l10n = catalogueOf(this);
     const TransactionLocalizations tx = l10n.transaction();
     const AppTheme &theme = AppThemeApplier::current();
-    const bool rtl = layoutDirection() == Qt::RightToLeft;
     if (auto *back = findChild<QToolButton *>(QStringLiteral("addTransactionBack"))) {
-        back->setIcon(QIcon(appIconPixmap(rtl ? AppIcon::chevronRight : AppIcon::chevronLeft, 24,
-                                          theme.appBar.foreground, 2.0)));
+        DirectionalIcon::apply(back, appIconPixmap(AppIcon::chevronLeft, 24,
+                                                   theme.appBar.foreground, 2.0));
         back->setAccessibleName(tx.txGoBack());
     }
     m_title->setText(editing() ? tx.txEdit() : tx.txNew());
@@ -625,9 +625,8 @@ void TransactionFormScreen::retranslate()
         StartAlignment::apply(text);
         row->findChild<QLabel *>(QStringLiteral("addClientIcon"))
             ->setPixmap(appIconPixmap(AppIcon::add, 20, theme.scheme.primary, 2.0));
-        row->findChild<QLabel *>(QStringLiteral("addClientChevron"))
-            ->setPixmap(appIconPixmap(rtl ? AppIcon::chevronLeft : AppIcon::chevronRight, 18,
-                                      theme.scheme.primary, 2.0));
+        DirectionalIcon::apply(row->findChild<QLabel *>(QStringLiteral("addClientChevron")),
+                               appIconPixmap(AppIcon::chevronRight, 18, theme.scheme.primary, 2.0));
     }
     m_sender->setTexts(tx.txChooseSender(), tx.txSenderRequired());
     m_receiver->setTexts(tx.txChooseReceiver(), tx.txReceiverRequired());

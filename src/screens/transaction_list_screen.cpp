@@ -23,6 +23,7 @@
 #include "widgets/app_message.h"
 #include "widgets/app_theme_applier.h"
 #include "widgets/bottom_sheet.h"
+#include "widgets/confirmation_dialog.h"
 #include "widgets/content_width.h"
 #include "widgets/date_filter_sheet.h"
 #include "widgets/dialog_presenter.h"
@@ -559,7 +560,7 @@ void TransactionListScreen::refresh()
     const QString dateText = DateFilterService::buildDateFilterText(
         toDateTime(m_filter.startDate), toDateTime(m_filter.endDate), l10n.localeName());
     m_bannerText->setText(dateText.isEmpty() ? l10n.filterIsActive() : dateText);
-    m_count->setText(l10n.transactionCount(shown.size()));
+    m_count->setText(l10n.localDigits(l10n.transactionCount(shown.size())));
     const bool today = m_loader->scope() == TransactionListLoader::Scope::today;
     m_heading->setText(!m_filter.searchQuery.isEmpty() ? l10n.searchResults()
                        : today                         ? l10n.transactionsToday()
@@ -775,30 +776,17 @@ QCoro::Task<void> TransactionListScreen::openAddTransaction()
 QCoro::Task<void> TransactionListScreen::deleteTransaction(QString id)
 {
     const AppLocalizations l10n = catalogueOf(this);
-    auto *dialog = new QDialog(window());
-    dialog->setObjectName(QStringLiteral("deleteTransactionDialog"));
-    auto *column = new QVBoxLayout(dialog);
-    auto *title = new QLabel(l10n.deleteTransactionTitle(), dialog);
-    title->setFont(themedFont(17, 700));
-    auto *text = new QLabel(l10n.confirmDeleteTransaction(), dialog);
-    text->setWordWrap(true);
-    auto *buttons = new QDialogButtonBox(dialog);
-    buttons->addButton(l10n.cancel(), QDialogButtonBox::RejectRole);
-    QPushButton *del = buttons->addButton(l10n.deleteLabel(), QDialogButtonBox::AcceptRole);
-    del->setObjectName(QStringLiteral("deleteTransactionConfirm"));
-    del->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(kRed)));
-    connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    column->addWidget(title);
-    column->addWidget(text);
-    column->addWidget(buttons);
-    QPointer<QDialog> guard(dialog);
+    Confirmation question;
+    question.title = l10n.deleteTransactionTitle();
+    question.text = l10n.confirmDeleteTransaction();
+    question.confirmText = l10n.deleteLabel();
+    question.cancelText = l10n.cancel();
+    question.name = QStringLiteral("deleteTransactionDialog");
+    question.confirmName = QStringLiteral("deleteTransactionConfirm");
     QPointer<TransactionListScreen> self(this);
-    QCoro::Task<int> asked = presentDialog(dialog);
-    const int answer = co_await std::move(asked);
-    if (guard)
-        guard->deleteLater();
-    if (!self || answer != QDialog::Accepted)
+    QCoro::Task<bool> asked = askConfirmation(this, question);
+    const bool confirmed = co_await std::move(asked);
+    if (!self || !confirmed)
         co_return;
     m_loader->setLoading(true);
     QVariantMap result;

@@ -88,6 +88,26 @@ QString themeStyleSheet(const AppTheme &theme)
                .arg(focusWidth)
                .arg(c(theme.input.focusedBorder))
                .arg(focusPadding);
+    // The drop-down button is part of the field: no bevel of its own, the base style's arrow.
+    css += QStringLiteral("QComboBox::drop-down { subcontrol-origin: padding;"
+                          " subcontrol-position: center right; width: 20px; border: none;"
+                          " background: transparent; }\n");
+    // Qt's own dialogs (print preview, print and page set-up, the file dialog) size their
+    // fields for the platform's look: they keep the colours but not the roomy padding.
+    QStringList qtDialogFields;
+    QStringList qtDialogFocused;
+    for (const char *dialog : {"QPrintPreviewDialog", "QPrintDialog", "QPageSetupDialog",
+                               "QFileDialog"}) {
+        for (const char *field : {"QLineEdit", "QComboBox", "QSpinBox", "QDoubleSpinBox"}) {
+            qtDialogFields.append(QStringLiteral("%1 %2").arg(QLatin1String(dialog),
+                                                              QLatin1String(field)));
+            qtDialogFocused.append(qtDialogFields.constLast() + QStringLiteral(":focus"));
+        }
+    }
+    css += qtDialogFields.join(QStringLiteral(", "))
+           + QStringLiteral(" { padding: 1px 4px; border-radius: 4px; }\n");
+    css += qtDialogFocused.join(QStringLiteral(", "))
+           + QStringLiteral(" { padding: %1px %2px; }\n").arg(qMax(0, 2 - focusWidth)).arg(qMax(0, 5 - focusWidth));
     css += QStringLiteral("*[error=\"true\"] { border: 1px solid %1; }\n")
                .arg(c(theme.input.errorBorder));
     // Cards: any frame marked with the property card=true.

@@ -4,6 +4,7 @@
 #include "utils/app_colors.h"
 #include "utils/theme_style.h"
 #include "widgets/elevation_shadows.h"
+#include "widgets/label_elision.h"
 #include "widgets/theme_cross_fade.h"
 
 #include <QApplication>
@@ -140,6 +141,7 @@ void apply(const AppTheme &theme)
         QCoreApplication::sendEvent(widget, &change);
     }
     ElevationShadows::install();
+    LabelElision::install();
     ElevationShadows::refresh();
 }
 

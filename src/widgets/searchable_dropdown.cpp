@@ -339,10 +339,14 @@ void SearchableDropdown::restyle()
     m_search->setFont(body);
     m_noResults->setFont(body);
 
+    // A required field's label ends in "*"; the hint names the field without the mark.
+    QString named = m_label.trimmed();
+    while (named.endsWith(QLatin1Char('*')))
+        named = named.chopped(1).trimmed();
     m_search->setPlaceholderText(
-        pickText(language, QStringLiteral("Search ") + m_label + QChar(0x2026),
-                 QStringLiteral("جستجوی ") + m_label + QStringLiteral("..."),
-                 m_label + QStringLiteral(" ولټوئ") + QChar(0x2026)));
+        pickText(language, QStringLiteral("Search ") + named + QChar(0x2026),
+                 QStringLiteral("جستجوی ") + named + QStringLiteral("..."),
+                 named + QStringLiteral(" ولټوئ") + QChar(0x2026)));
     QPalette searchPalette = m_search->palette();
     searchPalette.setColor(QPalette::PlaceholderText, withOpacity(theme.scheme.onSurface, 0.6));
     searchPalette.setColor(QPalette::Text, theme.scheme.onSurface);

@@ -497,6 +497,52 @@ private Q_SLOTS:
         QCOMPARE(m_screen->mobileTabIndex(), 0);
     }
 
+    // A window resized across a breakpoint keeps the page the user is on, the very same
+    // widget (its search, filters and scroll go with it), and comes back to it.
+    void pageSurvivesABreakpoint_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<QString>("open");
+        QTest::addColumn<QString>("page");
+        QTest::newRow("clients tab, narrow to wide") << 600 << 1280 << "tab-1" << "page-clients";
+        QTest::newRow("transactions tab, narrow to medium")
+            << 600 << 900 << "tab-3" << "page-transactions";
+        QTest::newRow("clients, wide to narrow, fa")
+            << 1280 << 408 << "dashboard-drawer-clients" << "page-clients";
+        QTest::newRow("safe, wide to narrow") << 1280 << 408 << "dashboard-drawer-safe" << "page-safe";
+        QTest::newRow("safe, wide to medium") << 1200 << 900 << "dashboard-drawer-safe" << "page-safe";
+    }
+    void pageSurvivesABreakpoint()
+    {
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(QString, open);
+        QFETCH(QString, page);
+        show(from, QString::fromLatin1(QTest::currentDataTag()).endsWith("fa") ? "fa" : "en");
+        if (open.startsWith("tab-"))
+            m_screen->onBottomNavigationTap(open.mid(4).toInt());
+        else
+            tap(open);
+        drain();
+        QPointer<QWidget> shown = m_window->findChild<QWidget *>(page);
+        QVERIFY(shown);
+        QVERIFY(shown->isVisible());
+        for (int width : {to, from}) {
+            m_window->resize(width, 900);
+            drain();
+            QVERIFY2(shown, "the page was rebuilt");
+            QVERIFY2(shown->isVisible(), qPrintable(QString::number(width)));
+            QCOMPARE(m_window->findChildren<QWidget *>(page).size(), 1);
+        }
+        // Its own back still leads home.
+        QVERIFY(!m_screen->handleBackAction());
+        drain();
+        QTRY_VERIFY(!shown || !shown->isVisible());
+        QCOMPARE(m_screen->desktopDestinationId(), QStringLiteral("dashboard"));
+        QCOMPARE(m_screen->mobileTabIndex(), 0);
+    }
+
     void manualSyncIsSingleFlight()
     {
         show(1280);

@@ -124,19 +124,20 @@ private Q_SLOTS:
         QCOMPARE(form.rows(), (QStringList{"Ahmad Karimi", "Karim Ahmadzai"}));
     }
 
+    // The hint names the field without the required mark of its label ("Sender *").
     void noResultsTextPerLanguage_data()
     {
         QTest::addColumn<QLocale>("locale");
         QTest::addColumn<QString>("noResults");
         QTest::addColumn<QString>("hint");
         QTest::newRow("English") << QLocale(QLocale::English, QLocale::UnitedStates)
-                                 << "No results found." << QString::fromUtf8("Search Sender *…");
+                                 << "No results found." << QString::fromUtf8("Search Sender…");
         QTest::newRow("Dari") << QLocale(QLocale::Persian, QLocale::Afghanistan)
                               << QString::fromUtf8("موردی یافت نشد")
-                              << QString::fromUtf8("جستجوی Sender *...");
+                              << QString::fromUtf8("جستجوی Sender...");
         QTest::newRow("Pashto") << QLocale(QLocale::Pashto, QLocale::Afghanistan)
                                 << QString::fromUtf8("کومه پایله ونه موندل شوه.")
-                                << QString::fromUtf8("Sender * ولټوئ…");
+                                << QString::fromUtf8("Sender ولټوئ…");
     }
     void noResultsTextPerLanguage()
     {

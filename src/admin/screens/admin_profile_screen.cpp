@@ -17,6 +17,7 @@
 #include "widgets/qr_code_display.h"
 #include "widgets/toggle_switch.h"
 #include "widgets/page_stack.h"
+#include "widgets/confirmation_dialog.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -825,39 +826,23 @@ QCoro::Task<void> AdminProfileScreen::logout()
 }
 
 QCoro::Task<bool> AdminProfileScreen::confirm(QString name, QString title, QString body,
-                                              QString confirmText, QString confirmColour)
+                                              QString confirmText, bool destructive)
 {
     QPointer<AdminProfileScreen> self(this);
-    auto *dialog = new QDialog(this);
-    dialog->setObjectName(name);
-    dialog->setWindowTitle(title);
-    dialog->setLayoutDirection(layoutDirection());
-    dialog->setMinimumWidth(280);
-    dialog->setStyleSheet(QStringLiteral("QDialog { font-family: Vazirmatn; }"
-                                         "#confirmTitle { font-weight: bold; font-size: 17px; }"
-                                         "#confirmCancel { color: #6B7280; border: none;"
-                                         "  padding: 8px 12px; }"
-                                         "#confirmAccept { color: white; background: %1;"
-                                         "  border: none; border-radius: 8px; padding: 8px 16px; }")
-                              .arg(confirmColour));
-    auto *column = new QVBoxLayout(dialog);
-    column->setContentsMargins(20, 20, 20, 16);
-    column->addWidget(text(title, QStringLiteral("confirmTitle")));
-    column->addWidget(text(body, QStringLiteral("confirmText")));
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto *cancel = new QPushButton(QStringLiteral("انصراف"));
-    cancel->setObjectName(QStringLiteral("confirmCancel"));
-    connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-    buttons->addWidget(cancel);
-    auto *accept = new QPushButton(confirmText);
-    accept->setObjectName(QStringLiteral("confirmAccept"));
-    connect(accept, &QPushButton::clicked, dialog, &QDialog::accept);
-    buttons->addWidget(accept);
-    column->addLayout(buttons);
-    auto shown = presentAndDispose(dialog);
-    const int answer = co_await shown;
-    co_return self && answer == QDialog::Accepted;
+    Confirmation question;
+    question.title = title;
+    question.text = body;
+    question.confirmText = confirmText;
+    question.cancelText = QStringLiteral("انصراف");
+    question.destructive = destructive;
+    question.name = name;
+    question.titleName = QStringLiteral("confirmTitle");
+    question.textName = QStringLiteral("confirmText");
+    question.confirmName = QStringLiteral("confirmAccept");
+    question.cancelName = QStringLiteral("confirmCancel");
+    QCoro::Task<bool> asked = askConfirmation(this, question);
+    const bool confirmed = co_await std::move(asked);
+    co_return self && confirmed;
 }
 
 QCoro::Task<void> AdminProfileScreen::enable2FA()
@@ -905,7 +890,7 @@ QCoro::Task<void> AdminProfileScreen::disable2FA()
         QStringLiteral("غیرفعال\u200Cسازی احراز هویت دو مرحله\u200Cای"),
         QStringLiteral("آیا از غیرفعال\u200Cسازی احراز هویت دو مرحله\u200Cای اطمینان دارید؟ این کار "
                        "امنیت حساب شما را کاهش می\u200Cدهد."),
-        QStringLiteral("غیرفعال\u200Cسازی"), QStringLiteral("#EF4444"));
+        QStringLiteral("غیرفعال\u200Cسازی"), true);
     const bool confirmed = co_await asked;
     if (!self || !confirmed || !m_admin || !m_admin->admin() || !m_twoFactor)
         co_return;
@@ -929,7 +914,7 @@ QCoro::Task<void> AdminProfileScreen::regenerateBackupCodes()
                          QStringLiteral("تولید کدهای پشتیبان جدید"),
                          QStringLiteral("کدهای پشتیبان قبلی شما حذف خواهند شد. آیا مطمئن هستید که "
                                         "می\u200Cخواهید کدهای پشتیبان جدید ایجاد کنید؟"),
-                         QStringLiteral("تولید جدید"), QStringLiteral("#F59E0B"));
+                         QStringLiteral("تولید جدید"), true);
     const bool confirmed = co_await asked;
     if (!self || !confirmed || !m_admin || !m_admin->admin() || !m_twoFactor)
         co_return;

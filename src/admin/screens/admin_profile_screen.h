@@ -117,7 +117,7 @@ private:
     QCoro::Task<void> updateEmail(QVariantMap values);
     QCoro::Task<void> updateUsername(QVariantMap values);
     QCoro::Task<bool> confirm(QString name, QString title, QString text, QString confirmText,
-                              QString confirmColour);
+                              bool destructive);
     void copyToClipboard(const QString &text);
     void message(const QString &text);
 

@@ -13,6 +13,7 @@
 #include "widgets/app_icons.h"
 #include "widgets/busy_ring.h"
 #include "widgets/dialog_presenter.h"
+#include "widgets/confirmation_dialog.h"
 
 #include <QDialog>
 #include <QEvent>
@@ -310,22 +311,18 @@ std::optional<BackupRecord> BackupManagementScreen::recordOf(const QString &id) 
 QCoro::Task<bool> BackupManagementScreen::confirm(QString title, QString text, QString yes, bool destructive)
 {
     QPointer<BackupManagementScreen> self(this);
-    QDialog *dialog = pageDialog(this, QStringLiteral("backupConfirmDialog"), title, text);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto *cancel = dialogButton(dialog, QStringLiteral("dialogCancel"), QStringLiteral("انصراف"), QColor());
-    auto *accept = dialogButton(dialog, QStringLiteral("dialogAccept"), yes, destructive ? kRed : kBlue);
-    buttons->addWidget(cancel);
-    buttons->addWidget(accept);
-    static_cast<QVBoxLayout *>(dialog->layout())->addLayout(buttons);
-    connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-    connect(accept, &QPushButton::clicked, dialog, &QDialog::accept);
-    QPointer<QDialog> shown(dialog);
-    auto present = presentDialog(dialog);
-    const int answer = co_await present;
-    if (shown)
-        shown->deleteLater();
-    co_return self && answer == QDialog::Accepted;
+    Confirmation question;
+    question.title = title;
+    question.text = text;
+    question.confirmText = yes;
+    question.cancelText = QStringLiteral("انصراف");
+    question.destructive = destructive;
+    question.name = QStringLiteral("backupConfirmDialog");
+    question.confirmName = QStringLiteral("dialogAccept");
+    question.cancelName = QStringLiteral("dialogCancel");
+    QCoro::Task<bool> asked = askConfirmation(this, question);
+    const bool confirmed = co_await std::move(asked);
+    co_return self && confirmed;
 }
 
 QCoro::Task<void> BackupManagementScreen::showCreateBackupDialog()

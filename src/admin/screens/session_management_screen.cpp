@@ -4,6 +4,7 @@
 #include "admin/widgets/security_ui.h"
 #include "utils/owned_task.h"
 #include "widgets/dialog_presenter.h"
+#include "widgets/confirmation_dialog.h"
 
 #include <QDialog>
 #include <QEvent>
@@ -243,40 +244,19 @@ QCoro::Task<void> SessionManagementScreen::refreshData()
 QCoro::Task<bool> SessionManagementScreen::confirm(QString title, QString text, QString yes)
 {
     QPointer<SessionManagementScreen> self(this);
-    auto *dialog = new QDialog(window());
-    dialog->setObjectName(QStringLiteral("sessionConfirmDialog"));
-    dialog->setLayoutDirection(layoutDirection());
-    const Tones t = tones();
-    dialog->setStyleSheet(
-        QStringLiteral("QDialog { background: %1; } QLabel { font-family: Vazirmatn; color: %2; }"
-                       "#confirmTitle { font-weight: 600; font-size: 17px; }"
-                       "#confirmCancel { color: #757575; border: none; background: transparent;"
-                       " padding: 8px 12px; font-family: Vazirmatn; }"
-                       "#confirmAccept { color: white; background: %3; border: none; border-radius: 8px;"
-                       " padding: 8px 16px; font-family: Vazirmatn; }")
-            .arg(t.surface.name(), t.text.name(), kRed.name()));
-    auto *column = new QVBoxLayout(dialog);
-    column->addWidget(line(QStringLiteral("confirmTitle"), title, dialog));
-    column->addWidget(line(QStringLiteral("confirmText"), text, dialog));
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto *cancel = new QPushButton(QStringLiteral("انصراف"), dialog);
-    cancel->setObjectName(QStringLiteral("confirmCancel"));
-    auto *accept = new QPushButton(yes, dialog);
-    accept->setObjectName(QStringLiteral("confirmAccept"));
-    buttons->addWidget(cancel);
-    buttons->addWidget(accept);
-    column->addLayout(buttons);
-    connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-    connect(accept, &QPushButton::clicked, dialog, &QDialog::accept);
-    dialog->setMinimumWidth(std::min(400, std::max(260, width() - 32)));
-    QPointer<QDialog> shown(dialog);
-    auto present = presentDialog(dialog);
-    const int answer = co_await present;
-    // Gone already when its window closed first.
-    if (shown)
-        shown->deleteLater();
-    co_return self && answer == QDialog::Accepted;
+    Confirmation question;
+    question.title = title;
+    question.text = text;
+    question.confirmText = yes;
+    question.cancelText = QStringLiteral("انصراف");
+    question.name = QStringLiteral("sessionConfirmDialog");
+    question.titleName = QStringLiteral("confirmTitle");
+    question.textName = QStringLiteral("confirmText");
+    question.confirmName = QStringLiteral("confirmAccept");
+    question.cancelName = QStringLiteral("confirmCancel");
+    QCoro::Task<bool> asked = askConfirmation(this, question);
+    const bool confirmed = co_await std::move(asked);
+    co_return self && confirmed;
 }
 
 QCoro::Task<void> SessionManagementScreen::terminateSession(QString id)

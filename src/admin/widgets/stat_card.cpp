@@ -2,6 +2,7 @@
 
 #include "admin/models/stat_value.h"
 #include "admin/widgets/security_ui.h"
+#include "widgets/start_alignment.h"
 
 #include <QEvent>
 #include <QGraphicsDropShadowEffect>
@@ -47,11 +48,14 @@ StatCard::StatCard(Spec spec, QWidget *parent) : QFrame(parent), m_spec(std::mov
     column->addLayout(top);
     m_value = new QLabel(statCardValue(m_spec.value, m_spec.currency));
     m_value->setObjectName(QStringLiteral("statValue"));
-    m_value->setLayoutDirection(Qt::LeftToRight);
+    // Beside its title at the card's start side; a value with Latin letters ("15.7 MB") still
+    // reads left to right, as its own direction.
+    StartAlignment::apply(m_value);
     column->addWidget(m_value);
     auto *title = new QLabel(m_spec.title);
     title->setObjectName(QStringLiteral("statTitle"));
     title->setWordWrap(true);
+    StartAlignment::apply(title);
     column->addWidget(title);
 }
 

@@ -1,0 +1,176 @@
+#include "widgets/label_elision.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QProxyStyle>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QTextDocument>
+
+#include <optional>
+
+namespace {
+
+// QFrame::drawFrame is protected; the label's frame and style-sheet box are drawn by it.
+struct FramePainter : QFrame
+{
+    static void draw(QLabel *label, QPainter *painter)
+    {
+        (label->*(&FramePainter::drawFrame))(painter);
+    }
+};
+
+bool plainText(const QLabel *label)
+{
+    if (!label->pixmap().isNull())
+        return false;
+    const QString &text = label->text();
+    if (text.isEmpty())
+        return false;
+    switch (label->textFormat()) {
+    case Qt::PlainText:
+        return true;
+    case Qt::AutoText:
+        return !Qt::mightBeRichText(text);
+    default:
+        return false;
+    }
+}
+
+// The direction of the first strong letter; none for a text of digits and signs alone.
+std::optional<Qt::LayoutDirection> ownDirection(const QString &text)
+{
+    for (const QChar c : text) {
+        switch (c.direction()) {
+        case QChar::DirL:
+            return Qt::LeftToRight;
+        case QChar::DirR:
+        case QChar::DirAL:
+            return Qt::RightToLeft;
+        default:
+            break;
+        }
+    }
+    return std::nullopt;
+}
+
+QRect textRect(const QLabel *label)
+{
+    const int margin = label->margin();
+    return label->contentsRect().adjusted(margin, margin, -margin, -margin);
+}
+
+class Watcher : public QObject
+{
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Paint)
+            return false;
+        auto *label = qobject_cast<QLabel *>(watched);
+        if (!label)
+            return false;
+        if (!plainText(label) || label->hasSelectedText()) {
+            clearShown(label);
+            return false;
+        }
+        const QString text = label->text();
+        const bool lines = label->wordWrap() || text.contains(QLatin1Char('\n'));
+        const std::optional<Qt::LayoutDirection> own = ownDirection(text);
+        const Qt::LayoutDirection direction = own.value_or(label->layoutDirection());
+        // Lines of their own may differ in direction; only a one-paragraph text is turned.
+        const bool turned =
+            direction != label->layoutDirection() && !text.contains(QLatin1Char('\n'));
+        const QRect rect = textRect(label);
+        const QFontMetrics metrics = label->fontMetrics();
+        const bool overflows = !lines && metrics.horizontalAdvance(text) > rect.width();
+        if (!turned && !overflows) {
+            clearShown(label);
+            return false;
+        }
+        const QString shown = overflows ? LabelElision::fitted(text, metrics, rect.width()) : text;
+        if (overflows)
+            label->setProperty("shownText", shown);
+        else
+            clearShown(label);
+
+        QPainter painter(label);
+        FramePainter::draw(label, &painter);
+        // The base direction of the text itself: its full stop and the ellipsis land at its
+        // logical end. The side it is aligned to stays the screen's.
+        painter.setLayoutDirection(direction);
+        Qt::Alignment align = QStyle::visualAlignment(label->layoutDirection(), label->alignment());
+        if (label->wordWrap())
+            align |= Qt::Alignment(Qt::TextWordWrap);
+        label->style()->drawItemText(&painter, rect, int(align), label->palette(),
+                                     label->isEnabled(), shown, label->foregroundRole());
+        return true;
+    }
+
+private:
+    static void clearShown(QLabel *label)
+    {
+        if (!label->property("shownText").toString().isEmpty())
+            label->setProperty("shownText", QString());
+    }
+};
+
+// Texts the style draws (buttons, check boxes, a combo box's current item) end in an ellipsis
+// where they do not fit, the same way, instead of running under an icon or out of the box.
+class FittingStyle : public QProxyStyle
+{
+public:
+    using QProxyStyle::QProxyStyle;
+
+    void drawItemText(QPainter *painter, const QRect &rect, int flags, const QPalette &palette,
+                      bool enabled, const QString &text,
+                      QPalette::ColorRole role = QPalette::NoRole) const override
+    {
+        QString shown = text;
+        if (!(flags & Qt::TextWordWrap) && !text.isEmpty() && !text.contains(QLatin1Char('\n'))) {
+            const QFontMetrics metrics(painter->font());
+            const int mnemonic = flags & Qt::TextShowMnemonic;
+            if (metrics.size(mnemonic, text).width() > rect.width())
+                shown = metrics.elidedText(text, Qt::ElideRight, qMax(0, rect.width()), mnemonic);
+        }
+        QProxyStyle::drawItemText(painter, rect, flags, palette, enabled, shown, role);
+    }
+};
+
+} // namespace
+
+namespace LabelElision {
+
+QString fitted(const QString &text, const QFontMetrics &metrics, int width)
+{
+    if (metrics.horizontalAdvance(text) <= width)
+        return text;
+    const QString elided = metrics.elidedText(text, Qt::ElideRight, qMax(0, width));
+    if (metrics.horizontalAdvance(elided) <= width)
+        return elided;
+    const QString ellipsis(QChar(0x2026));
+    return metrics.horizontalAdvance(ellipsis) <= width ? ellipsis : QString();
+}
+
+void install()
+{
+    static QPointer<Watcher> watcher;
+    if (watcher || !qApp)
+        return;
+    watcher = new Watcher(qApp);
+    qApp->installEventFilter(watcher);
+    // A style made anew from the current one's key: the application deletes the style it
+    // replaces, which must not be the proxy's base.
+    if (!dynamic_cast<FittingStyle *>(QApplication::style())) {
+        if (QStyle *base = QStyleFactory::create(QApplication::style()->name()))
+            QApplication::setStyle(new FittingStyle(base));
+    }
+}
+
+} // namespace LabelElision
