@@ -318,6 +318,8 @@ QCoro::Task<bool> BackupManagementScreen::confirm(QString title, QString text, Q
     question.cancelText = QStringLiteral("انصراف");
     question.destructive = destructive;
     question.name = QStringLiteral("backupConfirmDialog");
+    question.titleName = QStringLiteral("dialogTitle");
+    question.textName = QStringLiteral("dialogText");
     question.confirmName = QStringLiteral("dialogAccept");
     question.cancelName = QStringLiteral("dialogCancel");
     QCoro::Task<bool> asked = askConfirmation(this, question);
