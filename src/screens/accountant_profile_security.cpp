@@ -3,6 +3,7 @@
 #include "screens/accountant_profile_screen.h"
 
 #include "l10n/app_localizations.h"
+#include "l10n/text_language.h"
 #include "platform/clipboard.h"
 #include "platform/clock.h"
 #include "providers/auth_provider.h"
@@ -948,12 +949,14 @@ QWidget *AccountantProfileScreen::deviceSection(QWidget *parent)
         return box;
     }
     if (on) {
-        col->addWidget(label(t(QStringLiteral("Approved devices ("), QStringLiteral("دستگاه‌های تاییدشده ("),
-                               QStringLiteral("تایید شوې وسیلې (")) +
-                                 QString::number(approved.size()) +
-                                 t(QStringLiteral(" of "), QStringLiteral(" از "), QStringLiteral(" له ")) +
-                                 QString::number(m_maxDevices) +
-                                 t(QStringLiteral(")"), QStringLiteral(")"), QStringLiteral(" څخه)")),
+        const QString count =
+            t(QStringLiteral("Approved devices ("), QStringLiteral("دستگاه‌های تاییدشده ("),
+              QStringLiteral("تایید شوې وسیلې (")) +
+            QString::number(approved.size()) +
+            t(QStringLiteral(" of "), QStringLiteral(" از "), QStringLiteral(" له ")) +
+            QString::number(m_maxDevices) +
+            t(QStringLiteral(")"), QStringLiteral(")"), QStringLiteral(" څخه)"));
+        col->addWidget(label(localDigits(textLanguageForLocale(locale()), count),
                              QStringLiteral("profileDeviceCount"), 13, 600, box));
     } else {
         auto *activate = new QPushButton(t(QStringLiteral("Approve and enable on this device"),

@@ -964,9 +964,9 @@ void ClientDashboardScreen::refresh()
     m_drawerBadge->setText(badgeText(unread));
     m_drawerBadge->adjustSize();
     m_notificationCard->setVisible(unread >= 1);
-    m_notificationCount->setText(l10n.unreadNotificationsCount(unread));
+    m_notificationCount->setText(l10n.localDigits(l10n.unreadNotificationsCount(unread)));
     m_unreadLine->setVisible(unread > 0);
-    m_unreadLine->setText(l10n.unreadNotificationsCount(unread));
+    m_unreadLine->setText(l10n.localDigits(l10n.unreadNotificationsCount(unread)));
     m_offlineBanner->setVisible(m_env.connectivity && !m_env.connectivity->isOnline());
 
     const QVariantMap p = profile();

@@ -171,7 +171,7 @@ QCoro::Task<void> ClientListScreen::archiveOrCloseClient(Client client)
          {l10n.confirmedTransactionCount(int(count("confirmed_transactions"))),
           l10n.pendingTransactionCount(int(count("pending_transactions"))), l10n.finalBalance(balances),
           l10n.affectedCurrentPeriod(client.fullName)}) {
-        auto *label = new QLabel(text, content);
+        auto *label = new QLabel(l10n.localDigits(text), content);
         label->setObjectName(QStringLiteral("archiveConfirmLine"));
         label->setWordWrap(true);
         lines->addWidget(label);

@@ -150,7 +150,8 @@ QSize ClientCardDelegate::sizeHint(const QStyleOptionViewItem &option,
     const int width = option.rect.width() > 0 ? option.rect.width() : 360;
     const Layout l = layoutFor(QRect(0, 0, width, 0), model->clientAt(index.row()),
                                model->isCollision(index.row()), option.direction);
-    return QSize(width, l.height);
+    const bool last = index.row() == model->rowCount() - 1;
+    return QSize(width, l.height + (last ? m_trailingRoom : 0));
 }
 
 void ClientCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,

@@ -45,6 +45,9 @@ public:
 
     explicit ClientCardDelegate(QObject *parent = nullptr);
     void setTexts(Texts texts) { m_texts = std::move(texts); }
+    // Empty room under the last card, so a button floating over the list's end never covers
+    // that card: scrolled to the end, the card stops above the button.
+    void setTrailingRoom(int pixels) { m_trailingRoom = pixels; }
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override;
@@ -60,4 +63,5 @@ private:
                      Qt::LayoutDirection direction) const;
 
     Texts m_texts;
+    int m_trailingRoom = 0;
 };

@@ -258,6 +258,8 @@ void ClientListScreen::build()
     m_add->setCursor(Qt::PointingHandCursor);
     m_add->setFixedSize(56, 56);
     m_add->setIconSize(QSize(26, 26));
+    // The button's height and its margin, and a little air above it.
+    m_delegate->setTrailingRoom(56 + 16 + 8);
     connect(m_add, &QToolButton::clicked, this, &ClientListScreen::openAddClient);
     m_add->raise();
 

@@ -425,7 +425,8 @@ void ClientReportsScreen::build()
     m_noMatch->setAlignment(Qt::AlignCenter);
     m_noMatch->setWordWrap(true);
     listColumn->addWidget(m_noMatch);
-    selectorColumn->addWidget(m_selectorList);
+    // The list opens right under the line that opened it, not below the next field.
+    selectorColumn->insertWidget(selectorColumn->indexOf(m_selectorToggle) + 1, m_selectorList);
     inner->addWidget(selector);
 
     m_prompt = new QLabel(body);
@@ -619,7 +620,7 @@ void ClientReportsScreen::refresh()
 
     const QList<QVariantMap> pending = m_state->pendingTransactions();
     m_pendingNotice->setVisible(selected && !pending.isEmpty());
-    m_pendingTitle->setText(l10n.report().reportPendingNotice(pending.size()));
+    m_pendingTitle->setText(l10n.localDigits(l10n.report().reportPendingNotice(pending.size())));
 
     // Selector line.
     const bool open = m_showClientSelector;
@@ -630,15 +631,14 @@ void ClientReportsScreen::refresh()
         selected ? theme.scheme.primary : withOpacity(theme.scheme.onSurface, 0.6))));
     QFont toggleFont = themedFont(14, selected ? 700 : 400);
     m_selectorToggle->setFont(toggleFont);
-    // The arrow sits in the padding at the end side, so the name never runs under it.
+    // The arrow sits in the padding at the end side, so the name never runs under it. Style
+    // sheet boxes are written left to right and mirrored in right-to-left layouts.
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     m_selectorToggle->setStyleSheet(
-        QStringLiteral("QPushButton#clientReportSelectorToggle { text-align: %1; padding: 6px %2px"
-                       " 6px %3px; border: 1px solid %4; border-radius: 12px; background: %5; }")
-            .arg(rtl ? QStringLiteral("right") : QStringLiteral("left"))
-            .arg(rtl ? 10 : 36)
-            .arg(rtl ? 36 : 10)
-            .arg(cssColor(withOpacity(theme.scheme.primary, 0.35)),
+        QStringLiteral("QPushButton#clientReportSelectorToggle { text-align: %1; padding: 6px 36px"
+                       " 6px 10px; border: 1px solid %2; border-radius: 12px; background: %3; }")
+            .arg(rtl ? QStringLiteral("right") : QStringLiteral("left"),
+                 cssColor(withOpacity(theme.scheme.primary, 0.35)),
                  selected ? cssColor(withOpacity(theme.scheme.primary, 0.08))
                           : QStringLiteral("transparent")));
     m_selectorToggle->setProperty("open", open);

@@ -516,7 +516,7 @@ void TransactionListScreen::retranslate()
     if (auto *back = findChild<QToolButton *>(QStringLiteral("transactionListBack")))
         back->setIcon(
             QIcon(appIconPixmap(rtl ? AppIcon::chevronRight : AppIcon::chevronLeft, 24, fg, 2.0)));
-    m_refreshButton->setIcon(QIcon(appIconPixmap(AppIcon::history, 22, fg, 2.0)));
+    m_refreshButton->setIcon(QIcon(appIconPixmap(AppIcon::restart, 22, fg, 2.0)));
     m_title->setText(l10n.transactionManagement());
     setLabelColour(m_title, fg);
     m_search->setPlaceholderText(l10n.searchTransactions());

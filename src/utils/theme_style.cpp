@@ -121,6 +121,14 @@ QString themeStyleSheet(const AppTheme &theme)
                           "QFrame[appBar=\"true\"] QLabel { color: %2; }\n")
                .arg(c(theme.appBar.background), c(theme.appBar.foreground))
                .arg(theme.appBar.bottomRadius);
+    // Icon buttons on a bar: a round tint of the bar's foreground on hover and press, never the
+    // platform's light bevel on the coloured bar.
+    css += QStringLiteral("QFrame[appBar=\"true\"] QToolButton { background: transparent;"
+                          " border: none; border-radius: 20px; }\n"
+                          "QFrame[appBar=\"true\"] QToolButton:hover { background: %1; }\n"
+                          "QFrame[appBar=\"true\"] QToolButton:pressed { background: %2; }\n")
+               .arg(c(withOpacity(theme.appBar.foreground, 0.12)),
+                    c(withOpacity(theme.appBar.foreground, 0.24)));
     css += QStringLiteral("QFrame[divider=\"true\"] { background: %1; border: none;"
                           " min-height: %2px; max-height: %2px; }\n")
                .arg(c(theme.divider.colour))

@@ -3,10 +3,12 @@
 #include "utils/app_elevation.h"
 #include "widgets/app_theme_applier.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QEvent>
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
+#include <QScrollBar>
 
 namespace ElevationShadows {
 
@@ -23,9 +25,34 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if ((event->type() == QEvent::Polish || event->type() == QEvent::Show) &&
-            watched->isWidgetType())
-            applyTo(static_cast<QWidget *>(watched));
+            watched->isWidgetType()) {
+            auto *widget = static_cast<QWidget *>(watched);
+            applyTo(widget);
+            if (event->type() == QEvent::Show && widget->graphicsEffect())
+                repaintScrollAreaWhole(widget);
+        }
         return false;
+    }
+
+private:
+    // A scroll area moves its content by copying the pixels already on screen; a shadow drawn
+    // by an effect reaches past its widget, and the copy leaves pieces of it behind (grey
+    // corners under the cards while scrolling). The area around a shadowed widget repaints its
+    // whole view after each scroll step instead.
+    static void repaintScrollAreaWhole(QWidget *widget)
+    {
+        for (QWidget *p = widget->parentWidget(); p; p = p->parentWidget()) {
+            auto *area = qobject_cast<QAbstractScrollArea *>(p);
+            if (!area)
+                continue;
+            if (area->property("repaintsWholeOnScroll").toBool())
+                return;
+            area->setProperty("repaintsWholeOnScroll", true);
+            QWidget *view = area->viewport();
+            for (QScrollBar *bar : {area->verticalScrollBar(), area->horizontalScrollBar()})
+                QObject::connect(bar, &QScrollBar::valueChanged, view, [view] { view->update(); });
+            return;
+        }
     }
 };
 

@@ -202,6 +202,48 @@ private Q_SLOTS:
         QCOMPARE(screen->clients().size(), 1);
     }
 
+    // Scrolled to the end, the floating add button covers nothing of the last card, its menu
+    // included, at either width and in either direction.
+    void addButtonLeavesTheLastCardFree_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("width");
+        QTest::newRow("en 408") << "en" << 408;
+        QTest::newRow("fa 408") << "fa" << 408;
+        QTest::newRow("fa 1200") << "fa" << 1200;
+    }
+    void addButtonLeavesTheLastCardFree()
+    {
+        QFETCH(QString, language);
+        QFETCH(int, width);
+        for (int i = 0; i < 12; ++i)
+            m_f->store().addClient(QString("Client %1").arg(i), QString("07001122%1").arg(10 + i));
+        auto screen = shownScreen(language == "fa" ? QLocale(QLocale::Persian, QLocale::Afghanistan)
+                                                   : QLocale(QLocale::English));
+        screen->resize(width, 640);
+        QCoreApplication::processEvents();
+        QListView *list = screen->listView();
+        QVERIFY(list->model()->rowCount() >= 12);
+        list->scrollToBottom();
+        QCoreApplication::processEvents();
+        const QModelIndex last = list->model()->index(list->model()->rowCount() - 1, 0);
+        const QRect item = list->visualRect(last);
+        QVERIFY(item.isValid());
+        auto *add = screen->findChild<QWidget *>("client-list-add");
+        QVERIFY(add->isVisible());
+        const QRect button(list->viewport()->mapFrom(screen.get(), add->geometry().topLeft()),
+                           add->size());
+        // The card itself is the item without the room below it.
+        const QRect card = item.adjusted(0, 0, 0, -(56 + 16 + 8));
+        QVERIFY2(!card.intersects(button), qPrintable(QString("card %1,%2 %3x%4, button at %5,%6")
+                                                         .arg(card.x()).arg(card.y())
+                                                         .arg(card.width()).arg(card.height())
+                                                         .arg(button.x()).arg(button.y())));
+        // The room is under the last card only.
+        const QRect previous = list->visualRect(list->model()->index(last.row() - 1, 0));
+        QVERIFY(item.height() > previous.height());
+    }
+
     void screenshots_data()
     {
         QTest::addColumn<QString>("language");

@@ -20,6 +20,8 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 #include <QToolButton>
 
@@ -192,7 +194,7 @@ private Q_SLOTS:
         QVERIFY(find<QLabel>(s.get(), "clientReportCurrency-afghani-commission"));
         QVERIFY(!find<QLabel>(s.get(), "clientReportCurrency-rial-commission"));
         QVERIFY(find<QWidget>(s.get(), "clientReportPendingNotice")->isVisible());
-        QVERIFY(find<QLabel>(s.get(), "clientReportPendingTitle")->text().startsWith("1 معامله در انتظار"));
+        QVERIFY(find<QLabel>(s.get(), "clientReportPendingTitle")->text().startsWith("۱ معامله در انتظار"));
         QCOMPARE(s->findChild<QWidget *>("clientReportPendingTransactions")->property("badge"), "۱");
         QCOMPARE(s->findChild<QWidget *>("clientReportAllTransactions")->property("badge"), "۳");
 
@@ -265,6 +267,46 @@ private Q_SLOTS:
         QTRY_COMPARE(s->state().selectedClient()->value("id").toString(), "c2");
         QVERIFY(!find<QWidget>(s.get(), "clientReportSearch")->isVisible());
         QVERIFY(find<QLineEdit>(s.get(), "clientReportSearch")->text().isEmpty());
+    }
+
+    // The opened list hangs right under the selector line, above the scope chooser; the line's
+    // arrow sits at its end side, clear of the chosen name, in either direction.
+    void selectorListAndArrowPlacement_data()
+    {
+        QTest::addColumn<bool>("dari");
+        QTest::newRow("en") << false;
+        QTest::newRow("fa") << true;
+    }
+    void selectorListAndArrowPlacement()
+    {
+        QFETCH(bool, dari);
+        Script script;
+        auto s = open(script, dari ? ::dari() : english());
+        auto *toggle = find<QPushButton>(s.get(), "clientReportSelectorToggle");
+        QTest::mouseClick(toggle, Qt::LeftButton);
+        auto *list = find<QWidget>(s.get(), "clientReportSelectorList");
+        auto *scope = find<QWidget>(s.get(), "clientReportScope");
+        QTRY_VERIFY(list->isVisible());
+        QTRY_VERIFY(list->geometry().top() > toggle->geometry().bottom());
+        QVERIFY(list->geometry().bottom() < scope->geometry().top());
+        QTest::mouseClick(list->findChild<QListView *>()->viewport(), Qt::LeftButton, {},
+                          list->findChild<QListView *>()->visualRect(
+                              list->findChild<QListView *>()->model()->index(0, 0)).center());
+        QTRY_VERIFY(s->state().selectedClient());
+        auto *arrow = toggle->findChild<QLabel *>("clientReportArrow");
+        QVERIFY(arrow->isVisible());
+        const QRect inside = toggle->rect();
+        QVERIFY(inside.contains(arrow->geometry()));
+        // At the end side: left in Dari, right in English.
+        QCOMPARE(arrow->geometry().center().x() < inside.center().x(), dari);
+        // The text never reaches under the arrow: the padding on that side holds it.
+        QStyleOptionButton option;
+        option.initFrom(toggle);
+        option.text = toggle->text();
+        const QRect text = toggle->style()->subElementRect(QStyle::SE_PushButtonContents, &option, toggle);
+        QVERIFY2(!text.intersects(arrow->geometry()),
+                 qPrintable(QString("text %1..%2, arrow %3..%4").arg(text.left()).arg(text.right())
+                                .arg(arrow->geometry().left()).arg(arrow->geometry().right())));
     }
 
     void listFiltersAndPdf()
