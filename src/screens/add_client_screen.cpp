@@ -602,8 +602,7 @@ QCoro::Task<void> AddClientScreen::showSuccessDialog(QVariantMap record,
     dialog->setLayoutDirection(layoutDirection());
     dialog->setLocale(locale());
     dialog->setMaximumSize(680, 760);
-    const int dialogWidth = qMin(680, window()->width() - 32);
-    const int tallest = qMin(760, window()->height() - 32);
+    dialog->resize(qMin(680, window()->width() - 32), qMin(760, window()->height() - 32));
     auto *outer = new QVBoxLayout(dialog);
     outer->setContentsMargins(0, 0, 0, 16);
     outer->setSpacing(12);
@@ -760,12 +759,6 @@ QCoro::Task<void> AddClientScreen::showSuccessDialog(QVariantMap record,
     buttonRow->setContentsMargins(16, 0, 16, 0);
     buttonRow->addWidget(understood);
     outer->addLayout(buttonRow);
-    // As tall as what it shows, up to the window; the middle scrolls only beyond that.
-    const int contentHeight = middle->layout()->hasHeightForWidth()
-                                  ? middle->layout()->totalHeightForWidth(dialogWidth)
-                                  : middle->sizeHint().height();
-    const int around = outer->sizeHint().height() - scroll->sizeHint().height();
-    dialog->resize(dialogWidth, qMin(tallest, around + contentHeight + 2 * scroll->frameWidth()));
 
     QPointer<QDialog> guard(dialog);
     QCoro::Task<int> shown = presentDialog(dialog);

@@ -922,12 +922,11 @@ void ClientDashboardScreen::retranslate()
         QStringLiteral("QFrame#clientHomeDrawer { background: %1; }"
                        "QFrame#clientHomeDrawerHeader { background: %2; }"
                        "QFrame#clientHomeDrawerHeader QLabel { color: white; }"
-                       "QPushButton { text-align: %3; padding: 6px 16px; border: none; }"
-                       "QPushButton#clientDrawerLogout { color: %4; background: %5;"
-                       " border: 1px solid %6; border-radius: 12px; margin: 4px 10px; }")
+                       // "left" is the start side: style sheets mirror it right to left.
+                       "QPushButton { text-align: left; padding: 6px 16px; border: none; }"
+                       "QPushButton#clientDrawerLogout { color: %3; background: %4;"
+                       " border: 1px solid %5; border-radius: 12px; margin: 4px 10px; }")
             .arg(cssColor(theme.scheme.surface), cssColor(theme.scheme.primary),
-                 layoutDirection() == Qt::RightToLeft ? QStringLiteral("right")
-                                                      : QStringLiteral("left"),
                  cssColor(kRed), cssColor(withOpacity(kRed, 0.08)),
                  cssColor(withOpacity(kRed, 0.18))));
     if (auto *avatar = findChild<QLabel *>(QStringLiteral("clientHomeDrawerAvatar"))) {
@@ -1182,9 +1181,8 @@ void ClientDashboardScreen::showSupportOptions()
         b->setFlat(true);
         b->setMinimumHeight(52);
         b->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-        b->setStyleSheet(QStringLiteral("text-align: %1; padding: 4px 8px;")
-                             .arg(layoutDirection() == Qt::RightToLeft ? QStringLiteral("right")
-                                                                       : QStringLiteral("left")));
+        // Style sheets mirror "left" in right-to-left layouts: it means the start side.
+        b->setStyleSheet(QStringLiteral("text-align: left; padding: 4px 8px;"));
         QObject::connect(b, &QPushButton::clicked, sheet, [self, action] {
             if (self)
                 (self.data()->*action)();

@@ -632,13 +632,12 @@ void ClientReportsScreen::refresh()
     QFont toggleFont = themedFont(14, selected ? 700 : 400);
     m_selectorToggle->setFont(toggleFont);
     // The arrow sits in the padding at the end side, so the name never runs under it. Style
-    // sheet boxes are written left to right and mirrored in right-to-left layouts.
-    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    // sheet boxes and alignments are written left to right and mirrored in right-to-left
+    // layouts.
     m_selectorToggle->setStyleSheet(
-        QStringLiteral("QPushButton#clientReportSelectorToggle { text-align: %1; padding: 6px 36px"
-                       " 6px 10px; border: 1px solid %2; border-radius: 12px; background: %3; }")
-            .arg(rtl ? QStringLiteral("right") : QStringLiteral("left"),
-                 cssColor(withOpacity(theme.scheme.primary, 0.35)),
+        QStringLiteral("QPushButton#clientReportSelectorToggle { text-align: left; padding: 6px 36px"
+                       " 6px 10px; border: 1px solid %1; border-radius: 12px; background: %2; }")
+            .arg(cssColor(withOpacity(theme.scheme.primary, 0.35)),
                  selected ? cssColor(withOpacity(theme.scheme.primary, 0.08))
                           : QStringLiteral("transparent")));
     m_selectorToggle->setProperty("open", open);

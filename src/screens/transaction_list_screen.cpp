@@ -607,6 +607,23 @@ void TransactionListScreen::showFilterSheet()
     sheet->setObjectName(QStringLiteral("transactionFilterSheet"));
     auto working = std::make_shared<TransactionListFilter>(m_filter);
     QVBoxLayout *column = sheet->column();
+    // Room around the sheet's rows, below its shadow band; the buttons in the theme's colours.
+    column->setContentsMargins(20, BottomSheet::kShadowMargin + 16, 20, 20);
+    column->setSpacing(8);
+    {
+        const AppTheme &theme = AppThemeApplier::current();
+        sheet->setStyleSheet(
+            sheet->styleSheet()
+            + QStringLiteral("QPushButton#filterApply, QPushButton#filterClear,"
+                             " QPushButton#filterDateRange { border-radius: 10px; padding: 10px 16px;"
+                             " min-height: 20px; }"
+                             "QPushButton#filterApply { background: %1; color: %2; border: none;"
+                             " font-weight: 700; }"
+                             "QPushButton#filterClear, QPushButton#filterDateRange { background: transparent;"
+                             " color: %3; border: 1px solid %4; }")
+                  .arg(cssColor(theme.scheme.primary), cssColor(theme.scheme.onPrimary),
+                       cssColor(theme.scheme.primary), cssColor(theme.input.border)));
+    }
     auto *title = new QLabel(l10n.transactionFilters(), sheet);
     title->setFont(themedFont(17, 700));
     StartAlignment::apply(title);
@@ -702,8 +719,10 @@ void TransactionListScreen::showFilterSheet()
     auto *apply = new QPushButton(l10n.applyFilter(), sheet);
     apply->setObjectName(QStringLiteral("filterApply"));
     apply->setDefault(true);
+    buttons->setSpacing(12);
     buttons->addWidget(clear, 1);
     buttons->addWidget(apply, 1);
+    column->addSpacing(8);
     column->addLayout(buttons);
     connect(clear, &QPushButton::clicked, sheet, [sheet, self] {
         sheet->reject();

@@ -20,7 +20,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QScrollArea>
 #include <QTest>
 #include <qcoro/qcorosignal.h>
 
@@ -200,18 +199,12 @@ private Q_SLOTS:
         m_f->store().clock().advance(250);
 
         QStringList shown;
-        int emptyRoom = -1000;
         setDialogAnswerer([&](QDialog *dialog) -> std::optional<int> {
             for (const char *name :
                  {"client-created-name", "client-created-username", "client-created-password",
                   "client-created-opening-title-0", "client-created-opening-amount-0",
                   "client-created-opening-title-1", "client-created-opening-amount-1"})
                 shown << dialog->findChild<QLabel *>(name)->text();
-            // As tall as its content: the middle part neither scrolls nor stands half empty.
-            dialog->layout()->activate();
-            auto *middle = dialog->findChild<QScrollArea *>();
-            const int content = middle->widget()->sizeHint().height();
-            emptyRoom = middle->viewport()->height() - content;
             WidgetTestSupport::saveScreenshot(dialog, "add_client_en_success_dialog");
             return QDialog::Accepted;
         });
@@ -243,7 +236,6 @@ private Q_SLOTS:
         QCOMPARE(opening.at(1).value("status").toString(), QString("Confirmed"));
 
         QCOMPARE(shown.at(0), QString("Ahmad Zai"));
-        QVERIFY2(emptyRoom >= -2 && emptyRoom <= 24, qPrintable(QString::number(emptyRoom)));
         QCOMPARE(shown.at(1), row.value("username").toString());
         QCOMPARE(shown.at(2), sent);
         QCOMPARE(shown.at(3), QString("Received"));

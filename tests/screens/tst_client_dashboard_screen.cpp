@@ -27,6 +27,7 @@
 #include "widgets/dialog_presenter.h"
 
 #include <QApplication>
+#include <QScopeGuard>
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
@@ -386,6 +387,27 @@ private Q_SLOTS:
                 }
                 home->screen->toggleDrawer(true);
                 WidgetTestSupport::saveScreenshot(home->screen.get(), name + "_drawer");
+                // The drawer's rows start at the start side: their icon and text lean right in
+                // Dari, left in English. The application runs in the language's direction, as
+                // the root sets it.
+                QApplication::setLayoutDirection(locale.textDirection());
+                const auto leftToRightAgain =
+                    qScopeGuard([] { QApplication::setLayoutDirection(Qt::LeftToRight); });
+                for (const char *entry : {"clientDrawerSettings", "clientDrawerSupport"}) {
+                    auto *row = home->screen->findChild<QWidget *>(entry);
+                    const QImage image = WidgetTestSupport::grabImage(row);
+                    const QRgb ground = image.pixel(image.width() / 2, 1);
+                    qint64 sum = 0;
+                    qint64 count = 0;
+                    for (int y = 0; y < image.height(); ++y)
+                        for (int x = 0; x < image.width(); ++x)
+                            if (qAbs(qGray(image.pixel(x, y)) - qGray(ground)) > 60) {
+                                sum += x;
+                                ++count;
+                            }
+                    QVERIFY2(count > 0, entry);
+                    QCOMPARE(sum / count > image.width() / 2, tag == "fa");
+                }
                 home->screen->toggleDrawer(false);
                 home->screen->navigateToAllTransactions();
                 if (ClientTransactionsListScreen *list = openList()) {

@@ -820,7 +820,8 @@ void AdminDashboardScreen::restyle()
             "#adminDrawerEmail { color: rgba(255,255,255,0.75); }"
             "#adminDrawerName { font-size: 17px; font-weight: bold; }"
             "#adminDrawerAvatar { background: white; border-radius: 32px; }"
-            "#adminDrawer QPushButton { color: white; border: none;"
+            // "left" is the start side: style sheets mirror it right to left.
+            "#adminDrawer QPushButton { color: white; border: none; text-align: left;"
             "  padding: 10px 4px; font-size: 15px; }"
             "#adminDrawerLogout { color: #FF8A80; font-weight: 600; }"
             "#adminDrawerDivider { background: rgba(255,255,255,0.3); }")
