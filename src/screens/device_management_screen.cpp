@@ -1,12 +1,8 @@
 #include "screens/device_management_screen.h"
 
-#include "platform/clock.h"
 #include "screens/account_screen_parts.h"
-#include "services/api_service.h"
-#include "services/device_identity_service.h"
 #include "utils/app_theme.h"
 #include "utils/owned_task.h"
-#include "utils/value_readers.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_theme_applier.h"
 #include "widgets/client_icons.h"
@@ -46,23 +42,19 @@ QPushButton *actionButton(const QString &text, const QPixmap &icon, const QColor
     return button;
 }
 
-bool accepted(const QVariant &answer)
-{
-    const QVariant success = answer.toMap().value(QStringLiteral("success"));
-    return answer.typeId() == QMetaType::QVariantMap && success.typeId() == QMetaType::Bool &&
-           success.toBool();
-}
-
-QString refusalText(const QVariant &answer, const QString &fallback)
-{
-    const QVariant message = answer.toMap().value(QStringLiteral("message"));
-    return ValueReaders::isNull(message) ? fallback : ValueReaders::textForm(message);
-}
-
 } // namespace
 
-DeviceManagementScreen::DeviceManagementScreen(QWidget *parent) : QWidget(parent)
+DeviceManagementScreen::DeviceManagementScreen(QWidget *parent)
+    : DeviceManagementScreen(DeviceManagementState::Sources::standard(), parent)
 {
+}
+
+DeviceManagementScreen::DeviceManagementScreen(DeviceManagementState::Sources sources,
+                                               QWidget *parent)
+    : QWidget(parent), m_state(new DeviceManagementState(std::move(sources), this))
+{
+    connect(m_state, &DeviceManagementState::changed, this,
+            &DeviceManagementScreen::onStateChanged);
     setObjectName(QStringLiteral("deviceManagementScreen"));
     setAutoFillBackground(true);
     m_column = new QVBoxLayout(this);
@@ -77,82 +69,66 @@ QString DeviceManagementScreen::t(const QString &en, const QString &fa, const QS
     return pick(this, en, fa, ps);
 }
 
+QString DeviceManagementScreen::fetchError() const
+{
+    if (m_state->fetchFailure().isEmpty())
+        return {};
+    return t(QStringLiteral("Could not load devices: "),
+             QStringLiteral("خطا در بارگذاری اطلاعات دستگاه‌ها: "),
+             QStringLiteral("وسیلې پورته نه شوې: ")) +
+           m_state->fetchFailure();
+}
+
+void DeviceManagementScreen::onStateChanged()
+{
+    if (m_state->shownGeneration() != m_namesGeneration) {
+        m_namesGeneration = m_state->shownGeneration();
+        m_names.clear();
+        for (const Device &d : m_state->devices())
+            m_names.insert(d.id, d.deviceName);
+    }
+    rebuild();
+}
+
 QCoro::Task<void> DeviceManagementScreen::loadDeviceData()
 {
-    QPointer<DeviceManagementScreen> self(this);
-    const int generation = ++m_generation;
-    m_fetching = true;
-    m_fetchError.clear();
-    rebuild();
-    const QVariant answer = co_await ApiService::getAccountantAllowedDevices();
-    if (!self)
-        co_return;
-    QString thisDevice;
-    try {
-        thisDevice = co_await DeviceIdentityService::getDeviceId();
-    } catch (const std::exception &) {
-        // Without it no row is marked current, and every approved row can be removed; the
-        // service still refuses to remove the installation that asks.
-    }
-    if (!self || generation != m_generation)
-        co_return;
-    const DeviceListRead read =
-        DeviceListReader::read(answer, thisDevice, Clock::instance().nowUtc());
-    if (read.snapshot) {
-        m_devices = read.snapshot->devices;
-        m_availableSlots = read.snapshot->availableSlots;
-        m_names.clear();
-        for (const Device &d : m_devices)
-            m_names.insert(d.id, d.deviceName);
-    } else {
-        m_fetchError = t(QStringLiteral("Could not load devices: "),
-                         QStringLiteral("خطا در بارگذاری اطلاعات دستگاه‌ها: "),
-                         QStringLiteral("وسیلې پورته نه شوې: ")) +
-                       read.failure;
-    }
-    m_fetching = false;
-    rebuild();
+    return m_state->load();
 }
 
 QCoro::Task<void> DeviceManagementScreen::approveDevice(QString id)
 {
     QPointer<DeviceManagementScreen> self(this);
-    const QVariantMap answer = co_await ApiService::approveAccountantDevice(id);
+    const DeviceActionOutcome outcome = co_await m_state->approve(id);
     if (!self)
         co_return;
-    co_await finishAction(Action::approve, answer);
+    co_await finishAction(Action::approve, outcome);
 }
 
 QCoro::Task<void> DeviceManagementScreen::removeDevice(QString id)
 {
     QPointer<DeviceManagementScreen> self(this);
-    const QVariant answer = co_await ApiService::removeAccountantDevice(id);
+    const DeviceActionOutcome outcome = co_await m_state->remove(id);
     if (!self)
         co_return;
-    co_await finishAction(Action::remove, answer);
+    co_await finishAction(Action::remove, outcome);
 }
 
 QCoro::Task<void> DeviceManagementScreen::saveDeviceName(QString id, QString text)
 {
-    const QString name = text.trimmed();
-    if (name.isEmpty()) {
-        showFailure(Action::rename, QStringLiteral("Device name is required."));
-        co_return;
-    }
     QPointer<DeviceManagementScreen> self(this);
-    const QVariant answer = co_await ApiService::updateAccountantDeviceName(id, name);
+    const DeviceActionOutcome outcome = co_await m_state->rename(id, text);
     if (!self)
         co_return;
-    co_await finishAction(Action::rename, answer);
+    co_await finishAction(Action::rename, outcome);
 }
 
-QCoro::Task<void> DeviceManagementScreen::finishAction(Action action, QVariant answer)
+QCoro::Task<void> DeviceManagementScreen::finishAction(Action action, DeviceActionOutcome outcome)
 {
-    if (!accepted(answer)) {
+    if (!outcome.ok) {
         const QString fallback = action == Action::approve  ? QStringLiteral("Unable to approve device.")
                                  : action == Action::remove ? QStringLiteral("Unable to remove device.")
                                                             : QStringLiteral("Unable to rename device.");
-        showFailure(action, refusalText(answer, fallback));
+        showFailure(action, outcome.message.isEmpty() ? fallback : outcome.message);
         co_return;
     }
     const QString done =
@@ -206,11 +182,12 @@ void DeviceManagementScreen::rebuild()
             [this] { OwnedTask::start(this, loadDeviceData(), "loadDeviceData"); });
     bodyColumn->addWidget(bar.frame);
 
-    if (m_fetching) {
+    if (m_state->isFetching()) {
         bodyColumn->addWidget(centredBusy(QStringLiteral("devicesLoading"), {}, m_body), 1);
         return;
     }
-    if (!m_fetchError.isEmpty()) {
+    const QString fetchFailure = fetchError();
+    if (!fetchFailure.isEmpty()) {
         auto *error = new QWidget(m_body);
         error->setObjectName(QStringLiteral("devicesError"));
         auto *col = new QVBoxLayout(error);
@@ -220,7 +197,7 @@ void DeviceManagementScreen::rebuild()
         symbol->setPixmap(appIconPixmap(AppIcon::error, 56, kRed, devicePixelRatioF()));
         symbol->setAlignment(Qt::AlignCenter);
         col->addWidget(symbol);
-        QLabel *text = label(m_fetchError, QStringLiteral("devicesErrorText"), 15, 500, error);
+        QLabel *text = label(fetchFailure, QStringLiteral("devicesErrorText"), 15, 500, error);
         text->setAlignment(Qt::AlignCenter);
         colour(text, kRed);
         col->addWidget(text);
@@ -248,9 +225,9 @@ void DeviceManagementScreen::rebuild()
     column(allowance)->addWidget(label(t(QStringLiteral("Available device slots: "),
                                          QStringLiteral("اسلات‌های دستگاه خالی: "),
                                          QStringLiteral("د وسیلو تش ځایونه: ")) +
-                                           QString::number(m_availableSlots),
+                                           QString::number(m_state->availableSlots()),
                                        QStringLiteral("devicesSlots"), 14, 400, allowance));
-    if (m_availableSlots < 1) {
+    if (m_state->availableSlots() < 1) {
         QLabel *full = label(t(QStringLiteral("You reached the maximum number of devices. Remove one "
                                               "before adding another."),
                                QStringLiteral("شما به حداکثر تعداد دستگاه‌های مجاز رسیده‌اید. برای "
@@ -265,7 +242,7 @@ void DeviceManagementScreen::rebuild()
     col->addWidget(label(t(QStringLiteral("Connected devices"), QStringLiteral("دستگاه‌های متصل"),
                            QStringLiteral("نښلول شوې وسیلې")),
                          QStringLiteral("devicesListTitle"), 16, 700, content));
-    if (m_devices.isEmpty()) {
+    if (m_state->devices().isEmpty()) {
         QFrame *empty = card(QStringLiteral("devicesEmpty"), content, 24);
         QLabel *text = label(t(QStringLiteral("No devices found."),
                                QStringLiteral("هیچ دستگاهی یافت نشد"),
@@ -275,7 +252,7 @@ void DeviceManagementScreen::rebuild()
         column(empty)->addWidget(text);
         col->addWidget(empty);
     } else {
-        for (const Device &device : m_devices)
+        for (const Device &device : m_state->devices())
             col->addWidget(deviceCard(device, content));
     }
     col->addStretch(1);

@@ -3,6 +3,7 @@
 // remove one other than this. Online only: the list comes from the service on every load.
 #pragma once
 
+#include "providers/device_management_state.h"
 #include "services/device_list_reader.h"
 
 #include <QHash>
@@ -22,10 +23,15 @@ public:
 
     explicit DeviceManagementScreen(QWidget *parent = nullptr);
 
-    bool isFetching() const { return m_fetching; }
-    QString fetchError() const { return m_fetchError; }
-    const QList<Device> &devices() const { return m_devices; }
-    int availableSlots() const { return m_availableSlots; }
+    // sources: the service when not given (tests script them).
+    explicit DeviceManagementScreen(DeviceManagementState::Sources sources,
+                                    QWidget *parent = nullptr);
+
+    DeviceManagementState *state() const { return m_state; }
+    bool isFetching() const { return m_state->isFetching(); }
+    QString fetchError() const;
+    const QList<Device> &devices() const { return m_state->devices(); }
+    int availableSlots() const { return m_state->availableSlots(); }
 
     // The operations behind the controls.
     QCoro::Task<void> loadDeviceData();
@@ -44,17 +50,15 @@ private:
     QString t(const QString &en, const QString &fa, const QString &ps) const;
     void rebuild();
     QWidget *deviceCard(const Device &device, QWidget *parent);
-    // Runs one action's answer: the green bar and a reload, or the red bar with the failure.
-    QCoro::Task<void> finishAction(Action action, QVariant answer);
+    void onStateChanged();
+    // Runs one action's outcome: the green bar and a reload, or the red bar with the failure.
+    QCoro::Task<void> finishAction(Action action, DeviceActionOutcome outcome);
     void showFailure(Action action, const QString &failure);
 
-    bool m_fetching = true;
-    QString m_fetchError;
-    QList<Device> m_devices;
-    int m_availableSlots = 0;
-    // Loads apply only when they are the latest one started.
-    int m_generation = 0;
+    DeviceManagementState *m_state = nullptr;
     QHash<QString, QString> m_names; // row id -> the name being edited
+    // The state's shown generation the names above were taken from.
+    int m_namesGeneration = -1;
     QVBoxLayout *m_column = nullptr;
     QWidget *m_body = nullptr;
 };

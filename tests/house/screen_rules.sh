@@ -15,7 +15,6 @@ app_allowed="
 # Facade calls left in screens: file, most calls allowed, why.
 facade_allowed="
 screens/accountant_profile_security.cpp 8 password, two-step and device calls not yet in a page state
-screens/device_management_screen.cpp 4 device list not yet in a page state
 screens/client_list_screen.cpp 4 client list loads not yet in a page state
 screens/client_archive_screen.cpp 4 archive loads not yet in a page state
 screens/accountant_profile_screen.cpp 4 profile loads and saves not yet in a page state

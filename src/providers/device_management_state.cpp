@@ -1,0 +1,118 @@
+#include "providers/device_management_state.h"
+
+#include "platform/clock.h"
+#include "services/api_service.h"
+#include "services/device_identity_service.h"
+#include "services/device_list_reader.h"
+#include "utils/value_readers.h"
+
+#include <QPointer>
+
+#include <exception>
+
+namespace {
+
+const QString kPageClosed = QStringLiteral("page_closed");
+
+DeviceActionOutcome closed()
+{
+    return {false, kPageClosed, {}};
+}
+
+} // namespace
+
+DeviceManagementState::Sources DeviceManagementState::Sources::standard()
+{
+    return {[] { return ApiService::getAccountantAllowedDevices(); },
+            [] { return DeviceIdentityService::getDeviceId(); },
+            [](QString id) { return ApiService::approveAccountantDevice(id); },
+            [](QString id) { return ApiService::removeAccountantDevice(id); },
+            [](QString id, QString name) {
+                return ApiService::updateAccountantDeviceName(id, name);
+            }};
+}
+
+DeviceManagementState::DeviceManagementState(Sources sources, QObject *parent)
+    : QObject(parent), m_sources(std::move(sources))
+{
+}
+
+DeviceActionOutcome DeviceManagementState::outcomeOf(const QVariant &answer)
+{
+    DeviceActionOutcome outcome;
+    if (answer.typeId() != QMetaType::QVariantMap)
+        return outcome;
+    const QVariantMap map = answer.toMap();
+    const QVariant success = map.value(QStringLiteral("success"));
+    outcome.ok = success.typeId() == QMetaType::Bool && success.toBool();
+    const QVariant code = map.value(QStringLiteral("code"));
+    if (!ValueReaders::isNull(code))
+        outcome.code = ValueReaders::textForm(code);
+    const QVariant message = map.value(QStringLiteral("message"));
+    if (!ValueReaders::isNull(message))
+        outcome.message = ValueReaders::textForm(message);
+    return outcome;
+}
+
+QCoro::Task<void> DeviceManagementState::load()
+{
+    QPointer<DeviceManagementState> self(this);
+    const int generation = ++m_generation;
+    m_fetching = true;
+    m_fetchFailure.clear();
+    Q_EMIT changed();
+    const QVariant answer = co_await m_sources.deviceList();
+    if (!self)
+        co_return;
+    QString thisDevice;
+    try {
+        thisDevice = co_await m_sources.thisDeviceId();
+    } catch (const std::exception &) {
+        // Without it no row is marked current, and every approved row can be removed; the
+        // service still refuses to remove the installation that asks.
+    }
+    if (!self || generation != m_generation)
+        co_return;
+    const DeviceListRead read =
+        DeviceListReader::read(answer, thisDevice, Clock::instance().nowUtc());
+    if (read.snapshot) {
+        m_devices = read.snapshot->devices;
+        m_availableSlots = read.snapshot->availableSlots;
+        m_shownGeneration = generation;
+    } else {
+        m_fetchFailure = read.failure;
+    }
+    m_fetching = false;
+    Q_EMIT changed();
+}
+
+QCoro::Task<DeviceActionOutcome> DeviceManagementState::approve(QString id)
+{
+    QPointer<DeviceManagementState> self(this);
+    const QVariantMap answer = co_await m_sources.approve(id);
+    if (!self)
+        co_return closed();
+    co_return outcomeOf(answer);
+}
+
+QCoro::Task<DeviceActionOutcome> DeviceManagementState::remove(QString id)
+{
+    QPointer<DeviceManagementState> self(this);
+    const QVariant answer = co_await m_sources.remove(id);
+    if (!self)
+        co_return closed();
+    co_return outcomeOf(answer);
+}
+
+QCoro::Task<DeviceActionOutcome> DeviceManagementState::rename(QString id, QString text)
+{
+    const QString name = text.trimmed();
+    if (name.isEmpty())
+        co_return DeviceActionOutcome{false, QStringLiteral("name_required"),
+                                      QStringLiteral("Device name is required.")};
+    QPointer<DeviceManagementState> self(this);
+    const QVariant answer = co_await m_sources.rename(id, name);
+    if (!self)
+        co_return closed();
+    co_return outcomeOf(answer);
+}
