@@ -35,6 +35,7 @@ struct Gates
     QList<AsyncCompletion<QVariant>> removals;
     QList<AsyncCompletion<QVariant>> renames;
     QStringList renamed; // "id=name" as sent
+    qsizetype answeredIdentities = 0;
 
     DeviceManagementState::Sources sources()
     {
@@ -70,7 +71,9 @@ struct Gates
     {
         lists[index].setValue(answer);
         settle();
-        identities[index].setValue(thisDevice);
+        // The identity is asked for once the list has answered: its gate is the newest.
+        if (identities.size() > answeredIdentities)
+            identities[answeredIdentities++].setValue(thisDevice);
     }
 
     static void settle()
