@@ -45,9 +45,14 @@ bench: deps
 	$(BENCH_DIR)/bench/vandrimel_bench
 	$(BENCH_DIR)/bench/vandrimel_bench --large --cache=$(abspath $(BENCH_DIR))/bench-large.db
 	$(BENCH_DIR)/bench/vandrimel_bench_sync
+	$(BENCH_DIR)/bench/vandrimel_bench_sync --large
 	$(BENCH_DIR)/bench/vandrimel_bench_pdf
-	$(BENCH_DIR)/bench/vandrimel_bench_dashboard
-	$(BENCH_DIR)/bench/vandrimel_bench_reports
+	$(BENCH_DIR)/bench/vandrimel_bench_dashboard --cache=$(abspath $(BENCH_DIR))/bench-dashboard.db
+	$(BENCH_DIR)/bench/vandrimel_bench_dashboard --large --runs=3 \
+		--cache=$(abspath $(BENCH_DIR))/bench-dashboard-large.db
+	$(BENCH_DIR)/bench/vandrimel_bench_reports --cache=$(abspath $(BENCH_DIR))/bench-reports.db
+	$(BENCH_DIR)/bench/vandrimel_bench_reports --large \
+		--cache=$(abspath $(BENCH_DIR))/bench-reports-large.db
 	$(BENCH_DIR)/bench/vandrimel_bench_client_list
 
 clean:

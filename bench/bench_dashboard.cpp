@@ -3,21 +3,28 @@
 // confirmed transactions:
 //   (a) time to the first frame, from building the window to its first paint having ended
 //       (aim: at most 1.5x the bare window; the database opens after the first frame);
-//   (b) time until the overview's figures are shown (both first loads ended, painted);
+//   (b) time from the first frame until the overview's figures are shown (both first loads
+//       ended, painted), against its floor: the store reads those figures need (the balance
+//       list, today's activity, the safe and the newest rows), run alone in a process of the
+//       same kind from the same point (the database not yet open) (aim: at most 1.3x);
 //   (c) resident memory once the figures are shown, against the bare window's (aim: at most
 //       2x plus the data; the growth from the first frame to the figures is printed as the
 //       data's share).
 // Each side runs several times; the medians are compared.
 //
-//   vandrimel_bench_dashboard [--runs=N] [--cache=FILE]
-// --cache keeps the seeded database in FILE and reuses it on later runs.
+//   vandrimel_bench_dashboard [--runs=N] [--cache=FILE] [--large]
+// --cache keeps the seeded database in FILE and reuses it on later runs; --large holds
+// 10,000 clients and 1,000,000 transactions.
 #include "local/local_database.h"
 #include "platform/preference_store.h"
 #include "providers/accountant_provider.h"
 #include "providers/dashboard_state.h"
 #include "providers/permission_provider.h"
 #include "screens/dashboard_screen.h"
+#include "services/api_service.h"
+#include "services/offline_store.h"
 #include "services/device_identity_service.h"
+#include "bench_wait.h"
 #include "support/test_database.h"
 #include "utils/iso_date_time.h"
 #include "utils/json_codec.h"
@@ -39,8 +46,8 @@ namespace {
 
 const QString kWs = QStringLiteral("bench-dashboard");
 const QString kKey = QStringLiteral("bench-only-synthetic-data");
-constexpr int kClients = 1000;
-constexpr int kTransactions = 100000;
+int kClients = 1000;
+int kTransactions = 100000;
 
 long residentKb()
 {
@@ -218,6 +225,45 @@ int runDashboard(int argc, char **argv, const QString &seedFile)
     return code;
 }
 
+// The floor: the reads behind the figures, started together as the dashboard starts them,
+// from a closed database, with no window.
+int runFloor(int argc, char **argv, const QString &seedFile)
+{
+    QApplication app(argc, argv);
+    TestDatabase database;
+    PreferenceStore prefs(database.dirs().root() + "/prefs.ini");
+    PreferenceStore::setInstance(&prefs);
+    DeviceIdentityService::resetForTesting();
+    database.secureStore().entries.insert(LocalDatabase::masterKeyName(), kKey);
+    if (!QFile::copy(seedFile, database.path())) {
+        std::fprintf(stderr, "cannot copy the seeded file\n");
+        return 1;
+    }
+    signIn(prefs);
+    QElapsedTimer clock;
+    clock.start();
+    auto reads = []() -> QCoro::Task<qsizetype> {
+        QCoro::Task<QList<QVariantMap>> balances = OfflineStore::clientBalances();
+        QCoro::Task<QVariantMap> activity = OfflineStore::dashboardActivitySummary();
+        QCoro::Task<QVariantMap> safe = OfflineStore::safeDashboard();
+        QCoro::Task<QVariantMap> recent = ApiService::getRecentTransactions();
+        const qsizetype rows = (co_await balances).size();
+        co_await activity;
+        co_await safe;
+        co_await recent;
+        co_return rows;
+    };
+    const qsizetype rows = BenchWait::run(reads());
+    const double floor = clock.nsecsElapsed() / 1e6;
+    if (rows != kClients) {
+        std::fprintf(stderr, "the balance list held %lld clients\n", static_cast<long long>(rows));
+        return 1;
+    }
+    std::printf("first_frame_ms=0 overview_ms=%.3f rss_first_kb=0 rss_kb=%ld\n", floor, residentKb());
+    PreferenceStore::setInstance(nullptr);
+    return 0;
+}
+
 struct Sample
 {
     double firstFrame = 0;
@@ -280,11 +326,14 @@ int runParent(int argc, char **argv, int runs, const QString &cache)
         PreferenceStore::setInstance(nullptr);
     }
     const QString program = QCoreApplication::applicationFilePath();
-    QList<double> bareFrame, bareRss, dashFrame, dashOverview, dashRssFirst, dashRss;
+    const QStringList scaleArgs = kTransactions > 100000 ? QStringList{"--large"} : QStringList();
+    QList<double> bareFrame, bareRss, dashFrame, dashOverview, dashRssFirst, dashRss, floors,
+        ratios;
     for (int i = 0; i < runs; ++i) {
-        const auto bare = runChild(program, {"--child-bare"});
-        const auto dash = runChild(program, {"--child-dashboard=" + seedFile});
-        if (!bare || !dash) {
+        const auto bare = runChild(program, QStringList{"--child-bare"} + scaleArgs);
+        const auto dash = runChild(program, QStringList{"--child-dashboard=" + seedFile} + scaleArgs);
+        const auto floor = runChild(program, QStringList{"--child-floor=" + seedFile} + scaleArgs);
+        if (!bare || !dash || !floor) {
             std::fprintf(stderr, "A run failed.\n");
             return 1;
         }
@@ -294,6 +343,8 @@ int runParent(int argc, char **argv, int runs, const QString &cache)
         dashOverview << dash->overview;
         dashRssFirst << dash->rssFirst;
         dashRss << dash->rss;
+        floors << floor->overview;
+        ratios << (dash->overview - dash->firstFrame) / std::max(0.001, floor->overview);
     }
     const double frameRatio = median(dashFrame) / std::max(0.001, median(bareFrame));
     const double rssRatio = median(dashRssFirst) / std::max(1.0, median(bareRss));
@@ -302,7 +353,10 @@ int runParent(int argc, char **argv, int runs, const QString &cache)
                 kClients, kTransactions, runs);
     std::printf("(a) first frame: dashboard %.1f ms / bare window %.1f ms = %.2fx (aim: at most 1.5x)\n",
                 median(dashFrame), median(bareFrame), frameRatio);
-    std::printf("(b) overview figures shown after %.0f ms\n", median(dashOverview));
+    std::printf("(b) overview figures shown %.0f ms after the first frame (%.0f ms after the start) / "
+                "the store's reads alone %.0f ms = %.2fx (median of the runs' ratios; aim: at most 1.3x)\n",
+                median(dashOverview) - median(dashFrame), median(dashOverview), median(floors),
+                median(ratios));
     std::printf("(c) resident memory: dashboard %.1f MB (%.1f MB at the first frame, +%.1f MB with the data) / "
                 "bare window %.1f MB = %.2fx without the data (aim: at most 2x plus the data)\n",
                 median(dashRss) / 1024, median(dashRssFirst) / 1024, data / 1024,
@@ -317,11 +371,19 @@ int main(int argc, char **argv)
     int runs = 5;
     QString cache;
     for (int i = 1; i < argc; ++i) {
+        if (QByteArray(argv[i]) == "--large") {
+            kClients = 10000;
+            kTransactions = 1000000;
+        }
+    }
+    for (int i = 1; i < argc; ++i) {
         const QString arg = QString::fromLocal8Bit(argv[i]);
         if (arg == QLatin1String("--child-bare"))
             return runBare(argc, argv);
         if (arg.startsWith(QLatin1String("--child-dashboard=")))
             return runDashboard(argc, argv, arg.mid(18));
+        if (arg.startsWith(QLatin1String("--child-floor=")))
+            return runFloor(argc, argv, arg.mid(14));
         if (arg.startsWith(QLatin1String("--runs=")))
             runs = std::max(1, arg.mid(7).toInt());
         if (arg.startsWith(QLatin1String("--cache=")))

@@ -1,5 +1,6 @@
 // Shaped Persian table text to PDF against the floor of plain QPainter::drawText of the same
-// strings to a QPdfWriter, both paginated the same way. Prints the ratio.
+// strings to a QPdfWriter, both paginated the same way, for 1,000 rows and for 10,000. Prints
+// the ratios.
 
 #include "pdf_text_shaper/font/shaped_font.h"
 #include "services/pdf/page_flow.h"
@@ -20,11 +21,10 @@
 
 namespace {
 
-constexpr int kRows = 1000;
 constexpr double kFontSize = 9;
 const QSizeF kA4(595.276, 841.89);
 
-QStringList tableRows()
+QStringList tableRows(int count)
 {
     const QStringList names = {QStringLiteral("احمد ولی"), QStringLiteral("محمد کریم"),
                                QStringLiteral("فریده نوری"), QStringLiteral("عبدالله رحیمی"),
@@ -34,25 +34,26 @@ QStringList tableRows()
     const QStringList cities = {QStringLiteral("کابل"), QStringLiteral("هرات"),
                                 QStringLiteral("مزار شریف"), QStringLiteral("قندهار")};
     QStringList rows;
-    for (int i = 0; i < kRows; ++i)
+    for (int i = 0; i < count; ++i)
         rows.append(names.at(i % names.size()) + QStringLiteral(" — ") + kinds.at(i % kinds.size())
                     + QStringLiteral(" در ") + cities.at(i % cities.size()));
     return rows;
 }
 
-const QStringList &rows()
+QStringList rows(int count)
 {
-    static const QStringList value = tableRows();
-    return value;
+    static const QStringList value = tableRows(10000);
+    return value.mid(0, count);
 }
 
 void BM_ShapedTableToPdf(benchmark::State &state)
 {
     auto renderer = PdfVectorTextRenderer::load(QStringLiteral("fa"));
+    const QStringList texts = rows(int(state.range(0)));
     for (auto _ : state) {
         PdfDocumentWriter writer(kA4);
         PageFlow flow;
-        for (const QString &row : rows())
+        for (const QString &row : texts)
             flow.add(renderer->build(row, renderer->regularPrimary(), PdfTextDirection::RightToLeft,
                                      kFontSize));
         flow.render(writer);
@@ -68,6 +69,7 @@ void BM_DrawTextFloor(benchmark::State &state)
             QStringLiteral("assets/fonts/Vazirmatn-Regular.ttf")));
     QFont font(QFontDatabase::applicationFontFamilies(fontId).value(0));
     font.setPointSizeF(kFontSize);
+    const QStringList texts = rows(int(state.range(0)));
     for (auto _ : state) {
         QBuffer buffer;
         buffer.open(QIODevice::WriteOnly);
@@ -81,7 +83,7 @@ void BM_DrawTextFloor(benchmark::State &state)
         const double lineHeight = QFontMetricsF(font, &writer).height() / scale;
         const double pageHeight = kA4.height() - 72;
         double y = 0;
-        for (const QString &row : rows()) {
+        for (const QString &row : texts) {
             if (y + lineHeight > pageHeight) {
                 writer.newPage();
                 y = 0;
@@ -95,8 +97,8 @@ void BM_DrawTextFloor(benchmark::State &state)
     }
 }
 
-BENCHMARK(BM_ShapedTableToPdf)->Iterations(10)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DrawTextFloor)->Iterations(10)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShapedTableToPdf)->Arg(1000)->Arg(10000)->Iterations(10)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawTextFloor)->Arg(1000)->Arg(10000)->Iterations(10)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 class RatioReporter : public benchmark::ConsoleReporter
 {
@@ -121,10 +123,14 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double mine = reporter.seconds["BM_ShapedTableToPdf/iterations:10/real_time"];
-    const double floor = reporter.seconds["BM_DrawTextFloor/iterations:10/real_time"];
-    std::printf("\n%d shaped Persian rows to PDF / QPainter::drawText floor: %.2fx (aim: under 1.5x)\n",
-                kRows, floor > 0 ? mine / floor : 0.0);
+    std::printf("\n");
+    for (const char *rows : {"1000", "10000"}) {
+        const double mine = reporter.seconds[std::string("BM_ShapedTableToPdf/") + rows + "/iterations:10/real_time"];
+        const double floor = reporter.seconds[std::string("BM_DrawTextFloor/") + rows + "/iterations:10/real_time"];
+        std::printf("%s shaped Persian rows to PDF: %.0f ms / QPainter::drawText floor %.0f ms: %.2fx "
+                    "(aim: at most 1.2x)\n",
+                    rows, mine * 1000, floor * 1000, floor > 0 ? mine / floor : 0.0);
+    }
     benchmark::Shutdown();
     return 0;
 }

@@ -195,11 +195,28 @@ void Db::setUserVersion(int version)
     setPragma(QStringLiteral("user_version"), version);
 }
 
+void Db::checkSchemaFacts()
+{
+    const qint64 version = scalar(QStringLiteral("PRAGMA schema_version;")).toLongLong();
+    if (version != m_schemaFactsVersion) {
+        m_tablesSeen.clear();
+        m_columnsSeen.clear();
+        m_schemaFactsVersion = version;
+    }
+}
+
 bool Db::tableExists(const QString &table)
 {
-    return scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?;"),
-                  {table})
-        .isValid();
+    checkSchemaFacts();
+    const auto seen = m_tablesSeen.constFind(table);
+    if (seen != m_tablesSeen.constEnd())
+        return *seen;
+    const bool exists =
+        scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?;"),
+               {table})
+            .isValid();
+    m_tablesSeen.insert(table, exists);
+    return exists;
 }
 
 bool Db::indexExists(const QString &index)
@@ -226,9 +243,14 @@ QList<QVariantMap> Db::tableInfo(const QString &table)
 
 QStringList Db::columnNames(const QString &table)
 {
+    checkSchemaFacts();
+    const auto seen = m_columnsSeen.constFind(table);
+    if (seen != m_columnsSeen.constEnd())
+        return *seen;
     QStringList names;
     for (const QVariantMap &column : tableInfo(table))
         names.append(column.value(QStringLiteral("name")).toString());
+    m_columnsSeen.insert(table, names);
     return names;
 }
 
@@ -270,6 +292,8 @@ Db::TransactionScope::~TransactionScope()
 {
     if (m_done || !m_db.isOpen())
         return;
+    // A rolled-back schema change takes the schema's version back to one already seen.
+    m_db.m_schemaFactsVersion = -1;
     try {
         if (m_savepoint.isEmpty()) {
             if (m_db.inTransaction())

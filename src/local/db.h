@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVariantList>
+#include <QHash>
 #include <QVariantMap>
 
 #include <memory>
@@ -76,7 +77,9 @@ public:
     int userVersion();
     void setUserVersion(int version);
 
-    // The schema catalogue.
+    // The schema catalogue. Table and column lookups are answered from memory while the
+    // schema's version stays the same (no rollback between): the writes of a sync ask them
+    // for every row.
     bool tableExists(const QString &table);
     bool indexExists(const QString &index);
     // The creating statement of a table, or a null text when there is no such table.
@@ -100,9 +103,14 @@ private:
     // writes and reads spend most of their time preparing otherwise.
     SqlStatement &cached(const QString &sql);
     void dropCachedStatements();
+    // Empties the remembered catalogue when the schema's version moved.
+    void checkSchemaFacts();
 
     sqlite3 *m_handle = nullptr;
     int m_savepointCounter = 0;
+    qint64 m_schemaFactsVersion = -1;
+    QHash<QString, bool> m_tablesSeen;
+    QHash<QString, QStringList> m_columnsSeen;
     std::unordered_map<QString, SqlStatement> m_statements;
 };
 

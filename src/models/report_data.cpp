@@ -44,15 +44,20 @@ ReportData ReportData::fromApiResponse(const QVariantMap &json)
     r.totalWithdrawalRial = total(json, "total_withdrawal_rial");
     r.totalDepositChequeToman = total(json, "total_deposit_cheque_toman");
     r.totalWithdrawalChequeToman = total(json, "total_withdrawal_cheque_toman");
-    // The other totals are checked but not kept: the screen derives them itself.
-    for (const char *key :
-         {"total_deposit_kaldar", "total_withdrawal_kaldar", "total_deposit_dollar",
-          "total_withdrawal_dollar", "total_deposit_euro", "total_withdrawal_euro",
-          "total_deposit_lira", "total_withdrawal_lira", "total_commission_afghani"})
-        total(json, key);
+    r.totalDepositKaldar = total(json, "total_deposit_kaldar");
+    r.totalWithdrawalKaldar = total(json, "total_withdrawal_kaldar");
+    r.totalDepositDollar = total(json, "total_deposit_dollar");
+    r.totalWithdrawalDollar = total(json, "total_withdrawal_dollar");
+    r.totalDepositEuro = total(json, "total_deposit_euro");
+    r.totalWithdrawalEuro = total(json, "total_withdrawal_euro");
+    r.totalDepositLira = total(json, "total_deposit_lira");
+    r.totalWithdrawalLira = total(json, "total_withdrawal_lira");
+    r.totalCommissionAfghani = total(json, "total_commission_afghani");
     r.totalTransactions = count(json, "total_transactions");
     r.pendingTransactions = count(json, "pending_transactions");
 
+    const QVariant complete = json.value(QStringLiteral("transactions_complete"));
+    r.transactionsComplete = isNull(complete) || complete.toBool();
     const QVariant list = json.value(QStringLiteral("transactions"));
     if (!isNull(list)) {
         if (list.typeId() != QMetaType::QVariantList)

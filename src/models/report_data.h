@@ -1,5 +1,6 @@
-// The totals of one report period as the store's report map carries them. The report
-// screen computes the other currencies and the commission from the transaction list.
+// The totals of one report period as the store's report map carries them: every currency's
+// confirmed deposits and withdrawals, the commission and the counts, over every row of the
+// period, whether or not the map carries all the rows.
 #pragma once
 
 #include "models/transaction.h"
@@ -15,9 +16,20 @@ struct ReportData
     double totalWithdrawalRial = 0;
     double totalDepositChequeToman = 0;
     double totalWithdrawalChequeToman = 0;
+    double totalDepositKaldar = 0;
+    double totalWithdrawalKaldar = 0;
+    double totalDepositDollar = 0;
+    double totalWithdrawalDollar = 0;
+    double totalDepositEuro = 0;
+    double totalWithdrawalEuro = 0;
+    double totalDepositLira = 0;
+    double totalWithdrawalLira = 0;
+    double totalCommissionAfghani = 0;
     qint64 totalTransactions = 0;
     qint64 pendingTransactions = 0;
+    // The newest rows of the period; all of them unless transactionsComplete is false.
     QList<Transaction> transactions;
+    bool transactionsComplete = true;
 
     // Throws std::invalid_argument on a non-numeric total, a non-integer count, or a
     // "transactions" value that is not a list of transaction maps.

@@ -156,10 +156,12 @@ public:
                                        std::optional<AccountingPeriodScope> periodScope = {});
     // data: {"clients": one balance row per live active client}
     static QCoro::Task<QVariantMap> getAllClientsBalances();
-    // data: the report map of the period ("yyyy-MM-dd" bounds, each optional).
+    // data: the report map of the period ("yyyy-MM-dd" bounds, each optional), with at most
+    // rowLimit of its newest rows when a limit is given.
     static QCoro::Task<QVariantMap>
     getReportsData(std::optional<QString> startDate, std::optional<QString> endDate,
-                   AccountingPeriodScope periodScope = AccountingPeriodScope::current);
+                   AccountingPeriodScope periodScope = AccountingPeriodScope::current,
+                   std::optional<int> rowLimit = std::nullopt);
 
     // Voids a transaction (and the other leg of a transfer). Answers {"success": true}.
     static QCoro::Task<QVariantMap> deleteTransaction(QString txId);

@@ -322,11 +322,13 @@ QCoro::Task<QVariantMap> ApiService::getAllClientsBalances()
 
 QCoro::Task<QVariantMap> ApiService::getReportsData(std::optional<QString> startDate,
                                                     std::optional<QString> endDate,
-                                                    AccountingPeriodScope periodScope)
+                                                    AccountingPeriodScope periodScope,
+                                                    std::optional<int> rowLimit)
 {
     std::exception_ptr error;
     try {
-        QCoro::Task<QVariantMap> load = OfflineStore::reportData(startDate, endDate, periodScope);
+        QCoro::Task<QVariantMap> load =
+            OfflineStore::reportData(startDate, endDate, periodScope, rowLimit);
         const QVariantMap report = co_await load;
         co_return success(report);
     } catch (...) {

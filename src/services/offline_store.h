@@ -163,12 +163,15 @@ public:
     static QVariantMap dashboardActivitySummaryInDatabase(Db &db, const QString &wsId);
     // Totals per currency, commission and counts of the live rows dated (Kabul date) between
     // the optional "yyyy-MM-dd" bounds in the scope, and the rows themselves, newest first.
-    // Bad dates throw std::invalid_argument.
+    // With rowLimit only the newest rowLimit rows come ("transactions_complete" says whether
+    // they are all); the totals always count every row. Bad dates throw std::invalid_argument.
     static QCoro::Task<QVariantMap>
     reportData(std::optional<QString> startDate, std::optional<QString> endDate,
-               AccountingPeriodScope scope = AccountingPeriodScope::current);
+               AccountingPeriodScope scope = AccountingPeriodScope::current,
+               std::optional<int> rowLimit = std::nullopt);
     static QVariantMap reportDataInDatabase(Db &db, const std::optional<QString> &endDate,
                                             AccountingPeriodScope scope,
                                             const std::optional<QString> &startDate,
-                                            const QString &wsId);
+                                            const QString &wsId,
+                                            std::optional<int> rowLimit = std::nullopt);
 };

@@ -171,7 +171,7 @@ QCoro::Task<QVariantMap> OfflineStore::dashboardActivitySummary()
 QVariantMap OfflineStore::reportDataInDatabase(Db &db, const std::optional<QString> &endDate,
                                                AccountingPeriodScope scope,
                                                const std::optional<QString> &startDate,
-                                               const QString &wsId)
+                                               const QString &wsId, std::optional<int> rowLimit)
 {
     const std::optional<QString> start =
         normalizeReportDate(startDate, QStringLiteral("startDate"));
@@ -186,6 +186,7 @@ QVariantMap OfflineStore::reportDataInDatabase(Db &db, const std::optional<QStri
     QStringList sums;
     for (const ReportCurrency &currency : kReportCurrencies) {
         for (const char *type : {"Deposit", "Withdrawal"}) {
+            // The exact type words, in every currency and every total: the one rule.
             sums << QStringLiteral("SUM(CASE WHEN t.status = 'Confirmed' AND t.type = '%1' AND "
                                    "t.sender_currency = '%2' THEN t.sender_amount ELSE 0 END) "
                                    "AS total_%3_%4")
@@ -221,32 +222,48 @@ QVariantMap OfflineStore::reportDataInDatabase(Db &db, const std::optional<QStri
     report.insert(QStringLiteral("pending_transactions"),
                   integerOf(totals.value(QStringLiteral("pending_transactions"))));
 
-    const QList<QVariantMap> rows = db.query(
+    // One row past the limit tells whether more follow. The order is that of the recent-rows
+    // index, so a limited read walks it backwards and stops instead of sorting the ledger;
+    // tx_id breaks ties, so the first rows are the same on every read.
+    QVariantList params = selection.params;
+    QString limit;
+    if (rowLimit) {
+        limit = QStringLiteral(" LIMIT ?");
+        params << qMax(0, *rowLimit) + 1;
+    }
+    QList<QVariantMap> rows = db.query(
         QStringLiteral("SELECT t.*, s.full_name AS sender_name, s.father_name AS "
                        "sender_father_name, r.full_name AS receiver_name, r.father_name AS "
                        "receiver_father_name %1"
                        " LEFT JOIN client s ON s.client_id = t.sender_id AND s.ws_id = t.ws_id"
                        " LEFT JOIN client r ON r.client_id = t.receiver_id AND r.ws_id = t.ws_id"
-                       " WHERE %2 ORDER BY t.date_time DESC;")
-            .arg(selection.from, where),
-        selection.params);
+                       " WHERE %2 ORDER BY t.date_time DESC, t.created_at DESC, t.tx_id DESC%3;")
+            .arg(selection.from, where, limit),
+        params);
+    const bool complete = !rowLimit || rows.size() <= qMax(0, *rowLimit);
+    if (!complete)
+        rows.resize(qMax(0, *rowLimit));
     QVariantList transactions;
     transactions.reserve(rows.size());
-    for (const QVariantMap &row : rows)
-        transactions.append(
-            OfflineStoreRows::withId(row, row.value(QStringLiteral("tx_id")).toString()));
+    for (QVariantMap &row : rows) {
+        const QString id = row.value(QStringLiteral("tx_id")).toString();
+        row.insert(QStringLiteral("id"), id);
+        transactions.append(std::move(row));
+    }
+    report.insert(QStringLiteral("transactions_complete"), complete);
     report.insert(QStringLiteral("transactions"), transactions);
     return report;
 }
 
 QCoro::Task<QVariantMap> OfflineStore::reportData(std::optional<QString> startDate,
                                                   std::optional<QString> endDate,
-                                                  AccountingPeriodScope scope)
+                                                  AccountingPeriodScope scope,
+                                                  std::optional<int> rowLimit)
 {
     QCoro::Task<WorkspaceDb> opening = open();
     const WorkspaceDb handle = co_await opening;
-    auto job = [wsId = handle.wsId, startDate, endDate, scope](Db &db) {
-        return reportDataInDatabase(db, endDate, scope, startDate, wsId);
+    auto job = [wsId = handle.wsId, startDate, endDate, scope, rowLimit](Db &db) {
+        return reportDataInDatabase(db, endDate, scope, startDate, wsId, rowLimit);
     };
     QCoro::Task<QVariantMap> reading = handle.database->read(std::move(job));
     co_return co_await reading;

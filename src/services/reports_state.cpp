@@ -16,22 +16,6 @@ const QString kDollar = QStringLiteral("دالر");
 const QString kEuro = QStringLiteral("یورو");
 const QString kLira = QStringLiteral("لیر");
 
-std::optional<QString> keyOf(Currency currency)
-{
-    switch (currency) {
-    case Currency::Kaldar:
-        return kKaldar;
-    case Currency::Dollar:
-        return kDollar;
-    case Currency::Euro:
-        return kEuro;
-    case Currency::Lira:
-        return kLira;
-    default:
-        return std::nullopt;
-    }
-}
-
 // The Kabul calendar day of a stored UTC stamp.
 std::optional<QDate> kabulDateOf(const QVariant &value)
 {
@@ -54,8 +38,9 @@ ReportsState::Ports ReportsState::Ports::standard()
 {
     Ports ports;
     ports.reportsData = [](std::optional<QString> start, std::optional<QString> end,
-                           AccountingPeriodScope scope) -> QCoro::Task<QVariantMap> {
-        auto reading = ApiService::getReportsData(start, end, scope);
+                           AccountingPeriodScope scope,
+                           std::optional<int> rowLimit) -> QCoro::Task<QVariantMap> {
+        auto reading = ApiService::getReportsData(start, end, scope, rowLimit);
         co_return co_await std::move(reading);
     };
     ports.fetchAllTransactions = []() -> QCoro::Task<QVariantList> {
@@ -103,20 +88,7 @@ QString ReportsState::formatDateForApi(const QDateTime &date)
 
 ReportsState::Figures ReportsState::figures(const QString &key) const
 {
-    if (!m_reportData)
-        return {};
-    const ReportData &data = *m_reportData;
-    Figures f;
-    if (key == kRial)
-        f = {data.totalDepositRial, data.totalWithdrawalRial, 0};
-    else if (key == kChequeToman)
-        f = {data.totalDepositChequeToman, data.totalWithdrawalChequeToman, 0};
-    else if (key == kAfghani)
-        f = {data.totalDepositAfghani, data.totalWithdrawalAfghani, 0};
-    else
-        return m_derived.value(key);
-    f.net = f.deposits - f.withdrawals;
-    return f;
+    return m_derived.value(key);
 }
 
 QStringList ReportsState::shownCurrencies() const
@@ -131,31 +103,24 @@ QStringList ReportsState::shownCurrencies() const
     return shown;
 }
 
+// Every figure is the store's total over the whole period, whatever rows the report holds.
 void ReportsState::calculateAdditionalCurrenciesAndCommission()
 {
     if (!m_reportData)
         return;
+    const ReportData &data = *m_reportData;
     m_derived.clear();
-    m_totalCommission = 0;
-    for (qsizetype i = 0; i < m_reportData->transactions.size(); ++i) {
-        const Transaction &transaction = m_reportData->transactions.at(i);
-        if (transaction.status != Status::Confirmed)
-            continue;
-        const RowKind kind = i < m_kinds.size() ? m_kinds.at(i)
-                             : transaction.type == TransactionType::Deposit ? RowKind::deposit
-                                                                            : RowKind::withdrawal;
-        m_totalCommission += transaction.commissionAmount;
-        const std::optional<QString> key = keyOf(transaction.senderCurrency);
-        if (!key || kind == RowKind::neither)
-            continue;
-        Figures &f = m_derived[*key];
-        if (kind == RowKind::deposit)
-            f.deposits += transaction.senderAmount;
-        else
-            f.withdrawals += transaction.senderAmount;
-    }
-    for (Figures &f : m_derived)
-        f.net = f.deposits - f.withdrawals;
+    const auto put = [this](const QString &key, double deposits, double withdrawals) {
+        m_derived.insert(key, Figures{deposits, withdrawals, deposits - withdrawals});
+    };
+    put(kRial, data.totalDepositRial, data.totalWithdrawalRial);
+    put(kChequeToman, data.totalDepositChequeToman, data.totalWithdrawalChequeToman);
+    put(kAfghani, data.totalDepositAfghani, data.totalWithdrawalAfghani);
+    put(kKaldar, data.totalDepositKaldar, data.totalWithdrawalKaldar);
+    put(kDollar, data.totalDepositDollar, data.totalWithdrawalDollar);
+    put(kEuro, data.totalDepositEuro, data.totalWithdrawalEuro);
+    put(kLira, data.totalDepositLira, data.totalWithdrawalLira);
+    m_totalCommission = data.totalCommissionAfghani;
 }
 
 QCoro::Task<void> ReportsState::loadReportsData()
@@ -171,27 +136,14 @@ QCoro::Task<void> ReportsState::loadReportsData()
             m_startDate ? std::optional<QString>(formatDateForApi(*m_startDate)) : std::nullopt;
         const std::optional<QString> end =
             m_endDate ? std::optional<QString>(formatDateForApi(*m_endDate)) : std::nullopt;
-        auto reading = m_ports.reportsData(start, end, m_periodScope);
+        auto reading = m_ports.reportsData(start, end, m_periodScope, kFirstRows);
         const QVariantMap result = co_await std::move(reading);
         if (!*alive || m_closed)
             co_return;
         if (serial != m_loadSerial)
             co_return; // a newer load owns the screen now
         if (ApiService::isTrue(result.value(QStringLiteral("success")))) {
-            const QVariantMap map = result.value(QStringLiteral("data")).toMap();
-            ReportData data = ReportData::fromApiResponse(map);
-            // One rule for every currency and every total, the store's: the exact words; a
-            // type written otherwise ("deposit") counts in no total of any currency.
-            m_kinds.clear();
-            for (const QVariant &row : map.value(QStringLiteral("transactions")).toList()) {
-                const QVariant type = row.toMap().value(QStringLiteral("type"));
-                const bool text = type.typeId() == QMetaType::QString;
-                m_kinds.append(text && type.toString() == QLatin1String("Deposit") ? RowKind::deposit
-                               : text && type.toString() == QLatin1String("Withdrawal")
-                                   ? RowKind::withdrawal
-                                   : RowKind::neither);
-            }
-            m_reportData = std::move(data);
+            m_reportData = ReportData::fromApiResponse(result.value(QStringLiteral("data")).toMap());
             calculateAdditionalCurrenciesAndCommission();
             m_isLoading = false;
             Q_EMIT changed();
@@ -368,7 +320,7 @@ QCoro::Task<std::optional<QVariantList>> ReportsState::fetchCompleteTransactions
                                                 : std::nullopt,
                                            to ? std::optional<QString>(formatDateForApi(*m_endDate))
                                               : std::nullopt,
-                                           m_periodScope);
+                                           m_periodScope, std::nullopt);
         const QVariantMap result = co_await std::move(reading);
         if (!ApiService::isTrue(result.value(QStringLiteral("success"))))
             co_return std::nullopt;

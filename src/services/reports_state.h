@@ -1,5 +1,5 @@
-// The period report's state apart from its widgets: the loaded report and the totals derived
-// from its transactions, the scope, the date range with its 500 ms reload, the chosen
+// The period report's state apart from its widgets: the loaded report with the store's totals
+// and its newest rows, the scope, the date range with its 500 ms reload, the chosen
 // currencies, the five-minute automatic refresh, the pending list with its once-only dialog,
 // deleting a pending transaction and gathering the rows of the PDF export.
 // Loads are tagged: only the newest load writes the report, so a slow load of an older range
@@ -27,9 +27,12 @@ class ReportsState : public QObject
 public:
     struct Ports
     {
+        // The report of a range and scope: its totals over every row, and at most rowLimit
+        // of its newest rows (all rows without a limit).
         std::function<QCoro::Task<QVariantMap>(std::optional<QString> start,
                                                std::optional<QString> end,
-                                               AccountingPeriodScope scope)>
+                                               AccountingPeriodScope scope,
+                                               std::optional<int> rowLimit)>
             reportsData;
         // Every transaction of the ledger, page by page (throws on a failed page).
         std::function<QCoro::Task<QVariantList>()> fetchAllTransactions;
@@ -99,6 +102,9 @@ public:
     QCoro::Task<std::optional<QVariantList>> fetchCompleteTransactions();
 
     static constexpr int kDebounceMs = 500;
+    // The rows a report load reads: the figures come from the store's totals, so the screen
+    // never waits for the whole ledger; the export reads every row.
+    static constexpr int kFirstRows = 50;
     static constexpr int kRefreshMinutes = 5;
 
 Q_SIGNALS:
@@ -132,10 +138,6 @@ private:
     std::unique_ptr<Clock::Handle> m_autoRefreshTimer;
     quint64 m_loadSerial = 0;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
-    // Per report row, from its raw type as the store's totals read it: exactly "Deposit" or
-    // "Withdrawal", anything else in no total.
-    enum class RowKind : quint8 { deposit, withdrawal, neither };
-    QList<RowKind> m_kinds;
     QHash<QString, Figures> m_derived;
     double m_totalCommission = 0;
 };

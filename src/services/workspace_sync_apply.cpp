@@ -553,6 +553,136 @@ void apply(Db &t, QVariantMap payload, const QString &entity, const QString &cha
         ClientAccountPeriodService::ensureClientPeriod(t, textOf(key), createdAt, wsId);
 }
 
+} // namespace WorkspaceSyncApply
+
+namespace {
+
+// What a pulled operation asks for before anything is written.
+struct PulledStep
+{
+    enum Kind { notAnObject, skipUnresolved, skipOwnEcho, write };
+    Kind kind = write;
+    QString entityName;
+    QString changeType;
+    QString code; // the code it is set aside under
+    QVariant payload;
+};
+
+PulledStep pulledStep(Db &t, OutboxRepo &outbox, const QVariant &element, const QString &wsId,
+                      const QString &deviceId, const QSet<QString> &unresolvedKeys)
+{
+    PulledStep step;
+    if (element.typeId() != QMetaType::QVariantMap) {
+        step.kind = PulledStep::notAnObject;
+        return step;
+    }
+    const QVariantMap operation = element.toMap();
+    const QString entity = textOf(operation.value(QStringLiteral("entity")));
+    const QString entityId = textOf(operation.value(QStringLiteral("entity_id")));
+    if ((entity == kClient || entity == kTransaction) && !entityId.trimmed().isEmpty() &&
+        unresolvedKeys.contains(WorkspaceSyncApply::domainEntityKey(entity, entityId))) {
+        step.kind = PulledStep::skipUnresolved;
+        return step;
+    }
+
+    const QString opId = textOf(operation.value(QStringLiteral("op_id")));
+    const bool holds = outbox.hasOperation(wsId, opId);
+    const bool currentEcho = WorkspaceSyncApply::isCurrentLocalEcho(t, holds, operation, wsId);
+    if (holds && currentEcho && textOf(operation.value(QStringLiteral("device_id"))) == deviceId) {
+        step.kind = PulledStep::skipOwnEcho;
+        return step;
+    }
+
+    step.entityName =
+        entity.isEmpty() && ValueReaders::isNull(operation.value(QStringLiteral("entity")))
+            ? QStringLiteral("unknown")
+            : entity;
+    const QVariant changeValue = operation.value(QStringLiteral("change_type"));
+    step.changeType =
+        ValueReaders::isNull(changeValue) ? QStringLiteral("unknown") : textOf(changeValue);
+    step.code = (step.entityName + QLatin1Char('_') + step.changeType).toUpper();
+    step.payload = operation.value(QStringLiteral("payload"));
+    return step;
+}
+
+void writeStep(Db &t, const PulledStep &step, const QString &wsId)
+{
+    if (step.payload.typeId() != QMetaType::QVariantMap)
+        throw SyncApplyRefusal("Sync payload is not an object.");
+    WorkspaceSyncApply::apply(t, step.payload.toMap(), step.entityName, step.changeType, wsId);
+}
+
+void noteWritten(PulledApplyResult &result, const PulledStep &step)
+{
+    if (step.entityName == kTransaction || step.entityName == kTransactionGroup)
+        result.transactionsChanged = true;
+    if (WorkspaceSyncApply::isLedgerEntity(step.entityName))
+        result.workspaceChanged = true;
+}
+
+// An operation of a lot would be set aside: the lot is undone and taken one by one.
+struct LotRefused
+{
+};
+
+// Pulled operations are written in lots of this many under one savepoint. Every savepoint
+// copies each page it first changes into the statement journal, encrypted, so one per
+// operation cost more than the writes themselves.
+constexpr qsizetype kLotSize = 250;
+
+// Writes ops [from, to) under one savepoint; false (and nothing written) when one of them
+// would have to be set aside, so that the caller takes them one by one.
+bool applyLot(Db &t, OutboxRepo &outbox, const QVariantList &ops, qsizetype from, qsizetype to,
+              const QString &wsId, const QString &deviceId, const QSet<QString> &unresolvedKeys,
+              PulledApplyResult &result)
+{
+    PulledApplyResult lot;
+    try {
+        t.transaction([&](Db &s) {
+            for (qsizetype i = from; i < to; ++i) {
+                const PulledStep step =
+                    pulledStep(s, outbox, ops.at(i), wsId, deviceId, unresolvedKeys);
+                if (step.kind == PulledStep::notAnObject)
+                    throw LotRefused();
+                if (step.kind == PulledStep::skipUnresolved) {
+                    lot.skippedUnresolved = true;
+                    continue;
+                }
+                if (step.kind == PulledStep::skipOwnEcho)
+                    continue;
+                try {
+                    writeStep(s, step, wsId);
+                } catch (const SyncApplyRefusal &) {
+                    throw LotRefused();
+                } catch (const std::invalid_argument &) {
+                    throw LotRefused();
+                } catch (const SqlError &error) {
+                    if (isTransientSqlError(error))
+                        throw WorkspaceSyncException(QStringLiteral("apply"), std::nullopt,
+                                                     step.code);
+                    throw LotRefused();
+                } catch (const WorkspaceSyncException &) {
+                    throw;
+                } catch (const std::exception &) {
+                    throw WorkspaceSyncException(QStringLiteral("apply"), std::nullopt,
+                                                 step.code);
+                }
+                noteWritten(lot, step);
+            }
+        });
+    } catch (const LotRefused &) {
+        return false;
+    }
+    result.skippedUnresolved = result.skippedUnresolved || lot.skippedUnresolved;
+    result.transactionsChanged = result.transactionsChanged || lot.transactionsChanged;
+    result.workspaceChanged = result.workspaceChanged || lot.workspaceChanged;
+    return true;
+}
+
+} // namespace
+
+namespace WorkspaceSyncApply {
+
 PulledApplyResult applyPulledOperations(Db &t, const QVariantMap &pullAnswer, const QString &wsId,
                                         const QString &deviceId,
                                         const QSet<QString> &unresolvedKeys, qlonglong serverRev)
@@ -563,66 +693,49 @@ PulledApplyResult applyPulledOperations(Db &t, const QVariantMap &pullAnswer, co
 
     PulledApplyResult result;
     OutboxRepo outbox(t);
-    for (const QVariant &element : opsValue.toList()) {
-        if (element.typeId() != QMetaType::QVariantMap) {
-            setAside(t, element, QStringLiteral("INVALID_OPERATION"),
-                     QStringLiteral("Pulled operation is not an object."));
-            noteSetAside(result, QStringLiteral("INVALID_OPERATION"));
+    const QVariantList ops = opsValue.toList();
+    for (qsizetype from = 0; from < ops.size(); from += kLotSize) {
+        const qsizetype to = qMin(ops.size(), from + kLotSize);
+        if (applyLot(t, outbox, ops, from, to, wsId, deviceId, unresolvedKeys, result))
             continue;
-        }
-        const QVariantMap operation = element.toMap();
-        const QString entity = textOf(operation.value(QStringLiteral("entity")));
-        const QString entityId = textOf(operation.value(QStringLiteral("entity_id")));
-        if ((entity == kClient || entity == kTransaction) && !entityId.trimmed().isEmpty() &&
-            unresolvedKeys.contains(domainEntityKey(entity, entityId))) {
-            result.skippedUnresolved = true;
-            continue;
-        }
-
-        const QString opId = textOf(operation.value(QStringLiteral("op_id")));
-        const bool holds = outbox.hasOperation(wsId, opId);
-        const bool currentEcho = isCurrentLocalEcho(t, holds, operation, wsId);
-        if (holds && currentEcho &&
-            textOf(operation.value(QStringLiteral("device_id"))) == deviceId)
-            continue;
-
-        const QString entityName =
-            entity.isEmpty() && ValueReaders::isNull(operation.value(QStringLiteral("entity")))
-                ? QStringLiteral("unknown")
-                : entity;
-        const QVariant changeValue = operation.value(QStringLiteral("change_type"));
-        const QString changeType =
-            ValueReaders::isNull(changeValue) ? QStringLiteral("unknown") : textOf(changeValue);
-        const QString code = (entityName + QLatin1Char('_') + changeType).toUpper();
-        const QVariant payload = operation.value(QStringLiteral("payload"));
-        try {
-            // A savepoint per operation: one that cannot be applied leaves nothing behind.
-            t.transaction([&](Db &s) {
-                if (payload.typeId() != QMetaType::QVariantMap)
-                    throw SyncApplyRefusal("Sync payload is not an object.");
-                apply(s, payload.toMap(), entityName, changeType, wsId);
-            });
-        } catch (const SyncApplyRefusal &refusal) {
-            setAside(t, element, code, QString::fromUtf8(refusal.what()));
-            noteSetAside(result, code);
-            continue;
-        } catch (const std::invalid_argument &refusal) {
-            setAside(t, element, code, QString::fromUtf8(refusal.what()));
-            noteSetAside(result, code);
-            continue;
-        } catch (const SqlError &error) {
-            if (isTransientSqlError(error))
+        for (qsizetype i = from; i < to; ++i) {
+            const QVariant &element = ops.at(i);
+            const PulledStep step = pulledStep(t, outbox, element, wsId, deviceId, unresolvedKeys);
+            if (step.kind == PulledStep::notAnObject) {
+                setAside(t, element, QStringLiteral("INVALID_OPERATION"),
+                         QStringLiteral("Pulled operation is not an object."));
+                noteSetAside(result, QStringLiteral("INVALID_OPERATION"));
+                continue;
+            }
+            if (step.kind == PulledStep::skipUnresolved) {
+                result.skippedUnresolved = true;
+                continue;
+            }
+            if (step.kind == PulledStep::skipOwnEcho)
+                continue;
+            const QString &code = step.code;
+            try {
+                // A savepoint per operation: one that cannot be applied leaves nothing behind.
+                t.transaction([&](Db &s) { writeStep(s, step, wsId); });
+            } catch (const SyncApplyRefusal &refusal) {
+                setAside(t, element, code, QString::fromUtf8(refusal.what()));
+                noteSetAside(result, code);
+                continue;
+            } catch (const std::invalid_argument &refusal) {
+                setAside(t, element, code, QString::fromUtf8(refusal.what()));
+                noteSetAside(result, code);
+                continue;
+            } catch (const SqlError &error) {
+                if (isTransientSqlError(error))
+                    throw WorkspaceSyncException(QStringLiteral("apply"), std::nullopt, code);
+                setAside(t, element, code, error.message());
+                noteSetAside(result, code);
+                continue;
+            } catch (const std::exception &) {
                 throw WorkspaceSyncException(QStringLiteral("apply"), std::nullopt, code);
-            setAside(t, element, code, error.message());
-            noteSetAside(result, code);
-            continue;
-        } catch (const std::exception &) {
-            throw WorkspaceSyncException(QStringLiteral("apply"), std::nullopt, code);
+            }
+            noteWritten(result, step);
         }
-        if (entityName == kTransaction || entityName == kTransactionGroup)
-            result.transactionsChanged = true;
-        if (isLedgerEntity(entityName))
-            result.workspaceChanged = true;
     }
     // An operation set aside is not in the ledger yet: moving the cursor past it (and the
     // acknowledgement that follows) would tell the service it arrived. The next pass pulls it

@@ -270,6 +270,33 @@ private Q_SLOTS:
         QCOMPARE(Db::quoteIdentifier("a\"b"), QString("\"a\"\"b\""));
     }
 
+    // The catalogue answers are remembered, and follow every change of the schema: a new
+    // table or column, one rolled back, and one made by another connection to the file.
+    void catalogueFollowsSchemaChanges()
+    {
+        auto db = openFresh("catalogue-changes.db");
+        QVERIFY(!db->tableExists("later"));
+        QCOMPARE(db->columnNames("t"), QStringList({"id", "i", "r", "s", "b"}));
+        db->executeScript("CREATE TABLE later (x INTEGER); ALTER TABLE t ADD COLUMN extra TEXT;");
+        QVERIFY(db->tableExists("later"));
+        QCOMPARE(db->columnNames("t"), QStringList({"id", "i", "r", "s", "b", "extra"}));
+
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, db->transaction([](Db &t) {
+            t.executeScript("CREATE TABLE undone (x INTEGER);");
+            QVERIFY(t.tableExists("undone"));
+            throw std::runtime_error("rolled back");
+        }));
+        // The version after the rollback and the next change is the one the rolled-back
+        // table had: the rollback alone must have dropped what was remembered.
+        db->executeScript("CREATE TABLE other (x INTEGER);");
+        QVERIFY(!db->tableExists("undone"));
+        QVERIFY(db->tableExists("other"));
+
+        auto second = Db::open(db->path());
+        second->executeScript("DROP TABLE later;");
+        QVERIFY(!db->tableExists("later"));
+    }
+
     void jobsRunOnOneDedicatedThreadAndRethrowUnchanged()
     {
         QThread *first = nullptr;

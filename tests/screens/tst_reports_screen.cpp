@@ -46,7 +46,8 @@ struct Ledger
     {
         ReportsState::Ports p;
         p.reportsData = [this](std::optional<QString>, std::optional<QString>,
-                               AccountingPeriodScope) -> QCoro::Task<QVariantMap> {
+                               AccountingPeriodScope,
+                               std::optional<int>) -> QCoro::Task<QVariantMap> {
             if (fail)
                 co_return QVariantMap{{QStringLiteral("success"), false}};
             co_return QVariantMap{
@@ -58,6 +59,9 @@ struct Ledger
                              {QStringLiteral("total_withdrawal_rial"), 0},
                              {QStringLiteral("total_deposit_cheque_toman"), 0},
                              {QStringLiteral("total_withdrawal_cheque_toman"), 0},
+                             // the store's totals of the confirmed row
+                             {QStringLiteral("total_withdrawal_dollar"), 1234.6},
+                             {QStringLiteral("total_commission_afghani"), 10},
                              {QStringLiteral("total_transactions"), 1},
                              {QStringLiteral("pending_transactions"), pendingCount},
                              {QStringLiteral("transactions"), rows}}}};

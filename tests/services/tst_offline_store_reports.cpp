@@ -174,7 +174,8 @@ private Q_SLOTS:
         auto db = ledger();
         const QVariantMap report = OfflineStore::reportDataInDatabase(
             *db, optionalText(end), AccountingPeriodScope(scope), optionalText(start), kWs);
-        QCOMPARE(report.size(), 18);
+        QCOMPARE(report.size(), 19);
+        QVERIFY(report.value("transactions_complete").toBool());
         for (const QString &key : kTotals) {
             QCOMPARE(report.value(key).typeId(), QMetaType::Double);
             QCOMPARE(report.value(key).toDouble(), totals.value(key, 0.0).toDouble());
@@ -186,6 +187,52 @@ private Q_SLOTS:
         for (const QVariant &row : report.value("transactions").toList())
             seen << row.toMap().value("id").toString();
         QCOMPARE(seen, ids);
+    }
+
+    // A limited read gives the newest rows, in the full read's order, and totals over all.
+    void reportRowsComeInPages_data()
+    {
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<QStringList>("ids");
+        QTest::addColumn<bool>("complete");
+        const QStringList all{"e", "g", "c", "b", "h", "a", "t2", "t1"};
+        QTest::newRow("first rows") << 2 << all.mid(0, 2) << false;
+        QTest::newRow("one short of all, cut between rows of one instant")
+            << 7 << all.mid(0, 7) << false;
+        QTest::newRow("exactly all") << 8 << all << true;
+        QTest::newRow("more than all") << 50 << all << true;
+        QTest::newRow("none") << 0 << QStringList() << false;
+    }
+    void reportRowsComeInPages()
+    {
+        QFETCH(int, limit);
+        QFETCH(QStringList, ids);
+        QFETCH(bool, complete);
+        auto db = ledger();
+        // Two rows of one instant: the newer id first, on every read.
+        addTransaction(*db, "t2", "2026-03-01T00:00:00.000Z", "Deposit", "c-1", 1, "Euro",
+                       "Confirmed", 0, "p1");
+        addTransaction(*db, "t1", "2026-03-01T00:00:00.000Z", "Deposit", "c-1", 2, "Euro",
+                       "Confirmed", 0, "p1");
+        const QVariantMap all = OfflineStore::reportDataInDatabase(
+            *db, std::nullopt, AccountingPeriodScope::current, std::nullopt, kWs);
+        QStringList allIds;
+        for (const QVariant &row : all.value("transactions").toList())
+            allIds << row.toMap().value("id").toString();
+        QCOMPARE(allIds, (QStringList{"e", "g", "c", "b", "h", "a", "t2", "t1"}));
+
+        const QVariantMap page = OfflineStore::reportDataInDatabase(
+            *db, std::nullopt, AccountingPeriodScope::current, std::nullopt, kWs, limit);
+        QStringList seen;
+        for (const QVariant &row : page.value("transactions").toList())
+            seen << row.toMap().value("id").toString();
+        QCOMPARE(seen, ids);
+        QCOMPARE(page.value("transactions_complete").toBool(), complete);
+        for (const QString &key : kTotals)
+            QCOMPARE(page.value(key), all.value(key));
+        QCOMPARE(page.value("total_deposit_euro").toDouble(), 3.0);
+        QCOMPARE(page.value("total_transactions"), all.value("total_transactions"));
+        QCOMPARE(page.value("pending_transactions"), all.value("pending_transactions"));
     }
 
     void reportRowsCarryNames()

@@ -28,6 +28,7 @@ QVariantMap tx(const QString &id, const QString &type, double amount, const QStr
 struct FakeLedger
 {
     QList<std::pair<std::optional<QString>, std::optional<QString>>> calls;
+    QList<std::optional<int>> limits;
     QVariantMap answer;
     bool fail = false;
     QVariantList all;
@@ -38,8 +39,10 @@ struct FakeLedger
     {
         ReportsState::Ports p;
         p.reportsData = [this](std::optional<QString> start, std::optional<QString> end,
-                               AccountingPeriodScope) -> QCoro::Task<QVariantMap> {
+                               AccountingPeriodScope,
+                               std::optional<int> rowLimit) -> QCoro::Task<QVariantMap> {
             calls.append({start, end});
+            limits.append(rowLimit);
             if (fail)
                 co_return QVariantMap{{QStringLiteral("success"), false}};
             co_return QVariantMap{{QStringLiteral("success"), true}, {QStringLiteral("data"), answer}};
@@ -82,34 +85,37 @@ private slots:
     void init() { Clock::setInstance(&m_clock); }
     void cleanup() { Clock::setInstance(nullptr); }
 
-    void derivedTotalsCountConfirmedRowsInTheSenderCurrency()
+    void figuresAreTheStoresTotalsOverEveryRow()
     {
+        // The load reads only the newest rows; every figure is the store's total, not a sum
+        // of the rows it holds.
         FakeLedger ledger;
-        QVariantMap afghaniToDollar = tx(QStringLiteral("4"), QStringLiteral("Deposit"), 500,
-                                         QStringLiteral("Afghani"), QStringLiteral("Confirmed"), 0);
-        afghaniToDollar.insert(QStringLiteral("receiver_amount"), 7);
-        afghaniToDollar.insert(QStringLiteral("receiver_currency"), QStringLiteral("Dollar"));
-        ledger.answer = reportMap(
-            {tx(QStringLiteral("1"), QStringLiteral("Deposit"), 100, QStringLiteral("Dollar"), QStringLiteral("Confirmed"), 10),
-             tx(QStringLiteral("2"), QStringLiteral("Withdrawal"), 40, QStringLiteral("Dollar"), QStringLiteral("Confirmed"), 5),
-             tx(QStringLiteral("3"), QStringLiteral("Deposit"), 1000, QStringLiteral("Dollar"), QStringLiteral("Pending"), 50),
-             // The store's totals count only the exact words, so no derived total counts
-             // another spelling either, as a deposit or as a withdrawal.
-             tx(QStringLiteral("5"), QStringLiteral("deposit"), 1, QStringLiteral("Kaldar"), QStringLiteral("Confirmed"), 0),
-             tx(QStringLiteral("6"), QStringLiteral("WITHDRAWAL"), 2, QStringLiteral("Kaldar"), QStringLiteral("Confirmed"), 0),
-             afghaniToDollar},
-            500);
+        ledger.answer = reportMap({tx(QStringLiteral("1"), QStringLiteral("Deposit"), 100,
+                                      QStringLiteral("Dollar"), QStringLiteral("Confirmed"), 10)},
+                                  500);
+        ledger.answer.insert(QStringLiteral("total_deposit_dollar"), 900.0);
+        ledger.answer.insert(QStringLiteral("total_withdrawal_dollar"), 40.0);
+        ledger.answer.insert(QStringLiteral("total_deposit_kaldar"), 1.0);
+        ledger.answer.insert(QStringLiteral("total_withdrawal_lira"), 3.0);
+        ledger.answer.insert(QStringLiteral("total_deposit_rial"), 7.0);
+        ledger.answer.insert(QStringLiteral("total_commission_afghani"), 15.0);
+        ledger.answer.insert(QStringLiteral("transactions_complete"), false);
         ReportsState state(ledger.ports(), false);
         awaitTask(state.loadReportsData());
         QVERIFY(!state.isLoading());
+        QCOMPARE(ledger.limits, QList<std::optional<int>>{ReportsState::kFirstRows});
+        QCOMPARE(state.reportData()->transactions.size(), 1);
+        QVERIFY(!state.reportData()->transactionsComplete);
         const ReportsState::Figures dollar = state.figures(QStringLiteral("دالر"));
-        QCOMPARE(dollar.deposits, 100.0);
+        QCOMPARE(dollar.deposits, 900.0);
         QCOMPARE(dollar.withdrawals, 40.0);
-        QCOMPARE(dollar.net, 60.0);
+        QCOMPARE(dollar.net, 860.0);
         QCOMPARE(state.totalCommission(), 15.0);
         QCOMPARE(state.figures(QStringLiteral("افغانی")).deposits, 500.0);
-        QCOMPARE(state.figures(QStringLiteral("کلدار")).deposits, 0.0);
-        QCOMPARE(state.figures(QStringLiteral("کلدار")).withdrawals, 0.0);
+        QCOMPARE(state.figures(QStringLiteral("کلدار")).net, 1.0);
+        QCOMPARE(state.figures(QStringLiteral("لیر")).net, -3.0);
+        QCOMPARE(state.figures(QStringLiteral("تومان بانکی")).deposits, 7.0);
+        QCOMPARE(state.figures(QStringLiteral("یورو")).deposits, 0.0);
         QCOMPARE(state.reportData()->totalTransactions, 3);
         QCOMPARE(state.reportData()->pendingTransactions, 1);
     }
@@ -185,7 +191,8 @@ private slots:
         ReportsState::Ports ports;
         int started = 0;
         ports.reportsData = [&started](std::optional<QString>, std::optional<QString>,
-                                       AccountingPeriodScope) -> QCoro::Task<QVariantMap> {
+                                       AccountingPeriodScope,
+                                       std::optional<int>) -> QCoro::Task<QVariantMap> {
             const int mine = ++started;
             co_await Clock::instance().sleep(mine == 1 ? 100 : 10);
             co_return QVariantMap{{QStringLiteral("success"), true},
@@ -243,6 +250,9 @@ private slots:
         rows = awaitTask(state.fetchCompleteTransactions());
         QCOMPARE(rows->size(), 1);
         QVERIFY(rows->first().toMap().value(QStringLiteral("date_time")).toString().startsWith(QStringLiteral("2024-03-20T10:00")));
+        // The export reads every row, the screen's load only the first ones.
+        QCOMPARE(ledger.limits.first(), std::optional<int>(ReportsState::kFirstRows));
+        QCOMPARE(ledger.limits.last(), std::nullopt);
         // A failing query exports nothing, not the report of another range.
         ledger.fail = true;
         QVERIFY(!awaitTask(state.fetchCompleteTransactions()));
