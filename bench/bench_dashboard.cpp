@@ -72,7 +72,8 @@ void signIn(PreferenceStore &prefs)
     prefs.setValue("userType", "accountant");
 }
 
-// 1,000 clients with their active periods and 100,000 confirmed rows linked to them.
+// 1,000 clients with their active periods and 100,000 confirmed rows linked to them, without
+// statistics (the application gathers none).
 void seed(LocalDatabase &database)
 {
     auto job = [](Db &db) {
@@ -118,7 +119,6 @@ void seed(LocalDatabase &database)
                               "period:" + sender + ":initial", date});
             }
         });
-        db.executeScript("ANALYZE;");
     };
     TestDatabase::wait(database.withDb(std::move(job)), 600000);
 }

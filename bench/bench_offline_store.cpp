@@ -165,10 +165,11 @@ void seedBalances()
     wait(env->db->withDb(std::move(job)));
 }
 
-// The application never gathers statistics; the runs below do, as the floor's did before.
-void analyze()
+// The application never gathers statistics, so neither do the runs below: a file seeded by
+// an earlier version of this benchmark loses the ones it was given.
+void dropStatistics()
 {
-    auto job = [](Db &db) { db.executeScript("ANALYZE;"); };
+    auto job = [](Db &db) { db.executeScript("DROP TABLE IF EXISTS sqlite_stat1;"); };
     wait(env->db->withDb(std::move(job)));
 }
 
@@ -429,8 +430,6 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "Seeding %d clients and %d transactions...\n", scale.clients,
                      scale.transactions);
         seedBalances();
-        printBalancePlans("without statistics (as in the application)");
-        analyze();
         if (!cacheFile.isEmpty()) {
             environment.db.reset();
             environment.database->forget();
@@ -443,7 +442,13 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "The balance list and the raw query disagree.\n");
         return 1;
     }
-    printBalancePlans("with statistics");
+    if (reused) {
+        dropStatistics();
+        environment.db.reset();
+        environment.database->forget();
+        environment.db = environment.database->open();
+    }
+    printBalancePlans("without statistics, as in the application");
 
     registerBenchmarks();
     RatioReporter reporter;

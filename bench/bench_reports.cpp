@@ -141,7 +141,8 @@ constexpr const char *kFloorFrom =
     "AND p.ws_id = t.ws_id WHERE t.ws_id = ?1 AND t.deleted_at IS NULL AND t.voided_at IS NULL "
     "AND p.status = 'Active'";
 
-// The floor: the current periods' totals and rows, newest first, through sqlite3 itself.
+// The floor: the current periods' totals and rows, newest first, through sqlite3 itself, the
+// rows in the store's own plan (the recent-rows index walked backwards, no sort).
 FloorReport floorReport(Db &db)
 {
     FloorReport report;
@@ -173,12 +174,12 @@ FloorReport floorReport(Db &db)
                    "t.receiver_phone_number, t.note, t.status, t.is_confirmed, t.corrects_tx_id, "
                    "t.voided_at, t.rev, t.created_at, t.updated_at, t.deleted_at, t.money_route, "
                    "t.transfer_group_id, t.transfer_leg, s.full_name, s.father_name, r.full_name, "
-                   "r.father_name FROM \"transaction\" t JOIN transaction_client_period l ON "
+                   "r.father_name FROM \"transaction\" t CROSS JOIN transaction_client_period l ON "
                    "l.tx_id = t.tx_id AND l.ws_id = t.ws_id AND l.role = 'Primary' JOIN "
                    "client_account_period p ON p.period_id = l.period_id AND p.ws_id = t.ws_id "
                    "LEFT JOIN client s ON s.client_id = t.sender_id AND s.ws_id = t.ws_id "
                    "LEFT JOIN client r ON r.client_id = t.receiver_id AND r.ws_id = t.ws_id "
-                   "WHERE t.ws_id = ?1 AND t.deleted_at IS NULL AND t.voided_at IS NULL AND "
+                   "WHERE t.ws_id = ?1 AND +t.deleted_at IS NULL AND t.voided_at IS NULL AND "
                    "p.status = 'Active' ORDER BY t.date_time DESC, t.created_at DESC, t.tx_id DESC");
     sqlite3_prepare_v2(handle, rows.constData(), -1, &statement, nullptr);
     sqlite3_bind_text(statement, 1, ws.constData(), int(ws.size()), SQLITE_STATIC);
@@ -300,8 +301,14 @@ void printPlans()
 {
     auto job = [](Db &db) {
         QStringList lines;
-        const QString sql = QStringLiteral("EXPLAIN QUERY PLAN SELECT t.tx_id") + QLatin1String(kFloorFrom)
-                            + QStringLiteral(" ORDER BY t.date_time DESC, t.created_at DESC, t.tx_id DESC LIMIT 51");
+        // The store's first rows, as it asks for them.
+        const QString sql = QStringLiteral(
+            "EXPLAIN QUERY PLAN SELECT t.* FROM \"transaction\" t CROSS JOIN "
+            "transaction_client_period l ON l.tx_id = t.tx_id AND l.ws_id = t.ws_id AND l.role = "
+            "'Primary' JOIN client_account_period p ON p.period_id = l.period_id AND p.ws_id = "
+            "t.ws_id LEFT JOIN client s ON s.client_id = t.sender_id AND s.ws_id = t.ws_id WHERE "
+            "t.ws_id = ? AND +t.deleted_at IS NULL AND t.voided_at IS NULL AND p.status = 'Active' "
+            "ORDER BY t.date_time DESC, t.created_at DESC, t.tx_id DESC LIMIT 51");
         for (const QVariantMap &row : db.query(sql, {kWs}))
             lines << row.value("detail").toString();
         return lines;

@@ -104,20 +104,28 @@ struct ReportSelection
     QVariantList params;
 };
 
+// inDateOrder: the rows are read newest first, so SQLite is steered onto the recent-rows
+// index (ws_id, date_time, created_at, tx_id) with the transactions as the outer loop; it
+// then walks that index backwards and a limited read stops early, instead of joining every
+// link and sorting the whole ledger. The unary + keeps deleted_at off the other index.
 ReportSelection reportSelection(AccountingPeriodScope scope,
                                 const std::optional<QString> &startDate,
-                                const std::optional<QString> &endDate, const QString &wsId)
+                                const std::optional<QString> &endDate, const QString &wsId,
+                                bool inDateOrder)
 {
     ReportSelection selection;
     selection.from = QStringLiteral("FROM \"transaction\" t");
     if (scope != AccountingPeriodScope::all) {
         // A transaction's one "Primary" link is its sender's, so it is selected once.
+        selection.from += inDateOrder ? QStringLiteral(" CROSS JOIN") : QStringLiteral(" JOIN");
         selection.from += QStringLiteral(
-            " JOIN transaction_client_period l ON l.tx_id = t.tx_id AND l.ws_id = t.ws_id"
+            " transaction_client_period l ON l.tx_id = t.tx_id AND l.ws_id = t.ws_id"
             " AND l.role = 'Primary'"
             " JOIN client_account_period p ON p.period_id = l.period_id AND p.ws_id = t.ws_id");
     }
-    selection.conditions << QStringLiteral("t.ws_id = ?") << QStringLiteral("t.deleted_at IS NULL")
+    selection.conditions << QStringLiteral("t.ws_id = ?")
+                         << (inDateOrder ? QStringLiteral("+t.deleted_at IS NULL")
+                                         : QStringLiteral("t.deleted_at IS NULL"))
                          << QStringLiteral("t.voided_at IS NULL");
     selection.params << wsId;
     if (startDate) {
@@ -180,7 +188,7 @@ QVariantMap OfflineStore::reportDataInDatabase(Db &db, const std::optional<QStri
         throw std::invalid_argument("startDate must not be after endDate");
 
     registerKabulDate(db);
-    const ReportSelection selection = reportSelection(scope, start, end, wsId);
+    const ReportSelection selection = reportSelection(scope, start, end, wsId, false);
     const QString where = selection.conditions.join(QStringLiteral(" AND "));
 
     QStringList sums;
@@ -225,7 +233,8 @@ QVariantMap OfflineStore::reportDataInDatabase(Db &db, const std::optional<QStri
     // One row past the limit tells whether more follow. The order is that of the recent-rows
     // index, so a limited read walks it backwards and stops instead of sorting the ledger;
     // tx_id breaks ties, so the first rows are the same on every read.
-    QVariantList params = selection.params;
+    const ReportSelection ordered = reportSelection(scope, start, end, wsId, true);
+    QVariantList params = ordered.params;
     QString limit;
     if (rowLimit) {
         limit = QStringLiteral(" LIMIT ?");
@@ -238,7 +247,7 @@ QVariantMap OfflineStore::reportDataInDatabase(Db &db, const std::optional<QStri
                        " LEFT JOIN client s ON s.client_id = t.sender_id AND s.ws_id = t.ws_id"
                        " LEFT JOIN client r ON r.client_id = t.receiver_id AND r.ws_id = t.ws_id"
                        " WHERE %2 ORDER BY t.date_time DESC, t.created_at DESC, t.tx_id DESC%3;")
-            .arg(selection.from, where, limit),
+            .arg(ordered.from, ordered.conditions.join(QStringLiteral(" AND ")), limit),
         params);
     const bool complete = !rowLimit || rows.size() <= qMax(0, *rowLimit);
     if (!complete)

@@ -70,6 +70,37 @@ private Q_SLOTS:
         QCOMPARE(db->scalar("SELECT count(*) FROM device_identity;").toLongLong(), 0);
     }
 
+    // The acknowledgement leaves a text that can hold no credential as it is, and drops
+    // every credential however its key is spelt in the stored text.
+    void acknowledgedPayloadTexts_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QVariantMap>("kept");
+        QTest::newRow("nothing to drop")
+            << R"({"tx_id":"t1","note":"Kabul","rev":2})"
+            << QVariantMap{{"tx_id", "t1"}, {"note", "Kabul"}, {"rev", 2LL}};
+        QTest::newRow("key in capitals")
+            << R"({"tx_id":"t1","Password_Hash":"x"})" << QVariantMap{{"tx_id", "t1"}};
+        QTest::newRow("key spelt with an escape")
+            << R"({"tx_id":"t1","password":"x"})" << QVariantMap{{"tx_id", "t1"}};
+        QTest::newRow("hyphenated token")
+            << R"({"tx_id":"t1","Refresh-Token":"x","nested":[{"api_key":"y","k":1}]})"
+            << QVariantMap{{"tx_id", "t1"}, {"nested", QVariantList{QVariantMap{{"k", 1LL}}}}};
+    }
+    void acknowledgedPayloadTexts()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QVariantMap, kept);
+        auto db = TestDatabase::memoryDb();
+        OutboxRepo repo(*db, QStringLiteral("dev"));
+        const QString op = repo.enqueue("w", "transaction", "t1", "create", {{"tx_id", "t1"}}, 0, 1);
+        db->execute("UPDATE change_log SET payload = ? WHERE op_id = ?;", {stored, op});
+        repo.markAckedMany({op}, 7);
+        QCOMPARE(payloadOf(*db, op), kept);
+        QCOMPARE(db->scalar("SELECT sync_state FROM change_log WHERE op_id = ?;", {op}).toString(),
+                 QString("acked"));
+    }
+
     void answeredOperationsKeepNoCredential()
     {
         auto db = TestDatabase::memoryDb();

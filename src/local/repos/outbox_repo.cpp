@@ -13,6 +13,23 @@ QString jsonText(const QVariantMap &map)
     return QString::fromUtf8(JsonCodec::encode(map));
 }
 
+// Whether a stored payload text may hold a key that redaction drops. Every such key holds one
+// of these fragments in some letter case, and a key spelt with a JSON escape holds "\u"; a
+// text without any of them is kept as it is, without decoding and encoding it again.
+bool mayHoldCredentials(const QString &text)
+{
+    static const QLatin1String fragments[] = {
+        QLatin1String("pass"),   QLatin1String("pin"),           QLatin1String("key"),
+        QLatin1String("secret"), QLatin1String("seed"),          QLatin1String("mnemonic"),
+        QLatin1String("phrase"), QLatin1String("token"),         QLatin1String("authorization"),
+        QLatin1String("cookie"), QLatin1String("session"),       QLatin1String("\\u")};
+    for (const QLatin1String &fragment : fragments) {
+        if (text.contains(fragment, Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 OutboxRepo::OutboxRepo(Db &db, std::optional<QString> deviceId)
@@ -82,8 +99,15 @@ void OutboxRepo::markAcked(const QString &opId, qlonglong serverRev)
     const std::optional<QVariantMap> row = operationRow(opId);
     if (!row)
         return;
-    const QVariantMap payload = OutboxCredentials::redactCredentials(
-        ChangeLogOp::decodePayload(row->value(QStringLiteral("payload"))));
+    const QVariant stored = row->value(QStringLiteral("payload"));
+    if (stored.typeId() == QMetaType::QString && !mayHoldCredentials(stored.toString())) {
+        m_db.execute(QStringLiteral("UPDATE change_log SET sync_state = 'acked', "
+                                    "acked_server_rev = ? WHERE op_id = ?;"),
+                     QVariantList{serverRev, opId});
+        return;
+    }
+    const QVariantMap payload =
+        OutboxCredentials::redactCredentials(ChangeLogOp::decodePayload(stored));
     m_db.execute(QStringLiteral("UPDATE change_log SET sync_state = 'acked', "
                                 "acked_server_rev = ?, payload = ? WHERE op_id = ?;"),
                  QVariantList{serverRev, jsonText(payload), opId});

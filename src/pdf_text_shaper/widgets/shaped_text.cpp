@@ -163,13 +163,18 @@ ShapedText::ShapedText(QString text, ShapedTextStyle style, QString language,
 
 const ShapedFont *ShapedText::fontForRune(char32_t codePoint) const
 {
-    const QList<const ShapedFont *> fonts = m_style.fonts();
-    if (keepsRunFont(codePoint) && !fonts.isEmpty())
-        return fonts.first();
-    for (const ShapedFont *font : fonts) {
+    // Asked for every character: the fonts are walked in place, not copied into a list.
+    const ShapedFont *first =
+        m_style.primaryFont ? m_style.primaryFont : m_style.fallbackFonts.value(0);
+    if (keepsRunFont(codePoint) && first)
+        return first;
+    if (m_style.primaryFont && m_style.primaryFont->supportsRune(codePoint))
+        return m_style.primaryFont;
+    for (const ShapedFont *font : m_style.fallbackFonts) {
         if (font->supportsRune(codePoint))
             return font;
     }
+    const QList<const ShapedFont *> fonts = m_style.fonts();
     QStringList names;
     for (const ShapedFont *font : fonts)
         names.append(font->name());
@@ -225,8 +230,12 @@ QList<ShapedText::SourceRun> ShapedText::segment(const QString &text, bool lineR
                 || (openScript && *openScript != script && !neutral && !p.unknown)))
             close();
 
-        char32_t single[1] = {c};
-        openText += QString::fromUcs4(single, 1);
+        if (QChar::requiresSurrogates(c)) {
+            openText += QChar(QChar::highSurrogate(c));
+            openText += QChar(QChar::lowSurrogate(c));
+        } else {
+            openText += QChar(char16_t(c));
+        }
         openFont = font;
         if (!openScript)
             openScript = script;

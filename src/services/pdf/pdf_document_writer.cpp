@@ -12,29 +12,35 @@ void appendNumber(QByteArray &out, double value)
     if (!std::isfinite(value))
         value = 0;
     long long thousandths = std::llround(value * 1000.0);
-    if (thousandths < 0) {
-        out.append('-');
+    // Written right to left into a buffer and appended once: a page holds a few numbers per
+    // glyph, and growing the page a character at a time cost more than the glyphs.
+    char text[32];
+    char *end = text + sizeof text;
+    char *begin = end;
+    const bool negative = thousandths < 0;
+    if (negative)
         thousandths = -thousandths;
-    }
-    char digits[24];
-    int length = 0;
-    long long whole = thousandths / 1000;
     int fraction = int(thousandths % 1000);
+    long long whole = thousandths / 1000;
+    if (fraction != 0) {
+        int digits = 3;
+        while (fraction % 10 == 0) {
+            fraction /= 10;
+            --digits;
+        }
+        for (int i = 0; i < digits; ++i) {
+            *--begin = char('0' + fraction % 10);
+            fraction /= 10;
+        }
+        *--begin = '.';
+    }
     do {
-        digits[length++] = char('0' + whole % 10);
+        *--begin = char('0' + whole % 10);
         whole /= 10;
     } while (whole > 0);
-    while (length > 0)
-        out.append(digits[--length]);
-    if (fraction != 0) {
-        out.append('.');
-        int divisor = 100;
-        while (fraction != 0) {
-            out.append(char('0' + fraction / divisor));
-            fraction %= divisor;
-            divisor /= 10;
-        }
-    }
+    if (negative)
+        *--begin = '-';
+    out.append(begin, end - begin);
 }
 
 } // namespace PdfSyntax
@@ -51,9 +57,26 @@ void appendNumbers(QByteArray &out, std::initializer_list<double> values)
     }
 }
 
+// Four upper-case hex digits, more when the value needs them.
+void appendHex4(QByteArray &out, quint32 value)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    char text[8];
+    int length = 0;
+    do {
+        text[length++] = digits[value & 0xF];
+        value >>= 4;
+    } while (value != 0 || length < 4);
+    for (int i = 0; i < length / 2; ++i)
+        std::swap(text[i], text[length - 1 - i]);
+    out.append(text, length);
+}
+
 QByteArray hex4(quint32 value)
 {
-    return QByteArray::number(value, 16).toUpper().rightJustified(4, '0');
+    QByteArray out;
+    appendHex4(out, value);
+    return out;
 }
 
 // Flate-compressed stream body: zlib's stream without the length prefix that qCompress adds.
@@ -65,8 +88,9 @@ QByteArray deflate(const QByteArray &data)
 QByteArray utf16Hex(const QString &text)
 {
     QByteArray out;
+    out.reserve(text.size() * 4);
     for (QChar c : text)
-        out.append(hex4(c.unicode()));
+        appendHex4(out, c.unicode());
     return out;
 }
 
@@ -288,7 +312,9 @@ void PdfDocumentWriter::fillGlyph(const ShapedFont &font, quint32 glyphId,
     QByteArray &out = page();
     out += "q ";
     appendNumbers(out, {scale, 0, 0, -scale, origin.x(), origin.y()});
-    out += "cm /" + m_glyphForms.at(*found).resourceName + " Do Q\n";
+    out += "cm /";
+    out += m_glyphForms.at(*found).resourceName;
+    out += " Do Q\n";
 }
 
 PdfDocumentWriter::FontUse &PdfDocumentWriter::fontUse(const ShapedFont &font)
@@ -324,11 +350,13 @@ void PdfDocumentWriter::drawText(const ShapedFont &font, const QString &text,
             char32_t single[1] = {codePoint};
             use.unicode.insert(glyph, QString::fromUcs4(single, 1));
         }
-        glyphs += hex4(glyph);
+        appendHex4(glyphs, glyph);
     }
     const double naturalWidth = double(advance) * fontSize / unitsPerEm;
     QByteArray &out = page();
-    out += "BT /" + use.resourceName + " ";
+    out += "BT /";
+    out += use.resourceName;
+    out += ' ';
     appendNumber(out, fontSize);
     out += invisible ? " Tf 3 Tr " : " Tf 0 Tr ";
     double horizontalScale = 100;
@@ -337,7 +365,9 @@ void PdfDocumentWriter::drawText(const ShapedFont &font, const QString &text,
     appendNumber(out, horizontalScale);
     out += " Tz 1 0 0 -1 ";
     appendNumbers(out, {baseline.x(), baseline.y()});
-    out += "Tm <" + glyphs + "> Tj ET\n";
+    out += "Tm <";
+    out += glyphs;
+    out += "> Tj ET\n";
 }
 
 QByteArray PdfDocumentWriter::toPdf() const
