@@ -26,6 +26,7 @@
 #include <QElapsedTimer>
 
 #include <sqlcipher/sqlite3.h>
+#include <sys/resource.h>
 
 #include <cstdio>
 #include <memory>
@@ -93,6 +94,16 @@ QCoro::Task<void> replay(QList<RecordedRequest> requests, QString baseUrl)
         if (answer.status != 200)
             throw std::runtime_error("the replayed request was refused");
     }
+}
+
+// CPU time of the whole process (every thread, the in-process service too) in ms: on a busy
+// machine the wall clock measures the other processes as much as this one.
+qint64 cpuMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000LL +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000;
 }
 
 // The ledger rows a sync writes on the receiving device, table by table.
@@ -248,6 +259,9 @@ int main(int argc, char **argv)
     wait(HttpTransport::send("GET", QUrl(service.baseUrl() + "/api/health"), {}));
 
     qint64 syncMs = 0;
+    qint64 syncCpu = 0;
+    qint64 floorCpu = 0;
+    qint64 storeFloorCpu = 0;
     qint64 pushMs = 0;
     QList<RecordedRequest> sent;
     {
@@ -255,10 +269,12 @@ int main(int argc, char **argv)
         service.clearRequests();
         QElapsedTimer timer;
         timer.start();
+        const qint64 cpuStart = cpuMs();
         wait(a.startSync());
         pushMs = timer.elapsed();
         wait(b.startSync());
         syncMs = timer.elapsed();
+        syncCpu = cpuMs() - cpuStart;
         std::fprintf(stderr, "A (push, echoes, ack): %lld ms; B (pull, apply, ack): %lld ms\n",
                      static_cast<long long>(pushMs), static_cast<long long>(syncMs - pushMs));
         for (const RecordedRequest &r : service.requests()) {
@@ -277,8 +293,10 @@ int main(int argc, char **argv)
         FakeSyncLog log(service); // empty again, as before the sync
         QElapsedTimer timer;
         timer.start();
+        const qint64 cpuStart = cpuMs();
         wait(replay(sent, service.baseUrl()));
         floorMs = timer.elapsed();
+        floorCpu = cpuMs() - cpuStart;
     }
 
     // The second floor: the same replay, and the store's least work on both devices.
@@ -303,6 +321,7 @@ int main(int argc, char **argv)
     {
         QElapsedTimer timer;
         timer.start();
+        const qint64 cpuStart = cpuMs();
         auto writeB = [bRows, pulls](Db &db) { writeRaw(db, bRows, std::max(1, pulls)); };
         wait(c.database()->withDb(std::move(writeB)));
         const qint64 writtenMs = timer.elapsed();
@@ -312,6 +331,7 @@ int main(int argc, char **argv)
                      static_cast<long long>(writtenMs),
                      static_cast<long long>(timer.elapsed() - writtenMs));
         storeFloorMs = floorMs + timer.elapsed();
+        storeFloorCpu = floorCpu + cpuMs() - cpuStart;
     }
     if (c.ledgerPicture() != b.ledgerPicture()) {
         std::fprintf(stderr, "The raw rows do not make B's ledger.\n");
@@ -334,6 +354,12 @@ int main(int argc, char **argv)
     std::printf("(d) sync / replay with raw store writes: %.2fx (aim: at most 2x)\n",
                 storeFloorMs > 0 ? static_cast<double>(syncMs) / static_cast<double>(storeFloorMs)
                                  : 0.0);
+    std::printf("CPU time of the process: sync %lld ms, raw replay %lld ms, replay with raw store "
+                "writes %lld ms: (c) %.2fx, (d) %.2fx\n",
+                static_cast<long long>(syncCpu), static_cast<long long>(floorCpu),
+                static_cast<long long>(storeFloorCpu),
+                floorCpu > 0 ? double(syncCpu) / double(floorCpu) : 0.0,
+                storeFloorCpu > 0 ? double(syncCpu) / double(storeFloorCpu) : 0.0);
 
     PreferenceStore::setInstance(nullptr);
     return 0;

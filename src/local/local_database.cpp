@@ -210,13 +210,14 @@ std::shared_ptr<Db> openAndMigrate(DatabaseFactory &factory, const QString &path
         keyDatabase(*db, passphrase);
         db->executeScript(QStringLiteral("PRAGMA cipher_page_size = 4096;"));
         db->executeScript(QStringLiteral("PRAGMA foreign_keys = ON;"));
-        // Every page the cache drops is decrypted again when it is next read, and a write
-        // transaction that outgrows the cache encrypts its pages out early: 16 MB instead of
-        // SQLite's 2 MB keeps a sync's or a report's working set of pages.
-        db->executeScript(QStringLiteral("PRAGMA cache_size = -16384;"));
     });
     // The first read: a wrong passphrase shows here as "file is not a database".
     const int stored = db->userVersion();
+    // Every page the cache drops is decrypted again when it is next read, and a write
+    // transaction that outgrows the cache encrypts its pages out early: 16 MB instead of
+    // SQLite's 2 MB keeps a sync's or a report's working set of pages. (After the first read:
+    // SQLCipher reads the file to set it.)
+    db->executeScript(QStringLiteral("PRAGMA cache_size = -16384;"));
     if (stored == 0) {
         atStage(Stage::createSchema, [&] {
             LocalDatabase::applyFirstRunSchema(*db);
