@@ -144,7 +144,9 @@ private Q_SLOTS:
         m_service->on("GET", "/api/admin/security/stats", FakeReply::stalled());
         auto *screen = open<SecurityDashboardScreen>(*app, "/admin/security-dashboard");
         QVERIFY(screen);
-        QTest::qWait(200);
+        // The first load reaches the service and is held there; the next one waits for it.
+        QTRY_COMPARE_WITH_TIMEOUT(m_service->stalledCount(), 1, 20000);
+        QTest::qWait(50); // a load started beside it would be on its way by now
         QVERIFY(!screen->isLoaded());
         QVERIFY(screen->findChild<QWidget *>("loadingView")->isVisible());
         QCOMPARE(m_service->requestsTo("/api/admin/security/events").size(), 0);

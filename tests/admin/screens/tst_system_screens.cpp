@@ -190,7 +190,9 @@ private Q_SLOTS:
         m_service->on("GET", "/api/admin/health", FakeReply::stalled());
         auto *screen = open<SystemHealthScreen>(*app, "/admin/system-health");
         QVERIFY(screen);
-        QTest::qWait(200);
+        // The first load reaches the service and is held there; the next ones wait for it.
+        QTRY_COMPARE_WITH_TIMEOUT(m_service->stalledCount(), 1, 20000);
+        QTest::qWait(50); // loads started beside it would be on their way by now
         QCOMPARE(healthPaths(), QStringList{"/health"});
         QVERIFY(!screen->isLoaded());
         QVERIFY(screen->findChild<QWidget *>("loadingView")->isVisible());
