@@ -14,21 +14,20 @@ app_allowed="
 
 # Facade calls left in screens: file, most calls allowed, why.
 facade_allowed="
-screens/accountant_profile_security.cpp 8 password, two-step and device calls not yet in a page state
-screens/client_list_screen.cpp 4 client list loads not yet in a page state
-screens/client_archive_screen.cpp 4 archive loads not yet in a page state
+screens/accountant_profile_security.cpp 9 password, two-step and device calls not yet in a page state
+screens/client_list_screen.cpp 3 client list loads not yet in a page state
+screens/client_archive_screen.cpp 2 archive loads not yet in a page state
 screens/accountant_profile_screen.cpp 4 profile loads and saves not yet in a page state
-screens/transaction_form_screen.cpp 3 client and rate loads not yet in a page state
-screens/client_list_lifecycle.cpp 3 archive and close requests not yet in a page state
+screens/transaction_form_screen.cpp 3 client load, create and update not yet in a page state
+screens/client_list_lifecycle.cpp 1 archive and close requests not yet in a page state
 admin/screens/admin_profile_screen.cpp 3 profile changes not yet in a page state
-screens/enhanced_transactions_list_screen.cpp 2 deletion and reload not yet in a page state
-screens/edit_client_screen.cpp 2 client save not yet in a page state
-screens/add_client_screen.cpp 2 client creation not yet in a page state
+screens/enhanced_transactions_list_screen.cpp 1 deletion and reload not yet in a page state
+screens/edit_client_screen.cpp 1 client save not yet in a page state
+screens/add_client_screen.cpp 1 client creation not yet in a page state
 screens/transaction_list_screen.cpp 1 deletion not yet in a page state
 screens/pending_approval_screen.cpp 1 status check not yet in a page state
-screens/notification_screen_frame.cpp 1 notification reads not yet in a page state
 screens/edit_client_screen.h 1 default source of the save function
-screens/client_notifications_screen.cpp 4 notification reads and marks not yet in a page state
+screens/client_notifications_screen.cpp 3 notification reads and marks not yet in a page state
 screens/accountant_notifications_screen.cpp 2 notification marks not yet in a page state
 screens/client_list_screen.h 1 default source of the client loader
 admin/screens/ip_whitelist_screen.cpp 1 list reload not yet in a page state
@@ -41,7 +40,9 @@ for file in $(find screens admin/screens -name '*.cpp' -o -name '*.h' | sort); d
         echo "$file includes app/: ask for navigation with routeRequested/backRequested instead"
         status=1
     fi
-    calls=$(grep -cE '\b(Admin|Notification)?ApiService::[a-z]' "$file" || true)
+    # Requests only: isTrue reads a flag of an answer and asks the service nothing.
+    calls=$(grep -oE '\b(Admin|Notification)?ApiService::[a-z][A-Za-z0-9]*' "$file" \
+        | grep -vc '::isTrue$' || true)
     if [ "$calls" -gt 0 ]; then
         entry=$(listed "$facade_allowed" "$file")
         allowed=$(printf '%s\n' "$entry" | awk '{ print $2 }')
