@@ -5,7 +5,7 @@
 #include "widgets/windows_text_selection_scope.h"
 
 #include <QKeyEvent>
-
+#include <QMetaMethod>
 #include <QStackedLayout>
 
 struct PendingResult
@@ -60,6 +60,27 @@ QWidget *AppNavigator::add(const QString &path, QWidget *page)
     PageStack::serveRequests(page, true);
     PageBack::focusShownPage(scope);
     return page;
+}
+
+bool AppNavigator::back()
+{
+    QWidget *page = currentPage();
+    if (!page)
+        return false;
+    QList<QWidget *> candidates = {page};
+    candidates += page->findChildren<QWidget *>();
+    for (QWidget *widget : std::as_const(candidates)) {
+        const int index = widget->metaObject()->indexOfMethod("handleBackAction()");
+        if (index < 0 || !widget->isVisible())
+            continue;
+        bool leave = true;
+        widget->metaObject()->method(index).invoke(widget, Qt::DirectConnection,
+                                                   Q_RETURN_ARG(bool, leave));
+        if (!leave)
+            return true;
+        break;
+    }
+    return pop();
 }
 
 QWidget *AppNavigator::pushNamed(const QString &path, const QVariantMap &arguments)

@@ -14,6 +14,7 @@
 #include "widgets/windows_text_selection_scope.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QVBoxLayout>
 
 MyApp::MyApp(QWidget *parent) : QWidget(parent), m_state(new AppState)
@@ -45,6 +46,17 @@ MyApp::~MyApp()
     delete layout();
     qDeleteAll(findChildren<QWidget *>(Qt::FindDirectChildrenOnly));
     delete m_state;
+}
+
+void MyApp::keyPressEvent(QKeyEvent *event)
+{
+    // Behind the app lock the pages are hidden, and so out of reach.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier &&
+        m_navigator->isVisible() && m_navigator->back()) {
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void MyApp::buildFrame()

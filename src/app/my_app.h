@@ -24,6 +24,10 @@ public:
     // How many times the frame has been built (tests).
     int frameBuilds() const { return m_frameBuilds; }
 
+protected:
+    // Escape that no page took is the window's back action.
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     void buildFrame();
 

@@ -108,7 +108,7 @@ public:
     void openDrawer();
     void closeDrawer();
     // The system back action: true when the screen lets itself be popped.
-    bool handleBackAction();
+    Q_INVOKABLE bool handleBackAction();
 
     QCoro::Task<void> runManualSync();
     QCoro::Task<void> showLogoutConfirmationDialog();

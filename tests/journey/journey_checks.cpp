@@ -1,0 +1,341 @@
+#include "journey/journey_checks.h"
+
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionFrame>
+#include <QTextDocument>
+#include <QToolButton>
+#include <QWheelEvent>
+
+namespace JourneyChecks {
+
+namespace {
+
+// A pixel of rounding either way is no cut.
+constexpr int kSlack = 1;
+
+bool shown(const QWidget *widget)
+{
+    return widget->isVisible() && widget->width() > 0 && widget->height() > 0;
+}
+
+QString quoted(const QString &text)
+{
+    QString one = text;
+    one.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return QLatin1Char('"') + (one.size() > 60 ? one.left(57) + QStringLiteral("...") : one) +
+           QLatin1Char('"');
+}
+
+// The text as drawn: a single ampersand marks a mnemonic and is not drawn.
+QString withoutMnemonic(QString text)
+{
+    text.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+    text.remove(QLatin1Char('&'));
+    text.replace(QStringLiteral("\x01"), QStringLiteral("&"));
+    return text;
+}
+
+int widestLine(const QFontMetrics &metrics, const QString &text)
+{
+    int widest = 0;
+    for (const QString &line : text.split(QLatin1Char('\n')))
+        widest = std::max(widest, metrics.horizontalAdvance(line));
+    return widest;
+}
+
+QString labelCut(const QLabel *label)
+{
+    const QString text = label->text();
+    if (text.trimmed().isEmpty() || !label->pixmap().isNull())
+        return {};
+    QRect area = label->contentsRect();
+    const int margin = label->margin();
+    area.adjust(margin, margin, -margin, -margin);
+    int indent = label->indent();
+    if (indent < 0 && label->frameWidth() > 0)
+        indent = label->fontMetrics().horizontalAdvance(QLatin1Char('x')) / 2;
+    if (indent > 0 && (label->alignment() & (Qt::AlignLeft | Qt::AlignRight)))
+        area.setWidth(area.width() - indent);
+
+    const bool rich = label->textFormat() == Qt::RichText ||
+                      (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(text));
+    if (rich) {
+        QTextDocument document;
+        document.setDefaultFont(label->font());
+        document.setDocumentMargin(0);
+        document.setHtml(text);
+        if (label->wordWrap()) {
+            document.setTextWidth(area.width());
+            const int needed = qCeil(document.size().height());
+            if (needed > area.height() + kSlack)
+                return QStringLiteral("wrapped text needs %1 px of height, has %2")
+                    .arg(needed)
+                    .arg(area.height());
+            return {};
+        }
+        const int needed = qCeil(document.idealWidth());
+        if (needed > area.width() + kSlack)
+            return QStringLiteral("text needs %1 px, has %2").arg(needed).arg(area.width());
+        return {};
+    }
+
+    const QFontMetrics metrics = label->fontMetrics();
+    if (label->wordWrap()) {
+        const QRect needed =
+            metrics.boundingRect(QRect(0, 0, area.width(), 100000),
+                                 int(label->alignment()) | Qt::TextWordWrap, text);
+        if (needed.width() > area.width() + kSlack)
+            return QStringLiteral("a word needs %1 px, has %2").arg(needed.width()).arg(area.width());
+        if (needed.height() > area.height() + kSlack)
+            return QStringLiteral("wrapped text needs %1 px of height, has %2")
+                .arg(needed.height())
+                .arg(area.height());
+        return {};
+    }
+    const int needed = widestLine(metrics, text);
+    if (needed > area.width() + kSlack)
+        return QStringLiteral("text needs %1 px, has %2").arg(needed).arg(area.width());
+    const int lines = int(text.count(QLatin1Char('\n'))) + 1;
+    const int height = lines == 1 ? metrics.ascent() + metrics.descent()
+                                  : lines * metrics.lineSpacing() - metrics.leading();
+    // Glyphs whose lower or upper part is clipped away.
+    if (height > area.height() + 2)
+        return QStringLiteral("text needs %1 px of height, has %2").arg(height).arg(area.height());
+    return {};
+}
+
+QString buttonCut(const QAbstractButton *button)
+{
+    const QString text = withoutMnemonic(button->text());
+    if (text.trimmed().isEmpty())
+        return {};
+    const QFontMetrics metrics = button->fontMetrics();
+    const int needed = widestLine(metrics, text);
+    const int icon = button->icon().isNull() ? 0 : button->iconSize().width() + 4;
+    int available = button->width();
+    if (auto *push = qobject_cast<const QPushButton *>(button)) {
+        QStyleOptionButton option;
+        option.initFrom(push);
+        option.text = push->text();
+        option.icon = push->icon();
+        option.iconSize = push->iconSize();
+        if (push->isFlat())
+            option.features |= QStyleOptionButton::Flat;
+        if (push->menu())
+            option.features |= QStyleOptionButton::HasMenu;
+        const QRect contents =
+            push->style()->subElementRect(QStyle::SE_PushButtonContents, &option, push);
+        available = contents.width() - icon;
+        if (push->menu())
+            available -= push->style()->pixelMetric(QStyle::PM_MenuButtonIndicator, &option, push);
+    } else if (auto *tool = qobject_cast<const QToolButton *>(button)) {
+        if (tool->toolButtonStyle() == Qt::ToolButtonIconOnly)
+            return {};
+        available = tool->width() - 6;
+        if (tool->toolButtonStyle() == Qt::ToolButtonTextBesideIcon)
+            available -= icon;
+    } else if (qobject_cast<const QCheckBox *>(button) ||
+               qobject_cast<const QRadioButton *>(button)) {
+        QStyleOptionButton option;
+        option.initFrom(button);
+        option.text = button->text();
+        option.icon = button->icon();
+        option.iconSize = button->iconSize();
+        const auto element = qobject_cast<const QCheckBox *>(button)
+                                 ? QStyle::SE_CheckBoxContents
+                                 : QStyle::SE_RadioButtonContents;
+        available = button->style()->subElementRect(element, &option, button).width() - icon;
+    }
+    if (needed > available + kSlack)
+        return QStringLiteral("text needs %1 px, has %2").arg(needed).arg(available);
+    return {};
+}
+
+QString placeholderCut(const QLineEdit *edit)
+{
+    const QString text = edit->placeholderText();
+    if (!edit->text().isEmpty() || text.trimmed().isEmpty())
+        return {};
+    QStyleOptionFrame option;
+    option.initFrom(edit);
+    option.rect = edit->contentsRect();
+    option.lineWidth = edit->hasFrame()
+                           ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit)
+                           : 0;
+    option.midLineWidth = 0;
+    option.state |= QStyle::State_Sunken;
+    option.features = QStyleOptionFrame::None;
+    QRect area = edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit);
+    area = area.marginsRemoved(edit->textMargins());
+    // The line edit keeps two pixels either side, and a side icon for every visible action.
+    int available = area.width() - 4;
+    for (const QAction *action : edit->actions()) {
+        if (action->isVisible())
+            available -= edit->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, edit) + 6;
+    }
+    const int needed = edit->fontMetrics().horizontalAdvance(text);
+    if (needed > available + kSlack)
+        return QStringLiteral("placeholder needs %1 px, has %2").arg(needed).arg(available);
+    return {};
+}
+
+bool insideScrolledViewport(const QWidget *widget)
+{
+    const QWidget *parent = widget->parentWidget();
+    auto *area = parent ? qobject_cast<const QAbstractScrollArea *>(parent->parentWidget()) : nullptr;
+    return area && area->viewport() == parent;
+}
+
+} // namespace
+
+QString describe(const QWidget *widget)
+{
+    QStringList path;
+    int named = 0;
+    for (const QWidget *w = widget; w && !w->isWindow() && named < 3; w = w->parentWidget()) {
+        if (w == widget || !w->objectName().isEmpty()) {
+            path << QString::fromLatin1(w->metaObject()->className()) +
+                        (w->objectName().isEmpty() ? QString() : QLatin1Char('#') + w->objectName());
+            if (w != widget)
+                ++named;
+        }
+    }
+    return path.join(QStringLiteral(" < "));
+}
+
+QStringList cutTexts(QWidget *window)
+{
+    QStringList found;
+    const auto widgets = window->findChildren<QWidget *>();
+    for (QWidget *widget : widgets) {
+        if (!shown(widget))
+            continue;
+        QString cut;
+        QString text;
+        if (auto *label = qobject_cast<QLabel *>(widget)) {
+            cut = labelCut(label);
+            text = label->text();
+        } else if (auto *button = qobject_cast<QAbstractButton *>(widget)) {
+            cut = buttonCut(button);
+            text = button->text();
+        } else if (auto *edit = qobject_cast<QLineEdit *>(widget)) {
+            cut = placeholderCut(edit);
+            text = edit->placeholderText();
+        }
+        if (!cut.isEmpty())
+            found << QStringLiteral("cut text %1 in %2: %3").arg(quoted(text), describe(widget), cut);
+    }
+    return found;
+}
+
+QStringList childrenOutsideParents(QWidget *window)
+{
+    QStringList found;
+    const auto widgets = window->findChildren<QWidget *>();
+    for (QWidget *widget : widgets) {
+        if (!shown(widget) || widget->isWindow())
+            continue;
+        const QWidget *parent = widget->parentWidget();
+        if (!parent || insideScrolledViewport(widget))
+            continue;
+        const QRect bounds = parent->rect().adjusted(-kSlack, -kSlack, kSlack, kSlack);
+        if (!bounds.contains(widget->geometry())) {
+            const QRect g = widget->geometry();
+            found << QStringLiteral("%1 at %2,%3 %4x%5 lies outside its parent (%6x%7)")
+                         .arg(describe(widget))
+                         .arg(g.x())
+                         .arg(g.y())
+                         .arg(g.width())
+                         .arg(g.height())
+                         .arg(parent->width())
+                         .arg(parent->height());
+        }
+    }
+    return found;
+}
+
+bool isLoading(QWidget *window)
+{
+    const auto widgets = window->findChildren<QWidget *>();
+    for (QWidget *widget : widgets) {
+        if (!widget->isVisible())
+            continue;
+        if (widget->inherits("BusyRing") || widget->inherits("BusyIndicator") ||
+            widget->inherits("admin::SkeletonLoader") ||
+            widget->objectName() == QLatin1String("vandrimel-branded-loading-view") ||
+            widget->objectName() == QLatin1String("dashboardSkeleton"))
+            return true;
+        if (auto *bar = qobject_cast<QProgressBar *>(widget);
+            bar && bar->minimum() == 0 && bar->maximum() == 0)
+            return true;
+    }
+    return false;
+}
+
+QStringList valuesChangedByWheel(QWidget *window)
+{
+    QStringList found;
+    const auto areas = window->findChildren<QScrollArea *>();
+    const bool scrolls = std::any_of(areas.begin(), areas.end(),
+                                     [](const QScrollArea *area) { return area->isVisible(); });
+    if (!scrolls)
+        return found;
+
+    const auto value = [](const QWidget *field) {
+        if (auto *combo = qobject_cast<const QComboBox *>(field))
+            return QString::number(combo->currentIndex()) + QLatin1Char(':') + combo->currentText();
+        return static_cast<const QAbstractSpinBox *>(field)->text();
+    };
+    // A turned value may rebuild the page under the pointer: fields are held weakly.
+    QList<QPointer<QWidget>> fields;
+    for (QWidget *widget : window->findChildren<QWidget *>()) {
+        if (qobject_cast<QComboBox *>(widget) || qobject_cast<QAbstractSpinBox *>(widget))
+            fields.append(widget);
+    }
+    for (const QPointer<QWidget> &field : std::as_const(fields)) {
+        if (!field || !shown(field) || field->hasFocus() || !field->isEnabled())
+            continue;
+        // What sits under the pointer at the field's centre gets the wheel first.
+        const QPoint centre = field->rect().center();
+        QWidget *target = field->childAt(centre);
+        if (!target)
+            target = field;
+        const QPointF local = target->mapFrom(field, centre);
+        const QPointF global = field->mapToGlobal(centre);
+        const QString before = value(field);
+        for (const int delta : {-120, 120}) {
+            QWheelEvent wheel(local, global, QPoint(), QPoint(0, delta), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(target, &wheel);
+            if (!field) {
+                found << QStringLiteral("the wheel over an unfocused field rebuilt the page");
+                break;
+            }
+            const QString after = value(field);
+            if (after != before) {
+                found << QStringLiteral("the wheel over unfocused %1 changed %2 to %3")
+                             .arg(describe(field), quoted(before), quoted(after));
+                if (auto *combo = qobject_cast<QComboBox *>(field))
+                    combo->setCurrentIndex(before.section(QLatin1Char(':'), 0, 0).toInt());
+                break;
+            }
+        }
+    }
+    return found;
+}
+
+} // namespace JourneyChecks

@@ -1,0 +1,844 @@
+// The journey: the real application (started as main starts it) against the development
+// service (started as `make run` starts it), signed in as one demo account, walking every page
+// that account reaches in English, Dari and Pashto, light and dark, at the narrowest window
+// and a wide one. Every page is checked for what a user would call broken (a warning of our
+// own, cut text, a widget outside its parent, a dead back, a value turned by an unfocused
+// wheel) and photographed under <out>/<account>/<lang>-<theme>-<width>/<page>.png.
+//
+//   journey_tst_journey --account <name> --service <dev service program> --out <folder>
+//
+// One process per account (CTest runs them side by side), so a crash names its account; the
+// last "journey:" line on stderr names the page it happened on. Every fault found is listed
+// at the end with account, page, language, theme and width.
+#include "journey/journey_checks.h"
+
+#include "app/app_launch.h"
+#include "app/app_navigator.h"
+#include "app/app_state.h"
+#include "app/my_app.h"
+#include "providers/locale_provider.h"
+#include "providers/theme_provider.h"
+#include "screens/dashboard_screen.h"
+#include "support/dev_service.h"
+#include "support/fake_secure_storage_backend.h"
+#include "support/task_watch.h"
+#include "support/totp.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#ifdef Q_OS_LINUX
+#include <sys/prctl.h>
+#endif
+
+#include <csignal>
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+// A language, theme and width a page is seen in.
+struct Look
+{
+    QString language; // "en", "fa", "ps"
+    bool dark = false;
+    int width = 0;
+
+    QString tag() const
+    {
+        return QStringLiteral("%1-%2-%3")
+            .arg(language, dark ? QStringLiteral("dark") : QStringLiteral("light"))
+            .arg(width);
+    }
+};
+
+constexpr int kNarrow = 408;
+constexpr int kWide = 1400;
+constexpr int kHeight = 860;
+// Generous: CI runs every test at once on two cores.
+constexpr int kLoadMs = 45000;
+constexpr int kStepMs = 20000;
+
+// English and Dari at both widths, Pashto once, each theme in every language but Pashto; the
+// first switch of each look happens with a page open. VANDRIMEL_JOURNEY_ALL=1 walks all twelve.
+QList<Look> looks()
+{
+    if (qEnvironmentVariableIntValue("VANDRIMEL_JOURNEY_ALL") == 1) {
+        QList<Look> all;
+        for (const char *language : {"en", "fa", "ps"})
+            for (const bool dark : {false, true})
+                for (const int width : {kWide, kNarrow})
+                    all.append({QString::fromLatin1(language), dark, width});
+        return all;
+    }
+    return {{QStringLiteral("en"), false, kWide},
+            {QStringLiteral("fa"), true, kNarrow},
+            {QStringLiteral("en"), true, kNarrow},
+            {QStringLiteral("fa"), false, kWide},
+            {QStringLiteral("ps"), true, kNarrow}};
+}
+
+AppLanguage languageOf(const QString &code)
+{
+    if (code == QLatin1String("fa"))
+        return AppLanguage::dari;
+    if (code == QLatin1String("ps"))
+        return AppLanguage::pashto;
+    return AppLanguage::english;
+}
+
+// A button on the account's home that leads somewhere: a drawer entry (behind the drawer's
+// opener when the drawer is not pinned), a bottom-navigation destination or a quick action.
+struct Destination
+{
+    QString opener;
+    QString drawer; // the button that opens the drawer holding opener, if any
+};
+
+struct Account
+{
+    QString name;
+    QString home; // the page signed in lands on, for names of findings and pictures
+    QStringList routes;
+    QList<Destination> destinations;
+};
+
+const QStringList kAccountantRoutes = {
+    QStringLiteral("/clients"),
+    QStringLiteral("/add-client"),
+    QStringLiteral("/transactions"),
+    QStringLiteral("/add-transaction"),
+    QStringLiteral("/client-reports"),
+    QStringLiteral("/accountant-notifications"),
+    QStringLiteral("/notification-preferences"),
+    QStringLiteral("/accountant-profile"),
+    QStringLiteral("/accountant-settings"),
+    QStringLiteral("/accountant-backup"),
+    QStringLiteral("/client-archive"),
+    QStringLiteral("/quorvel-lock"),
+    QStringLiteral("/sync-center"),
+    QStringLiteral("/encrypted-client-access"),
+    QStringLiteral("/encrypted-devices"),
+    QStringLiteral("/accountant-two-factor-setup"),
+    QStringLiteral("/device-management"),
+};
+
+QList<Destination> accountantDestinations()
+{
+    const QString menu = QStringLiteral("dashboard-menu");
+    QList<Destination> list;
+    for (const char *id : {"one_glance", "clients", "transactions", "safe", "reports",
+                           "notifications", "settings"})
+        list.append({QStringLiteral("dashboard-drawer-") + QLatin1String(id), menu});
+    list.append({QStringLiteral("dashboard-drawer-header"), menu});
+    for (const char *name : {"accountantNavClients", "accountantNavTransactions",
+                             "dashboard-add-transaction", "dashboard-notifications",
+                             "dashboard-quick-client-report", "dashboard-quick-accountant-report",
+                             "dashboard-quick-safe", "dashboard-quick-one-glance"})
+        list.append({QLatin1String(name), {}});
+    return list;
+}
+
+const QStringList kAdminRoutes = {
+    QStringLiteral("/admin-notifications"),      QStringLiteral("/admin-accountants"),
+    QStringLiteral("/admin-clients"),            QStringLiteral("/admin/system-settings"),
+    QStringLiteral("/admin/backup-management"),  QStringLiteral("/admin/system-health"),
+    QStringLiteral("/admin/security-dashboard"), QStringLiteral("/admin/audit-logs"),
+    QStringLiteral("/admin/session-management"), QStringLiteral("/admin/ip-whitelist"),
+    QStringLiteral("/admin/security-events"),    QStringLiteral("/admin/device-management"),
+};
+
+QList<Destination> adminDestinations()
+{
+    const QString menu = QStringLiteral("adminDashboardMenu");
+    QList<Destination> list = {{QStringLiteral("adminDrawerProfile"), menu},
+                               {QStringLiteral("adminDrawerSettings"), menu},
+                               {QStringLiteral("adminDashboardNotifications"), {}},
+                               {QStringLiteral("adminDashboardFab"), {}}};
+    for (const QString &route : kAdminRoutes)
+        list.append({QStringLiteral("adminQuickAction-") + route, {}});
+    return list;
+}
+
+QList<Destination> clientDestinations()
+{
+    const QString menu = QStringLiteral("clientHomeMenu");
+    return {{QStringLiteral("clientDrawerNotifications"), menu},
+            {QStringLiteral("clientDrawerSettings"), menu},
+            {QStringLiteral("clientHomeBell"), {}},
+            {QStringLiteral("clientHomeAllTransactions"), {}},
+            {QStringLiteral("clientHomePendingTransactions"), {}}};
+}
+
+Account accountFor(const QString &name)
+{
+    if (name == QLatin1String("accountant") || name == QLatin1String("two-step-accountant"))
+        return {name, QStringLiteral("/dashboard"), kAccountantRoutes, accountantDestinations()};
+    if (name == QLatin1String("client"))
+        return {name, QStringLiteral("/client-dashboard"),
+                {QStringLiteral("/client-notifications"),
+                 QStringLiteral("/notification-preferences")},
+                clientDestinations()};
+    if (name == QLatin1String("admin") || name == QLatin1String("two-step-admin"))
+        return {name, QStringLiteral("/admin-dashboard"), kAdminRoutes, adminDestinations()};
+    if (name == QLatin1String("new-accountant"))
+        return {name, QStringLiteral("/pending-approval"), {}, {}};
+    return {};
+}
+
+// Warnings from the application's own code, collected between two checks.
+QStringList *g_ownWarnings = nullptr;
+QtMessageHandler g_previousHandler = nullptr;
+
+bool isOwnMessage(const QMessageLogContext &context)
+{
+    const QByteArray category(context.category ? context.category : "default");
+    if (category.startsWith("vandrimel"))
+        return true;
+    // The default category is everybody's: only messages written in our sources count.
+    const QByteArray file(context.file ? context.file : "");
+    return category == "default" && file.contains("src/") && !file.startsWith("/usr/");
+}
+
+void collectWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type != QtDebugMsg && type != QtInfoMsg && g_ownWarnings && isOwnMessage(context))
+        g_ownWarnings->append(QString::fromLatin1(context.category ? context.category : "default") +
+                              QStringLiteral(": ") + message);
+    if (g_previousHandler)
+        g_previousHandler(type, context, message);
+}
+
+struct Options
+{
+    QString account;
+    QString service;
+    QString out;
+};
+Options g_options;
+
+class JourneyFailure : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+} // namespace
+
+class tst_Journey : public QObject
+{
+    Q_OBJECT
+
+    Account m_account;
+    std::unique_ptr<QTemporaryDir> m_home;
+    std::unique_ptr<QProcess> m_service;
+    std::unique_ptr<MyApp> m_app;
+    Look m_look;
+    int m_lookIndex = 0;
+    QStringList m_warnings;
+    QStringList m_findings;
+    int m_pages = 0;
+    QElapsedTimer m_clock;
+
+    // --- Finding widgets ---------------------------------------------------------------------
+
+    AppNavigator *nav() const { return m_app->navigator(); }
+
+    template <typename T = QWidget> T *visible(const QString &name) const
+    {
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (!top->isVisible())
+                continue;
+            for (T *widget : top->findChildren<T *>(name)) {
+                if (widget->isVisible())
+                    return widget;
+            }
+        }
+        return nullptr;
+    }
+
+    template <typename T = QWidget> T *waitVisible(const QString &name, int ms = kStepMs)
+    {
+        T *found = nullptr;
+        QTest::qWaitFor([&] { return (found = visible<T>(name)) != nullptr; }, ms);
+        return found;
+    }
+
+    template <typename T = QWidget> T *require(const QString &name, int ms = kStepMs)
+    {
+        T *found = waitVisible<T>(name, ms);
+        if (!found)
+            throw JourneyFailure(
+                QStringLiteral("%1 did not appear (on %2)").arg(name, location()).toStdString());
+        return found;
+    }
+
+    void click(QAbstractButton *button)
+    {
+        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+    }
+
+    void type(QLineEdit *field, const QString &text)
+    {
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QTest::keyClicks(field, text);
+    }
+
+    DashboardScreen *dashboard() const
+    {
+        QWidget *top = nav()->currentPage();
+        if (!top)
+            return nullptr;
+        if (auto *screen = qobject_cast<DashboardScreen *>(top))
+            return screen;
+        return top->findChild<DashboardScreen *>();
+    }
+
+    // A window in front of the root (a dialog or sheet), if any.
+    QWidget *frontWindow() const
+    {
+        if (QWidget *modal = QApplication::activeModalWidget())
+            return modal;
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (top != m_app.get() && top->isVisible() && top->isWindow() &&
+                !(top->windowFlags() & Qt::ToolTip) && top->windowType() != Qt::Popup &&
+                top->windowType() != Qt::ToolTip && top->windowType() != Qt::Desktop)
+                return top;
+        }
+        return nullptr;
+    }
+
+    // Where the user is: the pages of the stack and, on the accountant's dashboard, the page
+    // shown in it.
+    QString location() const
+    {
+        QString where = nav()->routeNames().join(QLatin1Char('>'));
+        if (DashboardScreen *screen = dashboard()) {
+            where += QStringLiteral(" [%1 tab %2 depth %3]")
+                         .arg(screen->desktopDestinationId())
+                         .arg(screen->mobileTabIndex())
+                         .arg(screen->desktopBackStackDepth());
+        }
+        return where;
+    }
+
+    // --- Waiting -----------------------------------------------------------------------------
+
+    // Until no busy ring, skeleton or loading view has been seen for a few turns of the event
+    // loop (a page starts its load a turn after it is shown).
+    bool settle(int ms = kLoadMs)
+    {
+        int quiet = 0;
+        return QTest::qWaitFor(
+            [&] {
+                const bool busy = JourneyChecks::isLoading(m_app.get()) ||
+                                  (frontWindow() && JourneyChecks::isLoading(frontWindow()));
+                quiet = busy ? 0 : quiet + 1;
+                return quiet >= 6;
+            },
+            ms);
+    }
+
+    void settleOrNote(const QString &page)
+    {
+        if (!settle())
+            note(page, QStringLiteral("still loading after %1 s").arg(kLoadMs / 1000));
+    }
+
+    // --- Findings ----------------------------------------------------------------------------
+
+    void note(const QString &page, const QString &what)
+    {
+        const QString line = QStringLiteral("%1 | %2 | %3 | %4")
+                                 .arg(m_account.name, page, m_look.tag(), what);
+        if (!m_findings.contains(line)) {
+            m_findings << line;
+            std::fprintf(stderr, "journey finding: %s\n", qPrintable(line));
+        }
+    }
+
+    void progress(const QString &page)
+    {
+        std::fprintf(stderr, "journey: %6.1f s %s %s %s\n", m_clock.elapsed() / 1000.0,
+                     qPrintable(m_account.name), qPrintable(m_look.tag()), qPrintable(page));
+        std::fflush(stderr);
+    }
+
+    QString pictureName(const QString &page) const
+    {
+        QString name = page;
+        if (name.startsWith(QLatin1Char('/')))
+            name.remove(0, 1);
+        name.replace(QLatin1Char('/'), QLatin1Char('_'));
+        return name.isEmpty() ? QStringLiteral("home") : name;
+    }
+
+    // Every check of one page as it stands, then its picture.
+    void checkPage(const QString &page)
+    {
+        ++m_pages;
+        QApplication::processEvents();
+        for (const QString &warning : std::exchange(m_warnings, {}))
+            note(page, QStringLiteral("warning: ") + warning);
+        QWidget *front = frontWindow();
+        QList<QWidget *> windows = {m_app.get()};
+        if (front)
+            windows << front;
+        for (QWidget *window : windows) {
+            for (const QString &cut : JourneyChecks::cutTexts(window))
+                note(page, cut);
+            for (const QString &outside : JourneyChecks::childrenOutsideParents(window))
+                note(page, outside);
+        }
+        const QString folder = QDir(g_options.out).filePath(m_account.name + QLatin1Char('/') +
+                                                              m_look.tag());
+        QDir().mkpath(folder);
+        m_app->grab().save(QDir(folder).filePath(pictureName(page) + QStringLiteral(".png")));
+        if (!front) {
+            for (const QString &changed : JourneyChecks::valuesChangedByWheel(m_app.get()))
+                note(page, changed);
+        }
+    }
+
+    // --- Moving about ------------------------------------------------------------------------
+
+    // The visible back button of the page on top: the one nearest the top of the window.
+    QAbstractButton *backButton() const
+    {
+        QAbstractButton *best = nullptr;
+        int bestY = 0;
+        for (QAbstractButton *button : m_app->findChildren<QAbstractButton *>()) {
+            const QString name = button->objectName().toLower();
+            if (!button->isVisible() || !name.contains(QLatin1String("back")) ||
+                name.contains(QLatin1String("backup")) || name.contains(QLatin1String("background")))
+                continue;
+            const int y = button->mapTo(m_app.get(), QPoint(0, 0)).y();
+            if (y > 200)
+                continue;
+            if (!best || y < bestY) {
+                best = button;
+                bestY = y;
+            }
+        }
+        return best;
+    }
+
+    void pressEscape()
+    {
+        QWidget *target = QApplication::focusWidget();
+        if (!target || target->window() != m_app.get())
+            target = m_app.get();
+        QTest::keyClick(target, Qt::Key_Escape);
+    }
+
+    // Back the way a user goes: the page's back button, or Escape. A page reached by a push
+    // must have a back button.
+    void goBack(const QString &page, const QString &before, int depth, bool byEscape)
+    {
+        if (!byEscape) {
+            if (QAbstractButton *back = backButton()) {
+                click(back);
+            } else {
+                if (nav()->depth() > depth)
+                    note(page, QStringLiteral("no back button"));
+                byEscape = true;
+            }
+        }
+        if (byEscape)
+            pressEscape();
+        if (!QTest::qWaitFor([&] { return location() == before; }, kStepMs)) {
+            note(page, QStringLiteral("back by %1 left the user on %2 instead of %3")
+                           .arg(byEscape ? QStringLiteral("Escape") : QStringLiteral("its button"),
+                                location(), before));
+            recover(depth);
+        }
+        settle();
+    }
+
+    // Back to the home as it was, whatever the page did.
+    void recover(int depth)
+    {
+        closeFrontWindows();
+        while (nav()->depth() > depth && nav()->pop()) {
+        }
+        if (DashboardScreen *screen = dashboard()) {
+            if (screen->desktopDestinationId() != QLatin1String("dashboard"))
+                screen->selectDesktopDestination(QStringLiteral("dashboard"));
+            if (screen->mobileTabIndex() != 0)
+                screen->onBottomNavigationTap(0);
+            screen->closeDrawer();
+        }
+        settle();
+    }
+
+    void closeFrontWindows()
+    {
+        for (int i = 0; i < 5; ++i) {
+            QWidget *front = frontWindow();
+            if (!front)
+                return;
+            front->close();
+            QTest::qWaitFor([&] { return !front->isVisible(); }, 2000);
+        }
+    }
+
+    void visitRoute(const QString &path, int index)
+    {
+        progress(path);
+        const QString before = location();
+        const int depth = nav()->depth();
+        if (!nav()->pushNamed(path)) {
+            note(path, QStringLiteral("the route table has no such page"));
+            return;
+        }
+        settleOrNote(path);
+        checkPage(path);
+        if (frontWindow()) {
+            note(path, QStringLiteral("a window opened in front of the page on arrival"));
+            closeFrontWindows();
+        }
+        goBack(path, before, depth, (index + m_lookIndex) % 2 == 1);
+    }
+
+    void visitDestination(const Destination &destination, int index)
+    {
+        const QString page = m_account.home + QLatin1Char('+') + destination.opener;
+        auto *opener = visible<QAbstractButton>(destination.opener);
+        if (!opener && !destination.drawer.isEmpty()) {
+            if (auto *menu = visible<QAbstractButton>(destination.drawer)) {
+                click(menu);
+                opener = waitVisible<QAbstractButton>(destination.opener, 5000);
+            }
+        }
+        if (!opener) {
+            // Not offered at this width: leave the home as it was.
+            if (DashboardScreen *screen = dashboard())
+                screen->closeDrawer();
+            if (!destination.drawer.isEmpty())
+                pressEscape();
+            return;
+        }
+        progress(page);
+        const QString before = location();
+        const int depth = nav()->depth();
+        click(opener);
+        if (!QTest::qWaitFor([&] { return location() != before || frontWindow(); }, kStepMs)) {
+            note(page, QStringLiteral("the button opened nothing"));
+            recover(depth);
+            return;
+        }
+        settleOrNote(page);
+        checkPage(page);
+        if (frontWindow()) {
+            // A dialog in place of a page (the permission notice): it closes and nothing moved.
+            closeFrontWindows();
+            if (location() != before)
+                recover(depth);
+            return;
+        }
+        goBack(page, before, depth, (index + m_lookIndex) % 2 == 1);
+    }
+
+    void applyLook(const Look &look)
+    {
+        m_look = look;
+        auto *locale = m_app->state().holder<LocaleProvider>();
+        if (locale->language() != languageOf(look.language)) {
+            auto watch = watchTask(locale->setLanguage(languageOf(look.language)));
+            ::settle(watch, kStepMs);
+        }
+        auto *theme = m_app->state().holder<ThemeProvider>();
+        if (theme->isDarkMode() != look.dark)
+            theme->toggleTheme(look.dark);
+        m_app->resize(look.width, kHeight);
+        if (!QTest::qWaitFor([&] { return m_app->width() == look.width; }, kStepMs))
+            note(QStringLiteral("window"),
+                 QStringLiteral("the window keeps %1 px wide").arg(m_app->width()));
+        settle();
+    }
+
+    // Every look: the first route open while the look changes, then every route and every
+    // destination of the home.
+    void walk()
+    {
+        const QList<Look> all = looks();
+        for (int i = 0; i < all.size(); ++i) {
+            m_lookIndex = i;
+            if (i == 0 || m_account.routes.isEmpty()) {
+                applyLook(all.at(i));
+                progress(m_account.home);
+                checkPage(m_account.home);
+            } else {
+                const QString first = m_account.routes.first();
+                const QString before = location();
+                const int depth = nav()->depth();
+                progress(first + QStringLiteral(" (look changes)"));
+                if (nav()->pushNamed(first)) {
+                    settleOrNote(first);
+                    applyLook(all.at(i));
+                    settleOrNote(first);
+                    checkPage(first + QStringLiteral("+look-changed"));
+                    goBack(first, before, depth, i % 2 == 1);
+                } else {
+                    applyLook(all.at(i));
+                }
+                checkPage(m_account.home);
+            }
+            for (int r = 0; r < m_account.routes.size(); ++r)
+                visitRoute(m_account.routes.at(r), r);
+            for (int d = 0; d < m_account.destinations.size(); ++d)
+                visitDestination(m_account.destinations.at(d), d);
+        }
+    }
+
+    // --- Signing in --------------------------------------------------------------------------
+
+    QLineEdit *signInScreen()
+    {
+        return require<QLineEdit>(QStringLiteral("loginIdentifierField"), kLoadMs);
+    }
+
+    void accountantSignIn(const QString &phone, const QString &password)
+    {
+        QLineEdit *id = signInScreen();
+        click(require<QAbstractButton>(QStringLiteral("loginModeAccountant")));
+        type(id, phone);
+        type(require<QLineEdit>(QStringLiteral("loginPasswordField")), password);
+        click(require<QAbstractButton>(QStringLiteral("loginSignInButton")));
+    }
+
+    void answerTwoStep(const QString &backupCode)
+    {
+        if (backupCode.isEmpty()) {
+            type(require<QLineEdit>(QStringLiteral("twoFactorCodeField"), kLoadMs),
+                 Totp::codeNow(DevService::kTwoStepSecret));
+        } else {
+            require<QLineEdit>(QStringLiteral("twoFactorCodeField"), kLoadMs);
+            click(require<QAbstractButton>(QStringLiteral("twoFactorUseBackupCode")));
+            type(require<QLineEdit>(QStringLiteral("twoFactorBackupField")), backupCode);
+        }
+        auto *verify = require<QAbstractButton>(QStringLiteral("twoFactorVerifyButton"));
+        if (verify->isVisible() && verify->isEnabled())
+            click(verify);
+    }
+
+    void adminSignIn(const QString &user, const QString &password)
+    {
+        signInScreen();
+        click(require<QAbstractButton>(QStringLiteral("loginAdminChip")));
+        type(require<QLineEdit>(QStringLiteral("adminUsernameField")), user);
+        type(require<QLineEdit>(QStringLiteral("adminPasswordField")), password);
+        click(require<QAbstractButton>(QStringLiteral("adminLoginButton")));
+    }
+
+    void registerAccountant()
+    {
+        signInScreen();
+        click(require<QAbstractButton>(QStringLiteral("loginRegisterLink")));
+        const QList<QPair<const char *, QString>> fields = {
+            {"registerFullNameField", QStringLiteral("Journey Tester")},
+            {"registerFatherNameField", QStringLiteral("Walker")},
+            {"registerNationalIdField", QStringLiteral("1400-0101-12345")},
+            {"registerShopNameField", QStringLiteral("Journey Exchange")},
+            {"registerAddressField", QStringLiteral("Shar-e Naw, Kabul")},
+            {"registerPhoneField", QStringLiteral("0700000555")},
+            {"registerPasswordField", QStringLiteral("journey-pass-1")},
+            {"registerRepeatPasswordField", QStringLiteral("journey-pass-1")},
+        };
+        for (const auto &[name, value] : fields)
+            type(require<QLineEdit>(QLatin1String(name)), value);
+        auto *province = require<QComboBox>(QStringLiteral("registerProvinceField"));
+        province->setCurrentIndex(1);
+        click(require<QAbstractButton>(QStringLiteral("registerSubmitButton")));
+    }
+
+    void signOutAccountant()
+    {
+        DashboardScreen *screen = dashboard();
+        if (!screen)
+            throw JourneyFailure("no dashboard to sign out from");
+        if (!visible(QStringLiteral("dashboard-drawer-logout")))
+            click(require<QAbstractButton>(QStringLiteral("dashboard-menu")));
+        click(require<QAbstractButton>(QStringLiteral("dashboard-drawer-logout")));
+        click(require<QAbstractButton>(QStringLiteral("dashboardLogoutConfirm")));
+    }
+
+    void reachHome(const QString &objectName)
+    {
+        require(objectName, kLoadMs);
+        settleOrNote(m_account.home);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_clock.start();
+        m_account = accountFor(g_options.account);
+        QVERIFY2(!m_account.name.isEmpty(), "unknown account");
+        QVERIFY2(QFile::exists(g_options.service), qPrintable(g_options.service));
+        g_ownWarnings = &m_warnings;
+        g_previousHandler = qInstallMessageHandler(collectWarnings);
+
+        // The development service as `make run` starts it, with a fresh state file.
+        m_home = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_home->isValid());
+        const QString ready = m_home->filePath(QStringLiteral("ready"));
+        m_service = std::make_unique<QProcess>();
+        m_service->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        // It goes with this process, even when a crash ends it.
+#ifdef Q_OS_LINUX
+        m_service->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+#endif
+        m_service->start(g_options.service,
+                         {QStringLiteral("--state"), m_home->filePath(QStringLiteral("state.json")),
+                          QStringLiteral("--ready-file"), ready});
+        QVERIFY2(m_service->waitForStarted(kStepMs), qPrintable(m_service->errorString()));
+        // It prints its address once the ready file is written.
+        QTRY_VERIFY_WITH_TIMEOUT(m_service->state() != QProcess::Running ||
+                                     m_service->canReadLine(),
+                                 kLoadMs);
+        QVERIFY2(m_service->state() == QProcess::Running, "the development service stopped");
+        QFile readyFile(ready);
+        QVERIFY(readyFile.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(readyFile.readAll()).split(QLatin1Char('\n'));
+        QVERIFY(lines.size() >= 2);
+        qputenv("VANDRIMEL_API_HOST", lines.at(0).toUtf8());
+        qputenv("VANDRIMEL_TRUSTED_CA", lines.at(1).toUtf8());
+
+        // The key store of this process alone.
+        FakeSecureStorageBackend::install();
+
+        QString error;
+        m_app = AppLaunch::start(&error);
+        QVERIFY2(m_app, qPrintable(error));
+        m_app->activateWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(m_app.get()));
+        m_look = looks().first();
+        applyLook(m_look);
+    }
+
+    void cleanupTestCase()
+    {
+        m_app.reset();
+        if (m_service) {
+            m_service->terminate();
+            if (!m_service->waitForFinished(5000))
+                m_service->kill();
+        }
+        qInstallMessageHandler(g_previousHandler);
+        g_ownWarnings = nullptr;
+    }
+
+    void journey()
+    {
+        try {
+            const QString name = m_account.name;
+            if (name == QLatin1String("accountant")) {
+                accountantSignIn(DevService::kAccountantPhone, DevService::kAccountantPassword);
+                reachHome(QStringLiteral("dashboardScreen"));
+            } else if (name == QLatin1String("two-step-accountant")) {
+                accountantSignIn(DevService::kTwoStepPhone, DevService::kTwoStepPassword);
+                answerTwoStep({});
+                reachHome(QStringLiteral("dashboardScreen"));
+            } else if (name == QLatin1String("client")) {
+                QLineEdit *id = signInScreen();
+                click(require<QAbstractButton>(QStringLiteral("loginModeClient")));
+                QString user = DevService::kClientUserName;
+                user.remove(0, QStringLiteral("VM00").size());
+                type(id, user);
+                type(require<QLineEdit>(QStringLiteral("loginPasswordField")),
+                     DevService::kClientPassword);
+                click(require<QAbstractButton>(QStringLiteral("loginSignInButton")));
+                reachHome(QStringLiteral("clientDashboardScreen"));
+            } else if (name == QLatin1String("admin")) {
+                adminSignIn(DevService::kAdminUserName, DevService::kAdminPassword);
+                reachHome(QStringLiteral("adminDashboardScreen"));
+            } else if (name == QLatin1String("two-step-admin")) {
+                adminSignIn(DevService::kTwoStepAdminUserName, DevService::kTwoStepAdminPassword);
+                type(require<QLineEdit>(QStringLiteral("adminTwoFactorCodeField"), kLoadMs),
+                     Totp::codeNow(DevService::kTwoStepSecret));
+                auto *verify = require<QAbstractButton>(QStringLiteral("adminTwoFactorVerifyButton"));
+                if (verify->isEnabled())
+                    click(verify);
+                reachHome(QStringLiteral("adminDashboardScreen"));
+            } else if (name == QLatin1String("new-accountant")) {
+                registerAccountant();
+                reachHome(QStringLiteral("pendingApprovalScreen"));
+            }
+            walk();
+
+            // Once with a backup code in place of the authenticator's.
+            if (name == QLatin1String("two-step-accountant")) {
+                signOutAccountant();
+                accountantSignIn(DevService::kTwoStepPhone, DevService::kTwoStepPassword);
+                answerTwoStep(DevService::kTwoStepBackupCodes.first());
+                reachHome(QStringLiteral("dashboardScreen"));
+                checkPage(m_account.home + QStringLiteral("+backup-code"));
+            }
+        } catch (const JourneyFailure &failure) {
+            m_app->grab().save(QDir(g_options.out).filePath(m_account.name +
+                                                            QStringLiteral("-stuck.png")));
+            QFAIL(failure.what());
+        }
+        std::fprintf(stderr, "journey: %s: %d pages checked, %lld findings\n",
+                     qPrintable(m_account.name), m_pages, qlonglong(m_findings.size()));
+        QVERIFY2(m_findings.isEmpty(), qPrintable(QStringLiteral("\n") + m_findings.join('\n')));
+    }
+};
+
+int main(int argc, char **argv)
+{
+    // Our own arguments first; the rest belongs to QtTest.
+    QList<char *> rest = {argv[0]};
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        if ((arg == "--account" || arg == "--service" || arg == "--out") && i + 1 < argc) {
+            const QString value = QString::fromLocal8Bit(argv[++i]);
+            if (arg == "--account")
+                g_options.account = value;
+            else if (arg == "--service")
+                g_options.service = value;
+            else
+                g_options.out = value;
+        } else {
+            rest.append(argv[i]);
+        }
+    }
+    if (g_options.out.isEmpty())
+        g_options.out = QDir::current().filePath(QStringLiteral("journey"));
+
+    // Private folders: nothing of the real home, key store or display is touched, and every
+    // run starts from nothing.
+    QTemporaryDir folders;
+    if (!folders.isValid())
+        return 1;
+    for (const char *sub : {"config", "data", "cache", "runtime", "home"})
+        QDir(folders.path()).mkpath(QLatin1String(sub));
+    QFile::setPermissions(folders.filePath(QStringLiteral("runtime")),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qputenv("XDG_CONFIG_HOME", folders.filePath(QStringLiteral("config")).toUtf8());
+    qputenv("XDG_DATA_HOME", folders.filePath(QStringLiteral("data")).toUtf8());
+    qputenv("XDG_CACHE_HOME", folders.filePath(QStringLiteral("cache")).toUtf8());
+    qputenv("XDG_RUNTIME_DIR", folders.filePath(QStringLiteral("runtime")).toUtf8());
+    qputenv("HOME", folders.filePath(QStringLiteral("home")).toUtf8());
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+
+    QApplication app(argc, argv);
+    tst_Journey journey;
+    int restCount = int(rest.size());
+    return QTest::qExec(&journey, restCount, rest.data());
+}
+
+#include "tst_journey.moc"
