@@ -12,9 +12,56 @@
 #include <QSet>
 #include <QWidget>
 
+#include <utility>
+
 namespace AppThemeApplier {
 
 namespace {
+
+// Holds back the change notices (palette, style, font) that a new look sends to every widget
+// until the whole look is in place, then hands each to its widget if it still exists. The
+// toolkit sends them from inside its walk over every widget, and a page that rebuilds itself
+// on one deleted widgets the walk had yet to reach.
+class HeldChangeNotices : public QObject
+{
+public:
+    HeldChangeNotices() { qApp->installEventFilter(this); }
+    ~HeldChangeNotices() override { release(); }
+
+    void release()
+    {
+        qApp->removeEventFilter(this);
+        const auto held = std::exchange(m_held, {});
+        m_seen.clear();
+        for (const auto &[widget, type] : held) {
+            if (!widget)
+                continue;
+            QEvent notice(type);
+            QCoreApplication::sendEvent(widget, &notice);
+        }
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const QEvent::Type type = event->type();
+        if (!watched->isWidgetType() ||
+            (type != QEvent::PaletteChange && type != QEvent::StyleChange &&
+             type != QEvent::FontChange))
+            return false;
+        const auto key = std::make_pair(static_cast<const QObject *>(watched), int(type));
+        if (!m_seen.contains(key)) {
+            m_seen.insert(key);
+            m_held.append({QPointer<QWidget>(static_cast<QWidget *>(watched)), type});
+        }
+        return true;
+    }
+
+private:
+    QList<std::pair<QPointer<QWidget>, QEvent::Type>> m_held;
+    QSet<std::pair<const QObject *, int>> m_seen;
+};
+
 AppTheme &stored()
 {
     static AppTheme theme = ThemeProvider::lightTheme();
@@ -114,11 +161,22 @@ void apply(const AppTheme &theme)
                          || foregrounds(previous) != foregrounds(theme)
                          || backgrounds(previous) != backgrounds(theme);
     stored() = theme;
+    // The change notices the steps below send are held until the look is complete (see
+    // HeldChangeNotices); the witness still hears which widgets were told. The witness is
+    // installed after the holder, so it sees each notice first.
+    HeldChangeNotices notices;
     PaletteChangeWitness witness;
     qApp->installEventFilter(&witness);
-    QApplication::setFont(themeFont(theme));
-    qApp->setStyleSheet(themeStyleSheet(theme));
-    QApplication::setPalette(themePalette(theme));
+    // The same look again (a change of language rebuilds the frame) changes nothing.
+    const QFont font = themeFont(theme);
+    if (QApplication::font() != font)
+        QApplication::setFont(font);
+    const QString sheet = themeStyleSheet(theme);
+    if (qApp->styleSheet() != sheet)
+        qApp->setStyleSheet(sheet);
+    const QPalette palette = themePalette(theme);
+    if (QApplication::palette() != palette)
+        QApplication::setPalette(palette);
     QList<QPointer<QWidget>> widgets;
     for (QWidget *widget : QApplication::allWidgets())
         widgets << widget;
@@ -129,6 +187,7 @@ void apply(const AppTheme &theme)
         }
     }
     qApp->removeEventFilter(&witness);
+    notices.release();
     // With the application's style sheet in effect the new palette reaches few widgets, yet
     // every open screen restyles on a palette change: the others are told here, so the whole
     // of every open screen, sheets and dialogs included, follows at once.

@@ -31,6 +31,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -214,6 +215,9 @@ void collectWarnings(QtMsgType type, const QMessageLogContext &context, const QS
     if (type != QtDebugMsg && type != QtInfoMsg && g_ownWarnings && isOwnMessage(context))
         g_ownWarnings->append(QString::fromLatin1(context.category ? context.category : "default") +
                               QStringLiteral(": ") + message);
+    // The offscreen platform says this of every dialog; it is no news.
+    if (message == QLatin1String("This plugin does not support propagateSizeHints()"))
+        return;
     if (g_previousHandler)
         g_previousHandler(type, context, message);
 }
@@ -450,8 +454,14 @@ class tst_Journey : public QObject
             if (QAbstractButton *back = backButton()) {
                 click(back);
             } else {
-                if (nav()->depth() > depth)
-                    note(page, QStringLiteral("no back button"));
+                if (nav()->depth() > depth) {
+                    QStringList seen;
+                    for (QAbstractButton *b : m_app->findChildren<QAbstractButton *>()) {
+                        if (b->objectName().contains(QLatin1String("back"), Qt::CaseInsensitive))
+                            seen << QStringLiteral("%1 %2 y%3").arg(b->objectName()).arg(b->isVisible()).arg(b->mapTo(m_app.get(), QPoint()).y());
+                    }
+                    note(page, QStringLiteral("no back button (%1)").arg(seen.join(", ")));
+                }
                 byEscape = true;
             }
         }
@@ -636,6 +646,10 @@ class tst_Journey : public QObject
     void adminSignIn(const QString &user, const QString &password)
     {
         signInScreen();
+        // The administrator's entry shows after seven taps on the sign-in page's background.
+        QWidget *login = require(QStringLiteral("loginScreen"));
+        for (int i = 0; i < 7 && !visible(QStringLiteral("loginAdminChip")); ++i)
+            QTest::mouseClick(login, Qt::LeftButton, {}, QPoint(4, 4));
         click(require<QAbstractButton>(QStringLiteral("loginAdminChip")));
         type(require<QLineEdit>(QStringLiteral("adminUsernameField")), user);
         type(require<QLineEdit>(QStringLiteral("adminPasswordField")), password);
@@ -649,15 +663,17 @@ class tst_Journey : public QObject
         const QList<QPair<const char *, QString>> fields = {
             {"registerFullNameField", QStringLiteral("Journey Tester")},
             {"registerFatherNameField", QStringLiteral("Walker")},
-            {"registerNationalIdField", QStringLiteral("1400-0101-12345")},
+            {"registerNationalIdField", QStringLiteral("1234567890")},
             {"registerShopNameField", QStringLiteral("Journey Exchange")},
-            {"registerAddressField", QStringLiteral("Shar-e Naw, Kabul")},
             {"registerPhoneField", QStringLiteral("0700000555")},
             {"registerPasswordField", QStringLiteral("journey-pass-1")},
             {"registerRepeatPasswordField", QStringLiteral("journey-pass-1")},
         };
         for (const auto &[name, value] : fields)
             type(require<QLineEdit>(QLatin1String(name)), value);
+        auto *address = require<QPlainTextEdit>(QStringLiteral("registerAddressField"));
+        address->setFocus();
+        QTest::keyClicks(address, QStringLiteral("Shar-e Naw, Kabul"));
         auto *province = require<QComboBox>(QStringLiteral("registerProvinceField"));
         province->setCurrentIndex(1);
         click(require<QAbstractButton>(QStringLiteral("registerSubmitButton")));
