@@ -8,6 +8,8 @@
 #include <QMetaMethod>
 #include <QStackedLayout>
 
+#include <algorithm>
+
 struct PendingResult
 {
     AsyncCompletion<QVariant> done;
@@ -69,6 +71,8 @@ bool AppNavigator::back()
         return false;
     QList<QWidget *> candidates = {page};
     candidates += page->findChildren<QWidget *>();
+    // The innermost first: a page area inside the dashboard goes back before the dashboard.
+    std::reverse(candidates.begin(), candidates.end());
     for (QWidget *widget : std::as_const(candidates)) {
         const int index = widget->metaObject()->indexOfMethod("handleBackAction()");
         if (index < 0 || !widget->isVisible())

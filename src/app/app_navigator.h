@@ -51,9 +51,10 @@ public:
     // Closes the top page; false (and nothing closes) when it is the only one.
     bool pop(const QVariant &result = {}) override;
     bool canPop() const override { return m_entries.size() > 1; }
-    // The back action of the window: a page with steps of its own (a Q_INVOKABLE
-    // bool handleBackAction() that answers false when it went back within itself) goes back
-    // there first; otherwise the top page is popped. False when nothing went back.
+    // The back action of the window: the innermost visible part of the top page with steps of
+    // its own (a Q_INVOKABLE bool handleBackAction() that answers false when it went back
+    // within itself) goes back there; otherwise the top page is popped. False when nothing
+    // went back.
     bool back();
 
     int depth() const { return m_entries.size(); }

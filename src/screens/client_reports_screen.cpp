@@ -281,7 +281,8 @@ void ClientReportsScreen::build()
     bar->setSpacing(2);
     QToolButton *back = barButton(appBar, QStringLiteral("clientReportBack"));
     connect(back, &QToolButton::clicked, this, [this] {
-        if (PageStack *navigator = PageStack::of(this, PageStack::Reach::window))
+        // The nearest stack: inside the dashboard's page area the area goes back.
+        if (PageStack *navigator = PageStack::of(this))
             navigator->pop();
     });
     m_title = new QLabel(appBar);

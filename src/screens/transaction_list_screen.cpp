@@ -327,7 +327,8 @@ void TransactionListScreen::build()
     bar->setContentsMargins(8, 4, 8, 4);
     QToolButton *back = barButton(appBar, QStringLiteral("transactionListBack"));
     connect(back, &QToolButton::clicked, this, [this] {
-        if (PageStack *navigator = PageStack::of(this, PageStack::Reach::window))
+        // The nearest stack: inside the dashboard's page area the area goes back.
+        if (PageStack *navigator = PageStack::of(this))
             navigator->pop();
     });
     m_title = new QLabel(appBar);

@@ -61,6 +61,8 @@ public:
     // only the base page is left.
     bool pop(const QVariant &result = {}) override;
     bool canPop() const override { return depth() > 0; }
+    // The window's back action (see AppNavigator::back): false when it went back here.
+    Q_INVOKABLE bool handleBackAction() { return !pop(); }
 
     QStackedWidget *stack() const { return m_stack; }
     // Pages above the base page.

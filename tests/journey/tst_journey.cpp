@@ -33,6 +33,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -410,22 +411,27 @@ class tst_Journey : public QObject
         QDir().mkpath(folder);
         m_app->grab().save(QDir(folder).filePath(pictureName(page) + QStringLiteral(".png")));
         if (!front) {
-            for (const QString &changed : JourneyChecks::valuesChangedByWheel(m_app.get()))
-                note(page, changed);
+            const QStringList changed = JourneyChecks::valuesChangedByWheel(m_app.get());
+            for (const QString &one : changed)
+                note(page, one);
+            // A turned value may have started a load; back waits for its end.
+            if (!changed.isEmpty())
+                settle();
         }
     }
 
     // --- Moving about ------------------------------------------------------------------------
 
-    // The visible back button of the page on top: the one nearest the top of the window.
+    // The visible back button of the page on top: the one nearest the top of the window whose
+    // name ends in "back" or "backButton".
     QAbstractButton *backButton() const
     {
+        static const QRegularExpression name(QStringLiteral("back(button)?$"),
+                                             QRegularExpression::CaseInsensitiveOption);
         QAbstractButton *best = nullptr;
         int bestY = 0;
         for (QAbstractButton *button : m_app->findChildren<QAbstractButton *>()) {
-            const QString name = button->objectName().toLower();
-            if (!button->isVisible() || !name.contains(QLatin1String("back")) ||
-                name.contains(QLatin1String("backup")) || name.contains(QLatin1String("background")))
+            if (!button->isVisible() || !name.match(button->objectName()).hasMatch())
                 continue;
             const int y = button->mapTo(m_app.get(), QPoint(0, 0)).y();
             if (y > 200)
@@ -450,8 +456,14 @@ class tst_Journey : public QObject
     // must have a back button.
     void goBack(const QString &page, const QString &before, int depth, bool byEscape)
     {
+        QString how = QStringLiteral("Escape");
         if (!byEscape) {
-            if (QAbstractButton *back = backButton()) {
+            // A page rebuilt just now shows its new bar a turn later.
+            QAbstractButton *back = backButton();
+            if (!back && nav()->depth() > depth)
+                QTest::qWaitFor([&] { return (back = backButton()) != nullptr; }, 3000);
+            if (back) {
+                how = back->objectName();
                 click(back);
             } else {
                 if (nav()->depth() > depth) {
@@ -469,8 +481,7 @@ class tst_Journey : public QObject
             pressEscape();
         if (!QTest::qWaitFor([&] { return location() == before; }, kStepMs)) {
             note(page, QStringLiteral("back by %1 left the user on %2 instead of %3")
-                           .arg(byEscape ? QStringLiteral("Escape") : QStringLiteral("its button"),
-                                location(), before));
+                           .arg(how, location(), before));
             recover(depth);
         }
         settle();
