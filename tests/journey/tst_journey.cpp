@@ -174,11 +174,11 @@ QList<Destination> adminDestinations()
 QList<Destination> clientDestinations()
 {
     const QString menu = QStringLiteral("clientHomeMenu");
+    // The pending-transactions card of the demo client, who has none pending, only says so.
     return {{QStringLiteral("clientDrawerNotifications"), menu},
             {QStringLiteral("clientDrawerSettings"), menu},
             {QStringLiteral("clientHomeBell"), {}},
-            {QStringLiteral("clientHomeAllTransactions"), {}},
-            {QStringLiteral("clientHomePendingTransactions"), {}}};
+            {QStringLiteral("clientHomeAllTransactions"), {}}};
 }
 
 Account accountFor(const QString &name)
