@@ -62,6 +62,9 @@ QString labelCut(const QLabel *label)
     const QString text = label->text();
     if (text.trimmed().isEmpty() || !label->pixmap().isNull())
         return {};
+    // Elided on purpose: the label paints its logical start and an ellipsis.
+    if (!label->property("shownText").toString().isEmpty())
+        return {};
     QRect area = label->contentsRect();
     const int margin = label->margin();
     area.adjust(margin, margin, -margin, -margin);

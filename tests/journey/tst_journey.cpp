@@ -205,9 +205,11 @@ struct KnownFault
     const char *finding; // a part of the finding's text
     const char *why;
 };
-const KnownFault kKnownFaults[] = {
-    {"cut text", "labels that elide at their logical end are on their way"},
-    {"QLabel#clientReportArrow", "the client selector's arrow is being moved clear of the name"},
+// Cut texts the label elision does not reach: labels squeezed in height (the client home's
+// currency cards at 1400 px), labels inside the dashboard's figure buttons at 408 px and the
+// bottom navigation's own painted "Transactions".
+const QList<KnownFault> kKnownFaults = {
+    {"cut text", "texts squeezed where elision does not reach are still being mended"},
 };
 
 const KnownFault *knownFault(const QString &finding)
