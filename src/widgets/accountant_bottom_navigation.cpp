@@ -5,6 +5,7 @@
 #include "widgets/app_icons.h"
 #include "widgets/app_theme_applier.h"
 #include "widgets/focus_ring.h"
+#include "widgets/label_elision.h"
 #include "widgets/reduced_motion.h"
 
 #include <QEvent>
@@ -21,6 +22,16 @@ namespace {
 constexpr int kBarHeight = 72;
 constexpr int kCentreSize = 62;
 constexpr int kCentreGap = 68;
+
+// A destination's label: small, heavier while selected. Only size and weight are set, so the
+// family stays the application's (the language's) and follows it.
+QFont destinationFont(bool selected)
+{
+    QFont font;
+    font.setPixelSize(10);
+    font.setWeight(selected ? QFont::ExtraBold : QFont::DemiBold);
+    return font;
+}
 
 // The raised square that starts a new transaction; it never looks selected.
 class CentreButton : public QAbstractButton
@@ -67,6 +78,9 @@ NavDestination::NavDestination(int icon, const QString &label, QWidget *parent)
 {
     setText(label);
     setAccessibleName(label);
+    // The widget's own font is the one its label is painted in, so whatever measures the
+    // label (its width against the box) measures what is drawn.
+    setFont(destinationFont(false));
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -89,6 +103,7 @@ void NavDestination::setSelected(bool selected)
     if (selected == m_selected && m_animation->state() != QAbstractAnimation::Running)
         return;
     m_selected = selected;
+    setFont(destinationFont(selected));
     const qreal target = selected ? 1.0 : 0.0;
     m_animation->stop();
     if (reducedMotion() || !isVisible()) {
@@ -141,9 +156,9 @@ void NavDestination::paintEvent(QPaintEvent *)
         painter.drawPath(path);
     }
     const QColor colour = contentColour();
-    QFont font(AppThemeApplier::current().fontFamily);
-    font.setPixelSize(10);
-    font.setWeight(m_progress > 0.5 ? QFont::ExtraBold : QFont::DemiBold);
+    // The weight turns halfway through the selection's animation.
+    QFont font = this->font();
+    font.setWeight(destinationFont(m_progress > 0.5).weight());
     const QFontMetrics metrics(font);
     const int contentHeight = 21 + 2 + metrics.height();
     const qreal top = box.center().y() - contentHeight / 2.0;
@@ -153,7 +168,7 @@ void NavDestination::paintEvent(QPaintEvent *)
     painter.setPen(colour);
     const QRectF textRect(box.left() + 2, top + 23, box.width() - 4, metrics.height());
     painter.drawText(textRect, Qt::AlignCenter,
-                     metrics.elidedText(text(), Qt::ElideRight, int(textRect.width())));
+                     LabelElision::fitted(text(), metrics, int(textRect.width())));
 }
 
 AccountantBottomNavigation::AccountantBottomNavigation(int currentIndex,

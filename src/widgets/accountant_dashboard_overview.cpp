@@ -737,7 +737,8 @@ void AccountantDashboardOverview::rebuild()
         const QString number = digits(QString::number(value));
         QLabel *valueLabel = label(number, tile, compact ? 20 : 24, 800, colour);
         valueLabel->setObjectName(key + QStringLiteral("-value"));
-        QLabel *captionLabel = label(caption, tile, 12, 600, secondaryText(), !compact);
+        // The caption names the figure: it wraps rather than lose its last words.
+        QLabel *captionLabel = label(caption, tile, 12, 600, secondaryText(), true);
         for (QLabel *l : {valueLabel, captionLabel}) {
             l->setAttribute(Qt::WA_TransparentForMouseEvents);
             StartAlignment::apply(l);
@@ -750,7 +751,10 @@ void AccountantDashboardOverview::rebuild()
             h->addWidget(iconBox, 0, Qt::AlignVCenter);
             auto *texts = new QVBoxLayout;
             texts->setSpacing(2);
-            captionLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+            // Its width is what the row leaves it, its height follows (two lines at 408 px).
+            QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+            policy.setHeightForWidth(true);
+            captionLabel->setSizePolicy(policy);
             texts->addWidget(captionLabel);
             texts->addWidget(valueLabel);
             h->addLayout(texts, 1);
