@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -57,13 +58,23 @@ int widestLine(const QFontMetrics &metrics, const QString &text)
     return widest;
 }
 
-QString labelCut(const QLabel *label)
+// What the label's paint draws when its text is wider than it: a label that elides on purpose
+// paints its logical start and an ellipsis and says so in "shownText" (empty when it paints the
+// whole text). The property is only as fresh as the last paint, and a label scrolled out of
+// sight has not been painted at all, so it is painted here once more, off screen.
+QString paintedText(QLabel *label)
+{
+    QPixmap canvas(label->size());
+    canvas.fill(Qt::transparent);
+    label->render(&canvas, QPoint(), QRegion(), QWidget::RenderFlags());
+    const QString shown = label->property("shownText").toString();
+    return shown.isEmpty() ? label->text() : shown;
+}
+
+QString labelCut(QLabel *label)
 {
     const QString text = label->text();
     if (text.trimmed().isEmpty() || !label->pixmap().isNull())
-        return {};
-    // Elided on purpose: the label paints its logical start and an ellipsis.
-    if (!label->property("shownText").toString().isEmpty())
         return {};
     QRect area = label->contentsRect();
     const int margin = label->margin();
@@ -109,9 +120,16 @@ QString labelCut(const QLabel *label)
                 .arg(area.height());
         return {};
     }
-    const int needed = widestLine(metrics, text);
-    if (needed > area.width() + kSlack)
-        return QStringLiteral("text needs %1 px, has %2").arg(needed).arg(area.width());
+    int needed = widestLine(metrics, text);
+    if (needed > area.width() + kSlack) {
+        const QString shown = paintedText(label);
+        needed = widestLine(metrics, shown);
+        if (needed > area.width() + kSlack)
+            return (shown == text ? QStringLiteral("text needs %1 px, has %2")
+                                  : QStringLiteral("elided text needs %1 px, has %2"))
+                .arg(needed)
+                .arg(area.width());
+    }
     const int lines = int(text.count(QLatin1Char('\n'))) + 1;
     const int height = lines == 1 ? metrics.ascent() + metrics.descent()
                                   : lines * metrics.lineSpacing() - metrics.leading();

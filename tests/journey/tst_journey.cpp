@@ -205,12 +205,7 @@ struct KnownFault
     const char *finding; // a part of the finding's text
     const char *why;
 };
-// Cut texts the label elision does not reach: labels squeezed in height (the client home's
-// currency cards at 1400 px), labels inside the dashboard's figure buttons at 408 px and the
-// bottom navigation's own painted "Transactions".
-const QList<KnownFault> kKnownFaults = {
-    {"cut text", "texts squeezed where elision does not reach are still being mended"},
-};
+const QList<KnownFault> kKnownFaults = {};
 
 const KnownFault *knownFault(const QString &finding)
 {
@@ -422,6 +417,11 @@ class tst_Journey : public QObject
     {
         ++m_pages;
         QApplication::processEvents();
+        // A page that has just changed (an answer that came in a moment ago) has asked for new
+        // layouts; they run before the next paint, so the page is judged, and photographed, as
+        // that paint shows it. Each level of nested layouts asks the next once it has run.
+        for (int i = 0; i < 12; ++i)
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         for (const QString &warning : std::exchange(m_warnings, {}))
             note(page, QStringLiteral("warning: ") + warning);
         QWidget *front = frontWindow();
