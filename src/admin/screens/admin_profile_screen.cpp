@@ -2,11 +2,12 @@
 
 #include "admin/providers/admin_provider.h"
 #include "admin/providers/two_factor_provider.h"
-#include "screens/two_factor_setup_screen.h"
 #include "admin/services/admin_api_service.h"
 #include "admin/widgets/admin_message.h"
+#include "admin/widgets/console_confirmation.h"
 #include "admin/widgets/raised_card.h"
 #include "platform/clipboard.h"
+#include "screens/two_factor_setup_screen.h"
 #include "utils/owned_task.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_theme_applier.h"
@@ -14,10 +15,9 @@
 #include "widgets/busy_ring.h"
 #include "widgets/client_icons.h"
 #include "widgets/dialog_presenter.h"
+#include "widgets/page_stack.h"
 #include "widgets/qr_code_display.h"
 #include "widgets/toggle_switch.h"
-#include "widgets/page_stack.h"
-#include "widgets/confirmation_dialog.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -828,21 +828,9 @@ QCoro::Task<void> AdminProfileScreen::logout()
 QCoro::Task<bool> AdminProfileScreen::confirm(QString name, QString title, QString body,
                                               QString confirmText, bool destructive)
 {
-    QPointer<AdminProfileScreen> self(this);
-    Confirmation question;
-    question.title = title;
-    question.text = body;
-    question.confirmText = confirmText;
-    question.cancelText = QStringLiteral("انصراف");
-    question.destructive = destructive;
-    question.name = name;
-    question.titleName = QStringLiteral("confirmTitle");
-    question.textName = QStringLiteral("confirmText");
-    question.confirmName = QStringLiteral("confirmAccept");
-    question.cancelName = QStringLiteral("confirmCancel");
-    QCoro::Task<bool> asked = askConfirmation(this, question);
-    const bool confirmed = co_await std::move(asked);
-    co_return self && confirmed;
+    ConsoleConfirmation::Keys keys;
+    keys.dialog = name;
+    return ConsoleConfirmation::ask(this, title, body, confirmText, destructive, keys);
 }
 
 QCoro::Task<void> AdminProfileScreen::enable2FA()

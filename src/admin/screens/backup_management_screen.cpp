@@ -3,6 +3,7 @@
 #include "admin/models/system_display.h"
 #include "admin/providers/system_provider.h"
 #include "admin/widgets/backup_card.h"
+#include "admin/widgets/console_confirmation.h"
 #include "admin/widgets/security_ui.h"
 #include "admin/widgets/system_icons.h"
 #include "platform/backup_file_picker.h"
@@ -13,7 +14,6 @@
 #include "widgets/app_icons.h"
 #include "widgets/busy_ring.h"
 #include "widgets/dialog_presenter.h"
-#include "widgets/confirmation_dialog.h"
 
 #include <QDialog>
 #include <QEvent>
@@ -310,21 +310,10 @@ std::optional<BackupRecord> BackupManagementScreen::recordOf(const QString &id) 
 
 QCoro::Task<bool> BackupManagementScreen::confirm(QString title, QString text, QString yes, bool destructive)
 {
-    QPointer<BackupManagementScreen> self(this);
-    Confirmation question;
-    question.title = title;
-    question.text = text;
-    question.confirmText = yes;
-    question.cancelText = QStringLiteral("انصراف");
-    question.destructive = destructive;
-    question.name = QStringLiteral("backupConfirmDialog");
-    question.titleName = QStringLiteral("dialogTitle");
-    question.textName = QStringLiteral("dialogText");
-    question.confirmName = QStringLiteral("dialogAccept");
-    question.cancelName = QStringLiteral("dialogCancel");
-    QCoro::Task<bool> asked = askConfirmation(this, question);
-    const bool confirmed = co_await std::move(asked);
-    co_return self && confirmed;
+    return ConsoleConfirmation::ask(this, title, text, yes, destructive,
+                                    {QStringLiteral("backupConfirmDialog"), QStringLiteral("dialogTitle"),
+                                     QStringLiteral("dialogText"), QStringLiteral("dialogAccept"),
+                                     QStringLiteral("dialogCancel")});
 }
 
 QCoro::Task<void> BackupManagementScreen::showCreateBackupDialog()

@@ -1,10 +1,10 @@
 #include "admin/screens/session_management_screen.h"
 
 #include "admin/providers/security_provider.h"
+#include "admin/widgets/console_confirmation.h"
 #include "admin/widgets/security_ui.h"
 #include "utils/owned_task.h"
 #include "widgets/dialog_presenter.h"
-#include "widgets/confirmation_dialog.h"
 
 #include <QDialog>
 #include <QEvent>
@@ -243,20 +243,9 @@ QCoro::Task<void> SessionManagementScreen::refreshData()
 
 QCoro::Task<bool> SessionManagementScreen::confirm(QString title, QString text, QString yes)
 {
-    QPointer<SessionManagementScreen> self(this);
-    Confirmation question;
-    question.title = title;
-    question.text = text;
-    question.confirmText = yes;
-    question.cancelText = QStringLiteral("انصراف");
-    question.name = QStringLiteral("sessionConfirmDialog");
-    question.titleName = QStringLiteral("confirmTitle");
-    question.textName = QStringLiteral("confirmText");
-    question.confirmName = QStringLiteral("confirmAccept");
-    question.cancelName = QStringLiteral("confirmCancel");
-    QCoro::Task<bool> asked = askConfirmation(this, question);
-    const bool confirmed = co_await std::move(asked);
-    co_return self && confirmed;
+    ConsoleConfirmation::Keys keys;
+    keys.dialog = QStringLiteral("sessionConfirmDialog");
+    return ConsoleConfirmation::ask(this, title, text, yes, true, keys);
 }
 
 QCoro::Task<void> SessionManagementScreen::terminateSession(QString id)
