@@ -21,43 +21,57 @@ ToggleSwitch::ToggleSwitch(QWidget *parent, Look look) : QAbstractButton(parent)
 
 QColor ToggleSwitch::trackColour() const
 {
-    if (m_look == Look::marked)
-        return isChecked() ? kOnGreen : kOffGrey;
+    return trackColour(m_look, isChecked());
+}
+
+QColor ToggleSwitch::trackColour(Look look, bool checked)
+{
+    if (look == Look::marked)
+        return checked ? kOnGreen : kOffGrey;
     const AppTheme &theme = AppThemeApplier::current();
-    return isChecked() ? theme.scheme.primary : withOpacity(theme.scheme.onSurface, 0.25);
+    return checked ? theme.scheme.primary : withOpacity(theme.scheme.onSurface, 0.25);
 }
 
 void ToggleSwitch::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
+    paintSwitch(painter, QRectF(rect()), m_look, isChecked(), isEnabled(), layoutDirection());
+}
+
+void ToggleSwitch::paintSwitch(QPainter &painter, const QRectF &rect, Look look, bool checked,
+                               bool enabled, Qt::LayoutDirection direction)
+{
+    painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    if (!isEnabled())
-        painter.setOpacity(0.45);
-    const QRectF track = QRectF(rect()).adjusted(1, 2, -1, -2);
-    painter.setPen(m_look == Look::marked ? QPen(trackColour(), 1.5) : Qt::NoPen);
-    painter.setBrush(trackColour());
+    if (!enabled)
+        painter.setOpacity(painter.opacity() * 0.45);
+    const QColor colour = trackColour(look, checked);
+    const QRectF track = rect.adjusted(1, 2, -1, -2);
+    painter.setPen(look == Look::marked ? QPen(colour, 1.5) : Qt::NoPen);
+    painter.setBrush(colour);
     painter.drawRoundedRect(track, track.height() / 2, track.height() / 2);
-    const bool atRight = isChecked() != (layoutDirection() == Qt::RightToLeft);
+    const bool atRight = checked != (direction == Qt::RightToLeft);
     const qreal d = track.height() - 6;
     const qreal x = atRight ? track.right() - 3 - d : track.left() + 3;
     const QRectF thumb(x, track.top() + 3, d, d);
     painter.setPen(Qt::NoPen);
     painter.setBrush(Qt::white);
     painter.drawEllipse(thumb);
-    if (m_look != Look::marked)
-        return;
-    QPen mark(trackColour(), 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-    painter.setPen(mark);
-    painter.setBrush(Qt::NoBrush);
-    const QRectF inner = thumb.adjusted(d * 0.28, d * 0.28, -d * 0.28, -d * 0.28);
-    if (isChecked()) {
-        QPainterPath check;
-        check.moveTo(inner.left(), inner.center().y());
-        check.lineTo(inner.left() + inner.width() * 0.38, inner.bottom());
-        check.lineTo(inner.right(), inner.top() + inner.height() * 0.1);
-        painter.drawPath(check);
-    } else {
-        painter.drawLine(inner.topLeft(), inner.bottomRight());
-        painter.drawLine(inner.topRight(), inner.bottomLeft());
+    if (look == Look::marked) {
+        QPen mark(colour, 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+        painter.setPen(mark);
+        painter.setBrush(Qt::NoBrush);
+        const QRectF inner = thumb.adjusted(d * 0.28, d * 0.28, -d * 0.28, -d * 0.28);
+        if (checked) {
+            QPainterPath check;
+            check.moveTo(inner.left(), inner.center().y());
+            check.lineTo(inner.left() + inner.width() * 0.38, inner.bottom());
+            check.lineTo(inner.right(), inner.top() + inner.height() * 0.1);
+            painter.drawPath(check);
+        } else {
+            painter.drawLine(inner.topLeft(), inner.bottomRight());
+            painter.drawLine(inner.topRight(), inner.bottomLeft());
+        }
     }
+    painter.restore();
 }

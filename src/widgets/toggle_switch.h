@@ -6,6 +6,8 @@
 
 #include <QAbstractButton>
 
+class QPainter;
+
 class ToggleSwitch : public QAbstractButton
 {
     Q_OBJECT
@@ -17,6 +19,10 @@ public:
     Look look() const { return m_look; }
     // Track colour for the current state in the theme in effect.
     QColor trackColour() const;
+    static QColor trackColour(Look look, bool checked);
+    // The switch drawn into a rectangle (also for switches painted inside list cards).
+    static void paintSwitch(QPainter &painter, const QRectF &rect, Look look, bool checked,
+                            bool enabled, Qt::LayoutDirection direction);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -159,8 +159,13 @@ AuditLogsScreen::AuditLogsScreen(SecurityProvider *provider, QWidget *parent)
 
     m_body = new QStackedLayout;
     contentColumn->addLayout(m_body, 1);
-    m_list = new LazyCardList(content);
+    m_list = new cardlist::CardListView(content);
     m_list->setObjectName(QStringLiteral("auditList"));
+    m_model = makeAuditLogModel(this);
+    m_list->setCardModel(m_model);
+    connect(m_list, &cardlist::CardListView::cardActivated, this, [this](int row) {
+        OwnedTask::start(this, showLogDetails(m_model->recordAt(row)), "showLogDetails");
+    });
     m_footer = new QWidget;
     m_footer->setObjectName(QStringLiteral("listStatusRow"));
     auto *footerRow = new QVBoxLayout(m_footer);
@@ -173,7 +178,7 @@ AuditLogsScreen::AuditLogsScreen(SecurityProvider *provider, QWidget *parent)
     m_footerText->setAlignment(Qt::AlignCenter);
     footerRow->addWidget(m_footerText);
     m_list->setFooter(m_footer);
-    connect(m_list, &LazyCardList::restedAtEnd, this, &AuditLogsScreen::loadMore);
+    connect(m_list, &cardlist::CardListView::restedAtEnd, this, &AuditLogsScreen::loadMore);
     m_body->addWidget(m_list);
     auto *empty = new QWidget(content);
     empty->setObjectName(QStringLiteral("emptyView"));
@@ -320,16 +325,7 @@ void AuditLogsScreen::rebuild()
     const bool loading = m_provider->isAuditLogsLoading();
     m_shown = filterAuditLogs(m_provider->auditLogs(), m_actionType, m_tableName, m_search);
     m_body->setCurrentIndex(m_shown.isEmpty() && !loading ? 1 : 0);
-    QPointer<AuditLogsScreen> self(this);
-    const QList<AuditLog> shown = m_shown;
-    m_list->setRows(int(shown.size()), [self, shown](int index) -> QWidget * {
-        const AuditLog log = shown.at(index);
-        return new AuditLogItem(log, [self, log] {
-            if (!self)
-                return;
-            OwnedTask::start(self, self->showLogDetails(log), "showLogDetails");
-        }, self);
-    });
+    m_model->setRecords(m_shown);
     m_footerRing->setVisible(loading);
     m_footerText->setVisible(!loading && !m_provider->hasMoreAuditLogs());
     m_footer->setVisible(loading || !m_provider->hasMoreAuditLogs());
@@ -363,7 +359,7 @@ void AuditLogsScreen::restyle()
     m_tableBox->setFixedHeight(height);
     m_searchField->setFixedHeight(height);
     setStyleSheet(
-        QStringLiteral("#auditLogsScreen, #lazyListContent, #emptyView { background: %1; }"
+        QStringLiteral("#auditLogsScreen, #emptyView { background: %1; }"
                        "#filterPanel { background: %2; }"
                        "QComboBox, QLineEdit { background: %1; border: 1px solid %3; border-radius: 8px;"
                        " padding: 0 10px; font-family: Vazirmatn; color: %4; font-size: %7px; }"

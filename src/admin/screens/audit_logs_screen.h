@@ -18,8 +18,11 @@ class QToolButton;
 namespace admin {
 
 class SecurityProvider;
+namespace cardlist {
+class CardListView;
+template <class Record> class RecordCardModel;
+} // namespace cardlist
 namespace securityui {
-class LazyCardList;
 class PageBar;
 class RebuildLater;
 } // namespace securityui
@@ -31,7 +34,7 @@ public:
     explicit AuditLogsScreen(SecurityProvider *provider, QWidget *parent = nullptr);
 
     bool isLoaded() const { return m_loaded; }
-    securityui::LazyCardList *list() const { return m_list; }
+    cardlist::CardListView *list() const { return m_list; }
     // The entries shown now.
     const QList<AuditLog> &shownLogs() const { return m_shown; }
 
@@ -68,7 +71,8 @@ private:
     QToolButton *m_clear = nullptr;
     QComboBox *m_actionBox = nullptr;
     QComboBox *m_tableBox = nullptr;
-    securityui::LazyCardList *m_list = nullptr;
+    cardlist::CardListView *m_list = nullptr;
+    cardlist::RecordCardModel<AuditLog> *m_model = nullptr;
     QWidget *m_footer = nullptr;
     QWidget *m_footerRing = nullptr;
     QLabel *m_footerText = nullptr;

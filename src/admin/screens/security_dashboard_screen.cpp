@@ -104,8 +104,19 @@ SecurityDashboardScreen::SecurityDashboardScreen(SecurityProvider *provider, QWi
             [this] { Q_EMIT routeRequested(QStringLiteral("/admin/security-events")); });
     eventsHeader->addWidget(all);
     eventsColumn->addLayout(eventsHeader);
+    m_recentList = new cardlist::CardListView(events);
+    m_recentList->setObjectName(QStringLiteral("recentEventsList"));
+    m_recentList->setFitToContents(true);
+    m_recentList->cardDelegate()->setSideMargin(0);
+    m_recentModel = makeSecurityEventModel(this);
+    m_recentList->setCardModel(m_recentModel);
+    connect(m_recentList, &cardlist::CardListView::actionTriggered, this,
+            [this](int row, const QString &key) {
+                if (key == QLatin1String("resolveButton"))
+                    OwnedTask::start(this, resolveEvent(m_recentModel->idAt(row)), "resolveEvent");
+            });
+    eventsColumn->addWidget(m_recentList);
     m_eventsList = new QVBoxLayout;
-    m_eventsList->setSpacing(8);
     eventsColumn->addLayout(m_eventsList);
     sections->addWidget(events);
 
@@ -322,12 +333,8 @@ void SecurityDashboardScreen::rebuild()
     }
     const QList<SecurityEvent> events =
         m_provider ? m_provider->securityEvents().mid(0, 5) : QList<SecurityEvent>();
-    for (const SecurityEvent &event : events) {
-        const QString id = event.id;
-        m_eventsList->addWidget(new SecurityEventCard(
-            event, [this, id] { OwnedTask::start(this, resolveEvent(id), "resolveEvent"); },
-            m_content));
-    }
+    m_recentModel->setRecords(events);
+    m_recentList->setVisible(!events.isEmpty());
     if (events.isEmpty()) {
         auto *box = new QWidget(m_content);
         box->setObjectName(QStringLiteral("noEventsBox"));

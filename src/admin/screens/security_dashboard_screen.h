@@ -14,6 +14,11 @@ class QVBoxLayout;
 namespace admin {
 
 class SecurityProvider;
+struct SecurityEvent;
+namespace cardlist {
+class CardListView;
+template <class Record> class RecordCardModel;
+} // namespace cardlist
 namespace securityui {
 class PageBar;
 class RebuildLater;
@@ -31,6 +36,7 @@ public:
     // The title bar's refresh.
     QCoro::Task<void> refreshData();
     QCoro::Task<void> resolveEvent(QString id);
+    cardlist::CardListView *recentList() const { return m_recentList; }
 
 Q_SIGNALS:
     void routeRequested(const QString &path);
@@ -58,6 +64,9 @@ private:
     QWidget *m_content = nullptr;
     QWidget *m_statsGrid = nullptr;
     QGridLayout *m_statsLayout = nullptr;
+    // The five newest events, and the note shown instead when there are none.
+    cardlist::CardListView *m_recentList = nullptr;
+    cardlist::RecordCardModel<SecurityEvent> *m_recentModel = nullptr;
     QVBoxLayout *m_eventsList = nullptr;
     QWidget *m_actionsGrid = nullptr;
     QList<QWidget *> m_actionCells;

@@ -118,8 +118,15 @@ SecurityEventsScreen::SecurityEventsScreen(SecurityProvider *provider, QWidget *
 
     m_body = new QStackedLayout;
     contentColumn->addLayout(m_body, 1);
-    m_list = new LazyCardList(content);
+    m_list = new cardlist::CardListView(content);
     m_list->setObjectName(QStringLiteral("eventList"));
+    m_model = makeSecurityEventModel(this);
+    m_list->setCardModel(m_model);
+    connect(m_list, &cardlist::CardListView::actionTriggered, this,
+            [this](int row, const QString &key) {
+                if (key == QLatin1String("resolveButton"))
+                    OwnedTask::start(this, resolveEvent(m_model->idAt(row)), "resolveEvent");
+            });
     m_footer = new QWidget;
     m_footer->setObjectName(QStringLiteral("listStatusRow"));
     auto *footerRow = new QVBoxLayout(m_footer);
@@ -133,7 +140,7 @@ SecurityEventsScreen::SecurityEventsScreen(SecurityProvider *provider, QWidget *
     m_footerText->setWordWrap(true);
     footerRow->addWidget(m_footerText);
     m_list->setFooter(m_footer);
-    connect(m_list, &LazyCardList::restedAtEnd, this, &SecurityEventsScreen::loadMore);
+    connect(m_list, &cardlist::CardListView::restedAtEnd, this, &SecurityEventsScreen::loadMore);
     m_body->addWidget(m_list);
 
     auto *empty = new QWidget(content);
@@ -249,15 +256,7 @@ void SecurityEventsScreen::rebuild()
     }
     const QList<SecurityEvent> events = m_provider->securityEvents();
     m_body->setCurrentIndex(events.isEmpty() && !loading ? 1 : 0);
-    QPointer<SecurityEventsScreen> self(this);
-    m_list->setRows(int(events.size()), [self, events](int index) -> QWidget * {
-        const QString id = events.at(index).id;
-        return new SecurityEventCard(events.at(index), [self, id] {
-            if (!self)
-                return;
-            OwnedTask::start(self, self->resolveEvent(id), "resolveEvent");
-        }, self);
-    });
+    m_model->setRecords(events);
     m_footerRing->setVisible(loading);
     m_footerText->setVisible(!loading && !m_provider->hasMoreSecurityEvents());
     m_footer->setVisible(loading || !m_provider->hasMoreSecurityEvents());
@@ -290,7 +289,7 @@ void SecurityEventsScreen::restyle()
     m_severityBox->setFixedHeight(height);
     m_resolvedBox->setFixedHeight(height);
     setStyleSheet(
-        QStringLiteral("#securityEventsScreen, #lazyListContent, #emptyView { background: %1; }"
+        QStringLiteral("#securityEventsScreen, #emptyView { background: %1; }"
                        "#filterBand { background: %2; }"
                        "QComboBox { background: %3; border: 1px solid %4; border-radius: 8px;"
                        " padding: 0 10px; font-family: Vazirmatn; color: %5; font-size: %8px; }"

@@ -14,8 +14,12 @@ class QStackedLayout;
 namespace admin {
 
 class SecurityProvider;
+namespace cardlist {
+class CardListView;
+template <class Record> class RecordCardModel;
+} // namespace cardlist
+struct SecurityEvent;
 namespace securityui {
-class LazyCardList;
 class PageBar;
 class RebuildLater;
 } // namespace securityui
@@ -29,7 +33,7 @@ public:
     bool isLoaded() const { return m_loaded; }
     const QString &severityFilter() const { return m_severity; }
     const QString &resolvedFilter() const { return m_resolved; }
-    securityui::LazyCardList *list() const { return m_list; }
+    cardlist::CardListView *list() const { return m_list; }
 
     QCoro::Task<void> refreshData();
     QCoro::Task<void> resolveEvent(QString id);
@@ -63,7 +67,8 @@ private:
     QStackedLayout *m_body = nullptr;
     QComboBox *m_severityBox = nullptr;
     QComboBox *m_resolvedBox = nullptr;
-    securityui::LazyCardList *m_list = nullptr;
+    cardlist::CardListView *m_list = nullptr;
+    cardlist::RecordCardModel<SecurityEvent> *m_model = nullptr;
     QWidget *m_footer = nullptr;
     QWidget *m_footerRing = nullptr;
     QLabel *m_footerText = nullptr;

@@ -1,6 +1,7 @@
 #include "admin/screens/session_management_screen.h"
 
 #include "admin/providers/security_provider.h"
+#include "admin/widgets/card_list.h"
 #include "admin/widgets/console_confirmation.h"
 #include "admin/widgets/security_ui.h"
 #include "utils/owned_task.h"
@@ -24,11 +25,6 @@ namespace {
 
 const QColor kRed(0xFFD32F2F);
 
-QString tint(QColor c, qreal alpha)
-{
-    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(alpha);
-}
-
 QLabel *line(const QString &name, const QString &text, QWidget *parent)
 {
     auto *l = new QLabel(text, parent);
@@ -40,70 +36,41 @@ QLabel *line(const QString &name, const QString &text, QWidget *parent)
 
 // One session: who, its state, address, sign-in time and length, the sign-out time of an
 // ended one and, in the active tab, its end button.
-QWidget *sessionCard(const AdminSession &s, bool withEnd, bool compact, QWidget *owner,
-                     std::function<void()> onEnd)
+cardlist::Card sessionCard(const AdminSession &s, bool withEnd, bool compact)
 {
-    const Tones t = tones();
-    const qreal dpr = owner->devicePixelRatioF();
+    using namespace cardlist;
     const QColor colour = QColor::fromRgba(s.statusColor());
-    auto *card = new Panel(owner);
-    card->setObjectName(QStringLiteral("sessionCard"));
-    auto *column = new QVBoxLayout(card);
-    const int pad = sized(compact, 16, 12);
-    column->setContentsMargins(pad, pad, pad, pad);
-    column->setSpacing(sized(compact, 10, 6));
-
-    auto *top = new QHBoxLayout;
-    auto *dot = new QLabel(card);
-    dot->setFixedSize(10, 10);
-    dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 5px;").arg(colour.name()));
-    top->addWidget(dot);
-    auto *name = line(QStringLiteral("sessionAdminName"), s.adminName, card);
-    name->setStyleSheet(QStringLiteral("color: %1; font-family: Vazirmatn; font-weight: 600; font-size: %2px;")
-                            .arg(t.text.name())
-                            .arg(sized(compact, 15, 13)));
-    top->addWidget(name, 1);
-    auto *chip = new QLabel(s.statusDisplay(), card);
-    chip->setObjectName(QStringLiteral("sessionStatusChip"));
-    chip->setStyleSheet(QStringLiteral("color: %1; background: %2; border: 1px solid %3; border-radius: 10px;"
-                                       " padding: 2px 8px; font-family: Vazirmatn; font-size: %4px;")
-                            .arg(colour.name(), tint(colour, 0.1), tint(colour, 0.3))
-                            .arg(sized(compact, 12, 11)));
-    top->addWidget(chip);
-    column->addLayout(top);
-
-    auto detail = [&](const QString &objectName, Glyph icon, const QString &text) {
-        auto *row = new QHBoxLayout;
-        row->setSpacing(6);
-        auto *mark = new QLabel(card);
-        mark->setPixmap(glyph(icon, sized(compact, 16, 14), t.muted, dpr));
-        row->addWidget(mark);
-        auto *label = line(objectName, text, card);
-        label->setStyleSheet(QStringLiteral("color: %1; font-family: Vazirmatn; font-size: %2px;")
-                                 .arg(t.muted.name(QColor::HexArgb))
-                                 .arg(sized(compact, 13, 12)));
-        row->addWidget(label, 1);
-        column->addLayout(row);
-    };
-    detail(QStringLiteral("sessionIp"), Glyph::globe, QStringLiteral("IP: ") + s.ipAddress);
-    detail(QStringLiteral("sessionLogin"), Glyph::clock,
-           QStringLiteral("زمان ورود: ") + s.formattedLoginDate());
-    detail(QStringLiteral("sessionDuration"), Glyph::timer, QStringLiteral("مدت زمان: ") + s.duration());
+    const int size = sized(compact, 13, 12);
+    QList<Block> lines{
+        row({dot(colour, 10),
+             stretched(text(QStringLiteral("sessionAdminName"), s.adminName, sized(compact, 15, 13),
+                            600, Ink::text, 0)),
+             tag(QStringLiteral("sessionStatusChip"), s.statusDisplay(), colour,
+                 sized(compact, 12, 11))}),
+        iconLine(QStringLiteral("sessionIp"), glyphIcon(Glyph::globe), QStringLiteral("IP: ") + s.ipAddress,
+                 size),
+        iconLine(QStringLiteral("sessionLogin"), glyphIcon(Glyph::clock),
+                 QStringLiteral("زمان ورود: ") + s.formattedLoginDate(), size),
+        iconLine(QStringLiteral("sessionDuration"), glyphIcon(Glyph::timer),
+                 QStringLiteral("مدت زمان: ") + s.duration(), size)};
     if (!s.isActive && s.logoutAt)
-        detail(QStringLiteral("sessionLogout"), Glyph::logout,
-               QStringLiteral("زمان خروج: ") + s.formattedLogoutDate());
-
-    if (withEnd) {
-        auto *end = new QPushButton(QStringLiteral("پایان دادن به سشن"), card);
-        end->setObjectName(QStringLiteral("endSessionButton"));
-        end->setCursor(Qt::PointingHandCursor);
-        end->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none;"
-                                          " border-radius: 8px; padding: 8px; font-family: Vazirmatn; }")
-                               .arg(kRed.name()));
-        QObject::connect(end, &QPushButton::clicked, card, std::move(onEnd));
-        column->addWidget(end);
-    }
+        lines << iconLine(QStringLiteral("sessionLogout"), glyphIcon(Glyph::logout),
+                          QStringLiteral("زمان خروج: ") + s.formattedLogoutDate(), size);
+    if (withEnd)
+        lines << stretched(textButton(QStringLiteral("endSessionButton"),
+                                      QStringLiteral("پایان دادن به سشن"), kRed, 14, true));
+    Card card;
+    card.body = column(lines, sized(compact, 10, 6));
+    card.padding = sized(compact, 16, 12);
     return card;
+}
+
+cardlist::RecordCardModel<AdminSession> *sessionModel(bool withEnd, QObject *parent)
+{
+    return new cardlist::RecordCardModel<AdminSession>(
+        [](const AdminSession &s) { return s.id; },
+        [withEnd](const AdminSession &s, bool compact) { return sessionCard(s, withEnd, compact); },
+        parent);
 }
 
 QWidget *emptyView(const QString &name, Glyph icon, const QString &text, QWidget *parent)
@@ -172,8 +139,16 @@ SessionManagementScreen::SessionManagementScreen(SecurityProvider *provider, QWi
             [this] { OwnedTask::start(this, terminateAllSessions(), "terminateAllSessions"); });
     strip->addWidget(endAll);
     activeColumn->addWidget(m_endAllStrip);
-    m_activeList = new LazyCardList(activeContent);
+    m_activeList = new cardlist::CardListView(activeContent);
     m_activeList->setObjectName(QStringLiteral("activeSessionList"));
+    m_activeModel = sessionModel(true, this);
+    m_activeList->setCardModel(m_activeModel);
+    connect(m_activeList, &cardlist::CardListView::actionTriggered, this,
+            [this](int row, const QString &key) {
+                if (key == QLatin1String("endSessionButton"))
+                    OwnedTask::start(this, terminateSession(m_activeModel->idAt(row)),
+                                     "terminateSession");
+            });
     activeColumn->addWidget(m_activeList, 1);
     m_activeBody->addWidget(activeContent);
     m_activeBody->addWidget(emptyView(QStringLiteral("noActiveSessions"), Glyph::people,
@@ -182,8 +157,10 @@ SessionManagementScreen::SessionManagementScreen(SecurityProvider *provider, QWi
 
     auto *historyPage = new QWidget(pagesHost);
     m_historyBody = new QStackedLayout(historyPage);
-    m_historyList = new LazyCardList(historyPage);
+    m_historyList = new cardlist::CardListView(historyPage);
     m_historyList->setObjectName(QStringLiteral("sessionHistoryList"));
+    m_historyModel = sessionModel(false, this);
+    m_historyList->setCardModel(m_historyModel);
     m_historyBody->addWidget(m_historyList);
     m_historyBody->addWidget(emptyView(QStringLiteral("noSessionHistory"), Glyph::history,
                                        QStringLiteral("هیچ تاریخچه‌ای وجود ندارد"), historyPage));
@@ -294,23 +271,8 @@ void SessionManagementScreen::rebuild()
     const QList<AdminSession> history = m_provider->sessionHistory();
     m_activeBody->setCurrentIndex(active.isEmpty() ? 1 : 0);
     m_historyBody->setCurrentIndex(history.isEmpty() ? 1 : 0);
-    QPointer<SessionManagementScreen> self(this);
-    const bool compact = m_compact;
-    m_activeList->setRows(int(active.size()), [self, active, compact](int index) -> QWidget * {
-        if (!self)
-            return new QWidget;
-        const QString id = active.at(index).id;
-        return sessionCard(active.at(index), true, compact, self, [self, id] {
-            if (!self)
-                return;
-            OwnedTask::start(self, self->terminateSession(id), "terminateSession");
-        });
-    });
-    m_historyList->setRows(int(history.size()), [self, history, compact](int index) -> QWidget * {
-        if (!self)
-            return new QWidget;
-        return sessionCard(history.at(index), false, compact, self, {});
-    });
+    m_activeModel->setRecords(active);
+    m_historyModel->setRecords(history);
 }
 
 void SessionManagementScreen::resizeEvent(QResizeEvent *event)
@@ -337,7 +299,7 @@ void SessionManagementScreen::restyle()
 {
     const Tones t = tones();
     setStyleSheet(
-        QStringLiteral("#sessionManagementScreen, #lazyListContent, #noActiveSessions, #noSessionHistory"
+        QStringLiteral("#sessionManagementScreen, #noActiveSessions, #noSessionHistory"
                        " { background: %1; }"
                        "#endAllStrip, #sessionTabs { background: %2; }"
                        "QTabBar::tab { color: %3; font-family: Vazirmatn; padding: 10px 8px;"

@@ -12,8 +12,12 @@ class QTabBar;
 namespace admin {
 
 class SecurityProvider;
+struct AdminSession;
+namespace cardlist {
+class CardListView;
+template <class Record> class RecordCardModel;
+} // namespace cardlist
 namespace securityui {
-class LazyCardList;
 class PageBar;
 class RebuildLater;
 } // namespace securityui
@@ -26,8 +30,8 @@ public:
 
     bool isLoaded() const { return m_loaded; }
     QTabBar *tabs() const { return m_tabs; }
-    securityui::LazyCardList *activeList() const { return m_activeList; }
-    securityui::LazyCardList *historyList() const { return m_historyList; }
+    cardlist::CardListView *activeList() const { return m_activeList; }
+    cardlist::CardListView *historyList() const { return m_historyList; }
 
     QCoro::Task<void> refreshData();
     QCoro::Task<void> terminateSession(QString id);
@@ -58,8 +62,10 @@ private:
     QStackedLayout *m_activeBody = nullptr;
     QStackedLayout *m_historyBody = nullptr;
     QWidget *m_endAllStrip = nullptr;
-    securityui::LazyCardList *m_activeList = nullptr;
-    securityui::LazyCardList *m_historyList = nullptr;
+    cardlist::CardListView *m_activeList = nullptr;
+    cardlist::CardListView *m_historyList = nullptr;
+    cardlist::RecordCardModel<AdminSession> *m_activeModel = nullptr;
+    cardlist::RecordCardModel<AdminSession> *m_historyModel = nullptr;
 };
 
 } // namespace admin

@@ -1,30 +1,16 @@
-// One audit-log entry as a tappable card: the action and table chips with the start of the
-// record id, for an update the first three changed fields, the address and browser, and the
-// administrator with the time.
+// One audit-log entry as a card that opens its details: the action and table tags with the
+// start of the record id, for an update the first three changed fields, the address and
+// browser, and the administrator with the time.
 #pragma once
 
 #include "admin/models/security_models.h"
-#include "admin/widgets/security_ui.h"
-
-#include <functional>
+#include "admin/widgets/card_list.h"
 
 namespace admin {
 
-class AuditLogItem : public securityui::Panel
-{
-    Q_OBJECT
-public:
-    AuditLogItem(AuditLog log, std::function<void()> onTap, QWidget *parent = nullptr);
+using AuditLogModel = cardlist::RecordCardModel<AuditLog>;
 
-    const AuditLog &log() const { return m_log; }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-
-private:
-    AuditLog m_log;
-    std::function<void()> m_onTap;
-};
+cardlist::Card auditLogCard(const AuditLog &log, bool compact);
+AuditLogModel *makeAuditLogModel(QObject *parent);
 
 } // namespace admin

@@ -18,6 +18,7 @@
 #include "services/api_service.h"
 #include "services/workspace_sync_coordinator.h"
 #include "support/admin_fixture.h"
+#include "support/card_list_support.h"
 #include "support/fake_connectivity_source.h"
 #include "support/fake_secure_storage_backend.h"
 #include "support/fake_service.h"
@@ -33,6 +34,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QStackedLayout>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -111,9 +113,15 @@ class tst_SecurityScreens : public AdminFixture
         box->setCurrentIndex(index);
         Q_EMIT box->activated(index);
     }
-    QList<SecurityEventCard *> recentCards(QWidget *screen)
+    // The dashboard's recent events: a list of cards inside its panel.
+    cardlist::CardListView *recentCards(SecurityDashboardScreen *screen)
     {
-        return screen->findChild<QWidget *>("recentEventsPanel")->findChildren<SecurityEventCard *>();
+        auto *list = screen->recentList();
+        return list && list->parentWidget() == screen->findChild<QWidget *>("recentEventsPanel") ? list : nullptr;
+    }
+    static const SecurityEvent &eventAt(cardlist::CardListView *list, int row)
+    {
+        return static_cast<SecurityEventModel *>(list->cardModel())->recordAt(row);
     }
 
 private Q_SLOTS:
@@ -165,12 +173,15 @@ private Q_SLOTS:
         QCOMPARE(asked.at(0).path, QString("/api/admin/security/stats"));
         QVERIFY(asked.at(1).path.startsWith("/api/admin/security/events"));
         QVERIFY(!screen->findChild<QWidget *>("loadingView")->isVisible());
-        const auto cards = recentCards(screen);
-        QCOMPARE(cards.size(), 5);
-        QCOMPARE(cards.at(0)->event().id, QString("ev-0"));
+        auto *cards = recentCards(screen);
+        QVERIFY(cards);
+        QCOMPARE(cards->rowCount(), 5);
+        QCOMPARE(eventAt(cards, 0).id, QString("ev-0"));
         // The resolved one among them shows without a resolve button.
-        QVERIFY(!cards.at(1)->findChild<QWidget *>("resolveButton"));
-        QVERIFY(cards.at(2)->findChild<QWidget *>("resolveButton"));
+        QVERIFY(!cards->hasPart(1, "resolveButton"));
+        QVERIFY(cards->hasPart(2, "resolveButton"));
+        // Five cards, all shown: the list is as tall as they are and the page scrolls.
+        QCOMPARE(cards->height(), cards->visualRect(cards->model()->index(4, 0)).bottom() + 1);
         QVERIFY(screen->findChild<QWidget *>("statsGrid")->isVisible());
         QCOMPARE(labelText(screen->findChild<QWidget *>("statSecurityEvents"), "statValue"), QString("0"));
 
@@ -213,13 +224,19 @@ private Q_SLOTS:
         auto *screen = open<SecurityDashboardScreen>(*app, "/admin/security-dashboard");
         QTRY_VERIFY(screen->isLoaded());
         QCOMPARE(labelText(screen->findChild<QWidget *>("statFailedLogins"), "statValue"), QString("3"));
-        QCOMPARE(recentCards(screen).size(), 3);
-        QCOMPARE(labelText(recentCards(screen).at(1), "affectedUserRowText"), "کاربر مرتبط: " + kUser);
-        const QString id = recentCards(screen).at(1)->event().id;
-        click(recentCards(screen).at(1), "resolveButton");
-        QTRY_VERIFY(recentCards(screen).at(1)->event().resolved);
-        QCOMPARE(recentCards(screen).at(1)->event().id, id);
-        QCOMPARE(labelText(recentCards(screen).at(1), "statusChipText"), QString("حل‌شده"));
+        auto *cards = recentCards(screen);
+        QCOMPARE(cards->rowCount(), 3);
+        QCOMPARE(cards->partText(1, "affectedUserRow"), "کاربر مرتبط: " + kUser);
+        const QString id = eventAt(cards, 1).id;
+        // A press on the card's text resolves nothing; one on its button does.
+        QVERIFY(cardtest::click(cards, 1, "eventDescription"));
+        QTest::qWait(50);
+        QVERIFY(!eventAt(cards, 1).resolved);
+        QVERIFY(cardtest::click(cards, 1, "resolveButton"));
+        QTRY_VERIFY(eventAt(cards, 1).resolved);
+        QCOMPARE(eventAt(cards, 1).id, id);
+        QCOMPARE(cards->partText(1, "statusChip"), QString("حل‌شده"));
+        QVERIFY(!cards->hasPart(1, "resolveButton"));
         QCOMPARE(AdminMessage::shownText(screen), QString("رویداد امنیتی به عنوان حل‌شده علامت‌گذاری شد"));
     }
 
@@ -258,25 +275,43 @@ private Q_SLOTS:
         QFETCH(QVariantMap, json);
         QFETCH(QStringList, rows);
         const SecurityEvent e = SecurityEvent::fromJson(json);
-        int pressed = 0;
-        SecurityEventCard card(e, [&pressed] { ++pressed; });
-        card.resize(400, 300);
-        QTEST(card.severityColour().rgba(), "colour");
-        QTEST(labelText(&card, "severityChipText"), "chip");
-        QTEST(labelText(&card, "statusChipText"), "status");
+        QTEST(severityColour(e).rgba(), "colour");
+        const cardlist::Card card = securityEventCard(e, false);
+        QCOMPARE(card.border.rgb(), severityColour(e).rgb());
+        auto textOf = [&card](const char *key) {
+            const cardlist::Block *part = cardlist::findPart(card.body, key);
+            return part ? part->text : QString("<none>");
+        };
+        QTEST(textOf("severityChip"), "chip");
+        QTEST(textOf("statusChip"), "status");
         QStringList shown;
-        for (const char *name : {"affectedUserRowText", "ipRowText", "resolvedRowText"}) {
-            if (auto *l = card.findChild<QLabel *>(name))
-                shown << l->text();
+        for (const char *name : {"affectedUserRow", "ipRow", "resolvedRow"}) {
+            if (cardlist::findPart(card.body, name))
+                shown << textOf(name);
         }
         QCOMPARE(shown, rows);
-        auto *resolve = card.findChild<QPushButton *>("resolveButton");
-        QCOMPARE(resolve == nullptr, e.resolved);
-        if (resolve) {
-            resolve->click();
-            resolve->click();
-            QCOMPARE(pressed, 2);
-        }
+
+        // In a list: the button reports each press, by mouse and by keyboard.
+        cardlist::CardListView view;
+        auto *model = makeSecurityEventModel(&view);
+        view.setCardModel(model);
+        model->setRecords({e});
+        view.resize(400, 400);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QSignalSpy pressed(&view, &cardlist::CardListView::actionTriggered);
+        QCOMPARE(view.hasPart(0, "resolveButton"), !e.resolved);
+        if (e.resolved)
+            return;
+        QVERIFY(cardtest::click(&view, 0, "resolveButton"));
+        QVERIFY(cardtest::click(&view, 0, "resolveButton"));
+        view.setFocus();
+        view.setCurrentIndex(model->index(0));
+        QTest::keyClick(&view, Qt::Key_Right);
+        QCOMPARE(view.focusedAction(), QString("resolveButton"));
+        QTest::keyClick(&view, Qt::Key_Space);
+        QCOMPARE(pressed.size(), 3);
+        QCOMPARE(pressed.at(2).at(1).toString(), QString("resolveButton"));
     }
 
     // --- Events screen ------------------------------------------------------------------------
@@ -336,15 +371,10 @@ private Q_SLOTS:
         QTRY_VERIFY(screen->isLoaded());
         auto *list = screen->list();
         QCOMPARE(list->rowCount(), 20);
-        QVERIFY(list->builtCount() < 20); // rows come as they scroll into view
         QScrollBar *bar = list->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
         auto pages = [this] { return m_service->requestsTo("/api/admin/security/events").size(); };
-        // One pixel short of the end, wherever the list stops, asks nothing.
-        for (int i = 0; i < 20 && list->builtCount() < 20; ++i) {
-            bar->setValue(bar->maximum() - 1);
-            QTest::qWait(LazyCardListRest());
-        }
-        QCOMPARE(list->builtCount(), 20);
+        // One pixel short of the end asks nothing.
         bar->setValue(bar->maximum() - 1);
         QTest::qWait(3 * LazyCardListRest());
         QCOMPARE(pages(), 1);
@@ -499,12 +529,12 @@ private Q_SLOTS:
         QCOMPARE(ips->childAt(add->geometry().center()), add);
         QVERIFY2(ips->rect().contains(add->geometry()), qPrintable(QString("%1,%2 %3x%4 in %5x%6").arg(add->x()).arg(add->y()).arg(add->width()).arg(add->height()).arg(ips->width()).arg(ips->height())));
         // Nothing of the cards reaches past the window's width.
-        for (QWidget *card : app->findChildren<QWidget *>("securityEventCard"))
-            QVERIFY(card->width() <= width);
+        for (auto *list : app->findChildren<cardlist::CardListView *>())
+            QVERIFY(list->width() <= width);
     }
 
 private:
-    static int LazyCardListRest() { return securityui::LazyCardList::kRestMs * 2; }
+    static int LazyCardListRest() { return cardlist::CardListView::kRestMs * 2; }
 };
 
 QTEST_MAIN(tst_SecurityScreens)

@@ -17,6 +17,7 @@
 #include "services/api_service.h"
 #include "services/workspace_sync_coordinator.h"
 #include "support/admin_fixture.h"
+#include "support/card_list_support.h"
 #include "support/fake_clock.h"
 #include "support/fake_connectivity_source.h"
 #include "support/fake_secure_storage_backend.h"
@@ -35,6 +36,7 @@
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QScopeGuard>
+#include <QAbstractItemModelTester>
 #include <QTest>
 
 using namespace admin;
@@ -59,6 +61,21 @@ FakeReply logPage(const QVariantList &logs, bool hasNext)
     return FakeReply::json(QVariantMap{
         {"success", true},
         {"data", QVariantMap{{"logs", logs}, {"pagination", QVariantMap{{"has_next", hasNext}}}}}});
+}
+
+// The texts of one card's parts with the key.
+QStringList texts(cardlist::CardListView *list, int row, const char *name)
+{
+    return list->partTexts(row, name);
+}
+
+// The texts of the parts with the key across every card of the list.
+QStringList texts(cardlist::CardListView *list, const char *name)
+{
+    QStringList out;
+    for (int row = 0; row < list->rowCount(); ++row)
+        out << list->partTexts(row, name);
+    return out;
 }
 
 QStringList texts(const QWidget *root, const char *name)
@@ -162,26 +179,37 @@ private Q_SLOTS:
         QVERIFY(texts(screen->activeList(), "sessionAdminName").contains("Second Admin"));
         QVERIFY(screen->findChild<QWidget *>("endAllStrip")->isVisible());
 
+        QAbstractItemModelTester tester(screen->activeList()->model(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
         int row = 0;
-        while (texts(screen->activeList()->builtRow(row), "sessionAdminName").first() != "Second Admin")
+        while (texts(screen->activeList(), row, "sessionAdminName").first() != "Second Admin")
             ++row;
-        // A tap outside the confirmation ends nothing.
+        // A press on the card's text ends nothing; a tap outside the confirmation neither.
+        QVERIFY(cardtest::click(screen->activeList(), row, "sessionIp"));
+        QTest::qWait(50);
+        QVERIFY(m_asked.isEmpty());
         m_service->clearRequests();
         m_answer = QDialog::Rejected;
-        screen->activeList()->builtRow(row)->findChild<QPushButton *>("endSessionButton")->click();
+        QVERIFY(cardtest::click(screen->activeList(), row, "endSessionButton"));
         QTRY_COMPARE(m_asked.size(), 1);
         QCOMPARE(m_asked.first(), QString("آیا از پایان دادن به این سشن اطمینان دارید؟"));
         QTest::qWait(50);
         QVERIFY(m_service->requests().isEmpty());
 
+        // Accepted, from the keyboard: onto the card's button and Enter.
         m_answer = QDialog::Accepted;
-        screen->activeList()->builtRow(row)->findChild<QPushButton *>("endSessionButton")->click();
+        auto *active = screen->activeList();
+        active->setFocus();
+        active->setCurrentIndex(active->model()->index(row, 0));
+        QTest::keyClick(active, active->layoutDirection() == Qt::RightToLeft ? Qt::Key_Left : Qt::Key_Right);
+        QCOMPARE(active->focusedAction(), QString("endSessionButton"));
+        QTest::keyClick(active, Qt::Key_Return);
         QTRY_COMPARE(AdminMessage::shownText(screen), QString("سشن با موفقیت پایان یافت"));
         QTRY_COMPARE(screen->activeList()->rowCount(), 1);
-        QCOMPARE(texts(screen->historyList()->builtRow(0), "sessionAdminName"), QStringList{"Second Admin"});
-        QCOMPARE(texts(screen->historyList()->builtRow(0), "sessionStatusChip"), QStringList{"پایان یافته"});
-        QVERIFY(!screen->historyList()->builtRow(0)->findChild<QPushButton *>("endSessionButton"));
-        QCOMPARE(texts(screen->historyList()->builtRow(0), "sessionLogout").size(), 1);
+        QCOMPARE(texts(screen->historyList(), 0, "sessionAdminName"), QStringList{"Second Admin"});
+        QCOMPARE(texts(screen->historyList(), 0, "sessionStatusChip"), QStringList{"پایان یافته"});
+        QVERIFY(!screen->historyList()->hasPart(0, "endSessionButton"));
+        QCOMPARE(texts(screen->historyList(), 0, "sessionLogout").size(), 1);
         // That administrator's token is refused from now on.
         QVERIFY(!m_service->isTokenActive(otherToken));
     }
@@ -228,13 +256,14 @@ private Q_SLOTS:
                                                    {"is_active", false}}}}}}}));
         auto *screen = open<SessionManagementScreen>(*app, "/admin/session-management");
         QTRY_VERIFY(screen->isLoaded());
-        QWidget *active = screen->activeList()->builtRow(0);
-        QCOMPARE(texts(active, "sessionAdminName"), QStringList{"Unknown"});
-        QCOMPARE(texts(active, "sessionDuration"), QStringList{"مدت زمان: 2 ساعت و 5 دقیقه"});
-        QCOMPARE(texts(active, "sessionIp"), QStringList{"IP: 10.0.0.5"});
-        QWidget *ended = screen->historyList()->builtRow(0);
-        QCOMPARE(texts(ended, "sessionDuration"), QStringList{"مدت زمان: -"});
-        QVERIFY(texts(ended, "sessionLogout").isEmpty());
+        auto *active = screen->activeList();
+        QCOMPARE(texts(active, 0, "sessionAdminName"), QStringList{"Unknown"});
+        QCOMPARE(texts(active, 0, "sessionDuration"), QStringList{"مدت زمان: 2 ساعت و 5 دقیقه"});
+        QCOMPARE(texts(active, 0, "sessionIp"), QStringList{"IP: 10.0.0.5"});
+        auto *ended = screen->historyList();
+        QAbstractItemModelTester tester(ended->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QCOMPARE(texts(ended, 0, "sessionDuration"), QStringList{"مدت زمان: -"});
+        QVERIFY(texts(ended, 0, "sessionLogout").isEmpty());
     }
 
     void refreshesSayWhyTheyFailed()
@@ -318,13 +347,11 @@ private Q_SLOTS:
         auto *screen = open<AuditLogsScreen>(*app, "/admin/audit-logs");
         QTRY_VERIFY(screen->isLoaded());
         auto *list = screen->list();
+        QAbstractItemModelTester tester(list->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         QScrollBar *bar = list->verticalScrollBar();
-        const int rest = securityui::LazyCardList::kRestMs * 2;
-        for (int i = 0; i < 30 && list->builtCount() < list->rowCount(); ++i) {
-            bar->setValue(bar->maximum() - 1);
-            QTest::qWait(rest);
-        }
-        QCOMPARE(list->builtCount(), 20);
+        const int rest = cardlist::CardListView::kRestMs * 2;
+        QCOMPARE(list->rowCount(), 20);
+        QTRY_VERIFY(bar->maximum() > 0);
         bar->setValue(bar->maximum() - 1);
         QTest::qWait(3 * rest);
         QCOMPARE(m_service->requestsTo("/api/admin/audit").size(), 1);
@@ -350,16 +377,16 @@ private Q_SLOTS:
         m_service->on("GET", "/api/admin/audit", logPage({update, create}, false));
         auto *screen = open<AuditLogsScreen>(*app, "/admin/audit-logs");
         QTRY_VERIFY(screen->isLoaded());
-        QWidget *updateCard = screen->list()->builtRow(0);
-        QCOMPARE(texts(updateCard, "auditChangeLine").size(), 3);
-        QCOMPARE(texts(updateCard, "auditMoreChanges"), QStringList{"و 1 تغییر دیگر..."});
-        QCOMPARE(texts(updateCard, "auditRecordId"), QStringList{"ID: abcdefgh..."});
-        QCOMPARE(texts(updateCard, "auditBrowser"), QStringList{"Chrome"});
-        QCOMPARE(texts(updateCard, "auditIp"), QStringList{"IP: 10.0.0.8"});
-        QWidget *createCard = screen->list()->builtRow(1);
-        QVERIFY(!createCard->findChild<QWidget *>("auditChangesBox"));
-        QCOMPARE(texts(createCard, "auditRecordId"), QStringList{"ID: abcde..."});
-        QVERIFY(texts(createCard, "auditBrowser").isEmpty());
+        auto *list = screen->list();
+        QCOMPARE(texts(list, 0, "auditChangeLine").size(), 3);
+        QCOMPARE(texts(list, 0, "auditMoreChanges"), QStringList{"و 1 تغییر دیگر..."});
+        QCOMPARE(texts(list, 0, "auditRecordId"), QStringList{"ID: abcdefgh..."});
+        QCOMPARE(texts(list, 0, "auditBrowser"), QStringList{"Chrome"});
+        QCOMPARE(texts(list, 0, "auditIp"), QStringList{"IP: 10.0.0.8"});
+        QVERIFY(!list->hasPart(1, "auditChangesBox"));
+        QVERIFY(list->hasPart(0, "auditChangesBox"));
+        QCOMPARE(texts(list, 1, "auditRecordId"), QStringList{"ID: abcde..."});
+        QVERIFY(texts(list, 1, "auditBrowser").isEmpty());
 
         // The dialog lists a creation's changes under their raw keys.
         QStringList lines;
@@ -367,7 +394,14 @@ private Q_SLOTS:
             lines = texts(dialog, "auditChangeDetail");
             return QDialog::Rejected;
         });
-        QTest::mouseClick(createCard, Qt::LeftButton, {}, QPoint(10, 10));
+        // A press on the card's text opens them.
+        QVERIFY(cardtest::click(list, 1, "auditAdmin"));
+        QTRY_COMPARE(lines, QStringList{"• is_active: \"false\" → \"true\""});
+        // So does Enter on the card.
+        lines.clear();
+        list->setFocus();
+        list->setCurrentIndex(list->model()->index(1, 0));
+        QTest::keyClick(list, Qt::Key_Enter);
         QTRY_COMPARE(lines, QStringList{"• is_active: \"false\" → \"true\""});
     }
 
@@ -383,7 +417,7 @@ private Q_SLOTS:
         const AuditLog first = screen->shownLogs().first();
         QCOMPARE(first.actionType, QString("UPDATE"));
         QCOMPARE(first.tableName, QString("accountant"));
-        QCOMPARE(texts(screen->list()->builtRow(0), "auditChangeLine"),
+        QCOMPARE(texts(screen->list(), 0, "auditChangeLine"),
                  QStringList{"• وضعیت: active → suspended"});
     }
 
