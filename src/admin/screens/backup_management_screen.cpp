@@ -170,8 +170,22 @@ BackupManagementScreen::BackupManagementScreen(SystemProvider *provider, CloudBa
 
     m_body = new QStackedLayout;
     contentColumn->addLayout(m_body, 1);
-    m_list = new LazyCardList(content);
+    m_list = new cardlist::CardListView(content);
     m_list->setObjectName(QStringLiteral("backupList"));
+    m_model = makeBackupCardModel(this);
+    m_list->setCardModel(m_model);
+    connect(m_list, &cardlist::CardListView::actionTriggered, this, [this](int row, const QString &key) {
+        const BackupRecord record = m_model->recordAt(row);
+        if (key == QLatin1String("restoreButton"))
+            OwnedTask::start(this, restoreBackup(record.id), "restoreBackup");
+        else if (key == QLatin1String("deleteButton"))
+            OwnedTask::start(this, deleteBackup(record.id), "deleteBackup");
+        else if (key == QLatin1String("downloadButton"))
+            OwnedTask::start(this, downloadBackup(record.id), "downloadBackup");
+        else if (key == QLatin1String("fullErrorLink"))
+            OwnedTask::start(this, showFullBackupError(this, record.errorMessage.value_or(QString())),
+                             "showFullBackupError");
+    });
     m_footer = new QWidget;
     m_footer->setObjectName(QStringLiteral("listStatusRow"));
     auto *footerColumn = new QVBoxLayout(m_footer);
@@ -185,7 +199,7 @@ BackupManagementScreen::BackupManagementScreen(SystemProvider *provider, CloudBa
     // Room under the last card for the floating button.
     footerColumn->addSpacing(64);
     m_list->setFooter(m_footer);
-    connect(m_list, &LazyCardList::restedAtEnd, this, &BackupManagementScreen::loadMore);
+    connect(m_list, &cardlist::CardListView::restedAtEnd, this, &BackupManagementScreen::loadMore);
     m_body->addWidget(m_list);
     m_empty = new QWidget(content);
     m_empty->setObjectName(QStringLiteral("emptyState"));
@@ -680,21 +694,7 @@ void BackupManagementScreen::rebuild()
         m_empty->findChild<QLabel *>(QStringLiteral("emptyLine"))->setText(state.line);
         m_empty->findChild<QWidget *>(QStringLiteral("showAllBackupsButton"))->setVisible(state.showAllButton);
     }
-    QPointer<BackupManagementScreen> self(this);
-    m_list->setRows(int(backups.size()), [self, backups](int index) -> QWidget * {
-        if (!self)
-            return new QWidget;
-        auto act = [self](auto method) {
-            return [self, method](QString id) {
-                if (!self)
-                    return;
-                OwnedTask::start(self, (self.data()->*method)(id), "backupAction");
-            };
-        };
-        return new BackupCard(backups.at(index), act(&BackupManagementScreen::restoreBackup),
-                              act(&BackupManagementScreen::deleteBackup),
-                              act(&BackupManagementScreen::downloadBackup), self);
-    });
+    m_model->setRecords(backups);
     const bool busy = m_provider->isBackupLoading();
     m_footerRing->setVisible(busy);
     m_footerText->setVisible(!busy && !m_provider->hasMoreBackups());
@@ -748,7 +748,7 @@ void BackupManagementScreen::changeEvent(QEvent *event)
 void BackupManagementScreen::restyle()
 {
     const Tones t = tones();
-    setStyleSheet(QStringLiteral("#backupManagementScreen, #lazyListContent, #emptyState, #statsSection,"
+    setStyleSheet(QStringLiteral("#backupManagementScreen, #emptyState, #statsSection,"
                                  " #statusChips, #statusChipScroll { background: %1; }"
                                  "#statsHeading { color: %2; font-family: Vazirmatn; font-weight: 600; font-size: 16px; }"
                                  "#emptyTitle { color: %2; font-family: Vazirmatn; font-weight: 600; font-size: 17px; }"

@@ -22,8 +22,11 @@ class QStackedLayout;
 namespace admin {
 
 class SystemProvider;
+namespace cardlist {
+class CardListView;
+template <class Record> class RecordCardModel;
+} // namespace cardlist
 namespace securityui {
-class LazyCardList;
 class PageBar;
 class RebuildLater;
 } // namespace securityui
@@ -42,7 +45,7 @@ public:
     bool isInitialized() const { return m_initialized; }
     const QString &statusFilter() const { return m_filter; }
     const QString &description() const { return m_description; }
-    securityui::LazyCardList *list() const { return m_list; }
+    cardlist::CardListView *list() const { return m_list; }
     int statColumns() const { return m_statColumns; }
     void setFilePicker(std::unique_ptr<BackupFilePicker> picker);
 
@@ -92,7 +95,8 @@ private:
     QWidget *m_chips = nullptr;
     QHBoxLayout *m_chipRow = nullptr;
     QStackedLayout *m_body = nullptr;
-    securityui::LazyCardList *m_list = nullptr;
+    cardlist::CardListView *m_list = nullptr;
+    cardlist::RecordCardModel<BackupRecord> *m_model = nullptr;
     QWidget *m_footer = nullptr;
     QWidget *m_footerRing = nullptr;
     QLabel *m_footerText = nullptr;

@@ -171,8 +171,13 @@ ClientManagementScreen::ClientManagementScreen(AdminClientProvider *clients, Adm
     emptyColumn->addStretch();
     m_body->addWidget(empty);
     // 2: the cards.
-    m_list = new LazyCardList(this);
+    m_list = new cardlist::CardListView(this);
     m_list->setObjectName(QStringLiteral("clientList"));
+    m_model = makeClientCardModel(this);
+    m_list->setCardModel(m_model);
+    connect(m_list, &cardlist::CardListView::cardActivated, this, [this](int row) {
+        OwnedTask::start(this, showClientDetails(m_model->recordAt(row)), "showClientDetails");
+    });
     m_footer = new QWidget;
     m_footer->setObjectName(QStringLiteral("listFooter"));
     auto *footerColumn = new QVBoxLayout(m_footer);
@@ -501,18 +506,7 @@ void ClientManagementScreen::rebuild()
     else
         m_body->setCurrentIndex(2);
     m_pull->setEnabled(!clients.isEmpty());
-    QPointer<ClientManagementScreen> self(this);
-    const bool compact = m_compact;
-    m_list->setRows(int(clients.size()), [self, clients, compact](int index) -> QWidget * {
-        auto *card = new ClientCard(clients.at(index), compact);
-        const Client client = clients.at(index);
-        QObject::connect(card, &TapCard::tapped, card, [self, client] {
-            if (!self)
-                return;
-            OwnedTask::start(self, self->showClientDetails(client), "showClientDetails");
-        });
-        return card;
-    });
+    m_model->setRecords(clients);
     m_footerRing->setVisible(loading);
     m_moreButton->setVisible(!loading && m_clients->hasMore());
 
@@ -549,7 +543,7 @@ void ClientManagementScreen::restyle()
 {
     const Tones t = tones();
     const bool compact = m_compact;
-    setStyleSheet(QStringLiteral("#clientManagementScreen, #lazyListContent, #emptyView, #listLoading { background: %1; }"
+    setStyleSheet(QStringLiteral("#clientManagementScreen, #emptyView, #listLoading { background: %1; }"
                                  "#emptyHeading { color: %2; font-family: Vazirmatn; font-weight: 700; font-size: %4px; }"
                                  "#emptyText { color: %3; font-family: Vazirmatn; font-size: %5px; }"
                                  "#reloadButton { color: white; background: %6; border: none; border-radius: 10px;"

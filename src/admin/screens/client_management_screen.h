@@ -22,8 +22,11 @@ namespace admin {
 class AdminClientProvider;
 class AdminProvider;
 class ClientSearchFilterBar;
+namespace cardlist {
+class CardListView;
+template <class Record> class RecordCardModel;
+} // namespace cardlist
 namespace securityui {
-class LazyCardList;
 class PageBar;
 class RebuildLater;
 } // namespace securityui
@@ -47,7 +50,7 @@ public:
     const QString &selectedAccountant() const { return m_selectedAccountant; }
     const QString &selectedSort() const { return m_selectedSort; }
     ClientSearchFilterBar *filterBar() const { return m_filterBar; }
-    securityui::LazyCardList *list() const { return m_list; }
+    cardlist::CardListView *list() const { return m_list; }
     managementui::PullToRefresh *pull() const { return m_pull; }
 
     // The app bar's overflow entries: "export" and "bulk_actions".
@@ -96,7 +99,8 @@ private:
     ClientSearchFilterBar *m_filterBar = nullptr;
     QWidget *m_tiles = nullptr;
     QStackedLayout *m_body = nullptr;
-    securityui::LazyCardList *m_list = nullptr;
+    cardlist::CardListView *m_list = nullptr;
+    cardlist::RecordCardModel<Client> *m_model = nullptr;
     managementui::PullToRefresh *m_pull = nullptr;
     QWidget *m_footer = nullptr;
     QWidget *m_footerRing = nullptr;

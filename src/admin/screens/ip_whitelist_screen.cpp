@@ -2,6 +2,7 @@
 
 #include "admin/providers/security_provider.h"
 #include "admin/services/admin_api_service.h"
+#include "admin/widgets/card_list.h"
 #include "admin/widgets/security_ui.h"
 #include "utils/owned_task.h"
 #include "widgets/dialog_presenter.h"
@@ -30,40 +31,33 @@ const QColor kGrey(0xFF9E9E9E);
 const QColor kRed(0xFFD32F2F);
 const QString kStatusFailed = QStringLiteral("خطا در بروزرسانی وضعیت IP");
 
-// The entry's switch inside a frame that is green while on and grey while off; it shows its
-// own copy of the entry, switched at once, until the list is drawn again.
-class FramedSwitch : public QWidget
+// One allowed address: the address, its switch in a frame that is green while on and grey
+// while off, the description, who added it and when, and the delete button.
+cardlist::Card entryCard(const IpWhitelist &entry, bool compact)
 {
-public:
-    FramedSwitch(const IpWhitelist &entry, bool compact, QWidget *parent)
-        : QWidget(parent), m_entry(entry)
-    {
-        setObjectName(QStringLiteral("ipSwitchFrame"));
-        setAttribute(Qt::WA_StyledBackground);
-        auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(compact ? 2 : 4, compact ? 2 : 4, compact ? 2 : 4, compact ? 2 : 4);
-        m_switch = new ToggleSwitch(this, ToggleSwitch::Look::marked);
-        m_switch->setObjectName(QStringLiteral("ipSwitch"));
-        m_switch->setCheckable(true);
-        m_switch->setAccessibleName(entry.ipAddress);
-        row->addWidget(m_switch);
-        display(entry);
-    }
-    ToggleSwitch *toggle() const { return m_switch; }
-    const IpWhitelist &entry() const { return m_entry; }
-    void display(const IpWhitelist &entry)
-    {
-        m_entry = entry;
-        const QSignalBlocker block(m_switch);
-        m_switch->setChecked(entry.isActive);
-        setStyleSheet(QStringLiteral("#ipSwitchFrame { border: 2px solid %1; border-radius: 16px; }")
-                          .arg((entry.isActive ? kGreen : kGrey).name()));
-    }
-
-private:
-    IpWhitelist m_entry;
-    ToggleSwitch *m_switch;
-};
+    using namespace cardlist;
+    Block address = text(QStringLiteral("ipAddress"), entry.ipAddress, sized(compact, 16, 14), 600,
+                         Ink::text, 0);
+    // Addresses read left to right in every language.
+    address.leftToRight = true;
+    QList<Block> lines{row({icon(glyphIcon(Glyph::globe), sized(compact, 22, 18), kBlue),
+                            stretched(address),
+                            toggle(QStringLiteral("ipSwitch"), entry.isActive, true, entry.ipAddress,
+                                   entry.isActive ? kGreen : kGrey, compact ? 2 : 4)})};
+    if (!entry.description.isEmpty())
+        lines << text(QStringLiteral("ipDescription"), entry.description, sized(compact, 14, 12),
+                      400, Ink::muted, 0);
+    lines << row({stretched(text(QStringLiteral("ipMeta"),
+                                 QStringLiteral("ایجاد شده توسط ") + entry.createdBy +
+                                     QStringLiteral(" در ") + entry.formattedDate(),
+                                 sized(compact, 12, 11), 400, Ink::faint, 0)),
+                  iconButton(QStringLiteral("deleteIpButton"), glyphIcon(Glyph::deleteBin),
+                             sized(compact, 22, 18), kRed, QStringLiteral("حذف"))});
+    Card card;
+    card.body = column(lines, 8);
+    card.padding = sized(compact, 16, 12);
+    return card;
+}
 
 QLabel *label(const QString &name, const QString &text, QWidget *parent)
 {
@@ -114,8 +108,25 @@ IpWhitelistScreen::IpWhitelistScreen(SecurityProvider *provider, QWidget *parent
 
     m_body = new QStackedLayout;
     contentColumn->addLayout(m_body, 1);
-    m_list = new LazyCardList(content);
+    m_list = new cardlist::CardListView(content);
     m_list->setObjectName(QStringLiteral("ipList"));
+    m_model = new cardlist::RecordCardModel<IpWhitelist>(
+        [](const IpWhitelist &e) { return e.id; }, &entryCard, this);
+    m_list->setCardModel(m_model);
+    connect(m_list, &cardlist::CardListView::actionTriggered, this, [this](int row, const QString &key) {
+        const IpWhitelist entry = m_model->recordAt(row);
+        if (key == QLatin1String("deleteIpButton")) {
+            OwnedTask::start(this, deleteIp(entry), "deleteIp");
+        } else if (key == QLatin1String("ipSwitch")) {
+            // The switch and its frame show the new state at once; the reload after the
+            // service's answer shows what it holds.
+            const IpWhitelist switched = entry.copyWith({}, {}, {}, !entry.isActive);
+            QList<IpWhitelist> shown = m_model->records();
+            shown[row] = switched;
+            m_model->setRecords(shown);
+            OwnedTask::start(this, toggleIpStatus(switched, switched.isActive), "toggleIpStatus");
+        }
+    });
     m_body->addWidget(m_list);
     auto *empty = new QWidget(content);
     empty->setObjectName(QStringLiteral("emptyView"));
@@ -367,83 +378,13 @@ QCoro::Task<void> IpWhitelistScreen::deleteIp(IpWhitelist entry)
     showBar(this, error && !error->isEmpty() ? *error : QStringLiteral("خطا در حذف IP"));
 }
 
-QWidget *IpWhitelistScreen::entryCard(const IpWhitelist &entry)
-{
-    const Tones t = tones();
-    const bool compact = m_compact;
-    const qreal dpr = devicePixelRatioF();
-    auto *card = new Panel(this);
-    card->setObjectName(QStringLiteral("ipCard"));
-    auto *column = new QVBoxLayout(card);
-    const int pad = sized(compact, 16, 12);
-    column->setContentsMargins(pad, pad, pad, pad);
-    column->setSpacing(8);
-
-    auto *top = new QHBoxLayout;
-    auto *globe = new QLabel(card);
-    globe->setPixmap(glyph(Glyph::globe, sized(compact, 22, 18), kBlue, dpr));
-    top->addWidget(globe);
-    auto *address = label(QStringLiteral("ipAddress"), entry.ipAddress, card);
-    address->setStyleSheet(QStringLiteral("color: %1; font-family: Vazirmatn; font-weight: 600; font-size: %2px;")
-                               .arg(t.text.name())
-                               .arg(sized(compact, 16, 14)));
-    // Addresses read left to right in every language.
-    address->setTextFormat(Qt::PlainText);
-    top->addWidget(address, 1);
-    auto *frame = new FramedSwitch(entry, compact, card);
-    connect(frame->toggle(), &QAbstractButton::toggled, this, [this, frame](bool on) {
-        // The switch and its frame show the new state at once.
-        const IpWhitelist switched = frame->entry().copyWith({}, {}, {}, on);
-        frame->display(switched);
-        OwnedTask::start(this, toggleIpStatus(switched, on), "toggleIpStatus");
-    });
-    top->addWidget(frame);
-    column->addLayout(top);
-
-    if (!entry.description.isEmpty()) {
-        auto *description = label(QStringLiteral("ipDescription"), entry.description, card);
-        description->setStyleSheet(QStringLiteral("color: %1; font-family: Vazirmatn; font-size: %2px;")
-                                       .arg(t.muted.name(QColor::HexArgb))
-                                       .arg(sized(compact, 14, 12)));
-        column->addWidget(description);
-    }
-
-    auto *bottom = new QHBoxLayout;
-    auto *meta = label(QStringLiteral("ipMeta"),
-                       QStringLiteral("ایجاد شده توسط ") + entry.createdBy + QStringLiteral(" در ") +
-                           entry.formattedDate(),
-                       card);
-    meta->setStyleSheet(QStringLiteral("color: %1; font-family: Vazirmatn; font-size: %2px;")
-                            .arg(t.faint.name(QColor::HexArgb))
-                            .arg(sized(compact, 12, 11)));
-    bottom->addWidget(meta, 1);
-    auto *remove = new QPushButton(card);
-    remove->setObjectName(QStringLiteral("deleteIpButton"));
-    remove->setAccessibleName(QStringLiteral("حذف"));
-    remove->setFlat(true);
-    remove->setCursor(Qt::PointingHandCursor);
-    const int icon = sized(compact, 22, 18);
-    remove->setIcon(QIcon(glyph(Glyph::deleteBin, icon, kRed, dpr)));
-    remove->setIconSize(QSize(icon, icon));
-    remove->setStyleSheet(QStringLiteral("border: none; background: transparent; padding: 4px;"));
-    const IpWhitelist copy = entry;
-    connect(remove, &QPushButton::clicked, this,
-            [this, copy] { OwnedTask::start(this, deleteIp(copy), "deleteIp"); });
-    bottom->addWidget(remove);
-    column->addLayout(bottom);
-    return card;
-}
-
 void IpWhitelistScreen::rebuild()
 {
     if (!m_provider)
         return;
     const QList<IpWhitelist> entries = m_provider->ipWhitelist();
     m_body->setCurrentIndex(entries.isEmpty() ? 1 : 0);
-    QPointer<IpWhitelistScreen> self(this);
-    m_list->setRows(int(entries.size()), [self, entries](int index) -> QWidget * {
-        return self ? self->entryCard(entries.at(index)) : new QWidget;
-    });
+    m_model->setRecords(entries);
 }
 
 void IpWhitelistScreen::resizeEvent(QResizeEvent *event)
@@ -474,7 +415,7 @@ void IpWhitelistScreen::changeEvent(QEvent *event)
 void IpWhitelistScreen::restyle()
 {
     const Tones t = tones();
-    setStyleSheet(QStringLiteral("#ipWhitelistScreen, #lazyListContent, #emptyView { background: %1; }"
+    setStyleSheet(QStringLiteral("#ipWhitelistScreen, #emptyView { background: %1; }"
                                  "#infoBand { background: %2; }"
                                  "#infoText { color: %3; font-family: Vazirmatn; font-size: %6px; }"
                                  "#emptyText { color: %3; font-family: Vazirmatn; font-size: 16px; }"

@@ -17,8 +17,11 @@ class QPushButton;
 namespace admin {
 
 class SecurityProvider;
+namespace cardlist {
+class CardListView;
+template <class Record> class RecordCardModel;
+} // namespace cardlist
 namespace securityui {
-class LazyCardList;
 class PageBar;
 class RebuildLater;
 } // namespace securityui
@@ -36,7 +39,7 @@ public:
     bool isLoaded() const { return m_loaded; }
     const QString &ipText() const { return m_ipText; }
     const QString &descriptionText() const { return m_descriptionText; }
-    securityui::LazyCardList *list() const { return m_list; }
+    cardlist::CardListView *list() const { return m_list; }
 
     QCoro::Task<void> refreshData();
     QCoro::Task<void> showAddIpDialog();
@@ -55,7 +58,6 @@ private:
     QCoro::Task<void> addNewIp();
     void rebuild();
     void restyle();
-    QWidget *entryCard(const IpWhitelist &entry);
     void clearForm();
 
     QPointer<SecurityProvider> m_provider;
@@ -68,7 +70,8 @@ private:
     int m_styledDark = -1;
     QStackedLayout *m_stack = nullptr;
     QStackedLayout *m_body = nullptr;
-    securityui::LazyCardList *m_list = nullptr;
+    cardlist::CardListView *m_list = nullptr;
+    cardlist::RecordCardModel<IpWhitelist> *m_model = nullptr;
     QPushButton *m_addButton = nullptr;
 };
 

@@ -1,34 +1,22 @@
-// One backup of the backup page: status, file name, creation time, type and size, a running
-// bar while it is being made, the error of a failed one, and its download, restore and delete
-// buttons. Each button hands the record's id to the page's action.
+// One backup of the backup page as a card: status, file name, creation time, type and size, a
+// running bar while it is being made, the error of a failed one (with a link to the whole
+// error when it is cut), and its download, restore and delete buttons ("downloadButton",
+// "restoreButton", "deleteButton", "fullErrorLink").
 #pragma once
 
 #include "admin/models/system_models.h"
-#include "admin/widgets/security_ui.h"
+#include "admin/widgets/card_list.h"
 
 #include <qcoro/qcorotask.h>
 
-#include <functional>
-
 namespace admin {
 
-class BackupCard : public securityui::Panel
-{
-    Q_OBJECT
-public:
-    using Action = std::function<void(QString id)>;
+using BackupCardModel = cardlist::RecordCardModel<BackupRecord>;
 
-    BackupCard(const BackupRecord &record, Action onRestore, Action onDelete, Action onDownload,
-               QWidget *parent = nullptr);
+cardlist::Card backupCard(const BackupRecord &record, bool compact);
+BackupCardModel *makeBackupCardModel(QObject *parent);
 
-    const BackupRecord &record() const { return m_record; }
-    QCoro::Task<void> showFullErrorDialog();
-
-private:
-    BackupRecord m_record;
-    Action m_onRestore;
-    Action m_onDelete;
-    Action m_onDownload;
-};
+// The whole error of a failed backup in a dialog over the owner's window.
+QCoro::Task<void> showFullBackupError(QWidget *owner, QString message);
 
 } // namespace admin

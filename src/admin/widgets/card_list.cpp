@@ -133,9 +133,20 @@ Block textButton(const QString &key, const QString &text, const QColor &colour, 
     return b;
 }
 
-Block toggle(const QString &key, bool checked, bool enabled, const QString &accessibleName)
+Block linkButton(const QString &key, const QString &text, const QColor &colour, int size)
+{
+    Block b = textButton(key, text, colour, size, false);
+    b.flat = true;
+    b.weight = 400;
+    return b;
+}
+
+Block toggle(const QString &key, bool checked, bool enabled, const QString &accessibleName,
+             const QColor &ring, int padding)
 {
     Block b;
+    b.colour = ring;
+    b.padding = padding;
     b.kind = Block::Kind::toggle;
     b.key = key;
     b.checked = checked;
@@ -260,9 +271,11 @@ int naturalWidth(const Block &b)
     case Block::Kind::button:
         if (b.text.isEmpty())
             return b.size + 12;
+        if (b.flat)
+            return QFontMetrics(fontOf(b)).horizontalAdvance(b.text) + 4;
         return 24 + (b.icon ? b.size + 6 : 0) + QFontMetrics(fontOf(b)).horizontalAdvance(b.text);
     case Block::Kind::toggle:
-        return kToggleW;
+        return kToggleW + 2 * b.padding;
     case Block::Kind::progress:
     case Block::Kind::space:
         return b.fixedWidth;
@@ -344,9 +357,11 @@ int heightFor(const Block &b, int width)
     case Block::Kind::button:
         if (b.text.isEmpty())
             return b.size + 12;
+        if (b.flat)
+            return QFontMetrics(fontOf(b)).height() + 4;
         return qMax(36, QFontMetrics(fontOf(b)).height() + 16);
     case Block::Kind::toggle:
-        return kToggleH;
+        return kToggleH + 2 * b.padding;
     case Block::Kind::progress:
         return 6;
     case Block::Kind::space:
@@ -647,10 +662,17 @@ void CardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                                  b.size, b.size);
                 if (b.icon)
                     painter->drawPixmap(mark, b.icon(b.size, b.colour, dpr));
+            } else if (b.flat) {
+                QFont font = fontOf(b);
+                font.setUnderline(true);
+                painter->setFont(font);
+                painter->setPen(b.colour);
+                drawLine(*painter, r, QFontMetrics(font).elidedText(b.text, Qt::ElideRight, r.width()),
+                         dir, directionOf(b.text), false);
             } else {
                 const QColor ink = b.filled ? QColor(Qt::white) : b.colour;
-                painter->setPen(b.filled ? QPen(Qt::NoPen) : QPen(b.colour, 1));
-                painter->setBrush(b.filled ? QBrush(b.colour) : QBrush(Qt::NoBrush));
+                painter->setPen(b.filled ? QPen(Qt::NoPen) : QPen(faded(b.colour, 0.35), 1));
+                painter->setBrush(b.filled ? b.colour : faded(b.colour, 0.08));
                 painter->drawRoundedRect(frame, 8, 8);
                 QRect inner = r.adjusted(12, 0, -12, 0);
                 const QFontMetrics fm(fontOf(b));
@@ -674,8 +696,15 @@ void CardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
             break;
         }
         case Block::Kind::toggle:
-            ToggleSwitch::paintSwitch(*painter, QRectF(r), ToggleSwitch::Look::marked, b.checked,
-                                      b.enabled, dir);
+            if (b.colour.isValid()) {
+                painter->setPen(QPen(b.colour, 2));
+                painter->setBrush(Qt::NoBrush);
+                const QRectF ring = QRectF(r).adjusted(1, 1, -1, -1);
+                painter->drawRoundedRect(ring, ring.height() / 2, ring.height() / 2);
+            }
+            ToggleSwitch::paintSwitch(*painter,
+                                      QRectF(r.adjusted(b.padding, b.padding, -b.padding, -b.padding)),
+                                      ToggleSwitch::Look::marked, b.checked, b.enabled, dir);
             break;
         case Block::Kind::progress: {
             const QRectF track(r);

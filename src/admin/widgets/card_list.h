@@ -39,7 +39,8 @@ struct Block
     int weight = 400;
     int maxLines = 1; // texts: 0 wraps without limit
     bool leftToRight = false; // addresses, amounts, file names read left to right
-    bool filled = false;      // button: solid colour and white text; tag: bold
+    bool filled = false;      // button: solid colour and white text; otherwise a tint of it
+    bool flat = false;        // button: an underlined link, no frame
     bool checked = false;     // toggle
     bool enabled = true;      // button, toggle
     qreal progress = -1;      // progress bar 0..1
@@ -72,7 +73,10 @@ Block iconButton(const QString &key, IconPainter painter, int size, const QColor
                  const QString &accessibleName);
 Block textButton(const QString &key, const QString &text, const QColor &colour, int size,
                  bool filled, IconPainter painter = {});
-Block toggle(const QString &key, bool checked, bool enabled, const QString &accessibleName);
+// A switch; with a ring colour it sits in a rounded frame of that colour, padding wide.
+Block linkButton(const QString &key, const QString &text, const QColor &colour, int size);
+Block toggle(const QString &key, bool checked, bool enabled, const QString &accessibleName,
+             const QColor &ring = {}, int padding = 0);
 Block progress(qreal value, const QColor &colour);
 Block space(int width = 0, int stretch = 1);
 Block row(QList<Block> children, int spacing = 8, bool alignTop = false);

@@ -1,22 +1,16 @@
-// One client of any accountant in the console's client list: name and accountant, the net
-// balance as a coloured tag, phone, national id and transaction count, the creation date and
-// the accountant again. Holds nothing but the record; a tap is reported.
+// One client of any accountant in the console's client list, as a card that opens the client's
+// details: name and accountant, the net balance as a coloured tag, phone, national id and
+// transaction count, the creation date and the accountant again.
 #pragma once
 
 #include "admin/models/admin_models.h"
-#include "admin/widgets/management_ui.h"
+#include "admin/widgets/card_list.h"
 
 namespace admin {
 
-class ClientCard : public managementui::TapCard
-{
-    Q_OBJECT
-public:
-    ClientCard(Client client, bool compact, QWidget *parent = nullptr);
-    const Client &client() const { return m_client; }
+using ClientCardModel = cardlist::RecordCardModel<Client>;
 
-private:
-    Client m_client;
-};
+cardlist::Card clientCard(const Client &client, bool compact);
+ClientCardModel *makeClientCardModel(QObject *parent);
 
 } // namespace admin

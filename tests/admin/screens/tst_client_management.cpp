@@ -12,6 +12,7 @@
 #include "providers/theme_provider.h"
 #include "security/secure_store.h"
 #include "support/admin_fixture.h"
+#include "support/card_list_support.h"
 #include "support/fake_clock.h"
 #include "support/fake_secure_storage_backend.h"
 #include "support/fake_service.h"
@@ -21,6 +22,7 @@
 #include "widgets/bottom_sheet.h"
 #include "widgets/dialog_presenter.h"
 
+#include <QAbstractItemModelTester>
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
@@ -114,13 +116,7 @@ class tst_ClientManagement : public AdminFixture
         QVERIFY(button);
         QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
     }
-    QList<ClientCard *> cards(ClientManagementScreen *screen)
-    {
-        QList<ClientCard *> out;
-        for (int i = 0; i < screen->list()->builtCount(); ++i)
-            out << qobject_cast<ClientCard *>(screen->list()->builtRow(i));
-        return out;
-    }
+    static int cardCount(ClientManagementScreen *screen) { return screen->list()->rowCount(); }
 
 private Q_SLOTS:
     void initTestCase()
@@ -298,15 +294,20 @@ private Q_SLOTS:
         QVERIFY(screen);
         QCOMPARE(m_clients->clients().size(), 20);
         auto *more = screen->findChild<QPushButton *>("loadMoreButton");
-        QVERIFY(more->isVisible() || screen->list()->builtCount() < 20);
+        QAbstractItemModelTester tester(screen->list()->model(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QCOMPARE(screen->list()->rowCount(), 20);
         m_service->clearRequests();
         // Scrolled to its very end and left there: no request.
         QScrollBar *bar = screen->list()->verticalScrollBar();
-        for (int i = 0; i < 5 && (bar->value() < bar->maximum() || screen->list()->builtCount() < 20); ++i) {
-            bar->setValue(bar->maximum());
-            QTest::qWait(securityui::LazyCardList::kRestMs * 2);
-        }
+        QTRY_VERIFY(bar->maximum() > 0);
+        bar->setValue(bar->maximum());
+        QTest::qWait(cardlist::CardListView::kRestMs * 3);
         QCOMPARE(bar->value(), bar->maximum());
+        // The button follows the last card, inside the list.
+        QTRY_VERIFY(more->isVisible());
+        const QRect last = screen->list()->visualRect(screen->list()->model()->index(19, 0));
+        QVERIFY(more->mapTo(screen->list()->viewport(), QPoint(0, 0)).y() > last.top());
         QCOMPARE(clientLoads().size(), 0);
         QVERIFY(more->isVisible());
         screen->filterBar()->setFiltersOpen(true);
@@ -385,17 +386,25 @@ private Q_SLOTS:
                                           {"total_received", received},
                                           {"total_sent", sent},
                                           {"created_at", "2026-03-01T10:00:00Z"}});
-        ClientCard card(client, false);
-        card.resize(400, 160);
-        card.show();
-        auto *badge = card.findChild<QLabel *>("balanceBadge");
-        QCOMPARE(badge->text(), shown);
-        QVERIFY2(badge->styleSheet().contains(colour.name()), qPrintable(badge->styleSheet()));
-        QCOMPARE(labelText(&card, "accountantTag").startsWith("صراف: "), true);
-        QCOMPARE(labelText(&card, "clientTransactionsText"), QString("7 تراکنش"));
-        QSignalSpy tapped(&card, &managementui::TapCard::tapped);
-        QTest::mouseClick(&card, Qt::LeftButton, {}, QPoint(10, 10));
-        QCOMPARE(tapped.size(), 1);
+        cardlist::CardListView view;
+        auto *model = makeClientCardModel(&view);
+        view.setCardModel(model);
+        model->setRecords({client});
+        view.resize(400, 300);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        const auto badge = view.part(0, "balanceBadge");
+        QVERIFY(badge);
+        QCOMPARE(badge->text, shown);
+        QCOMPARE(badge->colour.rgb(), colour.rgb());
+        QVERIFY(badge->leftToRight);
+        QVERIFY(view.partText(0, "accountantTag").startsWith("صراف: "));
+        QCOMPARE(view.partText(0, "clientTransactions"), QString("7 تراکنش"));
+        // A press anywhere on the card opens it: its texts too.
+        QSignalSpy opened(&view, &cardlist::CardListView::cardActivated);
+        for (const char *part : {"clientName", "clientDate", "balanceBadge", "clientPhone"})
+            QVERIFY2(cardtest::click(&view, 0, part), part);
+        QCOMPARE(opened.size(), 4);
     }
 
     void totalBalanceTile()
@@ -427,8 +436,8 @@ private Q_SLOTS:
         addClient(a, "Hamid", extra);
         auto screen = open();
         QVERIFY(screen);
-        QTRY_COMPARE(cards(screen.get()).size(), 1);
-        emit cards(screen.get()).first()->tapped();
+        QTRY_COMPARE(cardCount(screen.get()), 1);
+        QVERIFY(cardtest::click(screen->list(), 0, "clientName"));
         BottomSheet *sheet = nullptr;
         QTRY_VERIFY((sheet = openSheet("clientDetailsSheet")));
         QCOMPARE(sheet->findChild<QWidget *>("detailAddress") != nullptr, row);
@@ -511,9 +520,11 @@ private Q_SLOTS:
         QTest::qWait(200);
         const QString tag = QStringLiteral("%1-%2%3").arg(rtl ? "fa" : "en").arg(width).arg(dark ? "-dark" : "");
         QVERIFY(!WidgetTestSupport::saveScreenshot(screen.get(), "admin_clients-" + tag).isEmpty());
-        for (ClientCard *card : cards(screen.get()))
-            QVERIFY(card->geometry().right() <= screen->width());
-        emit cards(screen.get()).first()->tapped();
+        for (int row = 0; row < cardCount(screen.get()); ++row) {
+            for (const char *part : {"clientName", "balanceBadge", "clientTransactions", "accountantTag"})
+                QVERIFY(screen->list()->partRect(row, part).right() < screen->list()->viewport()->width());
+        }
+        QVERIFY(cardtest::click(screen->list(), 0, "clientDate"));
         BottomSheet *sheet = nullptr;
         QTRY_VERIFY((sheet = openSheet("clientDetailsSheet")));
         QTest::qWait(300);

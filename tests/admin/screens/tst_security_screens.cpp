@@ -27,6 +27,7 @@
 #include "widgets/dialog_presenter.h"
 #include "widgets/toggle_switch.h"
 
+#include <QAbstractItemModelTester>
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
@@ -421,7 +422,7 @@ private Q_SLOTS:
         QCOMPARE(m_service->lastRequest().jsonObject(),
                  (QVariantMap{{"ip_address", "10.2.2.2"}, {"description", "office"}}));
         QTRY_COMPARE(screen->list()->rowCount(), 1);
-        QCOMPARE(labelText(screen->list()->builtRow(0), "ipDescription"), QString("office"));
+        QCOMPARE(screen->list()->partText(0, "ipDescription"), QString("office"));
         QVERIFY(screen->ipText().isEmpty() && screen->descriptionText().isEmpty());
         // Cancel empties the texts.
         setDialogAnswerer([](QDialog *dialog) -> std::optional<int> {
@@ -442,18 +443,26 @@ private Q_SLOTS:
         m_service->on("PUT", "/api/admin/ip-whitelist/" + id,
                       FakeReply::json(QVariantMap{{"success", false}, {"message", "Not now"}}, 403));
         m_service->clearRequests();
-        auto *toggle = screen->list()->builtRow(0)->findChild<ToggleSwitch *>("ipSwitch");
-        QVERIFY(toggle->isChecked());
-        toggle->click();
-        QVERIFY(!toggle->isChecked()); // shown at once
+        auto *list = screen->list();
+        QAbstractItemModelTester tester(list->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        auto isOn = [list] { return list->part(0, "ipSwitch")->checked; };
+        QVERIFY(isOn());
+        QCOMPARE(list->part(0, "ipSwitch")->colour.rgb(), QColor(0xFF4CAF50).rgb());
+        QVERIFY(cardtest::click(list, 0, "ipSwitch"));
+        QVERIFY(!isOn()); // shown at once, frame too
+        QCOMPARE(list->part(0, "ipSwitch")->colour.rgb(), QColor(0xFF9E9E9E).rgb());
         QTRY_COMPARE(AdminMessage::shownText(screen), QString("Not now"));
         QTRY_COMPARE(m_service->requestsTo("/api/admin/ip-whitelist").size(), 1);
-        QTRY_VERIFY(screen->list()->builtRow(0)->findChild<ToggleSwitch *>("ipSwitch")->isChecked());
+        QTRY_VERIFY(isOn());
         QCOMPARE(m_service->requests().first().jsonObject(), (QVariantMap{{"is_active", false}}));
 
-        // Accepted: the reload shows the service's state and says so.
+        // Accepted, from the keyboard: the reload shows the service's state and says so.
         m_service->clearRoutes();
-        screen->list()->builtRow(0)->findChild<ToggleSwitch *>("ipSwitch")->click();
+        list->setFocus();
+        list->setCurrentIndex(list->model()->index(0, 0));
+        QTest::keyClick(list, list->layoutDirection() == Qt::RightToLeft ? Qt::Key_Left : Qt::Key_Right);
+        QCOMPARE(list->focusedAction(), QString("ipSwitch"));
+        QTest::keyClick(list, Qt::Key_Space);
         QTRY_VERIFY(AdminMessage::queuedTexts(screen).contains("IP غیرفعال شد"));
         QVERIFY(!holder(*app)->ipWhitelist().first().isActive);
     }
@@ -471,14 +480,17 @@ private Q_SLOTS:
             return answer;
         });
         m_service->clearRequests();
-        click(screen->list()->builtRow(0), "deleteIpButton");
+        QVERIFY(cardtest::click(screen->list(), 0, "ipDescription"));
+        QTest::qWait(50);
+        QVERIFY(asked.isEmpty());
+        QVERIFY(cardtest::click(screen->list(), 0, "deleteIpButton"));
         QTRY_VERIFY(!asked.isEmpty());
         QCOMPARE(asked, QString("آیا از حذف IP \"10.0.0.7\" از لیست مجاز اطمینان دارید؟"));
         QTest::qWait(50);
         QVERIFY(m_service->requests().isEmpty());
         QVERIFY(AdminMessage::shownText(screen).isEmpty());
         answer = QDialog::Accepted;
-        click(screen->list()->builtRow(0), "deleteIpButton");
+        QVERIFY(cardtest::click(screen->list(), 0, "deleteIpButton"));
         QTRY_COMPARE(AdminMessage::shownText(screen), QString("IP با موفقیت حذف شد"));
         QCOMPARE(m_service->lastRequest().method, QByteArray("DELETE"));
         QVERIFY(screen->findChild<QWidget *>("emptyView")->isVisible());

@@ -37,6 +37,7 @@
 #include "widgets/app_theme_applier.h"
 #include "widgets/dialog_presenter.h"
 
+#include <QAbstractItemModelTester>
 #include <QDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -699,7 +700,8 @@ private Q_SLOTS:
         // Listed at the top, counted after a refresh.
         auto *list = screen->list();
         QTRY_COMPARE(list->rowCount(), 3);
-        QTRY_COMPARE(qobject_cast<BackupCard *>(list->builtRow(0))->record().id, made.id);
+        QAbstractItemModelTester tester(list->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QTRY_COMPARE(list->cardModel()->idAt(0), made.id);
         auto refresh = watchTask(screen->refreshData());
         QTRY_VERIFY((clock.advance(SystemProvider::kHistoryWaitMs), refresh->done));
         QTRY_COMPARE(labelText(screen->findChild<QWidget *>("statTotal"), "statValue"), QString("3"));
@@ -713,8 +715,8 @@ private Q_SLOTS:
         QCOMPARE(question, QString("آیا از بازیابی از پشتیبان \"%1\" اطمینان دارید؟ این عمل ممکن است باعث از دست رفتن داده‌های فعلی شود.").arg(made.filename));
         QTRY_VERIFY(said(screen, "بازیابی شروع شد"));
         QCOMPARE(holder(*app)->backups().first().status, QString("restoring"));
-        QTRY_COMPARE(labelText(list->builtRow(0), "backupStatusBadge"), QString("restoring"));
-        QVERIFY(!list->builtRow(0)->findChild<QWidget *>("restoreButton"));
+        QTRY_COMPARE(list->partText(0, "backupStatusBadge"), QString("restoring"));
+        QVERIFY(!list->hasPart(0, "restoreButton"));
         clock.advance(60000);
         auto again = watchTask(screen->refreshData());
         QTRY_VERIFY((clock.advance(SystemProvider::kHistoryWaitMs), again->done));
@@ -901,8 +903,8 @@ private Q_SLOTS:
         QTest::qWait(200);
         QVERIFY(!WidgetTestSupport::saveScreenshot(app.get(), "backup_management-" + tag).isEmpty());
         // Nothing of the cards reaches past the window, and the add button stays inside.
-        for (QWidget *card : app->findChildren<QWidget *>("backupCard"))
-            QVERIFY(card->width() <= width);
+        for (auto *list : app->findChildren<cardlist::CardListView *>())
+            QVERIFY(list->width() <= width);
         auto *fab = backups->findChild<QWidget *>("createBackupButton");
         QVERIFY(backups->rect().contains(fab->geometry()));
         setDialogAnswerer([&](QDialog *dialog) -> std::optional<int> {

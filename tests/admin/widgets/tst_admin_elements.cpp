@@ -1,6 +1,5 @@
 #include "admin/widgets/accountant_card.h"
 #include "admin/widgets/admin_message.h"
-#include "admin/widgets/client_card.h"
 #include "admin/widgets/quick_action_chip.h"
 #include "admin/widgets/recent_activity_item.h"
 #include "admin/widgets/skeleton_loader.h"
@@ -64,8 +63,6 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::newRow("accountant name") << "accountant" << "accountantCardName";
         QTest::newRow("accountant phone") << "accountant" << "accountantCardPhone";
-        QTest::newRow("client name") << "client" << "clientName";
-        QTest::newRow("client date") << "client" << "clientDate";
         QTest::newRow("activity title") << "activity" << "activityTitle";
     }
     void cardsOpenFromTheirTexts()
@@ -85,15 +82,6 @@ private Q_SLOTS:
             a.status = "active";
             auto *c = new admin::AccountantCard(a);
             connect(c, &admin::AccountantCard::opened, page, [&opens] { ++opens; });
-            column->addWidget(c);
-        } else if (card == "client") {
-            admin::Client client;
-            client.id = "c1";
-            client.fullName = "Karim";
-            client.accountantName = "Ahmad";
-            client.createdAt = QDateTime(QDate(2026, 3, 1), QTime(10, 0), Qt::UTC);
-            auto *c = new admin::ClientCard(client, false);
-            connect(c, &admin::ClientCard::tapped, page, [&opens] { ++opens; });
             column->addWidget(c);
         } else {
             column->addWidget(new admin::RecentActivityItem(AppIcon::info, "title", "subtitle",

@@ -6,9 +6,13 @@
 #include "widgets/toggle_switch.h"
 #include "platform/clock.h"
 #include "support/fake_clock.h"
+#include "support/card_list_support.h"
+#include "support/task_watch.h"
 #include "support/widget_test_support.h"
 
+#include <QAbstractItemModelTester>
 #include <QDialog>
+#include <QSignalSpy>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QLineEdit>
@@ -45,6 +49,27 @@ HealthMetric metric(const QString &name, const QString &value, const QString &un
 {
     return {name, value, unit, status, QDateTime(QDate(2026, 3, 21), QTime(5, 59, 1), Qt::UTC)};
 }
+// A backup list as the page shows it, in a window of the width.
+struct BackupList
+{
+    cardlist::CardListView view;
+    BackupCardModel *model;
+    QAbstractItemModelTester *tester;
+    explicit BackupList(int width)
+    {
+        model = makeBackupCardModel(&view);
+        tester = new QAbstractItemModelTester(model, QAbstractItemModelTester::FailureReportingMode::QtTest,
+                                              &view);
+        view.setCardModel(model);
+        view.resize(width, 700);
+    }
+    bool show()
+    {
+        view.show();
+        return QTest::qWaitForWindowExposed(&view);
+    }
+};
+
 QString labelText(const QWidget *root, const char *name)
 {
     const auto *label = root->findChild<QLabel *>(name);
@@ -218,69 +243,80 @@ private Q_SLOTS:
         QFETCH(QStringList, buttons);
         QFETCH(QColor, colour);
         QFETCH(QString, badge);
-        QWidget window;
-        window.resize(420, 300);
-        QStringList calls;
-        auto record = [&calls](const QString &what) { return [&calls, what](QString id) { calls << what + ":" + id; }; };
-        auto *card = new BackupCard(backup(status, 12.5, "manual", withUrl ? std::optional<QString>("https://x") : std::nullopt),
-                                    record("restore"), record("delete"), record("download"), &window);
+        BackupList list(420);
+        list.model->setRecords({backup(status, 12.5, "manual", withUrl ? std::optional<QString>("https://x") : std::nullopt)});
+        QVERIFY(list.show());
         QStringList shown;
         for (const char *name : {"downloadButton", "restoreButton", "deleteButton"}) {
-            if (card->findChild<QPushButton *>(name))
+            if (list.view.hasPart(0, name))
                 shown << name;
         }
         QCOMPARE(shown, buttons);
-        QCOMPARE(labelText(card, "backupStatusBadge"), badge);
-        QCOMPARE(card->findChild<QLabel *>("backupStatusBadge")->property("statusColor").value<QColor>(), colour);
-        QCOMPARE(bool(card->findChild<QWidget *>("backupProgress")), status == "in_progress");
+        QCOMPARE(list.view.partText(0, "backupStatusBadge"), badge);
+        QCOMPARE(list.view.part(0, "backupStatusBadge")->colour, colour);
+        QCOMPARE(list.view.hasPart(0, "backupProgress"), status == "in_progress");
+        // Each button reports itself; a press beside them does nothing.
+        QSignalSpy pressed(&list.view, &cardlist::CardListView::actionTriggered);
+        QVERIFY(cardtest::click(&list.view, 0, "backupType"));
+        QCOMPARE(pressed.size(), 0);
         for (const QString &name : buttons)
-            card->findChild<QPushButton *>(name)->click();
-        QCOMPARE(calls.size(), buttons.size());
-        QVERIFY(calls.last() == "delete:b-7");
+            QVERIFY(cardtest::click(&list.view, 0, name));
+        QStringList calls;
+        for (const QList<QVariant> &call : pressed)
+            calls << call.at(1).toString();
+        QCOMPARE(calls, buttons);
     }
 
     void backupCardDetails()
     {
-        QWidget window;
-        window.resize(420, 300);
-        auto *big = new BackupCard(backup("completed", 1536), {}, {}, {}, &window);
-        QCOMPARE(labelText(big, "backupSize"), QString("حجم: 1.5 GB"));
-        QCOMPARE(labelText(big, "backupType"), QString("نوع: دستی"));
-        QCOMPARE(labelText(big, "backupCreated"), QString("تاریخ ایجاد: ۲۰۲۶/۰۱/۰۲ - ۰۱:۰۰"));
-        auto *empty = new BackupCard(backup("completed", 0, "cloud"), {}, {}, {}, &window);
-        QVERIFY(!empty->findChild<QLabel *>("backupSize"));
-        QCOMPARE(labelText(empty, "backupType"), QString("نوع: cloud"));
-        // Below 360: icon buttons with their labels as tooltips.
-        QWidget narrow;
-        narrow.resize(359, 300);
-        auto *small = new BackupCard(backup("completed"), {}, {}, {}, &narrow);
-        QCOMPARE(small->findChild<QPushButton *>("deleteButton")->text(), QString());
-        QCOMPARE(small->findChild<QPushButton *>("deleteButton")->toolTip(), QString("حذف"));
+        BackupList list(420);
+        list.model->setRecords({backup("completed", 1536), backup("completed", 0, "cloud")});
+        QVERIFY(list.show());
+        QCOMPARE(list.view.partText(0, "backupSize"), QString("حجم: 1.5 GB"));
+        QCOMPARE(list.view.partText(0, "backupType"), QString("نوع: دستی"));
+        QCOMPARE(list.view.partText(0, "backupCreated"), QString("تاریخ ایجاد: ۲۰۲۶/۰۱/۰۲ - ۰۱:۰۰"));
+        QVERIFY(!list.view.hasPart(1, "backupSize"));
+        QCOMPARE(list.view.partText(1, "backupType"), QString("نوع: cloud"));
+        QVERIFY(!list.view.part(0, "deleteButton")->text.isEmpty());
+        // Below 360: icon buttons with their labels as accessible names.
+        BackupList narrow(359);
+        narrow.model->setRecords({backup("completed")});
+        QVERIFY(narrow.show());
+        QCOMPARE(narrow.view.part(0, "deleteButton")->text, QString());
+        QCOMPARE(narrow.view.part(0, "deleteButton")->accessibleName, QString("حذف"));
+        for (const char *name : {"downloadButton", "restoreButton", "deleteButton", "backupCreated", "backupSize"}) {
+            const QRect r = narrow.view.partRect(0, name);
+            QVERIFY2(r.isNull() || (r.left() >= 0 && r.right() < narrow.view.viewport()->width()), name);
+        }
     }
 
     void backupErrorBox()
     {
-        QWidget window;
-        window.resize(420, 400);
         const QString at150(150, QChar(0x0628));
-        auto *whole = new BackupCard(backup("failed", 1, "manual", {}, at150), {}, {}, {}, &window);
-        QCOMPARE(labelText(whole, "backupErrorText"), at150);
-        QVERIFY(!whole->findChild<QPushButton *>("fullErrorLink"));
-        auto *cut = new BackupCard(backup("failed", 1, "manual", {}, at150 + "z"), {}, {}, {}, &window);
-        QCOMPARE(labelText(cut, "backupErrorText"), at150 + "...");
-        QVERIFY(cut->findChild<QPushButton *>("fullErrorLink"));
+        BackupList list(420);
+        list.model->setRecords({backup("failed", 1, "manual", {}, at150),
+                                backup("failed", 1, "manual", {}, at150 + "z"),
+                                backup("failed", 1, "manual", {}, QString("")), backup("failed")});
+        QVERIFY(list.show());
+        QCOMPARE(list.view.partText(0, "backupErrorText"), at150);
+        QVERIFY(!list.view.hasPart(0, "fullErrorLink"));
+        QCOMPARE(list.view.partText(1, "backupErrorText"), at150 + "...");
+        QVERIFY(list.view.hasPart(1, "fullErrorLink"));
+        QSignalSpy pressed(&list.view, &cardlist::CardListView::actionTriggered);
+        QVERIFY(cardtest::click(&list.view, 1, "fullErrorLink"));
+        QCOMPARE(pressed.size(), 1);
+        QCOMPARE(pressed.at(0).at(1).toString(), QString("fullErrorLink"));
         QString dialogText;
         setDialogAnswerer([&dialogText](QDialog *dialog) -> std::optional<int> {
             dialogText = dialog->findChild<QPlainTextEdit *>("fullErrorText")->toPlainText();
             return QDialog::Accepted;
         });
-        cut->findChild<QPushButton *>("fullErrorLink")->click();
-        QTRY_COMPARE(dialogText, at150 + "z");
+        QWidget owner;
+        awaitTask(showFullBackupError(&owner, at150 + "z"));
+        QCOMPARE(dialogText, at150 + "z");
         setDialogAnswerer({});
-        auto *silent = new BackupCard(backup("failed", 1, "manual", {}, QString("")), {}, {}, {}, &window);
-        QVERIFY(!silent->findChild<QWidget *>("backupErrorBox"));
-        auto *none = new BackupCard(backup("failed"), {}, {}, {}, &window);
-        QVERIFY(!none->findChild<QWidget *>("backupErrorBox"));
+        QVERIFY(!list.view.hasPart(2, "backupErrorBox"));
+        QVERIFY(!list.view.hasPart(3, "backupErrorBox"));
     }
 };
 
