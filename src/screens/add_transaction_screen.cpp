@@ -2,7 +2,8 @@
 #include "platform/clock.h"
 
 AddTransactionScreen::AddTransactionScreen(AuthProvider *auth, QWidget *parent)
-    : TransactionFormScreen(auth, TransactionForm(Clock::instance().nowUtc().toLocalTime()), {}, parent)
+    : TransactionFormScreen(TransactionForm(Clock::instance().nowUtc().toLocalTime()),
+                            TransactionFormState::Sources::standard(auth), {}, parent)
 {
     setObjectName(QStringLiteral("addTransactionScreen"));
 }

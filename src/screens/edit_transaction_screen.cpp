@@ -2,7 +2,8 @@
 
 EditTransactionScreen::EditTransactionScreen(const Transaction &transaction,
                                              std::function<void()> onUpdated, QWidget *parent)
-    : TransactionFormScreen(nullptr, TransactionForm(transaction), std::move(onUpdated), parent)
+    : TransactionFormScreen(TransactionForm(transaction), TransactionFormState::Sources::standard(nullptr),
+                            std::move(onUpdated), parent)
 {
     setObjectName(QStringLiteral("editTransactionScreen"));
 }

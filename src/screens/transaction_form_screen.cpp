@@ -1,16 +1,8 @@
 #include "screens/transaction_form_screen.h"
-#include "platform/clock.h"
 
-#include "config/support_contacts.h"
 #include "l10n/accounting_localizations.h"
 #include "l10n/app_localizations.h"
 #include "l10n/transaction_localizations.h"
-#include "providers/auth_provider.h"
-#include "services/amount_in_words.h"
-#include "services/api_service.h"
-#include "services/balance_cache_service.h"
-#include "services/offline_store.h"
-#include "services/transaction_receipt.h"
 #include "utils/afghan_calendar.h"
 #include "utils/app_colors.h"
 #include "utils/owned_task.h"
@@ -143,6 +135,15 @@ QLineEdit *amountField(QWidget *parent, const QString &name, bool required)
     return e;
 }
 
+// The field's text, not the signal's: a formatter may have replaced it meanwhile.
+template <typename Edit, typename Read> void follow(Edit *edit, const bool &quiet, Read read)
+{
+    QObject::connect(edit, &Edit::textChanged, edit, [edit, &quiet, read] {
+        if (!quiet)
+            read(edit);
+    });
+}
+
 void setError(QLabel *l, const QString &text)
 {
     l->setText(text);
@@ -158,15 +159,19 @@ template <typename E> void selectData(QComboBox *box, E value)
 
 } // namespace
 
-TransactionFormScreen::TransactionFormScreen(AuthProvider *auth, TransactionForm form,
+TransactionFormScreen::TransactionFormScreen(TransactionForm form,
+                                             TransactionFormState::Sources sources,
                                              std::function<void()> onUpdated, QWidget *parent)
-    : QWidget(parent), m_auth(auth), m_form(std::move(form)), m_onUpdated(std::move(onUpdated))
+    : QWidget(parent),
+      m_state(std::make_unique<TransactionFormState>(std::move(form), std::move(sources))),
+      m_onUpdated(std::move(onUpdated))
 {
     build();
-    m_form.setLocaleName(catalogueOf(this).localeName());
+    m_state->setTexts(catalogueOf(this));
     retranslate();
     refresh();
-    OwnedTask::start(this, loadClients(), "loadClients");
+    connect(m_state.get(), &TransactionFormState::changed, this, &TransactionFormScreen::refresh);
+    OwnedTask::start(this, m_state->loadClients(), "loadClients");
 }
 
 TransactionFormScreen::~TransactionFormScreen() = default;
@@ -176,33 +181,11 @@ void TransactionFormScreen::setReceiptSharer(ReceiptSharer sharer)
     receiptSharer() = std::move(sharer);
 }
 
-QVariantMap TransactionFormScreen::profile() const
-{
-    if (m_auth && m_auth->profile())
-        return *m_auth->profile();
-    return {};
-}
-
-std::optional<Client> TransactionFormScreen::clientById(const QVariant &clientId) const
-{
-    if (!clientId.isValid() || clientId.isNull())
-        return std::nullopt;
-    for (const Client &c : m_form.clients) {
-        if (c.id == clientId.toString())
-            return c;
-    }
-    return std::nullopt;
-}
-
-QString TransactionFormScreen::labelOf(const QVariant &clientId) const
-{
-    if (auto c = clientById(clientId))
-        return TransactionForm::clientLabel(*c);
-    return clientId.toString();
-}
-
 void TransactionFormScreen::build()
 {
+    const auto typed = [this](TransactionFormState::Text which) {
+        return [this, which](QLineEdit *edit) { m_state->setText(which, edit->text()); };
+    };
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -244,8 +227,6 @@ void TransactionFormScreen::build()
         auto *inner = new QVBoxLayout(frame);
         inner->setContentsMargins(14, 12, 14, 12);
         inner->setSpacing(8);
-        listColumn->addWidget(frame);
-        m_cards << frame;
         return std::make_pair(frame, inner);
     };
 
@@ -282,7 +263,7 @@ void TransactionFormScreen::build()
                 return;
             const auto route = fromWireName<MoneyRoute>(m_route->itemData(index).toString());
             if (route)
-                afterChange(m_form.chooseRoute(*route));
+                m_state->chooseRoute(*route);
         });
     }
     // 3. Type.
@@ -298,11 +279,11 @@ void TransactionFormScreen::build()
         inner->addWidget(m_typeTitle);
         inner->addLayout(row);
         connect(m_typeDeposit, &QPushButton::clicked, this, [this] {
-            showRefusal(m_form.chooseDeposit());
+            warn(m_state->chooseDeposit());
             refresh();
         });
         connect(m_typeWithdrawal, &QPushButton::clicked, this,
-                [this] { afterChange(m_form.chooseWithdrawal()); });
+                [this] { m_state->chooseWithdrawal(); });
     }
     // 4. Sender.
     {
@@ -314,18 +295,15 @@ void TransactionFormScreen::build()
         m_senderLoading->setMaximumHeight(6);
         m_addSender = addClientRow(frame, QStringLiteral("addClientForSender"));
         m_sender = new SearchableDropdown(
-            {}, [this](const QVariant &id) { return labelOf(id); }, QString(), QVariant(),
-            [this](const QVariant &id) { afterChange(m_form.chooseSender(clientById(id))); },
-            [this](const QVariant &) {
-                return m_form.senderChooserError(catalogueOf(this).transaction());
-            },
-            QString(), frame);
+            {}, [this](const QVariant &id) { return m_state->clientLabel(id); }, QString(),
+            QVariant(), [this](const QVariant &id) { m_state->chooseSender(id); },
+            [this](const QVariant &) { return m_state->senderChooserError(); }, QString(), frame);
         m_sender->setObjectName(QStringLiteral("senderDropdown"));
         inner->addWidget(m_senderLoading);
         inner->addWidget(m_addSender);
         inner->addWidget(m_sender);
         connect(m_addSender, &QPushButton::clicked, this,
-                [this] { OwnedTask::start(this, addNewClient(false), "addNewClient"); });
+                [this] { addNewClient(false); });
     }
     // 5. Receiver (payments only).
     {
@@ -345,12 +323,10 @@ void TransactionFormScreen::build()
         m_selfButton->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
         m_addReceiver = addClientRow(frame, QStringLiteral("addClientForReceiver"));
         m_receiver = new SearchableDropdown(
-            {}, [this](const QVariant &id) { return labelOf(id); }, QString(), QVariant(),
-            [this](const QVariant &id) { afterChange(m_form.chooseReceiver(clientById(id))); },
-            [this](const QVariant &) {
-                return m_form.receiverChooserError(catalogueOf(this).transaction());
-            },
-            QString(), frame);
+            {}, [this](const QVariant &id) { return m_state->clientLabel(id); }, QString(),
+            QVariant(), [this](const QVariant &id) { m_state->chooseReceiver(id); },
+            [this](const QVariant &) { return m_state->receiverChooserError(); }, QString(),
+            frame);
         m_receiver->setObjectName(QStringLiteral("receiverDropdown"));
         m_receiverNameLabel = label(frame, QStringLiteral("receiverNameLabel"), 14, 500);
         m_receiverName = field(frame, QStringLiteral("receiverNameField"), true);
@@ -375,30 +351,17 @@ void TransactionFormScreen::build()
             inner->addWidget(m_receiverPhoneLabel);
             inner->addWidget(m_receiverPhone);
         }
-        connect(m_receiverTypeClient, &QPushButton::clicked, this, [this] {
-            m_form.chooseReceiverTypeClient();
-            refresh();
-        });
+        connect(m_receiverTypeClient, &QPushButton::clicked, this,
+                [this] { m_state->chooseReceiverTypeClient(); });
         connect(m_receiverTypeOther, &QPushButton::clicked, this, [this] {
-            showRefusal(m_form.chooseReceiverTypeOther());
+            warn(m_state->chooseReceiverTypeOther());
             refresh();
         });
-        connect(m_selfButton, &QPushButton::clicked, this, [this] {
-            m_form.chooseSelf(catalogueOf(this).transaction().txSelf());
-            refresh();
-        });
+        connect(m_selfButton, &QPushButton::clicked, this, [this] { m_state->chooseSelf(); });
         connect(m_addReceiver, &QPushButton::clicked, this,
-                [this] { OwnedTask::start(this, addNewClient(true), "addNewClient"); });
-        connect(m_receiverName, &QLineEdit::textChanged, this, [this] {
-            // The field's text, not the signal's: a formatter may have replaced it meanwhile.
-            if (!m_refreshing)
-                m_form.receiverName = m_receiverName->text();
-        });
-        connect(m_receiverPhone, &QLineEdit::textChanged, this, [this] {
-            // The field's text, not the signal's: a formatter may have replaced it meanwhile.
-            if (!m_refreshing)
-                m_form.receiverPhone = m_receiverPhone->text();
-        });
+                [this] { addNewClient(true); });
+        follow(m_receiverName, m_refreshing, typed(TransactionFormState::Text::ReceiverName));
+        follow(m_receiverPhone, m_refreshing, typed(TransactionFormState::Text::ReceiverPhone));
     }
     // 6. Amount and its currency.
     auto currencyBox = [this](QWidget *parent, const QString &name) {
@@ -425,15 +388,11 @@ void TransactionFormScreen::build()
         inner->addWidget(m_amountTitle);
         inner->addLayout(row);
         inner->addWidget(m_amountError);
-        connect(m_amount, &QLineEdit::textChanged, this, [this] {
-            // The field's text, not the signal's: a formatter may have replaced it meanwhile.
-            if (!m_refreshing)
-                m_form.amount = m_amount->text();
-        });
+        follow(m_amount, m_refreshing, typed(TransactionFormState::Text::Amount));
         connect(m_senderCurrency, &QComboBox::currentIndexChanged, this, [this](int index) {
-            if (m_refreshing || index < 0)
-                return;
-            m_form.senderCurrency = currencyByName(m_senderCurrency->itemData(index).toString());
+            if (!m_refreshing && index >= 0)
+                m_state->chooseSenderCurrency(
+                    currencyByName(m_senderCurrency->itemData(index).toString()));
         });
     }
     // 7. Commission, always in afghani.
@@ -450,11 +409,7 @@ void TransactionFormScreen::build()
         inner->addWidget(m_commissionNotice);
         inner->addWidget(m_commission);
         inner->addWidget(m_commissionError);
-        connect(m_commission, &QLineEdit::textChanged, this, [this] {
-            // The field's text, not the signal's: a formatter may have replaced it meanwhile.
-            if (!m_refreshing)
-                m_form.commission = m_commission->text();
-        });
+        follow(m_commission, m_refreshing, typed(TransactionFormState::Text::Commission));
     }
     // 8. Received amount (payments only).
     {
@@ -472,16 +427,11 @@ void TransactionFormScreen::build()
         inner->addWidget(m_receivedTitle);
         inner->addLayout(row);
         inner->addWidget(m_receivedError);
-        connect(m_receivedAmount, &QLineEdit::textChanged, this, [this] {
-            // The field's text, not the signal's: a formatter may have replaced it meanwhile.
-            if (!m_refreshing)
-                m_form.receiverAmount = m_receivedAmount->text();
-        });
+        follow(m_receivedAmount, m_refreshing, typed(TransactionFormState::Text::ReceiverAmount));
         connect(m_receiverCurrency, &QComboBox::currentIndexChanged, this, [this](int index) {
-            if (m_refreshing || index < 0)
-                return;
-            m_form.receiverCurrency =
-                currencyByName(m_receiverCurrency->itemData(index).toString());
+            if (!m_refreshing && index >= 0)
+                m_state->chooseReceiverCurrency(
+                    currencyByName(m_receiverCurrency->itemData(index).toString()));
         });
     }
     // 9. Status.
@@ -502,7 +452,7 @@ void TransactionFormScreen::build()
             if (m_refreshing || index < 0)
                 return;
             if (auto status = fromWireName<Status>(m_status->itemData(index).toString()))
-                afterChange(m_form.chooseStatus(*status));
+                m_state->chooseStatus(*status);
         });
     }
     // 10. Note.
@@ -518,12 +468,10 @@ void TransactionFormScreen::build()
         inner->addWidget(m_note);
         connect(m_note, &QPlainTextEdit::textChanged, this, [this] {
             if (!m_refreshing)
-                m_form.note = m_note->toPlainText();
+                m_state->setText(TransactionFormState::Text::Note, m_note->toPlainText());
         });
     }
     if (editing()) {
-        // The edit page: the leg notice first, the received amount before the commission, and
-        // the receiver phone in a card of its own shown for every type.
         auto [legFrame, legInner] = card(QStringLiteral("internalLegNotice"));
         m_legNotice = legFrame;
         legFrame->setProperty("commissionCard", true);
@@ -531,35 +479,28 @@ void TransactionFormScreen::build()
         m_legWarning = label(legFrame, QStringLiteral("internalLegWarning"), 13, 400);
         legInner->addWidget(m_legTitle);
         legInner->addWidget(m_legWarning);
-        listColumn->removeWidget(legFrame);
-        listColumn->insertWidget(0, legFrame);
-        legFrame->setVisible(m_form.stored() && m_form.stored()->transferGroupId &&
-                             !m_form.stored()->transferGroupId->isEmpty());
-
+        legFrame->setVisible(m_state->showsLegNotice());
         auto [phoneFrame, phoneInner] = card(QStringLiteral("receiverPhoneCard"));
-        m_phoneCard = phoneFrame;
         m_receiverPhoneLabel->setParent(phoneFrame);
         m_receiverPhone->setParent(phoneFrame);
         phoneInner->addWidget(m_receiverPhoneLabel);
         phoneInner->addWidget(m_receiverPhone);
-        QWidget *commissionCard = list->findChild<QFrame *>(QStringLiteral("commissionCard"));
-        listColumn->removeWidget(m_receivedCard);
-        listColumn->insertWidget(listColumn->indexOf(commissionCard), m_receivedCard);
-        listColumn->removeWidget(phoneFrame);
-        listColumn->insertWidget(listColumn->indexOf(commissionCard) + 1, phoneFrame);
-        // Status and note follow the phone.
-        for (const QString &name : {QStringLiteral("statusCard"), QStringLiteral("noteCard")}) {
-            QWidget *c = list->findChild<QFrame *>(name);
-            listColumn->removeWidget(c);
-            listColumn->insertWidget(listColumn->indexOf(phoneFrame) + 1 +
-                                         (name == QStringLiteral("noteCard") ? 1 : 0),
-                                     c);
-        }
         m_commissionNotice->hide();
         m_addSender->hide();
         m_addReceiver->hide();
         m_selfButton->hide();
     }
+    // The edit page: the leg notice first, the received amount before the commission, and the
+    // receiver phone in a card of its own shown for every type.
+    const QStringList order =
+        editing() ? QStringList{"internalLegNotice", "dateCard", "routeCard", "typeCard",
+                                "senderCard", "receiverCard", "amountCard", "receivedAmountCard",
+                                "commissionCard", "receiverPhoneCard", "statusCard", "noteCard"}
+                  : QStringList{"dateCard", "routeCard", "typeCard", "senderCard", "receiverCard",
+                                "amountCard", "commissionCard", "receivedAmountCard", "statusCard",
+                                "noteCard"};
+    for (const QString &name : order)
+        listColumn->addWidget(list->findChild<QFrame *>(name, Qt::FindDirectChildrenOnly));
 
     // 11. Create.
     m_create = new AppButton(
@@ -606,12 +547,8 @@ void TransactionFormScreen::retranslate()
     {
         const QSignalBlocker quiet(m_route);
         m_route->clear();
-        for (MoneyRoute route : m_form.offeredRoutes()) {
-            // The edit page names the old route by what it does to the Safe.
-            const QString name = route == MoneyRoute::Legacy ? tx.txLegacyNoSafeEffect()
-                                                             : localizedName(route, l10n);
+        for (const auto &[route, name] : m_state->routeChoices())
             m_route->addItem(name, wireName(route));
-        }
     }
     m_typeTitle->setText(tx.txTypeRequired());
     m_typeDeposit->setText(l10n.deposit());
@@ -695,30 +632,26 @@ void TransactionFormScreen::retranslate()
 
 void TransactionFormScreen::refresh()
 {
-    const AppLocalizations l10n = catalogueOf(this);
-    const TransactionLocalizations tx = l10n.transaction();
+    const TransactionForm &form = m_state->form();
+    const TransactionLocalizations tx = m_state->texts().transaction();
     m_refreshing = true;
-    const bool withdrawal = m_form.showReceiverFields();
-    const bool internal = m_form.selectedMoneyRoute == MoneyRoute::InternalTransfer;
+    const bool withdrawal = form.showReceiverFields();
 
-    m_dateButton->setText(AfghanCalendar::toAfghanDateWithMonth(m_form.selectedDate));
-    selectData(m_route, m_form.selectedMoneyRoute);
-    m_routeWarning->setVisible(internal);
+    m_dateButton->setText(AfghanCalendar::toAfghanDateWithMonth(form.selectedDate));
+    selectData(m_route, form.selectedMoneyRoute);
+    m_routeWarning->setVisible(form.selectedMoneyRoute == MoneyRoute::InternalTransfer);
     m_typeDeposit->setChecked(!withdrawal);
     m_typeWithdrawal->setChecked(withdrawal);
 
-    m_senderLoading->setVisible(m_form.isLoadingClients);
-    m_addSender->setVisible(!m_form.isLoadingClients && !editing());
-    m_sender->setVisible(!m_form.isLoadingClients);
-    QList<QVariant> senderItems;
-    for (const Client &c : m_form.clients)
-        senderItems << c.id;
-    m_sender->setItems(senderItems);
-    m_sender->setValue(m_form.selectedSender ? QVariant(m_form.selectedSender->id) : QVariant());
+    m_senderLoading->setVisible(form.isLoadingClients);
+    m_addSender->setVisible(m_state->showsAddClientRows());
+    m_sender->setVisible(!form.isLoadingClients);
+    m_sender->setItems(m_state->senderIds());
+    m_sender->setValue(form.selectedSender ? QVariant(form.selectedSender->id) : QVariant());
 
     m_receiverCard->setVisible(withdrawal);
-    const bool clientReceiver = m_form.selectedReceiverType == ReceiverType::Client;
-    const bool otherReceiver = m_form.selectedReceiverType == ReceiverType::Other;
+    const bool clientReceiver = form.selectedReceiverType == ReceiverType::Client;
+    const bool otherReceiver = form.selectedReceiverType == ReceiverType::Other;
     m_receiverTypeClient->setChecked(clientReceiver);
     m_receiverTypeOther->setChecked(otherReceiver);
     for (QPushButton *b : {m_receiverTypeClient, m_receiverTypeOther}) {
@@ -727,73 +660,52 @@ void TransactionFormScreen::refresh()
         b->setIcon(b->isChecked() ? QIcon(appIconPixmap(AppIcon::checkCircle, 18, c, 2.0))
                                   : QIcon());
     }
-    m_selfButton->setVisible(!internal && !editing());
-    m_addReceiver->setVisible(clientReceiver && !m_form.isLoadingClients && !editing());
+    m_selfButton->setVisible(m_state->showsSelfButton());
+    m_addReceiver->setVisible(clientReceiver && m_state->showsAddClientRows());
     m_receiver->setVisible(clientReceiver);
-    QList<QVariant> receiverItems;
-    for (const Client &c : m_form.receiverChoices())
-        receiverItems << c.id;
-    m_receiver->setItems(receiverItems);
-    m_receiver->setValue(m_form.selectedReceiver ? QVariant(m_form.selectedReceiver->id)
-                                                 : QVariant());
+    m_receiver->setItems(m_state->receiverIds());
+    m_receiver->setValue(form.selectedReceiver ? QVariant(form.selectedReceiver->id) : QVariant());
     m_receiverNameLabel->setVisible(otherReceiver);
     m_receiverName->setVisible(otherReceiver);
-    if (!otherReceiver)
-        m_receiverNameError->hide();
-    if (m_receiverName->text() != m_form.receiverName)
-        m_receiverName->setText(m_form.receiverName);
-    if (m_receiverPhone->text() != m_form.receiverPhone)
-        m_receiverPhone->setText(m_form.receiverPhone);
+    if (m_receiverName->text() != form.receiverName)
+        m_receiverName->setText(form.receiverName);
+    if (m_receiverPhone->text() != form.receiverPhone)
+        m_receiverPhone->setText(form.receiverPhone);
 
     m_amountTitle->setText(tx.txFormAmountForType(!withdrawal));
-    if (m_amount->text() != m_form.amount)
-        m_amount->setText(m_form.amount);
-    selectData(m_senderCurrency, m_form.senderCurrency);
-    if (m_commission->text() != m_form.commission)
-        m_commission->setText(m_form.commission);
-    m_receivedCard->setVisible(withdrawal && (!editing() || m_form.showReceiverAmountFields()));
-    if (m_receivedAmount->text() != m_form.receiverAmount)
-        m_receivedAmount->setText(m_form.receiverAmount);
-    selectData(m_receiverCurrency, m_form.receiverCurrency);
-    selectData(m_status, m_form.selectedStatus);
-    if (m_note->toPlainText() != m_form.note) {
-        m_note->setPlainText(m_form.note);
+    if (m_amount->text() != form.amount)
+        m_amount->setText(form.amount);
+    selectData(m_senderCurrency, form.senderCurrency);
+    if (m_commission->text() != form.commission)
+        m_commission->setText(form.commission);
+    m_receivedCard->setVisible(m_state->showsReceivedAmount());
+    if (m_receivedAmount->text() != form.receiverAmount)
+        m_receivedAmount->setText(form.receiverAmount);
+    selectData(m_receiverCurrency, form.receiverCurrency);
+    selectData(m_status, form.selectedStatus);
+    if (m_note->toPlainText() != form.note) {
+        m_note->setPlainText(form.note);
         m_note->moveCursor(QTextCursor::End);
     }
 
-    m_create->setEnabled(!m_isSubmitting && !m_created);
-    m_create->setLabel(m_isSubmitting ? QString() : editing() ? tx.txSaveChanges() : tx.txCreate());
-    m_createProgress->setVisible(m_isSubmitting);
-    m_refreshing = false;
-}
+    // The checks' messages stand under their fields from one submission to the next.
+    const TransactionFormState::FieldErrors &errors = m_state->fieldErrors();
+    setError(m_amountError, errors.amount);
+    setError(m_commissionError, errors.commission);
+    setError(m_receivedError, errors.receivedAmount);
+    setError(m_receiverNameError, errors.receiverName);
 
-void TransactionFormScreen::afterChange(bool noteChanged)
-{
-    Q_UNUSED(noteChanged);
-    refresh();
+    const bool submitting = m_state->isSubmitting();
+    m_create->setEnabled(!submitting && !m_state->isSaved());
+    m_create->setLabel(submitting ? QString() : editing() ? tx.txSaveChanges() : tx.txCreate());
+    m_createProgress->setVisible(submitting);
+    m_refreshing = false;
 }
 
 void TransactionFormScreen::warn(const QString &text)
 {
-    AppMessage::snackBar(this, AppMessageKind::warning, text);
-}
-
-void TransactionFormScreen::showRefusal(TransactionForm::Refusal refusal)
-{
-    const TransactionLocalizations tx = catalogueOf(this).transaction();
-    if (refusal == TransactionForm::Refusal::InternalTypeAutomatic)
-        warn(tx.txInternalTypeAutomatic());
-    else if (refusal == TransactionForm::Refusal::InternalReceiverClient)
-        warn(tx.txInternalReceiverClient());
-}
-
-void TransactionFormScreen::showFieldErrors()
-{
-    const TransactionLocalizations tx = catalogueOf(this).transaction();
-    setError(m_amountError, m_form.senderAmountError(tx));
-    setError(m_commissionError, m_form.commissionError(tx));
-    setError(m_receivedError, m_form.receiverAmountError(tx));
-    setError(m_receiverNameError, m_form.receiverNameError(tx));
+    if (!text.isEmpty())
+        AppMessage::snackBar(this, AppMessageKind::warning, text);
 }
 
 void TransactionFormScreen::changeEvent(QEvent *event)
@@ -803,7 +715,7 @@ void TransactionFormScreen::changeEvent(QEvent *event)
     if (!m_title)
         return;
     if (type == QEvent::LocaleChange || type == QEvent::LanguageChange) {
-        m_form.setLocaleName(catalogueOf(this).localeName());
+        m_state->setTexts(catalogueOf(this));
         retranslate();
         refresh();
     } else if (type == QEvent::PaletteChange || type == QEvent::LayoutDirectionChange) {
@@ -812,79 +724,29 @@ void TransactionFormScreen::changeEvent(QEvent *event)
     }
 }
 
-QCoro::Task<void> TransactionFormScreen::loadClients()
-{
-    QPointer<TransactionFormScreen> self(this);
-    QList<Client> loaded;
-    bool ok = false;
-    try {
-        const QVariantMap answer = co_await ApiService::getClients();
-        if (ApiService::isTrue(answer.value(QStringLiteral("success")))) {
-            const QVariantList rows = answer.value(QStringLiteral("data"))
-                                          .toMap()
-                                          .value(QStringLiteral("clients"))
-                                          .toList();
-            for (const QVariant &row : rows)
-                loaded << Client::fromJson(row.toMap());
-            ok = true;
-        }
-    } catch (const std::exception &e) {
-        qWarning("Clients for the transaction form could not be read: %s", e.what());
-    }
-    if (!self)
-        co_return;
-    if (ok)
-        m_form.clientsLoaded(loaded);
-    else
-        m_form.clientsFailed();
-    refresh();
-}
-
 QCoro::Task<void> TransactionFormScreen::selectDate()
 {
     QPointer<TransactionFormScreen> self(this);
     QCoro::Task<std::optional<QDateTime>> pick =
-        AfghanDatePicker::showCustomAfghanDatePicker(this, m_form.selectedDate);
+        AfghanDatePicker::showCustomAfghanDatePicker(this, m_state->form().selectedDate);
     const std::optional<QDateTime> picked = co_await std::move(pick);
     if (!self || !picked)
         co_return;
-    if (m_form.chooseDate(*picked))
-        refresh();
+    m_state->chooseDate(*picked);
 }
 
-QCoro::Task<void> TransactionFormScreen::addNewClient(bool forReceiver)
+void TransactionFormScreen::addNewClient(bool forReceiver)
 {
-    QPointer<TransactionFormScreen> self(this);
     PageStack *navigator = PageStack::of(this, PageStack::Reach::window);
     if (!navigator)
-        co_return;
-    QCoro::Task<QVariant> page = navigator->pushNamedForResult(QStringLiteral("/add-client"));
-    const QVariant result = co_await std::move(page);
-    if (!self)
-        co_return;
-    std::optional<Client> client;
-    if (result.canConvert<Client>() && result.metaType() == QMetaType::fromType<Client>()) {
-        client = result.value<Client>();
-    } else if (result.typeId() == QMetaType::QVariantMap) {
-        // A created client's row map.
-        const QVariantMap row = result.toMap();
-        const QString id =
-            row.value(QStringLiteral("client_id"), row.value(QStringLiteral("id"))).toString();
-        if (!id.isEmpty()) {
-            Client c;
-            c.id = id;
-            c.fullName = row.value(QStringLiteral("full_name")).toString();
-            if (!row.value(QStringLiteral("father_name")).isNull())
-                c.fatherName = row.value(QStringLiteral("father_name")).toString();
-            if (!row.value(QStringLiteral("phone_number")).isNull())
-                c.phoneNumber = row.value(QStringLiteral("phone_number")).toString();
-            client = c;
-        }
-    }
-    if (!client)
-        co_return;
-    m_form.addNewClient(*client, forReceiver);
-    refresh();
+        return;
+    OwnedTask::start(this,
+                     m_state->addNewClient(forReceiver,
+                                           [navigator] {
+                                               return navigator->pushNamedForResult(
+                                                   QStringLiteral("/add-client"));
+                                           }),
+                     "addNewClient");
 }
 
 QCoro::Task<bool> TransactionFormScreen::confirmNegativeSafe()
@@ -923,8 +785,6 @@ QCoro::Task<bool> TransactionFormScreen::showTransactionCreatedDialog()
     const AppLocalizations l10n = catalogueOf(this);
     const TransactionLocalizations tx = l10n.transaction();
     const AppTheme &theme = AppThemeApplier::current();
-    const qint64 scale =
-        AmountInWords::tomanReceiptScale(profile().value(QStringLiteral("toman_receipt_scale")));
     auto *dialog = new QDialog(window());
     dialog->setObjectName(QStringLiteral("transactionCreatedDialog"));
     // A tap outside does not close it.
@@ -945,8 +805,7 @@ QCoro::Task<bool> TransactionFormScreen::showTransactionCreatedDialog()
     ready->setAlignment(Qt::AlignCenter);
     ready->setWordWrap(true);
     ready->setFont(themedFont(14, 400));
-    auto *line = new QLabel(
-        m_form.createdAmountLine(localizedName(m_form.senderCurrency, l10n), scale), dialog);
+    auto *line = new QLabel(m_state->createdAmountLine(), dialog);
     line->setObjectName(QStringLiteral("createdAmountLine"));
     line->setAlignment(Qt::AlignCenter);
     line->setWordWrap(true);
@@ -983,48 +842,6 @@ QCoro::Task<bool> TransactionFormScreen::showTransactionCreatedDialog()
     co_return answer == QDialog::Accepted;
 }
 
-QCoro::Task<void> TransactionFormScreen::prepareReceiptBalanceSummary(QVariantMap createResult)
-{
-    const QVariant summary =
-        createResult.value(QStringLiteral("data")).toMap().value(QStringLiteral("balance_summary"));
-    if (summary.typeId() == QMetaType::QVariantMap) {
-        m_receiptBalanceSummary = summary.toMap();
-        co_return;
-    }
-    QPointer<TransactionFormScreen> self(this);
-    if (m_form.selectedSender && !m_form.selectedSender->id.isEmpty()) {
-        try {
-            QCoro::Task<QVariantMap> read =
-                OfflineStore::clientBalanceSummary(m_form.selectedSender->id);
-            QVariantMap stored = co_await std::move(read);
-            if (!self)
-                co_return;
-            m_receiptBalanceSummary = stored;
-            co_return;
-        } catch (const std::exception &e) {
-            qWarning("Balance summary for the receipt could not be read: %s", e.what());
-        }
-        if (!self)
-            co_return;
-    }
-    m_receiptBalanceSummary = TransactionReceipt::estimatedSummary(
-        TransactionForm::parseAmount(m_form.amount), m_form.senderCurrency,
-        m_form.selectedStatus == Status::Confirmed,
-        m_form.selectedType == TransactionType::Deposit);
-}
-
-ReceiptImageData TransactionFormScreen::buildReceiptImageData() const
-{
-    return TransactionReceipt::buildReceiptImageData(m_form, profile(), m_receiptBalanceSummary,
-                                                     Clock::instance().nowUtc().toLocalTime(), catalogueOf(this));
-}
-
-QString TransactionFormScreen::buildTransactionReceipt() const
-{
-    return TransactionReceipt::buildTransactionReceipt(
-        m_form, profile(), m_receiptBalanceSummary, Clock::instance().nowUtc().toLocalTime(), catalogueOf(this),
-        SupportContacts::current().websiteHost);
-}
 
 void TransactionFormScreen::close(bool created)
 {
@@ -1038,180 +855,38 @@ void TransactionFormScreen::close(bool created)
 
 QCoro::Task<void> TransactionFormScreen::submitForm()
 {
-    if (editing()) {
-        QCoro::Task<void> update = submitUpdate();
-        co_await std::move(update);
-    } else {
-        QCoro::Task<void> create = submitCreate();
-        co_await std::move(create);
-    }
-}
-
-QCoro::Task<void> TransactionFormScreen::submitCreate()
-{
-    if (m_isSubmitting || m_created)
-        co_return;
-    const TransactionLocalizations tx = catalogueOf(this).transaction();
-    showFieldErrors();
-    if (m_form.hasFieldErrors(tx))
-        co_return;
-    const QString warning = m_form.submissionWarning(tx);
-    if (!warning.isEmpty()) {
-        warn(warning);
-        co_return;
-    }
-    m_isSubmitting = true;
-    refresh();
     QPointer<TransactionFormScreen> self(this);
-    QVariantMap answer;
-    try {
-        if (m_form.needsSafeCheck()) {
-            QCoro::Task<QVariantMap> read = OfflineStore::safeDashboard();
-            const QVariantMap dashboard = co_await std::move(read);
-            if (!self)
-                co_return;
-            if (m_form.safeWouldGoNegative(dashboard)) {
-                QCoro::Task<bool> ask = confirmNegativeSafe();
-                const bool yes = co_await std::move(ask);
-                if (!self)
-                    co_return;
-                if (!yes) {
-                    m_isSubmitting = false;
-                    refresh();
-                    co_return;
-                }
-            }
-        }
-        const QVariantMap map = m_form.buildCreateMap(tx.txAccountReceiver());
-        QCoro::Task<QVariantMap> create = ApiService::createTransaction(map);
-        answer = co_await std::move(create);
-    } catch (const std::exception &e) {
-        qWarning("Transaction submission failed before the write: %s", e.what());
-        if (self) {
-            m_isSubmitting = false;
-            refresh();
-            AppMessage::snackBar(this, AppMessageKind::error, tx.txConnectionError());
-        }
-        co_return;
-    }
+    QCoro::Task<TransactionFormOutcome> submit =
+        m_state->submit([this] { return confirmNegativeSafe(); });
+    const TransactionFormOutcome outcome = co_await std::move(submit);
     if (!self)
         co_return;
-    m_isSubmitting = false;
-    if (!ApiService::isTrue(answer.value(QStringLiteral("success")))) {
-        const QVariant message = answer.value(QStringLiteral("message"));
-        refresh();
-        AppMessage::snackBar(this, AppMessageKind::error,
-                             message.isNull() || !message.isValid() ? tx.txCreateFailed()
-                                                                    : message.toString());
+    if (!outcome.ok) {
+        if (outcome.code == QStringLiteral("incomplete"))
+            warn(outcome.message);
+        else if (!outcome.message.isEmpty())
+            AppMessage::snackBar(this, AppMessageKind::error, outcome.message);
         co_return;
     }
-
-    // The transaction is stored. From here nothing may report a failure or make the form
-    // editable again: a second press would write it twice.
-    m_created = true;
-    refresh();
-    try {
-        QCoro::Task<void> prepare = prepareReceiptBalanceSummary(answer);
-        co_await std::move(prepare);
-    } catch (const std::exception &e) {
-        qWarning("Receipt balance after a stored transaction failed: %s", e.what());
-    }
-    if (!self)
-        co_return;
-    try {
-        QCoro::Task<void> mark = BalanceCacheService::markDirty();
-        co_await std::move(mark);
-    } catch (const std::exception &e) {
-        qWarning("Balance cache mark after a stored transaction failed: %s", e.what());
-    }
-    if (!self)
-        co_return;
-    try {
-        QCoro::Task<bool> dialog = showTransactionCreatedDialog();
-        const bool share = co_await std::move(dialog);
-        if (share && self) {
-            ReceiptSharer sharer = receiptSharer();
-            const QString text = buildTransactionReceipt();
-            const ReceiptImageData data = buildReceiptImageData();
-            if (sharer) {
-                QCoro::Task<void> shared = sharer(this, text, data);
-                co_await std::move(shared);
-            } else {
-                QCoro::Task<void> shared = ReceiptShare::shareReceipt(this, text, data);
+    if (editing()) {
+        if (m_onUpdated)
+            m_onUpdated();
+    } else {
+        try {
+            QCoro::Task<bool> dialog = showTransactionCreatedDialog();
+            const bool share = co_await std::move(dialog);
+            if (share && self) {
+                const QString text = m_state->receiptText();
+                const ReceiptImageData data = m_state->receiptImage();
+                QCoro::Task<void> shared = receiptSharer()
+                                               ? receiptSharer()(this, text, data)
+                                               : ReceiptShare::shareReceipt(this, text, data);
                 co_await std::move(shared);
             }
+        } catch (const std::exception &e) {
+            qWarning("Created dialog or receipt sharing failed after the write: %s", e.what());
         }
-    } catch (const std::exception &e) {
-        qWarning("Created dialog or receipt sharing failed after the write: %s", e.what());
     }
     if (self)
         close(true);
-}
-
-QCoro::Task<void> TransactionFormScreen::submitUpdate()
-{
-    if (m_isSubmitting || m_created)
-        co_return;
-    const TransactionLocalizations tx = catalogueOf(this).transaction();
-    showFieldErrors();
-    if (m_form.hasFieldErrors(tx))
-        co_return;
-    const QString warning = m_form.submissionWarning(tx);
-    if (!warning.isEmpty()) {
-        warn(warning);
-        co_return;
-    }
-    m_isSubmitting = true;
-    refresh();
-    QPointer<TransactionFormScreen> self(this);
-    QVariantMap answer;
-    try {
-        const QVariantMap map = m_form.buildUpdateMap();
-        if (m_form.needsSafeCheck()) {
-            QCoro::Task<QVariantMap> read = OfflineStore::safeDashboard();
-            const QVariantMap dashboard = co_await std::move(read);
-            if (self && m_form.safeWouldGoNegative(dashboard, m_form.editSafeCredit())) {
-                QCoro::Task<bool> ask = confirmNegativeSafe();
-                const bool yes = co_await std::move(ask);
-                if (!yes) {
-                    if (self) {
-                        m_isSubmitting = false;
-                        refresh();
-                    }
-                    co_return;
-                }
-            }
-        }
-        QCoro::Task<QVariantMap> update = ApiService::updateTransaction(m_form.stored()->id, map);
-        answer = co_await std::move(update);
-        if (!self)
-            co_return;
-        m_isSubmitting = false;
-        if (ApiService::isTrue(answer.value(QStringLiteral("success")))) {
-            m_created = true;
-            refresh();
-            QCoro::Task<void> mark = BalanceCacheService::markDirty();
-            co_await std::move(mark);
-            if (!self)
-                co_return;
-            if (m_onUpdated)
-                m_onUpdated();
-            if (self)
-                close(true);
-            co_return;
-        }
-    } catch (const std::exception &e) {
-        qWarning("Transaction update failed: %s", e.what());
-        if (self && !m_created) {
-            m_isSubmitting = false;
-            refresh();
-            AppMessage::snackBar(this, AppMessageKind::error, tx.txServerConnectionError());
-        }
-        co_return;
-    }
-    refresh();
-    const QVariant message = answer.value(QStringLiteral("message"));
-    AppMessage::snackBar(this, AppMessageKind::error,
-                         message.isNull() || !message.isValid() ? tx.txEditFailed()
-                                                                : message.toString());
 }

@@ -1,24 +1,21 @@
 // The transaction form page, in its two modes: recording a new transaction (AddTransactionScreen)
-// and editing a stored one (EditTransactionScreen). The state and rules are TransactionForm's;
-// the page mirrors them in cards (date, route, type, sender, receiver, amounts, commission,
-// status, note), checks and submits the form. Adding ends with the created dialog and the
-// receipt and closes with true (AppNavigator::pop); editing runs the opener's callback and
-// closes without a result.
+// and editing a stored one (EditTransactionScreen). The state, its rules and its async work are
+// TransactionFormState's; the page mirrors it in cards (date, route, type, sender, receiver,
+// amounts, commission, status, note), forwards the accountant's acts and shows the dialogs.
+// Adding ends with the created dialog and the receipt and closes with true; editing runs the
+// opener's callback and closes without a result.
 #pragma once
 
-#include "services/transaction_form.h"
-
-#include "services/receipt_image_service.h"
+#include "providers/transaction_form_state.h"
 
 #include <QPointer>
-#include <QVariantMap>
 #include <QWidget>
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <memory>
 
 class AppButton;
-class AuthProvider;
 class QComboBox;
 class QFrame;
 class QLabel;
@@ -28,7 +25,6 @@ class QProgressBar;
 class QPushButton;
 class QVBoxLayout;
 class SearchableDropdown;
-class TransactionLocalizations;
 
 class TransactionFormScreen : public QWidget
 {
@@ -36,15 +32,8 @@ class TransactionFormScreen : public QWidget
 public:
     ~TransactionFormScreen() override;
 
-    const TransactionForm &form() const { return m_form; }
-    bool isSubmitting() const { return m_isSubmitting; }
-    // The receipt balance summary prepared after the last creation.
-    const QVariantMap &receiptBalanceSummary() const { return m_receiptBalanceSummary; }
-    // The text receipt of the form as it stands (the moment of sharing is now).
-    QString buildTransactionReceipt() const;
-
-    // The receipt picture's content of the form as it stands.
-    ReceiptImageData buildReceiptImageData() const;
+    const TransactionFormState &state() const { return *m_state; }
+    const TransactionForm &form() const { return m_state->form(); }
 
     // Hands the text and picture receipts to the receipts' sharing dialog; tests replace it
     // (none: the sharing dialog).
@@ -60,47 +49,32 @@ Q_SIGNALS:
     void finished(bool created);
 
 protected:
-    // auth: the signed-in accountant (profile: shop name, address, receipt unit). onUpdated:
-    // the edit opener's reload, run after a successful save.
-    TransactionFormScreen(AuthProvider *auth, TransactionForm form, std::function<void()> onUpdated,
-                          QWidget *parent);
+    // sources: the state's (the standard ones take the signed-in accountant's profile: shop
+    // name, address, receipt unit). onUpdated: the edit opener's reload, run after a save.
+    TransactionFormScreen(TransactionForm form, TransactionFormState::Sources sources,
+                          std::function<void()> onUpdated, QWidget *parent);
     void changeEvent(QEvent *event) override;
 
 private:
     void build();
     void retranslate();
     void refresh();
-    void showFieldErrors();
     void warn(const QString &text);
-    void afterChange(bool noteChanged);
-    void showRefusal(TransactionForm::Refusal refusal);
-    QCoro::Task<void> loadClients();
     QCoro::Task<void> selectDate();
-    QCoro::Task<void> addNewClient(bool forReceiver);
+    void addNewClient(bool forReceiver);
     QCoro::Task<bool> confirmNegativeSafe();
-    QCoro::Task<void> submitCreate();
-    QCoro::Task<void> submitUpdate();
-    bool editing() const { return m_form.mode() == TransactionForm::Mode::Edit; }
+    bool editing() const { return m_state->editing(); }
     QCoro::Task<bool> showTransactionCreatedDialog();
-    QCoro::Task<void> prepareReceiptBalanceSummary(QVariantMap createResult);
     void close(bool created);
-    QVariantMap profile() const;
-    QString labelOf(const QVariant &clientId) const;
-    std::optional<Client> clientById(const QVariant &clientId) const;
 
-    QPointer<AuthProvider> m_auth;
-    TransactionForm m_form;
+    std::unique_ptr<TransactionFormState> m_state;
     std::function<void()> m_onUpdated;
-    bool m_isSubmitting = false;
-    bool m_created = false;
     bool m_refreshing = false;
-    QVariantMap m_receiptBalanceSummary;
 
     QLabel *m_title = nullptr;
     QFrame *m_legNotice = nullptr;
     QLabel *m_legTitle = nullptr;
     QLabel *m_legWarning = nullptr;
-    QFrame *m_phoneCard = nullptr;
     QLabel *m_dateTitle = nullptr;
     QPushButton *m_dateButton = nullptr;
     QLabel *m_routeTitle = nullptr;
@@ -143,5 +117,4 @@ private:
     QPlainTextEdit *m_note = nullptr;
     AppButton *m_create = nullptr;
     QProgressBar *m_createProgress = nullptr;
-    QList<QFrame *> m_cards;
 };

@@ -168,9 +168,11 @@ private Q_SLOTS:
         QCOMPARE(bar->text(), "The receiver of an internal transfer must be a client.");
         QVERIFY(child<QAbstractButton>(s.get(), "receiverTypeClient")->isChecked());
         // The sender chooser says what is missing before any submission.
-        QCOMPARE(s->form().senderChooserError(
-                     AppLocalizations(TextLanguage::English, "en").transaction()),
-                 "Select a sender.");
+        QStringList shown;
+        for (QLabel *l : child<QWidget>(s.get(), "senderDropdown")->findChildren<QLabel *>())
+            if (l->isVisible())
+                shown << l->text();
+        QVERIFY2(shown.contains("Select a sender."), qPrintable(shown.join('|')));
     }
 
     // A notch over a control while scrolling the form once switched the paid currency and the
@@ -238,7 +240,7 @@ private Q_SLOTS:
         submitAndWait(s.get());
         QCOMPARE(m_dialogs, QStringList{"negativeSafeDialog"});
         QVERIFY(rows().isEmpty());
-        QVERIFY(!s->isSubmitting());
+        QVERIFY(!s->state().isSubmitting());
         QVERIFY(child<AppButton>(s.get(), "createTransactionButton")->isEnabled());
 
         // Pending never reads the Safe: no warning, one row.
@@ -314,7 +316,7 @@ private Q_SLOTS:
         submitAndWait(s.get());
         QCOMPARE(rows().size(), 1);
         // The summary came from the store's answer.
-        QCOMPARE(s->receiptBalanceSummary().value("net_rial").toDouble(), 1000.0);
+        QCOMPARE(s->state().receiptBalanceSummary().value("net_rial").toDouble(), 1000.0);
     }
 
     void sameClientTransferKeepsTheForm()

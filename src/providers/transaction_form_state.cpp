@@ -1,0 +1,490 @@
+#include "providers/transaction_form_state.h"
+
+#include "config/support_contacts.h"
+#include "l10n/accounting_localizations.h"
+#include "l10n/transaction_localizations.h"
+#include "platform/clock.h"
+#include "providers/auth_provider.h"
+#include "services/amount_in_words.h"
+#include "services/api_service.h"
+#include "services/balance_cache_service.h"
+#include "services/offline_store.h"
+#include "services/transaction_receipt.h"
+
+#include <QPointer>
+
+#include <exception>
+
+namespace {
+
+TransactionFormOutcome closed()
+{
+    return {false, QStringLiteral("page_closed"), {}};
+}
+
+// An answer's "message" in its text form, or the fallback when it has none.
+QString messageOr(const QVariantMap &answer, const QString &fallback)
+{
+    const QVariant message = answer.value(QStringLiteral("message"));
+    return message.isNull() || !message.isValid() ? fallback : message.toString();
+}
+
+TransactionFormOutcome refusalOf(const QVariantMap &answer, const QString &fallback)
+{
+    const QString code = answer.value(QStringLiteral("code")).toString();
+    return {false, code.isEmpty() ? QStringLiteral("refused") : code, messageOr(answer, fallback)};
+}
+
+} // namespace
+
+TransactionFormState::Sources TransactionFormState::Sources::standard(AuthProvider *auth)
+{
+    QPointer<AuthProvider> signedIn(auth);
+    return {[] { return ApiService::getClients(); },
+            [] { return OfflineStore::safeDashboard(); },
+            [](QVariantMap map) { return ApiService::createTransaction(map); },
+            [](QString id, QVariantMap map) { return ApiService::updateTransaction(id, map); },
+            [](QString clientId) { return OfflineStore::clientBalanceSummary(clientId); },
+            [] { return BalanceCacheService::markDirty(); },
+            [signedIn]() -> QVariantMap {
+                if (signedIn && signedIn->profile())
+                    return *signedIn->profile();
+                return {};
+            }};
+}
+
+TransactionFormState::TransactionFormState(TransactionForm form, Sources sources, QObject *parent)
+    : QObject(parent), m_form(std::move(form)), m_sources(std::move(sources)),
+      m_texts(AppLocalizations::forLocaleName(m_form.localeName))
+{
+}
+
+void TransactionFormState::touched()
+{
+    // The receiver name's message goes with the field; it comes back only with a new check.
+    if (m_form.selectedReceiverType != ReceiverType::Other)
+        m_fieldErrors.receiverName.clear();
+    Q_EMIT changed();
+}
+
+QVariantMap TransactionFormState::profile() const
+{
+    return m_sources.profile ? m_sources.profile() : QVariantMap();
+}
+
+void TransactionFormState::setTexts(const AppLocalizations &texts)
+{
+    m_texts = texts;
+    m_form.setLocaleName(texts.localeName());
+    touched();
+}
+
+std::optional<Client> TransactionFormState::clientById(const QVariant &id) const
+{
+    if (!id.isValid() || id.isNull())
+        return std::nullopt;
+    for (const Client &c : m_form.clients) {
+        if (c.id == id.toString())
+            return c;
+    }
+    return std::nullopt;
+}
+
+QString TransactionFormState::clientLabel(const QVariant &id) const
+{
+    if (auto c = clientById(id))
+        return TransactionForm::clientLabel(*c);
+    return id.toString();
+}
+
+QVariantList TransactionFormState::senderIds() const
+{
+    QVariantList ids;
+    for (const Client &c : m_form.clients)
+        ids << c.id;
+    return ids;
+}
+
+QVariantList TransactionFormState::receiverIds() const
+{
+    QVariantList ids;
+    for (const Client &c : m_form.receiverChoices())
+        ids << c.id;
+    return ids;
+}
+
+QList<std::pair<MoneyRoute, QString>> TransactionFormState::routeChoices() const
+{
+    QList<std::pair<MoneyRoute, QString>> choices;
+    for (MoneyRoute route : m_form.offeredRoutes()) {
+        choices.append({route, route == MoneyRoute::Legacy
+                                   ? m_texts.transaction().txLegacyNoSafeEffect()
+                                   : localizedName(route, m_texts)});
+    }
+    return choices;
+}
+
+bool TransactionFormState::showsLegNotice() const
+{
+    const auto &stored = m_form.stored();
+    return editing() && stored && stored->transferGroupId && !stored->transferGroupId->isEmpty();
+}
+
+bool TransactionFormState::showsSelfButton() const
+{
+    return !editing() && m_form.selectedMoneyRoute != MoneyRoute::InternalTransfer;
+}
+
+bool TransactionFormState::showsReceivedAmount() const
+{
+    // The add form always has a receiver type here; a stored one may be Unspecified.
+    return m_form.showReceiverFields() && (!editing() || m_form.showReceiverAmountFields());
+}
+
+QString TransactionFormState::createdAmountLine() const
+{
+    const qint64 scale =
+        AmountInWords::tomanReceiptScale(profile().value(QStringLiteral("toman_receipt_scale")));
+    return m_form.createdAmountLine(localizedName(m_form.senderCurrency, m_texts), scale);
+}
+
+QString TransactionFormState::receiptText() const
+{
+    return TransactionReceipt::buildTransactionReceipt(
+        m_form, profile(), m_receiptBalanceSummary, Clock::instance().nowUtc().toLocalTime(),
+        m_texts, SupportContacts::current().websiteHost);
+}
+
+ReceiptImageData TransactionFormState::receiptImage() const
+{
+    return TransactionReceipt::buildReceiptImageData(m_form, profile(), m_receiptBalanceSummary,
+                                                     Clock::instance().nowUtc().toLocalTime(),
+                                                     m_texts);
+}
+
+void TransactionFormState::chooseRoute(MoneyRoute route)
+{
+    m_form.chooseRoute(route);
+    touched();
+}
+
+QString TransactionFormState::chooseDeposit()
+{
+    if (m_form.chooseDeposit() == TransactionForm::Refusal::InternalTypeAutomatic)
+        return m_texts.transaction().txInternalTypeAutomatic();
+    touched();
+    return {};
+}
+
+void TransactionFormState::chooseWithdrawal()
+{
+    m_form.chooseWithdrawal();
+    touched();
+}
+
+void TransactionFormState::chooseSender(const QVariant &id)
+{
+    m_form.chooseSender(clientById(id));
+    touched();
+}
+
+void TransactionFormState::chooseReceiverTypeClient()
+{
+    m_form.chooseReceiverTypeClient();
+    touched();
+}
+
+QString TransactionFormState::chooseReceiverTypeOther()
+{
+    if (m_form.chooseReceiverTypeOther() == TransactionForm::Refusal::InternalReceiverClient)
+        return m_texts.transaction().txInternalReceiverClient();
+    touched();
+    return {};
+}
+
+void TransactionFormState::chooseReceiver(const QVariant &id)
+{
+    m_form.chooseReceiver(clientById(id));
+    touched();
+}
+
+void TransactionFormState::chooseSelf()
+{
+    m_form.chooseSelf(m_texts.transaction().txSelf());
+    touched();
+}
+
+void TransactionFormState::chooseStatus(Status status)
+{
+    m_form.chooseStatus(status);
+    touched();
+}
+
+void TransactionFormState::chooseDate(const QDateTime &picked)
+{
+    if (m_form.chooseDate(picked))
+        touched();
+}
+
+void TransactionFormState::chooseSenderCurrency(Currency currency)
+{
+    m_form.senderCurrency = currency;
+}
+
+void TransactionFormState::chooseReceiverCurrency(Currency currency)
+{
+    m_form.receiverCurrency = currency;
+}
+
+void TransactionFormState::setText(Text which, const QString &text)
+{
+    switch (which) {
+    case Text::ReceiverName: m_form.receiverName = text; break;
+    case Text::Amount: m_form.amount = text; break;
+    case Text::ReceiverAmount: m_form.receiverAmount = text; break;
+    case Text::Commission: m_form.commission = text; break;
+    case Text::ReceiverPhone: m_form.receiverPhone = text; break;
+    case Text::Note: m_form.note = text; break;
+    }
+}
+
+QCoro::Task<void> TransactionFormState::loadClients()
+{
+    QPointer<TransactionFormState> self(this);
+    const int generation = ++m_clientsGeneration;
+    QList<Client> loaded;
+    bool ok = false;
+    try {
+        const QVariantMap answer = co_await m_sources.clients();
+        if (ApiService::isTrue(answer.value(QStringLiteral("success")))) {
+            const QVariantList rows = answer.value(QStringLiteral("data"))
+                                          .toMap()
+                                          .value(QStringLiteral("clients"))
+                                          .toList();
+            for (const QVariant &row : rows)
+                loaded << Client::fromJson(row.toMap());
+            ok = true;
+        }
+    } catch (const std::exception &e) {
+        qWarning("Clients for the transaction form could not be read: %s", e.what());
+    }
+    if (!self || generation != m_clientsGeneration)
+        co_return;
+    if (ok)
+        m_form.clientsLoaded(loaded);
+    else
+        m_form.clientsFailed();
+    touched();
+}
+
+std::optional<Client> TransactionFormState::clientFromPage(const QVariant &result)
+{
+    if (result.metaType() == QMetaType::fromType<Client>())
+        return result.value<Client>();
+    if (result.typeId() != QMetaType::QVariantMap)
+        return std::nullopt;
+    // A created client's row map.
+    const QVariantMap row = result.toMap();
+    const QString id =
+        row.value(QStringLiteral("client_id"), row.value(QStringLiteral("id"))).toString();
+    if (id.isEmpty())
+        return std::nullopt;
+    Client c;
+    c.id = id;
+    c.fullName = row.value(QStringLiteral("full_name")).toString();
+    if (!row.value(QStringLiteral("father_name")).isNull())
+        c.fatherName = row.value(QStringLiteral("father_name")).toString();
+    if (!row.value(QStringLiteral("phone_number")).isNull())
+        c.phoneNumber = row.value(QStringLiteral("phone_number")).toString();
+    return c;
+}
+
+QCoro::Task<TransactionFormOutcome> TransactionFormState::addNewClient(bool forReceiver,
+                                                                       OpenPage open)
+{
+    if (m_addingClient)
+        co_return TransactionFormOutcome{false, QStringLiteral("busy"), {}};
+    QPointer<TransactionFormState> self(this);
+    m_addingClient = true;
+    QVariant result;
+    try {
+        result = co_await open();
+    } catch (...) {
+        if (self)
+            m_addingClient = false;
+        throw;
+    }
+    if (!self)
+        co_return closed();
+    m_addingClient = false;
+    const std::optional<Client> client = clientFromPage(result);
+    if (!client)
+        co_return TransactionFormOutcome{false, QStringLiteral("no_client"), {}};
+    m_form.addNewClient(*client, forReceiver);
+    touched();
+    co_return TransactionFormOutcome{true, {}, {}};
+}
+
+QCoro::Task<TransactionFormOutcome> TransactionFormState::submit(Confirm confirmNegativeSafe)
+{
+    if (m_submitting || m_saved)
+        co_return TransactionFormOutcome{false, QStringLiteral("busy"), {}};
+    const TransactionLocalizations tx = m_texts.transaction();
+    m_fieldErrors = {m_form.senderAmountError(tx), m_form.commissionError(tx),
+                     m_form.receiverAmountError(tx), m_form.receiverNameError(tx)};
+    Q_EMIT changed();
+    if (m_form.hasFieldErrors(tx))
+        co_return TransactionFormOutcome{false, QStringLiteral("invalid_fields"), {}};
+    const QString warning = m_form.submissionWarning(tx);
+    if (!warning.isEmpty())
+        co_return TransactionFormOutcome{false, QStringLiteral("incomplete"), warning};
+    m_submitting = true;
+    Q_EMIT changed();
+    if (editing())
+        co_return co_await update(std::move(confirmNegativeSafe));
+    co_return co_await create(std::move(confirmNegativeSafe));
+}
+
+QCoro::Task<TransactionFormOutcome> TransactionFormState::create(Confirm confirmNegativeSafe)
+{
+    QPointer<TransactionFormState> self(this);
+    const TransactionLocalizations tx = m_texts.transaction();
+    QVariantMap answer;
+    try {
+        if (m_form.needsSafeCheck()) {
+            const QVariantMap dashboard = co_await m_sources.safeDashboard();
+            if (!self)
+                co_return closed();
+            if (m_form.safeWouldGoNegative(dashboard)) {
+                const bool yes = co_await confirmNegativeSafe();
+                if (!self)
+                    co_return closed();
+                if (!yes) {
+                    m_submitting = false;
+                    Q_EMIT changed();
+                    co_return TransactionFormOutcome{false, QStringLiteral("declined"), {}};
+                }
+            }
+        }
+        answer = co_await m_sources.create(m_form.buildCreateMap(tx.txAccountReceiver()));
+    } catch (const std::exception &e) {
+        qWarning("Transaction submission failed before the write: %s", e.what());
+        if (!self)
+            co_return closed();
+        m_submitting = false;
+        Q_EMIT changed();
+        co_return TransactionFormOutcome{false, QStringLiteral("connection"),
+                                         tx.txConnectionError()};
+    }
+    if (!self)
+        co_return closed();
+    m_submitting = false;
+    if (!ApiService::isTrue(answer.value(QStringLiteral("success")))) {
+        Q_EMIT changed();
+        co_return refusalOf(answer, tx.txCreateFailed());
+    }
+
+    // The transaction is stored. From here nothing may report a failure or make the form
+    // editable again: a second press would write it twice.
+    m_saved = true;
+    Q_EMIT changed();
+    try {
+        co_await prepareReceiptBalanceSummary(answer);
+    } catch (const std::exception &e) {
+        qWarning("Receipt balance after a stored transaction failed: %s", e.what());
+    }
+    if (!self)
+        co_return closed();
+    try {
+        co_await m_sources.markBalancesDirty();
+    } catch (const std::exception &e) {
+        qWarning("Balance cache mark after a stored transaction failed: %s", e.what());
+    }
+    if (!self)
+        co_return closed();
+    co_return TransactionFormOutcome{true, {}, {}};
+}
+
+QCoro::Task<TransactionFormOutcome> TransactionFormState::update(Confirm confirmNegativeSafe)
+{
+    QPointer<TransactionFormState> self(this);
+    const TransactionLocalizations tx = m_texts.transaction();
+    // Taken before any await: a page closed during the Safe read still sends its update, and
+    // nothing of the closed page may be read by then.
+    const QString id = m_form.stored()->id;
+    const auto send = m_sources.update;
+    QVariantMap answer;
+    try {
+        const QVariantMap map = m_form.buildUpdateMap();
+        if (m_form.needsSafeCheck()) {
+            const QVariantMap dashboard = co_await m_sources.safeDashboard();
+            if (self && m_form.safeWouldGoNegative(dashboard, m_form.editSafeCredit())) {
+                const bool yes = co_await confirmNegativeSafe();
+                if (!yes) {
+                    if (!self)
+                        co_return closed();
+                    m_submitting = false;
+                    Q_EMIT changed();
+                    co_return TransactionFormOutcome{false, QStringLiteral("declined"), {}};
+                }
+            }
+        }
+        answer = co_await send(id, map);
+    } catch (const std::exception &e) {
+        qWarning("Transaction update failed: %s", e.what());
+        if (!self)
+            co_return closed();
+        m_submitting = false;
+        Q_EMIT changed();
+        co_return TransactionFormOutcome{false, QStringLiteral("connection"),
+                                         tx.txServerConnectionError()};
+    }
+    if (!self)
+        co_return closed();
+    m_submitting = false;
+    if (!ApiService::isTrue(answer.value(QStringLiteral("success")))) {
+        Q_EMIT changed();
+        co_return refusalOf(answer, tx.txEditFailed());
+    }
+    m_saved = true;
+    Q_EMIT changed();
+    try {
+        co_await m_sources.markBalancesDirty();
+    } catch (const std::exception &e) {
+        // The change is stored: the page still closes and its opener reloads.
+        qWarning("Balance cache mark after a stored edit failed: %s", e.what());
+    }
+    if (!self)
+        co_return closed();
+    co_return TransactionFormOutcome{true, {}, {}};
+}
+
+QCoro::Task<void> TransactionFormState::prepareReceiptBalanceSummary(QVariantMap createAnswer)
+{
+    const QVariant summary = createAnswer.value(QStringLiteral("data"))
+                                 .toMap()
+                                 .value(QStringLiteral("balance_summary"));
+    if (summary.typeId() == QMetaType::QVariantMap) {
+        m_receiptBalanceSummary = summary.toMap();
+        co_return;
+    }
+    QPointer<TransactionFormState> self(this);
+    if (m_form.selectedSender && !m_form.selectedSender->id.isEmpty()) {
+        try {
+            const QVariantMap stored =
+                co_await m_sources.balanceSummary(m_form.selectedSender->id);
+            if (!self)
+                co_return;
+            m_receiptBalanceSummary = stored;
+            co_return;
+        } catch (const std::exception &e) {
+            qWarning("Balance summary for the receipt could not be read: %s", e.what());
+        }
+        if (!self)
+            co_return;
+    }
+    m_receiptBalanceSummary = TransactionReceipt::estimatedSummary(
+        TransactionForm::parseAmount(m_form.amount), m_form.senderCurrency,
+        m_form.selectedStatus == Status::Confirmed,
+        m_form.selectedType == TransactionType::Deposit);
+}
