@@ -682,7 +682,7 @@ class tst_Journey : public QObject
             click(verify);
     }
 
-    void adminSignIn(const QString &user, const QString &password)
+    void openAdminSignIn()
     {
         signInScreen();
         // The administrator's entry shows after seven taps on the sign-in page's background.
@@ -690,9 +690,29 @@ class tst_Journey : public QObject
         for (int i = 0; i < 7 && !visible(QStringLiteral("loginAdminChip")); ++i)
             QTest::mouseClick(login, Qt::LeftButton, {}, QPoint(4, 4));
         click(require<QAbstractButton>(QStringLiteral("loginAdminChip")));
-        type(require<QLineEdit>(QStringLiteral("adminUsernameField")), user);
+    }
+
+    // On the administrator's sign-in page (signing out leads back to it).
+    void adminSignIn(const QString &user, const QString &password)
+    {
+        type(require<QLineEdit>(QStringLiteral("adminUsernameField"), kLoadMs), user);
         type(require<QLineEdit>(QStringLiteral("adminPasswordField")), password);
         click(require<QAbstractButton>(QStringLiteral("adminLoginButton")));
+    }
+
+    void answerAdminTwoStep(const QString &backupCode)
+    {
+        QLineEdit *code = require<QLineEdit>(QStringLiteral("adminTwoFactorCodeField"), kLoadMs);
+        if (backupCode.isEmpty()) {
+            type(code, Totp::codeNow(DevService::kTwoStepSecret));
+        } else {
+            click(require<QAbstractButton>(QStringLiteral("adminTwoFactorUseBackup")));
+            type(require<QLineEdit>(QStringLiteral("adminTwoFactorBackupField")), backupCode);
+        }
+        // Six digits of the authenticator go on their own; a backup code goes with the button.
+        auto *verify = require<QAbstractButton>(QStringLiteral("adminTwoFactorVerifyButton"));
+        if (verify->isVisible() && verify->isEnabled())
+            click(verify);
     }
 
     void registerAccountant()
@@ -727,6 +747,14 @@ class tst_Journey : public QObject
             click(require<QAbstractButton>(QStringLiteral("dashboard-menu")));
         click(require<QAbstractButton>(QStringLiteral("dashboard-drawer-logout")));
         click(require<QAbstractButton>(QStringLiteral("dashboardLogoutConfirm")));
+    }
+
+    void signOutAdmin()
+    {
+        if (!visible(QStringLiteral("adminDrawerLogout")))
+            click(require<QAbstractButton>(QStringLiteral("adminDashboardMenu")));
+        click(require<QAbstractButton>(QStringLiteral("adminDrawerLogout")));
+        click(require<QAbstractButton>(QStringLiteral("adminLogoutConfirm")));
     }
 
     void reachHome(const QString &objectName)
@@ -818,15 +846,13 @@ private Q_SLOTS:
                 click(require<QAbstractButton>(QStringLiteral("loginSignInButton")));
                 reachHome(QStringLiteral("clientDashboardScreen"));
             } else if (name == QLatin1String("admin")) {
+                openAdminSignIn();
                 adminSignIn(DevService::kAdminUserName, DevService::kAdminPassword);
                 reachHome(QStringLiteral("adminDashboardScreen"));
             } else if (name == QLatin1String("two-step-admin")) {
+                openAdminSignIn();
                 adminSignIn(DevService::kTwoStepAdminUserName, DevService::kTwoStepAdminPassword);
-                type(require<QLineEdit>(QStringLiteral("adminTwoFactorCodeField"), kLoadMs),
-                     Totp::codeNow(DevService::kTwoStepSecret));
-                auto *verify = require<QAbstractButton>(QStringLiteral("adminTwoFactorVerifyButton"));
-                if (verify->isEnabled())
-                    click(verify);
+                answerAdminTwoStep({});
                 reachHome(QStringLiteral("adminDashboardScreen"));
             } else if (name == QLatin1String("new-accountant")) {
                 registerAccountant();
@@ -834,12 +860,19 @@ private Q_SLOTS:
             }
             walk();
 
-            // Once with a backup code in place of the authenticator's.
+            // Each two-step account signs in once more with a backup code in place of the
+            // authenticator's.
             if (name == QLatin1String("two-step-accountant")) {
                 signOutAccountant();
                 accountantSignIn(DevService::kTwoStepPhone, DevService::kTwoStepPassword);
                 answerTwoStep(DevService::kTwoStepBackupCodes.first());
                 reachHome(QStringLiteral("dashboardScreen"));
+                checkPage(m_account.home + QStringLiteral("+backup-code"));
+            } else if (name == QLatin1String("two-step-admin")) {
+                signOutAdmin();
+                adminSignIn(DevService::kTwoStepAdminUserName, DevService::kTwoStepAdminPassword);
+                answerAdminTwoStep(DevService::kTwoStepBackupCodes.first());
+                reachHome(QStringLiteral("adminDashboardScreen"));
                 checkPage(m_account.home + QStringLiteral("+backup-code"));
             }
         } catch (const JourneyFailure &failure) {
