@@ -182,8 +182,30 @@ NotificationsCenterScreen::NotificationsCenterScreen(NotificationProvider *provi
     generalColumn->addStretch();
     m_body->addWidget(m_generalEmpty);
 
-    m_list = new LazyCardList(this);
+    m_list = new cardlist::CardListView(this);
     m_list->setObjectName(QStringLiteral("noticeList"));
+    m_systemModel = makeSystemNoticeCardModel(this);
+    m_generalModel = makeAnnouncementCardModel(this);
+    m_list->setCardModel(m_systemModel);
+    connect(m_list, &cardlist::CardListView::cardActivated, this, [this](int row) {
+        if (m_list->cardModel() == m_systemModel)
+            OwnedTask::start(this, showSystemNotificationDetails(m_systemModel->recordAt(row)),
+                             "showSystemNotificationDetails");
+        else
+            OwnedTask::start(this, showNotificationDetails(m_generalModel->recordAt(row)),
+                             "showNotificationDetails");
+    });
+    connect(m_list, &cardlist::CardListView::actionTriggered, this, [this](int row, const QString &key) {
+        if (m_list->cardModel() != m_generalModel)
+            return;
+        const AppNotification n = m_generalModel->recordAt(row);
+        if (key == QLatin1String("sendButton"))
+            OwnedTask::start(this, sendNotification(n.id), "sendNotification");
+        else if (key == QLatin1String("editButton"))
+            showCreateNotificationDialog(n);
+        else if (key == QLatin1String("deleteButton"))
+            OwnedTask::start(this, deleteNotification(n), "deleteNotification");
+    });
     m_footer = new QWidget;
     m_footer->setObjectName(QStringLiteral("listFooter"));
     auto *footerColumn = new QVBoxLayout(m_footer);
@@ -198,7 +220,7 @@ NotificationsCenterScreen::NotificationsCenterScreen(NotificationProvider *provi
     connect(m_moreButton, &QPushButton::clicked, this, &NotificationsCenterScreen::loadMoreNotifications);
     footerColumn->addWidget(m_moreButton);
     m_list->setFooter(m_footer);
-    connect(m_list, &LazyCardList::restedAtEnd, this, &NotificationsCenterScreen::loadMoreNotifications);
+    connect(m_list, &cardlist::CardListView::restedAtEnd, this, &NotificationsCenterScreen::loadMoreNotifications);
     m_pull = new PullToRefresh(m_list);
     connect(m_pull, &PullToRefresh::pulled, this,
             [this] { OwnedTask::start(this, pullToRefresh(), "pullToRefresh"); });
@@ -819,50 +841,21 @@ void NotificationsCenterScreen::rebuild()
     m_activeSwitch->setChecked(m_activeOnly);
 
     // Content.
-    QPointer<NotificationsCenterScreen> self(this);
-    const bool compact = m_compact;
     int count = 0;
     if (m_tab == 0) {
-        const QVariantList notices = m_provider->systemNotifications();
+        QList<QVariantMap> notices;
+        for (const QVariant &notice : m_provider->systemNotifications())
+            notices << notice.toMap();
         count = int(notices.size());
-        m_list->setRows(count, [self, notices, compact](int index) -> QWidget * {
-            const QVariantMap notice = notices.at(index).toMap();
-            auto *card = new SystemNotificationCard(notice, compact);
-            QObject::connect(card, &TapCard::tapped, card, [self, notice] {
-                if (!self)
-                    return;
-                OwnedTask::start(self, self->showSystemNotificationDetails(notice),
-                                 "showSystemNotificationDetails");
-            });
-            return card;
-        });
+        m_systemModel->setRecords(notices);
+        if (m_list->cardModel() != m_systemModel)
+            m_list->setCardModel(m_systemModel);
     } else {
         const QList<AppNotification> general = m_provider->generalNotifications();
         count = int(general.size());
-        m_list->setRows(count, [self, general, compact](int index) -> QWidget * {
-            const AppNotification n = general.at(index);
-            auto *card = new NotificationCard(n, compact);
-            QObject::connect(card, &TapCard::tapped, card, [self, n] {
-                if (!self)
-                    return;
-                OwnedTask::start(self, self->showNotificationDetails(n), "showNotificationDetails");
-            });
-            QObject::connect(card, &NotificationCard::sendRequested, card, [self, n] {
-                if (!self)
-                    return;
-                OwnedTask::start(self, self->sendNotification(n.id), "sendNotification");
-            });
-            QObject::connect(card, &NotificationCard::editRequested, card, [self, n] {
-                if (self)
-                    self->showCreateNotificationDialog(n);
-            });
-            QObject::connect(card, &NotificationCard::deleteRequested, card, [self, n] {
-                if (!self)
-                    return;
-                OwnedTask::start(self, self->deleteNotification(n), "deleteNotification");
-            });
-            return card;
-        });
+        m_generalModel->setRecords(general);
+        if (m_list->cardModel() != m_generalModel)
+            m_list->setCardModel(m_generalModel);
     }
     if (count == 0)
         m_body->setCurrentIndex(loading ? 0 : (m_tab == 0 ? 1 : 2));
@@ -912,7 +905,7 @@ void NotificationsCenterScreen::restyle()
     const Tones t = tones();
     const bool compact = m_compact;
     const qreal dpr = devicePixelRatioF();
-    setStyleSheet(QStringLiteral("#notificationsCenterScreen, #lazyListContent, #systemEmpty, #generalEmpty, #listLoading,"
+    setStyleSheet(QStringLiteral("#notificationsCenterScreen, #systemEmpty, #generalEmpty, #listLoading,"
                                  " #figureTiles { background: %1; }"
                                  "#titleStrip, #tabStrip { background: %2; }"
                                  "#pageTitle { color: white; font-family: Vazirmatn; font-weight: 700; font-size: %3px; }"

@@ -23,8 +23,11 @@ class ToggleSwitch;
 namespace admin {
 
 class NotificationProvider;
+namespace cardlist {
+class CardListView;
+template <class Record> class RecordCardModel;
+} // namespace cardlist
 namespace securityui {
-class LazyCardList;
 class RebuildLater;
 } // namespace securityui
 namespace managementui {
@@ -43,7 +46,7 @@ public:
     const QString &typeFilter() const { return m_typeFilter; }
     const QString &audienceFilter() const { return m_audienceFilter; }
     bool activeOnly() const { return m_activeOnly; }
-    securityui::LazyCardList *list() const { return m_list; }
+    cardlist::CardListView *list() const { return m_list; }
     managementui::PullToRefresh *pull() const { return m_pull; }
 
     void selectTab(int index);
@@ -112,7 +115,10 @@ private:
     QStackedLayout *m_body = nullptr;
     QWidget *m_systemEmpty = nullptr;
     QWidget *m_generalEmpty = nullptr;
-    securityui::LazyCardList *m_list = nullptr;
+    cardlist::CardListView *m_list = nullptr;
+    // The list shows one of two models: the system notices or the announcements.
+    cardlist::RecordCardModel<QVariantMap> *m_systemModel = nullptr;
+    cardlist::RecordCardModel<AppNotification> *m_generalModel = nullptr;
     managementui::PullToRefresh *m_pull = nullptr;
     QWidget *m_footer = nullptr;
     QWidget *m_footerRing = nullptr;

@@ -270,7 +270,7 @@ int naturalWidth(const Block &b)
         return b.size;
     case Block::Kind::button:
         if (b.text.isEmpty())
-            return b.size + 12;
+            return b.size + (b.flat ? 14 : 12);
         if (b.flat)
             return QFontMetrics(fontOf(b)).horizontalAdvance(b.text) + 4;
         return 24 + (b.icon ? b.size + 6 : 0) + QFontMetrics(fontOf(b)).horizontalAdvance(b.text);
@@ -356,7 +356,7 @@ int heightFor(const Block &b, int width)
         return b.size;
     case Block::Kind::button:
         if (b.text.isEmpty())
-            return b.size + 12;
+            return b.size + (b.flat ? 14 : 12);
         if (b.flat)
             return QFontMetrics(fontOf(b)).height() + 4;
         return qMax(36, QFontMetrics(fontOf(b)).height() + 16);
@@ -655,9 +655,11 @@ void CardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                 painter->setOpacity(0.45);
             const QRectF frame = QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5);
             if (b.text.isEmpty()) {
-                painter->setPen(QPen(faded(b.colour, 0.3), 1));
-                painter->setBrush(faded(b.colour, 0.1));
-                painter->drawRoundedRect(frame, 6, 6);
+                if (!b.flat) {
+                    painter->setPen(QPen(faded(b.colour, 0.3), 1));
+                    painter->setBrush(faded(b.colour, 0.1));
+                    painter->drawRoundedRect(frame, 6, 6);
+                }
                 const QRect mark(r.center().x() - b.size / 2 + 1, r.center().y() - b.size / 2 + 1,
                                  b.size, b.size);
                 if (b.icon)
@@ -770,6 +772,8 @@ CardListView::CardListView(QWidget *parent) : QListView(parent)
 
 void CardListView::setCardModel(CardListModel *model)
 {
+    if (m_model)
+        disconnect(m_model, nullptr, this, nullptr);
     m_model = model;
     setModel(model);
     // A row that leaves or a reset takes the keyboard's place in a card with it.
@@ -807,7 +811,7 @@ bool CardListView::eventFilter(QObject *watched, QEvent *event)
 
 void CardListView::relayoutFooter()
 {
-    const int width = viewport()->width();
+    const int width = viewport()->width() - 2 * m_delegate->sideMargin();
     int room = 0;
     if (m_footer && !m_footer->isHidden()) {
         room = m_footer->hasHeightForWidth() ? m_footer->heightForWidth(width)
@@ -829,7 +833,9 @@ void CardListView::placeFooter()
         const QRect last = visualRect(m_model->index(m_model->rowCount() - 1));
         top = last.bottom() + 1 - m_delegate->trailingRoom();
     }
-    m_footer->setGeometry(0, top, viewport()->width(), m_delegate->trailingRoom());
+    // The status row keeps the cards' side margins.
+    const int margin = m_delegate->sideMargin();
+    m_footer->setGeometry(margin, top, viewport()->width() - 2 * margin, m_delegate->trailingRoom());
 }
 
 void CardListView::updateGeometries()

@@ -197,6 +197,7 @@ public:
     void setTrailingRoom(int pixels) { m_trailingRoom = pixels; }
     // Room at each side of the cards (the list's own margin; 0 inside a panel).
     void setSideMargin(int pixels) { m_marginH = pixels; }
+    int sideMargin() const { return m_marginH; }
     int trailingRoom() const { return m_trailingRoom; }
     // The control the keyboard is on: painted with a ring.
     void setFocusedPart(const QModelIndex &index, const QString &key);

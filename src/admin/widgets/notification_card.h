@@ -1,40 +1,23 @@
-// One announcement in the notification centre's general tab: type, title, audience, status,
-// message, delivery figures, date, and the send (only when neither scheduled nor active),
-// edit and delete buttons. It calls nothing itself: every action is reported.
+// The notification centre's cards. An announcement (general tab): type, title, audience,
+// status, message, delivery figures, date, and the send (only when neither scheduled nor
+// active), edit and delete buttons ("sendButton", "editButton", "deleteButton"). A system
+// notice (a record as the service sent it): type icon, title, message, accountant and date; an
+// unread one has a violet frame and dot ("unreadDot"). Both open their details.
 #pragma once
 
 #include "admin/models/app_notification.h"
-#include "admin/widgets/management_ui.h"
+#include "admin/widgets/card_list.h"
+
+#include <QVariantMap>
 
 namespace admin {
 
-class NotificationCard : public managementui::TapCard
-{
-    Q_OBJECT
-public:
-    NotificationCard(AppNotification notification, bool compact, QWidget *parent = nullptr);
-    const AppNotification &notification() const { return m_notification; }
+using AnnouncementCardModel = cardlist::RecordCardModel<AppNotification>;
+using SystemNoticeCardModel = cardlist::RecordCardModel<QVariantMap>;
 
-Q_SIGNALS:
-    void sendRequested();
-    void editRequested();
-    void deleteRequested();
-
-private:
-    AppNotification m_notification;
-};
-
-// One system notice (a record as the service sent it): type icon, title, message, accountant
-// and date; an unread notice has a violet frame and dot.
-class SystemNotificationCard : public managementui::TapCard
-{
-    Q_OBJECT
-public:
-    SystemNotificationCard(QVariantMap notice, bool compact, QWidget *parent = nullptr);
-    const QVariantMap &notice() const { return m_notice; }
-
-private:
-    QVariantMap m_notice;
-};
+cardlist::Card notificationCard(const AppNotification &notification, bool compact);
+cardlist::Card systemNotificationCard(const QVariantMap &notice, bool compact);
+AnnouncementCardModel *makeAnnouncementCardModel(QObject *parent);
+SystemNoticeCardModel *makeSystemNoticeCardModel(QObject *parent);
 
 } // namespace admin

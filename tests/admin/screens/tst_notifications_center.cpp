@@ -20,6 +20,7 @@
 #include "services/local_notification_service.h"
 #include "services/workspace_sync_coordinator.h"
 #include "support/admin_fixture.h"
+#include "support/card_list_support.h"
 #include "support/fake_connectivity_source.h"
 #include "support/fake_desktop_notifier.h"
 #include "support/fake_secure_storage_backend.h"
@@ -33,7 +34,9 @@
 #include "widgets/schedule_pickers.h"
 #include "widgets/toggle_switch.h"
 
+#include <QAbstractItemModelTester>
 #include <QCalendarWidget>
+#include <QPointer>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -144,15 +147,19 @@ class tst_NotificationsCenter : public AdminFixture
         QVERIFY(button);
         QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
     }
-    template <typename Card> QList<Card *> cards(NotificationsCenterScreen *screen)
+    // The centre's list with the tab's model in it, checked as a model while the test runs.
+    cardlist::CardListView *cards(NotificationsCenterScreen *screen)
     {
-        QList<Card *> out;
-        for (int i = 0; i < screen->list()->builtCount(); ++i) {
-            if (auto *card = qobject_cast<Card *>(screen->list()->builtRow(i)))
-                out << card;
+        auto *list = screen->list();
+        if (!m_tester || m_tester->parent() != list->model()) {
+            delete m_tester;
+            m_tester = new QAbstractItemModelTester(list->model(),
+                                                    QAbstractItemModelTester::FailureReportingMode::QtTest,
+                                                    list->model());
         }
-        return out;
+        return list;
     }
+    QPointer<QAbstractItemModelTester> m_tester;
     // The general tab, its list answered.
     bool general(MyApp &app, NotificationsCenterScreen *screen)
     {
@@ -285,20 +292,20 @@ private Q_SLOTS:
         auto *screen = open(*app);
         QVERIFY(screen);
         QVERIFY(general(*app, screen));
-        const auto list = cards<NotificationCard>(screen);
-        QCOMPARE(list.size(), 4);
-        QCOMPARE(labelText(list.at(0), "rateStatText"), QString("41.7% نرخ"));
-        QCOMPARE(labelText(list.at(0), "sentStatText"), QString("12 ارسال"));
-        QCOMPARE(labelText(list.at(1), "rateStatText"), QString("0.0% نرخ"));
-        QCOMPARE(labelText(list.at(0), "audienceText"), QString("صرافان"));
-        QVERIFY(list.at(0)->findChild<QWidget *>("sendButton"));
-        QVERIFY(!list.at(1)->findChild<QWidget *>("sendButton"));
-        QVERIFY(!list.at(2)->findChild<QWidget *>("sendButton"));
-        QCOMPARE(labelText(list.at(2), "statusText"), QString("زمان\u200Cبندی شده"));
-        QVERIFY(list.at(3)->findChild<QWidget *>("sendButton"));
-        QCOMPARE(labelText(list.at(3), "statusText"), QString("غیرفعال"));
+        auto *list = cards(screen);
+        QCOMPARE(list->rowCount(), 4);
+        QCOMPARE(list->partText(0, "rateStat"), QString("41.7% نرخ"));
+        QCOMPARE(list->partText(0, "sentStat"), QString("12 ارسال"));
+        QCOMPARE(list->partText(1, "rateStat"), QString("0.0% نرخ"));
+        QCOMPARE(list->partText(0, "audienceText"), QString("صرافان"));
+        QVERIFY(list->hasPart(0, "sendButton"));
+        QVERIFY(!list->hasPart(1, "sendButton"));
+        QVERIFY(!list->hasPart(2, "sendButton"));
+        QCOMPARE(list->partText(2, "statusText"), QString("زمان\u200Cبندی شده"));
+        QVERIFY(list->hasPart(3, "sendButton"));
+        QCOMPARE(list->partText(3, "statusText"), QString("غیرفعال"));
 
-        emit list.at(2)->tapped();
+        QVERIFY(cardtest::click(list, 2, "notificationMessage"));
         BottomSheet *sheet = nullptr;
         QTRY_VERIFY((sheet = openWindow<BottomSheet>("announcementDetailsSheet")));
         QVERIFY(!sheet->findChild<QWidget *>("sheetSendButton"));
@@ -307,7 +314,7 @@ private Q_SLOTS:
         QCOMPARE(labelText(sheet, "rowStatusValue"), QString("غیرفعال"));
         sheet->reject();
         QTRY_VERIFY(!openWindow("announcementDetailsSheet"));
-        emit list.at(0)->tapped();
+        QVERIFY(cardtest::click(list, 0, "notificationTitle"));
         QTRY_VERIFY((sheet = openWindow<BottomSheet>("announcementDetailsSheet")));
         QVERIFY(sheet->findChild<QWidget *>("sheetSendButton"));
         QVERIFY(!sheet->findChild<QWidget *>("rowSchedule"));
@@ -326,16 +333,16 @@ private Q_SLOTS:
         auto *screen = open(*app);
         QVERIFY(screen);
         QVERIFY(general(*app, screen));
-        auto list = cards<NotificationCard>(screen);
-        QCOMPARE(list.size(), 1);
+        auto *list = cards(screen);
+        QCOMPARE(list->rowCount(), 1);
         QTRY_COMPARE(labelText(screen->findChild<QWidget *>("tileGeneral"), "tileValue"), QString("1"));
-        click(list.first()->findChild<QPushButton *>("sendButton"));
+        QVERIFY(cardtest::click(list, 0, "sendButton"));
         QTRY_COMPARE(m_notifier.shown.size(), 1);
         QCOMPARE(m_notifier.shown.first().title, QString("اعلان ارسال شد"));
         QCOMPARE(m_notifier.shown.first().body, QString("اعلان \"Eid\" با موفقیت ارسال شد"));
         QCOMPARE(m_notifier.shown.first().payload, QString("notification_sent"));
         QTRY_COMPARE(AdminMessage::shownText(screen), QString("اعلان با موفقیت ارسال شد"));
-        QTRY_COMPARE(labelText(cards<NotificationCard>(screen).first(), "sentStatText"), QString("1 ارسال"));
+        QTRY_COMPARE(cards(screen)->partText(0, "sentStat"), QString("1 ارسال"));
 
         QDialog *asked = nullptr;
         QString question;
@@ -344,7 +351,13 @@ private Q_SLOTS:
             question = labelText(d, "deleteText");
             return QDialog::Accepted;
         });
-        click(cards<NotificationCard>(screen).first()->findChild<QPushButton *>("deleteButton"));
+        // From the keyboard: onto the card's delete button and Space.
+        list->setFocus();
+        list->setCurrentIndex(list->model()->index(0, 0));
+        const Qt::Key forward = list->layoutDirection() == Qt::RightToLeft ? Qt::Key_Left : Qt::Key_Right;
+        while (list->focusedAction() != "deleteButton" && list->actionKeys(0).contains("deleteButton"))
+            QTest::keyClick(list, forward);
+        QTest::keyClick(list, Qt::Key_Space);
         QTRY_VERIFY(asked);
         QCOMPARE(question, QString("آیا مطمئن هستید که می\u200Cخواهید اعلان \"Eid\" را حذف کنید؟"));
         QTRY_COMPARE(holder(*app)->generalNotifications().size(), 0);
@@ -503,11 +516,11 @@ private Q_SLOTS:
         auto app = startApp();
         auto *screen = open(*app);
         QVERIFY(screen);
-        const auto list = cards<SystemNotificationCard>(screen);
-        QCOMPARE(list.size(), 1);
-        QVERIFY(list.first()->findChild<QWidget *>("unreadDot"));
-        QCOMPARE(labelText(list.first(), "noticeDate"), QString("تاریخ نامعتبر"));
-        emit list.first()->tapped();
+        auto *list = cards(screen);
+        QCOMPARE(list->rowCount(), 1);
+        QVERIFY(list->hasPart(0, "unreadDot"));
+        QCOMPARE(list->partText(0, "noticeDate"), QString("تاریخ نامعتبر"));
+        QVERIFY(cardtest::click(list, 0, "noticeDate"));
         BottomSheet *sheet = nullptr;
         QTRY_VERIFY((sheet = openWindow<BottomSheet>("systemNoticeSheet")));
         m_service->clearRequests();
@@ -539,12 +552,12 @@ private Q_SLOTS:
         QVERIFY(screen);
         QCOMPARE(holder(*app)->unreadSystemCount(), 1);
         QCOMPARE(labelText(screen->findChild<QWidget *>("tileSystem"), "tileValue"), QString("1"));
-        auto list = cards<SystemNotificationCard>(screen);
-        QCOMPARE(list.size(), 1);
-        QVERIFY(list.first()->findChild<QWidget *>("unreadDot"));
-        QCOMPARE(labelText(list.first(), "noticeAccountant"), QString("صراف: Karim Rahimi"));
+        auto *list = cards(screen);
+        QCOMPARE(list->rowCount(), 1);
+        QVERIFY(list->hasPart(0, "unreadDot"));
+        QCOMPARE(list->partText(0, "noticeAccountant"), QString("صراف: Karim Rahimi"));
 
-        emit list.first()->tapped();
+        QVERIFY(cardtest::click(list, 0, "noticeTitle"));
         BottomSheet *sheet = nullptr;
         QTRY_VERIFY((sheet = openWindow<BottomSheet>("systemNoticeSheet")));
         QCOMPARE(labelText(sheet, "rowShopValue"), QString("Karim Exchange"));
@@ -562,15 +575,15 @@ private Q_SLOTS:
         app->navigator()->pop();
         QTRY_VERIFY(qobject_cast<AdminSessionGate *>(app->navigator()->currentPage()));
 
-        list = cards<SystemNotificationCard>(screen);
-        emit list.first()->tapped();
+        list = cards(screen);
+        QVERIFY(cardtest::click(list, 0, "noticeMessage"));
         QTRY_VERIFY((sheet = openWindow<BottomSheet>("systemNoticeSheet")));
         click(sheet->findChild<QPushButton *>("markReadButton"));
         QTRY_VERIFY(!openWindow("systemNoticeSheet"));
         QTRY_COMPARE(AdminMessage::shownText(screen), QString("اعلان به عنوان خوانده شده علامت زده شد"));
         QTRY_COMPARE(labelText(screen->findChild<QWidget *>("tileSystem"), "tileValue"), QString("0"));
         QTRY_VERIFY(!screen->findChild<QWidget *>("bellButton")->isVisible());
-        QTRY_VERIFY(!cards<SystemNotificationCard>(screen).first()->findChild<QWidget *>("unreadDot"));
+        QTRY_VERIFY(!cards(screen)->hasPart(0, "unreadDot"));
     }
 
     // Paging: a scroll that rests exactly at the end asks for the next page, the button too.
@@ -588,18 +601,15 @@ private Q_SLOTS:
         m_service->clearRequests();
         QScrollBar *bar = screen->list()->verticalScrollBar();
         bar->setValue(bar->maximum() - 1);
-        QTest::qWait(securityui::LazyCardList::kRestMs * 3);
+        QTest::qWait(cardlist::CardListView::kRestMs * 3);
         QCOMPARE(requestsTo("/api/admin/notifications").size(), 0);
-        for (int i = 0; i < 6 && requestsTo("/api/admin/notifications").isEmpty(); ++i) {
-            bar->setValue(bar->maximum());
-            QTest::qWait(securityui::LazyCardList::kRestMs * 3);
-        }
+        bar->setValue(bar->maximum());
         QTRY_COMPARE(requestsTo("/api/admin/notifications").size(), 1);
         QCOMPARE(requestsTo("/api/admin/notifications").first().query.queryItemValue("page"), QString("2"));
         QTRY_VERIFY(!holder(*app)->isLoading());
         m_service->clearRequests();
         auto *more = screen->findChild<QPushButton *>("loadMoreButton");
-        QTRY_VERIFY(more->isVisible() || screen->list()->builtCount() < 40);
+        QTRY_VERIFY(more->isVisible());
         more->click();
         QTRY_COMPARE(requestsTo("/api/admin/notifications").size(), 1);
         QCOMPARE(requestsTo("/api/admin/notifications").first().query.queryItemValue("page"), QString("3"));
@@ -637,7 +647,7 @@ private Q_SLOTS:
         QVERIFY(screen);
         QTest::qWait(200);
         QVERIFY(!WidgetTestSupport::saveScreenshot(app.get(), "admin_notifications_system-" + tag).isEmpty());
-        emit cards<SystemNotificationCard>(screen).first()->tapped();
+        QVERIFY(cardtest::click(cards(screen), 0, "noticeTitle"));
         BottomSheet *sheet = nullptr;
         QTRY_VERIFY((sheet = openWindow<BottomSheet>("systemNoticeSheet")));
         QTest::qWait(300);
@@ -646,9 +656,11 @@ private Q_SLOTS:
         QVERIFY(general(*app, screen));
         QTest::qWait(200);
         QVERIFY(!WidgetTestSupport::saveScreenshot(app.get(), "admin_notifications_general-" + tag).isEmpty());
-        for (auto *card : cards<NotificationCard>(screen))
-            QVERIFY(card->geometry().right() <= screen->width());
-        emit cards<NotificationCard>(screen).first()->tapped();
+        for (int row = 0; row < cards(screen)->rowCount(); ++row) {
+            for (const char *part : {"notificationTitle", "statusText", "deleteButton", "rateStat"})
+                QVERIFY(cards(screen)->partRect(row, part).right() < cards(screen)->viewport()->width());
+        }
+        QVERIFY(cardtest::click(cards(screen), 0, "notificationTitle"));
         QTRY_VERIFY((sheet = openWindow<BottomSheet>("announcementDetailsSheet")));
         QTest::qWait(300);
         QVERIFY(!WidgetTestSupport::saveScreenshot(sheet, "admin_announcement_sheet-" + tag).isEmpty());
