@@ -2,7 +2,8 @@
 // on the offscreen platform, for a signed-in accountant holding 1,000 clients and 100,000
 // confirmed transactions:
 //   (a) time to the first frame, from building the window to its first paint having ended
-//       (aim: at most 1.5x the bare window; the database opens after the first frame);
+//       (aim: at most 1.5x the bare window, and within one 60 Hz frame of it; the database
+//       opens after the first frame);
 //   (b) time from the first frame until the overview's figures are shown (both first loads
 //       ended, painted), against its floor: the store reads those figures need (the balance
 //       list, today's activity, the safe and the newest rows), run alone in a process of the
@@ -10,6 +11,8 @@
 //   (c) resident memory once the figures are shown, against the bare window's (aim: at most
 //       2x plus the data; the growth from the first frame to the figures is printed as the
 //       data's share).
+// (b) is printed by the wall clock and by the process's CPU time (every thread) over the same
+// stretch: on a busy machine the wall clock measures the other processes too.
 // Each side runs several times; the medians are compared.
 //
 //   vandrimel_bench_dashboard [--runs=N] [--cache=FILE] [--large]
@@ -40,6 +43,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 
 namespace {
@@ -48,6 +52,14 @@ const QString kWs = QStringLiteral("bench-dashboard");
 const QString kKey = QStringLiteral("bench-only-synthetic-data");
 int kClients = 1000;
 int kTransactions = 100000;
+
+// CPU time of the whole process (all its threads).
+double cpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
 
 long residentKb()
 {
@@ -153,8 +165,9 @@ int runBare(int argc, char **argv)
     FirstPaint paint([&] {
         firstFrame = clock.nsecsElapsed() / 1e6;
         QTimer::singleShot(300, &app, [&] {
-            std::printf("first_frame_ms=%.3f overview_ms=0 rss_first_kb=%ld rss_kb=%ld\n", firstFrame,
-                        residentKb(), residentKb());
+            std::printf("first_frame_ms=%.3f overview_ms=0 overview_cpu_ms=0 rss_first_kb=%ld "
+                        "rss_kb=%ld\n",
+                        firstFrame, residentKb(), residentKb());
             app.quit();
         });
     });
@@ -196,6 +209,7 @@ int runDashboard(int argc, char **argv, const QString &seedFile)
     auto *screen = new DashboardScreen(env);
     layout->addWidget(screen);
     double firstFrame = -1;
+    double firstFrameCpu = 0;
     long rssFirst = 0;
     bool reported = false;
     const auto report = [&] {
@@ -206,14 +220,17 @@ int runDashboard(int argc, char **argv, const QString &seedFile)
         // The figures reach the screen on the next paint.
         screen->repaint();
         const double overview = clock.nsecsElapsed() / 1e6;
-        QTimer::singleShot(300, &app, [&, overview] {
-            std::printf("first_frame_ms=%.3f overview_ms=%.3f rss_first_kb=%ld rss_kb=%ld\n",
-                        firstFrame, overview, rssFirst, residentKb());
+        const double overviewCpu = cpuMs() - firstFrameCpu;
+        QTimer::singleShot(300, &app, [&, overview, overviewCpu] {
+            std::printf("first_frame_ms=%.3f overview_ms=%.3f overview_cpu_ms=%.3f "
+                        "rss_first_kb=%ld rss_kb=%ld\n",
+                        firstFrame, overview, overviewCpu, rssFirst, residentKb());
             app.quit();
         });
     };
     FirstPaint paint([&] {
         firstFrame = clock.nsecsElapsed() / 1e6;
+        firstFrameCpu = cpuMs();
         rssFirst = residentKb();
         report();
     });
@@ -242,6 +259,7 @@ int runFloor(int argc, char **argv, const QString &seedFile)
     signIn(prefs);
     QElapsedTimer clock;
     clock.start();
+    const double startCpu = cpuMs();
     auto reads = []() -> QCoro::Task<qsizetype> {
         QCoro::Task<QList<QVariantMap>> balances = OfflineStore::clientBalances();
         QCoro::Task<QVariantMap> activity = OfflineStore::dashboardActivitySummary();
@@ -255,11 +273,13 @@ int runFloor(int argc, char **argv, const QString &seedFile)
     };
     const qsizetype rows = BenchWait::run(reads());
     const double floor = clock.nsecsElapsed() / 1e6;
+    const double floorCpu = cpuMs() - startCpu;
     if (rows != kClients) {
         std::fprintf(stderr, "the balance list held %lld clients\n", static_cast<long long>(rows));
         return 1;
     }
-    std::printf("first_frame_ms=0 overview_ms=%.3f rss_first_kb=0 rss_kb=%ld\n", floor, residentKb());
+    std::printf("first_frame_ms=0 overview_ms=%.3f overview_cpu_ms=%.3f rss_first_kb=0 rss_kb=%ld\n",
+                floor, floorCpu, residentKb());
     PreferenceStore::setInstance(nullptr);
     return 0;
 }
@@ -268,6 +288,7 @@ struct Sample
 {
     double firstFrame = 0;
     double overview = 0;
+    double overviewCpu = 0;
     double rssFirst = 0;
     double rss = 0;
 };
@@ -293,6 +314,8 @@ std::optional<Sample> runChild(const QString &program, const QStringList &argume
             s.firstFrame = value;
         else if (kv[0] == "overview_ms")
             s.overview = value;
+        else if (kv[0] == "overview_cpu_ms")
+            s.overviewCpu = value;
         else if (kv[0] == "rss_first_kb")
             s.rssFirst = value;
         else if (kv[0] == "rss_kb")
@@ -328,7 +351,7 @@ int runParent(int argc, char **argv, int runs, const QString &cache)
     const QString program = QCoreApplication::applicationFilePath();
     const QStringList scaleArgs = kTransactions > 100000 ? QStringList{"--large"} : QStringList();
     QList<double> bareFrame, bareRss, dashFrame, dashOverview, dashRssFirst, dashRss, floors,
-        ratios;
+        ratios, dashCpu, floorCpus, cpuRatios;
     for (int i = 0; i < runs; ++i) {
         const auto bare = runChild(program, QStringList{"--child-bare"} + scaleArgs);
         const auto dash = runChild(program, QStringList{"--child-dashboard=" + seedFile} + scaleArgs);
@@ -345,18 +368,26 @@ int runParent(int argc, char **argv, int runs, const QString &cache)
         dashRss << dash->rss;
         floors << floor->overview;
         ratios << (dash->overview - dash->firstFrame) / std::max(0.001, floor->overview);
+        dashCpu << dash->overviewCpu;
+        floorCpus << floor->overviewCpu;
+        cpuRatios << dash->overviewCpu / std::max(0.001, floor->overviewCpu);
     }
     const double frameRatio = median(dashFrame) / std::max(0.001, median(bareFrame));
     const double rssRatio = median(dashRssFirst) / std::max(1.0, median(bareRss));
     const double data = median(dashRss) - median(dashRssFirst);
     std::printf("\nDashboard over %d clients and %d transactions, medians of %d runs each:\n",
                 kClients, kTransactions, runs);
-    std::printf("(a) first frame: dashboard %.1f ms / bare window %.1f ms = %.2fx (aim: at most 1.5x)\n",
-                median(dashFrame), median(bareFrame), frameRatio);
+    std::printf("(a) first frame: dashboard %.1f ms / bare window %.1f ms = %.2fx, %+.1f ms (aim: at "
+                "most 1.5x, and within one 60 Hz frame, 16.7 ms, of the bare window)\n",
+                median(dashFrame), median(bareFrame), frameRatio,
+                median(dashFrame) - median(bareFrame));
     std::printf("(b) overview figures shown %.0f ms after the first frame (%.0f ms after the start) / "
                 "the store's reads alone %.0f ms = %.2fx (median of the runs' ratios; aim: at most 1.3x)\n",
                 median(dashOverview) - median(dashFrame), median(dashOverview), median(floors),
                 median(ratios));
+    std::printf("    by CPU time (all threads): dashboard %.0f ms from the first frame to the figures / "
+                "the store's reads alone %.0f ms = %.2fx (median of the runs' ratios)\n",
+                median(dashCpu), median(floorCpus), median(cpuRatios));
     std::printf("(c) resident memory: dashboard %.1f MB (%.1f MB at the first frame, +%.1f MB with the data) / "
                 "bare window %.1f MB = %.2fx without the data (aim: at most 2x plus the data)\n",
                 median(dashRss) / 1024, median(dashRssFirst) / 1024, data / 1024,
