@@ -131,6 +131,11 @@ void DashboardScreen::ensureStarted()
     if (m_started)
         return;
     m_started = true;
+    // Start-up: the recent transactions and the overview at once, before the frame is built, so
+    // the database opens and reads while this thread builds the widgets (the state changes only
+    // once a read has answered; a change before the frame exists is drawn when it is built).
+    OwnedTask::start(this, m_state->loadRecentTransactions(), "loadRecentTransactions");
+    OwnedTask::start(this, m_state->loadOverview(), "loadOverview");
     if (m_skeleton) {
         m_root->removeWidget(m_skeleton);
         m_skeleton->hide();
@@ -146,12 +151,7 @@ void DashboardScreen::ensureStarted()
         if (handleBackAction())
             Q_EMIT backRequested();
     });
-    // Start-up: the recent transactions and the overview at once; the unread count, the
-    // notification poll and the client count on the next turn.
-    {
-        OwnedTask::start(this, m_state->loadRecentTransactions(), "loadRecentTransactions");
-        OwnedTask::start(this, m_state->loadOverview(), "loadOverview");
-    }
+    // The unread count, the notification poll and the client count on the next turn.
     QTimer::singleShot(0, this, [this] {
         refreshUnreadCount();
         if (m_env.notifications) {
