@@ -18,7 +18,7 @@ Q_DECLARE_METATYPE(FakeReply)
 
 using admin::AdminApiService;
 using admin::AdminTokenStore;
-using Call = std::function<QCoro::Task<QVariantMap>()>;
+using Call = std::function<QCoro::Task<AdminApiService::Reply>()>;
 
 namespace {
 
@@ -353,6 +353,74 @@ private Q_SLOTS:
         QCOMPARE(answer, expected);
     }
 
+    // A reply that is valid JSON but not an object reaches the caller as sent; a caller that
+    // reads maps still gets the operation's failure for it. Kind C never passes one on.
+    void rawReplies_data()
+    {
+        QTest::addColumn<int>("kind"); // 0 A, 1 A2, 2 B, 3 C
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QVariant>("json");
+        QTest::addColumn<bool>("isObject");
+        QTest::addColumn<QVariantMap>("map");
+        const QVariantMap fixed{{"success", false}, {"message", "خطا در دریافت آمار مشتریان"}};
+        const QVariantMap object{{"success", true}, {"data", QVariantMap{{"n", 1}}}};
+        QTest::newRow("A: list") << 0 << QByteArray(R"([1,"x"])") << QVariant(QVariantList{1, "x"})
+                                 << false << fixed;
+        QTest::newRow("A: text") << 0 << QByteArray(R"("ok")") << QVariant("ok") << false << fixed;
+        QTest::newRow("A: number") << 0 << QByteArray("42") << QVariant(42) << false << fixed;
+        QTest::newRow("A: null") << 0 << QByteArray("null") << QVariant() << false << fixed;
+        QTest::newRow("A: object") << 0 << QByteArray(R"({"success":true,"data":{"n":1}})")
+                                   << QVariant(object) << true << object;
+        QTest::newRow("A: invalid JSON")
+            << 0 << QByteArray("[1,") << QVariant(fixed) << true << fixed;
+        const QVariantMap network{
+            {"success", false},
+            {"message", "Network Error: FormatException: the answer is not a JSON object"}};
+        QTest::newRow("A2: list") << 1 << QByteArray("[]") << QVariant(QVariantList{}) << false
+                                  << network;
+        const QVariantMap notified{
+            {"success", false},
+            {"message", "خطای شبکه: FormatException: the answer is not a JSON object"}};
+        QTest::newRow("B: text at 200")
+            << 2 << QByteArray(R"("x")") << QVariant("x") << false << notified;
+        const QVariantMap invalid{{"success", false}, {"message", "پاسخ نامعتبر از سرور"}};
+        QTest::newRow("C: list") << 3 << QByteArray("[1]") << QVariant(invalid) << true << invalid;
+    }
+    void rawReplies()
+    {
+        QFETCH(int, kind);
+        QFETCH(QByteArray, body);
+        QFETCH(QVariant, json);
+        QFETCH(bool, isObject);
+        QFETCH(QVariantMap, map);
+        const FakeReply reply = FakeReply::raw(body, 200, "application/json");
+        AdminApiService::Reply answer;
+        switch (kind) {
+        case 0:
+            m_service->on("GET", "/api/admin/clients/stats", reply);
+            answer = awaitTask(AdminApiService::getClientStats());
+            break;
+        case 1:
+            m_service->on("GET", "/api/admin/dashboard/stats", reply);
+            answer = awaitTask(AdminApiService::getDashboardStats());
+            break;
+        case 2:
+            m_service->on("GET", "/api/admin/notifications", reply);
+            answer = awaitTask(AdminApiService::getAllNotifications());
+            break;
+        case 3:
+            m_service->on("PUT", "/api/admin/accountants/{id}/status", reply);
+            answer = awaitTask(AdminApiService::updateAccountantStatus("1", "active"));
+            break;
+        }
+        QCOMPARE(answer.json(), json);
+        QCOMPARE(answer.json().isValid(), json.isValid());
+        QCOMPARE(answer.isObject(), isObject);
+        QCOMPARE(answer.toMap(), map);
+        const QVariantMap read = answer;
+        QCOMPARE(read, map);
+    }
+
     // With nobody listening, each kind says so in its own words.
     void refusedConnection()
     {
@@ -360,12 +428,16 @@ private Q_SLOTS:
             QStringLiteral("https://127.0.0.1:%1").arg(FakeService::closedPort()));
         const QVariantMap a = awaitTask(AdminApiService::getClientStats());
         QCOMPARE(a, (QVariantMap{{"success", false}, {"message", "خطا در دریافت آمار مشتریان"}}));
-        const QString a2 = awaitTask(AdminApiService::getDashboardStats()).value("message").toString();
+        const QString a2 =
+            awaitTask(AdminApiService::getDashboardStats()).toMap().value("message").toString();
         QVERIFY2(a2.startsWith("Network Error: ") && a2.size() > 15, qPrintable(a2));
-        const QString b = awaitTask(AdminApiService::getAllNotifications()).value("message").toString();
+        const QString b =
+            awaitTask(AdminApiService::getAllNotifications()).toMap().value("message").toString();
         QVERIFY2(b.startsWith("خطای شبکه: ") && b.size() > 12, qPrintable(b));
-        const QString read =
-            awaitTask(AdminApiService::markSystemNotificationAsRead("1")).value("message").toString();
+        const QString read = awaitTask(AdminApiService::markSystemNotificationAsRead("1"))
+                                 .toMap()
+                                 .value("message")
+                                 .toString();
         QVERIFY(read.startsWith("خطا در برقراری ارتباط با سرور: "));
         const QVariantMap c = awaitTask(AdminApiService::updateAccountantStatus("1", "active"));
         QCOMPARE(c, (QVariantMap{{"success", false}, {"message", "خطا در بروزرسانی وضعیت"}}));

@@ -224,7 +224,8 @@ QCoro::Task<bool> SystemProvider::loadDatabaseMetrics()
 
 // The host and database figures share the health tab's error and are kept only from an answer
 // to the session that asked.
-QCoro::Task<bool> SystemProvider::loadHealthPart(QCoro::Task<QVariantMap> call, QString fallback,
+QCoro::Task<bool> SystemProvider::loadHealthPart(QCoro::Task<AdminApiService::Reply> call,
+                                                 QString fallback,
                                                  std::function<void(const QVariantMap &)> keep)
 {
     QPointer<SystemProvider> self(this);

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "admin/models/system_models.h"
+#include "admin/services/admin_api_service.h"
 
 #include <QList>
 #include <QObject>
@@ -74,7 +75,7 @@ private:
     template <typename T> void set(T &field, const T &value);
     QCoro::Task<bool> replaceSetting(QString key, QVariantMap reply, QString fallback);
     QCoro::Task<bool> cloudOperation(QString id, std::optional<QString> password);
-    QCoro::Task<bool> loadHealthPart(QCoro::Task<QVariantMap> call, QString fallback,
+    QCoro::Task<bool> loadHealthPart(QCoro::Task<AdminApiService::Reply> call, QString fallback,
                                      std::function<void(const QVariantMap &)> keep);
     void notify();
 

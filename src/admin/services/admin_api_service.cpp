@@ -53,7 +53,22 @@ QString enc(const QString &value)
     return QString::fromLatin1(QUrl::toPercentEncoding(value));
 }
 
-QCoro::Task<QVariantMap> perform(Request r)
+// The failure map of an operation for a failure whose own text is `text`.
+QVariantMap failureOf(const Request &r, const QString &text)
+{
+    switch (r.kind) {
+    case Kind::A2:
+        return failureMap(kNetworkError + text);
+    case Kind::B:
+        return failureMap(r.networkPrefix + text);
+    case Kind::A:
+    case Kind::C:
+        break;
+    }
+    return failureMap(r.failure);
+}
+
+QCoro::Task<AdminApiService::Reply> perform(Request r)
 {
     try {
         QMap<QString, QString> headers;
@@ -97,21 +112,17 @@ QCoro::Task<QVariantMap> perform(Request r)
             }
             break;
         }
-        if (!isObject)
-            throw std::invalid_argument("FormatException: the answer is not a JSON object");
+        if (!decoded)
+            throw std::invalid_argument("FormatException: the answer is not JSON");
+        if (!isObject) {
+            // Passed on as sent; a caller that reads maps gets the failure it always got.
+            co_return AdminApiService::Reply(
+                value,
+                failureOf(r, QStringLiteral("FormatException: the answer is not a JSON object")));
+        }
         co_return value.toMap();
     } catch (const std::exception &e) {
-        const QString text = QString::fromUtf8(e.what());
-        switch (r.kind) {
-        case Kind::A2:
-            co_return failureMap(kNetworkError + text);
-        case Kind::B:
-            co_return failureMap(r.networkPrefix + text);
-        case Kind::A:
-        case Kind::C:
-            break;
-        }
-        co_return failureMap(r.failure);
+        co_return failureOf(r, QString::fromUtf8(e.what()));
     }
 }
 
@@ -171,6 +182,19 @@ QString twoFactorType()
 
 } // namespace
 
+AdminApiService::Reply::Reply(QVariantMap object)
+    : m_json(object), m_map(std::move(object)), m_isObject(true)
+{
+}
+
+AdminApiService::Reply::Reply(QVariant value, QVariantMap asMap)
+    : m_json(std::move(value)), m_map(std::move(asMap)),
+      m_isObject(m_json.typeId() == QMetaType::QVariantMap)
+{
+    if (m_isObject)
+        m_map = m_json.toMap();
+}
+
 QCoro::Task<QMap<QString, QString>> AdminApiService::getHeaders()
 {
     const std::optional<QString> stored = co_await AdminTokenStore::read();
@@ -188,7 +212,7 @@ QCoro::Task<QMap<QString, QString>> AdminApiService::getHeaders()
 
 // --- Session and accountants ----------------------------------------------------------------
 
-QCoro::Task<QVariantMap> AdminApiService::adminLogin(QString username, QString password)
+QCoro::Task<AdminApiService::Reply> AdminApiService::adminLogin(QString username, QString password)
 {
     Request r = fixedPath("POST", QStringLiteral("/auth/login"), Kind::A2);
     r.auth = Auth::None;
@@ -197,13 +221,13 @@ QCoro::Task<QVariantMap> AdminApiService::adminLogin(QString username, QString p
     return perform(std::move(r));
 }
 
-QCoro::Task<QVariantMap> AdminApiService::getDashboardStats()
+QCoro::Task<AdminApiService::Reply> AdminApiService::getDashboardStats()
 {
     return perform(fixedPath("GET", QStringLiteral("/dashboard/stats"), Kind::A2));
 }
 
-QCoro::Task<QVariantMap> AdminApiService::getAllAccountants(int page, QString search,
-                                                            QString status, QString accessLevel)
+QCoro::Task<AdminApiService::Reply>
+AdminApiService::getAllAccountants(int page, QString search, QString status, QString accessLevel)
 {
     QString path = pageQuery(QStringLiteral("/accountants"), page, 10) + QStringLiteral("&search=") +
                    enc(search);
@@ -214,12 +238,13 @@ QCoro::Task<QVariantMap> AdminApiService::getAllAccountants(int page, QString se
     return perform(fixedPath("GET", path, Kind::A2));
 }
 
-QCoro::Task<QVariantMap> AdminApiService::getAccountantDetails(QString id)
+QCoro::Task<AdminApiService::Reply> AdminApiService::getAccountantDetails(QString id)
 {
     return perform(idPath("GET", QStringLiteral("/accountants/"), id, {}, Kind::A2));
 }
 
-QCoro::Task<QVariantMap> AdminApiService::updateAccountantStatus(QString id, QString status)
+QCoro::Task<AdminApiService::Reply> AdminApiService::updateAccountantStatus(QString id,
+                                                                            QString status)
 {
     return perform(withBody(idPath("PUT", QStringLiteral("/accountants/"), id,
                                    QStringLiteral("/status"), Kind::C,
@@ -227,8 +252,8 @@ QCoro::Task<QVariantMap> AdminApiService::updateAccountantStatus(QString id, QSt
                             {{QStringLiteral("status"), status}}));
 }
 
-QCoro::Task<QVariantMap> AdminApiService::updateAccountantAccessLevel(QString id,
-                                                                      QString accessLevel)
+QCoro::Task<AdminApiService::Reply>
+AdminApiService::updateAccountantAccessLevel(QString id, QString accessLevel)
 {
     return perform(withBody(idPath("PUT", QStringLiteral("/accountants/"), id,
                                    QStringLiteral("/access-level"), Kind::C,
@@ -236,14 +261,15 @@ QCoro::Task<QVariantMap> AdminApiService::updateAccountantAccessLevel(QString id
                             {{QStringLiteral("access_level"), accessLevel}}));
 }
 
-QCoro::Task<QVariantMap> AdminApiService::resetAccountantPassword(QString id, QString newPassword)
+QCoro::Task<AdminApiService::Reply> AdminApiService::resetAccountantPassword(QString id,
+                                                                             QString newPassword)
 {
     return perform(withBody(idPath("POST", QStringLiteral("/accountants/"), id,
                                    QStringLiteral("/reset-password"), Kind::A2),
                             {{QStringLiteral("new_password"), newPassword}}));
 }
 
-QCoro::Task<QVariantMap> AdminApiService::registerAccountant(QVariantMap fields)
+QCoro::Task<AdminApiService::Reply> AdminApiService::registerAccountant(QVariantMap fields)
 {
     static const QStringList order = {
         QStringLiteral("full_name"), QStringLiteral("father_name"), QStringLiteral("national_id"),
@@ -253,7 +279,8 @@ QCoro::Task<QVariantMap> AdminApiService::registerAccountant(QVariantMap fields)
         fixedPath("POST", QStringLiteral("/accountants/register"), Kind::A2), fields, order));
 }
 
-QCoro::Task<QVariantMap> AdminApiService::createRestrictionNotification(QVariantMap fields)
+QCoro::Task<AdminApiService::Reply>
+AdminApiService::createRestrictionNotification(QVariantMap fields)
 {
     static const QStringList order = {
         QStringLiteral("accountant_id"),    QStringLiteral("title"),
@@ -265,9 +292,9 @@ QCoro::Task<QVariantMap> AdminApiService::createRestrictionNotification(QVariant
                                    fields, order));
 }
 
-QCoro::Task<QVariantMap> AdminApiService::updatePassword(QString currentPassword,
-                                                         QString newPassword,
-                                                         QString confirmPassword)
+QCoro::Task<AdminApiService::Reply> AdminApiService::updatePassword(QString currentPassword,
+                                                                    QString newPassword,
+                                                                    QString confirmPassword)
 {
     return perform(withBody(fixedPath("PUT", QStringLiteral("/auth/update-password"), Kind::A,
                                       QStringLiteral("خطا در بروزرسانی رمز عبور")),
@@ -276,14 +303,14 @@ QCoro::Task<QVariantMap> AdminApiService::updatePassword(QString currentPassword
                              {QStringLiteral("confirm_password"), confirmPassword}}));
 }
 
-QCoro::Task<QVariantMap> AdminApiService::updateEmail(QString email)
+QCoro::Task<AdminApiService::Reply> AdminApiService::updateEmail(QString email)
 {
     return perform(withBody(fixedPath("PUT", QStringLiteral("/auth/update-email"), Kind::A,
                                       QStringLiteral("خطا در بروزرسانی ایمیل")),
                             {{QStringLiteral("email"), email}}));
 }
 
-QCoro::Task<QVariantMap> AdminApiService::updateUsername(QString username)
+QCoro::Task<AdminApiService::Reply> AdminApiService::updateUsername(QString username)
 {
     return perform(withBody(fixedPath("PUT", QStringLiteral("/auth/update-username"), Kind::A,
                                       QStringLiteral("خطا در بروزرسانی نام کاربری")),
@@ -292,8 +319,8 @@ QCoro::Task<QVariantMap> AdminApiService::updateUsername(QString username)
 
 // --- Clients and notifications ---------------------------------------------------------------
 
-QCoro::Task<QVariantMap> AdminApiService::getAllClients(QString accountantId, int page,
-                                                        QString search, QString sortBy)
+QCoro::Task<AdminApiService::Reply> AdminApiService::getAllClients(QString accountantId, int page,
+                                                                   QString search, QString sortBy)
 {
     static const QStringList sorts = {QStringLiteral("created_at"), QStringLiteral("full_name"),
                                       QStringLiteral("transaction_count"), QStringLiteral("balance")};
@@ -311,14 +338,14 @@ QCoro::Task<QVariantMap> AdminApiService::getAllClients(QString accountantId, in
         fixedPath("GET", path, Kind::A, QStringLiteral("خطا در دریافت لیست مشتریان")));
 }
 
-QCoro::Task<QVariantMap> AdminApiService::getClientStats()
+QCoro::Task<AdminApiService::Reply> AdminApiService::getClientStats()
 {
     return perform(fixedPath("GET", QStringLiteral("/clients/stats"), Kind::A,
                              QStringLiteral("خطا در دریافت آمار مشتریان")));
 }
 
-QCoro::Task<QVariantMap> AdminApiService::getAllNotifications(bool activeOnly, QString audience,
-                                                              int page, QString type)
+QCoro::Task<AdminApiService::Reply>
+AdminApiService::getAllNotifications(bool activeOnly, QString audience, int page, QString type)
 {
     QString path = pageQuery(QStringLiteral("/notifications"), page, 20);
     if (!type.isEmpty())
@@ -332,13 +359,14 @@ QCoro::Task<QVariantMap> AdminApiService::getAllNotifications(bool activeOnly, Q
     return perform(std::move(r));
 }
 
-QCoro::Task<QVariantMap> AdminApiService::getNotificationStats()
+QCoro::Task<AdminApiService::Reply> AdminApiService::getNotificationStats()
 {
     return perform(fixedPath("GET", QStringLiteral("/notifications/stats"), Kind::A,
                              QStringLiteral("خطا در دریافت آمار اعلان\u200Cها")));
 }
 
-QCoro::Task<QVariantMap> AdminApiService::getAdminSystemNotifications(int page, QString type)
+QCoro::Task<AdminApiService::Reply> AdminApiService::getAdminSystemNotifications(int page,
+                                                                                 QString type)
 {
     QString path = pageQuery(QStringLiteral("/notifications/admin-notifications"), page, 20);
     if (!type.isEmpty())
@@ -349,13 +377,13 @@ QCoro::Task<QVariantMap> AdminApiService::getAdminSystemNotifications(int page, 
     return perform(std::move(r));
 }
 
-QCoro::Task<QVariantMap> AdminApiService::getAdminSystemNotificationStats()
+QCoro::Task<AdminApiService::Reply> AdminApiService::getAdminSystemNotificationStats()
 {
     return perform(fixedPath("GET", QStringLiteral("/notifications/admin-notifications/stats"),
                              Kind::A, QStringLiteral("خطا در دریافت آمار اعلان\u200Cهای سیستم")));
 }
 
-QCoro::Task<QVariantMap> AdminApiService::markSystemNotificationAsRead(QString id)
+QCoro::Task<AdminApiService::Reply> AdminApiService::markSystemNotificationAsRead(QString id)
 {
     Request r = idPath("PUT", QStringLiteral("/notifications/admin-notifications/"), id,
                        QStringLiteral("/read"), Kind::B,
@@ -364,27 +392,28 @@ QCoro::Task<QVariantMap> AdminApiService::markSystemNotificationAsRead(QString i
     return perform(std::move(r));
 }
 
-QCoro::Task<QVariantMap> AdminApiService::createNotification(QVariantMap fields)
+QCoro::Task<AdminApiService::Reply> AdminApiService::createNotification(QVariantMap fields)
 {
     return perform(withAnnouncementBody(fixedPath("POST", QStringLiteral("/notifications"),
                                                   Kind::A, QStringLiteral("خطا در ایجاد اعلان")),
                                         fields));
 }
 
-QCoro::Task<QVariantMap> AdminApiService::updateNotification(QString id, QVariantMap fields)
+QCoro::Task<AdminApiService::Reply> AdminApiService::updateNotification(QString id,
+                                                                        QVariantMap fields)
 {
     return perform(withAnnouncementBody(idPath("PUT", QStringLiteral("/notifications/"), id, {},
                                                Kind::A, QStringLiteral("خطا در بروزرسانی اعلان")),
                                         fields));
 }
 
-QCoro::Task<QVariantMap> AdminApiService::sendNotification(QString id)
+QCoro::Task<AdminApiService::Reply> AdminApiService::sendNotification(QString id)
 {
     return perform(idPath("POST", QStringLiteral("/notifications/"), id, QStringLiteral("/send"),
                           Kind::A, QStringLiteral("خطا در ارسال اعلان")));
 }
 
-QCoro::Task<QVariantMap> AdminApiService::deleteNotification(QString id)
+QCoro::Task<AdminApiService::Reply> AdminApiService::deleteNotification(QString id)
 {
     return perform(idPath("DELETE", QStringLiteral("/notifications/"), id, {}, Kind::A,
                           QStringLiteral("خطا در حذف اعلان")));
@@ -392,14 +421,14 @@ QCoro::Task<QVariantMap> AdminApiService::deleteNotification(QString id)
 
 // --- Security --------------------------------------------------------------------------------
 
-QCoro::Task<QVariantMap> AdminApiService::getSecurityStats()
+QCoro::Task<AdminApiService::Reply> AdminApiService::getSecurityStats()
 {
     return perform(fixedPath("GET", QStringLiteral("/security/stats"), Kind::A,
                              QStringLiteral("خطا در دریافت آمار امنیتی")));
 }
 
-QCoro::Task<QVariantMap> AdminApiService::getSecurityEvents(int page, QString severity,
-                                                            QString resolved)
+QCoro::Task<AdminApiService::Reply> AdminApiService::getSecurityEvents(int page, QString severity,
+                                                                       QString resolved)
 {
     QString path = pageQuery(QStringLiteral("/security/events"), page, 20);
     if (!severity.isEmpty())
@@ -410,15 +439,15 @@ QCoro::Task<QVariantMap> AdminApiService::getSecurityEvents(int page, QString se
         fixedPath("GET", path, Kind::A, QStringLiteral("خطا در دریافت رویدادهای امنیتی")));
 }
 
-QCoro::Task<QVariantMap> AdminApiService::resolveSecurityEvent(QString id)
+QCoro::Task<AdminApiService::Reply> AdminApiService::resolveSecurityEvent(QString id)
 {
     return perform(idPath("PUT", QStringLiteral("/security/events/"), id,
                           QStringLiteral("/resolve"), Kind::A,
                           QStringLiteral("خطا در بروزرسانی رویداد امنیتی")));
 }
 
-QCoro::Task<QVariantMap> AdminApiService::getAuditLogs(int page, QString actionType,
-                                                       QString tableName)
+QCoro::Task<AdminApiService::Reply> AdminApiService::getAuditLogs(int page, QString actionType,
+                                                                  QString tableName)
 {
     QString path = pageQuery(QStringLiteral("/audit"), page, 20);
     if (!actionType.isEmpty())
@@ -442,21 +471,22 @@ Request withBearer(Request r, const std::optional<QString> &bearer)
 }
 } // namespace
 
-QCoro::Task<QVariantMap> AdminApiService::getActiveSessions(std::optional<QString> bearer)
+QCoro::Task<AdminApiService::Reply>
+AdminApiService::getActiveSessions(std::optional<QString> bearer)
 {
     return perform(withBearer(fixedPath("GET", QStringLiteral("/sessions/active"), Kind::A,
                                         QStringLiteral("خطا در دریافت سشن\u200Cهای فعال")),
                               bearer));
 }
 
-QCoro::Task<QVariantMap> AdminApiService::getSessionHistory()
+QCoro::Task<AdminApiService::Reply> AdminApiService::getSessionHistory()
 {
     return perform(fixedPath("GET", pageQuery(QStringLiteral("/sessions/history"), 1, 20),
                              Kind::A, QStringLiteral("خطا در دریافت تاریخچه سشن\u200Cها")));
 }
 
-QCoro::Task<QVariantMap> AdminApiService::terminateSession(QString id,
-                                                           std::optional<QString> bearer)
+QCoro::Task<AdminApiService::Reply> AdminApiService::terminateSession(QString id,
+                                                                      std::optional<QString> bearer)
 {
     return perform(withBearer(idPath("POST", QStringLiteral("/sessions/"), id,
                                      QStringLiteral("/terminate"), Kind::A,
@@ -464,20 +494,20 @@ QCoro::Task<QVariantMap> AdminApiService::terminateSession(QString id,
                               bearer));
 }
 
-QCoro::Task<QVariantMap> AdminApiService::terminateAllSessions()
+QCoro::Task<AdminApiService::Reply> AdminApiService::terminateAllSessions()
 {
     return perform(fixedPath("POST", QStringLiteral("/sessions/terminate-all"), Kind::A,
                              QStringLiteral("خطا در پایان دادن به سشن\u200Cها")));
 }
 
-QCoro::Task<QVariantMap> AdminApiService::getIpWhitelist()
+QCoro::Task<AdminApiService::Reply> AdminApiService::getIpWhitelist()
 {
     return perform(fixedPath("GET", QStringLiteral("/ip-whitelist"), Kind::A,
                              QStringLiteral("خطا در دریافت لیست IPهای مجاز")));
 }
 
-QCoro::Task<QVariantMap> AdminApiService::addIpToWhitelist(QString ipAddress,
-                                                           QString description)
+QCoro::Task<AdminApiService::Reply> AdminApiService::addIpToWhitelist(QString ipAddress,
+                                                                      QString description)
 {
     return perform(withBody(fixedPath("POST", QStringLiteral("/ip-whitelist"), Kind::A,
                                       QStringLiteral("خطا در افزودن IP به لیست مجاز")),
@@ -485,14 +515,15 @@ QCoro::Task<QVariantMap> AdminApiService::addIpToWhitelist(QString ipAddress,
                              {QStringLiteral("description"), description}}));
 }
 
-QCoro::Task<QVariantMap> AdminApiService::updateIpWhitelistStatus(QString id, bool isActive)
+QCoro::Task<AdminApiService::Reply> AdminApiService::updateIpWhitelistStatus(QString id,
+                                                                             bool isActive)
 {
     return perform(withBody(idPath("PUT", QStringLiteral("/ip-whitelist/"), id, {}, Kind::A,
                                    QStringLiteral("خطا در بروزرسانی وضعیت IP")),
                             {{QStringLiteral("is_active"), isActive}}));
 }
 
-QCoro::Task<QVariantMap> AdminApiService::deleteIpFromWhitelist(QString id)
+QCoro::Task<AdminApiService::Reply> AdminApiService::deleteIpFromWhitelist(QString id)
 {
     return perform(idPath("DELETE", QStringLiteral("/ip-whitelist/"), id, {}, Kind::A,
                           QStringLiteral("خطا در حذف IP از لیست مجاز")));
@@ -500,57 +531,57 @@ QCoro::Task<QVariantMap> AdminApiService::deleteIpFromWhitelist(QString id)
 
 // --- System and backups ----------------------------------------------------------------------
 
-QCoro::Task<QVariantMap> AdminApiService::getSystemHealth()
+QCoro::Task<AdminApiService::Reply> AdminApiService::getSystemHealth()
 {
     return perform(fixedPath("GET", QStringLiteral("/health"), Kind::A,
                              QStringLiteral("خطا در دریافت وضعیت سیستم")));
 }
 
-QCoro::Task<QVariantMap> AdminApiService::getSystemInfo()
+QCoro::Task<AdminApiService::Reply> AdminApiService::getSystemInfo()
 {
     return perform(fixedPath("GET", QStringLiteral("/health/info"), Kind::A,
                              QStringLiteral("خطا در دریافت اطلاعات سیستم")));
 }
 
-QCoro::Task<QVariantMap> AdminApiService::getDatabaseMetrics()
+QCoro::Task<AdminApiService::Reply> AdminApiService::getDatabaseMetrics()
 {
     return perform(fixedPath("GET", QStringLiteral("/health/database"), Kind::A,
                              QStringLiteral("خطا در دریافت متریک\u200Cهای پایگاه داده")));
 }
 
-QCoro::Task<QVariantMap> AdminApiService::getSystemSettings()
+QCoro::Task<AdminApiService::Reply> AdminApiService::getSystemSettings()
 {
     return perform(fixedPath("GET", QStringLiteral("/system/settings"), Kind::A,
                              QStringLiteral("خطا در دریافت تنظیمات سیستم")));
 }
 
-QCoro::Task<QVariantMap> AdminApiService::getSystemSettingsCategories()
+QCoro::Task<AdminApiService::Reply> AdminApiService::getSystemSettingsCategories()
 {
     return perform(fixedPath("GET", QStringLiteral("/system/settings-categories"), Kind::A,
                              QStringLiteral("خطا در دریافت دسته\u200Cبندی\u200Cها")));
 }
 
-QCoro::Task<QVariantMap> AdminApiService::updateSystemSetting(QString key, QString value)
+QCoro::Task<AdminApiService::Reply> AdminApiService::updateSystemSetting(QString key, QString value)
 {
     return perform(withBody(idPath("PUT", QStringLiteral("/system/settings/"), key, {}, Kind::A,
                                    QStringLiteral("خطا در بروزرسانی تنظیمات")),
                             {{QStringLiteral("setting_value"), value}}));
 }
 
-QCoro::Task<QVariantMap> AdminApiService::resetSystemSetting(QString key)
+QCoro::Task<AdminApiService::Reply> AdminApiService::resetSystemSetting(QString key)
 {
     return perform(idPath("POST", QStringLiteral("/system/settings/"), key,
                           QStringLiteral("/reset"), Kind::A,
                           QStringLiteral("خطا در بازنشانی تنظیمات")));
 }
 
-QCoro::Task<QVariantMap> AdminApiService::getBackupStats()
+QCoro::Task<AdminApiService::Reply> AdminApiService::getBackupStats()
 {
     return perform(fixedPath("GET", QStringLiteral("/backup/stats"), Kind::A,
                              QStringLiteral("خطا در دریافت آمار پشتیبان\u200Cگیری")));
 }
 
-QCoro::Task<QVariantMap> AdminApiService::getBackupHistory(int page, QString status)
+QCoro::Task<AdminApiService::Reply> AdminApiService::getBackupHistory(int page, QString status)
 {
     QString path = pageQuery(QStringLiteral("/backup"), page, 20);
     if (!status.isEmpty())
@@ -559,20 +590,20 @@ QCoro::Task<QVariantMap> AdminApiService::getBackupHistory(int page, QString sta
                              QStringLiteral("خطا در دریافت تاریخچه پشتیبان\u200Cگیری")));
 }
 
-QCoro::Task<QVariantMap> AdminApiService::createBackup(QString description)
+QCoro::Task<AdminApiService::Reply> AdminApiService::createBackup(QString description)
 {
     return perform(withBody(fixedPath("POST", QStringLiteral("/backup/create"), Kind::A,
                                       QStringLiteral("خطا در ایجاد پشتیبان")),
                             {{QStringLiteral("description"), description}}));
 }
 
-QCoro::Task<QVariantMap> AdminApiService::restoreBackup(QString id)
+QCoro::Task<AdminApiService::Reply> AdminApiService::restoreBackup(QString id)
 {
     return perform(idPath("POST", QStringLiteral("/backup/"), id, QStringLiteral("/restore"),
                           Kind::A, QStringLiteral("خطا در بازیابی پشتیبان")));
 }
 
-QCoro::Task<QVariantMap> AdminApiService::deleteBackup(QString id)
+QCoro::Task<AdminApiService::Reply> AdminApiService::deleteBackup(QString id)
 {
     return perform(idPath("DELETE", QStringLiteral("/backup/"), id, {}, Kind::A,
                           QStringLiteral("خطا در حذف پشتیبان")));
@@ -580,13 +611,13 @@ QCoro::Task<QVariantMap> AdminApiService::deleteBackup(QString id)
 
 // --- Two-factor sign-in ----------------------------------------------------------------------
 
-QCoro::Task<QVariantMap> AdminApiService::get2FAStatus()
+QCoro::Task<AdminApiService::Reply> AdminApiService::get2FAStatus()
 {
     return perform(fixedPath("GET", QStringLiteral("/auth/2fa-status"), Kind::A,
                              QStringLiteral("خطا در دریافت وضعیت احراز هویت دو مرحله\u200Cای")));
 }
 
-QCoro::Task<QVariantMap> AdminApiService::setup2FA(QString userId, QString email)
+QCoro::Task<AdminApiService::Reply> AdminApiService::setup2FA(QString userId, QString email)
 {
     return perform(withBody(
         fixedPath("POST", QStringLiteral("/auth/setup-2fa"), Kind::A,
@@ -596,7 +627,7 @@ QCoro::Task<QVariantMap> AdminApiService::setup2FA(QString userId, QString email
          {QStringLiteral("email"), email}}));
 }
 
-QCoro::Task<QVariantMap> AdminApiService::verify2FASetup(QString userId, QString token)
+QCoro::Task<AdminApiService::Reply> AdminApiService::verify2FASetup(QString userId, QString token)
 {
     return perform(withBody(
         fixedPath("POST", QStringLiteral("/auth/complete-2fa-setup"), Kind::A,
@@ -606,8 +637,8 @@ QCoro::Task<QVariantMap> AdminApiService::verify2FASetup(QString userId, QString
          {QStringLiteral("token"), token}}));
 }
 
-QCoro::Task<QVariantMap> AdminApiService::verify2FALogin(QString userId, QString token,
-                                                         QString twoFaToken)
+QCoro::Task<AdminApiService::Reply> AdminApiService::verify2FALogin(QString userId, QString token,
+                                                                    QString twoFaToken)
 {
     Request r = withBody(
         fixedPath("POST", QStringLiteral("/auth/verify-2fa"), Kind::A,
@@ -621,7 +652,7 @@ QCoro::Task<QVariantMap> AdminApiService::verify2FALogin(QString userId, QString
     return perform(std::move(r));
 }
 
-QCoro::Task<QVariantMap> AdminApiService::regenerateBackupCodes(QString userId)
+QCoro::Task<AdminApiService::Reply> AdminApiService::regenerateBackupCodes(QString userId)
 {
     return perform(withBody(fixedPath("POST", QStringLiteral("/auth/regenerate-backup-codes"),
                                       Kind::A, QStringLiteral("خطا در ایجاد کدهای پشتیبان جدید")),
@@ -629,7 +660,7 @@ QCoro::Task<QVariantMap> AdminApiService::regenerateBackupCodes(QString userId)
                              {QStringLiteral("user_type"), twoFactorType()}}));
 }
 
-QCoro::Task<QVariantMap> AdminApiService::disable2FA(QString userId)
+QCoro::Task<AdminApiService::Reply> AdminApiService::disable2FA(QString userId)
 {
     return perform(withBody(
         fixedPath("POST", QStringLiteral("/auth/disable-2fa"), Kind::A,
