@@ -18,12 +18,12 @@
 //   vandrimel_bench_dashboard [--runs=N] [--cache=FILE] [--large]
 // --cache keeps the seeded database in FILE and reuses it on later runs; --large holds
 // 10,000 clients and 1,000,000 transactions.
+#include "app/accountant_shell.h"
 #include "local/local_database.h"
 #include "platform/preference_store.h"
 #include "providers/accountant_provider.h"
 #include "providers/dashboard_state.h"
 #include "providers/permission_provider.h"
-#include "screens/dashboard_screen.h"
 #include "services/api_service.h"
 #include "services/offline_store.h"
 #include "services/device_identity_service.h"
@@ -200,13 +200,13 @@ int runDashboard(int argc, char **argv, const QString &seedFile)
     window.resize(1280, 900);
     auto *layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);
-    DashboardScreen::Environment env;
+    AccountantShell::Environment env;
     env.permissions = &permissions;
     env.accountant = &accountant;
     env.syncNow = []() -> QCoro::Task<void> { co_return; };
     env.hasUnsyncedChanges = []() -> QCoro::Task<bool> { co_return false; };
     env.unreadCount = [] { return 0; };
-    auto *screen = new DashboardScreen(env);
+    auto *screen = new AccountantShell(env);
     layout->addWidget(screen);
     double firstFrame = -1;
     double firstFrameCpu = 0;

@@ -6,6 +6,7 @@
 // route, replace), so a row wires none of them.
 #include "app/app_routes.h"
 
+#include "app/accountant_shell.h"
 #include "app/app_entry_screen.h"
 #include "app/app_state.h"
 #include "widgets/placeholder_screen.h"
@@ -29,7 +30,6 @@
 #include "screens/transaction_list_screen.h"
 #include "widgets/page_stack.h"
 #include "widgets/screen_guard.h"
-#include "screens/dashboard_screen.h"
 #include "screens/quorvel_lock_settings_screen.h"
 #include "screens/device_management_screen.h"
 #include "screens/accountant_profile_screen.h"
@@ -116,7 +116,7 @@ AppRouteTable appRoutes(AppState &state)
          }},
         {QStringLiteral("/dashboard"),
          [s](const QVariantMap &) {
-             return new DashboardScreen(DashboardScreen::Environment::fromAppState(*s));
+             return new AccountantShell(AccountantShell::Environment::fromAppState(*s));
          }},
         {QStringLiteral("/client-dashboard"),
          [s](const QVariantMap &) {

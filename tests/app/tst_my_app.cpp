@@ -318,7 +318,7 @@ private Q_SLOTS:
             << int(AppEntryScreen::Home::clientHome) << "ClientDashboardScreen";
         QTest::newRow("stored accountant")
             << "tok-a" << "accountant" << R"({"id":"a1","status":"active"})"
-            << int(AppEntryScreen::Home::accountantDashboard) << "DashboardScreen";
+            << int(AppEntryScreen::Home::accountantDashboard) << "AccountantShell";
         // Not active: where the sign-in screen sends such an account, not the dashboard.
         QTest::newRow("stored pending accountant")
             << "tok-a" << "accountant" << R"({"id":"a1","status":" Pending "})"

@@ -12,13 +12,13 @@
 // at the end with account, page, language, theme and width.
 #include "journey/journey_checks.h"
 
+#include "app/accountant_shell.h"
 #include "app/app_launch.h"
 #include "app/app_navigator.h"
 #include "app/app_state.h"
 #include "app/my_app.h"
 #include "providers/locale_provider.h"
 #include "providers/theme_provider.h"
-#include "screens/dashboard_screen.h"
 #include "support/dev_service.h"
 #include "support/fake_secure_storage_backend.h"
 #include "support/task_watch.h"
@@ -319,14 +319,14 @@ class tst_Journey : public QObject
         QTest::keyClicks(field, text);
     }
 
-    DashboardScreen *dashboard() const
+    AccountantShell *dashboard() const
     {
         QWidget *top = nav()->currentPage();
         if (!top)
             return nullptr;
-        if (auto *screen = qobject_cast<DashboardScreen *>(top))
+        if (auto *screen = qobject_cast<AccountantShell *>(top))
             return screen;
-        return top->findChild<DashboardScreen *>();
+        return top->findChild<AccountantShell *>();
     }
 
     // A window in front of the root (a dialog or sheet), if any.
@@ -348,7 +348,7 @@ class tst_Journey : public QObject
     QString location() const
     {
         QString where = nav()->routeNames().join(QLatin1Char('>'));
-        if (DashboardScreen *screen = dashboard()) {
+        if (AccountantShell *screen = dashboard()) {
             where += QStringLiteral(" [%1 tab %2 depth %3]")
                          .arg(screen->desktopDestinationId())
                          .arg(screen->mobileTabIndex())
@@ -521,7 +521,7 @@ class tst_Journey : public QObject
         closeFrontWindows();
         while (nav()->depth() > depth && nav()->pop()) {
         }
-        if (DashboardScreen *screen = dashboard()) {
+        if (AccountantShell *screen = dashboard()) {
             if (screen->desktopDestinationId() != QLatin1String("dashboard"))
                 screen->selectDesktopDestination(QStringLiteral("dashboard"));
             if (screen->mobileTabIndex() != 0)
@@ -572,7 +572,7 @@ class tst_Journey : public QObject
         }
         if (!opener) {
             // Not offered at this width: leave the home as it was.
-            if (DashboardScreen *screen = dashboard())
+            if (AccountantShell *screen = dashboard())
                 screen->closeDrawer();
             if (!destination.drawer.isEmpty())
                 pressEscape();
@@ -740,7 +740,7 @@ class tst_Journey : public QObject
 
     void signOutAccountant()
     {
-        DashboardScreen *screen = dashboard();
+        AccountantShell *screen = dashboard();
         if (!screen)
             throw JourneyFailure("no dashboard to sign out from");
         if (!visible(QStringLiteral("dashboard-drawer-logout")))

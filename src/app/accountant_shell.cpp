@@ -1,4 +1,4 @@
-#include "screens/dashboard_screen.h"
+#include "app/accountant_shell.h"
 
 #include "l10n/app_localizations.h"
 #include "l10n/core_localizations.h"
@@ -79,12 +79,12 @@ QString textOf(const std::optional<QVariantMap> &profile, const QString &key)
 
 // --- construction -------------------------------------------------------------------------
 
-DashboardScreen::DashboardScreen(Environment environment, QWidget *parent)
+AccountantShell::AccountantShell(Environment environment, QWidget *parent)
     : QWidget(parent), m_env(std::move(environment))
 {
     setObjectName(QStringLiteral("dashboardScreen"));
     m_state = new DashboardState(m_env.sources, m_env.accountant, m_env.applicationState, this);
-    connect(m_state, &DashboardState::changed, this, &DashboardScreen::updateOverview);
+    connect(m_state, &DashboardState::changed, this, &AccountantShell::updateOverview);
     if (m_env.permissions)
         connect(m_env.permissions, &PermissionProvider::changed, this, [this] {
             rebuildBanners();
@@ -92,7 +92,7 @@ DashboardScreen::DashboardScreen(Environment environment, QWidget *parent)
         });
     if (m_env.connectivity)
         connect(m_env.connectivity, &ConnectivityProvider::changed, this,
-                &DashboardScreen::rebuildBanners);
+                &AccountantShell::rebuildBanners);
     if (m_env.auth)
         connect(m_env.auth, &AuthProvider::changed, this, [this] {
             updateOverview();
@@ -100,7 +100,7 @@ DashboardScreen::DashboardScreen(Environment environment, QWidget *parent)
         });
     if (m_env.notifications)
         connect(m_env.notifications, &AccountantNotificationProvider::changed, this,
-                &DashboardScreen::refreshUnreadCount);
+                &AccountantShell::refreshUnreadCount);
     if (m_env.locale)
         connect(m_env.locale, &LocaleProvider::changed, this, [this] {
             QTimer::singleShot(0, this, [this] {
@@ -115,7 +115,7 @@ DashboardScreen::DashboardScreen(Environment environment, QWidget *parent)
     m_root = new QVBoxLayout(this);
     m_root->setContentsMargins(0, 0, 0, 0);
     m_root->setSpacing(0);
-    QPointer<DashboardScreen> self(this);
+    QPointer<AccountantShell> self(this);
     m_skeleton = new DashboardSkeleton(
         [self] {
             if (self)
@@ -126,7 +126,7 @@ DashboardScreen::DashboardScreen(Environment environment, QWidget *parent)
 
 }
 
-void DashboardScreen::ensureStarted()
+void AccountantShell::ensureStarted()
 {
     if (m_started)
         return;
@@ -166,18 +166,18 @@ void DashboardScreen::ensureStarted()
     });
 }
 
-DashboardScreen::~DashboardScreen()
+AccountantShell::~AccountantShell()
 {
     if (m_realtime)
         m_realtime->disconnect();
 }
 
-bool DashboardScreen::canViewReports() const
+bool AccountantShell::canViewReports() const
 {
     return m_env.permissions && m_env.permissions->canViewReports();
 }
 
-QString DashboardScreen::fullName() const
+QString AccountantShell::fullName() const
 {
     const QString name = m_env.auth ? textOf(m_env.auth->profile(), QStringLiteral("full_name"))
                                     : QString();
@@ -188,18 +188,18 @@ QString DashboardScreen::fullName() const
     return catalogueOf(this).userFallback();
 }
 
-DashboardWindowClass DashboardScreen::windowClass() const
+DashboardWindowClass AccountantShell::windowClass() const
 {
     const QWidget *top = window();
     return DashboardFigures::windowClass(top ? top->width() : width());
 }
 
-bool DashboardScreen::isDrawerOpen() const
+bool AccountantShell::isDrawerOpen() const
 {
     return m_overlay && m_overlay->isVisible();
 }
 
-void DashboardScreen::buildFrame()
+void AccountantShell::buildFrame()
 {
     m_appBar = new QFrame(this);
     m_appBar->setObjectName(QStringLiteral("dashboardAppBar"));
@@ -251,7 +251,7 @@ void DashboardScreen::buildFrame()
     applyShell();
 }
 
-void DashboardScreen::rebuildAppBar()
+void AccountantShell::rebuildAppBar()
 {
     if (!m_appBar)
         return;
@@ -281,7 +281,7 @@ void DashboardScreen::rebuildAppBar()
     menu->setIconSize(QSize(24, 24));
     menu->setFixedSize(40, 40);
     menu->setCursor(Qt::PointingHandCursor);
-    connect(menu, &QToolButton::clicked, this, &DashboardScreen::openDrawer);
+    connect(menu, &QToolButton::clicked, this, &AccountantShell::openDrawer);
     row->addWidget(menu);
 
     auto *title = new QLabel(l10n.appName(), m_appBar);
@@ -357,7 +357,7 @@ void DashboardScreen::rebuildAppBar()
     applyShell();
 }
 
-void DashboardScreen::rebuildBanners()
+void AccountantShell::rebuildBanners()
 {
     if (!m_banners)
         return;
@@ -417,7 +417,7 @@ void DashboardScreen::rebuildBanners()
     }
 }
 
-void DashboardScreen::updateOverview()
+void AccountantShell::updateOverview()
 {
     if (!m_overview)
         return;
@@ -432,7 +432,7 @@ void DashboardScreen::updateOverview()
     inputs.safeTodayOut = m_state->safeTodayOut();
     inputs.recentTransactions = m_state->recentTransactions();
     inputs.isLoading = m_state->isLoading();
-    QPointer<DashboardScreen> self(this);
+    QPointer<AccountantShell> self(this);
     auto opener = [self](DashboardPage page, QString destination) {
         return [self, page, destination] {
             if (self)
@@ -458,7 +458,7 @@ void DashboardScreen::updateOverview()
     m_overview->setInputs(std::move(inputs));
 }
 
-void DashboardScreen::applyShell()
+void AccountantShell::applyShell()
 {
     if (!m_shellBuilt)
         return;
@@ -488,7 +488,7 @@ void DashboardScreen::applyShell()
     if (m_desktopPage) {
         if (!m_desktopEmbedded) {
             const DashboardPage page = *m_desktopPage;
-            QPointer<DashboardScreen> self(this);
+            QPointer<AccountantShell> self(this);
             m_desktopEmbedded = new DashboardEmbeddedDestination(
                 m_desktopDestinationId,
                 [self, page](const QString &, const QVariant &) -> QWidget * {
@@ -529,7 +529,7 @@ void DashboardScreen::applyShell()
     if (narrow) {
         if (!m_bottomNavigation || m_bottomNavigation->property("labels").toString() != labels) {
             delete m_bottomNavigation;
-            QPointer<DashboardScreen> self(this);
+            QPointer<AccountantShell> self(this);
             m_bottomNavigation = new AccountantBottomNavigation(
                 m_mobileTabIndex,
                 [self](int index) {
@@ -548,9 +548,9 @@ void DashboardScreen::applyShell()
     }
 }
 
-std::function<void()> DashboardScreen::mobileTabBack()
+std::function<void()> AccountantShell::mobileTabBack()
 {
-    QPointer<DashboardScreen> self(this);
+    QPointer<AccountantShell> self(this);
     return [self] {
         if (!self)
             return;
@@ -559,9 +559,9 @@ std::function<void()> DashboardScreen::mobileTabBack()
     };
 }
 
-std::function<void()> DashboardScreen::desktopPageBack()
+std::function<void()> AccountantShell::desktopPageBack()
 {
-    QPointer<DashboardScreen> self(this);
+    QPointer<AccountantShell> self(this);
     return [self] {
         if (self)
             self->goBackFromDesktopDestination();
@@ -572,7 +572,7 @@ std::function<void()> DashboardScreen::desktopPageBack()
 // (search, filters, scroll): the narrow form's clients and transactions tabs are the same
 // pages as those destinations of the wider forms, and any other destination page stays shown
 // in every form until the user leaves it.
-void DashboardScreen::carryPageAcross(DashboardWindowClass to)
+void AccountantShell::carryPageAcross(DashboardWindowClass to)
 {
     const bool narrow = to == DashboardWindowClass::narrow;
     const bool onTab = m_mobileTabIndex == 1 || m_mobileTabIndex == 3;
@@ -589,7 +589,7 @@ void DashboardScreen::carryPageAcross(DashboardWindowClass to)
         m_desktopPage = page;
         m_desktopEmbedded = m_mobileEmbedded;
         m_desktopEmbedded->setDestination(m_desktopEmbedded->destinationId(),
-                                          [self = QPointer<DashboardScreen>(this), page](
+                                          [self = QPointer<AccountantShell>(this), page](
                                               const QString &, const QVariant &) -> QWidget * {
                                               return self ? self->buildPageWidget(page)
                                                           : new QWidget;
@@ -614,7 +614,7 @@ void DashboardScreen::carryPageAcross(DashboardWindowClass to)
     m_mobileEmbedded = m_desktopEmbedded;
     m_mobileEmbeddedTab = m_mobileTabIndex;
     m_mobileEmbedded->setDestination(m_mobileEmbedded->destinationId(),
-                                     [self = QPointer<DashboardScreen>(this), page = *m_desktopPage](
+                                     [self = QPointer<AccountantShell>(this), page = *m_desktopPage](
                                          const QString &, const QVariant &) -> QWidget * {
                                          return self ? self->buildPageWidget(page) : new QWidget;
                                      },
@@ -624,7 +624,7 @@ void DashboardScreen::carryPageAcross(DashboardWindowClass to)
     m_desktopDestinationId = QStringLiteral("dashboard");
 }
 
-void DashboardScreen::ensureMobileTab()
+void AccountantShell::ensureMobileTab()
 {
     if (m_mobileEmbedded && m_mobileEmbeddedTab == m_mobileTabIndex)
         return;
@@ -634,7 +634,7 @@ void DashboardScreen::ensureMobileTab()
     }
     const bool clients = m_mobileTabIndex == 1;
     const DashboardPage page{clients ? QStringLiteral("clients") : QStringLiteral("transactions"), {}};
-    QPointer<DashboardScreen> self(this);
+    QPointer<AccountantShell> self(this);
     m_mobileEmbedded = new DashboardEmbeddedDestination(
         clients ? QStringLiteral("mobile-clients") : QStringLiteral("mobile-transactions"),
         [self, page](const QString &, const QVariant &) -> QWidget * {
@@ -646,14 +646,14 @@ void DashboardScreen::ensureMobileTab()
     m_content->addWidget(m_mobileEmbedded);
 }
 
-QWidget *DashboardScreen::buildPageWidget(const DashboardPage &page)
+QWidget *AccountantShell::buildPageWidget(const DashboardPage &page)
 {
     if (m_env.buildPage)
         return m_env.buildPage(page, this);
     return new PlaceholderScreen(QString(), page.kind, page.arguments);
 }
 
-void DashboardScreen::rebuildPersistentDrawer()
+void AccountantShell::rebuildPersistentDrawer()
 {
     if (m_persistentDrawer) {
         m_persistentDrawer->hide();
@@ -663,7 +663,7 @@ void DashboardScreen::rebuildPersistentDrawer()
     m_persistentDrawerHost->layout()->addWidget(m_persistentDrawer);
 }
 
-QWidget *DashboardScreen::buildDrawer(bool persistent, const QString &selectedDestination)
+QWidget *AccountantShell::buildDrawer(bool persistent, const QString &selectedDestination)
 {
     const AppLocalizations l10n = catalogueOf(this);
     const CoreLocalizations core = l10n.core();
@@ -728,7 +728,7 @@ QWidget *DashboardScreen::buildDrawer(bool persistent, const QString &selectedDe
         if (auto *empty = header->findChild<QLabel *>(QStringLiteral("drawerEntryLabel")))
             empty->hide();
     }
-    QPointer<DashboardScreen> self(this);
+    QPointer<AccountantShell> self(this);
     connect(header, &QAbstractButton::clicked, this, [self] {
         if (self)
             self->openNamed(QStringLiteral("/accountant-profile"));
@@ -866,11 +866,11 @@ QWidget *DashboardScreen::buildDrawer(bool persistent, const QString &selectedDe
     return drawer;
 }
 
-void DashboardScreen::openDrawer()
+void AccountantShell::openDrawer()
 {
     if (m_overlay)
         return;
-    QPointer<DashboardScreen> self(this);
+    QPointer<AccountantShell> self(this);
     auto *overlay = new DrawerOverlay(buildDrawer(false, QStringLiteral("dashboard")),
                                       [self] {
                                           if (self)
@@ -883,7 +883,7 @@ void DashboardScreen::openDrawer()
     overlay->setFocus();
 }
 
-void DashboardScreen::closeDrawer()
+void AccountantShell::closeDrawer()
 {
     if (!m_overlay)
         return;
@@ -897,7 +897,7 @@ void DashboardScreen::closeDrawer()
     }
 }
 
-void DashboardScreen::showPermissionDeniedDialog()
+void AccountantShell::showPermissionDeniedDialog()
 {
     const AppLocalizations l10n = catalogueOf(this);
     auto *dialog = new QDialog(this);
@@ -931,7 +931,7 @@ void DashboardScreen::showPermissionDeniedDialog()
     OwnedTask::start(this, run(dialog), "run");
 }
 
-void DashboardScreen::openPage(const DashboardPage &page, bool requiresReports,
+void AccountantShell::openPage(const DashboardPage &page, bool requiresReports,
                                const QString &destinationId)
 {
     if (requiresReports && !canViewReports()) {
@@ -945,9 +945,9 @@ void DashboardScreen::openPage(const DashboardPage &page, bool requiresReports,
     pushPage(page, true);
 }
 
-void DashboardScreen::pushPage(const DashboardPage &page, bool reloadOnReturn)
+void AccountantShell::pushPage(const DashboardPage &page, bool reloadOnReturn)
 {
-    QPointer<DashboardScreen> self(this);
+    QPointer<AccountantShell> self(this);
     QTimer::singleShot(0, this, [self, page, reloadOnReturn] {
         if (!self)
             return;
@@ -965,7 +965,7 @@ void DashboardScreen::pushPage(const DashboardPage &page, bool reloadOnReturn)
     });
 }
 
-void DashboardScreen::drawerOpenPage(const DashboardPage &page, bool requiresReportPermission,
+void AccountantShell::drawerOpenPage(const DashboardPage &page, bool requiresReportPermission,
                                      const QString &destinationId)
 {
     const bool persistent = windowClass() == DashboardWindowClass::wide;
@@ -981,7 +981,7 @@ void DashboardScreen::drawerOpenPage(const DashboardPage &page, bool requiresRep
         pushPage(page, false);
 }
 
-void DashboardScreen::openNamed(const QString &route)
+void AccountantShell::openNamed(const QString &route)
 {
     static const QHash<QString, QString> ids = {
         {QStringLiteral("/accountant-profile"), QStringLiteral("profile")},
@@ -1004,7 +1004,7 @@ void DashboardScreen::openNamed(const QString &route)
         selectDesktopDestination(id, DashboardPage{id, {}}, keep);
         return;
     }
-    QPointer<DashboardScreen> self(this);
+    QPointer<AccountantShell> self(this);
     QTimer::singleShot(0, this, [self, route] {
         if (!self)
             return;
@@ -1013,7 +1013,7 @@ void DashboardScreen::openNamed(const QString &route)
     });
 }
 
-void DashboardScreen::selectDesktopDestination(const QString &id, std::optional<DashboardPage> page,
+void AccountantShell::selectDesktopDestination(const QString &id, std::optional<DashboardPage> page,
                                                bool keepCurrent)
 {
     if (id == m_desktopDestinationId && !page && !m_desktopPage)
@@ -1033,7 +1033,7 @@ void DashboardScreen::selectDesktopDestination(const QString &id, std::optional<
     applyShell();
 }
 
-void DashboardScreen::goBackFromDesktopDestination()
+void AccountantShell::goBackFromDesktopDestination()
 {
     if (!m_desktopBackStack.isEmpty()) {
         const auto previous = m_desktopBackStack.takeLast();
@@ -1051,7 +1051,7 @@ void DashboardScreen::goBackFromDesktopDestination()
     selectDesktopDestination(QStringLiteral("dashboard"));
 }
 
-void DashboardScreen::onBottomNavigationTap(int index)
+void AccountantShell::onBottomNavigationTap(int index)
 {
     switch (index) {
     case 0:
@@ -1084,9 +1084,9 @@ void DashboardScreen::onBottomNavigationTap(int index)
     }
 }
 
-QCoro::Task<void> DashboardScreen::openAddTransaction()
+QCoro::Task<void> AccountantShell::openAddTransaction()
 {
-    QPointer<DashboardScreen> self(this);
+    QPointer<AccountantShell> self(this);
     PageStack *navigator = PageStack::of(this, PageStack::Reach::window);
     if (!navigator)
         co_return;
@@ -1096,7 +1096,7 @@ QCoro::Task<void> DashboardScreen::openAddTransaction()
         self->m_state->reloadRecentAndOverview();
 }
 
-bool DashboardScreen::handleBackAction()
+bool AccountantShell::handleBackAction()
 {
     const DashboardWindowClass cls = windowClass();
     if (cls != DashboardWindowClass::wide && m_desktopPage) {
@@ -1120,11 +1120,11 @@ bool DashboardScreen::handleBackAction()
     return false;
 }
 
-QCoro::Task<void> DashboardScreen::runManualSync()
+QCoro::Task<void> AccountantShell::runManualSync()
 {
     if (m_isSyncing)
         co_return;
-    QPointer<DashboardScreen> self(this);
+    QPointer<AccountantShell> self(this);
     m_isSyncing = true;
     rebuildAppBar();
     std::exception_ptr failure;
@@ -1158,9 +1158,9 @@ QCoro::Task<void> DashboardScreen::runManualSync()
     self->rebuildAppBar();
 }
 
-QCoro::Task<void> DashboardScreen::showLogoutConfirmationDialog()
+QCoro::Task<void> AccountantShell::showLogoutConfirmationDialog()
 {
-    QPointer<DashboardScreen> self(this);
+    QPointer<AccountantShell> self(this);
     bool unsynced = false;
     try {
         if (m_env.hasUnsyncedChanges) {
@@ -1259,7 +1259,7 @@ QCoro::Task<void> DashboardScreen::showLogoutConfirmationDialog()
     Q_UNUSED(window);
 }
 
-void DashboardScreen::refreshUnreadCount()
+void AccountantShell::refreshUnreadCount()
 {
     rebuildAppBar();
     // The drawer carries the count too: the persistent one is redrawn here, the pull-out one
@@ -1268,19 +1268,19 @@ void DashboardScreen::refreshUnreadCount()
         rebuildPersistentDrawer();
 }
 
-void DashboardScreen::resizeEvent(QResizeEvent *event)
+void AccountantShell::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     applyShell();
 }
 
-void DashboardScreen::showEvent(QShowEvent *event)
+void AccountantShell::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     applyShell();
 }
 
-void DashboardScreen::changeEvent(QEvent *event)
+void AccountantShell::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
     const auto type = event->type();

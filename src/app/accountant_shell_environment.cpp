@@ -1,6 +1,6 @@
 // The dashboard's environment over the application's holders: its pages come from the
 // application's routes, its sync from the process's.
-#include "screens/dashboard_screen.h"
+#include "app/accountant_shell.h"
 
 #include "app/app_navigator.h"
 #include "app/app_routes.h"
@@ -115,7 +115,7 @@ QWidget *oneGlanceFor(AppState &state, const QString &filterName)
 
 } // namespace
 
-DashboardScreen::Environment DashboardScreen::Environment::fromAppState(AppState &state)
+AccountantShell::Environment AccountantShell::Environment::fromAppState(AppState &state)
 {
     Environment env;
     env.auth = state.holder<AuthProvider>();
@@ -125,7 +125,7 @@ DashboardScreen::Environment DashboardScreen::Environment::fromAppState(AppState
     env.locale = state.holder<LocaleProvider>();
     env.theme = state.holder<ThemeProvider>();
     AppState *s = &state;
-    env.buildPage = [s](const DashboardPage &page, DashboardScreen *screen) -> QWidget * {
+    env.buildPage = [s](const DashboardPage &page, AccountantShell *screen) -> QWidget * {
         static const QHash<QString, QString> routes = {
             {QStringLiteral("clients"), QStringLiteral("/clients")},
             {QStringLiteral("transactions"), QStringLiteral("/transactions")},
@@ -140,7 +140,7 @@ DashboardScreen::Environment DashboardScreen::Environment::fromAppState(AppState
              QStringLiteral("/notification-preferences")},
         };
         if (page.kind == QLatin1String("settings")) {
-            QPointer<DashboardScreen> owner(screen);
+            QPointer<AccountantShell> owner(screen);
             return new AccountantSettingsScreen(s->holder<LocaleProvider>(),
                                                 s->holder<ThemeProvider>(),
                                                 [owner](const QString &route) {

@@ -11,7 +11,7 @@
 #include "providers/permission_provider.h"
 #include "screens/accountant_settings_screen.h"
 #include "screens/add_transaction_screen.h"
-#include "screens/dashboard_screen.h"
+#include "app/accountant_shell.h"
 #include "screens/one_glance_screen.h"
 #include "screens/safe_screen.h"
 #include "repositories/connectivity_stream.h"
@@ -132,7 +132,7 @@ QString barText(QWidget *window)
 
 } // namespace
 
-class tst_DashboardScreen : public QObject
+class tst_AccountantShell : public QObject
 {
     Q_OBJECT
     QTemporaryDir m_dir;
@@ -140,7 +140,7 @@ class tst_DashboardScreen : public QObject
     std::unique_ptr<PermissionProvider> m_permissions;
     std::unique_ptr<QWidget> m_window;
     QObject m_port;
-    DashboardScreen *m_screen = nullptr;
+    AccountantShell *m_screen = nullptr;
     QList<DashboardPage> m_built;
     int m_syncCalls = 0;
     std::optional<AsyncCompletion<void>> m_syncGate;
@@ -158,13 +158,13 @@ class tst_DashboardScreen : public QObject
             {{"status", "active"}, {"access_level", reports ? "full" : "none"}});
     }
 
-    DashboardScreen::Environment environment()
+    AccountantShell::Environment environment()
     {
-        DashboardScreen::Environment env;
+        AccountantShell::Environment env;
         env.permissions = m_permissions.get();
         env.sources = scriptedSources();
         env.applicationState = &m_port;
-        env.buildPage = [this](const DashboardPage &page, DashboardScreen *) -> QWidget * {
+        env.buildPage = [this](const DashboardPage &page, AccountantShell *) -> QWidget * {
             m_built.append(page);
             auto *placeholder = new PlaceholderScreen(QString(), page.kind, page.arguments);
             placeholder->setObjectName(QStringLiteral("page-") + page.kind);
@@ -198,7 +198,7 @@ class tst_DashboardScreen : public QObject
         m_window->resize(width, height);
         auto *layout = new QVBoxLayout(m_window.get());
         layout->setContentsMargins(0, 0, 0, 0);
-        m_screen = new DashboardScreen(environment());
+        m_screen = new AccountantShell(environment());
         layout->addWidget(m_screen);
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
@@ -349,7 +349,7 @@ private Q_SLOTS:
     void applicationBuildsSafeAndGlancePages()
     {
         AppState app;
-        const DashboardScreen::Environment env = DashboardScreen::Environment::fromAppState(app);
+        const AccountantShell::Environment env = AccountantShell::Environment::fromAppState(app);
         std::unique_ptr<QWidget> safe(env.buildPage({QStringLiteral("safe"), {}}, nullptr));
         QVERIFY(qobject_cast<SafeScreen *>(safe.get()));
         std::unique_ptr<QWidget> glance(
@@ -662,7 +662,7 @@ private Q_SLOTS:
             QWidget window;
             window.resize(1280, 900);
             auto *layout = new QVBoxLayout(&window);
-            auto *dashboard = new DashboardScreen(environment());
+            auto *dashboard = new AccountantShell(environment());
             layout->addWidget(dashboard);
             window.show();
             AddTransactionScreen form(nullptr);
@@ -755,7 +755,7 @@ private Q_SLOTS:
         m_window->resize(1280, 1000);
         auto *layout = new QVBoxLayout(m_window.get());
         layout->setContentsMargins(0, 0, 0, 0);
-        DashboardScreen::Environment env = DashboardScreen::Environment();
+        AccountantShell::Environment env = AccountantShell::Environment();
         env.permissions = m_permissions.get();
         env.accountant = &accountant;
         env.applicationState = &m_port;
@@ -765,7 +765,7 @@ private Q_SLOTS:
             co_await running;
         };
         env.hasUnsyncedChanges = [] { return SyncV2LogoutGuard::hasUnsyncedChanges(); };
-        m_screen = new DashboardScreen(env);
+        m_screen = new AccountantShell(env);
         layout->addWidget(m_screen);
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
@@ -804,5 +804,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(tst_DashboardScreen)
-#include "tst_dashboard_screen.moc"
+QTEST_MAIN(tst_AccountantShell)
+#include "tst_accountant_shell.moc"

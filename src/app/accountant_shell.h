@@ -47,7 +47,7 @@ struct DashboardPage
     bool operator==(const DashboardPage &) const = default;
 };
 
-class DashboardScreen : public QWidget
+class AccountantShell : public QWidget
 {
     Q_OBJECT
 public:
@@ -64,7 +64,7 @@ public:
         DashboardState::Sources sources = DashboardState::Sources::standard();
         // Builds the page of a destination. The screen is given so that a page may open routes
         // through the drawer (the settings page does).
-        std::function<QWidget *(const DashboardPage &page, DashboardScreen *screen)> buildPage;
+        std::function<QWidget *(const DashboardPage &page, AccountantShell *screen)> buildPage;
         // The manual sync: one drain with the history replayed.
         std::function<QCoro::Task<void>()> syncNow;
         std::function<QCoro::Task<bool>()> hasUnsyncedChanges;
@@ -80,8 +80,8 @@ public:
         static Environment fromAppState(AppState &state);
     };
 
-    explicit DashboardScreen(Environment environment, QWidget *parent = nullptr);
-    ~DashboardScreen() override;
+    explicit AccountantShell(Environment environment, QWidget *parent = nullptr);
+    ~AccountantShell() override;
 
     DashboardState *state() const { return m_state; }
     AccountantDashboardOverview *overview() const { return m_overview; }
