@@ -6,7 +6,6 @@
 #include "providers/accountant_notification_provider.h"
 #include "providers/accountant_provider.h"
 #include "providers/auth_provider.h"
-#include "providers/connectivity_provider.h"
 #include "providers/locale_provider.h"
 #include "providers/manual_sync_outcome.h"
 #include "providers/permission_provider.h"
@@ -15,12 +14,10 @@
 #include "utils/app_colors.h"
 #include "utils/owned_task.h"
 #include "widgets/accountant_bottom_navigation.h"
-#include "widgets/accountant_dashboard_overview.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_message.h"
 #include "widgets/app_theme_applier.h"
 #include "widgets/busy_ring.h"
-#include "widgets/content_width.h"
 #include "widgets/dashboard_embedded_destination.h"
 #include "widgets/dashboard_icons.h"
 #include "widgets/dialog_presenter.h"
@@ -35,11 +32,9 @@
 #include <QDialogButtonBox>
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QTimer>
@@ -57,19 +52,6 @@ AppLocalizations catalogueOf(const QWidget *widget)
     }
 }
 
-QFrame *bannerCard(const QColor &background, QWidget *parent, const QString &name)
-{
-    auto *card = new QFrame(parent);
-    card->setObjectName(name);
-    const AppTheme &theme = AppThemeApplier::current();
-    card->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border: 1px solid %3;"
-                                       " border-radius: 14px; }")
-                            .arg(name, cssColor(background),
-                                 cssColor(theme.brightness == Brightness::dark ? QColor(0x75, 0x75, 0x75)
-                                                                               : QColor(0xE0, 0xE0, 0xE0))));
-    return card;
-}
-
 QString textOf(const std::optional<QVariantMap> &profile, const QString &key)
 {
     return profile ? profile->value(key).toString().trimmed() : QString();
@@ -82,29 +64,18 @@ QString textOf(const std::optional<QVariantMap> &profile, const QString &key)
 AccountantShell::AccountantShell(Environment environment, QWidget *parent)
     : QWidget(parent), m_env(std::move(environment))
 {
-    setObjectName(QStringLiteral("dashboardScreen"));
+    setObjectName(QStringLiteral("accountantShell"));
     m_state = new DashboardState(m_env.sources, m_env.accountant, m_env.applicationState, this);
-    connect(m_state, &DashboardState::changed, this, &AccountantShell::updateOverview);
     if (m_env.permissions)
-        connect(m_env.permissions, &PermissionProvider::changed, this, [this] {
-            rebuildBanners();
-            applyShell();
-        });
-    if (m_env.connectivity)
-        connect(m_env.connectivity, &ConnectivityProvider::changed, this,
-                &AccountantShell::rebuildBanners);
+        connect(m_env.permissions, &PermissionProvider::changed, this, &AccountantShell::applyShell);
     if (m_env.auth)
-        connect(m_env.auth, &AuthProvider::changed, this, [this] {
-            updateOverview();
-            applyShell();
-        });
+        connect(m_env.auth, &AuthProvider::changed, this, &AccountantShell::applyShell);
     if (m_env.notifications)
         connect(m_env.notifications, &AccountantNotificationProvider::changed, this,
                 &AccountantShell::refreshUnreadCount);
     if (m_env.locale)
         connect(m_env.locale, &LocaleProvider::changed, this, [this] {
             QTimer::singleShot(0, this, [this] {
-                rebuildBanners();
                 rebuildAppBar();
                 applyShell();
             });
@@ -123,7 +94,6 @@ AccountantShell::AccountantShell(Environment environment, QWidget *parent)
         },
         this);
     m_root->addWidget(m_skeleton, 1);
-
 }
 
 void AccountantShell::ensureStarted()
@@ -177,17 +147,6 @@ bool AccountantShell::canViewReports() const
     return m_env.permissions && m_env.permissions->canViewReports();
 }
 
-QString AccountantShell::fullName() const
-{
-    const QString name = m_env.auth ? textOf(m_env.auth->profile(), QStringLiteral("full_name"))
-                                    : QString();
-    if (m_env.auth && m_env.auth->profile() &&
-        m_env.auth->profile()->contains(QStringLiteral("full_name")))
-        return m_env.auth->profile()->value(QStringLiteral("full_name")).toString();
-    Q_UNUSED(name);
-    return catalogueOf(this).userFallback();
-}
-
 DashboardWindowClass AccountantShell::windowClass() const
 {
     const QWidget *top = window();
@@ -219,35 +178,16 @@ void AccountantShell::buildFrame()
     middle->addWidget(m_content, 1);
     m_root->addLayout(middle, 1);
 
-    // Home body: banners and the overview, centred within 1020 pixels, scrolling vertically.
-    m_home = new QScrollArea(m_content);
-    m_home->setObjectName(QStringLiteral("dashboardHome"));
-    m_home->setFrameShape(QFrame::NoFrame);
-    m_home->setWidgetResizable(true);
-    m_home->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *column = new QWidget;
-    column->setObjectName(QStringLiteral("dashboardHomeColumn"));
-    auto *columnLayout = new QVBoxLayout(column);
-    columnLayout->setContentsMargins(0, 0, 0, 0);
-    columnLayout->setSpacing(0);
-    m_banners = new QWidget(column);
-    m_banners->setObjectName(QStringLiteral("dashboardBanners"));
-    auto *bannerLayout = new QVBoxLayout(m_banners);
-    bannerLayout->setContentsMargins(0, 0, 0, 0);
-    bannerLayout->setSpacing(0);
-    columnLayout->addWidget(m_banners);
-    m_overview = new AccountantDashboardOverview(column);
-    columnLayout->addWidget(m_overview);
-    columnLayout->addStretch(1);
-    auto *centred = new CenteredContent(column, 1020);
-    centred->setObjectName(QStringLiteral("dashboardHomeCentred"));
-    m_home->setWidget(centred);
+    m_home = new DashboardScreen(m_env, m_state, m_content);
+    // Every page the home's figures and quick actions lead to needs the report permission.
+    connect(m_home, &DashboardScreen::pageRequested, this,
+            [this](const DashboardPage &page, const QString &destinationId) {
+                openPage(page, true, destinationId);
+            });
     m_content->addWidget(m_home);
 
     m_shellBuilt = true;
     rebuildAppBar();
-    rebuildBanners();
-    updateOverview();
     applyShell();
 }
 
@@ -357,107 +297,6 @@ void AccountantShell::rebuildAppBar()
     applyShell();
 }
 
-void AccountantShell::rebuildBanners()
-{
-    if (!m_banners)
-        return;
-    const AppLocalizations l10n = catalogueOf(this);
-    const bool dark = AppThemeApplier::current().brightness == Brightness::dark;
-    auto *layout = static_cast<QVBoxLayout *>(m_banners->layout());
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
-    const int spacing = width() < 600 ? 12 : 16;
-    if (m_env.permissions && m_env.permissions->isRestricted()) {
-        QFrame *card = bannerCard(dark ? QColor(0x4A, 0x1D, 0x1D) : QColor(0xFE, 0xE2, 0xE2), m_banners,
-                                  QStringLiteral("dashboard-restriction-banner"));
-        auto *row = new QHBoxLayout(card);
-        row->setContentsMargins(spacing, spacing, spacing, spacing);
-        row->setSpacing(12);
-        auto *icon = new QLabel(card);
-        icon->setPixmap(dashboardIconPixmap(DashboardIcon::warning, 22, QColor(0xDC, 0x26, 0x26)));
-        row->addWidget(icon, 0, Qt::AlignTop);
-        auto *text = new QLabel(m_env.permissions->restrictionMessage(), card);
-        text->setObjectName(QStringLiteral("dashboard-restriction-text"));
-        text->setWordWrap(true);
-        text->setFont(themedFont(13, 600));
-        setLabelColour(text, QColor(0xDC, 0x26, 0x26));
-        StartAlignment::apply(text);
-        row->addWidget(text, 1);
-        layout->addSpacing(6);
-        layout->addWidget(card);
-        layout->addSpacing(6 + 12);
-    }
-    if (m_env.connectivity && !m_env.connectivity->isOnline()) {
-        QFrame *card = bannerCard(dark ? QColor(0x45, 0x1A, 0x1A) : QColor(0xFF, 0xF1, 0xF1), m_banners,
-                                  QStringLiteral("dashboard-offline-banner"));
-        auto *row = new QHBoxLayout(card);
-        row->setContentsMargins(spacing, spacing, spacing, spacing);
-        row->setSpacing(12);
-        auto *icon = new QLabel(card);
-        icon->setPixmap(dashboardIconPixmap(DashboardIcon::cloudOff, 22,
-                                            dark ? QColor(0xFC, 0xA5, 0xA5) : QColor(0xB9, 0x1C, 0x1C)));
-        row->addWidget(icon, 0, Qt::AlignTop);
-        auto *text = new QLabel(l10n.offlineChangesWillSync(), card);
-        text->setObjectName(QStringLiteral("dashboard-offline-text"));
-        text->setWordWrap(true);
-        const QWidget *top = window();
-        const int w = top ? top->width() : width();
-        text->setFont(themedFont(w < 350 ? 10 : 12, 500));
-        setLabelColour(text, dark ? QColor(0xFE, 0xCA, 0xCA) : QColor(0x99, 0x1B, 0x1B));
-        StartAlignment::apply(text);
-        row->addWidget(text, 1);
-        layout->addSpacing(6);
-        layout->addWidget(card);
-        layout->addSpacing(6 + 12);
-    }
-}
-
-void AccountantShell::updateOverview()
-{
-    if (!m_overview)
-        return;
-    AccountantDashboardOverview::Inputs inputs;
-    inputs.fullName = fullName();
-    inputs.clientCount = m_state->clientCount();
-    inputs.ranking = m_state->ranking();
-    inputs.confirmedToday = m_state->confirmedToday();
-    inputs.pendingTransactions = m_state->pendingTransactions();
-    inputs.safeBalances = m_state->safeBalances();
-    inputs.safeTodayIn = m_state->safeTodayIn();
-    inputs.safeTodayOut = m_state->safeTodayOut();
-    inputs.recentTransactions = m_state->recentTransactions();
-    inputs.isLoading = m_state->isLoading();
-    QPointer<AccountantShell> self(this);
-    auto opener = [self](DashboardPage page, QString destination) {
-        return [self, page, destination] {
-            if (self)
-                self->openPage(page, true, destination);
-        };
-    };
-    const QString reports = QStringLiteral("reports");
-    const QString oneGlance = QStringLiteral("one_glance");
-    inputs.onOpenClientReport = opener({QStringLiteral("client_reports"), {}}, reports);
-    inputs.onOpenAccountantReport =
-        opener({reports, {{QStringLiteral("openPendingOnLoad"), false}}}, reports);
-    inputs.onOpenSafe = opener({QStringLiteral("safe"), {}}, QStringLiteral("safe"));
-    inputs.onOpenOneGlance =
-        opener({oneGlance, {{QStringLiteral("initialFilter"), QStringLiteral("all")}}}, oneGlance);
-    inputs.onOpenTransactions =
-        opener({QStringLiteral("transactions"), {}}, QStringLiteral("transactions"));
-    inputs.onOpenPendingTransactions =
-        opener({reports, {{QStringLiteral("openPendingOnLoad"), true}}}, reports);
-    inputs.onOpenCreditors =
-        opener({oneGlance, {{QStringLiteral("initialFilter"), QStringLiteral("creditor")}}}, oneGlance);
-    inputs.onOpenDebtors =
-        opener({oneGlance, {{QStringLiteral("initialFilter"), QStringLiteral("debtor")}}}, oneGlance);
-    m_overview->setInputs(std::move(inputs));
-}
-
 void AccountantShell::applyShell()
 {
     if (!m_shellBuilt)
@@ -514,13 +353,7 @@ void AccountantShell::applyShell()
     }
     m_content->setCurrentWidget(current);
 
-    // Home body margins follow the window width.
-    const QWidget *top = window();
-    const int w = top ? top->width() : width();
-    if (auto *column = m_home->findChild<QWidget *>(QStringLiteral("dashboardHomeColumn"))) {
-        const int side = DashboardFigures::homeSideMargin(w);
-        column->layout()->setContentsMargins(side, 24, side, 24);
-    }
+    m_home->fitToWindow();
 
     const AppLocalizations l10n = catalogueOf(this);
     const CoreLocalizations core = l10n.core();
@@ -689,7 +522,7 @@ QWidget *AccountantShell::buildDrawer(bool persistent, const QString &selectedDe
         auto *v = new QVBoxLayout(texts);
         v->setContentsMargins(0, 0, 0, 0);
         v->setSpacing(2);
-        auto *name = new QLabel(fullName(), texts);
+        auto *name = new QLabel(DashboardScreen::accountantName(m_env.auth, l10n), texts);
         name->setObjectName(QStringLiteral("dashboard-drawer-name"));
         name->setFont(themedFont(15, 800));
         setLabelColour(name, fg);
@@ -1291,8 +1124,6 @@ void AccountantShell::changeEvent(QEvent *event)
         QTimer::singleShot(0, this, [this] {
             setProperty("restylePending", false);
             rebuildAppBar();
-            rebuildBanners();
-            updateOverview();
             applyShell();
         });
     }

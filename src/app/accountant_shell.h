@@ -1,12 +1,13 @@
-// The accountant's home and navigation hub. By window width it shows a persistent side drawer
-// with the chosen page embedded beside it (wide, from 1100), a pull-out drawer (medium, from
-// 700) or a pull-out drawer and a bottom bar (narrow). It owns the app bar with the manual
-// sync and notification buttons, the restriction and offline banners above the overview, the
-// report-permission gate in front of most pages, the desktop back stack of embedded pages, the
-// manual sync and the sign-out. Its figures live in a DashboardState.
+// The accountant's frame around the dashboard's home and the pages it opens. By window width
+// it shows a persistent side drawer with the chosen page embedded beside it (wide, from 1100),
+// a pull-out drawer (medium, from 700) or a pull-out drawer and a bottom bar (narrow). It owns
+// the app bar with the manual sync and notification buttons, the report-permission gate in
+// front of most pages, the desktop back stack of embedded pages, the manual sync and the
+// sign-out. The home's figures live in a DashboardState that the shell loads and reloads.
 #pragma once
 
 #include "providers/dashboard_state.h"
+#include "screens/dashboard_screen.h"
 
 #include <QList>
 #include <QPointer>
@@ -18,34 +19,15 @@
 #include <optional>
 
 class AppState;
-class AuthProvider;
 class AccountantProvider;
 class AccountantNotificationProvider;
-class PermissionProvider;
-class ConnectivityProvider;
-class LocaleProvider;
 class ThemeProvider;
-class AccountantDashboardOverview;
 class AccountantBottomNavigation;
 class DashboardEmbeddedDestination;
 class QFrame;
 class RealtimeNotificationService;
 class QStackedWidget;
-class QToolButton;
-class QLabel;
-class QScrollArea;
 class QVBoxLayout;
-
-// A page the dashboard opens: its kind ("safe", "one_glance", "clients", "transactions",
-// "reports", "client_reports", "notifications", "settings", "profile", "sync-center",
-// "accountant-backup", "client-archive", "quorvel-lock", "notification-preferences") and its
-// arguments ("initialFilter" of the at-a-glance page, "openPendingOnLoad" of the report).
-struct DashboardPage
-{
-    QString kind;
-    QVariantMap arguments;
-    bool operator==(const DashboardPage &) const = default;
-};
 
 class AccountantShell : public QWidget
 {
@@ -53,16 +35,13 @@ class AccountantShell : public QWidget
 public:
     static inline const QString kRoute = QStringLiteral("/dashboard");
 
-    struct Environment
+    // The home's holders (auth, permissions, connectivity, locale) and the shell's own.
+    struct Environment : DashboardScreen::Environment
     {
-        QPointer<AuthProvider> auth;
         QPointer<AccountantProvider> accountant;
-        QPointer<PermissionProvider> permissions;
-        QPointer<ConnectivityProvider> connectivity;
-        QPointer<LocaleProvider> locale;
         QPointer<ThemeProvider> theme;
         DashboardState::Sources sources = DashboardState::Sources::standard();
-        // Builds the page of a destination. The screen is given so that a page may open routes
+        // Builds the page of a destination. The shell is given so that a page may open routes
         // through the drawer (the settings page does).
         std::function<QWidget *(const DashboardPage &page, AccountantShell *screen)> buildPage;
         // The manual sync: one drain with the history replayed.
@@ -84,7 +63,8 @@ public:
     ~AccountantShell() override;
 
     DashboardState *state() const { return m_state; }
-    AccountantDashboardOverview *overview() const { return m_overview; }
+    // The home content, built once the first frame has been painted.
+    DashboardScreen *home() const { return m_home; }
 
     // Shell state, for tests and the back action.
     int mobileTabIndex() const { return m_mobileTabIndex; }
@@ -134,8 +114,6 @@ private:
     void applyShell();
     void rebuildAppBar();
     void rebuildPersistentDrawer();
-    void rebuildBanners();
-    void updateOverview();
     QWidget *buildDrawer(bool persistent, const QString &selectedDestination);
     QWidget *buildPageWidget(const DashboardPage &page);
     void drawerOpenPage(const DashboardPage &page, bool requiresReportPermission,
@@ -148,12 +126,10 @@ private:
     std::function<void()> mobileTabBack();
     std::function<void()> desktopPageBack();
     bool canViewReports() const;
-    QString fullName() const;
 
     Environment m_env;
     DashboardState *m_state = nullptr;
     RealtimeNotificationService *m_realtime = nullptr; // a child of the screen
-    AccountantDashboardOverview *m_overview = nullptr;
 
     int m_mobileTabIndex = 0;
     QString m_desktopDestinationId = QStringLiteral("dashboard");
@@ -168,8 +144,7 @@ private:
     QWidget *m_persistentDrawerHost = nullptr;
     QWidget *m_persistentDrawer = nullptr;
     QStackedWidget *m_content = nullptr;
-    QScrollArea *m_home = nullptr;
-    QWidget *m_banners = nullptr;
+    DashboardScreen *m_home = nullptr;
     QPointer<DashboardEmbeddedDestination> m_desktopEmbedded;
     QPointer<DashboardEmbeddedDestination> m_mobileEmbedded;
     int m_mobileEmbeddedTab = -1;

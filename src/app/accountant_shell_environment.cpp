@@ -1,4 +1,4 @@
-// The dashboard's environment over the application's holders: its pages come from the
+// The accountant shell's environment over the application's holders: its pages come from the
 // application's routes, its sync from the process's.
 #include "app/accountant_shell.h"
 

@@ -1,5 +1,6 @@
-// The dashboard shell over scripted figures (window classes, drawer, back stack, permission
-// gate, manual sync, sign-out), and end to end over the local store and the test service.
+// The accountant shell over scripted figures (window classes, drawer, back stack, permission
+// gate, manual sync, sign-out, the home it frames), and end to end over the local store and
+// the test service.
 #include "app/app_state.h"
 #include "widgets/placeholder_screen.h"
 #include "l10n/app_localizations.h"
@@ -286,9 +287,9 @@ private Q_SLOTS:
         QCOMPARE(visibleButton("dashboard-menu") != nullptr, menuButton);
         auto *bar = m_screen->findChild<AccountantBottomNavigation *>();
         QCOMPARE(bar && bar->isVisible(), bottomBar);
-        QCOMPARE(m_screen->overview()->currentView(), overviewView);
+        QCOMPARE(m_screen->home()->overview()->currentView(), overviewView);
         // The figures reached the overview.
-        QCOMPARE(m_screen->overview()->findChild<QLabel *>("dashboard-confirmed-today-value")->text(),
+        QCOMPARE(m_screen->home()->overview()->findChild<QLabel *>("dashboard-confirmed-today-value")->text(),
                  QStringLiteral("12"));
     }
 
@@ -594,7 +595,7 @@ private Q_SLOTS:
     void heroAndRankingChoicesSurviveReloads()
     {
         show(1280);
-        AccountantDashboardOverview *overview = m_screen->overview();
+        AccountantDashboardOverview *overview = m_screen->home()->overview();
         overview->setHeroCurrency("Dollar");
         overview->setShowCreditors(false);
         awaitTask(m_screen->state()->reloadAll());
@@ -630,7 +631,7 @@ private Q_SLOTS:
         AppThemeApplier::apply(dark ? ThemeProvider::darkTheme() : ThemeProvider::lightTheme());
         show(width, locale, width >= 900 ? 1400 : 1900);
         drain(20);
-        auto *overview = m_screen->overview();
+        auto *overview = m_screen->home()->overview();
         // Nothing of the overview reaches past the window's right edge.
         for (QWidget *child : overview->findChildren<QWidget *>()) {
             if (!child->isVisible())

@@ -1,0 +1,206 @@
+// The accountant's home on its own, without the shell: its banners follow the permission and
+// connectivity holders as they change, and each figure and quick action asks for its page.
+#include "providers/connectivity_provider.h"
+#include "providers/dashboard_state.h"
+#include "providers/permission_provider.h"
+#include "repositories/local_first_repository.h"
+#include "repositories/connectivity_stream.h"
+#include "screens/dashboard_screen.h"
+#include "support/fake_clock.h"
+#include "support/fake_connectivity_source.h"
+#include "support/task_watch.h"
+#include "support/widget_test_support.h"
+#include "widgets/accountant_dashboard_overview.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTest>
+#include <QVBoxLayout>
+
+namespace {
+
+void drain()
+{
+    for (int i = 0; i < 10; ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+DashboardState::Sources scriptedSources()
+{
+    return {[]() -> QCoro::Task<QList<QVariantMap>> {
+                co_return QList<QVariantMap>{{{"client_id", "1"},
+                                              {"full_name", "Ahmad Zaki"},
+                                              {"net_afghani", 12500.0},
+                                              {"net_dollar", 0.0}}};
+            },
+            []() -> QCoro::Task<QVariantMap> {
+                co_return QVariantMap{{"confirmed_today", 2}, {"pending_transactions", 1}};
+            },
+            []() -> QCoro::Task<QVariantMap> {
+                co_return QVariantMap{{"balances", QVariantMap{{"Afghani", 1000.0}}}};
+            },
+            []() -> QCoro::Task<QVariantMap> {
+                co_return QVariantMap{{"success", true},
+                                      {"data", QVariantMap{{"transactions", QVariantList()}}}};
+            }};
+}
+
+} // namespace
+
+class tst_DashboardScreen : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<FakeClock> m_clock;
+    std::unique_ptr<FakeConnectivitySource> m_source;
+    std::unique_ptr<QWidget> m_window;
+    // A quiet application-state port: no reload when the test's application changes state.
+    QObject m_port;
+
+    DashboardScreen *show(DashboardScreen::Environment env, DashboardState *state)
+    {
+        m_window = std::make_unique<QWidget>();
+        m_window->resize(1280, 900);
+        auto *layout = new QVBoxLayout(m_window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto *screen = new DashboardScreen(std::move(env), state);
+        layout->addWidget(screen);
+        m_window->show();
+        if (!QTest::qWaitForWindowExposed(m_window.get()))
+            return nullptr;
+        drain();
+        return screen;
+    }
+
+    QWidget *visibleChild(const QString &name) const
+    {
+        for (QWidget *widget : m_window->findChildren<QWidget *>(name))
+            if (widget->isVisible())
+                return widget;
+        return nullptr;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        QLocale::setDefault(QLocale(QStringLiteral("en")));
+        WidgetTestSupport::prepareApplication();
+    }
+    void init()
+    {
+        m_clock = std::make_unique<FakeClock>();
+        Clock::setInstance(m_clock.get());
+        m_source = std::make_unique<FakeConnectivitySource>(
+            QList<ConnectivityResult>{ConnectivityResult::Wifi});
+        LocalFirstRepository::resetForTesting();
+        LocalFirstRepository::setConnectivitySource(m_source.get());
+    }
+    void cleanup()
+    {
+        m_window.reset();
+        LocalFirstRepository::resetForTesting();
+        LocalFirstRepository::setConnectivitySource(nullptr);
+        Clock::setInstance(nullptr);
+    }
+
+    void bannersFollowTheHolders_data()
+    {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("level");
+        QTest::addColumn<bool>("offline");
+        QTest::newRow("active, full, online") << "active" << "full" << false;
+        QTest::newRow("view only") << "active" << "view_only" << false;
+        QTest::newRow("suspended and offline") << "suspended" << "full" << true;
+        QTest::newRow("offline only") << "active" << "full" << true;
+    }
+    void bannersFollowTheHolders()
+    {
+        QFETCH(QString, status);
+        QFETCH(QString, level);
+        QFETCH(bool, offline);
+        PermissionProvider permissions;
+        permissions.updatePermissions({{"status", "active"}, {"access_level", "full"}});
+        ConnectivityProvider connectivity;
+        m_clock->advance(ConnectivityStream::kDebounceMs);
+        QVERIFY(connectivity.isOnline());
+        DashboardState state(scriptedSources(), nullptr, &m_port);
+        DashboardScreen::Environment env;
+        env.permissions = &permissions;
+        env.connectivity = &connectivity;
+        QVERIFY(show(env, &state));
+        QVERIFY(!visibleChild("dashboard-restriction-banner"));
+        QVERIFY(!visibleChild("dashboard-offline-banner"));
+
+        permissions.updatePermissions({{"status", status}, {"access_level", level}});
+        if (offline) {
+            m_source->goOffline();
+            m_clock->advance(ConnectivityStream::kDebounceMs);
+        }
+        drain();
+        auto *restriction = qobject_cast<QLabel *>(visibleChild("dashboard-restriction-text"));
+        QCOMPARE(restriction != nullptr, permissions.isRestricted());
+        if (restriction)
+            QCOMPARE(restriction->text(), permissions.restrictionMessage());
+        QCOMPARE(visibleChild("dashboard-offline-banner") != nullptr, offline);
+
+        // Back to normal: both go.
+        permissions.updatePermissions({{"status", "active"}, {"access_level", "full"}});
+        m_source->goOnline();
+        m_clock->advance(ConnectivityStream::kDebounceMs);
+        drain();
+        QVERIFY(!visibleChild("dashboard-restriction-banner"));
+        QVERIFY(!visibleChild("dashboard-offline-banner"));
+    }
+
+    void figuresAskForTheirPages_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QVariantMap>("arguments");
+        QTest::addColumn<QString>("destination");
+        QTest::newRow("safe") << "dashboard-quick-safe" << "safe" << QVariantMap() << "safe";
+        QTest::newRow("at a glance")
+            << "dashboard-quick-one-glance" << "one_glance"
+            << QVariantMap{{"initialFilter", "all"}} << "one_glance";
+        QTest::newRow("client report")
+            << "dashboard-quick-client-report" << "client_reports" << QVariantMap() << "reports";
+        QTest::newRow("accountant report")
+            << "dashboard-quick-accountant-report" << "reports"
+            << QVariantMap{{"openPendingOnLoad", false}} << "reports";
+        QTest::newRow("pending today")
+            << "dashboard-pending-today" << "reports" << QVariantMap{{"openPendingOnLoad", true}}
+            << "reports";
+        QTest::newRow("top creditors")
+            << "dashboard-ranking-view-all" << "one_glance"
+            << QVariantMap{{"initialFilter", "creditor"}} << "one_glance";
+        QTest::newRow("recent rows") << "dashboard-recent-view-all" << "transactions"
+                                     << QVariantMap() << "transactions";
+    }
+    void figuresAskForTheirPages()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, kind);
+        QFETCH(QVariantMap, arguments);
+        QFETCH(QString, destination);
+        DashboardState state(scriptedSources(), nullptr, &m_port);
+        DashboardScreen *screen = show({}, &state);
+        QVERIFY(screen);
+        awaitTask(state.reloadAll());
+        drain();
+        QSignalSpy asked(screen, &DashboardScreen::pageRequested);
+        auto *tap = qobject_cast<QAbstractButton *>(visibleChild(button));
+        QVERIFY2(tap, qPrintable(button));
+        QTest::mouseClick(tap, Qt::LeftButton, {}, tap->rect().center());
+        drain();
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked.first().at(0).value<DashboardPage>(), (DashboardPage{kind, arguments}));
+        QCOMPARE(asked.first().at(1).toString(), destination);
+    }
+};
+
+QTEST_MAIN(tst_DashboardScreen)
+#include "tst_dashboard_screen.moc"
