@@ -10,7 +10,7 @@
 #include "l10n/app_localizations.h"
 #include "l10n/transaction_localizations.h"
 #include "services/receipt_image_service.h"
-#include "services/transaction_form.h"
+#include "providers/transaction_form.h"
 
 #include <QObject>
 #include <QString>

@@ -6,7 +6,7 @@
 #include "models/transaction.h"
 #include "services/amount_in_words.h"
 #include "services/transaction_display_text.h"
-#include "services/transaction_form.h"
+#include "providers/transaction_form.h"
 #include "utils/accounting_time_service.h"
 #include "utils/afghan_calendar.h"
 #include "utils/persian_number_utils.h"

@@ -2,7 +2,7 @@
 // amounts, lenient balance values and the balance estimate used when no summary is read.
 #include "l10n/app_localizations.h"
 #include "models/transaction.h"
-#include "services/transaction_form.h"
+#include "providers/transaction_form.h"
 #include "services/transaction_receipt.h"
 
 #include <QTest>

@@ -3,8 +3,9 @@
 // accountant edits, the automatic note parts, the field and submission checks, the Safe
 // warning and the map sent to the store. The two screens differ only where Mode says so.
 //
-// Screens mirror this state in their widgets and call one operation per control; every
-// operation keeps the rules true and says whether the note changed or a warning is due.
+// The page state (TransactionFormState) holds one and calls one operation per control; every
+// operation keeps the rules true and says whether the note changed or a warning is due. A
+// plain value without any waiting, so the rules are checked without a page or a store.
 #pragma once
 
 #include "models/client.h"

@@ -4,7 +4,7 @@
 #include "l10n/app_localizations.h"
 #include "l10n/transaction_localizations.h"
 #include "services/offline_store.h"
-#include "services/transaction_form.h"
+#include "providers/transaction_form.h"
 #include "support/signed_in_store.h"
 
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "services/transaction_form.h"
+#include "providers/transaction_form.h"
 
 #include "l10n/transaction_localizations.h"
 #include "services/amount_in_words.h"
