@@ -51,7 +51,6 @@
 #include "admin/providers/admin_client_provider.h"
 #include "admin/providers/notification_provider.h"
 #include "admin/providers/system_provider.h"
-#include "admin/screens/two_factor_verification_screen.h"
 #include "admin/screens/system_health_screen.h"
 #include "admin/screens/backup_management_screen.h"
 #include "admin/screens/system_settings_screen.h"
@@ -225,9 +224,8 @@ AppRouteTable appRoutes(AppState &state)
                  screen, &admin::AdminLoginScreen::twoFactorRequested, screen,
                  [s, screen](const QString &userId, const QString &twoFaToken) {
                      if (auto *navigator = AppNavigator::of(screen))
-                         navigator->pushReplacement(new admin::TwoFactorVerificationScreen(
-                             userId, QStringLiteral("admin"), twoFaToken,
-                             s->holder<admin::TwoFactorProvider>()));
+                         navigator->pushReplacement(new TwoFactorVerificationScreen(
+                             userId, twoFaToken, s->holder<admin::TwoFactorProvider>()));
                  });
              return screen;
          }},

@@ -1,9 +1,9 @@
 #include "screens/two_factor_verification_screen.h"
 
+#include "admin/providers/two_factor_provider.h"
+#include "admin/widgets/admin_message.h"
 #include "l10n/app_localizations.h"
 #include "l10n/three_form_picker.h"
-#include "providers/auth_provider.h"
-#include "providers/permission_provider.h"
 #include "providers/two_factor_provider.h"
 #include "utils/friendly_message.h"
 #include "utils/owned_task.h"
@@ -20,18 +20,26 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QTimer>
 #include <QVBoxLayout>
-
-#include <exception>
 
 namespace {
 
-// The raised card of this screen: rounded, thin border, a shadow below.
-QFrame *raisedCard(const QString &name)
+using UserKind = TwoFactorVerificationState::UserKind;
+using Attempt = TwoFactorVerificationState::Attempt;
+
+const char *const kPart = "twoFactorPart";
+
+// The parts are styled by their role, so one sheet serves both kinds' element keys.
+template <typename W> W *part(W *widget, const char *role)
 {
-    auto *card = new QFrame;
-    card->setObjectName(name);
+    widget->setProperty(kPart, QString::fromLatin1(role));
+    return widget;
+}
+
+// The raised card of this page: rounded, thin border, a shadow below.
+QFrame *raisedCard(const char *role)
+{
+    auto *card = part(new QFrame, role);
     auto *shadow = new QGraphicsDropShadowEffect(card);
     shadow->setBlurRadius(18);
     shadow->setOffset(0, 6);
@@ -40,13 +48,13 @@ QFrame *raisedCard(const QString &name)
     return card;
 }
 
-QLabel *centredLabel(const QString &name = {})
+QLabel *centredLabel(const char *role = nullptr)
 {
     auto *label = new QLabel;
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignCenter);
-    if (!name.isEmpty())
-        label->setObjectName(name);
+    if (role)
+        part(label, role);
     return label;
 }
 
@@ -57,14 +65,55 @@ TwoFactorVerificationScreen::TwoFactorVerificationScreen(QString userId, QString
                                                          PermissionProvider *permissions,
                                                          TwoFactorProvider *twoFactor,
                                                          QWidget *parent)
-    : QWidget(parent),
-      m_userId(std::move(userId)),
-      m_twoFaToken(std::move(twoFaToken)),
-      m_auth(auth),
-      m_permissions(permissions),
-      m_twoFactor(twoFactor)
+    : TwoFactorVerificationScreen(
+          new TwoFactorVerificationState(
+              UserKind::accountant, std::move(userId), std::move(twoFaToken),
+              TwoFactorVerificationState::Sources::forAccountant(auth, permissions), twoFactor),
+          parent)
 {
-    setObjectName(QStringLiteral("twoFactorVerificationScreen"));
+}
+
+TwoFactorVerificationScreen::TwoFactorVerificationScreen(QString userId, QString twoFaToken,
+                                                         admin::TwoFactorProvider *twoFactor,
+                                                         QWidget *parent)
+    : TwoFactorVerificationScreen(
+          new TwoFactorVerificationState(
+              UserKind::administrator, std::move(userId), std::move(twoFaToken),
+              TwoFactorVerificationState::Sources::forAdministrator(twoFactor), twoFactor),
+          parent)
+{
+}
+
+TwoFactorVerificationScreen::TwoFactorVerificationScreen(TwoFactorVerificationState *state,
+                                                         QWidget *parent)
+    : QWidget(parent), m_state(state)
+{
+    m_state->setParent(this);
+    build();
+    connect(m_state, &TwoFactorVerificationState::changed, this, [this] { refresh(); });
+    connect(m_state, &TwoFactorVerificationState::leaveRequested, this,
+            &TwoFactorVerificationScreen::replaceAllRequested);
+    retranslate();
+    refresh();
+}
+
+TwoFactorVerificationScreen::~TwoFactorVerificationScreen() = default;
+
+bool TwoFactorVerificationScreen::isAdministrator() const
+{
+    return m_state->kind() == UserKind::administrator;
+}
+
+// Each kind keeps its own element keys.
+QString TwoFactorVerificationScreen::key(const char *accountant, const char *administrator) const
+{
+    return QString::fromLatin1(isAdministrator() ? administrator : accountant);
+}
+
+void TwoFactorVerificationScreen::build()
+{
+    setObjectName(key("twoFactorVerificationScreen", "adminTwoFactorVerificationScreen"));
+    part(this, "page");
     setAutoFillBackground(true);
 
     auto *outer = new QVBoxLayout(this);
@@ -74,10 +123,10 @@ TwoFactorVerificationScreen::TwoFactorVerificationScreen(QString userId, QString
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     outer->addWidget(scroll);
-    auto *content = new QWidget;
-    content->setObjectName(QStringLiteral("twoFactorVerificationContent"));
-    scroll->setWidget(content);
-    auto *page = new QHBoxLayout(content);
+    m_content = part(new QWidget, "page");
+    m_content->setObjectName(key("twoFactorVerificationContent", "adminTwoFactorContent"));
+    scroll->setWidget(m_content);
+    auto *page = new QHBoxLayout(m_content);
     auto *columnHost = new QWidget;
     columnHost->setMaximumWidth(480);
     page->addStretch();
@@ -87,23 +136,26 @@ TwoFactorVerificationScreen::TwoFactorVerificationScreen(QString userId, QString
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
 
-    m_emblem = new QLabel;
-    m_emblem->setObjectName(QStringLiteral("twoFactorEmblem"));
+    m_emblem = part(new QLabel, "emblem");
+    m_emblem->setObjectName(key("twoFactorEmblem", "adminTwoFactorEmblem"));
     m_emblem->setAlignment(Qt::AlignCenter);
     column->addWidget(m_emblem, 0, Qt::AlignHCenter);
-    m_title = centredLabel(QStringLiteral("twoFactorTitle"));
+    m_title = centredLabel("title");
+    m_title->setObjectName(key("twoFactorTitle", "adminTwoFactorTitle"));
     column->addWidget(m_title);
-    m_instruction = centredLabel(QStringLiteral("twoFactorInstruction"));
+    m_instruction = centredLabel("note");
+    m_instruction->setObjectName(key("twoFactorInstruction", "adminTwoFactorInstruction"));
     column->addWidget(m_instruction);
 
-    m_card = raisedCard(QStringLiteral("twoFactorCard"));
+    m_card = raisedCard("card");
+    m_card->setObjectName(key("twoFactorCard", "adminTwoFactorCard"));
     auto *cardColumn = new QVBoxLayout(m_card);
     cardColumn->setContentsMargins(16, 16, 16, 16);
     cardColumn->setSpacing(12);
     column->addWidget(m_card);
 
-    m_codeField = new QLineEdit;
-    m_codeField->setObjectName(QStringLiteral("twoFactorCodeField"));
+    m_codeField = part(new QLineEdit, "codeField");
+    m_codeField->setObjectName(key("twoFactorCodeField", "adminTwoFactorCodeField"));
     m_codeField->setAlignment(Qt::AlignCenter);
     m_codeField->setInputMethodHints(Qt::ImhDigitsOnly);
     m_codeField->setMinimumWidth(0);
@@ -115,87 +167,88 @@ TwoFactorVerificationScreen::TwoFactorVerificationScreen(QString userId, QString
         const QString limited = text.left(kCodeLength);
         if (limited != text)
             m_codeField->setText(limited);
-        setCodeText(limited);
-        if (limited.size() == kCodeLength && !m_isSubmitting)
+        m_state->setCodeText(limited);
+        if (m_state->sendsByItself(limited))
             OwnedTask::start(this, verifyCode(), "verifyCode");
     });
-    connect(m_codeField, &QLineEdit::returnPressed, this,
-            [this] { OwnedTask::start(this, verifyCode(), "verifyCode"); });
+    // Enter sends the accountant's code; the console's page sends nothing on Enter.
+    if (!isAdministrator())
+        connect(m_codeField, &QLineEdit::returnPressed, this,
+                [this] { OwnedTask::start(this, verifyCode(), "verifyCode"); });
     cardColumn->addWidget(m_codeField);
 
-    m_errorBox = new QFrame;
-    m_errorBox->setObjectName(QStringLiteral("twoFactorErrorBox"));
+    m_errorBox = part(new QFrame, "errorBox");
+    m_errorBox->setObjectName(key("twoFactorErrorBox", "adminTwoFactorErrorBox"));
     auto *errorRow = new QHBoxLayout(m_errorBox);
     errorRow->setContentsMargins(10, 8, 10, 8);
     m_errorIcon = new QLabel;
     errorRow->addWidget(m_errorIcon, 0, Qt::AlignTop);
-    m_errorText = new QLabel;
-    m_errorText->setObjectName(QStringLiteral("twoFactorErrorText"));
+    m_errorText = part(new QLabel, "errorText");
+    m_errorText->setObjectName(key("twoFactorErrorText", "adminTwoFactorErrorText"));
     m_errorText->setWordWrap(true);
     errorRow->addWidget(m_errorText, 1);
     m_errorBox->hide();
     cardColumn->addWidget(m_errorBox);
 
-    m_verifyButton = new QPushButton;
-    m_verifyButton->setObjectName(QStringLiteral("twoFactorVerifyButton"));
+    m_verifyButton = part(new QPushButton, "verifyButton");
+    m_verifyButton->setObjectName(key("twoFactorVerifyButton", "adminTwoFactorVerifyButton"));
     m_verifyButton->setMinimumHeight(48);
     m_verifyButton->setCursor(Qt::PointingHandCursor);
     m_verifyButton->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     auto *busyLayout = new QHBoxLayout(m_verifyButton);
     m_busyRing = new BusyRing(20);
-    m_busyRing->setObjectName(QStringLiteral("twoFactorBusyIndicator"));
+    m_busyRing->setObjectName(key("twoFactorBusyIndicator", "adminTwoFactorBusyIndicator"));
+    m_busyRing->setColor(Qt::white);
     m_busyRing->hide();
     busyLayout->addWidget(m_busyRing, 0, Qt::AlignCenter);
     connect(m_verifyButton, &QPushButton::clicked, this,
             [this] { OwnedTask::start(this, verifyCode(), "verifyCode"); });
     cardColumn->addWidget(m_verifyButton);
 
-    m_backupToggle = new QPushButton;
-    m_backupToggle->setObjectName(QStringLiteral("twoFactorUseBackupCode"));
+    m_backupToggle = part(new QPushButton, "link");
+    m_backupToggle->setObjectName(key("twoFactorUseBackupCode", "adminTwoFactorUseBackup"));
     m_backupToggle->setFlat(true);
     m_backupToggle->setCursor(Qt::PointingHandCursor);
-    connect(m_backupToggle, &QPushButton::clicked, this, [this] { showBackupCode(); });
+    connect(m_backupToggle, &QPushButton::clicked, this, [this] {
+        m_state->showBackupCode();
+        m_backupField->setFocus();
+    });
     cardColumn->addWidget(m_backupToggle, 0, Qt::AlignHCenter);
 
-    m_backupCard = raisedCard(QStringLiteral("twoFactorBackupCard"));
+    m_backupCard = raisedCard("backupCard");
+    m_backupCard->setObjectName(key("twoFactorBackupCard", "adminTwoFactorBackupBox"));
     auto *backupColumn = new QVBoxLayout(m_backupCard);
     backupColumn->setContentsMargins(12, 12, 12, 12);
     backupColumn->setSpacing(8);
-    m_backupHeading = centredLabel(QStringLiteral("twoFactorBackupHeading"));
+    m_backupHeading = centredLabel("heading");
+    m_backupHeading->setObjectName(key("twoFactorBackupHeading", "adminTwoFactorBackupHeading"));
     backupColumn->addWidget(m_backupHeading);
     m_backupHint = centredLabel();
     backupColumn->addWidget(m_backupHint);
-    m_backupField = new QLineEdit;
-    m_backupField->setObjectName(QStringLiteral("twoFactorBackupField"));
+    m_backupField = part(new QLineEdit, "backupField");
+    m_backupField->setObjectName(key("twoFactorBackupField", "adminTwoFactorBackupField"));
     m_backupField->setAlignment(Qt::AlignCenter);
     m_backupField->setLayoutDirection(Qt::LeftToRight);
     m_backupField->setMinimumWidth(0);
     // A backup code is sent with the verify button only.
-    connect(m_backupField, &QLineEdit::textEdited, this, [this](const QString &text) {
-        setCodeText(text);
-        m_codeField->setText(text);
-    });
+    connect(m_backupField, &QLineEdit::textEdited, this,
+            [this](const QString &text) { m_state->setCodeText(text); });
     backupColumn->addWidget(m_backupField);
     m_backupCard->hide();
     cardColumn->addWidget(m_backupCard);
 
-    m_footer = centredLabel(QStringLiteral("twoFactorFooter"));
+    m_footer = centredLabel("footer");
+    m_footer->setObjectName(key("twoFactorFooter", "adminTwoFactorFooter"));
     column->addWidget(m_footer);
     column->addStretch(1);
-
-    if (m_twoFactor)
-        connect(m_twoFactor, &TwoFactorProvider::changed, this, [this] { refresh(); });
-    if (m_auth)
-        connect(m_auth, &AuthProvider::changed, this, [this] { refresh(); });
-    retranslate();
-    refresh();
 }
-
-TwoFactorVerificationScreen::~TwoFactorVerificationScreen() = default;
 
 QString TwoFactorVerificationScreen::pick(const QString &en, const QString &fa,
                                           const QString &ps) const
 {
+    // The console is Persian in every language.
+    if (isAdministrator())
+        return fa;
     return ThreeFormPicker::t(AppLocalizations::of(this), en, fa, ps);
 }
 
@@ -208,6 +261,8 @@ void TwoFactorVerificationScreen::restyle()
 {
     const auto &theme = AppThemeApplier::current();
     const bool compact = isCompact();
+    // A style sheet change raises a palette change of its own: restyle only when the theme
+    // or the size class changed.
     if (m_styledBrightness == theme.brightness && m_styledCompact == compact)
         return;
     m_styledBrightness = theme.brightness;
@@ -220,30 +275,32 @@ void TwoFactorVerificationScreen::restyle()
     const QString error = theme.scheme.error.name();
     setStyleSheet(
         QStringLiteral(
-            "#twoFactorVerificationScreen, #twoFactorVerificationContent { background: %3;"
-            "  font-family: Vazirmatn; }"
+            "[twoFactorPart=\"page\"] { background: %3; }"
+            "QLabel, QLineEdit, QPushButton { font-family: Vazirmatn; }"
             "QLabel { color: %2; }"
-            "#twoFactorEmblem { background: %1; border-radius: %7px; }"
-            "#twoFactorTitle { font-size: %8px; font-weight: bold; }"
-            "#twoFactorInstruction, #twoFactorFooter { color: grey; }"
-            "#twoFactorFooter { font-size: %9px; }"
-            "#twoFactorCard { background: %4; border: 1px solid rgba(128,128,128,0.25);"
+            "[twoFactorPart=\"emblem\"] { background: %1; border-radius: %7px; }"
+            "[twoFactorPart=\"title\"] { font-size: %8px; font-weight: bold; }"
+            "[twoFactorPart=\"note\"], [twoFactorPart=\"footer\"] { color: grey; }"
+            "[twoFactorPart=\"footer\"] { font-size: %9px; }"
+            "[twoFactorPart=\"card\"] { background: %4; border: 1px solid rgba(128,128,128,0.25);"
             "  border-radius: 20px; }"
-            "#twoFactorBackupCard { background: %6; border: 1px solid rgba(128,128,128,0.25);"
-            "  border-radius: 20px; }"
-            "#twoFactorBackupHeading { font-weight: bold; }"
-            "#twoFactorCodeField { font-size: %10px; letter-spacing: 6px; padding: 10px;"
+            "[twoFactorPart=\"backupCard\"] { background: %6;"
+            "  border: 1px solid rgba(128,128,128,0.25); border-radius: 20px; }"
+            "[twoFactorPart=\"heading\"] { font-weight: bold; }"
+            "[twoFactorPart=\"codeField\"] { font-size: %10px; letter-spacing: 8px; padding: 10px;"
             "  border: 1px solid rgba(128,128,128,0.5); border-radius: 12px; color: %2;"
             "  background: transparent; }"
-            "#twoFactorBackupField { padding: 8px; border: 1px solid rgba(128,128,128,0.5);"
-            "  border-radius: 10px; color: %2; background: transparent; }"
+            "[twoFactorPart=\"backupField\"] { padding: 8px;"
+            "  border: 1px solid rgba(128,128,128,0.5); border-radius: 10px; color: %2;"
+            "  background: transparent; }"
             "QLineEdit:focus { border: 2px solid %1; }"
-            "#twoFactorErrorBox { background: rgba(244,67,54,0.10); border-radius: 10px; }"
-            "#twoFactorErrorText { color: %5; }"
-            "#twoFactorVerifyButton { background: %1; color: white; border: none;"
+            "[twoFactorPart=\"errorBox\"] { background: rgba(244,67,54,0.10); border-radius: 10px; "
+            "}"
+            "[twoFactorPart=\"errorText\"] { color: %5; }"
+            "[twoFactorPart=\"verifyButton\"] { background: %1; color: white; border: none;"
             "  border-radius: 12px; font-weight: bold; font-size: 15px; }"
-            "#twoFactorVerifyButton:disabled { background: rgba(128,128,128,0.6); }"
-            "#twoFactorUseBackupCode { color: %1; border: none; background: transparent; }")
+            "[twoFactorPart=\"verifyButton\"]:disabled { background: rgba(128,128,128,0.6); }"
+            "[twoFactorPart=\"link\"] { color: %1; border: none; background: transparent; }")
             .arg(primary, onSurface, page, card, error,
                  dark ? QStringLiteral("#1E2A38") : QStringLiteral("#E3F2FD"))
             .arg(compact ? 32 : 40)
@@ -252,12 +309,13 @@ void TwoFactorVerificationScreen::restyle()
             .arg(compact ? 22 : 28));
     const int emblem = compact ? 64 : 80;
     m_emblem->setFixedSize(emblem, emblem);
-    m_emblem->setPixmap(appIconPixmap(AppIcon::lock, emblem / 2, Qt::white, devicePixelRatioF()));
-    m_errorIcon->setPixmap(appIconPixmap(AppIcon::error, 20, theme.scheme.error, devicePixelRatioF()));
-    auto *page2 = findChild<QWidget *>(QStringLiteral("twoFactorVerificationContent"));
-    if (page2 && page2->layout())
-        page2->layout()->setContentsMargins(compact ? 12 : 24, compact ? 16 : 32,
-                                            compact ? 12 : 24, compact ? 16 : 32);
+    m_emblem->setPixmap(appIconPixmap(isAdministrator() ? AppIcon::shield : AppIcon::lock,
+                                      emblem / 2, Qt::white, devicePixelRatioF()));
+    m_errorIcon->setPixmap(
+        appIconPixmap(AppIcon::error, 20, theme.scheme.error, devicePixelRatioF()));
+    if (m_content->layout())
+        m_content->layout()->setContentsMargins(compact ? 12 : 24, compact ? 16 : 32,
+                                                compact ? 12 : 24, compact ? 16 : 32);
 }
 
 void TwoFactorVerificationScreen::retranslate()
@@ -289,94 +347,74 @@ void TwoFactorVerificationScreen::retranslate()
     refresh();
 }
 
-// Mirrors the two-factor holder and the screen's own flag.
+// Draws the state: the shared code text, the busy button, the holder's error, the backup box.
 void TwoFactorVerificationScreen::refresh()
 {
-    const bool verifying = (m_twoFactor && m_twoFactor->isVerifying()) || m_isSubmitting;
-    m_verifyButton->setEnabled(!verifying);
-    m_busyRing->setVisible(verifying);
-    m_verifyButton->setText(verifying ? QString()
-                                      : pick(QStringLiteral("Verify and sign in"),
-                                             QStringLiteral("تأیید و ورود"),
-                                             QStringLiteral("تایید او ننوځئ")));
-    const auto error = m_twoFactor ? m_twoFactor->verificationError() : std::nullopt;
-    m_errorText->setText(error.value_or(QString()));
-    m_errorBox->setVisible(error.has_value());
-    m_backupToggle->setVisible(!m_showBackupCode);
-    m_backupCard->setVisible(m_showBackupCode);
-}
-
-void TwoFactorVerificationScreen::setCodeText(const QString &text)
-{
-    m_codeText = text;
+    const QString text = m_state->codeText();
+    // The console's code field shows the shared text cut to its six characters; the
+    // accountant's shows a backup code whole.
+    const QString shown = isAdministrator() ? text.left(kCodeLength) : text;
+    if (m_codeField->text() != shown)
+        m_codeField->setText(shown);
     if (m_backupField->text() != text)
         m_backupField->setText(text);
-    if (m_codeField->text() != text)
-        m_codeField->setText(text);
+    const bool busy = m_state->isBusy();
+    m_verifyButton->setEnabled(!busy);
+    m_busyRing->setVisible(busy);
+    m_verifyButton->setText(busy ? QString()
+                                 : pick(QStringLiteral("Verify and sign in"),
+                                        QStringLiteral("تأیید و ورود"),
+                                        QStringLiteral("تایید او ننوځئ")));
+    const auto error = m_state->error();
+    m_errorText->setText(error.value_or(QString()));
+    m_errorBox->setVisible(error.has_value());
+    m_backupToggle->setVisible(!m_state->isBackupCodeShown());
+    m_backupCard->setVisible(m_state->isBackupCodeShown());
 }
 
-void TwoFactorVerificationScreen::showBackupCode()
+void TwoFactorVerificationScreen::showMessage(const QString &text)
 {
-    m_showBackupCode = true;
-    refresh();
-    m_backupField->setFocus();
-}
-
-void TwoFactorVerificationScreen::showSnackBar(const QString &text)
-{
-    AppMessage::snackBar(this, AppMessageKind::info, text);
+    if (isAdministrator())
+        admin::AdminMessage::show(this, text);
+    else
+        AppMessage::snackBar(this, AppMessageKind::info, text);
 }
 
 QCoro::Task<void> TwoFactorVerificationScreen::verifyCode()
 {
-    if (m_isSubmitting || !m_auth)
-        co_return;
-    const QString code = m_codeText.trimmed();
-    if (code.isEmpty()) {
-        showSnackBar(pick(QStringLiteral("Enter the verification code."),
-                          QStringLiteral("لطفاً کد تأیید را وارد کنید"),
-                          QStringLiteral("د تصدیق کوډ ولیکئ.")));
-        co_return;
-    }
-    m_isSubmitting = true;
-    refresh();
     QPointer<TwoFactorVerificationScreen> self(this);
-    QPointer<AuthProvider> auth = m_auth;
     const AppLocalizations l10n = AppLocalizations::of(this);
-    try {
-        auto request = auth->verifyAccountant2FA(m_userId, code, m_twoFaToken);
-        const LoginResult result = co_await request;
-        if (!self)
-            co_return;
-        if (result.success) {
-            if (auth && auth->isLoggedIn() && auth->profile() && m_permissions)
-                m_permissions->updatePermissions(*auth->profile());
-            // After the current frame; the flag stays set so nothing more starts.
-            QTimer::singleShot(0, this, [self] {
-                if (self)
-                    Q_EMIT self->replaceAllRequested(QStringLiteral("/dashboard"));
-            });
-            co_return;
-        }
-        setCodeText(QString());
-        m_isSubmitting = false;
-        refresh();
-        const QString message = result.message.value_or(QString());
-        const QString errorCode = result.code.value_or(QString());
-        if (FriendlyMessage::forCode(errorCode, l10n.localeName())) {
-            auto dialog = AppMessage::showForCodeOrFallback(this, errorCode, message);
-            co_await dialog;
-        } else {
-            showSnackBar(message);
-        }
-    } catch (const std::exception &) {
-        if (!self)
-            co_return;
-        m_isSubmitting = false;
-        refresh();
-        showSnackBar(pick(QStringLiteral("Two-step verification failed."),
-                          QStringLiteral("خطا در تأیید احراز هویت دو مرحله\u200Cای"),
-                          QStringLiteral("د دوه پړاوییز تصدیق پر مهال تېروتنه وشوه.")));
+    auto run = m_state->verify();
+    const Attempt attempt = co_await run;
+    if (!self)
+        co_return;
+    switch (attempt.kind) {
+    case Attempt::Kind::ignored:
+    case Attempt::Kind::signedIn:
+        co_return;
+    case Attempt::Kind::emptyCode:
+        showMessage(pick(QStringLiteral("Enter the verification code."),
+                         QStringLiteral("لطفاً کد تأیید را وارد کنید"),
+                         QStringLiteral("د تصدیق کوډ ولیکئ.")));
+        co_return;
+    case Attempt::Kind::failed:
+        // The console's holder reports its own failures in the error box.
+        if (!isAdministrator())
+            showMessage(pick(QStringLiteral("Two-step verification failed."),
+                             QStringLiteral("خطا در تأیید احراز هویت دو مرحله\u200Cای"),
+                             QStringLiteral("د دوه پړاوییز تصدیق پر مهال تېروتنه وشوه.")));
+        co_return;
+    case Attempt::Kind::refused:
+        break;
+    }
+    // A refused administrator's code: the holder's error shows in the box.
+    if (isAdministrator())
+        co_return;
+    if (FriendlyMessage::forCode(attempt.code, l10n.localeName())) {
+        auto dialog = AppMessage::showForCodeOrFallback(this, attempt.code, attempt.message);
+        co_await dialog;
+    } else {
+        showMessage(attempt.message);
     }
 }
 

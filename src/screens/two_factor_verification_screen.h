@@ -1,9 +1,14 @@
-// The second step of an accountant's sign-in when the account has two-step sign-in on: the
-// six-digit code of the authenticator application (sent by itself once six characters are
-// typed) or a single-use backup code, handed with the sign-in challenge to the sign-in state.
-// Success refreshes the rights and leaves every earlier page behind for the dashboard.
+// The second step of a sign-in with two-step verification, for an accountant or an
+// administrator: the six-digit code of the authenticator application (sent by itself once six
+// characters are typed) or a single-use backup code (sent by the button). The page draws a
+// TwoFactorVerificationState; success leaves every earlier page behind for the kind's
+// dashboard. The accountant's page speaks the interface language and reports in the
+// application's bar; the administrator's is Persian in every language, reports in the
+// console's bar and has element keys of its own ("adminTwoFactor…"). No back control: the page
+// is left only by signing in.
 #pragma once
 
+#include "providers/two_factor_verification_state.h"
 #include "utils/app_theme.h"
 
 #include <QPointer>
@@ -21,25 +26,37 @@ class QLineEdit;
 class QPushButton;
 class TwoFactorProvider;
 
+namespace admin {
+class TwoFactorProvider;
+}
+
 class TwoFactorVerificationScreen : public QWidget
 {
     Q_OBJECT
 public:
     static inline const QString kRoute = QStringLiteral("/accountant-two-factor-verification");
-    static constexpr int kCodeLength = 6;
+    static constexpr int kCodeLength = TwoFactorVerificationState::kCodeLength;
     // Narrower windows use the compact sizes.
     static constexpr int kCompactWidth = 360;
 
+    // An accountant's sign-in, checked through the sign-in state.
     TwoFactorVerificationScreen(QString userId, QString twoFaToken, AuthProvider *auth,
                                 PermissionProvider *permissions, TwoFactorProvider *twoFactor,
                                 QWidget *parent = nullptr);
+    // An administrator's sign-in, checked through the console's two-factor holder.
+    TwoFactorVerificationScreen(QString userId, QString twoFaToken,
+                                admin::TwoFactorProvider *twoFactor, QWidget *parent = nullptr);
+    // Draws the given state and takes it over.
+    explicit TwoFactorVerificationScreen(TwoFactorVerificationState *state,
+                                         QWidget *parent = nullptr);
     ~TwoFactorVerificationScreen() override;
 
-    QString userId() const { return m_userId; }
-    QString twoFaToken() const { return m_twoFaToken; }
-    QString codeText() const { return m_codeText; }
-    bool isSubmitting() const { return m_isSubmitting; }
-    bool isBackupCodeShown() const { return m_showBackupCode; }
+    TwoFactorVerificationState::UserKind kind() const { return m_state->kind(); }
+    QString userId() const { return m_state->userId(); }
+    QString twoFaToken() const { return m_state->twoFaToken(); }
+    QString codeText() const { return m_state->codeText(); }
+    bool isSubmitting() const { return m_state->isSubmitting(); }
+    bool isBackupCodeShown() const { return m_state->isBackupCodeShown(); }
     bool isCompact() const;
 
     // The verify button's action; completes when the answer is handled.
@@ -54,25 +71,20 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    bool isAdministrator() const;
+    QString key(const char *accountant, const char *administrator) const;
+    void build();
     void retranslate();
     void restyle();
     void refresh();
-    void setCodeText(const QString &text);
-    void showBackupCode();
-    void showSnackBar(const QString &text);
+    void showMessage(const QString &text);
     QString pick(const QString &en, const QString &fa, const QString &ps) const;
 
-    QString m_userId;
-    QString m_twoFaToken;
-    QPointer<AuthProvider> m_auth;
-    QPointer<PermissionProvider> m_permissions;
-    QPointer<TwoFactorProvider> m_twoFactor;
-    QString m_codeText;
-    bool m_showBackupCode = false;
-    bool m_isSubmitting = false;
+    TwoFactorVerificationState *m_state = nullptr;
     std::optional<Brightness> m_styledBrightness;
     std::optional<bool> m_styledCompact;
 
+    QWidget *m_content = nullptr;
     QLabel *m_emblem = nullptr;
     QLabel *m_title = nullptr;
     QLabel *m_instruction = nullptr;

@@ -1,7 +1,6 @@
 #include "admin/providers/admin_provider.h"
 #include "admin/providers/two_factor_provider.h"
 #include "admin/screens/admin_login_screen.h"
-#include "admin/screens/two_factor_verification_screen.h"
 #include "admin/services/admin_token_store.h"
 #include "admin/widgets/admin_message.h"
 #include "app/admin_session_gate.h"
@@ -12,6 +11,7 @@
 #include "platform/preference_store.h"
 #include "providers/locale_provider.h"
 #include "repositories/local_first_repository.h"
+#include "screens/two_factor_verification_screen.h"
 #include "security/secure_store.h"
 #include "services/api_service.h"
 #include "services/workspace_sync_coordinator.h"
@@ -79,15 +79,15 @@ class tst_AdminSignIn : public AdminFixture
         for (const QChar c : text)
             QTest::keyClick(field, c.toLatin1());
     }
-    admin::TwoFactorVerificationScreen *challenge(MyApp &app, const QString &secret)
+    TwoFactorVerificationScreen *challenge(MyApp &app, const QString &secret)
     {
         m_service->enableTwoFactor(m_adminId, secret, {"11112222", "33334444"});
         auto *login = openLogin(app);
         fill(login, kUser, kPassword);
         press(login, "adminLoginButton");
-        admin::TwoFactorVerificationScreen *screen = nullptr;
+        TwoFactorVerificationScreen *screen = nullptr;
         const bool opened = QTest::qWaitFor([&] {
-            screen = qobject_cast<admin::TwoFactorVerificationScreen *>(
+            screen = qobject_cast<TwoFactorVerificationScreen *>(
                 app.navigator()->currentPage());
             return screen != nullptr;
         });
@@ -217,7 +217,7 @@ private Q_SLOTS:
         QCOMPARE(admin::AdminMessage::shownText(screen), QString("لطفاً کد تأیید را وارد کنید"));
         typeInto(field, "00000");
         QTest::keyClick(field, ' '); // six characters, blank at the end: sent trimmed
-        QTRY_VERIFY(!screen->isBusy() && field->text().isEmpty());
+        QTRY_VERIFY(!screen->isSubmitting() && field->text().isEmpty());
         QCOMPARE(screen->findChild<QLabel *>("adminTwoFactorErrorText")->text(),
                  QString("کد تأیید نامعتبر است"));
         QVERIFY(screen->findChild<QWidget *>("adminTwoFactorErrorBox")->isVisible());
