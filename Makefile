@@ -39,6 +39,7 @@ bench: deps
 	else \
 		cmake -S . -B $(BENCH_DIR) >/dev/null; \
 	fi
+	@find $(BENCH_DIR) -path '*_autogen/timestamp' -delete 2>/dev/null || true
 	cmake --build $(BENCH_DIR) --parallel $(JOBS) --target vandrimel_bench vandrimel_bench_sync \
 		vandrimel_bench_pdf vandrimel_bench_dashboard vandrimel_bench_reports \
 		vandrimel_bench_client_list

@@ -339,12 +339,16 @@ void registerBenchmarks()
 {
     for (auto [name, fn] : {std::pair{"BM_CreateTransaction", &BM_CreateTransaction},
                             std::pair{"BM_CreateTransactionFloor", &BM_CreateTransactionFloor}})
-        benchmark::RegisterBenchmark(name, fn)->Iterations(300)->UseRealTime()->Unit(
-            benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(name, fn)
+            ->Iterations(300)
+            ->MeasureProcessCPUTime()
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond);
     for (auto [name, fn] : {std::pair{"BM_ClientBalances", &BM_ClientBalances},
                             std::pair{"BM_ClientBalancesRawQuery", &BM_ClientBalancesRawQuery}})
         benchmark::RegisterBenchmark(name, fn)
             ->Iterations(scale.balanceIterations)
+            ->MeasureProcessCPUTime()
             ->UseRealTime()
             ->Unit(benchmark::kMillisecond);
 }
@@ -354,23 +358,38 @@ class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
     std::map<std::string, double> seconds;
+    // The process's CPU time per iteration (every thread: the store works on its own thread).
+    std::map<std::string, double> cpuSeconds;
 
     void ReportRuns(const std::vector<Run> &runs) override
     {
         ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs)
-            seconds[run.benchmark_name().substr(0, run.benchmark_name().find('/'))] =
-                run.real_accumulated_time / static_cast<double>(run.iterations);
+        for (const Run &run : runs) {
+            const std::string name = run.run_name.function_name;
+            seconds[name] = run.real_accumulated_time / static_cast<double>(run.iterations);
+            cpuSeconds[name] = run.cpu_accumulated_time / static_cast<double>(run.iterations);
+        }
     }
 };
 
-double ratio(const RatioReporter &reporter, const std::string &mine, const std::string &floor)
+double ratioOf(const std::map<std::string, double> &times, const std::string &mine,
+               const std::string &floor)
 {
-    const auto a = reporter.seconds.find(mine);
-    const auto b = reporter.seconds.find(floor);
-    if (a == reporter.seconds.end() || b == reporter.seconds.end() || b->second <= 0)
+    const auto a = times.find(mine);
+    const auto b = times.find(floor);
+    if (a == times.end() || b == times.end() || b->second <= 0)
         return 0;
     return a->second / b->second;
+}
+
+double ratio(const RatioReporter &reporter, const std::string &mine, const std::string &floor)
+{
+    return ratioOf(reporter.seconds, mine, floor);
+}
+
+double cpuRatio(const RatioReporter &reporter, const std::string &mine, const std::string &floor)
+{
+    return ratioOf(reporter.cpuSeconds, mine, floor);
 }
 
 // Where the sending client of the writing workspace is, in a seeded file brought back.
@@ -454,11 +473,14 @@ int main(int argc, char **argv)
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double balanceSeconds = reporter.seconds["BM_ClientBalances"];
-    std::printf("\n(a) createTransaction / raw inserts floor: %.2fx (aim: at most 1.5x)\n",
-                ratio(reporter, "BM_CreateTransaction", "BM_CreateTransactionFloor"));
-    std::printf("(b) clientBalances / raw grouped query: %.2fx (aim: at most 1.3x); "
-                "balance list of %d clients over %d rows: %.0f ms\n",
-                ratio(reporter, "BM_ClientBalances", "BM_ClientBalancesRawQuery"), scale.clients,
+    std::printf("\n(a) createTransaction / raw inserts floor: %.2fx, by process CPU time %.2fx "
+                "(aim: at most 1.5x)\n",
+                ratio(reporter, "BM_CreateTransaction", "BM_CreateTransactionFloor"),
+                cpuRatio(reporter, "BM_CreateTransaction", "BM_CreateTransactionFloor"));
+    std::printf("(b) clientBalances / raw grouped query: %.2fx, by process CPU time %.2fx (aim: at "
+                "most 1.3x); balance list of %d clients over %d rows: %.0f ms\n",
+                ratio(reporter, "BM_ClientBalances", "BM_ClientBalancesRawQuery"),
+                cpuRatio(reporter, "BM_ClientBalances", "BM_ClientBalancesRawQuery"), scale.clients,
                 scale.transactions, balanceSeconds * 1000);
 
     PreferenceStore::setInstance(nullptr);

@@ -97,20 +97,36 @@ void BM_DrawTextFloor(benchmark::State &state)
     }
 }
 
-BENCHMARK(BM_ShapedTableToPdf)->Arg(1000)->Arg(10000)->Iterations(10)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DrawTextFloor)->Arg(1000)->Arg(10000)->Iterations(10)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShapedTableToPdf)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Iterations(10)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawTextFloor)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Iterations(10)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
+    // Keyed by the function's name and its row count ("BM_DrawTextFloor/1000").
     std::map<std::string, double> seconds;
+    std::map<std::string, double> cpuSeconds;
 
     void ReportRuns(const std::vector<Run> &runs) override
     {
         ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs)
-            seconds[run.benchmark_name()] =
-                run.real_accumulated_time / static_cast<double>(run.iterations);
+        for (const Run &run : runs) {
+            const std::string name = run.run_name.function_name + "/" + run.run_name.args;
+            seconds[name] = run.real_accumulated_time / static_cast<double>(run.iterations);
+            cpuSeconds[name] = run.cpu_accumulated_time / static_cast<double>(run.iterations);
+        }
     }
 };
 
@@ -125,11 +141,16 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\n");
     for (const char *rows : {"1000", "10000"}) {
-        const double mine = reporter.seconds[std::string("BM_ShapedTableToPdf/") + rows + "/iterations:10/real_time"];
-        const double floor = reporter.seconds[std::string("BM_DrawTextFloor/") + rows + "/iterations:10/real_time"];
-        std::printf("%s shaped Persian rows to PDF: %.0f ms / QPainter::drawText floor %.0f ms: %.2fx "
-                    "(aim: at most 1.2x)\n",
-                    rows, mine * 1000, floor * 1000, floor > 0 ? mine / floor : 0.0);
+        const std::string shaped = std::string("BM_ShapedTableToPdf/") + rows;
+        const std::string plain = std::string("BM_DrawTextFloor/") + rows;
+        const double mine = reporter.seconds[shaped];
+        const double floor = reporter.seconds[plain];
+        const double mineCpu = reporter.cpuSeconds[shaped];
+        const double floorCpu = reporter.cpuSeconds[plain];
+        std::printf("%s shaped Persian rows to PDF: %.0f ms / QPainter::drawText floor %.0f ms: %.2fx; "
+                    "by CPU time %.0f ms / %.0f ms: %.2fx (aim: at most 1.2x)\n",
+                    rows, mine * 1000, floor * 1000, floor > 0 ? mine / floor : 0.0,
+                    mineCpu * 1000, floorCpu * 1000, floorCpu > 0 ? mineCpu / floorCpu : 0.0);
     }
     benchmark::Shutdown();
     return 0;

@@ -321,13 +321,17 @@ class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
     std::map<std::string, double> seconds;
+    // The process's CPU time per iteration (every thread: the store works on its own thread).
+    std::map<std::string, double> cpuSeconds;
 
     void ReportRuns(const std::vector<Run> &runs) override
     {
         ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs)
-            seconds[run.benchmark_name().substr(0, run.benchmark_name().find('/'))] =
-                run.real_accumulated_time / static_cast<double>(run.iterations);
+        for (const Run &run : runs) {
+            const std::string name = run.run_name.function_name;
+            seconds[name] = run.real_accumulated_time / static_cast<double>(run.iterations);
+            cpuSeconds[name] = run.cpu_accumulated_time / static_cast<double>(run.iterations);
+        }
     }
 };
 
@@ -387,23 +391,32 @@ int main(int argc, char **argv)
                             std::pair{"BM_ReportData", &BM_ReportData},
                             std::pair{"BM_ReportScreen", &BM_ReportScreen},
                             std::pair{"BM_ReportAllRows", &BM_ReportAllRows}})
-        benchmark::RegisterBenchmark(name, fn)->Iterations(kIterations)->UseRealTime()->Unit(
-            benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(name, fn)
+            ->Iterations(kIterations)
+            ->MeasureProcessCPUTime()
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double floor = reporter.seconds["BM_ReportFloor"];
+    const double floorCpu = reporter.cpuSeconds["BM_ReportFloor"];
     const auto ratio = [&](const char *name) {
         return floor > 0 ? reporter.seconds[name] / floor : 0.0;
     };
+    const auto cpuRatio = [&](const char *name) {
+        return floorCpu > 0 ? reporter.cpuSeconds[name] / floorCpu : 0.0;
+    };
     std::printf("\nPeriod report over %d transactions; raw floor (totals and every row into "
-                "plain structs): %.0f ms\n",
-                kTransactions, floor * 1000);
-    std::printf("(a) store report read (totals, first %d rows) / floor: %.2fx (aim: at most 1.5x)\n",
-                ReportsState::kFirstRows, ratio("BM_ReportData"));
-    std::printf("(b) report screen with its totals and first rows / floor: %.2fx (aim: at most 1.5x)\n",
-                ratio("BM_ReportScreen"));
-    std::printf("    store read of every row (the PDF export) / floor: %.2fx\n",
-                ratio("BM_ReportAllRows"));
+                "plain structs): %.0f ms (%.0f ms of process CPU time)\n",
+                kTransactions, floor * 1000, floorCpu * 1000);
+    std::printf("(a) store report read (totals, first %d rows) / floor: %.2fx, by CPU time %.2fx "
+                "(aim: at most 1.5x)\n",
+                ReportsState::kFirstRows, ratio("BM_ReportData"), cpuRatio("BM_ReportData"));
+    std::printf("(b) report screen with its totals and first rows / floor: %.2fx, by CPU time "
+                "%.2fx (aim: at most 1.5x)\n",
+                ratio("BM_ReportScreen"), cpuRatio("BM_ReportScreen"));
+    std::printf("    store read of every row (the PDF export) / floor: %.2fx, by CPU time %.2fx\n",
+                ratio("BM_ReportAllRows"), cpuRatio("BM_ReportAllRows"));
 
     PreferenceStore::setInstance(nullptr);
     env = nullptr;

@@ -9,18 +9,25 @@
 // ledger written again into an empty database with raw prepared statements, one database
 // transaction per pull request, and A's pushed operations marked acknowledged with one
 // statement per push request (in lots of 900, SQLite's limit of bound values).
-// --large runs 100,000 operations (1,000 clients, 99,000 transactions).
+// --large runs 100,000 operations (1,000 clients, 99,000 transactions); --operations=N runs N
+// (one client in a hundred). One pass sends every pending operation in one push request and
+// takes every operation since its cursor in one answer, and both the test service's request and
+// the application's answer are bounded (32 MiB): at a size whose push is larger, the sync fails
+// by design; the bench then prints the push's size and the failure instead of the ratios.
 #include "local/db.h"
+#include "local/repos/outbox_repo.h"
 #include "platform/preference_store.h"
 #include "services/device_identity_service.h"
 #include "services/http_transport.h"
 #include "services/offline_store.h"
+#include "services/workspace_sync_exception.h"
 #include "services/workspace_sync_service.h"
 #include "support/fake_service.h"
 #include "support/fake_sync_log.h"
 #include "support/sync_test_device.h"
 #include "bench_wait.h"
 #include "support/test_database.h"
+#include "utils/json_codec.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -230,9 +237,15 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     for (int i = 1; i < argc; ++i) {
-        if (QByteArray(argv[i]) == "--large") {
-            kClients = 1000;
-            kTransactions = 99000;
+        const QByteArray arg(argv[i]);
+        int operations = 0;
+        if (arg == "--large")
+            operations = 100000;
+        else if (arg.startsWith("--operations="))
+            operations = arg.mid(13).toInt();
+        if (operations >= 2) {
+            kClients = std::max(1, operations / 100);
+            kTransactions = operations - kClients;
         }
     }
     TestDatabase database;
@@ -270,9 +283,37 @@ int main(int argc, char **argv)
         QElapsedTimer timer;
         timer.start();
         const qint64 cpuStart = cpuMs();
-        wait(a.startSync());
-        pushMs = timer.elapsed();
-        wait(b.startSync());
+        try {
+            wait(a.startSync());
+            pushMs = timer.elapsed();
+            wait(b.startSync());
+        } catch (const WorkspaceSyncException &e) {
+            // A's push: every pending operation in one body (still pending when it was refused).
+            qint64 pushBytes = 0;
+            for (const RecordedRequest &r : service.requests()) {
+                if (r.path == QLatin1String("/api/sync/push"))
+                    pushBytes = std::max<qint64>(pushBytes, r.body.size());
+            }
+            if (pushMs == 0) {
+                auto pending = [ws](Db &db) {
+                    QVariantList ops;
+                    for (const ChangeLogOp &op : OutboxRepo(db).listPending(ws))
+                        ops << op.toWireJson();
+                    return JsonCodec::encode(QVariantMap{{"ops", ops}}).size();
+                };
+                pushBytes = wait(a.database()->read(std::move(pending)));
+            }
+            std::printf("\nsync of %d operations did not complete: %s in %s after %lld ms; A's "
+                        "push is %.1f MB in one request (the service reads at most %.1f MB of a "
+                        "request, the application at most %.1f MB of an answer); no ratios at "
+                        "this size\n",
+                        kClients + kTransactions, qPrintable(e.diagnosticCode()),
+                        pushMs == 0 ? "A's pass (push, echoes, ack)" : "B's pass (pull, apply, ack)",
+                        static_cast<long long>(timer.elapsed()), pushBytes / 1e6,
+                        FakeService::kMaxBodyBytes / 1e6, HttpTransport::MaxAnswerBytes / 1e6);
+            PreferenceStore::setInstance(nullptr);
+            return 0;
+        }
         syncMs = timer.elapsed();
         syncCpu = cpuMs() - cpuStart;
         std::fprintf(stderr, "A (push, echoes, ack): %lld ms; B (pull, apply, ack): %lld ms\n",
@@ -339,12 +380,15 @@ int main(int argc, char **argv)
     }
 
     qint64 bytes = 0;
-    for (const RecordedRequest &r : sent)
+    qint64 largest = 0;
+    for (const RecordedRequest &r : sent) {
         bytes += r.body.size();
+        largest = std::max<qint64>(largest, r.body.size());
+    }
     std::printf("\nsync of %d operations, A pushes and B pulls: %lld ms over %d requests "
-                "(%.1f MB sent)\n",
+                "(%.1f MB sent, the largest %.1f MB)\n",
                 kClients + kTransactions, static_cast<long long>(syncMs),
-                static_cast<int>(sent.size()), bytes / 1e6);
+                static_cast<int>(sent.size()), bytes / 1e6, largest / 1e6);
     std::printf("raw replay of the same request bodies: %lld ms\n",
                 static_cast<long long>(floorMs));
     std::printf("replay with B's rows and A's marks written raw: %lld ms\n",
