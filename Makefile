@@ -47,6 +47,7 @@ bench: deps
 	$(BENCH_DIR)/bench/vandrimel_bench --large --cache=$(abspath $(BENCH_DIR))/bench-large.db
 	$(BENCH_DIR)/bench/vandrimel_bench_sync
 	$(BENCH_DIR)/bench/vandrimel_bench_sync --large
+	$(BENCH_DIR)/bench/vandrimel_bench_sync --operations=30000
 	$(BENCH_DIR)/bench/vandrimel_bench_pdf
 	$(BENCH_DIR)/bench/vandrimel_bench_dashboard --cache=$(abspath $(BENCH_DIR))/bench-dashboard.db
 	$(BENCH_DIR)/bench/vandrimel_bench_dashboard --large --runs=3 \

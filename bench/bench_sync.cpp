@@ -14,6 +14,8 @@
 // takes every operation since its cursor in one answer, and both the test service's request and
 // the application's answer are bounded (32 MiB): at a size whose push is larger, the sync fails
 // by design; the bench then prints the push's size and the failure instead of the ratios.
+// Each operation is about 0.95 kB on the wire, so 100,000 (95 MB) cannot sync and `make bench`
+// also runs 30,000 (28.5 MB), three times the base size, for the growth.
 #include "local/db.h"
 #include "local/repos/outbox_repo.h"
 #include "platform/preference_store.h"
