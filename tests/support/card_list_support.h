@@ -4,6 +4,7 @@
 
 #include "admin/widgets/card_list.h"
 
+#include <QScrollBar>
 #include <QTest>
 
 namespace cardtest {
@@ -24,6 +25,21 @@ inline bool click(admin::cardlist::CardListView *view, int row, const QString &k
         return false;
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, pointOf(view, row, key));
     return true;
+}
+
+// Waits until the list has laid its cards out and its scroll range holds still (a status row
+// shown or hidden after a load moves the range once more); true when it has a range.
+inline bool settled(admin::cardlist::CardListView *view)
+{
+    QScrollBar *bar = view->verticalScrollBar();
+    int last = -1;
+    for (int i = 0; i < 40; ++i) {
+        QTest::qWait(50);
+        if (bar->maximum() == last && last > 0)
+            return true;
+        last = bar->maximum();
+    }
+    return false;
 }
 
 } // namespace cardtest

@@ -98,8 +98,31 @@ SystemSettingsScreen::SystemSettingsScreen(SystemProvider *provider, QWidget *pa
 
     m_body = new QStackedLayout;
     contentColumn->addLayout(m_body, 1);
-    m_list = new LazyCardList(content);
+    m_list = new cardlist::CardListView(content);
     m_list->setObjectName(QStringLiteral("settingsList"));
+    m_model = makeSettingCardModel(this);
+    m_list->setCardModel(m_model);
+    connect(m_list, &cardlist::CardListView::actionTriggered, this, [this](int row, const QString &key) {
+        const SystemSettings setting = m_model->recordAt(row);
+        if (key == QLatin1String("settingSwitch")) {
+            const bool on = !display::switchOn(setting);
+            OwnedTask::start(this, send(setting.settingKey, on ? QStringLiteral("true") : QStringLiteral("false")),
+                             "send");
+        } else if (key == QLatin1String("valueField")) {
+            m_list->editPart(row, key);
+        } else if (key == QLatin1String("resetButton")) {
+            OwnedTask::start(this, resetSetting(setting.settingKey), "resetSetting");
+        }
+    });
+    connect(m_list, &cardlist::CardListView::partEdited, this,
+            [this](int row, const QString &, const QString &text) {
+                const QString key = m_model->recordAt(row).settingKey;
+                // Only a changed value goes out.
+                for (const SystemSettings &s : std::as_const(m_shown)) {
+                    if (s.settingKey == key && s.settingValue != text)
+                        OwnedTask::start(this, send(key, text), "send");
+                }
+            });
     m_body->addWidget(m_list);
     auto *empty = new QWidget(content);
     empty->setObjectName(QStringLiteral("settingsEmpty"));
@@ -243,39 +266,32 @@ void SystemSettingsScreen::rebuild()
         return;
     rebuildChips();
     const QList<SystemSettings> shown = display::filterSettings(m_provider->settings(), m_category, m_search);
-    QStringList keys;
-    for (const SystemSettings &s : shown)
-        keys << s.settingKey;
-    const bool sameRows = keys == shownKeys() && m_list->rowCount() == shown.size();
     m_shown = shown;
     m_body->setCurrentIndex(shown.isEmpty() ? 1 : 0);
-    if (sameRows) {
-        // The same settings: rows keep their fields and focus, and take the new records.
-        for (int i = 0; i < m_list->builtCount(); ++i) {
-            if (auto *row = qobject_cast<SettingItem *>(m_list->builtRow(i)))
-                row->setSetting(m_shown.at(i));
-        }
-        return;
+    // A value on its way shows at once; the same settings keep their rows, the field being
+    // edited and the focus.
+    QList<SystemSettings> rows = shown;
+    for (SystemSettings &s : rows) {
+        const auto sending = m_sending.constFind(s.settingKey);
+        if (sending != m_sending.constEnd())
+            s.settingValue = *sending;
     }
+    m_model->setRecords(rows);
+}
+
+QCoro::Task<void> SystemSettingsScreen::send(QString key, QString value)
+{
     QPointer<SystemSettingsScreen> self(this);
-    m_list->setRows(int(shown.size()), [self](int index) -> QWidget * {
-        if (!self || index >= self->m_shown.size())
-            return new QWidget;
-        return new SettingItem(
-            self->m_shown.at(index),
-            [self](QString key, QString value) -> QCoro::Task<bool> {
-                if (!self)
-                    co_return false;
-                auto update = self->updateSetting(key, value);
-                co_return co_await update;
-            },
-            [self](QString key) {
-                if (!self)
-                    return;
-                OwnedTask::start(self, self->resetSetting(key), "resetSetting");
-            },
-            self);
-    });
+    m_sending.insert(key, value);
+    rebuild();
+    auto update = updateSetting(key, value);
+    co_await update;
+    if (!self)
+        co_return;
+    // Taken, the holder's record has the value; refused, the one the service still holds shows.
+    if (m_sending.value(key) == value)
+        m_sending.remove(key);
+    rebuild();
 }
 
 void SystemSettingsScreen::resizeEvent(QResizeEvent *event)
@@ -286,7 +302,6 @@ void SystemSettingsScreen::resizeEvent(QResizeEvent *event)
         m_compact = compact;
         restyle();
         m_chipNames.clear();
-        m_shown.clear();
         rebuild();
     }
 }
@@ -297,7 +312,6 @@ void SystemSettingsScreen::changeEvent(QEvent *event)
     if (event->type() == QEvent::PaletteChange && m_later && themeChanged(m_styledDark)) {
         restyle();
         m_chipNames.clear();
-        m_shown.clear();
         rebuild();
     }
 }
@@ -305,7 +319,7 @@ void SystemSettingsScreen::changeEvent(QEvent *event)
 void SystemSettingsScreen::restyle()
 {
     const Tones t = tones();
-    setStyleSheet(QStringLiteral("#systemSettingsScreen, #lazyListContent, #settingsEmpty { background: %1; }"
+    setStyleSheet(QStringLiteral("#systemSettingsScreen, #settingsEmpty { background: %1; }"
                                  "#filterPanel, #categoryChips, #chipScroll { background: %2; }"
                                  "#searchBox { background: %1; border: 1px solid %3; border-radius: 10px; }"
                                  "#settingsSearch { background: transparent; color: %4; font-family: Vazirmatn;"

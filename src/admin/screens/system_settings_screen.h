@@ -4,6 +4,7 @@
 
 #include "admin/models/system_models.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
@@ -17,8 +18,11 @@ class QStackedLayout;
 namespace admin {
 
 class SystemProvider;
+namespace cardlist {
+class CardListView;
+template <class Record> class RecordCardModel;
+} // namespace cardlist
 namespace securityui {
-class LazyCardList;
 class PageBar;
 class RebuildLater;
 } // namespace securityui
@@ -32,7 +36,7 @@ public:
     bool isInitialized() const { return m_initialized; }
     const QString &selectedCategory() const { return m_category; }
     const QString &searchText() const { return m_search; }
-    securityui::LazyCardList *list() const { return m_list; }
+    cardlist::CardListView *list() const { return m_list; }
     QStringList shownKeys() const;
 
     void selectCategory(const QString &category);
@@ -48,6 +52,8 @@ protected:
 
 private:
     QCoro::Task<void> initializeData();
+    // Sends a value, showing it at once; a refusal puts the held value back.
+    QCoro::Task<void> send(QString key, QString value);
     void rebuild();
     void rebuildChips();
     void restyle();
@@ -69,7 +75,10 @@ private:
     QPushButton *m_clear = nullptr;
     QWidget *m_chips = nullptr;
     QHBoxLayout *m_chipRow = nullptr;
-    securityui::LazyCardList *m_list = nullptr;
+    cardlist::CardListView *m_list = nullptr;
+    cardlist::RecordCardModel<SystemSettings> *m_model = nullptr;
+    // Values sent and not yet answered, by setting key.
+    QHash<QString, QString> m_sending;
 };
 
 } // namespace admin

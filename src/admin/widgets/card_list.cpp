@@ -5,7 +5,9 @@
 #include "widgets/toggle_switch.h"
 
 #include <QContextMenuEvent>
+#include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -595,6 +597,10 @@ void CardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
         const QRect &r = p.rect;
         switch (b.kind) {
         case Block::Kind::text: {
+            // A value being edited shows in its field only.
+            if (b.edits && view->isEditing() && view->partEditor()->objectName() == b.key &&
+                view->cardModel()->idAt(index.row()) == view->editedId())
+                break;
             painter->setFont(fontOf(b));
             painter->setPen(inkColour(b, t));
             const QStringList lines = linesOf(b, r.width());
@@ -721,10 +727,10 @@ void CardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
             break;
         }
         case Block::Kind::column:
-            if (b.colour.isValid()) {
-                painter->setPen(Qt::NoPen);
-                painter->setBrush(b.colour);
-                painter->drawRoundedRect(QRectF(r), 8, 8);
+            if (b.colour.isValid() || b.line.isValid()) {
+                painter->setPen(b.line.isValid() ? QPen(b.line, 1) : QPen(Qt::NoPen));
+                painter->setBrush(b.colour.isValid() ? QBrush(b.colour) : QBrush(Qt::NoBrush));
+                painter->drawRoundedRect(QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
             }
             break;
         case Block::Kind::space:
@@ -801,6 +807,17 @@ void CardListView::setFooter(QWidget *footer)
 
 bool CardListView::eventFilter(QObject *watched, QEvent *event)
 {
+    if (m_editor) {
+        if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType() &&
+            watched != m_editor && !m_editor->isAncestorOf(static_cast<QWidget *>(watched))) {
+            finishEditing(true);
+        } else if (watched == m_editor && event->type() == QEvent::KeyPress &&
+                   static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+            finishEditing(false);
+            setFocus(Qt::OtherFocusReason);
+            return true;
+        }
+    }
     if (watched == m_footer &&
         (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent ||
          event->type() == QEvent::LayoutRequest)) {
@@ -842,11 +859,71 @@ void CardListView::updateGeometries()
 {
     QListView::updateGeometries();
     placeFooter();
+    placeEditor();
     if (m_fit) {
         const int height = m_model && m_model->rowCount() > 0 ? contentsSize().height() : 0;
         if (height != this->height())
             setFixedHeight(height);
     }
+}
+
+void CardListView::editPart(int row, const QString &key)
+{
+    finishEditing(true);
+    const auto b = part(row, key);
+    if (!b || b->kind != Block::Kind::text)
+        return;
+    m_editId = m_model->idAt(row);
+    m_editKey = key;
+    auto *editor = new QLineEdit(viewport());
+    editor->setObjectName(key);
+    editor->setFrame(false);
+    editor->setText(b->text);
+    editor->setFont(fontOf(*b));
+    editor->setAccessibleName(b->accessibleName);
+    editor->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; color: %1; }")
+                              .arg(inkColour(*b, securityui::tones()).name(QColor::HexArgb)));
+    m_editor = editor;
+    connect(editor, &QLineEdit::returnPressed, this, [this] { finishEditing(true); });
+    connect(editor, &QLineEdit::editingFinished, this, [this] { finishEditing(true); });
+    editor->installEventFilter(this);
+    // A press anywhere else ends the editing as the loss of focus does, also on a text or a
+    // bare part of the page that takes no focus itself.
+    qApp->installEventFilter(this);
+    placeEditor();
+    editor->show();
+    editor->setFocus(Qt::MouseFocusReason);
+    viewport()->update();
+}
+
+void CardListView::placeEditor()
+{
+    if (!m_editor)
+        return;
+    const int row = m_model ? m_model->rowOfId(m_editId) : -1;
+    const QRect r = partRect(row, m_editKey);
+    if (r.isNull()) {
+        finishEditing(false);
+        return;
+    }
+    m_editor->setGeometry(r.adjusted(-2, -2, 2, 2));
+}
+
+void CardListView::finishEditing(bool commit)
+{
+    if (!m_editor)
+        return;
+    QLineEdit *editor = m_editor;
+    m_editor = nullptr;
+    qApp->removeEventFilter(this);
+    editor->removeEventFilter(this);
+    const QString text = editor->text();
+    editor->hide();
+    editor->deleteLater();
+    viewport()->update();
+    const int row = m_model ? m_model->rowOfId(m_editId) : -1;
+    if (commit && row >= 0)
+        Q_EMIT partEdited(row, m_editKey, text);
 }
 
 void CardListView::setFitToContents(bool fit)

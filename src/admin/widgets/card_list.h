@@ -10,6 +10,7 @@
 #include "admin/widgets/security_ui.h"
 
 #include <QAbstractListModel>
+#include <QLineEdit>
 #include <QListView>
 #include <QPointer>
 #include <QStyledItemDelegate>
@@ -41,6 +42,8 @@ struct Block
     bool leftToRight = false; // addresses, amounts, file names read left to right
     bool filled = false;      // button: solid colour and white text; otherwise a tint of it
     bool flat = false;        // button: an underlined link, no frame
+    bool edits = false;       // text: a value edited in place (the list opens its field on it)
+    QColor line;              // boxes: a frame of this colour
     bool checked = false;     // toggle
     bool enabled = true;      // button, toggle
     qreal progress = -1;      // progress bar 0..1
@@ -53,7 +56,11 @@ struct Block
     QString accessibleName;   // buttons and toggles
     QList<Block> children;
 
-    bool acts() const { return (kind == Kind::button || kind == Kind::toggle) && !key.isEmpty(); }
+    bool acts() const
+    {
+        return (kind == Kind::button || kind == Kind::toggle || (kind == Kind::text && edits)) &&
+               !key.isEmpty();
+    }
 };
 
 // Builders for the parts the cards share.
@@ -249,12 +256,22 @@ public:
     // A short list inside a page that scrolls: as tall as its cards, the wheel left to the page.
     void setFitToContents(bool fit);
 
+    // Edits a text part in place: one line field over it (one at a time, named by the key).
+    // Enter, the loss of focus or a press anywhere else commits it (partEdited, also when
+    // unchanged); Escape drops it.
+    void editPart(int row, const QString &key);
+    QLineEdit *partEditor() const { return m_editor; }
+    bool isEditing() const { return m_editor != nullptr; }
+    // The record whose part is being edited.
+    const QString &editedId() const { return m_editId; }
+
 Q_SIGNALS:
     void cardActivated(int row);
     void actionTriggered(int row, const QString &key);
     // A scroll that came to rest (no movement for a moment, the bar not held) exactly at the
     // end; once per stop.
     void restedAtEnd();
+    void partEdited(int row, const QString &key, const QString &text);
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
@@ -282,6 +299,8 @@ private:
     void setFocusedAction(const QString &key);
     void placeFooter();
     void relayoutFooter();
+    void placeEditor();
+    void finishEditing(bool commit);
 
     CardListModel *m_model = nullptr;
     CardDelegate *m_delegate;
@@ -291,6 +310,9 @@ private:
     QString m_focusKey;
     bool m_compact = false;
     bool m_fit = false;
+    QPointer<QLineEdit> m_editor;
+    QString m_editId;
+    QString m_editKey;
 };
 
 } // namespace admin::cardlist

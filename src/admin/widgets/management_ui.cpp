@@ -32,56 +32,6 @@ void showBar(QWidget *context, const QString &text, const QColor &colour)
         AdminMessage::show(context, text, colour);
 }
 
-// --- TapCard ---------------------------------------------------------------------------------
-
-TapCard::TapCard(QWidget *parent) : Panel(parent)
-{
-    setFocusPolicy(Qt::StrongFocus);
-    setCursor(Qt::PointingHandCursor);
-}
-
-void TapCard::mousePressEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton) {
-        m_pressed = true;
-        update();
-    }
-    Panel::mousePressEvent(event);
-}
-
-void TapCard::mouseReleaseEvent(QMouseEvent *event)
-{
-    const bool was = m_pressed;
-    m_pressed = false;
-    update();
-    if (was && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        Q_EMIT tapped();
-}
-
-void TapCard::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ||
-        event->key() == Qt::Key_Space) {
-        Q_EMIT tapped();
-        return;
-    }
-    Panel::keyPressEvent(event);
-}
-
-void TapCard::paintEvent(QPaintEvent *event)
-{
-    Panel::paintEvent(event);
-    if (!m_pressed && !(hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)))
-        return;
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -2), 12, 12);
-    QColor shade = kNavy;
-    shade.setAlphaF(m_pressed ? 0.08 : 0.04);
-    p.fillPath(path, shade);
-}
-
 // --- ChoiceChip ------------------------------------------------------------------------------
 
 ChoiceChip::ChoiceChip(const QString &label, const QString &value, const QColor &colour,

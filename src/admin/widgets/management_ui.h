@@ -1,7 +1,7 @@
 // Shared pieces of the console's client and announcement pages (navy accent): the coloured
-// message bars, a card that reacts to a tap, choice chips in a sideways-scrolling row, tinted
-// tags, label-value rows and the header of their sheets. Tones, glyphs, panels and the lazy
-// card list come from the security pages (securityui).
+// message bars, choice chips in a sideways-scrolling row, tinted
+// tags, label-value rows and the header of their sheets. Tones, glyphs and panels come
+// from the security pages (securityui); the long lists are card lists (card_list.h).
 #pragma once
 
 #include "admin/widgets/security_ui.h"
@@ -29,26 +29,6 @@ inline const QColor kChipBorder = QColor(0xFFE5E7EB);
 QString rgba(QColor c, qreal alpha);
 // A bar at the bottom of the window for 4 s, white text on the colour; bars queue.
 void showBar(QWidget *context, const QString &text, const QColor &colour);
-
-// A panel that runs tapped() on a click or Enter/Space, shading while pressed.
-class TapCard : public securityui::Panel
-{
-    Q_OBJECT
-public:
-    explicit TapCard(QWidget *parent = nullptr);
-
-Q_SIGNALS:
-    void tapped();
-
-protected:
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    bool m_pressed = false;
-};
 
 // A chip with a value; marked it is filled with its colour, white text and a check mark,
 // otherwise the surface with grey text and a light border. A click always reports.

@@ -1,7 +1,6 @@
 // Shared pieces of the console's security pages: their tones (the fixed light colours, the
 // theme's neutrals in dark mode), glyphs, the white title bar with back and refresh, the
-// loading view, the blue floating bar, and a card list that builds its rows as they scroll
-// into view and reports a scroll that came to rest exactly at its end.
+// loading view and the blue floating bar. Their long lists are card lists (card_list.h).
 #pragma once
 
 #include <QColor>
@@ -164,49 +163,6 @@ protected:
 private:
     QColor m_border;
     qreal m_borderWidth = 0;
-};
-
-// Rows made on demand by a factory: only those near the visible part are built, more as the
-// list scrolls. A scroll that stops (no movement for a moment, the bar not held) at exactly
-// the end, with every row built, is reported once per stop.
-class LazyCardList : public QScrollArea
-{
-    Q_OBJECT
-public:
-    using Factory = std::function<QWidget *(int index)>;
-    static constexpr int kRestMs = 120;
-    static constexpr int kFirstRows = 6;
-
-    explicit LazyCardList(QWidget *parent = nullptr);
-
-    // New rows: the ones built are replaced, as many as before are built again (so a page
-    // appended or a row changed keeps the place the reader had scrolled to).
-    void setRows(int count, Factory factory);
-    // The status row after the last card (may be nullptr).
-    void setFooter(QWidget *footer);
-    int rowCount() const { return m_count; }
-    int builtCount() const { return int(m_built.size()); }
-    QWidget *builtRow(int index) const { return m_built.value(index); }
-
-Q_SIGNALS:
-    void restedAtEnd();
-
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-    void showEvent(QShowEvent *event) override;
-
-private:
-    void fill(int atLeast = 0);
-    void checkRest();
-
-    QWidget *m_content;
-    QVBoxLayout *m_layout;
-    QWidget *m_footer = nullptr;
-    Factory m_factory;
-    int m_count = 0;
-    QList<QWidget *> m_built;
-    int m_builtHeight = 0;
-    QTimer *m_rest;
 };
 
 } // namespace admin::securityui

@@ -300,7 +300,7 @@ private Q_SLOTS:
         m_service->clearRequests();
         // Scrolled to its very end and left there: no request.
         QScrollBar *bar = screen->list()->verticalScrollBar();
-        QTRY_VERIFY(bar->maximum() > 0);
+        QVERIFY(cardtest::settled(screen->list()));
         bar->setValue(bar->maximum());
         QTest::qWait(cardlist::CardListView::kRestMs * 3);
         QCOMPARE(bar->value(), bar->maximum());

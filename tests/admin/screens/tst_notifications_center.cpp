@@ -600,6 +600,7 @@ private Q_SLOTS:
         QVERIFY(general(*app, screen));
         m_service->clearRequests();
         QScrollBar *bar = screen->list()->verticalScrollBar();
+        QVERIFY(cardtest::settled(screen->list()));
         bar->setValue(bar->maximum() - 1);
         QTest::qWait(cardlist::CardListView::kRestMs * 3);
         QCOMPARE(requestsTo("/api/admin/notifications").size(), 0);

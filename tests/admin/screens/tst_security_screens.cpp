@@ -373,11 +373,11 @@ private Q_SLOTS:
         auto *list = screen->list();
         QCOMPARE(list->rowCount(), 20);
         QScrollBar *bar = list->verticalScrollBar();
-        QTRY_VERIFY(bar->maximum() > 0);
+        QVERIFY(cardtest::settled(list));
         auto pages = [this] { return m_service->requestsTo("/api/admin/security/events").size(); };
         // One pixel short of the end asks nothing.
         bar->setValue(bar->maximum() - 1);
-        QTest::qWait(3 * LazyCardListRest());
+        QTest::qWait(3 * listRest());
         QCOMPARE(pages(), 1);
         QVERIFY(!screen->findChild<QWidget *>("endOfListText")->isVisible());
         bar->setValue(bar->maximum());
@@ -546,7 +546,7 @@ private Q_SLOTS:
     }
 
 private:
-    static int LazyCardListRest() { return cardlist::CardListView::kRestMs * 2; }
+    static int listRest() { return cardlist::CardListView::kRestMs * 2; }
 };
 
 QTEST_MAIN(tst_SecurityScreens)

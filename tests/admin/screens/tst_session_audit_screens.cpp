@@ -351,7 +351,7 @@ private Q_SLOTS:
         QScrollBar *bar = list->verticalScrollBar();
         const int rest = cardlist::CardListView::kRestMs * 2;
         QCOMPARE(list->rowCount(), 20);
-        QTRY_VERIFY(bar->maximum() > 0);
+        QVERIFY(cardtest::settled(list));
         bar->setValue(bar->maximum() - 1);
         QTest::qWait(3 * rest);
         QCOMPARE(m_service->requestsTo("/api/admin/audit").size(), 1);

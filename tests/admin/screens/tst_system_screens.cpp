@@ -9,9 +9,9 @@
 #include "platform/backup_file_picker.h"
 #include "providers/cloud_backup_provider.h"
 #include "support/admin_fixture.h"
+#include "support/card_list_support.h"
 #include "support/fake_google.h"
 #include "admin/screens/system_settings_screen.h"
-#include "admin/widgets/setting_item.h"
 #include "admin/widgets/admin_message.h"
 #include "admin/widgets/health_metric_card.h"
 #include "app/admin_session_gate.h"
@@ -412,15 +412,14 @@ private Q_SLOTS:
         auto *screen = open<SystemSettingsScreen>(*app, "/admin/system-settings");
         QTRY_VERIFY(screen->isInitialized());
         auto *search = screen->findChild<QLineEdit *>("settingsSearch");
-        // Rows are built as they come into view: the search brings one to the top.
-        auto row = [screen, search](const QString &key) -> SettingItem * {
+        auto *list = screen->list();
+        QAbstractItemModelTester tester(list->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        // The search brings the setting to the top.
+        auto row = [list, search](const QString &key) {
             search->setText(key);
-            for (auto *r : screen->findChildren<SettingItem *>()) {
-                if (r->setting().settingKey == key)
-                    return r;
-            }
-            return nullptr;
+            return list->cardModel()->rowOfId(key);
         };
+        auto switchOn = [list](int at) { return list->part(at, "settingSwitch")->checked; };
         const auto puts = [this] {
             QList<RecordedRequest> out;
             for (const RecordedRequest &r : m_service->requests())
@@ -429,40 +428,57 @@ private Q_SLOTS:
             return out;
         };
         // Switched on: "true" goes out, and the next load says so.
-        auto *twoStep = row("enable_2fa");
-        QVERIFY(twoStep);
-        QVERIFY(!twoStep->switchValue());
-        click(twoStep, "settingSwitch");
+        int twoStep = row("enable_2fa");
+        QVERIFY(twoStep >= 0);
+        QVERIFY(!switchOn(twoStep));
+        QVERIFY(cardtest::click(list, twoStep, "settingSwitch"));
         QTRY_COMPARE(puts().size(), 1);
         QCOMPARE(puts().last().path, QString("/api/admin/system/settings/enable_2fa"));
         QCOMPARE(puts().last().jsonObject().value("setting_value").toString(), QString("true"));
         QTRY_VERIFY(said(screen, "تنظیمات با موفقیت بروزرسانی شد"));
         QVERIFY(awaitTask(holder(*app)->loadSystemSettings()));
-        QTRY_VERIFY(row("enable_2fa")->switchValue());
+        QTRY_VERIFY(switchOn(row("enable_2fa")));
         // Typed "abc", Enter, then a click elsewhere: one request, as typed.
-        auto *timeout = row("session_timeout");
-        auto *field = timeout->findChild<QLineEdit *>("valueField");
-        QVERIFY(field->isReadOnly());
-        QTest::mouseClick(field, Qt::LeftButton);
-        QVERIFY(timeout->isEditing());
+        int timeout = row("session_timeout");
+        QVERIFY(!list->isEditing());
+        QVERIFY(cardtest::click(list, timeout, "valueField"));
+        QVERIFY(list->isEditing());
+        QLineEdit *field = list->partEditor();
+        QCOMPARE(field->objectName(), QString("valueField"));
+        QCOMPARE(field->text(), QString("30"));
+        QVERIFY(field->hasFocus());
         field->selectAll();
         QTest::keyClicks(field, "abc");
         QTest::keyClick(field, Qt::Key_Return);
-        QVERIFY(!timeout->isEditing());
+        QVERIFY(!list->isEditing());
         search->setFocus();
         QTRY_COMPARE(puts().size(), 2);
         QTest::qWait(100);
         QCOMPARE(puts().size(), 2);
         QCOMPARE(puts().last().jsonObject().value("setting_value").toString(), QString("abc"));
         // Focused and left unchanged: nothing sent, editing over.
-        auto *attempts = row("max_login_attempts");
-        auto *attemptsField = attempts->findChild<QLineEdit *>("valueField");
-        QTest::mouseClick(attemptsField, Qt::LeftButton);
-        QVERIFY(attempts->isEditing());
+        const int attempts = row("max_login_attempts");
+        QVERIFY(cardtest::click(list, attempts, "valueField"));
+        QVERIFY(list->isEditing());
         search->setFocus();
-        QTRY_VERIFY(!attempts->isEditing());
+        QTRY_VERIFY(!list->isEditing());
         QTest::qWait(100);
         QCOMPARE(puts().size(), 2);
+        // From the keyboard: onto the value, Enter opens its field, Escape drops it.
+        list->setFocus();
+        list->setCurrentIndex(list->model()->index(row("session_timeout"), 0));
+        const Qt::Key forward = list->layoutDirection() == Qt::RightToLeft ? Qt::Key_Left : Qt::Key_Right;
+        for (int i = 0; i < 5 && list->focusedAction() != "valueField"; ++i)
+            QTest::keyClick(list, forward);
+        QCOMPARE(list->focusedAction(), QString("valueField"));
+        QTest::keyClick(list, Qt::Key_Return);
+        QVERIFY(list->isEditing());
+        QTest::keyClicks(list->partEditor(), "9");
+        QTest::keyClick(list->partEditor(), Qt::Key_Escape);
+        QVERIFY(!list->isEditing());
+        QTest::qWait(100);
+        QCOMPARE(puts().size(), 2);
+        QVERIFY(screen->isVisible()); // Escape stayed on the page
     }
 
     // A typed value is saved by a press anywhere else on the page, also where nothing takes
@@ -476,29 +492,28 @@ private Q_SLOTS:
         auto *screen = open<SystemSettingsScreen>(*app, "/admin/system-settings");
         QTRY_VERIFY(screen->isInitialized());
         screen->findChild<QLineEdit *>("settingsSearch")->setText("session_timeout");
-        SettingItem *row = nullptr;
-        for (auto *r : screen->findChildren<SettingItem *>()) {
-            if (r->setting().settingKey == "session_timeout")
-                row = r;
-        }
-        QVERIFY(row);
-        auto *updated = static_cast<securityui::FittedLabel *>(row->findChild<QLabel *>("settingUpdated"));
-        QVERIFY2(updated->fullText().contains("۲۰۲۶/۰۱/۰۱"), qPrintable(updated->fullText()));
-        auto *field = row->findChild<QLineEdit *>("valueField");
-        QTest::mouseClick(field, Qt::LeftButton);
-        QVERIFY(row->isEditing());
+        auto *list = screen->list();
+        const int row = list->cardModel()->rowOfId("session_timeout");
+        QVERIFY(row >= 0);
+        QVERIFY2(list->partText(row, "settingUpdated").contains("۲۰۲۶/۰۱/۰۱"),
+                 qPrintable(list->partText(row, "settingUpdated")));
+        QVERIFY(cardtest::click(list, row, "valueField"));
+        QVERIFY(list->isEditing());
+        QLineEdit *field = list->partEditor();
         field->selectAll();
         QTest::keyClicks(field, "45");
-        QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(3, 3));
-        QVERIFY(!row->isEditing());
+        // A press on the card's title, which takes no focus.
+        QVERIFY(cardtest::click(list, row, "settingTitle"));
+        QVERIFY(!list->isEditing());
         QTRY_VERIFY(said(screen, "تنظیمات با موفقیت بروزرسانی شد"));
         QCOMPARE(m_service->requestsTo("/api/admin/system/settings/session_timeout")
                      .last()
                      .jsonObject()
                      .value("setting_value"),
                  QVariant("45"));
-        QTRY_VERIFY2(updated->fullText().contains("۲۰۲۶/۰۳/۲۱"), qPrintable(updated->fullText()));
-        QCOMPARE(field->text(), QString("45"));
+        QTRY_VERIFY2(list->partText(row, "settingUpdated").contains("۲۰۲۶/۰۳/۲۱"),
+                     qPrintable(list->partText(row, "settingUpdated")));
+        QCOMPARE(list->partText(row, "valueField"), QString("45"));
     }
 
     void refusedChangesGoBackAndResetAsksNothing()
@@ -506,34 +521,27 @@ private Q_SLOTS:
         auto app = startApp();
         auto *screen = open<SystemSettingsScreen>(*app, "/admin/system-settings");
         QTRY_VERIFY(screen->isInitialized());
-        // Rows are built as they come into view: the search brings each to the top.
+        auto *list = screen->list();
         screen->findChild<QLineEdit *>("settingsSearch")->setText("maintenance_mode");
-        SettingItem *maintenance = nullptr;
-        SettingItem *timeout = nullptr;
-        for (auto *r : screen->findChildren<SettingItem *>()) {
-            if (r->setting().settingKey == "maintenance_mode")
-                maintenance = r;
-        }
-        QVERIFY(maintenance);
+        int maintenance = list->cardModel()->rowOfId("maintenance_mode");
+        QVERIFY(maintenance >= 0);
         m_service->on("PUT", "/api/admin/system/settings/{key}",
                       FakeReply::json(QVariantMap{{"success", false}, {"message", "مقدار نامعتبر"}}, 400));
-        click(maintenance, "settingSwitch");
-        QVERIFY(maintenance->switchValue()); // at once, before the answer
+        QVERIFY(cardtest::click(list, maintenance, "settingSwitch"));
+        QVERIFY(list->part(maintenance, "settingSwitch")->checked); // at once, before the answer
         QTRY_VERIFY(said(screen, "مقدار نامعتبر"));
-        QTRY_VERIFY(!maintenance->switchValue());
-        QVERIFY(!maintenance->findChild<ToggleSwitch *>("settingSwitch")->isChecked());
+        QTRY_VERIFY(!list->part(maintenance, "settingSwitch")->checked);
+        QCOMPARE(list->partText(maintenance, "switchLabel"), QString("غیرفعال"));
         screen->findChild<QLineEdit *>("settingsSearch")->setText("session_timeout");
-        for (auto *r : screen->findChildren<SettingItem *>()) {
-            if (r->setting().settingKey == "session_timeout")
-                timeout = r;
-        }
-        QVERIFY(timeout);
-        auto *field = timeout->findChild<QLineEdit *>("valueField");
-        QTest::mouseClick(field, Qt::LeftButton);
+        const int timeout = list->cardModel()->rowOfId("session_timeout");
+        QVERIFY(timeout >= 0);
+        QVERIFY(cardtest::click(list, timeout, "valueField"));
+        QLineEdit *field = list->partEditor();
         field->selectAll();
         QTest::keyClicks(field, "0");
         QTest::keyClick(field, Qt::Key_Return);
-        QTRY_COMPARE(field->text(), QString("30"));
+        QCOMPARE(list->partText(timeout, "valueField"), QString("0")); // shown while it is sent
+        QTRY_COMPARE(list->partText(timeout, "valueField"), QString("30"));
         // Reset: no question, the default shown.
         m_service->on("PUT", "/api/admin/system/settings/{key}", FakeReply::json(QVariantMap{
             {"success", true}, {"data", QVariantMap{{"setting", QVariantMap{
@@ -541,15 +549,15 @@ private Q_SLOTS:
                 {"data_type", "number"}, {"category", "security"}, {"description", ""},
                 {"updated_at", "2026-01-01T08:00:00.000Z"}, {"updated_by", "x"}}}}}}));
         QVERIFY(awaitTask(holder(*app)->updateSystemSetting("session_timeout", "45")));
-        QTRY_COMPARE(field->text(), QString("45"));
+        QTRY_COMPARE(list->partText(timeout, "valueField"), QString("45"));
         bool asked = false;
         setDialogAnswerer([&asked](QDialog *) -> std::optional<int> {
             asked = true;
             return QDialog::Rejected;
         });
-        click(timeout, "resetButton");
+        QVERIFY(cardtest::click(list, timeout, "resetButton"));
         QTRY_VERIFY(said(screen, "تنظیمات به مقدار پیش‌فرض بازنشانی شد"));
-        QTRY_COMPARE(field->text(), QString("30"));
+        QTRY_COMPARE(list->partText(timeout, "valueField"), QString("30"));
         QVERIFY(!asked);
     }
 

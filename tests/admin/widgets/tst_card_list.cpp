@@ -218,7 +218,7 @@ private Q_SLOTS:
         QVERIFY(f.show());
         QSignalSpy rested(&f.view, &CardListView::restedAtEnd);
         QScrollBar *bar = f.view.verticalScrollBar();
-        QTRY_VERIFY(bar->maximum() > 0);
+        QVERIFY(cardtest::settled(&f.view));
         bar->setValue(bar->maximum() - 1);
         QTest::qWait(3 * CardListView::kRestMs);
         QCOMPARE(rested.size(), 0);

@@ -196,30 +196,60 @@ private Q_SLOTS:
         QFETCH(bool, on);
         QFETCH(QString, title);
         QFETCH(QString, chip);
-        QStringList resets;
-        SettingItem row(setting(key, type, value, category, description), {},
-                        [&resets](QString k) { resets << k; });
-        QCOMPARE(bool(row.findChild<ToggleSwitch *>("settingSwitch")), control == "switch");
-        QCOMPARE(bool(row.findChild<QLineEdit *>("valueField")), control == "field");
-        QCOMPARE(bool(row.findChild<QLabel *>("structuredNote")), control == "note");
-        QCOMPARE(row.switchValue(), on);
-        QCOMPARE(labelText(&row, "settingTitle"), title);
-        QCOMPARE(labelText(&row, "categoryChip"), chip);
-        QCOMPARE(bool(row.findChild<QLabel *>("settingDescription")), !description.isEmpty());
-        QCOMPARE(labelText(&row, "settingUpdated"), QString("آخرین تغییر: ۲۰۲۶/۰۱/۰۱ - ۱۲:۳۰"));
-        row.findChild<QPushButton *>("resetButton")->click();
-        QCOMPARE(resets, QStringList{key});
+        cardlist::CardListView view;
+        auto *model = makeSettingCardModel(&view);
+        QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        view.setCardModel(model);
+        model->setRecords({setting(key, type, value, category, description)});
+        view.resize(420, 400);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QCOMPARE(view.hasPart(0, "settingSwitch"), control == "switch");
+        QCOMPARE(view.hasPart(0, "valueField"), control == "field");
+        QCOMPARE(view.hasPart(0, "structuredNote"), control == "note");
+        if (control == "switch")
+            QCOMPARE(view.part(0, "settingSwitch")->checked, on);
+        QCOMPARE(view.partText(0, "settingTitle"), title);
+        QCOMPARE(view.partText(0, "categoryChip"), chip);
+        QCOMPARE(view.hasPart(0, "settingDescription"), !description.isEmpty());
+        QCOMPARE(view.partText(0, "settingUpdated"), QString("آخرین تغییر: ۲۰۲۶/۰۱/۰۱ - ۱۲:۳۰"));
+        // Every control reports itself; the value opens its field only when it is one.
+        QSignalSpy pressed(&view, &cardlist::CardListView::actionTriggered);
+        QVERIFY(cardtest::click(&view, 0, "resetButton"));
+        QCOMPARE(pressed.size(), 1);
+        QCOMPARE(pressed.at(0).at(1).toString(), QString("resetButton"));
+        QCOMPARE(view.actionKeys(0).contains("valueField"), control == "field");
+        QCOMPARE(view.actionKeys(0).contains("settingSwitch"), control == "switch");
     }
 
+    // A row takes a changed record in place; a field being edited keeps its text and focus.
     void settingRowTakesNewValues()
     {
-        SettingItem flag(setting("enable_2fa", "boolean", "false"), {}, {});
-        SettingItem number(setting("session_timeout", "number", "30"), {}, {});
-        flag.setSetting(setting("enable_2fa", "boolean", "true"));
-        QVERIFY(flag.switchValue());
-        QVERIFY(flag.findChild<ToggleSwitch *>()->isChecked());
-        number.setSetting(setting("session_timeout", "number", "45"));
-        QCOMPARE(number.editorText(), QString("45"));
+        cardlist::CardListView view;
+        auto *model = makeSettingCardModel(&view);
+        view.setCardModel(model);
+        model->setRecords({setting("enable_2fa", "boolean", "false"), setting("session_timeout", "number", "30")});
+        view.resize(420, 600);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QSignalSpy edited(&view, &cardlist::CardListView::partEdited);
+        view.editPart(1, "valueField");
+        QVERIFY(view.isEditing());
+        QTest::keyClicks(view.partEditor(), "5");
+        model->setRecords({setting("enable_2fa", "boolean", "true"), setting("session_timeout", "number", "45")});
+        QVERIFY(view.part(0, "settingSwitch")->checked);
+        QCOMPARE(view.partText(1, "valueField"), QString("45"));
+        QVERIFY(view.isEditing());
+        QCOMPARE(view.partEditor()->text(), QString("305"));
+        QVERIFY(view.partEditor()->geometry().intersects(view.partRect(1, "valueField")));
+        QTest::keyClick(view.partEditor(), Qt::Key_Return);
+        QCOMPARE(edited.size(), 1);
+        QCOMPARE(edited.at(0).at(2).toString(), QString("305"));
+        // A list without the record drops the field and reports nothing.
+        view.editPart(1, "valueField");
+        model->setRecords({setting("enable_2fa", "boolean", "true")});
+        QTRY_VERIFY(!view.isEditing());
+        QCOMPARE(edited.size(), 1);
     }
 
     void backupCardActions_data()
