@@ -3,12 +3,10 @@
 #include "l10n/app_localizations.h"
 #include "l10n/core_localizations.h"
 #include "models/registration_form.h"
-#include "platform/clock.h"
 #include "providers/auth_provider.h"
 #include "providers/session_provider.h"
 #include "providers/two_factor_provider.h"
 #include "screens/account_screen_parts.h"
-#include "services/api_service.h"
 #include "utils/app_theme.h"
 #include "utils/owned_task.h"
 #include "utils/value_readers.h"
@@ -37,11 +35,6 @@
 
 using namespace AccountScreenParts;
 namespace R = AccountantProfileRules;
-
-struct AccountantProfileScreen::Timer
-{
-    std::unique_ptr<Clock::Handle> handle;
-};
 
 namespace {
 
@@ -123,9 +116,16 @@ QFrame *sectionCard(const QString &name, const QString &title, const QPixmap &ic
 
 AccountantProfileScreen::AccountantProfileScreen(AuthProvider *auth, SessionProvider *sessions,
                                                  TwoFactorProvider *twoFactor, QWidget *parent)
-    : QWidget(parent), m_auth(auth), m_sessions(sessions), m_twoFactor(twoFactor),
-      m_deviceTimer(std::make_unique<Timer>())
+    : QWidget(parent), m_sessions(sessions),
+      m_profile(new AccountantProfileState(AccountantProfileState::Sources::standard(auth, twoFactor),
+                                           this)),
+      m_deviceAccess(new AccountantDeviceAccessState(AccountantDeviceAccessState::Sources::standard(),
+                                                     this))
 {
+    connect(m_profile, &AccountantProfileState::changed, this, &AccountantProfileScreen::rebuild);
+    // The device section alone is made anew, and only when what it shows changed.
+    connect(m_deviceAccess, &AccountantDeviceAccessState::changed, this,
+            &AccountantProfileScreen::updateDeviceSection);
     setObjectName(QStringLiteral("accountantProfileScreen"));
     setAutoFillBackground(true);
     m_column = new QVBoxLayout(this);
@@ -136,9 +136,6 @@ AccountantProfileScreen::AccountantProfileScreen(AuthProvider *auth, SessionProv
     QTimer::singleShot(0, this,
                        [this] { OwnedTask::start(this, initializeData(), "initializeData"); });
 }
-
-// Dropping the handle cancels the device refresh.
-AccountantProfileScreen::~AccountantProfileScreen() = default;
 
 QString AccountantProfileScreen::t(const QString &en, const QString &fa, const QString &ps) const
 {
@@ -151,66 +148,23 @@ void AccountantProfileScreen::showSnackBar(const QString &text)
         PlainMessageBar::show(this, text, AppThemeApplier::current().scheme.primary);
 }
 
-void AccountantProfileScreen::setLoading(bool loading)
-{
-    m_loading = loading;
-    rebuild();
-}
-
-std::optional<QVariantMap> AccountantProfileScreen::shownProfile() const
-{
-    if (m_data)
-        return m_data;
-    if (m_auth && m_auth->profile())
-        return m_auth->profile();
-    return std::nullopt;
-}
-
 QCoro::Task<void> AccountantProfileScreen::initializeData()
 {
     QPointer<AccountantProfileScreen> self(this);
-    const bool stored = m_auth && m_auth->profile().has_value();
-    if (stored) {
-        m_data = *m_auth->profile();
-        m_initialized = true;
-        rebuild();
-    }
-    QCoro::Task<void> profile = loadProfileData(!stored);
-    QCoro::Task<void> devices = loadDeviceAccess(!stored);
+    const bool stored = m_profile->showSignedInProfile();
+    QCoro::Task<void> profile = m_profile->load(!stored);
+    QCoro::Task<void> devices = m_deviceAccess->load(!stored);
     co_await profile;
     co_await devices;
     if (!self)
         co_return;
     startDeviceAutoRefresh();
-    m_initialized = true;
-    m_firstLoadsDone = true;
-    rebuild();
+    m_profile->finishFirstLoads();
 }
 
 QCoro::Task<void> AccountantProfileScreen::loadProfileData(bool showLoading)
 {
-    QPointer<AccountantProfileScreen> self(this);
-    if (showLoading)
-        setLoading(true);
-    const QVariant answer = co_await ApiService::getAccountantProfile();
-    if (!self)
-        co_return;
-    const QVariantMap map = answer.toMap();
-    const QVariant success = map.value(QStringLiteral("success"));
-    const QVariant record = map.value(QStringLiteral("data")).toMap().value(QStringLiteral("accountant"));
-    if (answer.typeId() == QMetaType::QVariantMap && success.typeId() == QMetaType::Bool &&
-        success.toBool() && record.typeId() == QMetaType::QVariantMap) {
-        m_data = record.toMap();
-        m_serviceRecord = m_data;
-        if (m_auth)
-            m_auth->updateAccountantUserData(*m_data);
-    } else {
-        m_data = m_auth ? m_auth->profile() : std::nullopt;
-    }
-    if (showLoading)
-        setLoading(false);
-    else
-        rebuild();
+    return m_profile->load(showLoading);
 }
 
 // --- Editing --------------------------------------------------------------------------------
@@ -222,53 +176,15 @@ QCoro::Task<void> AccountantProfileScreen::updateProfileField(QString key, QStri
 
 QCoro::Task<void> AccountantProfileScreen::updateProfile(QVariantMap changes)
 {
-    QPointer<AccountantProfileScreen> self(this);
-    setLoading(true);
+    const QString done = t(QStringLiteral("Information updated successfully."),
+                           QStringLiteral("اطلاعات با موفقیت به‌روزرسانی شد"),
+                           QStringLiteral("معلومات په بریالیتوب تازه شول."));
     const QString failed = t(QStringLiteral("Could not update information."),
                              QStringLiteral("خطا در به‌روزرسانی اطلاعات"),
                              QStringLiteral("معلومات تازه نه شول."));
-    // A save never blanks what the service holds: without a record from it, ask for one first.
-    if (!m_serviceRecord) {
-        const QVariant answer = co_await ApiService::getAccountantProfile();
-        if (!self)
-            co_return;
-        const QVariantMap map = answer.toMap();
-        const QVariant record =
-            map.value(QStringLiteral("data")).toMap().value(QStringLiteral("accountant"));
-        if (map.value(QStringLiteral("success")).typeId() == QMetaType::Bool &&
-            ApiService::isTrue(map.value(QStringLiteral("success"))) &&
-            record.typeId() == QMetaType::QVariantMap) {
-            m_serviceRecord = record.toMap();
-        } else {
-            const QVariant message = map.value(QStringLiteral("message"));
-            showSnackBar(ValueReaders::isNull(message) ? failed : ValueReaders::textForm(message));
-            setLoading(false);
-            co_return;
-        }
-    }
-    QVariantMap body;
-    for (const auto &entry : R::updateBody(*m_serviceRecord, changes).entries)
-        body.insert(entry.first, entry.second);
-    const QVariantMap answer = co_await ApiService::updateAccountantProfile(body);
-    if (!self)
-        co_return;
-    const QVariant success = answer.value(QStringLiteral("success"));
-    if (success.typeId() == QMetaType::Bool && success.toBool()) {
-        showSnackBar(t(QStringLiteral("Information updated successfully."),
-                       QStringLiteral("اطلاعات با موفقیت به‌روزرسانی شد"),
-                       QStringLiteral("معلومات په بریالیتوب تازه شول.")));
-        if (!m_data)
-            m_data = QVariantMap();
-        for (auto it = changes.cbegin(); it != changes.cend(); ++it)
-            m_data->insert(it.key(), it.value());
-        co_await loadProfileData();
-        if (!self)
-            co_return;
-    } else {
-        const QVariant message = answer.value(QStringLiteral("message"));
-        showSnackBar(ValueReaders::isNull(message) ? failed : ValueReaders::textForm(message));
-    }
-    setLoading(false);
+    co_await m_profile->save(changes, [this, done, failed](const PageOutcome &outcome) {
+        showSnackBar(outcome.ok ? done : outcome.message.value_or(failed));
+    });
 }
 
 QString AccountantProfileScreen::problemText(R::Field field, R::FieldProblem problem) const
@@ -633,33 +549,16 @@ QCoro::Task<void> AccountantProfileScreen::showShopInfoEdit()
 QCoro::Task<void> AccountantProfileScreen::updateTomanReceiptScale(qlonglong unit)
 {
     QPointer<AccountantProfileScreen> self(this);
-    setLoading(true);
-    const QString failed = t(QStringLiteral("Could not save receipt settings."),
-                             QStringLiteral("خطا در ذخیره تنظیم رسید"),
-                             QStringLiteral("د رسید امستنې ونه ساتل شوې."));
-    const QVariant answer = co_await ApiService::updateAccountantTomanReceiptScale(unit);
+    const PageOutcome outcome = co_await m_profile->saveReceiptScale(unit);
     if (!self)
         co_return;
-    const QVariantMap map = answer.toMap();
-    const QVariant success = map.value(QStringLiteral("success"));
-    if (answer.typeId() != QMetaType::QVariantMap || success.typeId() != QMetaType::Bool ||
-        !success.toBool()) {
-        const QVariant message = map.value(QStringLiteral("message"));
-        showSnackBar(ValueReaders::isNull(message) ? failed : ValueReaders::textForm(message));
-    } else {
-        const qlonglong stored = R::echoedReceiptScale(answer, unit);
-        const QVariantMap entry{{QStringLiteral("toman_receipt_scale"), stored}};
-        if (m_data)
-            m_data->insert(entry);
-        if (m_serviceRecord)
-            m_serviceRecord->insert(entry);
-        if (m_auth)
-            m_auth->updateAccountantUserData(entry);
-        showSnackBar(t(QStringLiteral("Receipt Toman unit saved."),
-                       QStringLiteral("تنظیم واحد تومان در رسید ذخیره شد"),
-                       QStringLiteral("د رسید د تومان واحد وساتل شو.")));
-    }
-    setLoading(false);
+    showSnackBar(outcome.ok ? t(QStringLiteral("Receipt Toman unit saved."),
+                                QStringLiteral("تنظیم واحد تومان در رسید ذخیره شد"),
+                                QStringLiteral("د رسید د تومان واحد وساتل شو."))
+                            : outcome.message.value_or(
+                                  t(QStringLiteral("Could not save receipt settings."),
+                                    QStringLiteral("خطا در ذخیره تنظیم رسید"),
+                                    QStringLiteral("د رسید امستنې ونه ساتل شوې."))));
 }
 
 // --- Frame ----------------------------------------------------------------------------------
@@ -739,7 +638,7 @@ void AccountantProfileScreen::rebuild()
     bar.actions->addSpacing(bar.back->sizeHint().width());
     bodyColumn->addWidget(bar.frame);
 
-    if (!m_initialized || m_loading) {
+    if (!m_profile->isInitialized() || m_profile->isLoading()) {
         bodyColumn->addWidget(centredBusy(QStringLiteral("profileLoading"),
                                           t(QStringLiteral("Loading profile information…"),
                                             QStringLiteral("در حال بارگذاری اطلاعات پروفایل..."),
@@ -1046,7 +945,7 @@ QFrame *AccountantProfileScreen::receiptCard(const QVariantMap &p, QWidget *pare
                  1000000LL);
     const qlonglong current = R::receiptScale(p.value(QStringLiteral("toman_receipt_scale")));
     box->setCurrentIndex(current == 1000000 ? 1 : 0);
-    box->setEnabled(!m_loading);
+    box->setEnabled(!m_profile->isLoading());
     connect(box, &QComboBox::activated, this, [this, box, current](int index) {
         const qlonglong chosen = box->itemData(index).toLongLong();
         if (chosen == current)

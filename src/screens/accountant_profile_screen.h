@@ -5,6 +5,8 @@
 // shown first and stands in while the service cannot be reached.
 #pragma once
 
+#include "providers/accountant_device_access_state.h"
+#include "providers/accountant_profile_state.h"
 #include "services/accountant_profile_rules.h"
 
 #include <QPointer>
@@ -28,26 +30,28 @@ class AccountantProfileScreen : public QWidget
     Q_OBJECT
 public:
     static inline const QString kRoute = QStringLiteral("/accountant-profile");
-    static constexpr int kDeviceRefreshMs = 5000;
+    static constexpr int kDeviceRefreshMs = AccountantDeviceAccessState::kRefreshMs;
 
     AccountantProfileScreen(AuthProvider *auth, SessionProvider *sessions,
                             TwoFactorProvider *twoFactor, QWidget *parent = nullptr);
-    ~AccountantProfileScreen() override;
 
-    bool isLoading() const { return m_loading; }
-    bool isInitialized() const { return m_initialized; }
+    AccountantProfileState *profileState() const { return m_profile; }
+    AccountantDeviceAccessState *deviceAccessState() const { return m_deviceAccess; }
+    bool isLoading() const { return m_profile->isLoading(); }
+    bool isInitialized() const { return m_profile->isInitialized(); }
     // The start-up's profile and device loads have both ended.
-    bool hasFinishedFirstLoads() const { return m_firstLoadsDone; }
-    const std::optional<QVariantMap> &accountantData() const { return m_data; }
+    bool hasFinishedFirstLoads() const { return m_profile->hasFinishedFirstLoads(); }
+    const std::optional<QVariantMap> &accountantData() const { return m_profile->accountantData(); }
     // The record shown: the service's, else the signed-in profile.
-    std::optional<QVariantMap> shownProfile() const;
+    std::optional<QVariantMap> shownProfile() const { return m_profile->shownProfile(); }
 
-    const QVariantList &devices() const { return m_devices; }
-    bool isLoadingDevices() const { return m_loadingDevices; }
-    bool isDeviceActionInProgress() const { return m_deviceAction; }
-    const std::optional<QString> &deviceAccessError() const { return m_deviceError; }
-    QString deviceAccessErrorCode() const { return m_deviceErrorCode; }
-    qlonglong maxDevices() const { return m_maxDevices; }
+    const QVariantList &devices() const { return m_deviceAccess->devices(); }
+    bool isLoadingDevices() const { return m_deviceAccess->isLoading(); }
+    bool isDeviceActionInProgress() const { return m_deviceAccess->isActing(); }
+    // The text of the last failed device load, in the page's language.
+    std::optional<QString> deviceAccessError() const;
+    QString deviceAccessErrorCode() const { return m_deviceAccess->failureCode(); }
+    qlonglong maxDevices() const { return m_deviceAccess->maxDevices(); }
 
     // The operations behind the controls (tests drive the same ones).
     QCoro::Task<void> initializeData();
@@ -64,9 +68,6 @@ public:
     QCoro::Task<void> enable2FA();
     QCoro::Task<void> showDisable2FADialog();
     QCoro::Task<void> performDisable2FA(QString password);
-    // The accountant's id once the service has confirmed the typed password, with the screen
-    // left busy; nothing, and the reason shown, otherwise.
-    QCoro::Task<std::optional<QString>> confirmPasswordForTwoFactor(QString password);
     QCoro::Task<void> showRegenerateBackupCodesDialog();
     QCoro::Task<void> performRegenerateBackupCodes(QString password);
     QCoro::Task<void> showBackupCodes(std::optional<QStringList> codes = std::nullopt);
@@ -87,7 +88,6 @@ protected:
 private:
     QString t(const QString &en, const QString &fa, const QString &ps) const;
     void showSnackBar(const QString &text);
-    void setLoading(bool loading);
     void rebuild();
     QFrame *headerCard(const QVariantMap &p, QWidget *parent);
     QFrame *personalCard(const QVariantMap &p, QWidget *parent);
@@ -102,9 +102,6 @@ private:
     void updateDeviceSection();
     QVariantList deviceSectionState() const;
     QString deviceName(const QVariantMap &row) const;
-    bool isCurrentDevice(const QVariantMap &row) const;
-    QVariantList approvedDevices() const;
-    QVariantList pendingDevices() const;
     QString statusText(AccountantProfileRules::Status status) const;
     QString accessText(AccountantProfileRules::AccessLevel level) const;
     QString problemText(AccountantProfileRules::Field field,
@@ -112,33 +109,16 @@ private:
     QCoro::Task<std::optional<QString>> askPassword(QString title, QString prompt,
                                                     QString fieldLabel, QString confirm,
                                                     bool destructive);
-    // A device action's answer in the message bar, then the reload after a success.
-    QCoro::Task<void> finishDeviceAction(QVariant answer, QString done, QString failed);
+    // A two-factor password check's refusal in words (empty for another outcome).
+    QString passwordCheckText(const PageOutcome &outcome) const;
     void openPage(QWidget *page);
-    void scheduleDeviceTick();
 
-    QPointer<AuthProvider> m_auth;
     QPointer<SessionProvider> m_sessions;
-    QPointer<TwoFactorProvider> m_twoFactor;
-    bool m_loading = false;
-    bool m_initialized = false;
-    bool m_firstLoadsDone = false;
-    std::optional<QVariantMap> m_data;
-    // The last record the service answered; saves build their body from it.
-    std::optional<QVariantMap> m_serviceRecord;
-    QVariantList m_devices;
-    std::optional<QString> m_currentDeviceId;
-    QString m_currentDeviceName;
-    qlonglong m_maxDevices = 2;
-    std::optional<QString> m_deviceError;
-    QString m_deviceErrorCode;
-    bool m_loadingDevices = false;
-    bool m_deviceAction = false;
+    AccountantProfileState *m_profile = nullptr;
+    AccountantDeviceAccessState *m_deviceAccess = nullptr;
     // What the device section on the page was built from.
     QVariantList m_shownDeviceState;
     bool m_builtWide = false;
-    struct Timer;
-    std::unique_ptr<Timer> m_deviceTimer;
     QVBoxLayout *m_column = nullptr;
     QWidget *m_body = nullptr;
 };

@@ -5,15 +5,10 @@
 #include "l10n/app_localizations.h"
 #include "l10n/text_language.h"
 #include "platform/clipboard.h"
-#include "platform/clock.h"
-#include "providers/auth_provider.h"
 #include "providers/session_provider.h"
-#include "providers/two_factor_provider.h"
 #include "screens/account_screen_parts.h"
 #include "screens/accountant_audit_logs_screen.h"
 #include "screens/accountant_sessions_screen.h"
-#include "services/api_service.h"
-#include "services/device_identity_service.h"
 #include "utils/app_theme.h"
 #include "utils/owned_task.h"
 #include "utils/value_readers.h"
@@ -42,11 +37,6 @@
 using namespace AccountScreenParts;
 namespace R = AccountantProfileRules;
 
-struct AccountantProfileScreen::Timer
-{
-    std::unique_ptr<Clock::Handle> handle;
-};
-
 namespace {
 
 const QColor kGreen(0xFF4CAF50);
@@ -57,12 +47,6 @@ const QString kWindowsComputer = QStringLiteral("Windows computer");
 QString textOf(const QVariant &v)
 {
     return ValueReaders::isNull(v) ? QString() : ValueReaders::textForm(v);
-}
-
-bool succeeded(const QVariant &answer)
-{
-    const QVariant s = answer.toMap().value(QStringLiteral("success"));
-    return answer.typeId() == QMetaType::QVariantMap && s.typeId() == QMetaType::Bool && s.toBool();
 }
 
 // A question or small form: title, content the caller adds, "Cancel" and one confirm button.
@@ -178,13 +162,14 @@ protected:
 QCoro::Task<void> AccountantProfileScreen::enable2FA()
 {
     QPointer<AccountantProfileScreen> self(this);
-    if (!m_auth || !m_auth->profile()) {
+    const std::optional<QVariantMap> signedIn = m_profile->signedInProfile();
+    if (!signedIn) {
         showSnackBar(t(QStringLiteral("Could not load user information."),
                        QStringLiteral("خطا در دریافت اطلاعات کاربر"),
                        QStringLiteral("د کارن معلومات پورته نه شول.")));
         co_return;
     }
-    const QVariantMap profile = *m_auth->profile();
+    const QVariantMap profile = *signedIn;
     const TwoFactorSetupArguments arguments{textOf(profile.value(QStringLiteral("id"))),
                                             QStringLiteral("accountant"),
                                             textOf(profile.value(QStringLiteral("phone_number")))};
@@ -277,104 +262,55 @@ QCoro::Task<void> AccountantProfileScreen::showRegenerateBackupCodesDialog()
     co_await performRegenerateBackupCodes(*password);
 }
 
-namespace {
-
-// The REST client's own texts for a service it could not reach.
-bool isNetworkFailure(const QVariantMap &answer)
+QString AccountantProfileScreen::passwordCheckText(const PageOutcome &outcome) const
 {
-    const QString message = answer.value(QStringLiteral("message")).toString();
-    return !answer.contains(QStringLiteral("code")) &&
-           (message == ApiService::offlineMessage() || message == ApiService::connectionErrorMessage());
-}
-
-} // namespace
-
-QCoro::Task<std::optional<QString>>
-AccountantProfileScreen::confirmPasswordForTwoFactor(QString password)
-{
-    QPointer<AccountantProfileScreen> self(this);
-    if (!m_auth || !m_auth->profile() || !m_twoFactor) {
-        showSnackBar(t(QStringLiteral("Could not load user information."),
-                       QStringLiteral("خطا در دریافت اطلاعات کاربر"),
-                       QStringLiteral("د کارن معلومات پورته نه شول.")));
-        co_return std::nullopt;
-    }
-    const QString userId = textOf(m_auth->profile()->value(QStringLiteral("id")));
-    setLoading(true);
-    // The service answers success when the current password is right and the new one equals it.
-    const QVariantMap check = co_await ApiService::updateAccountantPassword(password, password);
-    if (!self)
-        co_return std::nullopt;
-    if (!succeeded(check)) {
-        showSnackBar(isNetworkFailure(check) ? check.value(QStringLiteral("message")).toString()
-                                             : t(QStringLiteral("Incorrect password."),
-                                                 QStringLiteral("رمز عبور اشتباه است"),
-                                                 QStringLiteral("پټنوم ناسم دی.")));
-        setLoading(false);
-        co_return std::nullopt;
-    }
-    co_return std::optional<QString>(userId);
+    if (outcome.code == QLatin1String("no_profile"))
+        return t(QStringLiteral("Could not load user information."),
+                 QStringLiteral("خطا در دریافت اطلاعات کاربر"),
+                 QStringLiteral("د کارن معلومات پورته نه شول."));
+    if (outcome.code == QLatin1String("wrong_password"))
+        return t(QStringLiteral("Incorrect password."), QStringLiteral("رمز عبور اشتباه است"),
+                 QStringLiteral("پټنوم ناسم دی."));
+    if (outcome.code == QLatin1String("network"))
+        return outcome.message.value_or(QString());
+    return {};
 }
 
 QCoro::Task<void> AccountantProfileScreen::performDisable2FA(QString password)
 {
-    QPointer<AccountantProfileScreen> self(this);
-    QPointer<TwoFactorProvider> twoFactor = m_twoFactor;
-    QCoro::Task<std::optional<QString>> confirming = confirmPasswordForTwoFactor(password);
-    const std::optional<QString> confirmed = co_await std::move(confirming);
-    if (!self || !confirmed)
-        co_return;
-    const QString userId = *confirmed;
-    const bool done = twoFactor ? co_await twoFactor->disableTwoFactor(userId) : false;
-    if (!self)
-        co_return;
-    if (done) {
-        showSnackBar(t(QStringLiteral("Two-factor authentication disabled."),
-                       QStringLiteral("احراز هویت دو مرحله‌ای با موفقیت غیرفعال شد"),
-                       QStringLiteral("دوه پړاوه تایید بند شو.")));
-        if (m_data && m_data->contains(QStringLiteral("two_factor_enabled")))
-            m_data->insert(QStringLiteral("two_factor_enabled"), false);
-        co_await loadProfileData();
-        if (!self)
-            co_return;
-    } else {
-        const auto error = twoFactor ? twoFactor->statusError() : std::nullopt;
-        showSnackBar(error && !error->isEmpty()
-                         ? *error
-                         : t(QStringLiteral("Could not disable two-factor authentication."),
+    const QString done = t(QStringLiteral("Two-factor authentication disabled."),
+                           QStringLiteral("احراز هویت دو مرحله‌ای با موفقیت غیرفعال شد"),
+                           QStringLiteral("دوه پړاوه تایید بند شو."));
+    const QString failed = t(QStringLiteral("Could not disable two-factor authentication."),
                              QStringLiteral("خطا در غیرفعال‌سازی احراز هویت دو مرحله‌ای"),
-                             QStringLiteral("دوه پړاوه تایید بند نه شو.")));
-    }
-    setLoading(false);
+                             QStringLiteral("دوه پړاوه تایید بند نه شو."));
+    co_await m_profile->disableTwoFactor(password, [this, done, failed](const PageOutcome &outcome) {
+        const QString check = passwordCheckText(outcome);
+        showSnackBar(outcome.ok           ? done
+                     : !check.isEmpty()   ? check
+                                          : outcome.message.value_or(failed));
+    });
 }
 
 QCoro::Task<void> AccountantProfileScreen::performRegenerateBackupCodes(QString password)
 {
     QPointer<AccountantProfileScreen> self(this);
-    QPointer<TwoFactorProvider> twoFactor = m_twoFactor;
-    QCoro::Task<std::optional<QString>> confirming = confirmPasswordForTwoFactor(password);
-    const std::optional<QString> confirmed = co_await std::move(confirming);
-    if (!self || !confirmed)
-        co_return;
-    const QString userId = *confirmed;
-    const std::optional<QStringList> codes =
-        twoFactor ? co_await twoFactor->regenerateBackupCodes(userId) : std::nullopt;
+    const BackupCodesOutcome outcome = co_await m_profile->regenerateBackupCodes(password);
     if (!self)
         co_return;
-    setLoading(false);
-    if (codes) {
+    if (outcome.ok) {
         showSnackBar(t(QStringLiteral("New backup codes created."),
                        QStringLiteral("کدهای پشتیبان جدید ایجاد شدند"),
                        QStringLiteral("د بیک اپ نوي کوډونه جوړ شول.")));
-        co_await showBackupCodes(*codes);
-    } else {
-        const auto error = twoFactor ? twoFactor->statusError() : std::nullopt;
-        showSnackBar(error && !error->isEmpty()
-                         ? *error
-                         : t(QStringLiteral("Could not create new backup codes."),
-                             QStringLiteral("خطا در ایجاد کدهای پشتیبان جدید"),
-                             QStringLiteral("د بیک اپ نوي کوډونه جوړ نه شول.")));
+        co_await showBackupCodes(outcome.codes);
+        co_return;
     }
+    const QString check = passwordCheckText(outcome);
+    showSnackBar(!check.isEmpty() ? check
+                                  : outcome.message.value_or(
+                                        t(QStringLiteral("Could not create new backup codes."),
+                                          QStringLiteral("خطا در ایجاد کدهای پشتیبان جدید"),
+                                          QStringLiteral("د بیک اپ نوي کوډونه جوړ نه شول."))));
 }
 
 QCoro::Task<void> AccountantProfileScreen::showBackupCodes(std::optional<QStringList> given)
@@ -384,8 +320,7 @@ QCoro::Task<void> AccountantProfileScreen::showBackupCodes(std::optional<QString
     if (fresh) {
         codes = *given;
     } else {
-        if (m_twoFactor && m_twoFactor->backupCodes())
-            codes = *m_twoFactor->backupCodes();
+        codes = m_profile->heldBackupCodes();
         if (codes.isEmpty()) {
             showSnackBar(t(QStringLiteral("No backup codes are available."),
                            QStringLiteral("کد پشتیبانی موجود نیست"),
@@ -520,50 +455,18 @@ QCoro::Task<void> AccountantProfileScreen::showPasswordChangeDialog()
 QCoro::Task<void> AccountantProfileScreen::updatePassword(QString current, QString next)
 {
     QPointer<AccountantProfileScreen> self(this);
-    setLoading(true);
-    const QVariantMap answer = co_await ApiService::updateAccountantPassword(current, next);
+    const PageOutcome outcome = co_await m_profile->changePassword(current, next);
     if (!self)
         co_return;
-    if (succeeded(answer)) {
-        showSnackBar(t(QStringLiteral("Password changed successfully."),
-                       QStringLiteral("رمز عبور با موفقیت تغییر یافت"),
-                       QStringLiteral("پټنوم په بریالیتوب بدل شو.")));
-    } else {
-        const QVariant message = answer.value(QStringLiteral("message"));
-        showSnackBar(ValueReaders::isNull(message)
-                         ? t(QStringLiteral("Could not change the password."),
-                             QStringLiteral("خطا در تغییر رمز عبور"), QStringLiteral("پټنوم بدل نه شو."))
-                         : ValueReaders::textForm(message));
-    }
-    setLoading(false);
+    showSnackBar(outcome.ok ? t(QStringLiteral("Password changed successfully."),
+                                QStringLiteral("رمز عبور با موفقیت تغییر یافت"),
+                                QStringLiteral("پټنوم په بریالیتوب بدل شو."))
+                            : outcome.message.value_or(t(QStringLiteral("Could not change the password."),
+                                                         QStringLiteral("خطا در تغییر رمز عبور"),
+                                                         QStringLiteral("پټنوم بدل نه شو."))));
 }
 
 // --- Device-restricted sign-in --------------------------------------------------------------
-
-QVariantList AccountantProfileScreen::approvedDevices() const
-{
-    QVariantList out;
-    for (const QVariant &row : m_devices) {
-        if (R::isApproved(row.toMap()))
-            out.append(row);
-    }
-    return out;
-}
-
-QVariantList AccountantProfileScreen::pendingDevices() const
-{
-    QVariantList out;
-    for (const QVariant &row : m_devices) {
-        if (!R::isApproved(row.toMap()))
-            out.append(row);
-    }
-    return out;
-}
-
-bool AccountantProfileScreen::isCurrentDevice(const QVariantMap &row) const
-{
-    return m_currentDeviceId && textOf(row.value(QStringLiteral("device_id"))) == *m_currentDeviceId;
-}
 
 QString AccountantProfileScreen::deviceName(const QVariantMap &row) const
 {
@@ -575,75 +478,42 @@ QString AccountantProfileScreen::deviceName(const QVariantMap &row) const
 
 QCoro::Task<void> AccountantProfileScreen::loadDeviceAccess(bool showLoading)
 {
-    if (m_loadingDevices)
-        co_return;
-    QPointer<AccountantProfileScreen> self(this);
-    m_loadingDevices = true;
-    if (showLoading)
-        rebuild();
-    std::optional<QString> deviceId;
-    try {
-        deviceId = co_await DeviceIdentityService::getDeviceId();
-    } catch (const std::exception &) {
-        deviceId.reset();
+    return m_deviceAccess->load(showLoading);
+}
+
+std::optional<QString> AccountantProfileScreen::deviceAccessError() const
+{
+    using F = AccountantDeviceAccessState::Failure;
+    switch (m_deviceAccess->failure()) {
+    case F::none:
+        return std::nullopt;
+    case F::notApproved:
+        return t(QStringLiteral("This installation is not approved for this account. Sign in "
+                                "again to register it, then approve it from a trusted device."),
+                 QStringLiteral("این نصب برنامه برای حساب شما تأیید نیست. دوباره وارد شوید تا ثبت "
+                                "شود، سپس آن را از یک دستگاه مورد اعتماد تأیید کنید."),
+                 QStringLiteral("د پروګرام دا نصب د دې حساب لپاره تایید نه دی. بیا ننوزئ څو ثبت "
+                                "شي، بیا یې له یوې باوري وسیلې تایید کړئ."));
+    case F::session:
+        return t(QStringLiteral("Your sign-in session is missing or expired. Sign in again to "
+                                "load connected devices."),
+                 QStringLiteral("نشست ورود شما موجود نیست یا منقضی شده است. برای دیدن دستگاه‌های "
+                                "متصل دوباره وارد شوید."),
+                 QStringLiteral("ستاسو د ننوتلو ناسته نشته یا پای ته رسېدلې ده. د نښلول شوو "
+                                "وسیلو د لیدلو لپاره بیا ننوزئ."));
+    case F::general:
+        break;
     }
-    if (!self)
-        co_return;
-    if (!deviceId) {
-        m_deviceError = t(QStringLiteral("Connected devices could not be loaded. Check the connection and retry."),
-                          QStringLiteral("دستگاه‌های متصل بارگذاری نشدند. اتصال را بررسی کنید و دوباره تلاش نمایید."),
-                          QStringLiteral("نښلول شوې وسیلې پورته نه شوې. اړیکه وګورئ او بیا هڅه وکړئ."));
-        m_deviceErrorCode.clear();
-    } else {
-        const QVariant answer = co_await ApiService::getAccountantAllowedDevices();
-        if (!self)
-            co_return;
-        const R::DeviceAccess read = R::readDeviceAccess(answer);
-        using F = R::DeviceAccess::Failure;
-        if (read.failure == F::none) {
-            m_currentDeviceId = deviceId;
-            m_currentDeviceName = kWindowsComputer;
-            m_devices = read.rows;
-            m_deviceError.reset();
-            m_deviceErrorCode.clear();
-            if (read.maxDevices)
-                m_maxDevices = *read.maxDevices;
-        } else {
-            m_deviceError =
-                read.failure == F::notApproved
-                    ? t(QStringLiteral("This installation is not approved for this account. Sign in "
-                                       "again to register it, then approve it from a trusted device."),
-                        QStringLiteral("این نصب برنامه برای حساب شما تأیید نیست. دوباره وارد شوید تا ثبت "
-                                       "شود، سپس آن را از یک دستگاه مورد اعتماد تأیید کنید."),
-                        QStringLiteral("د پروګرام دا نصب د دې حساب لپاره تایید نه دی. بیا ننوزئ څو ثبت "
-                                       "شي، بیا یې له یوې باوري وسیلې تایید کړئ."))
-                : read.failure == F::session
-                    ? t(QStringLiteral("Your sign-in session is missing or expired. Sign in again to "
-                                       "load connected devices."),
-                        QStringLiteral("نشست ورود شما موجود نیست یا منقضی شده است. برای دیدن دستگاه‌های "
-                                       "متصل دوباره وارد شوید."),
-                        QStringLiteral("ستاسو د ننوتلو ناسته نشته یا پای ته رسېدلې ده. د نښلول شوو "
-                                       "وسیلو د لیدلو لپاره بیا ننوزئ."))
-                    : t(QStringLiteral("Connected devices could not be loaded. Check the connection "
-                                       "and retry."),
-                        QStringLiteral("دستگاه‌های متصل بارگذاری نشدند. اتصال را بررسی کنید و دوباره "
-                                       "تلاش نمایید."),
-                        QStringLiteral("نښلول شوې وسیلې پورته نه شوې. اړیکه وګورئ او بیا هڅه وکړئ."));
-            m_deviceErrorCode = read.diagnosticCode;
-        }
-    }
-    m_loadingDevices = false;
-    if (showLoading)
-        rebuild();
-    else
-        updateDeviceSection();
+    return t(QStringLiteral("Connected devices could not be loaded. Check the connection and retry."),
+             QStringLiteral("دستگاه‌های متصل بارگذاری نشدند. اتصال را بررسی کنید و دوباره تلاش نمایید."),
+             QStringLiteral("نښلول شوې وسیلې پورته نه شوې. اړیکه وګورئ او بیا هڅه وکړئ."));
 }
 
 QVariantList AccountantProfileScreen::deviceSectionState() const
 {
-    return {m_devices, m_currentDeviceId.value_or(QString()), m_maxDevices,
-            m_deviceError.has_value(), m_deviceError.value_or(QString()), m_deviceErrorCode,
-            m_loadingDevices, m_deviceAction};
+    const AccountantDeviceAccessState &d = *m_deviceAccess;
+    return {d.devices(), d.currentDeviceId().value_or(QString()), d.maxDevices(),
+            static_cast<int>(d.failure()), d.failureCode(), d.isLoading(), d.isActing()};
 }
 
 void AccountantProfileScreen::updateDeviceSection()
@@ -677,86 +547,47 @@ void AccountantProfileScreen::updateDeviceSection()
 
 void AccountantProfileScreen::startDeviceAutoRefresh()
 {
-    m_deviceTimer->handle.reset();
-    scheduleDeviceTick();
+    // The section of a page that is not on screen waits for the next tick.
+    m_deviceAccess->startAutoRefresh([this] { return isVisible(); });
 }
 
-void AccountantProfileScreen::scheduleDeviceTick()
+namespace {
+
+// An act's outcome in words: the service's message when it gave one, else done or failed.
+QString actText(const PageOutcome &outcome, const QString &done, const QString &failed)
 {
-    QPointer<AccountantProfileScreen> self(this);
-    m_deviceTimer->handle = Clock::instance().schedule(kDeviceRefreshMs, [self] {
-        if (!self)
-            return;
-        self->scheduleDeviceTick();
-        if (self->isVisible() && !self->m_deviceAction && !self->m_loadingDevices) {
-            OwnedTask::start(self, self->loadDeviceAccess(false), "loadDeviceAccess");
-        }
-    });
+    return outcome.message.value_or(outcome.ok ? done : failed);
 }
 
-QCoro::Task<void> AccountantProfileScreen::finishDeviceAction(QVariant answer, QString done,
-                                                              QString failed)
-{
-    QPointer<AccountantProfileScreen> self(this);
-    const QVariant message = answer.toMap().value(QStringLiteral("message"));
-    if (answer.typeId() != QMetaType::QVariantMap ||
-        (!ValueReaders::isNull(message) && message.typeId() != QMetaType::QString)) {
-        showSnackBar(failed);
-    } else {
-        showSnackBar(!ValueReaders::isNull(message) ? message.toString()
-                     : succeeded(answer)            ? done
-                                                    : failed);
-        if (succeeded(answer)) {
-            co_await loadDeviceAccess();
-            if (!self)
-                co_return;
-        }
-    }
-    m_deviceAction = false;
-    rebuild();
-}
+} // namespace
 
 QCoro::Task<void> AccountantProfileScreen::approveDevice(QVariantMap row)
 {
-    const QString id = R::rowId(row);
-    if (m_deviceAction || id.isEmpty())
-        co_return;
-    QPointer<AccountantProfileScreen> self(this);
-    m_deviceAction = true;
-    rebuild();
-    const QVariantMap answer = co_await ApiService::approveAccountantDevice(id);
-    if (!self)
-        co_return;
-    co_await finishDeviceAction(answer,
-                                t(QStringLiteral("Device approved."), QStringLiteral("دستگاه تایید شد"),
-                                  QStringLiteral("وسیله تایید شوه.")),
-                                t(QStringLiteral("Could not approve the device."),
-                                  QStringLiteral("خطا در تایید دستگاه"), QStringLiteral("وسیله تایید نه شوه.")));
+    const QString done = t(QStringLiteral("Device approved."), QStringLiteral("دستگاه تایید شد"),
+                           QStringLiteral("وسیله تایید شوه."));
+    const QString failed = t(QStringLiteral("Could not approve the device."),
+                             QStringLiteral("خطا در تایید دستگاه"), QStringLiteral("وسیله تایید نه شوه."));
+    co_await m_deviceAccess->approve(row, [this, done, failed](const PageOutcome &outcome) {
+        showSnackBar(actText(outcome, done, failed));
+    });
 }
 
 QCoro::Task<void> AccountantProfileScreen::activateDeviceRestriction()
 {
-    if (m_deviceAction)
-        co_return;
-    QPointer<AccountantProfileScreen> self(this);
-    m_deviceAction = true;
-    rebuild();
-    const QVariantMap answer = co_await ApiService::approveCurrentAccountantDevice();
-    if (!self)
-        co_return;
-    co_await finishDeviceAction(answer,
-                                t(QStringLiteral("Device-restricted sign-in is enabled."),
-                                  QStringLiteral("محدودیت ورود با دستگاه فعال شد"),
-                                  QStringLiteral("د وسیلې له مخې محدود ننوتل فعال شول.")),
-                                t(QStringLiteral("Could not enable the device restriction."),
-                                  QStringLiteral("خطا در فعال‌سازی محدودیت دستگاه"),
-                                  QStringLiteral("د وسیلې محدودیت فعال نه شو.")));
+    const QString done = t(QStringLiteral("Device-restricted sign-in is enabled."),
+                           QStringLiteral("محدودیت ورود با دستگاه فعال شد"),
+                           QStringLiteral("د وسیلې له مخې محدود ننوتل فعال شول."));
+    const QString failed = t(QStringLiteral("Could not enable the device restriction."),
+                             QStringLiteral("خطا در فعال‌سازی محدودیت دستگاه"),
+                             QStringLiteral("د وسیلې محدودیت فعال نه شو."));
+    co_await m_deviceAccess->activate([this, done, failed](const PageOutcome &outcome) {
+        showSnackBar(actText(outcome, done, failed));
+    });
 }
 
 QCoro::Task<void> AccountantProfileScreen::renameDevice(QVariantMap row)
 {
-    const QString id = R::rowId(row);
-    if (m_deviceAction || id.isEmpty())
+    if (!m_deviceAccess->canActOn(row))
         co_return;
     QPointer<AccountantProfileScreen> self(this);
     const AppLocalizations l10n = AppLocalizations::of(this);
@@ -769,11 +600,14 @@ QCoro::Task<void> AccountantProfileScreen::renameDevice(QVariantMap row)
                                QStringLiteral("profileDeviceNameLabel"), 13, 600, a.dialog));
     auto *field = new QLineEdit(deviceName(row), a.dialog);
     field->setObjectName(QStringLiteral("profileDeviceName"));
-    field->setMaxLength(qMax(80, static_cast<int>(field->text().size())));
+    field->setMaxLength(qMax(AccountantDeviceAccessState::kMaxNameLength,
+                             static_cast<int>(field->text().size())));
     a.content->addWidget(field);
     auto *counter = label(QString(), QStringLiteral("profileDeviceNameCounter"), 11, 400, a.dialog);
     auto count = [counter, field] {
-        counter->setText(QStringLiteral("%1/80").arg(field->text().size()));
+        counter->setText(QStringLiteral("%1/%2")
+                             .arg(field->text().size())
+                             .arg(AccountantDeviceAccessState::kMaxNameLength));
     };
     count();
     connect(field, &QLineEdit::textChanged, counter, count);
@@ -785,48 +619,36 @@ QCoro::Task<void> AccountantProfileScreen::renameDevice(QVariantMap row)
     const int result = co_await presentDialog(dialog);
     QString name;
     if (dialog) {
-        name = field->text().trimmed();
+        name = field->text();
         dialog->deleteLater();
     }
     if (!self || result != QDialog::Accepted)
         co_return;
-    if (name.isEmpty() || name.size() > 80) {
-        showSnackBar(t(QStringLiteral("The device name must contain 1 to 80 characters."),
-                       QStringLiteral("نام دستگاه باید بین ۱ تا ۸۰ نویسه باشد."),
-                       QStringLiteral("د وسیلې نوم باید له ۱ تر ۸۰ تورو وي.")));
-        co_return;
-    }
-    m_deviceAction = true;
-    rebuild();
-    const QVariant answer = co_await ApiService::updateAccountantDeviceName(id, name);
-    if (!self)
-        co_return;
+    const QString bounds = t(QStringLiteral("The device name must contain 1 to 80 characters."),
+                             QStringLiteral("نام دستگاه باید بین ۱ تا ۸۰ نویسه باشد."),
+                             QStringLiteral("د وسیلې نوم باید له ۱ تر ۸۰ تورو وي."));
+    const QString done = t(QStringLiteral("Device name saved."),
+                           QStringLiteral("نام دستگاه با موفقیت ذخیره شد."),
+                           QStringLiteral("د وسیلې نوم وساتل شو."));
     const QString failed = t(QStringLiteral("Could not save the device name."),
                              QStringLiteral("ذخیره نام دستگاه انجام نشد."),
                              QStringLiteral("د وسیلې نوم ونه ساتل شو."));
-    if (succeeded(answer)) {
-        showSnackBar(t(QStringLiteral("Device name saved."), QStringLiteral("نام دستگاه با موفقیت ذخیره شد."),
-                       QStringLiteral("د وسیلې نوم وساتل شو.")));
-        co_await loadDeviceAccess();
-        if (!self)
-            co_return;
-    } else {
-        const QVariant message = answer.toMap().value(QStringLiteral("message"));
-        showSnackBar(ValueReaders::isNull(message) ? failed : ValueReaders::textForm(message));
-    }
-    m_deviceAction = false;
-    rebuild();
+    co_await m_deviceAccess->rename(row, name, [this, bounds, done, failed](const PageOutcome &outcome) {
+        // A saved name says so whatever the service added.
+        showSnackBar(outcome.code == QLatin1String("name_bounds") ? bounds
+                     : outcome.ok                                 ? done
+                                                                  : outcome.message.value_or(failed));
+    });
 }
 
 QCoro::Task<void> AccountantProfileScreen::removeDevice(QVariantMap row)
 {
-    const QString id = R::rowId(row);
-    if (m_deviceAction || id.isEmpty())
+    if (!m_deviceAccess->canActOn(row))
         co_return;
     QPointer<AccountantProfileScreen> self(this);
     const AppLocalizations l10n = AppLocalizations::of(this);
     const QString name = deviceName(row);
-    const bool last = R::isApproved(row) && approvedDevices().size() == 1;
+    const bool last = m_deviceAccess->isLastApproved(row);
     const QString question =
         last ? t(QStringLiteral("Remove access for “") + name +
                      QStringLiteral("”? Removing the last device disables device-restricted sign-in."),
@@ -853,18 +675,13 @@ QCoro::Task<void> AccountantProfileScreen::removeDevice(QVariantMap row)
         dialog->deleteLater();
     if (!self || result != QDialog::Accepted)
         co_return;
-    m_deviceAction = true;
-    rebuild();
-    const QVariant answer = co_await ApiService::removeAccountantDevice(id);
-    if (!self)
-        co_return;
-    co_await finishDeviceAction(answer,
-                                t(QStringLiteral("Device access removed."),
-                                  QStringLiteral("دسترسی دستگاه حذف شد"),
-                                  QStringLiteral("د وسیلې لاسرسی لرې شو.")),
-                                t(QStringLiteral("Could not remove device access."),
-                                  QStringLiteral("خطا در حذف دستگاه"),
-                                  QStringLiteral("د وسیلې لاسرسی لرې نه شو.")));
+    const QString done = t(QStringLiteral("Device access removed."), QStringLiteral("دسترسی دستگاه حذف شد"),
+                           QStringLiteral("د وسیلې لاسرسی لرې شو."));
+    const QString failed = t(QStringLiteral("Could not remove device access."),
+                             QStringLiteral("خطا در حذف دستگاه"), QStringLiteral("د وسیلې لاسرسی لرې نه شو."));
+    co_await m_deviceAccess->remove(row, [this, done, failed](const PageOutcome &outcome) {
+        showSnackBar(actText(outcome, done, failed));
+    });
 }
 
 QWidget *AccountantProfileScreen::deviceSection(QWidget *parent)
@@ -876,8 +693,8 @@ QWidget *AccountantProfileScreen::deviceSection(QWidget *parent)
     auto *col = new QVBoxLayout(box);
     col->setContentsMargins(0, 8, 0, 8);
     col->setSpacing(6);
-    const QVariantList approved = approvedDevices();
-    const QVariantList pending = pendingDevices();
+    const QVariantList approved = m_deviceAccess->approvedDevices();
+    const QVariantList pending = m_deviceAccess->pendingDevices();
     const bool on = !approved.isEmpty();
     auto *head = new QHBoxLayout;
     auto *lock = new QLabel(box);
@@ -909,7 +726,7 @@ QWidget *AccountantProfileScreen::deviceSection(QWidget *parent)
     colour(note, secondaryText());
     col->addWidget(note);
 
-    if (m_deviceError) {
+    if (const std::optional<QString> failure = deviceAccessError()) {
         auto *error = new QFrame(box);
         error->setObjectName(QStringLiteral("profileDeviceError"));
         error->setStyleSheet(QStringLiteral("QFrame#profileDeviceError { background: %1; border-radius: 8px; }")
@@ -918,12 +735,13 @@ QWidget *AccountantProfileScreen::deviceSection(QWidget *parent)
         auto *symbol = new QLabel(error);
         symbol->setPixmap(appIconPixmap(AppIcon::warning, 20, theme.scheme.error));
         row->addWidget(symbol, 0, Qt::AlignTop);
-        QString text = *m_deviceError;
-        if (!m_deviceErrorCode.isEmpty())
+        QString text = *failure;
+        const QString code = m_deviceAccess->failureCode();
+        if (!code.isEmpty())
             text += QStringLiteral("\n") +
                     t(QStringLiteral("Diagnostic code: "), QStringLiteral("کد بررسی: "),
                       QStringLiteral("د ارزونې کوډ: ")) +
-                    m_deviceErrorCode;
+                    code;
         QLabel *message = label(text, QStringLiteral("profileDeviceErrorText"), 13, 400, error);
         colour(message, theme.scheme.error);
         row->addWidget(message, 1);
@@ -939,7 +757,7 @@ QWidget *AccountantProfileScreen::deviceSection(QWidget *parent)
         col->addWidget(error);
         return box;
     }
-    if (m_loadingDevices || m_deviceAction) {
+    if (m_deviceAccess->isLoading() || m_deviceAccess->isActing()) {
         auto *bar = new QProgressBar(box);
         bar->setObjectName(QStringLiteral("profileDeviceProgress"));
         bar->setRange(0, 0);
@@ -954,7 +772,7 @@ QWidget *AccountantProfileScreen::deviceSection(QWidget *parent)
               QStringLiteral("تایید شوې وسیلې (")) +
             QString::number(approved.size()) +
             t(QStringLiteral(" of "), QStringLiteral(" از "), QStringLiteral(" له ")) +
-            QString::number(m_maxDevices) +
+            QString::number(m_deviceAccess->maxDevices()) +
             t(QStringLiteral(")"), QStringLiteral(")"), QStringLiteral(" څخه)"));
         col->addWidget(label(localDigits(textLanguageForLocale(locale()), count),
                              QStringLiteral("profileDeviceCount"), 13, 600, box));
@@ -987,7 +805,7 @@ QWidget *AccountantProfileScreen::deviceSection(QWidget *parent)
         h->addWidget(symbol);
         auto *names = new QVBoxLayout;
         QString name = deviceName(row);
-        if (isCurrentDevice(row))
+        if (m_deviceAccess->isCurrentDevice(row))
             name += t(QStringLiteral(" (current device)"), QStringLiteral(" (دستگاه فعلی)"),
                       QStringLiteral(" (اوسنۍ وسیله)"));
         names->addWidget(label(name, QStringLiteral("profileDeviceName"), 13, 600, line));
@@ -1008,7 +826,7 @@ QWidget *AccountantProfileScreen::deviceSection(QWidget *parent)
             b->setIcon(QIcon(icon));
             b->setToolTip(tip);
             b->setAccessibleName(tip);
-            b->setEnabled(!m_deviceAction);
+            b->setEnabled(!m_deviceAccess->isActing());
             connect(b, &QToolButton::clicked, this, run);
             h->addWidget(b);
         };
@@ -1052,7 +870,7 @@ QWidget *AccountantProfileScreen::deviceSection(QWidget *parent)
     if (approved.isEmpty() && pending.isEmpty()) {
         QLabel *current = label(t(QStringLiteral("Current device: "), QStringLiteral("دستگاه فعلی: "),
                                   QStringLiteral("اوسنۍ وسیله: ")) +
-                                    m_currentDeviceName,
+                                    m_deviceAccess->currentDeviceName(),
                                 QStringLiteral("profileCurrentDevice"), 12, 400, box);
         colour(current, secondaryText());
         col->addWidget(current);

@@ -14,10 +14,8 @@ app_allowed="
 
 # Facade calls left in screens: file, most calls allowed, why.
 facade_allowed="
-screens/accountant_profile_security.cpp 9 password, two-step and device calls not yet in a page state
 screens/client_list_screen.cpp 3 client list loads not yet in a page state
 screens/client_archive_screen.cpp 2 archive loads not yet in a page state
-screens/accountant_profile_screen.cpp 4 profile loads and saves not yet in a page state
 screens/client_list_lifecycle.cpp 1 archive and close requests not yet in a page state
 admin/screens/admin_profile_screen.cpp 3 profile changes not yet in a page state
 screens/enhanced_transactions_list_screen.cpp 1 deletion and reload not yet in a page state

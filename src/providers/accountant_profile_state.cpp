@@ -1,0 +1,329 @@
+#include "providers/accountant_profile_state.h"
+
+#include "providers/auth_provider.h"
+#include "providers/two_factor_provider.h"
+#include "services/accountant_profile_rules.h"
+#include "services/api_service.h"
+#include "utils/value_readers.h"
+
+#include <QPointer>
+
+namespace R = AccountantProfileRules;
+
+namespace {
+
+// The record inside a profile answer: "data" → "accountant" of an answer whose "success" is
+// the boolean true.
+std::optional<QVariantMap> recordOf(const QVariant &answer)
+{
+    if (answer.typeId() != QMetaType::QVariantMap)
+        return std::nullopt;
+    const QVariantMap map = answer.toMap();
+    const QVariant success = map.value(QStringLiteral("success"));
+    const QVariant record =
+        map.value(QStringLiteral("data")).toMap().value(QStringLiteral("accountant"));
+    if (success.typeId() != QMetaType::Bool || !success.toBool() ||
+        record.typeId() != QMetaType::QVariantMap)
+        return std::nullopt;
+    return record.toMap();
+}
+
+// The REST client's own texts for a service it could not reach.
+bool isNetworkFailure(const QVariantMap &answer)
+{
+    const QString message = answer.value(QStringLiteral("message")).toString();
+    return !answer.contains(QStringLiteral("code")) &&
+           (message == ApiService::offlineMessage() ||
+            message == ApiService::connectionErrorMessage());
+}
+
+QString textOf(const QVariant &v)
+{
+    return ValueReaders::isNull(v) ? QString() : ValueReaders::textForm(v);
+}
+
+} // namespace
+
+AccountantProfileState::Sources AccountantProfileState::Sources::standard(AuthProvider *auth,
+                                                                          TwoFactorProvider *twoFactor)
+{
+    QPointer<AuthProvider> a(auth);
+    QPointer<TwoFactorProvider> f(twoFactor);
+    Sources s;
+    s.profile = [] { return ApiService::getAccountantProfile(); };
+    s.update = [](QVariantMap body) { return ApiService::updateAccountantProfile(body); };
+    s.receiptScale = [](qlonglong unit) {
+        return ApiService::updateAccountantTomanReceiptScale(unit);
+    };
+    s.changePassword = [](QString current, QString next) {
+        return ApiService::updateAccountantPassword(current, next);
+    };
+    s.signedInProfile = [a]() -> std::optional<QVariantMap> {
+        return a ? a->profile() : std::nullopt;
+    };
+    s.rememberProfile = [a](QVariantMap record) {
+        if (a)
+            a->updateAccountantUserData(record);
+    };
+    if (twoFactor) {
+        s.disableTwoFactor = [f](QString userId) -> QCoro::Task<bool> {
+            if (!f)
+                co_return false;
+            co_return co_await f->disableTwoFactor(userId);
+        };
+        s.regenerateBackupCodes =
+            [f](QString userId) -> QCoro::Task<std::optional<QStringList>> {
+            if (!f)
+                co_return std::nullopt;
+            co_return co_await f->regenerateBackupCodes(userId);
+        };
+        s.twoFactorError = [f]() -> std::optional<QString> {
+            return f ? f->statusError() : std::nullopt;
+        };
+        s.heldBackupCodes = [f]() -> std::optional<QStringList> {
+            return f ? f->backupCodes() : std::nullopt;
+        };
+    }
+    return s;
+}
+
+AccountantProfileState::AccountantProfileState(Sources sources, QObject *parent)
+    : QObject(parent), m_sources(std::move(sources))
+{
+}
+
+std::optional<QVariantMap> AccountantProfileState::signedInProfile() const
+{
+    return m_sources.signedInProfile ? m_sources.signedInProfile() : std::nullopt;
+}
+
+std::optional<QVariantMap> AccountantProfileState::shownProfile() const
+{
+    return m_data ? m_data : signedInProfile();
+}
+
+QStringList AccountantProfileState::heldBackupCodes() const
+{
+    if (!m_sources.heldBackupCodes)
+        return {};
+    return m_sources.heldBackupCodes().value_or(QStringList());
+}
+
+void AccountantProfileState::setLoading(bool loading)
+{
+    m_loading = loading;
+    Q_EMIT changed();
+}
+
+bool AccountantProfileState::showSignedInProfile()
+{
+    const std::optional<QVariantMap> stored = signedInProfile();
+    if (!stored)
+        return false;
+    m_data = *stored;
+    m_initialized = true;
+    Q_EMIT changed();
+    return true;
+}
+
+void AccountantProfileState::finishFirstLoads()
+{
+    m_initialized = true;
+    m_firstLoadsDone = true;
+    Q_EMIT changed();
+}
+
+QCoro::Task<void> AccountantProfileState::load(bool showLoading)
+{
+    QPointer<AccountantProfileState> self(this);
+    const int generation = ++m_generation;
+    if (showLoading)
+        setLoading(true);
+    const QVariant answer = co_await m_sources.profile();
+    if (!self)
+        co_return;
+    if (generation == m_generation) {
+        if (const std::optional<QVariantMap> record = recordOf(answer)) {
+            m_data = *record;
+            m_serviceRecord = m_data;
+            if (m_sources.rememberProfile)
+                m_sources.rememberProfile(*m_data);
+        } else {
+            m_data = signedInProfile();
+        }
+    }
+    if (showLoading)
+        m_loading = false;
+    Q_EMIT changed();
+}
+
+QCoro::Task<PageOutcome> AccountantProfileState::save(QVariantMap changes, PageTell tell)
+{
+    QPointer<AccountantProfileState> self(this);
+    setLoading(true);
+    if (!m_serviceRecord) {
+        const QVariant answer = co_await m_sources.profile();
+        if (!self)
+            co_return PageOutcome::closed();
+        if (const std::optional<QVariantMap> record = recordOf(answer)) {
+            m_serviceRecord = *record;
+        } else {
+            PageOutcome refused = PageOutcome::of(answer);
+            refused.ok = false;
+            tell(refused);
+            setLoading(false);
+            co_return refused;
+        }
+    }
+    QVariantMap body;
+    for (const auto &entry : R::updateBody(*m_serviceRecord, changes).entries)
+        body.insert(entry.first, entry.second);
+    const QVariantMap answer = co_await m_sources.update(body);
+    if (!self)
+        co_return PageOutcome::closed();
+    const PageOutcome outcome = PageOutcome::of(answer);
+    tell(outcome);
+    if (outcome.ok) {
+        if (!m_data)
+            m_data = QVariantMap();
+        for (auto it = changes.cbegin(); it != changes.cend(); ++it)
+            m_data->insert(it.key(), it.value());
+        co_await load();
+        if (!self)
+            co_return PageOutcome::closed();
+    }
+    setLoading(false);
+    co_return outcome;
+}
+
+QCoro::Task<PageOutcome> AccountantProfileState::saveReceiptScale(qlonglong unit)
+{
+    QPointer<AccountantProfileState> self(this);
+    setLoading(true);
+    const QVariant answer = co_await m_sources.receiptScale(unit);
+    if (!self)
+        co_return PageOutcome::closed();
+    const PageOutcome outcome = PageOutcome::of(answer);
+    if (outcome.ok) {
+        const qlonglong stored = R::echoedReceiptScale(answer, unit);
+        const QVariantMap entry{{QStringLiteral("toman_receipt_scale"), stored}};
+        if (m_data)
+            m_data->insert(entry);
+        if (m_serviceRecord)
+            m_serviceRecord->insert(entry);
+        if (m_sources.rememberProfile)
+            m_sources.rememberProfile(entry);
+    }
+    setLoading(false);
+    co_return outcome;
+}
+
+QCoro::Task<PageOutcome> AccountantProfileState::changePassword(QString current, QString next)
+{
+    QPointer<AccountantProfileState> self(this);
+    setLoading(true);
+    const QVariantMap answer = co_await m_sources.changePassword(current, next);
+    if (!self)
+        co_return PageOutcome::closed();
+    setLoading(false);
+    co_return PageOutcome::of(answer);
+}
+
+QCoro::Task<std::pair<std::optional<QString>, PageOutcome>>
+AccountantProfileState::confirmPassword(QString password)
+{
+    QPointer<AccountantProfileState> self(this);
+    const std::optional<QVariantMap> profile = signedInProfile();
+    if (!profile)
+        co_return std::pair{std::nullopt, PageOutcome::refused(QStringLiteral("no_profile"))};
+    const QString userId = textOf(profile->value(QStringLiteral("id")));
+    setLoading(true);
+    // The service answers success when the current password is right and the new one equals it.
+    const QVariantMap check = co_await m_sources.changePassword(password, password);
+    if (!self)
+        co_return std::pair{std::nullopt, PageOutcome::closed()};
+    if (PageOutcome::of(check).ok)
+        co_return std::pair{std::optional<QString>(userId), PageOutcome{true, {}, {}}};
+    PageOutcome refused = PageOutcome::refused(QStringLiteral("wrong_password"));
+    if (isNetworkFailure(check)) {
+        refused.code = QStringLiteral("network");
+        refused.message = check.value(QStringLiteral("message")).toString();
+    }
+    setLoading(false);
+    co_return std::pair{std::nullopt, refused};
+}
+
+QCoro::Task<PageOutcome> AccountantProfileState::disableTwoFactor(QString password, PageTell tell)
+{
+    QPointer<AccountantProfileState> self(this);
+    if (!m_sources.disableTwoFactor) {
+        const PageOutcome none = PageOutcome::refused(QStringLiteral("no_profile"));
+        tell(none);
+        co_return none;
+    }
+    const auto [userId, confirmation] = co_await confirmPassword(password);
+    if (!self)
+        co_return PageOutcome::closed();
+    if (!userId) {
+        tell(confirmation);
+        co_return confirmation;
+    }
+    const bool done = co_await m_sources.disableTwoFactor(*userId);
+    if (!self)
+        co_return PageOutcome::closed();
+    if (!done) {
+        PageOutcome refused = PageOutcome::refused(QStringLiteral("refused"));
+        const std::optional<QString> error =
+            m_sources.twoFactorError ? m_sources.twoFactorError() : std::nullopt;
+        if (error && !error->isEmpty())
+            refused.message = *error;
+        tell(refused);
+        setLoading(false);
+        co_return refused;
+    }
+    const PageOutcome accepted{true, {}, {}};
+    tell(accepted);
+    if (m_data && m_data->contains(QStringLiteral("two_factor_enabled")))
+        m_data->insert(QStringLiteral("two_factor_enabled"), false);
+    co_await load();
+    if (!self)
+        co_return PageOutcome::closed();
+    setLoading(false);
+    co_return accepted;
+}
+
+QCoro::Task<BackupCodesOutcome> AccountantProfileState::regenerateBackupCodes(QString password)
+{
+    QPointer<AccountantProfileState> self(this);
+    BackupCodesOutcome outcome;
+    if (!m_sources.regenerateBackupCodes) {
+        outcome.code = QStringLiteral("no_profile");
+        co_return outcome;
+    }
+    const auto [userId, confirmation] = co_await confirmPassword(password);
+    if (!self) {
+        outcome.code = PageOutcome::closed().code;
+        co_return outcome;
+    }
+    if (!userId) {
+        static_cast<PageOutcome &>(outcome) = confirmation;
+        co_return outcome;
+    }
+    const std::optional<QStringList> codes = co_await m_sources.regenerateBackupCodes(*userId);
+    if (!self) {
+        outcome.code = PageOutcome::closed().code;
+        co_return outcome;
+    }
+    setLoading(false);
+    if (codes) {
+        outcome.ok = true;
+        outcome.codes = *codes;
+    } else {
+        outcome.code = QStringLiteral("refused");
+        const std::optional<QString> error =
+            m_sources.twoFactorError ? m_sources.twoFactorError() : std::nullopt;
+        if (error && !error->isEmpty())
+            outcome.message = *error;
+    }
+    co_return outcome;
+}
