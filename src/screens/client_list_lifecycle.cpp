@@ -5,7 +5,6 @@
 
 #include "l10n/app_localizations.h"
 #include "screens/client_screen_parts.h"
-#include "services/api_service.h"
 #include "services/client_archive_display.h"
 #include "utils/app_colors.h"
 #include "utils/owned_task.h"
@@ -133,22 +132,17 @@ QCoro::Task<void> ClientListScreen::archiveOrCloseClient(Client client)
     const bool closing = chosen == close;
 
     self->showProgress();
-    QVariantMap preflight;
-    std::exception_ptr failure;
-    try {
-        QCoro::Task<QVariantMap> checking = self->m_lifecycle.preflight(client.id);
-        preflight = co_await std::move(checking);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    QCoro::Task<ClientLifecycleOutcome> checking = self->m_state->preflight(client);
+    const ClientLifecycleOutcome checked = co_await std::move(checking);
     if (!self)
         co_return;
     self->closeProgress();
-    if (failure) {
+    if (!checked.ok) {
         AppMessage::snackBar(self, AppMessageKind::error,
-                             ClientArchiveDisplay::failureText(failure, l10n));
+                             ClientArchiveDisplay::failureText(checked.failure, l10n));
         co_return;
     }
+    const QVariantMap &preflight = checked.preflight;
 
     const QString balances = ClientArchiveDisplay::formatArchiveBalances(
         preflight.value(QStringLiteral("balances")), l10n);
@@ -200,7 +194,7 @@ QCoro::Task<void> ClientListScreen::archiveOrCloseClient(Client client)
                               [dialog] { dialog->accept(); });
     yes->setObjectName(QStringLiteral("archiveConfirmYes"));
     // Only an explicit yes from the service allows the change now.
-    const bool allowed = ApiService::isTrue(preflight.value(QStringLiteral("can_archive")));
+    const bool allowed = ClientListState::canArchive(preflight);
     yes->setEnabled(allowed);
     actions->addWidget(yes);
     column->addLayout(actions);
@@ -216,31 +210,21 @@ QCoro::Task<void> ClientListScreen::archiveOrCloseClient(Client client)
         co_return;
 
     self->showProgress();
-    bool ok = false;
-    const qlonglong fromPreflight =
-        preflight.value(QStringLiteral("lifecycle_revision")).toString().toLongLong(&ok);
-    const qlonglong revision = ok ? fromPreflight : client.lifecycleRev;
-    failure = nullptr;
-    try {
-        QCoro::Task<QVariantMap> changing =
-            closing ? self->m_lifecycle.closeAccount(client.id, revision, reasonText)
-                    : self->m_lifecycle.archiveCurrentPeriod(client.id, revision, reasonText);
-        co_await std::move(changing);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
-        co_return;
-    self->closeProgress();
-    if (failure) {
-        AppMessage::snackBar(self, AppMessageKind::error,
-                             ClientArchiveDisplay::failureText(failure, l10n));
-        co_return;
-    }
-    AppMessage::snackBar(self, AppMessageKind::success,
-                         closing ? l10n.clientAccountClosed() : l10n.periodArchived());
-    QCoro::Task<void> reload = self->loadClients();
-    co_await std::move(reload);
+    QCoro::Task<ClientLifecycleOutcome> changing = self->m_state->changeLifecycle(
+        client, closing, preflight, reasonText, [self, closing, l10n](const PageOutcome &told) {
+            self->closeProgress();
+            const auto &outcome = static_cast<const ClientLifecycleOutcome &>(told);
+            if (outcome.ok)
+                AppMessage::snackBar(self, AppMessageKind::success,
+                                     closing ? l10n.clientAccountClosed() : l10n.periodArchived());
+            else
+                AppMessage::snackBar(self, AppMessageKind::error,
+                                     ClientArchiveDisplay::failureText(outcome.failure, l10n));
+        });
+    const ClientLifecycleOutcome changed = co_await std::move(changing);
+    // The reload after a change was a load of the page too.
+    if (self && changed.ok)
+        Q_EMIT self->loadFinished();
 }
 
 QCoro::Task<void> ClientListScreen::resetPassword(QString clientId, QString fullName)
@@ -335,48 +319,16 @@ QCoro::Task<void> ClientListScreen::resetPassword(QString clientId, QString full
             co_return;
     }
 
-    self->m_isLoading = true;
-    self->refreshView();
-    QVariantMap answer;
-    bool failed = false;
-    try {
-        PasswordReset reset = self->m_passwordReset;
-        if (!reset) {
-            reset = [](QString id, std::optional<QString> password,
-                       bool useRandom) -> QCoro::Task<QVariantMap> {
-                QCoro::Task<QVariantMap> call = ApiService::resetClientPassword(id, password, useRandom);
-                co_return co_await std::move(call);
-            };
-        }
-        QCoro::Task<QVariantMap> calling = reset(clientId, customPassword, choice == random);
-        answer = co_await std::move(calling);
-    } catch (...) {
-        failed = true;
-    }
+    QCoro::Task<PasswordResetOutcome> resetting = self->m_state->resetPassword(clientId, customPassword);
+    const PasswordResetOutcome reset = co_await std::move(resetting);
     if (!self)
         co_return;
-    self->m_isLoading = false;
-    self->refreshView();
-    const QVariant message = answer.value(QStringLiteral("message"));
-    if (failed || (!ApiService::isTrue(answer.value(QStringLiteral("success"))) && message.isValid() &&
-                   !message.isNull() && message.typeId() != QMetaType::QString)) {
-        AppMessage::snackBar(self, AppMessageKind::error, l10n.clientPasswordResetFailed());
-        co_return;
-    }
-    if (!ApiService::isTrue(answer.value(QStringLiteral("success")))) {
+    if (!reset.ok) {
         AppMessage::snackBar(self, AppMessageKind::error,
-                             message.toString().isEmpty() ? l10n.clientPasswordResetFailed()
-                                                          : message.toString());
+                             reset.message.value_or(l10n.clientPasswordResetFailed()));
         co_return;
     }
-    QString password = answer.value(QStringLiteral("data")).toMap().value(QStringLiteral("new_password")).toString();
-    if (password.isEmpty() && customPassword)
-        password = *customPassword;
-    // An answer without a password is no reset the accountant can hand over.
-    if (password.isEmpty()) {
-        AppMessage::snackBar(self, AppMessageKind::error, l10n.clientPasswordResetFailed());
-        co_return;
-    }
+    QString password = reset.password;
 
     auto *done = plainDialog(self, QStringLiteral("passwordResetSuccess"));
     done->setProperty("barrierDismissible", false);

@@ -6,10 +6,6 @@
 #include "screens/client_list_model.h"
 #include "screens/client_screen_parts.h"
 #include "screens/edit_client_screen.h"
-#include "services/api_service.h"
-#include "services/client_form_rules.h"
-#include "services/offline_store.h"
-#include "services/offline_write_exception.h"
 #include "services/workspace_data_refresh_notifier.h"
 #include "utils/owned_task.h"
 #include "utils/persian_number_utils.h"
@@ -83,10 +79,15 @@ void tint(QFrame *card, const QColor &colour)
 } // namespace
 
 ClientListScreen::ClientListScreen(PermissionProvider *permissions, QWidget *parent)
-    : QWidget(parent), m_permissions(permissions)
+    : QWidget(parent), m_permissions(permissions),
+      m_state(new ClientListState(ClientListState::Sources::standard(), this))
 {
     setObjectName(QStringLiteral("clientListScreen"));
     build();
+    connect(m_state, &ClientListState::changed, this, [this] {
+        showError(m_state->failure());
+        refreshView();
+    });
     connect(&WorkspaceDataRefreshNotifier::instance(), &WorkspaceDataRefreshNotifier::changed, this,
             [this] { OwnedTask::start(this, loadClients(), "loadClients"); });
     OwnedTask::start(this, loadClients(), "loadClients");
@@ -136,8 +137,7 @@ void ClientListScreen::build()
     searchRow->addWidget(m_search, 1);
     static_cast<QVBoxLayout *>(m_searchCard->layout())->addLayout(searchRow);
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) {
-        m_searchQuery = text;
-        refreshView();
+        m_state->setSearchQuery(text);
     });
     body->addWidget(m_searchCard);
 
@@ -384,29 +384,18 @@ bool ClientListScreen::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-QList<Client> ClientListScreen::filteredClients() const
-{
-    return ClientSearch::filter(m_clients, m_searchQuery);
-}
-
-int ClientListScreen::displayedClientCount() const
-{
-    const QList<Client> matches = filteredClients();
-    return ClientSearch::displayedCount(m_searchQuery, m_totalClientCount, int(m_clients.size()),
-                                        int(matches.size()));
-}
-
 void ClientListScreen::refreshView()
 {
     const AppLocalizations l10n = catalogue(this);
     const QList<Client> matches = filteredClients();
+    const QString &query = m_state->searchQuery();
     m_count->setText(localDigits(this, l10n.totalClientsCount(displayedClientCount())));
-    m_heading->setText(m_searchQuery.isEmpty() ? l10n.allClientsList() : l10n.searchResults());
-    m_notice->setVisible(!m_phoneCollisionClientIds.isEmpty());
-    m_model->setClients(matches, m_phoneCollisionClientIds);
-    m_emptyQuery->setText(l10n.noSearchResultFor(m_searchQuery));
-    m_emptyQuery->setVisible(!m_searchQuery.isEmpty());
-    if (m_isLoading)
+    m_heading->setText(query.isEmpty() ? l10n.allClientsList() : l10n.searchResults());
+    m_notice->setVisible(!m_state->phoneCollisionClientIds().isEmpty());
+    m_model->setClients(matches, m_state->phoneCollisionClientIds());
+    m_emptyQuery->setText(l10n.noSearchResultFor(query));
+    m_emptyQuery->setVisible(!query.isEmpty());
+    if (m_state->isLoading())
         m_area->setCurrentIndex(0);
     else if (!matches.isEmpty())
         m_area->setCurrentWidget(m_list);
@@ -423,66 +412,9 @@ void ClientListScreen::showError(const QString &message)
 QCoro::Task<void> ClientListScreen::loadClients()
 {
     QPointer<ClientListScreen> self(this);
-    const quint64 generation = ++m_loadGeneration;
-
-    QSet<QString> collisions;
-    try {
-        QCoro::Task<QSet<QString>> ids = OfflineStore::clientPhoneCollisionCreateIds();
-        collisions = co_await ids;
-    } catch (...) {
-        collisions.clear();
-    }
-    if (!self)
-        co_return;
-
-    QList<Client> clients;
-    int total = 0;
-    bool succeeded = false;
-    QString failure;
-    try {
-        QCoro::Task<QVariantMap> read = ApiService::getClients();
-        const QVariantMap result = co_await read;
-        if (ApiService::isTrue(result.value(QStringLiteral("success")))) {
-            succeeded = true;
-            const QVariant data = result.value(QStringLiteral("data"));
-            QVariantList list;
-            if (data.typeId() == QMetaType::QVariantMap) {
-                const QVariantMap map = data.toMap();
-                list = map.value(QStringLiteral("clients")).toList();
-                total = int(ValueReaders::parseInt(map.value(QStringLiteral("total_clients")))
-                                .value_or(list.size()));
-            } else if (data.typeId() == QMetaType::QVariantList) {
-                list = data.toList();
-                total = int(list.size());
-            }
-            for (const QVariant &entry : list)
-                clients.append(Client::fromJson(entry.toMap()));
-        } else {
-            failure = ValueReaders::textOrNothing(result.value(QStringLiteral("message")))
-                          .value_or(ApiService::connectionErrorMessage());
-        }
-    } catch (...) {
-        succeeded = false;
-        failure = ApiService::connectionErrorMessage();
-    }
-    if (!self || generation != self->m_loadGeneration) {
-        if (self)
-            Q_EMIT self->loadFinished();
-        co_return;
-    }
-    if (succeeded) {
-        self->m_clients = clients;
-        self->m_totalClientCount = std::max(int(clients.size()), total);
-        self->m_everHeldClients = self->m_everHeldClients || !clients.isEmpty();
-        self->showError(QString());
-    } else if (!self->m_everHeldClients) {
-        // Without this bar an unreadable ledger would look like an empty one.
-        self->showError(failure);
-    }
-    self->m_phoneCollisionClientIds = collisions;
-    self->m_isLoading = false;
-    self->refreshView();
-    Q_EMIT self->loadFinished();
+    co_await m_state->load();
+    if (self)
+        Q_EMIT loadFinished();
 }
 
 QMenu *ClientListScreen::showCardMenu(int row, const QPoint &globalPos)
@@ -611,29 +543,17 @@ QCoro::Task<void> ClientListScreen::discardPhoneCollisionClient(Client client)
 QCoro::Task<void> ClientListScreen::runDiscard(Client client)
 {
     QPointer<ClientListScreen> self(this);
-    // The store's own (Persian) text for a coded refusal, else the catalogue's.
-    std::optional<QString> storeMessage;
-    bool failed = false;
-    try {
-        QCoro::Task<void> discard = OfflineStore::discardClientPhoneCollision(client.id);
-        co_await discard;
-        if (!self)
-            co_return;
-        QCoro::Task<void> reload = self->loadClients();
-        co_await reload;
-    } catch (const OfflineWriteException &e) {
-        failed = true;
-        storeMessage = e.message();
-    } catch (...) {
-        failed = true;
-    }
+    const PageOutcome outcome = co_await m_state->discardPhoneCollision(client);
     if (!self)
         co_return;
-    if (!failed) {
-        AppMessage::snackBar(self, AppMessageKind::success,
-                             catalogue(self).unsyncedRegistrationDeleted());
+    // The reload inside the discard was a load of the page too.
+    if (outcome.ok)
+        Q_EMIT loadFinished();
+    if (outcome.ok) {
+        AppMessage::snackBar(this, AppMessageKind::success,
+                             catalogue(this).unsyncedRegistrationDeleted());
         co_return;
     }
-    AppMessage::snackBar(self, AppMessageKind::error,
-                         storeMessage.value_or(catalogue(self).unsyncedRegistrationDeleteFailed()));
+    AppMessage::snackBar(this, AppMessageKind::error,
+                         outcome.message.value_or(catalogue(this).unsyncedRegistrationDeleteFailed()));
 }

@@ -1,6 +1,6 @@
 // The accountant's list of active clients: search, the count line, the notice of offline
 // registrations the server refused for a taken phone number, and per client a menu with its
-// actions. It reads the local ledger only (ApiService::getClients) and reloads on the
+// actions. Its state (ClientListState) reads the local ledger only; the page reloads on the
 // workspace-data notice, on its refresh button and when a screen it opened closes.
 //
 // Works as a route page and inside a dashboard destination: pages it opens go where it is
@@ -8,7 +8,7 @@
 #pragma once
 
 #include "models/client.h"
-#include "services/client_archive_service.h"
+#include "providers/client_list_state.h"
 #include "utils/app_theme.h"
 
 #include <QPointer>
@@ -45,11 +45,12 @@ public:
     // Starts a load: the phone-collision ids, then the clients.
     QCoro::Task<void> loadClients();
 
-    const QList<Client> &clients() const { return m_clients; }
-    QList<Client> filteredClients() const;
-    int displayedClientCount() const;
-    QSet<QString> phoneCollisionClientIds() const { return m_phoneCollisionClientIds; }
-    bool isLoading() const { return m_isLoading; }
+    ClientListState *state() const { return m_state; }
+    const QList<Client> &clients() const { return m_state->clients(); }
+    QList<Client> filteredClients() const { return m_state->filteredClients(); }
+    int displayedClientCount() const { return m_state->displayedClientCount(); }
+    QSet<QString> phoneCollisionClientIds() const { return m_state->phoneCollisionClientIds(); }
+    bool isLoading() const { return m_state->isLoading(); }
     QListView *listView() const { return m_list; }
 
     // Opens a card's menu (the menu button, right click, or the menu key on a row); answers it
@@ -65,10 +66,12 @@ public:
     QCoro::Task<void> resetPassword(QString clientId, QString fullName);
 
     // The service calls of those two flows (tests replace them; the defaults are the real ones).
-    using PasswordReset = std::function<QCoro::Task<QVariantMap>(
-        QString clientId, std::optional<QString> newPassword, bool useRandomPassword)>;
-    void setLifecycleService(ClientArchiveService service) { m_lifecycle = std::move(service); }
-    void setPasswordReset(PasswordReset reset) { m_passwordReset = std::move(reset); }
+    using PasswordReset = ClientListState::PasswordReset;
+    void setLifecycleService(ClientArchiveService service)
+    {
+        m_state->setLifecycleService(std::move(service));
+    }
+    void setPasswordReset(PasswordReset reset) { m_state->setPasswordReset(std::move(reset)); }
 
 Q_SIGNALS:
     // The app bar's back action outside an embedded destination.
@@ -93,16 +96,8 @@ private:
     void closeProgress();
 
     QPointer<PermissionProvider> m_permissions;
-    ClientArchiveService m_lifecycle;
-    PasswordReset m_passwordReset;
+    ClientListState *m_state = nullptr;
     QPointer<QDialog> m_progress;
-    QList<Client> m_clients;
-    QString m_searchQuery;
-    bool m_isLoading = true;
-    bool m_everHeldClients = false;
-    int m_totalClientCount = 0;
-    QSet<QString> m_phoneCollisionClientIds;
-    quint64 m_loadGeneration = 0;
     Brightness m_styledFor = Brightness::light;
 
     ClientListModel *m_model = nullptr;

@@ -14,9 +14,7 @@ app_allowed="
 
 # Facade calls left in screens: file, most calls allowed, why.
 facade_allowed="
-screens/client_list_screen.cpp 3 client list loads not yet in a page state
 screens/client_archive_screen.cpp 2 archive loads not yet in a page state
-screens/client_list_lifecycle.cpp 1 archive and close requests not yet in a page state
 admin/screens/admin_profile_screen.cpp 3 profile changes not yet in a page state
 screens/enhanced_transactions_list_screen.cpp 1 deletion and reload not yet in a page state
 screens/edit_client_screen.cpp 1 client save not yet in a page state
@@ -26,7 +24,6 @@ screens/pending_approval_screen.cpp 1 status check not yet in a page state
 screens/edit_client_screen.h 1 default source of the save function
 screens/client_notifications_screen.cpp 3 notification reads and marks not yet in a page state
 screens/accountant_notifications_screen.cpp 2 notification marks not yet in a page state
-screens/client_list_screen.h 1 default source of the client loader
 admin/screens/ip_whitelist_screen.cpp 1 list reload not yet in a page state
 "
 

@@ -1,0 +1,223 @@
+#include "providers/client_list_state.h"
+
+#include "services/api_service.h"
+#include "services/client_form_rules.h"
+#include "services/offline_store.h"
+#include "services/offline_write_exception.h"
+#include "utils/value_readers.h"
+
+#include <QPointer>
+
+#include <algorithm>
+
+ClientListState::Sources ClientListState::Sources::standard()
+{
+    Sources s;
+    s.phoneCollisionIds = [] { return OfflineStore::clientPhoneCollisionCreateIds(); };
+    s.clients = [] { return ApiService::getClients(); };
+    s.discardPhoneCollision = [](QString id) {
+        return OfflineStore::discardClientPhoneCollision(id);
+    };
+    s.passwordReset = [](QString id, std::optional<QString> password, bool useRandom) {
+        return ApiService::resetClientPassword(id, password, useRandom);
+    };
+    return s;
+}
+
+ClientListState::ClientListState(Sources sources, QObject *parent)
+    : QObject(parent), m_sources(std::move(sources))
+{
+}
+
+QList<Client> ClientListState::filteredClients() const
+{
+    return ClientSearch::filter(m_clients, m_searchQuery);
+}
+
+int ClientListState::displayedClientCount() const
+{
+    return ClientSearch::displayedCount(m_searchQuery, m_totalClientCount, int(m_clients.size()),
+                                        int(filteredClients().size()));
+}
+
+void ClientListState::setSearchQuery(const QString &query)
+{
+    m_searchQuery = query;
+    Q_EMIT changed();
+}
+
+QCoro::Task<void> ClientListState::load()
+{
+    QPointer<ClientListState> self(this);
+    const int generation = ++m_generation;
+
+    QSet<QString> collisions;
+    try {
+        collisions = co_await m_sources.phoneCollisionIds();
+    } catch (...) {
+        collisions.clear();
+    }
+    if (!self)
+        co_return;
+
+    QList<Client> clients;
+    int total = 0;
+    bool succeeded = false;
+    QString failure;
+    try {
+        const QVariantMap result = co_await m_sources.clients();
+        if (ApiService::isTrue(result.value(QStringLiteral("success")))) {
+            succeeded = true;
+            const QVariant data = result.value(QStringLiteral("data"));
+            QVariantList list;
+            if (data.typeId() == QMetaType::QVariantMap) {
+                const QVariantMap map = data.toMap();
+                list = map.value(QStringLiteral("clients")).toList();
+                total = int(ValueReaders::parseInt(map.value(QStringLiteral("total_clients")))
+                                .value_or(list.size()));
+            } else if (data.typeId() == QMetaType::QVariantList) {
+                list = data.toList();
+                total = int(list.size());
+            }
+            for (const QVariant &entry : list)
+                clients.append(Client::fromJson(entry.toMap()));
+        } else {
+            failure = ValueReaders::textOrNothing(result.value(QStringLiteral("message")))
+                          .value_or(ApiService::connectionErrorMessage());
+        }
+    } catch (...) {
+        succeeded = false;
+        failure = ApiService::connectionErrorMessage();
+    }
+    if (!self || generation != m_generation)
+        co_return;
+    if (succeeded) {
+        m_clients = clients;
+        m_totalClientCount = std::max(int(clients.size()), total);
+        m_everHeldClients = m_everHeldClients || !clients.isEmpty();
+        m_failure.clear();
+    } else if (!m_everHeldClients) {
+        m_failure = failure;
+    }
+    m_collisions = collisions;
+    m_loading = false;
+    Q_EMIT changed();
+}
+
+QCoro::Task<PageOutcome> ClientListState::discardPhoneCollision(Client client)
+{
+    QPointer<ClientListState> self(this);
+    PageOutcome outcome;
+    try {
+        co_await m_sources.discardPhoneCollision(client.id);
+        if (!self)
+            co_return PageOutcome::closed();
+        co_await load();
+        outcome.ok = true;
+    } catch (const OfflineWriteException &e) {
+        // The store's own text for a coded refusal.
+        outcome.code = e.code();
+        outcome.message = e.message();
+    } catch (...) {
+        outcome.code = QStringLiteral("failed");
+    }
+    if (!self)
+        co_return PageOutcome::closed();
+    co_return outcome;
+}
+
+QCoro::Task<ClientLifecycleOutcome> ClientListState::preflight(Client client)
+{
+    QPointer<ClientListState> self(this);
+    ClientLifecycleOutcome outcome;
+    try {
+        outcome.preflight = co_await m_sources.lifecycle.preflight(client.id);
+        outcome.ok = true;
+    } catch (...) {
+        outcome.failure = std::current_exception();
+    }
+    if (!self) {
+        outcome.ok = false;
+        outcome.code = PageOutcome::closed().code;
+    }
+    co_return outcome;
+}
+
+bool ClientListState::canArchive(const QVariantMap &preflight)
+{
+    return ApiService::isTrue(preflight.value(QStringLiteral("can_archive")));
+}
+
+QCoro::Task<ClientLifecycleOutcome> ClientListState::changeLifecycle(Client client, bool closing,
+                                                                     QVariantMap preflight,
+                                                                     QString reason, PageTell tell)
+{
+    QPointer<ClientListState> self(this);
+    bool fromPreflight = false;
+    const qlonglong answered =
+        preflight.value(QStringLiteral("lifecycle_revision")).toString().toLongLong(&fromPreflight);
+    const qlonglong revision = fromPreflight ? answered : client.lifecycleRev;
+    ClientLifecycleOutcome outcome;
+    try {
+        if (closing)
+            co_await m_sources.lifecycle.closeAccount(client.id, revision, reason);
+        else
+            co_await m_sources.lifecycle.archiveCurrentPeriod(client.id, revision, reason);
+        outcome.ok = true;
+    } catch (...) {
+        outcome.failure = std::current_exception();
+    }
+    if (!self) {
+        ClientLifecycleOutcome gone;
+        gone.code = PageOutcome::closed().code;
+        co_return gone;
+    }
+    tell(outcome);
+    if (outcome.ok)
+        co_await load();
+    co_return outcome;
+}
+
+QCoro::Task<PasswordResetOutcome> ClientListState::resetPassword(QString clientId,
+                                                                 std::optional<QString> customPassword)
+{
+    QPointer<ClientListState> self(this);
+    m_loading = true;
+    Q_EMIT changed();
+    QVariantMap answer;
+    bool failed = false;
+    try {
+        answer = co_await m_sources.passwordReset(clientId, customPassword, !customPassword);
+    } catch (...) {
+        failed = true;
+    }
+    PasswordResetOutcome outcome;
+    if (!self) {
+        outcome.code = PageOutcome::closed().code;
+        co_return outcome;
+    }
+    m_loading = false;
+    Q_EMIT changed();
+    const bool accepted = ApiService::isTrue(answer.value(QStringLiteral("success")));
+    const QVariant message = answer.value(QStringLiteral("message"));
+    if (failed || (!accepted && !ValueReaders::isNull(message) &&
+                   message.typeId() != QMetaType::QString)) {
+        outcome.code = QStringLiteral("failed");
+        co_return outcome;
+    }
+    if (!accepted) {
+        outcome.code = QStringLiteral("refused");
+        if (!message.toString().isEmpty())
+            outcome.message = message.toString();
+        co_return outcome;
+    }
+    outcome.password =
+        answer.value(QStringLiteral("data")).toMap().value(QStringLiteral("new_password")).toString();
+    if (outcome.password.isEmpty() && customPassword)
+        outcome.password = *customPassword;
+    // An answer without a password is no reset the accountant can hand over.
+    outcome.ok = !outcome.password.isEmpty();
+    if (!outcome.ok)
+        outcome.code = QStringLiteral("no_password");
+    co_return outcome;
+}
