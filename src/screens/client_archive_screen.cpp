@@ -4,12 +4,9 @@
 #include "l10n/archive_localizations.h"
 #include "l10n/client_report_localizations.h"
 #include "l10n/core_localizations.h"
-#include "services/api_service.h"
 #include "services/client_archive_display.h"
-#include "services/workspace_sync_service.h"
 #include "utils/app_colors.h"
 #include "utils/owned_task.h"
-#include "utils/uuid.h"
 #include "widgets/app_button.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_message.h"
@@ -45,25 +42,9 @@ AppLocalizations catalogueOf(const QWidget *widget)
     return AppLocalizations::forLocaleName(QStringLiteral("en"));
 }
 
-qlonglong revisionOf(const QVariant &value)
-{
-    bool ok = false;
-    const qlonglong revision = value.toString().trimmed().toLongLong(&ok);
-    return ok ? revision : 1;
-}
-
 QString textOr(const QVariant &value, const QString &fallback)
 {
     return value.isNull() || !value.isValid() ? fallback : value.toString();
-}
-
-QList<QVariantMap> mapsOf(const QVariant &value)
-{
-    QList<QVariantMap> maps;
-    for (const QVariant &item : value.toList())
-        if (item.typeId() == QMetaType::QVariantMap)
-            maps << item.toMap();
-    return maps;
 }
 
 QLabel *avatar(const QPixmap &icon, const QColor &tint, QWidget *parent)
@@ -92,32 +73,10 @@ QDialog *actionDialog(QWidget *context, const QString &name, const QString &titl
 
 } // namespace
 
-ClientArchiveScreen::Environment ClientArchiveScreen::Environment::standard()
-{
-    Environment env;
-    env.createPurgeGrant = [](QString clientId, QString typedName, qlonglong revision,
-                              QString password, QString code) -> QCoro::Task<QVariantMap> {
-        QCoro::Task<QVariantMap> call =
-            ApiService::createClientPurgeGrant(clientId, typedName, revision, password, code);
-        co_return co_await std::move(call);
-    };
-    env.purge = [](QString clientId, QString commandId, qlonglong revision,
-                   QString grant) -> QCoro::Task<QVariantMap> {
-        QCoro::Task<QVariantMap> call =
-            ApiService::purgeClientAccount(clientId, commandId, revision, grant);
-        co_return co_await std::move(call);
-    };
-    env.replaySync = []() -> QCoro::Task<void> {
-        WorkspaceSyncService sync;
-        QCoro::Task<void> running = sync.syncNow(true);
-        co_await std::move(running);
-    };
-    return env;
-}
-
 ClientArchiveScreen::ClientArchiveScreen(Environment environment, QWidget *parent)
-    : QWidget(parent), m_env(std::move(environment))
+    : QWidget(parent), m_state(new ClientArchiveState(std::move(environment), this))
 {
+    connect(m_state, &ClientArchiveState::changed, this, &ClientArchiveScreen::rebuild);
     setObjectName(QStringLiteral("clientArchiveScreen"));
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(0, 0, 0, 0);
@@ -146,30 +105,14 @@ void ClientArchiveScreen::changeEvent(QEvent *event)
 
 QCoro::Task<void> ClientArchiveScreen::load()
 {
-    QPointer<ClientArchiveScreen> self(this);
-    // Loads may overlap (a retry while an action's reload runs): only the newest one counts.
-    const int generation = ++m_loadGeneration;
-    m_loading = true;
-    m_error.reset();
-    rebuild();
-    std::exception_ptr failure;
-    QVariantMap data;
-    try {
-        QCoro::Task<QVariantMap> listing = m_env.service.listArchive();
-        data = co_await std::move(listing);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self || self->m_loadGeneration != generation)
-        co_return;
-    if (failure) {
-        self->m_error = ClientArchiveDisplay::failureText(failure, catalogueOf(self));
-    } else {
-        self->m_periods = mapsOf(data.value(QStringLiteral("archived_periods")));
-        self->m_closed = mapsOf(data.value(QStringLiteral("closed_clients")));
-    }
-    self->m_loading = false;
-    self->rebuild();
+    return m_state->load();
+}
+
+std::optional<QString> ClientArchiveScreen::error() const
+{
+    if (m_state->isLoading() || !m_state->failure())
+        return std::nullopt;
+    return ClientArchiveDisplay::failureText(m_state->failure(), catalogueOf(this));
 }
 
 void ClientArchiveScreen::showProgress()
@@ -214,29 +157,27 @@ QCoro::Task<bool> ClientArchiveScreen::confirm(QString title, QString message, b
     co_return co_await std::move(asked);
 }
 
-QCoro::Task<void> ClientArchiveScreen::run(std::function<QCoro::Task<void>()> action)
+PageTell ClientArchiveScreen::tellOutcome()
 {
-    QPointer<ClientArchiveScreen> self(this);
     showProgress();
-    std::exception_ptr failure;
-    try {
-        QCoro::Task<void> running = action();
-        co_await std::move(running);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
-        co_return;
-    self->closeProgress();
-    const AppLocalizations l10n = catalogueOf(self);
-    if (failure) {
-        AppMessage::snackBar(self, AppMessageKind::error,
-                             ClientArchiveDisplay::failureText(failure, l10n));
-        co_return;
-    }
-    AppMessage::snackBar(self, AppMessageKind::success, l10n.archive().operationSucceeded());
-    QCoro::Task<void> reloading = self->load();
-    co_await std::move(reloading);
+    return [this](const PageOutcome &told) {
+        closeProgress();
+        const auto &outcome = static_cast<const ClientArchiveOutcome &>(told);
+        const AppLocalizations l10n = catalogueOf(this);
+        const ArchiveLocalizations texts = l10n.archive();
+        if (outcome.ok) {
+            AppMessage::snackBar(this, AppMessageKind::success, texts.operationSucceeded());
+            return;
+        }
+        const QString failure =
+            outcome.code == QLatin1String("grant_refused")
+                ? outcome.message.value_or(texts.identityVerificationFailed())
+            : outcome.code == QLatin1String("no_grant") ? texts.identityVerificationFailed()
+            : outcome.code == QLatin1String("purge_refused")
+                ? outcome.message.value_or(texts.permanentDeleteFailed())
+                : ClientArchiveDisplay::failureText(outcome.failure, l10n);
+        AppMessage::snackBar(this, AppMessageKind::error, failure);
+    };
 }
 
 QCoro::Task<void> ClientArchiveScreen::restorePeriod(QVariantMap entry)
@@ -256,18 +197,7 @@ QCoro::Task<void> ClientArchiveScreen::restorePeriod(QVariantMap entry)
     QCoro::Task<bool> asking = confirm(texts.restoreAccountPeriod(), message);
     if (!co_await std::move(asking) || !self)
         co_return;
-    const QString clientId = entry.value(QStringLiteral("client_id")).toString();
-    const QString periodId = entry.value(QStringLiteral("period_id")).toString();
-    const ClientArchiveService service = m_env.service;
-    std::function<QCoro::Task<void>()> action = [service, clientId, periodId]() -> QCoro::Task<void> {
-        QCoro::Task<QVariantMap> checking = service.preflight(clientId);
-        const QVariantMap preflight = co_await std::move(checking);
-        QCoro::Task<QVariantMap> restoring = service.restorePeriod(
-            clientId, periodId, revisionOf(preflight.value(QStringLiteral("lifecycle_revision"))));
-        co_await std::move(restoring);
-    };
-    QCoro::Task<void> running = run(std::move(action));
-    co_await std::move(running);
+    co_await m_state->restorePeriod(entry, tellOutcome());
 }
 
 QCoro::Task<void> ClientArchiveScreen::restoreClient(QVariantMap entry)
@@ -287,15 +217,7 @@ QCoro::Task<void> ClientArchiveScreen::restoreClient(QVariantMap entry)
     QCoro::Task<bool> asking = confirm(texts.restoreClientAccount(), message);
     if (!co_await std::move(asking) || !self)
         co_return;
-    const QString clientId = entry.value(QStringLiteral("client_id")).toString();
-    const qlonglong revision = revisionOf(entry.value(QStringLiteral("lifecycle_rev")));
-    const ClientArchiveService service = m_env.service;
-    std::function<QCoro::Task<void>()> action = [service, clientId, revision]() -> QCoro::Task<void> {
-        QCoro::Task<QVariantMap> restoring = service.restoreAccount(clientId, revision);
-        co_await std::move(restoring);
-    };
-    QCoro::Task<void> running = run(std::move(action));
-    co_await std::move(running);
+    co_await m_state->restoreClient(entry, tellOutcome());
 }
 
 QCoro::Task<void> ClientArchiveScreen::purge(QVariantMap entry)
@@ -360,50 +282,15 @@ QCoro::Task<void> ClientArchiveScreen::purge(QVariantMap entry)
     if (!co_await std::move(sure) || !self)
         co_return;
 
-    const QString clientId = entry.value(QStringLiteral("client_id")).toString();
-    const qlonglong revision = revisionOf(entry.value(QStringLiteral("lifecycle_rev")));
-    const Environment env = m_env;
-    const QString verifyFailed = texts.identityVerificationFailed();
-    const QString purgeFailed = texts.permanentDeleteFailed();
-    auto replayFailure = std::make_shared<std::exception_ptr>();
-    std::function<QCoro::Task<void>()> action =
-        [env, clientId, revision, passwordText, codeText, nameText, verifyFailed, purgeFailed,
-         replayFailure]() -> QCoro::Task<void> {
-        QCoro::Task<QVariantMap> granting =
-            env.createPurgeGrant(clientId, nameText, revision, passwordText, codeText);
-        const QVariantMap grant = co_await std::move(granting);
-        if (!ApiService::isTrue(grant.value(QStringLiteral("success"))))
-            throw ClientArchiveException(textOr(grant.value(QStringLiteral("message")), verifyFailed));
-        const QVariant token = grant.value(QStringLiteral("data"))
-                                   .toMap()
-                                   .value(QStringLiteral("purge_grant"));
-        // A success without a grant proves nothing: no deletion request goes out with an
-        // empty grant.
-        if (token.typeId() != QMetaType::QString || token.toString().trimmed().isEmpty())
-            throw ClientArchiveException(verifyFailed);
-        QCoro::Task<QVariantMap> purging =
-            env.purge(clientId, Uuid::v4(), revision, token.toString());
-        const QVariantMap purged = co_await std::move(purging);
-        if (!ApiService::isTrue(purged.value(QStringLiteral("success"))))
-            throw ClientArchiveException(textOr(purged.value(QStringLiteral("message")), purgeFailed));
-        // The service has deleted the client: a failing replay does not undo that, so the
-        // deletion is reported as done (and the list reloaded), the sync failure on its own.
-        try {
-            QCoro::Task<void> replay = env.replaySync();
-            co_await std::move(replay);
-        } catch (...) {
-            *replayFailure = std::current_exception();
-        }
-    };
-    QCoro::Task<void> running = run(std::move(action));
-    co_await std::move(running);
-    if (!self || !*replayFailure)
+    const ClientArchiveOutcome outcome =
+        co_await m_state->purge(entry, passwordText, codeText, nameText, tellOutcome());
+    if (!self || !outcome.replayFailure)
         co_return;
     // One bar shows at a time: the done deletion and the failed sync are said together.
     const AppLocalizations after = catalogueOf(self);
     AppMessage::snackBar(self, AppMessageKind::warning,
                          after.archive().operationSucceeded() + QLatin1Char('\n') +
-                             ClientArchiveDisplay::failureText(*replayFailure, after));
+                             ClientArchiveDisplay::failureText(outcome.replayFailure, after));
 }
 
 // --- views ------------------------------------------------------------------------------------
@@ -478,7 +365,7 @@ void ClientArchiveScreen::rebuild()
     barColumn->addWidget(tabs);
     bodyColumn->addWidget(appBar);
 
-    if (m_loading) {
+    if (m_state->isLoading()) {
         auto *loading = new QWidget(m_body);
         loading->setObjectName(QStringLiteral("clientArchiveLoading"));
         auto *center = new QVBoxLayout(loading);
@@ -486,7 +373,7 @@ void ClientArchiveScreen::rebuild()
         center->addWidget(new BusyIndicator(36, loading), 0, Qt::AlignHCenter);
         center->addStretch(1);
         bodyColumn->addWidget(loading, 1);
-    } else if (m_error) {
+    } else if (const std::optional<QString> failure = error()) {
         auto *view = new QWidget(m_body);
         view->setObjectName(QStringLiteral("clientArchiveError"));
         auto *center = new QVBoxLayout(view);
@@ -497,7 +384,7 @@ void ClientArchiveScreen::rebuild()
         icon->setAlignment(Qt::AlignCenter);
         center->addWidget(icon);
         center->addSpacing(12);
-        auto *message = new QLabel(*m_error, view);
+        auto *message = new QLabel(*failure, view);
         message->setObjectName(QStringLiteral("clientArchiveErrorMessage"));
         message->setWordWrap(true);
         message->setAlignment(Qt::AlignCenter);
@@ -520,7 +407,7 @@ QWidget *ClientArchiveScreen::buildList(bool periods)
     const AppLocalizations l10n = catalogueOf(this);
     const ArchiveLocalizations texts = l10n.archive();
     const AppTheme &theme = AppThemeApplier::current();
-    const QList<QVariantMap> &entries = periods ? m_periods : m_closed;
+    const QList<QVariantMap> &entries = periods ? archivedPeriods() : closedClients();
     if (entries.isEmpty()) {
         auto *view = new QWidget(m_body);
         view->setObjectName(periods ? QStringLiteral("clientArchiveNoPeriods")

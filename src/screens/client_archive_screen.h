@@ -4,7 +4,7 @@
 // without a connection the error view shows.
 #pragma once
 
-#include "services/client_archive_service.h"
+#include "providers/client_archive_state.h"
 
 #include <QList>
 #include <QPointer>
@@ -24,29 +24,18 @@ class ClientArchiveScreen : public QWidget
 {
     Q_OBJECT
 public:
-    // The service calls the screen makes (tests replace them; the defaults are the real ones).
-    struct Environment
-    {
-        ClientArchiveService service;
-        std::function<QCoro::Task<QVariantMap>(QString clientId, QString typedName,
-                                               qlonglong revision, QString password,
-                                               QString code)>
-            createPurgeGrant;
-        std::function<QCoro::Task<QVariantMap>(QString clientId, QString commandId,
-                                               qlonglong revision, QString grant)>
-            purge;
-        std::function<QCoro::Task<void>()> replaySync;
-
-        static Environment standard();
-    };
+    // The service calls its state makes (tests replace them; the defaults are the real ones).
+    using Environment = ClientArchiveState::Sources;
 
     explicit ClientArchiveScreen(Environment environment = Environment::standard(),
                                  QWidget *parent = nullptr);
 
-    bool isLoading() const { return m_loading; }
-    std::optional<QString> error() const { return m_error; }
-    const QList<QVariantMap> &archivedPeriods() const { return m_periods; }
-    const QList<QVariantMap> &closedClients() const { return m_closed; }
+    ClientArchiveState *state() const { return m_state; }
+    bool isLoading() const { return m_state->isLoading(); }
+    // The last load's failure in words.
+    std::optional<QString> error() const;
+    const QList<QVariantMap> &archivedPeriods() const { return m_state->archivedPeriods(); }
+    const QList<QVariantMap> &closedClients() const { return m_state->closedClients(); }
     int currentTab() const;
     void setCurrentTab(int index);
 
@@ -63,7 +52,8 @@ protected:
 
 private:
     QCoro::Task<bool> confirm(QString title, QString message, bool destructive = false);
-    QCoro::Task<void> run(std::function<QCoro::Task<void>()> action);
+    // The progress while an act runs, its outcome in the message bar.
+    PageTell tellOutcome();
     void showProgress();
     void closeProgress();
     void rebuild();
@@ -71,12 +61,7 @@ private:
     QWidget *periodRow(const QVariantMap &entry, QWidget *parent);
     QWidget *closedRow(const QVariantMap &entry, QWidget *parent);
 
-    Environment m_env;
-    bool m_loading = true;
-    std::optional<QString> m_error;
-    QList<QVariantMap> m_periods;
-    QList<QVariantMap> m_closed;
-    int m_loadGeneration = 0;
+    ClientArchiveState *m_state = nullptr;
     int m_tab = 0;
     QVBoxLayout *m_column = nullptr;
     QWidget *m_body = nullptr;

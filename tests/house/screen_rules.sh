@@ -14,7 +14,6 @@ app_allowed="
 
 # Facade calls left in screens: file, most calls allowed, why.
 facade_allowed="
-screens/client_archive_screen.cpp 2 archive loads not yet in a page state
 admin/screens/admin_profile_screen.cpp 3 profile changes not yet in a page state
 screens/enhanced_transactions_list_screen.cpp 1 deletion and reload not yet in a page state
 screens/edit_client_screen.cpp 1 client save not yet in a page state
