@@ -602,7 +602,8 @@ QCoro::Task<void> AddClientScreen::showSuccessDialog(QVariantMap record,
     dialog->setLayoutDirection(layoutDirection());
     dialog->setLocale(locale());
     dialog->setMaximumSize(680, 760);
-    dialog->resize(qMin(680, window()->width() - 32), qMin(760, window()->height() - 32));
+    const int dialogWidth = qMin(680, window()->width() - 32);
+    const int tallest = qMin(760, window()->height() - 32);
     auto *outer = new QVBoxLayout(dialog);
     outer->setContentsMargins(0, 0, 0, 16);
     outer->setSpacing(12);
@@ -759,6 +760,13 @@ QCoro::Task<void> AddClientScreen::showSuccessDialog(QVariantMap record,
     buttonRow->setContentsMargins(16, 0, 16, 0);
     buttonRow->addWidget(understood);
     outer->addLayout(buttonRow);
+    // As tall as what it shows, up to the window; the middle scrolls only beyond that. The
+    // texts wrap, so the heights are those at the dialog's width, in the fonts it is drawn in.
+    dialog->ensurePolished();
+    const int contentHeight = middle->layout()->totalHeightForWidth(dialogWidth);
+    const int around = outer->totalHeightForWidth(dialogWidth)
+                       - outer->itemAt(outer->indexOf(scroll))->sizeHint().height();
+    dialog->resize(dialogWidth, qMin(tallest, around + contentHeight + 2 * scroll->frameWidth()));
 
     QPointer<QDialog> guard(dialog);
     QCoro::Task<int> shown = presentDialog(dialog);

@@ -6,6 +6,7 @@
 #include "screens/add_client_screen.h"
 #include "security/client_password_generator.h"
 #include "support/client_screen_fixture.h"
+#include "support/task_watch.h"
 #include "support/wheel_probe.h"
 #include "support/widget_test_support.h"
 #include "widgets/app_message.h"
@@ -19,6 +20,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <qcoro/qcorosignal.h>
@@ -411,6 +414,66 @@ private Q_SLOTS:
                                   .arg(dark ? "_dark" : ""))
                      .isEmpty());
         AppThemeApplier::apply(ThemeProvider::lightTheme());
+    }
+
+    // The created-client dialog is as tall as what it shows: nothing of it scrolls and no
+    // empty room stands under its last line, at 408 px and wide, in either direction. In a
+    // window too short for it, it keeps inside the window and its middle scrolls.
+    void createdDialogFitsItsContent_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<bool>("fits");
+        for (const char *language : {"en", "fa"}) {
+            QTest::addRow("%s 408", language) << QString(language) << QSize(408, 900) << true;
+            QTest::addRow("%s 1200", language) << QString(language) << QSize(1200, 900) << true;
+            QTest::addRow("%s 408 short", language) << QString(language) << QSize(408, 420) << false;
+        }
+    }
+    void createdDialogFitsItsContent()
+    {
+        QFETCH(QString, language);
+        QFETCH(QSize, window);
+        QFETCH(bool, fits);
+        const QLocale locale = language == "fa" ? QLocale(QLocale::Persian, QLocale::Afghanistan)
+                                                : QLocale(QLocale::English);
+        auto s = screen(locale);
+        s->resize(window);
+        fillIdentity(s.get());
+        s->addOpeningBalance();
+        s->addOpeningBalance();
+        type(s.get(), "opening-balance-amount-0", "1000");
+        type(s.get(), "opening-balance-amount-1", "50");
+        m_f->store().clock().advance(250);
+        QPointer<QDialog> dialog;
+        setDialogAnswerer([&](QDialog *shown) -> std::optional<int> {
+            dialog = shown;
+            return std::nullopt; // shown as a user sees it
+        });
+        auto created = watchTask(s->submitForm());
+        QTRY_VERIFY(dialog && dialog->isVisible());
+        QCoreApplication::processEvents();
+        auto *middle = dialog->findChild<QScrollArea *>();
+        auto *note = dialog->findChild<QLabel *>("client-created-note");
+        QVERIFY(middle && note);
+        const int below = middle->viewport()->height() - note->mapTo(middle->viewport(),
+                                                                     QPoint(0, note->height())).y();
+        QVERIFY(dialog->height() <= window.height() - 32);
+        QVERIFY(dialog->width() <= window.width() - 32);
+        if (fits) {
+            QCOMPARE(middle->verticalScrollBar()->maximum(), 0);
+            QVERIFY2(below >= 0 && below <= 4, qPrintable(QString::number(below)));
+        } else {
+            QVERIFY(middle->verticalScrollBar()->maximum() > 0);
+        }
+        WidgetTestSupport::saveScreenshot(dialog, QString("add_client_%1_%2x%3_created")
+                                                      .arg(language)
+                                                      .arg(window.width())
+                                                      .arg(window.height()));
+        QTest::mouseClick(dialog->findChild<QPushButton *>("client-created-understood"),
+                          Qt::LeftButton);
+        settle(created);
+        QCOMPARE(clientCount(), 1);
     }
 };
 
