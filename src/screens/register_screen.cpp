@@ -478,12 +478,15 @@ QCoro::Task<void> RegisterScreen::submit()
                 m_permissions->updatePermissions(profile);
             const QString status = profile.value(QStringLiteral("status")).toString();
             if (status == QLatin1String("pending")) {
-                AppMessage::snackBar(this, AppMessageKind::warning,
-                                     core.registrationPendingApproval(), QString(),
-                                     kPendingMessageMs);
+                AppMessage::snackBar(
+                    this, AppMessageKind::warning,
+                    [](const AppLocalizations &l10n) { return l10n.core().registrationPendingApproval(); },
+                    kPendingMessageMs);
                 leave(QStringLiteral("/pending-approval"));
             } else if (status == QLatin1String("active")) {
-                AppMessage::snackBar(this, AppMessageKind::success, core.registrationSucceeded());
+                AppMessage::snackBar(this, AppMessageKind::success, [](const AppLocalizations &l10n) {
+                    return l10n.core().registrationSucceeded();
+                });
                 leave(QStringLiteral("/dashboard"));
             } else {
                 leave(QStringLiteral("/pending-approval"));

@@ -1,5 +1,6 @@
 #include "widgets/app_message.h"
 
+#include "l10n/app_localizations.h"
 #include "platform/clock.h"
 #include "utils/app_fonts.h"
 #include "utils/theme_style.h"
@@ -278,11 +279,20 @@ bool AppMessageBar::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
+void AppMessageBar::followLanguage(AppMessage::LocalText text)
+{
+    m_localText = std::move(text);
+    m_text->setText(m_localText(AppLocalizations::forLocale(locale())));
+    place();
+}
+
 void AppMessageBar::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::PaletteChange)
         restyle();
+    else if (event->type() == QEvent::LocaleChange && m_localText)
+        followLanguage(m_localText);
 }
 
 void AppMessageBar::paintEvent(QPaintEvent *)
@@ -294,20 +304,34 @@ void AppMessageBar::paintEvent(QPaintEvent *)
     painter.fillPath(shape, AppMessage::barBackground(m_kind));
 }
 
-void AppMessage::snackBar(QWidget *context, AppMessageKind kind, const QString &message,
-                          const QString &nextStep, int displayMs)
+namespace {
+
+// One bar at a time: the shown one leaves at once for the new one, which follows once it is
+// gone. A bar still waiting for its turn is dropped: the newest message wins.
+AppMessageBar *showBar(QWidget *context, AppMessageKind kind, const QString &text, int displayMs)
 {
-    if (!context)
-        return;
     QWidget *root = rootWindow(context);
-    // One bar at a time: the shown one leaves at once for the new one, which follows once it
-    // is gone. A bar still waiting for its turn is dropped: the newest message wins.
     for (AppMessageBar *old : root->findChildren<AppMessageBar *>())
         old->dismiss();
     bool leaving = false;
     for (AppMessageBar *old : root->findChildren<AppMessageBar *>())
         leaving = leaving || (old->phase() == AppMessageBar::Phase::leaving && !old->isHidden());
-    new AppMessageBar(kind, barText(message, nextStep), root, displayMs, leaving);
+    return new AppMessageBar(kind, text, root, displayMs, leaving);
+}
+
+} // namespace
+
+void AppMessage::snackBar(QWidget *context, AppMessageKind kind, const QString &message,
+                          const QString &nextStep, int displayMs)
+{
+    if (context)
+        showBar(context, kind, barText(message, nextStep), displayMs);
+}
+
+void AppMessage::snackBar(QWidget *context, AppMessageKind kind, LocalText message, int displayMs)
+{
+    if (context)
+        showBar(context, kind, QString(), displayMs)->followLanguage(std::move(message));
 }
 
 QCoro::Task<void> AppMessage::dialog(QWidget *context, FriendlyMessage message)

@@ -8,17 +8,25 @@
 #include <QWidget>
 #include <qcoro/qcorotask.h>
 
+#include <functional>
+
+class AppLocalizations;
 class QLabel;
 
 class AppMessage
 {
 public:
     static constexpr int kDisplayMs = 4000;
+    // A message's words in a catalogue: a bar that shows one says it again in the new language
+    // when the language changes while it is up.
+    using LocalText = std::function<QString(const AppLocalizations &)>;
 
     // Shows a bar over the window of context at once; a bar already shown there goes first.
     // It closes after displayMs.
     static void snackBar(QWidget *context, AppMessageKind kind, const QString &message,
                          const QString &nextStep = QString(), int displayMs = kDisplayMs);
+    static void snackBar(QWidget *context, AppMessageKind kind, AppMessage::LocalText message,
+                         int displayMs = kDisplayMs);
     // Modal dialog; completes when it is closed.
     static QCoro::Task<void> dialog(QWidget *context, FriendlyMessage message);
     // The dialog of a known code (true) or the generic dialog with the humanised fallback
@@ -59,6 +67,8 @@ public:
     bool isAnimating() const;
     // Leaves: slides out, then is deleted (at once under reduced motion).
     void dismiss();
+    // Says the message in the bar's language now and again after each language change.
+    void followLanguage(AppMessage::LocalText text);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -82,6 +92,7 @@ private:
     struct Timer;
     std::unique_ptr<Timer> m_timer;
     int m_displayMs;
+    AppMessage::LocalText m_localText;
     Phase m_phase = Phase::waiting;
     class MotionValue *m_slide = nullptr;
 };

@@ -4,7 +4,10 @@
 #include "support/fake_url_launcher.h"
 #include "support/widget_test_support.h"
 
+#include <QApplication>
+#include <QPainter>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -126,6 +129,61 @@ private Q_SLOTS:
                 QVERIFY2(w->mapTo(&screen, QPoint(w->width(), 0)).x() <= width + 1,
                          qPrintable(w->objectName()));
         QVERIFY(!WidgetTestSupport::saveScreenshot(&screen, "pending_approval_" + locale).isEmpty());
+    }
+
+    // The channel button's icon stands at the start side of its text, beside it and never on
+    // it, in both directions and at narrow widths. The application runs in the language's
+    // direction, as the root sets it.
+    void joinButtonKeepsItsIconBesideItsText_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<int>("width");
+        for (const char *locale : {"en", "fa_AF", "ps_AF"})
+            for (int width : {408, 320, 1200})
+                QTest::addRow("%s %d", locale, width) << QString(locale) << width;
+    }
+    void joinButtonKeepsItsIconBesideItsText()
+    {
+        QFETCH(QString, locale);
+        QFETCH(int, width);
+        const Qt::LayoutDirection direction = QLocale(locale).textDirection();
+        QApplication::setLayoutDirection(direction);
+        const auto restore = qScopeGuard([] { QApplication::setLayoutDirection(Qt::LeftToRight); });
+        PendingApprovalScreen screen;
+        screen.setLocale(QLocale(locale));
+        screen.setLayoutDirection(direction);
+        screen.resize(width, 1100);
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&screen));
+        auto *join = screen.findChild<QPushButton *>("pendingJoinChannel");
+        // A red icon of the same size, to tell its ink from the white text's.
+        QPixmap marker(18, 18);
+        marker.fill(Qt::red);
+        join->setIcon(QIcon(marker));
+        const QImage image = join->grab().toImage();
+        int iconLeft = image.width(), iconRight = -1, textLeft = image.width(), textRight = -1;
+        for (int x = 0; x < image.width(); ++x) {
+            // The middle rows: the rounded corners show the light card behind them.
+            for (int y = 12; y < image.height() - 12; ++y) {
+                const QColor c = image.pixelColor(x, y);
+                if (c.red() > 200 && c.green() < 60 && c.blue() < 60) {
+                    iconLeft = qMin(iconLeft, x);
+                    iconRight = qMax(iconRight, x);
+                } else if (c.red() > 200 && c.green() > 200 && c.blue() > 200) {
+                    textLeft = qMin(textLeft, x);
+                    textRight = qMax(textRight, x);
+                }
+            }
+        }
+        QVERIFY(iconRight >= 0 && textRight >= 0);
+        const QString where = QString("icon %1-%2, text %3-%4 in %5")
+                                  .arg(iconLeft).arg(iconRight).arg(textLeft).arg(textRight)
+                                  .arg(image.width());
+        // Start side first, then a small gap, then the text; the pair in the middle.
+        const int gap = direction == Qt::RightToLeft ? iconLeft - textRight : textLeft - iconRight;
+        QVERIFY2(gap > 1 && gap <= 10, qPrintable(where));
+        const int middle = (qMin(iconLeft, textLeft) + qMax(iconRight, textRight)) / 2;
+        QVERIFY2(qAbs(middle - image.width() / 2) <= 8, qPrintable(where));
     }
 };
 

@@ -205,6 +205,13 @@ private Q_SLOTS:
             QCOMPARE(barText(), kind == int(AppMessageKind::warning)
                                     ? core().registrationPendingApproval()
                                     : core().registrationSucceeded());
+            // A switch to Dari while the bar is up says it in Dari at once.
+            const QLocale dari(QLocale::Persian, QLocale::Afghanistan);
+            m_screen->setLocale(dari);
+            const CoreLocalizations fa = AppLocalizations::forLocale(dari).core();
+            QCOMPARE(barText(), kind == int(AppMessageKind::warning)
+                                    ? fa.registrationPendingApproval()
+                                    : fa.registrationSucceeded());
         }
     }
 
