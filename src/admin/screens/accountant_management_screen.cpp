@@ -3,6 +3,7 @@
 #include "admin/providers/admin_provider.h"
 #include "admin/screens/accountant_details_screen.h"
 #include "admin/widgets/accountant_card.h"
+#include "admin/widgets/card_list.h"
 #include "admin/widgets/accountant_style.h"
 #include "admin/widgets/add_accountant_dialog.h"
 #include "admin/widgets/admin_message.h"
@@ -211,19 +212,21 @@ AccountantManagementScreen::AccountantManagementScreen(AdminProvider *admin, QWi
     emptyColumn->addStretch(1);
     m_listStack->addWidget(emptyPage);
 
-    m_scroll = new QScrollArea;
-    m_scroll->setObjectName(QStringLiteral("accountantsList"));
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *listHost = new QWidget;
-    listHost->setObjectName(QStringLiteral("accountantsListHost"));
-    auto *listColumn = new QVBoxLayout(listHost);
-    listColumn->setContentsMargins(0, 0, 0, 88);
-    listColumn->setSpacing(10);
-    m_cards = new QVBoxLayout;
-    m_cards->setSpacing(10);
-    listColumn->addLayout(m_cards);
+    m_list = new cardlist::CardListView;
+    m_list->setObjectName(QStringLiteral("accountantsList"));
+    m_list->cardDelegate()->setSideMargin(0);
+    m_model = makeAccountantCardModel(this);
+    m_list->setCardModel(m_model);
+    connect(m_list, &cardlist::CardListView::cardActivated, this,
+            [this](int row) { Q_EMIT detailsRequested(m_model->idAt(row)); });
+    connect(m_list, &cardlist::CardListView::actionTriggered, this, [this](int row, const QString &key) {
+        if (key == QLatin1String("accountantCardMenu"))
+            showCardMenu(row);
+    });
+    // The load-more row after the last card, and room under it for the add button.
+    auto *footer = new QWidget;
+    auto *footerColumn = new QVBoxLayout(footer);
+    footerColumn->setContentsMargins(0, 0, 0, 88);
     m_moreRow = new QWidget;
     auto *moreColumn = new QHBoxLayout(m_moreRow);
     m_moreButton = new QPushButton(QStringLiteral("بارگذاری بیشتر"));
@@ -234,13 +237,10 @@ AccountantManagementScreen::AccountantManagementScreen(AdminProvider *admin, QWi
     m_moreRing = new BusyRing(28);
     m_moreRing->setObjectName(QStringLiteral("accountantsMoreSpinner"));
     moreColumn->addWidget(m_moreRing, 0, Qt::AlignCenter);
-    listColumn->addWidget(m_moreRow);
-    listColumn->addStretch(1);
-    m_scroll->setWidget(listHost);
-    m_scroll->viewport()->installEventFilter(this);
-    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this,
-            [this] { buildMoreCards(); });
-    m_listStack->addWidget(m_scroll);
+    footerColumn->addWidget(m_moreRow);
+    m_list->setFooter(footer);
+    m_list->viewport()->installEventFilter(this);
+    m_listStack->addWidget(m_list);
 
     m_fab = new QPushButton(this);
     m_fab->setObjectName(QStringLiteral("accountantsAdd"));
@@ -277,11 +277,6 @@ AccountantManagementScreen::~AccountantManagementScreen()
     m_searchTimer->handle.reset();
 }
 
-int AccountantManagementScreen::builtCards() const
-{
-    return m_built;
-}
-
 void AccountantManagementScreen::refreshCounters()
 {
     const auto &stats = m_admin ? m_admin->dashboardStats() : std::nullopt;
@@ -303,48 +298,55 @@ void AccountantManagementScreen::rebuildList()
         m_listStack->setCurrentIndex(m_loading ? 0 : 1);
     else
         m_listStack->setCurrentIndex(2);
-    while (QLayoutItem *item = m_cards->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
-    m_built = 0;
+    m_model->setRecords(m_admin ? m_admin->accountants() : QList<Accountant>());
     updateMoreRow();
-    buildMoreCards();
 }
 
-void AccountantManagementScreen::buildMoreCards()
+void AccountantManagementScreen::showCardMenu(int row)
 {
-    if (!m_admin)
-        return;
-    const QList<Accountant> &list = m_admin->accountants();
-    // Cards are made as they come near the visible part of the list.
-    const int wanted = m_scroll->verticalScrollBar()->value() + m_scroll->viewport()->height() * 2;
-    while (m_built < list.size()) {
-        QWidget *host = m_scroll->widget();
-        host->layout()->activate();
-        if (m_built > 0 && m_cards->geometry().bottom() > wanted)
-            break;
-        const Accountant accountant = list.at(m_built);
-        auto *card = new AccountantCard(accountant);
-        connect(card, &AccountantCard::opened, this,
-                [this](const QString &id) { Q_EMIT detailsRequested(id); });
-        connect(card, &AccountantCard::statusChangeRequested, this,
-                [this, accountant](const QString &status) {
-                    OwnedTask::start(this, changeStatus(accountant, status), "changeStatus");
-                });
-        connect(card, &AccountantCard::resetPasswordRequested, this, [this, accountant] {
-            OwnedTask::start(this,
-                             AccountantDetailsScreen::resetPassword(this, m_admin, accountant),
-                             "resetPassword");
+    const QString id = m_model->idAt(row);
+    auto *menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("accountantCardMenuList"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const qreal ratio = devicePixelRatioF();
+    const QColor grey(0xFF6B7280);
+    auto add = [this, menu, id](const QString &value, const QString &text, const QPixmap &pixmap) {
+        QAction *action = menu->addAction(QIcon(pixmap), text);
+        action->setData(value);
+        // The list may change while the menu is open: the accountant is found again by id.
+        connect(action, &QAction::triggered, this, [this, id, value] {
+            const int at = m_model->rowOfId(id);
+            if (at >= 0)
+                chooseCardAction(at, value);
         });
-        connect(card, &AccountantCard::viewClientsRequested, this,
-                [this] { Q_EMIT routeRequested(QStringLiteral("/admin-clients")); });
-        m_cards->addWidget(card);
-        ++m_built;
-    }
+    };
+    add(QStringLiteral("activate"), QStringLiteral("فعال\u200Cسازی"),
+        appIconPixmap(AppIcon::checkCircle, 18, QColor(0xFF10B981), ratio));
+    add(QStringLiteral("suspend"), QStringLiteral("تعلیق"),
+        appIconPixmap(AppIcon::error, 18, QColor(0xFFEF4444), ratio));
+    menu->addSeparator();
+    add(QStringLiteral("reset_password"), QStringLiteral("بازنشانی رمز"),
+        appIconPixmap(AppIcon::lockReset, 18, grey, ratio));
+    add(QStringLiteral("view_clients"), QStringLiteral("مشاهده مشتریان"),
+        clientIconPixmap(ClientIcon::people, 18, grey, ratio));
+    const QRect button = m_list->partRect(row, QStringLiteral("accountantCardMenu"));
+    menu->popup(m_list->viewport()->mapToGlobal(button.bottomLeft()));
+}
+
+void AccountantManagementScreen::chooseCardAction(int row, const QString &value)
+{
+    if (row < 0 || row >= m_model->rowCount())
+        return;
+    const Accountant accountant = m_model->recordAt(row);
+    if (value == QLatin1String("activate"))
+        OwnedTask::start(this, changeStatus(accountant, QStringLiteral("active")), "changeStatus");
+    else if (value == QLatin1String("suspend"))
+        OwnedTask::start(this, changeStatus(accountant, QStringLiteral("suspended")), "changeStatus");
+    else if (value == QLatin1String("reset_password"))
+        OwnedTask::start(this, AccountantDetailsScreen::resetPassword(this, m_admin, accountant),
+                         "resetPassword");
+    else if (value == QLatin1String("view_clients"))
+        Q_EMIT routeRequested(QStringLiteral("/admin-clients"));
 }
 
 void AccountantManagementScreen::updateMoreRow()
@@ -485,15 +487,11 @@ QCoro::Task<void> AccountantManagementScreen::addAccountant()
 
 bool AccountantManagementScreen::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_scroll->viewport()) {
-        if (event->type() == QEvent::Wheel) {
-            auto *wheel = static_cast<QWheelEvent *>(event);
-            // A pull past the top of the list refreshes it; the indicator ends at once.
-            if (wheel->angleDelta().y() > 0 && m_scroll->verticalScrollBar()->value() == 0)
-                reload();
-        } else if (event->type() == QEvent::Resize) {
-            buildMoreCards();
-        }
+    if (watched == m_list->viewport() && event->type() == QEvent::Wheel) {
+        auto *wheel = static_cast<QWheelEvent *>(event);
+        // A pull past the top of the list refreshes it; the indicator ends at once.
+        if (wheel->angleDelta().y() > 0 && m_list->verticalScrollBar()->value() == 0)
+            reload();
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -505,7 +503,7 @@ void AccountantManagementScreen::restyle()
         return;
     m_styledDark = int(c.dark);
     setStyleSheet(QStringLiteral(
-                      "#accountantManagementScreen, #accountantsListHost, #accountantsCountersHost,"
+                      "#accountantManagementScreen, #accountantsCountersHost,"
                       "#accountantsEmpty { background: %1; }"
                       "#accountantsCounters, #accountantsList { background: %1; border: none; }"
                       "QWidget { font-family: Vazirmatn; }"

@@ -23,6 +23,10 @@ namespace admin {
 
 class AdminProvider;
 class SearchFilterBar;
+namespace cardlist {
+class CardListView;
+template <class Record> class RecordCardModel;
+} // namespace cardlist
 
 class AccountantManagementScreen : public QWidget
 {
@@ -38,8 +42,7 @@ public:
     QString statusFilter() const { return m_status; }
     QString accessFilter() const { return m_access; }
     SearchFilterBar *searchBar() const { return m_bar; }
-    // Cards built so far.
-    int builtCards() const;
+    cardlist::CardListView *list() const { return m_list; }
 
     // Asks for page 1 (refresh, chips, registration); a load under way runs it once it ends.
     void reload();
@@ -50,6 +53,9 @@ public:
     // A card's status change: the notice dialog first, then the change.
     QCoro::Task<void> changeStatus(Accountant accountant, QString newStatus);
     QCoro::Task<void> addAccountant();
+    // An entry of a card's quick-action menu ("activate", "suspend", "reset_password",
+    // "view_clients"), as choosing it runs it.
+    void chooseCardAction(int row, const QString &value);
 
 Q_SIGNALS:
     void backRequested();
@@ -66,7 +72,7 @@ protected:
 private:
     QCoro::Task<void> loadPage(bool more);
     void rebuildList();
-    void buildMoreCards();
+    void showCardMenu(int row);
     void refreshCounters();
     void updateMoreRow();
     void searchChanged();
@@ -84,13 +90,12 @@ private:
     SearchFilterBar *m_bar = nullptr;
     QList<QLabel *> m_counters;
     QStackedWidget *m_listStack = nullptr;
-    QScrollArea *m_scroll = nullptr;
-    QVBoxLayout *m_cards = nullptr;
+    cardlist::CardListView *m_list = nullptr;
+    cardlist::RecordCardModel<Accountant> *m_model = nullptr;
     QWidget *m_moreRow = nullptr;
     QPushButton *m_moreButton = nullptr;
     BusyRing *m_moreRing = nullptr;
     QPushButton *m_fab = nullptr;
-    int m_built = 0;
     int m_styledDark = -1;
 };
 

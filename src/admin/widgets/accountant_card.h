@@ -1,46 +1,20 @@
-// One accountant of the management list: name and shop, status and access-level badges,
-// phone, province and client count, the age of the account and a menu of quick actions. It
-// keeps no state and calls no service: every action goes to its owner.
+// One accountant of the management list as a card that opens the accountant's details: name
+// and shop, status and access-level badges, phone, province and client count, the age of the
+// account and the button of the quick-action menu ("accountantCardMenu").
 #pragma once
 
 #include "admin/models/admin_models.h"
-
-#include <QFrame>
-
-class QPushButton;
+#include "admin/widgets/card_list.h"
 
 namespace admin {
 
-class AccountantCard : public QFrame
-{
-    Q_OBJECT
-public:
-    explicit AccountantCard(Accountant accountant, QWidget *parent = nullptr);
+using AccountantCardModel = cardlist::RecordCardModel<Accountant>;
 
-    const Accountant &accountant() const { return m_accountant; }
-    // Status badge text and colour (unknown statuses show their own text in grey).
-    static QString statusLabel(const QString &status);
-    static QRgb statusColour(const QString &status);
-    // The menu's entries, as a choice would run them ("activate", "suspend",
-    // "reset_password", "view_clients").
-    void choose(const QString &value);
+cardlist::Card accountantCard(const Accountant &accountant, bool compact);
+AccountantCardModel *makeAccountantCardModel(QObject *parent);
 
-Q_SIGNALS:
-    void opened(const QString &accountantId);
-    void statusChangeRequested(const QString &newStatus);
-    void resetPasswordRequested();
-    void viewClientsRequested();
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void changeEvent(QEvent *event) override;
-
-private:
-    void restyle();
-
-    Accountant m_accountant;
-    QPushButton *m_menu = nullptr;
-    int m_styledDark = -1;
-};
+// Status badge text and colour (unknown statuses show their own text in grey).
+QString accountantStatusLabel(const QString &status);
+QRgb accountantStatusColour(const QString &status);
 
 } // namespace admin

@@ -3,6 +3,7 @@
 #include "admin/screens/accountant_details_screen.h"
 #include "admin/screens/accountant_management_screen.h"
 #include "admin/widgets/accountant_card.h"
+#include "support/card_list_support.h"
 #include "admin/widgets/add_accountant_dialog.h"
 #include "admin/widgets/admin_message.h"
 #include "admin/widgets/restriction_notification_dialog.h"
@@ -39,6 +40,8 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QAbstractItemModelTester>
+#include <QMenu>
 #include <QTest>
 #include <QTimer>
 
@@ -82,15 +85,8 @@ class tst_AccountantManagement : public AdminFixture
             return QDialog::Accepted;
         });
     }
-    // The cards on screen (those of an earlier rebuild may still wait for deletion).
-    static QList<AccountantCard *> cards(QWidget *screen)
-    {
-        QList<AccountantCard *> shown;
-        for (AccountantCard *card : screen->findChildren<AccountantCard *>())
-            if (card->isVisibleTo(screen))
-                shown << card;
-        return shown;
-    }
+    // The list of cards on screen.
+    static cardlist::CardListView *cards(AccountantManagementScreen *screen) { return screen->list(); }
     QStringList bars(QWidget *screen) const
     {
         QStringList all;
@@ -147,7 +143,9 @@ private Q_SLOTS:
         QTRY_COMPARE(screen->findChild<QWidget *>("accountantsCounter-total")
                          ->findChild<QLabel *>("accountantsCounterValue")->text(),
                      QString("12"));
-        QVERIFY(screen->builtCards() > 0 && screen->builtCards() <= 10);
+        QAbstractItemModelTester tester(screen->list()->model(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QCOMPARE(screen->list()->rowCount(), 10);
         // A failed page 2 leaves the page number, so the next press asks for page 2 again.
         m_service->on("GET", "/api/admin/accountants",
                       FakeReply::json(QVariantMap{{"success", false}, {"message", "x"}}, 500));
@@ -228,19 +226,50 @@ private Q_SLOTS:
         a.status = status;
         a.accessLevel = "full";
         a.createdAt = clock.nowUtc().addSecs(-ageMinutes * 60);
-        AccountantCard card(a);
-        QTEST(card.findChild<QLabel *>("accountantCardAge")->text(), "age");
-        auto *badge = card.findChild<QLabel *>("accountantCardStatus");
-        QTEST(badge->text(), "badge");
+        cardlist::CardListView view;
+        auto *model = makeAccountantCardModel(&view);
+        view.setCardModel(model);
+        model->setRecords({a});
+        QTEST(view.partText(0, "accountantCardAge"), "age");
+        const auto badge = view.part(0, "accountantCardStatus");
+        QTEST(badge->text, "badge");
         QFETCH(QString, colour);
-        QVERIFY2(badge->styleSheet().contains("color: " + colour), qPrintable(badge->styleSheet()));
-        // Every entry is offered whatever the status: "activate" hands "active" on.
-        QSignalSpy asked(&card, &AccountantCard::statusChangeRequested);
-        card.choose("activate");
-        card.choose("suspend");
-        QCOMPARE(asked.size(), 2);
-        QCOMPARE(asked.at(0).at(0).toString(), QString("active"));
-        QCOMPARE(asked.at(1).at(0).toString(), QString("suspended"));
+        QCOMPARE(badge->colour.name(), colour);
+    }
+
+    // Every entry of a card's menu is offered whatever the status: "activate" hands "active"
+    // on; the menu opens from the card's button, by mouse and keyboard.
+    void cardMenuEntries()
+    {
+        auto screen = open();
+        QTRY_VERIFY(!screen->isLoading());
+        auto *list = screen->list();
+        QTRY_VERIFY(list->rowCount() > 0);
+        QVERIFY(cardtest::click(list, 0, "accountantCardMenu"));
+        QMenu *menu = nullptr;
+        QTRY_VERIFY((menu = screen->findChild<QMenu *>("accountantCardMenuList")) && menu->isVisible());
+        QStringList values;
+        for (QAction *action : menu->actions())
+            if (!action->isSeparator())
+                values << action->data().toString();
+        QCOMPARE(values, (QStringList{"activate", "suspend", "reset_password", "view_clients"}));
+        menu->close();
+        QTRY_VERIFY(!screen->findChild<QMenu *>("accountantCardMenuList"));
+        list->setFocus();
+        list->setCurrentIndex(list->model()->index(0, 0));
+        QTest::keyClick(list, list->layoutDirection() == Qt::RightToLeft ? Qt::Key_Left : Qt::Key_Right);
+        QCOMPARE(list->focusedAction(), QString("accountantCardMenu"));
+        QTest::keyClick(list, Qt::Key_Return);
+        QTRY_VERIFY((menu = screen->findChild<QMenu *>("accountantCardMenuList")) && menu->isVisible());
+        menu->close();
+        // A suspension chosen from the menu asks for its notice first.
+        int asked = 0;
+        setDialogAnswerer([&asked](QDialog *) -> std::optional<int> {
+            ++asked;
+            return QDialog::Rejected;
+        });
+        screen->chooseCardAction(0, "suspend");
+        QTRY_COMPARE(asked, 1);
     }
 
     void suspendingSendsTheNoticeThenTheChange()
@@ -314,9 +343,8 @@ private Q_SLOTS:
                      QStringList({"اعلان محدودیت با موفقیت ارسال شد", "دسترسی ندارید"}));
         QCOMPARE(m_admin->accountants().first().status, QString("active"));
         QTest::qWait(50);
-        QVERIFY(!cards(screen.get()).isEmpty());
-        QCOMPARE(cards(screen.get()).first()->findChild<QLabel *>("accountantCardStatus")->text(),
-                 QString("فعال"));
+        QVERIFY(cards(screen.get())->rowCount() > 0);
+        QCOMPARE(cards(screen.get())->partText(0, "accountantCardStatus"), QString("فعال"));
     }
 
     void acceptedNoticeOfAClosedDialogStillChanges()
@@ -564,11 +592,11 @@ private Q_SLOTS:
             QTRY_VERIFY(gate->isSettled());
             auto *screen = qobject_cast<AccountantManagementScreen *>(gate->page());
             QVERIFY(screen);
-            QTRY_VERIFY(!cards(screen).isEmpty());
+            QTRY_VERIFY(cards(screen)->rowCount() > 0);
             const int depth = navigator->depth();
-            AccountantCard *card = cards(screen).first();
-            const QString id = card->accountant().id;
-            QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(6, 6));
+            const QString id = cards(screen)->cardModel()->idAt(0);
+            // A press on the card's name opens its details.
+            QVERIFY(cardtest::click(cards(screen), 0, "accountantCardName"));
             QCOMPARE(navigator->depth(), depth + 1);
             auto *details = qobject_cast<AccountantDetailsScreen *>(navigator->currentPage());
             QVERIFY(details);
@@ -585,7 +613,7 @@ private Q_SLOTS:
             QTRY_VERIFY(other->accountant() && other->accountant()->id == m_ids.at(1));
             QVERIFY(navigator->pop());
 
-            cards(screen).first()->choose("view_clients");
+            screen->chooseCardAction(0, "view_clients");
             QCOMPARE(navigator->currentRoute(), QString("/admin-clients"));
             QWidget loose;
             QVERIFY(!pushAccountantDetails(app.state(), &loose, "1"));
@@ -650,8 +678,10 @@ private Q_SLOTS:
         screen->searchBar()->setFilterOpen(true);
         QTest::qWait(100);
         QVERIFY(!WidgetTestSupport::saveScreenshot(screen.get(), "admin_accountants-" + tag).isEmpty());
-        for (AccountantCard *card : cards(screen.get()))
-            QVERIFY(card->geometry().right() < width);
+        for (int row = 0; row < cards(screen.get())->rowCount(); ++row) {
+            for (const char *part : {"accountantCardName", "accountantCardAccess", "accountantCardMenu"})
+                QVERIFY(cards(screen.get())->partRect(row, part).right() < cards(screen.get())->viewport()->width());
+        }
 
         QStringList grabbed;
         const int dialogWidth = std::min(width - 24, 480);

@@ -1,4 +1,3 @@
-#include "admin/widgets/accountant_card.h"
 #include "admin/widgets/admin_message.h"
 #include "admin/widgets/quick_action_chip.h"
 #include "admin/widgets/recent_activity_item.h"
@@ -56,37 +55,18 @@ private Q_SLOTS:
     }
 
     // Route pages make their texts selectable; on a card that opens something a press on its
-    // name must still reach the card, not start a selection.
-    void cardsOpenFromTheirTexts_data()
-    {
-        QTest::addColumn<QString>("card");
-        QTest::addColumn<QString>("text");
-        QTest::newRow("accountant name") << "accountant" << "accountantCardName";
-        QTest::newRow("accountant phone") << "accountant" << "accountantCardPhone";
-        QTest::newRow("activity title") << "activity" << "activityTitle";
-    }
+    // name must still reach the card, not start a selection. (The long lists' cards are
+    // painted: their own tests press on their texts.)
     void cardsOpenFromTheirTexts()
     {
-        QFETCH(QString, card);
-        QFETCH(QString, text);
+        const QString text = QStringLiteral("activityTitle");
         int opens = 0;
         auto *page = new QWidget;
         auto *column = new QVBoxLayout(page);
         auto *plain = new QLabel(QStringLiteral("an ordinary text"));
         column->addWidget(plain);
-        if (card == "accountant") {
-            admin::Accountant a;
-            a.id = "a1";
-            a.fullName = "Ahmad";
-            a.phoneNumber = "0700000001";
-            a.status = "active";
-            auto *c = new admin::AccountantCard(a);
-            connect(c, &admin::AccountantCard::opened, page, [&opens] { ++opens; });
-            column->addWidget(c);
-        } else {
-            column->addWidget(new admin::RecentActivityItem(AppIcon::info, "title", "subtitle",
-                                                            "now", Qt::red, [&opens] { ++opens; }));
-        }
+        column->addWidget(new admin::RecentActivityItem(AppIcon::info, "title", "subtitle", "now",
+                                                        Qt::red, [&opens] { ++opens; }));
         WindowsTextSelectionScope scope(page);
         scope.resize(420, 400);
         scope.show();
