@@ -17,22 +17,27 @@
 
 namespace {
 
-TransactionFormOutcome closed()
+PageOutcome closed()
 {
-    return {false, QStringLiteral("page_closed"), {}};
+    return PageOutcome::closed();
 }
 
-// An answer's "message" in its text form, or the fallback when it has none.
-QString messageOr(const QVariantMap &answer, const QString &fallback)
+// A write's answer: a refusal carries the service's code and message, or the form's own.
+PageOutcome outcomeOf(const QVariantMap &answer, const QString &fallback)
 {
-    const QVariant message = answer.value(QStringLiteral("message"));
-    return message.isNull() || !message.isValid() ? fallback : message.toString();
+    PageOutcome outcome = PageOutcome::of(answer);
+    if (outcome.ok)
+        return {true, {}, std::nullopt};
+    if (outcome.code.isEmpty())
+        outcome.code = QStringLiteral("refused");
+    if (!outcome.message)
+        outcome.message = fallback;
+    return outcome;
 }
 
-TransactionFormOutcome refusalOf(const QVariantMap &answer, const QString &fallback)
+PageOutcome told(const QString &code, const QString &message)
 {
-    const QString code = answer.value(QStringLiteral("code")).toString();
-    return {false, code.isEmpty() ? QStringLiteral("refused") : code, messageOr(answer, fallback)};
+    return {false, code, message};
 }
 
 } // namespace
@@ -299,11 +304,11 @@ std::optional<Client> TransactionFormState::clientFromPage(const QVariant &resul
     return c;
 }
 
-QCoro::Task<TransactionFormOutcome> TransactionFormState::addNewClient(bool forReceiver,
+QCoro::Task<PageOutcome> TransactionFormState::addNewClient(bool forReceiver,
                                                                        OpenPage open)
 {
     if (m_addingClient)
-        co_return TransactionFormOutcome{false, QStringLiteral("busy"), {}};
+        co_return PageOutcome::refused(QStringLiteral("busy"));
     QPointer<TransactionFormState> self(this);
     m_addingClient = true;
     QVariant result;
@@ -319,25 +324,25 @@ QCoro::Task<TransactionFormOutcome> TransactionFormState::addNewClient(bool forR
     m_addingClient = false;
     const std::optional<Client> client = clientFromPage(result);
     if (!client)
-        co_return TransactionFormOutcome{false, QStringLiteral("no_client"), {}};
+        co_return PageOutcome::refused(QStringLiteral("no_client"));
     m_form.addNewClient(*client, forReceiver);
     touched();
-    co_return TransactionFormOutcome{true, {}, {}};
+    co_return PageOutcome{true, {}, std::nullopt};
 }
 
-QCoro::Task<TransactionFormOutcome> TransactionFormState::submit(Confirm confirmNegativeSafe)
+QCoro::Task<PageOutcome> TransactionFormState::submit(Confirm confirmNegativeSafe)
 {
     if (m_submitting || m_saved)
-        co_return TransactionFormOutcome{false, QStringLiteral("busy"), {}};
+        co_return PageOutcome::refused(QStringLiteral("busy"));
     const TransactionLocalizations tx = m_texts.transaction();
     m_fieldErrors = {m_form.senderAmountError(tx), m_form.commissionError(tx),
                      m_form.receiverAmountError(tx), m_form.receiverNameError(tx)};
     Q_EMIT changed();
     if (m_form.hasFieldErrors(tx))
-        co_return TransactionFormOutcome{false, QStringLiteral("invalid_fields"), {}};
+        co_return PageOutcome::refused(QStringLiteral("invalid_fields"));
     const QString warning = m_form.submissionWarning(tx);
     if (!warning.isEmpty())
-        co_return TransactionFormOutcome{false, QStringLiteral("incomplete"), warning};
+        co_return told(QStringLiteral("incomplete"), warning);
     m_submitting = true;
     Q_EMIT changed();
     if (editing())
@@ -345,7 +350,7 @@ QCoro::Task<TransactionFormOutcome> TransactionFormState::submit(Confirm confirm
     co_return co_await create(std::move(confirmNegativeSafe));
 }
 
-QCoro::Task<TransactionFormOutcome> TransactionFormState::create(Confirm confirmNegativeSafe)
+QCoro::Task<PageOutcome> TransactionFormState::create(Confirm confirmNegativeSafe)
 {
     QPointer<TransactionFormState> self(this);
     const TransactionLocalizations tx = m_texts.transaction();
@@ -362,7 +367,7 @@ QCoro::Task<TransactionFormOutcome> TransactionFormState::create(Confirm confirm
                 if (!yes) {
                     m_submitting = false;
                     Q_EMIT changed();
-                    co_return TransactionFormOutcome{false, QStringLiteral("declined"), {}};
+                    co_return PageOutcome::refused(QStringLiteral("declined"));
                 }
             }
         }
@@ -373,15 +378,15 @@ QCoro::Task<TransactionFormOutcome> TransactionFormState::create(Confirm confirm
             co_return closed();
         m_submitting = false;
         Q_EMIT changed();
-        co_return TransactionFormOutcome{false, QStringLiteral("connection"),
-                                         tx.txConnectionError()};
+        co_return told(QStringLiteral("connection"), tx.txConnectionError());
     }
     if (!self)
         co_return closed();
     m_submitting = false;
-    if (!ApiService::isTrue(answer.value(QStringLiteral("success")))) {
+    const PageOutcome written = outcomeOf(answer, tx.txCreateFailed());
+    if (!written.ok) {
         Q_EMIT changed();
-        co_return refusalOf(answer, tx.txCreateFailed());
+        co_return written;
     }
 
     // The transaction is stored. From here nothing may report a failure or make the form
@@ -402,10 +407,10 @@ QCoro::Task<TransactionFormOutcome> TransactionFormState::create(Confirm confirm
     }
     if (!self)
         co_return closed();
-    co_return TransactionFormOutcome{true, {}, {}};
+    co_return PageOutcome{true, {}, std::nullopt};
 }
 
-QCoro::Task<TransactionFormOutcome> TransactionFormState::update(Confirm confirmNegativeSafe)
+QCoro::Task<PageOutcome> TransactionFormState::update(Confirm confirmNegativeSafe)
 {
     QPointer<TransactionFormState> self(this);
     const TransactionLocalizations tx = m_texts.transaction();
@@ -425,7 +430,7 @@ QCoro::Task<TransactionFormOutcome> TransactionFormState::update(Confirm confirm
                         co_return closed();
                     m_submitting = false;
                     Q_EMIT changed();
-                    co_return TransactionFormOutcome{false, QStringLiteral("declined"), {}};
+                    co_return PageOutcome::refused(QStringLiteral("declined"));
                 }
             }
         }
@@ -436,15 +441,15 @@ QCoro::Task<TransactionFormOutcome> TransactionFormState::update(Confirm confirm
             co_return closed();
         m_submitting = false;
         Q_EMIT changed();
-        co_return TransactionFormOutcome{false, QStringLiteral("connection"),
-                                         tx.txServerConnectionError()};
+        co_return told(QStringLiteral("connection"), tx.txServerConnectionError());
     }
     if (!self)
         co_return closed();
     m_submitting = false;
-    if (!ApiService::isTrue(answer.value(QStringLiteral("success")))) {
+    const PageOutcome written = outcomeOf(answer, tx.txEditFailed());
+    if (!written.ok) {
         Q_EMIT changed();
-        co_return refusalOf(answer, tx.txEditFailed());
+        co_return written;
     }
     m_saved = true;
     Q_EMIT changed();
@@ -456,7 +461,7 @@ QCoro::Task<TransactionFormOutcome> TransactionFormState::update(Confirm confirm
     }
     if (!self)
         co_return closed();
-    co_return TransactionFormOutcome{true, {}, {}};
+    co_return PageOutcome{true, {}, std::nullopt};
 }
 
 QCoro::Task<void> TransactionFormState::prepareReceiptBalanceSummary(QVariantMap createAnswer)

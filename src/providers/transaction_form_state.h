@@ -9,6 +9,7 @@
 
 #include "l10n/app_localizations.h"
 #include "l10n/transaction_localizations.h"
+#include "providers/page_outcome.h"
 #include "services/receipt_image_service.h"
 #include "providers/transaction_form.h"
 
@@ -23,18 +24,11 @@
 
 class AuthProvider;
 
-// How a submission or an add-client visit ended. code: "" when ok; "busy" (one runs or the
-// form is saved already), "invalid_fields" (the checks under the fields failed), "incomplete"
-// (a chooser or Safe-payment check; message is the warning), "declined" (the Safe warning was
-// not confirmed), the service's code or "refused" (message is the text to show),
-// "connection" (message is the text to show), "no_client", "page_closed".
-struct TransactionFormOutcome
-{
-    bool ok = false;
-    QString code;
-    QString message;
-};
-
+// How a submission or an add-client visit ended (PageOutcome). code: "" when ok; "busy" (one
+// runs or the form is saved already), "invalid_fields" (the checks under the fields failed),
+// "incomplete" (a chooser or Safe-payment check), "declined" (the Safe warning was not
+// confirmed), the service's code or "refused", "connection", "no_client", "page_closed".
+// message: the text to show, in the active language where the form words it itself.
 class TransactionFormState : public QObject
 {
     Q_OBJECT
@@ -127,10 +121,10 @@ public:
     QCoro::Task<void> loadClients();
     // Opens the add-client page once at a time; a client it hands back is added and chosen on
     // its side.
-    QCoro::Task<TransactionFormOutcome> addNewClient(bool forReceiver, OpenPage open);
+    QCoro::Task<PageOutcome> addNewClient(bool forReceiver, OpenPage open);
     // Checks, asks for the Safe warning when due, and writes (creates or updates). After a
     // creation the receipt balance summary is ready.
-    QCoro::Task<TransactionFormOutcome> submit(Confirm confirmNegativeSafe);
+    QCoro::Task<PageOutcome> submit(Confirm confirmNegativeSafe);
 
     // A client handed back by the add-client page: a Client, or a created client's row map.
     static std::optional<Client> clientFromPage(const QVariant &result);
@@ -139,8 +133,8 @@ Q_SIGNALS:
     void changed();
 
 private:
-    QCoro::Task<TransactionFormOutcome> create(Confirm confirmNegativeSafe);
-    QCoro::Task<TransactionFormOutcome> update(Confirm confirmNegativeSafe);
+    QCoro::Task<PageOutcome> create(Confirm confirmNegativeSafe);
+    QCoro::Task<PageOutcome> update(Confirm confirmNegativeSafe);
     QCoro::Task<void> prepareReceiptBalanceSummary(QVariantMap createAnswer);
     void touched();
     QVariantMap profile() const;

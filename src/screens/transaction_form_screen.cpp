@@ -856,16 +856,17 @@ void TransactionFormScreen::close(bool created)
 QCoro::Task<void> TransactionFormScreen::submitForm()
 {
     QPointer<TransactionFormScreen> self(this);
-    QCoro::Task<TransactionFormOutcome> submit =
-        m_state->submit([this] { return confirmNegativeSafe(); });
-    const TransactionFormOutcome outcome = co_await std::move(submit);
+    QCoro::Task<PageOutcome> submit = m_state->submit([this] { return confirmNegativeSafe(); });
+    const PageOutcome outcome = co_await std::move(submit);
     if (!self)
         co_return;
     if (!outcome.ok) {
-        if (outcome.code == QStringLiteral("incomplete"))
-            warn(outcome.message);
-        else if (!outcome.message.isEmpty())
-            AppMessage::snackBar(this, AppMessageKind::error, outcome.message);
+        if (outcome.message)
+            AppMessage::snackBar(this,
+                                 outcome.code == QStringLiteral("incomplete")
+                                     ? AppMessageKind::warning
+                                     : AppMessageKind::error,
+                                 *outcome.message);
         co_return;
     }
     if (editing()) {

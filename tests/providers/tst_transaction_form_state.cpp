@@ -369,7 +369,8 @@ private Q_SLOTS:
         settle(submit);
         QCOMPARE(submit->get().ok, false);
         QCOMPARE(submit->get().code, code);
-        QCOMPARE(submit->get().message, message);
+        QCOMPARE(submit->get().message.has_value(), !message.isEmpty());
+        QCOMPARE(submit->get().message.value_or(QString()), message);
         QCOMPARE(state->fieldErrors().amount, amountError);
         QVERIFY(!state->isSubmitting());
         QVERIFY(gates.safe.isEmpty() && gates.sent.isEmpty());
@@ -535,7 +536,8 @@ private Q_SLOTS:
         settle(submit);
         QCOMPARE(submit->get().ok, false);
         QCOMPARE(submit->get().code, code);
-        QCOMPARE(submit->get().message, message);
+        QCOMPARE(submit->get().message.has_value(), !message.isEmpty());
+        QCOMPARE(submit->get().message.value_or(QString()), message);
         QVERIFY(!state->isSubmitting());
         QVERIFY(!state->isSaved());
         QCOMPARE(gates.dirtyMarks, 0);
