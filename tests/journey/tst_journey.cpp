@@ -34,6 +34,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -98,12 +99,13 @@ AppLanguage languageOf(const QString &code)
     return AppLanguage::english;
 }
 
-// A button on the account's home that leads somewhere: a drawer entry (behind the drawer's
-// opener when the drawer is not pinned), a bottom-navigation destination or a quick action.
+// Something on the account's home that leads somewhere: a drawer entry (behind the drawer's
+// opener when the drawer is not pinned), a bottom-navigation destination or a quick action
+// (on the administrator's home, on a page of a carousel). Each is reached in one look at least.
 struct Destination
 {
     QString opener;
-    QString drawer; // the button that opens the drawer holding opener, if any
+    QString reveal; // the button that shows opener when it is not in sight (drawer, carousel page)
 };
 
 struct Account
@@ -166,8 +168,16 @@ QList<Destination> adminDestinations()
                                {QStringLiteral("adminDrawerSettings"), menu},
                                {QStringLiteral("adminDashboardNotifications"), {}},
                                {QStringLiteral("adminDashboardFab"), {}}};
-    for (const QString &route : kAdminRoutes)
-        list.append({QStringLiteral("adminQuickAction-") + route, {}});
+    // The quick actions, three to a page of the carousel; a page's dot shows it.
+    const QStringList quick = {
+        QStringLiteral("/admin-accountants"),          QStringLiteral("/admin-clients"),
+        QStringLiteral("/admin/system-settings"),      QStringLiteral("/admin/backup-management"),
+        QStringLiteral("/admin/system-health"),        QStringLiteral("/admin/security-dashboard"),
+        QStringLiteral("/admin/device-management"),
+    };
+    for (int i = 0; i < quick.size(); ++i)
+        list.append({QStringLiteral("adminQuickAction-") + quick.at(i),
+                     QStringLiteral("adminQuickActionDot%1").arg(i / 3)});
     return list;
 }
 
@@ -271,6 +281,7 @@ class tst_Journey : public QObject
     QStringList m_warnings;
     QStringList m_findings;
     int m_pages = 0;
+    QSet<QString> m_reached; // the destinations opened in some look
     QElapsedTimer m_clock;
 
     // --- Finding widgets ---------------------------------------------------------------------
@@ -306,9 +317,9 @@ class tst_Journey : public QObject
         return found;
     }
 
-    void click(QAbstractButton *button)
+    void click(QWidget *target)
     {
-        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+        QTest::mouseClick(target, Qt::LeftButton, {}, target->rect().center());
     }
 
     void type(QLineEdit *field, const QString &text)
@@ -563,21 +574,27 @@ class tst_Journey : public QObject
     void visitDestination(const Destination &destination, int index)
     {
         const QString page = m_account.home + QLatin1Char('+') + destination.opener;
-        auto *opener = visible<QAbstractButton>(destination.opener);
-        if (!opener && !destination.drawer.isEmpty()) {
-            if (auto *menu = visible<QAbstractButton>(destination.drawer)) {
-                click(menu);
-                opener = waitVisible<QAbstractButton>(destination.opener, 5000);
+        QWidget *opener = visible(destination.opener);
+        if (!opener) {
+            // A home that rebuilt itself a moment ago shows its new content a turn later.
+            settle();
+            opener = visible(destination.opener);
+        }
+        if (!opener && !destination.reveal.isEmpty()) {
+            if (auto *reveal = visible<QAbstractButton>(destination.reveal)) {
+                click(reveal);
+                opener = waitVisible(destination.opener, 5000);
             }
         }
         if (!opener) {
             // Not offered at this width: leave the home as it was.
             if (AccountantShell *screen = dashboard())
                 screen->closeDrawer();
-            if (!destination.drawer.isEmpty())
+            if (!destination.reveal.isEmpty())
                 pressEscape();
             return;
         }
+        m_reached.insert(destination.opener);
         progress(page);
         const QString before = location();
         const int depth = nav()->depth();
@@ -648,6 +665,11 @@ class tst_Journey : public QObject
                 visitRoute(m_account.routes.at(r), r);
             for (int d = 0; d < m_account.destinations.size(); ++d)
                 visitDestination(m_account.destinations.at(d), d);
+        }
+        for (const Destination &destination : std::as_const(m_account.destinations)) {
+            if (!m_reached.contains(destination.opener))
+                note(m_account.home + QLatin1Char('+') + destination.opener,
+                     QStringLiteral("not offered in any language, theme or width"));
         }
     }
 
