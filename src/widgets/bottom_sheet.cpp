@@ -3,11 +3,13 @@
 #include "widgets/app_theme_applier.h"
 #include "widgets/motion.h"
 #include "widgets/surface_shadow.h"
+#include "widgets/window_backdrop.h"
 
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTimer>
 #include <QVBoxLayout>
 
 BottomSheet::BottomSheet(QWidget *context, int maxWidth)
@@ -73,6 +75,9 @@ void BottomSheet::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     const qreal r = theme.bottomSheet.topRadius;
     const QRectF box = QRectF(surfaceRect());
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawPixmap(0, 0, m_backdrop);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     // Cast upwards over the dimmed window; the part below the sheet's edge is never seen.
     SurfaceShadow::paint(painter, box.adjusted(0, 0, 0, r), r, theme.bottomSheet.shadow,
                          QPointF(0, -2), kShadowMargin - 3);
@@ -103,13 +108,22 @@ void BottomSheet::place()
     m_rest = QRect(bottomLeft.x() + (m_window->width() - width) / 2, bottomLeft.y() - height, width,
                    height);
     setGeometry(m_rest.translated(0, m_offset));
+    takeBackdrop();
+}
+
+void BottomSheet::takeBackdrop()
+{
+    m_backdrop = WindowBackdrop::behind(this, m_window);
+    update();
 }
 
 void BottomSheet::setDragOffset(int offset)
 {
     m_offset = qMax(0, offset);
-    if (m_rest.isValid())
+    if (m_rest.isValid()) {
         move(m_rest.topLeft() + QPoint(0, m_offset));
+        takeBackdrop();
+    }
 }
 
 void BottomSheet::showEvent(QShowEvent *event)
@@ -123,6 +137,9 @@ bool BottomSheet::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_window && (event->type() == QEvent::Resize || event->type() == QEvent::Move) &&
         isVisible())
         place();
+    // A new look of the window (theme, language) shows behind the band too, once it is drawn.
+    if (watched == m_window && WindowBackdrop::changesLook(event->type()) && isVisible())
+        QTimer::singleShot(0, this, &BottomSheet::takeBackdrop);
     return QDialog::eventFilter(watched, event);
 }
 

@@ -1,11 +1,13 @@
 // The desktop form of a bottom sheet: a borderless dialog anchored to its window's lower edge,
 // top corners rounded, in the surface colour, as wide as the window up to a limit, casting a
-// soft shadow upwards. Shown with presentDialog, so the window is dimmed and a tap outside
+// soft shadow upwards over what the window shows behind its band (see window_backdrop.h).
+// Shown with presentDialog, so the window is dimmed and a tap outside
 // closes it. Dragged down by the pointer it follows; let go past kCloseFraction of its height
 // it closes (rejected, like any dismissal), short of that it springs back.
 #pragma once
 
 #include <QDialog>
+#include <QPixmap>
 #include <QPointer>
 
 class QVBoxLayout;
@@ -44,6 +46,8 @@ protected:
 private:
     void place();
     void setDragOffset(int offset);
+    // What the window shows behind the sheet's band and corners, for the next paint.
+    void takeBackdrop();
 
     QVBoxLayout *m_column = nullptr;
     QPointer<QWidget> m_window;
@@ -53,4 +57,5 @@ private:
     int m_pressY = 0;     // global y of the press that started a drag
     int m_offset = 0;
     MotionValue *m_spring = nullptr;
+    QPixmap m_backdrop;
 };

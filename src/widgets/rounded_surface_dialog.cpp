@@ -2,10 +2,12 @@
 
 #include "widgets/app_theme_applier.h"
 #include "widgets/surface_shadow.h"
+#include "widgets/window_backdrop.h"
 
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTimer>
 
 const char *const RoundedSurfaceDialog::kTransparentBackground =
     "RoundedSurfaceDialog { background: transparent; }\n";
@@ -35,6 +37,9 @@ void RoundedSurfaceDialog::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF surface = QRectF(surfaceRect());
     const qreal radius = theme.dialog.radius;
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawPixmap(0, 0, m_backdrop);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     // The raised-dialog shadow: strongest straight below, as from a light above the window.
     SurfaceShadow::paint(painter, surface, radius,
                          theme.dialog.shadow,
@@ -55,4 +60,41 @@ void RoundedSurfaceDialog::mousePressEvent(QMouseEvent *event)
         return;
     }
     QDialog::mousePressEvent(event);
+}
+
+void RoundedSurfaceDialog::showEvent(QShowEvent *event)
+{
+    // A new look of the window shows behind the margin too.
+    if (QWidget *window = parentWidget() ? parentWidget()->window() : nullptr)
+        window->installEventFilter(this);
+    takeBackdrop();
+    QDialog::showEvent(event);
+}
+
+void RoundedSurfaceDialog::moveEvent(QMoveEvent *event)
+{
+    QDialog::moveEvent(event);
+    if (isVisible())
+        takeBackdrop();
+}
+
+void RoundedSurfaceDialog::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    if (isVisible())
+        takeBackdrop();
+}
+
+bool RoundedSurfaceDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (parentWidget() && watched == parentWidget()->window() && isVisible() &&
+        WindowBackdrop::changesLook(event->type()))
+        QTimer::singleShot(0, this, &RoundedSurfaceDialog::takeBackdrop);
+    return QDialog::eventFilter(watched, event);
+}
+
+void RoundedSurfaceDialog::takeBackdrop()
+{
+    m_backdrop = WindowBackdrop::behind(this, parentWidget() ? parentWidget()->window() : nullptr);
+    update();
 }

@@ -134,13 +134,13 @@ private Q_SLOTS:
         QCOMPARE(QCoro::waitFor(answer), int(QDialog::Rejected));
     }
 
-    void theSheetCastsAShadowAboveItsRoundedTop_data()
+    void theSheetCastsAShadowOverTheWindowBehindIt_data()
     {
         QTest::addColumn<bool>("dark");
         QTest::newRow("light") << false;
         QTest::newRow("dark") << true;
     }
-    void theSheetCastsAShadowAboveItsRoundedTop()
+    void theSheetCastsAShadowOverTheWindowBehindIt()
     {
         QFETCH(bool, dark);
         const AppTheme theme = dark ? ThemeProvider::darkTheme() : ThemeProvider::lightTheme();
@@ -148,16 +148,28 @@ private Q_SLOTS:
         BottomSheet *sheet = makeSheet();
         auto answer = presentDialog(sheet);
         QVERIFY(QTest::qWaitForWindowExposed(sheet));
-        const QImage image = WidgetTestSupport::grabImage(sheet);
         const int top = BottomSheet::kShadowMargin;
         const int mid = sheet->width() / 2;
-        // Shadow just above the edge, fading out further up, nothing at the band's top.
-        QVERIFY(image.pixelColor(mid, top - 2).alpha() > image.pixelColor(mid, top - 10).alpha());
-        QVERIFY(image.pixelColor(mid, top - 2).alpha() > 0);
-        QCOMPARE(image.pixelColor(mid, 0).alpha(), 0);
-        // The surface below it, and a clear (not square) corner.
+        // The band and the corners show the window behind them, dimmed and in the theme it
+        // has now (its new look arrives after the sheet opened), opaque: without a compositor
+        // a transparent band is a black one.
+        const QImage behind = WidgetTestSupport::grabImage(m_window);
+        const QPoint origin = m_window->mapFromGlobal(sheet->geometry().topLeft());
+        const QColor dimmed = behind.pixelColor(origin + QPoint(mid, 0));
+        QVERIFY(dimmed.rgb() != QColor(Qt::black).rgb());
+        QTRY_COMPARE(WidgetTestSupport::grabImage(sheet).pixelColor(mid, 0).rgb(), dimmed.rgb());
+        const QImage image = WidgetTestSupport::grabImage(sheet);
+        for (int y = 0; y < top; ++y)
+            for (int x = 0; x < sheet->width(); x += 7)
+                QCOMPARE(image.pixelColor(x, y).alpha(), 255);
+        // The rounded corner: the window behind under the shadow, not the sheet.
+        QCOMPARE(image.pixelColor(1, top + 1).alpha(), 255);
+        QVERIFY(image.pixelColor(1, top + 1).lightness() <= dimmed.lightness());
+        QVERIFY(image.pixelColor(1, top + 1).rgb() != theme.scheme.surface.rgb());
+        // Shadow just above the edge, darker than the band's top.
+        QVERIFY(image.pixelColor(mid, top - 2).lightness() < dimmed.lightness());
+        // The surface below it.
         QCOMPARE(image.pixelColor(mid, top + 30).rgb(), theme.scheme.surface.rgb());
-        QVERIFY(image.pixelColor(1, top + 1).alpha() < 255);
         WidgetTestSupport::saveScreenshot(sheet, dark ? "bottom_sheet_dark" : "bottom_sheet_light");
         sheet->reject();
     }

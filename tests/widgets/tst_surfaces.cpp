@@ -39,12 +39,21 @@ private:
         QVERIFY(dialog->windowFlags().testFlag(Qt::FramelessWindowHint));
         const QRect surface = dialog->surfaceRect();
         QCOMPARE(surface, dialog->rect().adjusted(24, 24, -24, -24));
+        // The margin shows the window behind it, dimmed and in the theme it has now, opaque:
+        // without a compositor a transparent margin is a black frame.
+        QWidget *window = dialog->parentWidget()->window();
+        const QImage behind = WidgetTestSupport::grabImage(window);
+        const QPoint origin = window->mapFromGlobal(dialog->geometry().topLeft());
+        QTRY_COMPARE(WidgetTestSupport::grabImage(dialog).pixelColor(0, 0).rgba(),
+                     behind.pixelColor(origin).rgba());
         const QImage image = WidgetTestSupport::grabImage(dialog);
-        QCOMPARE(image.pixelColor(0, 0).alpha(), 0);
+        QCOMPARE(image.pixelColor(0, 0).alpha(), 255);
         // The surface's own corner is rounded off: not the surface colour.
         QVERIFY(image.pixelColor(surface.topLeft() + QPoint(1, 1)).rgba() !=
                 theme.scheme.surface.rgba());
-        QVERIFY(image.pixelColor(surface.center().x(), surface.bottom() + 5).alpha() > 0);
+        // A shadow below the surface darkens what lies behind.
+        const QPoint below(surface.center().x(), surface.bottom() + 5);
+        QVERIFY(image.pixelColor(below).lightness() < behind.pixelColor(origin + below).lightness());
         QCOMPARE(image.pixelColor(surface.left() + 8, surface.center().y()).rgb(),
                  theme.scheme.surface.rgb());
         WidgetTestSupport::saveScreenshot(dialog, name);
