@@ -140,7 +140,8 @@ QCoro::Task<PageOutcome> AccountantDeviceAccessState::act(
     QPointer<AccountantDeviceAccessState> self(this);
     m_acting = true;
     Q_EMIT changed();
-    const QVariant answer = co_await request();
+    QCoro::Task<QVariant> asking = request();
+    const QVariant answer = co_await std::move(asking);
     if (!self)
         co_return PageOutcome::closed();
     PageOutcome outcome = PageOutcome::of(answer);
@@ -172,20 +173,26 @@ QCoro::Task<PageOutcome> AccountantDeviceAccessState::approve(QVariantMap row, P
     if (!canActOn(row))
         co_return PageOutcome::refused(kBusy);
     const QString id = R::rowId(row);
-    auto request = [this, id]() -> QCoro::Task<QVariant> {
-        co_return QVariant(co_await m_sources.approve(id));
+    // Tasks are named before they are awaited (GCC 12 destroys a capturing temporary inside a
+    // co_await expression twice).
+    std::function<QCoro::Task<QVariant>()> request = [this, id]() -> QCoro::Task<QVariant> {
+        QCoro::Task<QVariantMap> approving = m_sources.approve(id);
+        co_return QVariant(co_await std::move(approving));
     };
-    co_return co_await act(request, true, std::move(tell));
+    QCoro::Task<PageOutcome> acting = act(std::move(request), true, std::move(tell));
+    co_return co_await std::move(acting);
 }
 
 QCoro::Task<PageOutcome> AccountantDeviceAccessState::activate(PageTell tell)
 {
     if (m_acting)
         co_return PageOutcome::refused(kBusy);
-    auto request = [this]() -> QCoro::Task<QVariant> {
-        co_return QVariant(co_await m_sources.approveThisDevice());
+    std::function<QCoro::Task<QVariant>()> request = [this]() -> QCoro::Task<QVariant> {
+        QCoro::Task<QVariantMap> approving = m_sources.approveThisDevice();
+        co_return QVariant(co_await std::move(approving));
     };
-    co_return co_await act(request, true, std::move(tell));
+    QCoro::Task<PageOutcome> acting = act(std::move(request), true, std::move(tell));
+    co_return co_await std::move(acting);
 }
 
 QCoro::Task<PageOutcome> AccountantDeviceAccessState::rename(QVariantMap row, QString typed,
@@ -200,8 +207,11 @@ QCoro::Task<PageOutcome> AccountantDeviceAccessState::rename(QVariantMap row, QS
         co_return bounds;
     }
     const QString id = R::rowId(row);
-    auto request = [this, id, name]() { return m_sources.rename(id, name); };
-    co_return co_await act(request, false, std::move(tell));
+    std::function<QCoro::Task<QVariant>()> request = [this, id, name]() {
+        return m_sources.rename(id, name);
+    };
+    QCoro::Task<PageOutcome> acting = act(std::move(request), false, std::move(tell));
+    co_return co_await std::move(acting);
 }
 
 QCoro::Task<PageOutcome> AccountantDeviceAccessState::remove(QVariantMap row, PageTell tell)
@@ -209,6 +219,7 @@ QCoro::Task<PageOutcome> AccountantDeviceAccessState::remove(QVariantMap row, Pa
     if (!canActOn(row))
         co_return PageOutcome::refused(kBusy);
     const QString id = R::rowId(row);
-    auto request = [this, id]() { return m_sources.remove(id); };
-    co_return co_await act(request, true, std::move(tell));
+    std::function<QCoro::Task<QVariant>()> request = [this, id]() { return m_sources.remove(id); };
+    QCoro::Task<PageOutcome> acting = act(std::move(request), true, std::move(tell));
+    co_return co_await std::move(acting);
 }

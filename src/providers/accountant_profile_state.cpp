@@ -69,13 +69,15 @@ AccountantProfileState::Sources AccountantProfileState::Sources::standard(AuthPr
         s.disableTwoFactor = [f](QString userId) -> QCoro::Task<bool> {
             if (!f)
                 co_return false;
-            co_return co_await f->disableTwoFactor(userId);
+            QCoro::Task<bool> disabling = f->disableTwoFactor(userId);
+            co_return co_await std::move(disabling);
         };
         s.regenerateBackupCodes =
             [f](QString userId) -> QCoro::Task<std::optional<QStringList>> {
             if (!f)
                 co_return std::nullopt;
-            co_return co_await f->regenerateBackupCodes(userId);
+            QCoro::Task<std::optional<QStringList>> asking = f->regenerateBackupCodes(userId);
+            co_return co_await std::move(asking);
         };
         s.twoFactorError = [f]() -> std::optional<QString> {
             return f ? f->statusError() : std::nullopt;
@@ -178,7 +180,9 @@ QCoro::Task<PageOutcome> AccountantProfileState::save(QVariantMap changes, PageT
     QVariantMap body;
     for (const auto &entry : R::updateBody(*m_serviceRecord, changes).entries)
         body.insert(entry.first, entry.second);
-    const QVariantMap answer = co_await m_sources.update(body);
+    // Tasks are named before they are awaited (GCC 12 and capturing temporaries).
+    QCoro::Task<QVariantMap> updating = m_sources.update(body);
+    const QVariantMap answer = co_await std::move(updating);
     if (!self)
         co_return PageOutcome::closed();
     const PageOutcome outcome = PageOutcome::of(answer);
@@ -200,7 +204,8 @@ QCoro::Task<PageOutcome> AccountantProfileState::saveReceiptScale(qlonglong unit
 {
     QPointer<AccountantProfileState> self(this);
     setLoading(true);
-    const QVariant answer = co_await m_sources.receiptScale(unit);
+    QCoro::Task<QVariant> saving = m_sources.receiptScale(unit);
+    const QVariant answer = co_await std::move(saving);
     if (!self)
         co_return PageOutcome::closed();
     const PageOutcome outcome = PageOutcome::of(answer);
@@ -222,7 +227,8 @@ QCoro::Task<PageOutcome> AccountantProfileState::changePassword(QString current,
 {
     QPointer<AccountantProfileState> self(this);
     setLoading(true);
-    const QVariantMap answer = co_await m_sources.changePassword(current, next);
+    QCoro::Task<QVariantMap> changing = m_sources.changePassword(current, next);
+    const QVariantMap answer = co_await std::move(changing);
     if (!self)
         co_return PageOutcome::closed();
     setLoading(false);
@@ -239,7 +245,8 @@ AccountantProfileState::confirmPassword(QString password)
     const QString userId = textOf(profile->value(QStringLiteral("id")));
     setLoading(true);
     // The service answers success when the current password is right and the new one equals it.
-    const QVariantMap check = co_await m_sources.changePassword(password, password);
+    QCoro::Task<QVariantMap> checking = m_sources.changePassword(password, password);
+    const QVariantMap check = co_await std::move(checking);
     if (!self)
         co_return std::pair{std::nullopt, PageOutcome::closed()};
     if (PageOutcome::of(check).ok)
@@ -261,14 +268,16 @@ QCoro::Task<PageOutcome> AccountantProfileState::disableTwoFactor(QString passwo
         tell(none);
         co_return none;
     }
-    const auto [userId, confirmation] = co_await confirmPassword(password);
+    QCoro::Task<std::pair<std::optional<QString>, PageOutcome>> confirming = confirmPassword(password);
+    const auto [userId, confirmation] = co_await std::move(confirming);
     if (!self)
         co_return PageOutcome::closed();
     if (!userId) {
         tell(confirmation);
         co_return confirmation;
     }
-    const bool done = co_await m_sources.disableTwoFactor(*userId);
+    QCoro::Task<bool> disabling = m_sources.disableTwoFactor(*userId);
+    const bool done = co_await std::move(disabling);
     if (!self)
         co_return PageOutcome::closed();
     if (!done) {
@@ -300,7 +309,8 @@ QCoro::Task<BackupCodesOutcome> AccountantProfileState::regenerateBackupCodes(QS
         outcome.code = QStringLiteral("no_profile");
         co_return outcome;
     }
-    const auto [userId, confirmation] = co_await confirmPassword(password);
+    QCoro::Task<std::pair<std::optional<QString>, PageOutcome>> confirming = confirmPassword(password);
+    const auto [userId, confirmation] = co_await std::move(confirming);
     if (!self) {
         outcome.code = PageOutcome::closed().code;
         co_return outcome;
@@ -309,7 +319,8 @@ QCoro::Task<BackupCodesOutcome> AccountantProfileState::regenerateBackupCodes(QS
         static_cast<PageOutcome &>(outcome) = confirmation;
         co_return outcome;
     }
-    const std::optional<QStringList> codes = co_await m_sources.regenerateBackupCodes(*userId);
+    QCoro::Task<std::optional<QStringList>> asking = m_sources.regenerateBackupCodes(*userId);
+    const std::optional<QStringList> codes = co_await std::move(asking);
     if (!self) {
         outcome.code = PageOutcome::closed().code;
         co_return outcome;

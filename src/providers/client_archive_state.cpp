@@ -49,7 +49,8 @@ ClientArchiveState::Sources ClientArchiveState::Sources::standard()
     };
     s.replaySync = []() -> QCoro::Task<void> {
         WorkspaceSyncService sync;
-        co_await sync.syncNow(true);
+        QCoro::Task<void> running = sync.syncNow(true);
+        co_await std::move(running);
     };
     return s;
 }
@@ -91,7 +92,8 @@ ClientArchiveState::run(std::function<QCoro::Task<ClientArchiveOutcome>()> act, 
     QPointer<ClientArchiveState> self(this);
     ClientArchiveOutcome outcome;
     try {
-        outcome = co_await act();
+        QCoro::Task<ClientArchiveOutcome> acting = act();
+        outcome = co_await std::move(acting);
     } catch (...) {
         outcome = ClientArchiveOutcome();
         outcome.code = QStringLiteral("failed");
@@ -113,15 +115,21 @@ QCoro::Task<ClientArchiveOutcome> ClientArchiveState::restorePeriod(QVariantMap 
     const QString clientId = entry.value(QStringLiteral("client_id")).toString();
     const QString periodId = entry.value(QStringLiteral("period_id")).toString();
     const ClientArchiveService service = m_sources.service;
-    auto act = [service, clientId, periodId]() -> QCoro::Task<ClientArchiveOutcome> {
-        const QVariantMap preflight = co_await service.preflight(clientId);
-        co_await service.restorePeriod(
+    // Tasks are named before they are awaited (GCC 12 destroys a capturing temporary inside a
+    // co_await expression twice).
+    std::function<QCoro::Task<ClientArchiveOutcome>()> act =
+        [service, clientId, periodId]() -> QCoro::Task<ClientArchiveOutcome> {
+        QCoro::Task<QVariantMap> checking = service.preflight(clientId);
+        const QVariantMap preflight = co_await std::move(checking);
+        QCoro::Task<QVariantMap> restoring = service.restorePeriod(
             clientId, periodId, revisionOf(preflight.value(QStringLiteral("lifecycle_revision"))));
+        co_await std::move(restoring);
         ClientArchiveOutcome done;
         done.ok = true;
         co_return done;
     };
-    co_return co_await run(act, std::move(tell));
+    QCoro::Task<ClientArchiveOutcome> running = run(std::move(act), std::move(tell));
+    co_return co_await std::move(running);
 }
 
 QCoro::Task<ClientArchiveOutcome> ClientArchiveState::restoreClient(QVariantMap entry, PageTell tell)
@@ -129,13 +137,16 @@ QCoro::Task<ClientArchiveOutcome> ClientArchiveState::restoreClient(QVariantMap 
     const QString clientId = entry.value(QStringLiteral("client_id")).toString();
     const qlonglong revision = revisionOf(entry.value(QStringLiteral("lifecycle_rev")));
     const ClientArchiveService service = m_sources.service;
-    auto act = [service, clientId, revision]() -> QCoro::Task<ClientArchiveOutcome> {
-        co_await service.restoreAccount(clientId, revision);
+    std::function<QCoro::Task<ClientArchiveOutcome>()> act =
+        [service, clientId, revision]() -> QCoro::Task<ClientArchiveOutcome> {
+        QCoro::Task<QVariantMap> restoring = service.restoreAccount(clientId, revision);
+        co_await std::move(restoring);
         ClientArchiveOutcome done;
         done.ok = true;
         co_return done;
     };
-    co_return co_await run(act, std::move(tell));
+    QCoro::Task<ClientArchiveOutcome> running = run(std::move(act), std::move(tell));
+    co_return co_await std::move(running);
 }
 
 QCoro::Task<ClientArchiveOutcome> ClientArchiveState::purge(QVariantMap entry, QString password,
@@ -145,10 +156,12 @@ QCoro::Task<ClientArchiveOutcome> ClientArchiveState::purge(QVariantMap entry, Q
     const QString clientId = entry.value(QStringLiteral("client_id")).toString();
     const qlonglong revision = revisionOf(entry.value(QStringLiteral("lifecycle_rev")));
     const Sources sources = m_sources;
-    auto act = [sources, clientId, revision, password, code,
-                typedName]() -> QCoro::Task<ClientArchiveOutcome> {
-        const QVariantMap grant =
-            co_await sources.createPurgeGrant(clientId, typedName, revision, password, code);
+    std::function<QCoro::Task<ClientArchiveOutcome>()> act =
+        [sources, clientId, revision, password, code,
+         typedName]() -> QCoro::Task<ClientArchiveOutcome> {
+        QCoro::Task<QVariantMap> granting =
+            sources.createPurgeGrant(clientId, typedName, revision, password, code);
+        const QVariantMap grant = co_await std::move(granting);
         if (!ApiService::isTrue(grant.value(QStringLiteral("success"))))
             co_return refusal(QStringLiteral("grant_refused"), grant);
         const QVariant token =
@@ -157,8 +170,9 @@ QCoro::Task<ClientArchiveOutcome> ClientArchiveState::purge(QVariantMap entry, Q
         // empty grant.
         if (token.typeId() != QMetaType::QString || token.toString().trimmed().isEmpty())
             co_return refusal(QStringLiteral("no_grant"), {});
-        const QVariantMap purged =
-            co_await sources.purge(clientId, Uuid::v4(), revision, token.toString());
+        QCoro::Task<QVariantMap> purging =
+            sources.purge(clientId, Uuid::v4(), revision, token.toString());
+        const QVariantMap purged = co_await std::move(purging);
         if (!ApiService::isTrue(purged.value(QStringLiteral("success"))))
             co_return refusal(QStringLiteral("purge_refused"), purged);
         // The service has deleted the client: a failing replay does not undo that, so the
@@ -166,11 +180,13 @@ QCoro::Task<ClientArchiveOutcome> ClientArchiveState::purge(QVariantMap entry, Q
         ClientArchiveOutcome done;
         done.ok = true;
         try {
-            co_await sources.replaySync();
+            QCoro::Task<void> replay = sources.replaySync();
+            co_await std::move(replay);
         } catch (...) {
             done.replayFailure = std::current_exception();
         }
         co_return done;
     };
-    co_return co_await run(act, std::move(tell));
+    QCoro::Task<ClientArchiveOutcome> running = run(std::move(act), std::move(tell));
+    co_return co_await std::move(running);
 }

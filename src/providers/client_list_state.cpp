@@ -109,7 +109,9 @@ QCoro::Task<PageOutcome> ClientListState::discardPhoneCollision(Client client)
     QPointer<ClientListState> self(this);
     PageOutcome outcome;
     try {
-        co_await m_sources.discardPhoneCollision(client.id);
+        // Tasks are named before they are awaited (GCC 12 and capturing temporaries).
+        QCoro::Task<void> discarding = m_sources.discardPhoneCollision(client.id);
+        co_await std::move(discarding);
         if (!self)
             co_return PageOutcome::closed();
         co_await load();
@@ -131,7 +133,8 @@ QCoro::Task<ClientLifecycleOutcome> ClientListState::preflight(Client client)
     QPointer<ClientListState> self(this);
     ClientLifecycleOutcome outcome;
     try {
-        outcome.preflight = co_await m_sources.lifecycle.preflight(client.id);
+        QCoro::Task<QVariantMap> checking = m_sources.lifecycle.preflight(client.id);
+        outcome.preflight = co_await std::move(checking);
         outcome.ok = true;
     } catch (...) {
         outcome.failure = std::current_exception();
@@ -159,10 +162,10 @@ QCoro::Task<ClientLifecycleOutcome> ClientListState::changeLifecycle(Client clie
     const qlonglong revision = fromPreflight ? answered : client.lifecycleRev;
     ClientLifecycleOutcome outcome;
     try {
-        if (closing)
-            co_await m_sources.lifecycle.closeAccount(client.id, revision, reason);
-        else
-            co_await m_sources.lifecycle.archiveCurrentPeriod(client.id, revision, reason);
+        QCoro::Task<QVariantMap> changing =
+            closing ? m_sources.lifecycle.closeAccount(client.id, revision, reason)
+                    : m_sources.lifecycle.archiveCurrentPeriod(client.id, revision, reason);
+        co_await std::move(changing);
         outcome.ok = true;
     } catch (...) {
         outcome.failure = std::current_exception();
@@ -187,7 +190,9 @@ QCoro::Task<PasswordResetOutcome> ClientListState::resetPassword(QString clientI
     QVariantMap answer;
     bool failed = false;
     try {
-        answer = co_await m_sources.passwordReset(clientId, customPassword, !customPassword);
+        QCoro::Task<QVariantMap> resetting =
+            m_sources.passwordReset(clientId, customPassword, !customPassword);
+        answer = co_await std::move(resetting);
     } catch (...) {
         failed = true;
     }

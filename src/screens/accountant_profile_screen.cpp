@@ -182,9 +182,12 @@ QCoro::Task<void> AccountantProfileScreen::updateProfile(QVariantMap changes)
     const QString failed = t(QStringLiteral("Could not update information."),
                              QStringLiteral("خطا در به‌روزرسانی اطلاعات"),
                              QStringLiteral("معلومات تازه نه شول."));
-    co_await m_profile->save(changes, [this, done, failed](const PageOutcome &outcome) {
+    PageTell tell = [this, done, failed](const PageOutcome &outcome) {
         showSnackBar(outcome.ok ? done : outcome.message.value_or(failed));
-    });
+    };
+    // Named before it is awaited (GCC 12 and capturing temporaries).
+    QCoro::Task<PageOutcome> saving = m_profile->save(changes, std::move(tell));
+    co_await std::move(saving);
 }
 
 QString AccountantProfileScreen::problemText(R::Field field, R::FieldProblem problem) const
@@ -549,7 +552,8 @@ QCoro::Task<void> AccountantProfileScreen::showShopInfoEdit()
 QCoro::Task<void> AccountantProfileScreen::updateTomanReceiptScale(qlonglong unit)
 {
     QPointer<AccountantProfileScreen> self(this);
-    const PageOutcome outcome = co_await m_profile->saveReceiptScale(unit);
+    QCoro::Task<PageOutcome> saving = m_profile->saveReceiptScale(unit);
+    const PageOutcome outcome = co_await std::move(saving);
     if (!self)
         co_return;
     showSnackBar(outcome.ok ? t(QStringLiteral("Receipt Toman unit saved."),

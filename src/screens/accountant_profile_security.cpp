@@ -284,18 +284,22 @@ QCoro::Task<void> AccountantProfileScreen::performDisable2FA(QString password)
     const QString failed = t(QStringLiteral("Could not disable two-factor authentication."),
                              QStringLiteral("خطا در غیرفعال‌سازی احراز هویت دو مرحله‌ای"),
                              QStringLiteral("دوه پړاوه تایید بند نه شو."));
-    co_await m_profile->disableTwoFactor(password, [this, done, failed](const PageOutcome &outcome) {
+    PageTell tell = [this, done, failed](const PageOutcome &outcome) {
         const QString check = passwordCheckText(outcome);
         showSnackBar(outcome.ok           ? done
                      : !check.isEmpty()   ? check
                                           : outcome.message.value_or(failed));
-    });
+    };
+    // Named before it is awaited (GCC 12 and capturing temporaries).
+    QCoro::Task<PageOutcome> acting = m_profile->disableTwoFactor(password, std::move(tell));
+    co_await std::move(acting);
 }
 
 QCoro::Task<void> AccountantProfileScreen::performRegenerateBackupCodes(QString password)
 {
     QPointer<AccountantProfileScreen> self(this);
-    const BackupCodesOutcome outcome = co_await m_profile->regenerateBackupCodes(password);
+    QCoro::Task<BackupCodesOutcome> asking = m_profile->regenerateBackupCodes(password);
+    const BackupCodesOutcome outcome = co_await std::move(asking);
     if (!self)
         co_return;
     if (outcome.ok) {
@@ -455,7 +459,8 @@ QCoro::Task<void> AccountantProfileScreen::showPasswordChangeDialog()
 QCoro::Task<void> AccountantProfileScreen::updatePassword(QString current, QString next)
 {
     QPointer<AccountantProfileScreen> self(this);
-    const PageOutcome outcome = co_await m_profile->changePassword(current, next);
+    QCoro::Task<PageOutcome> changing = m_profile->changePassword(current, next);
+    const PageOutcome outcome = co_await std::move(changing);
     if (!self)
         co_return;
     showSnackBar(outcome.ok ? t(QStringLiteral("Password changed successfully."),
@@ -567,9 +572,12 @@ QCoro::Task<void> AccountantProfileScreen::approveDevice(QVariantMap row)
                            QStringLiteral("وسیله تایید شوه."));
     const QString failed = t(QStringLiteral("Could not approve the device."),
                              QStringLiteral("خطا در تایید دستگاه"), QStringLiteral("وسیله تایید نه شوه."));
-    co_await m_deviceAccess->approve(row, [this, done, failed](const PageOutcome &outcome) {
+    PageTell tell = [this, done, failed](const PageOutcome &outcome) {
         showSnackBar(actText(outcome, done, failed));
-    });
+    };
+    // Named before it is awaited (GCC 12 and capturing temporaries).
+    QCoro::Task<PageOutcome> acting = m_deviceAccess->approve(row, std::move(tell));
+    co_await std::move(acting);
 }
 
 QCoro::Task<void> AccountantProfileScreen::activateDeviceRestriction()
@@ -580,9 +588,12 @@ QCoro::Task<void> AccountantProfileScreen::activateDeviceRestriction()
     const QString failed = t(QStringLiteral("Could not enable the device restriction."),
                              QStringLiteral("خطا در فعال‌سازی محدودیت دستگاه"),
                              QStringLiteral("د وسیلې محدودیت فعال نه شو."));
-    co_await m_deviceAccess->activate([this, done, failed](const PageOutcome &outcome) {
+    PageTell tell = [this, done, failed](const PageOutcome &outcome) {
         showSnackBar(actText(outcome, done, failed));
-    });
+    };
+    // Named before it is awaited (GCC 12 and capturing temporaries).
+    QCoro::Task<PageOutcome> acting = m_deviceAccess->activate(std::move(tell));
+    co_await std::move(acting);
 }
 
 QCoro::Task<void> AccountantProfileScreen::renameDevice(QVariantMap row)
@@ -633,12 +644,15 @@ QCoro::Task<void> AccountantProfileScreen::renameDevice(QVariantMap row)
     const QString failed = t(QStringLiteral("Could not save the device name."),
                              QStringLiteral("ذخیره نام دستگاه انجام نشد."),
                              QStringLiteral("د وسیلې نوم ونه ساتل شو."));
-    co_await m_deviceAccess->rename(row, name, [this, bounds, done, failed](const PageOutcome &outcome) {
+    PageTell tell = [this, bounds, done, failed](const PageOutcome &outcome) {
         // A saved name says so whatever the service added.
         showSnackBar(outcome.code == QLatin1String("name_bounds") ? bounds
                      : outcome.ok                                 ? done
                                                                   : outcome.message.value_or(failed));
-    });
+    };
+    // Named before it is awaited (GCC 12 and capturing temporaries).
+    QCoro::Task<PageOutcome> acting = m_deviceAccess->rename(row, name, std::move(tell));
+    co_await std::move(acting);
 }
 
 QCoro::Task<void> AccountantProfileScreen::removeDevice(QVariantMap row)
@@ -679,9 +693,12 @@ QCoro::Task<void> AccountantProfileScreen::removeDevice(QVariantMap row)
                            QStringLiteral("د وسیلې لاسرسی لرې شو."));
     const QString failed = t(QStringLiteral("Could not remove device access."),
                              QStringLiteral("خطا در حذف دستگاه"), QStringLiteral("د وسیلې لاسرسی لرې نه شو."));
-    co_await m_deviceAccess->remove(row, [this, done, failed](const PageOutcome &outcome) {
+    PageTell tell = [this, done, failed](const PageOutcome &outcome) {
         showSnackBar(actText(outcome, done, failed));
-    });
+    };
+    // Named before it is awaited (GCC 12 and capturing temporaries).
+    QCoro::Task<PageOutcome> acting = m_deviceAccess->remove(row, std::move(tell));
+    co_await std::move(acting);
 }
 
 QWidget *AccountantProfileScreen::deviceSection(QWidget *parent)

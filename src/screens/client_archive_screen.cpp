@@ -197,7 +197,9 @@ QCoro::Task<void> ClientArchiveScreen::restorePeriod(QVariantMap entry)
     QCoro::Task<bool> asking = confirm(texts.restoreAccountPeriod(), message);
     if (!co_await std::move(asking) || !self)
         co_return;
-    co_await m_state->restorePeriod(entry, tellOutcome());
+    // Named before it is awaited (GCC 12 and capturing temporaries).
+    QCoro::Task<ClientArchiveOutcome> restoring = m_state->restorePeriod(entry, tellOutcome());
+    co_await std::move(restoring);
 }
 
 QCoro::Task<void> ClientArchiveScreen::restoreClient(QVariantMap entry)
@@ -217,7 +219,8 @@ QCoro::Task<void> ClientArchiveScreen::restoreClient(QVariantMap entry)
     QCoro::Task<bool> asking = confirm(texts.restoreClientAccount(), message);
     if (!co_await std::move(asking) || !self)
         co_return;
-    co_await m_state->restoreClient(entry, tellOutcome());
+    QCoro::Task<ClientArchiveOutcome> restoring = m_state->restoreClient(entry, tellOutcome());
+    co_await std::move(restoring);
 }
 
 QCoro::Task<void> ClientArchiveScreen::purge(QVariantMap entry)
@@ -282,8 +285,9 @@ QCoro::Task<void> ClientArchiveScreen::purge(QVariantMap entry)
     if (!co_await std::move(sure) || !self)
         co_return;
 
-    const ClientArchiveOutcome outcome =
-        co_await m_state->purge(entry, passwordText, codeText, nameText, tellOutcome());
+    QCoro::Task<ClientArchiveOutcome> purging =
+        m_state->purge(entry, passwordText, codeText, nameText, tellOutcome());
+    const ClientArchiveOutcome outcome = co_await std::move(purging);
     if (!self || !outcome.replayFailure)
         co_return;
     // One bar shows at a time: the done deletion and the failed sync are said together.

@@ -543,7 +543,8 @@ QCoro::Task<void> ClientListScreen::discardPhoneCollisionClient(Client client)
 QCoro::Task<void> ClientListScreen::runDiscard(Client client)
 {
     QPointer<ClientListScreen> self(this);
-    const PageOutcome outcome = co_await m_state->discardPhoneCollision(client);
+    QCoro::Task<PageOutcome> discarding = m_state->discardPhoneCollision(client);
+    const PageOutcome outcome = co_await std::move(discarding);
     if (!self)
         co_return;
     // The reload inside the discard was a load of the page too.

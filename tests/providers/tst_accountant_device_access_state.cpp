@@ -49,10 +49,12 @@ struct Gates
                     co_return co_await gate;
                 },
                 [gateAct](QString id) -> QCoro::Task<QVariantMap> {
-                    co_return (co_await gateAct("approve " + id)).toMap();
+                    QCoro::Task<QVariant> asking = gateAct("approve " + id);
+                    co_return (co_await std::move(asking)).toMap();
                 },
                 [gateAct]() -> QCoro::Task<QVariantMap> {
-                    co_return (co_await gateAct("activate")).toMap();
+                    QCoro::Task<QVariant> asking = gateAct("activate");
+                    co_return (co_await std::move(asking)).toMap();
                 },
                 [gateAct](QString id, QString name) { return gateAct("rename " + id + "=" + name); },
                 [gateAct](QString id) { return gateAct("remove " + id); }};
