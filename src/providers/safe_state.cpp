@@ -1,8 +1,11 @@
 #include "providers/safe_state.h"
 
 #include "services/offline_store.h"
+#include "services/workspace_sync_coordinator.h"
+#include "utils/owned_task.h"
 #include "utils/persian_number_utils.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 
 #include <cmath>
@@ -115,9 +118,41 @@ QStringList missingOpenings(const QVariantList &openingCurrencies)
 
 } // namespace SafeRules
 
+SafeState::Writes SafeState::Writes::standard()
+{
+    Writes w;
+    w.confirmEntry = [](QString id) { return OfflineStore::setManualSafeEntryStatus(id); };
+    w.voidEntry = [](QString id) { return OfflineStore::voidManualSafeEntry(id); };
+    w.restoreEntry = [](QString id) { return OfflineStore::restoreManualSafeEntry(id); };
+    w.createEntry = [](double amount, QString currency, QString direction, QString kind,
+                       QString note, QString status) {
+        return OfflineStore::createSafeEntry(amount, currency, direction, kind, note, status);
+    };
+    w.correctBalance = [](QString currency, QString note, double target) {
+        return OfflineStore::correctSafeBalance(currency, note, target);
+    };
+    w.createOpenings = [](QList<std::pair<QString, double>> openings) {
+        return OfflineStore::createSafeOpenings(openings);
+    };
+    w.requestSync = [] {
+        try {
+            OwnedTask::start(QCoreApplication::instance(),
+                             WorkspaceSyncCoordinator::instance().requestSync(), "requestSync");
+        } catch (...) {
+        }
+    };
+    return w;
+}
+
 SafeState::SafeState(Source source, QObject *parent)
+    : SafeState(std::move(source), Writes::standard(), parent)
+{
+}
+
+SafeState::SafeState(Source source, Writes writes, QObject *parent)
     : QObject(parent),
-      m_source(source ? std::move(source) : Source([] { return OfflineStore::safeDashboard(); }))
+      m_source(source ? std::move(source) : Source([] { return OfflineStore::safeDashboard(); })),
+      m_writes(std::move(writes))
 {
 }
 
@@ -178,4 +213,95 @@ QCoro::Task<bool> SafeState::runOnce()
         Q_EMIT self->loadFailed();
     Q_EMIT self->changed();
     co_return ok;
+}
+
+QCoro::Task<PageOutcome> SafeState::write(std::function<QCoro::Task<void>()> writing)
+{
+    QPointer<SafeState> self(this);
+    // Held apart: the sync is asked for even when the page closed during the write.
+    const std::function<void()> requestSync = m_writes.requestSync;
+    PageOutcome outcome;
+    try {
+        QCoro::Task<void> written = writing();
+        co_await std::move(written);
+        if (requestSync)
+            requestSync();
+        if (!self)
+            co_return PageOutcome::closed();
+        outcome.ok = co_await load();
+    } catch (...) {
+        outcome.ok = false;
+    }
+    if (!self)
+        co_return PageOutcome::closed();
+    if (!outcome.ok)
+        outcome.code = QStringLiteral("failed");
+    co_return outcome;
+}
+
+QCoro::Task<PageOutcome> SafeState::applyEntryAction(QVariantMap entry, QString action)
+{
+    const QString id = entry.value(QStringLiteral("entry_id")).toString();
+    std::function<QCoro::Task<QVariantMap>(QString)> change =
+        action == QLatin1String("confirm")   ? m_writes.confirmEntry
+        : action == QLatin1String("void")    ? m_writes.voidEntry
+        : action == QLatin1String("restore") ? m_writes.restoreEntry
+                                             : nullptr;
+    if (id.isEmpty() || !change)
+        co_return PageOutcome::refused(QStringLiteral("ignored"));
+    // Tasks are named before they are awaited (GCC 12 destroys a capturing temporary inside a
+    // co_await expression twice).
+    std::function<QCoro::Task<void>()> writing = [change, id]() -> QCoro::Task<void> {
+        QCoro::Task<QVariantMap> changing = change(id);
+        co_await std::move(changing);
+    };
+    QCoro::Task<PageOutcome> running = write(std::move(writing));
+    co_return co_await std::move(running);
+}
+
+QCoro::Task<PageOutcome> SafeState::createEntry(QString kind, QString currency, QString amountText,
+                                                QString status, QString note)
+{
+    const std::optional<double> value = SafeRules::readAmount(amountText);
+    if (!value || *value < 0)
+        co_return PageOutcome::refused(QStringLiteral("invalid_amount"));
+    const double amount = *value;
+    const Writes writes = m_writes;
+    if (kind == QLatin1String("Correction")) {
+        std::function<QCoro::Task<void>()> writing = [writes, currency, note,
+                                                      amount]() -> QCoro::Task<void> {
+            QCoro::Task<QVariantMap> correcting = writes.correctBalance(currency, note, amount);
+            co_await std::move(correcting);
+        };
+        QCoro::Task<PageOutcome> running = write(std::move(writing));
+        co_return co_await std::move(running);
+    }
+    const QString direction =
+        kind == QLatin1String("ManualAdd") ? QStringLiteral("In") : QStringLiteral("Out");
+    std::function<QCoro::Task<void>()> writing =
+        [writes, amount, currency, direction, kind, note, status]() -> QCoro::Task<void> {
+        QCoro::Task<QVariantMap> creating =
+            writes.createEntry(amount, currency, direction, kind, note, status);
+        co_await std::move(creating);
+    };
+    QCoro::Task<PageOutcome> running = write(std::move(writing));
+    co_return co_await std::move(running);
+}
+
+QCoro::Task<PageOutcome> SafeState::createOpenings(QStringList currencies, QStringList amountTexts)
+{
+    QList<std::pair<QString, double>> openings;
+    for (int i = 0; i < currencies.size(); ++i) {
+        const double value = SafeRules::readAmount(amountTexts.value(i)).value_or(-1);
+        if (value < 0)
+            co_return PageOutcome::refused(QStringLiteral("invalid_amount"));
+        openings.append({currencies.at(i), value});
+    }
+    const Writes writes = m_writes;
+    std::function<QCoro::Task<void>()> writing = [writes, openings]() -> QCoro::Task<void> {
+        QCoro::Task<QList<QVariantMap>> creating = writes.createOpenings(openings);
+        co_await std::move(creating);
+    };
+    QCoro::Task<PageOutcome> running = write(std::move(writing));
+    co_return co_await std::move(running);
 }

@@ -1,8 +1,11 @@
-// The safe screen's rules and its load, apart from the widgets: the six safe currencies, the
-// reading of typed amounts, which entries show and which actions a manual entry offers, and
-// the single-flight load of the safe summary. A load asked for while one runs is run again as
-// soon as it ends, so a write made meanwhile always reaches the screen.
+// The safe screen's rules, its load and its writes, apart from the widgets: the six safe
+// currencies, the reading of typed amounts, which entries show and which actions a manual
+// entry offers, the single-flight load of the safe summary, and the manual entries, balance
+// corrections, opening balances and entry actions. A load asked for while one runs is run
+// again as soon as it ends, so a write made meanwhile always reaches the screen.
 #pragma once
+
+#include "providers/page_outcome.h"
 
 #include <QList>
 #include <QObject>
@@ -43,9 +46,28 @@ class SafeState : public QObject
     Q_OBJECT
 public:
     using Source = std::function<QCoro::Task<QVariantMap>()>;
+    // Where the writes go: the local store and a sync request, or a test's script.
+    struct Writes
+    {
+        std::function<QCoro::Task<QVariantMap>(QString entryId)> confirmEntry;
+        std::function<QCoro::Task<QVariantMap>(QString entryId)> voidEntry;
+        std::function<QCoro::Task<QVariantMap>(QString entryId)> restoreEntry;
+        std::function<QCoro::Task<QVariantMap>(double amount, QString currency, QString direction,
+                                               QString kind, QString note, QString status)>
+            createEntry;
+        std::function<QCoro::Task<QVariantMap>(QString currency, QString note, double target)>
+            correctBalance;
+        std::function<QCoro::Task<QList<QVariantMap>>(QList<std::pair<QString, double>>)>
+            createOpenings;
+        // Asks for a sync pass after a write; never fails.
+        std::function<void()> requestSync;
 
-    // The store's safe summary when no source is given.
+        static Writes standard();
+    };
+
+    // The store's safe summary when no source is given; the store's writes when none are.
     explicit SafeState(Source source = {}, QObject *parent = nullptr);
+    SafeState(Source source, Writes writes, QObject *parent = nullptr);
     ~SafeState() override;
 
     const std::optional<QVariantMap> &summary() const { return m_summary; }
@@ -58,6 +80,19 @@ public:
     // it waited for failed.
     QCoro::Task<bool> load();
 
+    // The writes: each asks for a sync and reloads after it; a failed write or a failed reload
+    // is "failed". An entry without an id or an action a manual entry does not offer is
+    // "ignored" ("confirm", "void", "restore").
+    QCoro::Task<PageOutcome> applyEntryAction(QVariantMap entry, QString action);
+    // kind "ManualAdd", "ManualRemove" or "Correction" (which brings the currency's balance to
+    // the amount); a typed amount that does not read as a number of 0 or more is
+    // "invalid_amount", and nothing is written.
+    QCoro::Task<PageOutcome> createEntry(QString kind, QString currency, QString amountText,
+                                         QString status, QString note);
+    // One typed amount per currency, every one read before anything is written: one bad field
+    // stores nothing ("invalid_amount").
+    QCoro::Task<PageOutcome> createOpenings(QStringList currencies, QStringList amountTexts);
+
 Q_SIGNALS:
     void changed();
     // A load failed (the previous summary stays).
@@ -65,8 +100,11 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<bool> runOnce();
+    // Runs a write, asks for a sync and reloads.
+    QCoro::Task<PageOutcome> write(std::function<QCoro::Task<void>()> writing);
 
     Source m_source;
+    Writes m_writes;
     std::optional<QVariantMap> m_summary;
     bool m_loading = true;
     bool m_inFlight = false;

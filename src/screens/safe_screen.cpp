@@ -1,9 +1,7 @@
 #include "screens/safe_screen.h"
 
 #include "l10n/app_localizations.h"
-#include "services/offline_store.h"
 #include "services/workspace_data_refresh_notifier.h"
-#include "services/workspace_sync_coordinator.h"
 #include "utils/app_colors.h"
 #include "utils/owned_task.h"
 #include "widgets/app_button.h"
@@ -331,15 +329,6 @@ QCoro::Task<void> SafeScreen::load()
 {
     QCoro::Task<bool> loading = m_state->load();
     co_await loading;
-}
-
-void SafeScreen::requestSync()
-{
-    try {
-        OwnedTask::start(QCoreApplication::instance(),
-                         WorkspaceSyncCoordinator::instance().requestSync(), "requestSync");
-    } catch (...) {
-    }
 }
 
 void SafeScreen::changeEvent(QEvent *event)
@@ -812,35 +801,12 @@ QWidget *SafeScreen::buildEntryCard(const QVariantMap &entry, QWidget *parent)
 
 QCoro::Task<void> SafeScreen::applyEntryAction(QVariantMap entry, QString action)
 {
-    const QString id = entry.value(QStringLiteral("entry_id")).toString();
-    if (id.isEmpty())
-        co_return;
     QPointer<SafeScreen> self(this);
-    bool failed = false;
-    try {
-        if (action == QLatin1String("confirm")) {
-            QCoro::Task<QVariantMap> changing = OfflineStore::setManualSafeEntryStatus(id);
-            co_await changing;
-        } else if (action == QLatin1String("void")) {
-            QCoro::Task<QVariantMap> changing = OfflineStore::voidManualSafeEntry(id);
-            co_await changing;
-        } else if (action == QLatin1String("restore")) {
-            QCoro::Task<QVariantMap> changing = OfflineStore::restoreManualSafeEntry(id);
-            co_await changing;
-        } else {
-            co_return;
-        }
-        requestSync();
-        if (self) {
-            QCoro::Task<bool> loading = self->m_state->load();
-            if (!co_await loading)
-                failed = true;
-        }
-    } catch (...) {
-        failed = true;
-    }
-    if (failed && self)
-        AppMessage::snackBar(self, AppMessageKind::error, catalogueOf(self).safeEntryUpdateFailed());
+    QCoro::Task<PageOutcome> applying = m_state->applyEntryAction(entry, action);
+    const PageOutcome outcome = co_await std::move(applying);
+    if (!self || outcome.code != QLatin1String("failed"))
+        co_return;
+    AppMessage::snackBar(this, AppMessageKind::error, catalogueOf(this).safeEntryUpdateFailed());
 }
 
 QCoro::Task<void> SafeScreen::entryDialog(QString kind)
@@ -908,34 +874,15 @@ QCoro::Task<void> SafeScreen::entryDialog(QString kind)
     if (answer != QDialog::Accepted || !self)
         co_return;
 
-    const std::optional<double> value = SafeRules::readAmount(amountText);
-    if (!value || *value < 0) {
-        AppMessage::snackBar(self, AppMessageKind::warning, l10n.invalidAmount());
+    QCoro::Task<PageOutcome> creating =
+        m_state->createEntry(kind, chosenCurrency, amountText, chosenStatus, noteText);
+    const PageOutcome outcome = co_await std::move(creating);
+    if (!self || outcome.ok)
         co_return;
-    }
-    bool failed = false;
-    try {
-        if (correction) {
-            QCoro::Task<QVariantMap> writing = OfflineStore::correctSafeBalance(chosenCurrency, noteText, *value);
-            co_await writing;
-        } else {
-            QCoro::Task<QVariantMap> writing = OfflineStore::createSafeEntry(
-                *value, chosenCurrency,
-                kind == QLatin1String("ManualAdd") ? QStringLiteral("In") : QStringLiteral("Out"), kind,
-                noteText, chosenStatus);
-            co_await writing;
-        }
-        requestSync();
-        if (self) {
-            QCoro::Task<bool> loading = self->m_state->load();
-            if (!co_await loading)
-                failed = true;
-        }
-    } catch (...) {
-        failed = true;
-    }
-    if (failed && self)
-        AppMessage::snackBar(self, AppMessageKind::error, catalogueOf(self).safeEntryCreateFailed());
+    if (outcome.code == QLatin1String("invalid_amount"))
+        AppMessage::snackBar(this, AppMessageKind::warning, l10n.invalidAmount());
+    else if (outcome.code == QLatin1String("failed"))
+        AppMessage::snackBar(this, AppMessageKind::error, catalogueOf(this).safeEntryCreateFailed());
 }
 
 QCoro::Task<void> SafeScreen::setupOpenings(QStringList openingCurrencies)
@@ -989,31 +936,9 @@ QCoro::Task<void> SafeScreen::setupOpenings(QStringList openingCurrencies)
         co_return;
 
     // Every field is read before anything is written: one bad field stores nothing.
-    QList<std::pair<QString, double>> openings;
-    bool valid = true;
-    for (int i = 0; i < missing.size(); ++i) {
-        const double value = SafeRules::readAmount(texts.at(i)).value_or(-1);
-        if (value < 0) {
-            valid = false;
-            break;
-        }
-        openings.append({missing.at(i), value});
-    }
-    bool failed = !valid;
-    if (valid) {
-        try {
-            QCoro::Task<QList<QVariantMap>> writing = OfflineStore::createSafeOpenings(openings);
-            co_await writing;
-            requestSync();
-            if (self) {
-                QCoro::Task<bool> loading = self->m_state->load();
-                if (!co_await loading)
-                    failed = true;
-            }
-        } catch (...) {
-            failed = true;
-        }
-    }
-    if (failed && self)
-        AppMessage::snackBar(self, AppMessageKind::error, catalogueOf(self).safeOpeningInvalid());
+    QCoro::Task<PageOutcome> creating = m_state->createOpenings(missing, texts);
+    const PageOutcome outcome = co_await std::move(creating);
+    if (!self || outcome.ok)
+        co_return;
+    AppMessage::snackBar(this, AppMessageKind::error, catalogueOf(this).safeOpeningInvalid());
 }

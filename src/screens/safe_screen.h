@@ -47,8 +47,6 @@ protected:
 private:
     void rebuild();
     QWidget *buildEntryCard(const QVariantMap &entry, QWidget *parent);
-    // Starts a sync pass; its outcome does not concern the screen.
-    static void requestSync();
 
     SafeState *m_state = nullptr;
     QString m_filter;
