@@ -100,6 +100,13 @@ private Q_SLOTS:
         QCOMPARE(f.view.partText(2, "title"), QString("Renamed"));
         QCOMPARE(f.model->data(f.model->index(2), CardListModel::IdRole).toString(), QString("id-2"));
         QVERIFY(f.model->data(f.model->index(2), Qt::AccessibleTextRole).toString().contains("Renamed"));
+        // A record whose card grows: its row is measured again and the next one moves down.
+        const int below = f.view.visualRect(f.model->index(3)).top();
+        renamed[2].title = QString("A title long enough to need several lines ").repeated(4);
+        f.model->setRecords(renamed);
+        QTRY_VERIFY(f.view.visualRect(f.model->index(3)).top() > below);
+        QCOMPARE(f.view.visualRect(f.model->index(3)).top(), f.view.visualRect(f.model->index(2)).bottom() + 1);
+        QCOMPARE(resets.size(), 0);
         // Another list (a filter): reset.
         f.model->setRecords(items(2, 10));
         QCOMPARE(resets.size(), 1);
