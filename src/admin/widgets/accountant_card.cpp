@@ -1,6 +1,7 @@
 #include "admin/widgets/accountant_card.h"
 
 #include "admin/models/accountant_rules.h"
+#include "admin/widgets/management_ui.h"
 #include "platform/clock.h"
 #include "widgets/app_icons.h"
 #include "widgets/client_icons.h"
@@ -26,7 +27,8 @@ QRgb accountantStatusColour(const QString &status)
 Card accountantCard(const Accountant &accountant, bool)
 {
     const QColor grey(0xFF6B7280);
-    const QColor navy(0xFF1E3A8A);
+    // Navy on light cards; lightened on dark ones, where navy would not read.
+    const QColor navy = managementui::accent();
     auto detail = [&](const QString &key, IconPainter painter, const QString &value) {
         Block line = iconLine(key, std::move(painter), value, 12, Ink::custom, grey);
         line.children[0].size = 14;
