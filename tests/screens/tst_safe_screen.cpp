@@ -17,6 +17,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QStandardPaths>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -359,6 +362,46 @@ private Q_SLOTS:
         QVERIFY(!WidgetTestSupport::saveScreenshot(
                      m_window.get(), QStringLiteral("safe-%1-%2-%3").arg(width).arg(locale, dark ? "dark" : "light"))
                      .isEmpty());
+    }
+
+    // Scrolling the cards leaves no pieces of their shadows behind (grey corners under the
+    // cards): after every step the screen (the window's backing store, which the scroll area
+    // moves by copying) shows what the window drawn anew shows.
+    void scrollingLeavesNoShadowTraces_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<int>("step");
+        QTest::newRow("light, small steps") << false << 7;
+        QTest::newRow("dark, wheel steps") << true << 40;
+    }
+    void scrollingLeavesNoShadowTraces()
+    {
+        QFETCH(bool, dark);
+        QFETCH(int, step);
+        AppThemeApplier::apply(dark ? ThemeProvider::darkTheme() : ThemeProvider::lightTheme());
+        const QString client = m_store->addClient("Ahmad", "0700000001");
+        m_store->wait(OfflineStore::createSafeOpenings({{"Afghani", 150000}, {"Dollar", 2500}}));
+        m_store->wait(OfflineStore::createTransaction(deposit(client, 12500, "Afghani")));
+        m_store->wait(OfflineStore::createSafeEntry(400, "Euro", "Out", "ManualRemove", QString("Rent"), "Confirmed"));
+        show(408, "fa_AF", 700);
+        drain(20);
+        auto *scroll = m_screen->findChild<QScrollArea *>("safeScroll");
+        QVERIFY(scroll);
+        QScrollBar *bar = scroll->verticalScrollBar();
+        QVERIFY(bar->maximum() > 6 * step);
+        for (int i = 0; i < 6; ++i) {
+            bar->setValue(bar->value() + step);
+            drain(2);
+            const QImage onScreen = m_window->screen()->grabWindow(m_window->winId()).toImage()
+                                        .convertToFormat(QImage::Format_RGB32);
+            const QImage fresh = m_window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            QCOMPARE(onScreen.size(), fresh.size());
+            int differing = 0;
+            for (int y = 0; y < fresh.height(); ++y)
+                for (int x = 0; x < fresh.width(); ++x)
+                    differing += onScreen.pixel(x, y) != fresh.pixel(x, y);
+            QVERIFY2(differing == 0, qPrintable(QStringLiteral("step %1: %2 pixels").arg(i).arg(differing)));
+        }
     }
 };
 
