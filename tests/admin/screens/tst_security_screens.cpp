@@ -371,6 +371,7 @@ private Q_SLOTS:
         auto *screen = open<SecurityEventsScreen>(*app, "/admin/security-events");
         QTRY_VERIFY(screen->isLoaded());
         auto *list = screen->list();
+        QAbstractItemModelTester tester(list->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         QCOMPARE(list->rowCount(), 20);
         QScrollBar *bar = list->verticalScrollBar();
         QVERIFY(cardtest::settled(list));

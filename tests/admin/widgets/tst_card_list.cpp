@@ -3,7 +3,10 @@
 #include "support/widget_test_support.h"
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -189,6 +192,31 @@ private Q_SLOTS:
         QTest::keyClick(&f.view, Qt::Key_Enter);
         QCOMPARE(opened.size(), 2);
         QCOMPARE(acted.size(), 1);
+    }
+
+    // The menu key lists the current card's controls by name; choosing one acts on that card.
+    void theMenuKeyListsTheControls()
+    {
+        Fixture f;
+        f.model->setRecords(items(2));
+        QVERIFY(f.show());
+        QSignalSpy acted(&f.view, &CardListView::actionTriggered);
+        f.view.setFocus();
+        f.view.setCurrentIndex(f.model->index(1));
+        QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(0, 0));
+        QApplication::sendEvent(f.view.viewport(), &menuKey);
+        QMenu *menu = nullptr;
+        QTRY_VERIFY((menu = f.view.findChild<QMenu *>("cardActionsMenu")));
+        QStringList names;
+        for (QAction *action : menu->actions())
+            names << action->text();
+        QCOMPARE(names, (QStringList{"On", "Delete"}));
+        QVERIFY(menu->actions().at(0)->isCheckable());
+        menu->actions().at(1)->trigger();
+        QCOMPARE(acted.size(), 1);
+        QCOMPARE(acted.at(0).at(0).toInt(), 1);
+        QCOMPARE(acted.at(0).at(1).toString(), QString("delete"));
+        menu->close();
     }
 
     void rightToLeftMirrorsTheParts()
