@@ -1,7 +1,6 @@
 #include "screens/two_factor_verification_screen.h"
 
 #include "admin/providers/two_factor_provider.h"
-#include "admin/widgets/admin_message.h"
 #include "l10n/app_localizations.h"
 #include "l10n/three_form_picker.h"
 #include "providers/two_factor_provider.h"
@@ -375,7 +374,7 @@ void TwoFactorVerificationScreen::refresh()
 void TwoFactorVerificationScreen::showMessage(const QString &text)
 {
     if (isAdministrator())
-        admin::AdminMessage::show(this, text);
+        AppMessage::queue(this, AppMessageKind::info, text);
     else
         AppMessage::snackBar(this, AppMessageKind::info, text);
 }

@@ -20,6 +20,9 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QStringList>
+
+#include <algorithm>
 
 namespace {
 
@@ -131,11 +134,14 @@ struct AppMessageBar::Timer
     std::unique_ptr<Clock::Handle> handle;
 };
 
-AppMessageBar::AppMessageBar(AppMessageKind kind, const QString &text, QWidget *root,
-                             int displayMs, bool waiting)
+AppMessageBar::AppMessageBar(AppMessageKind kind, const QString &text, QWidget *root, int displayMs,
+                             bool waiting, AppMessageBar *after)
     : QWidget(root), m_root(root), m_kind(kind), m_timer(std::make_unique<Timer>()),
-      m_displayMs(displayMs), m_slide(new MotionValue(kSlideMs, QEasingCurve::OutCubic, this))
+      m_displayMs(displayMs), m_slide(new MotionValue(kSlideMs, QEasingCurve::OutCubic, this)),
+      m_after(after)
 {
+    static quint64 created = 0;
+    m_sequence = ++created;
     setObjectName(QStringLiteral("appMessageBar"));
     setAttribute(Qt::WA_StyledBackground, false);
     auto *row = new QHBoxLayout(this);
@@ -154,12 +160,36 @@ AppMessageBar::AppMessageBar(AppMessageKind kind, const QString &text, QWidget *
     row->addWidget(m_text, 1, Qt::AlignTop);
     restyle();
     connect(m_slide, &MotionValue::valueChanged, this, [this] { place(); });
-    if (waiting) {
+    if (m_after && m_after->phase() != Phase::leaving) {
+        hide();
+        connect(m_after, &AppMessageBar::leaving, this, &AppMessageBar::takeOver);
+        // Gone without leaving (the sheet it floated over was deleted): the queue goes on, once
+        // control is back in the event loop, so a window being torn down shows nothing more.
+        connect(m_after, &QObject::destroyed, this, &AppMessageBar::takeOver, Qt::QueuedConnection);
+    } else if (waiting) {
         hide();
         enterWhenClear();
     } else {
         enter();
     }
+}
+
+void AppMessageBar::takeOver()
+{
+    if (m_phase != Phase::waiting)
+        return;
+    // The bar before leaves at once rather than sliding out under this one.
+    if (m_after)
+        m_after->hide();
+    enter();
+}
+
+void AppMessageBar::setCentred(bool centred)
+{
+    if (centred)
+        m_text->setAlignment(Qt::AlignCenter);
+    else
+        StartAlignment::apply(m_text, Qt::AlignTop);
 }
 
 void AppMessageBar::enterWhenClear()
@@ -213,7 +243,8 @@ void AppMessageBar::dismiss()
         return;
     const bool wasShown = m_phase == Phase::shown && !isHidden();
     m_phase = Phase::leaving;
-    if (wasShown) {
+    Q_EMIT leaving();
+    if (wasShown && !isHidden()) {
         connect(m_slide, &MotionValue::settled, this, [this] {
             hide();
             deleteLater();
@@ -332,6 +363,65 @@ void AppMessage::snackBar(QWidget *context, AppMessageKind kind, LocalText messa
 {
     if (context)
         showBar(context, kind, QString(), displayMs)->followLanguage(std::move(message));
+}
+
+namespace {
+
+// The bars over context's window, oldest first.
+QList<AppMessageBar *> barsOf(const QWidget *context)
+{
+    if (!context)
+        return {};
+    QList<AppMessageBar *> bars =
+        rootWindow(const_cast<QWidget *>(context))->findChildren<AppMessageBar *>();
+    std::sort(bars.begin(), bars.end(), [](const AppMessageBar *a, const AppMessageBar *b) {
+        return a->sequence() < b->sequence();
+    });
+    return bars;
+}
+
+} // namespace
+
+void AppMessage::queue(QWidget *context, AppMessageKind kind, const QString &message, bool centred)
+{
+    if (!context)
+        return;
+    AppMessageBar *last = nullptr;
+    for (AppMessageBar *bar : barsOf(context)) {
+        if (bar->phase() != AppMessageBar::Phase::leaving)
+            last = bar;
+    }
+    QWidget *root = rootWindow(context);
+    bool leaving = false;
+    for (AppMessageBar *old : root->findChildren<AppMessageBar *>())
+        leaving = leaving || (old->phase() == AppMessageBar::Phase::leaving && !old->isHidden());
+    auto *bar = new AppMessageBar(kind, message, root, kDisplayMs, leaving, last);
+    bar->setCentred(centred);
+}
+
+void AppMessage::queueOutcome(QWidget *context, const QString &message, bool ok)
+{
+    queue(context, ok ? AppMessageKind::info : AppMessageKind::error, message);
+}
+
+QString AppMessage::shownText(const QWidget *context)
+{
+    QString shown;
+    for (AppMessageBar *bar : barsOf(context)) {
+        if (bar->phase() == AppMessageBar::Phase::shown)
+            shown = bar->text();
+    }
+    return shown;
+}
+
+QStringList AppMessage::queuedTexts(const QWidget *context)
+{
+    QStringList waiting;
+    for (AppMessageBar *bar : barsOf(context)) {
+        if (bar->phase() == AppMessageBar::Phase::waiting)
+            waiting.append(bar->text());
+    }
+    return waiting;
 }
 
 QCoro::Task<void> AppMessage::dialog(QWidget *context, FriendlyMessage message)

@@ -1,10 +1,13 @@
-// Outcome messages on screen: a floating message bar of four kinds that replaces the visible
-// one and closes by itself after 4 seconds, and the explanatory dialog of a FriendlyMessage.
+// Outcome messages on screen: a floating message bar of four kinds that closes by itself after
+// 4 seconds, and the explanatory dialog of a FriendlyMessage. The accountant's screens replace
+// the visible bar; the admin console's bars queue, each waiting until the one before has had
+// its time.
 #pragma once
 
 #include "utils/friendly_message.h"
 
 #include <QPointer>
+#include <QStringList>
 #include <QWidget>
 #include <qcoro/qcorotask.h>
 
@@ -27,6 +30,17 @@ public:
                          const QString &nextStep = QString(), int displayMs = kDisplayMs);
     static void snackBar(QWidget *context, AppMessageKind kind, AppMessage::LocalText message,
                          int displayMs = kDisplayMs);
+    // Shows a bar over the window of context once the bars already shown or waiting there have
+    // had their time. centred: the text is centred instead of starting at the reading edge.
+    static void queue(QWidget *context, AppMessageKind kind, const QString &message,
+                      bool centred = false);
+    // queue() with the console's outcome kinds: info for a success or a note, error for a
+    // failure.
+    static void queueOutcome(QWidget *context, const QString &message, bool ok);
+    // The text of the bar shown over context's window (empty when none) and those waiting, in
+    // their order.
+    static QString shownText(const QWidget *context);
+    static QStringList queuedTexts(const QWidget *context);
     // Modal dialog; completes when it is closed.
     static QCoro::Task<void> dialog(QWidget *context, FriendlyMessage message);
     // The dialog of a known code (true) or the generic dialog with the humanised fallback
@@ -45,7 +59,8 @@ public:
 // of its window: the window itself, or the sheet or dialog open over it (a bar under an open
 // sheet could not be seen). When that sheet closes, the bar moves down to the next surface for
 // the rest of its time. It slides up into place and back down when it leaves (at once under
-// reduced motion); a bar that follows one still leaving waits for it to be gone.
+// reduced motion); a bar that follows one still leaving waits for it to be gone. A queued bar
+// waits for the bar before it to start leaving and takes its place at once.
 class AppMessageBar : public QWidget
 {
     Q_OBJECT
@@ -54,14 +69,18 @@ public:
     enum class Phase { waiting, shown, leaving };
 
     // root: the application window the bar belongs to. A waiting bar shows once every bar
-    // leaving the root window is gone.
+    // leaving the root window is gone; a bar given `after` shows once that bar starts leaving.
     AppMessageBar(AppMessageKind kind, const QString &text, QWidget *root,
-                  int displayMs = AppMessage::kDisplayMs, bool waiting = false);
+                  int displayMs = AppMessage::kDisplayMs, bool waiting = false,
+                  AppMessageBar *after = nullptr);
     ~AppMessageBar() override;
 
     AppMessageKind kind() const { return m_kind; }
     QString text() const;
     Phase phase() const { return m_phase; }
+    // Order of creation among all bars.
+    quint64 sequence() const { return m_sequence; }
+    void setCentred(bool centred);
     // 0 out of sight below its place, 1 in place.
     qreal entrance() const;
     bool isAnimating() const;
@@ -69,6 +88,10 @@ public:
     void dismiss();
     // Says the message in the bar's language now and again after each language change.
     void followLanguage(AppMessage::LocalText text);
+
+Q_SIGNALS:
+    // The bar started leaving (its time is over or a newer bar replaces it).
+    void leaving();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -84,6 +107,8 @@ private:
     void enter();
     // Shows a waiting bar once no bar of its window is leaving any more.
     void enterWhenClear();
+    // A queued bar: the bar before it starts leaving, so this one takes its place.
+    void takeOver();
 
     QPointer<QWidget> m_root;
     AppMessageKind m_kind;
@@ -95,4 +120,6 @@ private:
     AppMessage::LocalText m_localText;
     Phase m_phase = Phase::waiting;
     class MotionValue *m_slide = nullptr;
+    QPointer<AppMessageBar> m_after;
+    quint64 m_sequence = 0;
 };

@@ -13,6 +13,8 @@
 #include <QVBoxLayout>
 #include <qcoro/qcorotask.h>
 
+#include <memory>
+
 namespace {
 
 QList<AppMessageBar *> visibleBars(QWidget *window)
@@ -93,6 +95,82 @@ private Q_SLOTS:
         QCOMPARE(bars.first()->text(), QStringLiteral("Failed"));
         m_clock.advance(AppMessage::kDisplayMs);
         QCOMPARE(visibleBars(&window).size(), 0);
+    }
+
+    // The console's bars queue: each waits until the one before has had its four seconds.
+    void queuedBarsFollowOneAnother()
+    {
+        QWidget window;
+        window.resize(400, 600);
+        window.show();
+        AppMessage::queue(&window, AppMessageKind::info, "first");
+        AppMessage::queue(&window, AppMessageKind::error, "second", true);
+        QCOMPARE(AppMessage::shownText(&window), QString("first"));
+        QCOMPARE(AppMessage::queuedTexts(&window), QStringList({"second"}));
+        QCOMPARE(visibleBars(&window).size(), 1);
+        m_clock.advance(3999);
+        QCOMPARE(AppMessage::shownText(&window), QString("first"));
+        m_clock.advance(1);
+        QCOMPARE(AppMessage::shownText(&window), QString("second"));
+        QCOMPARE(visibleBars(&window).size(), 1);
+        QCOMPARE(visibleBars(&window).first()->kind(), AppMessageKind::error);
+        QVERIFY(visibleBars(&window).first()->findChild<QLabel *>("appMessageText")->alignment() &
+                Qt::AlignHCenter);
+        m_clock.advance(4000);
+        QCOMPARE(AppMessage::shownText(&window), QString());
+    }
+
+    // The bar before a queued one goes without its time running out: the queue goes on.
+    void queueGoesOnWhenTheBarBeforeIsGone_data()
+    {
+        QTest::addColumn<bool>("deleteTheBar"); // else the sheet it floats over is deleted
+        QTest::newRow("sheet deleted") << false;
+        QTest::newRow("bar deleted") << true;
+    }
+    void queueGoesOnWhenTheBarBeforeIsGone()
+    {
+        QFETCH(bool, deleteTheBar);
+        QWidget window;
+        window.resize(600, 700);
+        auto *screen = new QWidget(&window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto *sheet = new BottomSheet(screen);
+        QPointer<BottomSheet> guard(sheet);
+        presentDialog(sheet);
+        QTRY_VERIFY(sheet->isVisible());
+        AppMessage::queue(screen, AppMessageKind::info, "over the sheet");
+        AppMessage::queue(screen, AppMessageKind::info, "next");
+        if (deleteTheBar)
+            delete visibleBars(&window).value(0);
+        else
+            delete sheet;
+        QCoreApplication::processEvents();
+        if (!deleteTheBar)
+            m_clock.advance(AppMessage::kDisplayMs);
+        QCOMPARE(AppMessage::shownText(&window), QString("next"));
+        m_clock.advance(AppMessage::kDisplayMs);
+        delete guard;
+    }
+
+    // A window closed while bars wait for their turn takes them along and shows nothing more.
+    void windowClosedWithBarsWaiting()
+    {
+        auto window = std::make_unique<QWidget>();
+        window->resize(400, 600);
+        window->show();
+        AppMessage::queue(window.get(), AppMessageKind::info, "first");
+        AppMessage::queue(window.get(), AppMessageKind::info, "second");
+        AppMessage::queue(window.get(), AppMessageKind::info, "third");
+        QList<QPointer<AppMessageBar>> bars;
+        for (AppMessageBar *bar : window->findChildren<AppMessageBar *>())
+            bars.append(bar);
+        QCOMPARE(bars.size(), 3);
+        window.reset();
+        QCoreApplication::processEvents();
+        m_clock.advance(AppMessage::kDisplayMs);
+        for (const auto &bar : bars)
+            QVERIFY(!bar);
     }
 
     void barFloatsAtTheBottomAndFollowsResizes()

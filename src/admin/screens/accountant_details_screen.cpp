@@ -4,11 +4,11 @@
 #include "admin/models/admin_readers.h"
 #include "admin/providers/admin_provider.h"
 #include "admin/widgets/accountant_style.h"
-#include "admin/widgets/admin_message.h"
 #include "admin/widgets/raised_card.h"
 #include "admin/widgets/restriction_notification_dialog.h"
 #include "utils/owned_task.h"
 #include "widgets/app_icons.h"
+#include "widgets/app_message.h"
 #include "widgets/bottom_sheet.h"
 #include "widgets/busy_ring.h"
 #include "widgets/client_icons.h"
@@ -510,20 +510,18 @@ QCoro::Task<void> AccountantDetailsScreen::change(QString type, QString newValue
             Accountant now;
             now.status = newValue;
             now.accessLevel = newValue;
-            AdminMessage::show(self,
-                               status ? QStringLiteral("وضعیت حساب به ") + now.statusDisplay() +
-                                            QStringLiteral(" تغییر یافت")
-                                      : QStringLiteral("سطح دسترسی به ") + now.accessLevelDisplay() +
-                                            QStringLiteral(" تغییر یافت و اعلان ارسال شد"),
-                               BarColors::success);
+            AppMessage::queue(self, AppMessageKind::success,
+                              status ? QStringLiteral("وضعیت حساب به ") + now.statusDisplay() +
+                                           QStringLiteral(" تغییر یافت")
+                                     : QStringLiteral("سطح دسترسی به ") + now.accessLevelDisplay() +
+                                           QStringLiteral(" تغییر یافت و اعلان ارسال شد"));
             co_return;
         }
         const QString reason = admin ? admin->error().value_or(QString()) : QString();
-        AdminMessage::show(self,
-                           !reason.isEmpty() ? reason
-                           : status          ? QStringLiteral("خطا در بروزرسانی وضعیت")
-                                             : QStringLiteral("خطا در بروزرسانی سطح دسترسی"),
-                           BarColors::failure);
+        AppMessage::queue(self, AppMessageKind::error,
+                          !reason.isEmpty() ? reason
+                          : status ? QStringLiteral("خطا در بروزرسانی وضعیت")
+                                   : QStringLiteral("خطا در بروزرسانی سطح دسترسی"));
     };
     auto *dialog = new RestrictionNotificationDialog(
         shown, type, status ? shown.status : shown.accessLevel, newValue,
@@ -577,23 +575,22 @@ QCoro::Task<void> AccountantDetailsScreen::showQuickActions()
     co_await presented;
     if (!self)
         co_return;
-    const QColor slate = BarColors::unavailable;
     switch (chosen) {
     case 0:
         Q_EMIT routeRequested(QStringLiteral("/admin-clients"));
         break;
     case 1:
-        AdminMessage::show(this, QStringLiteral("مشاهده تراکنش\u200Cهای ") + name +
-                                     QStringLiteral(" در این نسخه هنوز فعال نشده است."),
-                           slate);
+        AppMessage::queue(this, AppMessageKind::info,
+                          QStringLiteral("مشاهده تراکنش\u200Cهای ") + name +
+                              QStringLiteral(" در این نسخه هنوز فعال نشده است."));
         break;
     case 2:
         Q_EMIT routeRequested(QStringLiteral("/admin-notifications"));
         break;
     case 3:
-        AdminMessage::show(this, QStringLiteral("گزارش فعالیت ") + name +
-                                     QStringLiteral(" در این نسخه هنوز فعال نشده است."),
-                           slate);
+        AppMessage::queue(this, AppMessageKind::info,
+                          QStringLiteral("گزارش فعالیت ") + name +
+                              QStringLiteral(" در این نسخه هنوز فعال نشده است."));
         break;
     default:
         break;
@@ -645,7 +642,8 @@ QCoro::Task<void> AccountantDetailsScreen::resetPassword(QWidget *host, AdminPro
             return;
         const QString value = password->text();
         if (const auto problem = AccountantRules::resetPasswordProblem(value, repeat->text())) {
-            AdminMessage::show(screen ? screen.data() : open.data(), *problem, BarColors::failure);
+            AppMessage::queue(screen ? screen.data() : open.data(), AppMessageKind::error,
+                              *problem);
             return;
         }
         *busy = true;
@@ -668,15 +666,15 @@ QCoro::Task<void> AccountantDetailsScreen::resetPassword(QWidget *host, AdminPro
             if (done) {
                 if (dlg)
                     dlg->accept();
-                AdminMessage::show(scr, QStringLiteral("رمز عبور ") + fullName +
-                                            QStringLiteral(" با موفقیت بازنشانی شد"),
-                                   BarColors::success);
+                AppMessage::queue(scr, AppMessageKind::success,
+                                  QStringLiteral("رمز عبور ") + fullName +
+                                      QStringLiteral(" با موفقیت بازنشانی شد"));
                 co_return;
             }
             const QString reason = h ? h->error().value_or(QString()) : QString();
-            AdminMessage::show(scr, reason.isEmpty() ? QStringLiteral("خطا در بازنشانی رمز عبور")
-                                                     : reason,
-                               BarColors::failure);
+            AppMessage::queue(scr, AppMessageKind::error,
+                              reason.isEmpty() ? QStringLiteral("خطا در بازنشانی رمز عبور")
+                                               : reason);
         };
         OwnedTask::start(screen, run(open, screen, holder, busy, id, name, value, cancel, confirm),
                          "run");

@@ -6,12 +6,12 @@
 #include "admin/widgets/card_list.h"
 #include "admin/widgets/accountant_style.h"
 #include "admin/widgets/add_accountant_dialog.h"
-#include "admin/widgets/admin_message.h"
 #include "admin/widgets/restriction_notification_dialog.h"
 #include "admin/widgets/search_filter_bar.h"
 #include "platform/clock.h"
 #include "utils/owned_task.h"
 #include "widgets/app_icons.h"
+#include "widgets/app_message.h"
 #include "widgets/app_theme_applier.h"
 #include "widgets/busy_ring.h"
 #include "widgets/client_icons.h"
@@ -88,8 +88,8 @@ AccountantManagementScreen::AccountantManagementScreen(AdminProvider *admin, QWi
     auto *menu = new QMenu(more);
     menu->addAction(QIcon(appIconPixmap(AppIcon::cloudUpload, 18, QColor(0xFF6B7280))),
                     QStringLiteral("خروجی Excel"), this, [this] {
-                        AdminMessage::show(this, QStringLiteral("خروجی Excel به زودی اضافه خواهد شد"),
-                                           BarColors::pending);
+                        AppMessage::queue(this, AppMessageKind::warning,
+                                          QStringLiteral("خروجی Excel به زودی اضافه خواهد شد"));
                     });
     menu->addAction(QIcon(appIconPixmap(AppIcon::add, 18, QColor(0xFF6B7280))),
                     QStringLiteral("عملیات گروهی"), this, [this] {
@@ -423,9 +423,8 @@ QCoro::Task<void> AccountantManagementScreen::loadPage(bool more)
         if (more)
             m_page = page - 1;
         const QString reason = admin ? admin->error().value_or(QString()) : QString();
-        AdminMessage::show(this,
-                           reason.isEmpty() ? QStringLiteral("خطا در دریافت لیست صرافان") : reason,
-                           BarColors::failure);
+        AppMessage::queue(this, AppMessageKind::error,
+                          reason.isEmpty() ? QStringLiteral("خطا در دریافت لیست صرافان") : reason);
     }
     rebuildList();
     if (m_reloadPending) {
@@ -455,16 +454,14 @@ QCoro::Task<void> AccountantManagementScreen::changeStatus(Accountant accountant
                 if (!screen)
                     co_return;
                 if (done) {
-                    AdminMessage::show(screen,
-                                       QStringLiteral("وضعیت ") + fullName +
-                                           QStringLiteral(" با موفقیت تغییر یافت و اعلان ارسال شد"),
-                                       BarColors::success);
+                    AppMessage::queue(screen, AppMessageKind::success,
+                                      QStringLiteral("وضعیت ") + fullName +
+                                          QStringLiteral(" با موفقیت تغییر یافت و اعلان ارسال شد"));
                 } else {
                     const QString reason = holder ? holder->error().value_or(QString()) : QString();
-                    AdminMessage::show(screen,
-                                       reason.isEmpty() ? QStringLiteral("خطا در بروزرسانی وضعیت")
-                                                        : reason,
-                                       BarColors::failure);
+                    AppMessage::queue(screen, AppMessageKind::error,
+                                      reason.isEmpty() ? QStringLiteral("خطا در بروزرسانی وضعیت")
+                                                       : reason);
                 }
             };
             OwnedTask::start(self, update(self, admin, id, name, newStatus), "update");

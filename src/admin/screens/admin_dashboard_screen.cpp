@@ -4,7 +4,6 @@
 #include "admin/providers/admin_provider.h"
 #include "admin/providers/notification_provider.h"
 #include "admin/providers/system_provider.h"
-#include "admin/widgets/admin_message.h"
 #include "admin/widgets/quick_action_chip.h"
 #include "admin/widgets/raised_card.h"
 #include "admin/widgets/recent_activity_item.h"
@@ -13,6 +12,7 @@
 #include "platform/clock.h"
 #include "utils/owned_task.h"
 #include "widgets/app_icons.h"
+#include "widgets/app_message.h"
 #include "widgets/app_theme_applier.h"
 #include "widgets/busy_ring.h"
 #include "widgets/dialog_presenter.h"
@@ -760,10 +760,9 @@ QCoro::Task<void> AdminDashboardScreen::logout()
     } catch (const std::exception &) {
         // The stored sign-in is still there: leaving now would let the next start restore it.
         if (self)
-            AdminMessage::show(this,
-                               QStringLiteral("خروج کامل نشد: اطلاعات ورود ذخیره\u200Cشده حذف نشد. "
-                                              "دوباره تلاش کنید."),
-                               MessageColors::error);
+            AppMessage::queue(this, AppMessageKind::error,
+                              QStringLiteral("خروج کامل نشد: اطلاعات ورود ذخیره\u200Cشده حذف نشد. "
+                                             "دوباره تلاش کنید."));
         co_return;
     }
     if (self)

@@ -1,10 +1,10 @@
 #include "admin/screens/admin_login_screen.h"
 
 #include "admin/providers/admin_provider.h"
-#include "admin/widgets/admin_message.h"
 #include "admin/widgets/raised_card.h"
 #include "utils/owned_task.h"
 #include "widgets/app_icons.h"
+#include "widgets/app_message.h"
 #include "widgets/app_theme_applier.h"
 #include "widgets/busy_ring.h"
 
@@ -252,7 +252,7 @@ void AdminLoginScreen::setLoading(bool loading)
 
 void AdminLoginScreen::showErrorBar(const QString &text)
 {
-    AdminMessage::show(this, text, MessageColors::error);
+    AppMessage::queue(this, AppMessageKind::error, text);
 }
 
 QCoro::Task<void> AdminLoginScreen::login()

@@ -3,13 +3,13 @@
 #include "admin/providers/admin_provider.h"
 #include "admin/providers/two_factor_provider.h"
 #include "admin/services/admin_api_service.h"
-#include "admin/widgets/admin_message.h"
 #include "admin/widgets/console_confirmation.h"
 #include "admin/widgets/raised_card.h"
 #include "platform/clipboard.h"
 #include "screens/two_factor_setup_screen.h"
 #include "utils/owned_task.h"
 #include "widgets/app_icons.h"
+#include "widgets/app_message.h"
 #include "widgets/app_theme_applier.h"
 #include "widgets/bottom_sheet.h"
 #include "widgets/busy_ring.h"
@@ -293,7 +293,7 @@ void AdminProfileScreen::initializeData()
 
 void AdminProfileScreen::message(const QString &value)
 {
-    AdminMessage::show(this, value);
+    AppMessage::queue(this, AppMessageKind::info, value);
 }
 
 void AdminProfileScreen::rebuild()
@@ -693,11 +693,13 @@ QCoro::Task<void> AdminProfileScreen::updatePassword(QVariantMap values)
     if (!self)
         co_return;
     if (succeeded(reply)) {
-        AdminMessage::show(this, QStringLiteral("رمز عبور با موفقیت تغییر یافت"));
+        AppMessage::queue(this, AppMessageKind::info,
+                          QStringLiteral("رمز عبور با موفقیت تغییر یافت"));
         co_return;
     }
     const QString reason = replyMessage(reply);
-    AdminMessage::show(this, reason.isEmpty() ? QStringLiteral("خطا در تغییر رمز عبور") : reason);
+    AppMessage::queue(this, AppMessageKind::info,
+                      reason.isEmpty() ? QStringLiteral("خطا در تغییر رمز عبور") : reason);
 }
 
 QCoro::Task<void> AdminProfileScreen::changeEmail()
@@ -734,13 +736,14 @@ QCoro::Task<void> AdminProfileScreen::updateEmail(QVariantMap values)
     if (!self)
         co_return;
     if (succeeded(reply)) {
-        AdminMessage::show(this, QStringLiteral("ایمیل با موفقیت تغییر یافت"));
+        AppMessage::queue(this, AppMessageKind::info, QStringLiteral("ایمیل با موفقیت تغییر یافت"));
         if (m_admin)
             m_admin->updateAdminEmail(email);
         co_return;
     }
     const QString reason = replyMessage(reply);
-    AdminMessage::show(this, reason.isEmpty() ? QStringLiteral("خطا در تغییر ایمیل") : reason);
+    AppMessage::queue(this, AppMessageKind::info,
+                      reason.isEmpty() ? QStringLiteral("خطا در تغییر ایمیل") : reason);
 }
 
 QCoro::Task<void> AdminProfileScreen::changeUsername()
@@ -777,13 +780,15 @@ QCoro::Task<void> AdminProfileScreen::updateUsername(QVariantMap values)
     if (!self)
         co_return;
     if (succeeded(reply)) {
-        AdminMessage::show(this, QStringLiteral("نام کاربری با موفقیت تغییر یافت"));
+        AppMessage::queue(this, AppMessageKind::info,
+                          QStringLiteral("نام کاربری با موفقیت تغییر یافت"));
         if (m_admin)
             m_admin->updateAdminUsername(username);
         co_return;
     }
     const QString reason = replyMessage(reply);
-    AdminMessage::show(this, reason.isEmpty() ? QStringLiteral("خطا در تغییر نام کاربری") : reason);
+    AppMessage::queue(this, AppMessageKind::info,
+                      reason.isEmpty() ? QStringLiteral("خطا در تغییر نام کاربری") : reason);
 }
 
 QCoro::Task<void> AdminProfileScreen::logout()
@@ -814,9 +819,9 @@ QCoro::Task<void> AdminProfileScreen::logout()
             co_return;
         m_signingOut = false;
         rebuild();
-        AdminMessage::show(this,
-                           QStringLiteral("خروج کامل نشد: اطلاعات ورود ذخیره\u200Cشده حذف نشد. "
-                                          "دوباره تلاش کنید."));
+        AppMessage::queue(this, AppMessageKind::info,
+                          QStringLiteral("خروج کامل نشد: اطلاعات ورود ذخیره\u200Cشده حذف نشد. "
+                                         "دوباره تلاش کنید."));
         co_return;
     }
     QTimer::singleShot(0, this, [self] {
@@ -844,7 +849,7 @@ QCoro::Task<void> AdminProfileScreen::enable2FA()
     QPointer<AdminProfileScreen> self(this);
     auto *setup = new ::TwoFactorSetupScreen(admin.id, QStringLiteral("admin"), admin.username,
                                              m_twoFactor);
-    setup->setMessageShower(&AdminMessage::showOutcome);
+    setup->setMessageShower(&AppMessage::queueOutcome);
     // The page's answer: true from its last step, nothing from its back arrow or when it goes.
     auto closed = std::make_shared<QPromise<QVariant>>();
     closed->start();
@@ -863,7 +868,8 @@ QCoro::Task<void> AdminProfileScreen::enable2FA()
     const QVariant result = co_await closed->future();
     if (!self || result != QVariant(true))
         co_return;
-    AdminMessage::show(this, QStringLiteral("احراز هویت دو مرحله\u200Cای با موفقیت فعال شد"));
+    AppMessage::queue(this, AppMessageKind::info,
+                      QStringLiteral("احراز هویت دو مرحله\u200Cای با موفقیت فعال شد"));
     if (m_twoFactor) {
         auto load = m_twoFactor->load2FAStatus();
         co_await load;
@@ -888,11 +894,13 @@ QCoro::Task<void> AdminProfileScreen::disable2FA()
     if (!self)
         co_return;
     if (done) {
-        AdminMessage::show(this, QStringLiteral("احراز هویت دو مرحله\u200Cای غیرفعال شد"));
+        AppMessage::queue(this, AppMessageKind::info,
+                          QStringLiteral("احراز هویت دو مرحله\u200Cای غیرفعال شد"));
         co_return;
     }
     const QString reason = twoFactor ? twoFactor->managementError().value_or(QString()) : QString();
-    AdminMessage::show(this, reason.isEmpty() ? QStringLiteral("خطا در غیرفعال\u200Cسازی") : reason);
+    AppMessage::queue(this, AppMessageKind::info,
+                      reason.isEmpty() ? QStringLiteral("خطا در غیرفعال\u200Cسازی") : reason);
 }
 
 QCoro::Task<void> AdminProfileScreen::regenerateBackupCodes()
@@ -914,11 +922,11 @@ QCoro::Task<void> AdminProfileScreen::regenerateBackupCodes()
     if (!codes) {
         const QString reason =
             twoFactor ? twoFactor->managementError().value_or(QString()) : QString();
-        AdminMessage::show(this,
-                           reason.isEmpty() ? QStringLiteral("خطا در ایجاد کدهای پشتیبان") : reason);
+        AppMessage::queue(this, AppMessageKind::info,
+                          reason.isEmpty() ? QStringLiteral("خطا در ایجاد کدهای پشتیبان") : reason);
         co_return;
     }
-    AdminMessage::show(this, QStringLiteral("کدهای پشتیبان جدید ایجاد شدند"));
+    AppMessage::queue(this, AppMessageKind::info, QStringLiteral("کدهای پشتیبان جدید ایجاد شدند"));
     auto next = showBackupCodes();
     co_await next;
 }
@@ -992,7 +1000,7 @@ void AdminProfileScreen::copyToClipboard(const QString &value)
     try {
         Clipboard::instance().setText(value);
     } catch (const std::exception &) {
-        AdminMessage::show(this, QStringLiteral("خطا در کپی کردن کد"));
+        AppMessage::queue(this, AppMessageKind::info, QStringLiteral("خطا در کپی کردن کد"));
         return;
     }
     message(QStringLiteral("کد در حافظه کلیپ\u200Cبورد کپی شد"));

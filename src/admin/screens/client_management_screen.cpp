@@ -324,7 +324,8 @@ void ClientManagementScreen::onSortChanged(const QString &value)
 void ClientManagementScreen::handleAppBarMenuSelection(const QString &value)
 {
     if (value == QLatin1String("export"))
-        showBar(this, QStringLiteral("خروجی Excel به زودی اضافه خواهد شد"), kAmber);
+        showBar(this, QStringLiteral("خروجی Excel به زودی اضافه خواهد شد"),
+                AppMessageKind::warning);
     else if (value == QLatin1String("bulk_actions"))
         showBulkActionsDialog();
 }
@@ -456,7 +457,7 @@ void ClientManagementScreen::resetClientPassword(const Client &client, QWidget *
     showBar(sheet ? sheet : this,
             QStringLiteral("بازنشانی رمز عبور ") + client.fullName +
                 QStringLiteral(" در این نسخه هنوز فعال نشده است."),
-            kSlate);
+            AppMessageKind::info);
 }
 
 void ClientManagementScreen::showClientQuickActions(const Client &client)

@@ -519,11 +519,12 @@ QCoro::Task<void> NotificationsCenterScreen::sendNotification(QString id)
     if (!self || !provider)
         co_return;
     if (ok) {
-        showBar(this, QStringLiteral("اعلان با موفقیت ارسال شد"), kGreen);
+        showBar(this, QStringLiteral("اعلان با موفقیت ارسال شد"), AppMessageKind::success);
         co_return;
     }
     const auto &error = provider->error();
-    showBar(this, error && !error->isEmpty() ? *error : QStringLiteral("خطا در ارسال اعلان"), kRed);
+    showBar(this, error && !error->isEmpty() ? *error : QStringLiteral("خطا در ارسال اعلان"),
+            AppMessageKind::error);
 }
 
 QCoro::Task<void> NotificationsCenterScreen::deleteNotification(AppNotification notification)
@@ -577,11 +578,12 @@ QCoro::Task<void> NotificationsCenterScreen::deleteNotification(AppNotification 
     if (!self || !provider)
         co_return;
     if (ok) {
-        showBar(this, QStringLiteral("اعلان با موفقیت حذف شد"), kGreen);
+        showBar(this, QStringLiteral("اعلان با موفقیت حذف شد"), AppMessageKind::success);
         co_return;
     }
     const auto &error = provider->error();
-    showBar(this, error && !error->isEmpty() ? *error : QStringLiteral("خطا در حذف اعلان"), kRed);
+    showBar(this, error && !error->isEmpty() ? *error : QStringLiteral("خطا در حذف اعلان"),
+            AppMessageKind::error);
 }
 
 void NotificationsCenterScreen::showCreateNotificationDialog(std::optional<AppNotification> notification)
@@ -752,7 +754,8 @@ QCoro::Task<void> NotificationsCenterScreen::showSystemNotificationDetails(QVari
             if (const auto id = rules::noticeAccountantId(notice))
                 Q_EMIT self->accountantRequested(*id);
             else
-                showBar(self, QStringLiteral("اطلاعات صراف در دسترس نیست"), kOrange);
+                showBar(self, QStringLiteral("اطلاعات صراف در دسترس نیست"),
+                        AppMessageKind::warning);
         };
         sheet->accept();
     });
@@ -777,7 +780,8 @@ QCoro::Task<void> NotificationsCenterScreen::markRead(QVariantMap notice, QWidge
     // Only the notice's own id marks it: its related id names an accountant.
     const auto id = rules::noticeReadId(notice);
     if (!id) {
-        showBar(sheet ? sheet : this, QStringLiteral("شناسه اعلان یافت نشد"), kRed);
+        showBar(sheet ? sheet : this, QStringLiteral("شناسه اعلان یافت نشد"),
+                AppMessageKind::error);
         co_return;
     }
     QPointer<NotificationProvider> provider = m_provider;
@@ -791,12 +795,15 @@ QCoro::Task<void> NotificationsCenterScreen::markRead(QVariantMap notice, QWidge
         if (auto *dialog = qobject_cast<QDialog *>(sheetGuard.data()))
             dialog->accept();
         OwnedTask::start(this, refreshCurrentTab(), "refreshCurrentTab");
-        showBar(this, QStringLiteral("اعلان به عنوان خوانده شده علامت زده شد"), kGreen);
+        showBar(this, QStringLiteral("اعلان به عنوان خوانده شده علامت زده شد"),
+                AppMessageKind::success);
         co_return;
     }
     const auto &error = provider->error();
     QWidget *context = sheetGuard && sheetGuard->isVisible() ? sheetGuard.data() : this;
-    showBar(context, error && !error->isEmpty() ? *error : QStringLiteral("خطا در علامت\u200Cگذاری اعلان"), kRed);
+    showBar(context,
+            error && !error->isEmpty() ? *error : QStringLiteral("خطا در علامت\u200Cگذاری اعلان"),
+            AppMessageKind::error);
 }
 
 void NotificationsCenterScreen::rebuild()

@@ -2,11 +2,11 @@
 
 #include "admin/providers/admin_provider.h"
 #include "admin/widgets/accountant_style.h"
-#include "admin/widgets/admin_message.h"
 #include "admin/widgets/restriction_notification_dialog.h"
 #include "utils/owned_task.h"
 #include "utils/text_input_formatters.h"
 #include "widgets/app_icons.h"
+#include "widgets/app_message.h"
 #include "widgets/busy_ring.h"
 #include "widgets/client_icons.h"
 #include "widgets/formatted_line_edit.h"
@@ -227,7 +227,7 @@ QCoro::Task<void> AddAccountantDialog::submit()
         co_return;
     const QString mismatch = AccountantRules::passwordMismatch(entered);
     if (!mismatch.isEmpty()) {
-        AdminMessage::show(host, mismatch, BarColors::failure);
+        AppMessage::queue(host, AppMessageKind::error, mismatch);
         co_return;
     }
     setBusy(true);
@@ -244,14 +244,15 @@ QCoro::Task<void> AddAccountantDialog::submit()
     if (done) {
         const std::function<void()> onSuccess = m_onSuccess;
         accept();
-        AdminMessage::show(host, QStringLiteral("صراف جدید با موفقیت ثبت شد"), BarColors::success);
+        AppMessage::queue(host, AppMessageKind::success,
+                          QStringLiteral("صراف جدید با موفقیت ثبت شد"));
         if (onSuccess)
             onSuccess();
         co_return;
     }
     const QString reason = admin ? admin->error().value_or(QString()) : QString();
-    AdminMessage::show(host, reason.isEmpty() ? QStringLiteral("خطا در ثبت صراف") : reason,
-                       BarColors::failure);
+    AppMessage::queue(host, AppMessageKind::error,
+                      reason.isEmpty() ? QStringLiteral("خطا در ثبت صراف") : reason);
 }
 
 } // namespace admin

@@ -443,7 +443,7 @@ QCoro::Task<void> CreateNotificationDialog::submitForm()
         co_return;
     }
     if (problem == rules::EditorProblem::schedule) {
-        showBar(this, rules::problemText(problem), kRed);
+        showBar(this, rules::problemText(problem), AppMessageKind::error);
         co_return;
     }
     QPointer<NotificationProvider> provider = m_provider;
@@ -463,7 +463,8 @@ QCoro::Task<void> CreateNotificationDialog::submitForm()
     } catch (const std::exception &e) {
         if (self && !m_closed) {
             setSubmitting(false);
-            showBar(this, QStringLiteral("خطا در ایجاد اعلان: ") + QString::fromUtf8(e.what()), kRed);
+            showBar(this, QStringLiteral("خطا در ایجاد اعلان: ") + QString::fromUtf8(e.what()),
+                    AppMessageKind::error);
         }
         co_return;
     }
@@ -476,9 +477,10 @@ QCoro::Task<void> CreateNotificationDialog::submitForm()
         const bool edit = isEdit();
         accept();
         if (context)
-            showBar(context, edit ? QStringLiteral("اعلان با موفقیت بروزرسانی شد")
-                                  : QStringLiteral("اعلان با موفقیت ایجاد شد"),
-                    kGreen);
+            showBar(context,
+                    edit ? QStringLiteral("اعلان با موفقیت بروزرسانی شد")
+                         : QStringLiteral("اعلان با موفقیت ایجاد شد"),
+                    AppMessageKind::success);
         if (onSuccess)
             onSuccess();
         co_return;
@@ -486,7 +488,8 @@ QCoro::Task<void> CreateNotificationDialog::submitForm()
     std::optional<QString> error;
     if (provider)
         error = provider->error();
-    showBar(this, error && !error->isEmpty() ? *error : QStringLiteral("خطا در ایجاد اعلان"), kRed);
+    showBar(this, error && !error->isEmpty() ? *error : QStringLiteral("خطا در ایجاد اعلان"),
+            AppMessageKind::error);
 }
 
 } // namespace admin

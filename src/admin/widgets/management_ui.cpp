@@ -1,6 +1,6 @@
 #include "admin/widgets/management_ui.h"
 
-#include "admin/widgets/admin_message.h"
+#include "widgets/app_message.h"
 #include "widgets/app_theme_applier.h"
 #include "widgets/bottom_sheet.h"
 #include "widgets/busy_ring.h"
@@ -26,10 +26,10 @@ QString rgba(QColor c, qreal alpha)
     return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(alpha);
 }
 
-void showBar(QWidget *context, const QString &text, const QColor &colour)
+void showBar(QWidget *context, const QString &text, AppMessageKind kind)
 {
     if (context)
-        AdminMessage::show(context, text, colour);
+        AppMessage::queue(context, kind, text);
 }
 
 // --- ChoiceChip ------------------------------------------------------------------------------

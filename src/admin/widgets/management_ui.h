@@ -5,6 +5,7 @@
 #pragma once
 
 #include "admin/widgets/security_ui.h"
+#include "utils/friendly_message.h"
 
 #include <QColor>
 #include <QLabel>
@@ -27,8 +28,8 @@ inline const QColor kChipBorder = QColor(0xFFE5E7EB);
 
 // "rgba(r,g,b,a)" for style sheets.
 QString rgba(QColor c, qreal alpha);
-// A bar at the bottom of the window for 4 s, white text on the colour; bars queue.
-void showBar(QWidget *context, const QString &text, const QColor &colour);
+// The application's bar at the bottom of the window for 4 s; the console's bars queue.
+void showBar(QWidget *context, const QString &text, AppMessageKind kind);
 
 // A chip with a value; marked it is filled with its colour, white text and a check mark,
 // otherwise the surface with grey text and a light border. A click always reports.

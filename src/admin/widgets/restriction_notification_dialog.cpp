@@ -3,9 +3,9 @@
 #include "admin/models/accountant_rules.h"
 #include "admin/services/admin_api_service.h"
 #include "admin/widgets/accountant_style.h"
-#include "admin/widgets/admin_message.h"
 #include "utils/owned_task.h"
 #include "widgets/app_icons.h"
+#include "widgets/app_message.h"
 #include "widgets/busy_ring.h"
 
 #include <QHBoxLayout>
@@ -145,8 +145,8 @@ QCoro::Task<void> RestrictionNotificationDialog::sendNotification()
     const QString message = m_message->toPlainText();
     // Blanks alone are no message.
     if (message.trimmed().isEmpty()) {
-        AdminMessage::show(host ? host : this, QStringLiteral("لطفا پیام اعلان را وارد کنید"),
-                           BarColors::failure);
+        AppMessage::queue(host ? host : this, AppMessageKind::error,
+                          QStringLiteral("لطفا پیام اعلان را وارد کنید"));
         co_return;
     }
     setSending(true);
@@ -171,8 +171,8 @@ QCoro::Task<void> RestrictionNotificationDialog::sendNotification()
     if (accepted) {
         accept();
         if (screen)
-            AdminMessage::show(screen, QStringLiteral("اعلان محدودیت با موفقیت ارسال شد"),
-                               BarColors::success);
+            AppMessage::queue(screen, AppMessageKind::success,
+                              QStringLiteral("اعلان محدودیت با موفقیت ارسال شد"));
         if (confirmed)
             confirmed();
         co_return;
@@ -186,7 +186,7 @@ QCoro::Task<void> RestrictionNotificationDialog::sendNotification()
     else
         shown = QStringLiteral("خطا در ارسال اعلان: ") +
                 QStringLiteral("message is not text");
-    AdminMessage::show(screen ? screen.data() : this, shown, BarColors::failure);
+    AppMessage::queue(screen ? screen.data() : this, AppMessageKind::error, shown);
 }
 
 } // namespace admin

@@ -1,8 +1,8 @@
 #include "admin/widgets/security_ui.h"
 
-#include "admin/widgets/admin_message.h"
 #include "admin/widgets/system_icons.h"
 #include "widgets/app_icons.h"
+#include "widgets/app_message.h"
 #include "widgets/app_theme_applier.h"
 #include "widgets/busy_ring.h"
 #include "widgets/client_icons.h"
@@ -105,9 +105,9 @@ void showBar(QWidget *context, const QString &text, bool centred)
     if (!context)
         return;
     if (centred)
-        AdminMessage::showCentred(context, text, kBlue);
+        AppMessage::queue(context, AppMessageKind::info, text, true);
     else
-        AdminMessage::show(context, text, kBlue);
+        AppMessage::queue(context, AppMessageKind::info, text);
 }
 
 // --- PageBar ---------------------------------------------------------------------------------

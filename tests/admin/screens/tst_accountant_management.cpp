@@ -5,7 +5,6 @@
 #include "admin/widgets/accountant_card.h"
 #include "support/card_list_support.h"
 #include "admin/widgets/add_accountant_dialog.h"
-#include "admin/widgets/admin_message.h"
 #include "admin/widgets/restriction_notification_dialog.h"
 #include "admin/widgets/search_filter_bar.h"
 #include "app/admin_session_gate.h"
@@ -16,6 +15,7 @@
 #include "platform/clock.h"
 #include "platform/preference_store.h"
 #include "providers/locale_provider.h"
+#include "providers/theme_provider.h"
 #include "repositories/local_first_repository.h"
 #include "security/secure_store.h"
 #include "services/api_service.h"
@@ -27,7 +27,7 @@
 #include "support/fake_service.h"
 #include "support/task_watch.h"
 #include "support/widget_test_support.h"
-#include "providers/theme_provider.h"
+#include "widgets/app_message.h"
 #include "widgets/app_theme_applier.h"
 #include "widgets/dialog_presenter.h"
 
@@ -90,9 +90,9 @@ class tst_AccountantManagement : public AdminFixture
     QStringList bars(QWidget *screen) const
     {
         QStringList all;
-        if (!AdminMessage::shownText(screen).isEmpty())
-            all << AdminMessage::shownText(screen);
-        return all + AdminMessage::queuedTexts(screen);
+        if (!AppMessage::shownText(screen).isEmpty())
+            all << AppMessage::shownText(screen);
+        return all + AppMessage::queuedTexts(screen);
     }
 
 private Q_SLOTS:

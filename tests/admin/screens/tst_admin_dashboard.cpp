@@ -3,7 +3,6 @@
 #include "admin/providers/system_provider.h"
 #include "admin/providers/two_factor_provider.h"
 #include "admin/screens/admin_dashboard_screen.h"
-#include "admin/widgets/admin_message.h"
 #include "admin/widgets/stat_card.h"
 #include "platform/clock.h"
 #include "platform/preference_store.h"
@@ -15,6 +14,7 @@
 #include "support/fake_service.h"
 #include "support/task_watch.h"
 #include "support/widget_test_support.h"
+#include "widgets/app_message.h"
 #include "widgets/app_theme_applier.h"
 #include "widgets/dialog_presenter.h"
 
@@ -296,7 +296,7 @@ private Q_SLOTS:
         SecureStore::resetForTesting();
         awaitTask(screen->logout());
         QCOMPARE(left.size(), 0);
-        QVERIFY(AdminMessage::shownText(screen.get()).startsWith("خروج کامل نشد"));
+        QVERIFY(AppMessage::shownText(screen.get()).startsWith("خروج کامل نشد"));
         m_keys = FakeSecureStorageBackend::install();
         awaitTask(screen->logout());
         QCOMPARE(left.size(), 1);

@@ -1,12 +1,11 @@
 #include "admin/providers/admin_provider.h"
 #include "admin/providers/two_factor_provider.h"
 #include "admin/screens/admin_profile_screen.h"
-#include "screens/two_factor_setup_screen.h"
-#include "admin/widgets/admin_message.h"
 #include "app/app_navigator.h"
 #include "platform/clipboard.h"
 #include "platform/preference_store.h"
 #include "providers/theme_provider.h"
+#include "screens/two_factor_setup_screen.h"
 #include "security/secure_store.h"
 #include "support/admin_fixture.h"
 #include "support/fake_receipt_desktop_io.h"
@@ -15,6 +14,7 @@
 #include "support/task_watch.h"
 #include "support/totp.h"
 #include "support/widget_test_support.h"
+#include "widgets/app_message.h"
 #include "widgets/app_theme_applier.h"
 #include "widgets/dialog_presenter.h"
 #include "widgets/qr_code_display.h"
@@ -30,11 +30,23 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
+
 using namespace admin;
 
 namespace {
 const QString kUser = QStringLiteral("root.admin");
 const QString kPassword = QStringLiteral("admin-pass");
+
+// The profile reports success and failure alike in the console's one colour: every bar over
+// the page's window is of the info kind.
+bool allBarsAreInfo(const QWidget *page)
+{
+    const auto bars = page->window()->findChildren<AppMessageBar *>("appMessageBar");
+    return !bars.isEmpty() && std::all_of(bars.begin(), bars.end(), [](const AppMessageBar *bar) {
+        return bar->kind() == AppMessageKind::info;
+    });
+}
 
 // A key store whose deletes fail, as a locked or broken keyring does.
 class RemoveFailsBackend final : public SecureStorageBackend
@@ -198,8 +210,9 @@ private Q_SLOTS:
         QTRY_VERIFY(find<ToggleSwitch>(page, "adminTwoFactorSwitch") &&
                     find<ToggleSwitch>(page, "adminTwoFactorSwitch")->isChecked());
         QTRY_COMPARE(m_service->requestsTo("/api/admin/auth/2fa-status").size(), statusLoads + 1);
-        QVERIFY(AdminMessage::shownText(page) == "احراز هویت دو مرحله\u200Cای با موفقیت فعال شد" ||
-                AdminMessage::queuedTexts(page).contains("احراز هویت دو مرحله\u200Cای با موفقیت فعال شد"));
+        QVERIFY(AppMessage::shownText(page) == "احراز هویت دو مرحله\u200Cای با موفقیت فعال شد" ||
+                AppMessage::queuedTexts(page).contains(
+                    "احراز هویت دو مرحله\u200Cای با موفقیت فعال شد"));
         QVERIFY(find(page, "adminShowBackupCodes"));
     }
 
@@ -252,7 +265,7 @@ private Q_SLOTS:
         QTRY_COMPARE(nav->depth(), 1);
         QTest::qWait(50);
         QCOMPARE(m_service->requestsTo("/api/admin/auth/2fa-status").size(), statusLoads);
-        QVERIFY(AdminMessage::shownText(page).isEmpty());
+        QVERIFY(AppMessage::shownText(page).isEmpty());
         QVERIFY(!find<ToggleSwitch>(page, "adminTwoFactorSwitch")->isChecked());
     }
 
@@ -268,7 +281,7 @@ private Q_SLOTS:
         QFETCH(QString, typed);
         QFETCH(bool, sent);
         TwoFactorSetupScreen setup(m_adminId, "admin", kUser, m_twoFactor.get());
-        setup.setMessageShower(&AdminMessage::showOutcome);
+        setup.setMessageShower(&AppMessage::queueOutcome);
         setup.resize(420, 800);
         setup.show();
         QTRY_COMPARE(setup.view(), TwoFactorSetupScreen::View::qrCode);
@@ -279,7 +292,7 @@ private Q_SLOTS:
             QTRY_VERIFY(find(&setup, "setupVerifyErrorBox")->isVisible());
             QVERIFY(find<QLineEdit>(&setup, "setupCodeField")->text().isEmpty());
         } else {
-            QTRY_COMPARE(AdminMessage::shownText(&setup), TwoFactorSetupScreen::kCodeLengthMessage);
+            QTRY_COMPARE(AppMessage::shownText(&setup), TwoFactorSetupScreen::kCodeLengthMessage);
             QCOMPARE(m_service->requestsTo("/api/admin/auth/complete-2fa-setup").size(), 0);
         }
         // The button with an empty field says the same and sends nothing.
@@ -287,14 +300,15 @@ private Q_SLOTS:
         const int before = m_service->requestsTo("/api/admin/auth/complete-2fa-setup").size();
         awaitTask(setup.verifyCode());
         QCOMPARE(m_service->requestsTo("/api/admin/auth/complete-2fa-setup").size(), before);
-        QVERIFY(AdminMessage::queuedTexts(&setup).contains(TwoFactorSetupScreen::kCodeLengthMessage) ||
-                AdminMessage::shownText(&setup) == TwoFactorSetupScreen::kCodeLengthMessage);
+        QVERIFY(
+            AppMessage::queuedTexts(&setup).contains(TwoFactorSetupScreen::kCodeLengthMessage) ||
+            AppMessage::shownText(&setup) == TwoFactorSetupScreen::kCodeLengthMessage);
     }
 
     void retypingDuringACheckWaitsForIt()
     {
         TwoFactorSetupScreen setup(m_adminId, "admin", kUser, m_twoFactor.get());
-        setup.setMessageShower(&AdminMessage::showOutcome);
+        setup.setMessageShower(&AppMessage::queueOutcome);
         setup.resize(420, 800);
         setup.show();
         QTRY_COMPARE(setup.view(), TwoFactorSetupScreen::View::qrCode);
@@ -324,7 +338,7 @@ private Q_SLOTS:
             return FakeReply::json(QVariantMap{{"success", true}, {"data", data}});
         });
         TwoFactorSetupScreen setup(m_adminId, "admin", kUser, m_twoFactor.get());
-        setup.setMessageShower(&AdminMessage::showOutcome);
+        setup.setMessageShower(&AppMessage::queueOutcome);
         setup.resize(420, 800);
         setup.show();
         QTRY_COMPARE(setup.view(), TwoFactorSetupScreen::View::error);
@@ -382,9 +396,9 @@ private Q_SLOTS:
         awaitTask(page->disable2FA());
         QCOMPARE(asked, QStringList{"adminDisableTwoFactorDialog"});
         QCOMPARE(m_service->requestsTo("/api/admin/auth/disable-2fa").size(), 1);
-        QCOMPARE(AdminMessage::shownText(page), QString("رمز لازم است"));
+        QCOMPARE(AppMessage::shownText(page), QString("رمز لازم است"));
         // A refusal is the console's one floating message colour, as a success is.
-        QVERIFY(page->window()->findChild<QWidget *>("adminMessageBar")->styleSheet().contains("#1565c0"));
+        QVERIFY(allBarsAreInfo(page));
         QVERIFY(find<ToggleSwitch>(page, "adminTwoFactorSwitch")->isChecked());
         // Declining the question sends nothing.
         setDialogAnswerer([](QDialog *) { return std::optional<int>(QDialog::Rejected); });
@@ -402,8 +416,8 @@ private Q_SLOTS:
         auto *page = profile(nav.get());
         setDialogAnswerer([](QDialog *) { return std::optional<int>(QDialog::Accepted); });
         awaitTask(page->regenerateBackupCodes());
-        QCOMPARE(AdminMessage::shownText(page), QString("کدهای پشتیبان جدید ایجاد شدند"));
-        QCOMPARE(AdminMessage::queuedTexts(page), QStringList{"کد پشتیبانی موجود نیست"});
+        QCOMPARE(AppMessage::shownText(page), QString("کدهای پشتیبان جدید ایجاد شدند"));
+        QCOMPARE(AppMessage::queuedTexts(page), QStringList{"کد پشتیبانی موجود نیست"});
     }
 
     void codesAreForgottenAtSignOut()
@@ -436,7 +450,7 @@ private Q_SLOTS:
         auto *page = profile(nav.get());
         QTRY_VERIFY(page->isInitialized());
         awaitTask(page->showBackupCodes());
-        QCOMPARE(AdminMessage::shownText(page), QString("کد پشتیبانی موجود نیست"));
+        QCOMPARE(AppMessage::shownText(page), QString("کد پشتیبانی موجود نیست"));
     }
 
     // --- Change dialogs ---------------------------------------------------------------------
@@ -485,7 +499,7 @@ private Q_SLOTS:
         QCOMPARE(body.size(), 3);
         for (const QVariant &value : body)
             QCOMPARE(value.toString(), QString());
-        QVERIFY(!AdminMessage::shownText(page).isEmpty());
+        QVERIFY(!AppMessage::shownText(page).isEmpty());
     }
 
     void emailChangeUpdatesHeaderAndRecord()
@@ -498,8 +512,8 @@ private Q_SLOTS:
         QCOMPARE(m_service->requestsTo("/api/admin/auth/update-email").first().jsonObject()
                      .value("email").toString(),
                  QString("new@example.com"));
-        QCOMPARE(AdminMessage::shownText(page), QString("ایمیل با موفقیت تغییر یافت"));
-        QVERIFY(page->window()->findChild<QWidget *>("adminMessageBar")->styleSheet().contains("#1565c0"));
+        QCOMPARE(AppMessage::shownText(page), QString("ایمیل با موفقیت تغییر یافت"));
+        QVERIFY(allBarsAreInfo(page));
         QTRY_COMPARE(find<QLabel>(page, "adminProfileEmail")->text(), QString("new@example.com"));
         QVERIFY(PreferenceStore::instance().value(AdminProvider::kAdminDataPreference).toString()
                     .contains("new@example.com"));
@@ -523,7 +537,7 @@ private Q_SLOTS:
         QTRY_VERIFY(page->isInitialized());
         m_service->clearRequests();
         click(find(page, row));
-        QCOMPARE(AdminMessage::shownText(page), message);
+        QCOMPARE(AppMessage::shownText(page), message);
         QCOMPARE(nav->depth(), 1);
         QVERIFY(m_admin->token());
         QCOMPARE(m_service->requests().size(), 0);
@@ -545,7 +559,7 @@ private Q_SLOTS:
         QTest::qWait(20);
         QCOMPARE(left.size(), 0);
         QVERIFY(!page->isSigningOut());
-        QVERIFY(AdminMessage::shownText(page).startsWith("خروج کامل نشد"));
+        QVERIFY(AppMessage::shownText(page).startsWith("خروج کامل نشد"));
         QTRY_VERIFY(find<QPushButton>(page, "adminProfileLogout") &&
                     find<QPushButton>(page, "adminProfileLogout")->isEnabled());
         // A store that answers: the button shows its progress until the token is gone.
@@ -607,7 +621,7 @@ private Q_SLOTS:
             setDialogAnswerer({});
         }
         TwoFactorSetupScreen setup(m_adminId, "admin", kUser, m_twoFactor.get());
-        setup.setMessageShower(&AdminMessage::showOutcome);
+        setup.setMessageShower(&AppMessage::queueOutcome);
         setup.setLocale(QLocale(locale));
         setup.setLayoutDirection(QLocale(locale).textDirection());
         setup.resize(width, 900);

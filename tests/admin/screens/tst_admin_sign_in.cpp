@@ -2,7 +2,6 @@
 #include "admin/providers/two_factor_provider.h"
 #include "admin/screens/admin_login_screen.h"
 #include "admin/services/admin_token_store.h"
-#include "admin/widgets/admin_message.h"
 #include "app/admin_session_gate.h"
 #include "app/app_navigator.h"
 #include "app/app_state.h"
@@ -22,6 +21,7 @@
 #include "support/task_watch.h"
 #include "support/totp.h"
 #include "support/widget_test_support.h"
+#include "widgets/app_message.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -161,8 +161,7 @@ private Q_SLOTS:
         QCOMPARE(m_service->requestsTo("/api/admin/auth/login").size(), 1);
         QCOMPARE(m_service->lastRequest().jsonObject().value("username").toString(), "  " + kUser);
         // Refused: the message shows and the fields keep their texts.
-        QTRY_COMPARE(admin::AdminMessage::shownText(login),
-                     QString("نام کاربری یا رمز عبور اشتباه است"));
+        QTRY_COMPARE(AppMessage::shownText(login), QString("نام کاربری یا رمز عبور اشتباه است"));
         QCOMPARE(login->findChild<QLineEdit *>("adminPasswordField")->text(), kPassword);
     }
 
@@ -214,7 +213,7 @@ private Q_SLOTS:
         QVERIFY(screen);
         auto *field = screen->findChild<QLineEdit *>("adminTwoFactorCodeField");
         press(screen, "adminTwoFactorVerifyButton"); // nothing typed: a message, no request
-        QCOMPARE(admin::AdminMessage::shownText(screen), QString("لطفاً کد تأیید را وارد کنید"));
+        QCOMPARE(AppMessage::shownText(screen), QString("لطفاً کد تأیید را وارد کنید"));
         typeInto(field, "00000");
         QTest::keyClick(field, ' '); // six characters, blank at the end: sent trimmed
         QTRY_VERIFY(!screen->isSubmitting() && field->text().isEmpty());

@@ -3,7 +3,6 @@
 #include "admin/providers/admin_provider.h"
 #include "admin/providers/two_factor_provider.h"
 #include "admin/screens/client_management_screen.h"
-#include "admin/widgets/admin_message.h"
 #include "admin/widgets/client_card.h"
 #include "admin/widgets/client_search_filter_bar.h"
 #include "admin/widgets/management_ui.h"
@@ -18,6 +17,7 @@
 #include "support/fake_service.h"
 #include "support/task_watch.h"
 #include "support/widget_test_support.h"
+#include "widgets/app_message.h"
 #include "widgets/app_theme_applier.h"
 #include "widgets/bottom_sheet.h"
 #include "widgets/dialog_presenter.h"
@@ -449,7 +449,7 @@ private Q_SLOTS:
         // The password reset sends nothing and says so; the sheet stays.
         m_service->clearRequests();
         click(sheet->findChild<QPushButton *>("resetPasswordButton"));
-        QCOMPARE(AdminMessage::shownText(sheet),
+        QCOMPARE(AppMessage::shownText(sheet),
                  QString("بازنشانی رمز عبور Hamid در این نسخه هنوز فعال نشده است."));
         QVERIFY(sheet->isVisible());
         QTest::qWait(50);
@@ -477,7 +477,8 @@ private Q_SLOTS:
         QTRY_VERIFY(!m_clients->isLoading());
 
         screen->handleAppBarMenuSelection("export");
-        QCOMPARE(AdminMessage::shownText(screen.get()), QString("خروجی Excel به زودی اضافه خواهد شد"));
+        QCOMPARE(AppMessage::shownText(screen.get()),
+                 QString("خروجی Excel به زودی اضافه خواهد شد"));
         QDialog *bulk = nullptr;
         setDialogAnswerer([&bulk](QDialog *d) -> std::optional<int> {
             bulk = d;

@@ -3,7 +3,6 @@
 #include "admin/providers/notification_provider.h"
 #include "admin/screens/accountant_details_screen.h"
 #include "admin/screens/notifications_center_screen.h"
-#include "admin/widgets/admin_message.h"
 #include "admin/widgets/create_notification_dialog.h"
 #include "admin/widgets/management_ui.h"
 #include "admin/widgets/notification_card.h"
@@ -28,6 +27,7 @@
 #include "support/task_watch.h"
 #include "support/widget_test_support.h"
 #include "widgets/app_button.h"
+#include "widgets/app_message.h"
 #include "widgets/app_theme_applier.h"
 #include "widgets/bottom_sheet.h"
 #include "widgets/dialog_presenter.h"
@@ -341,7 +341,7 @@ private Q_SLOTS:
         QCOMPARE(m_notifier.shown.first().title, QString("اعلان ارسال شد"));
         QCOMPARE(m_notifier.shown.first().body, QString("اعلان \"Eid\" با موفقیت ارسال شد"));
         QCOMPARE(m_notifier.shown.first().payload, QString("notification_sent"));
-        QTRY_COMPARE(AdminMessage::shownText(screen), QString("اعلان با موفقیت ارسال شد"));
+        QTRY_COMPARE(AppMessage::shownText(screen), QString("اعلان با موفقیت ارسال شد"));
         QTRY_COMPARE(cards(screen)->partText(0, "sentStat"), QString("1 ارسال"));
 
         QDialog *asked = nullptr;
@@ -389,7 +389,7 @@ private Q_SLOTS:
         QVERIFY(dialog->findChild<QWidget *>("scheduleBox")->isVisible());
         dialog->setScheduleDate(QDate(2030, 1, 2));
         click(dialog->findChild<QPushButton *>("submitButton"));
-        QCOMPARE(AdminMessage::shownText(dialog), QString("لطفا تاریخ و زمان ارسال را انتخاب کنید"));
+        QCOMPARE(AppMessage::shownText(dialog), QString("لطفا تاریخ و زمان ارسال را انتخاب کنید"));
         QTest::qWait(50);
         QCOMPARE(requestsTo("/api/admin/notifications").size(), 0);
         dialog->setScheduleTime(QTime(9, 5));
@@ -402,7 +402,7 @@ private Q_SLOTS:
                  QByteArray("{\"title\":\"Eid hours\",\"message\":\"Text\",\"type\":\"announcement\","
                             "\"target_audience\":\"all\",\"is_active\":true,"
                             "\"scheduled_for\":\"2030-01-02T09:05:00.000\"}"));
-        QTRY_COMPARE(AdminMessage::shownText(screen), QString("اعلان با موفقیت ایجاد شد"));
+        QTRY_COMPARE(AppMessage::shownText(screen), QString("اعلان با موفقیت ایجاد شد"));
         // The success reloads the list and the figures.
         QTRY_COMPARE(holder(*app)->generalNotifications().size(), 1);
         QTRY_COMPARE(labelText(screen->findChild<QWidget *>("tileGeneral"), "tileValue"), QString("1"));
@@ -424,8 +424,8 @@ private Q_SLOTS:
         QCOMPARE(put.jsonObject().value("scheduled_for").toString(), QString("2030-01-02T09:05:00.000"));
         QCOMPARE(put.jsonObject().value("is_active"), QVariant(false));
         const QString updated = QStringLiteral("اعلان با موفقیت بروزرسانی شد");
-        QTRY_VERIFY(AdminMessage::shownText(screen) == updated ||
-                    AdminMessage::queuedTexts(screen).contains(updated));
+        QTRY_VERIFY(AppMessage::shownText(screen) == updated ||
+                    AppMessage::queuedTexts(screen).contains(updated));
 
         // Scheduling off sends null even with a date and time chosen.
         screen->showCreateNotificationDialog(holder(*app)->generalNotifications().first());
@@ -525,7 +525,7 @@ private Q_SLOTS:
         QTRY_VERIFY((sheet = openWindow<BottomSheet>("systemNoticeSheet")));
         m_service->clearRequests();
         click(sheet->findChild<QPushButton *>("markReadButton"));
-        QCOMPARE(AdminMessage::shownText(sheet), QString("شناسه اعلان یافت نشد"));
+        QCOMPARE(AppMessage::shownText(sheet), QString("شناسه اعلان یافت نشد"));
         QTest::qWait(50);
         QVERIFY(m_service->requests().isEmpty());
         QVERIFY(sheet->isVisible());
@@ -533,7 +533,7 @@ private Q_SLOTS:
         QCOMPARE(sheet->findChild<QPushButton *>("viewAccountantButton")->text(), QString("مشاهده صراف"));
         QSignalSpy asked(screen, &NotificationsCenterScreen::accountantRequested);
         click(sheet->findChild<QPushButton *>("viewAccountantButton"));
-        QTRY_COMPARE(AdminMessage::shownText(screen), QString("اطلاعات صراف در دسترس نیست"));
+        QTRY_COMPARE(AppMessage::shownText(screen), QString("اطلاعات صراف در دسترس نیست"));
         QCOMPARE(asked.size(), 0);
     }
 
@@ -580,7 +580,8 @@ private Q_SLOTS:
         QTRY_VERIFY((sheet = openWindow<BottomSheet>("systemNoticeSheet")));
         click(sheet->findChild<QPushButton *>("markReadButton"));
         QTRY_VERIFY(!openWindow("systemNoticeSheet"));
-        QTRY_COMPARE(AdminMessage::shownText(screen), QString("اعلان به عنوان خوانده شده علامت زده شد"));
+        QTRY_COMPARE(AppMessage::shownText(screen),
+                     QString("اعلان به عنوان خوانده شده علامت زده شد"));
         QTRY_COMPARE(labelText(screen->findChild<QWidget *>("tileSystem"), "tileValue"), QString("0"));
         QTRY_VERIFY(!screen->findChild<QWidget *>("bellButton")->isVisible());
         QTRY_VERIFY(!cards(screen)->hasPart(0, "unreadDot"));

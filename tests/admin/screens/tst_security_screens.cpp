@@ -3,7 +3,6 @@
 #include "admin/screens/ip_whitelist_screen.h"
 #include "admin/screens/security_dashboard_screen.h"
 #include "admin/screens/security_events_screen.h"
-#include "admin/widgets/admin_message.h"
 #include "admin/widgets/security_event_card.h"
 #include "app/admin_session_gate.h"
 #include "app/app_navigator.h"
@@ -24,6 +23,7 @@
 #include "support/fake_service.h"
 #include "support/task_watch.h"
 #include "support/widget_test_support.h"
+#include "widgets/app_message.h"
 #include "widgets/dialog_presenter.h"
 #include "widgets/toggle_switch.h"
 
@@ -189,7 +189,8 @@ private Q_SLOTS:
         // The report button only says it is coming.
         m_service->clearRequests();
         click(screen, "quickActionReport");
-        QCOMPARE(AdminMessage::shownText(screen), QString("گزارش امنیتی در حال آماده‌سازی..."));
+        QCOMPARE(AppMessage::shownText(screen),
+                 QString("گزارش امنیتی در حال آماده‌سازی..."));
         QTest::qWait(50);
         QVERIFY(m_service->requests().isEmpty());
         click(screen, "quickActionIpWhitelist");
@@ -207,12 +208,14 @@ private Q_SLOTS:
         QCOMPARE(labelText(screen, "noEventsText"), QString("هیچ رویداد امنیتی جدیدی وجود ندارد"));
         // A refresh with a failed load says why, not that it is updated.
         awaitTask(screen->refreshData());
-        const QStringList said = QStringList(AdminMessage::shownText(screen)) + AdminMessage::queuedTexts(screen);
+        const QStringList said =
+            QStringList(AppMessage::shownText(screen)) + AppMessage::queuedTexts(screen);
         QVERIFY(said.contains("down"));
         QVERIFY(!said.contains("اطلاعات به‌روزرسانی شد"));
         m_service->clearRoutes();
         awaitTask(screen->refreshData());
-        QVERIFY(AdminMessage::queuedTexts(screen).contains("اطلاعات به‌روزرسانی شد"));
+        QVERIFY(AppMessage::queuedTexts(screen).contains(
+            "اطلاعات به‌روزرسانی شد"));
     }
 
     void wrongPasswordsBecomeEventsAndResolveInPlace()
@@ -238,7 +241,9 @@ private Q_SLOTS:
         QCOMPARE(eventAt(cards, 1).id, id);
         QCOMPARE(cards->partText(1, "statusChip"), QString("حل‌شده"));
         QVERIFY(!cards->hasPart(1, "resolveButton"));
-        QCOMPARE(AdminMessage::shownText(screen), QString("رویداد امنیتی به عنوان حل‌شده علامت‌گذاری شد"));
+        QCOMPARE(AppMessage::shownText(screen),
+                 QString("رویداد امنیتی به عنوان حل‌شده "
+                         "علامت‌گذاری شد"));
     }
 
     // --- Event card ---------------------------------------------------------------------------
@@ -405,7 +410,7 @@ private Q_SLOTS:
             return IpWhitelistScreen::AddAccepted;
         });
         awaitTask(screen->showAddIpDialog());
-        QCOMPARE(AdminMessage::shownText(screen), QString("لطفا آدرس IP را وارد کنید"));
+        QCOMPARE(AppMessage::shownText(screen), QString("لطفا آدرس IP را وارد کنید"));
         for (const RecordedRequest &r : m_service->requests())
             QVERIFY(r.method != "POST");
         // Reopened: the description typed before; a tap outside keeps it again.
@@ -452,7 +457,7 @@ private Q_SLOTS:
         QVERIFY(cardtest::click(list, 0, "ipSwitch"));
         QVERIFY(!isOn()); // shown at once, frame too
         QCOMPARE(list->part(0, "ipSwitch")->colour.rgb(), QColor(0xFF9E9E9E).rgb());
-        QTRY_COMPARE(AdminMessage::shownText(screen), QString("Not now"));
+        QTRY_COMPARE(AppMessage::shownText(screen), QString("Not now"));
         QTRY_COMPARE(m_service->requestsTo("/api/admin/ip-whitelist").size(), 1);
         QTRY_VERIFY(isOn());
         QCOMPARE(m_service->requests().first().jsonObject(), (QVariantMap{{"is_active", false}}));
@@ -464,7 +469,7 @@ private Q_SLOTS:
         QTest::keyClick(list, list->layoutDirection() == Qt::RightToLeft ? Qt::Key_Left : Qt::Key_Right);
         QCOMPARE(list->focusedAction(), QString("ipSwitch"));
         QTest::keyClick(list, Qt::Key_Space);
-        QTRY_VERIFY(AdminMessage::queuedTexts(screen).contains("IP غیرفعال شد"));
+        QTRY_VERIFY(AppMessage::queuedTexts(screen).contains("IP غیرفعال شد"));
         QVERIFY(!holder(*app)->ipWhitelist().first().isActive);
     }
 
@@ -489,10 +494,10 @@ private Q_SLOTS:
         QCOMPARE(asked, QString("آیا از حذف IP \"10.0.0.7\" از لیست مجاز اطمینان دارید؟"));
         QTest::qWait(50);
         QVERIFY(m_service->requests().isEmpty());
-        QVERIFY(AdminMessage::shownText(screen).isEmpty());
+        QVERIFY(AppMessage::shownText(screen).isEmpty());
         answer = QDialog::Accepted;
         QVERIFY(cardtest::click(screen->list(), 0, "deleteIpButton"));
-        QTRY_COMPARE(AdminMessage::shownText(screen), QString("IP با موفقیت حذف شد"));
+        QTRY_COMPARE(AppMessage::shownText(screen), QString("IP با موفقیت حذف شد"));
         QCOMPARE(m_service->lastRequest().method, QByteArray("DELETE"));
         QVERIFY(screen->findChild<QWidget *>("emptyView")->isVisible());
     }

@@ -3,7 +3,6 @@
 #include "admin/providers/security_provider.h"
 #include "admin/screens/audit_logs_screen.h"
 #include "admin/screens/session_management_screen.h"
-#include "admin/widgets/admin_message.h"
 #include "admin/widgets/audit_log_item.h"
 #include "app/admin_session_gate.h"
 #include "app/app_navigator.h"
@@ -24,6 +23,7 @@
 #include "support/fake_service.h"
 #include "support/task_watch.h"
 #include "support/widget_test_support.h"
+#include "widgets/app_message.h"
 #include "widgets/dialog_presenter.h"
 
 #include <QComboBox>
@@ -204,7 +204,7 @@ private Q_SLOTS:
         QTest::keyClick(active, active->layoutDirection() == Qt::RightToLeft ? Qt::Key_Left : Qt::Key_Right);
         QCOMPARE(active->focusedAction(), QString("endSessionButton"));
         QTest::keyClick(active, Qt::Key_Return);
-        QTRY_COMPARE(AdminMessage::shownText(screen), QString("سشن با موفقیت پایان یافت"));
+        QTRY_COMPARE(AppMessage::shownText(screen), QString("سشن با موفقیت پایان یافت"));
         QTRY_COMPARE(screen->activeList()->rowCount(), 1);
         QCOMPARE(texts(screen->historyList(), 0, "sessionAdminName"), QStringList{"Second Admin"});
         QCOMPARE(texts(screen->historyList(), 0, "sessionStatusChip"), QStringList{"پایان یافته"});
@@ -226,11 +226,13 @@ private Q_SLOTS:
         QCOMPARE(m_asked.first(), QString("آیا از پایان دادن به همه سشن‌های فعال اطمینان دارید؟"));
         QVERIFY(!screen->findChild<QWidget *>("endAllStrip")->isVisible());
         QCOMPARE(screen->historyList()->rowCount(), history);
-        QCOMPARE(AdminMessage::shownText(screen), QString("همه سشن‌ها با موفقیت پایان یافتند"));
+        QCOMPARE(AppMessage::shownText(screen),
+                 QString("همه سشن‌ها با موفقیت پایان یافتند"));
         // The caller's own session lives on: the refresh finds it again.
         awaitTask(screen->refreshData());
         QTRY_COMPARE(screen->activeList()->rowCount(), 1);
-        QVERIFY(AdminMessage::queuedTexts(screen).contains("اطلاعات سشن‌ها به‌روزرسانی شد"));
+        QVERIFY(AppMessage::queuedTexts(screen).contains(
+            "اطلاعات سشن‌ها به‌روزرسانی شد"));
     }
 
     void sessionCardOnTheClock()
@@ -274,7 +276,8 @@ private Q_SLOTS:
         m_service->on("GET", "/api/admin/sessions/history",
                       FakeReply::json(QVariantMap{{"success", false}, {"message", "history down"}}, 500));
         awaitTask(sessions->refreshData());
-        QStringList said = QStringList(AdminMessage::shownText(sessions)) + AdminMessage::queuedTexts(sessions);
+        QStringList said =
+            QStringList(AppMessage::shownText(sessions)) + AppMessage::queuedTexts(sessions);
         QVERIFY(said.contains("history down"));
         QVERIFY(!said.contains("اطلاعات سشن‌ها به‌روزرسانی شد"));
 
@@ -282,7 +285,7 @@ private Q_SLOTS:
         QTRY_VERIFY(audit->isLoaded());
         m_service->on("GET", "/api/admin/audit", FakeReply::json(QVariantMap{{"success", false}}, 500));
         awaitTask(audit->refreshData());
-        said = QStringList(AdminMessage::shownText(audit)) + AdminMessage::queuedTexts(audit);
+        said = QStringList(AppMessage::shownText(audit)) + AppMessage::queuedTexts(audit);
         QVERIFY(said.contains("خطا در دریافت لاگ‌های حسابرسی"));
         QVERIFY(!said.contains("لاگ‌ها به‌روزرسانی شدند"));
     }

@@ -12,7 +12,7 @@
 #include "support/card_list_support.h"
 #include "support/fake_google.h"
 #include "admin/screens/system_settings_screen.h"
-#include "admin/widgets/admin_message.h"
+#include "widgets/app_message.h"
 #include "admin/widgets/health_metric_card.h"
 #include "app/admin_session_gate.h"
 #include "app/app_navigator.h"
@@ -99,7 +99,7 @@ const QString kPassword = QStringLiteral("admin-pass");
 // Shown now or waiting its turn.
 bool said(const QWidget *screen, const QString &text)
 {
-    return AdminMessage::shownText(screen) == text || AdminMessage::queuedTexts(screen).contains(text);
+    return AppMessage::shownText(screen) == text || AppMessage::queuedTexts(screen).contains(text);
 }
 
 QString labelText(const QWidget *root, const char *name)
@@ -772,7 +772,7 @@ private Q_SLOTS:
         awaitTask(screen->restoreBackup("drive-file-1"));
         QCOMPARE(errors, (QStringList{"رمز بازیابی باید حداقل ۱۲ نویسه باشد.", "closed"}));
         awaitTask(screen->deleteBackup("drive-file-1"));
-        QTRY_COMPARE(AdminMessage::queuedTexts(screen).count(noService) + (AdminMessage::shownText(screen) == noService), 3);
+        QTRY_COMPARE(AppMessage::queuedTexts(screen).count(noService) + (AppMessage::shownText(screen) == noService), 3);
         QCOMPARE(holder(*app)->backups().size(), 2);
     }
 
@@ -814,7 +814,7 @@ private Q_SLOTS:
         QTRY_VERIFY(said(screen, signIn));
         setDialogAnswerer([](QDialog *) -> std::optional<int> { return QDialog::Accepted; });
         awaitTask(screen->deleteBackup(fileId));
-        QTRY_COMPARE(AdminMessage::queuedTexts(screen).count(signIn) + (AdminMessage::shownText(screen) == signIn), 2);
+        QTRY_COMPARE(AppMessage::queuedTexts(screen).count(signIn) + (AppMessage::shownText(screen) == signIn), 2);
         QCOMPARE(system.backups().size(), 2);
         QCOMPARE(saves->saves, 0);
 
@@ -829,15 +829,15 @@ private Q_SLOTS:
         QTRY_VERIFY(said(screen, "پشتیبان با موفقیت دانلود شد"));
         // The save dialog cancelled: nothing said.
         saves->cancelSave = true;
-        const QStringList before = AdminMessage::queuedTexts(screen);
+        const QStringList before = AppMessage::queuedTexts(screen);
         awaitTask(screen->downloadBackup(fileId));
         QCOMPARE(saves->saves, 2);
-        QCOMPARE(AdminMessage::queuedTexts(screen).count("پشتیبان با موفقیت دانلود شد"),
+        QCOMPARE(AppMessage::queuedTexts(screen).count("پشتیبان با موفقیت دانلود شد"),
                  before.count("پشتیبان با موفقیت دانلود شد"));
         // A record without a cloud id goes by its id; the drive refuses it.
         awaitTask(screen->downloadBackup("nocloudid"));
         QTRY_VERIFY([&] {
-            QStringList all = AdminMessage::queuedTexts(screen) << AdminMessage::shownText(screen);
+            QStringList all = AppMessage::queuedTexts(screen) << AppMessage::shownText(screen);
             for (const QString &t : all)
                 if (t.startsWith("خطا در دانلود پشتیبان: GoogleDriveException"))
                     return true;
@@ -857,7 +857,7 @@ private Q_SLOTS:
         awaitTask(screen->restoreBackup(fileId));
         awaitTask(screen->deleteBackup(fileId));
         const auto bothFailed = [&] {
-            QStringList all = AdminMessage::queuedTexts(screen) << AdminMessage::shownText(screen);
+            QStringList all = AppMessage::queuedTexts(screen) << AppMessage::shownText(screen);
             bool restore = false;
             bool remove = false;
             for (const QString &t : all) {

@@ -1,21 +1,16 @@
-#include "admin/widgets/admin_message.h"
 #include "admin/widgets/quick_action_chip.h"
 #include "admin/widgets/recent_activity_item.h"
 #include "admin/widgets/skeleton_loader.h"
 #include "admin/widgets/stat_card.h"
-#include "platform/clock.h"
-#include "support/fake_clock.h"
 #include "support/widget_test_support.h"
 #include "widgets/windows_text_selection_scope.h"
 
 #include <QLabel>
 #include <QPointer>
-#include <QScopeGuard>
 #include <QTest>
 #include <QVBoxLayout>
 
-// The admin console's small elements: what they show, what a click does, and the queue of
-// floating messages.
+// The admin console's small elements: what they show and what a click does.
 class tst_AdminElements : public QObject
 {
     Q_OBJECT
@@ -100,27 +95,6 @@ private Q_SLOTS:
         QPointer<QObject> animation = skeleton->findChild<QObject *>();
         delete skeleton;
         QVERIFY(!animation);
-    }
-
-    // Each bar waits until the one before has had its four seconds.
-    void messagesQueue()
-    {
-        FakeClock clock;
-        Clock::setInstance(&clock);
-        const auto restore = qScopeGuard([] { Clock::setInstance(nullptr); });
-        QWidget window;
-        window.resize(400, 600);
-        window.show();
-        admin::AdminMessage::show(&window, "first");
-        admin::AdminMessage::show(&window, "second");
-        QCOMPARE(admin::AdminMessage::shownText(&window), QString("first"));
-        QCOMPARE(admin::AdminMessage::queuedTexts(&window), QStringList({"second"}));
-        clock.advance(3999);
-        QCOMPARE(admin::AdminMessage::shownText(&window), QString("first"));
-        clock.advance(1);
-        QCOMPARE(admin::AdminMessage::shownText(&window), QString("second"));
-        clock.advance(4000);
-        QCOMPARE(admin::AdminMessage::shownText(&window), QString());
     }
 };
 
