@@ -17,11 +17,6 @@
 
 namespace {
 
-PageOutcome closed()
-{
-    return PageOutcome::closed();
-}
-
 // A write's answer: a refusal carries the service's code and message, or the form's own.
 PageOutcome outcomeOf(const QVariantMap &answer, const QString &fallback)
 {
@@ -244,12 +239,24 @@ void TransactionFormState::chooseReceiverCurrency(Currency currency)
 void TransactionFormState::setText(Text which, const QString &text)
 {
     switch (which) {
-    case Text::ReceiverName: m_form.receiverName = text; break;
-    case Text::Amount: m_form.amount = text; break;
-    case Text::ReceiverAmount: m_form.receiverAmount = text; break;
-    case Text::Commission: m_form.commission = text; break;
-    case Text::ReceiverPhone: m_form.receiverPhone = text; break;
-    case Text::Note: m_form.note = text; break;
+    case Text::ReceiverName:
+        m_form.receiverName = text;
+        break;
+    case Text::Amount:
+        m_form.amount = text;
+        break;
+    case Text::ReceiverAmount:
+        m_form.receiverAmount = text;
+        break;
+    case Text::Commission:
+        m_form.commission = text;
+        break;
+    case Text::ReceiverPhone:
+        m_form.receiverPhone = text;
+        break;
+    case Text::Note:
+        m_form.note = text;
+        break;
     }
 }
 
@@ -304,8 +311,7 @@ std::optional<Client> TransactionFormState::clientFromPage(const QVariant &resul
     return c;
 }
 
-QCoro::Task<PageOutcome> TransactionFormState::addNewClient(bool forReceiver,
-                                                                       OpenPage open)
+QCoro::Task<PageOutcome> TransactionFormState::addNewClient(bool forReceiver, OpenPage open)
 {
     if (m_addingClient)
         co_return PageOutcome::refused(QStringLiteral("busy"));
@@ -320,7 +326,7 @@ QCoro::Task<PageOutcome> TransactionFormState::addNewClient(bool forReceiver,
         throw;
     }
     if (!self)
-        co_return closed();
+        co_return PageOutcome::closed();
     m_addingClient = false;
     const std::optional<Client> client = clientFromPage(result);
     if (!client)
@@ -359,11 +365,11 @@ QCoro::Task<PageOutcome> TransactionFormState::create(Confirm confirmNegativeSaf
         if (m_form.needsSafeCheck()) {
             const QVariantMap dashboard = co_await m_sources.safeDashboard();
             if (!self)
-                co_return closed();
+                co_return PageOutcome::closed();
             if (m_form.safeWouldGoNegative(dashboard)) {
                 const bool yes = co_await confirmNegativeSafe();
                 if (!self)
-                    co_return closed();
+                    co_return PageOutcome::closed();
                 if (!yes) {
                     m_submitting = false;
                     Q_EMIT changed();
@@ -375,13 +381,13 @@ QCoro::Task<PageOutcome> TransactionFormState::create(Confirm confirmNegativeSaf
     } catch (const std::exception &e) {
         qWarning("Transaction submission failed before the write: %s", e.what());
         if (!self)
-            co_return closed();
+            co_return PageOutcome::closed();
         m_submitting = false;
         Q_EMIT changed();
         co_return told(QStringLiteral("connection"), tx.txConnectionError());
     }
     if (!self)
-        co_return closed();
+        co_return PageOutcome::closed();
     m_submitting = false;
     const PageOutcome written = outcomeOf(answer, tx.txCreateFailed());
     if (!written.ok) {
@@ -399,14 +405,14 @@ QCoro::Task<PageOutcome> TransactionFormState::create(Confirm confirmNegativeSaf
         qWarning("Receipt balance after a stored transaction failed: %s", e.what());
     }
     if (!self)
-        co_return closed();
+        co_return PageOutcome::closed();
     try {
         co_await m_sources.markBalancesDirty();
     } catch (const std::exception &e) {
         qWarning("Balance cache mark after a stored transaction failed: %s", e.what());
     }
     if (!self)
-        co_return closed();
+        co_return PageOutcome::closed();
     co_return PageOutcome{true, {}, std::nullopt};
 }
 
@@ -427,7 +433,7 @@ QCoro::Task<PageOutcome> TransactionFormState::update(Confirm confirmNegativeSaf
                 const bool yes = co_await confirmNegativeSafe();
                 if (!yes) {
                     if (!self)
-                        co_return closed();
+                        co_return PageOutcome::closed();
                     m_submitting = false;
                     Q_EMIT changed();
                     co_return PageOutcome::refused(QStringLiteral("declined"));
@@ -438,13 +444,13 @@ QCoro::Task<PageOutcome> TransactionFormState::update(Confirm confirmNegativeSaf
     } catch (const std::exception &e) {
         qWarning("Transaction update failed: %s", e.what());
         if (!self)
-            co_return closed();
+            co_return PageOutcome::closed();
         m_submitting = false;
         Q_EMIT changed();
         co_return told(QStringLiteral("connection"), tx.txServerConnectionError());
     }
     if (!self)
-        co_return closed();
+        co_return PageOutcome::closed();
     m_submitting = false;
     const PageOutcome written = outcomeOf(answer, tx.txEditFailed());
     if (!written.ok) {
@@ -460,15 +466,14 @@ QCoro::Task<PageOutcome> TransactionFormState::update(Confirm confirmNegativeSaf
         qWarning("Balance cache mark after a stored edit failed: %s", e.what());
     }
     if (!self)
-        co_return closed();
+        co_return PageOutcome::closed();
     co_return PageOutcome{true, {}, std::nullopt};
 }
 
 QCoro::Task<void> TransactionFormState::prepareReceiptBalanceSummary(QVariantMap createAnswer)
 {
-    const QVariant summary = createAnswer.value(QStringLiteral("data"))
-                                 .toMap()
-                                 .value(QStringLiteral("balance_summary"));
+    const QVariant summary =
+        createAnswer.value(QStringLiteral("data")).toMap().value(QStringLiteral("balance_summary"));
     if (summary.typeId() == QMetaType::QVariantMap) {
         m_receiptBalanceSummary = summary.toMap();
         co_return;
@@ -476,8 +481,7 @@ QCoro::Task<void> TransactionFormState::prepareReceiptBalanceSummary(QVariantMap
     QPointer<TransactionFormState> self(this);
     if (m_form.selectedSender && !m_form.selectedSender->id.isEmpty()) {
         try {
-            const QVariantMap stored =
-                co_await m_sources.balanceSummary(m_form.selectedSender->id);
+            const QVariantMap stored = co_await m_sources.balanceSummary(m_form.selectedSender->id);
             if (!self)
                 co_return;
             m_receiptBalanceSummary = stored;

@@ -10,8 +10,8 @@
 #include "l10n/app_localizations.h"
 #include "l10n/transaction_localizations.h"
 #include "providers/page_outcome.h"
-#include "services/receipt_image_service.h"
 #include "providers/transaction_form.h"
+#include "services/receipt_image_service.h"
 
 #include <QObject>
 #include <QString>

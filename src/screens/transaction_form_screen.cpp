@@ -302,8 +302,7 @@ void TransactionFormScreen::build()
         inner->addWidget(m_senderLoading);
         inner->addWidget(m_addSender);
         inner->addWidget(m_sender);
-        connect(m_addSender, &QPushButton::clicked, this,
-                [this] { addNewClient(false); });
+        connect(m_addSender, &QPushButton::clicked, this, [this] { addNewClient(false); });
     }
     // 5. Receiver (payments only).
     {
@@ -325,8 +324,7 @@ void TransactionFormScreen::build()
         m_receiver = new SearchableDropdown(
             {}, [this](const QVariant &id) { return m_state->clientLabel(id); }, QString(),
             QVariant(), [this](const QVariant &id) { m_state->chooseReceiver(id); },
-            [this](const QVariant &) { return m_state->receiverChooserError(); }, QString(),
-            frame);
+            [this](const QVariant &) { return m_state->receiverChooserError(); }, QString(), frame);
         m_receiver->setObjectName(QStringLiteral("receiverDropdown"));
         m_receiverNameLabel = label(frame, QStringLiteral("receiverNameLabel"), 14, 500);
         m_receiverName = field(frame, QStringLiteral("receiverNameField"), true);
@@ -358,8 +356,7 @@ void TransactionFormScreen::build()
             refresh();
         });
         connect(m_selfButton, &QPushButton::clicked, this, [this] { m_state->chooseSelf(); });
-        connect(m_addReceiver, &QPushButton::clicked, this,
-                [this] { addNewClient(true); });
+        connect(m_addReceiver, &QPushButton::clicked, this, [this] { addNewClient(true); });
         follow(m_receiverName, m_refreshing, typed(TransactionFormState::Text::ReceiverName));
         follow(m_receiverPhone, m_refreshing, typed(TransactionFormState::Text::ReceiverPhone));
     }
@@ -740,13 +737,11 @@ void TransactionFormScreen::addNewClient(bool forReceiver)
     PageStack *navigator = PageStack::of(this, PageStack::Reach::window);
     if (!navigator)
         return;
-    OwnedTask::start(this,
-                     m_state->addNewClient(forReceiver,
-                                           [navigator] {
-                                               return navigator->pushNamedForResult(
-                                                   QStringLiteral("/add-client"));
-                                           }),
-                     "addNewClient");
+    // Pushed at once, while this page is sure to live; the state applies what comes back.
+    const auto open = [navigator] {
+        return navigator->pushNamedForResult(QStringLiteral("/add-client"));
+    };
+    OwnedTask::start(this, m_state->addNewClient(forReceiver, open), "addNewClient");
 }
 
 QCoro::Task<bool> TransactionFormScreen::confirmNegativeSafe()
@@ -841,7 +836,6 @@ QCoro::Task<bool> TransactionFormScreen::showTransactionCreatedDialog()
         guard->deleteLater();
     co_return answer == QDialog::Accepted;
 }
-
 
 void TransactionFormScreen::close(bool created)
 {

@@ -108,7 +108,9 @@ struct Gates
                         throw std::runtime_error("preferences unwritable");
                     co_return;
                 },
-                [] { return QVariantMap{{"toman_receipt_scale", 1}}; }};
+                [] {
+                    return QVariantMap{{"toman_receipt_scale", 1}};
+                }};
     }
 };
 
@@ -130,7 +132,8 @@ std::unique_ptr<TransactionFormState> editState(Gates &gates, const Transaction 
     auto state = std::make_unique<TransactionFormState>(TransactionForm(stored), gates.sources());
     state->setTexts(AppLocalizations::forLocaleName("en"));
     auto load = watchTask(state->loadClients());
-    gates.clients.last().setValue(clientsAnswer({clientRow("a", "Ahmad"), clientRow("b", "Bahram")}));
+    gates.clients.last().setValue(
+        clientsAnswer({clientRow("a", "Ahmad"), clientRow("b", "Bahram")}));
     settle(load);
     return state;
 }
@@ -174,14 +177,13 @@ private Q_SLOTS:
         QTest::addColumn<QVariantMap>("answer");
         QTest::addColumn<int>("clients");
         QTest::newRow("two rows") << false
-                                  << clientsAnswer({clientRow("a", "Ahmad"), clientRow("b", "Bahram")})
+                                  << clientsAnswer(
+                                         {clientRow("a", "Ahmad"), clientRow("b", "Bahram")})
                                   << 2;
         QTest::newRow("refused") << false << QVariantMap{{"success", false}, {"message", "x"}} << 0;
         QTest::newRow("success as text") << false << QVariantMap{{"success", "true"}} << 0;
-        QTest::newRow("a row without a name") << false
-                                              << clientsAnswer({clientRow("a", "Ahmad"),
-                                                                QVariantMap{{"id", "b"}}})
-                                              << 0;
+        QTest::newRow("a row without a name")
+            << false << clientsAnswer({clientRow("a", "Ahmad"), QVariantMap{{"id", "b"}}}) << 0;
         QTest::newRow("store fails") << true << QVariantMap{} << 0;
     }
     void clientLoad()
@@ -267,8 +269,10 @@ private Q_SLOTS:
         settle(second);
         QCOMPARE(opened, 1);
         QCOMPARE(second->get().code, QStringLiteral("busy"));
-        page.setValue(QVariantMap{{"client_id", "c"}, {"full_name", "Karim"},
-                                  {"phone_number", "0700000003"}, {"father_name", QVariant()}});
+        page.setValue(QVariantMap{{"client_id", "c"},
+                                  {"full_name", "Karim"},
+                                  {"phone_number", "0700000003"},
+                                  {"father_name", QVariant()}});
         settle(first);
         QVERIFY(first->get().ok);
         QCOMPARE(state->senderIds(), (QVariantList{"a", "b", "c"}));
@@ -304,18 +308,26 @@ private Q_SLOTS:
         typed.id = "t";
         typed.fullName = "Typed";
         typed.phoneNumber = "0799";
-        QTest::newRow("a Client") << QVariant::fromValue(typed) << "t" << "Typed - 0799";
+        QTest::newRow("a Client") << QVariant::fromValue(typed) << "t"
+                                  << "Typed - 0799";
         QTest::newRow("row with client_id")
-            << QVariant(QVariantMap{{"client_id", "x"}, {"id", "y"}, {"full_name", "Ali"},
-                                    {"father_name", "Reza"}})
-            << "x" << "Ali - Reza";
+            << QVariant(QVariantMap{
+                   {"client_id", "x"}, {"id", "y"}, {"full_name", "Ali"}, {"father_name", "Reza"}})
+            << "x"
+            << "Ali - Reza";
         QTest::newRow("row with id only, nulls")
-            << QVariant(QVariantMap{{"id", "y"}, {"full_name", "Ali"}, {"father_name", QVariant()},
+            << QVariant(QVariantMap{{"id", "y"},
+                                    {"full_name", "Ali"},
+                                    {"father_name", QVariant()},
                                     {"phone_number", QVariant()}})
-            << "y" << "Ali";
-        QTest::newRow("row without id") << QVariant(QVariantMap{{"full_name", "Ali"}}) << "" << "";
-        QTest::newRow("went back") << QVariant() << "" << "";
-        QTest::newRow("true") << QVariant(true) << "" << "";
+            << "y"
+            << "Ali";
+        QTest::newRow("row without id") << QVariant(QVariantMap{{"full_name", "Ali"}}) << ""
+                                        << "";
+        QTest::newRow("went back") << QVariant() << ""
+                                   << "";
+        QTest::newRow("true") << QVariant(true) << ""
+                              << "";
     }
     void clientFromPage()
     {
@@ -338,16 +350,27 @@ private Q_SLOTS:
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("amountError");
-        QTest::newRow("no amount") << "no amount" << "invalid_fields" << "" << "Enter an amount.";
-        QTest::newRow("no sender") << "no sender" << "incomplete" << "Select a sender." << "";
-        QTest::newRow("no receiver") << "no receiver" << "incomplete" << "Select a receiver."
+        QTest::newRow("no amount") << "no amount"
+                                   << "invalid_fields"
+                                   << ""
+                                   << "Enter an amount.";
+        QTest::newRow("no sender") << "no sender"
+                                   << "incomplete"
+                                   << "Select a sender."
+                                   << "";
+        QTest::newRow("no receiver") << "no receiver"
+                                     << "incomplete"
+                                     << "Select a receiver."
                                      << "";
         QTest::newRow("Safe payment without received amount")
-            << "no received" << "incomplete" << "Enter the received amount for a Safe payment."
+            << "no received"
+            << "incomplete"
+            << "Enter the received amount for a Safe payment."
             << "";
-        QTest::newRow("Safe payment of zero")
-            << "zero received" << "incomplete" << "Enter the received amount for a Safe payment."
-            << "";
+        QTest::newRow("Safe payment of zero") << "zero received"
+                                              << "incomplete"
+                                              << "Enter the received amount for a Safe payment."
+                                              << "";
     }
     void checksStopBeforeAnyWrite()
     {
@@ -401,8 +424,8 @@ private Q_SLOTS:
         int confirmations = 0;
         auto submit = watchTask(state->submit(answering(yes, &confirmations)));
         QVERIFY(state->isSubmitting());
-        gates.safe[0].setValue(QVariantMap{{"balances", QVariantMap{{"Dollar", balance},
-                                                                      {"Afghani", 1e9}}}});
+        gates.safe[0].setValue(
+            QVariantMap{{"balances", QVariantMap{{"Dollar", balance}, {"Afghani", 1e9}}}});
         settleEvents();
         QCOMPARE(confirmations, asked ? 1 : 0);
         QCOMPARE(gates.creates.size(), written ? 1 : 0);
@@ -492,10 +515,11 @@ private Q_SLOTS:
         QTest::addColumn<QVariantMap>("answer");
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("message");
-        const QVariantMap gate{{"success", false}, {"code", "PERMISSION_DENIED"},
-                               {"message", "Not allowed"}};
-        QTest::newRow("create refused with a message") << false << false << gate
-                                                       << "PERMISSION_DENIED" << "Not allowed";
+        const QVariantMap gate{
+            {"success", false}, {"code", "PERMISSION_DENIED"}, {"message", "Not allowed"}};
+        QTest::newRow("create refused with a message")
+            << false << false << gate << "PERMISSION_DENIED"
+            << "Not allowed";
         QTest::newRow("create refused without one")
             << false << false << QVariantMap{{"success", false}} << "refused"
             << "Could not create the transaction.";
@@ -504,7 +528,8 @@ private Q_SLOTS:
             << "The internet connection is unavailable or weak. Check it and try again.";
         QTest::newRow("update refused without a message")
             << true << false << QVariantMap{{"success", false}, {"message", QVariant()}}
-            << "refused" << "Could not update the transaction.";
+            << "refused"
+            << "Could not update the transaction.";
         QTest::newRow("update fails") << true << true << QVariantMap{} << "connection"
                                       << "Could not connect to the server.";
     }
