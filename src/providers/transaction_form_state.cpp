@@ -267,7 +267,8 @@ QCoro::Task<void> TransactionFormState::loadClients()
     QList<Client> loaded;
     bool ok = false;
     try {
-        const QVariantMap answer = co_await m_sources.clients();
+        QCoro::Task<QVariantMap> reading = m_sources.clients();
+        const QVariantMap answer = co_await std::move(reading);
         if (ApiService::isTrue(answer.value(QStringLiteral("success")))) {
             const QVariantList rows = answer.value(QStringLiteral("data"))
                                           .toMap()
@@ -319,7 +320,8 @@ QCoro::Task<PageOutcome> TransactionFormState::addNewClient(bool forReceiver, Op
     m_addingClient = true;
     QVariant result;
     try {
-        result = co_await open();
+        QCoro::Task<QVariant> page = open();
+        result = co_await std::move(page);
     } catch (...) {
         if (self)
             m_addingClient = false;
@@ -351,9 +353,11 @@ QCoro::Task<PageOutcome> TransactionFormState::submit(Confirm confirmNegativeSaf
         co_return told(QStringLiteral("incomplete"), warning);
     m_submitting = true;
     Q_EMIT changed();
-    if (editing())
-        co_return co_await update(std::move(confirmNegativeSafe));
-    co_return co_await create(std::move(confirmNegativeSafe));
+    // Tasks are named before they are awaited (GCC 12 destroys a temporary built inside a
+    // co_await expression twice).
+    QCoro::Task<PageOutcome> writing =
+        editing() ? update(std::move(confirmNegativeSafe)) : create(std::move(confirmNegativeSafe));
+    co_return co_await std::move(writing);
 }
 
 QCoro::Task<PageOutcome> TransactionFormState::create(Confirm confirmNegativeSafe)
@@ -363,11 +367,13 @@ QCoro::Task<PageOutcome> TransactionFormState::create(Confirm confirmNegativeSaf
     QVariantMap answer;
     try {
         if (m_form.needsSafeCheck()) {
-            const QVariantMap dashboard = co_await m_sources.safeDashboard();
+            QCoro::Task<QVariantMap> reading = m_sources.safeDashboard();
+            const QVariantMap dashboard = co_await std::move(reading);
             if (!self)
                 co_return PageOutcome::closed();
             if (m_form.safeWouldGoNegative(dashboard)) {
-                const bool yes = co_await confirmNegativeSafe();
+                QCoro::Task<bool> asking = confirmNegativeSafe();
+                const bool yes = co_await std::move(asking);
                 if (!self)
                     co_return PageOutcome::closed();
                 if (!yes) {
@@ -377,7 +383,9 @@ QCoro::Task<PageOutcome> TransactionFormState::create(Confirm confirmNegativeSaf
                 }
             }
         }
-        answer = co_await m_sources.create(m_form.buildCreateMap(tx.txAccountReceiver()));
+        QCoro::Task<QVariantMap> writing =
+            m_sources.create(m_form.buildCreateMap(tx.txAccountReceiver()));
+        answer = co_await std::move(writing);
     } catch (const std::exception &e) {
         qWarning("Transaction submission failed before the write: %s", e.what());
         if (!self)
@@ -400,14 +408,16 @@ QCoro::Task<PageOutcome> TransactionFormState::create(Confirm confirmNegativeSaf
     m_saved = true;
     Q_EMIT changed();
     try {
-        co_await prepareReceiptBalanceSummary(answer);
+        QCoro::Task<void> preparing = prepareReceiptBalanceSummary(answer);
+        co_await std::move(preparing);
     } catch (const std::exception &e) {
         qWarning("Receipt balance after a stored transaction failed: %s", e.what());
     }
     if (!self)
         co_return PageOutcome::closed();
     try {
-        co_await m_sources.markBalancesDirty();
+        QCoro::Task<void> marking = m_sources.markBalancesDirty();
+        co_await std::move(marking);
     } catch (const std::exception &e) {
         qWarning("Balance cache mark after a stored transaction failed: %s", e.what());
     }
@@ -428,9 +438,11 @@ QCoro::Task<PageOutcome> TransactionFormState::update(Confirm confirmNegativeSaf
     try {
         const QVariantMap map = m_form.buildUpdateMap();
         if (m_form.needsSafeCheck()) {
-            const QVariantMap dashboard = co_await m_sources.safeDashboard();
+            QCoro::Task<QVariantMap> reading = m_sources.safeDashboard();
+            const QVariantMap dashboard = co_await std::move(reading);
             if (self && m_form.safeWouldGoNegative(dashboard, m_form.editSafeCredit())) {
-                const bool yes = co_await confirmNegativeSafe();
+                QCoro::Task<bool> asking = confirmNegativeSafe();
+                const bool yes = co_await std::move(asking);
                 if (!yes) {
                     if (!self)
                         co_return PageOutcome::closed();
@@ -440,7 +452,8 @@ QCoro::Task<PageOutcome> TransactionFormState::update(Confirm confirmNegativeSaf
                 }
             }
         }
-        answer = co_await send(id, map);
+        QCoro::Task<QVariantMap> writing = send(id, map);
+        answer = co_await std::move(writing);
     } catch (const std::exception &e) {
         qWarning("Transaction update failed: %s", e.what());
         if (!self)
@@ -460,7 +473,8 @@ QCoro::Task<PageOutcome> TransactionFormState::update(Confirm confirmNegativeSaf
     m_saved = true;
     Q_EMIT changed();
     try {
-        co_await m_sources.markBalancesDirty();
+        QCoro::Task<void> marking = m_sources.markBalancesDirty();
+        co_await std::move(marking);
     } catch (const std::exception &e) {
         // The change is stored: the page still closes and its opener reloads.
         qWarning("Balance cache mark after a stored edit failed: %s", e.what());
@@ -481,7 +495,8 @@ QCoro::Task<void> TransactionFormState::prepareReceiptBalanceSummary(QVariantMap
     QPointer<TransactionFormState> self(this);
     if (m_form.selectedSender && !m_form.selectedSender->id.isEmpty()) {
         try {
-            const QVariantMap stored = co_await m_sources.balanceSummary(m_form.selectedSender->id);
+            QCoro::Task<QVariantMap> reading = m_sources.balanceSummary(m_form.selectedSender->id);
+            const QVariantMap stored = co_await std::move(reading);
             if (!self)
                 co_return;
             m_receiptBalanceSummary = stored;
