@@ -782,8 +782,17 @@ void CardListView::setCardModel(CardListModel *model)
         disconnect(m_model, nullptr, this, nullptr);
     m_model = model;
     setModel(model);
-    // A row that leaves or a reset takes the keyboard's place in a card with it.
-    connect(model, &QAbstractItemModel::modelReset, this, [this] { setFocusedAction({}); });
+    // Across a reset (another filter, a record gone) the current card is found again by its
+    // id; the keyboard's place inside a card starts over.
+    connect(model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        m_currentId = currentIndex().isValid() ? m_model->idAt(currentIndex().row()) : QString();
+    });
+    connect(model, &QAbstractItemModel::modelReset, this, [this] {
+        const int row = m_currentId.isEmpty() ? -1 : m_model->rowOfId(m_currentId);
+        if (row >= 0)
+            setCurrentIndex(m_model->index(row));
+        setFocusedAction({});
+    });
     connect(model, &QAbstractItemModel::dataChanged, this, [this] {
         if (!m_focusKey.isEmpty() && !actionKeys(currentIndex().row()).contains(m_focusKey))
             setFocusedAction({});

@@ -308,6 +308,7 @@ private:
     QTimer *m_rest;
     Hit m_pressed;
     QString m_focusKey;
+    QString m_currentId; // the current card's record across a reset
     bool m_compact = false;
     bool m_fit = false;
     QPointer<QLineEdit> m_editor;

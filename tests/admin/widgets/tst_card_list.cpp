@@ -110,9 +110,16 @@ private Q_SLOTS:
         QTRY_VERIFY(f.view.visualRect(f.model->index(3)).top() > below);
         QCOMPARE(f.view.visualRect(f.model->index(3)).top(), f.view.visualRect(f.model->index(2)).bottom() + 1);
         QCOMPARE(resets.size(), 0);
+        // A record gone: a reset, and the current card is found again by its id.
+        QList<Item> fewer = items(5);
+        fewer.removeAt(0);
+        f.model->setRecords(fewer);
+        QCOMPARE(resets.size(), 1);
+        QCOMPARE(f.view.currentIndex().row(), 0);
+        QCOMPARE(f.model->idAt(f.view.currentIndex().row()), QString("id-1"));
         // Another list (a filter): reset.
         f.model->setRecords(items(2, 10));
-        QCOMPARE(resets.size(), 1);
+        QCOMPARE(resets.size(), 2);
         QCOMPARE(f.model->rowOfId("id-11"), 1);
         f.model->setRecords({});
         QCOMPARE(f.view.rowCount(), 0);
