@@ -171,12 +171,14 @@ void apply(const AppTheme &theme)
     const QFont font = themeFont(theme);
     if (QApplication::font() != font)
         QApplication::setFont(font);
-    const QString sheet = themeStyleSheet(theme);
-    if (qApp->styleSheet() != sheet)
-        qApp->setStyleSheet(sheet);
+    // The palette first: the new style sheet repolishes every widget from the palette in
+    // effect, and one polished from the old palette (a scrolling page's background) kept it.
     const QPalette palette = themePalette(theme);
     if (QApplication::palette() != palette)
         QApplication::setPalette(palette);
+    const QString sheet = themeStyleSheet(theme);
+    if (qApp->styleSheet() != sheet)
+        qApp->setStyleSheet(sheet);
     QList<QPointer<QWidget>> widgets;
     for (QWidget *widget : QApplication::allWidgets())
         widgets << widget;
