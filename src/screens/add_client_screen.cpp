@@ -4,8 +4,6 @@
 #include "providers/permission_provider.h"
 #include "screens/client_screen_parts.h"
 #include "security/client_password_generator.h"
-#include "services/api_service.h"
-#include "services/balance_cache_service.h"
 #include "utils/owned_task.h"
 #include "utils/value_readers.h"
 #include "widgets/app_icons.h"
@@ -95,6 +93,18 @@ AddClientScreen::AddClientScreen(PermissionProvider *permissions, QWidget *paren
     column->addWidget(bar.frame);
     m_guard = new ScreenGuard(permissions, QStringLiteral("add_client_screen"), buildForm(), this);
     column->addWidget(m_guard, 1);
+    ClientFormState::Sources sources = ClientFormState::Sources::standard();
+    sources.passwordVerifier =
+        [preparation = QPointer<ClientPasswordPreparation>(m_preparation)](
+            QString password) -> QCoro::Task<std::optional<QString>> {
+        if (!preparation)
+            co_return std::nullopt;
+        QCoro::Task<std::optional<QString>> take = preparation->take(password);
+        co_return co_await std::move(take);
+    };
+    m_state = new ClientFormState(std::move(sources), this);
+    connect(m_state, &ClientFormState::changed, this,
+            [this] { setSubmitting(m_state->isSubmitting()); });
     // The generated password is in place from the start; its verifier follows 250 ms later.
     setPassword(ClientPasswordGenerator::generate());
 }
@@ -528,66 +538,32 @@ void AddClientScreen::setSubmitting(bool submitting)
 
 QCoro::Task<void> AddClientScreen::submitForm()
 {
-    if (m_isSubmitting || !validate())
+    if (m_state->isSubmitting() || !validate())
         co_return;
     QPointer<AddClientScreen> self(this);
-    setSubmitting(true);
-    const QString password = m_password;
-    try {
-        const QVariantMap form = ClientFormRules::creationMap(
-            {textOf(m_fullName), textOf(m_fatherName), textOf(m_nationalId), textOf(m_phone),
-             textOf(m_address)},
-            password, m_drafts);
-        QCoro::Task<std::optional<QString>> take = m_preparation->take(password);
-        const std::optional<QString> verifier = co_await take;
-        if (!self)
-            co_return;
-        QCoro::Task<QVariantMap> create = ApiService::createClient(form, verifier);
-        const QVariantMap result = co_await create;
-        if (!self)
-            co_return;
-        self->setSubmitting(false);
-        if (!ApiService::isTrue(result.value(QStringLiteral("success")))) {
-            AppMessage::snackBar(self, AppMessageKind::error,
-                                 ClientFormRules::creationError(result, catalogue(self)));
-            co_return;
-        }
-        QCoro::Task<void> dirty = BalanceCacheService::markDirty();
-        co_await dirty;
-        const QVariantMap data = result.value(QStringLiteral("data")).toMap();
-        const QVariant clientValue = data.value(QStringLiteral("client"));
-        std::optional<Client> client;
-        if (clientValue.typeId() == QMetaType::QVariantMap) {
-            try {
-                client = Client::fromJson(clientValue.toMap());
-            } catch (const std::exception &) {
-                client.reset();
-            }
-        }
-        const QVariant shownPassword = data.value(QStringLiteral("password"));
-        const QString passwordText = ValueReaders::isNull(shownPassword)
-                                         ? password
-                                         : ValueReaders::textForm(shownPassword);
-        const QVariantMap record =
-            clientValue.typeId() == QMetaType::QVariantMap ? clientValue.toMap() : form;
-        QVariantList opening;
-        for (const QVariant &entry : record.value(QStringLiteral("opening_transactions")).toList()) {
-            if (entry.typeId() == QMetaType::QVariantMap)
-                opening.append(entry);
-        }
-        if (!self)
-            co_return;
-        QCoro::Task<void> dialog = self->showSuccessDialog(record, opening, passwordText);
-        co_await dialog;
-        if (self)
-            self->close(client);
-    } catch (...) {
-        if (self) {
-            self->setSubmitting(false);
-            AppMessage::snackBar(self, AppMessageKind::error,
-                                 catalogue(self).serverConnectionError());
-        }
+    const QVariantMap form = ClientFormRules::creationMap(
+        {textOf(m_fullName), textOf(m_fatherName), textOf(m_nationalId), textOf(m_phone),
+         textOf(m_address)},
+        m_password, m_drafts);
+    // Named before it is awaited (GCC 12 and capturing temporaries).
+    QCoro::Task<ClientSaveOutcome> creating = m_state->create(form, m_password);
+    const ClientSaveOutcome outcome = co_await std::move(creating);
+    if (!self || outcome.code == QLatin1String("page_closed") || outcome.code == QLatin1String("busy"))
+        co_return;
+    if (outcome.code == QLatin1String("refused")) {
+        AppMessage::snackBar(this, AppMessageKind::error,
+                             ClientFormRules::creationError(outcome.answer, catalogue(this)));
+        co_return;
     }
+    if (!outcome.ok) {
+        AppMessage::snackBar(this, AppMessageKind::error, catalogue(this).serverConnectionError());
+        co_return;
+    }
+    QCoro::Task<void> dialog =
+        showSuccessDialog(outcome.record, outcome.openingTransactions, outcome.password);
+    co_await std::move(dialog);
+    if (self)
+        close(outcome.client);
 }
 
 QCoro::Task<void> AddClientScreen::showSuccessDialog(QVariantMap record,

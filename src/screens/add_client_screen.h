@@ -6,6 +6,7 @@
 #pragma once
 
 #include "models/client.h"
+#include "providers/client_form_state.h"
 #include "services/client_form_rules.h"
 #include "services/client_password_preparation.h"
 
@@ -48,6 +49,7 @@ public:
     bool autoGeneratePassword() const { return m_autoGeneratePassword; }
     bool isSubmitting() const { return m_isSubmitting; }
     ClientPasswordPreparation *preparation() const { return m_preparation; }
+    ClientFormState *state() const { return m_state; }
     const QList<OpeningBalanceDraft> &openingBalanceDrafts() const { return m_drafts; }
     bool openingBalancesExpanded() const { return m_openingExpanded; }
 
@@ -86,6 +88,7 @@ private:
     QPointer<PermissionProvider> m_permissions;
     ScreenGuard *m_guard = nullptr;
     ClientPasswordPreparation *m_preparation = nullptr;
+    ClientFormState *m_state = nullptr;
     QString m_password;
     bool m_autoGeneratePassword = true;
     bool m_isSubmitting = false;

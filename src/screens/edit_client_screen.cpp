@@ -2,8 +2,6 @@
 
 #include "providers/permission_provider.h"
 #include "screens/client_screen_parts.h"
-#include "services/api_service.h"
-#include "services/balance_cache_service.h"
 #include "services/client_form_rules.h"
 #include "utils/owned_task.h"
 #include "widgets/app_icons.h"
@@ -55,6 +53,9 @@ EditClientScreen::EditClientScreen(PermissionProvider *permissions, Client clien
     column->addWidget(bar.frame);
     m_guard = new ScreenGuard(permissions, QStringLiteral("edit_client_screen"), buildForm(), this);
     column->addWidget(m_guard, 1);
+    m_state = new ClientFormState(ClientFormState::Sources::standard(), this);
+    connect(m_state, &ClientFormState::changed, this,
+            [this] { setSubmitting(m_state->isSubmitting()); });
 }
 
 bool EditClientScreen::canEditPhone() const
@@ -209,47 +210,38 @@ void EditClientScreen::setSubmitting(bool submitting)
 
 QCoro::Task<void> EditClientScreen::submitForm()
 {
-    if (m_isSubmitting || !validate())
+    if (m_state->isSubmitting() || !validate())
         co_return;
     QPointer<EditClientScreen> self(this);
-    setSubmitting(true);
-    try {
-        const QVariantMap values = ClientFormRules::updateMap(
-            {textOf(m_fullName), textOf(m_fatherName), textOf(m_nationalId), textOf(m_phone),
-             textOf(m_address)},
-            canEditPhone());
-        QCoro::Task<QVariantMap> update = ApiService::updateClient(m_client.id, values);
-        const QVariantMap result = co_await update;
-        if (!self)
-            co_return;
-        self->setSubmitting(false);
-        if (!ApiService::isTrue(result.value(QStringLiteral("success")))) {
-            AppMessage::snackBar(self, AppMessageKind::error,
-                                 ClientFormRules::updateError(result, language(self)));
-            co_return;
-        }
-        QCoro::Task<void> dirty = BalanceCacheService::markDirty();
-        co_await dirty;
-        if (!self)
-            co_return;
-        AppMessage::snackBar(self->window(), AppMessageKind::success,
-                             t(self, QStringLiteral("Client information updated successfully."),
-                               QStringLiteral("اطلاعات مشتری با موفقیت بروزرسانی شد"),
-                               QStringLiteral("د مشتری معلومات په بریالیتوب تازه شول.")));
-        Q_EMIT self->clientUpdated(
-            result.value(QStringLiteral("data")).toMap().value(QStringLiteral("client")).toMap());
-        if (!self->m_closing) {
-            self->m_closing = true;
-            closePage(self);
-        }
-    } catch (...) {
-        if (self) {
-            self->setSubmitting(false);
-            AppMessage::snackBar(self, AppMessageKind::error,
-                                 t(self, QStringLiteral("Could not connect to the server."),
-                                   QStringLiteral("خطای ارتباط با سرور"),
-                                   QStringLiteral("له سرور سره اړیکه ونه نیول شوه.")));
-        }
+    const QVariantMap values = ClientFormRules::updateMap(
+        {textOf(m_fullName), textOf(m_fatherName), textOf(m_nationalId), textOf(m_phone),
+         textOf(m_address)},
+        canEditPhone());
+    // Named before it is awaited (GCC 12 and capturing temporaries).
+    QCoro::Task<ClientSaveOutcome> updating = m_state->update(m_client.id, values);
+    const ClientSaveOutcome outcome = co_await std::move(updating);
+    if (!self || outcome.code == QLatin1String("page_closed") || outcome.code == QLatin1String("busy"))
+        co_return;
+    if (outcome.code == QLatin1String("refused")) {
+        AppMessage::snackBar(this, AppMessageKind::error,
+                             ClientFormRules::updateError(outcome.answer, language(this)));
+        co_return;
+    }
+    if (!outcome.ok) {
+        AppMessage::snackBar(this, AppMessageKind::error,
+                             t(this, QStringLiteral("Could not connect to the server."),
+                               QStringLiteral("خطای ارتباط با سرور"),
+                               QStringLiteral("له سرور سره اړیکه ونه نیول شوه.")));
+        co_return;
+    }
+    AppMessage::snackBar(window(), AppMessageKind::success,
+                         t(this, QStringLiteral("Client information updated successfully."),
+                           QStringLiteral("اطلاعات مشتری با موفقیت بروزرسانی شد"),
+                           QStringLiteral("د مشتری معلومات په بریالیتوب تازه شول.")));
+    Q_EMIT clientUpdated(outcome.record);
+    if (!m_closing) {
+        m_closing = true;
+        closePage(this);
     }
 }
 

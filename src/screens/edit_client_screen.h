@@ -1,11 +1,12 @@
 // Corrects one client's identity: names, national id, address, and the phone number once the
 // workspace gave the client its sign-in name. The sign-in name shows read-only. Saving goes
-// through the local-first ApiService::updateClient; the screen closes after a success.
+// through its state's local-first client writes; the screen closes after a success.
 //
 // Only an active accountant with full access sees the form (ScreenGuard "edit_client_screen").
 #pragma once
 
 #include "models/client.h"
+#include "providers/client_form_state.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -28,6 +29,7 @@ public:
     const Client &client() const { return m_client; }
     bool canEditPhone() const;
     bool isSubmitting() const { return m_isSubmitting; }
+    ClientFormState *state() const { return m_state; }
     QCoro::Task<void> submitForm();
     void leave();
 
@@ -47,6 +49,7 @@ private:
     QPointer<PermissionProvider> m_permissions;
     Client m_client;
     ScreenGuard *m_guard = nullptr;
+    ClientFormState *m_state = nullptr;
     bool m_isSubmitting = false;
     bool m_closing = false;
     QToolButton *m_back = nullptr;

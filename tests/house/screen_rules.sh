@@ -16,11 +16,8 @@ app_allowed="
 facade_allowed="
 admin/screens/admin_profile_screen.cpp 3 profile changes not yet in a page state
 screens/enhanced_transactions_list_screen.cpp 1 deletion and reload not yet in a page state
-screens/edit_client_screen.cpp 1 client save not yet in a page state
-screens/add_client_screen.cpp 1 client creation not yet in a page state
 screens/transaction_list_screen.cpp 1 deletion not yet in a page state
 screens/pending_approval_screen.cpp 1 status check not yet in a page state
-screens/edit_client_screen.h 1 default source of the save function
 screens/client_notifications_screen.cpp 3 notification reads and marks not yet in a page state
 screens/accountant_notifications_screen.cpp 2 notification marks not yet in a page state
 admin/screens/ip_whitelist_screen.cpp 1 list reload not yet in a page state

@@ -1,0 +1,137 @@
+#include "providers/client_form_state.h"
+
+#include "services/api_service.h"
+#include "services/balance_cache_service.h"
+#include "utils/value_readers.h"
+
+#include <QPointer>
+
+ClientFormState::Sources ClientFormState::Sources::standard()
+{
+    Sources s;
+    s.create = [](QVariantMap form, std::optional<QString> verifier) {
+        return ApiService::createClient(form, verifier);
+    };
+    s.update = [](QString clientId, QVariantMap values) {
+        return ApiService::updateClient(clientId, values);
+    };
+    s.markBalancesDirty = [] { return BalanceCacheService::markDirty(); };
+    return s;
+}
+
+ClientFormState::ClientFormState(Sources sources, QObject *parent)
+    : QObject(parent), m_sources(std::move(sources))
+{
+}
+
+void ClientFormState::setSubmitting(bool submitting)
+{
+    m_submitting = submitting;
+    Q_EMIT changed();
+}
+
+QCoro::Task<ClientSaveOutcome> ClientFormState::create(QVariantMap form, QString password)
+{
+    ClientSaveOutcome outcome;
+    if (m_submitting) {
+        outcome.code = QStringLiteral("busy");
+        co_return outcome;
+    }
+    QPointer<ClientFormState> self(this);
+    setSubmitting(true);
+    try {
+        std::optional<QString> verifier;
+        if (m_sources.passwordVerifier) {
+            // Tasks are named before they are awaited (GCC 12 and capturing temporaries).
+            QCoro::Task<std::optional<QString>> take = m_sources.passwordVerifier(password);
+            verifier = co_await std::move(take);
+            if (!self) {
+                outcome.code = PageOutcome::closed().code;
+                co_return outcome;
+            }
+        }
+        QCoro::Task<QVariantMap> creating = m_sources.create(form, verifier);
+        outcome.answer = co_await std::move(creating);
+        if (!self) {
+            outcome = ClientSaveOutcome();
+            outcome.code = PageOutcome::closed().code;
+            co_return outcome;
+        }
+        setSubmitting(false);
+        if (!ApiService::isTrue(outcome.answer.value(QStringLiteral("success")))) {
+            outcome.code = QStringLiteral("refused");
+            co_return outcome;
+        }
+        QCoro::Task<void> dirty = m_sources.markBalancesDirty();
+        co_await std::move(dirty);
+        const QVariantMap data = outcome.answer.value(QStringLiteral("data")).toMap();
+        const QVariant clientValue = data.value(QStringLiteral("client"));
+        if (clientValue.typeId() == QMetaType::QVariantMap) {
+            try {
+                outcome.client = Client::fromJson(clientValue.toMap());
+            } catch (const std::exception &) {
+                outcome.client.reset();
+            }
+        }
+        const QVariant shownPassword = data.value(QStringLiteral("password"));
+        outcome.password = ValueReaders::isNull(shownPassword) ? password
+                                                               : ValueReaders::textForm(shownPassword);
+        outcome.record = clientValue.typeId() == QMetaType::QVariantMap ? clientValue.toMap() : form;
+        for (const QVariant &entry :
+             outcome.record.value(QStringLiteral("opening_transactions")).toList()) {
+            if (entry.typeId() == QMetaType::QVariantMap)
+                outcome.openingTransactions.append(entry);
+        }
+        outcome.ok = true;
+    } catch (...) {
+        outcome = ClientSaveOutcome();
+        outcome.code = QStringLiteral("failed");
+        if (self)
+            setSubmitting(false);
+    }
+    if (!self) {
+        outcome = ClientSaveOutcome();
+        outcome.code = PageOutcome::closed().code;
+    }
+    co_return outcome;
+}
+
+QCoro::Task<ClientSaveOutcome> ClientFormState::update(QString clientId, QVariantMap values)
+{
+    ClientSaveOutcome outcome;
+    if (m_submitting) {
+        outcome.code = QStringLiteral("busy");
+        co_return outcome;
+    }
+    QPointer<ClientFormState> self(this);
+    setSubmitting(true);
+    try {
+        QCoro::Task<QVariantMap> updating = m_sources.update(clientId, values);
+        outcome.answer = co_await std::move(updating);
+        if (!self) {
+            outcome = ClientSaveOutcome();
+            outcome.code = PageOutcome::closed().code;
+            co_return outcome;
+        }
+        setSubmitting(false);
+        if (!ApiService::isTrue(outcome.answer.value(QStringLiteral("success")))) {
+            outcome.code = QStringLiteral("refused");
+            co_return outcome;
+        }
+        QCoro::Task<void> dirty = m_sources.markBalancesDirty();
+        co_await std::move(dirty);
+        outcome.record =
+            outcome.answer.value(QStringLiteral("data")).toMap().value(QStringLiteral("client")).toMap();
+        outcome.ok = true;
+    } catch (...) {
+        outcome = ClientSaveOutcome();
+        outcome.code = QStringLiteral("failed");
+        if (self)
+            setSubmitting(false);
+    }
+    if (!self) {
+        outcome = ClientSaveOutcome();
+        outcome.code = PageOutcome::closed().code;
+    }
+    co_return outcome;
+}

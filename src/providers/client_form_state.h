@@ -1,0 +1,63 @@
+// The client forms' saving apart from their widgets: creating a client (with the password
+// verifier prepared while the accountant typed) and correcting one, through the local-first
+// client writes, and the balance cache marked stale after either. One save at a time. A screen
+// owns one and redraws on changed(); it dies with the screen, so an answer that arrives later
+// is dropped.
+#pragma once
+
+#include "models/client.h"
+#include "providers/page_outcome.h"
+
+#include <QObject>
+#include <QVariantList>
+#include <QVariantMap>
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <optional>
+
+// A save's outcome: "busy" while another save runs, "refused" with the store's answer (the
+// screen words it), "failed" when the save could not be made at all. A created client comes
+// with what its dialog shows: the record, its opening transactions and the password.
+struct ClientSaveOutcome : PageOutcome
+{
+    QVariantMap answer;
+    std::optional<Client> client;
+    QVariantMap record;
+    QVariantList openingTransactions;
+    QString password;
+};
+
+class ClientFormState : public QObject
+{
+    Q_OBJECT
+public:
+    struct Sources
+    {
+        std::function<QCoro::Task<QVariantMap>(QVariantMap form, std::optional<QString> verifier)>
+            create;
+        std::function<QCoro::Task<QVariantMap>(QString clientId, QVariantMap values)> update;
+        // The verifier prepared for the typed password (nothing: the store hashes it).
+        std::function<QCoro::Task<std::optional<QString>>(QString password)> passwordVerifier;
+        std::function<QCoro::Task<void>()> markBalancesDirty;
+
+        static Sources standard();
+    };
+
+    explicit ClientFormState(Sources sources, QObject *parent = nullptr);
+
+    bool isSubmitting() const { return m_submitting; }
+
+    // form: the creation map of the client form rules; password: the one it carries.
+    QCoro::Task<ClientSaveOutcome> create(QVariantMap form, QString password);
+    QCoro::Task<ClientSaveOutcome> update(QString clientId, QVariantMap values);
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    void setSubmitting(bool submitting);
+
+    Sources m_sources;
+    bool m_submitting = false;
+};

@@ -1,0 +1,196 @@
+#include "providers/client_form_state.h"
+#include "support/task_watch.h"
+#include "utils/async_completion.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <stdexcept>
+
+namespace {
+
+QVariantMap clientRecord()
+{
+    return {{"client_id", "c7"},
+            {"full_name", "Ahmad Karimi"},
+            {"created_at", "2026-12-01T08:00:00Z"},
+            {"updated_at", "2026-12-01T08:00:00Z"},
+            {"opening_transactions", QVariantList{QVariantMap{{"tx_id", "t1"}}, "not a row"}}};
+}
+
+// Store writes that answer only when the test says so; "log" keeps the order of calls.
+struct Gates
+{
+    QList<AsyncCompletion<std::optional<QString>>> verifiers;
+    QList<AsyncCompletion<QVariantMap>> saves;
+    QStringList log;
+
+    ClientFormState::Sources sources()
+    {
+        ClientFormState::Sources s;
+        s.passwordVerifier = [this](QString password) -> QCoro::Task<std::optional<QString>> {
+            log << "verifier " + password;
+            verifiers.emplaceBack();
+            const auto gate = verifiers.last();
+            co_return co_await gate;
+        };
+        s.create = [this](QVariantMap form, std::optional<QString> verifier) -> QCoro::Task<QVariantMap> {
+            log << "create " + form.value("full_name").toString() + " " + verifier.value_or("-");
+            saves.emplaceBack();
+            const auto gate = saves.last();
+            co_return co_await gate;
+        };
+        s.update = [this](QString id, QVariantMap values) -> QCoro::Task<QVariantMap> {
+            log << "update " + id + " " + values.value("full_name").toString();
+            saves.emplaceBack();
+            const auto gate = saves.last();
+            co_return co_await gate;
+        };
+        s.markBalancesDirty = [this]() -> QCoro::Task<void> {
+            log << "dirty";
+            co_return;
+        };
+        return s;
+    }
+
+    static void settleEvents()
+    {
+        for (int i = 0; i < 8; ++i)
+            QCoreApplication::processEvents();
+    }
+};
+
+} // namespace
+
+class tst_ClientFormState : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    // The verifier prepared for the password goes with the form; the created record, its
+    // opening rows and the password the service shows come back typed; the balances are marked
+    // stale after the write.
+    void creating_data()
+    {
+        QTest::addColumn<QVariantMap>("data");
+        QTest::addColumn<bool>("typedClient");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<int>("openingRows");
+        QTest::newRow("the service's record and password")
+            << QVariantMap{{"client", clientRecord()}, {"password", "Zx81pq"}} << true << "Zx81pq" << 1;
+        QTest::newRow("no record: the form stands in")
+            << QVariantMap{} << false << "typed-pw" << 0;
+        QTest::newRow("a record that does not read")
+            << QVariantMap{{"client", QVariantMap{{"full_name", "X"}}}} << false << "typed-pw" << 0;
+    }
+    void creating()
+    {
+        QFETCH(QVariantMap, data);
+        QFETCH(bool, typedClient);
+        QFETCH(QString, password);
+        QFETCH(int, openingRows);
+        Gates gates;
+        ClientFormState state(gates.sources());
+        QSignalSpy changed(&state, &ClientFormState::changed);
+        const QVariantMap form{{"full_name", "Ahmad Karimi"}, {"password", "typed-pw"}};
+        auto create = watchTask(state.create(form, "typed-pw"));
+        QVERIFY(state.isSubmitting());
+        QCOMPARE(awaitTask(state.create(form, "typed-pw")).code, QStringLiteral("busy"));
+        gates.verifiers[0].setValue(QString("verifier-1"));
+        Gates::settleEvents();
+        gates.saves[0].setValue(QVariantMap{{"success", true}, {"data", data}});
+        settle(create);
+        QCOMPARE(gates.log, (QStringList{"verifier typed-pw", "create Ahmad Karimi verifier-1", "dirty"}));
+        QVERIFY(!state.isSubmitting());
+        QCOMPARE(changed.count(), 2);
+        const ClientSaveOutcome outcome = create->get();
+        QVERIFY(outcome.ok);
+        QCOMPARE(outcome.client.has_value(), typedClient);
+        QCOMPARE(outcome.password, password);
+        QCOMPARE(outcome.openingTransactions.size(), openingRows);
+        QCOMPARE(outcome.record.value("full_name").toString(),
+                 typedClient ? QStringLiteral("Ahmad Karimi") : data.isEmpty() ? "Ahmad Karimi" : "X");
+    }
+
+    void refusedAndFailedSaves_data()
+    {
+        QTest::addColumn<bool>("update");
+        QTest::addColumn<bool>("throws");
+        QTest::newRow("create refused") << false << false;
+        QTest::newRow("create fails") << false << true;
+        QTest::newRow("update refused") << true << false;
+        QTest::newRow("update fails") << true << true;
+    }
+    void refusedAndFailedSaves()
+    {
+        QFETCH(bool, update);
+        QFETCH(bool, throws);
+        Gates gates;
+        ClientFormState state(gates.sources());
+        std::shared_ptr<TaskWatch<ClientSaveOutcome>> save;
+        if (update) {
+            save = watchTask(state.update("c7", {{"full_name", "New"}}));
+        } else {
+            save = watchTask(state.create({{"full_name", "New"}}, "pw"));
+            gates.verifiers[0].setValue(std::nullopt);
+            Gates::settleEvents();
+        }
+        const QVariantMap refusal{{"success", false}, {"code", "client_phone_already_in_workspace"}};
+        if (throws)
+            gates.saves[0].setError(std::make_exception_ptr(std::runtime_error("disk")));
+        else
+            gates.saves[0].setValue(refusal);
+        settle(save);
+        const ClientSaveOutcome outcome = save->get();
+        QVERIFY(!outcome.ok);
+        QCOMPARE(outcome.code, throws ? QStringLiteral("failed") : QStringLiteral("refused"));
+        QCOMPARE(outcome.answer, throws ? QVariantMap() : refusal);
+        QVERIFY(!gates.log.contains("dirty"));
+        QVERIFY(!state.isSubmitting());
+    }
+
+    void updating()
+    {
+        Gates gates;
+        ClientFormState state(gates.sources());
+        auto save = watchTask(state.update("c7", {{"full_name", "Ahmad K."}}));
+        gates.saves[0].setValue(QVariantMap{{"success", true}, {"data", QVariantMap{{"client", clientRecord()}}}});
+        settle(save);
+        QVERIFY(save->get().ok);
+        QCOMPARE(save->get().record.value("client_id").toString(), QStringLiteral("c7"));
+        QCOMPARE(gates.log, (QStringList{"update c7 Ahmad K.", "dirty"}));
+    }
+
+    // The page is closed while the write is on its way: nothing is marked, nothing announced.
+    void pageClosedDuringTheSave_data()
+    {
+        QTest::addColumn<bool>("update");
+        QTest::newRow("create") << false;
+        QTest::newRow("update") << true;
+    }
+    void pageClosedDuringTheSave()
+    {
+        QFETCH(bool, update);
+        Gates gates;
+        auto *state = new ClientFormState(gates.sources());
+        std::shared_ptr<TaskWatch<ClientSaveOutcome>> save;
+        if (update) {
+            save = watchTask(state->update("c7", {}));
+        } else {
+            save = watchTask(state->create({}, "pw"));
+            gates.verifiers[0].setValue(std::nullopt);
+            Gates::settleEvents();
+        }
+        int changes = 0;
+        connect(state, &ClientFormState::changed, this, [&changes] { ++changes; });
+        delete state;
+        gates.saves[0].setValue(QVariantMap{{"success", true}});
+        settle(save);
+        QCOMPARE(save->get().code, QStringLiteral("page_closed"));
+        QVERIFY(!save->get().ok);
+        QCOMPARE(changes, 0);
+        QVERIFY(!gates.log.contains("dirty"));
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_ClientFormState)
+#include "tst_client_form_state.moc"
