@@ -19,13 +19,6 @@ class BusyRing;
 
 namespace admin {
 
-namespace BarColors {
-inline const QColor success = QColor(0xFF10B981);
-inline const QColor failure = QColor(0xFFF44336);
-inline const QColor pending = QColor(0xFFF59E0B);
-inline const QColor unavailable = QColor(0xFF64748B);
-} // namespace BarColors
-
 class RestrictionNotificationDialog : public QDialog
 {
     Q_OBJECT
