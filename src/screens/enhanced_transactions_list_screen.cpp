@@ -5,9 +5,8 @@
 #include "l10n/three_form_picker.h"
 #include "platform/clock.h"
 #include "providers/permission_provider.h"
+#include "providers/transaction_deletion.h"
 #include "screens/edit_transaction_screen.h"
-#include "services/api_service.h"
-#include "services/balance_cache_service.h"
 #include "services/client_report_pdf.h"
 #include "services/client_statement.h"
 #include "services/client_statement_receipt.h"
@@ -296,6 +295,7 @@ EnhancedTransactionsListScreen::EnhancedTransactionsListScreen(StatementListArgu
     m_rows = m_args.rows;
     m_visibleRows = m_rows;
     m_model = new StatementRowModel(this);
+    m_deletion = new TransactionDeletion(TransactionDeletion::Sources::standard(false), this);
     build();
     retranslate();
     applyFilters();
@@ -604,20 +604,11 @@ QCoro::Task<void> EnhancedTransactionsListScreen::deleteTransaction(QVariantMap 
     const bool confirmed = co_await std::move(asked);
     if (!self || !confirmed)
         co_return;
-    QVariantMap result;
-    try {
-        QCoro::Task<QVariantMap> call = ApiService::deleteTransaction(id);
-        result = co_await std::move(call);
-    } catch (const std::exception &e) {
-        qWarning("Deleting a statement row failed: %s", e.what());
-    }
+    QCoro::Task<PageOutcome> deleting = m_deletion->remove(id);
+    const PageOutcome outcome = co_await std::move(deleting);
     if (!self)
         co_return;
-    if (ApiService::isTrue(result.value(QStringLiteral("success")))) {
-        QCoro::Task<void> mark = BalanceCacheService::markDirty();
-        co_await std::move(mark);
-        if (!self)
-            co_return;
+    if (outcome.ok) {
         const auto sameId = [&id](const QVariantMap &r) { return textOf(r, "id") == id; };
         m_rows.removeIf(sameId);
         m_visibleRows.removeIf(sameId);
@@ -629,11 +620,8 @@ QCoro::Task<void> EnhancedTransactionsListScreen::deleteTransaction(QVariantMap 
                              QStringLiteral("معامله با موفقیت حذف شد"), QString(), 4000);
         co_return;
     }
-    const QVariant message = result.value(QStringLiteral("message"));
     AppMessage::snackBar(this, AppMessageKind::error,
-                         message.isNull() || !message.isValid()
-                             ? QStringLiteral("حذف معامله انجام نشد.")
-                             : message.toString());
+                         outcome.message.value_or(QStringLiteral("حذف معامله انجام نشد.")));
 }
 
 QCoro::Task<void> EnhancedTransactionsListScreen::shareTransactionReceipt(QVariantMap row)

@@ -20,6 +20,7 @@ class QLabel;
 class QListView;
 class QStackedLayout;
 class QToolButton;
+class TransactionDeletion;
 
 struct StatementListArguments
 {
@@ -105,6 +106,7 @@ private:
     std::optional<QString> m_selectedCurrency;
 
     StatementRowModel *m_model = nullptr;
+    TransactionDeletion *m_deletion = nullptr;
     QLabel *m_title = nullptr;
     QToolButton *m_currencyButton = nullptr;
     QToolButton *m_dateButton = nullptr;

@@ -7,11 +7,9 @@
 #include "providers/auth_provider.h"
 #include "providers/permission_provider.h"
 #include "screens/edit_transaction_screen.h"
-#include "services/api_service.h"
-#include "services/balance_cache_service.h"
+#include "providers/transaction_deletion.h"
 #include "services/date_filter_service.h"
 #include "services/offline_store.h"
-#include "services/transaction_cache_service.h"
 #include "services/transaction_display_text.h"
 #include "services/transaction_receipt.h"
 #include "utils/afghan_calendar.h"
@@ -298,6 +296,7 @@ TransactionListScreen::TransactionListScreen(AuthProvider *auth, PermissionProvi
 {
     setObjectName(QStringLiteral("transactionListScreen"));
     m_loader = new TransactionListLoader(std::move(reader), this);
+    m_deletion = new TransactionDeletion(TransactionDeletion::Sources::standard(true), this);
     m_model = new TransactionListModel(this);
     build();
     retranslate();
@@ -809,32 +808,18 @@ QCoro::Task<void> TransactionListScreen::deleteTransaction(QString id)
     if (!self || !confirmed)
         co_return;
     m_loader->setLoading(true);
-    QVariantMap result;
-    bool failed = false;
-    try {
-        QCoro::Task<QVariantMap> call = ApiService::deleteTransaction(id);
-        result = co_await std::move(call);
-    } catch (const std::exception &e) {
-        qWarning("Deleting a transaction failed: %s", e.what());
-        failed = true;
-    }
+    QCoro::Task<PageOutcome> deleting = m_deletion->remove(id);
+    const PageOutcome outcome = co_await std::move(deleting);
     if (!self)
         co_return;
     m_loader->setLoading(false);
-    if (!failed && ApiService::isTrue(result.value(QStringLiteral("success")))) {
+    if (outcome.ok) {
         m_loader->removeTransaction(id);
         AppMessage::snackBar(this, AppMessageKind::success, l10n.transactionDeleted());
-        QCoro::Task<void> balances = BalanceCacheService::markDirty();
-        co_await std::move(balances);
-        QCoro::Task<void> transactions = TransactionCacheService::markDirty();
-        co_await std::move(transactions);
         co_return;
     }
-    const QVariant message = result.value(QStringLiteral("message"));
     AppMessage::snackBar(this, AppMessageKind::error,
-                         failed || message.isNull() || !message.isValid()
-                             ? l10n.transactionDeleteFailed()
-                             : message.toString());
+                         outcome.message.value_or(l10n.transactionDeleteFailed()));
 }
 
 QString TransactionListScreen::buildTransactionReceipt(const Transaction &t) const

@@ -23,6 +23,7 @@ class QProgressBar;
 class QPushButton;
 class QStackedLayout;
 class QToolButton;
+class TransactionDeletion;
 
 // The filtered transactions as list rows; the delegate reads the Transaction itself.
 class TransactionListModel : public QAbstractListModel
@@ -86,6 +87,7 @@ private:
     QPointer<AuthProvider> m_auth;
     QPointer<PermissionProvider> m_permissions;
     TransactionListLoader *m_loader = nullptr;
+    TransactionDeletion *m_deletion = nullptr;
     TransactionListFilter m_filter;
     TransactionListModel *m_model = nullptr;
 
