@@ -5,8 +5,6 @@
 #include "l10n/core_localizations.h"
 #include "l10n/three_form_picker.h"
 #include "platform/url_launcher.h"
-#include "services/api_service.h"
-#include "utils/owned_task.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_message.h"
 #include "widgets/app_theme_applier.h"
@@ -46,7 +44,13 @@ QFrame *card(const QString &name)
 
 } // namespace
 
-PendingApprovalScreen::PendingApprovalScreen(QWidget *parent) : QWidget(parent)
+PendingApprovalScreen::PendingApprovalScreen(QWidget *parent)
+    : PendingApprovalScreen(PendingApprovalState::Sources::standard(), parent)
+{
+}
+
+PendingApprovalScreen::PendingApprovalScreen(PendingApprovalState::Sources sources, QWidget *parent)
+    : QWidget(parent), m_state(new PendingApprovalState(std::move(sources), this))
 {
     setObjectName(QStringLiteral("pendingApprovalScreen"));
     setAutoFillBackground(true);
@@ -277,7 +281,7 @@ void PendingApprovalScreen::launch(const QList<QUrl> &addresses, const QString &
 void PendingApprovalScreen::signOut()
 {
     // Not waited for: the sign-in page shows at once while the token is removed.
-    OwnedTask::start(this, ApiService::logout(), "logout");
+    m_state->signOut();
     Q_EMIT replaceRequested(QStringLiteral("/login"), {});
 }
 

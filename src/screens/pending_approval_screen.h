@@ -2,6 +2,7 @@
 // the ways to reach support and the channel, and sign-out. It keeps no state of its own.
 #pragma once
 
+#include "providers/pending_approval_state.h"
 #include "utils/app_theme.h"
 
 #include <QList>
@@ -17,6 +18,8 @@ public:
     static inline const QString kRoute = QStringLiteral("/pending-approval");
 
     explicit PendingApprovalScreen(QWidget *parent = nullptr);
+    // sources: the service when not given (tests script them).
+    explicit PendingApprovalScreen(PendingApprovalState::Sources sources, QWidget *parent = nullptr);
 
     // Spacing of the column for a page width: 8 under 350, 12 under 400, 16 otherwise.
     static int spacingFor(int width);
@@ -37,6 +40,7 @@ private:
     void signOut();
     QString pick(const QString &en, const QString &fa, const QString &ps) const;
 
+    PendingApprovalState *m_state = nullptr;
     QWidget *m_content = nullptr;
     QVBoxLayout *m_column = nullptr;
     int m_styledSpacing = -1;
