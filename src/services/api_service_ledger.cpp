@@ -232,9 +232,11 @@ QCoro::Task<QVariantMap> ApiService::getClientCount()
 {
     std::exception_ptr error;
     try {
-        QCoro::Task<QList<QVariantMap>> load = OfflineStore::clients();
-        const QList<QVariantMap> rows = co_await load;
-        co_return success(QVariantMap{{QStringLiteral("total_clients"), rows.size()}});
+        // Counted in the database: the dashboard asks on every reload, and the rows themselves
+        // are not needed.
+        QCoro::Task<int> counting = OfflineStore::activeClientCount();
+        const int count = co_await counting;
+        co_return success(QVariantMap{{QStringLiteral("total_clients"), count}});
     } catch (...) {
         error = std::current_exception();
     }

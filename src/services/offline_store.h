@@ -82,6 +82,8 @@ public:
 
     // Live active clients ordered by name, each with "id".
     static QCoro::Task<QList<QVariantMap>> clients();
+    // How many clients clients() lists, counted in the database.
+    static QCoro::Task<int> activeClientCount();
     // The live client (closed and archived ones too) with "id", or nothing.
     static QCoro::Task<std::optional<QVariantMap>> client(QString clientId);
     // Live transactions linked to an active period, newest date first, with the parties' names;

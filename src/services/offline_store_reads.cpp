@@ -205,6 +205,21 @@ QCoro::Task<QList<QVariantMap>> OfflineStore::clients()
     co_return co_await reading;
 }
 
+QCoro::Task<int> OfflineStore::activeClientCount()
+{
+    QCoro::Task<WorkspaceDb> opening = open();
+    const WorkspaceDb handle = co_await opening;
+    auto job = [wsId = handle.wsId](Db &db) {
+        return db
+            .scalar(QStringLiteral("SELECT COUNT(*) FROM client WHERE ws_id = ? AND deleted_at IS "
+                                   "NULL AND lifecycle_state = 'Active';"),
+                    QVariantList{wsId})
+            .toInt();
+    };
+    QCoro::Task<int> reading = handle.database->read(std::move(job));
+    co_return co_await reading;
+}
+
 QCoro::Task<std::optional<QVariantMap>> OfflineStore::client(QString clientId)
 {
     QCoro::Task<WorkspaceDb> opening = open();

@@ -289,6 +289,26 @@ private Q_SLOTS:
 
     // --- Reads ---
 
+    // The count is taken in the database and must follow the list's rule: live, active clients
+    // of the signed-in workspace only.
+    void clientCountFollowsTheList()
+    {
+        m_store->addClient("Ahmad", "0700000001");
+        const QString deleted = m_store->addClient("Bashir", "0700000002");
+        const QString archived = m_store->addClient("Karim", "0700000003");
+        m_store->addClient("Nadir", "0700000004");
+        m_store->execute("UPDATE client SET deleted_at = '2026-01-01T00:00:00.000Z' WHERE client_id = ?",
+                         {deleted});
+        m_store->execute("UPDATE client SET lifecycle_state = 'Archived' WHERE client_id = ?",
+                         {archived});
+        m_store->signIn("ws-2", "0700000035");
+        m_store->addClient("Other workspace", "0700000005");
+        m_store->signIn("ws-1", "0700000034");
+
+        QCOMPARE(data(wait(ApiService::getClientCount())), QVariantMap({{"total_clients", 2}}));
+        QCOMPARE(wait(OfflineStore::clients()).size(), 2);
+    }
+
     void readsAnswerTheStoreRows()
     {
         const QString bashir = m_store->addClient("Bashir", "0700000002");
