@@ -144,13 +144,33 @@ void PendingApprovalScreen::rebuild()
         QStringLiteral("• ") + pick(QStringLiteral("Watch tutorial videos"),
                                     QStringLiteral("ویدیوهای آموزشی را تماشا کنید"),
                                     QStringLiteral("ښوونیزې ویډیوګانې وګورئ"))));
-    auto *join = new QPushButton(pick(QStringLiteral("Join Telegram channel"),
-                                      QStringLiteral("پیوستن به کانال تلگرام"),
-                                      QStringLiteral("د ټیلیګرام چینل سره یوځای شئ")));
+    // The icon and the text are laid out, not placed by the style: the icon stays at the
+    // start side beside the text in either direction (the style drew a right-to-left text
+    // apart from its icon, or over it when narrow), and a text without room ends in "…".
+    const QString joinText = pick(QStringLiteral("Join Telegram channel"),
+                                  QStringLiteral("پیوستن به کانال تلگرام"),
+                                  QStringLiteral("د ټیلیګرام چینل سره یوځای شئ"));
+    auto *join = new QPushButton;
     join->setObjectName(QStringLiteral("pendingJoinChannel"));
-    join->setIcon(QIcon(appIconPixmap(AppIcon::openInNew, 18, Qt::white)));
+    join->setAccessibleName(joinText);
     join->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     join->setMinimumHeight(40);
+    auto *joinRow = new QHBoxLayout(join);
+    joinRow->setContentsMargins(12, 0, 12, 0);
+    joinRow->setSpacing(6);
+    auto *joinIcon = new QLabel(join);
+    joinIcon->setObjectName(QStringLiteral("pendingJoinChannelIcon"));
+    joinIcon->setPixmap(appIconPixmap(AppIcon::openInNew, 18, Qt::white, devicePixelRatioF()));
+    auto *joinLabel = new QLabel(joinText, join);
+    joinLabel->setObjectName(QStringLiteral("pendingJoinChannelText"));
+    joinLabel->setMinimumWidth(1); // elided when narrow, never widening the button
+    joinLabel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    for (QLabel *part : {joinIcon, joinLabel})
+        part->setAttribute(Qt::WA_TransparentForMouseEvents);
+    joinRow->addStretch(1);
+    joinRow->addWidget(joinIcon);
+    joinRow->addWidget(joinLabel, 0);
+    joinRow->addStretch(1);
     connect(join, &QPushButton::clicked, this, [this, l10n] {
         launch(PendingApprovalLinks::channel(SupportContacts::current()), l10n.telegram());
     });
@@ -247,8 +267,8 @@ void PendingApprovalScreen::restyle()
         "#pendingInfoCard { background: rgba(33,150,243,0.10); border-radius: 14px; }"
         "#pendingTrainingCard { background: rgba(156,39,176,0.10); border-radius: 14px; }"
         "#pendingSupportCard { background: rgba(128,128,128,0.10); border-radius: 14px; }"
-        "#pendingJoinChannel { background: #8E24AA; color: white; border: none;"
-        "  border-radius: 10px; font-weight: bold; }"
+        "#pendingJoinChannel { background: #8E24AA; border: none; border-radius: 10px; }"
+        "#pendingJoinChannelText { color: white; font-weight: bold; background: transparent; }"
         "#pendingLogout { background: %3; color: #D32F2F; border: 1px solid #D32F2F;"
         "  border-radius: 12px; font-weight: bold; }")
                       .arg(dark ? QStringLiteral("#121212") : QStringLiteral("#FFFFFF"),

@@ -88,10 +88,6 @@ QString themeStyleSheet(const AppTheme &theme)
                .arg(focusWidth)
                .arg(c(theme.input.focusedBorder))
                .arg(focusPadding);
-    // A button's icon and text are one group, the icon at the start side. Without a text
-    // alignment of the sheet's own, the toolkit aligns the text to the far end of its room in
-    // right to left, away from the icon; with one, the sheet places the pair itself.
-    css += QStringLiteral("QPushButton { text-align: center; }\n");
     // The drop-down button is part of the field: no bevel of its own, the base style's arrow.
     css += QStringLiteral("QComboBox::drop-down { subcontrol-origin: padding;"
                           " subcontrol-position: center right; width: 20px; border: none;"

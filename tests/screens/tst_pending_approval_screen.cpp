@@ -5,9 +5,10 @@
 #include "support/widget_test_support.h"
 
 #include <QApplication>
-#include <QPainter>
+#include <QLabel>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -159,8 +160,13 @@ private Q_SLOTS:
         // A red icon of the same size, to tell its ink from the white text's.
         QPixmap marker(18, 18);
         marker.fill(Qt::red);
-        join->setIcon(QIcon(marker));
-        const QImage image = join->grab().toImage();
+        join->findChild<QLabel *>("pendingJoinChannelIcon")->setPixmap(marker);
+        QCoreApplication::processEvents();
+        // As the screen shows it: the window's backing store (a grab of the button alone is
+        // painted differently from the window's own painting).
+        const QRect inWindow(join->mapTo(&screen, QPoint(0, 0)), join->size());
+        const QImage image =
+            screen.screen()->grabWindow(screen.winId()).toImage().copy(inWindow);
         int iconLeft = image.width(), iconRight = -1, textLeft = image.width(), textRight = -1;
         for (int x = 0; x < image.width(); ++x) {
             // The middle rows: the rounded corners show the light card behind them.
