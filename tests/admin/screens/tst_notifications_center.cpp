@@ -218,7 +218,8 @@ private Q_SLOTS:
         QVERIFY(screen->findChild<QWidget *>("addButton")->isVisible());
         QCOMPARE(requestsTo("/api/admin/notifications").size(), 1);
         QVERIFY(!requestsTo("/api/admin/notifications").at(0).query.hasQueryItem("type"));
-        QCOMPARE(requestsTo("/api/admin/notifications/stats").size(), 1);
+        // The figures load beside the list and may reach the service after its answer.
+        QTRY_COMPARE(requestsTo("/api/admin/notifications/stats").size(), 1);
         // Empty whatever the filters.
         QTRY_VERIFY(screen->findChild<QWidget *>("generalEmpty")->isVisible());
 
