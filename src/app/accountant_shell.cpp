@@ -14,6 +14,7 @@
 #include "utils/app_colors.h"
 #include "utils/owned_task.h"
 #include "widgets/accountant_bottom_navigation.h"
+#include "widgets/active_locale.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_message.h"
 #include "widgets/app_theme_applier.h"
@@ -42,15 +43,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-AppLocalizations catalogueOf(const QWidget *widget)
-{
-    try {
-        return AppLocalizations::of(widget);
-    } catch (const std::logic_error &) {
-        return AppLocalizations::forLocaleName(QStringLiteral("en"));
-    }
-}
 
 QString textOf(const std::optional<QVariantMap> &profile, const QString &key)
 {

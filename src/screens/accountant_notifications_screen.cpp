@@ -12,6 +12,7 @@
 #include "utils/app_colors.h"
 #include "utils/app_theme.h"
 #include "utils/owned_task.h"
+#include "widgets/active_locale.h"
 #include "widgets/app_button.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_lock_branding.h"
@@ -42,13 +43,6 @@ namespace {
 
 using NotificationScreenFrame::glyphPixmap;
 using NotificationScreenFrame::parsed;
-
-AppLocalizations catalogueOf(const QWidget *widget)
-{
-    if (auto catalogue = AppLocalizations::lookup(widget->locale()))
-        return *catalogue;
-    return AppLocalizations::forLocaleName(QStringLiteral("en"));
-}
 
 // A list that is as tall as its rows: the page around it scrolls, the delegate paints only
 // the rows in view.

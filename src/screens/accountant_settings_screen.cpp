@@ -7,6 +7,7 @@
 #include "utils/app_colors.h"
 #include "utils/owned_task.h"
 #include "utils/theme_style.h"
+#include "widgets/active_locale.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_message.h"
 #include "widgets/app_theme_applier.h"
@@ -155,11 +156,7 @@ AppLocalizations catalogueFor(const LocaleProvider *provider, const QWidget *wid
         if (auto catalogue = AppLocalizations::lookup(provider->locale()))
             return *catalogue;
     }
-    try {
-        return AppLocalizations::of(widget);
-    } catch (const std::logic_error &) {
-        return AppLocalizations::forLocaleName(QStringLiteral("en"));
-    }
+    return catalogueOf(widget);
 }
 
 } // namespace

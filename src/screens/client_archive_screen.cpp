@@ -7,6 +7,7 @@
 #include "services/client_archive_display.h"
 #include "utils/app_colors.h"
 #include "utils/owned_task.h"
+#include "widgets/active_locale.h"
 #include "widgets/app_button.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_message.h"
@@ -34,13 +35,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-AppLocalizations catalogueOf(const QWidget *widget)
-{
-    if (auto catalogue = AppLocalizations::lookup(widget->locale()))
-        return *catalogue;
-    return AppLocalizations::forLocaleName(QStringLiteral("en"));
-}
 
 QString textOr(const QVariant &value, const QString &fallback)
 {

@@ -12,6 +12,7 @@
 #include "utils/app_colors.h"
 #include "utils/app_theme.h"
 #include "utils/owned_task.h"
+#include "widgets/active_locale.h"
 #include "widgets/app_button.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_lock_branding.h"
@@ -39,13 +40,6 @@ namespace {
 
 using NotificationScreenFrame::glyphPixmap;
 using NotificationScreenFrame::parsed;
-
-AppLocalizations catalogueOf(const QWidget *widget)
-{
-    if (auto catalogue = AppLocalizations::lookup(widget->locale()))
-        return *catalogue;
-    return AppLocalizations::forLocaleName(QStringLiteral("en"));
-}
 
 // As tall as its rows, which differ in height: the page around it scrolls.
 class ClientList : public QListView

@@ -16,6 +16,7 @@
 #include "utils/list_text_helpers.h"
 #include "utils/owned_task.h"
 #include "utils/persian_number_utils.h"
+#include "widgets/active_locale.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_message.h"
 #include "widgets/app_theme_applier.h"
@@ -55,15 +56,6 @@ ClientReportsScreen::ReceiptSharer &receiptSharer()
 {
     static ClientReportsScreen::ReceiptSharer sharer;
     return sharer;
-}
-
-AppLocalizations catalogueOf(const QWidget *widget)
-{
-    try {
-        return AppLocalizations::of(widget);
-    } catch (const std::logic_error &) {
-        return AppLocalizations::forLocaleName(QStringLiteral("en"));
-    }
 }
 
 const QColor kGreen = QColor::fromRgba(0xFF10B981);

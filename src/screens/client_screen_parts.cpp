@@ -1,5 +1,6 @@
 #include "screens/client_screen_parts.h"
 
+#include "widgets/active_locale.h"
 #include "widgets/app_theme_applier.h"
 #include "widgets/client_icons.h"
 #include "widgets/directional_icon.h"
@@ -32,11 +33,7 @@ void GradientPage::paintEvent(QPaintEvent *)
 
 AppLocalizations catalogue(const QWidget *widget)
 {
-    try {
-        return AppLocalizations::of(widget);
-    } catch (const std::logic_error &) {
-        return AppLocalizations::forLocaleName(QStringLiteral("en"));
-    }
+    return catalogueOf(widget);
 }
 
 TextLanguage language(const QWidget *widget)

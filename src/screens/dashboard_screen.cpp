@@ -7,6 +7,7 @@
 #include "providers/locale_provider.h"
 #include "providers/permission_provider.h"
 #include "widgets/accountant_dashboard_overview.h"
+#include "widgets/active_locale.h"
 #include "widgets/app_theme_applier.h"
 #include "widgets/content_width.h"
 #include "widgets/dashboard_icons.h"
@@ -21,15 +22,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-AppLocalizations catalogueOf(const QWidget *widget)
-{
-    try {
-        return AppLocalizations::of(widget);
-    } catch (const std::logic_error &) {
-        return AppLocalizations::forLocaleName(QStringLiteral("en"));
-    }
-}
 
 QFrame *bannerCard(const QColor &background, QWidget *parent, const QString &name)
 {

@@ -16,6 +16,7 @@
 #include "utils/app_colors.h"
 #include "utils/list_text_helpers.h"
 #include "utils/owned_task.h"
+#include "widgets/active_locale.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_message.h"
 #include "widgets/app_theme_applier.h"
@@ -55,15 +56,6 @@ EnhancedTransactionsListScreen::ReceiptSharer &receiptSharer()
 {
     static EnhancedTransactionsListScreen::ReceiptSharer sharer;
     return sharer;
-}
-
-AppLocalizations catalogueOf(const QWidget *widget)
-{
-    try {
-        return AppLocalizations::of(widget);
-    } catch (const std::logic_error &) {
-        return AppLocalizations::forLocaleName(QStringLiteral("en"));
-    }
 }
 
 const QColor kGreen(0x2E, 0x7D, 0x32);

@@ -5,6 +5,7 @@
 #include "services/api_service.h"
 #include "services/notification_screen_rules.h"
 #include "utils/app_theme.h"
+#include "widgets/active_locale.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_theme_applier.h"
 #include "widgets/dashboard_embedded_destination.h"
@@ -24,17 +25,6 @@
 #include <stdexcept>
 
 namespace NotificationScreenFrame {
-
-namespace {
-
-AppLocalizations catalogueOf(const QWidget *widget)
-{
-    if (auto catalogue = AppLocalizations::lookup(widget->locale()))
-        return *catalogue;
-    return AppLocalizations::forLocaleName(QStringLiteral("en"));
-}
-
-} // namespace
 
 Parts build(QWidget *screen, QVBoxLayout *column, QWidget *oldBody, const QString &appBarName,
             const QString &prefix, const Actions &actions)

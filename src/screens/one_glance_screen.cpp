@@ -6,6 +6,7 @@
 #include "utils/app_colors.h"
 #include "utils/owned_task.h"
 #include "utils/persian_number_utils.h"
+#include "widgets/active_locale.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_message.h"
 #include "widgets/app_theme_applier.h"
@@ -32,15 +33,6 @@
 #include <cmath>
 
 namespace {
-
-AppLocalizations catalogueOf(const QWidget *widget)
-{
-    try {
-        return AppLocalizations::of(widget);
-    } catch (const std::logic_error &) {
-        return AppLocalizations::forLocaleName(QStringLiteral("en"));
-    }
-}
 
 QString t(const QWidget *w, const char *en, const char *fa, const char *ps)
 {

@@ -6,6 +6,7 @@
 #include "providers/quorvel_lock_gate_model.h"
 #include "utils/app_colors.h"
 #include "utils/owned_task.h"
+#include "widgets/active_locale.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_lock_branding.h"
 #include "widgets/app_message.h"
@@ -33,13 +34,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-AppLocalizations catalogueOf(const QWidget *widget)
-{
-    if (auto catalogue = AppLocalizations::lookup(widget->locale()))
-        return *catalogue;
-    return AppLocalizations::forLocaleName(QStringLiteral("en"));
-}
 
 // The on/off switch of a row; the knob sits at the end side when on.
 class LockSwitch : public QAbstractButton

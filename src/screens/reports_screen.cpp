@@ -7,6 +7,7 @@
 #include "services/pdf_report_transactions.h"
 #include "utils/afghan_calendar.h"
 #include "utils/owned_task.h"
+#include "widgets/active_locale.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_message.h"
 #include "widgets/client_icons.h"
@@ -33,15 +34,6 @@
 #include <cmath>
 
 namespace {
-
-AppLocalizations catalogue(const QWidget *widget)
-{
-    try {
-        return AppLocalizations::of(widget);
-    } catch (const std::logic_error &) {
-        return AppLocalizations::forLocaleName(QStringLiteral("en"));
-    }
-}
 
 QString toPersianDigits(QString text)
 {
@@ -154,7 +146,7 @@ void stylePrimaryIconButton(QToolButton *button, const QPixmap &icon, const QCol
 
 QString textFor(const QWidget *w, const char *en, const char *fa, const char *ps)
 {
-    const QString name = catalogue(w).localeName();
+    const QString name = catalogueOf(w).localeName();
     if (name.startsWith(QLatin1String("en")))
         return QString::fromUtf8(en);
     if (name.startsWith(QLatin1String("ps")))
@@ -171,7 +163,7 @@ CurrencySection::CurrencySection(const QString &title, double deposits, double w
                                  QWidget *parent)
     : QWidget(parent)
 {
-    const ReportLocalizations texts = catalogue(parent).report();
+    const ReportLocalizations texts = catalogueOf(parent).report();
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
@@ -337,7 +329,7 @@ void ReportsScreen::changeEvent(QEvent *event)
 
 QString ReportsScreen::localizedCurrencyName(const QString &key) const
 {
-    const AppLocalizations l10n = catalogue(this);
+    const AppLocalizations l10n = catalogueOf(this);
     if (key == QStringLiteral("تومان بانکی"))
         return l10n.bankToman();
     if (key == QStringLiteral("تومان چک"))
@@ -357,7 +349,7 @@ QString ReportsScreen::localizedCurrencyName(const QString &key) const
 
 QString ReportsScreen::dateRangeText() const
 {
-    const ReportLocalizations texts = catalogue(this).report();
+    const ReportLocalizations texts = catalogueOf(this).report();
     const auto &start = m_state->startDate();
     const auto &end = m_state->endDate();
     if (start && end)
@@ -374,7 +366,7 @@ void ReportsScreen::showNotice(ReportsState::Notice notice)
 {
     if (!isVisible())
         return;
-    const AppLocalizations l10n = catalogue(this);
+    const AppLocalizations l10n = catalogueOf(this);
     const ReportLocalizations texts = l10n.report();
     switch (notice) {
     case ReportsState::Notice::loadFailed:
@@ -400,7 +392,7 @@ void ReportsScreen::showNotice(ReportsState::Notice notice)
 
 void ReportsScreen::rebuild()
 {
-    const AppLocalizations l10n = catalogue(this);
+    const AppLocalizations l10n = catalogueOf(this);
     const ReportLocalizations texts = l10n.report();
     int scroll = 0;
     if (m_body) {
@@ -561,7 +553,7 @@ void ReportsScreen::rebuild()
 
 QWidget *ReportsScreen::buildControls(QWidget *parent)
 {
-    const AppLocalizations l10n = catalogue(this);
+    const AppLocalizations l10n = catalogueOf(this);
     const ReportLocalizations texts = l10n.report();
     auto *frame = card(parent);
     frame->setObjectName(QStringLiteral("reports-controls"));
@@ -656,7 +648,7 @@ QWidget *ReportsScreen::buildControls(QWidget *parent)
 
 QWidget *ReportsScreen::buildSummary(QWidget *parent)
 {
-    const ReportLocalizations texts = catalogue(this).report();
+    const ReportLocalizations texts = catalogueOf(this).report();
     auto *frame = card(parent);
     frame->setObjectName(QStringLiteral("reports-summary"));
     auto *v = new QVBoxLayout(frame);
@@ -699,8 +691,8 @@ QWidget *ReportsScreen::buildSummary(QWidget *parent)
 
 QCoro::Task<void> ReportsScreen::showCurrencyFilterDialog()
 {
-    const ReportLocalizations texts = catalogue(this).report();
-    const AppLocalizations l10n = catalogue(this);
+    const ReportLocalizations texts = catalogueOf(this).report();
+    const AppLocalizations l10n = catalogueOf(this);
     QPointer<ReportsScreen> self(this);
     auto working = std::make_shared<QStringList>(m_state->selectedCurrencies());
     auto *dialog = new QDialog(window());
@@ -748,7 +740,7 @@ QCoro::Task<void> ReportsScreen::showCurrencyFilterDialog()
 QCoro::Task<void> ReportsScreen::showPendingTransactions()
 {
     QPointer<ReportsScreen> self(this);
-    const AppLocalizations l10n = catalogue(this);
+    const AppLocalizations l10n = catalogueOf(this);
     const ReportLocalizations texts = l10n.report();
     auto *dialog = new QDialog(window());
     dialog->setObjectName(QStringLiteral("reports-pending-dialog"));
@@ -808,14 +800,14 @@ QCoro::Task<void> ReportsScreen::showPendingTransactions()
         OwnedTask::start(self, self->m_state->loadPendingTransactions(), "loadPendingTransactions");
         if (self->isVisible())
             AppMessage::snackBar(self, AppMessageKind::success,
-                                 catalogue(self).report().reportTransactionUpdated());
+                                 catalogueOf(self).report().reportTransactionUpdated());
     });
 }
 
 QCoro::Task<void> ReportsScreen::deleteTransaction(Transaction transaction)
 {
     QPointer<ReportsScreen> self(this);
-    const AppLocalizations l10n = catalogue(this);
+    const AppLocalizations l10n = catalogueOf(this);
     Confirmation question;
     question.title = l10n.deleteTransactionTitle();
     question.confirmText = textFor(this, "Delete", "حذف", "ړنګول");
@@ -843,7 +835,7 @@ QCoro::Task<void> ReportsScreen::exportToPdf()
     if (!m_state->reportData())
         co_return;
     QPointer<ReportsScreen> self(this);
-    const AppLocalizations l10n = catalogue(this);
+    const AppLocalizations l10n = catalogueOf(this);
     const ReportLocalizations texts = l10n.report();
     const QVariantMap profile = m_env.auth && m_env.auth->profile() ? *m_env.auth->profile() : QVariantMap();
     auto gathering = m_state->fetchCompleteTransactions();

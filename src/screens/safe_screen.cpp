@@ -4,6 +4,7 @@
 #include "services/workspace_data_refresh_notifier.h"
 #include "utils/app_colors.h"
 #include "utils/owned_task.h"
+#include "widgets/active_locale.h"
 #include "widgets/app_button.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_message.h"
@@ -42,15 +43,6 @@ namespace {
 
 const QColor kGreen(0x16, 0xA3, 0x4A);
 const QString kOpeningNote = QStringLiteral("موجودی آغازین صندوق");
-
-AppLocalizations catalogueOf(const QWidget *widget)
-{
-    try {
-        return AppLocalizations::of(widget);
-    } catch (const std::logic_error &) {
-        return AppLocalizations::forLocaleName(QStringLiteral("en"));
-    }
-}
 
 QLabel *label(const QString &text, QWidget *parent, int size, int weight, const QColor &colour,
               bool wrap = true)

@@ -8,6 +8,7 @@
 #include "utils/app_colors.h"
 #include "utils/app_theme.h"
 #include "utils/owned_task.h"
+#include "widgets/active_locale.h"
 #include "widgets/app_button.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_lock_branding.h"
@@ -33,13 +34,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-AppLocalizations catalogueOf(const QWidget *widget)
-{
-    if (auto catalogue = AppLocalizations::lookup(widget->locale()))
-        return *catalogue;
-    return AppLocalizations::forLocaleName(QStringLiteral("en"));
-}
 
 QLabel *text(const QString &value, int size, int weight, const QColor &colour, QWidget *parent,
              const QString &name = {})

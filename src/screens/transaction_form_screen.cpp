@@ -9,6 +9,7 @@
 #include "utils/responsive.h"
 #include "utils/text_input_formatters.h"
 #include "utils/theme_style.h"
+#include "widgets/active_locale.h"
 #include "widgets/afghan_date_picker.h"
 #include "widgets/app_button.h"
 #include "widgets/app_icons.h"
@@ -50,15 +51,6 @@ TransactionFormScreen::ReceiptSharer &receiptSharer()
 {
     static TransactionFormScreen::ReceiptSharer sharer;
     return sharer;
-}
-
-AppLocalizations catalogueOf(const QWidget *widget)
-{
-    try {
-        return AppLocalizations::of(widget);
-    } catch (const std::logic_error &) {
-        return AppLocalizations::forLocaleName(QStringLiteral("en"));
-    }
 }
 
 QLabel *label(QWidget *parent, const QString &name, int size = 15, int weight = 600)

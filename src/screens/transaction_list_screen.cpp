@@ -17,6 +17,7 @@
 #include "utils/owned_task.h"
 #include "utils/persian_number_utils.h"
 #include "utils/theme_style.h"
+#include "widgets/active_locale.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_message.h"
 #include "widgets/app_theme_applier.h"
@@ -59,15 +60,6 @@ TransactionListScreen::ReceiptSharer &receiptSharer()
 {
     static TransactionListScreen::ReceiptSharer sharer;
     return sharer;
-}
-
-AppLocalizations catalogueOf(const QWidget *widget)
-{
-    try {
-        return AppLocalizations::of(widget);
-    } catch (const std::logic_error &) {
-        return AppLocalizations::forLocaleName(QStringLiteral("en"));
-    }
 }
 
 const QColor kGreen(0x2E, 0x7D, 0x32);

@@ -6,6 +6,7 @@
 #include "l10n/three_form_picker.h"
 #include "utils/afghan_calendar.h"
 #include "utils/app_colors.h"
+#include "widgets/active_locale.h"
 #include "widgets/app_theme_applier.h"
 #include "widgets/dashboard_icons.h"
 #include "widgets/flow_layout.h"
@@ -32,15 +33,6 @@ const QColor kGreen(0x16, 0xA3, 0x4A);
 const QColor kRed(0xDC, 0x26, 0x26);
 const QColor kAmber(0xD9, 0x77, 0x06);
 const QColor kBrand(0x00, 0x4A, 0xAD);
-
-AppLocalizations catalogueOf(const QWidget *widget)
-{
-    try {
-        return AppLocalizations::of(widget);
-    } catch (const std::logic_error &) {
-        return AppLocalizations::forLocaleName(QStringLiteral("en"));
-    }
-}
 
 bool isDark()
 {

@@ -6,13 +6,18 @@
 
 #include <stdexcept>
 
-QString activeLocaleName(const QWidget *widget)
+AppLocalizations catalogueOf(const QWidget *widget)
 {
     try {
-        return AppLocalizations::of(widget).localeName();
+        return AppLocalizations::of(widget);
     } catch (const std::logic_error &) {
-        // Outside the application's locales the controls' own forms fall back to English,
-        // as the group rule does for any other name.
-        return QStringLiteral("en");
+        return AppLocalizations::forLocaleName(QStringLiteral("en"));
     }
+}
+
+QString activeLocaleName(const QWidget *widget)
+{
+    // Outside the application's locales the controls' own forms fall back to English, as the
+    // group rule does for any other name.
+    return catalogueOf(widget).localeName();
 }

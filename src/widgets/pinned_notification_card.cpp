@@ -3,6 +3,7 @@
 #include "l10n/app_localizations.h"
 #include "services/notification_screen_rules.h"
 #include "utils/app_theme.h"
+#include "widgets/active_locale.h"
 #include "widgets/app_theme_applier.h"
 #include "widgets/notification_glyphs.h"
 #include "widgets/start_alignment.h"
@@ -14,17 +15,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
-
-namespace {
-
-AppLocalizations catalogueOf(const QWidget *widget)
-{
-    if (auto catalogue = AppLocalizations::lookup(widget->locale()))
-        return *catalogue;
-    return AppLocalizations::forLocaleName(QStringLiteral("en"));
-}
-
-} // namespace
 
 PinnedNotificationCard::PinnedNotificationCard(const UserNotification &notification,
                                                std::function<void()> onTap, QWidget *parent)

@@ -6,6 +6,7 @@
 #include "providers/auth_provider.h"
 #include "utils/app_colors.h"
 #include "utils/owned_task.h"
+#include "widgets/active_locale.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_lock_branding.h"
 #include "widgets/app_theme_applier.h"
@@ -31,13 +32,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-AppLocalizations catalogueOf(const QWidget *widget)
-{
-    if (auto catalogue = AppLocalizations::lookup(widget->locale()))
-        return *catalogue;
-    return AppLocalizations::forLocaleName(QStringLiteral("en"));
-}
 
 QColor cardText(bool dark)
 {
