@@ -4,6 +4,7 @@
 #include "services/client_statement.h"
 #include "services/transaction_display_text.h"
 #include "utils/persian_number_utils.h"
+#include "utils/value_readers.h"
 
 #include <QColor>
 #include <QRegularExpression>
@@ -15,37 +16,20 @@ namespace ClientHomeSummary {
 
 namespace {
 
-bool isAbsent(const QVariant &value)
-{
-    return !value.isValid() || value.isNull();
-}
-
-bool isNumber(const QVariant &value)
-{
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
-}
+using ValueReaders::isNull;
+using ValueReaders::isNumber;
 
 // Absent, texts and numbers unchanged; anything else its text form.
 QVariant normalised(const QVariant &value)
 {
-    if (isAbsent(value) || value.typeId() == QMetaType::QString || isNumber(value))
+    if (isNull(value) || value.typeId() == QMetaType::QString || isNumber(value))
         return value;
     return value.toString();
 }
 
 QString text(const QVariant &value)
 {
-    return isAbsent(value) ? QString() : value.toString();
+    return isNull(value) ? QString() : value.toString();
 }
 
 int currencyIndex(const QVariant &value)
@@ -130,7 +114,7 @@ const QStringList &rowKeys()
 
 double parseAmount(const QVariant &value)
 {
-    if (isAbsent(value))
+    if (isNull(value))
         return 0;
     if (isNumber(value))
         return value.toDouble();
@@ -147,7 +131,7 @@ double parseAmount(const QVariant &value)
 
 bool sameIdentity(const QVariant &a, const QVariant &b)
 {
-    if (isAbsent(a) || isAbsent(b))
+    if (isNull(a) || isNull(b))
         return false;
     const bool aText = a.typeId() == QMetaType::QString;
     const bool bText = b.typeId() == QMetaType::QString;
@@ -219,7 +203,7 @@ QList<QVariantMap> formatRows(const std::optional<QVariantList> &transactions,
         const QVariant typeValue = record.value(QStringLiteral("type"));
         const QString type = text(typeValue).toLower();
         const QVariant status = record.value(QStringLiteral("status"));
-        const bool confirmed = !isAbsent(status) && status.toString() == QLatin1String("Confirmed");
+        const bool confirmed = !isNull(status) && status.toString() == QLatin1String("Confirmed");
         QString typeLabel = QStringLiteral("نامشخص");
         if (receiver || (sender && type == QLatin1String("deposit")))
             typeLabel = QStringLiteral("رسید");
@@ -232,7 +216,7 @@ QList<QVariantMap> formatRows(const std::optional<QVariantList> &transactions,
         const QVariant id = record.value(QStringLiteral("id"));
 
         QVariantMap row;
-        row.insert(QStringLiteral("id"), isAbsent(id) ? QVariant(QStringLiteral("unknown")) : id);
+        row.insert(QStringLiteral("id"), isNull(id) ? QVariant(QStringLiteral("unknown")) : id);
         row.insert(QStringLiteral("date"), ClientStatement::solarDateOf(rawDate).value_or(unknown));
         row.insert(QStringLiteral("type"), typeLabel);
         row.insert(QStringLiteral("amount"),
@@ -245,16 +229,16 @@ QList<QVariantMap> formatRows(const std::optional<QVariantList> &transactions,
         row.insert(QStringLiteral("status"),
                    confirmed ? ClientStatement::confirmedText() : ClientStatement::pendingText());
         row.insert(QStringLiteral("sender_name"),
-                   isAbsent(senderName) ? QStringLiteral("نامشخص") : senderName.toString());
+                   isNull(senderName) ? QStringLiteral("نامشخص") : senderName.toString());
         row.insert(QStringLiteral("receiver_name"),
-                   !custom.isEmpty() ? localizedTransactionParty(custom, localeName)
-                   : isAbsent(receiverName) ? QStringLiteral("نامشخص")
-                                            : receiverName.toString());
+                   !custom.isEmpty()      ? localizedTransactionParty(custom, localeName)
+                   : isNull(receiverName) ? QStringLiteral("نامشخص")
+                                          : receiverName.toString());
         row.insert(QStringLiteral("status_color"),
                    confirmed ? QColor::fromRgba(0xFF4CAF50) : QColor::fromRgba(0xFFFF9800));
         row.insert(QStringLiteral("note"), text(record.value(QStringLiteral("note"))));
         row.insert(QStringLiteral("raw_date"), rawDate);
-        row.insert(QStringLiteral("raw_type"), isAbsent(typeValue) ? QVariant() : QVariant(type));
+        row.insert(QStringLiteral("raw_type"), isNull(typeValue) ? QVariant() : QVariant(type));
         row.insert(QStringLiteral("is_sent"), sender);
         row.insert(QStringLiteral("is_receiver"), receiver);
         row.insert(QStringLiteral("sender_amount"),
@@ -299,7 +283,7 @@ bool hasActivity(const QVariantMap &summary, const QString &suffix)
 
 QString formatCurrency(const QVariant &value, const QString &localeName)
 {
-    if (isAbsent(value))
+    if (isNull(value))
         return QStringLiteral("0");
     QString t = value.toString();
     if (!t.contains(QLatin1Char(','))) {

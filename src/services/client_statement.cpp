@@ -13,6 +13,7 @@
 #include "utils/afghan_calendar.h"
 #include "utils/iso_date_time.h"
 #include "utils/persian_number_utils.h"
+#include "utils/value_readers.h"
 
 #include <QColor>
 #include <QSet>
@@ -26,30 +27,13 @@ namespace {
 
 const QString kUnknownName = QStringLiteral("نامشخص");
 
-bool isNumber(const QVariant &value)
-{
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool isAbsent(const QVariant &value)
-{
-    return !value.isValid() || value.isNull();
-}
+using ValueReaders::isNull;
+using ValueReaders::isNumber;
 
 // Plain equality of two ids as stored: texts with texts, numbers with numbers.
 bool sameId(const QVariant &a, const QVariant &b)
 {
-    if (isAbsent(a) || isAbsent(b))
+    if (isNull(a) || isNull(b))
         return false;
     const bool aText = a.typeId() == QMetaType::QString;
     const bool bText = b.typeId() == QMetaType::QString;
@@ -62,13 +46,13 @@ bool sameId(const QVariant &a, const QVariant &b)
 
 QString text(const QVariant &value)
 {
-    return isAbsent(value) ? QString() : value.toString();
+    return isNull(value) ? QString() : value.toString();
 }
 
 // A stored value unchanged when it is a text or a number, else its text form.
 QVariant plain(const QVariant &value)
 {
-    if (isAbsent(value))
+    if (isNull(value))
         return {};
     if (value.typeId() == QMetaType::QString || isNumber(value))
         return value;
@@ -90,7 +74,7 @@ QString groupDigits(qint64 whole)
 QString statusOf(const QVariantMap &stored)
 {
     const QVariant status = stored.value(QStringLiteral("status"));
-    return isAbsent(status) ? QStringLiteral("Pending") : status.toString();
+    return isNull(status) ? QStringLiteral("Pending") : status.toString();
 }
 
 } // namespace
@@ -165,7 +149,7 @@ const QStringList &summaryKeys()
 
 double strictAmount(const QVariant &value)
 {
-    if (isAbsent(value))
+    if (isNull(value))
         return 0;
     if (isNumber(value))
         return value.toDouble();
@@ -176,7 +160,7 @@ double strictAmount(const QVariant &value)
 
 double toDouble(const QVariant &value)
 {
-    if (isAbsent(value))
+    if (isNull(value))
         return 0;
     if (isNumber(value))
         return value.toDouble();
@@ -197,7 +181,7 @@ QString currencyLabel(const QVariant &wire)
 
 std::optional<QDateTime> parseRawDate(const QVariant &value)
 {
-    if (isAbsent(value) || value.toString().trimmed().isEmpty())
+    if (isNull(value) || value.toString().trimmed().isEmpty())
         return std::nullopt;
     return IsoDateTime::parse(value.toString());
 }
@@ -224,7 +208,7 @@ QVariantMap formatRow(const QVariantMap &stored, const QVariant &clientId,
     const bool isSent = sameId(stored.value(QStringLiteral("sender_id")), clientId);
     const bool isReceiver = sameId(stored.value(QStringLiteral("receiver_id")), clientId);
     const QVariant type = stored.value(QStringLiteral("type"));
-    const QVariant rawType = isAbsent(type) ? QVariant() : QVariant(type.toString().toLower());
+    const QVariant rawType = isNull(type) ? QVariant() : QVariant(type.toString().toLower());
     const ClientReportAmountPerspective perspective =
         ReceiptPerspectiveService::amountForClientReportRow(isReceiver, isSent, stored);
     const QVariant perspectiveCurrency =
@@ -250,7 +234,7 @@ QVariantMap formatRow(const QVariantMap &stored, const QVariant &clientId,
         custom.isEmpty()) {
         const QVariant name = stored.value(QStringLiteral("receiver_name"));
         receiverName = transactionClientDisplayName(
-            isAbsent(name) ? kUnknownName : name.toString(),
+            isNull(name) ? kUnknownName : name.toString(),
             text(stored.value(QStringLiteral("receiver_father_name"))));
     } else {
         receiverName = localizedTransactionParty(custom, localeName);
@@ -262,7 +246,7 @@ QVariantMap formatRow(const QVariantMap &stored, const QVariant &clientId,
 
     QVariantMap row;
     row.insert(QStringLiteral("raw_transaction"), stored);
-    row.insert(QStringLiteral("id"), isAbsent(id) ? QStringLiteral("unknown") : id.toString());
+    row.insert(QStringLiteral("id"), isNull(id) ? QStringLiteral("unknown") : id.toString());
     row.insert(QStringLiteral("date"), solarDateOf(rawDate).value_or(undated));
     row.insert(QStringLiteral("type"), typeLabel);
     row.insert(QStringLiteral("amount"), perspective.amount);
@@ -495,7 +479,7 @@ QCoro::Task<QList<QVariantMap>> loadAllPages(PageSource source, QString clientId
         for (const QVariant &item : list) {
             const QVariantMap row = item.toMap();
             const QVariant id = row.value(QStringLiteral("id"));
-            ids.append(item.typeId() == QMetaType::QVariantMap && !isAbsent(id)
+            ids.append(item.typeId() == QMetaType::QVariantMap && !isNull(id)
                            ? std::optional<QString>(id.toString())
                            : std::nullopt);
         }
@@ -512,7 +496,7 @@ QCoro::Task<QList<QVariantMap>> loadAllPages(PageSource source, QString clientId
     QSet<QString> seen;
     for (const QVariantMap &row : gathered) {
         const QVariant id = row.value(QStringLiteral("id"));
-        if (!isAbsent(id)) {
+        if (!isNull(id)) {
             const QString key = id.toString();
             if (seen.contains(key))
                 continue;
@@ -532,7 +516,7 @@ QList<QVariantMap> filterListRows(const QList<QVariantMap> &rows,
     for (const QVariantMap &row : rows) {
         if (currency) {
             const QVariant own = row.value(QStringLiteral("perspective_currency"));
-            if (isAbsent(own) || own.toString() != *currency)
+            if (isNull(own) || own.toString() != *currency)
                 continue;
         }
         if (start && end) {
@@ -547,7 +531,7 @@ QList<QVariantMap> filterListRows(const QList<QVariantMap> &rows,
 
 QString listFormatCurrency(const QVariant &value)
 {
-    if (isAbsent(value))
+    if (isNull(value))
         return QStringLiteral("0");
     return formatCurrency(value);
 }

@@ -5,6 +5,7 @@
 #include "services/pdf_statement_values.h"
 #include "utils/afghan_calendar.h"
 #include "utils/iso_date_time.h"
+#include "utils/value_readers.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -16,21 +17,6 @@ namespace {
 QString textOf(const QVariant &value)
 {
     return !value.isValid() || value.isNull() ? QString() : value.toString();
-}
-
-bool isNumberType(const QVariant &value)
-{
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
 }
 
 QVariant orDefault(const QVariantMap &map, const QString &key, const QVariant &fallback)
@@ -209,7 +195,7 @@ QString PdfReportTransactions::receiverNameForPdf(const QVariantMap &row, const 
 
 bool PdfReportTransactions::isZeroAmount(const QVariant &value)
 {
-    if (isNumberType(value))
+    if (ValueReaders::isNumber(value))
         return value.toDouble() == 0;
     QString text = textOf(value).trimmed();
     for (QChar &c : text) {

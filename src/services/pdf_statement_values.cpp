@@ -3,6 +3,7 @@
 
 #include "utils/afghan_calendar.h"
 #include "utils/iso_date_time.h"
+#include "utils/value_readers.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -36,27 +37,12 @@ QString textOf(const QVariant &value)
     return value.toString();
 }
 
-bool isNumberType(const QVariant &value)
-{
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // A number, or a text holding one (any digits, "," grouping); nothing otherwise.
 std::optional<double> readNumber(const QVariant &value)
 {
     if (!value.isValid() || value.isNull())
         return std::nullopt;
-    if (isNumberType(value)) {
+    if (ValueReaders::isNumber(value)) {
         const double d = value.toDouble();
         return std::isfinite(d) ? std::optional<double>(d) : std::nullopt;
     }

@@ -1,5 +1,7 @@
 #include "services/receipt_side_rules.h"
 
+#include "utils/value_readers.h"
+
 #include <cmath>
 
 namespace {
@@ -11,24 +13,7 @@ QString trimmedOrEmpty(const std::optional<QString> &text)
     return text ? text->trimmed() : QString();
 }
 
-bool isNumber(const QVariant &value)
-{
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return true;
-    default:
-        return false;
-    }
-}
+using ValueReaders::isNumber;
 
 } // namespace
 
