@@ -108,15 +108,6 @@ QFrame *card(QWidget *parent, const QString &name)
     return f;
 }
 
-QCoro::Task<void> presentAndDelete(QDialog *dialog)
-{
-    QPointer<QDialog> guard(dialog);
-    QCoro::Task<int> shown = presentDialog(dialog);
-    co_await std::move(shown);
-    if (guard)
-        guard->deleteLater();
-}
-
 // One card of the client's list: amount and chips, then the Persian labelled lines.
 class ClientRowDelegate : public QStyledItemDelegate
 {
@@ -1195,7 +1186,7 @@ void ClientDashboardScreen::showSupportOptions()
     close->setObjectName(QStringLiteral("supportClose"));
     connect(close, &QPushButton::clicked, sheet, &QDialog::reject);
     column->addWidget(close);
-    OwnedTask::start(this, presentAndDelete(sheet), "presentAndDelete");
+    OwnedTask::start(this, presentAndDispose(sheet), "presentAndDispose");
 }
 
 QCoro::Task<void> ClientDashboardScreen::confirmSignOut()

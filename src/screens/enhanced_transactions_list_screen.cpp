@@ -236,15 +236,6 @@ public:
     }
 };
 
-QCoro::Task<void> presentAndDelete(QDialog *dialog)
-{
-    QPointer<QDialog> guard(dialog);
-    QCoro::Task<int> shown = presentDialog(dialog);
-    co_await std::move(shown);
-    if (guard)
-        guard->deleteLater();
-}
-
 std::optional<QDate> dayOf(const std::optional<QDateTime> &value)
 {
     return value ? std::optional<QDate>(value->date()) : std::nullopt;

@@ -236,15 +236,6 @@ public:
     }
 };
 
-QCoro::Task<void> presentAndDelete(QDialog *dialog)
-{
-    QPointer<QDialog> guard(dialog);
-    QCoro::Task<int> shown = presentDialog(dialog);
-    co_await std::move(shown);
-    if (guard)
-        guard->deleteLater();
-}
-
 QToolButton *barButton(QWidget *parent, const QString &name)
 {
     auto *b = new QToolButton(parent);
@@ -734,7 +725,7 @@ void TransactionListScreen::showFilterSheet()
         }
         sheet->accept();
     });
-    OwnedTask::start(this, presentAndDelete(sheet), "presentAndDelete");
+    OwnedTask::start(this, presentAndDispose(sheet), "presentAndDispose");
 }
 
 void TransactionListScreen::showMenu(const QModelIndex &index, const QPoint &globalPos)

@@ -36,6 +36,36 @@ QVariant present(const QVariantMap &json, const QString &key)
 
 } // namespace
 
+namespace Reply {
+
+bool succeeded(const QVariantMap &reply)
+{
+    const QVariant v = reply.value(QStringLiteral("success"));
+    return v.typeId() == QMetaType::Bool && v.toBool();
+}
+
+QString messageOr(const QVariantMap &reply, const QString &fallback)
+{
+    const QVariant v = reply.value(QStringLiteral("message"));
+    return v.typeId() == QMetaType::QString ? v.toString() : fallback;
+}
+
+QVariantMap object(const QVariant &value)
+{
+    if (value.typeId() != QMetaType::QVariantMap)
+        throw std::invalid_argument("FormatException: not an object");
+    return value.toMap();
+}
+
+QVariantList list(const QVariant &value)
+{
+    if (value.typeId() != QMetaType::QVariantList)
+        throw std::invalid_argument("FormatException: not a list");
+    return value.toList();
+}
+
+} // namespace Reply
+
 QString Strict::text(const QVariantMap &json, const QString &key)
 {
     const QVariant v = json.value(key);

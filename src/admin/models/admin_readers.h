@@ -16,6 +16,17 @@
 
 namespace admin {
 
+// The service's answer around its data: {"success": true, "message": "...", "data": ...}.
+namespace Reply {
+// "success" is exactly the boolean true.
+bool succeeded(const QVariantMap &reply);
+// "message" when it is a text, else fallback.
+QString messageOr(const QVariantMap &reply, const QString &fallback);
+// The value as an object or a list; any other kind throws std::invalid_argument.
+QVariantMap object(const QVariant &value);
+QVariantList list(const QVariant &value);
+} // namespace Reply
+
 namespace Strict {
 QString text(const QVariantMap &json, const QString &key);
 // Missing or null gives nothing; any other kind than a text throws.

@@ -1,5 +1,6 @@
 #include "admin/providers/admin_client_provider.h"
 
+#include "admin/models/admin_readers.h"
 #include "admin/services/admin_api_service.h"
 
 #include <QPointer>
@@ -13,24 +14,9 @@ namespace {
 const QString kListFailed = QStringLiteral("خطا در دریافت لیست مشتریان");
 const QString kStatsFailed = QStringLiteral("خطا در دریافت آمار مشتریان");
 
-bool succeeded(const QVariantMap &reply)
-{
-    const QVariant v = reply.value(QStringLiteral("success"));
-    return v.typeId() == QMetaType::Bool && v.toBool();
-}
-
-QString messageOr(const QVariantMap &reply, const QString &fallback)
-{
-    const QVariant v = reply.value(QStringLiteral("message"));
-    return v.typeId() == QMetaType::QString ? v.toString() : fallback;
-}
-
-QVariantMap object(const QVariant &v)
-{
-    if (v.typeId() != QMetaType::QVariantMap)
-        throw std::invalid_argument("FormatException: not an object");
-    return v.toMap();
-}
+using Reply::messageOr;
+using Reply::object;
+using Reply::succeeded;
 
 } // namespace
 

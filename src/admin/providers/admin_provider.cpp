@@ -1,5 +1,6 @@
 #include "admin/providers/admin_provider.h"
 
+#include "admin/models/admin_readers.h"
 #include "admin/providers/two_factor_provider.h"
 #include "admin/services/admin_api_service.h"
 #include "admin/services/admin_token_store.h"
@@ -15,16 +16,12 @@ namespace admin {
 
 namespace {
 
-const QString kSuccess = QStringLiteral("success");
 const QString kMessage = QStringLiteral("message");
 const QString kData = QStringLiteral("data");
 const QString kNetworkFailure = QStringLiteral("خطای شبکه: لطفا اتصال اینترنت را بررسی کنید");
 
-bool succeeded(const QVariantMap &reply)
-{
-    const QVariant v = reply.value(kSuccess);
-    return v.typeId() == QMetaType::Bool && v.toBool();
-}
+using Reply::object;
+using Reply::succeeded;
 
 std::optional<QString> messageOf(const QVariantMap &reply)
 {
@@ -32,13 +29,6 @@ std::optional<QString> messageOf(const QVariantMap &reply)
     if (v.typeId() == QMetaType::QString)
         return v.toString();
     return std::nullopt;
-}
-
-QVariantMap object(const QVariant &v)
-{
-    if (v.typeId() != QMetaType::QVariantMap)
-        throw std::invalid_argument("FormatException: not an object");
-    return v.toMap();
 }
 
 QString text(const QVariantMap &map, const QString &key)

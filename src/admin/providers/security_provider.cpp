@@ -1,5 +1,6 @@
 #include "admin/providers/security_provider.h"
 
+#include "admin/models/admin_readers.h"
 #include "admin/services/admin_api_service.h"
 
 #include <QPointer>
@@ -22,25 +23,9 @@ const QString kIpListFailed = QStringLiteral("خطا در دریافت لیست 
 const QString kIpAddFailed = QStringLiteral("خطا در افزودن IP");
 const QString kIpDeleteFailed = QStringLiteral("خطا در حذف IP");
 
-bool succeeded(const QVariantMap &reply)
-{
-    const QVariant v = reply.value(QStringLiteral("success"));
-    return v.typeId() == QMetaType::Bool && v.toBool();
-}
-
-// The reply's own reason, or the operation's text when it has none (or not as a text).
-QString reasonOf(const QVariantMap &reply, const QString &fallback)
-{
-    const QVariant v = reply.value(QStringLiteral("message"));
-    return v.typeId() == QMetaType::QString ? v.toString() : fallback;
-}
-
-QVariantMap object(const QVariant &v)
-{
-    if (v.typeId() != QMetaType::QVariantMap)
-        throw std::invalid_argument("not an object");
-    return v.toMap();
-}
+using Reply::messageOr;
+using Reply::object;
+using Reply::succeeded;
 
 QVariantMap dataOf(const QVariantMap &reply)
 {
@@ -77,7 +62,7 @@ std::optional<QString> takePage(const QVariantMap &reply, const QString &key,
                                 QList<Record> &list, int &currentPage, bool &hasMore)
 {
     if (!succeeded(reply))
-        return reasonOf(reply, failure);
+        return messageOr(reply, failure);
     try {
         const QVariantMap data = dataOf(reply);
         const QList<Record> records = listOf<Record>(data, key);
@@ -136,7 +121,7 @@ QCoro::Task<bool> SecurityProvider::loadSecurityStats()
             error = kStatsFailed;
         }
     } else {
-        error = reasonOf(reply, kStatsFailed);
+        error = messageOr(reply, kStatsFailed);
     }
     if (error)
         setText(m_statsError, error);
@@ -229,7 +214,7 @@ QCoro::Task<bool> SecurityProvider::resolveSecurityEvent(QString id)
     if (!self || generation != m_generation)
         co_return false;
     if (!succeeded(reply)) {
-        setText(m_eventsError, reasonOf(reply, kResolveFailed));
+        setText(m_eventsError, messageOr(reply, kResolveFailed));
         co_return false;
     }
     for (SecurityEvent &event : m_events) {
@@ -267,7 +252,7 @@ QCoro::Task<bool> SecurityProvider::loadActiveSessions()
             error = kActiveFailed;
         }
     } else {
-        error = reasonOf(reply, kActiveFailed);
+        error = messageOr(reply, kActiveFailed);
     }
     if (error)
         setText(m_sessionsError, error);
@@ -296,7 +281,7 @@ QCoro::Task<bool> SecurityProvider::loadSessionHistory()
             error = kHistoryFailed;
         }
     } else {
-        error = reasonOf(reply, kHistoryFailed);
+        error = messageOr(reply, kHistoryFailed);
     }
     if (error)
         setText(m_sessionsError, error);
@@ -315,7 +300,7 @@ QCoro::Task<bool> SecurityProvider::terminateSession(QString id)
     if (!self || generation != m_generation)
         co_return false;
     if (!succeeded(reply)) {
-        setText(m_sessionsError, reasonOf(reply, kTerminateFailed));
+        setText(m_sessionsError, messageOr(reply, kTerminateFailed));
         co_return false;
     }
     m_activeSessions.removeIf([&id](const AdminSession &s) { return s.id == id; });
@@ -342,7 +327,7 @@ QCoro::Task<bool> SecurityProvider::terminateAllSessions()
     if (!self || generation != m_generation)
         co_return false;
     if (!succeeded(reply)) {
-        setText(m_sessionsError, reasonOf(reply, kTerminateAllFailed));
+        setText(m_sessionsError, messageOr(reply, kTerminateAllFailed));
         co_return false;
     }
     m_activeSessions.clear();
@@ -370,7 +355,7 @@ QCoro::Task<bool> SecurityProvider::loadIpWhitelist()
             error = kIpListFailed;
         }
     } else {
-        error = reasonOf(reply, kIpListFailed);
+        error = messageOr(reply, kIpListFailed);
     }
     if (error)
         setText(m_ipError, error);
@@ -389,7 +374,7 @@ QCoro::Task<bool> SecurityProvider::addIpToWhitelist(QString ipAddress, QString 
     if (!self || generation != m_generation)
         co_return false;
     if (!succeeded(reply)) {
-        setText(m_ipError, reasonOf(reply, kIpAddFailed));
+        setText(m_ipError, messageOr(reply, kIpAddFailed));
         co_return false;
     }
     try {
@@ -413,7 +398,7 @@ QCoro::Task<bool> SecurityProvider::deleteIpFromWhitelist(QString id)
     if (!self || generation != m_generation)
         co_return false;
     if (!succeeded(reply)) {
-        setText(m_ipError, reasonOf(reply, kIpDeleteFailed));
+        setText(m_ipError, messageOr(reply, kIpDeleteFailed));
         co_return false;
     }
     m_ipWhitelist.removeIf([&id](const IpWhitelist &w) { return w.id == id; });

@@ -1,5 +1,6 @@
 #include "admin/providers/system_provider.h"
 
+#include "admin/models/admin_readers.h"
 #include "admin/services/admin_api_service.h"
 #include "platform/clock.h"
 #include "providers/cloud_backup_provider.h"
@@ -12,31 +13,10 @@ namespace admin {
 
 namespace {
 
-bool succeeded(const QVariantMap &reply)
-{
-    const QVariant v = reply.value(QStringLiteral("success"));
-    return v.typeId() == QMetaType::Bool && v.toBool();
-}
-
-QString messageOr(const QVariantMap &reply, const QString &fallback)
-{
-    const QVariant v = reply.value(QStringLiteral("message"));
-    return v.typeId() == QMetaType::QString ? v.toString() : fallback;
-}
-
-QVariantMap object(const QVariant &v)
-{
-    if (v.typeId() != QMetaType::QVariantMap)
-        throw std::invalid_argument("FormatException: not an object");
-    return v.toMap();
-}
-
-QVariantList list(const QVariant &v)
-{
-    if (v.typeId() != QMetaType::QVariantList)
-        throw std::invalid_argument("FormatException: not a list");
-    return v.toList();
-}
+using Reply::list;
+using Reply::messageOr;
+using Reply::object;
+using Reply::succeeded;
 
 QVariant dataAt(const QVariantMap &reply, const QString &key)
 {

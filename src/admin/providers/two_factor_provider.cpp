@@ -1,6 +1,7 @@
 #include "admin/providers/two_factor_provider.h"
 
 #include "admin/models/admin_models.h"
+#include "admin/models/admin_readers.h"
 #include "admin/services/admin_api_service.h"
 #include "admin/services/admin_token_store.h"
 #include "platform/preference_store.h"
@@ -15,22 +16,10 @@ namespace admin {
 
 namespace {
 
-const QString kSuccess = QStringLiteral("success");
-const QString kMessage = QStringLiteral("message");
 const QString kData = QStringLiteral("data");
 
-bool succeeded(const QVariantMap &reply)
-{
-    const QVariant v = reply.value(kSuccess);
-    return v.typeId() == QMetaType::Bool && v.toBool();
-}
-
-// The reply's "message" when it is a text, else the fallback.
-QString messageOr(const QVariantMap &reply, const QString &fallback)
-{
-    const QVariant v = reply.value(kMessage);
-    return v.typeId() == QMetaType::QString ? v.toString() : fallback;
-}
+using Reply::messageOr;
+using Reply::succeeded;
 
 QVariantMap objectAt(const QVariantMap &reply, const QString &key)
 {
