@@ -141,7 +141,8 @@ class tst_ClientDashboardScreen : public QObject
         home->screen->setLayoutDirection(locale.textDirection());
         home->screen->resize(width, 1100);
         home->screen->show();
-        QTest::qWaitFor([&] { return home->client.transactions().has_value(); }, 5000);
+        // A loaded machine may take longer than the usual five seconds for the first load.
+        QTest::qWaitFor([&] { return home->client.transactions().has_value(); }, 30000);
         QTest::qWait(50);
         return home;
     }

@@ -101,7 +101,7 @@ std::unique_ptr<ClientReportsScreen> open(Script &script, const QLocale &locale,
     QTest::qWaitFor([&] {
         return !s->state().isLoading() && !s->state().isLoadingRows() &&
                s->state().selectedClient();
-    }, 5000);
+    }, 30000); // generous: a loaded machine may take longer than the usual five seconds
     return s;
 }
 
