@@ -65,6 +65,9 @@ AccountantNotificationsScreen::AccountantNotificationsScreen(
     : QWidget(parent), m_holder(holder)
 {
     setObjectName(QStringLiteral("accountantNotificationsScreen"));
+    m_state = new NotificationListState(NotificationListState::Sources::accountant(), this);
+    connect(m_state, &NotificationListState::changed, this,
+            &AccountantNotificationsScreen::rebuildContent);
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(0);
@@ -76,81 +79,21 @@ AccountantNotificationsScreen::AccountantNotificationsScreen(
 
 QCoro::Task<void> AccountantNotificationsScreen::loadInitialData()
 {
-    QPointer<AccountantNotificationsScreen> self(this);
-    m_loading = true;
-    auto page = loadNotifications();
-    auto pinned = loadPinnedNotifications();
-    co_await std::move(page);
-    co_await std::move(pinned);
-    if (!self)
-        co_return;
-    m_loading = false;
-    rebuildContent();
-}
-
-QCoro::Task<bool> AccountantNotificationsScreen::loadNotifications()
-{
-    QPointer<AccountantNotificationsScreen> self(this);
-    auto call = NotificationApiService::getAccountantNotifications(m_unreadOnly, m_page);
-    const QVariantMap answer = co_await std::move(call);
-    if (!self)
-        co_return false;
-    const std::optional<QList<UserNotification>> page = parsed(answer);
-    if (!page)
-        co_return false;
-    // Merged by the page current when the answer arrives.
-    m_notifications = NotificationRules::mergePage(m_notifications, *page, m_page);
-    m_morePages = NotificationRules::morePagesAfter(page->size());
-    if (!m_loading)
-        rebuildContent();
-    co_return true;
-}
-
-QCoro::Task<void> AccountantNotificationsScreen::loadPinnedNotifications()
-{
-    QPointer<AccountantNotificationsScreen> self(this);
-    auto call = NotificationApiService::getPinnedNotifications();
-    const QVariantMap answer = co_await std::move(call);
-    if (!self)
-        co_return;
-    if (const auto list = parsed(answer)) {
-        m_pinned = *list;
-        if (!m_loading)
-            rebuildContent();
-    }
+    return m_state->loadInitial();
 }
 
 QCoro::Task<void> AccountantNotificationsScreen::loadMoreNotifications()
 {
-    if (m_loadingMore || !m_morePages)
-        co_return;
-    QPointer<AccountantNotificationsScreen> self(this);
-    m_loadingMore = true;
-    const int asked = ++m_page;
-    rebuildContent();
-    auto loading = loadNotifications();
-    const bool merged = co_await std::move(loading);
-    if (!self)
-        co_return;
-    // A page that did not arrive is asked for again at the next press.
-    if (!merged && m_page == asked)
-        --m_page;
-    m_loadingMore = false;
-    rebuildContent();
+    return m_state->loadMore();
 }
 
 QCoro::Task<void> AccountantNotificationsScreen::refreshNotifications()
 {
     QPointer<AccountantNotificationsScreen> self(this);
-    m_page = 1;
     if (m_scroll)
         m_scroll->setRefreshing(true);
-    auto page = loadNotifications();
-    co_await std::move(page);
-    if (!self)
-        co_return;
-    auto pinned = loadPinnedNotifications();
-    co_await std::move(pinned);
+    QCoro::Task<void> refreshing = m_state->refresh();
+    co_await std::move(refreshing);
     if (!self)
         co_return;
     if (m_holder) {
@@ -163,23 +106,12 @@ QCoro::Task<void> AccountantNotificationsScreen::refreshNotifications()
 
 void AccountantNotificationsScreen::toggleUnreadFilter()
 {
-    m_unreadOnly = !m_unreadOnly;
-    m_page = 1;
-    rebuildContent();
-    OwnedTask::start(this, loadNotifications(), "loadNotifications");
+    OwnedTask::start(this, m_state->toggleUnreadOnly(), "toggleUnreadOnly");
 }
 
-void AccountantNotificationsScreen::applyRead(const QString &id)
+void AccountantNotificationsScreen::applyRead(const QStringList &ids)
 {
-    const QDateTime now = Clock::instance().nowUtc().toLocalTime();
-    for (QList<UserNotification> *list : {&m_notifications, &m_pinned}) {
-        for (UserNotification &n : *list) {
-            if (n.id == id) {
-                n = NotificationRules::readCopy(n, now);
-                break;
-            }
-        }
-    }
+    m_state->applyRead(ids, Clock::instance().nowUtc().toLocalTime());
 }
 
 QCoro::Task<void> AccountantNotificationsScreen::markAsRead(UserNotification notification)
@@ -196,21 +128,14 @@ QCoro::Task<void> AccountantNotificationsScreen::markAsRead(UserNotification not
     }
     if (!self || !accepted)
         co_return;
-    applyRead(notification.id);
-    rebuildContent();
+    applyRead({notification.id});
 }
 
 QCoro::Task<void> AccountantNotificationsScreen::markAllAsRead()
 {
     QPointer<AccountantNotificationsScreen> self(this);
     QPointer<AccountantNotificationProvider> holder = m_holder;
-    QStringList ids;
-    for (const QList<UserNotification> *list : {&m_notifications, &m_pinned}) {
-        for (const UserNotification &n : *list) {
-            if (!n.isRead && !ids.contains(n.id))
-                ids << n.id;
-        }
-    }
+    const QStringList ids = m_state->unreadIds();
     QStringList accepted;
     bool everyMarkTaken = true;
     for (const QString &id : std::as_const(ids)) {
@@ -232,9 +157,7 @@ QCoro::Task<void> AccountantNotificationsScreen::markAllAsRead()
     }
     if (!self)
         co_return;
-    for (const QString &id : std::as_const(accepted))
-        applyRead(id);
-    rebuildContent();
+    applyRead(accepted);
     const NotificationTexts texts(catalogueOf(this));
     if (everyMarkTaken)
         PlainMessageBar::show(this, texts.allMarked(), NotificationRules::kReadGreen);
@@ -326,8 +249,8 @@ void AccountantNotificationsScreen::rebuildContent()
 {
     const AppTheme &theme = AppThemeApplier::current();
     const NotificationTexts texts(catalogueOf(this));
-    NotificationScreenFrame::showFilter(m_filter, m_unreadOnly, texts);
-    m_filter->setChecked(m_unreadOnly);
+    NotificationScreenFrame::showFilter(m_filter, m_state->unreadOnly(), texts);
+    m_filter->setChecked(m_state->unreadOnly());
 
     const int scrollValue = m_scroll->verticalScrollBar() ? m_scroll->verticalScrollBar()->value() : 0;
     QWidget *old = m_scroll->takeWidget();
@@ -343,14 +266,14 @@ void AccountantNotificationsScreen::rebuildContent()
     column->setSpacing(8);
 
     bool anyUnread = false;
-    if (m_loading) {
+    if (m_state->isLoading()) {
         auto *ring = new AppBusyRing(32, theme.scheme.primary, page);
         ring->setObjectName(QStringLiteral("accountant-notifications-loading"));
         column->addStretch(1);
         column->addWidget(ring, 0, Qt::AlignHCenter);
         column->addStretch(1);
     } else {
-        if (!m_pinned.isEmpty()) {
+        if (!m_state->pinned().isEmpty()) {
             auto *header = new QHBoxLayout;
             auto *heading = new QLabel(texts.importantNotifications(), page);
             heading->setObjectName(QStringLiteral("accountant-notifications-pinned-title"));
@@ -360,7 +283,7 @@ void AccountantNotificationsScreen::rebuildContent()
             StartAlignment::apply(heading);
             header->addWidget(heading, 1);
             header->setSpacing(8);
-            const bool pinnedUnread = std::any_of(m_pinned.cbegin(), m_pinned.cend(),
+            const bool pinnedUnread = std::any_of(m_state->pinned().cbegin(), m_state->pinned().cend(),
                                                   [](const UserNotification &n) { return !n.isRead; });
             if (pinnedUnread) {
                 auto *markPinned =
@@ -370,7 +293,7 @@ void AccountantNotificationsScreen::rebuildContent()
                 markPinned->setOnPressed([self] {
                     if (!self)
                         return;
-                    for (const UserNotification &n : self->m_pinned) {
+                    for (const UserNotification &n : self->m_state->pinned()) {
                         if (!n.isRead) {
                             OwnedTask::start(self, self->markAsRead(n), "markAsRead");
                         }
@@ -379,7 +302,7 @@ void AccountantNotificationsScreen::rebuildContent()
                 header->addWidget(markPinned, 0, Qt::AlignVCenter);
             }
             column->addLayout(header);
-            for (const UserNotification &n : std::as_const(m_pinned)) {
+            for (const UserNotification &n : std::as_const(m_state->pinned())) {
                 QPointer<AccountantNotificationsScreen> self(this);
                 auto *card = new PinnedNotificationCard(n, [self, n] {
                     if (self) {
@@ -391,7 +314,7 @@ void AccountantNotificationsScreen::rebuildContent()
             }
         }
         const QList<UserNotification> shown =
-            NotificationRules::withoutPinned(m_notifications, m_pinned);
+            NotificationRules::withoutPinned(m_state->notifications(), m_state->pinned());
         m_model->setNotifications(shown);
         if (!shown.isEmpty()) {
             auto *list = new FullHeightList(page);
@@ -423,7 +346,7 @@ void AccountantNotificationsScreen::rebuildContent()
                 open(index);
             });
             column->addWidget(list);
-        } else if (m_pinned.isEmpty()) {
+        } else if (m_state->pinned().isEmpty()) {
             auto *empty = new QWidget(page);
             empty->setObjectName(QStringLiteral("accountant-notifications-empty"));
             auto *emptyColumn = new QVBoxLayout(empty);
@@ -433,14 +356,14 @@ void AccountantNotificationsScreen::rebuildContent()
                 paintBellGlyph(p, r, QColor(0xBD, 0xBD, 0xBD), false);
             }, 80));
             emptyColumn->addWidget(bell, 0, Qt::AlignHCenter);
-            auto *heading = new QLabel(m_unreadOnly ? texts.noUnreadTitle() : texts.noneTitle(), empty);
+            auto *heading = new QLabel(m_state->unreadOnly() ? texts.noUnreadTitle() : texts.noneTitle(), empty);
             heading->setObjectName(QStringLiteral("accountant-notifications-empty-title"));
             heading->setFont(themedFont(17, 700));
             heading->setWordWrap(true);
             heading->setAlignment(Qt::AlignCenter);
             setLabelColour(heading, theme.scheme.onSurface);
             emptyColumn->addWidget(heading);
-            auto *line = new QLabel(m_unreadOnly ? texts.noUnreadLine() : texts.noneLine(), empty);
+            auto *line = new QLabel(m_state->unreadOnly() ? texts.noUnreadLine() : texts.noneLine(), empty);
             line->setObjectName(QStringLiteral("accountant-notifications-empty-line"));
             line->setFont(themedFont(13, 400));
             line->setWordWrap(true);
@@ -451,8 +374,8 @@ void AccountantNotificationsScreen::rebuildContent()
             empty->setMinimumHeight(qMax(240, m_scroll->viewport()->height() - 120));
             column->addWidget(empty);
         }
-        if (m_morePages && !m_notifications.isEmpty()) {
-            if (m_loadingMore) {
+        if (m_state->hasMorePages() && !m_state->notifications().isEmpty()) {
+            if (m_state->isLoadingMore()) {
                 auto *ring = new AppBusyRing(24, theme.scheme.primary, page);
                 ring->setObjectName(QStringLiteral("accountant-notifications-loading-more"));
                 column->addWidget(ring, 0, Qt::AlignHCenter);
@@ -470,7 +393,7 @@ void AccountantNotificationsScreen::rebuildContent()
                 column->addWidget(more, 0, Qt::AlignHCenter);
             }
         }
-        for (const QList<UserNotification> *list : {&m_notifications, &m_pinned})
+        for (const QList<UserNotification> *list : {&m_state->notifications(), &m_state->pinned()})
             for (const UserNotification &n : *list)
                 anyUnread = anyUnread || !n.isRead;
         column->addStretch(1);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "models/notification_models.h"
+#include "providers/notification_list_state.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -29,13 +30,14 @@ public:
     explicit AccountantNotificationsScreen(AccountantNotificationProvider *holder,
                                            QWidget *parent = nullptr);
 
-    bool isLoading() const { return m_loading; }
-    bool isLoadingMore() const { return m_loadingMore; }
-    bool hasMorePages() const { return m_morePages; }
-    bool unreadOnly() const { return m_unreadOnly; }
-    int currentPage() const { return m_page; }
-    const QList<UserNotification> &notifications() const { return m_notifications; }
-    const QList<UserNotification> &pinned() const { return m_pinned; }
+    NotificationListState *state() const { return m_state; }
+    bool isLoading() const { return m_state->isLoading(); }
+    bool isLoadingMore() const { return m_state->isLoadingMore(); }
+    bool hasMorePages() const { return m_state->hasMorePages(); }
+    bool unreadOnly() const { return m_state->unreadOnly(); }
+    int currentPage() const { return m_state->currentPage(); }
+    const QList<UserNotification> &notifications() const { return m_state->notifications(); }
+    const QList<UserNotification> &pinned() const { return m_state->pinned(); }
 
     // The operations behind the controls.
     QCoro::Task<void> loadMoreNotifications();
@@ -54,23 +56,14 @@ protected:
 
 private:
     QCoro::Task<void> loadInitialData();
-    // True when the page arrived and was merged.
-    QCoro::Task<bool> loadNotifications();
-    QCoro::Task<void> loadPinnedNotifications();
-    void applyRead(const QString &id);
+    void applyRead(const QStringList &ids);
     void build();
     void rebuildContent();
     void refreshBell();
     void placeFab();
 
     QPointer<AccountantNotificationProvider> m_holder;
-    QList<UserNotification> m_notifications;
-    QList<UserNotification> m_pinned;
-    bool m_loading = true;
-    bool m_loadingMore = false;
-    bool m_morePages = true;
-    int m_page = 1;
-    bool m_unreadOnly = false;
+    NotificationListState *m_state = nullptr;
     bool m_builtDark = false;
 
     QVBoxLayout *m_column = nullptr;

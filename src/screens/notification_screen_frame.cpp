@@ -130,20 +130,7 @@ QPixmap glyphPixmap(const std::function<void(QPainter &, const QRectF &)> &paint
 
 std::optional<QList<UserNotification>> parsed(const QVariantMap &answer)
 {
-    if (!ApiService::isTrue(answer.value(QStringLiteral("success"))))
-        return std::nullopt;
-    QList<UserNotification> list;
-    try {
-        const QVariantList items = answer.value(QStringLiteral("data"))
-                                       .toMap()
-                                       .value(QStringLiteral("notifications"))
-                                       .toList();
-        for (const QVariant &item : items)
-            list << UserNotification::fromJson(item.toMap());
-    } catch (const std::exception &) {
-        return std::nullopt;
-    }
-    return list;
+    return NotificationRules::parsedList(answer);
 }
 
 } // namespace NotificationScreenFrame

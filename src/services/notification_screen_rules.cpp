@@ -1,6 +1,7 @@
 #include "services/notification_screen_rules.h"
 
 #include "l10n/app_localizations.h"
+#include "services/api_service.h"
 #include "l10n/three_form_picker.h"
 #include "utils/afghan_calendar.h"
 
@@ -88,6 +89,24 @@ QList<ReceiptLine> receiptLines(const QString &message)
                              piece.mid(colon + 1).trimmed()};
     }
     return lines;
+}
+
+std::optional<QList<UserNotification>> parsedList(const QVariantMap &answer)
+{
+    if (!ApiService::isTrue(answer.value(QStringLiteral("success"))))
+        return std::nullopt;
+    QList<UserNotification> list;
+    try {
+        const QVariantList items = answer.value(QStringLiteral("data"))
+                                       .toMap()
+                                       .value(QStringLiteral("notifications"))
+                                       .toList();
+        for (const QVariant &item : items)
+            list << UserNotification::fromJson(item.toMap());
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+    return list;
 }
 
 QList<UserNotification> mergePage(const QList<UserNotification> &loaded,

@@ -16,7 +16,6 @@ app_allowed="
 facade_allowed="
 admin/screens/admin_profile_screen.cpp 3 profile changes not yet in a page state
 screens/client_notifications_screen.cpp 3 notification reads and marks not yet in a page state
-screens/accountant_notifications_screen.cpp 2 notification marks not yet in a page state
 admin/screens/ip_whitelist_screen.cpp 1 list reload not yet in a page state
 "
 

@@ -1,0 +1,70 @@
+// A notification list page apart from its widgets: the pages of notifications (all, or unread
+// only) loaded so far, the pinned ones, and what is loading. A screen owns one and redraws on
+// changed(); it dies with the screen, so an answer that arrives later is dropped.
+#pragma once
+
+#include "models/notification_models.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QVariantMap>
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+
+class NotificationListState : public QObject
+{
+    Q_OBJECT
+public:
+    struct Sources
+    {
+        std::function<QCoro::Task<QVariantMap>(bool unreadOnly, int page)> page;
+        std::function<QCoro::Task<QVariantMap>()> pinned;
+
+        // The accountant's notifications and pinned notices.
+        static Sources accountant();
+    };
+
+    explicit NotificationListState(Sources sources, QObject *parent = nullptr);
+
+    const QList<UserNotification> &notifications() const { return m_notifications; }
+    const QList<UserNotification> &pinned() const { return m_pinned; }
+    // Until the first page and the pinned ones have both ended.
+    bool isLoading() const { return m_loading; }
+    bool isLoadingMore() const { return m_loadingMore; }
+    bool hasMorePages() const { return m_morePages; }
+    bool unreadOnly() const { return m_unreadOnly; }
+    int currentPage() const { return m_page; }
+
+    // The first page and the pinned ones together.
+    QCoro::Task<void> loadInitial();
+    // The current page, merged by the page current when its answer arrives; true when it
+    // arrived.
+    QCoro::Task<bool> loadPage();
+    QCoro::Task<void> loadPinned();
+    // The next page, when there may be one and none is on its way; a page that did not arrive
+    // is asked for again at the next call.
+    QCoro::Task<void> loadMore();
+    // Page 1, then the pinned ones.
+    QCoro::Task<void> refresh();
+    // Switches between all and unread only and loads page 1 of the new list.
+    QCoro::Task<bool> toggleUnreadOnly();
+    // Marks the notifications read wherever they show, as of readAt.
+    void applyRead(const QStringList &ids, const QDateTime &readAt);
+    // The unread ones of both lists, each once.
+    QStringList unreadIds() const;
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    Sources m_sources;
+    QList<UserNotification> m_notifications;
+    QList<UserNotification> m_pinned;
+    bool m_loading = true;
+    bool m_loadingMore = false;
+    bool m_morePages = true;
+    bool m_unreadOnly = false;
+    int m_page = 1;
+};
