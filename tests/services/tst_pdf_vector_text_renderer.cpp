@@ -225,6 +225,25 @@ private slots:
         QVERIFY(placed >= text.size() / 2);
     }
 
+    // The font file is compressed once and its body kept for later documents: each document
+    // still embeds the whole file, and it inflates to the file's own bytes.
+    void everyDocumentEmbedsTheWholeFont()
+    {
+        const QByteArray file = PdfVectorTextRenderer::readFontAsset(
+            QStringLiteral("assets/fonts/Vazirmatn-Regular.ttf"));
+        QVERIFY(!file.isEmpty());
+        for (const QString &text : {QStringLiteral("کابل"), QStringLiteral("هرات")}) {
+            PdfDocumentWriter writer(a4());
+            PageFlow flow;
+            flow.add(m_dari->build(text, m_dari->regularPrimary(), PdfTextDirection::RightToLeft,
+                                   14));
+            flow.render(writer);
+            const QByteArray pdf = writer.toPdf();
+            QVERIFY(pdf.contains("/Length1 " + QByteArray::number(file.size())));
+            QVERIFY(streams(pdf).contains(file));
+        }
+    }
+
     // The preview and the printer paint the same element through QPainter: right-to-left text
     // lands at the right edge of its box.
     void painterCanvasDrawsTheSameOutlines()

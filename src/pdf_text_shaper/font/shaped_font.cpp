@@ -128,6 +128,13 @@ std::unique_ptr<ShapedFont> ShapedFont::fromBytes(const QByteArray &bytes, const
     return result;
 }
 
+const QByteArray &PdfFontProgram::deflatedBytes() const
+{
+    // qCompress prefixes the zlib stream with its length; a PDF stream is the zlib stream alone.
+    std::call_once(m_deflateOnce, [this] { m_deflated = qCompress(bytes, 6).mid(4); });
+    return m_deflated;
+}
+
 ShapedFont::~ShapedFont()
 {
     dispose();

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <memory>
+#include <mutex>
 
 struct hb_blob_t;
 struct hb_face_t;
@@ -36,6 +37,15 @@ struct PdfFontProgram
     QByteArray bytes;
     ShapedFontMetrics metrics;
     QRectF boundingBox; // font units, y up (the head table's box)
+
+    // The bytes as a Flate stream body (zlib's stream), made on first use and kept: every
+    // document embeds the whole file, and compressing it again for each document cost more
+    // than drawing a thousand rows.
+    const QByteArray &deflatedBytes() const;
+
+private:
+    mutable std::once_flag m_deflateOnce;
+    mutable QByteArray m_deflated;
 };
 
 // One TrueType/OpenType font, held as HarfBuzz blob, face and font for shaping and outlines and

@@ -115,13 +115,12 @@ public:
     }
     int addStream(QByteArray dictionaryEntries, const QByteArray &data, bool compress = true)
     {
-        const QByteArray body = compress ? deflate(data) : data;
-        QByteArray object = "<< " + dictionaryEntries;
-        if (compress)
-            object += " /Filter /FlateDecode";
-        object += " /Length " + QByteArray::number(body.size()) + " >>\nstream\n" + body
-                  + "\nendstream";
-        return add(object);
+        return compress ? addDeflatedStream(std::move(dictionaryEntries), deflate(data))
+                        : addBody(std::move(dictionaryEntries), data, false);
+    }
+    int addDeflatedStream(QByteArray dictionaryEntries, const QByteArray &body)
+    {
+        return addBody(std::move(dictionaryEntries), body, true);
     }
     QByteArray write(int catalog, int info) const
     {
@@ -142,6 +141,16 @@ public:
     }
 
 private:
+    int addBody(QByteArray dictionaryEntries, const QByteArray &body, bool compressed)
+    {
+        QByteArray object = "<< " + dictionaryEntries;
+        if (compressed)
+            object += " /Filter /FlateDecode";
+        object += " /Length " + QByteArray::number(body.size()) + " >>\nstream\n" + body
+                  + "\nendstream";
+        return add(object);
+    }
+
     QList<QByteArray> m_bodies;
 };
 
@@ -382,8 +391,8 @@ QByteArray PdfDocumentWriter::toPdf() const
         const PdfFontProgram &program = *use.program;
         const double unit = 1000.0 / program.metrics.unitsPerEm;
         const QByteArray name = program.postScriptName.toLatin1();
-        const int fontFile = objects.addStream(
-            "/Length1 " + QByteArray::number(program.bytes.size()), program.bytes);
+        const int fontFile = objects.addDeflatedStream(
+            "/Length1 " + QByteArray::number(program.bytes.size()), program.deflatedBytes());
         QByteArray box;
         appendNumbers(box, {program.boundingBox.left() * unit, program.boundingBox.top() * unit,
                             program.boundingBox.right() * unit,
