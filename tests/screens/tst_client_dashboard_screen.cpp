@@ -142,7 +142,8 @@ class tst_ClientDashboardScreen : public QObject
         home->screen->resize(width, 1100);
         home->screen->show();
         // A loaded machine may take longer than the usual five seconds for the first load.
-        QTest::qWaitFor([&] { return home->client.transactions().has_value(); }, 30000);
+        if (!QTest::qWaitFor([&] { return home->client.transactions().has_value(); }, 30000))
+            QTest::qFail("the client's transactions never loaded", __FILE__, __LINE__);
         QTest::qWait(50);
         return home;
     }

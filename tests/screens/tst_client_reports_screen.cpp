@@ -98,10 +98,15 @@ std::unique_ptr<ClientReportsScreen> open(Script &script, const QLocale &locale,
     s->setLayoutDirection(locale.textDirection());
     s->resize(width, 1000);
     s->show();
-    QTest::qWaitFor([&] {
-        return !s->state().isLoading() && !s->state().isLoadingRows() &&
-               s->state().selectedClient();
-    }, 30000); // generous: a loaded machine may take longer than the usual five seconds
+    // Generous: a loaded machine may take longer than the usual five seconds.
+    const bool loaded = QTest::qWaitFor(
+        [&] {
+            return !s->state().isLoading() && !s->state().isLoadingRows() &&
+                   s->state().selectedClient();
+        },
+        30000);
+    if (!loaded)
+        QTest::qFail("the reports never finished their first load", __FILE__, __LINE__);
     return s;
 }
 

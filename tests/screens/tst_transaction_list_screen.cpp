@@ -84,7 +84,8 @@ class tst_TransactionListScreen : public QObject
         s->setLayoutDirection(locale.textDirection());
         s->resize(width, 800);
         s->show();
-        QTest::qWaitFor([&] { return !s->loader().isLoading(); }, 10000);
+        if (!QTest::qWaitFor([&] { return !s->loader().isLoading(); }, 30000))
+            QTest::qFail("the list never finished its first load", __FILE__, __LINE__);
         return s;
     }
     int liveRows()
