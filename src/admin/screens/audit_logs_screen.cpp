@@ -5,7 +5,6 @@
 #include "admin/widgets/audit_log_item.h"
 #include "admin/widgets/security_ui.h"
 #include "utils/owned_task.h"
-#include "widgets/busy_ring.h"
 #include "widgets/dialog_presenter.h"
 
 #include <QComboBox>
@@ -27,15 +26,9 @@ using namespace securityui;
 
 namespace {
 
-struct Option
+const QList<FilterOption> &actionOptions()
 {
-    QString value;
-    QString label;
-};
-
-const QList<Option> &actionOptions()
-{
-    static const QList<Option> options = {
+    static const QList<FilterOption> options = {
         {QString(), QStringLiteral("همه عملیات")},      {QStringLiteral("CREATE"), QStringLiteral("ایجاد")},
         {QStringLiteral("UPDATE"), QStringLiteral("بروزرسانی")}, {QStringLiteral("DELETE"), QStringLiteral("حذف")},
         {QStringLiteral("LOGIN"), QStringLiteral("ورود")},  {QStringLiteral("LOGOUT"), QStringLiteral("خروج")},
@@ -43,9 +36,9 @@ const QList<Option> &actionOptions()
     return options;
 }
 
-const QList<Option> &tableOptions()
+const QList<FilterOption> &tableOptions()
 {
-    static const QList<Option> options = {
+    static const QList<FilterOption> options = {
         {QString(), QStringLiteral("همه جداول")},
         {QStringLiteral("admin"), QStringLiteral("مدیران")},
         {QStringLiteral("accountant"), QStringLiteral("حسابداران")},
@@ -54,20 +47,6 @@ const QList<Option> &tableOptions()
         {QStringLiteral("backup_history"), QStringLiteral("پشتیبان‌ها")},
     };
     return options;
-}
-
-QComboBox *selector(const QString &name, const QString &hint, const QList<Option> &options,
-                    QWidget *parent)
-{
-    auto *box = new QComboBox(parent);
-    box->setObjectName(name);
-    box->setPlaceholderText(hint);
-    for (const Option &o : options)
-        box->addItem(o.label, o.value);
-    box->setCurrentIndex(-1);
-    box->setMinimumWidth(60);
-    box->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    return box;
 }
 
 QLabel *wrapped(const QString &name, const QString &text, QWidget *parent)
@@ -131,8 +110,8 @@ AuditLogsScreen::AuditLogsScreen(SecurityProvider *provider, QWidget *parent)
     filters->addLayout(searchRow);
     auto *boxes = new QHBoxLayout;
     boxes->setSpacing(8);
-    m_actionBox = selector(QStringLiteral("actionFilter"), QStringLiteral("نوع عملیات"), actionOptions(), panel);
-    m_tableBox = selector(QStringLiteral("tableFilter"), QStringLiteral("جدول"), tableOptions(), panel);
+    m_actionBox = hintSelector(QStringLiteral("actionFilter"), QStringLiteral("نوع عملیات"), actionOptions(), panel);
+    m_tableBox = hintSelector(QStringLiteral("tableFilter"), QStringLiteral("جدول"), tableOptions(), panel);
     boxes->addWidget(m_actionBox, 1);
     boxes->addWidget(m_tableBox, 1);
     filters->addLayout(boxes);
@@ -166,17 +145,10 @@ AuditLogsScreen::AuditLogsScreen(SecurityProvider *provider, QWidget *parent)
     connect(m_list, &cardlist::CardListView::cardActivated, this, [this](int row) {
         OwnedTask::start(this, showLogDetails(m_model->recordAt(row)), "showLogDetails");
     });
-    m_footer = new QWidget;
-    m_footer->setObjectName(QStringLiteral("listStatusRow"));
-    auto *footerRow = new QVBoxLayout(m_footer);
-    auto *ring = new BusyRing(24, m_footer);
-    ring->setColor(kBlue);
-    m_footerRing = ring;
-    footerRow->addWidget(ring, 0, Qt::AlignHCenter);
-    m_footerText = wrapped(QStringLiteral("endOfListText"), QStringLiteral("لاگ‌های بیشتری برای نمایش وجود ندارد"),
-                           m_footer);
-    m_footerText->setAlignment(Qt::AlignCenter);
-    footerRow->addWidget(m_footerText);
+    const ListStatusRow status = makeListStatusRow(QStringLiteral("لاگ‌های بیشتری برای نمایش وجود ندارد"));
+    m_footer = status.row;
+    m_footerRing = status.ring;
+    m_footerText = status.endText;
     m_list->setFooter(m_footer);
     connect(m_list, &cardlist::CardListView::restedAtEnd, this, &AuditLogsScreen::loadMore);
     m_body->addWidget(m_list);
@@ -310,12 +282,8 @@ QCoro::Task<void> AuditLogsScreen::showLogDetails(AuditLog log)
     column->addLayout(buttons);
     dialog->setMinimumWidth(std::min(460, std::max(260, width() - 32)));
     dialog->resize(dialog->minimumWidth(), std::min(520, std::max(300, height() - 80)));
-    QPointer<QDialog> shown(dialog);
-    auto present = presentDialog(dialog);
+    auto present = presentAndDispose(dialog);
     co_await present;
-    // Gone already when its window closed first.
-    if (shown)
-        shown->deleteLater();
 }
 
 void AuditLogsScreen::rebuild()
@@ -326,8 +294,7 @@ void AuditLogsScreen::rebuild()
     m_shown = filterAuditLogs(m_provider->auditLogs(), m_actionType, m_tableName, m_search);
     m_body->setCurrentIndex(m_shown.isEmpty() && !loading ? 1 : 0);
     m_model->setRecords(m_shown);
-    m_footerRing->setVisible(loading);
-    m_footerText->setVisible(!loading && !m_provider->hasMoreAuditLogs());
+    showListStatus(m_footerRing, m_footerText, loading, m_provider->hasMoreAuditLogs());
     m_footer->setVisible(loading || !m_provider->hasMoreAuditLogs());
 }
 

@@ -12,7 +12,6 @@
 #include "services/cloud_backup_service.h"
 #include "utils/owned_task.h"
 #include "widgets/app_icons.h"
-#include "widgets/busy_ring.h"
 #include "widgets/dialog_presenter.h"
 
 #include <QDialog>
@@ -186,18 +185,12 @@ BackupManagementScreen::BackupManagementScreen(SystemProvider *provider, CloudBa
             OwnedTask::start(this, showFullBackupError(this, record.errorMessage.value_or(QString())),
                              "showFullBackupError");
     });
-    m_footer = new QWidget;
-    m_footer->setObjectName(QStringLiteral("listStatusRow"));
-    auto *footerColumn = new QVBoxLayout(m_footer);
-    auto *ring = new BusyRing(24, m_footer);
-    ring->setColor(kBlue);
-    m_footerRing = ring;
-    footerColumn->addWidget(ring, 0, Qt::AlignHCenter);
-    m_footerText = wrapped(QStringLiteral("endOfListText"), QStringLiteral("پشتیبان‌های بیشتری برای نمایش وجود ندارد"), m_footer);
-    m_footerText->setAlignment(Qt::AlignCenter);
-    footerColumn->addWidget(m_footerText);
+    const ListStatusRow status = makeListStatusRow(QStringLiteral("پشتیبان‌های بیشتری برای نمایش وجود ندارد"));
+    m_footer = status.row;
+    m_footerRing = status.ring;
+    m_footerText = status.endText;
     // Room under the last card for the floating button.
-    footerColumn->addSpacing(64);
+    status.column->addSpacing(64);
     m_list->setFooter(m_footer);
     connect(m_list, &cardlist::CardListView::restedAtEnd, this, &BackupManagementScreen::loadMore);
     m_body->addWidget(m_list);
@@ -350,13 +343,9 @@ QCoro::Task<void> BackupManagementScreen::showCreateBackupDialog()
     column->addLayout(buttons);
     connect(cancel, &QPushButton::clicked, dialog, [dialog] { dialog->done(CreateCancelled); });
     connect(create, &QPushButton::clicked, dialog, [dialog] { dialog->done(CreateConfirmed); });
-    QPointer<QDialog> shown(dialog);
-    QPointer<QPlainTextEdit> text(field);
-    auto present = presentDialog(dialog);
+    QString typed;
+    auto present = presentAndDispose(dialog, [&typed, field] { typed = field->toPlainText(); });
     const int answer = co_await present;
-    const QString typed = text ? text->toPlainText() : QString();
-    if (shown)
-        shown->deleteLater();
     if (!self)
         co_return;
     if (answer == CreateCancelled) {
@@ -510,17 +499,16 @@ QCoro::Task<std::optional<QString>> BackupManagementScreen::askRecoveryPassword(
         error->setText(QStringLiteral("رمز بازیابی باید حداقل ۱۲ نویسه باشد."));
         error->show();
     });
-    QPointer<QDialog> shown(dialog);
-    QPointer<QLineEdit> typed(field);
-    auto present = presentDialog(dialog);
+    QString typed;
+    // The field is emptied while the dialog lives, so the password stays in no widget.
+    auto present = presentAndDispose(dialog, [&typed, field] {
+        typed = field->text();
+        field->clear();
+    });
     const int answer = co_await present;
     std::optional<QString> password;
-    if (answer == QDialog::Accepted && typed)
-        password = typed->text();
-    if (typed)
-        typed->clear();
-    if (shown)
-        shown->deleteLater();
+    if (answer == QDialog::Accepted)
+        password = typed;
     if (!self)
         co_return std::nullopt;
     co_return password;
@@ -696,8 +684,7 @@ void BackupManagementScreen::rebuild()
     }
     m_model->setRecords(backups);
     const bool busy = m_provider->isBackupLoading();
-    m_footerRing->setVisible(busy);
-    m_footerText->setVisible(!busy && !m_provider->hasMoreBackups());
+    showListStatus(m_footerRing, m_footerText, busy, m_provider->hasMoreBackups());
 }
 
 void BackupManagementScreen::placeFab()

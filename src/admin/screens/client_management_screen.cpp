@@ -350,14 +350,7 @@ void ClientManagementScreen::showBulkActionsDialog()
     connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
     column->addWidget(ok, 0, Qt::AlignTrailing);
     dialog->setMinimumWidth(std::min(360, std::max(240, width() - 32)));
-    QPointer<QDialog> shown(dialog);
-    auto present = [](QPointer<QDialog> d) -> QCoro::Task<void> {
-        auto run = presentDialog(d.data());
-        co_await run;
-        if (d)
-            d->deleteLater();
-    };
-    OwnedTask::start(this, present(shown), "present");
+    OwnedTask::start(this, presentAndDispose(dialog), "present");
 }
 
 QCoro::Task<void> ClientManagementScreen::showClientDetails(Client client)
@@ -367,7 +360,6 @@ QCoro::Task<void> ClientManagementScreen::showClientDetails(Client client)
     const Tones t = tones();
     auto *sheet = new BottomSheet(this);
     sheet->setObjectName(QStringLiteral("clientDetailsSheet"));
-    QPointer<BottomSheet> guard(sheet);
     auto *body = new QWidget(sheet);
     auto *column = new QVBoxLayout(body);
     const int pad = sized(compact, 20, 14);
@@ -445,10 +437,8 @@ QCoro::Task<void> ClientManagementScreen::showClientDetails(Client client)
     sheet->column()->addWidget(body);
     alignValues(sheet);
 
-    auto present = presentDialog(sheet);
+    auto present = presentAndDispose(sheet);
     co_await present;
-    if (guard)
-        guard->deleteLater();
 }
 
 void ClientManagementScreen::resetClientPassword(const Client &client, QWidget *sheet)
@@ -478,14 +468,7 @@ void ClientManagementScreen::showClientQuickActions(const Client &client)
                             .arg(sized(compact, 14, 13)));
     column->addWidget(text);
     sheet->column()->addWidget(body);
-    QPointer<BottomSheet> guard(sheet);
-    auto present = [](QPointer<BottomSheet> s) -> QCoro::Task<void> {
-        auto run = presentDialog(s.data());
-        co_await run;
-        if (s)
-            s->deleteLater();
-    };
-    OwnedTask::start(this, present(guard), "present");
+    OwnedTask::start(this, presentAndDispose(sheet), "present");
 }
 
 void ClientManagementScreen::rebuild()

@@ -250,12 +250,8 @@ QCoro::Task<void> IpWhitelistScreen::showAddIpDialog()
     connect(confirm, &QPushButton::clicked, dialog, [dialog] { dialog->done(AddAccepted); });
     dialog->setMinimumWidth(std::min(400, std::max(260, width() - 32)));
 
-    QPointer<QDialog> shown(dialog);
-    auto present = presentDialog(dialog);
+    auto present = presentAndDispose(dialog);
     const int answer = co_await present;
-    // Gone already when its window closed first.
-    if (shown)
-        shown->deleteLater();
     if (!self)
         co_return;
     if (answer == AddCancelled) {
@@ -355,12 +351,8 @@ QCoro::Task<void> IpWhitelistScreen::deleteIp(IpWhitelist entry)
     connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
     connect(confirm, &QPushButton::clicked, dialog, &QDialog::accept);
     dialog->setMinimumWidth(std::min(400, std::max(260, width() - 32)));
-    QPointer<QDialog> shown(dialog);
-    auto present = presentDialog(dialog);
+    auto present = presentAndDispose(dialog);
     const int answer = co_await present;
-    // Gone already when its window closed first.
-    if (shown)
-        shown->deleteLater();
     if (!self || answer != QDialog::Accepted)
         co_return;
     QPointer<SecurityProvider> provider = m_provider;

@@ -563,11 +563,8 @@ QCoro::Task<void> NotificationsCenterScreen::deleteNotification(AppNotification 
     connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
     connect(confirm, &QPushButton::clicked, dialog, &QDialog::accept);
     dialog->setMinimumWidth(std::min(400, std::max(260, width() - 32)));
-    QPointer<QDialog> shown(dialog);
-    auto present = presentDialog(dialog);
+    auto present = presentAndDispose(dialog);
     const int answer = co_await present;
-    if (shown)
-        shown->deleteLater();
     if (!self || answer != QDialog::Accepted)
         co_return;
     QPointer<NotificationProvider> provider = m_provider;
@@ -598,14 +595,7 @@ void NotificationsCenterScreen::showCreateNotificationDialog(std::optional<AppNo
                              "loadGeneralNotificationStats");
         }
     }, this);
-    QPointer<QDialog> shown(dialog);
-    auto present = [](QPointer<QDialog> d) -> QCoro::Task<void> {
-        auto run = presentDialog(d.data());
-        co_await run;
-        if (d)
-            d->deleteLater();
-    };
-    OwnedTask::start(this, present(shown), "present");
+    OwnedTask::start(this, presentAndDispose(dialog), "present");
 }
 
 QCoro::Task<void> NotificationsCenterScreen::showNotificationDetails(AppNotification n)
@@ -615,7 +605,6 @@ QCoro::Task<void> NotificationsCenterScreen::showNotificationDetails(AppNotifica
     const Tones t = tones();
     auto *sheet = new BottomSheet(this);
     sheet->setObjectName(QStringLiteral("announcementDetailsSheet"));
-    QPointer<BottomSheet> guard(sheet);
     auto *body = new QWidget(sheet);
     auto *column = new QVBoxLayout(body);
     const int pad = sized(compact, 20, 14);
@@ -680,10 +669,8 @@ QCoro::Task<void> NotificationsCenterScreen::showNotificationDetails(AppNotifica
     sheet->column()->addWidget(body);
     alignValues(sheet);
 
-    auto present = presentDialog(sheet);
+    auto present = presentAndDispose(sheet);
     co_await present;
-    if (guard)
-        guard->deleteLater();
     if (self && after)
         after();
 }
@@ -695,7 +682,6 @@ QCoro::Task<void> NotificationsCenterScreen::showSystemNotificationDetails(QVari
     const Tones t = tones();
     auto *sheet = new BottomSheet(this);
     sheet->setObjectName(QStringLiteral("systemNoticeSheet"));
-    QPointer<BottomSheet> guard(sheet);
     auto *body = new QWidget(sheet);
     auto *column = new QVBoxLayout(body);
     const int pad = sized(compact, 20, 14);
@@ -765,10 +751,8 @@ QCoro::Task<void> NotificationsCenterScreen::showSystemNotificationDetails(QVari
     sheet->column()->addWidget(body);
     alignValues(sheet);
 
-    auto present = presentDialog(sheet);
+    auto present = presentAndDispose(sheet);
     co_await present;
-    if (guard)
-        guard->deleteLater();
     if (self && after)
         after();
 }

@@ -4,7 +4,6 @@
 #include "admin/widgets/security_event_card.h"
 #include "admin/widgets/security_ui.h"
 #include "utils/owned_task.h"
-#include "widgets/busy_ring.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -24,15 +23,9 @@ const QString kRefreshed = QStringLiteral("رویدادها به‌روزرسا�
 const QString kResolved = QStringLiteral("رویداد امنیتی به عنوان حل‌شده علامت‌گذاری شد");
 const QString kResolveFailed = QStringLiteral("خطا در بروزرسانی رویداد");
 
-struct Option
+const QList<FilterOption> &severityOptions()
 {
-    QString value;
-    QString label;
-};
-
-const QList<Option> &severityOptions()
-{
-    static const QList<Option> options = {
+    static const QList<FilterOption> options = {
         {QString(), QStringLiteral("همه سطوح")},     {QStringLiteral("critical"), QStringLiteral("بحرانی")},
         {QStringLiteral("high"), QStringLiteral("بالا")}, {QStringLiteral("medium"), QStringLiteral("متوسط")},
         {QStringLiteral("low"), QStringLiteral("پایین")},
@@ -40,29 +33,14 @@ const QList<Option> &severityOptions()
     return options;
 }
 
-const QList<Option> &resolvedOptions()
+const QList<FilterOption> &resolvedOptions()
 {
-    static const QList<Option> options = {
+    static const QList<FilterOption> options = {
         {QString(), QStringLiteral("همه وضعیت‌ها")},
         {QStringLiteral("false"), QStringLiteral("حل نشده")},
         {QStringLiteral("true"), QStringLiteral("حل شده")},
     };
     return options;
-}
-
-// A selector whose empty choice shows the hint instead of its label.
-QComboBox *selector(const QString &name, const QString &hint, const QList<Option> &options,
-                    QWidget *parent)
-{
-    auto *box = new QComboBox(parent);
-    box->setObjectName(name);
-    box->setPlaceholderText(hint);
-    for (const Option &o : options)
-        box->addItem(o.label, o.value);
-    box->setCurrentIndex(-1);
-    box->setMinimumWidth(60);
-    box->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    return box;
 }
 
 } // namespace
@@ -94,9 +72,9 @@ SecurityEventsScreen::SecurityEventsScreen(SecurityProvider *provider, QWidget *
     auto *filters = new QHBoxLayout(m_filterBand);
     filters->setContentsMargins(12, 8, 12, 8);
     filters->setSpacing(8);
-    m_severityBox = selector(QStringLiteral("severityFilter"), QStringLiteral("سطح شدت"),
+    m_severityBox = hintSelector(QStringLiteral("severityFilter"), QStringLiteral("سطح شدت"),
                              severityOptions(), m_filterBand);
-    m_resolvedBox = selector(QStringLiteral("resolvedFilter"), QStringLiteral("وضعیت"),
+    m_resolvedBox = hintSelector(QStringLiteral("resolvedFilter"), QStringLiteral("وضعیت"),
                              resolvedOptions(), m_filterBand);
     filters->addWidget(m_severityBox, 1);
     filters->addWidget(m_resolvedBox, 1);
@@ -127,18 +105,10 @@ SecurityEventsScreen::SecurityEventsScreen(SecurityProvider *provider, QWidget *
                 if (key == QLatin1String("resolveButton"))
                     OwnedTask::start(this, resolveEvent(m_model->idAt(row)), "resolveEvent");
             });
-    m_footer = new QWidget;
-    m_footer->setObjectName(QStringLiteral("listStatusRow"));
-    auto *footerRow = new QVBoxLayout(m_footer);
-    auto *ring = new BusyRing(24, m_footer);
-    ring->setColor(kBlue);
-    m_footerRing = ring;
-    footerRow->addWidget(ring, 0, Qt::AlignHCenter);
-    m_footerText = new QLabel(QStringLiteral("رویدادهای بیشتری برای نمایش وجود ندارد"), m_footer);
-    m_footerText->setObjectName(QStringLiteral("endOfListText"));
-    m_footerText->setAlignment(Qt::AlignCenter);
-    m_footerText->setWordWrap(true);
-    footerRow->addWidget(m_footerText);
+    const ListStatusRow status = makeListStatusRow(QStringLiteral("رویدادهای بیشتری برای نمایش وجود ندارد"));
+    m_footer = status.row;
+    m_footerRing = status.ring;
+    m_footerText = status.endText;
     m_list->setFooter(m_footer);
     connect(m_list, &cardlist::CardListView::restedAtEnd, this, &SecurityEventsScreen::loadMore);
     m_body->addWidget(m_list);
@@ -257,8 +227,7 @@ void SecurityEventsScreen::rebuild()
     const QList<SecurityEvent> events = m_provider->securityEvents();
     m_body->setCurrentIndex(events.isEmpty() && !loading ? 1 : 0);
     m_model->setRecords(events);
-    m_footerRing->setVisible(loading);
-    m_footerText->setVisible(!loading && !m_provider->hasMoreSecurityEvents());
+    showListStatus(m_footerRing, m_footerText, loading, m_provider->hasMoreSecurityEvents());
     m_footer->setVisible(loading || !m_provider->hasMoreSecurityEvents());
 }
 

@@ -274,11 +274,8 @@ QCoro::Task<void> SystemHealthScreen::showMetricDetails(HealthMetric metric)
     column->addLayout(buttons);
     connect(close, &QPushButton::clicked, dialog, &QDialog::accept);
     dialog->setMinimumWidth(std::min(360, std::max(240, width() - 32)));
-    QPointer<QDialog> shown(dialog);
-    auto present = presentDialog(dialog);
+    auto present = presentAndDispose(dialog);
     co_await present;
-    if (shown)
-        shown->deleteLater();
 }
 
 int SystemHealthScreen::columnsForWidth() const

@@ -150,11 +150,8 @@ QCoro::Task<void> showFullBackupError(QWidget *owner, QString message)
     column->addLayout(buttons);
     QObject::connect(close, &QPushButton::clicked, dialog, &QDialog::accept);
     dialog->resize(std::min(420, std::max(260, owner->window()->width() - 32)), 320);
-    QPointer<QDialog> shown(dialog);
-    auto present = presentDialog(dialog);
+    auto present = presentAndDispose(dialog);
     co_await present;
-    if (shown)
-        shown->deleteLater();
 }
 
 } // namespace admin

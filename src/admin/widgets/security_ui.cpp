@@ -8,6 +8,7 @@
 #include "widgets/client_icons.h"
 #include "widgets/dashboard_icons.h"
 
+#include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -318,6 +319,45 @@ QWidget *makeLoadingView(const QString &text, QWidget *parent)
     column->addWidget(label);
     column->addStretch();
     return view;
+}
+
+QComboBox *hintSelector(const QString &name, const QString &hint, const QList<FilterOption> &options,
+                        QWidget *parent)
+{
+    auto *box = new QComboBox(parent);
+    box->setObjectName(name);
+    box->setPlaceholderText(hint);
+    for (const FilterOption &o : options)
+        box->addItem(o.label, o.value);
+    box->setCurrentIndex(-1);
+    box->setMinimumWidth(60);
+    box->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    return box;
+}
+
+ListStatusRow makeListStatusRow(const QString &endText)
+{
+    ListStatusRow status;
+    status.row = new QWidget;
+    status.row->setObjectName(QStringLiteral("listStatusRow"));
+    status.column = new QVBoxLayout(status.row);
+    auto *ring = new BusyRing(24, status.row);
+    ring->setColor(kBlue);
+    status.ring = ring;
+    status.column->addWidget(ring, 0, Qt::AlignHCenter);
+    status.endText = new QLabel(endText, status.row);
+    status.endText->setObjectName(QStringLiteral("endOfListText"));
+    status.endText->setWordWrap(true);
+    status.endText->setMinimumWidth(20);
+    status.endText->setAlignment(Qt::AlignCenter);
+    status.column->addWidget(status.endText);
+    return status;
+}
+
+void showListStatus(QWidget *ring, QLabel *endText, bool loading, bool hasMore)
+{
+    ring->setVisible(loading);
+    endText->setVisible(!loading && !hasMore);
 }
 
 // --- Panel -----------------------------------------------------------------------------------

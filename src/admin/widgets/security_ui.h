@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 
+class QComboBox;
 class QLabel;
 class QPushButton;
 class QTimer;
@@ -148,6 +149,29 @@ bool themeChanged(int &styledDark);
 
 // The centred blue ring above a grey text.
 QWidget *makeLoadingView(const QString &text, QWidget *parent = nullptr);
+
+// A filter choice: the value the service is asked for and the label shown.
+struct FilterOption
+{
+    QString value;
+    QString label;
+};
+
+// A filter selector that starts with no choice, so the hint shows instead of a label.
+QComboBox *hintSelector(const QString &name, const QString &hint, const QList<FilterOption> &options,
+                        QWidget *parent);
+
+// The status row under a paged card list ("listStatusRow"): a ring while a page loads and
+// endText ("endOfListText") once no page is left. column takes what a page adds under them.
+struct ListStatusRow
+{
+    QWidget *row = nullptr;
+    QWidget *ring = nullptr;
+    QLabel *endText = nullptr;
+    QVBoxLayout *column = nullptr;
+};
+ListStatusRow makeListStatusRow(const QString &endText);
+void showListStatus(QWidget *ring, QLabel *endText, bool loading, bool hasMore);
 
 // A rounded frame in the surface tone with a faint shadow line.
 class Panel : public QWidget
