@@ -9,7 +9,6 @@
 #include "utils/owned_task.h"
 #include "widgets/app_icons.h"
 #include "widgets/bottom_sheet.h"
-#include "widgets/busy_ring.h"
 #include "widgets/client_icons.h"
 #include "widgets/dashboard_icons.h"
 #include "widgets/dialog_presenter.h"
@@ -137,15 +136,7 @@ ClientManagementScreen::ClientManagementScreen(AdminClientProvider *clients, Adm
     m_body = new QStackedLayout;
     column->addLayout(m_body, 1);
     // 0: first load.
-    auto *loading = new QWidget(this);
-    loading->setObjectName(QStringLiteral("listLoading"));
-    auto *loadingColumn = new QVBoxLayout(loading);
-    auto *ring = new BusyRing(36, loading);
-    ring->setColor(kNavy);
-    loadingColumn->addStretch();
-    loadingColumn->addWidget(ring, 0, Qt::AlignHCenter);
-    loadingColumn->addStretch();
-    m_body->addWidget(loading);
+    m_body->addWidget(makeFirstLoadView(this));
     // 1: nothing found.
     auto *empty = new QWidget(this);
     empty->setObjectName(QStringLiteral("emptyView"));
@@ -178,19 +169,11 @@ ClientManagementScreen::ClientManagementScreen(AdminClientProvider *clients, Adm
     connect(m_list, &cardlist::CardListView::cardActivated, this, [this](int row) {
         OwnedTask::start(this, showClientDetails(m_model->recordAt(row)), "showClientDetails");
     });
-    m_footer = new QWidget;
-    m_footer->setObjectName(QStringLiteral("listFooter"));
-    auto *footerColumn = new QVBoxLayout(m_footer);
-    footerColumn->setContentsMargins(0, 4, 0, 8);
-    auto *footerRing = new BusyRing(24, m_footer);
-    footerRing->setColor(kNavy);
-    m_footerRing = footerRing;
-    footerColumn->addWidget(footerRing, 0, Qt::AlignHCenter);
-    m_moreButton = new QPushButton(QStringLiteral("بارگذاری بیشتر"), m_footer);
-    m_moreButton->setObjectName(QStringLiteral("loadMoreButton"));
-    m_moreButton->setCursor(Qt::PointingHandCursor);
+    const LoadMoreFooter footer = makeLoadMoreFooter(8, true);
+    m_footer = footer.row;
+    m_footerRing = footer.ring;
+    m_moreButton = footer.more;
     connect(m_moreButton, &QPushButton::clicked, this, &ClientManagementScreen::loadMoreClients);
-    footerColumn->addWidget(m_moreButton, 0, Qt::AlignHCenter);
     m_list->setFooter(m_footer);
     m_pull = new PullToRefresh(m_list);
     connect(m_pull, &PullToRefresh::pulled, this,

@@ -339,17 +339,7 @@ QCoro::Task<void> IpWhitelistScreen::deleteIp(IpWhitelist entry)
                             QStringLiteral("آیا از حذف IP \"") + entry.ipAddress +
                                 QStringLiteral("\" از لیست مجاز اطمینان دارید؟"),
                             dialog));
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto *cancel = new QPushButton(QStringLiteral("انصراف"), dialog);
-    cancel->setObjectName(QStringLiteral("cancelDeleteIp"));
-    auto *confirm = new QPushButton(QStringLiteral("حذف"), dialog);
-    confirm->setObjectName(QStringLiteral("confirmDeleteIp"));
-    buttons->addWidget(cancel);
-    buttons->addWidget(confirm);
-    column->addLayout(buttons);
-    connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-    connect(confirm, &QPushButton::clicked, dialog, &QDialog::accept);
+    addAnswerButtons(column, dialog, QStringLiteral("cancelDeleteIp"), QStringLiteral("confirmDeleteIp"), QStringLiteral("حذف"));
     dialog->setMinimumWidth(std::min(400, std::max(260, width() - 32)));
     auto present = presentAndDispose(dialog);
     const int answer = co_await present;

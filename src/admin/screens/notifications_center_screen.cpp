@@ -9,7 +9,6 @@
 #include "utils/owned_task.h"
 #include "widgets/app_icons.h"
 #include "widgets/bottom_sheet.h"
-#include "widgets/busy_ring.h"
 #include "widgets/dashboard_icons.h"
 #include "widgets/dialog_presenter.h"
 #include "widgets/toggle_switch.h"
@@ -135,15 +134,7 @@ NotificationsCenterScreen::NotificationsCenterScreen(NotificationProvider *provi
 
     m_body = new QStackedLayout;
     column->addLayout(m_body, 1);
-    auto *loading = new QWidget(this);
-    loading->setObjectName(QStringLiteral("listLoading"));
-    auto *loadingColumn = new QVBoxLayout(loading);
-    auto *ring = new BusyRing(36, loading);
-    ring->setColor(kNavy);
-    loadingColumn->addStretch();
-    loadingColumn->addWidget(ring, 0, Qt::AlignHCenter);
-    loadingColumn->addStretch();
-    m_body->addWidget(loading);
+    m_body->addWidget(makeFirstLoadView(this));
 
     m_systemEmpty = new QWidget(this);
     m_systemEmpty->setObjectName(QStringLiteral("systemEmpty"));
@@ -206,19 +197,12 @@ NotificationsCenterScreen::NotificationsCenterScreen(NotificationProvider *provi
         else if (key == QLatin1String("deleteButton"))
             OwnedTask::start(this, deleteNotification(n), "deleteNotification");
     });
-    m_footer = new QWidget;
-    m_footer->setObjectName(QStringLiteral("listFooter"));
-    auto *footerColumn = new QVBoxLayout(m_footer);
-    footerColumn->setContentsMargins(0, 4, 0, 72);
-    auto *footerRing = new BusyRing(24, m_footer);
-    footerRing->setColor(kNavy);
-    m_footerRing = footerRing;
-    footerColumn->addWidget(footerRing, 0, Qt::AlignHCenter);
-    m_moreButton = new QPushButton(QStringLiteral("بارگذاری بیشتر"), m_footer);
-    m_moreButton->setObjectName(QStringLiteral("loadMoreButton"));
-    m_moreButton->setCursor(Qt::PointingHandCursor);
+    // Room under the last card for the floating button.
+    const LoadMoreFooter footer = makeLoadMoreFooter(72, false);
+    m_footer = footer.row;
+    m_footerRing = footer.ring;
+    m_moreButton = footer.more;
     connect(m_moreButton, &QPushButton::clicked, this, &NotificationsCenterScreen::loadMoreNotifications);
-    footerColumn->addWidget(m_moreButton);
     m_list->setFooter(m_footer);
     connect(m_list, &cardlist::CardListView::restedAtEnd, this, &NotificationsCenterScreen::loadMoreNotifications);
     m_pull = new PullToRefresh(m_list);
@@ -551,17 +535,7 @@ QCoro::Task<void> NotificationsCenterScreen::deleteNotification(AppNotification 
     text->setObjectName(QStringLiteral("deleteText"));
     text->setWordWrap(true);
     column->addWidget(text);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto *cancel = new QPushButton(QStringLiteral("انصراف"), dialog);
-    cancel->setObjectName(QStringLiteral("cancelDelete"));
-    auto *confirm = new QPushButton(QStringLiteral("حذف"), dialog);
-    confirm->setObjectName(QStringLiteral("confirmDelete"));
-    buttons->addWidget(cancel);
-    buttons->addWidget(confirm);
-    column->addLayout(buttons);
-    connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-    connect(confirm, &QPushButton::clicked, dialog, &QDialog::accept);
+    addAnswerButtons(column, dialog, QStringLiteral("cancelDelete"), QStringLiteral("confirmDelete"), QStringLiteral("حذف"));
     dialog->setMinimumWidth(std::min(400, std::max(260, width() - 32)));
     auto present = presentAndDispose(dialog);
     const int answer = co_await present;

@@ -382,4 +382,35 @@ QWidget *sheetHeader(const QString &title, BottomSheet *sheet, bool compact)
     return box;
 }
 
+QWidget *makeFirstLoadView(QWidget *parent)
+{
+    auto *loading = new QWidget(parent);
+    loading->setObjectName(QStringLiteral("listLoading"));
+    auto *loadingColumn = new QVBoxLayout(loading);
+    auto *ring = new BusyRing(36, loading);
+    ring->setColor(kNavy);
+    loadingColumn->addStretch();
+    loadingColumn->addWidget(ring, 0, Qt::AlignHCenter);
+    loadingColumn->addStretch();
+    return loading;
+}
+
+LoadMoreFooter makeLoadMoreFooter(int bottomMargin, bool centredButton)
+{
+    LoadMoreFooter footer;
+    footer.row = new QWidget;
+    footer.row->setObjectName(QStringLiteral("listFooter"));
+    auto *footerColumn = new QVBoxLayout(footer.row);
+    footerColumn->setContentsMargins(0, 4, 0, bottomMargin);
+    auto *ring = new BusyRing(24, footer.row);
+    ring->setColor(kNavy);
+    footer.ring = ring;
+    footerColumn->addWidget(ring, 0, Qt::AlignHCenter);
+    footer.more = new QPushButton(QStringLiteral("بارگذاری بیشتر"), footer.row);
+    footer.more->setObjectName(QStringLiteral("loadMoreButton"));
+    footer.more->setCursor(Qt::PointingHandCursor);
+    footerColumn->addWidget(footer.more, 0, centredButton ? Qt::AlignHCenter : Qt::Alignment());
+    return footer;
+}
+
 } // namespace admin::managementui

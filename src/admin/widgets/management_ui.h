@@ -142,4 +142,18 @@ QColor accent();
 // A sheet's bold title and a close button that rejects the sheet.
 QWidget *sheetHeader(const QString &title, BottomSheet *sheet, bool compact);
 
+// The navy ring centred on a page's list area while its first page loads ("listLoading").
+QWidget *makeFirstLoadView(QWidget *parent);
+
+// The row under a list that loads a page on request ("listFooter"): a ring while a page
+// loads and "بارگذاری بیشتر" ("loadMoreButton") while pages are left. bottomMargin keeps room
+// under the row; the button is centred or as wide as the row.
+struct LoadMoreFooter
+{
+    QWidget *row = nullptr;
+    QWidget *ring = nullptr;
+    QPushButton *more = nullptr;
+};
+LoadMoreFooter makeLoadMoreFooter(int bottomMargin, bool centredButton);
+
 } // namespace admin::managementui

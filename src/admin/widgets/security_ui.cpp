@@ -9,6 +9,7 @@
 #include "widgets/dashboard_icons.h"
 
 #include <QComboBox>
+#include <QDialog>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -358,6 +359,22 @@ void showListStatus(QWidget *ring, QLabel *endText, bool loading, bool hasMore)
 {
     ring->setVisible(loading);
     endText->setVisible(!loading && !hasMore);
+}
+
+void addAnswerButtons(QVBoxLayout *column, QDialog *dialog, const QString &cancelKey,
+                      const QString &confirmKey, const QString &confirmText)
+{
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    auto *cancel = new QPushButton(QStringLiteral("انصراف"), dialog);
+    cancel->setObjectName(cancelKey);
+    auto *confirm = new QPushButton(confirmText, dialog);
+    confirm->setObjectName(confirmKey);
+    buttons->addWidget(cancel);
+    buttons->addWidget(confirm);
+    column->addLayout(buttons);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    QObject::connect(confirm, &QPushButton::clicked, dialog, &QDialog::accept);
 }
 
 // --- Panel -----------------------------------------------------------------------------------

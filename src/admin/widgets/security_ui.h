@@ -13,6 +13,7 @@
 #include <memory>
 
 class QComboBox;
+class QDialog;
 class QLabel;
 class QPushButton;
 class QTimer;
@@ -172,6 +173,11 @@ struct ListStatusRow
 };
 ListStatusRow makeListStatusRow(const QString &endText);
 void showListStatus(QWidget *ring, QLabel *endText, bool loading, bool hasMore);
+
+// A console question's buttons at the trailing end of column: Cancel ("انصراف") rejects the
+// dialog, the confirm button accepts it.
+void addAnswerButtons(QVBoxLayout *column, QDialog *dialog, const QString &cancelKey,
+                      const QString &confirmKey, const QString &confirmText);
 
 // A rounded frame in the surface tone with a faint shadow line.
 class Panel : public QWidget
