@@ -1,5 +1,6 @@
 #include "admin/screens/admin_profile_screen.h"
 
+#include "admin/models/admin_readers.h"
 #include "admin/providers/admin_provider.h"
 #include "admin/providers/two_factor_provider.h"
 #include "admin/services/admin_api_service.h"
@@ -101,11 +102,7 @@ QString replyMessage(const QVariantMap &reply)
     return message.typeId() == QMetaType::QString ? message.toString() : QString();
 }
 
-bool succeeded(const QVariantMap &reply)
-{
-    const QVariant success = reply.value(QStringLiteral("success"));
-    return success.typeId() == QMetaType::Bool && success.toBool();
-}
+using Reply::succeeded;
 
 } // namespace
 
