@@ -8,6 +8,8 @@
 #include "widgets/app_theme_applier.h"
 #include "widgets/wheel_focus_guard.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QHash>
 #include <QImage>
@@ -45,6 +47,20 @@ inline QString saveScreenshot(QWidget *widget, const QString &name)
 {
     const QString path = QDir(screenshotDir()).filePath(name + QStringLiteral(".png"));
     return widget->grab().save(path, "PNG") ? path : QString();
+}
+
+// The dialog of type T shown over window, once it shows (the event loop runs meanwhile), or
+// nullptr when none does within timeoutMs.
+template <typename T> T *visibleDialog(QWidget *window, int timeoutMs = 2000)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        auto *dialog = window->findChild<T *>();
+        if (dialog && dialog->isVisible())
+            return dialog;
+    }
+    return nullptr;
 }
 
 inline QImage grabImage(QWidget *widget)

@@ -3,7 +3,6 @@
 #include "widgets/confirmation_dialog.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QPushButton>
@@ -22,17 +21,9 @@ Confirmation deleteQuestion(bool destructive)
     return question;
 }
 
-// The dialog once it shows over the window, or nullptr.
 ConfirmationDialog *openDialog(QWidget *window)
 {
-    QDeadlineTimer deadline(2000);
-    while (!deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        auto *dialog = window->findChild<ConfirmationDialog *>();
-        if (dialog && dialog->isVisible())
-            return dialog;
-    }
-    return nullptr;
+    return WidgetTestSupport::visibleDialog<ConfirmationDialog>(window);
 }
 
 } // namespace

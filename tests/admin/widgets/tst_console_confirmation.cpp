@@ -2,26 +2,9 @@
 #include "support/task_watch.h"
 #include "support/widget_test_support.h"
 
-#include <QDeadlineTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
-
-namespace {
-
-ConfirmationDialog *openDialog(QWidget *window)
-{
-    QDeadlineTimer deadline(2000);
-    while (!deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        auto *dialog = window->findChild<ConfirmationDialog *>();
-        if (dialog && dialog->isVisible())
-            return dialog;
-    }
-    return nullptr;
-}
-
-} // namespace
 
 class tst_ConsoleConfirmation : public QObject
 {
@@ -57,7 +40,7 @@ private Q_SLOTS:
         auto watch = watchTask(ConsoleConfirmation::ask(page, QStringLiteral("حذف پشتیبان"),
                                                         QStringLiteral("مطمئن هستید؟"),
                                                         QStringLiteral("حذف"), true, keys));
-        ConfirmationDialog *dialog = openDialog(&window);
+        auto *dialog = WidgetTestSupport::visibleDialog<ConfirmationDialog>(&window);
         QVERIFY(dialog);
         QCOMPARE(dialog->objectName(), QStringLiteral("backupConfirmDialog"));
         QCOMPARE(dialog->findChild<QLabel *>("confirmTitle")->text(), QStringLiteral("حذف پشتیبان"));
