@@ -49,15 +49,6 @@ const QList<FilterOption> &tableOptions()
     return options;
 }
 
-QLabel *wrapped(const QString &name, const QString &text, QWidget *parent)
-{
-    auto *l = new QLabel(text, parent);
-    l->setObjectName(name);
-    l->setWordWrap(true);
-    l->setMinimumWidth(20);
-    return l;
-}
-
 } // namespace
 
 AuditLogsScreen::AuditLogsScreen(SecurityProvider *provider, QWidget *parent)
@@ -152,18 +143,7 @@ AuditLogsScreen::AuditLogsScreen(SecurityProvider *provider, QWidget *parent)
     m_list->setFooter(m_footer);
     connect(m_list, &cardlist::CardListView::restedAtEnd, this, &AuditLogsScreen::loadMore);
     m_body->addWidget(m_list);
-    auto *empty = new QWidget(content);
-    empty->setObjectName(QStringLiteral("emptyView"));
-    auto *emptyColumn = new QVBoxLayout(empty);
-    emptyColumn->addStretch();
-    auto *mark = new QLabel(empty);
-    mark->setObjectName(QStringLiteral("emptyIcon"));
-    emptyColumn->addWidget(mark, 0, Qt::AlignHCenter);
-    auto *emptyText = wrapped(QStringLiteral("emptyText"), QStringLiteral("هیچ لاگ حسابرسی یافت نشد"), empty);
-    emptyText->setAlignment(Qt::AlignCenter);
-    emptyColumn->addWidget(emptyText);
-    emptyColumn->addStretch();
-    m_body->addWidget(empty);
+    m_body->addWidget(makeEmptyView(QStringLiteral("هیچ لاگ حسابرسی یافت نشد"), content));
     m_stack->addWidget(content);
 
     m_later = new RebuildLater(this, [this] { rebuild(); });
@@ -236,7 +216,7 @@ QCoro::Task<void> AuditLogsScreen::showLogDetails(AuditLog log)
                        " font-family: Vazirmatn; }")
             .arg(t.surface.name(), t.text.name(), kBlue.name()));
     auto *column = new QVBoxLayout(dialog);
-    column->addWidget(wrapped(QStringLiteral("auditDetailsTitle"), QStringLiteral("جزئیات لاگ حسابرسی"), dialog));
+    column->addWidget(wrappedLabel(QStringLiteral("auditDetailsTitle"), QStringLiteral("جزئیات لاگ حسابرسی"), dialog));
     auto *scroll = new QScrollArea(dialog);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -249,7 +229,7 @@ QCoro::Task<void> AuditLogsScreen::showLogDetails(AuditLog log)
         auto *name = new QLabel(label + QStringLiteral(":"), body);
         name->setObjectName(QStringLiteral("detailLabel"));
         row->addWidget(name, 0, Qt::AlignTop);
-        auto *v = wrapped(key, value, body);
+        auto *v = wrappedLabel(key, value, body);
         v->setTextInteractionFlags(Qt::TextSelectableByMouse);
         row->addWidget(v, 1);
         rows->addLayout(row);
@@ -263,9 +243,9 @@ QCoro::Task<void> AuditLogsScreen::showLogDetails(AuditLog log)
     if (log.ipAddress)
         addRow(QStringLiteral("detailIp"), QStringLiteral("آدرس IP"), *log.ipAddress);
     if (log.oldValues && log.newValues) {
-        rows->addWidget(wrapped(QStringLiteral("auditChangesHeading"), QStringLiteral("تغییرات:"), body));
+        rows->addWidget(wrappedLabel(QStringLiteral("auditChangesHeading"), QStringLiteral("تغییرات:"), body));
         for (const AuditChange &change : auditChanges(*log.oldValues, *log.newValues)) {
-            auto *l = wrapped(QStringLiteral("auditChangeDetail"), auditDialogLine(change), body);
+            auto *l = wrappedLabel(QStringLiteral("auditChangeDetail"), auditDialogLine(change), body);
             l->setTextInteractionFlags(Qt::TextSelectableByMouse);
             rows->addWidget(l);
         }

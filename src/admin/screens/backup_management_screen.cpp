@@ -49,15 +49,6 @@ QString quoted(const QString &name)
     return QLatin1Char('"') + name + QLatin1Char('"');
 }
 
-QLabel *wrapped(const QString &name, const QString &text, QWidget *parent)
-{
-    auto *l = new QLabel(text, parent);
-    l->setObjectName(name);
-    l->setWordWrap(true);
-    l->setMinimumWidth(20);
-    return l;
-}
-
 // A dialog of the page: title, text, and the given widgets, in the page's direction.
 QDialog *pageDialog(QWidget *page, const QString &name, const QString &title, const QString &text)
 {
@@ -78,9 +69,9 @@ QDialog *pageDialog(QWidget *page, const QString &name, const QString &title, co
                  t.muted.name(QColor::HexArgb)));
     auto *column = new QVBoxLayout(dialog);
     column->setSpacing(12);
-    column->addWidget(wrapped(QStringLiteral("dialogTitle"), title, dialog));
+    column->addWidget(wrappedLabel(QStringLiteral("dialogTitle"), title, dialog));
     if (!text.isEmpty())
-        column->addWidget(wrapped(QStringLiteral("dialogText"), text, dialog));
+        column->addWidget(wrappedLabel(QStringLiteral("dialogText"), text, dialog));
     dialog->setMinimumWidth(std::min(420, std::max(260, page->window()->width() - 32)));
     return dialog;
 }
@@ -143,7 +134,7 @@ BackupManagementScreen::BackupManagementScreen(SystemProvider *provider, CloudBa
     auto *headingIcon = new QLabel(m_stats);
     headingIcon->setObjectName(QStringLiteral("statsHeadingIcon"));
     heading->addWidget(headingIcon);
-    heading->addWidget(wrapped(QStringLiteral("statsHeading"), QStringLiteral("آمار پشتیبان‌گیری"), m_stats), 1);
+    heading->addWidget(wrappedLabel(QStringLiteral("statsHeading"), QStringLiteral("آمار پشتیبان‌گیری"), m_stats), 1);
     statsColumn->addLayout(heading);
     m_statGrid = new QGridLayout;
     m_statGrid->setSpacing(8);
@@ -202,10 +193,10 @@ BackupManagementScreen::BackupManagementScreen(SystemProvider *provider, CloudBa
     auto *emptyMark = new QLabel(m_empty);
     emptyMark->setObjectName(QStringLiteral("emptyIcon"));
     emptyColumn->addWidget(emptyMark, 0, Qt::AlignHCenter);
-    auto *emptyTitle = wrapped(QStringLiteral("emptyTitle"), QString(), m_empty);
+    auto *emptyTitle = wrappedLabel(QStringLiteral("emptyTitle"), QString(), m_empty);
     emptyTitle->setAlignment(Qt::AlignCenter);
     emptyColumn->addWidget(emptyTitle);
-    auto *emptyLine = wrapped(QStringLiteral("emptyLine"), QString(), m_empty);
+    auto *emptyLine = wrappedLabel(QStringLiteral("emptyLine"), QString(), m_empty);
     emptyLine->setAlignment(Qt::AlignCenter);
     emptyColumn->addWidget(emptyLine);
     auto *showAll = new QPushButton(QStringLiteral("مشاهده همه پشتیبان‌ها"), m_empty);
@@ -328,7 +319,7 @@ QCoro::Task<void> BackupManagementScreen::showCreateBackupDialog()
     QPointer<BackupManagementScreen> self(this);
     QDialog *dialog = pageDialog(this, QStringLiteral("createBackupDialog"), QStringLiteral("ایجاد پشتیبان جدید"), {});
     auto *column = static_cast<QVBoxLayout *>(dialog->layout());
-    column->addWidget(wrapped(QStringLiteral("descriptionLabel"), QStringLiteral("توضیحات (اختیاری):"), dialog));
+    column->addWidget(wrappedLabel(QStringLiteral("descriptionLabel"), QStringLiteral("توضیحات (اختیاری):"), dialog));
     auto *field = new QPlainTextEdit(m_description, dialog);
     field->setObjectName(QStringLiteral("backupDescription"));
     field->setPlaceholderText(QStringLiteral("توضیحات مربوط به این پشتیبان..."));
@@ -452,7 +443,7 @@ QCoro::Task<std::optional<QString>> BackupManagementScreen::askRecoveryPassword(
                                  QStringLiteral("آیا از بازیابی از پشتیبان ابری ") + quoted(filename) +
                                      QStringLiteral(" اطمینان دارید؟ این عمل ممکن است باعث از دست رفتن داده‌های فعلی شود."));
     auto *column = static_cast<QVBoxLayout *>(dialog->layout());
-    auto *label = wrapped(QStringLiteral("passwordLabel"), QStringLiteral("رمز بازیابی پشتیبان"), dialog);
+    auto *label = wrappedLabel(QStringLiteral("passwordLabel"), QStringLiteral("رمز بازیابی پشتیبان"), dialog);
     column->addWidget(label);
     auto *fieldRow = new QHBoxLayout;
     auto *field = new QLineEdit(dialog);
@@ -480,7 +471,7 @@ QCoro::Task<std::optional<QString>> BackupManagementScreen::askRecoveryPassword(
     });
     fieldRow->addWidget(eye);
     column->addLayout(fieldRow);
-    auto *error = wrapped(QStringLiteral("dialogError"), QString(), dialog);
+    auto *error = wrappedLabel(QStringLiteral("dialogError"), QString(), dialog);
     error->hide();
     column->addWidget(error);
     auto *buttons = new QHBoxLayout;
@@ -617,25 +608,10 @@ void BackupManagementScreen::rebuildChips()
     if (m_chipFilter == m_filter)
         return;
     m_chipFilter = m_filter;
-    while (m_chipRow->count() > 1) {
-        QLayoutItem *item = m_chipRow->takeAt(0);
-        delete item->widget();
-        delete item;
-    }
-    const int font = sized(m_compact, 14, 12);
+    clearChips(m_chipRow);
     auto addChip = [&](const QString &value, const QString &label, const QColor &colour, bool selected) {
-        auto *chip = new QPushButton(label, m_chips);
-        chip->setObjectName(QStringLiteral("statusChip-") + (value.isEmpty() ? QStringLiteral("all") : value));
-        chip->setCheckable(true);
-        chip->setChecked(selected);
-        chip->setCursor(Qt::PointingHandCursor);
-        chip->setFixedHeight(32);
-        chip->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3;"
-                                           " border-radius: 15px; padding: 0 14px; font-family: Vazirmatn;"
-                                           " font-size: %4px; }")
-                                .arg(selected ? colour.name() : tones().surface.name(),
-                                     selected ? QStringLiteral("white") : colour.name(), colour.name())
-                                .arg(font));
+        auto *chip = filterChip(QStringLiteral("statusChip-") + (value.isEmpty() ? QStringLiteral("all") : value),
+                                label, colour, selected, m_compact, m_chips);
         connect(chip, &QPushButton::clicked, this, [this, value] {
             if (value.isEmpty()) {
                 m_filter.clear();

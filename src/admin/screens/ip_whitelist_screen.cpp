@@ -59,15 +59,6 @@ cardlist::Card entryCard(const IpWhitelist &entry, bool compact)
     return card;
 }
 
-QLabel *label(const QString &name, const QString &text, QWidget *parent)
-{
-    auto *l = new QLabel(text, parent);
-    l->setObjectName(name);
-    l->setWordWrap(true);
-    l->setMinimumWidth(20);
-    return l;
-}
-
 } // namespace
 
 IpWhitelistScreen::IpWhitelistScreen(SecurityProvider *provider, QWidget *parent)
@@ -100,7 +91,7 @@ IpWhitelistScreen::IpWhitelistScreen(SecurityProvider *provider, QWidget *parent
     info->setObjectName(QStringLiteral("infoIcon"));
     bandRow->addWidget(info, 0, Qt::AlignTop);
     bandRow->addWidget(
-        label(QStringLiteral("infoText"),
+        wrappedLabel(QStringLiteral("infoText"),
               QStringLiteral("فقط IPهای موجود در این لیست می‌توانند به پنل مدیریت دسترسی داشته باشند."),
               band),
         1);
@@ -128,22 +119,8 @@ IpWhitelistScreen::IpWhitelistScreen(SecurityProvider *provider, QWidget *parent
         }
     });
     m_body->addWidget(m_list);
-    auto *empty = new QWidget(content);
-    empty->setObjectName(QStringLiteral("emptyView"));
-    auto *emptyColumn = new QVBoxLayout(empty);
-    emptyColumn->addStretch();
-    auto *globe = new QLabel(empty);
-    globe->setObjectName(QStringLiteral("emptyIcon"));
-    emptyColumn->addWidget(globe, 0, Qt::AlignHCenter);
-    auto *emptyText = label(QStringLiteral("emptyText"), QStringLiteral("هیچ IP مجازی تعریف نشده است"), empty);
-    emptyText->setAlignment(Qt::AlignCenter);
-    emptyColumn->addWidget(emptyText);
-    auto *emptyHint = label(QStringLiteral("emptyHint"),
-                            QStringLiteral("برای افزودن اولین IP، روی دکمه + کلیک کنید"), empty);
-    emptyHint->setAlignment(Qt::AlignCenter);
-    emptyColumn->addWidget(emptyHint);
-    emptyColumn->addStretch();
-    m_body->addWidget(empty);
+    m_body->addWidget(makeEmptyView(QStringLiteral("هیچ IP مجازی تعریف نشده است"), content,
+                                    QStringLiteral("برای افزودن اولین IP، روی دکمه + کلیک کنید")));
     m_stack->addWidget(content);
 
     // The floating add button, also while loading.
@@ -219,14 +196,14 @@ QCoro::Task<void> IpWhitelistScreen::showAddIpDialog()
                        " padding: 8px 16px; font-family: Vazirmatn; }")
             .arg(t.surface.name(), t.text.name(), t.muted.name(QColor::HexArgb), kBlue.name()));
     auto *column = new QVBoxLayout(dialog);
-    column->addWidget(label(QStringLiteral("addIpTitle"), QStringLiteral("افزودن IP جدید"), dialog));
-    column->addWidget(label(QStringLiteral("ipFieldLabel"), QStringLiteral("آدرس IP:"), dialog));
+    column->addWidget(wrappedLabel(QStringLiteral("addIpTitle"), QStringLiteral("افزودن IP جدید"), dialog));
+    column->addWidget(wrappedLabel(QStringLiteral("ipFieldLabel"), QStringLiteral("آدرس IP:"), dialog));
     auto *ip = new QLineEdit(m_ipText, dialog);
     ip->setObjectName(QStringLiteral("ipField"));
     ip->setPlaceholderText(QStringLiteral("مثال: 192.168.1.1"));
     column->addWidget(ip);
     column->addWidget(
-        label(QStringLiteral("descriptionFieldLabel"), QStringLiteral("توضیحات (اختیاری):"), dialog));
+        wrappedLabel(QStringLiteral("descriptionFieldLabel"), QStringLiteral("توضیحات (اختیاری):"), dialog));
     auto *description = new QPlainTextEdit(m_descriptionText, dialog);
     description->setObjectName(QStringLiteral("descriptionField"));
     description->setPlaceholderText(QStringLiteral("توضیحات مربوط به این IP..."));
@@ -334,8 +311,8 @@ QCoro::Task<void> IpWhitelistScreen::deleteIp(IpWhitelist entry)
                        " padding: 8px 16px; font-family: Vazirmatn; }")
             .arg(t.surface.name(), t.text.name(), kRed.name()));
     auto *column = new QVBoxLayout(dialog);
-    column->addWidget(label(QStringLiteral("deleteIpTitle"), QStringLiteral("تأیید حذف IP"), dialog));
-    column->addWidget(label(QStringLiteral("deleteIpText"),
+    column->addWidget(wrappedLabel(QStringLiteral("deleteIpTitle"), QStringLiteral("تأیید حذف IP"), dialog));
+    column->addWidget(wrappedLabel(QStringLiteral("deleteIpText"),
                             QStringLiteral("آیا از حذف IP \"") + entry.ipAddress +
                                 QStringLiteral("\" از لیست مجاز اطمینان دارید؟"),
                             dialog));

@@ -113,20 +113,7 @@ SecurityEventsScreen::SecurityEventsScreen(SecurityProvider *provider, QWidget *
     connect(m_list, &cardlist::CardListView::restedAtEnd, this, &SecurityEventsScreen::loadMore);
     m_body->addWidget(m_list);
 
-    auto *empty = new QWidget(content);
-    empty->setObjectName(QStringLiteral("emptyView"));
-    auto *emptyColumn = new QVBoxLayout(empty);
-    emptyColumn->addStretch();
-    auto *mark = new QLabel(empty);
-    mark->setObjectName(QStringLiteral("emptyIcon"));
-    emptyColumn->addWidget(mark, 0, Qt::AlignHCenter);
-    auto *emptyText = new QLabel(QStringLiteral("هیچ رویداد امنیتی یافت نشد"), empty);
-    emptyText->setObjectName(QStringLiteral("emptyText"));
-    emptyText->setAlignment(Qt::AlignCenter);
-    emptyText->setWordWrap(true);
-    emptyColumn->addWidget(emptyText);
-    emptyColumn->addStretch();
-    m_body->addWidget(empty);
+    m_body->addWidget(makeEmptyView(QStringLiteral("هیچ رویداد امنیتی یافت نشد"), content));
     m_stack->addWidget(content);
 
     m_later = new RebuildLater(this, [this] { rebuild(); });

@@ -25,15 +25,6 @@ namespace {
 
 const QColor kRed(0xFFD32F2F);
 
-QLabel *line(const QString &name, const QString &text, QWidget *parent)
-{
-    auto *l = new QLabel(text, parent);
-    l->setObjectName(name);
-    l->setWordWrap(true);
-    l->setMinimumWidth(20);
-    return l;
-}
-
 // One session: who, its state, address, sign-in time and length, the sign-out time of an
 // ended one and, in the active tab, its end button.
 cardlist::Card sessionCard(const AdminSession &s, bool withEnd, bool compact)
@@ -83,7 +74,7 @@ QWidget *emptyView(const QString &name, Glyph icon, const QString &text, QWidget
     mark->setObjectName(name + QStringLiteral("Icon"));
     mark->setProperty("glyph", int(icon));
     column->addWidget(mark, 0, Qt::AlignHCenter);
-    auto *label = line(name + QStringLiteral("Text"), text, view);
+    auto *label = wrappedLabel(name + QStringLiteral("Text"), text, view);
     label->setAlignment(Qt::AlignCenter);
     column->addWidget(label);
     column->addStretch();

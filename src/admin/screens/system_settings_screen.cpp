@@ -223,25 +223,9 @@ void SystemSettingsScreen::rebuildChips()
         return;
     m_chipNames = names;
     m_chipSelection = m_category;
-    while (m_chipRow->count() > 1) {
-        QLayoutItem *item = m_chipRow->takeAt(0);
-        delete item->widget();
-        delete item;
-    }
-    const int font = sized(m_compact, 14, 12);
+    clearChips(m_chipRow);
     auto addChip = [&](const QString &name, const QString &label, const QColor &colour, bool selected) {
-        auto *chip = new QPushButton(label, m_chips);
-        chip->setObjectName(QStringLiteral("categoryChip-") + name);
-        chip->setCheckable(true);
-        chip->setChecked(selected);
-        chip->setCursor(Qt::PointingHandCursor);
-        chip->setFixedHeight(32);
-        chip->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3;"
-                                           " border-radius: 15px; padding: 0 14px; font-family: Vazirmatn;"
-                                           " font-size: %4px; }")
-                                .arg(selected ? colour.name() : tones().surface.name(),
-                                     selected ? QStringLiteral("white") : colour.name(), colour.name())
-                                .arg(font));
+        auto *chip = filterChip(QStringLiteral("categoryChip-") + name, label, colour, selected, m_compact, m_chips);
         m_chipRow->insertWidget(m_chipRow->count() - 1, chip);
         return chip;
     };

@@ -322,6 +322,63 @@ QWidget *makeLoadingView(const QString &text, QWidget *parent)
     return view;
 }
 
+QLabel *wrappedLabel(const QString &name, const QString &text, QWidget *parent, int minimumWidth)
+{
+    auto *l = new QLabel(text, parent);
+    l->setObjectName(name);
+    l->setWordWrap(true);
+    l->setMinimumWidth(minimumWidth);
+    return l;
+}
+
+QWidget *makeEmptyView(const QString &text, QWidget *parent, const QString &hint)
+{
+    auto *empty = new QWidget(parent);
+    empty->setObjectName(QStringLiteral("emptyView"));
+    auto *emptyColumn = new QVBoxLayout(empty);
+    emptyColumn->addStretch();
+    auto *mark = new QLabel(empty);
+    mark->setObjectName(QStringLiteral("emptyIcon"));
+    emptyColumn->addWidget(mark, 0, Qt::AlignHCenter);
+    auto *emptyText = wrappedLabel(QStringLiteral("emptyText"), text, empty);
+    emptyText->setAlignment(Qt::AlignCenter);
+    emptyColumn->addWidget(emptyText);
+    if (!hint.isEmpty()) {
+        auto *emptyHint = wrappedLabel(QStringLiteral("emptyHint"), hint, empty);
+        emptyHint->setAlignment(Qt::AlignCenter);
+        emptyColumn->addWidget(emptyHint);
+    }
+    emptyColumn->addStretch();
+    return empty;
+}
+
+QPushButton *filterChip(const QString &name, const QString &label, const QColor &colour, bool selected,
+                        bool compact, QWidget *parent)
+{
+    auto *chip = new QPushButton(label, parent);
+    chip->setObjectName(name);
+    chip->setCheckable(true);
+    chip->setChecked(selected);
+    chip->setCursor(Qt::PointingHandCursor);
+    chip->setFixedHeight(32);
+    chip->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3;"
+                                       " border-radius: 15px; padding: 0 14px; font-family: Vazirmatn;"
+                                       " font-size: %4px; }")
+                            .arg(selected ? colour.name() : tones().surface.name(),
+                                 selected ? QStringLiteral("white") : colour.name(), colour.name())
+                            .arg(sized(compact, 14, 12)));
+    return chip;
+}
+
+void clearChips(QHBoxLayout *row)
+{
+    while (row->count() > 1) {
+        QLayoutItem *item = row->takeAt(0);
+        delete item->widget();
+        delete item;
+    }
+}
+
 QComboBox *hintSelector(const QString &name, const QString &hint, const QList<FilterOption> &options,
                         QWidget *parent)
 {

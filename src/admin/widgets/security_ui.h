@@ -14,6 +14,7 @@
 
 class QComboBox;
 class QDialog;
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QTimer;
@@ -150,6 +151,20 @@ bool themeChanged(int &styledDark);
 
 // The centred blue ring above a grey text.
 QWidget *makeLoadingView(const QString &text, QWidget *parent = nullptr);
+
+// A label that wraps and may shrink to minimumWidth, so a narrow window wraps it instead of
+// growing the page.
+QLabel *wrappedLabel(const QString &name, const QString &text, QWidget *parent, int minimumWidth = 20);
+
+// What a list shows when it has nothing ("emptyView"): a large icon ("emptyIcon", drawn by the
+// page's restyle) over a centred text ("emptyText") and, when given, a hint ("emptyHint").
+QWidget *makeEmptyView(const QString &text, QWidget *parent, const QString &hint = QString());
+
+// The system pages' filter chip: an outlined pill in its colour, filled when selected.
+QPushButton *filterChip(const QString &name, const QString &label, const QColor &colour, bool selected,
+                        bool compact, QWidget *parent);
+// Deletes a chip row's chips; the stretch that closes the row stays.
+void clearChips(QHBoxLayout *row);
 
 // A filter choice: the value the service is asked for and the label shown.
 struct FilterOption

@@ -4,6 +4,8 @@
 #include "widgets/dialog_presenter.h"
 
 #include <QDialog>
+#include <QHBoxLayout>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
@@ -49,6 +51,27 @@ private Q_SLOTS:
         showListStatus(status.ring, status.endText, loading, hasMore);
         QCOMPARE(status.ring->isVisibleTo(status.row), ringShown);
         QCOMPARE(status.endText->isVisibleTo(status.row), endShown);
+    }
+
+    // A chip row is rebuilt in place: the chips go, the closing stretch stays for the next ones.
+    void clearedChipRowKeepsItsStretch()
+    {
+        QWidget strip;
+        auto *row = new QHBoxLayout(&strip);
+        QPointer<QPushButton> chosen = filterChip(QStringLiteral("categoryChip-all"), QStringLiteral("همه"),
+                                                  kBlue, true, false, &strip);
+        QPointer<QPushButton> other = filterChip(QStringLiteral("categoryChip-security"), QStringLiteral("امنیت"),
+                                                 kBlue, false, true, &strip);
+        row->addWidget(chosen);
+        row->addWidget(other);
+        row->addStretch();
+        QVERIFY(chosen->isChecked());
+        QVERIFY(!other->isChecked());
+        clearChips(row);
+        QVERIFY(!chosen);
+        QVERIFY(!other);
+        QCOMPARE(row->count(), 1);
+        QVERIFY(row->itemAt(0)->spacerItem());
     }
 
     // Cancel rejects and the confirm button accepts; both carry the page's keys.
