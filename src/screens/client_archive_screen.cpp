@@ -18,6 +18,7 @@
 #include "widgets/dashboard_embedded_destination.h"
 #include "widgets/confirmation_dialog.h"
 #include "widgets/dialog_presenter.h"
+#include "widgets/spinner_dialog.h"
 #include "widgets/themed_text.h"
 
 #include <QDialog>
@@ -112,13 +113,8 @@ std::optional<QString> ClientArchiveScreen::error() const
 void ClientArchiveScreen::showProgress()
 {
     closeProgress();
-    auto *dialog = new QDialog(window());
+    auto *dialog = new SpinnerDialog(window());
     dialog->setObjectName(QStringLiteral("clientArchiveProgress"));
-    dialog->setProperty("barrierDismissible", false);
-    dialog->setWindowFlag(Qt::FramelessWindowHint);
-    dialog->setAttribute(Qt::WA_TranslucentBackground);
-    auto *layout = new QVBoxLayout(dialog);
-    layout->addWidget(new BusyIndicator(40, dialog), 0, Qt::AlignCenter);
     m_progress = dialog;
     OwnedTask::start(this, presentDialog(dialog), "presentDialog");
 }

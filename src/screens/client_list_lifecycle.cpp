@@ -13,8 +13,8 @@
 #include "widgets/app_message.h"
 #include "widgets/app_theme_applier.h"
 #include "widgets/bottom_sheet.h"
-#include "widgets/busy_indicator.h"
 #include "widgets/dialog_presenter.h"
+#include "widgets/spinner_dialog.h"
 #include "widgets/themed_text.h"
 
 #include <QDialog>
@@ -71,13 +71,8 @@ AppButton *sheetEntry(const QString &title, AppButtonVariant variant, QDialog *s
 void ClientListScreen::showProgress()
 {
     closeProgress();
-    auto *dialog = new QDialog(window());
+    auto *dialog = new SpinnerDialog(window());
     dialog->setObjectName(QStringLiteral("clientLifecycleProgress"));
-    dialog->setProperty("barrierDismissible", false);
-    dialog->setWindowFlag(Qt::FramelessWindowHint);
-    dialog->setAttribute(Qt::WA_TranslucentBackground);
-    auto *layout = new QVBoxLayout(dialog);
-    layout->addWidget(new BusyIndicator(40, dialog), 0, Qt::AlignCenter);
     m_progress = dialog;
     OwnedTask::start(this, presentDialog(dialog), "presentDialog");
 }

@@ -2,8 +2,10 @@
 #include "support/widget_test_support.h"
 #include "widgets/afghan_date_picker.h"
 #include "widgets/app_message.h"
+#include "widgets/dialog_presenter.h"
 #include "widgets/elevation_shadows.h"
 #include "widgets/friendly_message_dialog.h"
+#include "widgets/spinner_dialog.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -132,6 +134,34 @@ private Q_SLOTS:
         QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(6, dialog->height() / 2));
         QTRY_VERIFY(answer.isReady());
         QVERIFY(!QCoro::waitFor(answer).has_value());
+    }
+
+    // The spinner has no surface: around it the dimmed window shows, opaque, in the theme it
+    // has now; a transparent window there is a black square without a compositor.
+    void spinnerDialogShowsTheWindowBehind_data() { themes_data(); }
+    void spinnerDialogShowsTheWindowBehind()
+    {
+        QFETCH(bool, dark);
+        QFETCH(QLocale, locale);
+        AppThemeApplier::apply(dark ? ThemeProvider::darkTheme() : ThemeProvider::lightTheme());
+        m_window->setLocale(locale);
+        auto *dialog = new SpinnerDialog(m_window);
+        auto answer = presentDialog(dialog);
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        QVERIFY(dialog->width() >= 40);
+        const QImage behind = WidgetTestSupport::grabImage(m_window);
+        const QPoint origin = m_window->mapFromGlobal(dialog->geometry().topLeft());
+        const QPoint corners[] = {{0, 0}, {dialog->width() - 1, dialog->height() - 1}};
+        for (const QPoint &corner : corners) {
+            QTRY_COMPARE(WidgetTestSupport::grabImage(dialog).pixelColor(corner).rgba(),
+                         behind.pixelColor(origin + corner).rgba());
+            QCOMPARE(WidgetTestSupport::grabImage(dialog).pixelColor(corner).alpha(), 255);
+        }
+        // Not the window's own background: the barrier dims it while the spinner runs.
+        QVERIFY(behind.pixelColor(origin).rgba() != m_window->palette().window().color().rgba());
+        dialog->done(QDialog::Accepted);
+        QTRY_VERIFY(answer.isReady());
+        delete dialog;
     }
 
     void markedFramesCastTheirShadow_data()
