@@ -7,6 +7,7 @@
 #include "widgets/app_message.h"
 #include "widgets/app_theme_applier.h"
 #include "widgets/busy_ring.h"
+#include "widgets/field_end_button.h"
 
 #include <QAction>
 #include <QEvent>
@@ -131,8 +132,6 @@ AdminLoginScreen::AdminLoginScreen(AdminProvider *provider, QWidget *parent)
     m_password = field(QStringLiteral("adminPasswordField"), QStringLiteral("رمز عبور"),
                        AppIcon::lock);
     m_password->setEchoMode(QLineEdit::Password);
-    auto *eyeRow = new QHBoxLayout(m_password);
-    eyeRow->setContentsMargins(6, 0, 6, 0);
     m_eye = new QPushButton;
     m_eye->setObjectName(QStringLiteral("adminPasswordToggle"));
     m_eye->setFlat(true);
@@ -140,9 +139,7 @@ AdminLoginScreen::AdminLoginScreen(AdminProvider *provider, QWidget *parent)
     m_eye->setFixedSize(32, 32);
     m_eye->setFocusPolicy(Qt::TabFocus);
     connect(m_eye, &QPushButton::clicked, this, [this] { togglePassword(); });
-    eyeRow->addStretch(1);
-    eyeRow->addWidget(m_eye);
-    m_password->setTextMargins(0, 0, 0, 0);
+    FieldEndButton::attach(m_password, m_eye);
     form->addWidget(m_password);
     m_passwordError = fieldError(QStringLiteral("adminPasswordError"));
     form->addWidget(m_passwordError);

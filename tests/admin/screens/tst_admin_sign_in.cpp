@@ -225,6 +225,51 @@ private Q_SLOTS:
         QCOMPARE(app->navigator()->currentPage(), screen);
     }
 
+    // The dots of a long password stop before the show/hide eye at the field's end side, in
+    // either direction: the end of the text (the cursor after End) and its start (after Home)
+    // both stay clear of the eye.
+    void passwordTextStaysClearOfTheEye_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<Qt::LayoutDirection>("direction");
+        QTest::newRow("english") << "english" << Qt::LeftToRight;
+        QTest::newRow("dari") << "dari" << Qt::RightToLeft;
+    }
+    void passwordTextStaysClearOfTheEye()
+    {
+        QFETCH(QString, language);
+        QFETCH(Qt::LayoutDirection, direction);
+        auto app = startApp(language, 420);
+        QTRY_VERIFY(app->state().holder<LocaleProvider>()->isLoaded());
+        auto *login = openLogin(*app);
+        auto *field = login->findChild<QLineEdit *>("adminPasswordField");
+        auto *eye = login->findChild<QPushButton *>("adminPasswordToggle");
+        QTRY_COMPARE(field->layoutDirection(), direction);
+        QTest::qWait(50);
+        const QRect eyeRect = eye->geometry();
+        // The eye stands at the end side.
+        if (direction == Qt::LeftToRight)
+            QVERIFY(eyeRect.center().x() > field->width() / 2);
+        else
+            QVERIFY(eyeRect.center().x() < field->width() / 2);
+        field->setFocus();
+        field->setText(QString(80, QLatin1Char('x')));
+        for (const bool hidden : {true, false}) {
+            if (!hidden)
+                press(login, "adminPasswordToggle");
+            QCOMPARE(field->echoMode(), hidden ? QLineEdit::Password : QLineEdit::Normal);
+            for (const Qt::Key key : {Qt::Key_End, Qt::Key_Home}) {
+                QTest::keyClick(field, key);
+                field->repaint(); // the line scrolls to its cursor when it paints
+                const QRect cursor = field->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+                QVERIFY2(!cursor.intersects(eyeRect),
+                         qPrintable(QStringLiteral("cursor %1..%2, eye %3..%4")
+                                        .arg(cursor.left()).arg(cursor.right())
+                                        .arg(eyeRect.left()).arg(eyeRect.right())));
+            }
+        }
+    }
+
     void screenshots_data()
     {
         QTest::addColumn<QString>("language");
