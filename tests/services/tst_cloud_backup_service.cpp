@@ -54,12 +54,18 @@ class TestCloudBackupService : public QObject
     std::unique_ptr<FakeGoogle> m_google;
     std::unique_ptr<FakeBrowser> m_browser;
     bool m_syncRunning = false;
+    // Polls of a running sync left before it ends; 0: it runs until the test says.
+    int m_syncPollsLeft = 0;
     int m_syncRequests = 0;
 
     std::unique_ptr<CloudBackupService> newService(int syncWaitLimitMs = 2000)
     {
         CloudBackupService::Collaborators c;
-        c.syncRunning = [this] { return m_syncRunning; };
+        c.syncRunning = [this] {
+            if (m_syncPollsLeft > 0 && --m_syncPollsLeft == 0)
+                m_syncRunning = false;
+            return m_syncRunning;
+        };
         c.requestSync = [this]() -> QCoro::Task<void> {
             ++m_syncRequests;
             co_return;
@@ -85,6 +91,7 @@ private Q_SLOTS:
         m_google->install();
         m_browser = std::make_unique<FakeBrowser>(*m_google);
         m_syncRunning = false;
+        m_syncPollsLeft = 0;
         m_syncRequests = 0;
         const QString a = m_store->addClient("Ahmad", "0700000001");
         const QString b = m_store->addClient("Bashir", "0700000002");
@@ -241,8 +248,9 @@ private Q_SLOTS:
         QCOMPARE(balances(), changed);
         QVERIFY(!service->operationProgress().active);
 
-        // A sync that ends within the limit lets the restore go on.
-        QTimer::singleShot(50, [this] { m_syncRunning = false; });
+        // A sync that ends within the limit (seen running once, ended at the next poll) lets
+        // the restore go on. Counted in polls: the service's pauses are not real time here.
+        m_syncPollsLeft = 2;
         SignedInStore::wait(service->restoreFromLocalBackup(container, kPassword));
         QVERIFY(balances() != changed);
     }
