@@ -1,6 +1,7 @@
 #include "widgets/label_elision.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QLabel>
@@ -9,6 +10,7 @@
 #include <QProxyStyle>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QStylePainter>
 #include <QTextDocument>
 
 #include <optional>
@@ -64,6 +66,34 @@ QRect textRect(const QLabel *label)
     return label->contentsRect().adjusted(margin, margin, -margin, -margin);
 }
 
+// QComboBox::initStyleOption is protected; taken as a member of QComboBox it is called on any.
+struct ComboOption : QComboBox
+{
+    using QComboBox::initStyleOption;
+};
+
+// A combo box right to left paints as QComboBox does, with the painter in its direction. The
+// style sheet aligns the current text by the painter's direction, and a painter that does not
+// start on the widget (a card's shadow effect paints its children through one of its own) is
+// left to right: the text then stands at the far end from its start.
+bool paintComboInItsDirection(QComboBox *combo)
+{
+    if (combo->layoutDirection() != Qt::RightToLeft)
+        return false;
+    QStylePainter painter(combo);
+    painter.setLayoutDirection(combo->layoutDirection());
+    painter.setPen(combo->palette().color(QPalette::Text));
+    QStyleOptionComboBox option;
+    (combo->*(&ComboOption::initStyleOption))(&option);
+    painter.drawComplexControl(QStyle::CC_ComboBox, option);
+    if (combo->currentIndex() < 0 && !combo->placeholderText().isEmpty()) {
+        option.palette.setBrush(QPalette::ButtonText, option.palette.placeholderText());
+        option.currentText = combo->placeholderText();
+    }
+    painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+    return true;
+}
+
 class Watcher : public QObject
 {
 public:
@@ -73,6 +103,8 @@ public:
     {
         if (event->type() != QEvent::Paint)
             return false;
+        if (auto *combo = qobject_cast<QComboBox *>(watched))
+            return paintComboInItsDirection(combo);
         auto *label = qobject_cast<QLabel *>(watched);
         if (!label)
             return false;

@@ -2,7 +2,12 @@
 #include "widgets/label_elision.h"
 #include "widgets/start_alignment.h"
 
+#include <QApplication>
+#include <QComboBox>
+#include <QFrame>
 #include <QHBoxLayout>
+#include <QScopeGuard>
+#include <QScreen>
 #include <QLabel>
 #include <QTest>
 
@@ -47,6 +52,68 @@ class tst_LabelElision : public QObject
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase() { WidgetTestSupport::prepareApplication(); }
+
+    // A combo box's current text sits at its start side: the right in right to left. Read from
+    // what the window shows (its backing store), inside a card, whose shadow effect paints the
+    // card's children through a painter of its own, and directly on the window.
+    void comboTextSitsAtItsStartSide_data()
+    {
+        QTest::addColumn<Qt::LayoutDirection>("direction");
+        QTest::addColumn<bool>("inCard");
+        QTest::newRow("rtl, card") << Qt::RightToLeft << true;
+        QTest::newRow("rtl, plain") << Qt::RightToLeft << false;
+        QTest::newRow("ltr, card") << Qt::LeftToRight << true;
+        QTest::newRow("ltr, plain") << Qt::LeftToRight << false;
+    }
+    void comboTextSitsAtItsStartSide()
+    {
+        QFETCH(Qt::LayoutDirection, direction);
+        QFETCH(bool, inCard);
+        // As the application runs: its direction is its language's.
+        QApplication::setLayoutDirection(direction);
+        const auto restore = qScopeGuard([] { QApplication::setLayoutDirection(Qt::LeftToRight); });
+        QWidget window;
+        window.setLayoutDirection(direction);
+        auto *outer = new QVBoxLayout(&window);
+        QWidget *holder = &window;
+        if (inCard) {
+            auto *card = new QFrame;
+            card->setProperty("card", true);
+            outer->addWidget(card);
+            holder = card;
+        }
+        auto *combo = new QComboBox;
+        combo->addItem(QStringLiteral("\u062f\u0627\u0644\u0631"));
+        combo->setFixedWidth(300);
+        auto *inner = new QVBoxLayout;
+        inner->addWidget(combo);
+        if (inCard)
+            holder->setLayout(inner);
+        else
+            outer->addLayout(inner);
+        window.resize(400, 160);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTest::qWait(50);
+        const QImage shown = window.screen()->grabWindow(window.winId()).toImage();
+        const QRect box(combo->mapTo(&window, QPoint(0, 0)), combo->size());
+        const QColor fill = shown.pixelColor(box.center().x(), box.top() + 4);
+        int first = -1;
+        int last = -1;
+        // The middle of the box, away from its rounded ends and the arrow.
+        for (int x = box.left() + 26; x <= box.right() - 26; ++x)
+            for (int y = box.top() + 6; y <= box.bottom() - 6; ++y)
+                if (qAbs(qGray(shown.pixel(x, y)) - qGray(fill.rgb())) > 80) {
+                    if (first < 0)
+                        first = x;
+                    last = x;
+                    break;
+                }
+        QVERIFY2(first >= 0, "no text drawn");
+        const int start = direction == Qt::RightToLeft ? box.right() - last : first - box.left();
+        QVERIFY2(start < 40, qPrintable(QStringLiteral("text %1..%2 in %3..%4")
+                                            .arg(first).arg(last).arg(box.left()).arg(box.right())));
+    }
 
     // The start of the text stays on screen and the ellipsis marks its logical end, in
     // either direction, whether or not the label is selectable (the app's labels are).
