@@ -65,6 +65,10 @@ AccountantProfileState::Sources AccountantProfileState::Sources::standard(AuthPr
         if (a)
             a->updateAccountantUserData(record);
     };
+    s.forgetSignedInTwoFactor = [a]() {
+        if (a)
+            a->forgetTwoFactorInMemory();
+    };
     if (twoFactor) {
         s.disableTwoFactor = [f](QString userId) -> QCoro::Task<bool> {
             if (!f)
@@ -294,6 +298,9 @@ QCoro::Task<PageOutcome> AccountantProfileState::disableTwoFactor(QString passwo
     tell(accepted);
     if (m_data && m_data->contains(QStringLiteral("two_factor_enabled")))
         m_data->insert(QStringLiteral("two_factor_enabled"), false);
+    // Whatever reads the signed-in profile (the lock's two-step gate) must not see it on.
+    if (m_sources.forgetSignedInTwoFactor)
+        m_sources.forgetSignedInTwoFactor();
     co_await load();
     if (!self)
         co_return PageOutcome::closed();

@@ -43,6 +43,8 @@ public:
         std::function<std::optional<QVariantMap>()> signedInProfile;
         // Merges a record into the signed-in profile (stored and announced there).
         std::function<void(QVariantMap)> rememberProfile;
+        // Marks two-step sign-in off in the signed-in profile, in memory only.
+        std::function<void()> forgetSignedInTwoFactor;
         std::function<QCoro::Task<bool>(QString)> disableTwoFactor;
         std::function<QCoro::Task<std::optional<QStringList>>(QString)> regenerateBackupCodes;
         // The two-factor holder's last error and the codes it holds.

@@ -539,6 +539,12 @@ QCoro::Task<void> AuthProvider::localLogout()
         std::rethrow_exception(failure);
 }
 
+void AuthProvider::forgetTwoFactorInMemory()
+{
+    if (m_profile)
+        m_profile->insert(QStringLiteral("two_factor_enabled"), false);
+}
+
 void AuthProvider::updateAccountantUserData(const QVariantMap &data)
 {
     if (!isAccountant() || !m_profile)

@@ -86,6 +86,9 @@ public:
     QCoro::Task<void> fetchAccountantInfo();
     // The accountant's profile with the entries of data added or replaced; stored, notified.
     void updateAccountantUserData(const QVariantMap &data);
+    // After two-step sign-in is switched off: the held profile says so until the next sign-in
+    // or profile load; nothing is stored and nobody is told (the service holds the truth).
+    void forgetTwoFactorInMemory();
 
     // The preference's text as a JSON object; nothing when absent, blank or no object.
     static std::optional<QVariantMap> readStoredProfile(const PreferenceStore &prefs,

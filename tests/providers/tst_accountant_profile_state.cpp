@@ -67,6 +67,11 @@ struct Gates
         };
         s.signedInProfile = [this] { return signedIn; };
         s.rememberProfile = [this](QVariantMap record) { remembered << record; };
+        s.forgetSignedInTwoFactor = [this] {
+            log << "signed-in off";
+            if (signedIn)
+                signedIn->insert("two_factor_enabled", false);
+        };
         if (withTwoFactor) {
             s.disableTwoFactor = [this](QString user) -> QCoro::Task<bool> {
                 log << "disable";
@@ -356,7 +361,7 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("log");
         const QVariantMap right{{"success", true}};
         QTest::newRow("done") << "" << right << 1
-                              << QStringList{"password", "disable", "told ok", "profile"};
+                              << QStringList{"password", "disable", "told ok", "signed-in off", "profile"};
         QTest::newRow("holder refuses")
             << "" << right << 0 << QStringList{"password", "disable", "told refused:Code expired"};
         QTest::newRow("wrong password")

@@ -644,6 +644,21 @@ private Q_SLOTS:
                      .toLongLong(),
                  1000);
     }
+
+    // Switching two-step sign-in off changes the held profile only: nothing stored, nobody told.
+    void forgetTwoFactorInMemoryOnly()
+    {
+        m_service->addAccountant(kPhone, kPassword);
+        auto auth = restoredAuth();
+        QVERIFY(awaitTask(auth->accountantLogin(kPhone, kPassword)).success);
+        auth->updateAccountantUserData({{"two_factor_enabled", true}});
+        QSignalSpy changed(auth.get(), &AuthProvider::changed);
+        auth->forgetTwoFactorInMemory();
+        QCOMPARE(auth->profile()->value("two_factor_enabled"), QVariant(false));
+        QCOMPARE(changed.count(), 0);
+        QCOMPARE(AuthProvider::readStoredProfile(*m_prefs, "accountant")->value("two_factor_enabled"),
+                 QVariant(true));
+    }
 };
 
 QTEST_MAIN(tst_AuthProvider)
