@@ -12,12 +12,6 @@ namespace {
 const QString kSuccess = QStringLiteral("success");
 const QString kData = QStringLiteral("data");
 
-bool succeeded(const QVariantMap &answer)
-{
-    const QVariant s = answer.value(kSuccess);
-    return s.typeId() == QMetaType::Bool && s.toBool();
-}
-
 // A whole number, 1 when absent; nothing when it is of another kind.
 std::optional<int> pageNumber(const QVariant &value)
 {
@@ -139,7 +133,7 @@ QCoro::Task<bool> AccountantAuditLogState::loadFirstPage(int generation, Notice 
     const QVariantMap answer = co_await ApiService::getAccountantAuditLogs(1, type);
     if (!self || generation != m_generation)
         co_return true;
-    if (!succeeded(answer)) {
+    if (!ApiService::isTrue(answer.value(kSuccess))) {
         const QVariant message = answer.value(QStringLiteral("message"));
         Q_EMIT notice(refused, ValueReaders::isNull(message) ? QString()
                                                              : ValueReaders::textForm(message));
@@ -163,7 +157,7 @@ QCoro::Task<void> AccountantAuditLogState::loadStats()
     Stats stats;
     const QVariant data = answer.value(kData);
     const QVariant raw = data.toMap().value(QStringLiteral("stats"));
-    if (succeeded(answer) && data.typeId() == QMetaType::QVariantMap &&
+    if (ApiService::isTrue(answer.value(kSuccess)) && data.typeId() == QMetaType::QVariantMap &&
         raw.typeId() == QMetaType::QVariantMap) {
         const QVariantMap map = raw.toMap();
         stats.hasTotalEvents = map.contains(QStringLiteral("total_events"));
@@ -180,7 +174,7 @@ QCoro::Task<void> AccountantAuditLogState::loadEventTypes()
 {
     QPointer<AccountantAuditLogState> self(this);
     const QVariantMap answer = co_await ApiService::getAccountantAuditEventTypes();
-    if (!self || !succeeded(answer))
+    if (!self || !ApiService::isTrue(answer.value(kSuccess)))
         co_return;
     const QVariant data = answer.value(kData);
     if (data.typeId() != QMetaType::QVariantMap)
@@ -209,7 +203,7 @@ QCoro::Task<void> AccountantAuditLogState::loadMoreLogs()
     // A refresh or filter change started meanwhile owns the list and the flag now.
     if (!self || generation != m_generation)
         co_return;
-    if (succeeded(answer)) {
+    if (ApiService::isTrue(answer.value(kSuccess))) {
         if (const auto read = readPage(answer)) {
             m_entries.append(read->logs);
             m_currentPage = page;
