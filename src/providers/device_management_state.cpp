@@ -4,22 +4,10 @@
 #include "services/api_service.h"
 #include "services/device_identity_service.h"
 #include "services/device_list_reader.h"
-#include "utils/value_readers.h"
 
 #include <QPointer>
 
 #include <exception>
-
-namespace {
-
-const QString kPageClosed = QStringLiteral("page_closed");
-
-DeviceActionOutcome closed()
-{
-    return {false, kPageClosed, {}};
-}
-
-} // namespace
 
 DeviceManagementState::Sources DeviceManagementState::Sources::standard()
 {
@@ -35,23 +23,6 @@ DeviceManagementState::Sources DeviceManagementState::Sources::standard()
 DeviceManagementState::DeviceManagementState(Sources sources, QObject *parent)
     : QObject(parent), m_sources(std::move(sources))
 {
-}
-
-DeviceActionOutcome DeviceManagementState::outcomeOf(const QVariant &answer)
-{
-    DeviceActionOutcome outcome;
-    if (answer.typeId() != QMetaType::QVariantMap)
-        return outcome;
-    const QVariantMap map = answer.toMap();
-    const QVariant success = map.value(QStringLiteral("success"));
-    outcome.ok = success.typeId() == QMetaType::Bool && success.toBool();
-    const QVariant code = map.value(QStringLiteral("code"));
-    if (!ValueReaders::isNull(code))
-        outcome.code = ValueReaders::textForm(code);
-    const QVariant message = map.value(QStringLiteral("message"));
-    if (!ValueReaders::isNull(message))
-        outcome.message = ValueReaders::textForm(message);
-    return outcome;
 }
 
 QCoro::Task<void> DeviceManagementState::load()
@@ -86,33 +57,33 @@ QCoro::Task<void> DeviceManagementState::load()
     Q_EMIT changed();
 }
 
-QCoro::Task<DeviceActionOutcome> DeviceManagementState::approve(QString id)
+QCoro::Task<PageOutcome> DeviceManagementState::approve(QString id)
 {
     QPointer<DeviceManagementState> self(this);
     const QVariantMap answer = co_await m_sources.approve(id);
     if (!self)
-        co_return closed();
-    co_return outcomeOf(answer);
+        co_return PageOutcome::closed();
+    co_return PageOutcome::of(answer);
 }
 
-QCoro::Task<DeviceActionOutcome> DeviceManagementState::remove(QString id)
+QCoro::Task<PageOutcome> DeviceManagementState::remove(QString id)
 {
     QPointer<DeviceManagementState> self(this);
     const QVariant answer = co_await m_sources.remove(id);
     if (!self)
-        co_return closed();
-    co_return outcomeOf(answer);
+        co_return PageOutcome::closed();
+    co_return PageOutcome::of(answer);
 }
 
-QCoro::Task<DeviceActionOutcome> DeviceManagementState::rename(QString id, QString text)
+QCoro::Task<PageOutcome> DeviceManagementState::rename(QString id, QString text)
 {
     const QString name = text.trimmed();
     if (name.isEmpty())
-        co_return DeviceActionOutcome{false, QStringLiteral("name_required"),
-                                      QStringLiteral("Device name is required.")};
+        co_return PageOutcome{false, QStringLiteral("name_required"),
+                              QStringLiteral("Device name is required.")};
     QPointer<DeviceManagementState> self(this);
     const QVariant answer = co_await m_sources.rename(id, name);
     if (!self)
-        co_return closed();
-    co_return outcomeOf(answer);
+        co_return PageOutcome::closed();
+    co_return PageOutcome::of(answer);
 }

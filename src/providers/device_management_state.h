@@ -6,6 +6,7 @@
 #pragma once
 
 #include "models/accountant_session.h"
+#include "providers/page_outcome.h"
 
 #include <QList>
 #include <QObject>
@@ -15,16 +16,6 @@
 #include <qcoro/qcorotask.h>
 
 #include <functional>
-
-// How one act ended: code is the service's code when it gave one ("name_required" for a blank
-// name, "page_closed" when the state was gone before the answer came); message is the service's
-// English text, empty when it gave none.
-struct DeviceActionOutcome
-{
-    bool ok = false;
-    QString code;
-    QString message;
-};
 
 class DeviceManagementState : public QObject
 {
@@ -57,13 +48,13 @@ public:
     // Loads the list; an exception from the service escapes to the caller and leaves the
     // state fetching, as a load that never answered.
     QCoro::Task<void> load();
-    QCoro::Task<DeviceActionOutcome> approve(QString id);
-    QCoro::Task<DeviceActionOutcome> remove(QString id);
-    // The name is trimmed; a blank one is refused without asking the service.
-    QCoro::Task<DeviceActionOutcome> rename(QString id, QString text);
-
-    // An act's answer read: accepted only for a map whose "success" is the boolean true.
-    static DeviceActionOutcome outcomeOf(const QVariant &answer);
+    // An act answers the service's outcome, or "page_closed" when the state was gone before
+    // the answer came.
+    QCoro::Task<PageOutcome> approve(QString id);
+    QCoro::Task<PageOutcome> remove(QString id);
+    // The name is trimmed; a blank one is refused without asking the service
+    // ("name_required", with its English text).
+    QCoro::Task<PageOutcome> rename(QString id, QString text);
 
 Q_SIGNALS:
     void changed();

@@ -98,7 +98,7 @@ QCoro::Task<void> DeviceManagementScreen::loadDeviceData()
 QCoro::Task<void> DeviceManagementScreen::approveDevice(QString id)
 {
     QPointer<DeviceManagementScreen> self(this);
-    const DeviceActionOutcome outcome = co_await m_state->approve(id);
+    const PageOutcome outcome = co_await m_state->approve(id);
     if (!self)
         co_return;
     co_await finishAction(Action::approve, outcome);
@@ -107,7 +107,7 @@ QCoro::Task<void> DeviceManagementScreen::approveDevice(QString id)
 QCoro::Task<void> DeviceManagementScreen::removeDevice(QString id)
 {
     QPointer<DeviceManagementScreen> self(this);
-    const DeviceActionOutcome outcome = co_await m_state->remove(id);
+    const PageOutcome outcome = co_await m_state->remove(id);
     if (!self)
         co_return;
     co_await finishAction(Action::remove, outcome);
@@ -116,19 +116,20 @@ QCoro::Task<void> DeviceManagementScreen::removeDevice(QString id)
 QCoro::Task<void> DeviceManagementScreen::saveDeviceName(QString id, QString text)
 {
     QPointer<DeviceManagementScreen> self(this);
-    const DeviceActionOutcome outcome = co_await m_state->rename(id, text);
+    const PageOutcome outcome = co_await m_state->rename(id, text);
     if (!self)
         co_return;
     co_await finishAction(Action::rename, outcome);
 }
 
-QCoro::Task<void> DeviceManagementScreen::finishAction(Action action, DeviceActionOutcome outcome)
+QCoro::Task<void> DeviceManagementScreen::finishAction(Action action, PageOutcome outcome)
 {
     if (!outcome.ok) {
         const QString fallback = action == Action::approve  ? QStringLiteral("Unable to approve device.")
                                  : action == Action::remove ? QStringLiteral("Unable to remove device.")
                                                             : QStringLiteral("Unable to rename device.");
-        showFailure(action, outcome.message.isEmpty() ? fallback : outcome.message);
+        const QString message = outcome.message.value_or(QString());
+        showFailure(action, message.isEmpty() ? fallback : message);
         co_return;
     }
     const QString done =

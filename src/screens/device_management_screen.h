@@ -52,7 +52,7 @@ private:
     QWidget *deviceCard(const Device &device, QWidget *parent);
     void onStateChanged();
     // Runs one action's outcome: the green bar and a reload, or the red bar with the failure.
-    QCoro::Task<void> finishAction(Action action, DeviceActionOutcome outcome);
+    QCoro::Task<void> finishAction(Action action, PageOutcome outcome);
     void showFailure(Action action, const QString &failure);
 
     DeviceManagementState *m_state = nullptr;

@@ -188,7 +188,7 @@ private Q_SLOTS:
         QFETCH(QString, message);
         Gates gates;
         DeviceManagementState state(gates.sources());
-        std::shared_ptr<TaskWatch<DeviceActionOutcome>> act;
+        std::shared_ptr<TaskWatch<PageOutcome>> act;
         if (action == "approve") {
             act = watchTask(state.approve("r2"));
             gates.approvals[0].setValue(answer.toMap());
@@ -201,10 +201,12 @@ private Q_SLOTS:
             gates.renames[0].setValue(answer);
         }
         settle(act);
-        const DeviceActionOutcome outcome = act->get();
+        const PageOutcome outcome = act->get();
         QCOMPARE(outcome.ok, ok);
         QCOMPARE(outcome.code, code);
-        QCOMPARE(outcome.message, message);
+        // No row has a message given empty, so an empty text here means none was given.
+        QCOMPARE(outcome.message.has_value(), !message.isEmpty());
+        QCOMPARE(outcome.message.value_or(QString()), message);
     }
 
     void blankNameIsRefusedWithoutAsking()
@@ -216,7 +218,7 @@ private Q_SLOTS:
         QVERIFY(gates.renamed.isEmpty());
         QCOMPARE(act->get().ok, false);
         QCOMPARE(act->get().code, QStringLiteral("name_required"));
-        QCOMPARE(act->get().message, QStringLiteral("Device name is required."));
+        QCOMPARE(act->get().message, std::optional<QString>("Device name is required."));
     }
 
     void failingListEscapesAndKeepsFetching()
@@ -258,7 +260,7 @@ private Q_SLOTS:
             QCOMPARE(gates.identities.size(), 0);
             return;
         }
-        std::shared_ptr<TaskWatch<DeviceActionOutcome>> act;
+        std::shared_ptr<TaskWatch<PageOutcome>> act;
         if (action == "approve") {
             act = watchTask(state->approve("r2"));
             delete state;
