@@ -88,7 +88,8 @@ QString themeStyleSheet(const AppTheme &theme)
                .arg(focusWidth)
                .arg(c(theme.input.focusedBorder))
                .arg(focusPadding);
-    // The drop-down button is part of the field: no bevel of its own, the base style's arrow.
+    // The drop-down button is part of the field: no bevel of its own. A box with a look of its
+    // own shows only a down-arrow image, so the combo paints its arrow itself (label_elision).
     css += QStringLiteral("QComboBox::drop-down { subcontrol-origin: padding;"
                           " subcontrol-position: center right; width: 20px; border: none;"
                           " background: transparent; }\n");

@@ -1,5 +1,7 @@
 #include "widgets/label_elision.h"
 
+#include "widgets/app_icons.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
@@ -72,26 +74,38 @@ struct ComboOption : QComboBox
     using QComboBox::initStyleOption;
 };
 
-// A combo box right to left paints as QComboBox does, with the painter in its direction. The
-// style sheet aligns the current text by the painter's direction, and a painter that does not
-// start on the widget (a card's shadow effect paints its children through one of its own) is
-// left to right: the text then stands at the far end from its start.
-bool paintComboInItsDirection(QComboBox *combo)
+// A combo box paints as QComboBox does, with the painter in its direction, and draws its
+// drop-down arrow itself.
+// - The style sheet aligns the current text by the painter's direction, and a painter that does
+//   not start on the widget (a card's shadow effect paints its children through one of its own)
+//   is left to right: the text then stands at the far end from its start.
+// - A style-sheet drop-down box with a look of its own (the theme gives it one) shows only a
+//   down-arrow image and there is none, so without this no combo shows an arrow. The app's
+//   triangle goes in its place, in the text's colour, at the box's end side.
+void paintCombo(QComboBox *combo)
 {
-    if (combo->layoutDirection() != Qt::RightToLeft)
-        return false;
     QStylePainter painter(combo);
     painter.setLayoutDirection(combo->layoutDirection());
     painter.setPen(combo->palette().color(QPalette::Text));
     QStyleOptionComboBox option;
     (combo->*(&ComboOption::initStyleOption))(&option);
     painter.drawComplexControl(QStyle::CC_ComboBox, option);
+    const QRect arrow = combo->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                       QStyle::SC_ComboBoxArrow, combo);
+    const int side = qMin(arrow.width(), arrow.height());
+    if (side > 0) {
+        const QPixmap triangle = appIconPixmap(AppIcon::arrowDropDown, side,
+                                               option.palette.color(QPalette::ButtonText),
+                                               combo->devicePixelRatioF());
+        painter.drawPixmap(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter,
+                                               QSize(side, side), arrow),
+                           triangle);
+    }
     if (combo->currentIndex() < 0 && !combo->placeholderText().isEmpty()) {
         option.palette.setBrush(QPalette::ButtonText, option.palette.placeholderText());
         option.currentText = combo->placeholderText();
     }
     painter.drawControl(QStyle::CE_ComboBoxLabel, option);
-    return true;
 }
 
 class Watcher : public QObject
@@ -103,8 +117,10 @@ public:
     {
         if (event->type() != QEvent::Paint)
             return false;
-        if (auto *combo = qobject_cast<QComboBox *>(watched))
-            return paintComboInItsDirection(combo);
+        if (auto *combo = qobject_cast<QComboBox *>(watched)) {
+            paintCombo(combo);
+            return true;
+        }
         auto *label = qobject_cast<QLabel *>(watched);
         if (!label)
             return false;

@@ -9,6 +9,8 @@
 #include <QScopeGuard>
 #include <QScreen>
 #include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
 #include <QTest>
 
 namespace {
@@ -45,6 +47,69 @@ int differingPixels(const QImage &a, const QImage &b)
     return count;
 }
 
+// A 300 px combo box with one Dari item, in a card (its shadow effect paints the card's
+// children through a painter of its own) or straight on the window, with the application's
+// direction set as the application sets it. It is read from what the window shows (its
+// backing store), not from a fresh paint of the combo alone.
+struct ShownCombo
+{
+    QWidget window;
+    QComboBox *combo = new QComboBox;
+    QRect box;
+    QImage shown;
+    QColor fill;
+
+    ShownCombo(Qt::LayoutDirection direction, bool inCard)
+    {
+        QApplication::setLayoutDirection(direction);
+        window.setLayoutDirection(direction);
+        auto *outer = new QVBoxLayout(&window);
+        auto *inner = new QVBoxLayout;
+        if (inCard) {
+            auto *card = new QFrame;
+            card->setProperty("card", true);
+            outer->addWidget(card);
+            card->setLayout(inner);
+        } else {
+            outer->addLayout(inner);
+        }
+        combo->addItem(QStringLiteral("\u062f\u0627\u0644\u0631"));
+        combo->setFixedWidth(300);
+        inner->addWidget(combo);
+        // Something else to hold the focus when the combo has not got it.
+        auto *other = new QLineEdit;
+        inner->addWidget(other);
+        window.resize(400, 200);
+    }
+    ~ShownCombo() { QApplication::setLayoutDirection(Qt::LeftToRight); }
+
+    bool show(bool focused = false)
+    {
+        window.show();
+        window.activateWindow();
+        if (!QTest::qWaitForWindowActive(&window))
+            return false;
+        if (focused)
+            combo->setFocus();
+        else
+            window.findChild<QLineEdit *>()->setFocus();
+        QTest::qWait(50);
+        shown = window.screen()->grabWindow(window.winId()).toImage();
+        box = QRect(combo->mapTo(&window, QPoint(0, 0)), combo->size());
+        fill = shown.pixelColor(box.center().x(), box.top() + 4);
+        return true;
+    }
+
+    // Whether the column x of the box's inside holds anything clearly not its fill.
+    bool inkInColumn(int x) const
+    {
+        for (int y = box.top() + 6; y <= box.bottom() - 6; ++y)
+            if (qAbs(qGray(shown.pixel(x, y)) - qGray(fill.rgb())) > 80)
+                return true;
+        return false;
+    }
+};
+
 } // namespace
 
 class tst_LabelElision : public QObject
@@ -69,50 +134,64 @@ private Q_SLOTS:
     {
         QFETCH(Qt::LayoutDirection, direction);
         QFETCH(bool, inCard);
-        // As the application runs: its direction is its language's.
-        QApplication::setLayoutDirection(direction);
-        const auto restore = qScopeGuard([] { QApplication::setLayoutDirection(Qt::LeftToRight); });
-        QWidget window;
-        window.setLayoutDirection(direction);
-        auto *outer = new QVBoxLayout(&window);
-        QWidget *holder = &window;
-        if (inCard) {
-            auto *card = new QFrame;
-            card->setProperty("card", true);
-            outer->addWidget(card);
-            holder = card;
-        }
-        auto *combo = new QComboBox;
-        combo->addItem(QStringLiteral("\u062f\u0627\u0644\u0631"));
-        combo->setFixedWidth(300);
-        auto *inner = new QVBoxLayout;
-        inner->addWidget(combo);
-        if (inCard)
-            holder->setLayout(inner);
-        else
-            outer->addLayout(inner);
-        window.resize(400, 160);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QTest::qWait(50);
-        const QImage shown = window.screen()->grabWindow(window.winId()).toImage();
-        const QRect box(combo->mapTo(&window, QPoint(0, 0)), combo->size());
-        const QColor fill = shown.pixelColor(box.center().x(), box.top() + 4);
+        ShownCombo shown(direction, inCard);
+        QVERIFY(shown.show());
         int first = -1;
         int last = -1;
         // The middle of the box, away from its rounded ends and the arrow.
-        for (int x = box.left() + 26; x <= box.right() - 26; ++x)
-            for (int y = box.top() + 6; y <= box.bottom() - 6; ++y)
-                if (qAbs(qGray(shown.pixel(x, y)) - qGray(fill.rgb())) > 80) {
-                    if (first < 0)
-                        first = x;
-                    last = x;
-                    break;
-                }
+        for (int x = shown.box.left() + 26; x <= shown.box.right() - 26; ++x)
+            if (shown.inkInColumn(x)) {
+                if (first < 0)
+                    first = x;
+                last = x;
+            }
         QVERIFY2(first >= 0, "no text drawn");
-        const int start = direction == Qt::RightToLeft ? box.right() - last : first - box.left();
+        const int start =
+            direction == Qt::RightToLeft ? shown.box.right() - last : first - shown.box.left();
         QVERIFY2(start < 40, qPrintable(QStringLiteral("text %1..%2 in %3..%4")
-                                            .arg(first).arg(last).arg(box.left()).arg(box.right())));
+                                            .arg(first).arg(last)
+                                            .arg(shown.box.left()).arg(shown.box.right())));
+    }
+
+    // A combo box shows its drop-down arrow at its end side whether or not it has the focus
+    // (the focused look has a border and padding of its own), in a card and on the window.
+    void comboShowsItsArrow_data()
+    {
+        QTest::addColumn<Qt::LayoutDirection>("direction");
+        QTest::addColumn<bool>("inCard");
+        QTest::addColumn<bool>("focused");
+        QTest::addColumn<bool>("dark");
+        for (const bool focused : {true, false})
+            for (const auto direction : {Qt::RightToLeft, Qt::LeftToRight})
+                for (const bool inCard : {true, false})
+                    QTest::addRow("%s, %s, %s", focused ? "focused" : "unfocused",
+                                  direction == Qt::RightToLeft ? "rtl" : "ltr",
+                                  inCard ? "card" : "plain")
+                        << direction << inCard << focused << false;
+        QTest::newRow("focused, rtl, card, dark") << Qt::RightToLeft << true << true << true;
+        QTest::newRow("unfocused, ltr, plain, dark") << Qt::LeftToRight << false << false << true;
+    }
+    void comboShowsItsArrow()
+    {
+        QFETCH(Qt::LayoutDirection, direction);
+        QFETCH(bool, inCard);
+        QFETCH(bool, focused);
+        QFETCH(bool, dark);
+        if (dark)
+            AppThemeApplier::apply(ThemeProvider::darkTheme());
+        const auto light = qScopeGuard([dark] {
+            if (dark)
+                AppThemeApplier::apply(ThemeProvider::lightTheme());
+        });
+        ShownCombo shown(direction, inCard);
+        QVERIFY(shown.show(focused));
+        QCOMPARE(shown.combo->hasFocus(), focused);
+        // The end side's 30 px inside the border: the arrow and nothing else is drawn there.
+        const int from = direction == Qt::RightToLeft ? shown.box.left() + 4 : shown.box.right() - 30;
+        int columns = 0;
+        for (int x = from; x <= from + 26; ++x)
+            columns += shown.inkInColumn(x) ? 1 : 0;
+        QVERIFY2(columns >= 5, qPrintable(QStringLiteral("%1 columns of arrow").arg(columns)));
     }
 
     // The start of the text stays on screen and the ellipsis marks its logical end, in
