@@ -1,5 +1,7 @@
 #include "providers/notification_list_state.h"
 
+#include "platform/clock.h"
+#include "services/api_service.h"
 #include "services/notification_api_service.h"
 #include "services/notification_screen_rules.h"
 
@@ -13,6 +15,19 @@ NotificationListState::Sources NotificationListState::Sources::accountant()
             [] { return NotificationApiService::getPinnedNotifications(); }};
 }
 
+NotificationListState::Sources NotificationListState::Sources::client()
+{
+    Sources sources;
+    sources.page = [](bool unreadOnly, int page) {
+        return NotificationApiService::getClientNotifications(unreadOnly, page);
+    };
+    sources.pinned = [] { return NotificationApiService::getClientPinnedNotifications(); };
+    sources.mark = [](QString id) {
+        return NotificationApiService::markClientNotificationAsRead(std::move(id));
+    };
+    return sources;
+}
+
 NotificationListState::NotificationListState(Sources sources, QObject *parent)
     : QObject(parent), m_sources(std::move(sources))
 {
@@ -24,12 +39,22 @@ QCoro::Task<void> NotificationListState::loadInitial()
     m_loading = true;
     QCoro::Task<bool> page = loadPage();
     QCoro::Task<void> pinned = loadPinned();
+    QCoro::Task<void> third = loadAlongside();
     co_await std::move(page);
     co_await std::move(pinned);
+    co_await std::move(third);
     if (!self)
         co_return;
     m_loading = false;
     Q_EMIT changed();
+}
+
+QCoro::Task<void> NotificationListState::loadAlongside()
+{
+    if (!m_sources.alongside)
+        co_return;
+    QCoro::Task<void> load = m_sources.alongside();
+    co_await std::move(load);
 }
 
 QCoro::Task<bool> NotificationListState::loadPage()
@@ -88,6 +113,15 @@ QCoro::Task<void> NotificationListState::refresh()
 {
     QPointer<NotificationListState> self(this);
     m_page = 1;
+    if (m_sources.alongside) {
+        QCoro::Task<bool> page = loadPage();
+        QCoro::Task<void> pinned = loadPinned();
+        QCoro::Task<void> third = loadAlongside();
+        co_await std::move(page);
+        co_await std::move(pinned);
+        co_await std::move(third);
+        co_return;
+    }
     QCoro::Task<bool> page = loadPage();
     co_await std::move(page);
     if (!self)
@@ -118,6 +152,30 @@ void NotificationListState::applyRead(const QStringList &ids, const QDateTime &r
         }
     }
     Q_EMIT changed();
+}
+
+QCoro::Task<bool> NotificationListState::markRead(QString id)
+{
+    if (!m_sources.mark)
+        co_return false;
+    // An earlier mark may already have been accepted: nothing to send.
+    for (const UserNotification &n : std::as_const(m_notifications)) {
+        if (n.id == id && n.isRead)
+            co_return false;
+    }
+    QPointer<NotificationListState> self(this);
+    QCoro::Task<QVariantMap> call = m_sources.mark(id);
+    const QVariantMap answer = co_await std::move(call);
+    if (!self || !ApiService::isTrue(answer.value(QStringLiteral("success"))))
+        co_return false;
+    for (UserNotification &n : m_notifications) {
+        if (n.id == id) {
+            n = NotificationRules::readCopy(n, Clock::instance().nowUtc().toLocalTime());
+            break;
+        }
+    }
+    Q_EMIT changed();
+    co_return true;
 }
 
 QStringList NotificationListState::unreadIds() const

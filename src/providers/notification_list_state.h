@@ -21,23 +21,30 @@ public:
     {
         std::function<QCoro::Task<QVariantMap>(bool unreadOnly, int page)> page;
         std::function<QCoro::Task<QVariantMap>()> pinned;
+        // Marks one notification read; empty where marks are sent elsewhere.
+        std::function<QCoro::Task<QVariantMap>(QString id)> mark;
+        // A third load the first view and a refresh wait for together with the other two
+        // (the client's transaction notices); empty for none.
+        std::function<QCoro::Task<void>()> alongside;
 
         // The accountant's notifications and pinned notices.
         static Sources accountant();
+        // The signed-in client's notifications, pinned notices and read mark.
+        static Sources client();
     };
 
     explicit NotificationListState(Sources sources, QObject *parent = nullptr);
 
     const QList<UserNotification> &notifications() const { return m_notifications; }
     const QList<UserNotification> &pinned() const { return m_pinned; }
-    // Until the first page and the pinned ones have both ended.
+    // Until the first page, the pinned ones and the third load have all ended.
     bool isLoading() const { return m_loading; }
     bool isLoadingMore() const { return m_loadingMore; }
     bool hasMorePages() const { return m_morePages; }
     bool unreadOnly() const { return m_unreadOnly; }
     int currentPage() const { return m_page; }
 
-    // The first page and the pinned ones together.
+    // The first page, the pinned ones and the third load together.
     QCoro::Task<void> loadInitial();
     // The current page, merged by the page current when its answer arrives; true when it
     // arrived.
@@ -46,12 +53,16 @@ public:
     // The next page, when there may be one and none is on its way; a page that did not arrive
     // is asked for again at the next call.
     QCoro::Task<void> loadMore();
-    // Page 1, then the pinned ones.
+    // Page 1, then the pinned ones; with a third load, the three together.
     QCoro::Task<void> refresh();
     // Switches between all and unread only and loads page 1 of the new list.
     QCoro::Task<bool> toggleUnreadOnly();
     // Marks the notifications read wherever they show, as of readAt.
     void applyRead(const QStringList &ids, const QDateTime &readAt);
+    // Sends the mark of one notification; once the service accepts it the notification shows
+    // as read, as of now, in the notifications (the pinned ones keep theirs). True when it was
+    // accepted; false, sending nothing, when the list already holds it as read.
+    QCoro::Task<bool> markRead(QString id);
     // The unread ones of both lists, each once.
     QStringList unreadIds() const;
 
@@ -59,6 +70,8 @@ Q_SIGNALS:
     void changed();
 
 private:
+    QCoro::Task<void> loadAlongside();
+
     Sources m_sources;
     QList<UserNotification> m_notifications;
     QList<UserNotification> m_pinned;

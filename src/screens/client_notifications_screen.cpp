@@ -7,8 +7,6 @@
 #include "screens/client_notification_list_model.h"
 #include "screens/notification_details_sheet.h"
 #include "screens/notification_screen_frame.h"
-#include "services/api_service.h"
-#include "services/notification_api_service.h"
 #include "utils/app_colors.h"
 #include "utils/app_theme.h"
 #include "utils/owned_task.h"
@@ -39,7 +37,6 @@
 namespace {
 
 using NotificationScreenFrame::glyphPixmap;
-using NotificationScreenFrame::parsed;
 
 // As tall as its rows, which differ in height: the page around it scrolls.
 class ClientList : public QListView
@@ -68,62 +65,19 @@ ClientNotificationsScreen::ClientNotificationsScreen(ClientNotificationProvider 
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(0);
+    NotificationListState::Sources sources = NotificationListState::Sources::client();
+    sources.alongside = [this] { return loadTransactionNotifications(); };
+    m_state = new NotificationListState(std::move(sources), this);
+    connect(m_state, &NotificationListState::changed, this, [this] { rebuildContent(); });
     build();
     if (m_counts)
         connect(m_counts, &ClientNotificationProvider::changed, this, [this] { refreshBell(); });
-    OwnedTask::start(this, loadInitialData(), "loadInitialData");
+    OwnedTask::start(this, m_state->loadInitial(), "loadInitial");
 }
 
 QList<NotificationRules::ClientEntry> ClientNotificationsScreen::allNotifications() const
 {
-    return NotificationRules::mergedClientList(m_transactions, m_regular);
-}
-
-QCoro::Task<void> ClientNotificationsScreen::loadInitialData()
-{
-    QPointer<ClientNotificationsScreen> self(this);
-    m_loading = true;
-    auto page = loadNotifications();
-    auto pinned = loadPinnedNotifications();
-    auto transactions = loadTransactionNotifications();
-    co_await std::move(page);
-    co_await std::move(pinned);
-    co_await std::move(transactions);
-    if (!self)
-        co_return;
-    m_loading = false;
-    rebuildContent();
-}
-
-QCoro::Task<bool> ClientNotificationsScreen::loadNotifications()
-{
-    QPointer<ClientNotificationsScreen> self(this);
-    auto call = NotificationApiService::getClientNotifications(m_unreadOnly, m_page);
-    const QVariantMap answer = co_await std::move(call);
-    if (!self)
-        co_return false;
-    const auto page = parsed(answer);
-    if (!page)
-        co_return false;
-    m_regular = NotificationRules::mergePage(m_regular, *page, m_page);
-    m_moreAvailable = NotificationRules::morePagesAfter(page->size());
-    if (!m_loading)
-        rebuildContent();
-    co_return true;
-}
-
-QCoro::Task<void> ClientNotificationsScreen::loadPinnedNotifications()
-{
-    QPointer<ClientNotificationsScreen> self(this);
-    auto call = NotificationApiService::getClientPinnedNotifications();
-    const QVariantMap answer = co_await std::move(call);
-    if (!self)
-        co_return;
-    if (const auto list = parsed(answer)) {
-        m_pinned = *list;
-        if (!m_loading)
-            rebuildContent();
-    }
+    return NotificationRules::mergedClientList(m_transactions, m_state->notifications());
 }
 
 void ClientNotificationsScreen::takeTransactions()
@@ -149,40 +103,21 @@ QCoro::Task<void> ClientNotificationsScreen::loadTransactionNotifications()
     if (!self)
         co_return;
     takeTransactions();
-    if (!m_loading)
+    if (!m_state->isLoading())
         rebuildContent();
 }
 
 QCoro::Task<void> ClientNotificationsScreen::loadMoreNotifications()
 {
-    if (m_loadingMore || !m_moreAvailable)
-        co_return;
-    QPointer<ClientNotificationsScreen> self(this);
-    m_loadingMore = true;
-    const int asked = ++m_page;
-    rebuildContent();
-    auto loading = loadNotifications();
-    const bool merged = co_await std::move(loading);
-    if (!self)
-        co_return;
-    // A page that did not arrive is asked for again at the next press.
-    if (!merged && m_page == asked)
-        --m_page;
-    m_loadingMore = false;
-    rebuildContent();
+    return m_state->loadMore();
 }
 
 QCoro::Task<void> ClientNotificationsScreen::refreshNotifications()
 {
     QPointer<ClientNotificationsScreen> self(this);
-    m_page = 1;
     m_scroll->setRefreshing(true);
-    auto page = loadNotifications();
-    auto pinned = loadPinnedNotifications();
-    auto transactions = loadTransactionNotifications();
-    co_await std::move(page);
-    co_await std::move(pinned);
-    co_await std::move(transactions);
+    QCoro::Task<void> refreshing = m_state->refresh();
+    co_await std::move(refreshing);
     if (!self)
         co_return;
     m_scroll->setRefreshing(false);
@@ -193,33 +128,18 @@ QCoro::Task<void> ClientNotificationsScreen::refreshNotifications()
 
 void ClientNotificationsScreen::toggleUnreadFilter()
 {
-    m_unreadOnly = !m_unreadOnly;
-    m_page = 1;
-    rebuildContent();
-    OwnedTask::start(this, loadNotifications(), "loadNotifications");
+    OwnedTask::start(this, m_state->toggleUnreadOnly(), "toggleUnreadOnly");
 }
 
 QCoro::Task<void> ClientNotificationsScreen::markAsRead(UserNotification notification)
 {
     if (notification.isRead)
         co_return;
-    // The list may already hold it as read (an earlier mark was accepted): nothing to send.
-    for (const UserNotification &n : std::as_const(m_regular)) {
-        if (n.id == notification.id && n.isRead)
-            co_return;
-    }
     QPointer<ClientNotificationsScreen> self(this);
-    auto call = NotificationApiService::markClientNotificationAsRead(notification.id);
-    const QVariantMap answer = co_await std::move(call);
-    if (!self || !ApiService::isTrue(answer.value(QStringLiteral("success"))))
+    QCoro::Task<bool> marking = m_state->markRead(notification.id);
+    const bool marked = co_await std::move(marking);
+    if (!self || !marked)
         co_return;
-    for (UserNotification &n : m_regular) {
-        if (n.id == notification.id) {
-            n = NotificationRules::readCopy(n, Clock::instance().nowUtc().toLocalTime());
-            break;
-        }
-    }
-    rebuildContent();
     followOpenSheet();
     if (m_counts)
         m_counts->decrementUnreadCount();
@@ -259,7 +179,7 @@ void ClientNotificationsScreen::followOpenSheet()
         for (const auto &t : std::as_const(m_transactions))
             read = read || (t.id == m_openSheetId && t.isRead);
     } else {
-        for (const auto &n : std::as_const(m_regular))
+        for (const auto &n : m_state->notifications())
             read = read || (n.id == m_openSheetId && n.isRead);
     }
     if (!read)
@@ -277,7 +197,7 @@ QCoro::Task<void> ClientNotificationsScreen::showNotificationDetails(UserNotific
     const NotificationTexts texts(l10n);
     // The list's current state, which may be newer than the tapped copy.
     bool read = notification.isRead;
-    for (const UserNotification &n : std::as_const(m_regular))
+    for (const UserNotification &n : m_state->notifications())
         read = read || (n.id == notification.id && n.isRead);
     NotificationDetailsSheet::Content content;
     content.header = texts.notificationDetails();
@@ -389,7 +309,7 @@ void ClientNotificationsScreen::rebuildContent()
     const AppTheme &theme = AppThemeApplier::current();
     const AppLocalizations l10n = catalogueOf(this);
     const NotificationTexts texts(l10n);
-    NotificationScreenFrame::showFilter(m_filter, m_unreadOnly, texts);
+    NotificationScreenFrame::showFilter(m_filter, m_state->unreadOnly(), texts);
 
     const int scrollValue = m_scroll->verticalScrollBar()->value();
     if (QWidget *old = m_scroll->takeWidget())
@@ -402,14 +322,14 @@ void ClientNotificationsScreen::rebuildContent()
     column->setContentsMargins(16, 12, 16, 24);
     column->setSpacing(8);
 
-    if (m_loading) {
+    if (m_state->isLoading()) {
         auto *ring = new AppBusyRing(32, theme.scheme.primary, page);
         ring->setObjectName(QStringLiteral("client-notifications-loading"));
         column->addStretch(1);
         column->addWidget(ring, 0, Qt::AlignHCenter);
         column->addStretch(1);
     } else {
-        if (!m_pinned.isEmpty()) {
+        if (!m_state->pinned().isEmpty()) {
             auto *heading = new QLabel(texts.importantNotifications(), page);
             heading->setObjectName(QStringLiteral("client-notifications-pinned-title"));
             heading->setFont(themedFont(16, 700));
@@ -417,7 +337,7 @@ void ClientNotificationsScreen::rebuildContent()
             setLabelColour(heading, theme.scheme.onSurface);
             StartAlignment::apply(heading);
             column->addWidget(heading);
-            for (const UserNotification &n : std::as_const(m_pinned)) {
+            for (const UserNotification &n : m_state->pinned()) {
                 QPointer<ClientNotificationsScreen> self(this);
                 column->addWidget(new PinnedNotificationCard(n, [self, n] {
                     if (self) {
@@ -465,7 +385,7 @@ void ClientNotificationsScreen::rebuildContent()
                     open(index);
             });
             column->addWidget(list);
-        } else if (m_pinned.isEmpty()) {
+        } else if (m_state->pinned().isEmpty()) {
             auto *empty = new QWidget(page);
             empty->setObjectName(QStringLiteral("client-notifications-empty"));
             auto *emptyColumn = new QVBoxLayout(empty);
@@ -475,14 +395,14 @@ void ClientNotificationsScreen::rebuildContent()
                 paintBellGlyph(p, r, QColor(0xBD, 0xBD, 0xBD), false);
             }, 80));
             emptyColumn->addWidget(bell, 0, Qt::AlignHCenter);
-            auto *heading = new QLabel(m_unreadOnly ? texts.noUnreadTitle() : texts.noneTitle(), empty);
+            auto *heading = new QLabel(m_state->unreadOnly() ? texts.noUnreadTitle() : texts.noneTitle(), empty);
             heading->setObjectName(QStringLiteral("client-notifications-empty-title"));
             heading->setFont(themedFont(17, 700));
             heading->setWordWrap(true);
             heading->setAlignment(Qt::AlignCenter);
             setLabelColour(heading, theme.scheme.onSurface);
             emptyColumn->addWidget(heading);
-            auto *line = new QLabel(m_unreadOnly ? texts.noUnreadLine() : texts.noneLine(), empty);
+            auto *line = new QLabel(m_state->unreadOnly() ? texts.noUnreadLine() : texts.noneLine(), empty);
             line->setObjectName(QStringLiteral("client-notifications-empty-line"));
             line->setFont(themedFont(13, 400));
             line->setWordWrap(true);
@@ -493,8 +413,8 @@ void ClientNotificationsScreen::rebuildContent()
             empty->setMinimumHeight(qMax(240, m_scroll->viewport()->height() - 60));
             column->addWidget(empty);
         }
-        if (m_moreAvailable && !m_regular.isEmpty()) {
-            if (m_loadingMore) {
+        if (m_state->hasMorePages() && !m_state->notifications().isEmpty()) {
+            if (m_state->isLoadingMore()) {
                 auto *ring = new AppBusyRing(24, theme.scheme.primary, page);
                 ring->setObjectName(QStringLiteral("client-notifications-loading-more"));
                 column->addWidget(ring, 0, Qt::AlignHCenter);

@@ -5,6 +5,7 @@
 // service has accepted the mark. The bell shows the client's total unread count.
 #pragma once
 
+#include "providers/notification_list_state.h"
 #include "services/notification_screen_rules.h"
 
 #include <QPointer>
@@ -29,13 +30,13 @@ public:
     ClientNotificationsScreen(ClientNotificationProvider *counts, ClientProvider *portal,
                               QWidget *parent = nullptr);
 
-    bool isLoading() const { return m_loading; }
-    bool isLoadingMore() const { return m_loadingMore; }
-    bool hasMorePages() const { return m_moreAvailable; }
-    bool unreadOnly() const { return m_unreadOnly; }
-    int currentPage() const { return m_page; }
-    const QList<UserNotification> &regular() const { return m_regular; }
-    const QList<UserNotification> &pinned() const { return m_pinned; }
+    bool isLoading() const { return m_state->isLoading(); }
+    bool isLoadingMore() const { return m_state->isLoadingMore(); }
+    bool hasMorePages() const { return m_state->hasMorePages(); }
+    bool unreadOnly() const { return m_state->unreadOnly(); }
+    int currentPage() const { return m_state->currentPage(); }
+    const QList<UserNotification> &regular() const { return m_state->notifications(); }
+    const QList<UserNotification> &pinned() const { return m_state->pinned(); }
     const QList<NotificationRules::TransactionNotice> &transactions() const
     {
         return m_transactions;
@@ -57,9 +58,6 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    QCoro::Task<void> loadInitialData();
-    QCoro::Task<bool> loadNotifications();
-    QCoro::Task<void> loadPinnedNotifications();
     QCoro::Task<void> loadTransactionNotifications();
     void takeTransactions();
     void build();
@@ -70,14 +68,9 @@ private:
 
     QPointer<ClientNotificationProvider> m_counts;
     QPointer<ClientProvider> m_portal;
-    QList<UserNotification> m_regular;
-    QList<UserNotification> m_pinned;
+    // The client's notifications and pinned ones, with the transaction notices as third load.
+    NotificationListState *m_state = nullptr;
     QList<NotificationRules::TransactionNotice> m_transactions;
-    bool m_loading = true;
-    bool m_loadingMore = false;
-    bool m_moreAvailable = true;
-    int m_page = 1;
-    bool m_unreadOnly = false;
     bool m_builtDark = false;
 
     QPointer<NotificationDetailsSheet> m_openSheet;

@@ -15,7 +15,6 @@ app_allowed="
 # Facade calls left in screens: file, most calls allowed, why.
 facade_allowed="
 admin/screens/admin_profile_screen.cpp 3 profile changes not yet in a page state
-screens/client_notifications_screen.cpp 3 notification reads and marks not yet in a page state
 admin/screens/ip_whitelist_screen.cpp 1 list reload not yet in a page state
 "
 

@@ -27,6 +27,8 @@ struct Gates
 {
     QList<AsyncCompletion<QVariantMap>> pages;
     QList<AsyncCompletion<QVariantMap>> pinned;
+    QList<AsyncCompletion<QVariantMap>> marks;
+    QList<AsyncCompletion<QVariantMap>> thirds;
     QStringList log;
 
     NotificationListState::Sources sources()
@@ -43,6 +45,36 @@ struct Gates
                     const auto gate = pinned.last();
                     co_return co_await gate;
                 }};
+    }
+
+    // The client's: as above, with a read mark and a third load.
+    NotificationListState::Sources clientSources()
+    {
+        NotificationListState::Sources s = sources();
+        s.mark = [this](QString id) -> QCoro::Task<QVariantMap> {
+            log << "mark " + id;
+            marks.emplaceBack();
+            const auto gate = marks.last();
+            co_return co_await gate;
+        };
+        s.alongside = [this]() -> QCoro::Task<void> {
+            log << "third";
+            thirds.emplaceBack();
+            const auto gate = thirds.last();
+            co_await gate;
+        };
+        return s;
+    }
+
+    // A client state past its first view: page 1 holds n0 and n1, pinned holds n0.
+    void openClient(NotificationListState &state)
+    {
+        auto load = watchTask(state.loadInitial());
+        pages.last().setValue(page(2, "n"));
+        pinned.last().setValue(page(1, "n"));
+        thirds.last().setValue({});
+        settle(load);
+        log.clear();
     }
 
     static void settleEvents()
@@ -165,6 +197,137 @@ private Q_SLOTS:
         settle(load);
         QVERIFY(!load->error);
         QCOMPARE(changes, 0);
+    }
+
+    // With a third load, the first view and a refresh ask for all three at once and end only
+    // when the third has ended too.
+    void thirdLoadIsAwaited_data()
+    {
+        QTest::addColumn<bool>("refresh");
+        QTest::newRow("first view") << false;
+        QTest::newRow("refresh") << true;
+    }
+    void thirdLoadIsAwaited()
+    {
+        QFETCH(bool, refresh);
+        Gates gates;
+        NotificationListState state(gates.clientSources());
+        if (refresh)
+            gates.openClient(state);
+        auto load = watchTask(refresh ? state.refresh() : state.loadInitial());
+        QCOMPARE(gates.log, (QStringList{"page 1", "pinned", "third"}));
+        gates.pages.last().setValue(page(3, "r"));
+        gates.pinned.last().setValue(page(0, "p"));
+        Gates::settleEvents();
+        QVERIFY(!load->done);
+        QCOMPARE(state.isLoading(), !refresh);
+        QCOMPARE(state.notifications().size(), 3);
+        gates.thirds.last().setValue({});
+        settle(load);
+        QVERIFY(!state.isLoading());
+        QVERIFY(state.pinned().isEmpty());
+    }
+
+    // A mark shows only once the service accepted it, in the notifications and not in the
+    // pinned copy; a notification the list already holds as read is not sent again.
+    void clientMarks_data()
+    {
+        QTest::addColumn<QVariantMap>("answer");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("accepted") << QVariantMap{{"success", true}} << true;
+        QTest::newRow("refused") << QVariantMap{{"success", false}, {"message", "no"}} << false;
+        QTest::newRow("no answer") << QVariantMap{} << false;
+    }
+    void clientMarks()
+    {
+        QFETCH(QVariantMap, answer);
+        QFETCH(bool, accepted);
+        Gates gates;
+        NotificationListState state(gates.clientSources());
+        gates.openClient(state);
+        QSignalSpy changed(&state, &NotificationListState::changed);
+        auto mark = watchTask(state.markRead("n0"));
+        QCOMPARE(gates.log, QStringList{"mark n0"});
+        gates.marks.last().setValue(answer);
+        settle(mark);
+        QCOMPARE(mark->get(), accepted);
+        QCOMPARE(changed.count(), accepted ? 1 : 0);
+        QCOMPARE(state.notifications().at(0).isRead, accepted);
+        QVERIFY(state.notifications().at(0).readAt.has_value() == accepted);
+        QVERIFY(!state.notifications().at(1).isRead);
+        QVERIFY(!state.pinned().at(0).isRead);
+
+        auto again = watchTask(state.markRead("n0"));
+        if (accepted) {
+            settle(again);
+            QVERIFY(!again->get());
+            QCOMPARE(gates.log, QStringList{"mark n0"});
+        } else {
+            QCOMPARE(gates.log, (QStringList{"mark n0", "mark n0"}));
+            gates.marks.last().setValue(QVariantMap{{"success", false}});
+            settle(again);
+            QVERIFY(!again->get());
+        }
+    }
+
+    // The page is closed while a load or a mark is on its way: nothing changes when it comes,
+    // and the mark counts as not accepted.
+    void clientPageClosed_data()
+    {
+        QTest::addColumn<bool>("marking");
+        QTest::newRow("first view") << false;
+        QTest::newRow("mark") << true;
+    }
+    void clientPageClosed()
+    {
+        QFETCH(bool, marking);
+        Gates gates;
+        auto *state = new NotificationListState(gates.clientSources());
+        std::shared_ptr<TaskWatch<bool>> mark;
+        std::shared_ptr<TaskWatch<void>> load;
+        if (marking) {
+            gates.openClient(*state);
+            mark = watchTask(state->markRead("n1"));
+        } else {
+            load = watchTask(state->loadInitial());
+        }
+        int changes = 0;
+        connect(state, &NotificationListState::changed, this, [&changes] { ++changes; });
+        delete state;
+        if (marking) {
+            gates.marks.last().setValue(QVariantMap{{"success", true}});
+            settle(mark);
+            QVERIFY(!mark->get());
+        } else {
+            gates.pages.last().setValue(page(1, "n"));
+            gates.pinned.last().setValue(page(1, "p"));
+            gates.thirds.last().setValue({});
+            settle(load);
+            QVERIFY(!load->error);
+        }
+        QCOMPARE(changes, 0);
+    }
+
+    // The filter is switched while the first view's page 1 is on its way: the later page 1
+    // replaces the earlier one instead of joining it, and the first view still waits for all.
+    void supersededFirstPage()
+    {
+        Gates gates;
+        NotificationListState state(gates.clientSources());
+        auto load = watchTask(state.loadInitial());
+        auto toggled = watchTask(state.toggleUnreadOnly());
+        QCOMPARE(gates.log, (QStringList{"page 1", "pinned", "third", "page 1 unread"}));
+        gates.pages[0].setValue(page(kFull, "a"));
+        gates.pages[1].setValue(page(2, "u", false));
+        settle(toggled);
+        QVERIFY(state.isLoading());
+        gates.pinned.last().setValue(page(0, "p"));
+        gates.thirds.last().setValue({});
+        settle(load);
+        QCOMPARE(state.notifications().size(), 2);
+        QCOMPARE(state.notifications().at(0).id, QStringLiteral("u0"));
+        QVERIFY(!state.hasMorePages());
+        QCOMPARE(state.currentPage(), 1);
     }
 };
 
