@@ -60,10 +60,11 @@ QCoro::Task<void> NotificationListState::loadAlongside()
 QCoro::Task<bool> NotificationListState::loadPage()
 {
     QPointer<NotificationListState> self(this);
+    const int generation = m_generation;
     // Tasks are named before they are awaited (GCC 12 and capturing temporaries).
     QCoro::Task<QVariantMap> call = m_sources.page(m_unreadOnly, m_page);
     const QVariantMap answer = co_await std::move(call);
-    if (!self)
+    if (!self || generation != m_generation)
         co_return false;
     const std::optional<QList<UserNotification>> page = NotificationRules::parsedList(answer);
     if (!page)
@@ -112,6 +113,7 @@ QCoro::Task<void> NotificationListState::loadMore()
 QCoro::Task<void> NotificationListState::refresh()
 {
     QPointer<NotificationListState> self(this);
+    ++m_generation;
     m_page = 1;
     if (m_sources.alongside) {
         QCoro::Task<bool> page = loadPage();
@@ -133,6 +135,7 @@ QCoro::Task<void> NotificationListState::refresh()
 QCoro::Task<bool> NotificationListState::toggleUnreadOnly()
 {
     m_unreadOnly = !m_unreadOnly;
+    ++m_generation;
     m_page = 1;
     Q_EMIT changed();
     QCoro::Task<bool> loading = loadPage();

@@ -47,7 +47,7 @@ public:
     // The first page, the pinned ones and the third load together.
     QCoro::Task<void> loadInitial();
     // The current page, merged by the page current when its answer arrives; true when it
-    // arrived.
+    // arrived. An answer for a list since started over is dropped (false).
     QCoro::Task<bool> loadPage();
     QCoro::Task<void> loadPinned();
     // The next page, when there may be one and none is on its way; a page that did not arrive
@@ -80,4 +80,7 @@ private:
     bool m_morePages = true;
     bool m_unreadOnly = false;
     int m_page = 1;
+    // Counts the lists started over (filter switched, refreshed): a page asked for an earlier
+    // one is dropped when it answers late.
+    int m_generation = 0;
 };

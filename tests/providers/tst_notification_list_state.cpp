@@ -164,6 +164,55 @@ private Q_SLOTS:
         QCOMPARE(state.currentPage(), 1);
     }
 
+    // A page of a list that has since started over answers after the new list's page 1: it
+    // is dropped, so the shown list is the new one alone (an "all" page under the unread
+    // filter, or a page 2 taken as page 1 after a refresh, was the fault).
+    void lateAnswerOfAnEarlierList_data()
+    {
+        QTest::addColumn<bool>("toggle");
+        QTest::newRow("filter switched") << true;
+        QTest::newRow("refreshed during more") << false;
+    }
+    void lateAnswerOfAnEarlierList()
+    {
+        QFETCH(bool, toggle);
+        Gates gates;
+        NotificationListState state(gates.sources());
+        auto load = watchTask(state.loadInitial());
+        gates.pages[0].setValue(page(kFull, "a"));
+        gates.pinned[0].setValue(page(0, "p"));
+        settle(load);
+
+        // The earlier list's page on its way (page 1 again, or the next page), then the new
+        // list's page 1, which answers first.
+        if (toggle) {
+            auto earlier = watchTask(state.loadPage());
+            auto later = watchTask(state.toggleUnreadOnly());
+            gates.pages[2].setValue(page(2, "u"));
+            settle(later);
+            gates.pages[1].setValue(page(kFull, "x"));
+            settle(earlier);
+            QVERIFY(!earlier->get());
+        } else {
+            auto earlier = watchTask(state.loadMore());
+            auto later = watchTask(state.refresh());
+            gates.pages[2].setValue(page(2, "u"));
+            Gates::settleEvents();
+            // Without a third load the pinned ones follow page 1.
+            gates.pinned[1].setValue(page(0, "p"));
+            settle(later);
+            gates.pages[1].setValue(page(kFull, "x"));
+            settle(earlier);
+        }
+        QCOMPARE(gates.pages.size(), 3);
+
+        QCOMPARE(state.notifications().size(), 2);
+        QCOMPARE(state.notifications().at(0).id, QStringLiteral("u0"));
+        QCOMPARE(state.currentPage(), 1);
+        QVERIFY(!state.hasMorePages());
+        QVERIFY(!state.isLoadingMore());
+    }
+
     void readMarksApplyToBothLists()
     {
         Gates gates;
