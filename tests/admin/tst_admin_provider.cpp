@@ -382,6 +382,39 @@ private Q_SLOTS:
         QCOMPARE(stored.value("email").toString(), QString("new@example.com"));
     }
 
+    // The record takes a new e-mail or user name only once the service accepted it; a refusal
+    // carries the service's reason.
+    void ownAccountChanges_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("e-mail accepted") << "email" << true;
+        QTest::newRow("e-mail refused") << "email" << false;
+        QTest::newRow("user name accepted") << "username" << true;
+        QTest::newRow("user name refused") << "username" << false;
+    }
+    void ownAccountChanges()
+    {
+        QFETCH(QString, field);
+        QFETCH(bool, accepted);
+        signIn();
+        const QString path = "/api/admin/auth/update-" + field;
+        if (!accepted)
+            m_service->on("PUT", path,
+                          FakeReply::json(QVariantMap{{"success", false}, {"message", "Taken"}}, 409));
+        const QString value = field == "email" ? "new@example.com" : "new.admin";
+        const PageOutcome outcome = awaitTask(field == "email" ? m_admin->changeEmail(value)
+                                                               : m_admin->changeUsername(value));
+        QCOMPARE(m_service->requestsTo(path).size(), 1);
+        QCOMPARE(outcome.ok, accepted);
+        if (!accepted)
+            QCOMPARE(outcome.message.value_or(QString()), QString("Taken"));
+        const QString held = field == "email" ? m_admin->admin()->email.value_or(QString())
+                                              : m_admin->admin()->username;
+        QCOMPARE(held == value, accepted);
+        QCOMPARE(m_prefs->string("admin_data").contains(value), accepted);
+    }
+
     // --- Two-step sign-in -----------------------------------------------------------------------
 
     void twoStepSignInWithCodesAndBackupCodes_data()

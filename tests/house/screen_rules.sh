@@ -14,8 +14,6 @@ app_allowed="
 
 # Facade calls left in screens: file, most calls allowed, why.
 facade_allowed="
-admin/screens/admin_profile_screen.cpp 3 profile changes not yet in a page state
-admin/screens/ip_whitelist_screen.cpp 1 list reload not yet in a page state
 "
 
 listed() { printf '%s\n' "$1" | awk -v f="$2" '$1 == f { print; exit }'; }

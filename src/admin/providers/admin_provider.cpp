@@ -392,6 +392,43 @@ QCoro::Task<bool> AdminProvider::registerAccountant(QVariantMap fields)
     co_return ok;
 }
 
+QCoro::Task<PageOutcome> AdminProvider::changePassword(QString current, QString next,
+                                                       QString confirmation)
+{
+    QPointer<AdminProvider> self(this);
+    auto call = AdminApiService::updatePassword(current, next, confirmation);
+    const QVariantMap reply = co_await call;
+    if (!self)
+        co_return PageOutcome::closed();
+    co_return PageOutcome::of(reply);
+}
+
+QCoro::Task<PageOutcome> AdminProvider::changeEmail(QString email)
+{
+    QPointer<AdminProvider> self(this);
+    auto call = AdminApiService::updateEmail(email);
+    const QVariantMap reply = co_await call;
+    if (!self)
+        co_return PageOutcome::closed();
+    const PageOutcome outcome = PageOutcome::of(reply);
+    if (outcome.ok)
+        updateAdminEmail(email);
+    co_return outcome;
+}
+
+QCoro::Task<PageOutcome> AdminProvider::changeUsername(QString username)
+{
+    QPointer<AdminProvider> self(this);
+    auto call = AdminApiService::updateUsername(username);
+    const QVariantMap reply = co_await call;
+    if (!self)
+        co_return PageOutcome::closed();
+    const PageOutcome outcome = PageOutcome::of(reply);
+    if (outcome.ok)
+        updateAdminUsername(username);
+    co_return outcome;
+}
+
 void AdminProvider::updateAdminEmail(const QString &email)
 {
     if (!m_admin)

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "admin/models/admin_models.h"
+#include "providers/page_outcome.h"
 
 #include <QList>
 #include <QObject>
@@ -63,6 +64,11 @@ public:
     QCoro::Task<bool> registerAccountant(QVariantMap fields);
     void updateAdminEmail(const QString &email);
     void updateAdminUsername(const QString &username);
+    // The signed-in administrator's own account. An e-mail or user name the service accepts is
+    // kept in the record at once; the outcome carries the service's message.
+    QCoro::Task<PageOutcome> changePassword(QString current, QString next, QString confirmation);
+    QCoro::Task<PageOutcome> changeEmail(QString email);
+    QCoro::Task<PageOutcome> changeUsername(QString username);
     // A summary for diagnostics; the token itself stays out.
     QVariantMap toJson() const;
 

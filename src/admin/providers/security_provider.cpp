@@ -388,6 +388,17 @@ QCoro::Task<bool> SecurityProvider::addIpToWhitelist(QString ipAddress, QString 
     co_return true;
 }
 
+QCoro::Task<PageOutcome> SecurityProvider::setIpWhitelistStatus(QString id, bool active)
+{
+    QPointer<SecurityProvider> self(this);
+    const quint64 generation = m_generation;
+    auto request = AdminApiService::updateIpWhitelistStatus(id, active);
+    const QVariantMap reply = co_await request;
+    if (!self || generation != m_generation)
+        co_return PageOutcome::closed();
+    co_return PageOutcome::of(reply);
+}
+
 QCoro::Task<bool> SecurityProvider::deleteIpFromWhitelist(QString id)
 {
     QPointer<SecurityProvider> self(this);

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "admin/models/security_models.h"
+#include "providers/page_outcome.h"
 
 #include <QList>
 #include <QObject>
@@ -66,6 +67,9 @@ public:
     QCoro::Task<bool> loadIpWhitelist();
     QCoro::Task<bool> addIpToWhitelist(QString ipAddress, QString description);
     QCoro::Task<bool> deleteIpFromWhitelist(QString id);
+    // Switches an allowed address on or off; the list is not reloaded here (the page reloads
+    // it, also after a refusal, to show what the service holds).
+    QCoro::Task<PageOutcome> setIpWhitelistStatus(QString id, bool active);
 
     // The administrator signed out: counters, lists, pages, flags and errors go back to their
     // first state, and answers still on their way are dropped.

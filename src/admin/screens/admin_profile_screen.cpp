@@ -3,7 +3,6 @@
 #include "admin/models/admin_readers.h"
 #include "admin/providers/admin_provider.h"
 #include "admin/providers/two_factor_provider.h"
-#include "admin/services/admin_api_service.h"
 #include "admin/widgets/console_confirmation.h"
 #include "admin/widgets/raised_card.h"
 #include "platform/clipboard.h"
@@ -96,13 +95,11 @@ private:
     std::function<void()> m_action;
 };
 
-QString replyMessage(const QVariantMap &reply)
+// The service's reason, or the page's own text where it gave none.
+QString reasonOr(const PageOutcome &outcome, const QString &fallback)
 {
-    const QVariant message = reply.value(QStringLiteral("message"));
-    return message.typeId() == QMetaType::QString ? message.toString() : QString();
+    return outcome.message && !outcome.message->isEmpty() ? *outcome.message : fallback;
 }
-
-using Reply::succeeded;
 
 } // namespace
 
@@ -683,20 +680,17 @@ QCoro::Task<void> AdminProfileScreen::changePassword()
 QCoro::Task<void> AdminProfileScreen::updatePassword(QVariantMap values)
 {
     QPointer<AdminProfileScreen> self(this);
-    auto request = AdminApiService::updatePassword(values.value("field0").toString(),
-                                                   values.value("field1").toString(),
-                                                   values.value("field2").toString());
-    const QVariantMap reply = co_await request;
+    if (!m_admin)
+        co_return;
+    auto request = m_admin->changePassword(values.value("field0").toString(),
+                                           values.value("field1").toString(),
+                                           values.value("field2").toString());
+    const PageOutcome outcome = co_await request;
     if (!self)
         co_return;
-    if (succeeded(reply)) {
-        AppMessage::queue(this, AppMessageKind::info,
-                          QStringLiteral("رمز عبور با موفقیت تغییر یافت"));
-        co_return;
-    }
-    const QString reason = replyMessage(reply);
     AppMessage::queue(this, AppMessageKind::info,
-                      reason.isEmpty() ? QStringLiteral("خطا در تغییر رمز عبور") : reason);
+                      outcome.ok ? QStringLiteral("رمز عبور با موفقیت تغییر یافت")
+                                 : reasonOr(outcome, QStringLiteral("خطا در تغییر رمز عبور")));
 }
 
 QCoro::Task<void> AdminProfileScreen::changeEmail()
@@ -727,20 +721,15 @@ QCoro::Task<void> AdminProfileScreen::changeEmail()
 QCoro::Task<void> AdminProfileScreen::updateEmail(QVariantMap values)
 {
     QPointer<AdminProfileScreen> self(this);
-    const QString email = values.value("field0").toString();
-    auto request = AdminApiService::updateEmail(email);
-    const QVariantMap reply = co_await request;
+    if (!m_admin)
+        co_return;
+    auto request = m_admin->changeEmail(values.value("field0").toString());
+    const PageOutcome outcome = co_await request;
     if (!self)
         co_return;
-    if (succeeded(reply)) {
-        AppMessage::queue(this, AppMessageKind::info, QStringLiteral("ایمیل با موفقیت تغییر یافت"));
-        if (m_admin)
-            m_admin->updateAdminEmail(email);
-        co_return;
-    }
-    const QString reason = replyMessage(reply);
     AppMessage::queue(this, AppMessageKind::info,
-                      reason.isEmpty() ? QStringLiteral("خطا در تغییر ایمیل") : reason);
+                      outcome.ok ? QStringLiteral("ایمیل با موفقیت تغییر یافت")
+                                 : reasonOr(outcome, QStringLiteral("خطا در تغییر ایمیل")));
 }
 
 QCoro::Task<void> AdminProfileScreen::changeUsername()
@@ -771,21 +760,15 @@ QCoro::Task<void> AdminProfileScreen::changeUsername()
 QCoro::Task<void> AdminProfileScreen::updateUsername(QVariantMap values)
 {
     QPointer<AdminProfileScreen> self(this);
-    const QString username = values.value("field0").toString();
-    auto request = AdminApiService::updateUsername(username);
-    const QVariantMap reply = co_await request;
+    if (!m_admin)
+        co_return;
+    auto request = m_admin->changeUsername(values.value("field0").toString());
+    const PageOutcome outcome = co_await request;
     if (!self)
         co_return;
-    if (succeeded(reply)) {
-        AppMessage::queue(this, AppMessageKind::info,
-                          QStringLiteral("نام کاربری با موفقیت تغییر یافت"));
-        if (m_admin)
-            m_admin->updateAdminUsername(username);
-        co_return;
-    }
-    const QString reason = replyMessage(reply);
     AppMessage::queue(this, AppMessageKind::info,
-                      reason.isEmpty() ? QStringLiteral("خطا در تغییر نام کاربری") : reason);
+                      outcome.ok ? QStringLiteral("نام کاربری با موفقیت تغییر یافت")
+                                 : reasonOr(outcome, QStringLiteral("خطا در تغییر نام کاربری")));
 }
 
 QCoro::Task<void> AdminProfileScreen::logout()

@@ -1,7 +1,6 @@
 #include "admin/screens/ip_whitelist_screen.h"
 
 #include "admin/providers/security_provider.h"
-#include "admin/services/admin_api_service.h"
 #include "admin/widgets/card_list.h"
 #include "admin/widgets/security_ui.h"
 #include "utils/owned_task.h"
@@ -273,12 +272,13 @@ QCoro::Task<void> IpWhitelistScreen::toggleIpStatus(IpWhitelist entry, bool valu
 {
     QPointer<IpWhitelistScreen> self(this);
     QPointer<SecurityProvider> provider = m_provider;
-    auto request = AdminApiService::updateIpWhitelistStatus(entry.id, value);
-    const QVariantMap reply = co_await request;
-    if (!self || !provider)
+    if (!provider)
         co_return;
-    const QVariant success = reply.value(QStringLiteral("success"));
-    if (success.typeId() == QMetaType::Bool && success.toBool()) {
+    auto request = provider->setIpWhitelistStatus(entry.id, value);
+    const PageOutcome outcome = co_await request;
+    if (!self || !provider || outcome.code == PageOutcome::closed().code)
+        co_return;
+    if (outcome.ok) {
         auto reload = provider->loadIpWhitelist();
         co_await reload;
         if (!self)
@@ -286,10 +286,8 @@ QCoro::Task<void> IpWhitelistScreen::toggleIpStatus(IpWhitelist entry, bool valu
         showBar(this, value ? QStringLiteral("IP فعال شد") : QStringLiteral("IP غیرفعال شد"));
         co_return;
     }
-    const QVariant message = reply.value(QStringLiteral("message"));
-    showBar(this, message.typeId() == QMetaType::QString && !message.toString().isEmpty()
-                      ? message.toString()
-                      : kStatusFailed);
+    showBar(this, outcome.message && !outcome.message->isEmpty() ? *outcome.message
+                                                                  : kStatusFailed);
     // The reload puts the switch back to what the service holds.
     auto reload = provider->loadIpWhitelist();
     co_await reload;
