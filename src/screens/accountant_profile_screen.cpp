@@ -780,8 +780,10 @@ QFrame *AccountantProfileScreen::headerCard(const QVariantMap &p, QWidget *paren
             connect(option, &QPushButton::clicked, f.dialog, [dialog, i] { dialog->done(100 + i); });
             f.fields->addWidget(option);
         }
-        QPointer<QDialog> dialog = f.dialog;
-        auto run = [self, dialog]() -> QCoro::Task<void> {
+        // Captureless with its state as parameters: a lambda's captures die with the lambda
+        // when this handler returns, while the coroutine goes on after the options close.
+        auto run = [](QPointer<AccountantProfileScreen> self,
+                      QPointer<QDialog> dialog) -> QCoro::Task<void> {
             const int choice = co_await presentDialog(dialog);
             if (dialog)
                 dialog->deleteLater();
@@ -794,7 +796,7 @@ QFrame *AccountantProfileScreen::headerCard(const QVariantMap &p, QWidget *paren
             else if (choice == 102)
                 co_await self->showPasswordChangeDialog();
         };
-        OwnedTask::start(this, run(), "run");
+        OwnedTask::start(this, run(self, f.dialog), "editOptions");
     });
 
     if (m_builtWide) {

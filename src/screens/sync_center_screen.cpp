@@ -209,8 +209,9 @@ void SyncCenterScreen::build()
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     connect(m_scroll, &PullRefreshArea::refreshRequested, this, [this] {
-        QPointer<SyncCenterScreen> self(this);
-        auto run = [self]() -> QCoro::Task<void> {
+        // Captureless with the page as a parameter: a lambda's captures die with the lambda
+        // when this handler returns, while the coroutine goes on after the refresh.
+        auto run = [](QPointer<SyncCenterScreen> self) -> QCoro::Task<void> {
             if (self && self->m_holder) {
                 auto refreshing = self->m_holder->refreshLocalStatus();
                 co_await std::move(refreshing);
@@ -218,7 +219,7 @@ void SyncCenterScreen::build()
             if (self)
                 self->m_scroll->setRefreshing(false);
         };
-        OwnedTask::start(this, run(), "run");
+        OwnedTask::start(this, run(QPointer<SyncCenterScreen>(this)), "refreshLocalStatus");
     });
     bodyColumn->addWidget(m_scroll, 1);
     m_column->addWidget(m_body);

@@ -31,11 +31,22 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
 const QString kPhone = QStringLiteral("0799123456");
 const QString kPassword = QStringLiteral("s3cret-pass");
+
+// Overwrites the stack below the caller, where the frames of a handler that has returned were:
+// whatever still reads that handler's locals then reads zeros instead of stale copies that
+// happen to work.
+Q_NEVER_INLINE void wipeStackBelow()
+{
+    volatile char area[256 * 1024];
+    for (char &c : const_cast<char(&)[sizeof area]>(area))
+        c = 0;
+}
 } // namespace
 
 // The accountant's profile against the test service.
@@ -318,6 +329,44 @@ private Q_SLOTS:
         QCOMPARE(body.value("province").toString(), "کابل");
         QTRY_VERIFY(!screen->isLoading());
         QCOMPARE(m_service->account(m_accountant)->record.value("father_name").toString(), "Rahim");
+    }
+
+    // Each entry of the edit menu opens its form once the menu has closed, however long after
+    // the click that opened the menu.
+    void editMenuOpensTheChosenForm_data()
+    {
+        QTest::addColumn<QString>("option");
+        QTest::addColumn<QString>("form");
+        QTest::newRow("personal") << "profileEditPersonal" << "profilePersonalDialog";
+        QTest::newRow("business") << "profileEditShop" << "profileShopDialog";
+        QTest::newRow("password") << "profileEditPassword" << "profilePasswordDialog";
+    }
+    void editMenuOpensTheChosenForm()
+    {
+        QFETCH(QString, option);
+        QFETCH(QString, form);
+        signIn();
+        auto screen = open();
+        QTRY_VERIFY(screen->hasFinishedFirstLoads());
+        QTRY_VERIFY(!screen->isLoading());
+        QStringList presented;
+        setDialogAnswerer([&presented, option](QDialog *dialog) -> std::optional<int> {
+            presented << dialog->objectName();
+            if (dialog->objectName() != QLatin1String("profileEditOptions"))
+                return QDialog::Rejected;
+            // The user picks an entry later, from the event loop.
+            QTimer::singleShot(0, dialog, [dialog, option] {
+                dialog->findChild<QPushButton *>(option)->click();
+            });
+            return std::nullopt;
+        });
+        QToolButton *edit = nullptr;
+        QTRY_VERIFY((edit = screen->findChild<QToolButton *>("profileEdit")) && edit->isVisible());
+        QTest::mouseClick(edit, Qt::LeftButton);
+        QCOMPARE(presented, QStringList{"profileEditOptions"});
+        wipeStackBelow();
+        QTRY_COMPARE(presented, (QStringList{"profileEditOptions", form}));
+        QVERIFY(!screen->findChild<QDialog *>("profileEditOptions"));
     }
 
     // A save from the stand-by profile while the service cannot be reached sends nothing.

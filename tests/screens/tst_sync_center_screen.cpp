@@ -9,12 +9,15 @@
 #include "support/widget_test_support.h"
 #include "widgets/app_button.h"
 #include "widgets/dialog_presenter.h"
+#include "widgets/notification_widgets.h"
 
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
+#include <qcoro/qcorotimer.h>
 
 namespace {
 
@@ -28,8 +31,24 @@ struct MemoryConsent : SyncV2ConsentRepository
 struct FixedReader : SyncV2LocalStatusReader
 {
     SyncV2LocalQueueSnapshot counts;
-    QCoro::Task<SyncV2LocalQueueSnapshot> read(QString) override { co_return counts; }
+    bool slow = false; // answers a moment later, as the database does
+    QCoro::Task<SyncV2LocalQueueSnapshot> read(QString) override
+    {
+        if (slow)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(30));
+        co_return counts;
+    }
 };
+
+// Overwrites the stack below the caller, where the frames of a handler that has returned were:
+// whatever still reads that handler's locals then reads zeros instead of stale copies that
+// happen to work.
+Q_NEVER_INLINE void wipeStackBelow()
+{
+    volatile char area[256 * 1024];
+    for (char &c : const_cast<char(&)[sizeof area]>(area))
+        c = 0;
+}
 
 } // namespace
 
@@ -164,6 +183,28 @@ private Q_SLOTS:
         typeCode("654321");
         pause->click();
         QTRY_COMPARE(m_messages, QStringList{"Synchronization could not be paused."});
+    }
+
+    // Pulling the page down reads the counts again; the ring stops once they are in, however
+    // long the read takes.
+    void pullToRefreshReadsTheCountsAndStops()
+    {
+        bind(status(SyncV2ConsentState::enabled, true), {1, 0, 0});
+        open();
+        QCOMPARE(label("sync-count-pending-value"), QStringLiteral("1"));
+        m_reader->counts = {4, 0, 0};
+        m_reader->slow = true;
+        auto *area = m_screen->findChild<PullRefreshArea *>("sync-center-scroll");
+        QVERIFY(area);
+        QWheelEvent pull(QPointF(20, 20), area->mapToGlobal(QPointF(20, 20)), QPoint(),
+                         QPoint(0, 3 * PullRefreshArea::kPullDistance), Qt::NoButton, Qt::NoModifier,
+                         Qt::NoScrollPhase, false);
+        QApplication::sendEvent(area->viewport(), &pull);
+        QVERIFY(area->isRefreshing());
+        wipeStackBelow();
+        QTRY_COMPARE(label("sync-count-pending-value"), QStringLiteral("4"));
+        area = m_screen->findChild<PullRefreshArea *>("sync-center-scroll");
+        QTRY_VERIFY(!area->isRefreshing());
     }
 
     void enterNeedsSixDigitsButVerifySendsWhatIsTyped()
