@@ -85,6 +85,7 @@ private:
 // A small white ring that turns while visible.
 class AppBusyRing : public QWidget
 {
+    Q_OBJECT
 public:
     explicit AppBusyRing(int size, QColor colour = Qt::white, QWidget *parent = nullptr);
 

@@ -295,7 +295,8 @@ bool isLoading(QWidget *window)
     for (QWidget *widget : widgets) {
         if (!widget->isVisible())
             continue;
-        if (widget->inherits("BusyRing") || widget->inherits("BusyIndicator") ||
+        if (widget->inherits("BusyRing") || widget->inherits("AppBusyRing") ||
+            widget->inherits("BusyIndicator") ||
             widget->inherits("admin::SkeletonLoader") ||
             widget->objectName() == QLatin1String("vandrimel-branded-loading-view") ||
             widget->objectName() == QLatin1String("dashboardSkeleton"))
