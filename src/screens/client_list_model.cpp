@@ -4,6 +4,7 @@
 #include "widgets/app_icons.h"
 #include "widgets/app_theme_applier.h"
 #include "widgets/client_icons.h"
+#include "widgets/own_direction_text.h"
 #include "widgets/themed_text.h"
 
 #include <QApplication>
@@ -200,7 +201,9 @@ void ClientCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     // Texts.
     painter->setPen(text);
     painter->setFont(nameFont());
-    painter->drawText(l.name, Qt::TextWordWrap | Qt::AlignLeading | Qt::AlignTop, client.fullName);
+    // A Latin name on a right-to-left card keeps its own order ("Noori (Kabul)").
+    OwnDirectionText::draw(painter, l.name, Qt::TextWordWrap | Qt::AlignLeading | Qt::AlignTop,
+                           client.fullName);
     painter->setPen(secondary);
     painter->setFont(bodyFont());
     painter->drawText(l.father, Qt::TextWordWrap | Qt::AlignLeading | Qt::AlignTop,

@@ -4,6 +4,7 @@
 #include "utils/app_theme.h"
 #include "widgets/app_theme_applier.h"
 #include "widgets/notification_glyphs.h"
+#include "widgets/own_direction_text.h"
 #include "widgets/themed_text.h"
 
 #include <QPainter>
@@ -173,8 +174,10 @@ void ClientNotificationDelegate::paint(QPainter *painter, const QStyleOptionView
     painter->setPen(theme.scheme.onSurface);
     const QRect titleRect = visual(QRect(left, top, width - chipWidth, kTitle));
     const QString title = e.isTransaction ? e.transaction.title : e.regular.title;
-    painter->drawText(titleRect, Qt::AlignVCenter | Qt::AlignLeading,
-                      QFontMetrics(titleFont).elidedText(title, Qt::ElideRight, titleRect.width()));
+    // The service's texts keep their own direction (an English notice on a Dari screen).
+    OwnDirectionText::draw(
+        painter, titleRect, Qt::AlignVCenter | Qt::AlignLeading,
+        QFontMetrics(titleFont).elidedText(title, Qt::ElideRight, titleRect.width()));
     top += kTitle + 4;
 
     // The message.
@@ -191,8 +194,9 @@ void ClientNotificationDelegate::paint(QPainter *painter, const QStyleOptionView
                 const QFont f = themedFont(13, 600);
                 painter->setFont(f);
                 painter->setPen(theme.scheme.onSurface);
-                painter->drawText(lineRect, Qt::AlignVCenter | Qt::AlignLeading,
-                                  QFontMetrics(f).elidedText(line.label, Qt::ElideRight, width));
+                OwnDirectionText::draw(painter, lineRect, Qt::AlignVCenter | Qt::AlignLeading,
+                                       QFontMetrics(f).elidedText(line.label, Qt::ElideRight,
+                                                                  width));
             } else {
                 const QFont bold = themedFont(13, 700);
                 const QFont regular = themedFont(13, 400);
@@ -200,19 +204,19 @@ void ClientNotificationDelegate::paint(QPainter *painter, const QStyleOptionView
                     qMin(width, QFontMetrics(bold).horizontalAdvance(line.label) + 1);
                 painter->setFont(bold);
                 painter->setPen(theme.scheme.onSurface);
-                painter->drawText(visual(QRect(left, top, labelWidth, kLine)),
-                                  Qt::AlignVCenter | Qt::AlignLeading,
-                                  QFontMetrics(bold).elidedText(line.label, Qt::ElideRight,
-                                                                labelWidth));
+                OwnDirectionText::draw(painter, visual(QRect(left, top, labelWidth, kLine)),
+                                       Qt::AlignVCenter | Qt::AlignLeading,
+                                       QFontMetrics(bold).elidedText(line.label, Qt::ElideRight,
+                                                                     labelWidth));
                 if (!line.value.isEmpty() && labelWidth < width) {
                     const int valueLeft = left + labelWidth + 4;
                     const int valueWidth = width - labelWidth - 4;
                     painter->setFont(regular);
                     painter->setPen(grey);
-                    painter->drawText(visual(QRect(valueLeft, top, valueWidth, kLine)),
-                                      Qt::AlignVCenter | Qt::AlignLeading,
-                                      QFontMetrics(regular).elidedText(line.value, Qt::ElideRight,
-                                                                       valueWidth));
+                    OwnDirectionText::draw(
+                        painter, visual(QRect(valueLeft, top, valueWidth, kLine)),
+                        Qt::AlignVCenter | Qt::AlignLeading,
+                        QFontMetrics(regular).elidedText(line.value, Qt::ElideRight, valueWidth));
                 }
             }
             top += kLine;
@@ -228,7 +232,8 @@ void ClientNotificationDelegate::paint(QPainter *painter, const QStyleOptionView
         const int room = 2 * width - 4 * metrics.averageCharWidth();
         if (metrics.horizontalAdvance(shown) > room)
             shown = metrics.elidedText(shown, Qt::ElideRight, room);
-        painter->drawText(box, Qt::AlignTop | Qt::AlignLeading | Qt::TextWordWrap, shown);
+        OwnDirectionText::draw(painter, box, Qt::AlignTop | Qt::AlignLeading | Qt::TextWordWrap,
+                               shown);
         top += 2 * kLine;
     }
     if (e.isTransaction && e.transaction.accountantName) {

@@ -4,6 +4,7 @@
 #include "utils/app_theme.h"
 #include "widgets/app_theme_applier.h"
 #include "widgets/notification_glyphs.h"
+#include "widgets/own_direction_text.h"
 #include "widgets/themed_text.h"
 
 #include <QPainter>
@@ -131,8 +132,9 @@ void NotificationCardDelegate::paint(QPainter *painter, const QStyleOptionViewIt
     painter->setPen(theme.scheme.onSurface);
     const QRect titleRect =
         visual(QRect(textLeft, top, textWidth - importantWidth, titleMetrics.height()));
-    painter->drawText(titleRect, Qt::AlignVCenter | Qt::AlignLeading,
-                      titleMetrics.elidedText(n.title, Qt::ElideRight, titleRect.width()));
+    // The service's texts keep their own direction (an English notice on a Dari screen).
+    OwnDirectionText::draw(painter, titleRect, Qt::AlignVCenter | Qt::AlignLeading,
+                           titleMetrics.elidedText(n.title, Qt::ElideRight, titleRect.width()));
     top += titleMetrics.height() + 4;
 
     // Two lines of message at most, the second cut with an ellipsis.
@@ -156,7 +158,8 @@ void NotificationCardDelegate::paint(QPainter *painter, const QStyleOptionViewIt
             rest = rest.mid(first.textLength()).trimmed();
         }
         const QRect lineRect = visual(QRect(textLeft, top, textWidth, messageMetrics.height()));
-        painter->drawText(lineRect, Qt::AlignVCenter | Qt::AlignLeading, shown.trimmed());
+        OwnDirectionText::draw(painter, lineRect, Qt::AlignVCenter | Qt::AlignLeading,
+                               shown.trimmed());
         top += messageMetrics.height();
     }
 

@@ -1,6 +1,7 @@
 #include "widgets/label_elision.h"
 
 #include "widgets/app_icons.h"
+#include "widgets/own_direction_text.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -43,23 +44,6 @@ bool plainText(const QLabel *label)
     default:
         return false;
     }
-}
-
-// The direction of the first strong letter; none for a text of digits and signs alone.
-std::optional<Qt::LayoutDirection> ownDirection(const QString &text)
-{
-    for (const QChar c : text) {
-        switch (c.direction()) {
-        case QChar::DirL:
-            return Qt::LeftToRight;
-        case QChar::DirR:
-        case QChar::DirAL:
-            return Qt::RightToLeft;
-        default:
-            break;
-        }
-    }
-    return std::nullopt;
 }
 
 QRect textRect(const QLabel *label)
@@ -130,7 +114,7 @@ public:
         }
         const QString text = label->text();
         const bool lines = label->wordWrap() || text.contains(QLatin1Char('\n'));
-        const std::optional<Qt::LayoutDirection> own = ownDirection(text);
+        const std::optional<Qt::LayoutDirection> own = OwnDirectionText::of(text);
         const Qt::LayoutDirection direction = own.value_or(label->layoutDirection());
         // Lines of their own may differ in direction; only a one-paragraph text is turned.
         const bool turned =
