@@ -238,6 +238,28 @@ void noteSetAside(PulledApplyResult &result, const QString &code)
         result.firstSetAsideCode = code;
 }
 
+// A history pulled again from its start passes each period through its earlier states while
+// the periods it has not reached yet hold their present ones: an earlier "Active" written
+// beside the period active now breaks the one-active-period rule. So a period held at a newer
+// revision keeps it; the later operations of the same history bring it where it is.
+bool rewindsPeriod(Db &t, const QString &entity, const QVariantMap &payload, const QString &table,
+                   const QString &where, const QVariant &key, const QString &wsId)
+{
+    if (entity != QLatin1String("client_account_period"))
+        return false;
+    const std::optional<qlonglong> incoming =
+        WorkspaceSyncApply::optionalRevision(payload.value(QStringLiteral("rev")));
+    if (!incoming)
+        return false;
+    const std::optional<QVariantMap> row =
+        t.queryOne(QStringLiteral("SELECT rev FROM ") + table + where + QStringLiteral(" LIMIT 1;"),
+                   QVariantList{key, wsId});
+    const std::optional<qlonglong> held =
+        row ? WorkspaceSyncApply::optionalRevision(row->value(QStringLiteral("rev")))
+            : std::nullopt;
+    return held && *held > *incoming;
+}
+
 } // namespace
 
 namespace WorkspaceSyncApply {
@@ -524,7 +546,7 @@ void apply(Db &t, QVariantMap payload, const QString &entity, const QString &cha
                           columns.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
                           marks.join(QStringLiteral(", ")) + QStringLiteral(");"),
                       params);
-        } else {
+        } else if (!rewindsPeriod(t, entity, payload, table, where, key, wsId)) {
             QStringList sets;
             QVariantList params;
             for (auto it = payload.cbegin(); it != payload.cend(); ++it) {

@@ -179,6 +179,62 @@ private Q_SLOTS:
         QCOMPARE(db->scalar("SELECT COUNT(*) FROM client;").toLongLong(), 1LL);
     }
 
+    // A history pulled again from the start (the replay after a lifecycle change) passes a
+    // period through its earlier states. A client archived twice once had another period
+    // active: written back to that state the row would be a second active period beside the
+    // one active now, which the ledger refuses. Each row keeps its newer state instead, and the
+    // whole history is applied, nothing set aside.
+    void replayedPeriodHistoryKeepsEachPeriodsNewerState()
+    {
+        auto db = workspaceDb();
+        const auto period = [](const QString &id, const QString &status, qlonglong rev) {
+            return QVariantMap{{"period_id", id},
+                               {"ws_id", kWs},
+                               {"client_id", "c1"},
+                               {"status", status},
+                               {"opened_at", "2026-03-01T10:00:00.000Z"},
+                               {"closing_balances", QVariantMap()},
+                               {"transaction_count", 0},
+                               {"rev", rev},
+                               {"created_at", "2026-03-01T10:00:00.000Z"},
+                               {"updated_at", "2026-03-01T10:00:00.000Z"}};
+        };
+        QVariantMap client = clientPayload("c1", "Karim");
+        const QVariantList history = {
+            op("o1", "client", "c1", "create", client),
+            // First archive: the initial period set aside, p1 opened.
+            op("o2", "client_account_period", "period:c1:initial", "update",
+               period("period:c1:initial", "Archived", 2)),
+            op("o3", "client_account_period", "p1", "create", period("p1", "Active", 1)),
+            // Second archive: p1 set aside, p2 opened.
+            op("o4", "client_account_period", "p1", "update", period("p1", "Archived", 2)),
+            op("o5", "client_account_period", "p2", "create", period("p2", "Active", 1)),
+        };
+        // Pulled as it happened, one change after another.
+        for (const QVariant &one : history)
+            QCOMPARE(applyOps(*db, {one}).setAside, 0);
+
+        const PulledApplyResult replay = applyOps(*db, history, 9);
+        QCOMPARE(replay.setAside, 0);
+        QCOMPARE(db->scalar("SELECT COUNT(*) FROM conflict;").toLongLong(), 0LL);
+        QCOMPARE(cursor(*db), 9LL);
+        QCOMPARE(db->query("SELECT period_id, status FROM client_account_period ORDER BY period_id;"),
+                 (QList<QVariantMap>{{{"period_id", "p1"}, {"status", "Archived"}},
+                                     {{"period_id", "p2"}, {"status", "Active"}},
+                                     {{"period_id", "period:c1:initial"}, {"status", "Archived"}}}));
+
+        // Newer states are written: p1 restored, the empty p2 set aside.
+        QCOMPARE(applyOps(*db, {op("o6", "client_account_period", "p2", "update",
+                                   period("p2", "Archived", 2)),
+                               op("o7", "client_account_period", "p1", "update",
+                                   period("p1", "Active", 3))})
+                     .setAside,
+                 0);
+        QCOMPARE(db->scalar("SELECT period_id FROM client_account_period WHERE status = 'Active';")
+                     .toString(),
+                 QString("p1"));
+    }
+
     void transactionIsLinkedAndReachesTheSafe()
     {
         auto db = workspaceDb();
