@@ -21,6 +21,7 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QStringList>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -57,13 +58,13 @@ QWidget *rootWindow(QWidget *widget)
 
 // The surface a bar must float over to be seen: the last sheet or dialog open over the root
 // window (and one opened from it, in turn), else the root window itself.
-QWidget *topSurface(QWidget *root, const QWidget *closing)
+QWidget *topSurface(QWidget *root)
 {
     QWidget *host = root;
     for (;;) {
         QWidget *next = nullptr;
         for (QDialog *dialog : host->findChildren<QDialog *>()) {
-            if (dialog != closing && dialog->isWindow() && dialog->isVisible() &&
+            if (dialog->isWindow() && dialog->isVisible() &&
                 dialog->parentWidget() && dialog->parentWidget()->window() == host)
                 next = dialog;
         }
@@ -256,11 +257,15 @@ void AppMessageBar::dismiss()
     }
 }
 
-void AppMessageBar::moveToHost(const QWidget *closing)
+void AppMessageBar::moveToHost()
 {
     if (!m_root)
         return;
-    QWidget *host = topSurface(m_root, closing);
+    floatOver(topSurface(m_root));
+}
+
+void AppMessageBar::floatOver(QWidget *host)
+{
     if (parentWidget() != host) {
         if (parentWidget())
             parentWidget()->removeEventFilter(this);
@@ -302,10 +307,18 @@ bool AppMessageBar::eventFilter(QObject *watched, QEvent *event)
     if (watched == parentWidget()) {
         if (event->type() == QEvent::Resize)
             place();
-        // The sheet or dialog the bar floats over is closing: the bar stays for its time.
+        // The sheet or dialog the bar floats over is closing: the bar stays for its time. It
+        // may be closing because the dialog it was opened from is being deleted, whose
+        // children cannot be searched until that is over: the bar steps onto the root window
+        // at once and finds the surface on top when the event loop is back.
         else if (event->type() == QEvent::Hide && parentWidget() != m_root && !isHidden() &&
-                 m_phase != Phase::waiting)
-            moveToHost(parentWidget());
+                 m_phase != Phase::waiting && m_root) {
+            floatOver(m_root);
+            QTimer::singleShot(0, this, [this] {
+                if (m_phase == Phase::shown && !isHidden())
+                    moveToHost();
+            });
+        }
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -101,9 +101,10 @@ protected:
 private:
     void place();
     void restyle();
-    // Floats the bar over the top-most surface of the root window, leaving out one that is
-    // closing.
-    void moveToHost(const QWidget *closing = nullptr);
+    // Floats the bar over the top-most surface of the root window.
+    void moveToHost();
+    // Floats the bar over host, watching it for resizes and its closing.
+    void floatOver(QWidget *host);
     void enter();
     // Shows a waiting bar once no bar of its window is leaving any more.
     void enterWhenClear();

@@ -6,6 +6,7 @@
 #include "widgets/friendly_message_dialog.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -230,6 +231,37 @@ private Q_SLOTS:
         m_clock.advance(AppMessage::kDisplayMs - 1000);
         QVERIFY(visibleBars(&window).isEmpty());
         delete guard;
+    }
+
+    // A dialog goes while a dialog opened from it is still open (a tap outside both), with a
+    // bar over the inner one: the bar stays, over the window, for the rest of its time.
+    void aBarOverADialogOpenedFromAnotherOutlivesBoth()
+    {
+        QWidget window;
+        window.resize(600, 700);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto *outer = new QDialog(&window);
+        outer->resize(400, 500);
+        presentDialog(outer);
+        auto *inner = new QDialog(outer);
+        inner->resize(300, 300);
+        presentDialog(inner);
+        QTRY_VERIFY(inner->isVisible());
+        AppMessage::snackBar(inner, AppMessageKind::info, QStringLiteral("Time set."));
+        QPointer<AppMessageBar> bar = visibleBars(&window).value(0);
+        QVERIFY(bar);
+        QCOMPARE(bar->window(), inner);
+
+        delete outer;
+        QVERIFY(bar);
+        QCOMPARE(visibleBars(&window), QList<AppMessageBar *>{bar.data()});
+        QCOMPARE(bar->window(), &window);
+        QCoreApplication::processEvents();
+        QCOMPARE(bar->window(), &window);
+        QVERIFY(bar->isVisible());
+        m_clock.advance(AppMessage::kDisplayMs);
+        QTRY_VERIFY(visibleBars(&window).isEmpty());
     }
 
     void barColoursByKindAndTheme()
