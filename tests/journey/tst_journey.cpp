@@ -346,9 +346,10 @@ class tst_Journey : public QObject
         if (QWidget *modal = QApplication::activeModalWidget())
             return modal;
         for (QWidget *top : QApplication::topLevelWidgets()) {
+            // The window type, not a flag test: Qt::ToolTip shares bits with Qt::Dialog.
             if (top != m_app.get() && top->isVisible() && top->isWindow() &&
-                !(top->windowFlags() & Qt::ToolTip) && top->windowType() != Qt::Popup &&
-                top->windowType() != Qt::ToolTip && top->windowType() != Qt::Desktop)
+                top->windowType() != Qt::Popup && top->windowType() != Qt::ToolTip &&
+                top->windowType() != Qt::Desktop)
                 return top;
         }
         return nullptr;
