@@ -44,6 +44,15 @@
 
 namespace {
 
+// Takes a page out of the stack and deletes it once the event loop runs; hidden at once, so it
+// is not drawn in the meantime.
+void retire(QStackedWidget *stack, QWidget *page)
+{
+    stack->removeWidget(page);
+    page->hide();
+    page->deleteLater();
+}
+
 QString textOf(const std::optional<QVariantMap> &profile, const QString &key)
 {
     return profile ? profile->value(key).toString().trimmed() : QString();
@@ -338,8 +347,7 @@ void AccountantShell::applyShell()
         current = m_mobileEmbedded;
     }
     if (m_mobileEmbedded && !(narrow && m_mobileEmbeddedTab == m_mobileTabIndex)) {
-        m_content->removeWidget(m_mobileEmbedded);
-        m_mobileEmbedded->deleteLater();
+        retire(m_content, m_mobileEmbedded);
         m_mobileEmbedded = nullptr;
         m_mobileEmbeddedTab = -1;
     }
@@ -406,8 +414,7 @@ void AccountantShell::carryPageAcross(DashboardWindowClass to)
                                                        : QStringLiteral("transactions"),
                                  {}};
         if (m_desktopEmbedded) {
-            m_content->removeWidget(m_desktopEmbedded);
-            m_desktopEmbedded->deleteLater();
+            retire(m_content, m_desktopEmbedded);
         }
         m_desktopBackStack.clear();
         m_desktopDestinationId = page.kind;
@@ -432,8 +439,7 @@ void AccountantShell::carryPageAcross(DashboardWindowClass to)
     if (kind != QLatin1String("clients") && kind != QLatin1String("transactions"))
         return;
     if (m_mobileEmbedded) {
-        m_content->removeWidget(m_mobileEmbedded);
-        m_mobileEmbedded->deleteLater();
+        retire(m_content, m_mobileEmbedded);
     }
     m_mobileTabIndex = kind == QLatin1String("clients") ? 1 : 3;
     m_mobileEmbedded = m_desktopEmbedded;
@@ -454,8 +460,7 @@ void AccountantShell::ensureMobileTab()
     if (m_mobileEmbedded && m_mobileEmbeddedTab == m_mobileTabIndex)
         return;
     if (m_mobileEmbedded) {
-        m_content->removeWidget(m_mobileEmbedded);
-        m_mobileEmbedded->deleteLater();
+        retire(m_content, m_mobileEmbedded);
     }
     const bool clients = m_mobileTabIndex == 1;
     const DashboardPage page{clients ? QStringLiteral("clients") : QStringLiteral("transactions"), {}};
@@ -850,9 +855,7 @@ void AccountantShell::selectDesktopDestination(const QString &id, std::optional<
     m_desktopDestinationId = id;
     m_desktopPage = page;
     if (m_desktopEmbedded) {
-        m_content->removeWidget(m_desktopEmbedded);
-        m_desktopEmbedded->hide();
-        m_desktopEmbedded->deleteLater();
+        retire(m_content, m_desktopEmbedded);
         m_desktopEmbedded = nullptr;
     }
     applyShell();
@@ -865,9 +868,7 @@ void AccountantShell::goBackFromDesktopDestination()
         m_desktopDestinationId = previous.first;
         m_desktopPage = previous.second;
         if (m_desktopEmbedded) {
-            m_content->removeWidget(m_desktopEmbedded);
-            m_desktopEmbedded->hide();
-            m_desktopEmbedded->deleteLater();
+            retire(m_content, m_desktopEmbedded);
             m_desktopEmbedded = nullptr;
         }
         applyShell();

@@ -10,6 +10,7 @@
 
 #include <QMetaObject>
 
+#include <functional>
 #include <stdexcept>
 
 namespace admin {
@@ -392,41 +393,45 @@ QCoro::Task<bool> AdminProvider::registerAccountant(QVariantMap fields)
     co_return ok;
 }
 
+namespace {
+
+// Awaits a change of the administrator's own account; keep runs once the service accepted it,
+// while the holder lives.
+QCoro::Task<PageOutcome> ownAccountChange(QPointer<AdminProvider> self,
+                                          QCoro::Task<AdminApiService::Reply> call,
+                                          std::function<void(AdminProvider &)> keep)
+{
+    const QVariantMap reply = co_await std::move(call);
+    if (!self)
+        co_return PageOutcome::closed();
+    const PageOutcome outcome = PageOutcome::of(reply);
+    if (outcome.ok && keep)
+        keep(*self);
+    co_return outcome;
+}
+
+} // namespace
+
 QCoro::Task<PageOutcome> AdminProvider::changePassword(QString current, QString next,
                                                        QString confirmation)
 {
-    QPointer<AdminProvider> self(this);
     auto call = AdminApiService::updatePassword(current, next, confirmation);
-    const QVariantMap reply = co_await call;
-    if (!self)
-        co_return PageOutcome::closed();
-    co_return PageOutcome::of(reply);
+    return ownAccountChange(this, std::move(call), {});
 }
 
 QCoro::Task<PageOutcome> AdminProvider::changeEmail(QString email)
 {
-    QPointer<AdminProvider> self(this);
     auto call = AdminApiService::updateEmail(email);
-    const QVariantMap reply = co_await call;
-    if (!self)
-        co_return PageOutcome::closed();
-    const PageOutcome outcome = PageOutcome::of(reply);
-    if (outcome.ok)
-        updateAdminEmail(email);
-    co_return outcome;
+    return ownAccountChange(this, std::move(call),
+                            [email](AdminProvider &self) { self.updateAdminEmail(email); });
 }
 
 QCoro::Task<PageOutcome> AdminProvider::changeUsername(QString username)
 {
-    QPointer<AdminProvider> self(this);
     auto call = AdminApiService::updateUsername(username);
-    const QVariantMap reply = co_await call;
-    if (!self)
-        co_return PageOutcome::closed();
-    const PageOutcome outcome = PageOutcome::of(reply);
-    if (outcome.ok)
-        updateAdminUsername(username);
-    co_return outcome;
+    return ownAccountChange(this, std::move(call), [username](AdminProvider &self) {
+        self.updateAdminUsername(username);
+    });
 }
 
 void AdminProvider::updateAdminEmail(const QString &email)
