@@ -2,7 +2,7 @@
 BUILD_DIR ?= build
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: deps configure build run test bench clean
+.PHONY: deps configure build run-build run test bench clean
 
 deps:
 	bash scripts/install-deps.sh
@@ -20,10 +20,24 @@ build: configure
 	@find $(BUILD_DIR) -path '*_autogen/timestamp' -delete 2>/dev/null || true
 	cmake --build $(BUILD_DIR) --parallel $(JOBS)
 
+# `make run` uses an optimised build of its own (with debug information, for a useful backtrace)
+# and builds only the application and the development service: a newcomer judges the product by
+# its speed here, and the Debug build's assertions belong to `make test`.
+RUN_DIR ?= build-run
+RUN_BUILD_TYPE ?= RelWithDebInfo
+run-build: deps
+	@generator=""; \
+	if command -v ninja >/dev/null 2>&1; then generator="-G Ninja"; fi; \
+	if [ ! -f $(RUN_DIR)/CMakeCache.txt ]; then \
+		cmake -S . -B $(RUN_DIR) $$generator -DCMAKE_BUILD_TYPE=$(RUN_BUILD_TYPE); \
+	fi
+	@find $(RUN_DIR) -path '*_autogen/timestamp' -delete 2>/dev/null || true
+	cmake --build $(RUN_DIR) --parallel $(JOBS) --target vandrimel vandrimel_dev_service
+
 # Starts the development service in the background, the application pointed at it, and stops
 # the service when the application exits.
-run: build
-	bash scripts/run-with-dev-service.sh $(BUILD_DIR)
+run: run-build
+	bash scripts/run-with-dev-service.sh $(RUN_DIR)
 
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure --parallel $(JOBS)
@@ -58,4 +72,4 @@ bench: deps
 	$(BENCH_DIR)/bench/vandrimel_bench_client_list
 
 clean:
-	rm -rf $(BUILD_DIR) $(BENCH_DIR)
+	rm -rf $(BUILD_DIR) $(RUN_DIR) $(BENCH_DIR)
