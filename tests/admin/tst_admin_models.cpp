@@ -181,9 +181,11 @@ private Q_SLOTS:
         QTest::addColumn<double>("received");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<uint>("colour");
-        QTest::newRow("owes") << 1500.0 << 1000.0 << "۵۰۰" << 0xFFEF4444u;
+        QTest::newRow("owes") << 1500.0 << 1000.0 << "-۵۰۰" << 0xFFEF4444u;
+        QTest::newRow("owes a fraction") << 1000.25 << 1000.0 << "-۰٫۲۵" << 0xFFEF4444u;
         QTest::newRow("is owed") << 1000.0 << 2234.5 << "+۱٬۲۳۴٫۵" << 0xFF10B981u;
         QTest::newRow("even") << 700.0 << 700.0 << "۰" << 0xFF6B7280u;
+        QTest::newRow("below what shows") << 700.0004 << 700.0 << "۰" << 0xFFEF4444u;
     }
     void clientNetBalance()
     {

@@ -199,9 +199,14 @@ QRgb Client::netBalanceColor() const
 
 QString Client::netBalanceDisplay() const
 {
-    const double net = netBalance();
+    // Signed by what is shown (three decimals), so a remainder too small to show reads "۰".
+    const double net = std::round(netBalance() * 1000) / 1000;
     const QString amount = formatFaDecimal(net == 0 ? 0.0 : std::fabs(net));
-    return net > 0 ? QStringLiteral("+") + amount : amount;
+    // Both signs shown: a debt must not read like a credit once the colour is lost (print,
+    // colour blindness, a screen reader).
+    if (net > 0)
+        return QStringLiteral("+") + amount;
+    return net < 0 ? QStringLiteral("-") + amount : amount;
 }
 
 QString Client::formattedCreatedDate() const
