@@ -170,10 +170,9 @@ void TwoFactorVerificationScreen::build()
         if (m_state->sendsByItself(limited))
             OwnedTask::start(this, verifyCode(), "verifyCode");
     });
-    // Enter sends the accountant's code; the console's page sends nothing on Enter.
-    if (!isAdministrator())
-        connect(m_codeField, &QLineEdit::returnPressed, this,
-                [this] { OwnedTask::start(this, verifyCode(), "verifyCode"); });
+    // Enter (the keypad's too) sends the code, as the verify button does.
+    connect(m_codeField, &QLineEdit::returnPressed, this,
+            [this] { OwnedTask::start(this, verifyCode(), "verifyCode"); });
     cardColumn->addWidget(m_codeField);
 
     m_errorBox = part(new QFrame, "errorBox");
@@ -229,9 +228,10 @@ void TwoFactorVerificationScreen::build()
     m_backupField->setAlignment(Qt::AlignCenter);
     m_backupField->setLayoutDirection(Qt::LeftToRight);
     m_backupField->setMinimumWidth(0);
-    // A backup code is sent with the verify button only.
     connect(m_backupField, &QLineEdit::textEdited, this,
             [this](const QString &text) { m_state->setCodeText(text); });
+    connect(m_backupField, &QLineEdit::returnPressed, this,
+            [this] { OwnedTask::start(this, verifyCode(), "verifyCode"); });
     backupColumn->addWidget(m_backupField);
     m_backupCard->hide();
     cardColumn->addWidget(m_backupCard);

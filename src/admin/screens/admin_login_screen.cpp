@@ -124,6 +124,12 @@ AdminLoginScreen::AdminLoginScreen(AdminProvider *provider, QWidget *parent)
     heading->setAlignment(Qt::AlignCenter);
     heading->setWordWrap(true);
     form->addWidget(heading);
+    m_notice = new QLabel;
+    m_notice->setObjectName(QStringLiteral("adminLoginNotice"));
+    m_notice->setWordWrap(true);
+    m_notice->setAlignment(Qt::AlignCenter);
+    m_notice->hide();
+    form->addWidget(m_notice);
     m_username = field(QStringLiteral("adminUsernameField"), QStringLiteral("نام کاربری"),
                        AppIcon::accountCircle);
     form->addWidget(m_username);
@@ -157,6 +163,21 @@ AdminLoginScreen::AdminLoginScreen(AdminProvider *provider, QWidget *parent)
     ringRow->addWidget(m_ring, 0, Qt::AlignCenter);
     connect(m_submit, &QPushButton::clicked, this,
             [this] { OwnedTask::start(this, login(), "login"); });
+    // A field's "please enter" goes as soon as the field is filled, not at the next press.
+    connect(m_username, &QLineEdit::textChanged, m_usernameError, [this](const QString &text) {
+        if (!text.isEmpty())
+            m_usernameError->hide();
+    });
+    connect(m_password, &QLineEdit::textChanged, m_passwordError, [this](const QString &text) {
+        if (!text.isEmpty())
+            m_passwordError->hide();
+    });
+    // Enter (the keypad's too) in the password sends the form, as the button does; login()
+    // ignores a second press while one runs.
+    connect(m_password, &QLineEdit::returnPressed, this, [this] {
+        if (m_submit->isEnabled())
+            OwnedTask::start(this, login(), "login");
+    });
     form->addWidget(m_submit);
     column->addWidget(card);
 
@@ -202,6 +223,8 @@ void AdminLoginScreen::restyle()
             "  border-radius: 12px; padding: 6px 8px; }"
             "QLineEdit:focus { border: 2px solid %2; }"
             "#adminUsernameError, #adminPasswordError { color: %6; font-size: 12px; }"
+            "#adminLoginNotice { color: %6; font-size: 13px; border: 1px solid %6;"
+            "  border-radius: 10px; padding: 8px; }"
             "#adminLoginButton { background: %2; color: white; font-weight: bold;"
             "  border: none; border-radius: 12px; font-size: 15px; }"
             "#adminLoginButton:disabled { background: rgba(128,128,128,0.6); }"
@@ -250,6 +273,17 @@ void AdminLoginScreen::setLoading(bool loading)
 void AdminLoginScreen::showErrorBar(const QString &text)
 {
     AppMessage::queue(this, AppMessageKind::error, text);
+}
+
+void AdminLoginScreen::setNotice(const QString &text)
+{
+    m_notice->setText(text);
+    m_notice->setVisible(!text.isEmpty());
+}
+
+QString AdminLoginScreen::notice() const
+{
+    return m_notice->text();
 }
 
 QCoro::Task<void> AdminLoginScreen::login()

@@ -28,6 +28,10 @@ public:
 
     // The sign-in button's action; completes when the answer is handled.
     QCoro::Task<void> login();
+    // Why the administrator is here again (a session that ended), above the fields; empty
+    // hides it.
+    void setNotice(const QString &text);
+    QString notice() const;
 
 Q_SIGNALS:
     // This page is to be replaced by the named route.
@@ -53,6 +57,7 @@ private:
     QLabel *m_badge = nullptr;
     QLabel *m_title = nullptr;
     QLabel *m_subtitle = nullptr;
+    QLabel *m_notice = nullptr;
     QLineEdit *m_username = nullptr;
     QLabel *m_usernameError = nullptr;
     QLineEdit *m_password = nullptr;
