@@ -178,22 +178,39 @@ QCoro::Task<LoginResult> AdminProvider::login(QString username, QString password
     co_return result;
 }
 
-QCoro::Task<void> AdminProvider::logout()
+QCoro::Task<void> AdminProvider::logout(SignOut how)
 {
     QPointer<AdminProvider> self(this);
+    const std::optional<QString> held = m_token;
     m_token.reset();
     m_admin.reset();
     m_dashboardStats.reset();
     m_error.reset();
     m_accountants.clear();
+    m_hasMoreAccountants = false;
     if (m_twoFactor)
         m_twoFactor->clearForSignOut();
     Q_EMIT signedOut();
+    std::optional<QString> ending = held;
+    if (!ending && how == SignOut::alsoOnService) {
+        // A retry after a sign-out whose store failed: the memory is empty, the store not.
+        try {
+            auto stored = AdminTokenStore::read();
+            ending = co_await stored;
+        } catch (const std::exception &) {
+        }
+    }
     auto remove = AdminTokenStore::remove();
     co_await remove;
     PreferenceStore::instance().remove(kAdminDataPreference);
     if (self)
         Q_EMIT changed();
+    // The session ends on the service too, so the token is of no use to anyone who copied
+    // it. Best effort and bounded: without the service the local sign-out above stands.
+    if (how == SignOut::alsoOnService && ending && AdminTokenStore::isUsable(*ending)) {
+        auto end = AdminApiService::adminLogout(*ending);
+        co_await end;
+    }
 }
 
 QCoro::Task<void> AdminProvider::syncTokenFromStorage()
@@ -259,6 +276,12 @@ QCoro::Task<bool> AdminProvider::loadAccountants(int page, QString search, QStri
                 m_listAccessLevel = accessLevel;
             } else
                 m_accountants.append(read);
+            // Only the service knows whether more follow; a reply without paging data is the
+            // last page, so a load-more is never offered for nothing.
+            const QVariant paging = object(reply.value(kData)).value(QStringLiteral("pagination"));
+            const QVariant hasNext = paging.toMap().value(QStringLiteral("has_next"));
+            m_hasMoreAccountants = paging.typeId() == QMetaType::QVariantMap &&
+                                   hasNext.typeId() == QMetaType::Bool && hasNext.toBool();
             ok = true;
         } else {
             setError(messageOf(reply).value_or(QStringLiteral("خطا در دریافت لیست صرافان")));
@@ -390,6 +413,12 @@ QCoro::Task<bool> AdminProvider::registerAccountant(QVariantMap fields)
     if (!ok)
         setError(messageOf(reply).value_or(QStringLiteral("خطا در ثبت صراف جدید")));
     setLoading(false);
+    // A new accountant is counted at once (total, and pending or active); a failed reload
+    // keeps the old counters and leaves the registration standing.
+    if (ok) {
+        auto counters = loadDashboardStats();
+        co_await counters;
+    }
     co_return ok;
 }
 

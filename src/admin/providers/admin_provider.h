@@ -41,6 +41,8 @@ public:
     const std::optional<DashboardStats> &dashboardStats() const { return m_dashboardStats; }
     const QList<Accountant> &accountants() const { return m_accountants; }
     bool isLoading() const { return m_isLoading; }
+    // The last loaded page of the accountant list said that more follow.
+    bool hasMoreAccountants() const { return m_hasMoreAccountants; }
     const std::optional<QString> &error() const { return m_error; }
     // A usable token is held.
     bool hasSession() const;
@@ -48,7 +50,13 @@ public:
     bool isRestored() const { return m_restored; }
 
     QCoro::Task<LoginResult> login(QString username, QString password);
-    QCoro::Task<void> logout();
+    enum class SignOut {
+        alsoOnService, // ends the session on the service as well (the sign-out of a person)
+        localOnly      // the service already ended it (a refused token)
+    };
+    // Forgets the session here (memory, stored token and record), then, when asked, ends it
+    // on the service, at most AdminApiService::kLogoutTimeoutMs; a failure there is ignored.
+    QCoro::Task<void> logout(SignOut how = SignOut::alsoOnService);
     QCoro::Task<void> syncTokenFromStorage();
     QCoro::Task<bool> loadDashboardStats();
     // status / accessLevel: empty for no narrowing.
@@ -96,6 +104,7 @@ private:
     QString m_listStatus;
     QString m_listAccessLevel;
     bool m_isLoading = false;
+    bool m_hasMoreAccountants = false;
     std::optional<QString> m_error;
     bool m_restored = false;
 };

@@ -78,7 +78,12 @@ AccountantManagementScreen::AccountantManagementScreen(AdminProvider *admin, QWi
     refresh->setFixedSize(40, 40);
     refresh->setAccessibleName(QStringLiteral("بارگذاری مجدد"));
     refresh->setIcon(QIcon(clientIconPixmap(ClientIcon::refresh, 22, Qt::white, devicePixelRatioF())));
-    connect(refresh, &QPushButton::clicked, this, [this] { reload(); });
+    connect(refresh, &QPushButton::clicked, this, [this] {
+        // The refresh reloads the counters with the list.
+        if (m_admin)
+            OwnedTask::start(this, m_admin->loadDashboardStats(), "loadDashboardStats");
+        reload();
+    });
     barRow->addWidget(refresh);
     auto *more = new QPushButton;
     more->setObjectName(QStringLiteral("accountantsOverflow"));
@@ -264,10 +269,10 @@ AccountantManagementScreen::AccountantManagementScreen(AdminProvider *admin, QWi
     QTimer::singleShot(0, this, [self] {
         if (!self)
             return;
-        // The counters come from the dashboard's statistics; load them when none are held.
-        if (self->m_admin && !self->m_admin->dashboardStats()) {
+        // The counters come from the dashboard's statistics: those held may be from an
+        // earlier visit, so they are read again with the list.
+        if (self->m_admin)
             OwnedTask::start(self, self->m_admin->loadDashboardStats(), "loadDashboardStats");
-        }
         OwnedTask::start(self, self->loadPage(false), "loadPage");
     });
 }
@@ -320,10 +325,15 @@ void AccountantManagementScreen::showCardMenu(int row)
                 chooseCardAction(at, value);
         });
     };
-    add(QStringLiteral("activate"), QStringLiteral("فعال\u200Cسازی"),
-        appIconPixmap(AppIcon::checkCircle, 18, QColor(0xFF10B981), ratio));
-    add(QStringLiteral("suspend"), QStringLiteral("تعلیق"),
-        appIconPixmap(AppIcon::error, 18, QColor(0xFFEF4444), ratio));
+    // Only the change that would change something: no "activate" for an active accountant,
+    // no "suspend" for a suspended one.
+    const QString status = m_model->recordAt(row).status;
+    if (status != QLatin1String("active"))
+        add(QStringLiteral("activate"), QStringLiteral("فعال\u200Cسازی"),
+            appIconPixmap(AppIcon::checkCircle, 18, QColor(0xFF10B981), ratio));
+    if (status != QLatin1String("suspended"))
+        add(QStringLiteral("suspend"), QStringLiteral("تعلیق"),
+            appIconPixmap(AppIcon::error, 18, QColor(0xFFEF4444), ratio));
     menu->addSeparator();
     add(QStringLiteral("reset_password"), QStringLiteral("بازنشانی رمز"),
         appIconPixmap(AppIcon::lockReset, 18, grey, ratio));
@@ -351,8 +361,10 @@ void AccountantManagementScreen::chooseCardAction(int row, const QString &value)
 
 void AccountantManagementScreen::updateMoreRow()
 {
-    const bool any = m_admin && !m_admin->accountants().isEmpty();
-    m_moreRow->setVisible(any);
+    // Offered only while the service says more follow; the ring shows a page on its way.
+    const bool more = m_admin && !m_admin->accountants().isEmpty() &&
+                      (m_loading || m_admin->hasMoreAccountants());
+    m_moreRow->setVisible(more);
     m_moreButton->setVisible(!m_loading);
     m_moreRing->setVisible(m_loading);
 }
@@ -388,7 +400,7 @@ void AccountantManagementScreen::chooseAccessLevel(const QString &value)
 
 QCoro::Task<void> AccountantManagementScreen::loadMore()
 {
-    if (m_loading)
+    if (m_loading || !m_admin || !m_admin->hasMoreAccountants())
         co_return;
     const int before = m_page;
     m_page = before + 1;

@@ -146,6 +146,8 @@ private Q_SLOTS:
         QAbstractItemModelTester tester(screen->list()->model(),
                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
         QCOMPARE(screen->list()->rowCount(), 10);
+        auto *more = screen->findChild<QPushButton *>("accountantsMore");
+        QVERIFY(more->isVisibleTo(screen.get())); // the service says two more follow
         // A failed page 2 leaves the page number, so the next press asks for page 2 again.
         m_service->on("GET", "/api/admin/accountants",
                       FakeReply::json(QVariantMap{{"success", false}, {"message", "x"}}, 500));
@@ -161,7 +163,26 @@ private Q_SLOTS:
         QCOMPARE(m_admin->accountants().size(), 12);
         QCOMPARE(m_admin->accountants().first().fullName, QString("Accountant 1"));
         QCOMPARE(m_admin->accountants().last().fullName, QString("Accountant 12"));
-        QVERIFY(screen->findChild<QPushButton *>("accountantsMore")->isVisibleTo(screen.get()));
+        // The last page: nothing more is offered, and a press asks for nothing.
+        QVERIFY(!more->isVisibleTo(screen.get()));
+        awaitTask(screen->loadMore());
+        QCOMPARE(listRequests().size(), 3);
+        QCOMPARE(screen->page(), 2);
+    }
+
+    // One search result: no load-more under it (it used to show and do nothing).
+    void singleResultOffersNoMore()
+    {
+        FakeClock clock;
+        Clock::setInstance(&clock);
+        auto screen = open();
+        QTRY_VERIFY(!screen->isLoading());
+        screen->searchBar()->searchField()->setText("Accountant 7");
+        clock.advance(AccountantManagementScreen::kSearchPauseMs);
+        QTRY_COMPARE(listRequests().size(), 2);
+        QTRY_VERIFY(!screen->isLoading());
+        QCOMPARE(m_admin->accountants().size(), 1);
+        QVERIFY(!screen->findChild<QPushButton *>("accountantsMore")->isVisibleTo(screen.get()));
     }
 
     void searchWaitsForTheLastKeystroke()
@@ -249,6 +270,18 @@ private Q_SLOTS:
         QMenu *menu = nullptr;
         QTRY_VERIFY((menu = screen->findChild<QMenu *>("accountantCardMenuList")) && menu->isVisible());
         QStringList values;
+        for (QAction *action : menu->actions())
+            if (!action->isSeparator())
+                values << action->data().toString();
+        // The first accountant is active: no "activate" to offer.
+        QCOMPARE(m_admin->accountants().first().status, QString("active"));
+        QCOMPARE(values, (QStringList{"suspend", "reset_password", "view_clients"}));
+        menu->close();
+        QTRY_VERIFY(!screen->findChild<QMenu *>("accountantCardMenuList"));
+        // A pending one can go either way.
+        QVERIFY(cardtest::click(list, 1, "accountantCardMenu"));
+        QTRY_VERIFY((menu = screen->findChild<QMenu *>("accountantCardMenuList")) && menu->isVisible());
+        values.clear();
         for (QAction *action : menu->actions())
             if (!action->isSeparator())
                 values << action->data().toString();
@@ -369,6 +402,13 @@ private Q_SLOTS:
     {
         auto screen = open();
         QTRY_VERIFY(!screen->isLoading());
+        const auto counter = [&screen](const char *key) {
+            return screen->findChild<QWidget *>(QStringLiteral("accountantsCounter-") + key)
+                ->findChild<QLabel *>("accountantsCounterValue")
+                ->text();
+        };
+        QTRY_COMPARE(counter("total"), QString("12"));
+        QCOMPARE(counter("pending"), QString("11"));
         setDialogAnswerer([](QDialog *dialog) -> std::optional<int> {
             auto *add = qobject_cast<AddAccountantDialog *>(dialog);
             if (!add)
@@ -404,6 +444,9 @@ private Q_SLOTS:
         QTRY_COMPARE(listRequests().size(), 2);
         QTRY_VERIFY(!screen->isLoading());
         QVERIFY(bars(screen.get()).contains("صراف جدید با موفقیت ثبت شد"));
+        // Counted at once, without a refresh.
+        QTRY_COMPARE(counter("total"), QString("13"));
+        QCOMPARE(counter("pending"), QString("12"));
         // The thirteenth accountant comes with page 2 of the reloaded list.
         awaitTask(screen->loadMore());
         std::optional<Accountant> added;
@@ -418,6 +461,25 @@ private Q_SLOTS:
         QCOMPARE(signedIn.value("success").toBool(), true);
         QCOMPARE(signedIn.value("data").toMap().value("accountant").toMap().value("status").toString(),
                  QString("active"));
+        QTRY_COMPARE(counter("active"), QString("2"));
+        QCOMPARE(counter("pending"), QString("11"));
+    }
+
+    // The refresh button reads the counters again with the list: a change made elsewhere
+    // (another administrator) shows.
+    void refreshReloadsTheCounters()
+    {
+        auto screen = open();
+        QTRY_VERIFY(!screen->isLoading());
+        QTRY_COMPARE(screen->findChild<QWidget *>("accountantsCounter-total")
+                         ->findChild<QLabel *>("accountantsCounterValue")->text(),
+                     QString("12"));
+        m_service->addAccountant("0700000099", "pw", {{"full_name", "Elsewhere"}, {"status", "pending"}});
+        auto *refresh = screen->findChild<QPushButton *>("accountantsRefresh");
+        QTest::mouseClick(refresh, Qt::LeftButton, {}, refresh->rect().center());
+        QTRY_COMPARE(screen->findChild<QWidget *>("accountantsCounter-total")
+                         ->findChild<QLabel *>("accountantsCounterValue")->text(),
+                     QString("13"));
     }
 
     void registrationFormChecks()
