@@ -1,6 +1,7 @@
 #include "app/admin_session_gate.h"
 
 #include "admin/providers/admin_provider.h"
+#include "admin/services/admin_session_events.h"
 #include "app/app_navigator.h"
 #include "utils/owned_task.h"
 
@@ -40,4 +41,54 @@ QCoro::Task<void> AdminSessionGate::open()
     Q_EMIT settled(false);
     if (auto *navigator = AppNavigator::of(this))
         navigator->pushReplacementNamed(kLoginRoute);
+}
+
+namespace {
+
+// A console page is on the stack (any admin route but the sign-in itself; pages pushed
+// without a route sit above one).
+bool consoleOpen(const AppNavigator &navigator)
+{
+    for (const QString &route : navigator.routeNames()) {
+        if (route.startsWith(QLatin1String("/admin")) && route != AdminSessionGate::kLoginRoute)
+            return true;
+    }
+    return false;
+}
+
+QCoro::Task<void> signOutToLogin(QPointer<admin::AdminProvider> provider,
+                                 QPointer<AppNavigator> navigator, QString notice)
+{
+    try {
+        if (provider) {
+            auto leave = provider->logout(admin::AdminProvider::SignOut::localOnly);
+            co_await leave;
+        }
+    } catch (const std::exception &) {
+        // The token could not be deleted from the key store; it is refused by the service
+        // anyway, and the sign-in below is the only way on.
+    }
+    if (!navigator)
+        co_return;
+    navigator->pushNamedAndRemoveAll(AdminSessionGate::kLoginRoute,
+                                     {{QStringLiteral("notice"), notice}});
+}
+
+} // namespace
+
+void followAdminSessionEnd(admin::AdminProvider *provider, AppNavigator *navigator)
+{
+    QObject::connect(
+        &admin::AdminSessionEvents::instance(), &admin::AdminSessionEvents::sessionEnded, navigator,
+        [held = QPointer<admin::AdminProvider>(provider), navigator](const QString &notice) {
+            // The first report signs out; those of requests still under way find no session.
+            if (!held || !held->hasSession() || !consoleOpen(*navigator))
+                return;
+            // From the event loop: the report comes from inside a request of a page that the
+            // navigation deletes.
+            QTimer::singleShot(0, navigator, [held, nav = QPointer<AppNavigator>(navigator), notice] {
+                if (held && nav && held->hasSession())
+                    OwnedTask::start(nav, signOutToLogin(held, nav, notice), "signOutToLogin");
+            });
+        });
 }

@@ -9,9 +9,16 @@
 
 #include <functional>
 
+class AppNavigator;
+
 namespace admin {
 class AdminProvider;
 }
+
+// When the administrator's session ends on the service (a 401 to the stored token, or the
+// administrator ended this very session) while a console page is open: signs out here and
+// shows the administrator sign-in alone on the navigator, with the notice.
+void followAdminSessionEnd(admin::AdminProvider *provider, AppNavigator *navigator);
 
 class AdminSessionGate : public QWidget
 {

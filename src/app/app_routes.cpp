@@ -218,8 +218,9 @@ AppRouteTable appRoutes(AppState &state)
                                              s->holder<TwoFactorProvider>());
          }},
         {QStringLiteral("/admin-login"),
-         [s](const QVariantMap &) {
+         [s](const QVariantMap &arguments) {
              auto *screen = new admin::AdminLoginScreen(s->holder<admin::AdminProvider>());
+             screen->setNotice(arguments.value(QStringLiteral("notice")).toString());
              QObject::connect(
                  screen, &admin::AdminLoginScreen::twoFactorRequested, screen,
                  [s, screen](const QString &userId, const QString &twoFaToken) {

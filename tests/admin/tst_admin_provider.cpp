@@ -1,4 +1,5 @@
 #include "admin/providers/admin_provider.h"
+#include "config/app_config.h"
 #include "admin/providers/two_factor_provider.h"
 #include "admin/services/admin_token_store.h"
 #include "platform/preference_store.h"
@@ -231,6 +232,38 @@ private Q_SLOTS:
         QVERIFY(!m_prefs->contains("admin_data"));
         QVERIFY(!m_prefs->contains(AdminTokenStore::kLegacyPreference));
         QVERIFY(!m_twoFactor->backupCodes());
+    }
+
+    // Signing out ends the session on the service too; without the service the local
+    // sign-out still happens, and a refused token (the service ended it) is only forgotten.
+    void signOutEndsTheServiceSession_data()
+    {
+        QTest::addColumn<bool>("serviceUp");
+        QTest::addColumn<bool>("localOnly");
+        QTest::newRow("service answers") << true << false;
+        QTest::newRow("service gone") << false << false;
+        QTest::newRow("refused token, local only") << true << true;
+    }
+    void signOutEndsTheServiceSession()
+    {
+        QFETCH(bool, serviceUp);
+        QFETCH(bool, localOnly);
+        signIn();
+        const QString token = *m_admin->token();
+        QVERIFY(m_service->isTokenActive(token));
+        if (!serviceUp)
+            AppConfig::setApiHostForTesting(
+                QStringLiteral("https://127.0.0.1:%1").arg(FakeService::closedPort()));
+        awaitTask(m_admin->logout(localOnly ? AdminProvider::SignOut::localOnly
+                                            : AdminProvider::SignOut::alsoOnService));
+        QVERIFY(!m_admin->token());
+        QVERIFY(m_keys->entries.isEmpty());
+        const QList<RecordedRequest> asked = m_service->requestsTo("/api/admin/auth/logout");
+        m_service->useAsApiHost();
+        QCOMPARE(asked.size(), serviceUp && !localOnly ? 1 : 0);
+        QCOMPARE(m_service->isTokenActive(token), !serviceUp || localOnly);
+        if (serviceUp && !localOnly)
+            QCOMPARE(asked.first().bearerToken(), token);
     }
 
     // --- Accountants ---------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include "support/fake_service.h"
 #include "support/task_watch.h"
 
+#include <algorithm>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -262,16 +263,20 @@ private Q_SLOTS:
 
         QVERIFY(awaitTask(m_security->terminateSession(target)));
         QCOMPARE(m_security->activeSessions().size(), active - 1);
-        QCOMPARE(m_security->sessionHistory().size(), history + 1);
+        // The ended session takes the place of its live entry: listed once, ended.
+        QCOMPARE(m_security->sessionHistory().size(), history);
         const AdminSession ended = m_security->sessionHistory().first();
         QCOMPARE(ended.id, target);
+        QCOMPARE(std::count_if(m_security->sessionHistory().cbegin(), m_security->sessionHistory().cend(),
+                               [&target](const AdminSession &s) { return s.id == target; }),
+                 1);
         QVERIFY(!ended.isActive && ended.logoutAt);
         QCOMPARE(m_service->requestsTo(QStringLiteral("/api/admin/sessions/%1/terminate").arg(target)).size(), 1);
 
         // Ending all empties the active list; the history stays; the caller's session lives.
         QVERIFY(awaitTask(m_security->terminateAllSessions()));
         QVERIFY(m_security->activeSessions().isEmpty());
-        QCOMPARE(m_security->sessionHistory().size(), history + 1);
+        QCOMPARE(m_security->sessionHistory().size(), history);
         QVERIFY(awaitTask(m_security->loadActiveSessions()));
         QCOMPARE(m_security->activeSessions().size(), 1);
         QVERIFY(!m_service->isTokenActive(otherToken));

@@ -183,7 +183,8 @@ void FakeService::installSecurityRoutes()
         });
         return out;
     };
-    auto sessionJson = [world, nameOf, isLive](const FakeSession &s) {
+    // ownToken: the caller's bearer; its own session says so ("is_current").
+    auto sessionJson = [world, nameOf, isLive](const FakeSession &s, const QString &ownToken = {}) {
         const bool live = isLive(s);
         QVariant logout = QVariant::fromValue(nullptr);
         if (world->endedAt.contains(s.id))
@@ -199,7 +200,8 @@ void FakeService::installSecurityRoutes()
                            {QStringLiteral("login_at"), stamp(s.createdAt)},
                            {QStringLiteral("logout_at"), logout},
                            {QStringLiteral("expires_at"), stamp(s.expiresAt)},
-                           {QStringLiteral("is_active"), live}};
+                           {QStringLiteral("is_active"), live},
+                           {QStringLiteral("is_current"), !ownToken.isEmpty() && s.token == ownToken}};
     };
 
     // --- Counters and events -------------------------------------------------------------------
@@ -355,7 +357,7 @@ void FakeService::installSecurityRoutes()
         QVariantList out;
         for (const FakeSession *s : adminSessions()) {
             if (isLive(*s))
-                out.append(sessionJson(*s));
+                out.append(sessionJson(*s, r.bearerToken()));
         }
         return ok({{QStringLiteral("sessions"), out}});
     });
@@ -365,7 +367,7 @@ void FakeService::installSecurityRoutes()
             return unauthorized();
         QVariantList all;
         for (const FakeSession *s : adminSessions())
-            all.append(sessionJson(*s));
+            all.append(sessionJson(*s, r.bearerToken()));
         QVariantList items;
         const QVariantMap paging = pageOf(all, r, &items);
         return ok({{QStringLiteral("sessions"), items}, {QStringLiteral("pagination"), paging}});
@@ -385,11 +387,29 @@ void FakeService::installSecurityRoutes()
                 world->endedAt.insert(s->id, stamp(Clock::instance().nowUtc()));
                 m_adminAudit(admin->id, QStringLiteral("LOGOUT"), QStringLiteral("admin"), s->accountId,
                              {{QStringLiteral("session_id"), s->id}}, {});
-                return ok({{QStringLiteral("session"), sessionJson(*s)}},
+                return ok({{QStringLiteral("session"), sessionJson(*s, r.bearerToken())}},
                           QStringLiteral("سشن پایان یافت"));
             }
             return refusal(QStringLiteral("سشن یافت نشد"), 404);
         });
+
+    // The administrator's own sign-out: the bearer's session ends.
+    add("POST", QStringLiteral("/auth/logout"), [=, this](const RecordedRequest &r, const QStringList &) {
+        const auto admin = signedIn(r);
+        if (!admin)
+            return unauthorized();
+        const QString own = r.bearerToken();
+        for (FakeSession *s : adminSessions()) {
+            if (s->token != own)
+                continue;
+            s->active = false;
+            world->endedAt.insert(s->id, stamp(Clock::instance().nowUtc()));
+            m_adminAudit(admin->id, QStringLiteral("LOGOUT"), QStringLiteral("admin"), admin->id,
+                         {{QStringLiteral("session_id"), s->id}}, {});
+            break;
+        }
+        return ok({}, QStringLiteral("خروج انجام شد"));
+    });
 
     add("POST", QStringLiteral("/sessions/terminate-all"),
         [=, this](const RecordedRequest &r, const QStringList &) {

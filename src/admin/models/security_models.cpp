@@ -46,6 +46,8 @@ AdminSession AdminSession::fromJson(const QVariantMap &json)
     s.loginAt = Strict::dateTime(json, QStringLiteral("login_at"));
     s.logoutAt = optionalTime(json, QStringLiteral("logout_at"));
     s.isActive = Strict::flag(json, QStringLiteral("is_active"));
+    s.isCurrent = json.value(QStringLiteral("is_current")).typeId() == QMetaType::Bool &&
+                  json.value(QStringLiteral("is_current")).toBool();
     return s;
 }
 

@@ -23,6 +23,8 @@ struct AdminSession
     QDateTime loginAt;
     std::optional<QDateTime> logoutAt;
     bool isActive = false;
+    // The session of the caller ("is_current"; false when the service does not say).
+    bool isCurrent = false;
 
     static AdminSession fromJson(const QVariantMap &json);
 

@@ -306,8 +306,12 @@ QCoro::Task<bool> SecurityProvider::terminateSession(QString id)
     m_activeSessions.removeIf([&id](const AdminSession &s) { return s.id == id; });
     bool ok = true;
     try {
-        m_sessionHistory.prepend(
-            AdminSession::fromJson(object(dataOf(reply).value(QStringLiteral("session")))));
+        const AdminSession ended =
+            AdminSession::fromJson(object(dataOf(reply).value(QStringLiteral("session"))));
+        // The history already lists the session while it was live: the ended form takes its
+        // place instead of standing beside it.
+        m_sessionHistory.removeIf([&ended](const AdminSession &s) { return s.id == ended.id; });
+        m_sessionHistory.prepend(ended);
     } catch (const std::exception &) {
         ok = false;
     }

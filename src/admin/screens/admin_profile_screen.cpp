@@ -773,9 +773,18 @@ QCoro::Task<void> AdminProfileScreen::updateUsername(QVariantMap values)
 
 QCoro::Task<void> AdminProfileScreen::logout()
 {
-    if (m_signingOut || !m_admin)
+    if (m_signingOut || m_askingSignOut || !m_admin)
         co_return;
     QPointer<AdminProfileScreen> self(this);
+    // The same question as the drawer's.
+    m_askingSignOut = true;
+    auto asked = ConsoleConfirmation::askSignOut(this);
+    const bool yes = co_await asked;
+    if (!self)
+        co_return;
+    m_askingSignOut = false;
+    if (!yes || m_signingOut || !m_admin)
+        co_return;
     m_signingOut = true;
     rebuild();
     QPointer<AdminProvider> admin = m_admin;

@@ -125,6 +125,7 @@ private:
     QPointer<TwoFactorProvider> m_twoFactor;
     bool m_initialized = false;
     bool m_signingOut = false;
+    bool m_askingSignOut = false;
     std::optional<Admin> m_shownAdmin;
     bool m_stackedButtons = false;
     int m_styledDark = -1;

@@ -1,6 +1,7 @@
 #include "admin/screens/session_management_screen.h"
 
 #include "admin/providers/security_provider.h"
+#include "admin/services/admin_session_events.h"
 #include "admin/widgets/card_list.h"
 #include "admin/widgets/console_confirmation.h"
 #include "admin/widgets/security_ui.h"
@@ -219,9 +220,20 @@ QCoro::Task<bool> SessionManagementScreen::confirm(QString title, QString text, 
 QCoro::Task<void> SessionManagementScreen::terminateSession(QString id)
 {
     QPointer<SessionManagementScreen> self(this);
-    auto ask = confirm(QStringLiteral("تأیید پایان سشن"),
-                       QStringLiteral("آیا از پایان دادن به این سشن اطمینان دارید؟"),
-                       QStringLiteral("پایان دادن"));
+    bool own = false;
+    if (m_provider) {
+        for (const AdminSession &s : m_provider->activeSessions())
+            own = own || (s.id == id && s.isCurrent);
+    }
+    // Ending the session this console runs on signs the administrator out: said first.
+    auto ask = own ? confirm(QStringLiteral("پایان سشن فعلی"),
+                             QStringLiteral("این سشن، سشن فعلی شماست. با پایان دادن به آن از پنل "
+                                            "مدیریت خارج می‌شوید و باید دوباره وارد شوید. "
+                                            "ادامه می‌دهید؟"),
+                             QStringLiteral("پایان دادن و خروج"))
+                   : confirm(QStringLiteral("تأیید پایان سشن"),
+                             QStringLiteral("آیا از پایان دادن به این سشن اطمینان دارید؟"),
+                             QStringLiteral("پایان دادن"));
     const bool yes = co_await ask;
     QPointer<SecurityProvider> provider = m_provider;
     if (!self || !yes || !provider)
@@ -230,6 +242,10 @@ QCoro::Task<void> SessionManagementScreen::terminateSession(QString id)
     const bool ok = co_await end;
     if (!self || !provider)
         co_return;
+    if (ok && own) {
+        AdminSessionEvents::instance().report(AdminSessionEvents::kOwnSessionEndedNotice);
+        co_return;
+    }
     const auto &error = provider->sessionsError();
     showBar(this, ok ? QStringLiteral("سشن با موفقیت پایان یافت")
                      : (error ? *error : QStringLiteral("خطا در پایان دادن به سشن")));
@@ -249,6 +265,13 @@ QCoro::Task<void> SessionManagementScreen::terminateAllSessions()
     const bool ok = co_await end;
     if (!self || !provider)
         co_return;
+    if (ok) {
+        // The history still lists the ended sessions as live: read it again.
+        auto history = provider->loadSessionHistory();
+        co_await history;
+        if (!self || !provider)
+            co_return;
+    }
     const auto &error = provider->sessionsError();
     showBar(this, ok ? QStringLiteral("همه سشن‌ها با موفقیت پایان یافتند")
                      : (error ? *error : QStringLiteral("خطا در پایان دادن به سشن‌ها")));

@@ -1,5 +1,6 @@
 #include "admin/services/admin_api_service.h"
 
+#include "admin/services/admin_session_events.h"
 #include "admin/services/admin_token_store.h"
 #include "config/app_config.h"
 #include "services/api_service.h"
@@ -36,6 +37,7 @@ struct Request
     Auth auth = Auth::Stored;
     QString interimToken;
     QSet<QString> orderedKeys; // objects under these keys keep the service's key order
+    int timeoutMs = HttpTransport::DefaultTimeoutMs;
 };
 
 QVariantMap failureMap(const QString &message)
@@ -88,8 +90,12 @@ QCoro::Task<AdminApiService::Reply> perform(Request r)
         std::optional<QByteArray> payload;
         if (r.body)
             payload = JsonCodec::encode(*r.body);
-        auto send = HttpTransport::send(r.method, url, headers, payload);
+        auto send = HttpTransport::send(r.method, url, headers, payload, r.timeoutMs);
         const HttpResponse response = co_await send;
+        // The stored token was refused: the session is over on the service (ended elsewhere,
+        // expired or revoked), whichever request noticed it first.
+        if (r.auth == Auth::Stored && response.status == 401)
+            AdminSessionEvents::instance().report(AdminSessionEvents::kExpiredNotice);
 
         bool decoded = false;
         const QVariant value = JsonCodec::tryDecode(response.body, &decoded, r.orderedKeys);
@@ -197,7 +203,7 @@ AdminApiService::Reply::Reply(QVariant value, QVariantMap asMap)
 
 QCoro::Task<QMap<QString, QString>> AdminApiService::getHeaders()
 {
-    const std::optional<QString> stored = co_await AdminTokenStore::read();
+    const std::optional<QString> stored = co_await AdminTokenStore::forRequest();
     const QString token = stored.value_or(QString());
     QMap<QString, QString> headers;
     headers.insert(QStringLiteral("Content-Type"), QStringLiteral("application/json"));
@@ -218,6 +224,17 @@ QCoro::Task<AdminApiService::Reply> AdminApiService::adminLogin(QString username
     r.auth = Auth::None;
     r.body = QVariantMap{{QStringLiteral("username"), username},
                          {QStringLiteral("password"), password}};
+    return perform(std::move(r));
+}
+
+QCoro::Task<AdminApiService::Reply> AdminApiService::adminLogout(QString bearer)
+{
+    Request r = fixedPath("POST", QStringLiteral("/auth/logout"), Kind::A,
+                          QStringLiteral("خطا در خروج از سیستم"));
+    r.auth = Auth::Interim;
+    r.interimToken = bearer;
+    // Signing out never waits long: without an answer the local sign-out goes ahead.
+    r.timeoutMs = kLogoutTimeoutMs;
     return perform(std::move(r));
 }
 

@@ -15,6 +15,8 @@
 // null) stays in Reply::json() as sent; a caller that reads the reply as a map gets the
 // operation's failure map for it instead, since a map caller cannot read such a reply.
 //
+// A request sent with the stored token that comes back 401 is reported to AdminSessionEvents.
+//
 // Every id goes into the path as one percent-encoded segment (an id that cannot be one gives
 // the failure map) and every query value is encoded. Requests keep the transport's time-out.
 #pragma once
@@ -64,6 +66,10 @@ public:
 
     // Session and accountants.
     static QCoro::Task<Reply> adminLogin(QString username, QString password);
+    // Ends the session of bearer on the service (POST /auth/logout); waits at most
+    // kLogoutTimeoutMs.
+    static constexpr int kLogoutTimeoutMs = 5000;
+    static QCoro::Task<Reply> adminLogout(QString bearer);
     static QCoro::Task<Reply> getDashboardStats();
     // status and accessLevel narrow the list when given (sent as "&status=", "&access_level=").
     static QCoro::Task<Reply> getAllAccountants(int page = 1, QString search = {},

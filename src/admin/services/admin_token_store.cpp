@@ -8,19 +8,54 @@
 
 namespace admin {
 
+namespace {
+
+// What this process last read from or wrote to the key store under the token's key, and to
+// which store (a store made anew never takes an earlier one's address: those are kept). Every
+// change of the token goes through this class, so the copy stays true for that store.
+struct KnownToken
+{
+    const SecureStore *store = nullptr;
+    bool valid = false;
+    std::optional<QString> token;
+};
+
+KnownToken &known()
+{
+    static KnownToken k;
+    return k;
+}
+
+std::optional<QString> remember(const SecureStore *store, std::optional<QString> token)
+{
+    known() = {store, true, token};
+    return token;
+}
+
+} // namespace
+
+QCoro::Task<std::optional<QString>> AdminTokenStore::forRequest()
+{
+    const SecureStore *store = co_await SecureStore::instance();
+    if (known().valid && known().store == store)
+        co_return known().token;
+    auto stored = read();
+    co_return co_await stored;
+}
+
 QCoro::Task<std::optional<QString>> AdminTokenStore::read()
 {
     SecureStore *store = co_await SecureStore::instance();
     const std::optional<QString> stored = co_await store->read(kSecureKey);
     if (stored && !stored->isEmpty())
-        co_return stored;
+        co_return remember(store, stored);
     PreferenceStore &prefs = PreferenceStore::instance();
     if (!prefs.contains(kLegacyPreference))
-        co_return std::nullopt;
+        co_return remember(store, std::nullopt);
     const QString legacy = prefs.string(kLegacyPreference);
     if (legacy.isEmpty()) {
         prefs.remove(kLegacyPreference);
-        co_return QString();
+        co_return remember(store, QString());
     }
     try {
         co_await store->write(kSecureKey, legacy);
@@ -30,13 +65,16 @@ QCoro::Task<std::optional<QString>> AdminTokenStore::read()
         throw;
     }
     prefs.remove(kLegacyPreference);
-    co_return legacy;
+    co_return remember(store, legacy);
 }
 
 QCoro::Task<void> AdminTokenStore::write(QString token)
 {
     SecureStore *store = co_await SecureStore::instance();
+    // Unknown until the store has answered: a failed write may or may not have landed.
+    known().valid = false;
     co_await store->write(kSecureKey, token);
+    remember(store, token);
     PreferenceStore::instance().remove(kLegacyPreference);
 }
 
@@ -44,7 +82,10 @@ QCoro::Task<void> AdminTokenStore::remove()
 {
     PreferenceStore::instance().remove(kLegacyPreference);
     SecureStore *store = co_await SecureStore::instance();
+    known().valid = false;
     co_await store->remove(kSecureKey);
+    if (store->available())
+        remember(store, std::nullopt);
 }
 
 bool AdminTokenStore::isUsable(const QString &token)

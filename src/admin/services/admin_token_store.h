@@ -22,6 +22,9 @@ public:
     static QCoro::Task<std::optional<QString>> read();
     static QCoro::Task<void> write(QString token);
     static QCoro::Task<void> remove();
+    // The token for a request's header: this process's copy of what it last read or wrote
+    // (a key-store round trip per request held every page back), else read().
+    static QCoro::Task<std::optional<QString>> forRequest();
 
     // The one rule for a token worth sending or restoring: at least 50 characters and a ".".
     static bool isUsable(const QString &token);

@@ -24,4 +24,17 @@ QCoro::Task<bool> ask(QWidget *page, QString title, QString text, QString confir
     co_return self && confirmed;
 }
 
+QCoro::Task<bool> askSignOut(QWidget *page)
+{
+    Keys keys;
+    keys.dialog = QStringLiteral("adminLogoutDialog");
+    keys.title = QStringLiteral("adminLogoutTitle");
+    keys.text = QStringLiteral("adminLogoutText");
+    keys.accept = QStringLiteral("adminLogoutConfirm");
+    keys.cancel = QStringLiteral("adminLogoutCancel");
+    return ask(page, QStringLiteral("خروج از سیستم"),
+               QStringLiteral("آیا مطمئن هستید که می\u200Cخواهید از پنل مدیریت خارج شوید؟"),
+               QStringLiteral("خروج"), true, keys);
+}
+
 } // namespace ConsoleConfirmation

@@ -20,4 +20,8 @@ struct Keys
 QCoro::Task<bool> ask(QWidget *page, QString title, QString text, QString confirmText,
                       bool destructive, Keys keys);
 
+// The administrator's sign-out question, one for the drawer and the profile; Cancel is the
+// default.
+QCoro::Task<bool> askSignOut(QWidget *page);
+
 } // namespace ConsoleConfirmation

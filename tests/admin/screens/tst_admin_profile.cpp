@@ -545,11 +545,40 @@ private Q_SLOTS:
 
     // --- Sign-out -------------------------------------------------------------------------------
 
+    // The profile asks the drawer's question first; declined, nothing happens.
+    void signOutAsksFirst()
+    {
+        auto nav = open();
+        auto *page = profile(nav.get());
+        QTRY_VERIFY(page->isInitialized());
+        QSignalSpy left(page, &AdminProfileScreen::replaceAllRequested);
+        QString asked;
+        setDialogAnswerer([&asked](QDialog *dialog) -> std::optional<int> {
+            if (auto *text = dialog->findChild<QLabel *>("adminLogoutText"))
+                asked = text->text();
+            return QDialog::Rejected;
+        });
+        awaitTask(page->logout());
+        QCOMPARE(asked, QString("آیا مطمئن هستید که می‌خواهید از پنل مدیریت خارج شوید؟"));
+        QTest::qWait(20);
+        QCOMPARE(left.size(), 0);
+        QVERIFY(m_admin->token());
+        QVERIFY(m_service->requestsTo("/api/admin/auth/logout").isEmpty());
+        // Confirmed: the session ends on the service too.
+        const QString token = *m_admin->token();
+        setDialogAnswerer([](QDialog *) -> std::optional<int> { return QDialog::Accepted; });
+        awaitTask(page->logout());
+        QTRY_COMPARE(left.size(), 1);
+        QTRY_COMPARE(m_service->requestsTo("/api/admin/auth/logout").size(), 1);
+        QVERIFY(!m_service->isTokenActive(token));
+    }
+
     void signOutLeavesOnlyOnceTheStoreForgot()
     {
         auto nav = open();
         auto *page = profile(nav.get());
         QTRY_VERIFY(page->isInitialized());
+        setDialogAnswerer([](QDialog *) -> std::optional<int> { return QDialog::Accepted; });
         QSignalSpy left(page, &AdminProfileScreen::replaceAllRequested);
         SecureStore::setBackendFactory([] { return std::make_unique<RemoveFailsBackend>(); });
         SecureStore::resetForTesting();

@@ -1,6 +1,11 @@
 #include "admin/providers/admin_provider.h"
 #include "admin/providers/two_factor_provider.h"
+#include "admin/models/security_models.h"
+#include "admin/providers/security_provider.h"
 #include "admin/screens/admin_login_screen.h"
+#include "admin/screens/session_management_screen.h"
+#include "admin/services/admin_api_service.h"
+#include "admin/services/admin_session_events.h"
 #include "admin/services/admin_token_store.h"
 #include "app/admin_session_gate.h"
 #include "app/app_navigator.h"
@@ -22,7 +27,9 @@
 #include "support/totp.h"
 #include "support/widget_test_support.h"
 #include "widgets/app_message.h"
+#include "widgets/dialog_presenter.h"
 
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -94,6 +101,31 @@ class tst_AdminSignIn : public AdminFixture
         return opened ? screen : nullptr;
     }
 
+    struct QAdminSessionRow
+    {
+        QString id;
+        QString name;
+    };
+    QList<QAdminSessionRow> sessionsSeenBy(const QString &bearer)
+    {
+        const QVariantMap reply = awaitTask(admin::AdminApiService::getActiveSessions(bearer)).toMap();
+        QList<QAdminSessionRow> out;
+        for (const QVariant &v : reply.value("data").toMap().value("sessions").toList())
+            out.append({v.toMap().value("id").toString(), v.toMap().value("admin_name").toString()});
+        return out;
+    }
+    admin::SessionManagementScreen *openSessions(MyApp &app)
+    {
+        app.navigator()->pushNamed("/admin/session-management");
+        admin::SessionManagementScreen *screen = nullptr;
+        QTest::qWaitFor([&] {
+            auto *gate = qobject_cast<AdminSessionGate *>(app.navigator()->currentPage());
+            screen = gate ? qobject_cast<admin::SessionManagementScreen *>(gate->page()) : nullptr;
+            return screen && screen->isLoaded();
+        });
+        return screen && screen->isLoaded() ? screen : nullptr;
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -109,6 +141,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
+        setDialogAnswerer({});
         stopService();
     }
 
@@ -148,6 +181,12 @@ private Q_SLOTS:
         QVERIFY(login->findChild<QLabel *>("adminPasswordError")->isVisible());
         QTest::qWait(50);
         QVERIFY(m_service->requests().isEmpty());
+        // Each "please enter" goes as its field is filled, not at the next press.
+        typeInto(login->findChild<QLineEdit *>("adminUsernameField"), "a");
+        QVERIFY(!login->findChild<QLabel *>("adminUsernameError")->isVisible());
+        QVERIFY(login->findChild<QLabel *>("adminPasswordError")->isVisible());
+        typeInto(login->findChild<QLineEdit *>("adminPasswordField"), "b");
+        QVERIFY(!login->findChild<QLabel *>("adminPasswordError")->isVisible());
     }
 
     void twoQuickPressesSendOneRequest()
@@ -163,6 +202,89 @@ private Q_SLOTS:
         // Refused: the message shows and the fields keep their texts.
         QTRY_COMPARE(AppMessage::shownText(login), QString("نام کاربری یا رمز عبور اشتباه است"));
         QCOMPARE(login->findChild<QLineEdit *>("adminPasswordField")->text(), kPassword);
+    }
+
+    // Enter in the password field sends the form like the button, the keypad's Enter too.
+    void enterInThePasswordSignsIn_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("return") << int(Qt::Key_Return) << int(Qt::NoModifier);
+        QTest::newRow("keypad enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
+    }
+    void enterInThePasswordSignsIn()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        auto app = startApp();
+        auto *login = openLogin(*app);
+        fill(login, kUser, kPassword);
+        auto *password = login->findChild<QLineEdit *>("adminPasswordField");
+        QTest::keyClick(password, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QTRY_VERIFY(atDashboard(*app));
+        QCOMPARE(m_service->requestsTo("/api/admin/auth/login").size(), 1);
+    }
+
+    // A session that ends on the service while a console page is open (another administrator
+    // ended it): the next refused request signs out here and shows the sign-in with a notice.
+    void endedSessionLeadsToTheSignIn()
+    {
+        auto app = startApp("dari");
+        auto *holder = app->state().holder<admin::AdminProvider>();
+        QVERIFY(awaitTask(holder->login(kUser, kPassword)).success);
+        auto *screen = openSessions(*app);
+        QVERIFY(screen);
+        const QString other = m_service->addAdmin("other.admin", "other-pass", "Other Admin");
+        const QString otherToken = m_service->issueAdminToken(other);
+        QString mine;
+        for (const QAdminSessionRow &s : sessionsSeenBy(otherToken))
+            if (s.name == "Root Admin")
+                mine = s.id;
+        QVERIFY(!mine.isEmpty());
+        QVERIFY(awaitTask(admin::AdminApiService::terminateSession(mine, otherToken))
+                    .toMap()
+                    .value("success")
+                    .toBool());
+        awaitTask(screen->refreshData());
+        QTRY_COMPARE(app->navigator()->routeNames(), QStringList({"/admin-login"}));
+        auto *login = qobject_cast<admin::AdminLoginScreen *>(app->navigator()->currentPage());
+        QVERIFY(login);
+        QCOMPARE(login->notice(), admin::AdminSessionEvents::kExpiredNotice);
+        QVERIFY(login->findChild<QLabel *>("adminLoginNotice")->isVisible());
+        QVERIFY(!holder->hasSession());
+        QVERIFY(m_keys->entries.isEmpty());
+    }
+
+    // Ending the session this console runs on is said first; then the sign-in shows.
+    void endingOwnSessionWarnsAndSignsOut()
+    {
+        auto app = startApp("dari");
+        auto *holder = app->state().holder<admin::AdminProvider>();
+        QVERIFY(awaitTask(holder->login(kUser, kPassword)).success);
+        auto *screen = openSessions(*app);
+        QVERIFY(screen);
+        QString own;
+        for (const admin::AdminSession &s : app->state().holder<admin::SecurityProvider>()->activeSessions())
+            if (s.isCurrent)
+                own = s.id;
+        QVERIFY(!own.isEmpty());
+        QString asked;
+        setDialogAnswerer([&asked](QDialog *dialog) -> std::optional<int> {
+            if (auto *text = dialog->findChild<QLabel *>("confirmText"))
+                asked = text->text();
+            return QDialog::Rejected;
+        });
+        awaitTask(screen->terminateSession(own));
+        QVERIFY(asked.contains("سشن فعلی شماست"));
+        QVERIFY(holder->hasSession()); // declined: nothing ended
+        setDialogAnswerer([](QDialog *) -> std::optional<int> { return QDialog::Accepted; });
+        awaitTask(screen->terminateSession(own));
+        setDialogAnswerer({});
+        QTRY_COMPARE(app->navigator()->routeNames(), QStringList({"/admin-login"}));
+        auto *login = qobject_cast<admin::AdminLoginScreen *>(app->navigator()->currentPage());
+        QVERIFY(login);
+        QCOMPARE(login->notice(), admin::AdminSessionEvents::kOwnSessionEndedNotice);
+        QVERIFY(!holder->hasSession());
     }
 
     void backLeavesForTheHomeRoute()
@@ -195,13 +317,10 @@ private Q_SLOTS:
         press(screen, "adminTwoFactorUseBackup");
         auto *backup = screen->findChild<QLineEdit *>("adminTwoFactorBackupField");
         typeInto(backup, "33334444");
-        QTest::keyClick(backup, Qt::Key_Return); // Enter sends nothing
-        QTest::qWait(50);
         QVERIFY(m_service->requestsTo("/api/admin/auth/verify-2fa").isEmpty());
-        QCOMPARE(screen->findChild<QLineEdit *>("adminTwoFactorCodeField")->text(),
-                 QString("333344"));
-        press(screen, "adminTwoFactorVerifyButton");
+        QTest::keyClick(backup, Qt::Key_Enter, Qt::KeypadModifier); // Enter sends the code
         QTRY_VERIFY(atDashboard(*app));
+        QCOMPARE(m_service->requestsTo("/api/admin/auth/verify-2fa").size(), 1);
         QCOMPARE(m_service->lastRequest().jsonObject().value("token").toString(),
                  QString("33334444"));
     }
