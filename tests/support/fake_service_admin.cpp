@@ -104,7 +104,7 @@ struct AdminWorld
 };
 
 // How long a server restore runs in the test service.
-constexpr int kRestoreSeconds = 20;
+constexpr int kRestoreSeconds = 8;
 
 QString stampNow()
 {
@@ -1062,6 +1062,9 @@ void FakeService::installAdminRoutes()
         const int at = backupAt(c.value(0));
         if (at < 0)
             return refusal(QStringLiteral("پشتیبان یافت نشد"), 404);
+        settleRestores();
+        if (world->backups.at(at).toMap().value("status").toString() == QLatin1String("restoring"))
+            return refusal(QStringLiteral("پشتیبان در حال بازیابی است"), 409);
         world->backups.removeAt(at);
         return ok({}, QStringLiteral("پشتیبان حذف شد"));
     });

@@ -280,6 +280,8 @@ QString BackupRecord::statusDisplay() const
         return QStringLiteral("ناموفق");
     if (status == QLatin1String("pending"))
         return QStringLiteral("در انتظار");
+    if (status == QLatin1String("restoring"))
+        return QStringLiteral("در حال بازیابی");
     return status;
 }
 
@@ -287,7 +289,7 @@ QRgb BackupRecord::statusColor() const
 {
     if (status == QLatin1String("completed"))
         return Colors::green;
-    if (status == QLatin1String("in_progress"))
+    if (status == QLatin1String("in_progress") || status == QLatin1String("restoring"))
         return Colors::amber;
     if (status == QLatin1String("failed"))
         return Colors::red;

@@ -132,6 +132,8 @@ struct BackupRecord
     bool isDownloadable() const { return status == QLatin1String("completed") && downloadUrl; }
     bool hasFailed() const { return status == QLatin1String("failed"); }
     bool isInProgress() const { return status == QLatin1String("in_progress"); }
+    // A restore from it runs on the server: nothing may delete it meanwhile.
+    bool isRestoring() const { return status == QLatin1String("restoring"); }
     QString formattedFileSize() const;
     QString formattedCreatedDate() const;
 };

@@ -341,8 +341,19 @@ QCoro::Task<bool> SystemProvider::createBackup(QString description)
         // The service made it: show the list as the service has it instead of a failure.
         auto reload = loadBackupHistory();
         co_await reload;
+        if (!self)
+            co_return true;
     }
+    auto follow = followStats();
+    co_await follow;
     co_return true;
+}
+
+QCoro::Task<void> SystemProvider::followStats()
+{
+    // The counters follow every change at once; their own failure leaves the change standing.
+    auto stats = loadBackupStats();
+    co_await stats;
 }
 
 QCoro::Task<bool> SystemProvider::deleteBackup(QString id)
@@ -359,6 +370,8 @@ QCoro::Task<bool> SystemProvider::deleteBackup(QString id)
     }
     m_backups.removeIf([&id](const BackupRecord &b) { return b.id == id; });
     notify();
+    auto follow = followStats();
+    co_await follow;
     co_return true;
 }
 
@@ -381,6 +394,8 @@ QCoro::Task<bool> SystemProvider::restoreBackup(QString id)
             break;
         }
     }
+    auto follow = followStats();
+    co_await follow;
     co_return true;
 }
 

@@ -72,6 +72,7 @@ Q_SIGNALS:
     void changed();
 
 private:
+    QCoro::Task<void> followStats();
     template <typename T> void set(T &field, const T &value);
     QCoro::Task<bool> replaceSetting(QString key, QVariantMap reply, QString fallback);
     QCoro::Task<bool> cloudOperation(QString id, std::optional<QString> password);

@@ -7,9 +7,11 @@
 #include "admin/widgets/security_ui.h"
 #include "admin/widgets/system_icons.h"
 #include "platform/backup_file_picker.h"
+#include "platform/clock.h"
 #include "providers/cloud_backup_provider.h"
 #include "screens/desktop_backup_file_picker.h"
 #include "services/cloud_backup_service.h"
+#include "utils/bidi_text.h"
 #include "utils/owned_task.h"
 #include "widgets/app_icons.h"
 #include "widgets/dialog_presenter.h"
@@ -26,6 +28,8 @@
 #include <QStackedLayout>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace admin {
 
@@ -46,7 +50,7 @@ QString tint(const QColor &c, qreal alpha)
 
 QString quoted(const QString &name)
 {
-    return QLatin1Char('"') + name + QLatin1Char('"');
+    return QLatin1Char('"') + BidiText::isolated(name) + QLatin1Char('"');
 }
 
 // A dialog of the page: title, text, and the given widgets, in the page's direction.
@@ -233,7 +237,38 @@ BackupManagementScreen::BackupManagementScreen(SystemProvider *provider, CloudBa
                        [this] { OwnedTask::start(this, initializeData(), "initializeData"); });
 }
 
+struct BackupManagementScreen::Poll
+{
+    std::unique_ptr<Clock::Handle> handle;
+};
+
 BackupManagementScreen::~BackupManagementScreen() = default;
+
+void BackupManagementScreen::watchRestores()
+{
+    if (!m_provider || (m_restorePoll && m_restorePoll->handle))
+        return;
+    const QList<BackupRecord> &backups = m_provider->backups();
+    const bool restoring = std::any_of(backups.cbegin(), backups.cend(),
+                                       [](const BackupRecord &b) { return b.isRestoring(); });
+    if (!restoring)
+        return;
+    if (!m_restorePoll)
+        m_restorePoll = std::make_unique<Poll>();
+    QPointer<BackupManagementScreen> self(this);
+    m_restorePoll->handle = Clock::instance().schedule(kRestorePollMs, [self] {
+        // A copy: clearing the handle below ends this callback's own captures.
+        const QPointer<BackupManagementScreen> screen = self;
+        if (!screen)
+            return;
+        // Cleared first: the reload's rebuild looks again and schedules the next look.
+        screen->m_restorePoll->handle.reset();
+        if (screen->m_provider && !screen->m_provider->isBackupLoading())
+            OwnedTask::start(screen, screen->refreshData(), "refreshData");
+        else
+            screen->watchRestores();
+    });
+}
 
 void BackupManagementScreen::setFilePicker(std::unique_ptr<BackupFilePicker> picker)
 {
@@ -245,13 +280,10 @@ QCoro::Task<void> BackupManagementScreen::initializeData()
     QPointer<BackupManagementScreen> self(this);
     QPointer<SystemProvider> provider = m_provider;
     if (provider) {
+        // Both asked at once: the page waits for the slower, not for the sum.
         auto history = provider->loadBackupHistory();
-        co_await history;
-    }
-    if (!self)
-        co_return;
-    if (provider) {
         auto stats = provider->loadBackupStats();
+        co_await history;
         co_await stats;
     }
     if (!self)
@@ -410,6 +442,10 @@ QCoro::Task<void> BackupManagementScreen::deleteBackup(QString id)
 {
     QPointer<BackupManagementScreen> self(this);
     const std::optional<BackupRecord> record = recordOf(id);
+    if (record && record->isRestoring()) {
+        showBar(this, QStringLiteral("این پشتیبان در حال بازیابی است و تا پایان بازیابی حذف نمی‌شود"));
+        co_return;
+    }
     const bool cloud = record && record->isCloudBackup;
     const QString filename = record ? record->filename : id;
     const QString text = (cloud ? QStringLiteral("آیا از حذف پشتیبان ابری ") : QStringLiteral("آیا از حذف پشتیبان ")) +
@@ -529,7 +565,7 @@ QCoro::Task<void> BackupManagementScreen::restoreBackup(QString id)
     auto ask = confirm(QStringLiteral("تأیید بازیابی"),
                        QStringLiteral("آیا از بازیابی از پشتیبان ") + quoted(filename) +
                            QStringLiteral(" اطمینان دارید؟ این عمل ممکن است باعث از دست رفتن داده‌های فعلی شود."),
-                       QStringLiteral("بازیابی"), false);
+                       QStringLiteral("بازیابی"), true);
     const bool yes = co_await ask;
     if (!self || !yes || !provider)
         co_return;
@@ -661,6 +697,7 @@ void BackupManagementScreen::rebuild()
     m_model->setRecords(backups);
     const bool busy = m_provider->isBackupLoading();
     showListStatus(m_footerRing, m_footerText, busy, m_provider->hasMoreBackups());
+    watchRestores();
 }
 
 void BackupManagementScreen::placeFab()

@@ -49,6 +49,9 @@ public:
     int statColumns() const { return m_statColumns; }
     void setFilePicker(std::unique_ptr<BackupFilePicker> picker);
 
+    // While a restore runs on the server the list is read again this often, so its end shows.
+    static constexpr int kRestorePollMs = 3000;
+
     void selectStatus(const QString &status);
     QCoro::Task<void> refreshData();
     QCoro::Task<void> showCreateBackupDialog();
@@ -76,7 +79,11 @@ private:
     void restyle();
     void placeFab();
 
+    void watchRestores();
+
     QPointer<SystemProvider> m_provider;
+    struct Poll;
+    std::unique_ptr<Poll> m_restorePoll;
     QPointer<CloudBackupProvider> m_cloud;
     std::unique_ptr<BackupFilePicker> m_picker;
     bool m_initialized = false;

@@ -52,12 +52,14 @@ cardlist::Card backupCard(const BackupRecord &record, bool compact)
     // Narrow: one detail under the other.
     lines << (compact ? column(details, 4) : row(details, gap));
 
-    if (record.isInProgress()) {
+    if (record.isInProgress() || record.isRestoring()) {
         Block bar = progress(-1, status);
         bar.key = QStringLiteral("backupProgress");
         lines << bar
-              << text(QStringLiteral("backupWorking"), QStringLiteral("در حال پردازش..."), 12, 400,
-                      Ink::muted);
+              << text(QStringLiteral("backupWorking"),
+                      record.isRestoring() ? QStringLiteral("در حال بازیابی...")
+                                           : QStringLiteral("در حال پردازش..."),
+                      12, 400, Ink::muted);
     }
 
     if (record.hasFailed() && record.errorMessage && !record.errorMessage->isEmpty()) {
@@ -100,7 +102,9 @@ cardlist::Card backupCard(const BackupRecord &record, bool compact)
                    return systemicons::pixmap(systemicons::Icon::restore, size, c, dpr);
                },
                false);
-    button(QStringLiteral("deleteButton"), QStringLiteral("حذف"), glyphIcon(Glyph::deleteBin), true);
+    // A backup being restored from is still read by the server: it cannot go meanwhile.
+    if (!record.isRestoring())
+        button(QStringLiteral("deleteButton"), QStringLiteral("حذف"), glyphIcon(Glyph::deleteBin), true);
     if (compact)
         actions << space();
     lines << row(actions, gap);

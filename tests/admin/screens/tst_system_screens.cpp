@@ -52,6 +52,7 @@
 #include <QStandardPaths>
 #include <QTabBar>
 #include <QTemporaryDir>
+#include <QElapsedTimer>
 #include <QTest>
 
 using namespace admin;
@@ -710,9 +711,11 @@ private Q_SLOTS:
         QTRY_COMPARE(list->rowCount(), 3);
         QAbstractItemModelTester tester(list->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         QTRY_COMPARE(list->cardModel()->idAt(0), made.id);
+        // Counted at once, without a refresh.
+        QTRY_COMPARE(labelText(screen->findChild<QWidget *>("statTotal"), "statValue"), QString("3"));
         auto refresh = watchTask(screen->refreshData());
         QTRY_VERIFY((clock.advance(SystemProvider::kHistoryWaitMs), refresh->done));
-        QTRY_COMPARE(labelText(screen->findChild<QWidget *>("statTotal"), "statValue"), QString("3"));
+        QCOMPARE(labelText(screen->findChild<QWidget *>("statTotal"), "statValue"), QString("3"));
         // Restore: asked first; the record reads "restoring" until the server is done.
         QString question;
         setDialogAnswerer([&question](QDialog *dialog) -> std::optional<int> {
@@ -720,23 +723,36 @@ private Q_SLOTS:
             return QDialog::Accepted;
         });
         awaitTask(screen->restoreBackup(made.id));
-        QCOMPARE(question, QString("آیا از بازیابی از پشتیبان \"%1\" اطمینان دارید؟ این عمل ممکن است باعث از دست رفتن داده‌های فعلی شود.").arg(made.filename));
+        QCOMPARE(question, QString("آیا از بازیابی از پشتیبان \"\u2068%1\u2069\" اطمینان دارید؟ این عمل ممکن است باعث از دست رفتن داده‌های فعلی شود.").arg(made.filename));
         QTRY_VERIFY(said(screen, "بازیابی شروع شد"));
         QCOMPARE(holder(*app)->backups().first().status, QString("restoring"));
-        QTRY_COMPARE(list->partText(0, "backupStatusBadge"), QString("restoring"));
+        QTRY_COMPARE(list->partText(0, "backupStatusBadge"), QString("در حال بازیابی"));
         QVERIFY(!list->hasPart(0, "restoreButton"));
-        clock.advance(60000);
-        auto again = watchTask(screen->refreshData());
-        QTRY_VERIFY((clock.advance(SystemProvider::kHistoryWaitMs), again->done));
-        QCOMPARE(holder(*app)->backups().first().status, QString("completed"));
+        QVERIFY(!list->hasPart(0, "deleteButton")); // nothing deletes what is being restored
+        // A delete asked for anyway (a stale press) is refused before anything is sent.
+        m_service->clearRequests();
+        awaitTask(screen->deleteBackup(made.id));
+        QTRY_VERIFY(said(screen, "این پشتیبان در حال بازیابی است و تا پایان بازیابی حذف نمی‌شود"));
+        QVERIFY(m_service->requestsTo("/api/admin/backup/" + made.id).isEmpty());
+        // The page looks again while the restore runs and shows its end by itself.
+        QElapsedTimer real;
+        real.start();
+        while (holder(*app)->backups().first().isRestoring() && real.elapsed() < 15000) {
+            clock.advance(BackupManagementScreen::kRestorePollMs);
+            clock.advance(SystemProvider::kHistoryWaitMs);
+            QTest::qWait(20);
+        }
+        QTRY_COMPARE(holder(*app)->backups().first().status, QString("completed"));
+        QTRY_COMPARE(list->partText(0, "backupStatusBadge"), QString("تکمیل شده"));
         // A refused restore says why.
         awaitTask(screen->restoreBackup("b-404"));
         QTRY_VERIFY(said(screen, "پشتیبان یافت نشد"));
         // Delete: asked, then gone.
         awaitTask(screen->deleteBackup(made.id));
-        QCOMPARE(question, QString("آیا از حذف پشتیبان \"%1\" اطمینان دارید؟ این عمل قابل بازگشت نیست.").arg(made.filename));
+        QCOMPARE(question, QString("آیا از حذف پشتیبان \"\u2068%1\u2069\" اطمینان دارید؟ این عمل قابل بازگشت نیست.").arg(made.filename));
         QTRY_VERIFY(said(screen, "پشتیبان با موفقیت حذف شد"));
         QCOMPARE(holder(*app)->backups().size(), 2);
+        QTRY_COMPARE(labelText(screen->findChild<QWidget *>("statTotal"), "statValue"), QString("2"));
         // Declined: nothing sent.
         m_service->clearRequests();
         setDialogAnswerer([](QDialog *) -> std::optional<int> { return QDialog::Rejected; });

@@ -252,6 +252,38 @@ private Q_SLOTS:
         QCOMPARE(edited.size(), 1);
     }
 
+    // The value being edited reads where it was painted: whole (the field's own height, over
+    // the painted line) and at the card's start side, in either direction.
+    void editedValueStaysReadable_data()
+    {
+        QTest::addColumn<Qt::LayoutDirection>("direction");
+        QTest::newRow("right to left") << Qt::RightToLeft;
+        QTest::newRow("left to right") << Qt::LeftToRight;
+    }
+    void editedValueStaysReadable()
+    {
+        QFETCH(Qt::LayoutDirection, direction);
+        cardlist::CardListView view;
+        view.setLayoutDirection(direction);
+        auto *model = makeSettingCardModel(&view);
+        view.setCardModel(model);
+        model->setRecords({setting("session_timeout", "number", "30")});
+        view.resize(420, 400);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        const QRect painted = view.partRect(0, "valueField");
+        view.editPart(0, "valueField");
+        QLineEdit *editor = view.partEditor();
+        QVERIFY(editor);
+        QVERIFY(editor->height() >= editor->sizeHint().height());
+        QVERIFY(editor->geometry().top() <= painted.top());
+        QVERIFY(editor->geometry().bottom() >= painted.bottom());
+        // Halfway across the field: past the text when it starts at the left, before it
+        // when it starts at the right.
+        const int middle = editor->cursorPositionAt(QPoint(editor->width() / 2, editor->height() / 2));
+        QCOMPARE(middle, direction == Qt::RightToLeft ? 0 : 2);
+    }
+
     void backupCardActions_data()
     {
         QTest::addColumn<QString>("status");
@@ -264,7 +296,7 @@ private Q_SLOTS:
         QTest::newRow("in progress") << "in_progress" << true << QStringList{"deleteButton"} << QColor(0xFFF59E0B) << "در حال انجام";
         QTest::newRow("failed") << "failed" << true << QStringList{"deleteButton"} << QColor(0xFFEF4444) << "ناموفق";
         QTest::newRow("pending") << "pending" << true << QStringList{"deleteButton"} << QColor(0xFF6B7280) << "در انتظار";
-        QTest::newRow("restoring") << "restoring" << true << QStringList{"deleteButton"} << QColor(0xFF6B7280) << "restoring";
+        QTest::newRow("restoring") << "restoring" << true << QStringList{} << QColor(0xFFF59E0B) << "در حال بازیابی";
     }
     void backupCardActions()
     {
@@ -284,7 +316,7 @@ private Q_SLOTS:
         QCOMPARE(shown, buttons);
         QCOMPARE(list.view.partText(0, "backupStatusBadge"), badge);
         QCOMPARE(list.view.part(0, "backupStatusBadge")->colour, colour);
-        QCOMPARE(list.view.hasPart(0, "backupProgress"), status == "in_progress");
+        QCOMPARE(list.view.hasPart(0, "backupProgress"), status == "in_progress" || status == "restoring");
         // Each button reports itself; a press beside them does nothing.
         QSignalSpy pressed(&list.view, &cardlist::CardListView::actionTriggered);
         QVERIFY(cardtest::click(&list.view, 0, "backupType"));
