@@ -892,6 +892,11 @@ void CardListView::editPart(int row, const QString &key)
     editor->setAccessibleName(b->accessibleName);
     editor->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; color: %1; }")
                               .arg(inkColour(*b, securityui::tones()).name(QColor::HexArgb)));
+    // Where the painted value stood: at the card's start side, in the value's own direction.
+    editor->setLayoutDirection(b->leftToRight ? Qt::LeftToRight : directionOf(b->text));
+    editor->setAlignment(Qt::AlignAbsolute | Qt::AlignVCenter |
+                         (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
+    editor->setTextMargins(0, 0, 0, 0);
     m_editor = editor;
     connect(editor, &QLineEdit::returnPressed, this, [this] { finishEditing(true); });
     connect(editor, &QLineEdit::editingFinished, this, [this] { finishEditing(true); });
@@ -915,7 +920,10 @@ void CardListView::placeEditor()
         finishEditing(false);
         return;
     }
-    m_editor->setGeometry(r.adjusted(-2, -2, 2, 2));
+    // At least the field's own height, centred on the painted line: a field squeezed into
+    // the text's line box draws its text cut off at the bottom.
+    const int height = std::max(r.height() + 4, m_editor->sizeHint().height());
+    m_editor->setGeometry(r.left() - 2, r.center().y() - height / 2 + 1, r.width() + 4, height);
 }
 
 void CardListView::finishEditing(bool commit)
