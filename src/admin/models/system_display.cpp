@@ -102,6 +102,8 @@ Look serverStatus(const QString &status)
         return {QStringLiteral("تضعیف شده"), Colors::amber};
     if (status == QLatin1String("offline"))
         return {QStringLiteral("آفلاین"), Colors::red};
+    if (status.isEmpty() || status == QLatin1String("unknown"))
+        return {QStringLiteral("نامشخص"), Colors::grey};
     return {status, Colors::grey};
 }
 

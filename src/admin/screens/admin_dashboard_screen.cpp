@@ -1,9 +1,13 @@
 #include "admin/screens/admin_dashboard_screen.h"
 
+#include "admin/widgets/console_confirmation.h"
+
 #include "admin/models/dashboard_rules.h"
+#include "admin/models/system_display.h"
 #include "admin/providers/admin_provider.h"
 #include "admin/providers/notification_provider.h"
 #include "admin/providers/system_provider.h"
+#include "admin/widgets/console_confirmation.h"
 #include "admin/widgets/quick_action_chip.h"
 #include "admin/widgets/raised_card.h"
 #include "admin/widgets/recent_activity_item.h"
@@ -236,7 +240,9 @@ void AdminDashboardScreen::scheduleTick()
 QCoro::Task<void> AdminDashboardScreen::initializeData()
 {
     QPointer<AdminDashboardScreen> self(this);
-    if (m_admin) {
+    // The session gate in front of the page has just read the store; a second read of the
+    // key store would only hold the figures back.
+    if (m_admin && !m_admin->hasSession()) {
         auto sync = m_admin->syncTokenFromStorage();
         co_await sync;
     }
@@ -450,7 +456,10 @@ QWidget *AdminDashboardScreen::buildStatus()
 {
     const auto health = m_system ? m_system->health() : std::optional<SystemHealthMetrics>();
     const bool healthy = DashboardRules::isHealthy(health);
-    const QRgb tone = healthy ? Colors::green : Colors::red;
+    // Until the first health answer nothing is known: neither a fault nor a raw status shows.
+    const bool failed = !health && m_system && m_system->healthError() && !m_system->isHealthLoading();
+    const bool waiting = !health && !failed;
+    const QRgb tone = healthy ? Colors::green : waiting ? Colors::grey : Colors::red;
     auto *card = new RaisedCard;
     card->setObjectName(QStringLiteral("adminStatusCard"));
     auto *column = new QVBoxLayout(card);
@@ -459,7 +468,9 @@ QWidget *AdminDashboardScreen::buildStatus()
     icon->setPixmap(appIconPixmap(AppIcon::timer, 22, QColor::fromRgba(tone), devicePixelRatioF()));
     header->addWidget(icon);
     header->addWidget(label(QStringLiteral("وضعیت سیستم"), QStringLiteral("adminSectionTitle"), false), 1);
-    auto *badge = label(healthy ? QStringLiteral("سالم") : QStringLiteral("مشکل"),
+    auto *badge = label(healthy   ? QStringLiteral("سالم")
+                        : waiting ? QStringLiteral("در حال بررسی")
+                                  : QStringLiteral("مشکل"),
                         QStringLiteral("adminHealthBadge"), false);
     badge->setStyleSheet(QStringLiteral("color: %1; background: rgba(%2,%3,%4,26);"
                                         " border-radius: 8px; padding: 2px 8px;")
@@ -491,8 +502,9 @@ QWidget *AdminDashboardScreen::buildStatus()
                           QStringLiteral("دیتابیس"), rgbOf(connections, true),
                           QStringLiteral("adminFigureDatabase")));
     column->addLayout(row);
-    if (!healthy) {
-        auto *line = label(QStringLiteral("وضعیت سرور: ") + DashboardRules::statusText(health),
+    if (!healthy && !waiting) {
+        auto *line = label(QStringLiteral("وضعیت سرور: ") +
+                               SystemDisplay::serverStatus(DashboardRules::statusText(health)).text,
                            QStringLiteral("adminServerStatusLine"));
         line->setStyleSheet(QStringLiteral("color: %1;").arg(hex(Colors::red)));
         column->addWidget(line);
@@ -732,26 +744,9 @@ void AdminDashboardScreen::closeDrawer()
 QCoro::Task<void> AdminDashboardScreen::logout()
 {
     QPointer<AdminDashboardScreen> self(this);
-    auto *dialog = new QDialog(this);
-    dialog->setObjectName(QStringLiteral("adminLogoutDialog"));
-    dialog->setWindowTitle(QStringLiteral("خروج از سیستم"));
-    auto *column = new QVBoxLayout(dialog);
-    column->addWidget(label(QStringLiteral("خروج از سیستم"), QStringLiteral("adminLogoutTitle")));
-    column->addWidget(label(
-        QStringLiteral("آیا مطمئن هستید که می\u200Cخواهید از پنل مدیریت خارج شوید؟")));
-    auto *buttons = new QDialogButtonBox;
-    auto *cancel = buttons->addButton(QStringLiteral("انصراف"), QDialogButtonBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("adminLogoutCancel"));
-    auto *confirm = buttons->addButton(QStringLiteral("خروج"), QDialogButtonBox::AcceptRole);
-    confirm->setObjectName(QStringLiteral("adminLogoutConfirm"));
-    confirm->setStyleSheet(QStringLiteral("color: white; background: #EF4444; border-radius: 8px;"
-                                          " padding: 6px 16px;"));
-    connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    column->addWidget(buttons);
-    auto shown = presentAndDispose(dialog);
-    const int answer = co_await shown;
-    if (!self || answer != QDialog::Accepted || !m_admin)
+    auto asked = ConsoleConfirmation::askSignOut(this);
+    const bool yes = co_await asked;
+    if (!self || !yes || !m_admin)
         co_return;
     QPointer<AdminProvider> admin = m_admin;
     try {
@@ -822,7 +817,8 @@ void AdminDashboardScreen::restyle()
             // "left" is the start side: style sheets mirror it right to left.
             "#adminDrawer QPushButton { color: white; border: none; text-align: left;"
             "  padding: 10px 4px; font-size: 15px; }"
-            "#adminDrawerLogout { color: #FF8A80; font-weight: 600; }"
+            // More specific than the rule above, or the sign-out's text would stay white.
+            "#adminDrawer QPushButton#adminDrawerLogout { color: #FF8A80; font-weight: 600; }"
             "#adminDrawerDivider { background: rgba(255,255,255,0.3); }")
             .arg(theme.scaffoldBackground.name(), primary, text, kFamily,
                  theme.scheme.primary.darker(160).name()));

@@ -205,15 +205,12 @@ QCoro::Task<void> SystemHealthScreen::refresh()
     QPointer<SystemProvider> provider = m_provider;
     if (!provider)
         co_return;
+    // The three asked at once: the page waits for the slowest, not for the sum.
     auto health = provider->loadSystemHealth();
-    co_await health;
-    if (!provider)
-        co_return;
     auto info = provider->loadSystemInfo();
-    co_await info;
-    if (!provider)
-        co_return;
     auto database = provider->loadDatabaseMetrics();
+    co_await health;
+    co_await info;
     co_await database;
 }
 

@@ -154,13 +154,10 @@ QCoro::Task<void> SystemSettingsScreen::initializeData()
     QPointer<SystemSettingsScreen> self(this);
     QPointer<SystemProvider> provider = m_provider;
     if (provider) {
+        // Both asked at once: the page waits for the slower, not for the sum.
         auto categories = provider->loadSettingsCategories();
-        co_await categories;
-    }
-    if (!self)
-        co_return;
-    if (provider) {
         auto settings = provider->loadSystemSettings();
+        co_await categories;
         co_await settings;
     }
     if (!self)

@@ -207,10 +207,36 @@ private Q_SLOTS:
         QTRY_VERIFY(m_admin->dashboardStats().has_value());
         QTRY_VERIFY(screen->findChild<QLabel *>("adminServerStatusLine"));
         QCOMPARE(text(screen.get(), "adminServerStatusLine"),
-                 QString("وضعیت سرور: ") + (answered ? "Healthy" : "unknown"));
+                 QString("وضعیت سرور: ") + (answered ? "Healthy" : "نامشخص"));
         QCOMPARE(text(screen.get(), "adminHealthBadge"), QString("مشکل"));
         QVERIFY(!screen->findChild<QLabel *>("adminAllSystemsBadge"));
         QCOMPARE(text(screen.get(), "adminFigureCpu-value"), answered ? QString("10%") : QString("-"));
+    }
+
+    // While the first health answer is on its way nothing claims a fault.
+    void noFaultWhileHealthLoads()
+    {
+        m_service->on("GET", "/api/admin/health", FakeReply::stalled());
+        auto screen = open();
+        QTRY_VERIFY(m_admin->dashboardStats().has_value());
+        QTRY_COMPARE(m_service->stalledCount(), 1);
+        QCOMPARE(text(screen.get(), "adminHealthBadge"), QString("در حال بررسی"));
+        QVERIFY(!screen->findChild<QLabel *>("adminServerStatusLine"));
+    }
+
+    // The drawer's sign-out reads in its own red, beside its red icon, not in the white of
+    // the other entries.
+    void drawerSignOutIsRed()
+    {
+        auto screen = open();
+        screen->openDrawer();
+        auto *signOut = screen->findChild<QPushButton *>("adminDrawerLogout");
+        auto *profile = screen->findChild<QPushButton *>("adminDrawerProfile");
+        QVERIFY(signOut && profile);
+        signOut->ensurePolished();
+        profile->ensurePolished();
+        QCOMPARE(signOut->palette().color(QPalette::ButtonText), QColor(0xFF8A80));
+        QCOMPARE(profile->palette().color(QPalette::ButtonText), QColor(Qt::white));
     }
 
     void depositsShortened()
