@@ -175,11 +175,13 @@ void QrCodeDisplay::retranslate()
         m_persianOnly ||
                 AppLocalizations::of(this).localeName().toLower().startsWith(QLatin1String("fa"))
             ? QStringList{QStringLiteral("۱. برنامه Google Authenticator را نصب کنید"),
-                          QStringLiteral("۲. QR code بالا را اسکن کنید"),
+                          // The Latin name set apart: as the first strong text of its line
+                          // it would turn the line left to right.
+                          QStringLiteral("۲. \u2068QR code\u2069 بالا را اسکن کنید"),
                           QStringLiteral("۳. یا کلید مخفی را دستی وارد کنید"),
                           QStringLiteral("۴. کد ۶ رقمی ایجاد شده را در مرحله بعد وارد کنید")}
         : AppLocalizations::of(this).localeName().toLower().startsWith(QLatin1String("ps"))
-            ? QStringList{QStringLiteral("۱. Google Authenticator نصب کړئ"),
+            ? QStringList{QStringLiteral("۱. \u2068Google Authenticator\u2069 نصب کړئ"),
                           QStringLiteral("۲. پورته QR کوډ سکن کړئ"),
                           QStringLiteral("۳. یا پټ کیلي په لاس ولیکئ"),
                           QStringLiteral("۴. جوړ شوی ۶ رقمي کوډ په بل ګام کې ولیکئ")}

@@ -6,6 +6,7 @@
 #include "admin/widgets/create_notification_dialog.h"
 #include "admin/widgets/management_ui.h"
 #include "admin/widgets/notification_card.h"
+#include "utils/bidi_text.h"
 #include "utils/owned_task.h"
 #include "widgets/app_icons.h"
 #include "widgets/bottom_sheet.h"
@@ -529,7 +530,7 @@ QCoro::Task<void> NotificationsCenterScreen::deleteNotification(AppNotification 
     auto *title = new QLabel(QStringLiteral("حذف اعلان"), dialog);
     title->setObjectName(QStringLiteral("deleteTitle"));
     column->addWidget(title);
-    auto *text = new QLabel(QStringLiteral("آیا مطمئن هستید که می\u200Cخواهید اعلان \"") + notification.title +
+    auto *text = new QLabel(QStringLiteral("آیا مطمئن هستید که می\u200Cخواهید اعلان \"") + BidiText::isolated(notification.title) +
                                 QStringLiteral("\" را حذف کنید؟"),
                             dialog);
     text->setObjectName(QStringLiteral("deleteText"));

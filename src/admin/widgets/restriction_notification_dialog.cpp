@@ -124,7 +124,9 @@ QString RestrictionNotificationDialog::summaryText() const
     const bool status = m_type == QLatin1String("status");
     return (status ? QStringLiteral("تغییر وضعیت") : QStringLiteral("تغییر دسترسی")) +
            QLatin1Char('\n') + AccountantRules::noticeLabel(m_type, m_previous) +
-           QStringLiteral(" → ") + AccountantRules::noticeLabel(m_type, m_new) +
+           // The Persian line reads from the right: the arrow points from the old state on
+           // the right to the new one on the left.
+           QStringLiteral(" ← ") + AccountantRules::noticeLabel(m_type, m_new) +
            QLatin1Char('\n') + QStringLiteral("صراف: ") + m_accountant.fullName;
 }
 

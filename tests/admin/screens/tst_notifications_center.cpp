@@ -360,7 +360,7 @@ private Q_SLOTS:
             QTest::keyClick(list, forward);
         QTest::keyClick(list, Qt::Key_Space);
         QTRY_VERIFY(asked);
-        QCOMPARE(question, QString("آیا مطمئن هستید که می\u200Cخواهید اعلان \"Eid\" را حذف کنید؟"));
+        QCOMPARE(question, QString("آیا مطمئن هستید که می\u200Cخواهید اعلان \"\u2068Eid\u2069\" را حذف کنید؟"));
         QTRY_COMPARE(holder(*app)->generalNotifications().size(), 0);
         QTRY_VERIFY(screen->findChild<QWidget *>("generalEmpty")->isVisible());
         QCOMPARE(requestsTo("/api/admin/notifications/" + QStringLiteral("n-1")).last().method, QByteArray("DELETE"));
