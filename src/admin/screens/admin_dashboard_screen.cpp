@@ -776,6 +776,11 @@ void AdminDashboardScreen::placeOverlays()
     m_drawer->setGeometry(rtl ? width() - drawerWidth : 0, 0, drawerWidth, height());
     if (m_pullRing->isVisible())
         m_pullRing->raise();
+    // An open drawer and its scrim stay above the floating button, which a resize raised.
+    if (m_drawer->isVisible()) {
+        m_scrim->raise();
+        m_drawer->raise();
+    }
 }
 
 void AdminDashboardScreen::resizeEvent(QResizeEvent *event)

@@ -237,6 +237,13 @@ private Q_SLOTS:
         profile->ensurePolished();
         QCOMPARE(signOut->palette().color(QPalette::ButtonText), QColor(0xFF8A80));
         QCOMPARE(profile->palette().color(QPalette::ButtonText), QColor(Qt::white));
+        // A resize with the drawer open keeps the floating button under the scrim.
+        screen->resize(700, 900);
+        QWidget *scrim = screen->findChild<QWidget *>("adminDrawerScrim");
+        const QObjectList order = screen->children();
+        auto *fab = screen->findChild<QPushButton *>("adminDashboardFab");
+        QVERIFY(scrim && fab);
+        QVERIFY(order.indexOf(fab) < order.indexOf(scrim));
     }
 
     void depositsShortened()
