@@ -163,6 +163,7 @@ void TwoFactorVerificationScreen::build()
     connect(m_codeField, &QLineEdit::textEdited, this, [this](const QString &text) {
         // At most six characters typed here; a longer text only arrives from the backup
         // field, which shares the value.
+        m_typedInBackup = false;
         const QString limited = text.left(kCodeLength);
         if (limited != text)
             m_codeField->setText(limited);
@@ -228,8 +229,10 @@ void TwoFactorVerificationScreen::build()
     m_backupField->setAlignment(Qt::AlignCenter);
     m_backupField->setLayoutDirection(Qt::LeftToRight);
     m_backupField->setMinimumWidth(0);
-    connect(m_backupField, &QLineEdit::textEdited, this,
-            [this](const QString &text) { m_state->setCodeText(text); });
+    connect(m_backupField, &QLineEdit::textEdited, this, [this](const QString &text) {
+        m_typedInBackup = true;
+        m_state->setCodeText(text);
+    });
     connect(m_backupField, &QLineEdit::returnPressed, this,
             [this] { OwnedTask::start(this, verifyCode(), "verifyCode"); });
     backupColumn->addWidget(m_backupField);
@@ -239,6 +242,16 @@ void TwoFactorVerificationScreen::build()
     m_footer = centredLabel("footer");
     m_footer->setObjectName(key("twoFactorFooter", "adminTwoFactorFooter"));
     column->addWidget(m_footer);
+    // The console's way back to its sign-in form (the accountant's page has the window's back).
+    if (isAdministrator()) {
+        auto *back = part(new QPushButton(QStringLiteral("بازگشت به صفحه ورود")), "link");
+        back->setObjectName(QStringLiteral("adminTwoFactorBackToLogin"));
+        back->setFlat(true);
+        back->setCursor(Qt::PointingHandCursor);
+        connect(back, &QPushButton::clicked, this,
+                [this] { Q_EMIT replaceAllRequested(QStringLiteral("/admin-login")); });
+        column->addWidget(back, 0, Qt::AlignHCenter);
+    }
     column->addStretch(1);
 }
 
@@ -352,7 +365,10 @@ void TwoFactorVerificationScreen::refresh()
     const QString text = m_state->codeText();
     // The console's code field shows the shared text cut to its six characters; the
     // accountant's shows a backup code whole.
-    const QString shown = isAdministrator() ? text.left(kCodeLength) : text;
+    // A backup code typed in its own field does not fill the console's six code boxes.
+    const QString shown = !isAdministrator() ? text
+                          : m_typedInBackup  ? QString()
+                                             : text.left(kCodeLength);
     if (m_codeField->text() != shown)
         m_codeField->setText(shown);
     if (m_backupField->text() != text)

@@ -101,4 +101,6 @@ private:
     QLabel *m_backupHint = nullptr;
     QLineEdit *m_backupField = nullptr;
     QLabel *m_footer = nullptr;
+    // The shared code text was last typed in the backup-code field.
+    bool m_typedInBackup = false;
 };

@@ -317,12 +317,24 @@ private Q_SLOTS:
         press(screen, "adminTwoFactorUseBackup");
         auto *backup = screen->findChild<QLineEdit *>("adminTwoFactorBackupField");
         typeInto(backup, "33334444");
+        // The six code boxes stay empty while the backup code is typed in its own field.
+        QCOMPARE(screen->findChild<QLineEdit *>("adminTwoFactorCodeField")->text(), QString());
         QVERIFY(m_service->requestsTo("/api/admin/auth/verify-2fa").isEmpty());
         QTest::keyClick(backup, Qt::Key_Enter, Qt::KeypadModifier); // Enter sends the code
         QTRY_VERIFY(atDashboard(*app));
         QCOMPARE(m_service->requestsTo("/api/admin/auth/verify-2fa").size(), 1);
         QCOMPARE(m_service->lastRequest().jsonObject().value("token").toString(),
                  QString("33334444"));
+    }
+
+    void twoStepPageLeadsBackToTheSignIn()
+    {
+        auto app = startApp();
+        auto *screen = challenge(*app, Totp::newSecret());
+        QVERIFY(screen);
+        press(screen, "adminTwoFactorBackToLogin");
+        QTRY_COMPARE(app->navigator()->routeNames(), QStringList({"/admin-login"}));
+        QVERIFY(!app->state().holder<admin::AdminProvider>()->hasSession());
     }
 
     void wrongCodeEmptiesTheField()
