@@ -18,6 +18,9 @@ struct KnownToken
     const SecureStore *store = nullptr;
     bool valid = false;
     std::optional<QString> token;
+    // Raised as a write or a delete starts: a read that began before it answers what it
+    // read, but does not keep it.
+    quint64 changes = 0;
 };
 
 KnownToken &known()
@@ -28,7 +31,19 @@ KnownToken &known()
 
 std::optional<QString> remember(const SecureStore *store, std::optional<QString> token)
 {
-    known() = {store, true, token};
+    KnownToken &k = known();
+    k.store = store;
+    k.valid = true;
+    k.token = token;
+    return token;
+}
+
+// A read's answer, kept only when no write or delete started while it ran.
+std::optional<QString> readAnswer(const SecureStore *store, quint64 changesAtStart,
+                                  std::optional<QString> token)
+{
+    if (known().changes == changesAtStart)
+        remember(store, token);
     return token;
 }
 
@@ -37,25 +52,29 @@ std::optional<QString> remember(const SecureStore *store, std::optional<QString>
 QCoro::Task<std::optional<QString>> AdminTokenStore::forRequest()
 {
     const SecureStore *store = co_await SecureStore::instance();
-    if (known().valid && known().store == store)
-        co_return known().token;
+    if (known().valid && known().store == store) {
+        // A copy: GCC 12 moves from the operand of co_return, and the held copy must stay.
+        std::optional<QString> token = known().token;
+        co_return token;
+    }
     auto stored = read();
     co_return co_await stored;
 }
 
 QCoro::Task<std::optional<QString>> AdminTokenStore::read()
 {
+    const quint64 changes = known().changes;
     SecureStore *store = co_await SecureStore::instance();
     const std::optional<QString> stored = co_await store->read(kSecureKey);
     if (stored && !stored->isEmpty())
-        co_return remember(store, stored);
+        co_return readAnswer(store, changes, stored);
     PreferenceStore &prefs = PreferenceStore::instance();
     if (!prefs.contains(kLegacyPreference))
-        co_return remember(store, std::nullopt);
+        co_return readAnswer(store, changes, std::nullopt);
     const QString legacy = prefs.string(kLegacyPreference);
     if (legacy.isEmpty()) {
         prefs.remove(kLegacyPreference);
-        co_return remember(store, QString());
+        co_return readAnswer(store, changes, QString());
     }
     try {
         co_await store->write(kSecureKey, legacy);
@@ -65,26 +84,29 @@ QCoro::Task<std::optional<QString>> AdminTokenStore::read()
         throw;
     }
     prefs.remove(kLegacyPreference);
-    co_return remember(store, legacy);
+    co_return readAnswer(store, changes, legacy);
 }
 
 QCoro::Task<void> AdminTokenStore::write(QString token)
 {
-    SecureStore *store = co_await SecureStore::instance();
     // Unknown until the store has answered: a failed write may or may not have landed.
     known().valid = false;
+    const quint64 mine = ++known().changes;
+    SecureStore *store = co_await SecureStore::instance();
     co_await store->write(kSecureKey, token);
-    remember(store, token);
+    if (known().changes == mine)
+        remember(store, token);
     PreferenceStore::instance().remove(kLegacyPreference);
 }
 
 QCoro::Task<void> AdminTokenStore::remove()
 {
     PreferenceStore::instance().remove(kLegacyPreference);
-    SecureStore *store = co_await SecureStore::instance();
     known().valid = false;
+    const quint64 mine = ++known().changes;
+    SecureStore *store = co_await SecureStore::instance();
     co_await store->remove(kSecureKey);
-    if (store->available())
+    if (store->available() && known().changes == mine)
         remember(store, std::nullopt);
 }
 

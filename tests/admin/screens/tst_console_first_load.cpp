@@ -9,6 +9,7 @@
 #include "admin/screens/session_management_screen.h"
 #include "admin/screens/system_health_screen.h"
 #include "admin/screens/system_settings_screen.h"
+#include "admin/widgets/card_list.h"
 #include "app/admin_session_gate.h"
 #include "app/app_navigator.h"
 #include "app/app_state.h"
@@ -54,7 +55,12 @@ class tst_ConsoleFirstLoad : public AdminFixture
         };
     }
 
-    static QMap<QString, Ready> pages()
+    struct Page
+    {
+        QString route;
+        Ready ready;
+    };
+    static QList<Page> pages()
     {
         return {
             {"/admin-dashboard",
@@ -115,8 +121,8 @@ private Q_SLOTS:
     void firstLoad_data()
     {
         QTest::addColumn<QString>("route");
-        for (const QString &route : pages().keys())
-            QTest::newRow(qPrintable(route)) << route;
+        for (const Page &page : pages())
+            QTest::newRow(qPrintable(page.route)) << page.route;
     }
     void firstLoad()
     {
@@ -134,7 +140,11 @@ private Q_SLOTS:
         QElapsedTimer clock;
         clock.start();
         app.navigator()->pushNamed(route);
-        const Ready ready = pages().value(route);
+        Ready ready;
+        for (const Page &page : pages())
+            if (page.route == route)
+                ready = page.ready;
+        QVERIFY(ready);
         QString error;
         const bool shown = QTest::qWaitFor(
             [&] {
