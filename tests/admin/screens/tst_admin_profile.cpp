@@ -596,7 +596,7 @@ private Q_SLOTS:
         QVERIFY(awaitTask(m_admin->login(kUser, kPassword)).success);
         m_keys->hang = true;
         auto leaving = watchTask(page->logout());
-        QVERIFY(page->isSigningOut());
+        QTRY_VERIFY(page->isSigningOut()); // once the question was answered
         auto *button = find<QPushButton>(page, "adminProfileLogout");
         QTRY_VERIFY((button = find<QPushButton>(page, "adminProfileLogout")) && button->isVisible());
         QVERIFY(!button->isEnabled());

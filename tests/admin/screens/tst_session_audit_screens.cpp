@@ -225,9 +225,15 @@ private Q_SLOTS:
         QTRY_VERIFY(screen->findChild<QWidget *>("noActiveSessions")->isVisible());
         QCOMPARE(m_asked.first(), QString("آیا از پایان دادن به همه سشن‌های فعال اطمینان دارید؟"));
         QVERIFY(!screen->findChild<QWidget *>("endAllStrip")->isVisible());
+        // Said once the history was read again: the ended sessions no longer read as live.
+        QTRY_COMPARE(AppMessage::shownText(screen),
+                     QString("همه سشن‌ها با موفقیت پایان یافتند"));
         QCOMPARE(screen->historyList()->rowCount(), history);
-        QCOMPARE(AppMessage::shownText(screen),
-                 QString("همه سشن‌ها با موفقیت پایان یافتند"));
+        QStringList live;
+        for (const AdminSession &s : app->state().holder<SecurityProvider>()->sessionHistory())
+            if (s.isActive)
+                live << s.id;
+        QCOMPARE(live.size(), 1); // the caller's own
         // The caller's own session lives on: the refresh finds it again.
         awaitTask(screen->refreshData());
         QTRY_COMPARE(screen->activeList()->rowCount(), 1);

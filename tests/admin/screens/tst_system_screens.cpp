@@ -186,16 +186,16 @@ private Q_SLOTS:
 
     // --- Health -------------------------------------------------------------------------------
 
-    void healthWaitsForEachLoadInTurn()
+    void healthAsksForItsPartsTogether()
     {
         auto app = startApp();
         m_service->on("GET", "/api/admin/health", FakeReply::stalled());
         auto *screen = open<SystemHealthScreen>(*app, "/admin/system-health");
         QVERIFY(screen);
-        // The first load reaches the service and is held there; the next ones wait for it.
+        // The first load is held at the service; the other two do not wait for it, and the
+        // page shows its loading view until all three have answered.
         QTRY_COMPARE_WITH_TIMEOUT(m_service->stalledCount(), 1, 20000);
-        QTest::qWait(50); // loads started beside it would be on their way by now
-        QCOMPARE(healthPaths(), QStringList{"/health"});
+        QTRY_COMPARE(healthPaths().size(), 3);
         QVERIFY(!screen->isLoaded());
         QVERIFY(screen->findChild<QWidget *>("loadingView")->isVisible());
     }
@@ -205,7 +205,10 @@ private Q_SLOTS:
         auto app = startApp();
         auto *screen = open<SystemHealthScreen>(*app, "/admin/system-health");
         QTRY_VERIFY(screen->isLoaded());
-        QCOMPARE(healthPaths(), (QStringList{"/health", "/health/info", "/health/database"}));
+        // Asked together: they may arrive in any order.
+        QStringList asked = healthPaths();
+        asked.sort();
+        QCOMPARE(asked, (QStringList{"/health", "/health/database", "/health/info"}));
         QTRY_COMPARE(labelText(screen, "serverStatusText"), QString("آنلاین"));
         QCOMPARE(screen->findChild<QLabel *>("serverStatusText")->property("statusColor").value<QColor>(),
                  QColor(0xFF10B981));
@@ -564,23 +567,24 @@ private Q_SLOTS:
 
     // --- Backups ------------------------------------------------------------------------------
 
-    void backupLoadingWaitsForHistoryThenStatistics()
+    // The statistics are asked for at once, beside the history (which waits 100 ms first);
+    // the page shows its loading view until both have answered.
+    void backupAsksHistoryAndStatisticsTogether()
     {
         auto app = startApp();
         FakeClock clock;
         Clock::setInstance(&clock);
+        m_service->on("GET", "/api/admin/backup/stats", FakeReply::stalled());
         auto *screen = open<BackupManagementScreen>(*app, "/admin/backup-management");
         QVERIFY(screen);
-        QTest::qWait(50);
-        QVERIFY(m_service->requests().isEmpty()); // the history waits 100 ms first
+        QTRY_COMPARE(m_service->requestsTo("/api/admin/backup/stats").size(), 1);
+        QVERIFY(m_service->requestsTo("/api/admin/backup").isEmpty()); // still waiting
         QVERIFY(screen->findChild<QWidget *>("loadingView")->isVisible());
         QVERIFY(screen->findChild<QWidget *>("createBackupButton")->isVisible());
-        m_service->on("GET", "/api/admin/backup/stats", FakeReply::stalled());
         clock.advance(SystemProvider::kHistoryWaitMs);
-        QTRY_COMPARE(m_service->requestsTo("/api/admin/backup/stats").size(), 1);
-        QCOMPARE(m_service->requests().first().path, QString("/api/admin/backup"));
+        QTRY_COMPARE(m_service->requestsTo("/api/admin/backup").size(), 1);
         QTest::qWait(50);
-        QVERIFY(!screen->isInitialized());
+        QVERIFY(!screen->isInitialized()); // the statistics are still held
     }
 
     // Shown at its size (no resize after), the page still offers the button, on top of the

@@ -279,7 +279,8 @@ private Q_SLOTS:
         QVERIFY(editor->geometry().top() <= painted.top());
         QVERIFY(editor->geometry().bottom() >= painted.bottom());
         // Halfway across the field: past the text when it starts at the left, before it
-        // when it starts at the right.
+        // when it starts at the right (the field places its text when it paints).
+        editor->repaint();
         const int middle = editor->cursorPositionAt(QPoint(editor->width() / 2, editor->height() / 2));
         QCOMPARE(middle, direction == Qt::RightToLeft ? 0 : 2);
     }
