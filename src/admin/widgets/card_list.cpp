@@ -943,6 +943,18 @@ void CardListView::finishEditing(bool commit)
         Q_EMIT partEdited(row, m_editKey, text);
 }
 
+CardListView::~CardListView()
+{
+    // Closed while a value is being edited: the field's loss of focus while it is deleted must
+    // not report an edit into a view that is half gone.
+    if (m_editor) {
+        qApp->removeEventFilter(this);
+        m_editor->removeEventFilter(this);
+        m_editor->disconnect(this);
+        m_editor = nullptr;
+    }
+}
+
 void CardListView::setFitToContents(bool fit)
 {
     m_fit = fit;

@@ -228,6 +228,7 @@ public:
     static constexpr int kRestMs = 120;
 
     explicit CardListView(QWidget *parent = nullptr);
+    ~CardListView() override;
 
     void setCardModel(CardListModel *model);
     CardListModel *cardModel() const { return m_model; }

@@ -283,6 +283,7 @@ private Q_SLOTS:
         editor->repaint();
         const int middle = editor->cursorPositionAt(QPoint(editor->width() / 2, editor->height() / 2));
         QCOMPARE(middle, direction == Qt::RightToLeft ? 0 : 2);
+        // The view goes with the field still open: its loss of focus reports into nothing.
     }
 
     void backupCardActions_data()
