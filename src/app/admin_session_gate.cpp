@@ -3,6 +3,7 @@
 #include "admin/providers/admin_provider.h"
 #include "admin/services/admin_session_events.h"
 #include "app/app_navigator.h"
+#include "app/app_state.h"
 #include "utils/owned_task.h"
 
 #include <QTimer>
@@ -76,13 +77,17 @@ QCoro::Task<void> signOutToLogin(QPointer<admin::AdminProvider> provider,
 
 } // namespace
 
-void followAdminSessionEnd(admin::AdminProvider *provider, AppNavigator *navigator)
+void followAdminSessionEnd(AppState &state, AppNavigator *navigator)
 {
     QObject::connect(
         &admin::AdminSessionEvents::instance(), &admin::AdminSessionEvents::sessionEnded, navigator,
-        [held = QPointer<admin::AdminProvider>(provider), navigator](const QString &notice) {
+        [&state, navigator](const QString &notice) {
+            // Only console pages send with the stored token: the holder exists by then.
+            if (!consoleOpen(*navigator))
+                return;
+            QPointer<admin::AdminProvider> held = state.holder<admin::AdminProvider>();
             // The first report signs out; those of requests still under way find no session.
-            if (!held || !held->hasSession() || !consoleOpen(*navigator))
+            if (!held || !held->hasSession())
                 return;
             // From the event loop: the report comes from inside a request of a page that the
             // navigation deletes.

@@ -10,6 +10,7 @@
 #include <functional>
 
 class AppNavigator;
+class AppState;
 
 namespace admin {
 class AdminProvider;
@@ -17,8 +18,9 @@ class AdminProvider;
 
 // When the administrator's session ends on the service (a 401 to the stored token, or the
 // administrator ended this very session) while a console page is open: signs out here and
-// shows the administrator sign-in alone on the navigator, with the notice.
-void followAdminSessionEnd(admin::AdminProvider *provider, AppNavigator *navigator);
+// shows the administrator sign-in alone on the navigator, with the notice. The session holder
+// is looked up only then.
+void followAdminSessionEnd(AppState &state, AppNavigator *navigator);
 
 class AdminSessionGate : public QWidget
 {

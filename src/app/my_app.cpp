@@ -1,6 +1,5 @@
 #include "app/my_app.h"
 
-#include "admin/providers/admin_provider.h"
 #include "app/admin_session_gate.h"
 #include "app/app_lock_gate_slot.h"
 #include "app/app_navigator.h"
@@ -27,7 +26,7 @@ MyApp::MyApp(QWidget *parent) : QWidget(parent), m_state(new AppState)
     // The statement screens' PDF buttons write real documents for the user signed in here.
     ClientReportPdfExport::install(*m_state);
     m_navigator = new AppNavigator(appRoutes(*m_state));
-    followAdminSessionEnd(m_state->holder<admin::AdminProvider>(), m_navigator);
+    followAdminSessionEnd(*m_state, m_navigator);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new WindowsTextSelectionScope(wrapInAppLockGate(*m_state, m_navigator)));

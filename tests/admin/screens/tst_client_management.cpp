@@ -367,7 +367,7 @@ private Q_SLOTS:
         QTest::addColumn<double>("sent");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<QColor>("colour");
-        QTest::newRow("negative") << 100.0 << 250.0 << "۱۵۰" << QColor(0xFFEF4444);
+        QTest::newRow("negative") << 100.0 << 250.0 << "-۱۵۰" << QColor(0xFFEF4444);
         QTest::newRow("positive") << 1234.5 << 0.0 << "+۱٬۲۳۴٫۵" << QColor(0xFF10B981);
         QTest::newRow("even") << 70.0 << 70.0 << "۰" << QColor(0xFF6B7280);
     }
@@ -444,7 +444,7 @@ private Q_SLOTS:
         if (row)
             QCOMPARE(labelText(sheet, "detailAddressValue"), address.toString());
         QCOMPARE(labelText(sheet, "detailTransactionsValue"), QString("4 تراکنش"));
-        QCOMPARE(labelText(sheet, "balanceValue"), QString("۲۰"));
+        QCOMPARE(labelText(sheet, "balanceValue"), QString("-۲۰"));
 
         // The password reset sends nothing and says so; the sheet stays.
         m_service->clearRequests();
