@@ -1,11 +1,15 @@
 // Shaped Persian table text to PDF against the floor of plain QPainter::drawText of the same
-// strings to a QPdfWriter, both paginated the same way, for 1,000 rows and for 10,000. Prints
-// the ratios.
+// strings to a QPdfWriter, both paginated the same way, for 1,000 rows and for 10,000; and the
+// accountant report of 5,000 rows (200 clients, names in three scripts, all seven currencies)
+// against the same rows' cells drawn by QPainter into a QPdfWriter. Prints the ratios and the
+// sizes of the report and of an empty statement in each language.
 
 #include "pdf_text_shaper/font/shaped_font.h"
 #include "services/pdf/page_flow.h"
 #include "services/pdf/pdf_document_writer.h"
+#include "services/pdf_report_transactions.h"
 #include "services/pdf_vector_text_renderer.h"
+#include "services/statement_pdf_document.h"
 
 #include <QBuffer>
 #include <QFontDatabase>
@@ -16,6 +20,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <numeric>
 #include <map>
 #include <string>
 
@@ -97,6 +102,153 @@ void BM_DrawTextFloor(benchmark::State &state)
     }
 }
 
+// 5,000 report rows over 200 clients: Latin, Dari and Pashto names, every currency, notes in
+// Persian and in English, a few pending.
+QVariantList reportRows()
+{
+    static const QVariantList rows = [] {
+        const QStringList wires = {QStringLiteral("Rial"),   QStringLiteral("ChequeToman"),
+                                   QStringLiteral("Afghani"), QStringLiteral("Kaldar"),
+                                   QStringLiteral("Dollar"), QStringLiteral("Euro"),
+                                   QStringLiteral("Lira")};
+        const QStringList first = {QStringLiteral("Karim"), QStringLiteral("احمد"),
+                                   QStringLiteral("ګل‌جان"), QStringLiteral("Nabi"),
+                                   QStringLiteral("فریده"), QStringLiteral("ښکلې")};
+        const QStringList last = {QStringLiteral("Wali"), QStringLiteral("کریمی"),
+                                  QStringLiteral("احمدزی"), QStringLiteral("Rahimi")};
+        QStringList clients;
+        for (int c = 0; c < 200; ++c)
+            clients.append(first.at(c % first.size()) + QLatin1Char(' ') + last.at(c % last.size())
+                           + QLatin1Char(' ') + QString::number(c + 1));
+        QVariantList transactions;
+        for (int i = 0; i < 5000; ++i) {
+            const QString wire = wires.at(i % wires.size());
+            QVariantMap t;
+            t.insert(QStringLiteral("id"), QString::number(i + 1));
+            t.insert(QStringLiteral("date_time"),
+                     QStringLiteral("2024-%1-%2T10:00:00Z")
+                         .arg(1 + i % 12, 2, 10, QLatin1Char('0'))
+                         .arg(1 + i % 28, 2, 10, QLatin1Char('0')));
+            t.insert(QStringLiteral("type"), i % 3 ? QStringLiteral("Deposit") : QStringLiteral("Withdrawal"));
+            t.insert(QStringLiteral("status"), i % 17 ? QStringLiteral("Confirmed") : QStringLiteral("Pending"));
+            t.insert(QStringLiteral("sender_name"), clients.at(i % clients.size()));
+            t.insert(QStringLiteral("receiver_name"), clients.at((i * 7 + 3) % clients.size()));
+            t.insert(QStringLiteral("receiver_type"), QStringLiteral("Client"));
+            t.insert(QStringLiteral("sender_amount"), 1000.0 + i * 37 % 100000);
+            t.insert(QStringLiteral("sender_currency"), wire);
+            t.insert(QStringLiteral("receiver_amount"), 900.0 + i * 31 % 90000);
+            t.insert(QStringLiteral("receiver_currency"), wires.at((i + 2) % wires.size()));
+            t.insert(QStringLiteral("receiver_phone_number"), QStringLiteral("07%1").arg(i, 8, 10, QLatin1Char('0')));
+            t.insert(QStringLiteral("commission_amount"), double(i % 50));
+            t.insert(QStringLiteral("note"), i % 2 ? QStringLiteral("حواله به هرات") : QStringLiteral("cash"));
+            transactions.append(t);
+        }
+        return PdfReportTransactions::prepareForPdf(transactions);
+    }();
+    return rows;
+}
+
+StatementPdfInput reportInput(QVariantList rows)
+{
+    StatementPdfInput input;
+    input.rows = std::move(rows);
+    input.accountantName = QStringLiteral("Zarif Ahmadzai");
+    input.accountantAddress = QStringLiteral("Kabul, Shahr-e Naw");
+    input.accountantPhone = QStringLiteral("0700111222");
+    input.shopName = QStringLiteral("صرافی ښار نو (New City Exchange)");
+    input.periodScopeLabel = QStringLiteral("Current period");
+    return input;
+}
+
+void BM_ReportToPdf(benchmark::State &state)
+{
+    const QVariantList rows = reportRows();
+    for (auto _ : state) {
+        StatementPdfDocument document(StatementPdfKind::Accountant, QStringLiteral("fa"),
+                                      reportInput(rows), PdfPageFormat::a4().landscape());
+        const QByteArray pdf = document.toPdf();
+        benchmark::DoNotOptimize(pdf.data());
+        state.counters["bytes"] = double(pdf.size());
+    }
+}
+
+// The report's cells as texts, as the document writes them.
+QList<QStringList> reportCells()
+{
+    StatementPdfDocument document(StatementPdfKind::Accountant, QStringLiteral("fa"),
+                                  reportInput(reportRows()), PdfPageFormat::a4().landscape());
+    const PdfStatementValues &values = document.kit().values();
+    QList<QStringList> cells;
+    qint64 number = 0;
+    for (const QVariant &item : document.tableRows()) {
+        const QVariantMap row = item.toMap();
+        const QString sender = values.currencyText(row.value(QStringLiteral("sender_currency"))) + QLatin1Char(' ')
+                               + values.formatAmountValue(row.value(QStringLiteral("sender_amount")));
+        const bool withdrawal = PdfStatementValues::isWithdrawalTransaction(row.value(QStringLiteral("type")));
+        cells.append({values.fixText(row.value(QStringLiteral("note")).toString()),
+                      values.formatAmountValue(row.value(QStringLiteral("commission_amount"))),
+                      values.fixText(row.value(QStringLiteral("status")).toString()),
+                      row.value(QStringLiteral("receiver_phone_number")).toString(),
+                      values.currencyText(row.value(QStringLiteral("receiver_currency"))) + QLatin1Char(' ')
+                          + values.formatAmountValue(row.value(QStringLiteral("receiver_amount"))),
+                      PdfReportTransactions::receiverNameForPdf(row, document.kit().locale()),
+                      withdrawal ? sender : QString(), withdrawal ? QString() : sender,
+                      values.fixText(row.value(QStringLiteral("sender_name")).toString()),
+                      values.tableDate(row), values.documentNumber(++number)});
+    }
+    return cells;
+}
+
+void BM_ReportDrawTextFloor(benchmark::State &state)
+{
+    static const int fontId =
+        QFontDatabase::addApplicationFontFromData(PdfVectorTextRenderer::readFontAsset(
+            QStringLiteral("assets/fonts/Vazirmatn-Regular.ttf")));
+    QFont font(QFontDatabase::applicationFontFamilies(fontId).value(0));
+    font.setPointSizeF(7.5);
+    const QList<QStringList> cells = reportCells();
+    const QList<double> weights = {1.7, 0.75, 1.1, 1.3, 2.15, 1.8, 2.15, 2.15, 1.9, 1.25, 0.8};
+    const double total = std::accumulate(weights.begin(), weights.end(), 0.0);
+    const QSizeF page(841.89, 595.276);
+    const double margin = 26;
+    const double width = page.width() - 2 * margin;
+    for (auto _ : state) {
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&buffer);
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        writer.setPageOrientation(QPageLayout::Landscape);
+        writer.setPageMargins(QMarginsF(margin, margin, margin, margin), QPageLayout::Point);
+        QPainter painter(&writer);
+        painter.setFont(font);
+        const double scale = writer.resolution() / 72.0;
+        painter.scale(scale, scale);
+        painter.setPen(QPen(Qt::gray, 1));
+        const double rowHeight = 2 * QFontMetricsF(font, &writer).height() / scale;
+        const double pageHeight = page.height() - 2 * margin - 60;
+        double y = 0;
+        for (const QStringList &row : cells) {
+            if (y + rowHeight > pageHeight) {
+                writer.newPage();
+                y = 0;
+            }
+            double x = 0;
+            for (int c = 0; c < row.size(); ++c) {
+                const QRectF cell(x, y, width * weights.at(c) / total, rowHeight);
+                painter.drawRect(cell);
+                painter.drawText(cell, Qt::AlignCenter | Qt::TextWordWrap, row.at(c));
+                x += cell.width();
+            }
+            y += rowHeight;
+        }
+        painter.end();
+        benchmark::DoNotOptimize(buffer.data().data());
+    }
+}
+
+BENCHMARK(BM_ReportToPdf)->Iterations(3)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReportDrawTextFloor)->Iterations(3)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
+
 BENCHMARK(BM_ShapedTableToPdf)
     ->Arg(1000)
     ->Arg(10000)
@@ -123,7 +275,9 @@ public:
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run &run : runs) {
-            const std::string name = run.run_name.function_name + "/" + run.run_name.args;
+            const std::string name = run.run_name.args.empty()
+                                         ? run.run_name.function_name
+                                         : run.run_name.function_name + "/" + run.run_name.args;
             seconds[name] = run.real_accumulated_time / static_cast<double>(run.iterations);
             cpuSeconds[name] = run.cpu_accumulated_time / static_cast<double>(run.iterations);
         }
@@ -151,6 +305,29 @@ int main(int argc, char **argv)
                     "by CPU time %.0f ms / %.0f ms: %.2fx (aim: at most 1.2x)\n",
                     rows, mine * 1000, floor * 1000, floor > 0 ? mine / floor : 0.0,
                     mineCpu * 1000, floorCpu * 1000, floorCpu > 0 ? mineCpu / floorCpu : 0.0);
+    }
+    {
+        const double mine = reporter.seconds["BM_ReportToPdf"];
+        const double floor = reporter.seconds["BM_ReportDrawTextFloor"];
+        const double mineCpu = reporter.cpuSeconds["BM_ReportToPdf"];
+        const double floorCpu = reporter.cpuSeconds["BM_ReportDrawTextFloor"];
+        std::printf("5000-row accountant report to PDF: %.0f ms / the same cells by QPainter into "
+                    "QPdfWriter %.0f ms: %.2fx; by CPU time %.0f ms / %.0f ms: %.2fx (aim: at most 1.5x)\n",
+                    mine * 1000, floor * 1000, floor > 0 ? mine / floor : 0.0, mineCpu * 1000,
+                    floorCpu * 1000, floorCpu > 0 ? mineCpu / floorCpu : 0.0);
+    }
+    for (const char *language : {"fa", "ps", "en"}) {
+        StatementPdfDocument report(StatementPdfKind::Accountant, QString::fromLatin1(language),
+                                    reportInput(reportRows()), PdfPageFormat::a4().landscape());
+        const qsizetype reportBytes = report.toPdf().size();
+        StatementPdfInput empty = reportInput({});
+        empty.clientName = QStringLiteral("ښکلې ګل‌جانه");
+        StatementPdfDocument statement(StatementPdfKind::Client, QString::fromLatin1(language), empty,
+                                       PdfPageFormat::a4().landscape());
+        const qsizetype emptyBytes = statement.toPdf().size();
+        std::printf("%s: 5000-row report %.2f MB (aim: at most 1.5 MB); empty statement %.1f KB "
+                    "(aim: at most 80 KB)\n",
+                    language, reportBytes / 1e6, emptyBytes / 1024.0);
     }
     benchmark::Shutdown();
     return 0;

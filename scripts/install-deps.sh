@@ -17,7 +17,7 @@ PACKAGES=(
   libssl-dev
   libgl-dev libxkbcommon-dev
   tzdata fonts-noto-core
-  xvfb poppler-utils dbus gnome-keyring
+  xvfb poppler-utils mupdf-tools qpdf dbus gnome-keyring
   libbenchmark-dev
 )
 

@@ -64,29 +64,35 @@ QString AtGlancePdfDocument::formatAmount(double value) const
 PageElementPtr AtGlancePdfDocument::header() const
 {
     const bool rtl = m_kit.rightToLeft();
+    // Every part keeps to its column: names wrap there, three lines at most, then "…".
+    PdfDocumentKit::TextOptions name;
+    name.maximumLines = 3;
     auto first = std::make_unique<ColumnElement>(rtl, CrossAxisAlign::Start);
-    first->add(m_kit.text(m_input.accountantName, 9));
+    first->add(m_kit.text(m_input.accountantName, 9, name));
     first->add(m_kit.plain(m_input.phone, 8));
 
     PdfDocumentKit::TextOptions title;
     title.bold = true;
+    title.align = PdfTextAlign::Center;
+    title.maximumLines = 2;
+    PdfDocumentKit::TextOptions shop = name;
+    shop.align = PdfTextAlign::Center;
     auto middle = std::make_unique<ColumnElement>(rtl, CrossAxisAlign::Center);
     middle->add(m_kit.text(m_kit.locale().pick(QStringLiteral("At Glance"), QStringLiteral("یک نگاه"),
                                                QStringLiteral("په یوه کتنه")),
                            18, title));
     middle->addGap(2);
-    middle->add(m_kit.text(m_input.shopName, 10));
+    middle->add(m_kit.text(m_input.shopName, 10, shop));
 
+    PdfDocumentKit::TextOptions address = name;
+    address.align = PdfTextAlign::End;
     auto last = std::make_unique<ColumnElement>(rtl, CrossAxisAlign::End);
     last->add(m_kit.plain(m_today, 9));
-    last->add(m_kit.text(m_input.address, 8));
+    last->add(m_kit.text(m_input.address, 8, address));
 
-    auto row = std::make_unique<RowElement>(rtl, MainAxisAlign::SpaceBetween, CrossAxisAlign::Start);
-    row->add(std::move(first));
-    row->add(std::move(middle));
-    row->add(std::move(last));
     auto column = std::make_unique<ColumnElement>(rtl, CrossAxisAlign::Stretch);
-    column->add(std::move(row));
+    column->add(std::make_unique<HeaderRowElement>(rtl, std::move(first), std::move(middle),
+                                                   std::move(last), CrossAxisAlign::Start));
     column->addGap(7);
     column->add(std::make_unique<DividerElement>(1.4, QColor(0x42, 0x42, 0x42), 1.4));
     column->addGap(8); // the body starts 8 below the header

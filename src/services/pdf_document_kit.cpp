@@ -120,6 +120,7 @@ PageElementPtr PdfDocumentKit::text(const QString &value, double size,
     build.pdfColor = options.color;
     build.softWrap = options.softWrap;
     build.textAlign = options.align;
+    build.maximumLines = options.maximumLines;
     return m_renderer->build(value, options.bold ? m_bold.get() : m_regular.get(),
                              options.direction.value_or(locale().direction()), size, build);
 }

@@ -35,6 +35,8 @@ struct PdfKitTextOptions
     std::optional<PdfTextAlign> align;
     // Default: the document's direction.
     std::optional<PdfTextDirection> direction;
+    // At most this many lines, then "…".
+    std::optional<int> maximumLines;
 };
 
 class PdfDocumentKit

@@ -159,6 +159,7 @@ std::unique_ptr<PageElement> PdfVectorTextRenderer::build(const QString &text,
         style.softWrap = options.softWrap;
         style.direction = textDirection;
         style.align = options.textAlign;
+        style.maximumLines = options.maximumLines;
         return std::make_unique<PlainTextElement>(text, style);
     };
 
@@ -198,5 +199,9 @@ std::unique_ptr<PageElement> PdfVectorTextRenderer::build(const QString &text,
     std::optional<int> maximumLines;
     if (options.softWrap == false)
         maximumLines = 1;
-    return std::make_unique<ShapedText>(text, style, languageFor(text), maximumLines);
+    else if (options.maximumLines)
+        maximumLines = options.maximumLines;
+    auto shaped = std::make_unique<ShapedText>(text, style, languageFor(text), maximumLines);
+    shaped->setElided(options.maximumLines.has_value());
+    return shaped;
 }

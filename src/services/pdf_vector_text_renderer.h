@@ -24,6 +24,9 @@ public:
         std::optional<QColor> pdfColor;
         std::optional<bool> softWrap;
         std::optional<PdfTextAlign> textAlign;
+        // At most this many lines, the last one ending in "…" when the text goes on (headers
+        // that must keep to their column).
+        std::optional<int> maximumLines;
     };
 
     // Loads regular primary, bold primary, regular fallback and bold fallback, in that order.

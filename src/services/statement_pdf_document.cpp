@@ -1,8 +1,11 @@
 #include "services/statement_pdf_document.h"
 
+#include "l10n/app_localizations.h"
+#include "l10n/report_localizations.h"
 #include "services/pdf/pdf_document_writer.h"
 #include "services/pdf_file_save_service.h"
 #include "services/pdf_report_transactions.h"
+#include "utils/afghan_calendar.h"
 
 namespace {
 
@@ -144,29 +147,69 @@ bool StatementPdfDocument::compact() const
     return m_input.startDate.has_value() && m_input.endDate.has_value();
 }
 
+QString StatementPdfDocument::periodRangeText() const
+{
+    // As the report screen names its range: each date as day, solar month name and year in
+    // Persian digits, joined by the words of the document's language.
+    const auto withMonth = [](const QString &solar) {
+        const QStringList parts = PdfStatementValues::toLatinDigits(solar.trimmed()).split(QLatin1Char('/'));
+        bool yearOk = false, monthOk = false, dayOk = false;
+        const int year = parts.value(0).toInt(&yearOk);
+        const int month = parts.value(1).toInt(&monthOk);
+        const int day = parts.value(2).toInt(&dayOk);
+        if (parts.size() != 3 || !yearOk || !monthOk || !dayOk || month < 1 || month > 12)
+            return solar;
+        return AfghanCalendar::convertToPersianNumbers(QString::number(day)) + QLatin1Char(' ')
+               + AfghanCalendar::solarMonthName(month, QStringLiteral("fa")) + QLatin1Char(' ')
+               + AfghanCalendar::convertToPersianNumbers(QString::number(year));
+    };
+    const ReportLocalizations texts =
+        AppLocalizations::forLocaleName(m_kit.locale().pick(QStringLiteral("en"), QStringLiteral("fa"),
+                                                            QStringLiteral("ps")))
+            .report();
+    const std::optional<QString> &start = m_input.startDate;
+    const std::optional<QString> &end = m_input.endDate;
+    if (start && end)
+        return texts.reportBetween(withMonth(*start), withMonth(*end));
+    if (start)
+        return texts.reportFrom(withMonth(*start));
+    if (end)
+        return texts.reportUntil(withMonth(*end));
+    return texts.reportAllDates();
+}
+
 PageElementPtr StatementPdfDocument::header(bool full) const
 {
     const bool rtl = m_kit.rightToLeft();
-    const PdfStatementValues &values = m_kit.values();
-    PdfDocumentKit::TextOptions noWrap;
-    noWrap.softWrap = false;
-    PdfDocumentKit::TextOptions latin = noWrap;
+    // Every part keeps to its column: names wrap there, three lines at most, then "…".
+    PdfDocumentKit::TextOptions name;
+    name.maximumLines = 3;
+    PdfDocumentKit::TextOptions oneLine;
+    oneLine.maximumLines = 1;
+    PdfDocumentKit::TextOptions latin;
+    latin.softWrap = false;
     latin.direction = PdfTextDirection::LeftToRight;
+    PdfDocumentKit::TextOptions endName = name;
+    endName.align = PdfTextAlign::End;
+    PdfDocumentKit::TextOptions endLines = endName;
+    endLines.maximumLines = 2;
 
     auto start = std::make_unique<ColumnElement>(rtl, CrossAxisAlign::Start);
-    start->add(m_kit.label(QStringLiteral("صراف: ") + m_input.accountantName, 9));
-    start->add(m_kit.label(m_input.accountantAddress, 8, noWrap));
+    start->add(m_kit.label(QStringLiteral("صراف: ") + m_input.accountantName, 9, name));
+    start->add(m_kit.label(m_input.accountantAddress, 8, oneLine));
     start->add(m_kit.text(PdfStatementValues::toLatinDigits(m_input.accountantPhone), 8, latin));
 
+    PdfDocumentKit::TextOptions title;
+    title.bold = true;
+    title.align = PdfTextAlign::Center;
+    title.maximumLines = 3;
     PageElementPtr middle;
-    PdfDocumentKit::TextOptions boldText;
-    boldText.bold = true;
     if (full)
-        middle = m_kit.label(m_input.shopName, 20, boldText);
+        middle = m_kit.label(m_input.shopName, 20, title);
     else
         middle = m_kit.label(isClient() ? QStringLiteral("لیست معاملات")
                                         : QStringLiteral("لیست معاملات حساب صراف"),
-                             16, boldText);
+                             16, title);
 
     const QString period = QStringLiteral("دامنه: ")
                            + m_reportData.value(QStringLiteral("period_scope")).toString();
@@ -174,27 +217,25 @@ PageElementPtr StatementPdfDocument::header(bool full) const
     if (isClient()) {
         end->add(m_kit.label(QStringLiteral("مشتری: ")
                                  + m_reportData.value(QStringLiteral("client_display_name")).toString(),
-                             9));
+                             9, endName));
+        PdfDocumentKit::TextOptions noWrap;
+        noWrap.softWrap = false;
         auto phone = std::make_unique<RowElement>(rtl, MainAxisAlign::Start, CrossAxisAlign::Center, 3);
         phone->add(m_kit.label(QStringLiteral("تلفن:"), 8, noWrap));
         phone->add(m_kit.text(PdfStatementValues::toLatinDigits(m_input.clientPhone.value_or(QString())),
                               8, latin));
         end->add(std::move(phone));
     } else {
-        end->add(full ? m_kit.label(QStringLiteral("گزارش حساب صراف"), 9)
-                      : m_kit.label(m_input.shopName, 9));
-        end->add(m_kit.plain(m_reportData.value(QStringLiteral("start_date")).toString(), 8));
+        end->add(full ? m_kit.label(QStringLiteral("گزارش حساب صراف"), 9, endName)
+                      : m_kit.label(m_input.shopName, 9, endName));
+        // The report's date range in the words of the report screen, not a bare date.
+        end->add(m_kit.text(periodRangeText(), 8, endLines));
     }
-    end->add(m_kit.label(period, 8));
-    Q_UNUSED(values);
-
-    auto row = std::make_unique<RowElement>(rtl, MainAxisAlign::SpaceBetween, CrossAxisAlign::Center);
-    row->add(std::move(start));
-    row->add(std::move(middle));
-    row->add(std::move(end));
+    end->add(m_kit.label(period, 8, endLines));
 
     auto column = std::make_unique<ColumnElement>(rtl, CrossAxisAlign::Stretch);
-    column->add(std::move(row));
+    column->add(std::make_unique<HeaderRowElement>(rtl, std::move(start), std::move(middle),
+                                                   std::move(end), CrossAxisAlign::Center));
     if (full) {
         column->addGap(6);
         column->add(std::make_unique<DividerElement>(2, QColor(0x42, 0x42, 0x42), 2));

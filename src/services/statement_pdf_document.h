@@ -63,6 +63,9 @@ public:
 
     // "گزارش <client> <today>.pdf" (or "گزارش حساب صراف <today>.pdf"), one safe file name.
     QString fileName() const;
+    // The accountant report's date range as the report screen names it ("All dates",
+    // "From …", "Until …", "… to …").
+    QString periodRangeText() const;
 
 private:
     bool isClient() const { return m_kind == StatementPdfKind::Client; }

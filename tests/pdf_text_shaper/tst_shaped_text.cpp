@@ -109,10 +109,13 @@ private slots:
         RecordingPageCanvas canvas;
         element.paint(canvas, QPointF(0, 0));
         QStringList painted;
-        for (const auto &text : canvas.texts)
+        for (const auto &text : canvas.texts) {
             painted.append(text.text);
-        // Right-to-left runs go to the text layer in page order (reversed).
-        QCOMPARE(painted, QStringList({QStringLiteral("هس"), QStringLiteral("راهچ")}));
+            QVERIFY(text.rightToLeft);
+        }
+        // Right-to-left runs go to the text layer in reading order, written from their right
+        // end leftwards.
+        QCOMPARE(painted, QStringList({QStringLiteral("سه"), QStringLiteral("چهار")}));
         QVERIFY(element.hasMore());
     }
 
@@ -173,6 +176,18 @@ private slots:
         QTest::newRow("persian inside a left-to-right line")
             << QStringLiteral("Name: کابل Kabul") << QStringList({"Name: ", "کابل", " ", "Kabul"})
             << QList<bool>({false, true, false, false});
+        // Brackets between the two directions take the line's direction: they stay with the
+        // Latin words they enclose, shaped (mirrored) as right-to-left text on a Persian line.
+        QTest::newRow("latin name in brackets, right to left")
+            << QStringLiteral("صرافی ښار نو (New City Exchange)")
+            << QStringList({")", "New City Exchange", "صرافی ښار نو ("}) << QList<bool>({true, false, true});
+        QTest::newRow("latin name in brackets after persian, left to right")
+            << QStringLiteral("Client: کریم (Karim Wali)")
+            << QStringList({"Client: ", "کریم", " (", "Karim Wali)"})
+            << QList<bool>({false, true, false, false});
+        QTest::newRow("persian name in brackets, left to right")
+            << QStringLiteral("Client: Karim (کریم)")
+            << QStringList({"Client: Karim (", "کریم", ")"}) << QList<bool>({false, true, false});
     }
     void runsAndVisualOrder()
     {
@@ -195,7 +210,18 @@ private slots:
                 QCOMPARE(run.glyphs.first().glyphId, m_vazir->nominalGlyph(U'1'));
                 QCOMPARE(run.glyphs.last().glyphId, m_vazir->nominalGlyph(U'3'));
             }
+            // A bracket read right to left is drawn mirrored: "(" at a run's end is ")" on
+            // the page, at the run's left edge.
+            if (run.rightToLeft && run.text.endsWith(QLatin1Char('('))) {
+                QCOMPARE(run.glyphs.first().glyphId, run.font->nominalGlyph(U')'));
+            }
         }
+        // Every run once in the reading order, which keeps the order of the text.
+        QList<int> order = line.readingOrder;
+        QString read;
+        for (const int visual : std::as_const(order))
+            read += line.runs.at(visual).text;
+        QCOMPARE(read, text);
     }
 
     void alignment_data()

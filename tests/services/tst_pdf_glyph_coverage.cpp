@@ -26,8 +26,18 @@ public:
         PdfDocumentWriter::fillGlyph(font, glyphId, outline, origin, scale);
     }
 
+    void fillGlyphRun(const ShapedFont &font, const QList<ShapedGlyph> &glyphs, const QPointF &origin,
+                      double scale) override
+    {
+        for (const ShapedGlyph &glyph : glyphs) {
+            if (glyph.glyphId == 0)
+                missing.append(QStringLiteral("outline .notdef in %1").arg(font.name()));
+        }
+        PdfDocumentWriter::fillGlyphRun(font, glyphs, origin, scale);
+    }
+
     void drawText(const ShapedFont &font, const QString &text, const QPointF &baseline,
-                  double fontSize, bool invisible, double fitWidth) override
+                  double fontSize, bool invisible, double fitWidth, bool rightToLeft) override
     {
         for (const char32_t c : HarfBuzzUnicodeProperties::codePoints(text)) {
             if (font.nominalGlyph(c) == 0) {
@@ -37,7 +47,7 @@ public:
                                         invisible ? QStringLiteral("layer") : QStringLiteral("text")));
             }
         }
-        PdfDocumentWriter::drawText(font, text, baseline, fontSize, invisible, fitWidth);
+        PdfDocumentWriter::drawText(font, text, baseline, fontSize, invisible, fitWidth, rightToLeft);
     }
 };
 

@@ -1,4 +1,5 @@
 #include "pdf_text_shaper/font/shaped_font.h"
+#include "pdf_text_shaper/script/harfbuzz_unicode_properties.h"
 #include "pdf_text_shaper/widgets/shaped_text.h"
 #include "services/pdf/page_flow.h"
 #include "services/pdf/painter_page_canvas.h"
@@ -207,7 +208,8 @@ private slots:
         QCOMPARE(got, expected);
 
         // The visible text is outlines only: the page's text objects are all invisible (mode 3),
-        // and each glyph placed is a form holding one filled path.
+        // each glyph is a form holding one filled path, and each shaped run a form that places
+        // its glyphs.
         const QList<QByteArray> decoded = streams(pdf);
         int glyphForms = 0;
         int placed = 0;
@@ -215,23 +217,25 @@ private slots:
             if (stream.startsWith("1 0 0 -1 0 ")) { // a page
                 QVERIFY(!stream.contains(" 0 Tr "));
                 QVERIFY(stream.contains(" 3 Tr "));
-                placed += stream.count(" Do Q");
+            } else if (stream.startsWith("1 0 0 1 ")) { // a run
+                placed += stream.count(" Do\n");
             } else if (stream.endsWith("h\nf\n")) {
                 ++glyphForms;
                 QCOMPARE(stream.count("f\n"), 1);
             }
         }
         QVERIFY(glyphForms > 5);
-        QVERIFY(placed >= text.size() / 2);
+        QVERIFY2(placed >= text.size() / 2, qPrintable(QString::number(placed)));
     }
 
-    // The font file is compressed once and its body kept for later documents: each document
-    // still embeds the whole file, and it inflates to the file's own bytes.
-    void everyDocumentEmbedsTheWholeFont()
+    // Each document embeds the font cut to the glyphs its text uses, with the glyph numbers
+    // unchanged: a used glyph keeps its outline under its own number, an unused one is empty.
+    void everyDocumentEmbedsTheFontCutToItsGlyphs()
     {
         const QByteArray file = PdfVectorTextRenderer::readFontAsset(
             QStringLiteral("assets/fonts/Vazirmatn-Regular.ttf"));
         QVERIFY(!file.isEmpty());
+        const ShapedFont &whole = *m_dari->regularPrimary();
         for (const QString &text : {QStringLiteral("کابل"), QStringLiteral("هرات")}) {
             PdfDocumentWriter writer(a4());
             PageFlow flow;
@@ -239,8 +243,23 @@ private slots:
                                    14));
             flow.render(writer);
             const QByteArray pdf = writer.toPdf();
-            QVERIFY(pdf.contains("/Length1 " + QByteArray::number(file.size())));
-            QVERIFY(streams(pdf).contains(file));
+            QVERIFY(!streams(pdf).contains(file));
+            QByteArray program;
+            for (const QByteArray &stream : streams(pdf)) {
+                if (stream.startsWith(QByteArray("\x00\x01\x00\x00", 4)))
+                    program = stream;
+            }
+            QVERIFY(!program.isEmpty());
+            QVERIFY2(program.size() < file.size() / 4, qPrintable(QString::number(program.size())));
+            QVERIFY(pdf.contains("/Length1 " + QByteArray::number(program.size())));
+            const auto cut = ShapedFont::fromBytes(program, QStringLiteral("cut"));
+            for (const char32_t c : HarfBuzzUnicodeProperties::codePoints(text)) {
+                const quint32 glyph = whole.nominalGlyph(c);
+                QVERIFY(!cut->glyphOutline(glyph).isEmpty());
+                QCOMPARE(cut->glyphOutline(glyph).commands().size(),
+                         whole.glyphOutline(glyph).commands().size());
+            }
+            QVERIFY(cut->glyphOutline(whole.nominalGlyph(U'Z')).isEmpty());
         }
     }
 

@@ -25,6 +25,7 @@ public:
         bool invisible;
         double fitWidth;
         int page;
+        bool rightToLeft;
     };
 
     explicit RecordingPageCanvas(QSizeF size = QSizeF(595, 842))
@@ -56,9 +57,9 @@ public:
         glyphs.append({glyphId, origin, scale, page});
     }
     void drawText(const ShapedFont &, const QString &text, const QPointF &baseline,
-                  double fontSize, bool invisible, double fitWidth) override
+                  double fontSize, bool invisible, double fitWidth, bool rightToLeft) override
     {
-        texts.append({text, baseline, fontSize, invisible, fitWidth, page});
+        texts.append({text, baseline, fontSize, invisible, fitWidth, page, rightToLeft});
     }
 
 private:

@@ -3,6 +3,7 @@
 #include "pdf_text_shaper/model/shaper_errors.h"
 #include "services/pdf/page_canvas.h"
 
+#include <QCryptographicHash>
 #include <QtEndian>
 
 #include <hb-ot.h>
@@ -133,6 +134,14 @@ const QByteArray &PdfFontProgram::deflatedBytes() const
     // qCompress prefixes the zlib stream with its length; a PDF stream is the zlib stream alone.
     std::call_once(m_deflateOnce, [this] { m_deflated = qCompress(bytes, 6).mid(4); });
     return m_deflated;
+}
+
+const QByteArray &PdfFontProgram::contentKey() const
+{
+    std::call_once(m_contentOnce, [this] {
+        m_contentKey = QCryptographicHash::hash(bytes, QCryptographicHash::Sha1);
+    });
+    return m_contentKey;
 }
 
 ShapedFont::~ShapedFont()

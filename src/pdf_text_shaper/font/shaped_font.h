@@ -42,10 +42,15 @@ struct PdfFontProgram
     // document embeds the whole file, and compressing it again for each document cost more
     // than drawing a thousand rows.
     const QByteArray &deflatedBytes() const;
+    // A digest of the bytes, made on first use: two fonts read from the same file have the same
+    // key, and a document embeds the file once.
+    const QByteArray &contentKey() const;
 
 private:
     mutable std::once_flag m_deflateOnce;
     mutable QByteArray m_deflated;
+    mutable std::once_flag m_contentOnce;
+    mutable QByteArray m_contentKey;
 };
 
 // One TrueType/OpenType font, held as HarfBuzz blob, face and font for shaping and outlines and

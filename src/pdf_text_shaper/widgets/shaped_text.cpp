@@ -121,13 +121,6 @@ QString fromCodePoints(const QList<char32_t> &codePoints, qsizetype from, qsizet
     return QString::fromUcs4(codePoints.constData() + from, to - from);
 }
 
-QString reversedForLayer(const QString &text)
-{
-    QList<char32_t> codePoints = HarfBuzzUnicodeProperties::codePoints(text);
-    std::reverse(codePoints.begin(), codePoints.end());
-    return QString::fromUcs4(codePoints.constData(), codePoints.size());
-}
-
 class ShapedTextContext : public SpanContext
 {
 public:
@@ -190,32 +183,98 @@ const ShapedFont *ShapedText::fontForRune(char32_t codePoint) const
 
 QList<ShapedText::SourceRun> ShapedText::segment(const QString &text, bool lineRightToLeft) const
 {
+    // Directions are resolved the way the Unicode bidirectional algorithm resolves one
+    // paragraph without embeddings: marks take the class of the character before them; a
+    // number after left-to-right letters is left to right, any other number stays a number
+    // (kept left to right inside, placed as right-to-left text places it); white space and
+    // punctuation between two letters of one direction take that direction, and between two
+    // directions the line's. So brackets and spaces at the border of a Latin stretch in a
+    // Persian line (or the other way round) stand on the side the reader expects, and
+    // right-to-left runs mirror their brackets.
+    enum Class : char { Left, Right, Number, Neutral };
+    const QList<char32_t> codePoints = HarfBuzzUnicodeProperties::codePoints(text);
+    const qsizetype count = codePoints.size();
+    QList<HarfBuzzScriptProperties> properties;
+    QList<Class> classes;
+    properties.reserve(count);
+    classes.reserve(count);
+    for (qsizetype i = 0; i < count; ++i) {
+        const char32_t c = codePoints.at(i);
+        const HarfBuzzScriptProperties p = HarfBuzzUnicodeProperties::ofRune(c);
+        properties.append(p);
+        Class kind = Neutral;
+        if (isDigit(c))
+            kind = Number;
+        else if (p.inherited)
+            kind = i > 0 ? classes.at(i - 1) : Neutral;
+        else if (!p.common)
+            kind = p.rightToLeft ? Right : Left; // a character of unknown script reads left to right
+        classes.append(kind);
+    }
+    // A separator between two digits belongs to the number ("1,500", "1403/01/05").
+    for (qsizetype i = 1; i + 1 < count; ++i) {
+        if (classes.at(i) == Neutral && isNumberSeparator(codePoints.at(i))
+            && classes.at(i - 1) == Number && isDigit(codePoints.at(i + 1)))
+            classes[i] = Number;
+    }
+    const Class lineClass = lineRightToLeft ? Right : Left;
+    // Numbers after left-to-right letters (or at the start of a left-to-right line) are left
+    // to right.
+    Class lastStrong = lineClass;
+    for (qsizetype i = 0; i < count; ++i) {
+        if (classes.at(i) == Left || classes.at(i) == Right)
+            lastStrong = classes.at(i);
+        else if (classes.at(i) == Number && lastStrong == Left)
+            classes[i] = Left;
+    }
+    // Neutrals between two strong sides of one direction (a number counts as right to left
+    // here) take it; otherwise the line's.
+    const auto strongSide = [](Class kind) { return kind == Number ? Right : kind; };
+    for (qsizetype i = 0; i < count;) {
+        if (classes.at(i) != Neutral) {
+            ++i;
+            continue;
+        }
+        qsizetype end = i;
+        while (end < count && classes.at(end) == Neutral)
+            ++end;
+        const Class before = i > 0 ? strongSide(classes.at(i - 1)) : lineClass;
+        const Class after = end < count ? strongSide(classes.at(end)) : lineClass;
+        const Class resolved = before == after ? before : lineClass;
+        for (qsizetype k = i; k < end; ++k)
+            classes[k] = resolved;
+        i = end;
+    }
+    const auto levelOf = [lineRightToLeft](Class kind) {
+        if (lineRightToLeft)
+            return kind == Right ? 1 : 2;
+        return kind == Left ? 0 : (kind == Right ? 1 : 2);
+    };
+
     QList<SourceRun> runs;
     QString openText;
     const ShapedFont *openFont = nullptr;
     std::optional<quint32> openScript;
-    bool openRightToLeft = false;
+    int openLevel = -1;
     std::optional<quint32> lastStrongScript;
-    bool lastStrongRightToLeft = false;
 
     const auto close = [&] {
         if (!openText.isEmpty())
-            runs.append({openText, openFont, openRightToLeft, 0});
+            runs.append({openText, openFont, openLevel % 2 == 1, openLevel});
         openText.clear();
         openFont = nullptr;
         openScript.reset();
-        openRightToLeft = false;
+        openLevel = -1;
     };
 
-    for (const char32_t c : HarfBuzzUnicodeProperties::codePoints(text)) {
-        const HarfBuzzScriptProperties p = HarfBuzzUnicodeProperties::ofRune(c);
+    for (qsizetype i = 0; i < count; ++i) {
+        const char32_t c = codePoints.at(i);
+        const HarfBuzzScriptProperties &p = properties.at(i);
         const bool neutral = p.common || p.inherited;
         const quint32 script = neutral ? lastStrongScript.value_or(p.scriptTag) : p.scriptTag;
-        const bool rightToLeft = neutral ? lastStrongRightToLeft : p.rightToLeft;
-        if (!neutral && !p.unknown) {
-            lastStrongRightToLeft = p.rightToLeft;
+        if (!neutral && !p.unknown)
             lastStrongScript = p.scriptTag;
-        }
+        const int level = levelOf(classes.at(i));
         const bool open = !openText.isEmpty();
         const ShapedFont *font = nullptr;
         if (!neutral || !open)
@@ -226,7 +285,7 @@ QList<ShapedText::SourceRun> ShapedText::segment(const QString &text, bool lineR
             font = fontForRune(c);
 
         if (open
-            && (openFont != font
+            && (openFont != font || openLevel != level
                 || (openScript && *openScript != script && !neutral && !p.unknown)))
             close();
 
@@ -239,63 +298,10 @@ QList<ShapedText::SourceRun> ShapedText::segment(const QString &text, bool lineR
         openFont = font;
         if (!openScript)
             openScript = script;
-        openRightToLeft = rightToLeft;
+        openLevel = level;
     }
     close();
-
-    // Spaces that end a run against the line's direction belong between that run and the next
-    // one: left in the run they would stand on its far side and glue two words together
-    // ("USD و" drawn as "USDو" on a right-to-left line). They take the line's direction.
-    QList<SourceRun> separated;
-    for (const SourceRun &run : runs) {
-        qsizetype keep = run.text.size();
-        while (keep > 0 && isWhitespace(run.text.at(keep - 1)))
-            --keep;
-        if (run.rightToLeft == lineRightToLeft || keep == 0 || keep == run.text.size()) {
-            separated.append(run);
-            continue;
-        }
-        separated.append({run.text.left(keep), run.font, run.rightToLeft, 0});
-        separated.append({run.text.mid(keep), run.font, lineRightToLeft, 0});
-    }
-
-    // HarfBuzz does no bidi: shaped right to left, a number inside an Arabic-script run would
-    // come out with its digits reversed. Numbers become left-to-right runs of their own, one
-    // level above the run around them.
-    QList<SourceRun> result;
-    for (const SourceRun &run : separated) {
-        if (!run.rightToLeft) {
-            result.append({run.text, run.font, false, lineRightToLeft ? 2 : 0});
-            continue;
-        }
-        const QList<char32_t> codePoints = HarfBuzzUnicodeProperties::codePoints(run.text);
-        qsizetype pieceStart = 0;
-        qsizetype i = 0;
-        while (i < codePoints.size()) {
-            if (!isDigit(codePoints.at(i))) {
-                ++i;
-                continue;
-            }
-            qsizetype end = i + 1;
-            while (end < codePoints.size()) {
-                if (isDigit(codePoints.at(end)))
-                    ++end;
-                else if (isNumberSeparator(codePoints.at(end)) && end + 1 < codePoints.size()
-                         && isDigit(codePoints.at(end + 1)))
-                    end += 2;
-                else
-                    break;
-            }
-            if (i > pieceStart)
-                result.append({fromCodePoints(codePoints, pieceStart, i), run.font, true, 1});
-            result.append({fromCodePoints(codePoints, i, end), run.font, false, 2});
-            pieceStart = i = end;
-        }
-        if (pieceStart < codePoints.size())
-            result.append(
-                {fromCodePoints(codePoints, pieceStart, codePoints.size()), run.font, true, 1});
-    }
-    return result;
+    return runs;
 }
 
 ShapedText::LayoutLine ShapedText::shapeLine(const QString &text) const
@@ -312,7 +318,9 @@ ShapedText::LayoutLine ShapedText::shapeLine(const QString &text) const
     const QList<SourceRun> sources = segment(text, rightToLeft);
     QList<ShapedRun> runs;
     QList<int> levels;
+    QList<int> order; // each run's place in reading order
     for (const SourceRun &source : sources) {
+        order.append(int(runs.size()));
         runs.append(m_shaper.shape(source.text,
                                    source.rightToLeft ? ShapedTextDirection::RightToLeft
                                                       : ShapedTextDirection::LeftToRight,
@@ -335,12 +343,16 @@ ShapedText::LayoutLine ShapedText::shapeLine(const QString &text) const
                 ++end;
             std::reverse(runs.begin() + i, runs.begin() + end);
             std::reverse(levels.begin() + i, levels.begin() + end);
+            std::reverse(order.begin() + i, order.begin() + end);
             i = end;
         }
     }
     for (const ShapedRun &run : runs)
         line.width += m_style.fontSize / run.font->unitsPerEm() * double(run.advance());
     line.runs = std::move(runs);
+    line.readingOrder = QList<int>(order.size());
+    for (qsizetype visual = 0; visual < order.size(); ++visual)
+        line.readingOrder[order.at(visual)] = int(visual);
     return line;
 }
 
@@ -414,6 +426,27 @@ QList<QString> ShapedText::wrapParagraph(const QString &paragraph, double maxWid
     return lines;
 }
 
+QString ShapedText::elided(const QString &line, double maxWidth) const
+{
+    // Whole grapheme clusters come off the end until the line and the ellipsis fit.
+    static const QString ellipsis = QStringLiteral("\u2026");
+    QList<QString> clusters;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, line);
+    qsizetype start = 0;
+    while (start < line.size()) {
+        qsizetype end = finder.toNextBoundary();
+        if (end <= start)
+            end = line.size();
+        clusters.append(line.mid(start, end - start));
+        start = end;
+    }
+    while (!clusters.isEmpty()
+           && (allWhitespace(clusters.last())
+               || widthOf(clusters.join(QString()) + ellipsis) > maxWidth))
+        clusters.removeLast();
+    return clusters.join(QString()) + ellipsis;
+}
+
 QSizeF ShapedText::layout(const BoxConstraints &constraints)
 {
     const double maxWidth = constraints.maxWidth;
@@ -427,20 +460,28 @@ QSizeF ShapedText::layout(const BoxConstraints &constraints)
 
     // The lines depend only on the text, the style and the width: wrap once per width.
     if (!m_wrapped || !(m_linesWidth == maxWidth)) {
-        QList<LayoutLine> lines;
+        QList<QString> texts;
         const QStringList paragraphs = m_text.split(QLatin1Char('\n'));
-        for (const QString &paragraph : paragraphs) {
-            if (paragraph.isEmpty()) {
-                lines.append(LayoutLine());
-            } else {
-                for (const QString &text : wrapParagraph(paragraph, maxWidth))
-                    lines.append(shapeLine(text));
-            }
-            if (m_maximumLines && lines.size() >= *m_maximumLines)
+        bool cut = false;
+        for (qsizetype p = 0; p < paragraphs.size(); ++p) {
+            const QString &paragraph = paragraphs.at(p);
+            if (paragraph.isEmpty())
+                texts.append(QString());
+            else
+                texts.append(wrapParagraph(paragraph, maxWidth));
+            if (m_maximumLines && texts.size() >= *m_maximumLines) {
+                cut = texts.size() > *m_maximumLines || p + 1 < paragraphs.size();
                 break;
+            }
         }
-        if (m_maximumLines && lines.size() > *m_maximumLines)
-            lines.resize(std::max(0, *m_maximumLines));
+        if (m_maximumLines && texts.size() > *m_maximumLines)
+            texts.resize(std::max(0, *m_maximumLines));
+        if (cut && m_elide && !texts.isEmpty() && std::isfinite(maxWidth))
+            texts.last() = elided(texts.last(), maxWidth);
+        QList<LayoutLine> lines;
+        lines.reserve(texts.size());
+        for (const QString &text : std::as_const(texts))
+            lines.append(shapeLine(text));
         m_lines = std::move(lines);
         m_linesWidth = maxWidth;
         m_wrapped = true;
@@ -499,14 +540,7 @@ bool ShapedText::effectiveRightToLeft() const
 
 void ShapedText::paintRun(PageCanvas &canvas, const ShapedRun &run, double x, double y) const
 {
-    const double scale = m_style.fontSize / run.font->unitsPerEm();
-    const qint64 signedAdvance = run.signedAdvance();
-    double pen = signedAdvance < 0 ? double(-signedAdvance) : 0;
-    for (const ShapedGlyph &glyph : run.glyphs) {
-        run.font->paintGlyph(canvas, glyph.glyphId, x + (glyph.xOffset + pen) * scale,
-                             y - glyph.yOffset * scale, scale);
-        pen += glyph.xAdvance;
-    }
+    canvas.fillGlyphRun(*run.font, run.glyphs, QPointF(x, y), m_style.fontSize / run.font->unitsPerEm());
 }
 
 void ShapedText::paint(PageCanvas &canvas, const QPointF &topLeft)
@@ -534,19 +568,25 @@ void ShapedText::paint(PageCanvas &canvas, const QPointF &topLeft)
             }
             double penX = topLeft.x() + offset;
             const double baseline = topLeft.y() + m_ascent + (i - m_first) * m_lineHeight;
+            QList<double> runX;
+            runX.reserve(line.runs.size());
             for (const ShapedRun &run : line.runs) {
-                const double scale = m_style.fontSize / run.font->unitsPerEm();
-                const double runWidth = double(run.advance()) * scale;
+                runX.append(penX);
                 paintRun(canvas, run, penX, baseline);
-                if (!run.text.isEmpty()) {
-                    // The searchable copy goes in the order its characters stand on the page,
-                    // stretched over the run's outlines: a reader that rebuilds the reading
-                    // order (as text extraction does) then gets the logical text back.
-                    canvas.drawText(*run.font,
-                                    run.rightToLeft ? reversedForLayer(run.text) : run.text,
-                                    QPointF(penX, baseline), m_style.fontSize, true, runWidth);
-                }
-                penX += runWidth;
+                penX += double(run.advance()) * m_style.fontSize / run.font->unitsPerEm();
+            }
+            // The searchable copy goes run by run in reading order, each right-to-left run's
+            // characters in reading order from its right end leftwards, stretched over the
+            // run's outlines: readers that take characters in the order they are written and
+            // readers that rebuild the order from their places both get the text as it reads.
+            for (qsizetype k = 0; k < line.runs.size(); ++k) {
+                const qsizetype visual = k < line.readingOrder.size() ? line.readingOrder.at(k) : k;
+                const ShapedRun &run = line.runs.at(visual);
+                if (run.text.isEmpty())
+                    continue;
+                const double runWidth = double(run.advance()) * m_style.fontSize / run.font->unitsPerEm();
+                canvas.drawText(*run.font, run.text, QPointF(runX.at(visual), baseline),
+                                m_style.fontSize, true, runWidth, run.rightToLeft);
             }
         }
     } catch (...) {

@@ -38,6 +38,7 @@ public:
     struct LayoutLine
     {
         QList<ShapedRun> runs; // visual order, left to right
+        QList<int> readingOrder; // indices into runs, in the order the runs are read
         double width = 0;
     };
 
@@ -48,6 +49,8 @@ public:
     const ShapedTextStyle &style() const { return m_style; }
     const QString &language() const { return m_language; }
     std::optional<int> maximumLines() const { return m_maximumLines; }
+    // When the maximum cuts the text, the last line placed ends in "…".
+    void setElided(bool elide) { m_elide = elide; }
 
     QSizeF layout(const BoxConstraints &constraints) override;
     void paint(PageCanvas &canvas, const QPointF &topLeft) override;
@@ -82,6 +85,7 @@ private:
     QList<QString> splitOversizedToken(const QString &token, double maxWidth,
                                        QString &rest) const;
     double widthOf(const QString &text) const { return shapeLine(text).width; }
+    QString elided(const QString &line, double maxWidth) const;
     void paintRun(PageCanvas &canvas, const ShapedRun &run, double x, double y) const;
     bool effectiveRightToLeft() const;
 
@@ -89,6 +93,7 @@ private:
     ShapedTextStyle m_style;
     QString m_language;
     std::optional<int> m_maximumLines;
+    bool m_elide = false;
     HarfBuzzShaper m_shaper;
 
     QList<LayoutLine> m_lines;

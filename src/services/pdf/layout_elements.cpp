@@ -199,6 +199,72 @@ void RowElement::paint(PageCanvas &canvas, const QPointF &topLeft)
     }
 }
 
+HeaderRowElement::HeaderRowElement(bool rightToLeft, PageElementPtr start, PageElementPtr middle,
+                                   PageElementPtr end, CrossAxisAlign cross, double gap)
+    : m_rightToLeft(rightToLeft)
+    , m_start(std::move(start))
+    , m_middle(std::move(middle))
+    , m_end(std::move(end))
+    , m_cross(cross)
+    , m_gap(gap)
+{
+}
+
+QSizeF HeaderRowElement::layout(const BoxConstraints &constraints)
+{
+    const BoxConstraints natural = BoxConstraints::loose(kInf, kInf);
+    m_startSize = m_start->layout(natural);
+    m_middleSize = m_middle->layout(natural);
+    m_endSize = m_end->layout(natural);
+    const double width = constraints.maxWidth;
+    if (!std::isfinite(width)) {
+        m_sideWidth = std::max(m_startSize.width(), m_endSize.width());
+        m_middleWidth = m_middleSize.width();
+        const double total = 2 * (m_sideWidth + m_gap) + m_middleWidth;
+        m_size = QSizeF(total, constraints.constrainHeight(std::max(
+                                   {m_startSize.height(), m_middleSize.height(), m_endSize.height()})));
+        return m_size;
+    }
+    // The sides claim what they need, up to three tenths of the width each; the middle takes the
+    // rest it needs, and the sides share what it leaves.
+    const double sideNeed = std::min(std::max(m_startSize.width(), m_endSize.width()), width * 0.3);
+    m_middleWidth = std::clamp(m_middleSize.width(), 0.0, std::max(0.0, width - 2 * (sideNeed + m_gap)));
+    m_sideWidth = std::max(0.0, (width - m_middleWidth) / 2 - m_gap);
+    if (m_middleSize.width() > m_middleWidth + 0.01)
+        m_middleSize = m_middle->layout(BoxConstraints::loose(m_middleWidth, kInf));
+    if (m_startSize.width() > m_sideWidth + 0.01)
+        m_startSize = m_start->layout(BoxConstraints::loose(m_sideWidth, kInf));
+    if (m_endSize.width() > m_sideWidth + 0.01)
+        m_endSize = m_end->layout(BoxConstraints::loose(m_sideWidth, kInf));
+    const double height = std::max({m_startSize.height(), m_middleSize.height(), m_endSize.height()});
+    m_size = QSizeF(width, constraints.constrainHeight(height));
+    return m_size;
+}
+
+void HeaderRowElement::paint(PageCanvas &canvas, const QPointF &topLeft)
+{
+    const auto top = [&](const QSizeF &size) {
+        switch (m_cross) {
+        case CrossAxisAlign::Center:
+            return topLeft.y() + (m_size.height() - size.height()) / 2;
+        case CrossAxisAlign::End:
+            return topLeft.y() + m_size.height() - size.height();
+        default:
+            return topLeft.y();
+        }
+    };
+    const double left = topLeft.x();
+    const double right = topLeft.x() + m_size.width();
+    const QSizeF &leftSize = m_rightToLeft ? m_endSize : m_startSize;
+    const QSizeF &rightSize = m_rightToLeft ? m_startSize : m_endSize;
+    PageElement &leftPart = m_rightToLeft ? *m_end : *m_start;
+    PageElement &rightPart = m_rightToLeft ? *m_start : *m_end;
+    leftPart.paint(canvas, QPointF(left, top(leftSize)));
+    m_middle->paint(canvas, QPointF(left + (m_size.width() - m_middleSize.width()) / 2,
+                                    top(m_middleSize)));
+    rightPart.paint(canvas, QPointF(right - rightSize.width(), top(rightSize)));
+}
+
 ColumnElement::ColumnElement(bool rightToLeft, CrossAxisAlign cross, double spacing)
     : m_rightToLeft(rightToLeft)
     , m_cross(cross)
@@ -451,13 +517,33 @@ void TableElement::paintRow(PageCanvas &canvas, Row &row, double x, double y)
 {
     for (size_t i = 0; i < row.cells.size() && i < size_t(m_columnWidths.size()); ++i) {
         const double width = m_columnWidths.at(qsizetype(i));
-        const QRectF cell(x, y, width, row.height);
-        if (row.fill)
-            canvas.fillRect(cell, *row.fill);
+        // White on the white page needs no paint.
+        if (row.fill && *row.fill != QColor(Qt::white))
+            canvas.fillRect(QRectF(x, y, width, row.height), *row.fill);
         row.cells[i]->paint(canvas, QPointF(x, y + (row.height - row.sizes[i].height()) / 2));
-        canvas.strokeRect(cell, m_borderColor, m_borderWidth);
         x += width;
     }
+}
+
+void TableElement::paintGrid(PageCanvas &canvas, const QPointF &topLeft, const QList<double> &rowEdges)
+{
+    // The same lines as a border round every cell, each shared edge drawn once.
+    if (rowEdges.size() < 2)
+        return;
+    double right = topLeft.x();
+    for (const double width : std::as_const(m_columnWidths))
+        right += width;
+    QList<QLineF> lines;
+    lines.reserve(rowEdges.size() + m_columnWidths.size() + 1);
+    for (const double y : rowEdges)
+        lines.append(QLineF(topLeft.x(), y, right, y));
+    double x = topLeft.x();
+    lines.append(QLineF(x, rowEdges.first(), x, rowEdges.last()));
+    for (const double width : std::as_const(m_columnWidths)) {
+        x += width;
+        lines.append(QLineF(x, rowEdges.first(), x, rowEdges.last()));
+    }
+    canvas.strokeLines(lines, m_borderColor, m_borderWidth);
 }
 
 void TableElement::paint(PageCanvas &canvas, const QPointF &topLeft)
@@ -465,14 +551,18 @@ void TableElement::paint(PageCanvas &canvas, const QPointF &topLeft)
     if (m_size.height() <= 0)
         return;
     double y = topLeft.y();
+    QList<double> edges{y};
     if (m_hasHeader) {
         paintRow(canvas, m_header, topLeft.x(), y);
         y += m_header.height;
+        edges.append(y);
     }
     for (int i = m_first; i < m_end; ++i) {
         paintRow(canvas, m_rows[size_t(i)], topLeft.x(), y);
         y += m_rows[size_t(i)].height;
+        edges.append(y);
     }
+    paintGrid(canvas, topLeft, edges);
 }
 
 std::unique_ptr<SpanContext> TableElement::saveContext() const

@@ -84,6 +84,36 @@ private:
     QSizeF m_size;
 };
 
+// The three parts of a page header: the middle one centred on the width whatever its
+// neighbours hold, the first at the start side and the last at the end side. Each part keeps a
+// column of its own with a gap between neighbours (the two sides the same width, so the middle
+// stays centred); a part wider than its column is laid out again in it, so its texts wrap there
+// rather than run into the next part.
+class HeaderRowElement : public PageElement
+{
+public:
+    HeaderRowElement(bool rightToLeft, PageElementPtr start, PageElementPtr middle,
+                     PageElementPtr end, CrossAxisAlign cross = CrossAxisAlign::Center,
+                     double gap = 12);
+    QSizeF layout(const BoxConstraints &constraints) override;
+    void paint(PageCanvas &canvas, const QPointF &topLeft) override;
+
+    // After layout: the width each part was given and the width it took.
+    double sideWidth() const { return m_sideWidth; }
+    double middleWidth() const { return m_middleWidth; }
+
+private:
+    bool m_rightToLeft;
+    PageElementPtr m_start;
+    PageElementPtr m_middle;
+    PageElementPtr m_end;
+    CrossAxisAlign m_cross;
+    double m_gap;
+    double m_sideWidth = 0;
+    double m_middleWidth = 0;
+    QSizeF m_startSize, m_middleSize, m_endSize, m_size;
+};
+
 // Children stacked down. Start and End of the cross axis follow the direction.
 class ColumnElement : public PageElement
 {
@@ -200,6 +230,8 @@ public:
 private:
     void measure(Row &row);
     void paintRow(PageCanvas &canvas, Row &row, double x, double y);
+    // One grid over the rows painted: a line under each row and one down each column edge.
+    void paintGrid(PageCanvas &canvas, const QPointF &topLeft, const QList<double> &rowEdges);
 
     QList<double> m_weights;
     QList<double> m_columnWidths;
@@ -241,8 +273,12 @@ public:
                    double) override
     {
     }
+    void fillGlyphRun(const ShapedFont &, const QList<ShapedGlyph> &, const QPointF &,
+                      double) override
+    {
+    }
     void drawText(const ShapedFont &, const QString &, const QPointF &, double, bool,
-                  double = 0) override
+                  double = 0, bool = false) override
     {
     }
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QColor>
+#include <QLineF>
+#include <QList>
 #include <QPointF>
 #include <QRectF>
 #include <QSizeF>
@@ -8,6 +10,7 @@
 
 class ShapedFont;
 class GlyphOutline;
+struct ShapedGlyph;
 
 // The surface every page element paints on, in points with the origin at the page's top-left
 // corner and y pointing down. One paint routine serves the PDF file (PdfDocumentWriter), and the
@@ -36,16 +39,26 @@ public:
     virtual void strokeLine(const QPointF &from, const QPointF &to, const QColor &color,
                             double width) = 0;
     virtual void strokeRect(const QRectF &rect, const QColor &color, double width);
+    // Several lines of one colour and width (a table's grid).
+    virtual void strokeLines(const QList<QLineF> &lines, const QColor &color, double width);
 
     // One glyph as one filled path, its origin at `origin` and `scale` points per font unit.
     // The default replays the outline; a writer may reuse one drawn copy per glyph.
     virtual void fillGlyph(const ShapedFont &font, quint32 glyphId, const GlyphOutline &outline,
                            const QPointF &origin, double scale);
+    // A shaped run's glyphs (visual order, font units) from its left end at `origin` on the
+    // baseline. The default fills each glyph; a writer may reuse one drawn copy per run.
+    virtual void fillGlyphRun(const ShapedFont &font, const QList<ShapedGlyph> &glyphs,
+                              const QPointF &origin, double scale);
 
-    // Text written with the font's own characters (no shaping), left to right from `baseline`:
-    // `text` is in the order its characters stand on the page. Visible text is filled in the
-    // current fill colour; invisible text is only there to be searched and copied. A positive
+    // Text written with the font's own characters (no shaping) from `baseline`, which is the
+    // text's left end. Left to right, `text` is in the order its characters stand on the page;
+    // right to left, `text` is in reading order and each character is placed to the left of the
+    // one before, the first at the right end, so a reader that takes the characters in the order
+    // they are written gets the words as they are read. Visible text is filled in the current
+    // fill colour; invisible text is only there to be searched and copied. A positive
     // `fitWidth` stretches or squeezes the text horizontally to that width.
     virtual void drawText(const ShapedFont &font, const QString &text, const QPointF &baseline,
-                          double fontSize, bool invisible, double fitWidth = 0) = 0;
+                          double fontSize, bool invisible, double fitWidth = 0,
+                          bool rightToLeft = false) = 0;
 };

@@ -124,7 +124,7 @@ void PainterPageCanvas::fillGlyph(const ShapedFont &font, quint32 glyphId,
 
 void PainterPageCanvas::drawText(const ShapedFont &font, const QString &text,
                                  const QPointF &baseline, double fontSize, bool invisible,
-                                 double fitWidth)
+                                 double fitWidth, bool rightToLeft)
 {
     if (invisible || text.isEmpty())
         return;
@@ -136,6 +136,8 @@ void PainterPageCanvas::drawText(const ShapedFont &font, const QString &text,
         advance += font.glyphAdvance(glyphs.last());
     }
     const double stretch = fitWidth > 0 && advance > 0 ? fitWidth / (advance * scale) : 1.0;
+    if (rightToLeft)
+        std::reverse(glyphs.begin(), glyphs.end()); // reading order to the order on the page
     double x = baseline.x();
     for (const quint32 glyph : glyphs) {
         font.paintGlyph(*this, glyph, x, baseline.y(), scale);

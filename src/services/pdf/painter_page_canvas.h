@@ -38,7 +38,8 @@ public:
     void fillGlyph(const ShapedFont &font, quint32 glyphId, const GlyphOutline &outline,
                    const QPointF &origin, double scale) override;
     void drawText(const ShapedFont &font, const QString &text, const QPointF &baseline,
-                  double fontSize, bool invisible, double fitWidth = 0) override;
+                  double fontSize, bool invisible, double fitWidth = 0,
+                  bool rightToLeft = false) override;
 
 private:
     QPainter &m_painter;

@@ -2,6 +2,9 @@
 
 #include "pdf_text_shaper/font/shaped_font.h"
 #include "pdf_text_shaper/script/harfbuzz_unicode_properties.h"
+#include "services/pdf/font_subset.h"
+
+#include <QSet>
 
 #include <cmath>
 
@@ -80,9 +83,9 @@ QByteArray hex4(quint32 value)
 }
 
 // Flate-compressed stream body: zlib's stream without the length prefix that qCompress adds.
-QByteArray deflate(const QByteArray &data)
+QByteArray deflate(const QByteArray &data, int level = 6)
 {
-    return qCompress(data, 6).mid(4);
+    return qCompress(data, level).mid(4);
 }
 
 QByteArray utf16Hex(const QString &text)
@@ -283,71 +286,175 @@ void PdfDocumentWriter::strokeLine(const QPointF &from, const QPointF &to, const
     out += "l S Q\n";
 }
 
-void PdfDocumentWriter::fillGlyph(const ShapedFont &font, quint32 glyphId,
-                                  const GlyphOutline &outline, const QPointF &origin, double scale)
+void PdfDocumentWriter::strokeLines(const QList<QLineF> &lines, const QColor &color, double width)
 {
-    const auto program = font.pdfFont();
-    const QPair<quint64, quint32> key(program->id, glyphId);
-    auto found = m_glyphFormIndex.constFind(key);
-    if (found == m_glyphFormIndex.constEnd()) {
-        GlyphForm form;
-        form.resourceName = "G" + QByteArray::number(m_glyphForms.size() + 1);
-        // In the form, font units with y up; the placement below flips it onto the page.
-        for (const GlyphPathCommand &command : outline.commands()) {
-            switch (command.kind) {
-            case GlyphPathCommand::MoveTo:
-                appendNumbers(form.content, {command.x, command.y});
-                form.content += "m\n";
-                break;
-            case GlyphPathCommand::LineTo:
-                appendNumbers(form.content, {command.x, command.y});
-                form.content += "l\n";
-                break;
-            case GlyphPathCommand::CubicTo:
-                appendNumbers(form.content, {command.x1, command.y1, command.x2, command.y2,
-                                             command.x, command.y});
-                form.content += "c\n";
-                break;
-            case GlyphPathCommand::ClosePath:
-                form.content += "h\n";
-                break;
-            }
-            form.box |= QRectF(command.x - 1, command.y - 1, 2, 2);
-        }
-        form.content += "f\n";
-        m_glyphForms.append(form);
-        found = m_glyphFormIndex.insert(key, int(m_glyphForms.size() - 1));
+    if (lines.isEmpty())
+        return;
+    QByteArray &out = page();
+    out += "q ";
+    colorOperands(out, color);
+    out += "RG ";
+    appendNumber(out, width);
+    out += " w\n";
+    for (const QLineF &line : lines) {
+        appendNumbers(out, {line.x1(), line.y1()});
+        out += "m ";
+        appendNumbers(out, {line.x2(), line.y2()});
+        out += "l\n";
     }
+    out += "S Q\n";
+}
+
+int PdfDocumentWriter::glyphForm(quint64 fontId, quint32 glyphId, const GlyphOutline &outline)
+{
+    const QPair<quint64, quint32> key(fontId, glyphId);
+    auto found = m_glyphFormIndex.constFind(key);
+    if (found != m_glyphFormIndex.constEnd())
+        return *found;
+    if (outline.isEmpty()) {
+        m_glyphFormIndex.insert(key, -1);
+        return -1;
+    }
+    GlyphForm form;
+    form.resourceName = "G" + QByteArray::number(m_glyphForms.size() + 1);
+    // In the form, font units with y up; the placement flips it onto the page. Whole units are
+    // a thousandth of an em or finer, far below what a page shows, and keep the file small.
+    const auto r = [](double value) { return std::round(value); };
+    for (const GlyphPathCommand &command : outline.commands()) {
+        switch (command.kind) {
+        case GlyphPathCommand::MoveTo:
+            appendNumbers(form.content, {r(command.x), r(command.y)});
+            form.content += "m\n";
+            break;
+        case GlyphPathCommand::LineTo:
+            appendNumbers(form.content, {r(command.x), r(command.y)});
+            form.content += "l\n";
+            break;
+        case GlyphPathCommand::CubicTo:
+            appendNumbers(form.content, {r(command.x1), r(command.y1), r(command.x2), r(command.y2),
+                                         r(command.x), r(command.y)});
+            form.content += "c\n";
+            break;
+        case GlyphPathCommand::ClosePath:
+            form.content += "h\n";
+            break;
+        }
+        form.box |= QRectF(command.x - 1, command.y - 1, 2, 2);
+    }
+    form.content += "f\n";
+    m_glyphForms.append(form);
+    const int index = int(m_glyphForms.size() - 1);
+    m_glyphFormIndex.insert(key, index);
+    return index;
+}
+
+void PdfDocumentWriter::placeForm(const GlyphForm &form, const QPointF &origin, double scale)
+{
     QByteArray &out = page();
     out += "q ";
     appendNumbers(out, {scale, 0, 0, -scale, origin.x(), origin.y()});
     out += "cm /";
-    out += m_glyphForms.at(*found).resourceName;
+    out += form.resourceName;
     out += " Do Q\n";
+}
+
+void PdfDocumentWriter::fillGlyph(const ShapedFont &font, quint32 glyphId,
+                                  const GlyphOutline &outline, const QPointF &origin, double scale)
+{
+    const int index = glyphForm(canonicalFontId(*font.pdfFont()), glyphId, outline);
+    if (index >= 0)
+        placeForm(m_glyphForms.at(index), origin, scale);
+}
+
+void PdfDocumentWriter::fillGlyphRun(const ShapedFont &font, const QList<ShapedGlyph> &glyphs,
+                                     const QPointF &origin, double scale)
+{
+    // A table repeats the same names, words and currencies on every row: each run is drawn
+    // once as a form of its glyph forms and placed wherever it stands.
+    const quint64 fontId = canonicalFontId(*font.pdfFont());
+    QByteArray key;
+    key.reserve(qsizetype(sizeof(quint64) + glyphs.size() * sizeof(ShapedGlyph)));
+    key.append(reinterpret_cast<const char *>(&fontId), sizeof fontId);
+    for (const ShapedGlyph &glyph : glyphs) {
+        const qint32 values[4] = {qint32(glyph.glyphId), glyph.xAdvance, glyph.xOffset, glyph.yOffset};
+        key.append(reinterpret_cast<const char *>(values), sizeof values);
+    }
+    auto found = m_runFormIndex.constFind(key);
+    if (found == m_runFormIndex.constEnd()) {
+        qint64 signedAdvance = 0;
+        for (const ShapedGlyph &glyph : glyphs)
+            signedAdvance += glyph.xAdvance;
+        qint64 pen = signedAdvance < 0 ? -signedAdvance : 0;
+        GlyphForm run;
+        run.usesForms = true;
+        qint64 atX = 0;
+        qint64 atY = 0;
+        int placed = 0;
+        for (const ShapedGlyph &glyph : glyphs) {
+            const int index = glyphForm(fontId, glyph.glyphId, font.glyphOutline(glyph.glyphId));
+            if (index >= 0) {
+                const qint64 x = glyph.xOffset + pen;
+                const qint64 y = glyph.yOffset;
+                const GlyphForm &form = m_glyphForms.at(index);
+                run.content += "1 0 0 1 " + QByteArray::number(x - atX) + ' '
+                               + QByteArray::number(y - atY) + " cm /" + form.resourceName + " Do\n";
+                run.box |= form.box.translated(double(x), double(y));
+                atX = x;
+                atY = y;
+                ++placed;
+            }
+            pen += glyph.xAdvance;
+        }
+        int index = -1;
+        if (placed > 0) {
+            run.resourceName = "R" + QByteArray::number(m_runFormIndex.size() + 1);
+            m_glyphForms.append(run);
+            index = int(m_glyphForms.size() - 1);
+        }
+        found = m_runFormIndex.insert(key, index);
+    }
+    if (*found >= 0)
+        placeForm(m_glyphForms.at(*found), origin, scale);
+}
+
+quint64 PdfDocumentWriter::canonicalFontId(const PdfFontProgram &program)
+{
+    const auto known = m_canonicalIds.constFind(program.id);
+    if (known != m_canonicalIds.constEnd())
+        return *known;
+    const QByteArray content = program.contentKey();
+    auto same = m_idsByContent.constFind(content);
+    if (same == m_idsByContent.constEnd())
+        same = m_idsByContent.insert(content, program.id);
+    const quint64 id = *same;
+    m_canonicalIds.insert(program.id, id);
+    return id;
 }
 
 PdfDocumentWriter::FontUse &PdfDocumentWriter::fontUse(const ShapedFont &font)
 {
     const auto program = font.pdfFont();
-    auto it = m_fonts.find(program->id);
+    const quint64 id = canonicalFontId(*program);
+    auto it = m_fonts.find(id);
     if (it == m_fonts.end()) {
         FontUse use;
         use.program = program;
         use.resourceName = "F" + QByteArray::number(m_fonts.size() + 1);
-        it = m_fonts.emplace(program->id, std::move(use)).first;
+        it = m_fonts.emplace(id, std::move(use)).first;
     }
     return it->second;
 }
 
 void PdfDocumentWriter::drawText(const ShapedFont &font, const QString &text,
                                  const QPointF &baseline, double fontSize, bool invisible,
-                                 double fitWidth)
+                                 double fitWidth, bool rightToLeft)
 {
     if (text.isEmpty())
         return;
     FontUse &use = fontUse(font);
     const int unitsPerEm = font.unitsPerEm();
-    QByteArray glyphs;
+    QList<quint32> glyphs;
+    QList<double> widths; // thousandths of an em
     qint64 advance = 0;
     for (const char32_t codePoint : HarfBuzzUnicodeProperties::codePoints(text)) {
         const quint32 glyph = font.nominalGlyph(codePoint);
@@ -359,24 +466,48 @@ void PdfDocumentWriter::drawText(const ShapedFont &font, const QString &text,
             char32_t single[1] = {codePoint};
             use.unicode.insert(glyph, QString::fromUcs4(single, 1));
         }
-        appendHex4(glyphs, glyph);
+        glyphs.append(glyph);
+        widths.append(glyphAdvance * 1000.0 / unitsPerEm);
     }
     const double naturalWidth = double(advance) * fontSize / unitsPerEm;
+    double horizontalScale = 100;
+    if (fitWidth > 0 && naturalWidth > 0)
+        horizontalScale = 100.0 * fitWidth / naturalWidth;
     QByteArray &out = page();
     out += "BT /";
     out += use.resourceName;
     out += ' ';
     appendNumber(out, fontSize);
     out += invisible ? " Tf 3 Tr " : " Tf 0 Tr ";
-    double horizontalScale = 100;
-    if (fitWidth > 0 && naturalWidth > 0)
-        horizontalScale = 100.0 * fitWidth / naturalWidth;
     appendNumber(out, horizontalScale);
     out += " Tz 1 0 0 -1 ";
-    appendNumbers(out, {baseline.x(), baseline.y()});
-    out += "Tm <";
-    out += glyphs;
-    out += "> Tj ET\n";
+    if (!rightToLeft) {
+        appendNumbers(out, {baseline.x(), baseline.y()});
+        out += "Tm <";
+        for (const quint32 glyph : std::as_const(glyphs))
+            appendHex4(out, glyph);
+        out += "> Tj ET\n";
+        return;
+    }
+    // Reading order from the right end: the first character stands at the right, and after
+    // each one the pen goes back over it and over the next (a positive TJ number moves left).
+    // A character without width (the non-joiner) steps a thousandth of an em into its left
+    // neighbour, so a reader that sorts by place keeps it between its two letters.
+    for (double &width : widths)
+        width = std::max(width, 1.0);
+    const double stretch = horizontalScale / 100.0;
+    const double right = baseline.x() + naturalWidth * stretch;
+    appendNumbers(out, {right - widths.first() * fontSize / 1000.0 * stretch, baseline.y()});
+    out += "Tm [<";
+    for (qsizetype i = 0; i < glyphs.size(); ++i) {
+        if (i > 0) {
+            out += "> ";
+            appendNumber(out, widths.at(i - 1) + widths.at(i));
+            out += " <";
+        }
+        appendHex4(out, glyphs.at(i));
+    }
+    out += ">] TJ ET\n";
 }
 
 QByteArray PdfDocumentWriter::toPdf() const
@@ -390,9 +521,20 @@ QByteArray PdfDocumentWriter::toPdf() const
     for (const auto &[id, use] : m_fonts) {
         const PdfFontProgram &program = *use.program;
         const double unit = 1000.0 / program.metrics.unitsPerEm;
-        const QByteArray name = program.postScriptName.toLatin1();
-        const int fontFile = objects.addDeflatedStream(
-            "/Length1 " + QByteArray::number(program.bytes.size()), program.deflatedBytes());
+        // Cut once per face per document, to the glyphs its text used.
+        QSet<quint32> used;
+        for (auto glyph = use.widths.cbegin(); glyph != use.widths.cend(); ++glyph)
+            used.insert(glyph.key());
+        const QByteArray subset = FontSubset::subset(program.bytes, used);
+        QByteArray name = program.postScriptName.toLatin1();
+        int fontFile = 0;
+        if (subset.isEmpty()) {
+            fontFile = objects.addDeflatedStream(
+                "/Length1 " + QByteArray::number(program.bytes.size()), program.deflatedBytes());
+        } else {
+            name = FontSubset::tag(used) + "+" + name;
+            fontFile = objects.addStream("/Length1 " + QByteArray::number(subset.size()), subset);
+        }
         QByteArray box;
         appendNumbers(box, {program.boundingBox.left() * unit, program.boundingBox.top() * unit,
                             program.boundingBox.right() * unit,
@@ -426,9 +568,11 @@ QByteArray PdfDocumentWriter::toPdf() const
         QByteArray box;
         const QRectF bounds = form.box.isNull() ? QRectF(0, 0, 1, 1) : form.box;
         appendNumbers(box, {bounds.left(), bounds.top(), bounds.right(), bounds.bottom()});
-        const int object = objects.addStream("/Type /XObject /Subtype /Form /BBox ["
-                                                 + box.trimmed() + "]",
-                                             form.content);
+        QByteArray entries = "/Type /XObject /Subtype /Form /BBox [" + box.trimmed() + "]";
+        if (form.usesForms)
+            entries += " /Resources " + QByteArray::number(resources) + " 0 R";
+        // Forms are small and written once per document: the best compression costs little.
+        const int object = objects.addDeflatedStream(entries, deflate(form.content, 9));
         formEntries += "/" + form.resourceName + " " + QByteArray::number(object) + " 0 R ";
     }
 

@@ -18,6 +18,8 @@ struct PdfFontProgram;
 // character and a ToUnicode map, so extraction gives back the characters as written.
 // Glyph outlines are written once per document as form objects and placed per use: each glyph
 // stays one filled path on the page, and a long table costs little more than its text.
+// Each font file is embedded once per document however many ShapedFonts were made from it, and
+// only with the glyphs the document's text uses.
 class PdfDocumentWriter : public PageCanvas
 {
 public:
@@ -42,10 +44,14 @@ public:
     void fillRect(const QRectF &rect, const QColor &color) override;
     void strokeLine(const QPointF &from, const QPointF &to, const QColor &color,
                     double width) override;
+    void strokeLines(const QList<QLineF> &lines, const QColor &color, double width) override;
     void fillGlyph(const ShapedFont &font, quint32 glyphId, const GlyphOutline &outline,
                    const QPointF &origin, double scale) override;
+    void fillGlyphRun(const ShapedFont &font, const QList<ShapedGlyph> &glyphs,
+                      const QPointF &origin, double scale) override;
     void drawText(const ShapedFont &font, const QString &text, const QPointF &baseline,
-                  double fontSize, bool invisible, double fitWidth = 0) override;
+                  double fontSize, bool invisible, double fitWidth = 0,
+                  bool rightToLeft = false) override;
 
 private:
     struct FontUse
@@ -60,19 +66,28 @@ private:
         QByteArray resourceName;
         QByteArray content;
         QRectF box;
+        bool usesForms = false; // a run's form places glyph forms
     };
 
     QByteArray &page() { return m_pages.last(); }
     void colorOperands(QByteArray &out, const QColor &color) const;
     QByteArray alphaState(int alpha);
     FontUse &fontUse(const ShapedFont &font);
+    // The form of one glyph (made on first use); -1 for a glyph without outline.
+    int glyphForm(quint64 fontId, quint32 glyphId, const GlyphOutline &outline);
+    void placeForm(const GlyphForm &form, const QPointF &origin, double scale);
+    // The same number for every font made from the same file.
+    quint64 canonicalFontId(const PdfFontProgram &program);
 
     QSizeF m_pageSize;
     QString m_title;
     QList<QByteArray> m_pages;
-    std::map<quint64, FontUse> m_fonts;
+    std::map<quint64, FontUse> m_fonts; // by canonical font id
+    QHash<quint64, quint64> m_canonicalIds;
+    QHash<QByteArray, quint64> m_idsByContent;
     QHash<QPair<quint64, quint32>, int> m_glyphFormIndex;
     QList<GlyphForm> m_glyphForms;
+    QHash<QByteArray, int> m_runFormIndex; // a run's font and glyphs → its form
     QMap<int, QByteArray> m_alphaStates;
 };
 

@@ -4,6 +4,8 @@
 #include "pdf_text_shaper/script/harfbuzz_unicode_properties.h"
 #include "services/pdf/page_canvas.h"
 
+#include <QTextBoundaryFinder>
+
 #include <cmath>
 
 namespace {
@@ -19,6 +21,24 @@ public:
     void apply(const SpanContext &other) override { end = static_cast<const LineWindow &>(other).end; }
     int end;
 };
+
+// The text's grapheme clusters, so a cut never falls inside one.
+QList<QString> graphemes(const QString &text)
+{
+    QList<QString> clusters;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype start = 0;
+    while (start < text.size()) {
+        qsizetype end = finder.toNextBoundary();
+        if (end <= start)
+            end = text.size();
+        clusters.append(text.mid(start, end - start));
+        start = end;
+    }
+    return clusters;
+}
+
+const QString kEllipsis = QStringLiteral("\u2026");
 
 } // namespace
 
@@ -66,14 +86,33 @@ QSizeF PlainTextElement::layout(const BoxConstraints &constraints)
         QString current;
         for (const QString &word : paragraph.split(QLatin1Char(' '))) {
             const QString candidate = current.isEmpty() ? word : current + QLatin1Char(' ') + word;
-            if (current.isEmpty() || widthOf(candidate) <= maxWidth) {
+            if (widthOf(candidate) <= maxWidth) {
                 current = candidate;
-            } else {
+                continue;
+            }
+            if (!current.isEmpty())
                 m_lines.append(current);
-                current = word;
+            current.clear();
+            // A word wider than the line is cut between characters.
+            for (const QString &cluster : graphemes(word)) {
+                if (!current.isEmpty() && widthOf(current + cluster) > maxWidth) {
+                    m_lines.append(current);
+                    current.clear();
+                }
+                current += cluster;
             }
         }
         m_lines.append(current);
+    }
+    if (wrap && m_style.maximumLines && m_lines.size() > *m_style.maximumLines) {
+        const int keep = std::max(1, *m_style.maximumLines);
+        m_lines.resize(keep);
+        QList<QString> clusters = graphemes(m_lines.last());
+        while (!clusters.isEmpty()
+               && (clusters.last().trimmed().isEmpty()
+                   || widthOf(clusters.join(QString()) + kEllipsis) > maxWidth))
+            clusters.removeLast();
+        m_lines.last() = clusters.join(QString()) + kEllipsis;
     }
 
     const int count = int(m_lines.size());

@@ -15,7 +15,8 @@ enum class PdfTextAlign { Left, Right, Center, Justify, Start, End };
 
 // The writer's own text element: characters written with the font's own glyphs, unshaped, as
 // real text. Serves every text without right-to-left letters (Latin, digits, Persian digits).
-// Wraps at spaces unless soft wrapping is off, and continues on the next pages.
+// Wraps at spaces (a word wider than the line between characters) unless soft wrapping is off,
+// and continues on the next pages.
 class PlainTextElement : public PageElement
 {
 public:
@@ -30,6 +31,9 @@ public:
         std::optional<bool> softWrap;
         std::optional<PdfTextDirection> direction;
         std::optional<PdfTextAlign> align;
+        // With a finite width: at most this many lines, the last one ending in "…" when the
+        // text goes on.
+        std::optional<int> maximumLines;
     };
 
     PlainTextElement(QString text, Style style);
