@@ -12,6 +12,7 @@
 #include "services/statement_pdf_document.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QPainter>
@@ -319,12 +320,23 @@ int main(int argc, char **argv)
     for (const char *language : {"fa", "ps", "en"}) {
         StatementPdfDocument report(StatementPdfKind::Accountant, QString::fromLatin1(language),
                                     reportInput(reportRows()), PdfPageFormat::a4().landscape());
-        const qsizetype reportBytes = report.toPdf().size();
+        const QByteArray reportPdf = report.toPdf();
+        const qsizetype reportBytes = reportPdf.size();
         StatementPdfInput empty = reportInput({});
         empty.clientName = QStringLiteral("ښکلې ګل‌جانه");
         StatementPdfDocument statement(StatementPdfKind::Client, QString::fromLatin1(language), empty,
                                        PdfPageFormat::a4().landscape());
-        const qsizetype emptyBytes = statement.toPdf().size();
+        const QByteArray emptyPdf = statement.toPdf();
+        const qsizetype emptyBytes = emptyPdf.size();
+        // VANDRIMEL_PDF_SAMPLES names a folder that keeps the documents for a look.
+        if (const QString dir = qEnvironmentVariable("VANDRIMEL_PDF_SAMPLES"); !dir.isEmpty()) {
+            for (const auto &[name, bytes] : {std::pair{QStringLiteral("report"), reportPdf},
+                                              std::pair{QStringLiteral("empty-statement"), emptyPdf}}) {
+                QFile file(dir + QStringLiteral("/bench-%1-%2.pdf").arg(name, QString::fromLatin1(language)));
+                if (file.open(QIODevice::WriteOnly))
+                    file.write(bytes);
+            }
+        }
         std::printf("%s: 5000-row report %.2f MB (aim: at most 1.5 MB); empty statement %.1f KB "
                     "(aim: at most 80 KB)\n",
                     language, reportBytes / 1e6, emptyBytes / 1024.0);

@@ -36,6 +36,23 @@ public:
         PdfDocumentWriter::fillGlyphRun(font, glyphs, origin, scale);
     }
 
+    void drawShapedRun(const ShapedFont &font, const QList<ShapedGlyph> &glyphs, const QString &text,
+                       bool rightToLeft, const QPointF &origin, double fontSize) override
+    {
+        for (const ShapedGlyph &glyph : glyphs) {
+            if (glyph.glyphId == 0)
+                missing.append(QStringLiteral("outline .notdef in %1").arg(font.name()));
+        }
+        for (const char32_t c : HarfBuzzUnicodeProperties::codePoints(text)) {
+            if (font.nominalGlyph(c) == 0) {
+                missing.append(QStringLiteral("U+%1 in \"%2\" (%3, layer)")
+                                   .arg(quint32(c), 4, 16, QLatin1Char('0'))
+                                   .arg(text, font.name()));
+            }
+        }
+        PdfDocumentWriter::drawShapedRun(font, glyphs, text, rightToLeft, origin, fontSize);
+    }
+
     void drawText(const ShapedFont &font, const QString &text, const QPointF &baseline,
                   double fontSize, bool invisible, double fitWidth, bool rightToLeft) override
     {

@@ -221,6 +221,7 @@ private slots:
         QFETCH(QString, lastLatin);
         QFETCH(QString, persian);
         QFETCH(bool, persianRight);
+        keepSample(pdf, QStringLiteral("brackets-%1.pdf").arg(QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-'))));
         const QList<Word> words = wordsOnThePage(pdf, 1);
         const double header = 110; // the page header's band
         const auto first = wordWith(words, firstLatin, header);

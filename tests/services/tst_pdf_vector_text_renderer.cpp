@@ -10,6 +10,7 @@
 #include "support/recording_page_canvas.h"
 
 #include <QImage>
+#include <QRegularExpression>
 #include <QPainter>
 #include <QtTest>
 
@@ -207,24 +208,40 @@ private slots:
         got.remove(QChar(0x200C));
         QCOMPARE(got, expected);
 
-        // The visible text is outlines only: the page's text objects are all invisible (mode 3),
-        // each glyph is a form holding one filled path, and each shaped run a form that places
-        // its glyphs.
+        // The visible text is outlines only: every text object is invisible (mode 3), each
+        // glyph is a form holding one filled path, and each shaped run a form that holds its
+        // invisible text and places its glyphs.
         const QList<QByteArray> decoded = streams(pdf);
         int glyphForms = 0;
         int placed = 0;
+        bool layer = false;
         for (const QByteArray &stream : decoded) {
-            if (stream.startsWith("1 0 0 -1 0 ")) { // a page
-                QVERIFY(!stream.contains(" 0 Tr "));
-                QVERIFY(stream.contains(" 3 Tr "));
-            } else if (stream.startsWith("1 0 0 1 ")) { // a run
+            QVERIFY(!stream.contains(" 0 Tr "));
+            layer = layer || stream.contains(" 3 Tr ");
+            if (stream.contains(" Do\n")) { // a run
                 placed += stream.count(" Do\n");
             } else if (stream.endsWith("h\nf\n")) {
                 ++glyphForms;
                 QCOMPARE(stream.count("f\n"), 1);
             }
         }
+        QVERIFY(layer);
         QVERIFY(glyphForms > 5);
+        // Runs are placed at the size asked for: points per font unit to the last digit that
+        // counts (three decimals drew 9 pt text a tenth too small).
+        static const QRegularExpression placement(QStringLiteral("q ([\\d.]+) 0 0 -([\\d.]+) [\\d.]+ [\\d.]+ cm /R"));
+        const ShapedFont &font = *renderer.regularPrimary();
+        const double size = language == QLatin1String("ps") ? 14 * 1.08 : 14;
+        bool checked = false;
+        for (const QByteArray &stream : decoded) {
+            const QRegularExpressionMatch match = placement.match(QString::fromLatin1(stream));
+            if (match.hasMatch()) {
+                QVERIFY2(std::abs(match.captured(1).toDouble() - size / font.unitsPerEm()) < 1e-7,
+                         qPrintable(match.captured(1)));
+                checked = true;
+            }
+        }
+        QVERIFY(checked);
         QVERIFY2(placed >= text.size() / 2, qPrintable(QString::number(placed)));
     }
 

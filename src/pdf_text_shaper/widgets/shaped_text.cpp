@@ -538,11 +538,6 @@ bool ShapedText::effectiveRightToLeft() const
            && HarfBuzzUnicodeProperties::firstStrongIsRightToLeft(m_text);
 }
 
-void ShapedText::paintRun(PageCanvas &canvas, const ShapedRun &run, double x, double y) const
-{
-    canvas.fillGlyphRun(*run.font, run.glyphs, QPointF(x, y), m_style.fontSize / run.font->unitsPerEm());
-}
-
 void ShapedText::paint(PageCanvas &canvas, const QPointF &topLeft)
 {
     if (!m_laidOut || m_end <= m_first)
@@ -572,21 +567,17 @@ void ShapedText::paint(PageCanvas &canvas, const QPointF &topLeft)
             runX.reserve(line.runs.size());
             for (const ShapedRun &run : line.runs) {
                 runX.append(penX);
-                paintRun(canvas, run, penX, baseline);
                 penX += double(run.advance()) * m_style.fontSize / run.font->unitsPerEm();
             }
-            // The searchable copy goes run by run in reading order, each right-to-left run's
-            // characters in reading order from its right end leftwards, stretched over the
-            // run's outlines: readers that take characters in the order they are written and
-            // readers that rebuild the order from their places both get the text as it reads.
+            // Run by run in reading order, each with its characters as invisible text (a
+            // right-to-left run's from its right end leftwards) stretched over its outlines:
+            // readers that take characters in the order they are written and readers that
+            // rebuild the order from their places both get the text as it reads.
             for (qsizetype k = 0; k < line.runs.size(); ++k) {
                 const qsizetype visual = k < line.readingOrder.size() ? line.readingOrder.at(k) : k;
                 const ShapedRun &run = line.runs.at(visual);
-                if (run.text.isEmpty())
-                    continue;
-                const double runWidth = double(run.advance()) * m_style.fontSize / run.font->unitsPerEm();
-                canvas.drawText(*run.font, run.text, QPointF(runX.at(visual), baseline),
-                                m_style.fontSize, true, runWidth, run.rightToLeft);
+                canvas.drawShapedRun(*run.font, run.glyphs, run.text, run.rightToLeft,
+                                     QPointF(runX.at(visual), baseline), m_style.fontSize);
             }
         }
     } catch (...) {

@@ -86,7 +86,6 @@ private:
                                        QString &rest) const;
     double widthOf(const QString &text) const { return shapeLine(text).width; }
     QString elided(const QString &line, double maxWidth) const;
-    void paintRun(PageCanvas &canvas, const ShapedRun &run, double x, double y) const;
     bool effectiveRightToLeft() const;
 
     QString m_text;

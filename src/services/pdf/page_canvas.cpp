@@ -39,3 +39,18 @@ void PageCanvas::fillGlyphRun(const ShapedFont &font, const QList<ShapedGlyph> &
         pen += glyph.xAdvance;
     }
 }
+
+void PageCanvas::drawShapedRun(const ShapedFont &font, const QList<ShapedGlyph> &glyphs,
+                               const QString &text, bool rightToLeft, const QPointF &origin,
+                               double fontSize)
+{
+    const double scale = fontSize / font.unitsPerEm();
+    fillGlyphRun(font, glyphs, origin, scale);
+    if (text.isEmpty())
+        return;
+    qint64 signedAdvance = 0;
+    for (const ShapedGlyph &glyph : glyphs)
+        signedAdvance += glyph.xAdvance;
+    drawText(font, text, origin, fontSize, true, double(std::llabs(signedAdvance)) * scale,
+             rightToLeft);
+}

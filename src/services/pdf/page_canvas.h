@@ -61,4 +61,11 @@ public:
     virtual void drawText(const ShapedFont &font, const QString &text, const QPointF &baseline,
                           double fontSize, bool invisible, double fitWidth = 0,
                           bool rightToLeft = false) = 0;
+
+    // One shaped run at `origin` (its left end on the baseline): its glyphs as fillGlyphRun
+    // draws them, and its characters (`text`, in reading order) as invisible text stretched
+    // over the run, as drawText writes them. Runs are drawn in reading order.
+    virtual void drawShapedRun(const ShapedFont &font, const QList<ShapedGlyph> &glyphs,
+                               const QString &text, bool rightToLeft, const QPointF &origin,
+                               double fontSize);
 };

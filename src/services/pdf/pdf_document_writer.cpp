@@ -352,7 +352,15 @@ void PdfDocumentWriter::placeForm(const GlyphForm &form, const QPointF &origin, 
 {
     QByteArray &out = page();
     out += "q ";
-    appendNumbers(out, {scale, 0, 0, -scale, origin.x(), origin.y()});
+    // The scale takes points per font unit (9 pt over 2048 units is 0.0043945): three decimals
+    // would draw the glyphs a tenth too small and a run's glyphs too close together.
+    const QByteArray precise = QByteArray::number(scale, 'f', 8);
+    qsizetype end = precise.size();
+    while (end > 0 && precise.at(end - 1) == '0')
+        --end;
+    const QByteArray written = precise.left(end).endsWith('.') ? precise.left(end - 1) : precise.left(end);
+    out += written + " 0 0 -" + written + ' ';
+    appendNumbers(out, {origin.x(), origin.y()});
     out += "cm /";
     out += form.resourceName;
     out += " Do Q\n";
@@ -369,52 +377,8 @@ void PdfDocumentWriter::fillGlyph(const ShapedFont &font, quint32 glyphId,
 void PdfDocumentWriter::fillGlyphRun(const ShapedFont &font, const QList<ShapedGlyph> &glyphs,
                                      const QPointF &origin, double scale)
 {
-    // A table repeats the same names, words and currencies on every row: each run is drawn
-    // once as a form of its glyph forms and placed wherever it stands.
-    const quint64 fontId = canonicalFontId(*font.pdfFont());
-    QByteArray key;
-    key.reserve(qsizetype(sizeof(quint64) + glyphs.size() * sizeof(ShapedGlyph)));
-    key.append(reinterpret_cast<const char *>(&fontId), sizeof fontId);
-    for (const ShapedGlyph &glyph : glyphs) {
-        const qint32 values[4] = {qint32(glyph.glyphId), glyph.xAdvance, glyph.xOffset, glyph.yOffset};
-        key.append(reinterpret_cast<const char *>(values), sizeof values);
-    }
-    auto found = m_runFormIndex.constFind(key);
-    if (found == m_runFormIndex.constEnd()) {
-        qint64 signedAdvance = 0;
-        for (const ShapedGlyph &glyph : glyphs)
-            signedAdvance += glyph.xAdvance;
-        qint64 pen = signedAdvance < 0 ? -signedAdvance : 0;
-        GlyphForm run;
-        run.usesForms = true;
-        qint64 atX = 0;
-        qint64 atY = 0;
-        int placed = 0;
-        for (const ShapedGlyph &glyph : glyphs) {
-            const int index = glyphForm(fontId, glyph.glyphId, font.glyphOutline(glyph.glyphId));
-            if (index >= 0) {
-                const qint64 x = glyph.xOffset + pen;
-                const qint64 y = glyph.yOffset;
-                const GlyphForm &form = m_glyphForms.at(index);
-                run.content += "1 0 0 1 " + QByteArray::number(x - atX) + ' '
-                               + QByteArray::number(y - atY) + " cm /" + form.resourceName + " Do\n";
-                run.box |= form.box.translated(double(x), double(y));
-                atX = x;
-                atY = y;
-                ++placed;
-            }
-            pen += glyph.xAdvance;
-        }
-        int index = -1;
-        if (placed > 0) {
-            run.resourceName = "R" + QByteArray::number(m_runFormIndex.size() + 1);
-            m_glyphForms.append(run);
-            index = int(m_glyphForms.size() - 1);
-        }
-        found = m_runFormIndex.insert(key, index);
-    }
-    if (*found >= 0)
-        placeForm(m_glyphForms.at(*found), origin, scale);
+    // The run form without text, placed at the scale asked for.
+    drawShapedRun(font, glyphs, QString(), false, origin, scale * font.unitsPerEm());
 }
 
 quint64 PdfDocumentWriter::canonicalFontId(const PdfFontProgram &program)
@@ -445,12 +409,11 @@ PdfDocumentWriter::FontUse &PdfDocumentWriter::fontUse(const ShapedFont &font)
     return it->second;
 }
 
-void PdfDocumentWriter::drawText(const ShapedFont &font, const QString &text,
-                                 const QPointF &baseline, double fontSize, bool invisible,
-                                 double fitWidth, bool rightToLeft)
+void PdfDocumentWriter::appendTextObject(QByteArray &out, const ShapedFont &font,
+                                         const QString &text, const QPointF &baseline,
+                                         double fontSize, bool invisible, double fitWidth,
+                                         bool rightToLeft, bool yDown)
 {
-    if (text.isEmpty())
-        return;
     FontUse &use = fontUse(font);
     const int unitsPerEm = font.unitsPerEm();
     QList<quint32> glyphs;
@@ -473,14 +436,13 @@ void PdfDocumentWriter::drawText(const ShapedFont &font, const QString &text,
     double horizontalScale = 100;
     if (fitWidth > 0 && naturalWidth > 0)
         horizontalScale = 100.0 * fitWidth / naturalWidth;
-    QByteArray &out = page();
     out += "BT /";
     out += use.resourceName;
     out += ' ';
     appendNumber(out, fontSize);
     out += invisible ? " Tf 3 Tr " : " Tf 0 Tr ";
     appendNumber(out, horizontalScale);
-    out += " Tz 1 0 0 -1 ";
+    out += yDown ? " Tz 1 0 0 -1 " : " Tz 1 0 0 1 ";
     if (!rightToLeft) {
         appendNumbers(out, {baseline.x(), baseline.y()});
         out += "Tm <";
@@ -494,7 +456,7 @@ void PdfDocumentWriter::drawText(const ShapedFont &font, const QString &text,
     // A character without width (the non-joiner) steps a thousandth of an em into its left
     // neighbour, so a reader that sorts by place keeps it between its two letters.
     for (double &width : widths)
-        width = std::max(width, 1.0);
+        width = std::max(std::round(width), 1.0);
     const double stretch = horizontalScale / 100.0;
     const double right = baseline.x() + naturalWidth * stretch;
     appendNumbers(out, {right - widths.first() * fontSize / 1000.0 * stretch, baseline.y()});
@@ -508,6 +470,79 @@ void PdfDocumentWriter::drawText(const ShapedFont &font, const QString &text,
         appendHex4(out, glyphs.at(i));
     }
     out += ">] TJ ET\n";
+}
+
+void PdfDocumentWriter::drawText(const ShapedFont &font, const QString &text,
+                                 const QPointF &baseline, double fontSize, bool invisible,
+                                 double fitWidth, bool rightToLeft)
+{
+    if (text.isEmpty())
+        return;
+    appendTextObject(page(), font, text, baseline, fontSize, invisible, fitWidth, rightToLeft, true);
+}
+
+void PdfDocumentWriter::drawShapedRun(const ShapedFont &font, const QList<ShapedGlyph> &glyphs,
+                                      const QString &text, bool rightToLeft,
+                                      const QPointF &origin, double fontSize)
+{
+    // A table repeats the same names, words and currencies on every row: each run, its glyphs
+    // and its searchable text, is one form made once and placed wherever it stands. Inside,
+    // font units with y up: the text is set at the em size, stretched over the run's advance.
+    const quint64 fontId = canonicalFontId(*font.pdfFont());
+    QByteArray key;
+    key.reserve(qsizetype(sizeof(quint64) + 1 + glyphs.size() * 16 + text.size() * 2));
+    key.append(reinterpret_cast<const char *>(&fontId), sizeof fontId);
+    key.append(rightToLeft ? 'r' : 'l');
+    for (const ShapedGlyph &glyph : glyphs) {
+        const qint32 values[4] = {qint32(glyph.glyphId), glyph.xAdvance, glyph.xOffset, glyph.yOffset};
+        key.append(reinterpret_cast<const char *>(values), sizeof values);
+    }
+    key.append(reinterpret_cast<const char *>(text.constData()), text.size() * qsizetype(sizeof(QChar)));
+    auto found = m_runFormIndex.constFind(key);
+    if (found == m_runFormIndex.constEnd()) {
+        qint64 signedAdvance = 0;
+        for (const ShapedGlyph &glyph : glyphs)
+            signedAdvance += glyph.xAdvance;
+        const qint64 advance = std::llabs(signedAdvance);
+        GlyphForm run;
+        run.usesForms = true;
+        int placed = 0;
+        if (!text.isEmpty()) {
+            appendTextObject(run.content, font, text, QPointF(0, 0), font.unitsPerEm(), true,
+                             double(advance), rightToLeft, false);
+            const ShapedFontMetrics &metrics = font.metrics();
+            run.box = QRectF(0, metrics.descender, double(std::max<qint64>(advance, 1)),
+                             metrics.ascender - metrics.descender);
+            ++placed;
+        }
+        qint64 pen = signedAdvance < 0 ? -signedAdvance : 0;
+        qint64 atX = 0;
+        qint64 atY = 0;
+        for (const ShapedGlyph &glyph : glyphs) {
+            const int index = glyphForm(fontId, glyph.glyphId, font.glyphOutline(glyph.glyphId));
+            if (index >= 0) {
+                const qint64 x = glyph.xOffset + pen;
+                const qint64 y = glyph.yOffset;
+                const GlyphForm &form = m_glyphForms.at(index);
+                run.content += "1 0 0 1 " + QByteArray::number(x - atX) + ' '
+                               + QByteArray::number(y - atY) + " cm /" + form.resourceName + " Do\n";
+                run.box |= form.box.translated(double(x), double(y));
+                atX = x;
+                atY = y;
+                ++placed;
+            }
+            pen += glyph.xAdvance;
+        }
+        int index = -1;
+        if (placed > 0) {
+            run.resourceName = "R" + QByteArray::number(m_runFormIndex.size() + 1);
+            m_glyphForms.append(run);
+            index = int(m_glyphForms.size() - 1);
+        }
+        found = m_runFormIndex.insert(key, index);
+    }
+    if (*found >= 0)
+        placeForm(m_glyphForms.at(*found), origin, fontSize / font.unitsPerEm());
 }
 
 QByteArray PdfDocumentWriter::toPdf() const
@@ -567,8 +602,11 @@ QByteArray PdfDocumentWriter::toPdf() const
     for (const GlyphForm &form : m_glyphForms) {
         QByteArray box;
         const QRectF bounds = form.box.isNull() ? QRectF(0, 0, 1, 1) : form.box;
-        appendNumbers(box, {bounds.left(), bounds.top(), bounds.right(), bounds.bottom()});
-        QByteArray entries = "/Type /XObject /Subtype /Form /BBox [" + box.trimmed() + "]";
+        // Whole font units outward: a glyph form is one small object among hundreds, and every
+        // byte of its dictionary counts.
+        appendNumbers(box, {std::floor(bounds.left()), std::floor(bounds.top()),
+                            std::ceil(bounds.right()), std::ceil(bounds.bottom())});
+        QByteArray entries = "/Subtype /Form /BBox [" + box.trimmed() + "]";
         if (form.usesForms)
             entries += " /Resources " + QByteArray::number(resources) + " 0 R";
         // Forms are small and written once per document: the best compression costs little.

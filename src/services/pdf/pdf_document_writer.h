@@ -52,6 +52,9 @@ public:
     void drawText(const ShapedFont &font, const QString &text, const QPointF &baseline,
                   double fontSize, bool invisible, double fitWidth = 0,
                   bool rightToLeft = false) override;
+    void drawShapedRun(const ShapedFont &font, const QList<ShapedGlyph> &glyphs,
+                       const QString &text, bool rightToLeft, const QPointF &origin,
+                       double fontSize) override;
 
 private:
     struct FontUse
@@ -76,6 +79,11 @@ private:
     // The form of one glyph (made on first use); -1 for a glyph without outline.
     int glyphForm(quint64 fontId, quint32 glyphId, const GlyphOutline &outline);
     void placeForm(const GlyphForm &form, const QPointF &origin, double scale);
+    // One text object written with the font's own glyphs (see drawText); `yDown` for the page,
+    // y up inside a form.
+    void appendTextObject(QByteArray &out, const ShapedFont &font, const QString &text,
+                          const QPointF &baseline, double fontSize, bool invisible,
+                          double fitWidth, bool rightToLeft, bool yDown);
     // The same number for every font made from the same file.
     quint64 canonicalFontId(const PdfFontProgram &program);
 
