@@ -107,6 +107,7 @@ void AccountantShell::ensureStarted()
     // once a read has answered; a change before the frame exists is drawn when it is built).
     OwnedTask::start(this, m_state->loadRecentTransactions(), "loadRecentTransactions");
     OwnedTask::start(this, m_state->loadOverview(), "loadOverview");
+    OwnedTask::start(this, m_state->awaitFirstSync(), "awaitFirstSync");
     if (m_skeleton) {
         m_root->removeWidget(m_skeleton);
         m_skeleton->hide();

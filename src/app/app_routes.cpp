@@ -213,7 +213,17 @@ AppRouteTable appRoutes(AppState &state)
          }},
         {QStringLiteral("/accountant-two-factor-setup"),
          [s](const QVariantMap &arguments) {
-             const auto given = TwoFactorSetupArguments::from(arguments);
+             auto given = TwoFactorSetupArguments::from(arguments);
+             // Opened without an account (the route alone): the set-up is the signed-in
+             // accountant's, as the service sets up two-step sign-in only for the caller.
+             auto *auth = s->holder<AuthProvider>();
+             if (given.userId.isEmpty() && given.userType == QLatin1String("accountant") && auth &&
+                 auth->isAccountant() && auth->profile()) {
+                 given.userId = auth->profile()->value(QStringLiteral("id")).toString();
+                 if (given.userEmail.isEmpty())
+                     given.userEmail =
+                         auth->profile()->value(QStringLiteral("phone_number")).toString();
+             }
              return new TwoFactorSetupScreen(given.userId, given.userType, given.userEmail,
                                              s->holder<TwoFactorProvider>());
          }},

@@ -365,10 +365,12 @@ QCoro::Task<bool> AuthProvider::clientLogin(QString userName, QString password)
 {
     clearHighAssurance();
     m_errorMessage.reset();
+    m_errorCode.reset();
     try {
         const QVariantMap answer = co_await ApiService::clientLogin(userName, password);
         if (!ApiService::isTrue(answer.value(kSuccess))) {
             m_errorMessage = messageOr(answer, signInFailedText());
+            m_errorCode = textCode(answer);
             co_return false;
         }
         const QVariantMap data = requiredMap(answer, kData);

@@ -58,6 +58,8 @@ public:
     const std::optional<QString> &userType() const { return m_userType; }
     const std::optional<QVariantMap> &profile() const { return m_profile; }
     const std::optional<QString> &errorMessage() const { return m_errorMessage; }
+    // The service's code of the last refused client sign-in, when it sent one as text.
+    const std::optional<QString> &errorCode() const { return m_errorCode; }
     const std::optional<QVariantMap> &clientAccountantInfo() const { return m_clientAccountantInfo; }
     bool isInitialized() const { return m_initialized; }
     bool isAccountant() const;
@@ -116,6 +118,7 @@ private:
     std::optional<QString> m_userType;
     std::optional<QVariantMap> m_profile;
     std::optional<QString> m_errorMessage;
+    std::optional<QString> m_errorCode;
     bool m_initialized = false;
     std::optional<QVariantMap> m_clientAccountantInfo;
     AsyncCompletion<void> m_restored;

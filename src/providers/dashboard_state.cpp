@@ -4,9 +4,12 @@
 #include "services/api_service.h"
 #include "services/offline_store.h"
 #include "services/workspace_data_refresh_notifier.h"
+#include "services/workspace_sync_coordinator.h"
+#include "services/workspace_sync_service.h"
 #include "utils/owned_task.h"
 
 #include <QGuiApplication>
+#include <QTimer>
 
 #include <exception>
 
@@ -28,12 +31,26 @@ DashboardState::Sources DashboardState::Sources::standard()
     return {[] { return OfflineStore::clientBalances(); },
             [] { return OfflineStore::dashboardActivitySummary(); },
             [] { return OfflineStore::safeDashboard(); },
-            [] { return ApiService::getRecentTransactions(); }};
+            [] { return ApiService::getRecentTransactions(); },
+            []() -> QCoro::Task<bool> {
+                bool pulled = true;
+                try {
+                    pulled = co_await WorkspaceSyncService::hasPulledBefore();
+                } catch (const std::exception &) {
+                    // No workspace to ask: nothing to wait for.
+                }
+                if (pulled)
+                    co_return false;
+                // Joins the sign-in's run, or starts one; ends at once offline.
+                co_await WorkspaceSyncCoordinator::instance().requestSync();
+                co_return true;
+            }};
 }
 
 DashboardState::DashboardState(Sources sources, AccountantProvider *accountant,
                                QObject *applicationState, QObject *parent)
-    : QObject(parent), m_sources(std::move(sources)), m_accountant(accountant)
+    : QObject(parent), m_sources(std::move(sources)), m_accountant(accountant),
+      m_awaitingFirstSync(bool(m_sources.firstSync))
 {
     connect(&WorkspaceDataRefreshNotifier::instance(), &WorkspaceDataRefreshNotifier::changed,
             this, &DashboardState::fullReload);
@@ -154,6 +171,37 @@ QCoro::Task<void> DashboardState::reloadAll()
     co_await recent;
     co_await clients;
     co_await overview;
+}
+
+QCoro::Task<void> DashboardState::awaitFirstSync()
+{
+    if (!m_sources.firstSync || !m_awaitingFirstSync)
+        co_return;
+    QPointer<DashboardState> self(this);
+    // A service that does not answer holds the loading view no longer than this; the figures
+    // follow the sync's data-changed notice whenever it ends.
+    QTimer::singleShot(kFirstSyncWaitMs, this, [self] {
+        if (self && self->m_awaitingFirstSync) {
+            self->m_awaitingFirstSync = false;
+            Q_EMIT self->changed();
+        }
+    });
+    bool waited = false;
+    try {
+        QCoro::Task<bool> syncing = m_sources.firstSync();
+        waited = co_await syncing;
+    } catch (...) {
+    }
+    if (!self || !self->m_awaitingFirstSync)
+        co_return;
+    if (waited) {
+        QCoro::Task<void> reloading = self->reloadAll();
+        co_await reloading;
+        if (!self)
+            co_return;
+    }
+    self->m_awaitingFirstSync = false;
+    Q_EMIT self->changed();
 }
 
 void DashboardState::fullReload()

@@ -35,6 +35,9 @@ public:
         std::function<QCoro::Task<QVariantMap>()> activitySummary;
         std::function<QCoro::Task<QVariantMap>()> safeDashboard;
         std::function<QCoro::Task<QVariantMap>()> recentTransactions;
+        // Waits for the first sync of a workspace that has never pulled from the service and
+        // answers true; answers false at once for one that has. Unset: nothing to wait for.
+        std::function<QCoro::Task<bool>()> firstSync;
 
         static Sources standard();
     };
@@ -54,8 +57,15 @@ public:
     const QList<Transaction> &recentTransactions() const { return m_recent; }
     bool isLoadingOverview() const { return m_loadingOverview; }
     bool isLoadingRecent() const { return m_loadingRecent; }
-    // The overview's loading view: until the first of the two first loads ends.
-    bool isLoading() const { return m_loadingOverview && m_loadingRecent; }
+    // The overview's loading view: until the first of the two first loads ends, and on a
+    // fresh profile until its first sync has answered (bounded by kFirstSyncWaitMs), so an
+    // empty book is never shown as the accountant's ledger.
+    bool isLoading() const
+    {
+        return (m_loadingOverview && m_loadingRecent) || m_awaitingFirstSync;
+    }
+    bool isAwaitingFirstSync() const { return m_awaitingFirstSync; }
+    static constexpr int kFirstSyncWaitMs = 20000;
     int overviewGeneration() const { return m_overviewGeneration; }
     int recentGeneration() const { return m_recentGeneration; }
     // The accountant holder's count when known, else its list's length.
@@ -67,6 +77,9 @@ public:
     QCoro::Task<void> loadClients();
     // The three loads started together; ends when all three have ended.
     QCoro::Task<void> reloadAll();
+    // Waits for Sources::firstSync; after a first sync the figures are loaded again before the
+    // loading view ends. Ends at once without a firstSync source.
+    QCoro::Task<void> awaitFirstSync();
     // Client count, recent transactions and overview started in this order, not awaited.
     void fullReload();
     // Recent transactions and overview only (after the add-transaction page returns).
@@ -90,6 +103,7 @@ private:
     QList<Transaction> m_recent;
     bool m_loadingOverview = true;
     bool m_loadingRecent = true;
+    bool m_awaitingFirstSync = false;
     int m_overviewGeneration = 0;
     int m_recentGeneration = 0;
     // The application left the foreground since the last reload on its return.

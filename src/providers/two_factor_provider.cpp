@@ -93,6 +93,7 @@ QCoro::Task<TwoFactorVerificationResult> TwoFactorProvider::verifyTwoFactorSetup
 {
     setVerifying(true);
     setVerificationError(std::nullopt);
+    m_verificationErrorCode.reset();
     QPointer<TwoFactorProvider> self(this);
     const int generation = m_generation;
     TwoFactorVerificationResult result;
@@ -107,6 +108,9 @@ QCoro::Task<TwoFactorVerificationResult> TwoFactorProvider::verifyTwoFactorSetup
             if (generation == m_generation)
                 m_backupCodes = result.backupCodes;
         } else {
+            const QVariant code = answer.value(QStringLiteral("code"));
+            if (code.typeId() == QMetaType::QString)
+                m_verificationErrorCode = code.toString();
             setVerificationError(messageOr(answer, kVerifyFailed));
         }
     } catch (const std::exception &) {

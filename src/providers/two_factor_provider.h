@@ -46,6 +46,7 @@ public:
     {
         return m_verificationError;
     }
+    std::optional<QString> verificationErrorCode() const override { return m_verificationErrorCode; }
     const std::optional<QStringList> &backupCodes() const override { return m_backupCodes; }
     bool isDisabling() const { return m_isDisabling; }
     bool isStatusLoading() const { return m_isStatusLoading; }
@@ -78,6 +79,7 @@ private:
     std::optional<QString> m_setupError;
     bool m_isVerifying = false;
     std::optional<QString> m_verificationError;
+    std::optional<QString> m_verificationErrorCode;
     std::optional<QStringList> m_backupCodes;
     bool m_isDisabling = false;
     bool m_isStatusLoading = false;

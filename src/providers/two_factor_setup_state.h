@@ -24,6 +24,8 @@ public:
     virtual const std::optional<QString> &setupError() const = 0;
     virtual bool isVerifying() const = 0;
     virtual const std::optional<QString> &verificationError() const = 0;
+    // The service's code of the last refused confirmation, when it sent one as text.
+    virtual std::optional<QString> verificationErrorCode() const { return std::nullopt; }
     virtual const std::optional<QStringList> &backupCodes() const = 0;
 
     // True when the set-up data arrived. email: the contact sent as "email".

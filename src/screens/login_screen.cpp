@@ -412,7 +412,10 @@ QCoro::Task<void> LoginScreen::signIn()
                           : QStringLiteral("/pending-approval"));
             } else {
                 const QString code = result.code.value_or(QString());
-                const QString message = result.message.value_or(l10n.invalidCredentials());
+                // A refusal the catalogue knows speaks the screen's language, not the service's.
+                const QString message =
+                    FriendlyMessage::forRefusalCode(code, l10n.localeName())
+                        .value_or(result.message.value_or(l10n.invalidCredentials()));
                 if (!kDeviceCodes.contains(code)) {
                     showError(message);
                 } else {
@@ -431,8 +434,13 @@ QCoro::Task<void> LoginScreen::signIn()
                 leave(QStringLiteral("/client-dashboard"));
             } else {
                 const auto stateMessage = auth ? auth->errorMessage() : std::nullopt;
-                showError(stateMessage && !stateMessage->isEmpty() ? *stateMessage
-                                                                   : l10n.invalidCredentials());
+                const auto known = auth && auth->errorCode()
+                                       ? FriendlyMessage::forRefusalCode(*auth->errorCode(),
+                                                                         l10n.localeName())
+                                       : std::nullopt;
+                showError(known                                          ? *known
+                          : stateMessage && !stateMessage->isEmpty() ? *stateMessage
+                                                                     : l10n.invalidCredentials());
             }
         }
     } catch (const std::exception &) {

@@ -6,6 +6,7 @@
 #include "platform/clipboard.h"
 #include "providers/two_factor_setup_state.h"
 #include "screens/pending_approval_screen.h"
+#include "utils/friendly_message.h"
 #include "utils/owned_task.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_message.h"
@@ -327,7 +328,13 @@ void TwoFactorSetupScreen::refresh()
     if (m_twoFactor) {
         m_errorText->setText(m_twoFactor->setupError().value_or(QString()));
         const auto error = m_twoFactor->verificationError();
-        m_verifyErrorText->setText(error.value_or(QString()));
+        // A wrong code speaks the screen's language, not the service's.
+        const auto code = m_twoFactor->verificationErrorCode();
+        const QString locale = m_userType == QLatin1String("admin")
+                                   ? QStringLiteral("fa")
+                                   : AppLocalizations::of(this).localeName();
+        const auto known = code ? FriendlyMessage::forRefusalCode(*code, locale) : std::nullopt;
+        m_verifyErrorText->setText(known.value_or(error.value_or(QString())));
         m_verifyErrorBox->setVisible(error.has_value());
         const bool verifying = m_twoFactor->isVerifying();
         m_verifyButton->setEnabled(!verifying);

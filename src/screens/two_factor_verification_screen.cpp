@@ -429,7 +429,9 @@ QCoro::Task<void> TwoFactorVerificationScreen::verifyCode()
         auto dialog = AppMessage::showForCodeOrFallback(this, attempt.code, attempt.message);
         co_await dialog;
     } else {
-        showMessage(attempt.message);
+        // A wrong code speaks the screen's language, not the service's.
+        showMessage(FriendlyMessage::forRefusalCode(attempt.code, l10n.localeName())
+                        .value_or(attempt.message));
     }
 }
 

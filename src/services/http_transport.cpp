@@ -9,6 +9,7 @@
 #include <QSslConfiguration>
 #include <QSslSocket>
 
+#include <atomic>
 #include <coroutine>
 #include <memory>
 #include <utility>
@@ -560,10 +561,29 @@ QList<QSslCertificate> HttpTransport::extraTrustedCa()
     return extraCa();
 }
 
+namespace {
+std::atomic<int> g_callsInFlight{0};
+
+// Counts one call of send from its start to its end, however it ends.
+struct InFlight
+{
+    InFlight() { ++g_callsInFlight; }
+    ~InFlight() { --g_callsInFlight; }
+    InFlight(const InFlight &) = delete;
+    InFlight &operator=(const InFlight &) = delete;
+};
+} // namespace
+
+int HttpTransport::callsInFlight()
+{
+    return g_callsInFlight.load();
+}
+
 QCoro::Task<HttpResponse> HttpTransport::send(const QByteArray &method, const QUrl &url,
                                               const QMap<QString, QString> &headers,
                                               std::optional<QByteArray> body, int timeoutMs)
 {
+    const InFlight counted;
     // Copies: the caller's arguments need not outlive the first suspension.
     QByteArray verb = method;
     QUrl target = url;

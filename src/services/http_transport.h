@@ -83,6 +83,9 @@ public:
                                           std::optional<QByteArray> body = std::nullopt,
                                           int timeoutMs = DefaultTimeoutMs);
 
+    // Calls of send made on any thread and not yet ended (answered, failed or timed out).
+    static int callsInFlight();
+
     // Trusts the CA certificates of a PEM file in addition to the system's. Answers false
     // (and trusts nothing new) when the file cannot be read or holds no certificate.
     static bool setExtraTrustedCaFile(const QString &path);

@@ -450,6 +450,17 @@ bool WorkspaceSyncService::transactionGroupEchoIsComplete(const QSet<QString> &e
     return WorkspaceSyncApply::transactionGroupEchoIsComplete(expected, local);
 }
 
+QCoro::Task<bool> WorkspaceSyncService::hasPulledBefore()
+{
+    const Environment env = Environment::standard();
+    const WorkspaceIdentity identity = co_await env.identity();
+    const std::shared_ptr<LocalDatabase> db = co_await env.openDatabase();
+    const QString wsId = identity.wsId();
+    auto readCursor = [wsId](Db &d) { return OutboxRepo(d).lastServerRevision(wsId); };
+    const qlonglong cursor = co_await db->read(readCursor);
+    co_return cursor > 0;
+}
+
 void WorkspaceSyncService::resetForTesting()
 {
     sharedEngine().reset();

@@ -54,6 +54,11 @@ public:
     // Completes when the drain serving this call ends; throws its WorkspaceSyncException.
     QCoro::Task<void> syncNow(bool replayHistory = false);
 
+    // Whether the signed-in accountant's workspace on this device has pulled a revision from
+    // the service (a fresh profile has not: its ledger is still empty until the first pull).
+    // Throws when there is no workspace or database to ask.
+    static QCoro::Task<bool> hasPulledBefore();
+
     // The code of a database-open failure by its stage (or "STORAGE_FULL" / "DATABASE_DAMAGED"
     // when SQLite named that), the same two names for a database error of the pass; nothing
     // for other errors.

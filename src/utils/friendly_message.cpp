@@ -1,5 +1,6 @@
 #include "utils/friendly_message.h"
 
+#include "l10n/app_localizations.h"
 #include "l10n/text_language.h"
 
 #include <QRegularExpression>
@@ -86,6 +87,18 @@ std::optional<FriendlyMessage> FriendlyMessage::forCode(const QString &code,
         return FriendlyMessage{text(t.title), text(t.message), text(t.nextStep),
                                AppMessageKind::warning};
     }
+    return std::nullopt;
+}
+
+std::optional<QString> FriendlyMessage::forRefusalCode(const QString &code,
+                                                      const QString &localeName)
+{
+    if (code == QLatin1String("INVALID_CREDENTIALS"))
+        return AppLocalizations::forLocaleName(localeName).invalidCredentials();
+    if (code == QLatin1String("INVALID_2FA_CODE") || code == QLatin1String("INVALID_CODE"))
+        return pick(localeName, QStringLiteral("The verification code is not valid."),
+                    QStringLiteral("کد تأیید نامعتبر است"),
+                    QStringLiteral("د تصدیق کوډ سم نه دی."));
     return std::nullopt;
 }
 

@@ -18,6 +18,10 @@ struct FriendlyMessage
     // The texts of a known code (compared exactly, case-sensitive) in the language of the
     // catalogue's locale name; nothing for a missing or unknown code.
     static std::optional<FriendlyMessage> forCode(const QString &code, const QString &localeName);
+    // The catalogue's one-line text for a refusal the service names by a known code (wrong
+    // credentials, a wrong one-time code), in the language of the locale name; nothing for any
+    // other code. The service's own message is English whatever language the screen speaks.
+    static std::optional<QString> forRefusalCode(const QString &code, const QString &localeName);
     // The generic dialog of a failure without a known code: a fixed title and the fallback
     // text made fit for people.
     static FriendlyMessage somethingWentWrong(const QString &fallback, const QString &localeName);

@@ -184,6 +184,25 @@ private Q_SLOTS:
         QCOMPARE(opened, received);
     }
 
+    // The route alone (no account given) sets up the signed-in accountant's two-step sign-in:
+    // the service sets it up only for the caller, so an empty id could only be refused.
+    void setupRouteAloneIsTheSignedInAccountants()
+    {
+        FakeService service;
+        service.useAsApiHost();
+        const QString id = service.addAccountant("0799123456", "pw");
+        MyApp app;
+        auto *auth = app.state().holder<AuthProvider>();
+        awaitTask(auth->whenInitialized());
+        QVERIFY(awaitTask(auth->accountantLogin("0799123456", "pw")).success);
+        auto *setup = qobject_cast<TwoFactorSetupScreen *>(
+            app.navigator()->pushNamed("/accountant-two-factor-setup"));
+        QVERIFY(setup);
+        QCOMPARE(setup->userId(), id);
+        QCOMPARE(setup->email(), QString("0799123456"));
+        QTRY_COMPARE_WITH_TIMEOUT(setup->view(), TwoFactorSetupScreen::View::qrCode, 10000);
+    }
+
     // Signing out makes the accountant's two-factor holder forget the key and codes it holds.
     void signOutClearsTwoFactorSecrets()
     {

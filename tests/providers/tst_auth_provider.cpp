@@ -500,6 +500,7 @@ private Q_SLOTS:
 
         QVERIFY(!awaitTask(auth->clientLogin("VM001234567890", "wrong")));
         QCOMPARE(auth->errorMessage(), QString("Invalid username or password"));
+        QCOMPARE(auth->errorCode(), QString("INVALID_CREDENTIALS"));
         QVERIFY(enrollmentLeft()); // a failed sign-in erases nothing
 
         QVERIFY(awaitTask(auth->clientLogin("  vm001234567890 ", "pw")));

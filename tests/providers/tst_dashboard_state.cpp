@@ -280,6 +280,56 @@ private Q_SLOTS:
         QVERIFY(!state.isLoadingOverview());
     }
 
+    // A fresh profile's book is empty until its first sync has answered: the loading view
+    // stays until then, and the figures shown afterwards are those read after the sync. A
+    // profile that has pulled before shows its figures as soon as they are read.
+    void freshProfileLoadsUntilTheFirstSyncAnswered_data()
+    {
+        QTest::addColumn<bool>("fresh");
+        QTest::newRow("fresh profile") << true;
+        QTest::newRow("synced before") << false;
+    }
+
+    void freshProfileLoadsUntilTheFirstSyncAnswered()
+    {
+        QFETCH(bool, fresh);
+        Gates gates;
+        AsyncCompletion<bool> synced;
+        DashboardState::Sources sources = gates.sources();
+        sources.firstSync = [&synced, fresh]() -> QCoro::Task<bool> {
+            if (!fresh)
+                co_return false;
+            co_return co_await synced;
+        };
+        QObject port;
+        DashboardState state(sources, nullptr, &port);
+        auto overview = watch(state.loadOverview());
+        auto recent = watch(state.loadRecentTransactions());
+        auto waiting = watch(state.awaitFirstSync());
+        gates.answerOverview(0, {}, 0);
+        gates.recent[0].setValue(QVariantMap{{"success", true}, {"data", QVariantMap{}}});
+        settle();
+        QVERIFY(overview->done && recent->done);
+        if (!fresh) {
+            QVERIFY(waiting->done);
+            QVERIFY(!state.isLoading());
+            QCOMPARE(gates.balances.size(), 1); // no second read
+            return;
+        }
+        // The empty book read before the sync is not shown as the ledger.
+        QVERIFY(state.isLoading());
+        synced.setValue(true);
+        settle();
+        QVERIFY(state.isLoading()); // the figures are read again first
+        QCOMPARE(gates.balances.size(), 2);
+        gates.answerOverview(1, {client("n", "Nadia", {{"net_dollar", -1200}})}, 1);
+        gates.recent[1].setValue(QVariantMap{{"success", true}, {"data", QVariantMap{}}});
+        settle();
+        QVERIFY(waiting->done);
+        QVERIFY(!state.isLoading());
+        QCOMPARE(state.ranking().debtorsByCurrency.value("Dollar").size(), 1);
+    }
+
     void failedFirstLoadClearsLoadingAndKeepsNothing()
     {
         Gates gates;

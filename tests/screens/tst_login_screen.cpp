@@ -4,6 +4,7 @@
 #include "providers/auth_provider.h"
 #include "providers/permission_provider.h"
 #include "screens/login_screen.h"
+#include "widgets/app_message.h"
 #include "security/secure_store.h"
 #include "services/api_service.h"
 #include "services/device_identity_service.h"
@@ -158,14 +159,33 @@ private Q_SLOTS:
         }
     }
 
+    // The service refuses in English ("Invalid phone number or password", code
+    // INVALID_CREDENTIALS); the bar says it in the screen's language.
+    void wrongPasswordShowsBarAndStays_data()
+    {
+        QTest::addColumn<bool>("client");
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("accountant, English")
+            << false << "en" << "The phone number or password is incorrect.";
+        QTest::newRow("accountant, Dari") << false << "fa_AF" << "شماره تلفن یا رمز عبور اشتباه است.";
+        QTest::newRow("client, Pashto") << true << "ps_AF" << "د تلیفون شمېره یا پټنوم ناسم دی.";
+    }
     void wrongPasswordShowsBarAndStays()
     {
-        m_service->addAccountant(kPhone, kPassword, {{"status", "active"}});
-        makeScreen();
-        fill(kPhone, "wrong-one");
+        QFETCH(bool, client);
+        QFETCH(QString, locale);
+        QFETCH(QString, text);
+        const QString accountant = m_service->addAccountant(kPhone, kPassword, {{"status", "active"}});
+        m_service->addClient("VM001234567890", kPassword, accountant);
+        makeScreen(QLocale(locale));
+        if (client)
+            QTest::mouseClick(button("loginModeClient"), Qt::LeftButton);
+        fill(client ? QStringLiteral("1234567890") : kPhone, "wrong-one");
         pressSignIn();
         QCOMPARE(m_replaced->size(), 0);
         QVERIFY(messageBar());
+        QCOMPARE(AppMessage::shownText(m_screen.get()), text);
         QVERIFY(button("loginSignInButton")->isEnabled());
         QCOMPARE(field("loginPasswordField")->text(), QStringLiteral("wrong-one"));
     }

@@ -197,9 +197,11 @@ private Q_SLOTS:
         QTRY_VERIFY(!screen->isSubmitting());
         QVERIFY(code->text().isEmpty());
         QVERIFY(!m_auth->isLoggedIn());
-        // INVALID_2FA_CODE has no explanatory dialog: the service's message shows in a bar.
+        // INVALID_2FA_CODE has no explanatory dialog: the catalogue's text for it shows in a
+        // bar, not the service's English message.
         QTRY_VERIFY(bar(screen.get()) &&
-                    bar(screen.get())->text() == QStringLiteral("Invalid verification code"));
+                    bar(screen.get())->text() ==
+                        QStringLiteral("The verification code is not valid."));
         QVERIFY(m_dialogs.isEmpty());
     }
 
@@ -321,7 +323,7 @@ private Q_SLOTS:
         typeInto(code, wrong);
         QTRY_VERIFY(screen->findChild<QWidget *>("setupVerifyErrorBox")->isVisible());
         QCOMPARE(screen->findChild<QLabel *>("setupVerifyErrorText")->text(),
-                 QStringLiteral("Invalid verification code"));
+                 QStringLiteral("The verification code is not valid."));
         QVERIFY(code->text().isEmpty());
         QCOMPARE(screen->view(), TwoFactorSetupScreen::View::verification);
 

@@ -84,6 +84,36 @@ private Q_SLOTS:
         QVERIFY(!FriendlyMessage::forCode("", "en"));
     }
 
+    // The service words its refusals in English whatever the screen speaks: a refusal with a
+    // known code reads as the catalogue's text in the screen's language.
+    void refusalCodes_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("credentials, English")
+            << "INVALID_CREDENTIALS" << "en" << "The phone number or password is incorrect.";
+        QTest::newRow("credentials, Dari")
+            << "INVALID_CREDENTIALS" << "fa_AF" << "شماره تلفن یا رمز عبور اشتباه است.";
+        QTest::newRow("credentials, Pashto")
+            << "INVALID_CREDENTIALS" << "ps" << "د تلیفون شمېره یا پټنوم ناسم دی.";
+        QTest::newRow("two-step code, Dari") << "INVALID_2FA_CODE" << "fa" << "کد تأیید نامعتبر است";
+        QTest::newRow("code, English")
+            << "INVALID_CODE" << "en" << "The verification code is not valid.";
+        QTest::newRow("code, Pashto") << "INVALID_CODE" << "ps" << "د تصدیق کوډ سم نه دی.";
+        QTest::newRow("other code") << "INVALID_PASSWORD" << "fa" << QString();
+        QTest::newRow("lower case") << "invalid_credentials" << "en" << QString();
+        QTest::newRow("no code") << QString() << "en" << QString();
+    }
+
+    void refusalCodes()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, locale);
+        QFETCH(QString, text);
+        QCOMPARE(FriendlyMessage::forRefusalCode(code, locale).value_or(QString()), text);
+    }
+
     void humanize_data()
     {
         QTest::addColumn<QString>("input");

@@ -106,8 +106,9 @@ const QList<QuickAction> &quickActions()
          QStringLiteral("/admin/system-health")},
         {QStringLiteral("امنیت"), QStringLiteral("داشبورد امنیتی"), 0xFFEF4444, AppIcon::shield,
          QStringLiteral("/admin/security-dashboard")},
-        {QStringLiteral("دستگاه\u200Cها"), QStringLiteral("مدیریت دستگاه\u200Cها"), 0xFF3B82F6,
-         AppIcon::phone, QStringLiteral("/admin/device-management")},
+        // No device tile: the device page lists the signed-in accountant's own installations
+        // through the accountant's session, which an administrator does not have, so it could
+        // only ever show "Unauthorized" here.
     };
     return actions;
 }

@@ -16,6 +16,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace admin {
 
 using namespace securityui;
@@ -25,7 +27,9 @@ namespace {
 const QString kRefreshed = QStringLiteral("اطلاعات به‌روزرسانی شد");
 const QString kResolved = QStringLiteral("رویداد امنیتی به عنوان حل‌شده علامت‌گذاری شد");
 const QString kResolveFailed = QStringLiteral("خطا در بروزرسانی رویداد");
-const QString kReport = QStringLiteral("گزارش امنیتی در حال آماده‌سازی...");
+// There is no report to wait for: the message says where the same facts are.
+const QString kReport = QStringLiteral(
+    "گزارش امنیتی جداگانه‌ای وجود ندارد؛ رویدادها را در «مشاهده همه» و لاگ‌ها را در «مشاهده لاگ‌ها» ببینید.");
 
 QString tint(QColor c, qreal alpha)
 {
@@ -320,10 +324,10 @@ void SecurityDashboardScreen::rebuild()
                                      .arg(sized(compact, 13, 11)));
             column->addWidget(label);
             column->addStretch();
-            m_statsLayout->addWidget(card, i / 2, i % 2);
             m_statCells.append(card);
         }
     }
+    m_statColumns = 0; // placed by sizeCells
     m_statsGrid->setVisible(!m_statCells.isEmpty());
 
     // Recent events: the first five of the holder's list as it stands.
@@ -361,14 +365,27 @@ void SecurityDashboardScreen::rebuild()
 
 void SecurityDashboardScreen::sizeCells()
 {
-    // Counter cells are 1.2 times as wide as high, quick actions 2.5 times.
+    // Counter cells are 1.2 times as wide as high and quick actions 2.5 times, on a phone's
+    // width; a wide window puts the four counters in one row, and no cell grows past what
+    // its content needs, so the recent events stay in sight instead of under four empty tiles.
     const int inner = std::max(120, m_content->width() - 32);
-    const int statWidth = (inner - 12) / 2;
-    for (QWidget *cell : std::as_const(m_statCells))
-        cell->setFixedHeight(std::max(84, int(statWidth / 1.2)));
+    const int columns = inner >= kFourCounterWidth ? 4 : 2;
+    if (columns != m_statColumns) {
+        m_statColumns = columns;
+        for (QWidget *cell : std::as_const(m_statCells))
+            m_statsLayout->removeWidget(cell);
+        for (int i = 0; i < m_statCells.size(); ++i)
+            m_statsLayout->addWidget(m_statCells.at(i), i / columns, i % columns);
+    }
+    const int statWidth = (inner - 12 * (columns - 1)) / columns;
+    for (QWidget *cell : std::as_const(m_statCells)) {
+        const int content = cell->layout() ? cell->layout()->minimumSize().height() : 0;
+        cell->setFixedHeight(std::clamp(int(statWidth / 1.2), std::max(84, content),
+                                        std::max(kCounterMaxHeight, content)));
+    }
     const int actionWidth = (inner - 32 - 12) / 2;
     for (QWidget *cell : std::as_const(m_actionCells))
-        cell->setFixedHeight(std::max(44, int(actionWidth / 2.5)));
+        cell->setFixedHeight(std::clamp(int(actionWidth / 2.5), 44, kActionMaxHeight));
 }
 
 void SecurityDashboardScreen::resizeEvent(QResizeEvent *event)

@@ -28,6 +28,12 @@ class SecurityDashboardScreen : public QWidget
 {
     Q_OBJECT
 public:
+    // From this inner width on the four counters stand in one row.
+    static constexpr int kFourCounterWidth = 720;
+    // The tallest a counter or a quick action grows when its width would make it taller.
+    static constexpr int kCounterMaxHeight = 132;
+    static constexpr int kActionMaxHeight = 64;
+
     explicit SecurityDashboardScreen(SecurityProvider *provider, QWidget *parent = nullptr);
 
     // The first loads have finished (whatever their outcome).
@@ -71,6 +77,7 @@ private:
     QWidget *m_actionsGrid = nullptr;
     QList<QWidget *> m_actionCells;
     QList<QWidget *> m_statCells;
+    int m_statColumns = 0;
 };
 
 } // namespace admin

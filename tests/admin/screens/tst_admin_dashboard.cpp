@@ -310,13 +310,14 @@ private Q_SLOTS:
         auto *next = screen->findChild<QPushButton *>("adminQuickActionsNext");
         QVERIFY(!previous->isEnabled());
         QTest::mouseClick(next, Qt::LeftButton);
-        QTest::mouseClick(next, Qt::LeftButton);
-        QCOMPARE(screen->quickActionPage(), 2);
+        QCOMPARE(screen->quickActionPage(), 1);
         QVERIFY(!screen->findChild<QPushButton *>("adminQuickActionsNext")->isEnabled());
         QSignalSpy routes(screen.get(), &AdminDashboardScreen::routeRequested);
-        auto *devices = screen->findChild<QWidget *>("adminQuickAction-/admin/device-management");
-        QTest::mouseClick(devices, Qt::LeftButton, {}, QPoint(10, 10));
-        QCOMPARE(routes.takeFirst().at(0).toString(), QString("/admin/device-management"));
+        auto *security = screen->findChild<QWidget *>("adminQuickAction-/admin/security-dashboard");
+        QTest::mouseClick(security, Qt::LeftButton, {}, QPoint(10, 10));
+        QCOMPARE(routes.takeFirst().at(0).toString(), QString("/admin/security-dashboard"));
+        // The device page works through an accountant's session only: no tile leads there.
+        QVERIFY(!screen->findChild<QWidget *>("adminQuickAction-/admin/device-management"));
     }
 
     void logoutLeavesOnlyOnceTheStoreForgot()

@@ -186,15 +186,41 @@ private Q_SLOTS:
         QVERIFY(screen->findChild<QWidget *>("statsGrid")->isVisible());
         QCOMPARE(labelText(screen->findChild<QWidget *>("statSecurityEvents"), "statValue"), QString("0"));
 
-        // The report button only says it is coming.
+        // The report button says there is no separate report and where the facts are; it
+        // promises nothing that never comes.
         m_service->clearRequests();
         click(screen, "quickActionReport");
-        QCOMPARE(AppMessage::shownText(screen),
-                 QString("گزارش امنیتی در حال آماده‌سازی..."));
+        QVERIFY(AppMessage::shownText(screen).startsWith("گزارش امنیتی جداگانه‌ای وجود ندارد"));
         QTest::qWait(50);
         QVERIFY(m_service->requests().isEmpty());
         click(screen, "quickActionIpWhitelist");
         QTRY_COMPARE(app->navigator()->currentRoute(), QString("/admin/ip-whitelist"));
+    }
+
+    // On a wide window the four counters share one row at the height their content needs,
+    // and the recent events stand inside a 1400 x 900 window without scrolling.
+    void wideDashboardKeepsTheRecentEventsInSight()
+    {
+        auto app = startApp("english", 1400);
+        app->resize(1400, 900);
+        QVariantList three;
+        for (int i = 0; i < 3; ++i)
+            three << securityEvent(i, "high", false);
+        m_service->on("GET", "/api/admin/security/events", page(three, false));
+        auto *screen = open<SecurityDashboardScreen>(*app, "/admin/security-dashboard");
+        QTRY_VERIFY(screen->isLoaded());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        auto *first = screen->findChild<QWidget *>("statTodayAuditLogs");
+        auto *last = screen->findChild<QWidget *>("statFailedLogins");
+        QVERIFY(first && last);
+        QTRY_COMPARE(first->y(), last->y());
+        QVERIFY2(first->height() <= SecurityDashboardScreen::kCounterMaxHeight,
+                 qPrintable(QString::number(first->height())));
+        auto *cards = recentCards(screen);
+        QVERIFY(cards && cards->isVisible());
+        const QRect firstCard = cards->visualRect(cards->model()->index(0, 0));
+        const QPoint bottom = cards->viewport()->mapTo(app.get(), firstCard.bottomLeft());
+        QVERIFY2(bottom.y() < app->height(), qPrintable(QString::number(bottom.y())));
     }
 
     void dashboardWithoutCountersOrEvents()
