@@ -1,6 +1,7 @@
 #include "journey/journey_checks.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -8,7 +9,10 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QImage>
 #include <QPixmap>
+#include <QRegularExpression>
+#include <QTextEdit>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -358,6 +362,168 @@ QStringList valuesChangedByWheel(QWidget *window)
         }
     }
     return found;
+}
+
+namespace {
+
+QString plain(const QLabel *label)
+{
+    const QString text = label->text();
+    if (label->textFormat() == Qt::RichText ||
+        (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(text))) {
+        QTextDocument document;
+        document.setHtml(text);
+        return document.toPlainText();
+    }
+    return text;
+}
+
+// The texts one visible widget shows of its own.
+QStringList ownTexts(QWidget *widget)
+{
+    QStringList texts;
+    if (auto *label = qobject_cast<QLabel *>(widget)) {
+        texts << plain(label);
+    } else if (auto *button = qobject_cast<QAbstractButton *>(widget)) {
+        texts << withoutMnemonic(button->text());
+    } else if (auto *field = qobject_cast<QLineEdit *>(widget)) {
+        texts << field->text();
+    } else if (auto *combo = qobject_cast<QComboBox *>(widget)) {
+        texts << combo->currentText();
+    } else if (auto *edit = qobject_cast<QTextEdit *>(widget)) {
+        texts << edit->toPlainText();
+    } else if (auto *view = qobject_cast<QAbstractItemView *>(widget)) {
+        const QAbstractItemModel *model = view->model();
+        for (int row = 0; model && row < std::min(model->rowCount(view->rootIndex()), 500); ++row) {
+            const QModelIndex index = model->index(row, 0, view->rootIndex());
+            texts << index.data(Qt::DisplayRole).toString()
+                  << index.data(Qt::AccessibleTextRole).toString();
+        }
+    } else if (widget->findChildren<QWidget *>(Qt::FindDirectChildrenOnly).isEmpty()) {
+        // A painted widget (an amount line, a chart) names what it draws.
+        texts << widget->accessibleName();
+    }
+    texts.removeAll(QString());
+    for (QString &text : texts)
+        text = text.trimmed();
+    texts.removeAll(QString());
+    return texts;
+}
+
+// An error view or error text of a page. A form field's own hint under it (the searchable
+// drop-down's "Select a sender.") says what the field needs, not that the page failed.
+bool namedAsError(const QWidget *widget)
+{
+    return widget->objectName().contains(QLatin1String("error"), Qt::CaseInsensitive) &&
+           !widget->objectName().contains(QLatin1String("icon"), Qt::CaseInsensitive) &&
+           widget->objectName() != QLatin1String("searchableDropdownError");
+}
+
+} // namespace
+
+QStringList visibleTexts(QWidget *window)
+{
+    QStringList texts;
+    for (QWidget *widget : window->findChildren<QWidget *>()) {
+        if (shown(widget))
+            texts << ownTexts(widget);
+    }
+    return texts;
+}
+
+QStringList errorStates(QWidget *window)
+{
+    QStringList found;
+    // The service's own words for a refusal or failure, and the application's for a failed load.
+    static const QRegularExpression serviceWords(
+        QStringLiteral("\\b(Unauthorized|Forbidden|Could not load|Invalid [a-z]+|Internal server "
+                       "error|Not Found|Too many requests)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    QList<const QWidget *> reported;
+    const auto insideReported = [&reported](const QWidget *widget) {
+        for (const QWidget *one : std::as_const(reported)) {
+            if (one == widget || one->isAncestorOf(widget))
+                return true;
+        }
+        return false;
+    };
+    for (QWidget *widget : window->findChildren<QWidget *>()) {
+        if (!shown(widget) || !namedAsError(widget) || insideReported(widget))
+            continue;
+        QStringList texts = ownTexts(widget);
+        for (QLabel *label : widget->findChildren<QLabel *>()) {
+            if (shown(label))
+                texts << ownTexts(label);
+        }
+        if (texts.isEmpty())
+            continue;
+        reported << widget;
+        found << QStringLiteral("error state %1: %2").arg(describe(widget), quoted(texts.join(QLatin1Char(' '))));
+    }
+    for (QWidget *widget : window->findChildren<QWidget *>()) {
+        if (!shown(widget) || insideReported(widget))
+            continue;
+        for (const QString &text : ownTexts(widget)) {
+            const QRegularExpressionMatch match = serviceWords.match(text);
+            if (match.hasMatch()) {
+                reported << widget;
+                found << QStringLiteral("service error %1 in %2: %3")
+                             .arg(quoted(match.captured(0)), describe(widget), quoted(text));
+                break;
+            }
+        }
+    }
+    return found;
+}
+
+bool everythingEmpty(QWidget *window)
+{
+    for (QWidget *widget : window->findChildren<QWidget *>()) {
+        if (!shown(widget))
+            continue;
+        if (!ownTexts(widget).isEmpty())
+            return false;
+        if (auto *label = qobject_cast<QLabel *>(widget); label && !label->pixmap().isNull())
+            return false;
+        if (auto *button = qobject_cast<QAbstractButton *>(widget); button && !button->icon().isNull())
+            return false;
+        if (qobject_cast<QProgressBar *>(widget))
+            return false;
+    }
+    return true;
+}
+
+bool isFlat(const QImage &picture)
+{
+    if (picture.isNull())
+        return true;
+    const QImage image = picture.convertToFormat(QImage::Format_ARGB32);
+    const QRgb first = image.pixel(0, 0);
+    for (int y = 0; y < image.height(); y += 2) {
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); x += 2) {
+            if (line[x] != first)
+                return false;
+        }
+    }
+    return true;
+}
+
+qlonglong firstNumber(const QString &text)
+{
+    QString digits;
+    for (const QChar c : text) {
+        const int value = c.digitValue();
+        if (value >= 0) {
+            digits += QChar(u'0' + value);
+        } else if (!digits.isEmpty() &&
+                   (c == QLatin1Char(',') || c == QChar(0x066C))) {
+            continue; // grouping inside the number
+        } else if (!digits.isEmpty()) {
+            break;
+        }
+    }
+    return digits.isEmpty() ? -1 : digits.toLongLong();
 }
 
 } // namespace JourneyChecks

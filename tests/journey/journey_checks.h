@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+class QImage;
 class QWidget;
 
 namespace JourneyChecks {
@@ -29,5 +30,24 @@ QStringList valuesChangedByWheel(QWidget *window);
 
 // A short path of the widget for a finding: "ClassName#objectName < parent ...".
 QString describe(const QWidget *widget);
+
+// The texts a user sees in window: labels, buttons, fields, combo boxes, the rows of item
+// views (display and accessible text) and the accessible names of painted widgets.
+QStringList visibleTexts(QWidget *window);
+
+// One line for every sign of an error state in window: a visible widget named as an error
+// view or error text that shows a text, and any visible text that is a refusal or failure of
+// the service as it words it ("Unauthorized", "Forbidden", "Could not load", "Invalid ...").
+QStringList errorStates(QWidget *window);
+
+// True when no visible widget of window shows anything: no text, image, icon, row or value.
+bool everythingEmpty(QWidget *window);
+
+// True when the picture is one colour throughout.
+bool isFlat(const QImage &picture);
+
+// The first whole number in text (Persian and Arabic-Indic digits read as Latin ones,
+// grouping marks skipped), or -1.
+qlonglong firstNumber(const QString &text);
 
 } // namespace JourneyChecks

@@ -19,17 +19,21 @@
 #include "app/my_app.h"
 #include "providers/locale_provider.h"
 #include "providers/theme_provider.h"
+#include "services/http_transport.h"
 #include "support/dev_service.h"
 #include "support/fake_secure_storage_backend.h"
 #include "support/task_watch.h"
 #include "support/totp.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -158,7 +162,9 @@ const QStringList kAdminRoutes = {
     QStringLiteral("/admin/backup-management"),  QStringLiteral("/admin/system-health"),
     QStringLiteral("/admin/security-dashboard"), QStringLiteral("/admin/audit-logs"),
     QStringLiteral("/admin/session-management"), QStringLiteral("/admin/ip-whitelist"),
-    QStringLiteral("/admin/security-events"),    QStringLiteral("/admin/device-management"),
+    QStringLiteral("/admin/security-events"),
+    // Not "/admin/device-management": that page lists the signed-in accountant's own
+    // installations through an accountant's session, so the console offers it nowhere.
 };
 
 QList<Destination> adminDestinations()
@@ -173,7 +179,6 @@ QList<Destination> adminDestinations()
         QStringLiteral("/admin-accountants"),          QStringLiteral("/admin-clients"),
         QStringLiteral("/admin/system-settings"),      QStringLiteral("/admin/backup-management"),
         QStringLiteral("/admin/system-health"),        QStringLiteral("/admin/security-dashboard"),
-        QStringLiteral("/admin/device-management"),
     };
     for (int i = 0; i < quick.size(); ++i)
         list.append({QStringLiteral("adminQuickAction-") + quick.at(i),
@@ -216,6 +221,41 @@ struct KnownFault
     const char *why;
 };
 const QList<KnownFault> kKnownFaults = {};
+
+// Pages whose error state the account is meant to meet, with the reason. Every other page
+// showing its error view, a service refusal or a failed load is a finding.
+struct ExpectedError
+{
+    const char *account; // nullptr: every account
+    const char *page;    // the page name of the finding, exactly
+    const char *why;
+};
+const QList<ExpectedError> kExpectedErrors = {};
+
+bool errorExpected(const QString &account, const QString &page)
+{
+    for (const ExpectedError &expected : kExpectedErrors) {
+        if ((!expected.account || account == QLatin1String(expected.account)) &&
+            page == QLatin1String(expected.page))
+            return true;
+    }
+    return false;
+}
+
+// A page that shows a count of the same things it lists: the label holding the count (a
+// child of the counter when both are named), the list, and the button that loads its next page.
+struct CountRule
+{
+    const char *counter;
+    const char *value; // nullptr: the counter itself holds the number
+    const char *list;
+    const char *more;  // nullptr: the list is whole
+};
+const QList<CountRule> kCountRules = {
+    {"tileTotal", "tileValue", "clientList", "loadMoreButton"},                 // console clients
+    {"accountantsCounter-total", "accountantsCounterValue", "accountantsList", "accountantsMore"},
+    {"client-list-count", nullptr, "client-list-view", nullptr},               // the accountant's clients
+};
 
 const KnownFault *knownFault(const QString &finding)
 {
@@ -282,6 +322,11 @@ class tst_Journey : public QObject
     QStringList m_findings;
     int m_pages = 0;
     QSet<QString> m_reached; // the destinations opened in some look
+    // The two-step key and backup codes the last set-up issued (the journey's own set-up
+    // replaces the demo account's).
+    QString m_twoStepSecret = DevService::kTwoStepSecret;
+    QStringList m_backupCodes = DevService::kTwoStepBackupCodes;
+    bool m_setUpTwoStep = false;
     QElapsedTimer m_clock;
 
     // --- Finding widgets ---------------------------------------------------------------------
@@ -378,8 +423,10 @@ class tst_Journey : public QObject
         int quiet = 0;
         return QTest::qWaitFor(
             [&] {
+                // Loaded means the data arrived: no request on its way either.
                 const bool busy = JourneyChecks::isLoading(m_app.get()) ||
-                                  (frontWindow() && JourneyChecks::isLoading(frontWindow()));
+                                  (frontWindow() && JourneyChecks::isLoading(frontWindow())) ||
+                                  HttpTransport::callsInFlight() > 0;
                 quiet = busy ? 0 : quiet + 1;
                 return quiet >= 6;
             },
@@ -445,11 +492,22 @@ class tst_Journey : public QObject
                 note(page, cut);
             for (const QString &outside : JourneyChecks::childrenOutsideParents(window))
                 note(page, outside);
+            if (!errorExpected(m_account.name, page)) {
+                for (const QString &error : JourneyChecks::errorStates(window))
+                    note(page, error);
+            }
         }
         const QString folder = QDir(g_options.out).filePath(m_account.name + QLatin1Char('/') +
                                                               m_look.tag());
         QDir().mkpath(folder);
-        m_app->grab().save(QDir(folder).filePath(pictureName(page) + QStringLiteral(".png")));
+        const QImage picture = m_app->grab().toImage();
+        picture.save(QDir(folder).filePath(pictureName(page) + QStringLiteral(".png")));
+        if (JourneyChecks::isFlat(picture))
+            note(page, QStringLiteral("the picture is one flat colour"));
+        else if (JourneyChecks::everythingEmpty(front ? front : m_app.get()))
+            note(page, QStringLiteral("every visible widget is empty"));
+        checkCounts(page);
+        checkDemoLedger(page);
         if (!front) {
             const QStringList changed = JourneyChecks::valuesChangedByWheel(m_app.get());
             for (const QString &one : changed)
@@ -458,6 +516,177 @@ class tst_Journey : public QObject
             if (!changed.isEmpty())
                 settle();
         }
+    }
+
+    // --- What a page means --------------------------------------------------------------------
+
+    // Each list beside its own count holds as many rows as the count says, once every page of
+    // it has been loaded.
+    void checkCounts(const QString &page)
+    {
+        for (const CountRule &rule : kCountRules) {
+            QWidget *counter = visible(QLatin1String(rule.counter));
+            auto *list = visible<QAbstractItemView>(QLatin1String(rule.list));
+            if (!counter || !list || !list->model())
+                continue;
+            auto *value = rule.value ? counter->findChild<QLabel *>(QLatin1String(rule.value))
+                                     : qobject_cast<QLabel *>(counter);
+            if (!value)
+                continue;
+            const qlonglong count = JourneyChecks::firstNumber(value->text());
+            for (int i = 0; i < 20 && list->model()->rowCount(list->rootIndex()) < count; ++i) {
+                auto *more = rule.more ? visible<QAbstractButton>(QLatin1String(rule.more)) : nullptr;
+                if (!more || !more->isEnabled())
+                    break;
+                const int before = list->model()->rowCount(list->rootIndex());
+                click(more);
+                QTest::qWaitFor([&] { return list->model()->rowCount(list->rootIndex()) > before; },
+                                kStepMs);
+            }
+            const int rows = list->model()->rowCount(list->rootIndex());
+            if (count != rows)
+                note(page, QStringLiteral("%1 says %2 but %3 lists %4")
+                               .arg(QLatin1String(rule.counter), value->text(),
+                                    QLatin1String(rule.list))
+                               .arg(rows));
+        }
+    }
+
+    bool showsText(const QString &text) const
+    {
+        QStringList texts = JourneyChecks::visibleTexts(m_app.get());
+        if (QWidget *front = frontWindow())
+            texts << JourneyChecks::visibleTexts(front);
+        for (const QString &one : std::as_const(texts)) {
+            if (one.contains(text))
+                return true;
+        }
+        return false;
+    }
+
+    // The demo ledger where the development service's seed puts it.
+    void checkDemoLedger(const QString &page)
+    {
+        using Ledger = DevService::DemoLedger;
+        const bool accountant = m_account.name == QLatin1String("accountant") ||
+                                m_account.name == QLatin1String("two-step-accountant");
+        if (accountant && visible(QStringLiteral("client-list-view"))) {
+            for (const QString &name : Ledger::activeClientNames()) {
+                if (!showsText(name))
+                    note(page, QStringLiteral("the client list does not show %1").arg(name));
+            }
+        }
+        // The archive opens on the archived periods (closed accounts are a tab of their own).
+        if (accountant && visible(QStringLiteral("clientArchiveScreen")) &&
+            !showsText(Ledger::kArchivedPeriodClientName))
+            note(page, QStringLiteral("the archive does not show %1")
+                           .arg(Ledger::kArchivedPeriodClientName));
+        if (accountant && page == m_account.home)
+            checkDashboardFigures(page);
+        if (m_account.name == QLatin1String("client") && page == m_account.home) {
+            if (!showsText(Ledger::kDemoClientName))
+                note(page, QStringLiteral("the portal does not name %1").arg(Ledger::kDemoClientName));
+            if (!visiblePrefixed(QStringLiteral("clientHomeCurrency-")))
+                note(page, QStringLiteral("the portal shows no balance"));
+        }
+        if (auto *rows = visible<QAbstractItemView>(QStringLiteral("clientListRows"));
+            rows && m_account.name == QLatin1String("client") && rows->model() &&
+            rows->model()->rowCount() < Ledger::kDemoClientMovements)
+            note(page, QStringLiteral("the portal lists %1 of the %2 demo movements")
+                           .arg(rows->model()->rowCount())
+                           .arg(Ledger::kDemoClientMovements));
+    }
+
+    QWidget *visiblePrefixed(const QString &prefix) const
+    {
+        for (QWidget *widget : m_app->findChildren<QWidget *>()) {
+            if (widget->isVisible() && widget->objectName().startsWith(prefix))
+                return widget;
+        }
+        return nullptr;
+    }
+
+    // The home shows the active clients' number and a balance in the currency of the open
+    // demo balance.
+    void checkDashboardFigures(const QString &page)
+    {
+        using Ledger = DevService::DemoLedger;
+        QWidget *count = visible(QStringLiteral("dashboard-client-count"));
+        if (!count)
+            count = visible(QStringLiteral("dashboard-mobile-client-count"));
+        const QString counted =
+            count ? (qobject_cast<QLabel *>(count) ? QStringList{qobject_cast<QLabel *>(count)->text()}
+                                                    : JourneyChecks::visibleTexts(count))
+                        .join(QLatin1Char(' '))
+                  : QString();
+        if (!count) {
+            note(page, QStringLiteral("the dashboard shows no client count"));
+        } else if (JourneyChecks::firstNumber(counted) != Ledger::activeClientNames().size()) {
+            note(page, QStringLiteral("the dashboard counts %1 clients, the demo ledger has %2 active")
+                           .arg(counted)
+                           .arg(Ledger::activeClientNames().size()));
+        }
+        auto *currency = visible<QComboBox>(QStringLiteral("dashboard-hero-currency"));
+        const int index = currency ? currency->findData(Ledger::kOwingCurrency) : -1;
+        if (index < 0) {
+            note(page, QStringLiteral("the dashboard offers no %1 balance").arg(Ledger::kOwingCurrency));
+            return;
+        }
+        if (currency->currentIndex() != index) {
+            currency->setCurrentIndex(index);
+            Q_EMIT currency->activated(index);
+        }
+        // The hero is drawn again in the chosen currency a turn or two later.
+        const auto nonZero = [this] {
+            for (const char *side : {"dashboard-hero-receivable", "dashboard-hero-payable"}) {
+                QWidget *half = visible(QLatin1String(side));
+                for (QWidget *part : half ? half->findChildren<QWidget *>() : QList<QWidget *>()) {
+                    if (JourneyChecks::firstNumber(part->accessibleName()) > 0)
+                        return true;
+                }
+            }
+            return false;
+        };
+        if (!QTest::qWaitFor(nonZero, 3000))
+            note(page, QStringLiteral("the dashboard shows no %1 owed by or to a client")
+                           .arg(Ledger::kOwingCurrency));
+    }
+
+    // The two-step set-up as a user goes through it: the key and its picture appear, a code of
+    // the key is accepted, the backup codes are shown and kept for later sign-ins.
+    void completeTwoStepSetUp(const QString &page)
+    {
+        auto *secret = waitVisible<QLabel>(QStringLiteral("qrSecretText"), kLoadMs);
+        auto *image = visible<QLabel>(QStringLiteral("qrCodeImage"));
+        if (!secret || secret->text().trimmed().isEmpty() || !image || image->pixmap().isNull()) {
+            note(page, QStringLiteral("no two-step key and QR image appeared"));
+            return;
+        }
+        // The key is shown with break opportunities (zero-width spaces) between its groups.
+        QString key = secret->text();
+        key.remove(QChar(0x200B));
+        key.remove(QLatin1Char(' '));
+        key = key.trimmed();
+        click(require<QAbstractButton>(QStringLiteral("setupContinueButton")));
+        // Six characters verify at once.
+        type(require<QLineEdit>(QStringLiteral("setupCodeField")), Totp::codeNow(key));
+        if (!waitVisible(QStringLiteral("setupFinishButton"), kLoadMs)) {
+            note(page, QStringLiteral("a code of the key was not accepted"));
+            return;
+        }
+        settle();
+        checkPage(page + QStringLiteral("+backup-codes"));
+        QStringList codes;
+        for (QLabel *code : m_app->findChildren<QLabel *>(QStringLiteral("setupBackupCodeText"))) {
+            if (code->isVisible())
+                codes << code->text().trimmed();
+        }
+        if (codes.isEmpty())
+            note(page, QStringLiteral("no backup codes after the key was accepted"));
+        m_twoStepSecret = key;
+        m_backupCodes = codes;
+        m_setUpTwoStep = true;
+        click(require<QAbstractButton>(QStringLiteral("setupFinishButton")));
     }
 
     // --- Moving about ------------------------------------------------------------------------
@@ -568,6 +797,13 @@ class tst_Journey : public QObject
         if (frontWindow()) {
             note(path, QStringLiteral("a window opened in front of the page on arrival"));
             closeFrontWindows();
+        }
+        if (path == QLatin1String("/accountant-two-factor-setup")) {
+            completeTwoStepSetUp(path);
+            if (QTest::qWaitFor([&] { return location() == before; }, kStepMs)) {
+                settle();
+                return;
+            }
         }
         goBack(path, before, depth, (index + m_lookIndex) % 2 == 1);
     }
@@ -694,7 +930,7 @@ class tst_Journey : public QObject
     {
         if (backupCode.isEmpty()) {
             type(require<QLineEdit>(QStringLiteral("twoFactorCodeField"), kLoadMs),
-                 Totp::codeNow(DevService::kTwoStepSecret));
+                 Totp::codeNow(m_twoStepSecret));
         } else {
             require<QLineEdit>(QStringLiteral("twoFactorCodeField"), kLoadMs);
             click(require<QAbstractButton>(QStringLiteral("twoFactorUseBackupCode")));
@@ -884,13 +1120,22 @@ private Q_SLOTS:
             walk();
 
             // Each two-step account signs in once more with a backup code in place of the
-            // authenticator's.
+            // authenticator's; the demo accountant, whose two-step sign-in the walk switched on,
+            // signs in again with a code of the key the set-up issued.
             if (name == QLatin1String("two-step-accountant")) {
                 signOutAccountant();
                 accountantSignIn(DevService::kTwoStepPhone, DevService::kTwoStepPassword);
-                answerTwoStep(DevService::kTwoStepBackupCodes.first());
+                answerTwoStep(m_backupCodes.value(0));
                 reachHome(QStringLiteral("dashboardScreen"));
                 checkPage(m_account.home + QStringLiteral("+backup-code"));
+            } else if (name == QLatin1String("accountant")) {
+                if (!m_setUpTwoStep)
+                    throw JourneyFailure("two-step sign-in was never set up");
+                signOutAccountant();
+                accountantSignIn(DevService::kAccountantPhone, DevService::kAccountantPassword);
+                answerTwoStep({});
+                reachHome(QStringLiteral("dashboardScreen"));
+                checkPage(m_account.home + QStringLiteral("+two-step"));
             } else if (name == QLatin1String("two-step-admin")) {
                 signOutAdmin();
                 adminSignIn(DevService::kTwoStepAdminUserName, DevService::kTwoStepAdminPassword);

@@ -211,7 +211,7 @@ void DevService::seedDemoAccounts()
     // accountant's ledger (seedDemoLedger), like any client an accountant creates and syncs.
     const QString client =
         m_service.addClient(kClientUserName, kClientPassword, accountant,
-                            {{QStringLiteral("full_name"), QStringLiteral("Demo Client")},
+                            {{QStringLiteral("full_name"), DemoLedger::kDemoClientName},
                              {QStringLiteral("phone_number"), QStringLiteral("0790000001")}});
     seedDemoNotifications(client);
     // Something to see on the device and activity screens.
@@ -382,23 +382,25 @@ void DevService::seedDemoLedger(const QString &accountantId, const QString &demo
              {QStringLiteral("created_at"), at},
              {QStringLiteral("updated_at"), at}});
     };
-    const QString demo = client(demoClientId, QStringLiteral("Demo Client"),
-                                QStringLiteral("0790000001"));
-    movement(demo, QStringLiteral("Demo Client"), QStringLiteral("Deposit"), 25000,
-             QStringLiteral("Afghani"), QStringLiteral("Confirmed"), 2);
-    movement(demo, QStringLiteral("Demo Client"), QStringLiteral("Withdrawal"), 25000,
-             QStringLiteral("Afghani"), QStringLiteral("Confirmed"), 9);
-    const QString owing = client({}, QStringLiteral("Nadia Sultani"), QStringLiteral("0790000002"));
-    movement(owing, QStringLiteral("Nadia Sultani"), QStringLiteral("Deposit"), 1200,
-             QStringLiteral("Dollar"), QStringLiteral("Confirmed"), 4);
-    const QString archived = client({}, QStringLiteral("Karim Rahimi"), QStringLiteral("0790000003"));
-    movement(archived, QStringLiteral("Karim Rahimi"), QStringLiteral("Deposit"), 300,
-             QStringLiteral("Euro"), QStringLiteral("Confirmed"), 5);
-    movement(archived, QStringLiteral("Karim Rahimi"), QStringLiteral("Withdrawal"), 300,
-             QStringLiteral("Euro"), QStringLiteral("Confirmed"), 12);
+    const QString &demoName = DemoLedger::kDemoClientName;
+    const QString demo = client(demoClientId, demoName, QStringLiteral("0790000001"));
+    movement(demo, demoName, QStringLiteral("Deposit"), 25000, QStringLiteral("Afghani"),
+             QStringLiteral("Confirmed"), 2);
+    movement(demo, demoName, QStringLiteral("Withdrawal"), 25000, QStringLiteral("Afghani"),
+             QStringLiteral("Confirmed"), 9);
+    const QString &owingName = DemoLedger::kOwingClientName;
+    const QString owing = client({}, owingName, QStringLiteral("0790000002"));
+    movement(owing, owingName, QStringLiteral("Deposit"), DemoLedger::kOwingAmount,
+             DemoLedger::kOwingCurrency, QStringLiteral("Confirmed"), 4);
+    const QString &archivedName = DemoLedger::kArchivedPeriodClientName;
+    const QString archived = client({}, archivedName, QStringLiteral("0790000003"));
+    movement(archived, archivedName, QStringLiteral("Deposit"), 300, QStringLiteral("Euro"),
+             QStringLiteral("Confirmed"), 5);
+    movement(archived, archivedName, QStringLiteral("Withdrawal"), 300, QStringLiteral("Euro"),
+             QStringLiteral("Confirmed"), 12);
     m_syncLog.changeLifecycle(accountantId, archived, QStringLiteral("archive-period"),
                               QStringLiteral("Year-end settlement"));
-    const QString closed = client({}, QStringLiteral("Farid Noori"), QStringLiteral("0790000004"));
+    const QString closed = client({}, DemoLedger::kClosedClientName, QStringLiteral("0790000004"));
     m_syncLog.changeLifecycle(accountantId, closed, QStringLiteral("close"),
                               QStringLiteral("Moved abroad"));
 }

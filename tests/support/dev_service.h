@@ -42,6 +42,26 @@ public:
     static inline const QString kTwoStepAdminUserName = QStringLiteral("demo.admin2");
     static inline const QString kTwoStepAdminPassword = QStringLiteral("demo-admin-two-step");
 
+    // The ledger each demo accountant's first sync brings to the device (seedDemoLedger), as a
+    // user should find it: the client with an open balance, one with an archived period (still
+    // active) and one whose account is closed.
+    struct DemoLedger
+    {
+        static inline const QString kDemoClientName = QStringLiteral("Demo Client");
+        static inline const QString kOwingClientName = QStringLiteral("Nadia Sultani");
+        static inline const QString kOwingCurrency = QStringLiteral("Dollar");
+        static inline const double kOwingAmount = 1200;
+        static inline const QString kArchivedPeriodClientName = QStringLiteral("Karim Rahimi");
+        static inline const QString kClosedClientName = QStringLiteral("Farid Noori");
+        // Active clients: every one but the closed account.
+        static QStringList activeClientNames()
+        {
+            return {kDemoClientName, kOwingClientName, kArchivedPeriodClientName};
+        }
+        // The two demo movements of the demo client (a deposit and its withdrawal).
+        static constexpr int kDemoClientMovements = 2;
+    };
+
     explicit DevService(QString stateFile, QObject *parent = nullptr);
 
     FakeService &service() { return m_service; }
