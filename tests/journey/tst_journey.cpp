@@ -540,8 +540,9 @@ class tst_Journey : public QObject
                     break;
                 const int before = list->model()->rowCount(list->rootIndex());
                 click(more);
-                QTest::qWaitFor([&] { return list->model()->rowCount(list->rootIndex()) > before; },
-                                kStepMs);
+                if (!QTest::qWaitFor(
+                        [&] { return list->model()->rowCount(list->rootIndex()) > before; }, kStepMs))
+                    break;
             }
             const int rows = list->model()->rowCount(list->rootIndex());
             if (count != rows)
