@@ -29,7 +29,8 @@ class AdminDashboardScreen : public QWidget
 public:
     static constexpr int kRefreshMs = 120000;
     static constexpr int kPullDistance = 80;
-    static constexpr int kQuickActionPages = 3;
+    // Six quick actions, three to a page.
+    static constexpr int kQuickActionPages = 2;
 
     AdminDashboardScreen(AdminProvider *admin, NotificationProvider *notifications,
                          SystemProvider *system, QWidget *parent = nullptr);
