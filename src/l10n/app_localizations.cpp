@@ -43,6 +43,7 @@ const QList<std::pair<QString, QStringList>> &builders()
         {QStringLiteral("someDeletedTransactionsRecoveryBlocked"), {QStringLiteral("count")}},
         {QStringLiteral("syncApprovedDeviceCount"), {QStringLiteral("count")}},
         {QStringLiteral("syncDiagnosticCode"), {QStringLiteral("code")}},
+        {QStringLiteral("syncEncryptedStateTitle"), {QStringLiteral("state")}},
         {QStringLiteral("syncRetryScheduled"), {QStringLiteral("time")}},
         {QStringLiteral("totalClientsCount"), {QStringLiteral("count")}},
         {QStringLiteral("transactionCount"), {QStringLiteral("count")}},
@@ -286,6 +287,11 @@ QString AppLocalizations::syncApprovedDeviceCount(qint64 count) const
 QString AppLocalizations::syncDiagnosticCode(const QString &code) const
 {
     return build(QStringLiteral("syncDiagnosticCode"), QStringLiteral("code"), code);
+}
+
+QString AppLocalizations::syncEncryptedStateTitle(const QString &state) const
+{
+    return build(QStringLiteral("syncEncryptedStateTitle"), QStringLiteral("state"), state);
 }
 
 QString AppLocalizations::syncRetryScheduled(const QString &time) const

@@ -81,6 +81,9 @@ public:
     QString someDeletedTransactionsRecoveryBlocked(qint64 count) const;
     QString syncApprovedDeviceCount(qint64 count) const;
     QString syncDiagnosticCode(const QString &code) const;
+    // The encrypted synchronisation's state, named as that sync's: the page also shows the
+    // sync with the service, which does send the ledger.
+    QString syncEncryptedStateTitle(const QString &state) const;
     QString syncRetryScheduled(const QString &time) const;
     QString totalClientsCount(qint64 count) const;
     QString transactionCount(qint64 count) const;

@@ -109,9 +109,9 @@ AccountantSession AccountantSession::fromJson(const QVariantMap &json)
     return s;
 }
 
-QVariantMap AccountantSession::toJson() const
+JsonCodec::OrderedObject AccountantSession::toJson() const
 {
-    return QVariantMap{{QStringLiteral("id"), id},
+    const QVariantMap m{{QStringLiteral("id"), id},
                        {QStringLiteral("ip_address"), ipAddress},
                        {QStringLiteral("user_agent"), userAgent},
                        {QStringLiteral("device"), device},
@@ -124,6 +124,12 @@ QVariantMap AccountantSession::toJson() const
                        {QStringLiteral("created_at"), IsoDateTime::toUtcStamp(createdAt)},
                        {QStringLiteral("expires_at"), IsoDateTime::toUtcStamp(expiresAt)},
                        {QStringLiteral("is_current"), isCurrent}};
+    return JsonCodec::ordered(
+        m, {QStringLiteral("id"), QStringLiteral("ip_address"), QStringLiteral("user_agent"),
+            QStringLiteral("device"), QStringLiteral("browser"), QStringLiteral("os"),
+            QStringLiteral("country"), QStringLiteral("city"), QStringLiteral("ip"),
+            QStringLiteral("last_activity"), QStringLiteral("created_at"),
+            QStringLiteral("expires_at"), QStringLiteral("is_current")});
 }
 
 QString AccountantSession::deviceInfo() const

@@ -11,6 +11,7 @@
 // never written out (toJson leaves it out).
 #pragma once
 
+#include "utils/json_ordered_object.h"
 #include <QDateTime>
 #include <QList>
 #include <QMap>
@@ -40,7 +41,7 @@ struct AccountantSession
     static AccountantSession fromJson(const QVariantMap &json);
     // The same keys in the same order as read, times as ISO-8601 UTC texts; the session
     // token is never written.
-    QVariantMap toJson() const;
+    JsonCodec::OrderedObject toJson() const;
 
     // "device - browser (os)"
     QString deviceInfo() const;

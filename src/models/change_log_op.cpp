@@ -95,6 +95,11 @@ const QStringList &ChangeLogOp::wireKeys()
     return keys;
 }
 
+JsonCodec::OrderedObject ChangeLogOp::toJson() const
+{
+    return JsonCodec::ordered(toWireJson(), wireKeys());
+}
+
 QVariantMap ChangeLogOp::toWireJson() const
 {
     static const QStringList dateKeys{QStringLiteral("date_time"),  QStringLiteral("created_at"),

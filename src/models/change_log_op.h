@@ -1,6 +1,7 @@
 // One outbox operation as read back from change_log, and its push form on the wire.
 #pragma once
 
+#include "utils/json_ordered_object.h"
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -28,7 +29,8 @@ struct ChangeLogOp
 
     // The push form: exactly the ten wireKeys(); date keys of the payload become UTC stamps.
     QVariantMap toWireJson() const;
-    QVariantMap toJson() const { return toWireJson(); }
+    // The same ten keys in the wire order.
+    JsonCodec::OrderedObject toJson() const;
 
     // The keys of the push form in their wire order.
     static const QStringList &wireKeys();

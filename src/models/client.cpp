@@ -62,7 +62,7 @@ const QStringList &Client::jsonKeys()
     return keys;
 }
 
-QVariantMap Client::toJson() const
+JsonCodec::OrderedObject Client::toJson() const
 {
     QVariantMap m;
     m.insert(QStringLiteral("client_id"), id);
@@ -84,5 +84,5 @@ QVariantMap Client::toJson() const
     m.insert(QStringLiteral("restored_at"), optionalValue(restoredAt));
     m.insert(QStringLiteral("purged_at"), optionalValue(purgedAt));
     m.insert(QStringLiteral("closure_reason"), optionalValue(closureReason));
-    return m;
+    return JsonCodec::ordered(m, jsonKeys());
 }

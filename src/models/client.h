@@ -2,6 +2,7 @@
 // table. Typed keys must hold their type: a malformed row fails instead of being guessed at.
 #pragma once
 
+#include "utils/json_ordered_object.h"
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -36,6 +37,6 @@ struct Client
     static Client fromJson(const QVariantMap &json);
 
     // The 19 keys of jsonKeys(); date-times as ISO-8601 texts, absent values as null.
-    QVariantMap toJson() const;
+    JsonCodec::OrderedObject toJson() const;
     static const QStringList &jsonKeys();
 };

@@ -178,6 +178,7 @@ CloudBackupMetadata CloudBackupMetadata::fromDriveFile(const DriveFileRecord &fi
     m.filename = file.name.value_or(QStringLiteral("unknown"));
     m.localFilename = QStringLiteral("local_") + file.name.value_or(QStringLiteral("backup"));
     m.timestamp = file.createdTime.value_or(Clock::instance().nowUtc().toLocalTime());
+    m.timestampMicros = file.createdTime ? file.createdTimeMicros : 0;
     bool ok = false;
     const qint64 size = file.size ? file.size->toLongLong(&ok) : 0;
     m.fileSize = ok ? size : 0;

@@ -91,9 +91,9 @@ E2eeClientEnrollment E2eeClientEnrollment::fromJson(const QVariantMap &json)
                                 paused, errorCode);
 }
 
-QVariantMap E2eeClientEnrollment::toJson() const
+JsonCodec::OrderedObject E2eeClientEnrollment::toJson() const
 {
-    return QVariantMap{
+    const QVariantMap m{
         {QStringLiteral("workspace_id"), m_workspaceId},
         {QStringLiteral("principal_id"), m_principalId},
         {QStringLiteral("device_id"), m_deviceId},
@@ -104,6 +104,11 @@ QVariantMap E2eeClientEnrollment::toJson() const
         {QStringLiteral("last_projection_revision"), m_lastProjectionRevision},
         {QStringLiteral("sync_paused"), m_syncPaused},
         {QStringLiteral("error_code"), m_errorCode ? QVariant(*m_errorCode) : QVariant()}};
+    return JsonCodec::ordered(
+        m, {QStringLiteral("workspace_id"), QStringLiteral("principal_id"),
+            QStringLiteral("device_id"), QStringLiteral("status"), QStringLiteral("updated_at"),
+            QStringLiteral("last_updated_at"), QStringLiteral("last_projection_revision"),
+            QStringLiteral("sync_paused"), QStringLiteral("error_code")});
 }
 
 QString E2eeClientEnrollment::scope() const

@@ -3,6 +3,7 @@
 // erased, so reading is strict: a record that breaks any rule counts as damaged.
 #pragma once
 
+#include "utils/json_ordered_object.h"
 #include <QDateTime>
 #include <QString>
 #include <QVariantMap>
@@ -29,7 +30,7 @@ public:
     // Exactly the nine keys of the stored form; throws FormatException or
     // std::invalid_argument on any break.
     static E2eeClientEnrollment fromJson(const QVariantMap &json);
-    QVariantMap toJson() const;
+    JsonCodec::OrderedObject toJson() const;
 
     // sha256 hex of workspace id, U+0000 and principal id: names the record's entries.
     QString scope() const;

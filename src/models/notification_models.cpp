@@ -144,9 +144,9 @@ UserNotification UserNotification::fromJson(const QVariantMap &json)
     return n;
 }
 
-QVariantMap UserNotification::toJson() const
+JsonCodec::OrderedObject UserNotification::toJson() const
 {
-    return {{QStringLiteral("id"), id},
+    const QVariantMap m{{QStringLiteral("id"), id},
             {QStringLiteral("title"), title},
             {QStringLiteral("message"), message},
             {QStringLiteral("type"), type},
@@ -158,16 +158,17 @@ QVariantMap UserNotification::toJson() const
             {QStringLiteral("is_read"), isRead},
             {QStringLiteral("read_at"), timeJson(readAt)},
             {QStringLiteral("delivered_at"), timeJson(deliveredAt)}};
+    return JsonCodec::ordered(
+        m, {QStringLiteral("id"), QStringLiteral("title"), QStringLiteral("message"),
+            QStringLiteral("type"), QStringLiteral("is_active"), QStringLiteral("is_pinned"),
+            QStringLiteral("created_at"), QStringLiteral("scheduled_for"),
+            QStringLiteral("expires_at"), QStringLiteral("is_read"), QStringLiteral("read_at"),
+            QStringLiteral("delivered_at")});
 }
 
 QByteArray UserNotification::toJsonText() const
 {
-    return JsonCodec::encode(JsonCodec::inOrder(
-        toJson(), {QStringLiteral("id"), QStringLiteral("title"), QStringLiteral("message"),
-                   QStringLiteral("type"), QStringLiteral("is_active"), QStringLiteral("is_pinned"),
-                   QStringLiteral("created_at"), QStringLiteral("scheduled_for"),
-                   QStringLiteral("expires_at"), QStringLiteral("is_read"), QStringLiteral("read_at"),
-                   QStringLiteral("delivered_at")}));
+    return JsonCodec::encode(toJson().toVariant());
 }
 
 QString UserNotification::formattedDate() const

@@ -2,6 +2,7 @@
 // form of a notification's time that every list and the admin console share.
 #pragma once
 
+#include "utils/json_ordered_object.h"
 #include <QDateTime>
 #include <QString>
 #include <QByteArray>
@@ -28,7 +29,7 @@ struct UserNotification
     // missing or unreadable, or a typed value has the wrong kind.
     static UserNotification fromJson(const QVariantMap &json);
     // The twelve keys; "is_read" is always written so a round trip keeps the read flag.
-    QVariantMap toJson() const;
+    JsonCodec::OrderedObject toJson() const;
     // The record as JSON text, its twelve keys in the record's order.
     QByteArray toJsonText() const;
     QString formattedDate() const;

@@ -8,13 +8,14 @@ QStringList NotificationPreferences::keys()
             QStringLiteral("sms_enabled")};
 }
 
-QVariantMap NotificationPreferences::toJson() const
+JsonCodec::OrderedObject NotificationPreferences::toJson() const
 {
     const QStringList k = keys();
-    return {{k[0], receiveAnnouncements}, {k[1], receivePromotional},
-            {k[2], receiveSystem},        {k[3], receiveTransactionAlerts},
-            {k[4], pushEnabled},          {k[5], emailEnabled},
-            {k[6], smsEnabled}};
+    return JsonCodec::ordered({{k[0], receiveAnnouncements}, {k[1], receivePromotional},
+                               {k[2], receiveSystem},        {k[3], receiveTransactionAlerts},
+                               {k[4], pushEnabled},          {k[5], emailEnabled},
+                               {k[6], smsEnabled}},
+                              k);
 }
 
 NotificationPreferences NotificationPreferences::copyWith(

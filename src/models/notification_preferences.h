@@ -1,6 +1,7 @@
 // The seven switches of the notification preferences (kept for the running session only).
 #pragma once
 
+#include "utils/json_ordered_object.h"
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -20,7 +21,7 @@ struct NotificationPreferences
     static NotificationPreferences defaults() { return {}; }
     // The JSON keys in their fixed order.
     static QStringList keys();
-    QVariantMap toJson() const;
+    JsonCodec::OrderedObject toJson() const;
     NotificationPreferences copyWith(std::optional<bool> receiveAnnouncements = {},
                                      std::optional<bool> receivePromotional = {},
                                      std::optional<bool> receiveSystem = {},

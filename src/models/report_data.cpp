@@ -52,6 +52,10 @@ ReportData ReportData::fromApiResponse(const QVariantMap &json)
     r.totalWithdrawalEuro = total(json, "total_withdrawal_euro");
     r.totalDepositLira = total(json, "total_deposit_lira");
     r.totalWithdrawalLira = total(json, "total_withdrawal_lira");
+    r.totalOtherTypeKaldar = total(json, "total_other_type_kaldar");
+    r.totalOtherTypeDollar = total(json, "total_other_type_dollar");
+    r.totalOtherTypeEuro = total(json, "total_other_type_euro");
+    r.totalOtherTypeLira = total(json, "total_other_type_lira");
     r.totalCommissionAfghani = total(json, "total_commission_afghani");
     r.totalTransactions = count(json, "total_transactions");
     r.pendingTransactions = count(json, "pending_transactions");

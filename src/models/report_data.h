@@ -24,6 +24,13 @@ struct ReportData
     double totalWithdrawalEuro = 0;
     double totalDepositLira = 0;
     double totalWithdrawalLira = 0;
+    // Confirmed kaldar, dollar, euro and lira rows whose type is neither exactly "Deposit" nor
+    // "Withdrawal": the report screen counts them as withdrawals, as the transaction model
+    // reads such a type.
+    double totalOtherTypeKaldar = 0;
+    double totalOtherTypeDollar = 0;
+    double totalOtherTypeEuro = 0;
+    double totalOtherTypeLira = 0;
     double totalCommissionAfghani = 0;
     qint64 totalTransactions = 0;
     qint64 pendingTransactions = 0;

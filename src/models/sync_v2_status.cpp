@@ -157,9 +157,9 @@ SyncV2Status SyncV2Status::fromJson(const QVariantMap &json)
                         readTime(json.value(QStringLiteral("retryAt"))));
 }
 
-QVariantMap SyncV2Status::toJson() const
+JsonCodec::OrderedObject SyncV2Status::toJson() const
 {
-    return QVariantMap{
+    const QVariantMap m{
         {QStringLiteral("version"), 1},
         {QStringLiteral("state"), syncV2ConsentStateName(m_state)},
         {QStringLiteral("lastSuccessfulSync"), timeJson(m_lastSuccessfulSync)},
@@ -173,6 +173,13 @@ QVariantMap SyncV2Status::toJson() const
         {QStringLiteral("failureCode"),
          m_failureCode ? QVariant(*m_failureCode) : QVariant()},
         {QStringLiteral("retryAt"), timeJson(m_retryAt)}};
+    return JsonCodec::ordered(
+        m, {QStringLiteral("version"), QStringLiteral("state"), QStringLiteral("lastSuccessfulSync"),
+            QStringLiteral("pendingCount"), QStringLiteral("failedCount"),
+            QStringLiteral("conflictCount"), QStringLiteral("uploadProgress"),
+            QStringLiteral("downloadProgress"), QStringLiteral("approvedDeviceCount"),
+            QStringLiteral("recoveryKitConfirmed"), QStringLiteral("failureCode"),
+            QStringLiteral("retryAt")});
 }
 
 SyncV2Status SyncV2Status::copyWith(const Changes &c) const

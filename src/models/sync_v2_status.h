@@ -4,6 +4,7 @@
 // negative count or a progress outside 0..1.
 #pragma once
 
+#include "utils/json_ordered_object.h"
 #include <QDateTime>
 #include <QString>
 #include <QVariantMap>
@@ -46,7 +47,7 @@ public:
 
     // Lenient reading of the stored form: unreadable fields take their initial values.
     static SyncV2Status fromJson(const QVariantMap &json);
-    QVariantMap toJson() const;
+    JsonCodec::OrderedObject toJson() const;
 
     struct Changes
     {

@@ -131,7 +131,7 @@ const QStringList &Transaction::jsonKeys()
     return keys;
 }
 
-QVariantMap Transaction::toJson() const
+JsonCodec::OrderedObject Transaction::toJson() const
 {
     using RecordFields::optionalValue;
     const bool client = receiverType == ReceiverType::Client;
@@ -162,7 +162,7 @@ QVariantMap Transaction::toJson() const
     m.insert(QStringLiteral("money_route"), wireName(moneyRoute));
     m.insert(QStringLiteral("transfer_group_id"), optionalValue(transferGroupId));
     m.insert(QStringLiteral("transfer_leg"), optionalValue(transferLeg));
-    return m;
+    return JsonCodec::ordered(m, jsonKeys());
 }
 
 QString Transaction::formattedDate() const

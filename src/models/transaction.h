@@ -4,6 +4,7 @@
 // so a broken row never turns into a transaction with made-up values.
 #pragma once
 
+#include "utils/json_ordered_object.h"
 #include "models/currency.h"
 #include "models/money_route.h"
 #include "models/receiver_type.h"
@@ -50,7 +51,7 @@ struct Transaction
     static Transaction fromJson(const QVariantMap &json);
 
     // The 21 keys of jsonKeys(); receiver fields only where the receiver type carries them.
-    QVariantMap toJson() const;
+    JsonCodec::OrderedObject toJson() const;
     // The keys of toJson in their written order (a QVariantMap keeps its own order).
     static const QStringList &jsonKeys();
 

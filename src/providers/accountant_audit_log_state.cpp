@@ -1,6 +1,7 @@
 #include "providers/accountant_audit_log_state.h"
 
 #include "services/api_service.h"
+#include "utils/json_codec.h"
 #include "utils/value_readers.h"
 
 #include <QPointer>
@@ -180,12 +181,12 @@ QCoro::Task<void> AccountantAuditLogState::loadEventTypes()
     if (data.typeId() != QMetaType::QVariantMap)
         co_return;
     const QVariant types = data.toMap().value(QStringLiteral("event_types"));
-    if (!ValueReaders::isNull(types) && types.typeId() != QMetaType::QVariantMap)
+    if (!ValueReaders::isNull(types) && !JsonCodec::isObject(types))
         co_return;
+    // In the service's order (the answer keeps it for "event_types").
     QList<QPair<QString, QString>> out;
-    const QVariantMap map = types.toMap();
-    for (auto it = map.cbegin(); it != map.cend(); ++it)
-        out.append({it.key(), ValueReaders::textForm(it.value())});
+    for (const auto &[code, name] : JsonCodec::objectEntries(types))
+        out.append({code, ValueReaders::textForm(name)});
     m_eventTypes = out;
 }
 

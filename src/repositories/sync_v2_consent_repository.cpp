@@ -40,5 +40,5 @@ void SharedPreferencesSyncV2ConsentRepository::write(const QString &workspaceId,
                                                      const SyncV2Status &status)
 {
     PreferenceStore::instance().setValue(keyFor(workspaceId),
-                                         QString::fromUtf8(JsonCodec::encode(status.toJson())));
+                                         QString::fromUtf8(JsonCodec::encode(status.toJson().toVariant())));
 }

@@ -791,8 +791,8 @@ QWidget *AccountantProfileScreen::deviceSection(QWidget *parent)
             t(QStringLiteral(" of "), QStringLiteral(" از "), QStringLiteral(" له ")) +
             QString::number(m_deviceAccess->maxDevices()) +
             t(QStringLiteral(")"), QStringLiteral(")"), QStringLiteral(" څخه)"));
-        col->addWidget(label(localDigits(textLanguageForLocale(locale()), count),
-                             QStringLiteral("profileDeviceCount"), 13, 600, box));
+        // N and M stay in Latin digits in every language.
+        col->addWidget(label(count, QStringLiteral("profileDeviceCount"), 13, 600, box));
     } else {
         auto *activate = new QPushButton(t(QStringLiteral("Approve and enable on this device"),
                                            QStringLiteral("تایید و فعال‌سازی در این دستگاه"),

@@ -142,7 +142,8 @@ QCoro::Task<bool> ClientArchiveScreen::confirm(QString title, QString message, b
     question.name = QStringLiteral("clientArchiveConfirm");
     question.titleName = QStringLiteral("clientArchiveConfirmTitle");
     question.textName = QStringLiteral("clientArchiveConfirmMessage");
-    question.confirmName = QStringLiteral("clientArchiveConfirmYes");
+    question.confirmName = QStringLiteral("confirm");
+    question.cancelName = QStringLiteral("cancel");
     QCoro::Task<bool> asked = askConfirmation(this, question);
     co_return co_await std::move(asked);
 }
@@ -251,11 +252,13 @@ QCoro::Task<void> ClientArchiveScreen::purge(QVariantMap entry)
     QLineEdit *typedName = field(QStringLiteral("purgeName"), texts.typeClientName(fullName));
     auto *actions = new QHBoxLayout;
     actions->addStretch(1);
-    actions->addWidget(new AppButton(l10n.cancel(), [dialog] { dialog->reject(); },
-                                     AppButtonVariant::tertiary));
+    auto *cancel = new AppButton(l10n.cancel(), [dialog] { dialog->reject(); },
+                                 AppButtonVariant::tertiary);
+    cancel->setObjectName(QStringLiteral("cancel"));
+    actions->addWidget(cancel);
     auto *proceed = new AppButton(texts.continuePermanentDelete(), [dialog] { dialog->accept(); },
                                   AppButtonVariant::danger);
-    proceed->setObjectName(QStringLiteral("purgeContinue"));
+    proceed->setObjectName(QStringLiteral("continuePermanentDelete"));
     actions->addWidget(proceed);
     column->addLayout(actions);
     QPointer<QDialog> guard(dialog);

@@ -259,7 +259,7 @@ void SyncCenterScreen::rebuildContent()
 
     // The workspace sync with the service comes first and says that the ledger leaves the
     // device; every text under the heading after it is about the encrypted synchronisation
-    // alone, which is switched off ("Offline only", "Not synchronized yet" and the notice).
+    // alone, which is switched off, and none of them says the ledger is not sent.
     QFrame *service = card(QStringLiteral("service-sync-card"), page);
     auto *serviceColumn = new QVBoxLayout(service);
     serviceColumn->setContentsMargins(14, 12, 14, 12);
@@ -353,6 +353,9 @@ void SyncCenterScreen::rebuildContent()
         icon = AppIcon::warning;
         break;
     }
+    // The banner names its sync: read alone, "Offline only" would be a claim about the ledger,
+    // which the sync with the service above does send.
+    title = l10n.syncEncryptedStateTitle(title);
     const bool isError = state == SyncV2ConsentState::error;
     const QColor accent = isError ? theme.scheme.error : theme.scheme.primary;
     QFrame *banner = card(QStringLiteral("sync-status-banner"), page);

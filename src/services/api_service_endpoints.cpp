@@ -356,8 +356,9 @@ QCoro::Task<QVariant> ApiService::updateAccountantTomanReceiptScale(qlonglong sc
 
 QCoro::Task<QVariantMap> ApiService::getAccountantAuditEventTypes()
 {
+    // The filter chips follow the service's order of the types.
     return forward("GET", fixed(QStringLiteral("/accountant/audit-logs/event-types")),
-                   HeaderMode::Authenticated);
+                   HeaderMode::Authenticated, {}, std::nullopt, {QStringLiteral("event_types")});
 }
 
 QCoro::Task<QVariantMap> ApiService::getAccountantAuditLogStats()

@@ -13,6 +13,7 @@
 #include <QLocale>
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -37,6 +38,26 @@ QString trimmedText(const QVariant &value)
     return value.isNull() ? QString() : value.toString().trimmed();
 }
 
+// The balances in the ledger's currency order (bank toman under either key first, then cheque
+// toman, afghani, dollar, kaldar, euro, lira), any other key after them in the service's order:
+// a line reads the same whatever order the service wrote its map in.
+QList<std::pair<QString, QVariant>> inCurrencyOrder(const QVariant &balances)
+{
+    static const QStringList order = {QStringLiteral("Rial"),    QStringLiteral("Toman"),
+                                      QStringLiteral("ChequeToman"), QStringLiteral("Afghani"),
+                                      QStringLiteral("Dollar"),  QStringLiteral("Kaldar"),
+                                      QStringLiteral("Euro"),    QStringLiteral("Lira")};
+    auto entries = JsonCodec::objectEntries(balances);
+    std::stable_sort(entries.begin(), entries.end(), [](const auto &a, const auto &b) {
+        const auto rank = [](const QString &key) {
+            const qsizetype at = order.indexOf(key);
+            return at < 0 ? order.size() : at;
+        };
+        return rank(a.first) < rank(b.first);
+    });
+    return entries;
+}
+
 } // namespace
 
 namespace ClientArchiveDisplay {
@@ -58,11 +79,10 @@ QString currencyLabel(const QString &key, const AppLocalizations &catalogue)
     return key;
 }
 
-// The balances come in the service's order (JsonCodec::objectEntries), which is the order shown.
 QString formatArchiveBalances(const QVariant &balances, const AppLocalizations &catalogue)
 {
     QStringList parts;
-    for (const auto &[currency, value] : JsonCodec::objectEntries(balances)) {
+    for (const auto &[currency, value] : inCurrencyOrder(balances)) {
         const double amount = amountOf(value);
         if (std::isnan(amount) || std::fabs(amount) <= kZeroTolerance)
             continue;
@@ -79,7 +99,7 @@ QString formatBalances(const QVariant &value, const AppLocalizations &catalogue)
         return catalogue.zero();
     const QLocale locale(catalogue.localeName());
     QStringList parts;
-    for (const auto &[currency, entry] : JsonCodec::objectEntries(value)) {
+    for (const auto &[currency, entry] : inCurrencyOrder(value)) {
         const double amount = amountOf(entry);
         if (std::isnan(amount) || std::fabs(amount) <= kZeroTolerance)
             continue;

@@ -327,10 +327,13 @@ QVariantMap zeroSummary()
 
 QVariantMap summarize(const QList<QVariantMap> &rows)
 {
-    // The store's balance rule itself, fed with the stored values: the statement's nets and the
-    // balance list never read the same row differently (an amount text "1,000" is no number
-    // to either; an internal transfer credits its receiving client through the receiver leg
-    // only; a received amount of 0 credits nothing).
+    // The totals read every row as the table shows it: what the client received is the row's
+    // perspective amount in its currency (the sender's amount when nothing received is
+    // recorded), what the client sent is the sender amount, both read leniently ("1,500" is
+    // 1500), so no row shows one figure in the table and adds another to the totals. The
+    // ledger's rule decides where each amount goes: an internal transfer credits its receiving
+    // client through the receiver leg only, and a row the client both sends and receives in one
+    // currency is received once.
     LedgerBalanceRule::Totals totals;
     double commission = 0;
     for (const QVariantMap &row : rows) {
@@ -344,11 +347,21 @@ QVariantMap summarize(const QList<QVariantMap> &rows)
             row.value(QStringLiteral("is_receiver")).toBool() &&
             text(raw.value(QStringLiteral("money_route"))) != QLatin1String("InternalTransfer");
         const bool sends = row.value(QStringLiteral("is_sent")).toBool();
-        totals.addGroup(receives ? raw.value(QStringLiteral("receiver_currency")) : QVariant(),
+        QVariant receivedCurrency, received;
+        if (receives && !sends) {
+            receivedCurrency = row.value(QStringLiteral("perspective_currency"));
+            received = toDouble(row.value(QStringLiteral("perspective_amount")));
+        } else if (receives) {
+            receivedCurrency = raw.value(QStringLiteral("receiver_currency"));
+            received = ReceiptPerspectiveService::rowAmount(raw.value(QStringLiteral("receiver_amount")));
+        }
+        totals.addGroup(receivedCurrency,
                         sends ? raw.value(QStringLiteral("sender_currency")) : QVariant(),
                         sends ? QVariant(text(row.value(QStringLiteral("raw_type")))) : QVariant(),
-                        receives ? raw.value(QStringLiteral("receiver_amount")) : QVariant(),
-                        sends ? raw.value(QStringLiteral("sender_amount")) : QVariant());
+                        received,
+                        sends ? QVariant(ReceiptPerspectiveService::rowAmount(
+                                    raw.value(QStringLiteral("sender_amount"))))
+                              : QVariant());
     }
     const auto &deposits = totals.deposits;
     const auto &withdrawals = totals.withdrawals;

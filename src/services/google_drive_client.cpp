@@ -1,6 +1,7 @@
 #include "services/google_drive_client.h"
 
 #include "local/workspace_identity.h"
+#include "models/cloud_backup_metadata.h"
 #include "security/secure_store.h"
 #include "utils/format_exception.h"
 #include "utils/iso_date_time.h"
@@ -76,6 +77,8 @@ QList<DriveFileRecord> listedFiles(const QVariant &member)
         r.size = listedText(f, QStringLiteral("size"));
         r.description = listedText(f, QStringLiteral("description"));
         r.createdTime = listedTime(f, QStringLiteral("createdTime"));
+        if (r.createdTime)
+            r.createdTimeMicros = BackupTimestamp::microsOf(*listedText(f, QStringLiteral("createdTime")));
         r.modifiedTime = listedTime(f, QStringLiteral("modifiedTime"));
         records.append(r);
     }

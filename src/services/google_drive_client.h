@@ -59,6 +59,8 @@ struct DriveFileRecord
     std::optional<QDateTime> createdTime;
     std::optional<QDateTime> modifiedTime;
     std::optional<QString> description;
+    // The microseconds past createdTime's millisecond, which QDateTime cannot hold.
+    int createdTimeMicros = 0;
 };
 
 class GoogleDriveClient

@@ -29,6 +29,14 @@ constexpr ReportCurrency kReportCurrencies[] = {
     {"Kaldar", "kaldar"},   {"Dollar", "dollar"}, {"Euro", "euro"},
     {"Lira", "lira"}};
 
+// The currencies whose report figures the screen derives from the rows themselves.
+bool otherTypeCounted(const ReportCurrency &currency)
+{
+    const QLatin1String name(currency.wireName);
+    return name == QLatin1String("Kaldar") || name == QLatin1String("Dollar") ||
+           name == QLatin1String("Euro") || name == QLatin1String("Lira");
+}
+
 double realOf(const QVariant &value)
 {
     return ValueReaders::parseDouble(value).value_or(0.0);
@@ -203,6 +211,17 @@ QVariantMap OfflineStore::reportDataInDatabase(Db &db, const std::optional<QStri
                              QLatin1String(currency.keySuffix));
         }
     }
+    // The report screen reads every kaldar, dollar, euro and lira row whose type is not exactly
+    // "Deposit" as a withdrawal (the transaction model's reading), so its totals take these
+    // rows too; the exact totals above stay as they are for everyone else.
+    for (const ReportCurrency &currency : kReportCurrencies) {
+        if (!otherTypeCounted(currency))
+            continue;
+        sums << QStringLiteral("SUM(CASE WHEN t.status = 'Confirmed' AND t.type IS NOT 'Deposit' "
+                               "AND t.type IS NOT 'Withdrawal' AND t.sender_currency = '%1' THEN "
+                               "t.sender_amount ELSE 0 END) AS total_other_type_%2")
+                    .arg(QLatin1String(currency.wireName), QLatin1String(currency.keySuffix));
+    }
     sums << QStringLiteral("SUM(CASE WHEN t.status = 'Confirmed' THEN t.commission_amount ELSE 0 "
                            "END) AS total_commission_afghani")
          << QStringLiteral("SUM(CASE WHEN t.status = 'Confirmed' THEN 1 ELSE 0 END) AS "
@@ -222,6 +241,13 @@ QVariantMap OfflineStore::reportDataInDatabase(Db &db, const std::optional<QStri
                                     .arg(QLatin1String(type), QLatin1String(currency.keySuffix));
             report.insert(key, realOf(totals.value(key)));
         }
+    }
+    for (const ReportCurrency &currency : kReportCurrencies) {
+        if (!otherTypeCounted(currency))
+            continue;
+        const QString key =
+            QStringLiteral("total_other_type_") + QLatin1String(currency.keySuffix);
+        report.insert(key, realOf(totals.value(key)));
     }
     report.insert(QStringLiteral("total_commission_afghani"),
                   realOf(totals.value(QStringLiteral("total_commission_afghani"))));

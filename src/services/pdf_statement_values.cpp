@@ -77,10 +77,11 @@ QVariantMap PdfStatementValues::calculateSummaryFromTransactions(const QVariantL
     double commission = 0;
     for (const QVariant &item : rows) {
         const QVariantMap row = item.toMap();
-        if (textOf(row.value(QStringLiteral("status"))) != kConfirmed)
+        // The table shows every text trimmed, so the totals read status, type and currency
+        // trimmed too: a row the table shows as a confirmed receipt always counts as one.
+        if (textOf(row.value(QStringLiteral("status"))).trimmed() != kConfirmed)
             continue;
-        // The same words as the table's received and paid columns: a row the table shows as
-        // received always counts as received.
+        // The same words as the table's received and paid columns.
         const QVariant type = row.value(QStringLiteral("type"));
         const bool withdrawal = isWithdrawalTransaction(type);
         const bool deposit = isDepositTransaction(type);
@@ -92,7 +93,7 @@ QVariantMap PdfStatementValues::calculateSummaryFromTransactions(const QVariantL
         const std::optional<double> amount = readNumber(amountValue);
         if (!amount)
             continue; // unreadable: counted nowhere rather than as 0 of some currency
-        QString name = textOf(row.value(QStringLiteral("currency")));
+        QString name = textOf(row.value(QStringLiteral("currency"))).trimmed();
         if (name == QStringLiteral("تومان"))
             name = QStringLiteral("تومان بانکی");
         for (const auto &[dari, key] : currencies()) {

@@ -116,10 +116,12 @@ void ReportsState::calculateAdditionalCurrenciesAndCommission()
     put(kRial, data.totalDepositRial, data.totalWithdrawalRial);
     put(kChequeToman, data.totalDepositChequeToman, data.totalWithdrawalChequeToman);
     put(kAfghani, data.totalDepositAfghani, data.totalWithdrawalAfghani);
-    put(kKaldar, data.totalDepositKaldar, data.totalWithdrawalKaldar);
-    put(kDollar, data.totalDepositDollar, data.totalWithdrawalDollar);
-    put(kEuro, data.totalDepositEuro, data.totalWithdrawalEuro);
-    put(kLira, data.totalDepositLira, data.totalWithdrawalLira);
+    // These four are read as the transaction model reads a row: a type other than exactly
+    // "Deposit" is a withdrawal.
+    put(kKaldar, data.totalDepositKaldar, data.totalWithdrawalKaldar + data.totalOtherTypeKaldar);
+    put(kDollar, data.totalDepositDollar, data.totalWithdrawalDollar + data.totalOtherTypeDollar);
+    put(kEuro, data.totalDepositEuro, data.totalWithdrawalEuro + data.totalOtherTypeEuro);
+    put(kLira, data.totalDepositLira, data.totalWithdrawalLira + data.totalOtherTypeLira);
     m_totalCommission = data.totalCommissionAfghani;
 }
 
@@ -335,7 +337,7 @@ QCoro::Task<std::optional<QVariantList>> ReportsState::fetchCompleteTransactions
                 if (!day || (from && *day < *from) || (to && *day > *to))
                     continue;
             }
-            kept.append(Transaction::fromJson(map).toJson());
+            kept.append(Transaction::fromJson(map).toJson().toMap());
         }
         co_return std::optional<QVariantList>(kept);
     } catch (...) {

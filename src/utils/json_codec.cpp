@@ -283,9 +283,8 @@ QList<std::pair<QString, QVariant>> objectEntries(const QVariant &value)
     return entries;
 }
 
-QVariant inOrder(const QVariantMap &map, const QStringList &order)
+OrderedObject ordered(const QVariantMap &map, const QStringList &order)
 {
-    registerOrderedObject();
     OrderedObject object;
     for (const QString &key : order) {
         if (map.contains(key))
@@ -295,7 +294,18 @@ QVariant inOrder(const QVariantMap &map, const QStringList &order)
         if (!order.contains(it.key()))
             object.entries.append({it.key(), it.value()});
     }
-    return QVariant::fromValue(object);
+    return object;
+}
+
+QVariant OrderedObject::toVariant() const
+{
+    registerOrderedObject();
+    return QVariant::fromValue(*this);
+}
+
+QVariant inOrder(const QVariantMap &map, const QStringList &order)
+{
+    return ordered(map, order).toVariant();
 }
 
 bool isObject(const QVariant &value)

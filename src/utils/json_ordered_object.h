@@ -6,9 +6,11 @@
 #include <QList>
 #include <QMetaType>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
 
+#include <initializer_list>
 #include <utility>
 
 namespace JsonCodec {
@@ -18,6 +20,8 @@ struct OrderedObject
     QList<std::pair<QString, QVariant>> entries;
 
     OrderedObject() = default;
+    // Entries in the order written.
+    OrderedObject(std::initializer_list<std::pair<QString, QVariant>> list) : entries(list) {}
     // A map's entries, sorted as the map holds them.
     OrderedObject(const QVariantMap &map)
     {
@@ -41,7 +45,31 @@ struct OrderedObject
         }
         return QVariant();
     }
+    QStringList keys() const
+    {
+        QStringList out;
+        for (const auto &entry : entries)
+            out.append(entry.first);
+        return out;
+    }
+    qsizetype size() const { return entries.size(); }
+    // The same entries as a map (sorted): for readers that look values up by key.
+    QVariantMap toMap() const
+    {
+        QVariantMap map;
+        for (const auto &entry : entries)
+            map.insert(entry.first, entry.second);
+        return map;
+    }
+    operator QVariantMap() const { return toMap(); }
+    // Held in a QVariant, for JsonCodec::encode and lists of values; toMap() reads it back.
+    QVariant toVariant() const;
+    // Equal entries in the same order.
+    bool operator==(const OrderedObject &other) const { return entries == other.entries; }
 };
+
+// A record's JSON form: the keys of order first, in that order, then any other key of map.
+OrderedObject ordered(const QVariantMap &map, const QStringList &order);
 
 } // namespace JsonCodec
 

@@ -1,3 +1,4 @@
+#include "support/json_key_order.h"
 #include "admin/models/admin_models.h"
 #include "admin/models/admin_readers.h"
 #include "admin/models/stat_value.h"
@@ -36,6 +37,42 @@ class tst_AdminModels : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // Each record writes its whole key list in its own order, as a record and as JSON text.
+    void recordsWriteTheirKeysInOrder_data()
+    {
+        QTest::addColumn<JsonCodec::OrderedObject>("record");
+        QTest::addColumn<QStringList>("keys");
+        QTest::newRow("administrator")
+            << Admin{"a1", "root", "R", QString("r@x.af"), true}.toJson()
+            << QStringList{"id", "username", "full_name", "email", "two_factor_enabled"};
+        QTest::newRow("accountant")
+            << Accountant::fromJson(accountantJson()).toJson()
+            << QStringList{"id",       "full_name", "father_name", "national_id",
+                           "shop_name", "phone_number", "province", "address",
+                           "status",   "access_level", "created_at", "client_count"};
+        QTest::newRow("client")
+            << Client::fromJson({{"id", "c1"}, {"full_name", "Zia"}, {"created_by", "ac-1"},
+                                 {"address", "Herat"}, {"accountant_shop_name", "S"}})
+                   .toJson()
+            << QStringList{"id",          "full_name",        "father_name",
+                           "national_id", "phone_number",     "address",
+                           "accountant_id", "accountant_name", "accountant_shop_name",
+                           "created_at",  "transaction_count", "total_sent",
+                           "total_received"};
+        QTest::newRow("dashboard counters")
+            << DashboardStats::fromJson(dashboardJson()).toJson()
+            << QStringList{"total_accountants", "active_accountants", "pending_accountants",
+                           "total_clients",     "pending_transactions", "pending_alerts",
+                           "total_deposits",    "total_withdrawals"};
+    }
+    void recordsWriteTheirKeysInOrder()
+    {
+        QFETCH(JsonCodec::OrderedObject, record);
+        QFETCH(QStringList, keys);
+        QCOMPARE(record.keys(), keys);
+        QCOMPARE(JsonKeyOrder::written(record), keys);
+    }
+
     void adminReading()
     {
         const Admin a = Admin::fromJson({{"id", "a1"}, {"username", "root"}, {"full_name", "R"}});

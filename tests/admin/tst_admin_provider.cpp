@@ -1,3 +1,4 @@
+#include "support/json_key_order.h"
 #include "admin/providers/admin_provider.h"
 #include "config/app_config.h"
 #include "admin/providers/two_factor_provider.h"
@@ -91,6 +92,9 @@ private Q_SLOTS:
                                              "username"}));
         // The summary leaves the token out.
         QVERIFY(!m_admin->toJson().contains("token"));
+        QCOMPARE(m_admin->toJson().keys(),
+                 (QStringList{"admin", "has_dashboard_stats", "accountants_count", "is_loading"}));
+        QCOMPARE(JsonKeyOrder::written(m_admin->toJson()), m_admin->toJson().keys());
 
         AdminProvider restarted;
         QSignalSpy restored(&restarted, &AdminProvider::restored);

@@ -1,3 +1,4 @@
+#include "support/json_key_order.h"
 #include "admin/models/dashboard_rules.h"
 #include "admin/models/system_models.h"
 #include "platform/clock.h"
@@ -116,6 +117,10 @@ private Q_SLOTS:
              {"category", "c"}, {"description", "d"}, {"updated_at", "2026-01-01T00:00:00Z"},
              {"updated_by", "ops"}});
         QCOMPARE(s.parsedValue(), parsed);
+        const QStringList keys{"id",       "setting_key", "setting_value", "data_type",
+                               "category", "description", "updated_at",    "updated_by"};
+        QCOMPARE(s.toJson().keys(), keys);
+        QCOMPARE(JsonKeyOrder::written(s.toJson()), keys);
     }
 
     void healthReading()

@@ -1,3 +1,4 @@
+#include "support/json_key_order.h"
 #include "models/accountant_session.h"
 #include "support/fake_clock.h"
 #include "utils/json_codec.h"
@@ -94,6 +95,13 @@ private Q_SLOTS:
 
         const QVariantMap written = current.toJson();
         QVERIFY(!written.contains("session_token"));
+        // The form's keys in the form's order, the token left out.
+        const QStringList keys{"id",      "ip_address", "user_agent",    "device",
+                               "browser", "os",         "country",       "city",
+                               "ip",      "last_activity", "created_at", "expires_at",
+                               "is_current"};
+        QCOMPARE(current.toJson().keys(), keys);
+        QCOMPARE(JsonKeyOrder::written(current.toJson()), keys);
         QVERIFY(!JsonCodec::encode(written).contains("secret-token"));
         QCOMPARE(written.value("expires_at").toString(), QString("2026-04-20T05:00:00.000Z"));
         // What is written reads back as the same session, minus the token.

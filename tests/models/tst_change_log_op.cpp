@@ -1,3 +1,4 @@
+#include "support/json_key_order.h"
 #include "local/repos/outbox_credentials.h"
 #include "models/change_log_op.h"
 #include "utils/json_codec.h"
@@ -41,6 +42,8 @@ private Q_SLOTS:
                                "entity_id", "change_type", "payload",   "base_rev",
                                "client_rev", "created_at"};
         QCOMPARE(ChangeLogOp::wireKeys(), keys);
+        QCOMPARE(op.toJson().keys(), keys);
+        QCOMPARE(JsonKeyOrder::written(op.toJson()), keys);
         QCOMPARE(QSet<QString>(wire.keyBegin(), wire.keyEnd()),
                  QSet<QString>(keys.begin(), keys.end()));
         const QVariantMap payload = wire.value("payload").toMap();

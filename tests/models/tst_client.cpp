@@ -1,3 +1,4 @@
+#include "support/json_key_order.h"
 #include "models/client.h"
 #include "utils/json_codec.h"
 
@@ -121,13 +122,16 @@ private Q_SLOTS:
         QCOMPARE(Client::jsonKeys(), keys);
         QCOMPARE(QSet<QString>(json.keyBegin(), json.keyEnd()),
                  QSet<QString>(keys.begin(), keys.end()));
+        // Written in that order, as a record and as JSON text.
+        QCOMPARE(c.toJson().keys(), keys);
+        QCOMPARE(JsonKeyOrder::written(c.toJson()), keys);
         QCOMPARE(json.value("username_generated"), QVariant(true));
         QCOMPARE(json.value("closed_at"), QVariant("2024-06-01T00:00:00.000Z"));
         QVERIFY(!json.value("deleted_at").isValid());
         QVERIFY(!json.value("national_id").isValid());
         const QVariantMap back = JsonCodec::decodeObject(JsonCodec::encode(json));
         QCOMPARE(back.value("rev").typeId(), QMetaType::LongLong);
-        QCOMPARE(Client::fromJson(back).toJson(), json);
+        QCOMPARE(Client::fromJson(back).toJson(), c.toJson());
     }
 };
 

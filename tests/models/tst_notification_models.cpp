@@ -1,3 +1,4 @@
+#include "support/json_key_order.h"
 #include "admin/models/app_notification.h"
 #include "models/notification_models.h"
 #include "models/notification_preferences.h"
@@ -77,6 +78,11 @@ private Q_SLOTS:
             QVERIFY2(at > last, key);
             last = at;
         }
+        const QStringList keys{"id",         "title",         "message",    "type",
+                               "is_active",  "is_pinned",     "created_at", "scheduled_for",
+                               "expires_at", "is_read",       "read_at",    "delivered_at"};
+        QCOMPARE(n.toJson().keys(), keys);
+        QCOMPARE(JsonKeyOrder::written(n.toJson()), keys);
     }
 
     void userNotificationRefusesBadInput_data()
@@ -172,6 +178,11 @@ private Q_SLOTS:
         const NotificationPreferences d = NotificationPreferences::defaults();
         const QVariantMap j = d.toJson();
         QCOMPARE(j.size(), 7);
+        const QStringList keys{"receive_announcements", "receive_promotional", "receive_system",
+                               "receive_transaction_alerts", "push_enabled", "email_enabled",
+                               "sms_enabled"};
+        QCOMPARE(d.toJson().keys(), keys);
+        QCOMPARE(JsonKeyOrder::written(d.toJson()), keys);
         QCOMPARE(j.value("receive_announcements").toBool(), true);
         QCOMPARE(j.value("push_enabled").toBool(), true);
         QCOMPARE(j.value("email_enabled").toBool(), false);

@@ -1,3 +1,4 @@
+#include "support/json_key_order.h"
 #include "models/sync_v2_status.h"
 #include "platform/preference_store.h"
 #include "repositories/sync_v2_consent_repository.h"
@@ -77,6 +78,13 @@ private Q_SLOTS:
         QCOMPARE(changed.pendingCount(), 0);
         QCOMPARE(changed.state(), SyncV2ConsentState::error);
         QCOMPARE(SyncV2Status::fromJson(changed.toJson()), changed);
+        // The stored form's keys in its order.
+        const QStringList keys{"version",       "state",          "lastSuccessfulSync",
+                               "pendingCount",  "failedCount",    "conflictCount",
+                               "uploadProgress", "downloadProgress", "approvedDeviceCount",
+                               "recoveryKitConfirmed", "failureCode", "retryAt"};
+        QCOMPARE(changed.toJson().keys(), keys);
+        QCOMPARE(JsonKeyOrder::written(changed.toJson()), keys);
     }
 
     void consentStoreKeysByHashedTrimmedId()

@@ -1,6 +1,7 @@
 #include "models/transaction.h"
 #include "utils/iso_date_time.h"
 #include "utils/json_codec.h"
+#include "support/json_key_order.h"
 
 #include <QTest>
 
@@ -214,6 +215,9 @@ private Q_SLOTS:
         QCOMPARE(Transaction::jsonKeys(), keys);
         QCOMPARE(QSet<QString>(json.keyBegin(), json.keyEnd()),
                  QSet<QString>(keys.begin(), keys.end()));
+        // Written in that order, as a record and as JSON text.
+        QCOMPARE(t.toJson().keys(), keys);
+        QCOMPARE(JsonKeyOrder::written(t.toJson()), keys);
         for (const char *key :
              {"receiver_id", "custom_receiver_name", "receiver_amount", "receiver_currency"})
             QVERIFY2(!json.value(key).isValid(), key);
@@ -249,7 +253,7 @@ private Q_SLOTS:
         row.insert("transfer_leg", "Sender");
         row.insert("money_route", "InternalTransfer");
         const Transaction t = Transaction::fromJson(row);
-        QVariantMap back = JsonCodec::decodeObject(JsonCodec::encode(t.toJson()));
+        QVariantMap back = JsonCodec::decodeObject(JsonCodec::encode(t.toJson().toVariant()));
         // The codec keeps reals as reals, so the amount reads back as 3.0, not 3.
         QCOMPARE(back.value("receiver_amount").typeId(), QMetaType::Double);
         back.insert("id", t.id);

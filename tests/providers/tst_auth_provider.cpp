@@ -85,7 +85,7 @@ class tst_AuthProvider : public QObject
         m_scope = e.scope();
         m_prefs->setValue("e2ee_sync_v2.client.active_scope", m_scope);
         m_prefs->setValue("e2ee_sync_v2.client.state." + m_scope,
-                          QString::fromUtf8(JsonCodec::encode(e.toJson())));
+                          QString::fromUtf8(JsonCodec::encode(e.toJson().toVariant())));
         m_keys->entries.insert("e2ee_sync_v2.client.session." + m_scope + ".pending", "p");
         m_keys->entries.insert("e2ee_sync_v2.client.session." + m_scope + ".tokens", "t");
     }

@@ -327,6 +327,46 @@ private Q_SLOTS:
         QVERIFY(screen.state().selectedEventType().isEmpty());
     }
 
+    // The service's own order is the order shown: an entry's changes and the event types, as
+    // the answer writes them (not sorted by key).
+    void activityLogKeepsTheServicesOrder()
+    {
+        m_service->on("GET", "/api/accountant/audit-logs",
+                      FakeReply::raw(QString::fromUtf8(
+                                         R"({"success":true,"data":{"logs":[{"event_type":"profile_update",)"
+                                         R"("created_at":"2024-05-01T06:35:00Z",)"
+                                         R"("old_values":{"نام":"Ali","city":"Herat","amount":100},)"
+                                         R"("new_values":{"نام":"Ali","city":"Kabul","amount":150,"zone":"2"}}],)"
+                                         R"("pagination":{"current_page":1,"total_pages":1}}})")
+                                         .toUtf8(),
+                                     200, "application/json"));
+        m_service->on("GET", "/api/accountant/audit-logs/event-types",
+                      FakeReply::raw(R"({"success":true,"data":{"event_types":)"
+                                     R"({"password_change":"Password","login":"Sign-in","failed_login":"Failed"}}})",
+                                     200, "application/json"));
+        AccountantAuditLogsScreen screen;
+        show(&screen, QLocale(QLocale::English), 420);
+        QTRY_VERIFY_WITH_TIMEOUT(!screen.state().isLoading(), kBusyMachineMs);
+        screen.findChild<QPushButton *>("auditFilterToggle")->click();
+        QStringList chips;
+        for (QPushButton *chip : visible<QPushButton>(&screen, "auditFilterChip"))
+            chips << chip->property("eventType").toString();
+        QCOMPARE(chips, (QStringList{"", "password_change", "login", "failed_login"}));
+
+        QStringList previousKeys, nextKeys;
+        setDialogAnswerer([&](QDialog *dialog) -> std::optional<int> {
+            previousKeys = texts(dialog->findChild<QWidget *>("auditPreviousValues"), "auditChangeKey");
+            nextKeys = texts(dialog->findChild<QWidget *>("auditNewValues"), "auditChangeKey");
+            return QDialog::Accepted;
+        });
+        QTest::mouseClick(visible<QWidget>(&screen, "auditLogEntry").value(0), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(previousKeys,
+                                  (QStringList{QString::fromUtf8("نام:"), "city:", "amount:"}),
+                                  kBusyMachineMs);
+        QCOMPARE(nextKeys, (QStringList{"city:", "amount:", "zone:"}));
+        setDialogAnswerer({});
+    }
+
     void activityLogRefusalShowsTheServiceMessage()
     {
         m_service->on("GET", "/api/accountant/audit-logs",

@@ -592,6 +592,30 @@ private Q_SLOTS:
         QTRY_VERIFY(editing->done);
     }
 
+    // The count line writes its two numbers in Latin digits in every language.
+    void deviceCountLineKeepsLatinDigits_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("en") << QLocale(QLocale::English) << "Approved devices (1 of 3)";
+        QTest::newRow("fa") << QLocale(QLocale::Persian)
+                            << QString::fromUtf8("دستگاه‌های تاییدشده (1 از 3)");
+        QTest::newRow("ps") << QLocale(QLocale::Pashto)
+                            << QString::fromUtf8("تایید شوې وسیلې (1 له 3 څخه)");
+    }
+    void deviceCountLineKeepsLatinDigits()
+    {
+        QFETCH(QLocale, locale);
+        QFETCH(QString, line);
+        signIn();
+        const QString thisDevice = awaitTask(DeviceIdentityService::getDeviceId());
+        m_service->addDevice(m_accountant, thisDevice, "This PC", true);
+        auto screen = open(locale);
+        QTRY_VERIFY(screen->hasFinishedFirstLoads());
+        QTRY_VERIFY(!screen->isLoadingDevices());
+        QTRY_COMPARE(texts(screen.get(), "profileDeviceCount"), QStringList{line});
+    }
+
     void deviceLoadFailures_data()
     {
         QTest::addColumn<QVariantMap>("reply");

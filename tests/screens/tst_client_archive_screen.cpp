@@ -13,6 +13,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QTest>
 #include <QToolButton>
@@ -66,6 +67,7 @@ class tst_ClientArchiveScreen : public QObject
     int m_archiveReads = 0;
     QMap<QString, int> m_answers;
     std::function<void(QDialog *)> m_fill;
+    std::function<void(QDialog *)> m_inspect;
 
     ClientArchiveScreen::Environment environment()
     {
@@ -151,6 +153,8 @@ private Q_SLOTS:
         setDialogAnswerer([this](QDialog *dialog) -> std::optional<int> {
             if (m_fill && dialog->objectName() == QLatin1String("clientPurgeIdentity"))
                 m_fill(dialog);
+            if (m_inspect)
+                m_inspect(dialog);
             return m_answers.value(dialog->objectName(), QDialog::Rejected);
         });
     }
@@ -170,6 +174,7 @@ private Q_SLOTS:
         m_archiveReads = 0;
         m_answers.clear();
         m_fill = nullptr;
+        m_inspect = nullptr;
     }
     void cleanup()
     {
@@ -312,6 +317,54 @@ private Q_SLOTS:
         QCOMPARE(m_archiveReads, readsBefore + 1);
         QCOMPARE(bar(), QStringLiteral("Operation completed successfully.\n"
                                        "Synchronization failed. Diagnostic code: PUSH-503-UNAVAILABLE"));
+    }
+
+    // Each confirmation carries its two buttons under the names of their actions; the
+    // confirming button of a permanent deletion is red, that of a restore is not.
+    void confirmationButtonsKeysAndColour_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<QString>("confirmKey");
+        QTest::addColumn<bool>("red");
+        QTest::newRow("restore period") << "restorePeriod" << "clientArchiveConfirm" << "confirm" << false;
+        QTest::newRow("restore account") << "restoreClient" << "clientArchiveConfirm" << "confirm" << false;
+        QTest::newRow("deletion identity")
+            << "purge" << "clientPurgeIdentity" << "continuePermanentDelete" << true;
+        QTest::newRow("deletion, absolutely sure") << "purge" << "clientArchiveConfirm" << "confirm" << true;
+    }
+    void confirmationButtonsKeysAndColour()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, dialog);
+        QFETCH(QString, confirmKey);
+        QFETCH(bool, red);
+        show();
+        m_answers["clientPurgeIdentity"] = QDialog::Accepted; // go on to "absolutely sure?"
+        bool seen = false;
+        m_inspect = [&](QDialog *d) {
+            if (d->objectName() != dialog)
+                return;
+            seen = true;
+            auto *cancel = d->findChild<QPushButton *>("cancel");
+            auto *confirm = d->findChild<QPushButton *>(confirmKey);
+            QVERIFY(cancel);
+            QVERIFY(confirm);
+            d->adjustSize();
+            const QImage face = confirm->grab().toImage();
+            const QColor fill = face.pixelColor(12, face.height() / 2);
+            const bool isRed = fill.red() > 150 && fill.green() < 110 && fill.blue() < 110;
+            QVERIFY2(isRed == red, qPrintable(fill.name()));
+        };
+        const QVariantMap period = m_archive["data"].toMap()["archived_periods"].toList()[0].toMap();
+        const QVariantMap closed = m_archive["data"].toMap()["closed_clients"].toList()[0].toMap();
+        if (action == QLatin1String("restorePeriod"))
+            awaitTask(m_screen->restorePeriod(period));
+        else if (action == QLatin1String("restoreClient"))
+            awaitTask(m_screen->restoreClient(closed));
+        else
+            awaitTask(m_screen->purge(closed));
+        QVERIFY(seen);
     }
 
     void screenshots_data()

@@ -6,6 +6,8 @@
 #include "screens/client_list_screen.h"
 #include "services/api_service.h"
 #include "services/client_archive_service.h"
+#include "services/offline_store.h"
+#include "utils/persian_number_utils.h"
 #include "services/workspace_sync_service.h"
 #include "support/client_screen_fixture.h"
 #include "support/fake_service.h"
@@ -292,6 +294,56 @@ private Q_SLOTS:
             ApiService::mutateClientLifecycle(id, "close", QUuid::createUuid().toString(QUuid::WithoutBraces), 1, {}, {}));
         QCOMPARE(forced.value("code").toString(), QStringLiteral("CLIENT_NOT_SETTLED"));
         QCOMPARE(clientRow(id).value("lifecycle_state").toString(), QStringLiteral("Active"));
+    }
+
+    // The confirmation shows what the client holds in the situations the local settled check
+    // lets through: an edit of the client made after a sync, no current period on this device,
+    // and more current-period transactions than SQLite takes bound values.
+    void preflightShowsWhatTheClientHolds_data()
+    {
+        QTest::addColumn<QString>("situation");
+        QTest::newRow("client edited after a sync") << "edited";
+        QTest::newRow("no current period on this device") << "no period";
+        QTest::newRow("over 999 current-period transactions") << "many";
+    }
+    void preflightShowsWhatTheClientHolds()
+    {
+        QFETCH(QString, situation);
+        const QString id = m_f->store().addClient("Bashir", "0700112244");
+        record(id, "Deposit", 700);
+        if (situation == QLatin1String("many")) {
+            auto db = m_f->store().database().open();
+            const QString ws = m_ws;
+            auto job = [id, ws](Db &t) {
+                for (int i = 0; i < 1100; ++i) {
+                    OfflineStore::createTransactionInDatabase(
+                        t, "device-bulk",
+                        {{"date_time", "2026-03-21T10:00:00Z"}, {"type", "Deposit"},
+                         {"sender_id", id}, {"sender_amount", 1.0}, {"sender_currency", "Afghani"},
+                         {"status", "Confirmed"}, {"money_route", "External"}},
+                        ws);
+                }
+            };
+            SignedInStore::wait(db->transaction(std::move(job)));
+        }
+        syncPass();
+        if (situation == QLatin1String("edited"))
+            SignedInStore::wait(OfflineStore::updateClient(id, {{"address", "Herat"}}));
+        if (situation == QLatin1String("no period"))
+            m_f->store().execute("UPDATE client SET current_period_id = NULL WHERE client_id = ?", {id});
+        const QString expected = situation == QLatin1String("many") ? "1,800" : "700";
+        QStringList lines;
+        m_answers["archiveOrCloseSheet"] = 10;
+        m_onDialog = [&](QDialog *d) {
+            if (d->objectName() != QLatin1String("archiveOrCloseConfirm"))
+                return;
+            for (QLabel *l : d->findChildren<QLabel *>("archiveConfirmLine"))
+                lines << PersianNumberUtils::convertToEnglishDigits(l->text());
+        };
+        SignedInStore::wait(m_list->archiveOrCloseClient(listed(id)));
+        m_onDialog = nullptr;
+        QVERIFY2(lines.size() == 4, qPrintable(barIn(m_list.get())));
+        QVERIFY2(lines.at(2).contains(expected + " Afghani"), qPrintable(lines.join(" | ")));
     }
 
     void passwordReset()

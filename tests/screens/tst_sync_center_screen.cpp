@@ -139,7 +139,7 @@ private Q_SLOTS:
     {
         bind(status(SyncV2ConsentState::enabling, false, 0.255), {2, 1, 0});
         open();
-        QCOMPARE(label("sync-status-title"), QStringLiteral("Needs attention"));
+        QCOMPARE(label("sync-status-title"), QStringLiteral("Encrypted synchronization: Needs attention"));
         QCOMPARE(label("sync-status-failure"),
                  QStringLiteral("Setup was interrupted before it completed."));
         QVERIFY(label("sync-status-retry").startsWith("Retry after "));
@@ -148,7 +148,7 @@ private Q_SLOTS:
         QCOMPARE(label("sync-count-conflicts-value"), QStringLiteral("0"));
         QCOMPARE(label("sync-upload-percent"), QStringLiteral("26%"));
         QCOMPARE(widget("sync-status-banner")->accessibleName(),
-                 QStringLiteral("Status: Needs attention"));
+                 QStringLiteral("Status: Encrypted synchronization: Needs attention"));
         // Error without a recovery kit: enable, disabled; erase, disabled.
         QVERIFY(!widget("enable-encrypted-sync")->isEnabled());
         QVERIFY(!widget("erase-online-copy")->isEnabled());
@@ -266,7 +266,7 @@ private Q_SLOTS:
             QCOMPARE(label("service-sync-last"), QStringLiteral("Not yet"));
         }
         QCOMPARE(label("e2ee-sync-heading"), QStringLiteral("End-to-end encrypted synchronization"));
-        QCOMPARE(label("sync-status-title"), QStringLiteral("Offline only"));
+        QCOMPARE(label("sync-status-title"), QStringLiteral("Encrypted synchronization: Offline only"));
         QCOMPARE(label("sync-last-success"), QStringLiteral("Not synchronized yet"));
 
         const auto top = [this](const char *name) {
@@ -280,6 +280,49 @@ private Q_SLOTS:
         QCOMPARE(label("sync-count-conflicts-value"), QStringLiteral("1"));
         for (const char *name : {"sync-status-banner", "sync-details-card", "sync-unavailable-notice"})
             QVERIFY2(top(name) > heading, name);
+    }
+
+    // After a sync with the service, nothing visible on the page says that the ledger stays on
+    // the device or is not sent: the encrypted synchronisation's card names its own sync.
+    void noTextSaysTheLedgerIsNotSent_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("offlineOnly");
+        QTest::addColumn<QStringList>("claims");
+        QTest::newRow("en") << "en" << "Offline only"
+                            << QStringList{"stays on this device", "no ledger data is sent",
+                                           "remains offline", "not sent"};
+        QTest::newRow("fa") << "fa" << QString::fromUtf8("فقط آفلاین")
+                            << QStringList{QString::fromUtf8("در همین دستگاه می\u200Cماند"),
+                                           QString::fromUtf8("فرستاده نمی\u200Cشود"),
+                                           QString::fromUtf8("آفلاین می\u200Cماند")};
+        QTest::newRow("ps") << "ps" << QString::fromUtf8("یوازې آفلاین")
+                            << QStringList{QString::fromUtf8("وسیله کې پاتې کېږي"),
+                                           QString::fromUtf8("نه لېږل کېږي"),
+                                           QString::fromUtf8("آفلاین پاتې کېږي")};
+    }
+    void noTextSaysTheLedgerIsNotSent()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, offlineOnly);
+        QFETCH(QStringList, claims);
+        SyncV2LocalQueueSnapshot counts{0, 0, 0};
+        counts.lastServiceSync = QDateTime(QDate(2026, 3, 1), QTime(8, 30), Qt::UTC);
+        bind(status(SyncV2ConsentState::offlineOnly), counts);
+        open(400, language);
+        QCoreApplication::processEvents();
+        QStringList shown;
+        for (QLabel *l : m_screen->findChildren<QLabel *>())
+            if (l->isVisibleTo(m_screen) && !l->text().isEmpty())
+                shown << l->text();
+        QVERIFY(shown.size() > 5);
+        for (const QString &text : shown)
+            for (const QString &claim : claims)
+                QVERIFY2(!text.contains(claim, Qt::CaseInsensitive), qPrintable(text));
+        // The state keeps its name, under the name of the sync it belongs to.
+        const QString title = label("sync-status-title");
+        QVERIFY2(title.contains(offlineOnly), qPrintable(title));
+        QVERIFY2(title != offlineOnly, qPrintable(title));
     }
 
     void noticeScreensShowTheirNotice()

@@ -42,9 +42,19 @@ private Q_SLOTS:
         QTest::newRow("unknown key unchanged") << QVariant(QVariantMap{{"ChequeToman", 5}}) << QString::fromUtf8("۵ ChequeToman");
         QTest::newRow("toman is bank toman") << QVariant(QVariantMap{{"Toman", 7}}) << QString::fromUtf8("۷ Bank Toman");
         QTest::newRow("unreadable counts as zero") << QVariant(QVariantMap{{"Lira", "abc"}}) << "Zero";
-        QTest::newRow("the service's order, not the alphabet")
+        // The ledger's currency order, whatever order the service wrote its map in; a key
+        // outside it follows, in the service's order.
+        QTest::newRow("currency order, not the service's")
             << answered(R"({"Euro":20,"Dollar":0,"Afghani":-1500})")
-            << QString::fromUtf8("۲۰ Euro • -۱,۵۰۰ Afghani");
+            << QString::fromUtf8("-۱,۵۰۰ Afghani • ۲۰ Euro");
+        QTest::newRow("bank toman keys before cheque toman")
+            << answered(R"({"ChequeToman":250000,"Toman":1201,"Rial":3})")
+            << QString::fromUtf8("۳ Bank Toman • ۱,۲۰۱ Bank Toman • ۲۵۰,۰۰۰ ChequeToman");
+        QTest::newRow("other keys last, in the service's order")
+            << answered(R"({"Zloty":1,"Lira":2,"Pound":4,"Afghani":3})")
+            << QString::fromUtf8("۳ Afghani • ۲ Lira • ۱ Zloty • ۴ Pound");
+        QTest::newRow("sorted map") << QVariant(QVariantMap{{"Afghani", 1}, {"Dollar", 2}, {"Kaldar", 3}, {"Rial", 4}})
+                                    << QString::fromUtf8("۴ Bank Toman • ۱ Afghani • ۲ Dollar • ۳ Kaldar");
     }
     void archiveBalances()
     {
@@ -85,10 +95,12 @@ private Q_SLOTS:
     {
         const AppLocalizations en = catalogue("en_US");
         QCOMPARE(formatBalances(QVariantMap{{"Dollar", -1234.5}, {"Afghani", 0}, {"Rial", 1000000}}, en),
-                 QStringLiteral("-1,234.5 Dollar • 1,000,000 Bank Toman"));
-        QCOMPARE(formatBalances(QVariantMap{{"Euro", 0.0000002}}, en), QStringLiteral("Zero"));
-        QCOMPARE(formatBalances(answered(R"({"Rial":1000000,"Dollar":-1234.5})"), en),
                  QStringLiteral("1,000,000 Bank Toman • -1,234.5 Dollar"));
+        QCOMPARE(formatBalances(QVariantMap{{"Euro", 0.0000002}}, en), QStringLiteral("Zero"));
+        QCOMPARE(formatBalances(answered(R"({"Dollar":-1234.5,"Rial":1000000})"), en),
+                 QStringLiteral("1,000,000 Bank Toman • -1,234.5 Dollar"));
+        QCOMPARE(formatArchiveBalances(answered(R"({"Dollar":-25,"Rial":1000})"), catalogue("fa_AF")),
+                 QString::fromUtf8("۱,۰۰۰ تومان بانکی • -۲۵ دالر"));
         QCOMPARE(formatBalances(QVariant(), en), QStringLiteral("Zero"));
         QCOMPARE(formatBalances(QVariantMap{{"Lira", 2.456}}, catalogue("fa_AF")),
                  QString::fromUtf8("۲٫۴۶ لیر"));

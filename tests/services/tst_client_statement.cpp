@@ -1,11 +1,15 @@
 // Statement rows, totals, paging and date filters of a client's statement, and the one balance
 // figure it shares with the store.
 #include "services/client_statement.h"
+#include "services/ledger_balance_rule.h"
 #include "services/offline_store.h"
+#include "models/currency.h"
 #include "support/signed_in_store.h"
 
 #include <QColor>
 #include <QTest>
+
+#include <cmath>
 
 using namespace ClientStatement;
 
@@ -177,14 +181,35 @@ private Q_SLOTS:
                            {"total_deposits_dollar", 0.0},
                            {"net_dollar", 0.0},
                            {"total_commission_afghani", 5.0}};
-        // The store credits what was received: nothing when the received amount is 0.
-        QTest::newRow("receiver with nothing received counts nothing")
+        // The table shows the sender's amount when nothing received is recorded; so do the totals.
+        QTest::newRow("receiver with nothing received counts the sender's amount")
             << QList<QVariantMap>{stored({{"sender_id", "x"},
                                           {"receiver_id", "c1"},
                                           {"type", "Withdrawal"},
+                                          {"sender_amount", 40.0},
+                                          {"sender_currency", "Dollar"},
                                           {"receiver_amount", 0.0},
                                           {"receiver_currency", "Afghani"}})}
-            << QVariantMap{{"total_deposits_afghani", 0.0}, {"net_afghani", 0.0}};
+            << QVariantMap{{"total_deposits_afghani", 0.0},
+                           {"total_deposits_dollar", 40.0},
+                           {"net_dollar", 40.0}};
+        QTest::newRow("received text amount with a thousands comma")
+            << QList<QVariantMap>{stored({{"sender_id", "x"},
+                                          {"receiver_id", "c1"},
+                                          {"type", "Withdrawal"},
+                                          {"sender_currency", "Dollar"},
+                                          {"receiver_amount", "1,500"},
+                                          {"receiver_currency", "Afghani"}})}
+            << QVariantMap{{"total_deposits_afghani", 1500.0}, {"net_afghani", 1500.0}};
+        QTest::newRow("sent text amounts with a thousands comma")
+            << QList<QVariantMap>{stored({{"sender_amount", "2,000"}}),
+                                  stored({{"id", "t2"},
+                                          {"type", "Withdrawal"},
+                                          {"sender_amount", QString::fromUtf8("۱,۲۵۰")},
+                                          {"sender_currency", "Euro"}})}
+            << QVariantMap{{"total_deposits_afghani", 2000.0},
+                           {"total_withdrawals_euro", 1250.0},
+                           {"net_euro", -1250.0}};
         QTest::newRow("both sides of a withdrawal")
             << QList<QVariantMap>{stored({{"receiver_id", "c1"},
                                           {"type", "Withdrawal"},
@@ -226,6 +251,48 @@ private Q_SLOTS:
         QCOMPARE(s.keys(), sortedKeys);
         for (auto it = expected.cbegin(); it != expected.cend(); ++it)
             QCOMPARE(s.value(it.key()).toDouble(), it.value().toDouble());
+    }
+
+    // Every confirmed row the table shows adds its own shown amount, in its shown currency and
+    // direction, to the totals: sent and received rows, numbers and texts with thousands commas.
+    void totalsAgreeWithTheTable_data()
+    {
+        QTest::addColumn<QVariantMap>("changes");
+        QTest::newRow("received, text with a comma")
+            << QVariantMap{{"sender_id", "x"}, {"receiver_id", "c1"}, {"type", "Withdrawal"},
+                           {"sender_currency", "Dollar"}, {"receiver_amount", "1,500"},
+                           {"receiver_currency", "Afghani"}};
+        QTest::newRow("received, nothing recorded received")
+            << QVariantMap{{"sender_id", "x"}, {"receiver_id", "c1"}, {"type", "Withdrawal"},
+                           {"sender_amount", "3,200"}, {"sender_currency", "Kaldar"},
+                           {"receiver_amount", 0.0}, {"receiver_currency", "Afghani"}};
+        QTest::newRow("sent deposit, text with a comma")
+            << QVariantMap{{"sender_amount", "12,500"}, {"sender_currency", "Lira"}};
+        QTest::newRow("sent withdrawal, text with a comma")
+            << QVariantMap{{"type", "Withdrawal"}, {"sender_amount", "1,000,000"},
+                           {"sender_currency", "Rial"}};
+        QTest::newRow("sent withdrawal, number")
+            << QVariantMap{{"type", "Withdrawal"}, {"sender_amount", 75.5}, {"sender_currency", "Euro"}};
+    }
+    void totalsAgreeWithTheTable()
+    {
+        QFETCH(QVariantMap, changes);
+        const QVariantMap shown = row(changes);
+        const QVariantMap s = ClientStatement::summarize({shown});
+        const double amount = shown.value("amount").toDouble();
+        QVERIFY(amount > 0);
+        const auto currency = fromWireName<Currency>(shown.value("perspective_currency").toString());
+        QVERIFY(currency);
+        const QString suffix = LedgerBalanceRule::keySuffix(*currency);
+        const bool received = shown.value("type").toString() == QString::fromUtf8("رسید");
+        QCOMPARE(s.value((received ? "total_deposits_" : "total_withdrawals_") + suffix).toDouble(),
+                 amount);
+        QCOMPARE(s.value("net_" + suffix).toDouble(), received ? amount : -amount);
+        double others = 0;
+        for (auto it = s.cbegin(); it != s.cend(); ++it)
+            if (!it.key().endsWith(suffix) && it.key() != "total_commission_afghani")
+                others += std::abs(it.value().toDouble());
+        QCOMPARE(others, 0.0);
     }
 
     void paging_data()

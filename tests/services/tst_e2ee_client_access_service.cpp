@@ -1,3 +1,4 @@
+#include "support/json_key_order.h"
 #include "models/e2ee_client_access.h"
 #include "platform/preference_store.h"
 #include "repositories/e2ee_client_enrollment_repository.h"
@@ -123,6 +124,11 @@ private Q_SLOTS:
             const E2eeClientEnrollment e = E2eeClientEnrollment::fromJson(record);
             QVERIFY2(error.isEmpty(), "accepted a broken record");
             QCOMPARE(E2eeClientEnrollment::fromJson(e.toJson()).toJson(), e.toJson());
+            const QStringList keys{"workspace_id", "principal_id", "device_id",
+                                   "status", "updated_at", "last_updated_at",
+                                   "last_projection_revision", "sync_paused", "error_code"};
+            QCOMPARE(e.toJson().keys(), keys);
+            QCOMPARE(JsonKeyOrder::written(e.toJson()), keys);
             QCOMPARE(e.updatedAt(), QDateTime(QDate(2026, 3, 21), QTime(6, 0, 0, 123), Qt::UTC));
         } catch (const FormatException &e) {
             QCOMPARE(e.message(), error);

@@ -1,6 +1,7 @@
 // The Drive client against the fake Google: sign-in and stored credentials per workspace,
 // the file operations in the application-data folder (every listing page), the 401 path to
 // re-authorization, and the failure texts the backup screen classifies.
+#include "models/cloud_backup_metadata.h"
 #include "services/google_drive_client.h"
 
 #include "security/secure_store.h"
@@ -297,6 +298,24 @@ private Q_SLOTS:
         QCOMPARE(listed.size(), 1);
         QCOMPARE(listed.at(0).id, std::optional<QString>(QStringLiteral("a")));
         QVERIFY(!listed.at(0).name);
+    }
+
+    // A listed file's creation time keeps its microseconds into the backup record written back.
+    void listedCreationTimeKeepsItsMicroseconds()
+    {
+        auto client = newClient();
+        signIn(*client);
+        m_google->listAnswer = QByteArray(
+            "{\"files\":[{\"id\":\"a\",\"createdTime\":\"2025-04-29T20:30:00.123456Z\"},"
+            "{\"id\":\"b\",\"createdTime\":\"2025-04-29T20:30:00.123Z\"}]}");
+        const auto listed = awaitTask(client->listBackups());
+        QCOMPARE(listed.size(), 2);
+        QVERIFY(CloudBackupMetadata::fromDriveFile(listed.at(0))
+                    .toJson()
+                    .contains("\"timestamp\":\"2025-04-29T20:30:00.123456Z\""));
+        QVERIFY(CloudBackupMetadata::fromDriveFile(listed.at(1))
+                    .toJson()
+                    .contains("\"timestamp\":\"2025-04-29T20:30:00.123Z\""));
     }
 
     void signInFailureTexts_data()

@@ -1,7 +1,9 @@
 #include "platform/preference_store.h"
 #include "services/device_identity_service.h"
 #include "services/offline_store.h"
+#include "services/reports_state.h"
 #include "support/fake_clock.h"
+#include "support/task_watch.h"
 #include "support/test_database.h"
 
 #include <QTest>
@@ -61,7 +63,8 @@ std::unique_ptr<Db> ledger()
     // 23:00 in Kabul on 10 March stays on 10 March.
     addTransaction(*db, "h", "2026-03-10T18:30:00.000Z", "Deposit", "c-1", 5, "Kaldar", "Confirmed",
                    0, "p1");
-    // A type written in another case counts in no deposit total, but as a confirmed row.
+    // A type written in another case counts in no deposit total, but as a confirmed row and,
+    // for the currencies the report screen reads row by row, among the other types.
     addTransaction(*db, "e", "2026-03-12T10:00:00.000Z", "deposit", "c-1", 70, "Lira", "Confirmed",
                    5, "p1");
     addTransaction(*db, "f", "2026-03-10T08:00:00.000Z", "Deposit", "c-1", 999, "Dollar",
@@ -81,7 +84,9 @@ const QStringList kTotals = {
     "total_withdrawal_rial",   "total_deposit_cheque_toman", "total_withdrawal_cheque_toman",
     "total_deposit_kaldar",    "total_withdrawal_kaldar",    "total_deposit_dollar",
     "total_withdrawal_dollar", "total_deposit_euro",         "total_withdrawal_euro",
-    "total_deposit_lira",      "total_withdrawal_lira",      "total_commission_afghani"};
+    "total_deposit_lira",      "total_withdrawal_lira",      "total_commission_afghani",
+    "total_other_type_kaldar", "total_other_type_dollar",    "total_other_type_euro",
+    "total_other_type_lira"};
 
 std::optional<QString> optionalText(const QString &text)
 {
@@ -121,7 +126,8 @@ private Q_SLOTS:
                                        {"total_deposit_kaldar", 5.0},
                                        {"total_deposit_afghani", 1000.0},
                                        {"total_withdrawal_cheque_toman", 40.0},
-                                       {"total_commission_afghani", 55.0}};
+                                       {"total_commission_afghani", 55.0},
+                                       {"total_other_type_lira", 70.0}};
         QTest::newRow("open range, current periods")
             << QString() << QString() << current << everyCurrent << 5LL << 1LL
             << QStringList{"e", "g", "c", "b", "h", "a"};
@@ -157,7 +163,8 @@ private Q_SLOTS:
                                     << 2LL << 0LL << QStringList{"h", "a"};
         QTest::newRow("other case of type counts only as a row")
             << "2026-03-12" << QString() << current
-            << QVariantMap{{"total_commission_afghani", 5.0}} << 1LL << 0LL << QStringList{"e"};
+            << QVariantMap{{"total_commission_afghani", 5.0}, {"total_other_type_lira", 70.0}}
+            << 1LL << 0LL << QStringList{"e"};
         QTest::newRow("empty range")
             << "2026-04-01"
             << "2026-04-30" << current << QVariantMap() << 0LL << 0LL << QStringList();
@@ -174,7 +181,7 @@ private Q_SLOTS:
         auto db = ledger();
         const QVariantMap report = OfflineStore::reportDataInDatabase(
             *db, optionalText(end), AccountingPeriodScope(scope), optionalText(start), kWs);
-        QCOMPARE(report.size(), 19);
+        QCOMPARE(report.size(), 23);
         QVERIFY(report.value("transactions_complete").toBool());
         for (const QString &key : kTotals) {
             QCOMPARE(report.value(key).typeId(), QMetaType::Double);
@@ -187,6 +194,47 @@ private Q_SLOTS:
         for (const QVariant &row : report.value("transactions").toList())
             seen << row.toMap().value("id").toString();
         QCOMPARE(seen, ids);
+    }
+
+    // The report screen reads a kaldar, dollar, euro or lira row whose type is not exactly
+    // "Deposit" as a withdrawal, as the transaction model does; the store's totals it shows give
+    // the same figures as that reading of every row (withdrawals 90, not the exact 20).
+    void reportScreenFiguresAgreeWithItsReadingOfTheRows()
+    {
+        auto db = ledger();
+        const QString day = QStringLiteral("2026-03-14T10:00:00.000Z");
+        addTransaction(*db, "k1", day, "Withdrawal", "c-1", 20, "Kaldar", "Confirmed", 0, "p1");
+        addTransaction(*db, "k2", day, "withdrawal", "c-1", 30, "Kaldar", "Confirmed", 0, "p1");
+        addTransaction(*db, "k3", day, "deposit", "c-1", 40, "Kaldar", "Confirmed", 0, "p1");
+        addTransaction(*db, "k4", day, "Deposit", "c-1", 5, "Kaldar", "Confirmed", 0, "p1");
+        addTransaction(*db, "k5", day, "WITHDRAWAL", "c-1", 300, "Kaldar", "Pending", 0, "p1");
+        addTransaction(*db, "r1", day, "deposit", "c-1", 7, "Rial", "Confirmed", 0, "p1");
+        const QVariantMap report = OfflineStore::reportDataInDatabase(
+            *db, std::nullopt, AccountingPeriodScope::current, QStringLiteral("2026-03-14"), kWs);
+        ReportsState::Ports ports;
+        ports.reportsData = [report](std::optional<QString>, std::optional<QString>,
+                                     AccountingPeriodScope,
+                                     std::optional<int>) -> QCoro::Task<QVariantMap> {
+            co_return QVariantMap{{"success", true}, {"data", report}};
+        };
+        ReportsState state(ports, false);
+        awaitTask(state.loadReportsData());
+        QVERIFY(state.reportData());
+        QVERIFY(state.reportData()->transactionsComplete);
+        double deposits = 0, withdrawals = 0;
+        for (const Transaction &t : state.reportData()->transactions) {
+            if (t.status != Status::Confirmed || t.senderCurrency != Currency::Kaldar)
+                continue;
+            (t.type == TransactionType::Deposit ? deposits : withdrawals) += t.senderAmount;
+        }
+        const ReportsState::Figures kaldar = state.figures(QStringLiteral("کلدار"));
+        QCOMPARE(kaldar.withdrawals, withdrawals);
+        QCOMPARE(kaldar.deposits, deposits);
+        QCOMPARE(kaldar.withdrawals, 90.0);
+        QCOMPARE(kaldar.net, -85.0);
+        // Bank toman keeps the store's exact totals, as the screen takes them from the store.
+        QCOMPARE(state.figures(QStringLiteral("تومان بانکی")).deposits, 0.0);
+        QCOMPARE(state.figures(QStringLiteral("تومان بانکی")).withdrawals, 0.0);
     }
 
     // A limited read gives the newest rows, in the full read's order, and totals over all.

@@ -45,6 +45,34 @@ private Q_SLOTS:
         QCOMPARE(s["total_commission_afghani"].toDouble(), 28.0);
     }
 
+    // Stored rows may carry blanks around their texts; the table shows them trimmed, and the
+    // totals read status, type and currency by that one rule.
+    void summaryReadsRowTextsAsTheTableShowsThem_data()
+    {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("currency");
+        QTest::newRow("exact") << kDone << u"رسید"_qs << u"افغانی"_qs;
+        QTest::newRow("type with a trailing blank") << kDone << u"رسید "_qs << u"افغانی"_qs;
+        QTest::newRow("status with a leading blank") << u" تکمیل شده"_qs << u"رسید"_qs << u"افغانی"_qs;
+        QTest::newRow("currency with blanks") << kDone << u"رسید"_qs << u" افغانی "_qs;
+    }
+    void summaryReadsRowTextsAsTheTableShowsThem()
+    {
+        QFETCH(QString, status);
+        QFETCH(QString, type);
+        QFETCH(QString, currency);
+        const QVariantMap s = PdfStatementValues::calculateSummaryFromTransactions(
+            {row(status, type, 400, currency, 10)});
+        QCOMPARE(s["total_deposits_afghani"].toDouble(), 400.0);
+        QCOMPARE(s["total_commission_afghani"].toDouble(), 10.0);
+        // A pending row stays out however it is spaced.
+        const QVariantMap pending = PdfStatementValues::calculateSummaryFromTransactions(
+            {row(u" در انتظار "_qs, type, 400, currency, 10)});
+        QCOMPARE(pending["total_deposits_afghani"].toDouble(), 0.0);
+        QCOMPARE(pending["total_commission_afghani"].toDouble(), 0.0);
+    }
+
     void amounts_data()
     {
         QTest::addColumn<QString>("language");

@@ -36,7 +36,7 @@ Admin Admin::fromJson(const QVariantMap &json)
     return a;
 }
 
-QVariantMap Admin::toJson() const
+JsonCodec::OrderedObject Admin::toJson() const
 {
     return {{QStringLiteral("id"), id},
             {QStringLiteral("username"), username},
@@ -49,9 +49,7 @@ QVariantMap Admin::toJson() const
 QByteArray Admin::toJsonText() const
 {
     // The stored record ("admin_data") keeps the record's own key order.
-    return JsonCodec::encode(JsonCodec::inOrder(
-        toJson(), {QStringLiteral("id"), QStringLiteral("username"), QStringLiteral("full_name"),
-                   QStringLiteral("email"), QStringLiteral("two_factor_enabled")}));
+    return JsonCodec::encode(toJson().toVariant());
 }
 
 // --- Accountant ----------------------------------------------------------------------------
@@ -74,7 +72,7 @@ Accountant Accountant::fromJson(const QVariantMap &json)
     return a;
 }
 
-QVariantMap Accountant::toJson() const
+JsonCodec::OrderedObject Accountant::toJson() const
 {
     return {{QStringLiteral("id"), id},
             {QStringLiteral("full_name"), fullName},
@@ -174,7 +172,7 @@ Client Client::fromJson(const QVariantMap &json)
     return c;
 }
 
-QVariantMap Client::toJson() const
+JsonCodec::OrderedObject Client::toJson() const
 {
     return {{QStringLiteral("id"), id},
             {QStringLiteral("full_name"), fullName},
@@ -243,7 +241,7 @@ DashboardStats DashboardStats::fromJson(const QVariantMap &json)
     return s;
 }
 
-QVariantMap DashboardStats::toJson() const
+JsonCodec::OrderedObject DashboardStats::toJson() const
 {
     return {{QStringLiteral("total_accountants"), totalAccountants},
             {QStringLiteral("active_accountants"), activeAccountants},

@@ -4,6 +4,7 @@
 // it into its own error text); Client and ClientStats read tolerantly.
 #pragma once
 
+#include "utils/json_ordered_object.h"
 #include <QDateTime>
 #include <QRgb>
 #include <QString>
@@ -23,7 +24,7 @@ struct Admin
 
     static Admin fromJson(const QVariantMap &json);
     // The five keys in order; an absent value as null.
-    QVariantMap toJson() const;
+    JsonCodec::OrderedObject toJson() const;
     // The same as JSON text (what "admin_data" holds).
     QByteArray toJsonText() const;
 };
@@ -44,7 +45,7 @@ struct Accountant
     qint64 clientCount = 0;
 
     static Accountant fromJson(const QVariantMap &json);
-    QVariantMap toJson() const;
+    JsonCodec::OrderedObject toJson() const;
     Accountant copyWith(std::optional<QString> newAccessLevel = std::nullopt,
                         std::optional<QString> newStatus = std::nullopt) const;
 
@@ -71,7 +72,7 @@ struct Client
     double totalReceived = 0;
 
     static Client fromJson(const QVariantMap &json);
-    QVariantMap toJson() const;
+    JsonCodec::OrderedObject toJson() const;
 
     double netBalance() const { return totalReceived - totalSent; }
     QRgb netBalanceColor() const;
@@ -103,7 +104,7 @@ struct DashboardStats
     std::optional<qint64> suspendedAccountants;
 
     static DashboardStats fromJson(const QVariantMap &json);
-    QVariantMap toJson() const;
+    JsonCodec::OrderedObject toJson() const;
 };
 
 // A two-factor result also has success set: callers test requires2FA first.

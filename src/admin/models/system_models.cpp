@@ -63,7 +63,7 @@ SystemSettings SystemSettings::fromJson(const QVariantMap &json)
     return s;
 }
 
-QVariantMap SystemSettings::toJson() const
+JsonCodec::OrderedObject SystemSettings::toJson() const
 {
     return {{QStringLiteral("id"), id},
             {QStringLiteral("setting_key"), settingKey},

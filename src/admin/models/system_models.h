@@ -3,6 +3,7 @@
 // lenient backup reading that keeps an odd history entry in the list.
 #pragma once
 
+#include "utils/json_ordered_object.h"
 #include <QDateTime>
 #include <QList>
 #include <QRgb>
@@ -26,7 +27,7 @@ struct SystemSettings
     QString updatedBy;
 
     static SystemSettings fromJson(const QVariantMap &json);
-    QVariantMap toJson() const;
+    JsonCodec::OrderedObject toJson() const;
     // "number": the integer or real the value holds (invalid when none); "boolean": whether
     // it is "true" in any case; any other type: the text itself.
     QVariant parsedValue() const;

@@ -488,10 +488,10 @@ void AdminProvider::saveAdminData()
                                              QString::fromUtf8(m_admin->toJsonText()));
 }
 
-QVariantMap AdminProvider::toJson() const
+JsonCodec::OrderedObject AdminProvider::toJson() const
 {
     return {{QStringLiteral("admin"),
-             m_admin ? QVariant(m_admin->toJson()) : QVariant::fromValue(nullptr)},
+             m_admin ? m_admin->toJson().toVariant() : QVariant::fromValue(nullptr)},
             {QStringLiteral("has_dashboard_stats"), m_dashboardStats.has_value()},
             {QStringLiteral("accountants_count"), m_accountants.size()},
             {QStringLiteral("is_loading"), m_isLoading}};

@@ -11,6 +11,7 @@
 // after the memory is already cleared).
 #pragma once
 
+#include "utils/json_ordered_object.h"
 #include "admin/models/admin_models.h"
 #include "providers/page_outcome.h"
 
@@ -77,8 +78,8 @@ public:
     QCoro::Task<PageOutcome> changePassword(QString current, QString next, QString confirmation);
     QCoro::Task<PageOutcome> changeEmail(QString email);
     QCoro::Task<PageOutcome> changeUsername(QString username);
-    // A summary for diagnostics; the token itself stays out.
-    QVariantMap toJson() const;
+    // A summary for diagnostics, in its own key order; the token itself stays out.
+    JsonCodec::OrderedObject toJson() const;
 
 Q_SIGNALS:
     void changed();
