@@ -80,6 +80,8 @@ public:
     QString senderValueLabel(const QString &name) const;
     QString someDeletedTransactionsRecoveryBlocked(qint64 count) const;
     QString syncApprovedDeviceCount(qint64 count) const;
+    QString syncCompletedWithSetAside(qint64 count) const;
+    QString syncSetAsideTitle(qint64 count) const;
     QString syncDiagnosticCode(const QString &code) const;
     QString syncRetryScheduled(const QString &time) const;
     QString totalClientsCount(qint64 count) const;
