@@ -10,12 +10,12 @@
 // transaction per pull request, and A's pushed operations marked acknowledged with one
 // statement per push request (in lots of 900, SQLite's limit of bound values).
 // --large runs 100,000 operations (1,000 clients, 99,000 transactions); --operations=N runs N
-// (one client in a hundred). One pass sends every pending operation in one push request and
-// takes every operation since its cursor in one answer, and both the test service's request and
-// the application's answer are bounded (32 MiB): at a size whose push is larger, the sync fails
-// by design; the bench then prints the push's size and the failure instead of the ratios.
-// Each operation is about 0.95 kB on the wire, so 100,000 (95 MB) cannot sync and `make bench`
-// also runs 30,000 (28.5 MB), three times the base size, for the growth.
+// (one client in a hundred); --no-floor skips the two floors (for a size whose copies of the
+// requests and rows would not fit beside the sync). A pushes in lots under the service's
+// request bound; B takes everything in one pull answer (about 0.95 kB per operation) and
+// applies it as it reads it. Each device's time and peak memory (max RSS, reset before its
+// pass; the in-process test service's share, which holds the log and its answer, included)
+// are printed beside the ratios.
 #include "local/db.h"
 #include "local/repos/outbox_repo.h"
 #include "platform/preference_store.h"
@@ -37,8 +37,11 @@
 #include <sqlcipher/sqlite3.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -114,6 +117,33 @@ qint64 cpuMs()
     return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000LL +
            (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000;
 }
+
+// Resident memory of the process in MB: now (VmRSS) or at its peak since the last reset
+// (VmHWM).
+double residentMb(const char *field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::string key = std::string(field) + ":";
+    while (std::getline(status, line)) {
+        if (line.rfind(key, 0) == 0)
+            return std::stod(line.substr(key.size())) / 1024.0; // kB
+    }
+    return 0;
+}
+
+// Starts a new peak at the present resident size.
+void resetPeak()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+struct DevicePass
+{
+    qint64 ms = 0;
+    double restMb = 0;
+    double peakMb = 0;
+};
 
 // The ledger rows a sync writes on the receiving device, table by table.
 const char *const kLedgerTables[] = {"client", "client_account_period", "transaction",
@@ -238,8 +268,11 @@ void markRaw(Db &db, const QString &wsId, const QList<QStringList> &requests)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    bool floors = true;
     for (int i = 1; i < argc; ++i) {
         const QByteArray arg(argv[i]);
+        if (arg == "--no-floor")
+            floors = false;
         int operations = 0;
         if (arg == "--large")
             operations = 100000;
@@ -277,49 +310,46 @@ int main(int argc, char **argv)
     qint64 syncCpu = 0;
     qint64 floorCpu = 0;
     qint64 storeFloorCpu = 0;
-    qint64 pushMs = 0;
+    DevicePass passA;
+    DevicePass passB;
+    qint64 answerBytes = 0;
     QList<RecordedRequest> sent;
     {
         FakeSyncLog log(service);
         service.clearRequests();
         QElapsedTimer timer;
-        timer.start();
         const qint64 cpuStart = cpuMs();
+        const char *stage = "A's pass (push, echoes, ack)";
         try {
+            passA.restMb = residentMb("VmRSS");
+            resetPeak();
+            timer.start();
             wait(a.startSync());
-            pushMs = timer.elapsed();
+            passA.ms = timer.elapsed();
+            passA.peakMb = residentMb("VmHWM");
+            for (const FakeSyncLog::Entry &entry : log.entries(ws))
+                answerBytes += entry.wire.size() + 1;
+            stage = "B's pass (pull, apply, ack)";
+            passB.restMb = residentMb("VmRSS");
+            resetPeak();
+            QElapsedTimer bTimer;
+            bTimer.start();
             wait(b.startSync());
+            passB.ms = bTimer.elapsed();
+            passB.peakMb = residentMb("VmHWM");
         } catch (const WorkspaceSyncException &e) {
-            // A's push: every pending operation in one body (still pending when it was refused).
-            qint64 pushBytes = 0;
-            for (const RecordedRequest &r : service.requests()) {
-                if (r.path == QLatin1String("/api/sync/push"))
-                    pushBytes = std::max<qint64>(pushBytes, r.body.size());
-            }
-            if (pushMs == 0) {
-                auto pending = [ws](Db &db) {
-                    QVariantList ops;
-                    for (const ChangeLogOp &op : OutboxRepo(db).listPending(ws))
-                        ops << op.toWireJson();
-                    return JsonCodec::encode(QVariantMap{{"ops", ops}}).size();
-                };
-                pushBytes = wait(a.database()->read(std::move(pending)));
-            }
-            std::printf("\nsync of %d operations did not complete: %s in %s after %lld ms; A's "
-                        "push is %.1f MB in one request (the service reads at most %.1f MB of a "
-                        "request, the application at most %.1f MB of an answer); no ratios at "
-                        "this size\n",
-                        kClients + kTransactions, qPrintable(e.diagnosticCode()),
-                        pushMs == 0 ? "A's pass (push, echoes, ack)" : "B's pass (pull, apply, ack)",
-                        static_cast<long long>(timer.elapsed()), pushBytes / 1e6,
-                        FakeService::kMaxBodyBytes / 1e6, HttpTransport::MaxAnswerBytes / 1e6);
+            std::printf("\nsync of %d operations did not complete: %s in %s after %lld ms "
+                        "(resident %.0f MB, peak %.0f MB)\n",
+                        kClients + kTransactions, qPrintable(e.diagnosticCode()), stage,
+                        static_cast<long long>(timer.elapsed()), residentMb("VmRSS"),
+                        residentMb("VmHWM"));
             PreferenceStore::setInstance(nullptr);
             return 0;
         }
-        syncMs = timer.elapsed();
+        syncMs = passA.ms + passB.ms;
         syncCpu = cpuMs() - cpuStart;
         std::fprintf(stderr, "A (push, echoes, ack): %lld ms; B (pull, apply, ack): %lld ms\n",
-                     static_cast<long long>(pushMs), static_cast<long long>(syncMs - pushMs));
+                     static_cast<long long>(passA.ms), static_cast<long long>(passB.ms));
         for (const RecordedRequest &r : service.requests()) {
             if (r.path.startsWith("/api/sync/"))
                 sent.append(r);
@@ -329,6 +359,29 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "The devices did not converge.\n");
             return 1;
         }
+    }
+
+    const int operations = kClients + kTransactions;
+    std::printf("\nsync of %d operations: A pushes them in %d lots, B pulls them in one answer of "
+                "%.1f MB\n",
+                operations,
+                static_cast<int>(std::count_if(sent.cbegin(), sent.cend(),
+                                               [](const RecordedRequest &r) {
+                                                   return r.path == QLatin1String("/api/sync/push");
+                                               })),
+                answerBytes / 1e6);
+    std::printf("A (push, echoes, ack): %lld ms, peak RSS %.0f MB (%.0f MB above its %.0f MB at "
+                "rest)\n",
+                static_cast<long long>(passA.ms), passA.peakMb, passA.peakMb - passA.restMb,
+                passA.restMb);
+    std::printf("B (pull, apply, ack): %lld ms, peak RSS %.0f MB (%.0f MB above its %.0f MB at "
+                "rest, %.2fx the answer; the in-process service's copy of the answer included)\n",
+                static_cast<long long>(passB.ms), passB.peakMb, passB.peakMb - passB.restMb,
+                passB.restMb,
+                (passB.peakMb - passB.restMb) * 1048576.0 / std::max<qint64>(1, answerBytes));
+    if (!floors) {
+        PreferenceStore::setInstance(nullptr);
+        return 0;
     }
 
     qint64 floorMs = 0;

@@ -956,11 +956,12 @@ QCoro::Task<void> AccountantShell::runManualSync()
     rebuildAppBar();
     std::exception_ptr failure;
     bool closed = false;
+    int setAside = 0;
     try {
         if (!m_env.syncNow)
             throw std::runtime_error("no sync");
-        QCoro::Task<void> syncing = m_env.syncNow();
-        co_await syncing;
+        QCoro::Task<int> syncing = m_env.syncNow();
+        setAside = co_await syncing;
         if (!self) {
             closed = true;
         } else {
@@ -978,6 +979,10 @@ QCoro::Task<void> AccountantShell::runManualSync()
     if (failure) {
         AppMessage::snackBar(self, AppMessageKind::warning, l10n.syncFailed(),
                              ManualSyncOutcome::nextStep(l10n, failure));
+    } else if (setAside > 0) {
+        // Not a plain success: the sync centre lists what was set aside.
+        AppMessage::snackBar(self, AppMessageKind::warning,
+                             l10n.syncCompletedWithSetAside(setAside));
     } else {
         AppMessage::snackBar(self, AppMessageKind::success, l10n.syncSucceeded());
     }

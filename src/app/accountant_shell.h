@@ -44,8 +44,9 @@ public:
         // Builds the page of a destination. The shell is given so that a page may open routes
         // through the drawer (the settings page does).
         std::function<QWidget *(const DashboardPage &page, AccountantShell *screen)> buildPage;
-        // The manual sync: one drain with the history replayed.
-        std::function<QCoro::Task<void>()> syncNow;
+        // The manual sync: one drain with the history replayed; answers how many pulled
+        // changes could not be applied and were set aside.
+        std::function<QCoro::Task<int>()> syncNow;
         std::function<QCoro::Task<bool>()> hasUnsyncedChanges;
         // The unread-notification count shown on the bell and the drawer entry.
         std::function<int()> unreadCount;

@@ -162,10 +162,11 @@ AccountantShell::Environment AccountantShell::Environment::fromAppState(AppState
             return reportsFor(*s, page.arguments.value(QStringLiteral("openPendingOnLoad")).toBool());
         return new PlaceholderScreen(QString(), page.kind, page.arguments);
     };
-    env.syncNow = []() -> QCoro::Task<void> {
+    env.syncNow = []() -> QCoro::Task<int> {
         WorkspaceSyncService service;
-        QCoro::Task<void> running = service.syncNow(true);
-        co_await running;
+        QCoro::Task<WorkspaceSyncResult> running = service.syncNowWithResult(true);
+        const WorkspaceSyncResult result = co_await running;
+        co_return result.setAside;
     };
     env.hasUnsyncedChanges = [] { return SyncV2LogoutGuard::hasUnsyncedChanges(); };
     // The notification holder is not part of this build: no unread count to show.

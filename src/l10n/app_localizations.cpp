@@ -42,6 +42,8 @@ const QList<std::pair<QString, QStringList>> &builders()
         {QStringLiteral("senderValueLabel"), {QStringLiteral("name")}},
         {QStringLiteral("someDeletedTransactionsRecoveryBlocked"), {QStringLiteral("count")}},
         {QStringLiteral("syncApprovedDeviceCount"), {QStringLiteral("count")}},
+        {QStringLiteral("syncCompletedWithSetAside"), {QStringLiteral("count")}},
+        {QStringLiteral("syncSetAsideTitle"), {QStringLiteral("count")}},
         {QStringLiteral("syncDiagnosticCode"), {QStringLiteral("code")}},
         {QStringLiteral("syncEncryptedStateTitle"), {QStringLiteral("state")}},
         {QStringLiteral("syncRetryScheduled"), {QStringLiteral("time")}},
@@ -282,6 +284,17 @@ QString AppLocalizations::syncApprovedDeviceCount(qint64 count) const
 {
     return build(QStringLiteral("syncApprovedDeviceCount"), QStringLiteral("count"),
                  integer(count));
+}
+
+QString AppLocalizations::syncCompletedWithSetAside(qint64 count) const
+{
+    return build(QStringLiteral("syncCompletedWithSetAside"), QStringLiteral("count"),
+                 integer(count));
+}
+
+QString AppLocalizations::syncSetAsideTitle(qint64 count) const
+{
+    return build(QStringLiteral("syncSetAsideTitle"), QStringLiteral("count"), integer(count));
 }
 
 QString AppLocalizations::syncDiagnosticCode(const QString &code) const

@@ -80,6 +80,8 @@ public:
     QString senderValueLabel(const QString &name) const;
     QString someDeletedTransactionsRecoveryBlocked(qint64 count) const;
     QString syncApprovedDeviceCount(qint64 count) const;
+    QString syncCompletedWithSetAside(qint64 count) const;
+    QString syncSetAsideTitle(qint64 count) const;
     QString syncDiagnosticCode(const QString &code) const;
     // The encrypted synchronisation's state, named as that sync's: the page also shows the
     // sync with the service, which does send the ledger.

@@ -6,6 +6,7 @@
 
 #include "utils/json_ordered_object.h"
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QVariantMap>
 
@@ -22,6 +23,16 @@ QString syncV2ConsentStateName(SyncV2ConsentState state);
 // The state of an exact stored name; nothing for any other text (wrong case included).
 std::optional<SyncV2ConsentState> syncV2ConsentStateFromName(const QString &name);
 
+// A pulled operation that this ledger could not apply and set aside in the conflict table.
+struct SyncSetAsideOperation
+{
+    QString entity;
+    QString entityId;
+    // The apply code and the refusal ("CLIENT_UPDATE: Refusing a cross-workspace ...").
+    QString reason;
+    QDateTime setAsideAt; // UTC
+};
+
 struct SyncV2LocalQueueSnapshot
 {
     qint64 pendingCount = 0;
@@ -30,6 +41,11 @@ struct SyncV2LocalQueueSnapshot
     // When the workspace sync with the service last brought the service's operations into
     // this ledger (not the encrypted synchronisation, which never ran); nothing before that.
     std::optional<QDateTime> lastServiceSync;
+    // The pulled operations set aside, newest first (at most kSetAsideShown of them), and how
+    // many there are in all.
+    static constexpr int kSetAsideShown = 50;
+    QList<SyncSetAsideOperation> setAside;
+    qint64 setAsideCount = 0;
 };
 
 class SyncV2Status

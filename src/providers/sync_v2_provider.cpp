@@ -88,6 +88,8 @@ QCoro::Task<void> SyncV2Provider::bindWorkspace(std::optional<QString> workspace
     m_status = SyncV2Status();
     m_loadError.reset();
     m_lastServiceSync.reset();
+    m_setAside.clear();
+    m_setAsideCount = 0;
     Q_EMIT changed();
     if (!id)
         co_return;
@@ -104,6 +106,8 @@ QCoro::Task<void> SyncV2Provider::bindWorkspace(std::optional<QString> workspace
         co_return;
     }
     std::optional<QDateTime> lastServiceSync;
+    QList<SyncSetAsideOperation> setAside;
+    qint64 setAsideCount = 0;
     try {
         auto reading = m_collaborators.reader->read(*id);
         const SyncV2LocalQueueSnapshot counts = co_await std::move(reading);
@@ -113,12 +117,16 @@ QCoro::Task<void> SyncV2Provider::bindWorkspace(std::optional<QString> workspace
         changes.conflictCount = counts.conflictCount;
         status = status.copyWith(changes);
         lastServiceSync = counts.lastServiceSync;
+        setAside = counts.setAside;
+        setAsideCount = counts.setAsideCount;
     } catch (...) {
         // The stored counts stand.
     }
     if (!self || m_generation != generation)
         co_return;
     m_lastServiceSync = lastServiceSync;
+    m_setAside = setAside;
+    m_setAsideCount = setAsideCount;
     if (status.state() == SyncV2ConsentState::enabling) {
         SyncV2Status::Changes changes;
         changes.state = SyncV2ConsentState::error;
@@ -158,6 +166,8 @@ QCoro::Task<void> SyncV2Provider::refreshLocalStatus()
         m_collaborators.consent->write(id, status);
         m_status = status;
         m_lastServiceSync = counts.lastServiceSync;
+        m_setAside = counts.setAside;
+        m_setAsideCount = counts.setAsideCount;
         Q_EMIT changed();
     } catch (...) {
         // Nothing changes.

@@ -42,6 +42,10 @@ public:
     // When the workspace sync with the service last applied a pull (the active sync, which
     // the sync centre shows apart from the encrypted one); read with the counts.
     const std::optional<QDateTime> &lastServiceSync() const { return m_lastServiceSync; }
+    // Pulled operations that sync set aside because they could not be applied (newest
+    // first, the list cut at SyncV2LocalQueueSnapshot::kSetAsideShown) and their number.
+    const QList<SyncSetAsideOperation> &setAside() const { return m_setAside; }
+    qint64 setAsideCount() const { return m_setAsideCount; }
     // Set when the bound workspace's status could not be read.
     const std::optional<QString> &loadError() const { return m_loadError; }
 
@@ -69,4 +73,6 @@ private:
     int m_generation = 0;
     std::optional<QString> m_loadError;
     std::optional<QDateTime> m_lastServiceSync;
+    QList<SyncSetAsideOperation> m_setAside;
+    qint64 m_setAsideCount = 0;
 };

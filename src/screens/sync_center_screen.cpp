@@ -5,6 +5,7 @@
 #include "l10n/three_form_picker.h"
 #include "providers/sync_v2_provider.h"
 #include "services/sync_v2_high_assurance.h"
+#include "utils/accounting_time_service.h"
 #include "utils/app_colors.h"
 #include "utils/app_theme.h"
 #include "utils/owned_task.h"
@@ -276,6 +277,25 @@ void SyncCenterScreen::rebuildContent()
                             QStringLiteral("service-sync-last")),
                        1);
     serviceColumn->addLayout(lastRow);
+    // Pulled changes the ledger could not hold: set aside, each with its entity, reason and
+    // the moment (Kabul time) it was first set aside.
+    if (m_holder->setAsideCount() > 0) {
+        serviceColumn->addWidget(text(l10n.syncSetAsideTitle(m_holder->setAsideCount()), 13, 600,
+                                      theme.scheme.error, service,
+                                      QStringLiteral("service-sync-set-aside-title")));
+        for (const SyncSetAsideOperation &op : m_holder->setAside()) {
+            const QDateTime at = AccountingTimeService::inKabul(op.setAsideAt);
+            const QString when = locale().toString(at.date(), QLocale::ShortFormat) +
+                                 QStringLiteral(", ") +
+                                 locale().toString(at.time(), QLocale::ShortFormat);
+            QLabel *row = text(op.entity + QLatin1Char(' ') + op.entityId + QLatin1Char('\n') +
+                                   op.reason + QLatin1Char('\n') + when,
+                               12, 400, secondary, service,
+                               QStringLiteral("service-sync-set-aside-row"));
+            row->setTextInteractionFlags(Qt::TextSelectableByMouse);
+            serviceColumn->addWidget(row);
+        }
+    }
     column->addWidget(service);
 
     // Queue counts: the outbox of that sync.

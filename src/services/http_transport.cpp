@@ -54,8 +54,7 @@ std::string textForm(Kind kind, const QString &detail)
         head = QStringLiteral("HandshakeException");
         break;
     case Kind::TooLarge:
-        head = QStringLiteral("HttpException: Answer larger than %1 bytes")
-                   .arg(HttpTransport::MaxAnswerBytes);
+        head = QStringLiteral("HttpException: Answer too large");
         break;
     case Kind::Other:
         head = QStringLiteral("HttpException");
@@ -115,8 +114,8 @@ class Exchange : public QObject
 {
 public:
     Exchange(QByteArray method, QUrl url, const QMap<QString, QString> &headers,
-             const std::optional<QByteArray> &body)
-        : m_method(std::move(method)), m_url(std::move(url))
+             const std::optional<QByteArray> &body, qint64 maxAnswerBytes)
+        : m_method(std::move(method)), m_url(std::move(url)), m_maxAnswerBytes(maxAnswerBytes)
     {
         m_request = buildRequest(headers, body);
     }
@@ -162,6 +161,7 @@ public:
     }
 
     void timeOut(int ms) { fail(Kind::TimedOut, QStringLiteral("after %1 ms").arg(ms)); }
+    void tooLarge() { fail(Kind::TooLarge, QStringLiteral("over %1 bytes").arg(m_maxAnswerBytes)); }
 
     bool isDone() const { return m_done; }
     const Answer &answer() const { return m_answer; }
@@ -287,8 +287,8 @@ private:
 
     bool takeBody(const QByteArray &bytes)
     {
-        if (m_answer.body.size() + bytes.size() > HttpTransport::MaxAnswerBytes) {
-            fail(Kind::TooLarge, QString());
+        if (m_answer.body.size() + bytes.size() > m_maxAnswerBytes) {
+            tooLarge();
             return false;
         }
         if (m_phase == Phase::FixedBody && m_answer.body.size() + bytes.size() > m_expected) {
@@ -336,8 +336,8 @@ private:
                     fail(Kind::Other, QStringLiteral("Malformed chunked answer"));
                     return;
                 }
-                if (m_answer.body.size() + size > HttpTransport::MaxAnswerBytes) {
-                    fail(Kind::TooLarge, QString());
+                if (m_answer.body.size() + size > m_maxAnswerBytes) {
+                    tooLarge();
                     return;
                 }
                 m_expected = size;
@@ -444,8 +444,8 @@ private:
         if (chunked) {
             m_phase = Phase::ChunkSize;
         } else if (contentLength) {
-            if (*contentLength > HttpTransport::MaxAnswerBytes) {
-                fail(Kind::TooLarge, QString());
+            if (*contentLength > m_maxAnswerBytes) {
+                tooLarge();
                 return false;
             }
             m_expected = *contentLength;
@@ -490,6 +490,7 @@ private:
 
     QByteArray m_method;
     QUrl m_url;
+    qint64 m_maxAnswerBytes = HttpTransport::MaxAnswerBytes;
     QByteArray m_request;
     bool m_unsafeHeader = false;
     QSslSocket *m_socket = nullptr;
@@ -581,7 +582,8 @@ int HttpTransport::callsInFlight()
 
 QCoro::Task<HttpResponse> HttpTransport::send(const QByteArray &method, const QUrl &url,
                                               const QMap<QString, QString> &headers,
-                                              std::optional<QByteArray> body, int timeoutMs)
+                                              std::optional<QByteArray> body, int timeoutMs,
+                                              qint64 maxAnswerBytes)
 {
     const InFlight counted;
     // Copies: the caller's arguments need not outlive the first suspension.
@@ -602,7 +604,7 @@ QCoro::Task<HttpResponse> HttpTransport::send(const QByteArray &method, const QU
         if (timedOut)
             throw HttpTransportException(Kind::TimedOut,
                                          QStringLiteral("after %1 ms").arg(timeoutMs));
-        const auto exchange = std::make_unique<Exchange>(verb, target, sentHeaders, body);
+        const auto exchange = std::make_unique<Exchange>(verb, target, sentHeaders, body, maxAnswerBytes);
         current = exchange.get();
         exchange->start();
         co_await *exchange;

@@ -11,8 +11,8 @@
 //
 // Redirects are followed only within the same origin (scheme, host and port), so the token
 // and device id never reach another server; a redirect elsewhere fails like an unreachable
-// service. An answer larger than MaxAnswerBytes is refused, from its Content-Length or as it
-// streams in.
+// service. An answer larger than MaxAnswerBytes (or the bound a call names) is refused, from
+// its Content-Length or as it streams in.
 //
 // Every request has a time-out (30 s by default), measured on the process clock, so a
 // stalled service never hangs a caller. Certificates are checked against the system's CAs;
@@ -49,7 +49,8 @@ public:
         Tls,
         // A redirect to another origin: treated like a service that cannot be reached.
         RedirectRefused,
-        // The answer is larger than HttpTransport::MaxAnswerBytes.
+        // The answer is larger than the call's bound (HttpTransport::MaxAnswerBytes unless
+        // it names another).
         TooLarge,
         Other
     };
@@ -70,7 +71,7 @@ class HttpTransport
 {
 public:
     static constexpr int DefaultTimeoutMs = 30000;
-    // The largest answer body accepted (32 MiB).
+    // The largest answer body accepted unless a call names its own bound (32 MiB).
     static constexpr qint64 MaxAnswerBytes = 32LL * 1024 * 1024;
     // Same-origin redirects followed per call.
     static constexpr int MaxRedirects = 5;
@@ -81,7 +82,8 @@ public:
     static QCoro::Task<HttpResponse> send(const QByteArray &method, const QUrl &url,
                                           const QMap<QString, QString> &headers,
                                           std::optional<QByteArray> body = std::nullopt,
-                                          int timeoutMs = DefaultTimeoutMs);
+                                          int timeoutMs = DefaultTimeoutMs,
+                                          qint64 maxAnswerBytes = MaxAnswerBytes);
 
     // Calls of send made on any thread and not yet ended (answered, failed or timed out).
     static int callsInFlight();

@@ -2,6 +2,7 @@
 
 #include "local/db.h"
 #include "local/local_database.h"
+#include "services/workspace_sync_apply.h"
 #include "utils/value_readers.h"
 
 #include <algorithm>
@@ -38,6 +39,25 @@ SyncV2LocalQueueSnapshot EncryptedDatabaseSyncV2LocalStatusReader::readFromDatab
             cursor->value(QStringLiteral("updated_at")).toString(), Qt::ISODateWithMs);
         if (at.isValid())
             snapshot.lastServiceSync = at.toUTC();
+    }
+    // What the sync set aside of this workspace's pulls, newest first.
+    QList<WorkspaceSyncApply::SetAsideRecord> records =
+        WorkspaceSyncApply::setAsideRecords(db, workspaceId);
+    std::sort(records.begin(), records.end(), [](const auto &a, const auto &b) {
+        return a.detectedAt != b.detectedAt ? a.detectedAt > b.detectedAt : a.opId < b.opId;
+    });
+    snapshot.setAsideCount = records.size();
+    for (const WorkspaceSyncApply::SetAsideRecord &record : std::as_const(records)) {
+        if (snapshot.setAside.size() >= SyncV2LocalQueueSnapshot::kSetAsideShown)
+            break;
+        SyncSetAsideOperation op;
+        op.entity = record.entity;
+        op.entityId = record.entityId;
+        op.reason = record.code.isEmpty() || record.message.isEmpty()
+                        ? record.code + record.message
+                        : record.code + QStringLiteral(": ") + record.message;
+        op.setAsideAt = QDateTime::fromString(record.detectedAt, Qt::ISODateWithMs).toUTC();
+        snapshot.setAside << op;
     }
     return snapshot;
 }

@@ -8,6 +8,7 @@
 #include "services/offline_store_rows.h"
 #include "services/safe_ledger_service.h"
 #include "services/workspace_sync_exception.h"
+#include "services/workspace_sync_service.h"
 #include "utils/iso_date_time.h"
 #include "utils/json_codec.h"
 #include "utils/value_readers.h"
@@ -203,16 +204,20 @@ QString notNull(const QString &text)
 
 // Keeps a pulled operation that cannot be applied, so that a person can look at it and the
 // rest of the pull goes on. Its credentials are dropped like those of the outbox's conflicts.
-void setAside(Db &t, const QVariant &element, const QString &code, const QString &message)
+// The record names its workspace (the table has no column for it) and keeps the moment it was
+// first set aside across the replays that meet it again.
+void setAside(Db &t, const QVariant &element, const QString &code, const QString &message,
+              const QString &wsId)
 {
     QVariantMap server;
     if (element.typeId() == QMetaType::QVariantMap)
         server = OutboxCredentials::redactCredentials(element.toMap());
     else
         server = OutboxCredentials::redactCredentials({{QStringLiteral("operation"), element}});
-    server.insert(
-        QStringLiteral("_apply_error"),
-        QVariantMap{{QStringLiteral("code"), code}, {QStringLiteral("message"), message}});
+    server.insert(QStringLiteral("_apply_error"),
+                  QVariantMap{{QStringLiteral("code"), code},
+                              {QStringLiteral("message"), message},
+                              {QStringLiteral("ws_id"), wsId}});
 
     QString opId = element.typeId() == QMetaType::QVariantMap
                        ? textOf(element.toMap().value(QStringLiteral("op_id"))).trimmed()
@@ -224,18 +229,34 @@ void setAside(Db &t, const QVariant &element, const QString &code, const QString
         opId = QStringLiteral("pulled:") + QString::fromLatin1(digest.toHex().left(32));
     }
     const QVariantMap map = element.toMap();
+    // A replay that meets it again keeps the moment it was first set aside.
+    const auto earlier = t.queryOne(
+        QStringLiteral("SELECT detected_at FROM conflict WHERE op_id = ?;"), QVariantList{opId});
+    const QVariant detectedAt = earlier ? earlier->value(QStringLiteral("detected_at"))
+                                        : QVariant(IsoDateTime::nowStamp());
     t.execute(QStringLiteral("INSERT OR REPLACE INTO conflict (op_id, entity, entity_id, "
                              "local_payload, server_payload, status, detected_at) VALUES (?, ?, ?, "
                              "'{}', ?, 'pending_user', ?);"),
               QVariantList{opId, notNull(textOf(map.value(QStringLiteral("entity")))),
                            notNull(textOf(map.value(QStringLiteral("entity_id")))),
-                           QString::fromUtf8(JsonCodec::encode(server)), IsoDateTime::nowStamp()});
+                           QString::fromUtf8(JsonCodec::encode(server)), detectedAt});
 }
 
 void noteSetAside(PulledApplyResult &result, const QString &code)
 {
     if (result.setAside++ == 0)
         result.firstSetAsideCode = code;
+}
+
+// The pulled operations of this workspace that an earlier pull set aside (a replay may now
+// apply them, and then their records go).
+QSet<QString> setAsideOperationIds(Db &t, const QString &wsId)
+{
+    QSet<QString> ids;
+    for (const WorkspaceSyncApply::SetAsideRecord &record :
+         WorkspaceSyncApply::setAsideRecords(t, wsId))
+        ids.insert(record.opId);
+    return ids;
 }
 
 // A history pulled again from its start passes each period through its earlier states while
@@ -584,6 +605,7 @@ struct PulledStep
 {
     enum Kind { notAnObject, skipUnresolved, skipOwnEcho, write };
     Kind kind = write;
+    QString opId;
     QString entityName;
     QString changeType;
     QString code; // the code it is set aside under
@@ -607,8 +629,8 @@ PulledStep pulledStep(Db &t, OutboxRepo &outbox, const QVariant &element, const 
         return step;
     }
 
-    const QString opId = textOf(operation.value(QStringLiteral("op_id")));
-    const bool holds = outbox.hasOperation(wsId, opId);
+    step.opId = textOf(operation.value(QStringLiteral("op_id")));
+    const bool holds = outbox.hasOperation(wsId, step.opId);
     const bool currentEcho = WorkspaceSyncApply::isCurrentLocalEcho(t, holds, operation, wsId);
     if (holds && currentEcho && textOf(operation.value(QStringLiteral("device_id"))) == deviceId) {
         step.kind = PulledStep::skipOwnEcho;
@@ -625,13 +647,6 @@ PulledStep pulledStep(Db &t, OutboxRepo &outbox, const QVariant &element, const 
     step.code = (step.entityName + QLatin1Char('_') + step.changeType).toUpper();
     step.payload = operation.value(QStringLiteral("payload"));
     return step;
-}
-
-void writeStep(Db &t, const PulledStep &step, const QString &wsId)
-{
-    if (step.payload.typeId() != QMetaType::QVariantMap)
-        throw SyncApplyRefusal("Sync payload is not an object.");
-    WorkspaceSyncApply::apply(t, step.payload.toMap(), step.entityName, step.changeType, wsId);
 }
 
 void noteWritten(PulledApplyResult &result, const PulledStep &step)
@@ -652,85 +667,116 @@ struct LotRefused
 // operation cost more than the writes themselves.
 constexpr qsizetype kLotSize = 250;
 
-// Writes ops [from, to) under one savepoint; false (and nothing written) when one of them
-// would have to be set aside, so that the caller takes them one by one.
-bool applyLot(Db &t, OutboxRepo &outbox, const QVariantList &ops, qsizetype from, qsizetype to,
-              const QString &wsId, const QString &deviceId, const QSet<QString> &unresolvedKeys,
-              PulledApplyResult &result)
+// Takes the pulled operations one at a time, as the answer is read, and writes them in lots
+// inside the pass's transaction; what cannot be applied is set aside and the rest goes on.
+class PulledApplier
 {
-    PulledApplyResult lot;
-    try {
-        t.transaction([&](Db &s) {
-            for (qsizetype i = from; i < to; ++i) {
-                const PulledStep step =
-                    pulledStep(s, outbox, ops.at(i), wsId, deviceId, unresolvedKeys);
-                if (step.kind == PulledStep::notAnObject)
-                    throw LotRefused();
-                if (step.kind == PulledStep::skipUnresolved) {
-                    lot.skippedUnresolved = true;
-                    continue;
-                }
-                if (step.kind == PulledStep::skipOwnEcho)
-                    continue;
-                try {
-                    writeStep(s, step, wsId);
-                } catch (const SyncApplyRefusal &) {
-                    throw LotRefused();
-                } catch (const std::invalid_argument &) {
-                    throw LotRefused();
-                } catch (const SqlError &error) {
-                    if (isTransientSqlError(error))
+public:
+    PulledApplier(Db &t, const QString &wsId, const QString &deviceId,
+                  const QSet<QString> &unresolvedKeys)
+        : m_t(t), m_outbox(t), m_wsId(wsId), m_deviceId(deviceId),
+          m_unresolvedKeys(unresolvedKeys), m_setAsideBefore(setAsideOperationIds(t, wsId))
+    {
+        m_lot.reserve(kLotSize);
+    }
+
+    void add(QVariant element)
+    {
+        m_lot.append(std::move(element));
+        if (m_lot.size() >= kLotSize)
+            flush();
+    }
+
+    // Writes what is left and saves the cursor: 0 when an operation was skipped because its
+    // entity has unacknowledged local work (the next pass pulls the whole history again),
+    // else serverRev. Set-aside operations do not hold the cursor back: they wait in the
+    // conflict table, and a replay from the start meets them again.
+    PulledApplyResult finish(qlonglong serverRev)
+    {
+        flush();
+        m_outbox.saveServerRevision(m_wsId, m_result.skippedUnresolved ? 0 : serverRev);
+        return m_result;
+    }
+
+private:
+    // One written operation that an earlier pull had set aside is set aside no longer.
+    void forgetSetAside(Db &t, const PulledStep &step)
+    {
+        const QString id = step.opId.trimmed();
+        if (!id.isEmpty() && m_setAsideBefore.contains(id))
+            t.execute(QStringLiteral("DELETE FROM conflict WHERE op_id = ?;"), QVariantList{id});
+    }
+
+    void flush()
+    {
+        if (m_lot.isEmpty())
+            return;
+        if (!applyLot())
+            applyOneByOne();
+        m_lot.clear();
+    }
+
+    // The whole lot under one savepoint; false (and nothing written) when one of its
+    // operations would have to be set aside.
+    bool applyLot()
+    {
+        PulledApplyResult lot;
+        try {
+            m_t.transaction([&](Db &s) {
+                for (const QVariant &element : std::as_const(m_lot)) {
+                    const PulledStep step =
+                        pulledStep(s, m_outbox, element, m_wsId, m_deviceId, m_unresolvedKeys);
+                    if (step.kind == PulledStep::notAnObject)
+                        throw LotRefused();
+                    if (step.kind == PulledStep::skipUnresolved) {
+                        lot.skippedUnresolved = true;
+                        continue;
+                    }
+                    if (step.kind == PulledStep::skipOwnEcho)
+                        continue;
+                    try {
+                        writeStep(s, step);
+                    } catch (const SyncApplyRefusal &) {
+                        throw LotRefused();
+                    } catch (const std::invalid_argument &) {
+                        throw LotRefused();
+                    } catch (const SqlError &error) {
+                        if (isTransientSqlError(error))
+                            throw WorkspaceSyncException(QStringLiteral("apply"), std::nullopt,
+                                                         step.code);
+                        throw LotRefused();
+                    } catch (const WorkspaceSyncException &) {
+                        throw;
+                    } catch (const std::exception &) {
                         throw WorkspaceSyncException(QStringLiteral("apply"), std::nullopt,
                                                      step.code);
-                    throw LotRefused();
-                } catch (const WorkspaceSyncException &) {
-                    throw;
-                } catch (const std::exception &) {
-                    throw WorkspaceSyncException(QStringLiteral("apply"), std::nullopt,
-                                                 step.code);
+                    }
+                    forgetSetAside(s, step);
+                    noteWritten(lot, step);
                 }
-                noteWritten(lot, step);
-            }
-        });
-    } catch (const LotRefused &) {
-        return false;
+            });
+        } catch (const LotRefused &) {
+            return false;
+        }
+        m_result.skippedUnresolved = m_result.skippedUnresolved || lot.skippedUnresolved;
+        m_result.transactionsChanged = m_result.transactionsChanged || lot.transactionsChanged;
+        m_result.workspaceChanged = m_result.workspaceChanged || lot.workspaceChanged;
+        return true;
     }
-    result.skippedUnresolved = result.skippedUnresolved || lot.skippedUnresolved;
-    result.transactionsChanged = result.transactionsChanged || lot.transactionsChanged;
-    result.workspaceChanged = result.workspaceChanged || lot.workspaceChanged;
-    return true;
-}
 
-} // namespace
-
-namespace WorkspaceSyncApply {
-
-PulledApplyResult applyPulledOperations(Db &t, const QVariantMap &pullAnswer, const QString &wsId,
-                                        const QString &deviceId,
-                                        const QSet<QString> &unresolvedKeys, qlonglong serverRev)
-{
-    const QVariant opsValue = pullAnswer.value(QStringLiteral("ops"));
-    if (!ValueReaders::isNull(opsValue) && opsValue.typeId() != QMetaType::QVariantList)
-        throw WorkspaceSyncException(QStringLiteral("sync"), std::nullopt, std::nullopt);
-
-    PulledApplyResult result;
-    OutboxRepo outbox(t);
-    const QVariantList ops = opsValue.toList();
-    for (qsizetype from = 0; from < ops.size(); from += kLotSize) {
-        const qsizetype to = qMin(ops.size(), from + kLotSize);
-        if (applyLot(t, outbox, ops, from, to, wsId, deviceId, unresolvedKeys, result))
-            continue;
-        for (qsizetype i = from; i < to; ++i) {
-            const QVariant &element = ops.at(i);
-            const PulledStep step = pulledStep(t, outbox, element, wsId, deviceId, unresolvedKeys);
+    void applyOneByOne()
+    {
+        for (const QVariant &element : std::as_const(m_lot)) {
+            const PulledStep step =
+                pulledStep(m_t, m_outbox, element, m_wsId, m_deviceId, m_unresolvedKeys);
             if (step.kind == PulledStep::notAnObject) {
-                setAside(t, element, QStringLiteral("INVALID_OPERATION"),
-                         QStringLiteral("Pulled operation is not an object."));
-                noteSetAside(result, QStringLiteral("INVALID_OPERATION"));
+                setAside(m_t, element, QStringLiteral("INVALID_OPERATION"),
+                         QStringLiteral("Pulled operation is not an object."), m_wsId);
+                noteSetAside(m_result, QStringLiteral("INVALID_OPERATION"));
                 continue;
             }
             if (step.kind == PulledStep::skipUnresolved) {
-                result.skippedUnresolved = true;
+                m_result.skippedUnresolved = true;
                 continue;
             }
             if (step.kind == PulledStep::skipOwnEcho)
@@ -738,34 +784,120 @@ PulledApplyResult applyPulledOperations(Db &t, const QVariantMap &pullAnswer, co
             const QString &code = step.code;
             try {
                 // A savepoint per operation: one that cannot be applied leaves nothing behind.
-                t.transaction([&](Db &s) { writeStep(s, step, wsId); });
+                m_t.transaction([&](Db &s) {
+                    writeStep(s, step);
+                    forgetSetAside(s, step);
+                });
             } catch (const SyncApplyRefusal &refusal) {
-                setAside(t, element, code, QString::fromUtf8(refusal.what()));
-                noteSetAside(result, code);
+                refuse(element, code, QString::fromUtf8(refusal.what()));
                 continue;
             } catch (const std::invalid_argument &refusal) {
-                setAside(t, element, code, QString::fromUtf8(refusal.what()));
-                noteSetAside(result, code);
+                refuse(element, code, QString::fromUtf8(refusal.what()));
                 continue;
             } catch (const SqlError &error) {
                 if (isTransientSqlError(error))
                     throw WorkspaceSyncException(QStringLiteral("apply"), std::nullopt, code);
-                setAside(t, element, code, error.message());
-                noteSetAside(result, code);
+                refuse(element, code, error.message());
                 continue;
             } catch (const std::exception &) {
                 throw WorkspaceSyncException(QStringLiteral("apply"), std::nullopt, code);
             }
-            noteWritten(result, step);
+            noteWritten(m_result, step);
         }
     }
-    // An operation set aside is not in the ledger yet: moving the cursor past it (and the
-    // acknowledgement that follows) would tell the service it arrived. The next pass pulls it
-    // again, with the ones applied beside it, in the server's order: they end where they did.
-    if (result.skippedUnresolved)
-        outbox.saveServerRevision(wsId, 0);
-    else if (result.setAside == 0)
-        outbox.saveServerRevision(wsId, serverRev);
+
+    void refuse(const QVariant &element, const QString &code, const QString &message)
+    {
+        setAside(m_t, element, code, message, m_wsId);
+        noteSetAside(m_result, code);
+    }
+
+    void writeStep(Db &t, const PulledStep &step)
+    {
+        if (step.payload.typeId() != QMetaType::QVariantMap)
+            throw SyncApplyRefusal("Sync payload is not an object.");
+        WorkspaceSyncApply::apply(t, step.payload.toMap(), step.entityName, step.changeType,
+                                  m_wsId);
+    }
+
+    Db &m_t;
+    OutboxRepo m_outbox;
+    const QString m_wsId;
+    const QString m_deviceId;
+    const QSet<QString> m_unresolvedKeys;
+    const QSet<QString> m_setAsideBefore;
+    QVariantList m_lot;
+    PulledApplyResult m_result;
+};
+
+const QString kOps = QStringLiteral("ops");
+
+} // namespace
+
+namespace WorkspaceSyncApply {
+
+QList<SetAsideRecord> setAsideRecords(Db &db, const QString &wsId)
+{
+    QList<SetAsideRecord> records;
+    // Few rows: the conflict table holds what waits for a person. Its workspace is inside the
+    // stored record (the table has no column for it).
+    for (const QVariantMap &row : db.query(
+             QStringLiteral("SELECT op_id, entity, entity_id, server_payload, detected_at FROM "
+                            "conflict WHERE server_payload LIKE '%\"\\_apply\\_error\"%' "
+                            "ESCAPE '\\';"))) {
+        bool ok = false;
+        const QVariant server =
+            JsonCodec::tryDecode(row.value(QStringLiteral("server_payload")).toString().toUtf8(),
+                                 &ok);
+        const QVariantMap error = server.toMap().value(QStringLiteral("_apply_error")).toMap();
+        if (!ok || textOf(error.value(QStringLiteral("ws_id"))) != wsId)
+            continue;
+        SetAsideRecord record;
+        record.opId = row.value(QStringLiteral("op_id")).toString();
+        record.entity = row.value(QStringLiteral("entity")).toString();
+        record.entityId = row.value(QStringLiteral("entity_id")).toString();
+        record.code = textOf(error.value(QStringLiteral("code")));
+        record.message = textOf(error.value(QStringLiteral("message")));
+        record.detectedAt = row.value(QStringLiteral("detected_at")).toString();
+        records << record;
+    }
+    return records;
+}
+
+PulledApplyResult applyPulledOperations(Db &t, const QVariantMap &pullAnswer, const QString &wsId,
+                                        const QString &deviceId,
+                                        const QSet<QString> &unresolvedKeys, qlonglong serverRev)
+{
+    const QVariant opsValue = pullAnswer.value(kOps);
+    if (!ValueReaders::isNull(opsValue) && opsValue.typeId() != QMetaType::QVariantList)
+        throw WorkspaceSyncException(QStringLiteral("sync"), std::nullopt, std::nullopt);
+
+    PulledApplier applier(t, wsId, deviceId, unresolvedKeys);
+    for (const QVariant &element : opsValue.toList())
+        applier.add(element);
+    return applier.finish(serverRev);
+}
+
+PulledApplyResult applyPulledAnswer(Db &t, const QByteArray &answerBody, const QString &wsId,
+                                    const QString &deviceId, const QSet<QString> &unresolvedKeys,
+                                    qlonglong fallbackRevision)
+{
+    PulledApplier applier(t, wsId, deviceId, unresolvedKeys);
+    QVariantMap rest;
+    try {
+        rest = JsonCodec::decodeObjectStreaming(answerBody, kOps,
+                                                [&applier](QVariant op) { applier.add(std::move(op)); });
+    } catch (const std::invalid_argument &) {
+        // Undone with the transaction: what was applied before the fault does not stay.
+        throw WorkspaceSyncException(QStringLiteral("pull_decode"), std::nullopt, std::nullopt);
+    }
+    // An "ops" that is there but no list (a streamed list never lands here).
+    if (rest.contains(kOps) && !ValueReaders::isNull(rest.value(kOps)))
+        throw WorkspaceSyncException(QStringLiteral("sync"), std::nullopt, std::nullopt);
+    const qlonglong serverRev =
+        WorkspaceSyncService::revision(rest.value(QStringLiteral("server_rev")), fallbackRevision);
+    PulledApplyResult result = applier.finish(serverRev);
+    result.serverRev = serverRev;
     return result;
 }
 

@@ -5,10 +5,14 @@
 // in that pass, and a payload writes only the known columns of its table in the signed-in
 // workspace. An operation that can never be applied (unknown entity, malformed payload,
 // another workspace, a refused row) is set aside in the conflict table, so the operations
-// after it still reach the ledger; the pull is not acknowledged while one is set aside, since
-// an operation counts as delivered only once it is in the ledger. Runs on the database thread.
+// after it still reach the ledger and the cursor still moves; the pass reports how many were
+// set aside, and a replay from the start that applies one removes its record. A pull answer is
+// read as a stream, one operation at a time, and written in lots under a savepoint each, so
+// it never exists decoded in full. Runs on the database thread.
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QSet>
 #include <QString>
 #include <QVariant>
@@ -35,11 +39,13 @@ struct PulledApplyResult
     bool transactionsChanged = false;
     // An operation of one of the seven ledger entities was applied.
     bool workspaceChanged = false;
-    // Operations set aside in the conflict table because they cannot be applied; while there
-    // is one the cursor stays where it was, so the pull is neither acknowledged nor skipped.
+    // Operations set aside in the conflict table because they cannot be applied.
     int setAside = 0;
     // The apply code of the first one ("CLIENT_CREATE").
     QString firstSetAsideCode;
+    // The pulled server revision (applyPulledAnswer): the answer's "server_rev", else the
+    // fallback it was given.
+    qlonglong serverRev = 0;
 };
 
 namespace WorkspaceSyncApply {
@@ -51,11 +57,31 @@ namespace WorkspaceSyncApply {
 PulledApplyResult applyPulledOperations(Db &transaction, const QVariantMap &pullAnswer,
                                         const QString &wsId, const QString &deviceId,
                                         const QSet<QString> &unresolvedKeys, qlonglong serverRev);
+// The same from the answer's JSON text, decoded as it is applied. Also throws
+// WorkspaceSyncException of phase "pull_decode" when the text is not a JSON object (the
+// transaction is then to be rolled back with what was written before the fault).
+PulledApplyResult applyPulledAnswer(Db &transaction, const QByteArray &answerBody,
+                                    const QString &wsId, const QString &deviceId,
+                                    const QSet<QString> &unresolvedKeys,
+                                    qlonglong fallbackRevision);
 
 // Writes one payload. Throws SyncApplyRefusal for a payload this database refuses, and
 // SqlError from the database.
 void apply(Db &transaction, QVariantMap payload, const QString &entity, const QString &changeType,
            const QString &wsId);
+
+// A pulled operation set aside in the conflict table.
+struct SetAsideRecord
+{
+    QString opId;
+    QString entity;
+    QString entityId;
+    QString code;       // "CLIENT_UPDATE"
+    QString message;    // the refusal
+    QString detectedAt; // UTC ISO-8601, when it was first set aside
+};
+// The set-aside operations of a workspace, in no particular order.
+QList<SetAsideRecord> setAsideRecords(Db &db, const QString &wsId);
 
 // Whether a pulled operation that the outbox holds is still represented by the local rows.
 bool isCurrentLocalEcho(Db &transaction, bool holdsOperation, const QVariantMap &operation,

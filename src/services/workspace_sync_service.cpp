@@ -30,7 +30,7 @@
 struct WorkspaceSyncService::Engine
 {
     Environment environment;
-    std::optional<AsyncCompletion<void>> runningDrain;
+    std::optional<AsyncCompletion<WorkspaceSyncResult>> runningDrain;
     bool syncRequested = false;
     bool replayRequested = false;
 };
@@ -58,14 +58,39 @@ QString textOf(const QVariant &value)
 
 // One request of the sync protocol; any status but 200 fails the pass at this step (kind).
 QCoro::Task<HttpResponse> exchange(QString kind, QString path, QMap<QString, QString> headers,
-                                   QVariantMap body, int timeoutMs)
+                                   QByteArray body, int timeoutMs,
+                                   qint64 maxAnswerBytes = HttpTransport::MaxAnswerBytes)
 {
     const QUrl url(AppConfig::apiHost() + path);
-    const HttpResponse answer =
-        co_await HttpTransport::send("POST", url, headers, JsonCodec::encode(body), timeoutMs);
+    const HttpResponse answer = co_await HttpTransport::send("POST", url, headers,
+                                                             std::move(body), timeoutMs,
+                                                             maxAnswerBytes);
     if (answer.status != 200)
         throw WorkspaceSyncService::failureForResponse(kind, answer);
     co_return answer;
+}
+
+// A push body of already encoded operations: the envelope's members beside "ops".
+QByteArray pushBody(const QVariantMap &envelope, const QList<QByteArray> &ops)
+{
+    qsizetype size = 16;
+    for (const QByteArray &op : ops)
+        size += op.size() + 1;
+    const QByteArray rest = JsonCodec::encode(envelope); // {"device_id":...,"ws_id":...}
+    QByteArray body;
+    body.reserve(size + rest.size());
+    body += "{\"ops\":[";
+    for (qsizetype i = 0; i < ops.size(); ++i) {
+        if (i > 0)
+            body += ',';
+        body += ops.at(i);
+    }
+    body += ']';
+    if (rest.size() > 2)
+        body += ',' + rest.mid(1);
+    else
+        body += '}';
+    return body;
 }
 
 struct PushOutcome
@@ -156,7 +181,7 @@ struct PullState
 };
 
 QCoro::Task<int> syncPass(std::shared_ptr<WorkspaceSyncService::Engine> engine,
-                          QSet<QString> *attempted, bool replay)
+                          QSet<QString> *attempted, bool replay, WorkspaceSyncResult *result)
 {
     const WorkspaceSyncService::Environment &env = engine->environment;
     QString phase = QStringLiteral("identity");
@@ -183,33 +208,53 @@ QCoro::Task<int> syncPass(std::shared_ptr<WorkspaceSyncService::Engine> engine,
 
         phase = QStringLiteral("read_outbox");
         auto readPending = [wsId](Db &d) { return OutboxRepo(d).listPending(wsId); };
-        const QList<ChangeLogOp> pending = co_await db->read(readPending);
-        QVariantList wireOps;
-        for (const ChangeLogOp &op : pending) {
-            if (attempted->contains(op.opId))
-                continue;
-            attempted->insert(op.opId);
-            wireOps << op.toWireJson();
-        }
+        QList<ChangeLogOp> toPush = co_await db->read(readPending);
+        toPush.removeIf([attempted](const ChangeLogOp &op) { return attempted->contains(op.opId); });
 
+        // In lots, each recorded before the next goes: a failure keeps what the earlier lots
+        // recorded, and the operations of the lots not sent stay pending.
         PushOutcome pushed;
-        if (!wireOps.isEmpty()) {
-            phase = QStringLiteral("push_network");
-            const QVariantMap body{{QStringLiteral("ws_id"), wsId},
+        const QVariantMap envelope{{QStringLiteral("ws_id"), wsId},
                                    {QStringLiteral("device_id"), deviceId},
-                                   {QStringLiteral("last_server_rev"), cursor},
-                                   {QStringLiteral("ops"), wireOps}};
-            const HttpResponse answer = co_await exchange(QStringLiteral("push"), kPushPath,
-                                                          headers, body, env.requestTimeoutMs);
+                                   {QStringLiteral("last_server_rev"), cursor}};
+        const qint64 envelopeBytes = JsonCodec::encode(envelope).size() + 16;
+        qsizetype next = 0;
+        while (next < toPush.size()) {
+            phase = QStringLiteral("read_outbox");
+            QList<QByteArray> lot;
+            QStringList lotIds;
+            qint64 lotBytes = envelopeBytes;
+            while (next < toPush.size()) {
+                if (env.pushLotOperations > 0 && lot.size() >= env.pushLotOperations)
+                    break;
+                QByteArray encoded = JsonCodec::encode(toPush.at(next).toWireJson());
+                if (!lot.isEmpty() && lotBytes + encoded.size() + 1 > env.pushLotBytes)
+                    break;
+                lotBytes += encoded.size() + 1;
+                lot << std::move(encoded);
+                lotIds << toPush.at(next).opId;
+                ++next;
+            }
+            for (const QString &id : std::as_const(lotIds))
+                attempted->insert(id);
+
+            phase = QStringLiteral("push_network");
+            const HttpResponse answer =
+                co_await exchange(QStringLiteral("push"), kPushPath, headers,
+                                  pushBody(envelope, lot), env.requestTimeoutMs);
+            lot.clear();
 
             phase = QStringLiteral("push_decode");
             const QVariantMap decoded = JsonCodec::decodeObject(answer.body);
 
             phase = QStringLiteral("sync");
             auto record = [decoded, cursor](Db &t) { return recordPushAnswer(t, decoded, cursor); };
-            pushed = co_await db->transaction(std::move(record));
-            if (pushed.malformedConflict)
+            const PushOutcome outcome = co_await db->transaction(std::move(record));
+            if (outcome.malformedConflict)
                 throw WorkspaceSyncException(QStringLiteral("sync"), std::nullopt, std::nullopt);
+            if (!pushed.firstRejectionCode)
+                pushed.firstRejectionCode = outcome.firstRejectionCode;
+            pushed.rejected = pushed.rejected || outcome.rejected;
         }
 
         phase = QStringLiteral("sync");
@@ -230,24 +275,26 @@ QCoro::Task<int> syncPass(std::shared_ptr<WorkspaceSyncService::Engine> engine,
         const QVariantMap pullBody{{QStringLiteral("ws_id"), wsId},
                                    {QStringLiteral("device_id"), deviceId},
                                    {QStringLiteral("last_server_rev"), from}};
-        const HttpResponse pullAnswer = co_await exchange(QStringLiteral("pull"), kPullPath,
-                                                          headers, pullBody, env.requestTimeoutMs);
+        HttpResponse pullAnswer = co_await exchange(
+            QStringLiteral("pull"), kPullPath, headers, JsonCodec::encode(pullBody),
+            env.requestTimeoutMs, WorkspaceSyncService::MaxPullAnswerBytes);
 
-        phase = QStringLiteral("pull_decode");
-        const QVariantMap pulled = JsonCodec::decodeObject(pullAnswer.body);
-
+        // Decoded as it is applied, in one database transaction with the cursor; a fault in
+        // the text (phase "pull_decode") rolls back what was written before it.
         phase = QStringLiteral("sync");
-        const qlonglong serverRev = WorkspaceSyncService::revision(
-            pulled.value(QStringLiteral("server_rev")), before.cursor);
         const bool unresolved = before.unresolved;
-        auto applyPull = [pulled, wsId, deviceId, unresolved, serverRev](Db &t) {
+        const qlonglong fallbackRev = before.cursor;
+        auto applyPull = [body = std::exchange(pullAnswer.body, {}), wsId, deviceId, unresolved,
+                          fallbackRev](Db &t) {
             const QSet<QString> keys = unresolved
                                            ? WorkspaceSyncApply::unresolvedDomainEntityKeys(t, wsId)
                                            : QSet<QString>();
-            return WorkspaceSyncApply::applyPulledOperations(t, pulled, wsId, deviceId, keys,
-                                                             serverRev);
+            return WorkspaceSyncApply::applyPulledAnswer(t, body, wsId, deviceId, keys,
+                                                         fallbackRev);
         };
         const PulledApplyResult applied = co_await db->transaction(std::move(applyPull));
+        const qlonglong serverRev = applied.serverRev;
+        result->setAside += applied.setAside;
 
         if (applied.workspaceChanged) {
             try {
@@ -262,19 +309,13 @@ QCoro::Task<int> syncPass(std::shared_ptr<WorkspaceSyncService::Engine> engine,
             }
             WorkspaceDataRefreshNotifier::notifyWorkspaceChanged(wsId);
         }
-        // Something the server sent is not in the ledger: no acknowledgement, and the caller
-        // hears of it instead of a success.
-        if (applied.setAside > 0)
-            throw WorkspaceSyncException(QStringLiteral("apply"), std::nullopt,
-                                         applied.firstSetAsideCode);
-
         if (!applied.skippedUnresolved) {
             phase = QStringLiteral("ack_network");
             const QVariantMap ackBody{{QStringLiteral("ws_id"), wsId},
                                       {QStringLiteral("device_id"), deviceId},
                                       {QStringLiteral("server_rev"), serverRev}};
-            co_await exchange(QStringLiteral("ack"), kAckPath, headers, ackBody,
-                              env.requestTimeoutMs);
+            co_await exchange(QStringLiteral("ack"), kAckPath, headers,
+                              JsonCodec::encode(ackBody), env.requestTimeoutMs);
         }
 
         phase = QStringLiteral("sync");
@@ -296,20 +337,23 @@ QCoro::Task<int> syncPass(std::shared_ptr<WorkspaceSyncService::Engine> engine,
     }
 }
 
-QCoro::Task<void> drainUntilIdle(std::shared_ptr<WorkspaceSyncService::Engine> engine)
+QCoro::Task<WorkspaceSyncResult>
+drainUntilIdle(std::shared_ptr<WorkspaceSyncService::Engine> engine)
 {
     QSet<QString> attempted;
+    WorkspaceSyncResult result;
     while (true) {
         engine->syncRequested = false;
         const bool replay = engine->replayRequested;
         engine->replayRequested = false;
-        const int remaining = co_await syncPass(engine, &attempted, replay);
+        const int remaining = co_await syncPass(engine, &attempted, replay, &result);
         if (remaining == 0 && !engine->syncRequested)
-            co_return;
+            co_return result;
     }
 }
 
-QCoro::Task<void> syncNowOn(std::shared_ptr<WorkspaceSyncService::Engine> engine, bool replay);
+QCoro::Task<WorkspaceSyncResult> syncNowOn(std::shared_ptr<WorkspaceSyncService::Engine> engine,
+                                           bool replay);
 
 // Nobody waits for this drain; a failure shows again at the next caller's pass.
 QCoro::Task<void> followUp(std::shared_ptr<WorkspaceSyncService::Engine> engine)
@@ -321,11 +365,10 @@ QCoro::Task<void> followUp(std::shared_ptr<WorkspaceSyncService::Engine> engine)
 }
 
 QCoro::Task<void> runDrain(std::shared_ptr<WorkspaceSyncService::Engine> engine,
-                           AsyncCompletion<void> done)
+                           AsyncCompletion<WorkspaceSyncResult> done)
 {
     try {
-        co_await drainUntilIdle(engine);
-        done.setValue();
+        done.setValue(co_await drainUntilIdle(engine));
     } catch (...) {
         done.setError(std::current_exception());
     }
@@ -336,19 +379,24 @@ QCoro::Task<void> runDrain(std::shared_ptr<WorkspaceSyncService::Engine> engine,
         });
 }
 
-QCoro::Task<void> syncNowOn(std::shared_ptr<WorkspaceSyncService::Engine> engine, bool replay)
+QCoro::Task<WorkspaceSyncResult> syncNowOn(std::shared_ptr<WorkspaceSyncService::Engine> engine,
+                                           bool replay)
 {
     engine->syncRequested = true;
     engine->replayRequested = engine->replayRequested || replay;
     if (engine->runningDrain) {
-        const AsyncCompletion<void> running = *engine->runningDrain;
-        co_await running;
-        co_return;
+        const AsyncCompletion<WorkspaceSyncResult> running = *engine->runningDrain;
+        co_return co_await running;
     }
-    AsyncCompletion<void> drain;
+    AsyncCompletion<WorkspaceSyncResult> drain;
     engine->runningDrain = drain;
     OwnedTask::start(QCoreApplication::instance(), runDrain(engine, drain), "runDrain");
-    co_await drain;
+    co_return co_await drain;
+}
+
+QCoro::Task<void> withoutResult(QCoro::Task<WorkspaceSyncResult> drain)
+{
+    co_await std::move(drain);
 }
 
 } // namespace
@@ -372,6 +420,11 @@ WorkspaceSyncService::WorkspaceSyncService(Environment environment)
 }
 
 QCoro::Task<void> WorkspaceSyncService::syncNow(bool replayHistory)
+{
+    return withoutResult(syncNowOn(m_engine, replayHistory));
+}
+
+QCoro::Task<WorkspaceSyncResult> WorkspaceSyncService::syncNowWithResult(bool replayHistory)
 {
     return syncNowOn(m_engine, replayHistory);
 }

@@ -8,6 +8,13 @@
 // one made after the drain's last check is served by a fresh drain queued when it ends.
 // Every request has a time-out, so a stalled service fails the pass instead of holding the
 // drain (and with it every later caller) for good.
+//
+// Size: the pending operations go up in lots whose request body stays under a byte budget
+// (measured on each operation's wire form; one operation larger than the budget goes alone),
+// each lot recorded before the next is sent. The pull answer, everything since the cursor in
+// one body, is taken up to MaxPullAnswerBytes and decoded as it is applied, so its decoded
+// form never exists whole. Pulled operations that cannot be applied are set aside in the
+// conflict table; the pass goes on, and the drain's result counts them.
 #pragma once
 
 #include "services/workspace_sync_exception.h"
@@ -27,10 +34,25 @@ class LocalDatabase;
 class WorkspaceIdentity;
 struct HttpResponse;
 
+// What a drain brought about beyond success.
+struct WorkspaceSyncResult
+{
+    // Pulled operations that could not be applied and were set aside in the conflict table
+    // (over every pass of the drain; a replay that meets them again counts them again).
+    int setAside = 0;
+};
+
 class WorkspaceSyncService
 {
 public:
     static constexpr int RequestTimeoutMs = 30000;
+    // The largest pull answer taken: the service answers everything since the cursor in one
+    // body (a year of an office is ~35 MB, a new device of a busy workspace some hundreds),
+    // and a hostile or broken answer must still not exhaust memory.
+    static constexpr qint64 MaxPullAnswerBytes = 1024LL * 1024 * 1024;
+    // The request body a push lot stays under: a quarter of the 32 MiB the service reads, so a
+    // lot is quick to send again after a lost answer and the service's transaction stays small.
+    static constexpr qint64 DefaultPushLotBytes = 8LL * 1024 * 1024;
 
     // Where a pass takes its workspace, database, device and credentials from. The standard
     // one reads the signed-in accountant, the shared database, this installation's device id
@@ -42,6 +64,10 @@ public:
         std::function<QCoro::Task<QString>()> deviceId;
         std::function<QCoro::Task<QMap<QString, QString>>()> headers;
         int requestTimeoutMs = RequestTimeoutMs;
+        // A push lot's request body stays under this many bytes (one larger operation goes
+        // alone) and, when above 0, holds at most this many operations.
+        qint64 pushLotBytes = DefaultPushLotBytes;
+        int pushLotOperations = 0;
 
         static Environment standard();
     };
@@ -53,6 +79,8 @@ public:
 
     // Completes when the drain serving this call ends; throws its WorkspaceSyncException.
     QCoro::Task<void> syncNow(bool replayHistory = false);
+    // The same, answering what the drain set aside.
+    QCoro::Task<WorkspaceSyncResult> syncNowWithResult(bool replayHistory = false);
 
     // Whether the signed-in accountant's workspace on this device has pulled a revision from
     // the service (a fresh profile has not: its ledger is still empty until the first pull).

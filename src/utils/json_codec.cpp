@@ -134,6 +134,129 @@ private:
     std::string m_error;
 };
 
+// Sends the events of the top-level object to one builder, except those of the streamed
+// array, whose elements each get a builder of their own and leave as soon as they close.
+class StreamingBuilder
+{
+public:
+    StreamingBuilder(const QString &arrayKey, const std::function<void(QVariant)> &onElement)
+        : m_arrayKey(arrayKey), m_onElement(onElement)
+    {
+    }
+
+    bool null()
+    {
+        return route([](VariantBuilder &b) { return b.null(); });
+    }
+    bool boolean(bool value)
+    {
+        return route([&](VariantBuilder &b) { return b.boolean(value); });
+    }
+    bool number_integer(json::number_integer_t value)
+    {
+        return route([&](VariantBuilder &b) { return b.number_integer(value); });
+    }
+    bool number_unsigned(json::number_unsigned_t value)
+    {
+        return route([&](VariantBuilder &b) { return b.number_unsigned(value); });
+    }
+    bool number_float(json::number_float_t value, const json::string_t &text)
+    {
+        return route([&](VariantBuilder &b) { return b.number_float(value, text); });
+    }
+    bool string(json::string_t &value)
+    {
+        return route([&](VariantBuilder &b) { return b.string(value); });
+    }
+    bool binary(json::binary_t &) { return false; }
+    bool start_object(std::size_t size) { return open(true, size); }
+    bool key(json::string_t &value)
+    {
+        if (m_inArray)
+            return m_element.key(value);
+        if (m_depth == 1)
+            m_lastKey = QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size()));
+        return m_top.key(value);
+    }
+    bool end_object() { return close(); }
+    bool start_array(std::size_t size) { return open(false, size); }
+    bool end_array() { return close(); }
+    bool parse_error(std::size_t position, const std::string &token,
+                     const nlohmann::detail::exception &e)
+    {
+        return m_top.parse_error(position, token, e);
+    }
+
+    bool tooDeep() const { return m_tooDeep || m_top.tooDeep() || m_element.tooDeep(); }
+    bool notAnObject() const { return m_notAnObject; }
+    const std::string &error() const { return m_top.error(); }
+    QVariant takeResult() { return m_top.takeResult(); }
+
+private:
+    template <typename Event> bool route(Event event)
+    {
+        if (m_depth == 0) {
+            m_notAnObject = true;
+            return false;
+        }
+        if (!m_inArray)
+            return event(m_top);
+        if (!event(m_element))
+            return false;
+        if (m_elementDepth == 0)
+            m_onElement(m_element.takeResult());
+        return true;
+    }
+    bool open(bool object, std::size_t size)
+    {
+        if (m_depth == 0 && !object) {
+            m_notAnObject = true;
+            return false;
+        }
+        if (m_depth >= JsonCodec::MaxDepth) {
+            m_tooDeep = true;
+            return false;
+        }
+        if (!m_inArray && !object && m_depth == 1 && m_lastKey == m_arrayKey) {
+            ++m_depth;
+            m_inArray = true;
+            return true;
+        }
+        ++m_depth;
+        if (!m_inArray)
+            return object ? m_top.start_object(size) : m_top.start_array(size);
+        ++m_elementDepth;
+        return object ? m_element.start_object(size) : m_element.start_array(size);
+    }
+    bool close()
+    {
+        --m_depth;
+        if (!m_inArray)
+            return m_top.end_object(); // end_array closes the same way
+        if (m_elementDepth == 0) {
+            m_inArray = false; // the streamed array itself ends
+            return true;
+        }
+        --m_elementDepth;
+        if (!m_element.end_object())
+            return false;
+        if (m_elementDepth == 0)
+            m_onElement(m_element.takeResult());
+        return true;
+    }
+
+    const QString &m_arrayKey;
+    const std::function<void(QVariant)> &m_onElement;
+    VariantBuilder m_top;
+    VariantBuilder m_element;
+    QString m_lastKey;
+    int m_depth = 0;
+    int m_elementDepth = 0;
+    bool m_inArray = false;
+    bool m_tooDeep = false;
+    bool m_notAnObject = false;
+};
+
 [[noreturn]] void tooDeep(int limit)
 {
     throw std::invalid_argument("JSON nested deeper than " + std::to_string(limit) + " levels");
@@ -243,6 +366,24 @@ QVariantMap decodeObject(const QByteArray &text)
     if (v.typeId() != QMetaType::QVariantMap)
         throw std::invalid_argument("JSON text is not an object");
     return v.toMap();
+}
+
+QVariantMap decodeObjectStreaming(const QByteArray &text, const QString &arrayKey,
+                                  const std::function<void(QVariant)> &onElement)
+{
+    registerOrderedObject();
+    StreamingBuilder builder(arrayKey, onElement);
+    if (json::sax_parse(text.constBegin(), text.constEnd(), &builder)) {
+        const QVariant result = builder.takeResult();
+        if (result.typeId() != QMetaType::QVariantMap)
+            throw std::invalid_argument("JSON text is not an object");
+        return result.toMap();
+    }
+    if (builder.notAnObject())
+        throw std::invalid_argument("JSON text is not an object");
+    if (builder.tooDeep())
+        tooDeep(MaxDepth);
+    throw std::invalid_argument("Malformed JSON: " + builder.error());
 }
 
 QVariant tryDecode(const QByteArray &text, bool *ok)

@@ -17,6 +17,8 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <functional>
+
 namespace JsonCodec {
 
 // The deepest nesting of objects and arrays that decode accepts.
@@ -36,6 +38,15 @@ QVariant decode(const QByteArray &json, const QSet<QString> &orderedKeys);
 
 // Parses text whose top level must be an object; throws std::invalid_argument otherwise.
 QVariantMap decodeObject(const QByteArray &json);
+
+// Parses an object whose member arrayKey, when it is an array, is not built: each element is
+// handed to onElement as soon as it is complete, so a long list never exists decoded in full.
+// Answers the other members (arrayKey present when it was not an array). Throws
+// std::invalid_argument on malformed text, a top level that is not an object and nesting
+// deeper than MaxDepth (elements handed over before that stay handed over); whatever onElement
+// throws passes through and ends the parse.
+QVariantMap decodeObjectStreaming(const QByteArray &json, const QString &arrayKey,
+                                  const std::function<void(QVariant)> &onElement);
 
 // Like decode, but answers std::nullopt-like invalid QVariant and sets ok=false on bad text.
 QVariant tryDecode(const QByteArray &json, bool *ok);

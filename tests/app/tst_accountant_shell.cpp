@@ -146,6 +146,7 @@ class tst_AccountantShell : public QObject
     int m_syncCalls = 0;
     std::optional<AsyncCompletion<void>> m_syncGate;
     std::exception_ptr m_syncFailure;
+    int m_syncSetAside = 0;
     bool m_unsynced = false;
     // What each dialog showed, noted as it was answered (the dialog goes right after).
     QList<QVariantMap> m_dialogs;
@@ -171,7 +172,7 @@ class tst_AccountantShell : public QObject
             placeholder->setObjectName(QStringLiteral("page-") + page.kind);
             return placeholder;
         };
-        env.syncNow = [this]() -> QCoro::Task<void> {
+        env.syncNow = [this]() -> QCoro::Task<int> {
             ++m_syncCalls;
             if (m_syncGate) {
                 const AsyncCompletion<void> gate = *m_syncGate;
@@ -179,6 +180,7 @@ class tst_AccountantShell : public QObject
             }
             if (m_syncFailure)
                 std::rethrow_exception(m_syncFailure);
+            co_return m_syncSetAside;
         };
         env.hasUnsyncedChanges = [this]() -> QCoro::Task<bool> { co_return m_unsynced; };
         env.unreadCount = [] { return 0; };
@@ -251,6 +253,7 @@ private Q_SLOTS:
         m_syncCalls = 0;
         m_syncGate.reset();
         m_syncFailure = nullptr;
+        m_syncSetAside = 0;
         m_unsynced = false;
         m_dialogs.clear();
     }
@@ -574,6 +577,31 @@ private Q_SLOTS:
         QVERIFY(!m_screen->isSyncing());
     }
 
+    // A sync that set pulled changes aside is not reported as a plain success, in the
+    // screen's language.
+    void manualSyncWithSetAsideChangesSaysHowMany_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("bar");
+        QTest::newRow("en") << "en"
+                            << "Synchronization completed, 3 changes could not be applied.";
+        QTest::newRow("fa") << "fa"
+                            << "همگام‌سازی انجام شد، 3 تغییر اعمال نشد.";
+        QTest::newRow("ps") << "ps"
+                            << "همغږي بشپړه شوه، 3 بدلونونه پلي نه شول.";
+    }
+    void manualSyncWithSetAsideChangesSaysHowMany()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, bar);
+        show(1280, locale);
+        m_syncSetAside = 3;
+        awaitTask(m_screen->runManualSync());
+        drain();
+        QCOMPARE(barText(m_window.get()), bar);
+        QVERIFY(!m_screen->isSyncing());
+    }
+
     void logoutWarningFollowsUnsyncedChanges_data()
     {
         QTest::addColumn<bool>("unsynced");
@@ -760,10 +788,10 @@ private Q_SLOTS:
         env.permissions = m_permissions.get();
         env.accountant = &accountant;
         env.applicationState = &m_port;
-        env.syncNow = []() -> QCoro::Task<void> {
+        env.syncNow = []() -> QCoro::Task<int> {
             WorkspaceSyncService sync;
-            QCoro::Task<void> running = sync.syncNow(true);
-            co_await running;
+            QCoro::Task<WorkspaceSyncResult> running = sync.syncNowWithResult(true);
+            co_return (co_await running).setAside;
         };
         env.hasUnsyncedChanges = [] { return SyncV2LogoutGuard::hasUnsyncedChanges(); };
         m_screen = new AccountantShell(env);

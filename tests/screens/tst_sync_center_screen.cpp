@@ -256,12 +256,14 @@ private Q_SLOTS:
         QCOMPARE(label("service-sync-title"), QStringLiteral("Sync with the service"));
         QVERIFY(label("service-sync-description").contains("your ledger is sent to the service"));
         if (synced) {
+            // The application's own form of a moment, in this computer's time zone.
+            const QDateTime local = counts.lastServiceSync->toLocalTime();
             QCOMPARE(label("service-sync-last"),
-                     QLocale("en").toString(counts.lastServiceSync->toLocalTime().date(),
-                                            QLocale::ShortFormat) +
-                         ", " +
-                         QLocale("en").toString(counts.lastServiceSync->toLocalTime().time(),
-                                                QLocale::ShortFormat));
+                     QStringLiteral("%1 %2 %3, %4")
+                         .arg(local.date().day())
+                         .arg(QLocale(QLocale::English).monthName(local.date().month()))
+                         .arg(local.date().year())
+                         .arg(local.toString(QStringLiteral("HH:mm"))));
         } else {
             QCOMPARE(label("service-sync-last"), QStringLiteral("Not yet"));
         }
@@ -280,6 +282,49 @@ private Q_SLOTS:
         QCOMPARE(label("sync-count-conflicts-value"), QStringLiteral("1"));
         for (const char *name : {"sync-status-banner", "sync-details-card", "sync-unavailable-notice"})
             QVERIFY2(top(name) > heading, name);
+    }
+
+    // Pulled changes the ledger could not apply are listed with their entity, reason and the
+    // moment they were set aside (Kabul time); without any there is no list.
+    void setAsideChangesAreListed_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("en") << "en" << "Changes that could not be applied: 2";
+        QTest::newRow("fa") << "fa" << "تغییراتی که اعمال نشد: 2";
+        QTest::newRow("none") << "" << "";
+    }
+    void setAsideChangesAreListed()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, title);
+        SyncV2LocalQueueSnapshot counts;
+        if (!language.isEmpty()) {
+            counts.setAsideCount = 2;
+            counts.setAside = {
+                {"client", "c9", "CLIENT_UPDATE: Refusing a cross-workspace sync operation.",
+                 QDateTime(QDate(2026, 3, 1), QTime(20, 0), Qt::UTC)},
+                {"gadget", "g1", "GADGET_CREATE: Unsupported sync entity: gadget",
+                 QDateTime(QDate(2026, 2, 28), QTime(8, 30), Qt::UTC)}};
+        }
+        bind(status(SyncV2ConsentState::offlineOnly), counts);
+        open(400, language.isEmpty() ? QStringLiteral("en") : language);
+        QList<QLabel *> rows = m_screen->findChildren<QLabel *>("service-sync-set-aside-row");
+        if (language.isEmpty()) {
+            QVERIFY(!widget("service-sync-set-aside-title"));
+            QVERIFY(rows.isEmpty());
+            return;
+        }
+        QCOMPARE(label("service-sync-set-aside-title"), title);
+        QCOMPARE(rows.size(), 2);
+        const QLocale locale(language);
+        // 20:00 UTC is half past midnight of the next day in Kabul.
+        const QDateTime kabul(QDate(2026, 3, 2), QTime(0, 30));
+        QCOMPARE(rows.first()->text(),
+                 "client c9\nCLIENT_UPDATE: Refusing a cross-workspace sync operation.\n" +
+                     locale.toString(kabul.date(), QLocale::ShortFormat) + ", " +
+                     locale.toString(kabul.time(), QLocale::ShortFormat));
+        QVERIFY(rows.last()->text().startsWith("gadget g1\nGADGET_CREATE"));
     }
 
     // After a sync with the service, nothing visible on the page says that the ledger stays on

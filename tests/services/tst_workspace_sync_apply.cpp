@@ -64,13 +64,14 @@ QVariantMap op(const QString &opId, const QString &entity, const QString &entity
     return map;
 }
 
+// Through the answer's text, as the pass reads it: decoded while it is applied.
 PulledApplyResult applyOps(Db &db, const QVariantList &ops, qlonglong serverRev = 7,
                            const QSet<QString> &unresolved = {})
 {
-    const QVariantMap answer{{"server_rev", serverRev}, {"ops", ops}};
+    const QByteArray answer =
+        JsonCodec::encode(QVariantMap{{"server_rev", serverRev}, {"ops", ops}});
     return db.transaction([&](Db &t) {
-        return WorkspaceSyncApply::applyPulledOperations(t, answer, kWs, kDevice, unresolved,
-                                                         serverRev);
+        return WorkspaceSyncApply::applyPulledAnswer(t, answer, kWs, kDevice, unresolved, 0);
     });
 }
 
@@ -376,8 +377,8 @@ private Q_SLOTS:
                      9);
         QCOMPARE(result.setAside, 1);
         QCOMPARE(result.firstSetAsideCode, code);
-        // Not in the ledger, so not past the cursor: the next pull brings it again.
-        QCOMPARE(cursor(*db), 3LL);
+        // Set aside, it holds nothing up: the cursor moves past it (a replay meets it again).
+        QCOMPARE(cursor(*db), 9LL);
         QCOMPARE(
             db->scalar("SELECT COUNT(*) FROM client WHERE client_id IN ('c2', 'c3');").toLongLong(),
             2LL);
@@ -456,6 +457,29 @@ private Q_SLOTS:
         QCOMPARE(
             db->scalar("SELECT deleted_at FROM \"transaction\" WHERE tx_id = 't1';").toString(),
             QString("2026-03-02T00:00:00.000Z"));
+    }
+
+    // A replay that can apply an operation set aside earlier removes its record; the
+    // outbox's own conflicts stay.
+    void setAsideOperationAppliedLaterLeavesTheConflictTable()
+    {
+        auto db = workspaceDb();
+        db->execute("INSERT INTO conflict (op_id, entity, entity_id, local_payload, "
+                    "server_payload, status, detected_at) VALUES ('mine', 'client', 'c1', '{}', "
+                    "'{}', 'pending_user', '2026-03-01T00:00:00Z');");
+        QVariantMap elsewhere = clientPayload("c5", "Late");
+        elsewhere.insert("ws_id", "another-workspace");
+        QCOMPARE(applyOps(*db, {op("late", "client", "c5", "create", elsewhere)}, 3).setAside, 1);
+        QCOMPARE(db->scalar("SELECT COUNT(*) FROM conflict;").toLongLong(), 2LL);
+
+        QCOMPARE(
+            applyOps(*db, {op("late", "client", "c5", "create", clientPayload("c5", "Late"))}, 4)
+                .setAside,
+            0);
+        QCOMPARE(db->scalar("SELECT group_concat(op_id) FROM conflict;").toString(),
+                 QString("mine"));
+        QCOMPARE(db->scalar("SELECT full_name FROM client WHERE client_id = 'c5';").toString(),
+                 QString("Late"));
     }
 
     void unresolvedEntitiesAreSkippedAndTheCursorGoesBack()

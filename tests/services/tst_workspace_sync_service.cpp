@@ -8,6 +8,7 @@
 #include "models/change_log_op.h"
 #include "services/api_service.h"
 #include "services/offline_store.h"
+#include "services/sync_v2_local_status_reader.h"
 #include "services/workspace_sync_service.h"
 #include "support/fake_service.h"
 #include "support/fake_sync_log.h"
@@ -85,6 +86,20 @@ class tst_WorkspaceSyncService : public QObject
     {
         return m_store->addClient(name, phone);
     }
+    // One client and count - 1 deposits, written as the store writes them (one operation each).
+    static void seedOperations(SyncTestDevice &device, int count)
+    {
+        const QString client = device.addClient(QStringLiteral("Ahmad"),
+                                                QStringLiteral("0700000001"));
+        const QString deviceId = device.deviceId();
+        const QString wsId = device.wsId();
+        auto job = [client, deviceId, wsId, count](Db &t) {
+            for (int i = 1; i < count; ++i)
+                OfflineStore::createTransactionInDatabase(t, deviceId,
+                                                          deposit(client, i, "Dollar"), wsId);
+        };
+        wait(device.database()->transaction(std::move(job)));
+    }
     // Runs a sync that is expected to hang on a stalled request, then lets its time-out pass.
     void syncThroughTimeOut(QCoro::Task<void> task, const QString &path)
     {
@@ -140,7 +155,7 @@ private Q_SLOTS:
         b->sync();
         QCOMPARE(b->ledgerPicture(), pictureA());
         QVERIFY(pictureA().contains("Bashir"));
-        QCOMPARE(m_log->acknowledged(m_ws, b->deviceId()), m_log->serverRevision(m_ws));
+        QCOMPARE(m_log->acknowledged(m_ws, b->deviceId()).value_or(-1), m_log->serverRevision(m_ws));
 
         // Edits on both sides, of different rows, meet on both devices.
         b->updateRow("client", ahmad, {{"full_name", "Ahmad Karimi"}});
@@ -301,6 +316,8 @@ private Q_SLOTS:
                                           << "PULL-401-token_expired";
         QTest::newRow("pull_decode") << "pull_not_json"
                                      << "PULL_DECODE-LOCAL-UNSPECIFIED";
+        QTest::newRow("pull cut off after an operation") << "pull_cut"
+                                                         << "PULL_DECODE-LOCAL-UNSPECIFIED";
         QTest::newRow("apply") << "apply_disk_full"
                                << "APPLY-LOCAL-CLIENT_CREATE";
         QTest::newRow("ack_network") << "ack_stall"
@@ -366,6 +383,20 @@ private Q_SLOTS:
                               FakeReply::json(QVariantMap{{"reason", "token_expired"}}, 401));
         } else if (setup == "pull_not_json") {
             m_log->answerNext(kPull, FakeReply::raw("[", 200));
+        } else if (setup == "pull_cut") {
+            // Read as it is applied: the operation before the fault must not stay.
+            const QVariantMap remote{{"op_id", "remote-cut"},
+                                     {"entity", "client"},
+                                     {"entity_id", "c-cut"},
+                                     {"change_type", "create"},
+                                     {"device_id", "device-other"},
+                                     {"client_rev", 1},
+                                     {"payload", QVariantMap{{"client_id", "c-cut"},
+                                                             {"full_name", "Cut"},
+                                                             {"rev", 1}}}};
+            m_log->answerNext(kPull, FakeReply::raw("{\"server_rev\":5,\"ops\":[" +
+                                                        JsonCodec::encode(remote) + ",{\"op_id\":",
+                                                    200, "application/json"));
         } else if (setup == "apply_disk_full") {
             // A full disk is no fault of the operation: the pass fails and pulls it again.
             b->sync();
@@ -398,8 +429,10 @@ private Q_SLOTS:
                          syncThroughTimeOut(b->startSync(), stalledPath);
                  }),
                  diagnostic);
-        if (setup == "apply_disk_full")
+        if (setup == "apply_disk_full" || setup == "pull_cut")
             QCOMPARE(QString::number(b->cursor()), cursorBefore);
+        if (setup == "pull_cut")
+            QVERIFY(b->query("SELECT client_id FROM client WHERE client_id = 'c-cut';").isEmpty());
 
         // A request failure holds nothing up: the next pass runs to its end.
         if (setup.contains(QRegularExpression("^(push|pull|ack)_"))) {
@@ -498,42 +531,179 @@ private Q_SLOTS:
         Q_UNUSED(twin);
     }
 
-    void unappliablePulledOperationIsSetAside()
+    // Three operations this ledger cannot hold among three it can: the three are applied, the
+    // three wait in the conflict table, the cursor moves, the pull is acknowledged, the result
+    // counts them and the sync centre's reader lists them. A replay meets them again without
+    // making copies.
+    void unappliablePulledOperationsAreSetAsideAndCounted()
     {
+        auto client = [](const QString &id, const QString &name, const QString &ws) {
+            return QVariantMap{{"op_id", "ok-" + id},
+                               {"entity", "client"},
+                               {"entity_id", id},
+                               {"change_type", "create"},
+                               {"device_id", "device-other"},
+                               {"client_rev", 1},
+                               {"payload", QVariantMap{{"client_id", id},
+                                                       {"ws_id", ws},
+                                                       {"full_name", name},
+                                                       {"rev", 1},
+                                                       {"created_at", "2026-03-01T00:00:00Z"},
+                                                       {"updated_at", "2026-03-01T00:00:00Z"}}}};
+        };
+        m_log->append(m_ws, client("c1", "Ahmad", m_ws));
         m_log->append(m_ws, {{"op_id", "odd-1"},
                              {"entity", "gadget"},
                              {"entity_id", "g1"},
                              {"change_type", "create"},
                              {"device_id", "device-other"},
                              {"payload", QVariantMap{{"id", "g1"}}}});
+        m_log->append(m_ws, client("c2", "Bashir", m_ws));
         m_log->append(m_ws, {{"op_id", "odd-2"},
                              {"entity", "transaction_group"},
                              {"entity_id", "grp"},
                              {"change_type", "create"},
                              {"device_id", "device-other"},
                              {"payload", QVariantMap{{"transactions", QVariantList{}}}}});
-        clientA("Ahmad", "0700000001");
-        // A meets both as well: its own client still goes up, and the sync says what it met.
-        QCOMPARE(diagnosticOf([this] { syncA(); }), QString("APPLY-LOCAL-GADGET_CREATE"));
-        QCOMPARE(statesA().values(), QStringList({"acked"}));
+        QVariantMap elsewhere = client("c9", "Elsewhere", "another-workspace");
+        elsewhere.insert("op_id", "odd-3");
+        m_log->append(m_ws, elsewhere);
+        m_log->append(m_ws, client("c3", "Zahra", m_ws));
 
         auto b = device("b");
-        QCOMPARE(diagnosticOf([&b] { b->sync(); }), QString("APPLY-LOCAL-GADGET_CREATE"));
-        // What could be applied is in the ledger; the two wait in the conflict table, and the
-        // service never hears that they arrived.
-        QVERIFY(b->ledgerPicture().contains("Ahmad"));
-        QCOMPARE(b->query("SELECT op_id FROM conflict ORDER BY op_id;").size(), 2);
-        QCOMPARE(b->cursor(), 0LL);
-        QVERIFY(!m_log->acknowledged(m_ws, b->deviceId()));
-        // Every later pass pulls them again and keeps them aside, without copies.
-        QCOMPARE(diagnosticOf([&b] { b->sync(); }), QString("APPLY-LOCAL-GADGET_CREATE"));
-        QCOMPARE(b->query("SELECT op_id FROM conflict ORDER BY op_id;").size(), 2);
-        QVERIFY(!m_log->acknowledged(m_ws, b->deviceId()));
-        QCOMPARE(wait(dbA()->query("SELECT COUNT(*) AS n FROM conflict;"))
-                     .first()
-                     .value("n")
-                     .toLongLong(),
-                 2LL);
+        const WorkspaceSyncResult result = b->syncCounted();
+        QCOMPARE(result.setAside, 3);
+        for (const char *name : {"Ahmad", "Bashir", "Zahra"})
+            QVERIFY2(b->ledgerPicture().contains(name), name);
+        QVERIFY(!b->ledgerPicture().contains("Elsewhere"));
+        QCOMPARE(b->query("SELECT op_id FROM conflict ORDER BY op_id;").size(), 3);
+        QCOMPARE(b->cursor(), m_log->serverRevision(m_ws));
+        QCOMPARE(m_log->acknowledged(m_ws, b->deviceId()).value_or(-1), m_log->serverRevision(m_ws));
+
+        const QString ws = m_ws;
+        auto read = [ws](Db &d) {
+            return EncryptedDatabaseSyncV2LocalStatusReader::readFromDatabase(d, ws);
+        };
+        const SyncV2LocalQueueSnapshot snapshot = wait(b->database()->read(std::move(read)));
+        QCOMPARE(snapshot.setAsideCount, qint64(3));
+        QStringList listed;
+        for (const SyncSetAsideOperation &op : snapshot.setAside) {
+            listed << op.entity + " " + op.entityId + " " + op.reason.section(':', 0, 0);
+            QVERIFY(op.setAsideAt.isValid());
+        }
+        listed.sort();
+        QCOMPARE(listed, QStringList({"client c9 CLIENT_CREATE", "gadget g1 GADGET_CREATE",
+                                      "transaction_group grp TRANSACTION_GROUP_CREATE"}));
+
+        // The manual sync replays the history: they are met again and counted again, once each.
+        QCOMPARE(b->syncCounted(true).setAside, 3);
+        QCOMPARE(b->query("SELECT op_id FROM conflict;").size(), 3);
+        // A pass from the cursor has nothing new to set aside.
+        QCOMPARE(b->syncCounted().setAside, 0);
+        // The signed-in device gets the same pull: its own client still goes up.
+        clientA("Karim", "0700000005");
+        QCOMPARE(wait(WorkspaceSyncService().syncNowWithResult()).setAside, 3);
+        QCOMPARE(statesA().values(), QStringList({"acked"}));
+    }
+
+    // 2,500 pending operations go up in lots of 1,000: three pushes, every operation in exactly
+    // one of them and acknowledged once. When the second push fails, the first lot stays
+    // recorded and the rest stays pending for the next pass.
+    void pushGoesUpInLots_data()
+    {
+        QTest::addColumn<bool>("secondFails");
+        QTest::newRow("three lots") << false;
+        QTest::newRow("second push fails") << true;
+    }
+    void pushGoesUpInLots()
+    {
+        QFETCH(bool, secondFails);
+        auto b = device("b");
+        seedOperations(*b, 2500);
+        b->environment().pushLotOperations = 1000;
+        if (secondFails)
+            m_log->answerAfter(kPush, 1, FakeReply::raw("busy", 503));
+        m_service->clearRequests();
+
+        QCOMPARE(diagnosticOf([&b] { b->sync(); }),
+                 QString(secondFails ? "PUSH-503-UNSPECIFIED" : "no failure"));
+        const QList<RecordedRequest> pushes = m_service->requestsTo(kPush);
+        QCOMPARE(pushes.size(), secondFails ? 2 : 3);
+        QList<QStringList> lots;
+        for (const RecordedRequest &push : pushes) {
+            QVERIFY(push.body.size() < FakeService::kMaxBodyBytes);
+            QStringList ids;
+            for (const QVariant &op : push.jsonObject().value("ops").toList())
+                ids << op.toMap().value("op_id").toString();
+            lots << ids;
+        }
+        QCOMPARE(lots.at(0).size(), 1000);
+        QCOMPARE(lots.at(1).size(), 1000);
+        const QMap<QString, QString> states = b->outboxStates();
+        QCOMPARE(states.size(), 2500);
+        if (!secondFails) {
+            QCOMPARE(lots.at(2).size(), 500);
+            QSet<QString> distinct;
+            for (const QStringList &lot : lots)
+                distinct.unite(QSet<QString>(lot.begin(), lot.end()));
+            QCOMPARE(distinct.size(), 2500);
+            QCOMPARE(QSet<QString>(states.keyBegin(), states.keyEnd()), distinct);
+            QCOMPARE(m_log->entries(m_ws).size(), 2500);
+            for (const QString &state : states)
+                QCOMPARE(state, QString("acked"));
+            return;
+        }
+        for (auto it = states.cbegin(); it != states.cend(); ++it)
+            QCOMPARE(it.value(), QString(lots.at(0).contains(it.key()) ? "acked" : "pending"));
+        QCOMPARE(m_log->entries(m_ws).size(), 1000);
+
+        // The next pass sends only what is pending, and the log holds each operation once.
+        m_service->clearRequests();
+        b->sync();
+        int sent = 0;
+        for (const RecordedRequest &push : m_service->requestsTo(kPush))
+            sent += push.jsonObject().value("ops").toList().size();
+        QCOMPARE(sent, 1500);
+        QCOMPARE(m_log->entries(m_ws).size(), 2500);
+        for (const QString &state : b->outboxStates())
+            QCOMPARE(state, QString("acked"));
+    }
+
+    // Lots are cut by the bytes of each operation's wire form; one operation larger than a lot
+    // goes up alone.
+    void oversizeOperationGoesAlone()
+    {
+        auto b = device("b");
+        const QString ahmad = b->addClient("Ahmad", "0700000001");
+        for (int i = 0; i < 6; ++i)
+            b->addTransaction(ahmad, 10 + i, "Dollar");
+        b->updateRow("client", ahmad, {{"address", QString(40000, 'x')}});
+        for (int i = 0; i < 3; ++i)
+            b->addTransaction(ahmad, 20 + i, "Dollar");
+        const qint64 lotBytes = 8 * 1024;
+        b->environment().pushLotBytes = lotBytes;
+        m_service->clearRequests();
+        b->sync();
+
+        const QList<RecordedRequest> pushes = m_service->requestsTo(kPush);
+        QVERIFY(pushes.size() >= 3);
+        int sent = 0;
+        int alone = 0;
+        for (const RecordedRequest &push : pushes) {
+            const QVariantList ops = push.jsonObject().value("ops").toList();
+            sent += ops.size();
+            if (push.body.size() <= lotBytes)
+                continue;
+            ++alone;
+            QCOMPARE(ops.size(), 1);
+            QCOMPARE(ops.first().toMap().value("entity_id").toString(), ahmad);
+            QCOMPARE(ops.first().toMap().value("change_type").toString(), QString("update"));
+        }
+        QCOMPARE(alone, 1);
+        QCOMPARE(sent, b->outboxStates().size());
+        for (const QString &state : b->outboxStates())
+            QCOMPARE(state, QString("acked"));
+        QCOMPARE(m_log->row(m_ws, "client", ahmad)->value("address").toString().size(), 40000);
     }
 
     void pushCarriesTheOutboxInWireForm()

@@ -1,6 +1,7 @@
 #include "support/fake_sync_log.h"
 
 #include "security/client_password_hasher.h"
+#include "utils/json_codec.h"
 #include "utils/value_readers.h"
 
 #include <algorithm>
@@ -160,7 +161,12 @@ void FakeSyncLog::install()
 
 void FakeSyncLog::answerNext(const QString &path, const FakeReply &reply)
 {
-    m_scripted[path].append(reply);
+    m_scripted[path].append({0, reply});
+}
+
+void FakeSyncLog::answerAfter(const QString &path, int answeredByTheLog, const FakeReply &reply)
+{
+    m_scripted[path].append({answeredByTheLog, reply});
 }
 
 void FakeSyncLog::setRejection(std::function<QString(const QVariantMap &)> rule)
@@ -211,7 +217,11 @@ std::optional<FakeReply> FakeSyncLog::scripted(const QString &path)
     auto it = m_scripted.find(path);
     if (it == m_scripted.end() || it->isEmpty())
         return std::nullopt;
-    return it->takeFirst();
+    if (it->first().passThrough > 0) {
+        --it->first().passThrough;
+        return std::nullopt;
+    }
+    return it->takeFirst().reply;
 }
 
 std::optional<FakeReply> FakeSyncLog::refuseCaller(const RecordedRequest &request,
@@ -294,6 +304,7 @@ void FakeSyncLog::record(Workspace &ws, const QVariantMap &op)
           QStringLiteral("change_type"), QStringLiteral("device_id"), QStringLiteral("payload"),
           QStringLiteral("client_rev")})
         entry.op.insert(key, op.value(key));
+    entry.wire = JsonCodec::encode(entry.op);
     ws.log.append(entry);
     ws.opIds.insert(text(op.value(QStringLiteral("op_id"))));
 
@@ -378,13 +389,28 @@ FakeReply FakeSyncLog::pull(const RecordedRequest &request)
         return *refused;
     const qlonglong since = integer(body.value(QStringLiteral("last_server_rev")));
     const Workspace ws = m_workspaces.value(wsId);
-    QVariantList ops;
+    // Everything since the revision in one body, joined from each entry's encoding: a new
+    // device of a busy workspace gets hundreds of megabytes, which a decoded copy of the whole
+    // answer would multiply.
+    qsizetype size = 64;
     for (const Entry &entry : ws.log) {
         if (entry.rev > since)
-            ops << entry.op;
+            size += entry.wire.size() + 1;
     }
-    return FakeReply::json(
-        QVariantMap{{QStringLiteral("server_rev"), ws.rev}, {QStringLiteral("ops"), ops}});
+    QByteArray answer;
+    answer.reserve(size);
+    answer += "{\"ops\":[";
+    bool first = true;
+    for (const Entry &entry : ws.log) {
+        if (entry.rev <= since)
+            continue;
+        if (!first)
+            answer += ',';
+        first = false;
+        answer += entry.wire;
+    }
+    answer += "],\"server_rev\":" + QByteArray::number(ws.rev) + '}';
+    return FakeReply::raw(answer, 200, "application/json");
 }
 
 FakeReply FakeSyncLog::ack(const RecordedRequest &request)

@@ -12,8 +12,10 @@
 // ("CLIENT_PHONE_ALREADY_REGISTERED") and a second safe opening of a currency
 // ("SAFE_OPENING_ALREADY_SET"), and reports a conflict when an operation's base revision is
 // older than the server's revision of that row. Pull answers every entry after the given
-// revision, the caller's own included (the device sees its echoes). Every request needs the
-// bearer token of the workspace's accountant.
+// revision, the caller's own included (the device sees its echoes), in one body whatever its
+// size, as the real service does; pushes come in lots of any number (each request body stays
+// under FakeService::kMaxBodyBytes). Every request needs the bearer token of the workspace's
+// accountant.
 //
 // The client lifecycle of the service answers here too (fake_sync_log_lifecycle.cpp), over the
 // client, transaction and period rows of the log: the preflight, archiving and closing, period
@@ -43,6 +45,7 @@ public:
     {
         qlonglong rev = 0;
         QVariantMap op; // op_id, entity, entity_id, change_type, device_id, payload, client_rev
+        QByteArray wire; // op as JSON, encoded once: a pull answer is these joined
     };
 
     // Who makes a lifecycle change: the accountant and the device its session names.
@@ -63,6 +66,8 @@ public:
     void install();
     // The next request to path gets this answer instead of the log's (queued per path).
     void answerNext(const QString &path, const FakeReply &reply);
+    // The same after the log has answered that many more requests to path itself.
+    void answerAfter(const QString &path, int answeredByTheLog, const FakeReply &reply);
     // A refusal chosen by the test: a non-empty code sends the operation to "failed_ops".
     void setRejection(std::function<QString(const QVariantMap &op)> rule);
 
@@ -145,7 +150,12 @@ private:
 
     FakeService &m_service;
     QHash<QString, Workspace> m_workspaces;
-    QHash<QString, QList<FakeReply>> m_scripted;
+    struct Scripted
+    {
+        int passThrough = 0; // requests the log still answers itself before this one
+        FakeReply reply;
+    };
+    QHash<QString, QList<Scripted>> m_scripted;
     std::function<QString(const QVariantMap &)> m_rejection;
     QHash<QString, PurgeGrant> m_purgeGrants; // grant -> what it allows, used once
 };

@@ -60,6 +60,12 @@ void SyncTestDevice::sync(bool replayHistory)
     TestDatabase::wait(startSync(replayHistory));
 }
 
+WorkspaceSyncResult SyncTestDevice::syncCounted(bool replayHistory)
+{
+    WorkspaceSyncService service(m_environment);
+    return TestDatabase::wait(service.syncNowWithResult(replayHistory));
+}
+
 QString SyncTestDevice::enqueue(Db &t, const QString &entity, const QString &id,
                                 const QString &changeType, const QVariantMap &row,
                                 qlonglong baseRev)

@@ -30,6 +30,8 @@ public:
 
     // Runs syncNow(replay) to its end; rethrows its WorkspaceSyncException.
     void sync(bool replayHistory = false);
+    // The same, answering what the drain set aside.
+    WorkspaceSyncResult syncCounted(bool replayHistory = false);
     // syncNow started without waiting, for tests that move a fake clock meanwhile.
     QCoro::Task<void> startSync(bool replayHistory = false);
 

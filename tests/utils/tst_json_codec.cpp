@@ -99,6 +99,64 @@ private Q_SLOTS:
         QVERIFY(!ok);
     }
 
+    // The streamed array's elements arrive one by one, in order, each whole (nested values,
+    // scalars and nulls alike); the other members come back as a map, wherever they stand.
+    void streamedArrayElementsArriveOneByOne_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QVariantList>("elements");
+        QTest::addColumn<QVariantMap>("rest");
+        QTest::newRow("members on both sides")
+            << QByteArray(R"({"a":1,"ops":[{"x":[1,{"y":null}]},2,null,"t",[]],"z":{"k":true}})")
+            << QVariantList{QVariantMap{{"x", QVariantList{1LL, QVariantMap{{"y", QVariant()}}}}},
+                            2LL, QVariant(), "t", QVariantList{}}
+            << QVariantMap{{"a", 1LL}, {"z", QVariantMap{{"k", true}}}};
+        QTest::newRow("nested ops key is no stream")
+            << QByteArray(R"({"inner":{"ops":[1,2]},"ops":[]})") << QVariantList{}
+            << QVariantMap{{"inner", QVariantMap{{"ops", QVariantList{1LL, 2LL}}}}};
+        QTest::newRow("ops that is no array stays")
+            << QByteArray(R"({"ops":{"a":1}})") << QVariantList{}
+            << QVariantMap{{"ops", QVariantMap{{"a", 1LL}}}};
+    }
+    void streamedArrayElementsArriveOneByOne()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QVariantList, elements);
+        QFETCH(QVariantMap, rest);
+        QVariantList seen;
+        const QVariantMap got = JsonCodec::decodeObjectStreaming(
+            text, "ops", [&seen](QVariant element) { seen << element; });
+        QCOMPARE(seen, elements);
+        QCOMPARE(got, rest);
+    }
+
+    // A fault anywhere fails the whole text, after the elements read before it; a top level
+    // that is no object and nesting past the bound are refused.
+    void streamedTextFaults()
+    {
+        int seen = 0;
+        auto count = [&seen](QVariant) { ++seen; };
+        QVERIFY_THROWS_EXCEPTION(std::invalid_argument,
+                                 JsonCodec::decodeObjectStreaming(R"({"ops":[1,2,{"a":)", "ops",
+                                                                  count));
+        QCOMPARE(seen, 2);
+        QVERIFY_THROWS_EXCEPTION(std::invalid_argument,
+                                 JsonCodec::decodeObjectStreaming("[1,2]", "ops", count));
+        QVERIFY_THROWS_EXCEPTION(std::invalid_argument,
+                                 JsonCodec::decodeObjectStreaming("7", "ops", count));
+        QVERIFY_THROWS_EXCEPTION(
+            std::invalid_argument,
+            JsonCodec::decodeObjectStreaming("{\"ops\":[" + nested(JsonCodec::MaxDepth, false) +
+                                                 "]}",
+                                             "ops", count));
+        QCOMPARE(seen, 2);
+        // What the callback throws ends the parse and reaches the caller as it was.
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+                                 JsonCodec::decodeObjectStreaming(
+                                     R"({"ops":[1]})", "ops",
+                                     [](QVariant) { throw std::runtime_error("stop"); }));
+    }
+
     // Outside documents are bounded in depth: past the bound they are refused with a clear
     // error instead of exhausting the stack.
     void nestingIsBounded_data()
