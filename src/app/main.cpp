@@ -10,8 +10,11 @@ int main(int argc, char **argv)
     // The toolkit's binding to the platform comes before any platform service is used.
     QApplication app(argc, argv);
     QString error;
-    const std::unique_ptr<MyApp> root = AppLaunch::start(&error);
+    bool anotherCopyRuns = false;
+    const std::unique_ptr<MyApp> root = AppLaunch::start(&error, &anotherCopyRuns);
     if (!root) {
+        if (anotherCopyRuns)
+            return 0;
         std::fprintf(stderr, "vandrimel: %s\n", qPrintable(error));
         return 2;
     }

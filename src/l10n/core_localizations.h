@@ -11,6 +11,7 @@
     X(accountPassword) \
     X(addressLabel) \
     X(addressRequired) \
+    X(appAlreadyOpen) \
     X(agreementEnd) \
     X(agreementStart) \
     X(alreadyHaveAccount) \
@@ -32,6 +33,7 @@
     X(createNewAccount) \
     X(currentPin) \
     X(darkModeLabel) \
+    X(databaseDamaged) \
     X(dashboardAccountantReport) \
     X(dashboardConfirmedToday) \
     X(dashboardCreditor) \
@@ -93,6 +95,7 @@
     X(securityInformation) \
     X(sendWhatsAppMessage) \
     X(serverCommunicationError) \
+    X(settingsUnreadable) \
     X(shopAddressLabel) \
     X(shopNameLabel) \
     X(shopPhoneLabel) \

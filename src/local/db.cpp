@@ -1,11 +1,16 @@
 #include "local/db.h"
 
+#include "local/sql_error_of_connection.h"
+
 #include <sqlcipher/sqlite3.h>
 
 namespace {
 
 // Enough for every fixed text the store runs; texts built per call (rare) only refill it.
 constexpr std::size_t kStatementCacheLimit = 96;
+
+// How long a statement waits for a lock another connection holds before it fails.
+constexpr int kBusyTimeoutMs = 5000;
 
 // Leaves a cached statement reset with no values bound, whether its run ended or threw: an
 // unreset read would keep its snapshot open, and bound values should not outlive the call.
@@ -25,7 +30,8 @@ private:
 [[noreturn]] void throwHandleError(sqlite3 *handle, int rc)
 {
     if (handle)
-        throw SqlError(sqlite3_extended_errcode(handle), QString::fromUtf8(sqlite3_errmsg(handle)));
+        throw sqlErrorOfConnection(handle, sqlite3_extended_errcode(handle),
+                                   QString::fromUtf8(sqlite3_errmsg(handle)));
     throw SqlError(rc, QString::fromUtf8(sqlite3_errstr(rc)));
 }
 
@@ -45,6 +51,9 @@ std::unique_ptr<Db> Db::open(const QString &path)
         throw error;
     }
     sqlite3_extended_result_codes(handle, 1);
+    // Another connection to the file (a second process of ours, a backup tool) may hold its
+    // lock for a moment: wait for it instead of failing at once with "database is locked".
+    sqlite3_busy_timeout(handle, kBusyTimeoutMs);
     return std::make_unique<Db>(handle);
 }
 
@@ -91,7 +100,7 @@ void Db::executeScript(const QString &sql)
         const QString reason =
             message ? QString::fromUtf8(message) : QString::fromUtf8(sqlite3_errstr(rc));
         sqlite3_free(message);
-        throw SqlError(sqlite3_extended_errcode(m_handle), reason);
+        throw sqlErrorOfConnection(m_handle, sqlite3_extended_errcode(m_handle), reason);
     }
 }
 

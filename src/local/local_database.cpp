@@ -65,7 +65,9 @@ LocalDatabaseCondition conditionOf(const std::exception &cause, bool keyProven)
     case SQLITE_NOTADB:
         return keyProven ? LocalDatabaseCondition::damagedFile : LocalDatabaseCondition::none;
     default:
-        return LocalDatabaseCondition::none;
+        // A page that fails its check after the key has read the file.
+        return keyProven && sql->indicatesDamage() ? LocalDatabaseCondition::damagedFile
+                                                   : LocalDatabaseCondition::none;
     }
 }
 

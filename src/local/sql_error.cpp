@@ -16,7 +16,10 @@ bool SqlError::indicatesDamage() const
         return true;
     // A specific SQL mistake has a message of its own; the engine's bare text for its
     // generic error code is what a page that failed decryption leaves behind.
-    return primary == SQLITE_ERROR && m_message.startsWith(QLatin1String("SQL logic error"));
+    // Only the bare text: an error whose message says more is about the statement.
+    return primary == SQLITE_ERROR &&
+           (m_message == QLatin1String("SQL logic error") ||
+            m_message == QLatin1String("SQL logic error or missing database"));
 }
 
 bool SqlError::indicatesStorageFailure() const

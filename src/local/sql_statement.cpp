@@ -2,6 +2,7 @@
 
 #include "local/db.h"
 #include "local/sql_error.h"
+#include "local/sql_error_of_connection.h"
 #include "utils/iso_date_time.h"
 
 #include <sqlcipher/sqlite3.h>
@@ -61,7 +62,7 @@ void SqlStatement::throwError(int rc) const
     const int code = handle ? sqlite3_extended_errcode(handle) : rc;
     const QString message =
         handle ? QString::fromUtf8(sqlite3_errmsg(handle)) : QString::fromUtf8(sqlite3_errstr(rc));
-    throw SqlError(code, message);
+    throw sqlErrorOfConnection(handle, code, message);
 }
 
 void SqlStatement::bindValue(int index, const QVariant &value)

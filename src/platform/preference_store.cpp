@@ -1,21 +1,16 @@
 #include "platform/preference_store.h"
 
+#include "platform/preference_file_check.h"
+
 #include <QDir>
 #include <QSettings>
 #include <QStandardPaths>
 
 namespace {
 PreferenceStore *g_override = nullptr;
-
-QString defaultPath()
-{
-    const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
-    QDir().mkpath(dir);
-    return dir + QStringLiteral("/preferences.ini");
-}
 } // namespace
 
-PreferenceStore::PreferenceStore() : PreferenceStore(defaultPath()) {}
+PreferenceStore::PreferenceStore() : PreferenceStore(PreferenceFileCheck::defaultPath()) {}
 
 PreferenceStore::PreferenceStore(const QString &iniPath)
     : m_settings(std::make_unique<QSettings>(iniPath, QSettings::IniFormat))

@@ -1,6 +1,7 @@
 #include "providers/client_list_state.h"
 
 #include "services/api_service.h"
+#include "services/ledger_fault.h"
 #include "services/client_form_rules.h"
 #include "services/offline_store.h"
 #include "services/offline_write_exception.h"
@@ -64,6 +65,7 @@ QCoro::Task<void> ClientListState::load()
     int total = 0;
     bool succeeded = false;
     QString failure;
+    bool damaged = false;
     try {
         const QVariantMap result = co_await m_sources.clients();
         if (ApiService::isTrue(result.value(QStringLiteral("success")))) {
@@ -84,10 +86,12 @@ QCoro::Task<void> ClientListState::load()
         } else {
             failure = ValueReaders::textOrNothing(result.value(QStringLiteral("message")))
                           .value_or(ApiService::connectionErrorMessage());
+            damaged = result.value(QStringLiteral("code")).toString() == LedgerFault::kDatabaseDamaged;
         }
     } catch (...) {
         succeeded = false;
         failure = ApiService::connectionErrorMessage();
+        damaged = LedgerFault::isDamage(std::current_exception());
     }
     if (!self || generation != m_generation)
         co_return;
@@ -96,8 +100,10 @@ QCoro::Task<void> ClientListState::load()
         m_totalClientCount = std::max(int(clients.size()), total);
         m_everHeldClients = m_everHeldClients || !clients.isEmpty();
         m_failure.clear();
+        m_failureIsDamage = false;
     } else if (!m_everHeldClients) {
         m_failure = failure;
+        m_failureIsDamage = damaged;
     }
     m_collisions = collisions;
     m_loading = false;

@@ -67,6 +67,8 @@ public:
     // Why the list could not be read, shown only while it never held a client (else an
     // unreadable ledger would look like an empty one); empty otherwise.
     const QString &failure() const { return m_failure; }
+    // That failure met a damaged database file.
+    bool failureIsDamage() const { return m_failureIsDamage; }
     int generation() const { return m_generation; }
 
     // Tests replace the lifecycle service and the password reset one by one.
@@ -104,5 +106,6 @@ private:
     bool m_everHeldClients = false;
     bool m_loading = true;
     QString m_failure;
+    bool m_failureIsDamage = false;
     int m_generation = 0;
 };

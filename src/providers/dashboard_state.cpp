@@ -2,6 +2,7 @@
 
 #include "providers/accountant_provider.h"
 #include "services/api_service.h"
+#include "services/ledger_fault.h"
 #include "services/offline_store.h"
 #include "services/workspace_data_refresh_notifier.h"
 #include "services/workspace_sync_coordinator.h"
@@ -83,28 +84,38 @@ QCoro::Task<void> DashboardState::loadOverview()
     QVariantMap activity;
     QVariantMap safe;
     bool failed = false;
+    bool damaged = false;
+    auto note = [&](std::exception_ptr error) {
+        failed = true;
+        damaged = damaged || LedgerFault::isDamage(error);
+    };
     try {
         balances = co_await balancesTask;
     } catch (...) {
-        failed = true;
+        note(std::current_exception());
     }
     try {
         activity = co_await activityTask;
     } catch (...) {
-        failed = true;
+        note(std::current_exception());
     }
     try {
         safe = co_await safeTask;
     } catch (...) {
-        failed = true;
+        note(std::current_exception());
     }
     if (!self || self->m_overviewGeneration != generation)
         co_return;
     if (failed) {
         self->m_loadingOverview = false;
+        self->m_overviewFailed = !self->m_overviewLoaded;
+        self->m_overviewDamaged = self->m_overviewFailed && damaged;
         Q_EMIT self->changed();
         co_return;
     }
+    self->m_overviewLoaded = true;
+    self->m_overviewFailed = false;
+    self->m_overviewDamaged = false;
     self->m_ranking = DashboardFigures::rank(balances);
     self->m_confirmedToday = integerOf(activity.value(QStringLiteral("confirmed_today")));
     self->m_pendingTransactions = integerOf(activity.value(QStringLiteral("pending_transactions")));
@@ -215,6 +226,15 @@ void DashboardState::reloadRecentAndOverview()
 {
     OwnedTask::start(this, loadRecentTransactions(), "loadRecentTransactions");
     OwnedTask::start(this, loadOverview(), "loadOverview");
+}
+
+void DashboardState::retry()
+{
+    m_loadingOverview = true;
+    m_loadingRecent = true;
+    m_overviewFailed = false;
+    Q_EMIT changed();
+    fullReload();
 }
 
 void DashboardState::onApplicationStateChanged(Qt::ApplicationState state)

@@ -70,6 +70,11 @@ public:
     int recentGeneration() const { return m_recentGeneration; }
     // The accountant holder's count when known, else its list's length.
     int clientCount() const;
+    // The ledger's figures could not be read and none were ever read: the page says so in
+    // place of zeros that would look like the ledger. Later failures keep the last figures.
+    bool overviewFailed() const { return m_overviewFailed; }
+    // That failure met a damaged database file.
+    bool overviewFailureIsDamage() const { return m_overviewDamaged; }
 
     // Each ends when done and never fails (failures keep the last figures).
     QCoro::Task<void> loadOverview();
@@ -84,6 +89,8 @@ public:
     void fullReload();
     // Recent transactions and overview only (after the add-transaction page returns).
     void reloadRecentAndOverview();
+    // The page's retry after a failed first load: the loading view again, then a full reload.
+    void retry();
 
 public Q_SLOTS:
     void onApplicationStateChanged(Qt::ApplicationState state);
@@ -104,6 +111,9 @@ private:
     bool m_loadingOverview = true;
     bool m_loadingRecent = true;
     bool m_awaitingFirstSync = false;
+    bool m_overviewLoaded = false;
+    bool m_overviewFailed = false;
+    bool m_overviewDamaged = false;
     int m_overviewGeneration = 0;
     int m_recentGeneration = 0;
     // The application left the foreground since the last reload on its return.

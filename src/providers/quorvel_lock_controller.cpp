@@ -1,6 +1,7 @@
 #include "providers/quorvel_lock_controller.h"
 
 #include "platform/clock.h"
+#include "platform/monotonic_clock.h"
 
 #include <QPointer>
 
@@ -78,16 +79,17 @@ QCoro::Task<void> QuorvelLockController::initializeFor(std::optional<QString> ac
 void QuorvelLockController::onPaused()
 {
     if (!m_backgroundedAt)
-        m_backgroundedAt = Clock::instance().nowUtc();
+        m_backgroundedAt = MonotonicClock::nowMs();
 }
 
 void QuorvelLockController::onResumed()
 {
-    const std::optional<QDateTime> since = m_backgroundedAt;
+    const std::optional<qint64> since = m_backgroundedAt;
     m_backgroundedAt.reset();
     if (!m_state.enabled || !since)
         return;
-    const qint64 awaySeconds = since->msecsTo(Clock::instance().nowUtc()) / 1000;
+    // Monotonic: a clock put back while the window was away must not keep the lock open.
+    const qint64 awaySeconds = (MonotonicClock::nowMs() - *since) / 1000;
     if (m_state.timeoutSeconds == 0 || awaySeconds >= m_state.timeoutSeconds) {
         m_locked = true;
         Q_EMIT changed();

@@ -40,7 +40,7 @@ public:
     const QuorvelLockState &state() const { return m_state; }
     bool isReady() const { return m_ready; }
     bool isLocked() const { return m_locked; }
-    const std::optional<QDateTime> &backgroundedAt() const { return m_backgroundedAt; }
+    const std::optional<qint64> &backgroundedAt() const { return m_backgroundedAt; }
     // Why the lock state could not be read (the lock then stays closed); nothing otherwise.
     const std::optional<QString> &loadError() const { return m_loadError; }
     // The gate shows the lock surface.
@@ -71,7 +71,7 @@ private:
     QuorvelLockState m_state;
     bool m_ready = false;
     bool m_locked = false;
-    std::optional<QDateTime> m_backgroundedAt;
+    std::optional<qint64> m_backgroundedAt; // monotonic ms
     std::optional<QString> m_loadError;
     // Raised by every binding, so a load that finishes after a newer binding is dropped.
     quint64 m_generation = 0;

@@ -1,11 +1,13 @@
 #include "screens/client_list_screen.h"
 
 #include "l10n/app_localizations.h"
+#include "l10n/archive_localizations.h"
 #include "providers/permission_provider.h"
 #include "screens/add_client_screen.h"
 #include "screens/client_list_model.h"
 #include "screens/client_screen_parts.h"
 #include "screens/edit_client_screen.h"
+#include "services/ledger_fault.h"
 #include "services/workspace_data_refresh_notifier.h"
 #include "utils/owned_task.h"
 #include "utils/persian_number_utils.h"
@@ -17,6 +19,7 @@
 #include "widgets/client_icons.h"
 #include "widgets/dashboard_embedded_destination.h"
 #include "widgets/dialog_presenter.h"
+#include "widgets/load_error_view.h"
 #include "widgets/start_alignment.h"
 #include "widgets/themed_text.h"
 
@@ -84,10 +87,7 @@ ClientListScreen::ClientListScreen(PermissionProvider *permissions, QWidget *par
 {
     setObjectName(QStringLiteral("clientListScreen"));
     build();
-    connect(m_state, &ClientListState::changed, this, [this] {
-        showError(m_state->failure());
-        refreshView();
-    });
+    connect(m_state, &ClientListState::changed, this, &ClientListScreen::refreshView);
     connect(&WorkspaceDataRefreshNotifier::instance(), &WorkspaceDataRefreshNotifier::changed, this,
             [this] { OwnedTask::start(this, loadClients(), "loadClients"); });
     OwnedTask::start(this, loadClients(), "loadClients");
@@ -158,19 +158,6 @@ void ClientListScreen::build()
     countRow->addWidget(m_count, 1);
     countRow->addWidget(m_heading, 1);
     body->addWidget(m_countCard);
-
-    m_errorBar = new QFrame(m_body);
-    m_errorBar->setObjectName(QStringLiteral("client-list-error"));
-    auto *errorRow = new QHBoxLayout(m_errorBar);
-    errorRow->setContentsMargins(14, 10, 14, 10);
-    m_errorText = new QLabel(m_errorBar);
-    m_errorText->setObjectName(QStringLiteral("client-list-error-text"));
-    m_errorText->setWordWrap(true);
-    m_errorText->setFont(themedFont(13, 500));
-    StartAlignment::apply(m_errorText);
-    errorRow->addWidget(m_errorText, 1);
-    m_errorBar->hide();
-    body->addWidget(m_errorBar);
 
     m_notice = new QFrame(m_body);
     m_notice->setObjectName(QStringLiteral("client-list-collision-notice"));
@@ -250,6 +237,11 @@ void ClientListScreen::build()
     emptyColumn->addWidget(m_emptyQuery);
     emptyColumn->addStretch(2);
     m_area->addWidget(m_empty);
+    // A ledger that could not be read must not look like one without clients.
+    m_failed = new LoadErrorView([this] { OwnedTask::start(this, loadClients(), "loadClients"); },
+                                 m_area);
+    m_failed->setObjectName(QStringLiteral("client-list-error"));
+    m_area->addWidget(m_failed);
     body->addWidget(m_area, 1);
     column->addWidget(m_body, 1);
 
@@ -302,8 +294,6 @@ void ClientListScreen::restyle()
     m_refresh->setIcon(QIcon(clientIconPixmap(ClientIcon::refresh, 24, theme.appBar.foreground)));
     tint(m_countCard, isDark() ? QColor(0x37, 0x47, 0x4F) : QColor(0xE1, 0xF5, 0xFE));
     tint(m_notice, isDark() ? QColor(0x5F, 0x3A, 0x16) : QColor(0xFF, 0xF3, 0xCD));
-    tint(m_errorBar, AppMessage::lightBackground(AppMessageKind::error));
-    setLabelColour(m_errorText, AppMessage::accentColour(AppMessageKind::error));
     setLabelColour(m_count, text);
     setLabelColour(m_heading, withOpacity(text, 0.75));
     setLabelColour(m_noticeTitle, text);
@@ -395,18 +385,16 @@ void ClientListScreen::refreshView()
     m_model->setClients(matches, m_state->phoneCollisionClientIds());
     m_emptyQuery->setText(l10n.noSearchResultFor(query));
     m_emptyQuery->setVisible(!query.isEmpty());
+    m_failed->setTexts(LedgerFault::loadFailureText(l10n, m_state->failureIsDamage()),
+                       l10n.archive().retry());
     if (m_state->isLoading())
         m_area->setCurrentIndex(0);
+    else if (!m_state->failure().isEmpty())
+        m_area->setCurrentWidget(m_failed);
     else if (!matches.isEmpty())
         m_area->setCurrentWidget(m_list);
     else
         m_area->setCurrentWidget(m_empty);
-}
-
-void ClientListScreen::showError(const QString &message)
-{
-    m_errorText->setText(message);
-    m_errorBar->setVisible(!message.isEmpty());
 }
 
 QCoro::Task<void> ClientListScreen::loadClients()

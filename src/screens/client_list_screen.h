@@ -27,6 +27,7 @@ class QLineEdit;
 class QListView;
 class QMenu;
 class QDialog;
+class LoadErrorView;
 class QStackedWidget;
 class QToolButton;
 class QFrame;
@@ -90,7 +91,6 @@ private:
     void restyle();
     void refreshView();
     void placeAddButton();
-    void showError(const QString &message);
     QCoro::Task<void> runDiscard(Client client);
     void showProgress();
     void closeProgress();
@@ -112,8 +112,6 @@ private:
     QFrame *m_countCard = nullptr;
     QLabel *m_count = nullptr;
     QLabel *m_heading = nullptr;
-    QFrame *m_errorBar = nullptr;
-    QLabel *m_errorText = nullptr;
     QFrame *m_notice = nullptr;
     QLabel *m_noticeIcon = nullptr;
     QLabel *m_noticeTitle = nullptr;
@@ -122,6 +120,7 @@ private:
     BusyIndicator *m_loading = nullptr;
     QListView *m_list = nullptr;
     QWidget *m_empty = nullptr;
+    LoadErrorView *m_failed = nullptr;
     QLabel *m_emptyIcon = nullptr;
     QLabel *m_emptyText = nullptr;
     QLabel *m_emptyQuery = nullptr;

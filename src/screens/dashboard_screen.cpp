@@ -6,6 +6,7 @@
 #include "providers/dashboard_state.h"
 #include "providers/locale_provider.h"
 #include "providers/permission_provider.h"
+#include "services/ledger_fault.h"
 #include "widgets/accountant_dashboard_overview.h"
 #include "widgets/active_locale.h"
 #include "widgets/app_theme_applier.h"
@@ -178,6 +179,15 @@ void DashboardScreen::updateOverview()
         inputs.safeTodayOut = m_state->safeTodayOut();
         inputs.recentTransactions = m_state->recentTransactions();
         inputs.isLoading = m_state->isLoading();
+        if (m_state->overviewFailed()) {
+            inputs.loadFailure = LedgerFault::loadFailureText(catalogueOf(this),
+                                                              m_state->overviewFailureIsDamage());
+            QPointer<DashboardState> state(m_state);
+            inputs.onRetry = [state] {
+                if (state)
+                    state->retry();
+            };
+        }
     }
     QPointer<DashboardScreen> self(this);
     auto opener = [self](DashboardPage page, QString destination) {

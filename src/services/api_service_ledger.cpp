@@ -4,6 +4,7 @@
 #include "services/api_service.h"
 
 #include "platform/preference_store.h"
+#include "services/ledger_fault.h"
 #include "services/offline_store.h"
 #include "services/offline_write_exception.h"
 #include "services/transaction_cache_service.h"
@@ -98,6 +99,8 @@ std::optional<QVariantMap> decideDenial(const QString &action)
 // A store failure of a read: the store's own message, and its code when it has one.
 QVariantMap storeFailure(std::exception_ptr error)
 {
+    if (LedgerFault::isDamage(error))
+        return LedgerFault::damagedAnswer();
     try {
         std::rethrow_exception(error);
     } catch (const OfflineWriteException &e) {
@@ -111,6 +114,9 @@ QVariantMap storeFailure(std::exception_ptr error)
 
 QVariantMap networkFailure(std::exception_ptr error)
 {
+    // A store write that met a damaged page is no network trouble.
+    if (LedgerFault::isDamage(error))
+        return LedgerFault::damagedAnswer();
     try {
         std::rethrow_exception(error);
     } catch (const std::exception &e) {
@@ -122,6 +128,8 @@ QVariantMap networkFailure(std::exception_ptr error)
 
 QVariantMap codedWriteFailure(std::exception_ptr error)
 {
+    if (LedgerFault::isDamage(error))
+        return LedgerFault::damagedAnswer();
     const OfflineWriteException coded = OfflineWriteException::fromCause(error);
     return QVariantMap{{kSuccess, false}, {kCode, coded.code()}, {kMessage, coded.message()}};
 }

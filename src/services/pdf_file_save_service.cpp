@@ -7,7 +7,15 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QRegularExpression>
+#include <QTemporaryFile>
 #include <QStandardPaths>
+
+#include <cerrno>
+#include <cstring>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -48,25 +56,31 @@ QString PdfFileSaveService::writeUnique(const QByteArray &bytes, const QString &
     if (!dir.exists() && !QDir().mkpath(directory))
         throw PdfFileSaveError(QStringLiteral("The folder could not be created."), directory);
     const int maxBytes = FileNameText::maxNameBytes(directory);
+    // The document is written whole to a temporary file beside its names first and takes a
+    // name only then, so a full disk or a crash never leaves a half-written PDF under a name.
+    QTemporaryFile temporary(dir.filePath(QStringLiteral(".vandrimel-pdf-XXXXXX")));
+    if (!temporary.open())
+        throw PdfFileSaveError(temporary.errorString(), directory);
+    if (temporary.write(bytes) != bytes.size() || !temporary.flush())
+        throw PdfFileSaveError(temporary.errorString(), temporary.fileName());
+#ifdef Q_OS_UNIX
+    if (::fsync(temporary.handle()) != 0)
+        throw PdfFileSaveError(QString::fromLocal8Bit(std::strerror(errno)), temporary.fileName());
+#endif
+    temporary.close();
     for (int n = 1; n <= 9999; ++n) {
         const QString number = n == 1 ? QString() : QStringLiteral(" (%1)").arg(n);
         const QString name = fitName(base, number + ext, maxBytes);
         const QString path = dir.filePath(name);
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-            if (!QFileInfo::exists(path))
-                throw PdfFileSaveError(file.errorString(), path);
+        if (QFileInfo::exists(path))
             continue; // taken
+        // A rename never replaces a file that took the name meanwhile.
+        if (temporary.rename(path)) {
+            temporary.setAutoRemove(false);
+            return path;
         }
-        const bool written = file.write(bytes) == bytes.size() && file.flush();
-        if (!written) {
-            const QString error = file.errorString();
-            file.close();
-            QFile::remove(path);
-            throw PdfFileSaveError(error, path);
-        }
-        file.close();
-        return path;
+        if (!QFileInfo::exists(path))
+            throw PdfFileSaveError(temporary.errorString(), path);
     }
     throw PdfFileSaveError(QStringLiteral("No available PDF filename."), QString());
 }

@@ -1,6 +1,7 @@
 // Writes an exported PDF without overwriting an earlier one: "report.pdf", then
 // "report (2).pdf", "report (3).pdf" and so on, each created exclusively. A name longer than
-// the folder's file system takes is shortened before its last word (the date).
+// the folder's file system takes is shortened before its last word (the date). The document
+// is written to a temporary file beside it and takes its name only when it is whole.
 #pragma once
 
 #include <QByteArray>

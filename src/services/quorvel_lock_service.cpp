@@ -1,6 +1,7 @@
 #include "services/quorvel_lock_service.h"
 
 #include "platform/clock.h"
+#include "platform/monotonic_clock.h"
 #include "security/client_password_hasher.h"
 #include "security/secure_store.h"
 #include "services/device_identity_service.h"
@@ -11,6 +12,8 @@
 #include "utils/value_readers.h"
 
 #include <QRegularExpression>
+
+#include <algorithm>
 
 namespace {
 
@@ -135,12 +138,52 @@ QCoro::Task<void> QuorvelLockService::write(QString accountantId, QVariantMap re
     co_await store->write(name, QString::fromUtf8(JsonCodec::encode(record)));
 }
 
+void QuorvelLockService::startWait(const QString &accountantId, const QString &storedEnd,
+                                   int waitSeconds)
+{
+    m_waits.insert(accountantId.trimmed(),
+                   RunningWait{storedEnd, waitSeconds, MonotonicClock::nowMs()});
+}
+
+QuorvelLockState QuorvelLockService::stateOf(const QString &accountantId, const QVariantMap &record)
+{
+    QuorvelLockState state = QuorvelLockState::fromRecord(record);
+    const QString id = accountantId.trimmed();
+    // The length comes from the count, not from the stored end: only the count decides how long
+    // a wait lasts, so a stored end far off (written under a clock set ahead) cannot stretch it.
+    // A stored end without a count that starts a wait is held to the longest wait.
+    int waitSeconds = waitSecondsAfter(state.failedAttempts);
+    if (waitSeconds <= 0)
+        waitSeconds = waitSecondsAfter(8);
+    if (!state.blockedUntil) {
+        m_waits.remove(id);
+        state.blockedUntil.reset();
+        return state;
+    }
+    const QString storedEnd = record.value(kBlockedUntil).toString();
+    const Clock &clock = Clock::instance();
+    const qint64 monotonicNow = MonotonicClock::nowMs();
+    auto running = m_waits.constFind(id);
+    if (running == m_waits.constEnd() || running->storedEnd != storedEnd ||
+        running->waitSeconds != waitSeconds) {
+        const QDateTime startedAt = state.blockedUntil->addSecs(-waitSeconds);
+        const qint64 sinceStart = std::max<qint64>(0, startedAt.msecsTo(clock.nowUtc()));
+        running = m_waits.insert(id, RunningWait{storedEnd, waitSeconds, monotonicNow - sinceStart});
+    }
+    const qint64 remainingMs = qint64(waitSeconds) * 1000 - (monotonicNow - running->startedAtMs);
+    if (remainingMs <= 0)
+        state.blockedUntil.reset();
+    else
+        state.blockedUntil = clock.nowUtc().addMSecs(remainingMs);
+    return state;
+}
+
 QCoro::Task<QuorvelLockState> QuorvelLockService::load(QString accountantId)
 {
     const std::optional<QVariantMap> record = co_await read(accountantId);
     if (!record || !exactlyTrue(record->value(kEnabled)))
         co_return QuorvelLockState{};
-    co_return QuorvelLockState::fromRecord(*record);
+    co_return stateOf(accountantId, *record);
 }
 
 QCoro::Task<void> QuorvelLockService::enable(QString accountantId, bool biometricEnabled,
@@ -169,10 +212,10 @@ QCoro::Task<QuorvelLockService::PinCheck> QuorvelLockService::checkPin(QString a
     if (!stored || !exactlyTrue(stored->value(kEnabled)))
         co_return PinCheck::noLock;
     QVariantMap record = *stored;
-    const QuorvelLockState state = QuorvelLockState::fromRecord(record);
+    const QuorvelLockState state = stateOf(accountantId, record);
     if (state.requiresOnlineRecovery)
         co_return PinCheck::refused;
-    if (state.blockedUntil && *state.blockedUntil > nowUtc())
+    if (state.blockedUntil)
         co_return PinCheck::refused;
 
     const QVariant verifierValue = record.value(kVerifier);
@@ -193,7 +236,11 @@ QCoro::Task<QuorvelLockService::PinCheck> QuorvelLockService::checkPin(QString a
         record.insert(kRecovery, true);
         record.insert(kBlockedUntil, QVariant());
     } else if (const int wait = waitSecondsAfter(failed); wait > 0) {
-        record.insert(kBlockedUntil, IsoDateTime::toUtcStamp(nowUtc().addSecs(wait)));
+        const QString end = IsoDateTime::toUtcStamp(nowUtc().addSecs(wait));
+        record.insert(kBlockedUntil, end);
+        co_await write(accountantId, record);
+        startWait(accountantId, end, wait);
+        co_return PinCheck::refused;
     }
     co_await write(accountantId, record);
     co_return PinCheck::refused;

@@ -11,6 +11,13 @@
 // 7th for 60 s, the 8th and 9th for 300 s; from the 10th on PIN entry stays closed until the
 // online recovery. PINs given during a wait are neither checked nor counted.
 //
+// A wait lasts its own length whatever the wall clock does: the record keeps the count and the
+// wall-clock end, but while the process runs the time since the wrong PIN is measured on the
+// monotonic clock. A wait first seen in this run (after a restart) starts at the stored end
+// minus its length; a start that lies in the future (the clock was put back since) counts as
+// now. So putting the clock back never lengthens a wait beyond its length, and putting it
+// forward never shortens one in a running application.
+//
 // PBKDF2 work (210,000 iterations) runs on the background pool so the window never freezes.
 // Errors of the key store and of a damaged record reach the caller as thrown; the rule
 // failures are FormatException with the Persian text a screen shows as it is.
@@ -19,6 +26,7 @@
 #include "models/quorvel_lock_state.h"
 #include "platform/system_authenticator.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QVariantMap>
@@ -102,6 +110,18 @@ public:
 private:
     QCoro::Task<QString> key(QString accountantId);
     QCoro::Task<void> write(QString accountantId, QVariantMap record);
+    // The record's state with the wait as it stands now on the monotonic clock.
+    QuorvelLockState stateOf(const QString &accountantId, const QVariantMap &record);
+    void startWait(const QString &accountantId, const QString &storedEnd, int waitSeconds);
+
+    // A wait seen in this run: the stored end it belongs to and its start on the monotonic clock.
+    struct RunningWait
+    {
+        QString storedEnd;
+        int waitSeconds = 0;
+        qint64 startedAtMs = 0;
+    };
 
     std::unique_ptr<SystemAuthenticator> m_authenticator;
+    QHash<QString, RunningWait> m_waits; // by trimmed accountant id
 };

@@ -2,6 +2,7 @@
 #include "platform/clock.h"
 
 #include "l10n/app_localizations.h"
+#include "l10n/archive_localizations.h"
 #include "l10n/core_localizations.h"
 #include "l10n/three_form_picker.h"
 #include "utils/afghan_calendar.h"
@@ -10,6 +11,7 @@
 #include "widgets/app_theme_applier.h"
 #include "widgets/dashboard_icons.h"
 #include "widgets/flow_layout.h"
+#include "widgets/load_error_view.h"
 #include "widgets/start_alignment.h"
 #include "widgets/themed_text.h"
 
@@ -369,9 +371,10 @@ void AccountantDashboardOverview::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     watchWindow();
     const bool desktop = DashboardFigures::overviewIsDesktop(window()->width());
-    const QString wanted = m_inputs.isLoading ? QStringLiteral("dashboard-loading")
-                           : desktop          ? QStringLiteral("dashboard-desktop")
-                                              : QStringLiteral("dashboard-mobile");
+    const QString wanted = m_inputs.isLoading     ? QStringLiteral("dashboard-loading")
+                           : m_inputs.loadFailure ? QStringLiteral("dashboard-error")
+                           : desktop              ? QStringLiteral("dashboard-desktop")
+                                                  : QStringLiteral("dashboard-mobile");
     if (wanted != m_view)
         rebuild();
 }
@@ -390,7 +393,8 @@ void AccountantDashboardOverview::watchWindow()
 
 bool AccountantDashboardOverview::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_watchedWindow && event->type() == QEvent::Resize && !m_inputs.isLoading) {
+    if (watched == m_watchedWindow && event->type() == QEvent::Resize && !m_inputs.isLoading &&
+        !m_inputs.loadFailure) {
         const bool desktop = DashboardFigures::overviewIsDesktop(m_watchedWindow->width());
         if ((m_view == QLatin1String("dashboard-desktop")) != desktop && !m_rebuildQueued) {
             m_rebuildQueued = true;
@@ -445,6 +449,14 @@ void AccountantDashboardOverview::rebuild()
         busy->setMaximumHeight(6);
         v->addWidget(busy, 0, Qt::AlignCenter);
         column->addWidget(loading);
+        return;
+    }
+    if (m_inputs.loadFailure) {
+        m_view = QStringLiteral("dashboard-error");
+        auto *failed = new LoadErrorView(m_inputs.onRetry, m_content);
+        failed->setObjectName(m_view);
+        failed->setTexts(*m_inputs.loadFailure, l10n.archive().retry());
+        column->addWidget(failed);
         return;
     }
 

@@ -16,6 +16,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class AccountantDashboardOverview : public QWidget
 {
@@ -33,6 +34,9 @@ public:
         QHash<QString, double> safeTodayOut;
         QList<Transaction> recentTransactions;
         bool isLoading = false;
+        // The ledger could not be read: this text and a retry stand in place of the figures.
+        std::optional<QString> loadFailure;
+        std::function<void()> onRetry;
         std::function<void()> onOpenClientReport;
         std::function<void()> onOpenAccountantReport;
         std::function<void()> onOpenSafe;
@@ -55,7 +59,7 @@ public:
     void setSafeCurrency(const QString &currency);
     void setShowCreditors(bool creditors);
 
-    // Which of the three views shows: "dashboard-loading", "-desktop" or "-mobile".
+    // Which view shows: "dashboard-loading", "-error", "-desktop" or "-mobile".
     QString currentView() const;
 
     // The currency's name in the active language; any other key unchanged.

@@ -1,13 +1,19 @@
 #include "local/db.h"
 #include "local/db_thread.h"
+#include "local/sql_error_of_connection.h"
 #include "support/task_watch.h"
+
+#include <sqlcipher/sqlite3.h>
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 
+#include <atomic>
+#include <chrono>
 #include <stdexcept>
+#include <thread>
 
 namespace {
 struct CodedError : std::runtime_error
@@ -238,6 +244,63 @@ private Q_SLOTS:
         QCOMPARE(seen, QStringList({"11", "1"}));
         QVERIFY(!SqlError(1, "no such table: t").indicatesDamage());
         QVERIFY(!SqlError(19, "UNIQUE constraint failed: t.a").indicatesDamage());
+    }
+
+    // The engine's bare generic error is damage only when the file fails its quick check: on
+    // a sound file it is a fault of the statement, and says so.
+    void aBareGenericErrorIsDamageOnlyOnADamagedFile()
+    {
+        auto sound = openFresh("sound.db");
+        const SqlError onSound = sqlErrorOfConnection(sound->nativeHandle(), SQLITE_ERROR,
+                                                      QStringLiteral("SQL logic error"));
+        QCOMPARE(onSound.primaryCode(), SQLITE_ERROR);
+        QVERIFY(!onSound.indicatesDamage());
+
+        const QString path = m_dir.filePath("checked.db");
+        {
+            auto db = Db::open(path);
+            db->executeScript("PRAGMA key = 'k'; CREATE TABLE t (a TEXT);"
+                              "WITH RECURSIVE r(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM r "
+                              "WHERE i < 300) INSERT INTO t SELECT hex(randomblob(50)) FROM r;");
+            db->close();
+        }
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        file.seek(3 * 4096 + 100);
+        file.write("damage");
+        file.close();
+        auto damaged = Db::open(path);
+        damaged->executeScript("PRAGMA key = 'k';");
+        QVERIFY(sqlErrorOfConnection(damaged->nativeHandle(), SQLITE_ERROR,
+                                     QStringLiteral("SQL logic error"))
+                    .indicatesDamage());
+    }
+
+    // Another connection holding the write lock for a moment (a second process, a backup
+    // tool) makes a write wait for it, not fail with "database is locked".
+    void aShortlyHeldLockIsWaitedFor()
+    {
+        const QString path = m_dir.filePath("shared.db");
+        Db::open(path)->executeScript("CREATE TABLE w (x);");
+        std::atomic<bool> holding = false;
+        std::thread other([&] {
+            auto db = Db::open(path);
+            db->executeScript("BEGIN IMMEDIATE; INSERT INTO w VALUES (1);");
+            holding = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            db->executeScript("COMMIT;");
+        });
+        while (!holding)
+            std::this_thread::yield();
+        auto db = Db::open(path);
+        try {
+            db->execute("INSERT INTO w VALUES (2)");
+        } catch (const SqlError &error) {
+            other.join();
+            QFAIL(qPrintable(error.message()));
+        }
+        other.join();
+        QCOMPARE(count(*db, "w"), 2);
     }
 
     void foreignKeysCanBeSwitchedOffOnlyOutsideATransaction()

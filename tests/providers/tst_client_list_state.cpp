@@ -159,7 +159,13 @@ private Q_SLOTS:
         gates.answerLoad({{"success", false}, {"message", "Ledger locked"}});
         settle(first);
         QCOMPARE(state.failure(), QStringLiteral("Ledger locked"));
+        QVERIFY(!state.failureIsDamage());
         QVERIFY(!state.isLoading());
+
+        auto damaged = watchTask(state.load());
+        gates.answerLoad({{"success", false}, {"code", "DATABASE_DAMAGED"}, {"message", "damaged"}});
+        settle(damaged);
+        QVERIFY(state.failureIsDamage());
 
         auto second = watchTask(state.load());
         gates.collisions.last().setValue({});
@@ -167,6 +173,7 @@ private Q_SLOTS:
         gates.lists.last().setError(std::make_exception_ptr(std::runtime_error("db")));
         settle(second);
         QCOMPARE(state.failure(), ApiService::connectionErrorMessage());
+        QVERIFY(!state.failureIsDamage());
 
         auto third = watchTask(state.load());
         gates.answerLoad(listAnswer({clientRow("c1", "Ahmad")}));

@@ -1,4 +1,5 @@
 #include "l10n/app_localizations.h"
+#include "local/sql_error.h"
 #include "providers/dashboard_state.h"
 #include "providers/manual_sync_outcome.h"
 #include "services/workspace_data_refresh_notifier.h"
@@ -330,18 +331,31 @@ private Q_SLOTS:
         QCOMPARE(state.ranking().debtorsByCurrency.value("Dollar").size(), 1);
     }
 
+    // A first load that fails is said to have failed (a damaged file named as such), never
+    // shown as a ledger of zeros; once figures were read, a failure keeps them.
+    void failedFirstLoadClearsLoadingAndKeepsNothing_data()
+    {
+        QTest::addColumn<bool>("damaged");
+        QTest::newRow("database held by another process") << false;
+        QTest::newRow("damaged page") << true;
+    }
     void failedFirstLoadClearsLoadingAndKeepsNothing()
     {
+        QFETCH(bool, damaged);
         Gates gates;
         QObject port;
         DashboardState state(gates.sources(), nullptr, &port);
         auto load = watch(state.loadOverview());
-        gates.balances[0].setError(std::make_exception_ptr(std::runtime_error("locked")));
+        gates.balances[0].setError(
+            damaged ? std::make_exception_ptr(SqlError(11, "database disk image is malformed"))
+                    : std::make_exception_ptr(SqlError(5, "database is locked")));
         gates.activity[0].setValue(QVariantMap{{"confirmed_today", 4}});
         gates.safe[0].setValue(QVariantMap{});
         settle();
         QVERIFY(load->done);
         QVERIFY(!state.isLoadingOverview());
+        QVERIFY(state.overviewFailed());
+        QCOMPARE(state.overviewFailureIsDamage(), damaged);
         QVERIFY(state.ranking().currencySummaries.isEmpty());
         QCOMPARE(state.confirmedToday(), 0);
         QCOMPARE(state.pendingTransactions(), 0);
@@ -350,6 +364,7 @@ private Q_SLOTS:
         auto ok = watch(state.loadOverview());
         gates.answerOverview(1, {client("a", "Ali", {{"net_rial", 3}})}, 6);
         settle();
+        QVERIFY(!state.overviewFailed());
         auto failing = watch(state.loadOverview());
         gates.safe[2].setError(std::make_exception_ptr(std::runtime_error("gone")));
         gates.balances[2].setValue({});
@@ -357,6 +372,7 @@ private Q_SLOTS:
         settle();
         QCOMPARE(state.confirmedToday(), 6);
         QCOMPARE(state.ranking().creditorsByCurrency.value("Rial").size(), 1);
+        QVERIFY(!state.overviewFailed());
     }
 
     void safeMaps()

@@ -167,6 +167,30 @@ private Q_SLOTS:
         QVERIFY(!m_controller->backgroundedAt());
     }
 
+    // Time away is the time that passed, not the difference of two wall-clock readings: a
+    // clock put back during the absence does not keep the application open, one put forward
+    // does not lock it early.
+    void awayTimeIgnoresClockCorrections_data()
+    {
+        QTest::addColumn<int>("awayMs");
+        QTest::addColumn<int>("shiftSeconds");
+        QTest::addColumn<bool>("locks");
+        QTest::newRow("61 s away, clock put back an hour") << 61000 << -3600 << true;
+        QTest::newRow("5 s away, clock put forward an hour") << 5000 << 3600 << false;
+    }
+    void awayTimeIgnoresClockCorrections()
+    {
+        QFETCH(int, awayMs);
+        QFETCH(int, shiftSeconds);
+        QFETCH(bool, locks);
+        unlockedInUse(60);
+        m_controller->onPaused();
+        m_clock->setNow(m_clock->nowUtc().addSecs(shiftSeconds));
+        m_clock->advance(awayMs);
+        m_controller->onResumed();
+        QCOMPARE(m_controller->isLocked(), locks);
+    }
+
     // An absence while the lock was off does not count once it is switched on.
     void absenceBeforeEnablingDoesNotCount()
     {

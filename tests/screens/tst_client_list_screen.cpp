@@ -1,6 +1,6 @@
 // The client list over a real encrypted store: loading, search and the count line, the
-// phone-collision notice with its only menu entry and the discard, the error bar of a ledger
-// that cannot be read, and the screens its menu and add button open.
+// phone-collision notice with its only menu entry and the discard, the error view of a
+// ledger that cannot be read, and the screens its menu and add button open.
 #include "screens/add_client_screen.h"
 #include "screens/client_list_screen.h"
 #include "screens/edit_client_screen.h"
@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -110,15 +111,26 @@ private Q_SLOTS:
         QVERIFY(!screen->findChild<QWidget *>("client-list-error")->isVisible());
     }
 
-    // Without a readable ledger the list would look empty; the bar says why.
-    void aFailedFirstLoadShowsItsMessage()
+    // A ledger that cannot be read must not look like one without clients: the error view
+    // says so in the catalogue's words (never the raw error), and its retry reads again.
+    void aFailedFirstLoadShowsTheErrorView()
     {
         m_f->store().signOut();
         auto screen = shownScreen();
-        auto *bar = screen->findChild<QWidget *>("client-list-error");
-        QVERIFY(bar->isVisible());
-        QVERIFY(!text(screen.get(), "client-list-error-text").isEmpty());
-        QCOMPARE(text(screen.get(), "client-list-empty-text"), QString("No clients found"));
+        QVERIFY(screen->findChild<QWidget *>("client-list-error")->isVisible());
+        QVERIFY(!screen->findChild<QWidget *>("client-list-empty")->isVisible());
+        QCOMPARE(text(screen.get(), "load-error-message"), QString("Could not load information."));
+
+        m_f->store().signIn("ws-1", "0700000034");
+        m_f->store().addClient("Ahmad", "0700112233");
+        QSignalSpy finished(screen.get(), &ClientListScreen::loadFinished);
+        auto *retry = screen->findChild<QPushButton *>("load-error-retry");
+        QVERIFY(retry && retry->isVisible());
+        QTest::mouseClick(retry, Qt::LeftButton);
+        QVERIFY(finished.wait(30000));
+        QVERIFY(!screen->findChild<QWidget *>("client-list-error")->isVisible());
+        QVERIFY(screen->findChild<QWidget *>("client-list-view")->isVisible());
+        QCOMPARE(screen->clients().size(), 1);
     }
 
     void aLaterLoadWinsOverAnEarlierOne()

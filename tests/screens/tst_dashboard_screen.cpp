@@ -1,5 +1,8 @@
 // The accountant's home on its own, without the shell: its banners follow the permission and
 // connectivity holders as they change, and each figure and quick action asks for its page.
+#include "l10n/app_localizations.h"
+#include "l10n/core_localizations.h"
+#include "local/sql_error.h"
 #include "providers/connectivity_provider.h"
 #include "providers/dashboard_state.h"
 #include "providers/permission_provider.h"
@@ -199,6 +202,35 @@ private Q_SLOTS:
         QCOMPARE(asked.size(), 1);
         QCOMPARE(asked.first().at(0).value<DashboardPage>(), (DashboardPage{kind, arguments}));
         QCOMPARE(asked.first().at(1).toString(), destination);
+    }
+
+    // A ledger that cannot be read shows the catalogue's words and a retry in place of the
+    // figures, never zeros that look like the ledger; the retry reads it again.
+    void aFailedFirstLoadShowsTheErrorView()
+    {
+        DashboardState::Sources sources = scriptedSources();
+        auto reads = std::make_shared<int>(0);
+        sources.clientBalances = [reads, ok = sources.clientBalances]() -> QCoro::Task<QList<QVariantMap>> {
+            if ((*reads)++ == 0)
+                throw SqlError(11, "database disk image is malformed");
+            co_return co_await ok();
+        };
+        DashboardState state(std::move(sources), nullptr, &m_port);
+        QVERIFY(show({}, &state));
+        awaitTask(state.reloadAll());
+        drain();
+        QVERIFY(visibleChild("dashboard-error"));
+        QVERIFY(!visibleChild("dashboard-desktop"));
+        auto *message = qobject_cast<QLabel *>(visibleChild("load-error-message"));
+        QVERIFY(message);
+        QCOMPARE(message->text(), AppLocalizations::forLocaleName("en").core().databaseDamaged());
+
+        auto *retry = qobject_cast<QAbstractButton *>(visibleChild("load-error-retry"));
+        QVERIFY(retry);
+        QTest::mouseClick(retry, Qt::LeftButton, {}, retry->rect().center());
+        QTRY_VERIFY(visibleChild("dashboard-desktop"));
+        QVERIFY(!visibleChild("dashboard-error"));
+        QCOMPARE(state.confirmedToday(), 2);
     }
 };
 

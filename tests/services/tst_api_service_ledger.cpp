@@ -2,6 +2,8 @@
 // permission gate, the reads with their paging, the writes with the bookkeeping after them, and
 // what a caller gets when the store or the bookkeeping fails. The sync coordinator is replaced
 // by one whose runner only counts the passes asked of it.
+#include "l10n/app_localizations.h"
+#include "l10n/core_localizations.h"
 #include "local/db.h"
 #include "platform/preference_store.h"
 #include "repositories/connectivity_stream.h"
@@ -13,6 +15,7 @@
 #include "support/signed_in_store.h"
 #include "utils/json_codec.h"
 
+#include <QFile>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
@@ -453,6 +456,38 @@ private Q_SLOTS:
         QCOMPARE(wait(ApiService::getClientDashboardForAccountant("x")), expected);
         QCOMPARE(wait(ApiService::getClientTransactionsForAccountant("x", 1)), expected);
         QVERIFY_THROWS_EXCEPTION(std::exception, wait(ApiService::getRecentTransactions()));
+    }
+
+    // A damaged page is met at the open or at the read, depending on where it lies; either
+    // way every read and write names it DATABASE_DAMAGED with the catalogue's words, never
+    // the engine's generic error.
+    void aDamagedFileIsNamedOnReadsAndWrites()
+    {
+        QString clientId;
+        for (int i = 0; i < 120; ++i)
+            clientId = m_store->addClient(QStringLiteral("Client %1 ").arg(i) + QString(80, 'x'));
+        const QString path = m_store->database().path();
+        m_store->database().forget();
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        const qint64 pages = file.size() / 4096;
+        QVERIFY(pages > 8);
+        for (qint64 page = pages / 2; page < pages / 2 + 3; ++page) {
+            file.seek(page * 4096 + 200);
+            file.write("damage");
+        }
+        file.close();
+
+        const QVariantMap damaged{{"success", false},
+                                  {"code", "DATABASE_DAMAGED"},
+                                  {"message", AppLocalizations::forLocale(QLocale()).core().databaseDamaged()}};
+        QCOMPARE(wait(ApiService::getClients()), damaged);
+        QCOMPARE(wait(ApiService::getAllClientsBalances()), damaged);
+        QCOMPARE(wait(ApiService::createTransaction(deposit(clientId, 5))), damaged);
+        const QVariantMap client = wait(ApiService::createClient(
+            {{"full_name", "Late"}, {"phone_number", "0700000009"}, {"password", "secret1"}},
+            SignedInStore::verifier()));
+        QCOMPARE(client, damaged);
     }
 
     // --- Writes ---

@@ -4,8 +4,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <csignal>
+#include <sys/resource.h>
 
 namespace {
 QByteArray readAll(const QString &path)
@@ -39,6 +43,37 @@ private Q_SLOTS:
         // Two exports of one name in a row: two files.
         const QString again = PdfFileSaveService::writeUnique("newer", dir.path(), "report.pdf");
         QCOMPARE(again, dir.filePath("report (4).pdf"));
+    }
+
+    // A disk that fills during the write (here: a file-size limit, which fails the write as a
+    // full disk does) leaves no file under the name and no temporary file: nothing a later
+    // look at the folder could take for a whole document. An earlier document stays as it is.
+    void aWriteThatFailsLeavesNoFileBehind()
+    {
+        QTemporaryDir dir;
+        put(dir.filePath("report.pdf"), "earlier");
+        const QByteArray document(256 * 1024, 'p');
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit before{};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &before), 0);
+        rlimit limited = before;
+        limited.rlim_cur = 64 * 1024;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
+        QString failure;
+        try {
+            PdfFileSaveService::writeUnique(document, dir.path(), "report.pdf");
+        } catch (const PdfFileSaveError &e) {
+            failure = e.message();
+        }
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &before), 0);
+        QVERIFY(!failure.isEmpty());
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"report.pdf"});
+        QCOMPARE(readAll(dir.filePath("report.pdf")), QByteArray("earlier"));
+
+        // With room again the same document is written whole under the next name.
+        const QString path = PdfFileSaveService::writeUnique(document, dir.path(), "report.pdf");
+        QCOMPARE(QFileInfo(path).fileName(), QString("report (2).pdf"));
+        QCOMPARE(readAll(path), document);
     }
 
     void nameWithoutExtension()

@@ -245,6 +245,45 @@ private Q_SLOTS:
         QCOMPARE(record().value("updated_at").toString(), updatedAt);
     }
 
+    // The wait after the fifth wrong PIN lasts its own 30 s whatever happens to the wall clock:
+    // 10 s into it the clock is corrected (and the application perhaps restarted); the wait
+    // left is measured from there and then run down to the second.
+    void waitSurvivesClockCorrections_data()
+    {
+        QTest::addColumn<int>("shiftSeconds");
+        QTest::addColumn<bool>("restart");
+        QTest::addColumn<int>("leftSeconds");
+        QTest::newRow("clock put back a day") << -86400 << false << 20;
+        QTest::newRow("clock put forward a day") << 86400 << false << 20;
+        QTest::newRow("restart, clock untouched") << 0 << true << 20;
+        QTest::newRow("clock put back 5 s, restart") << -5 << true << 25;
+        // The wrong PIN now lies in the future: it counts as having happened now.
+        QTest::newRow("clock put back a day, restart") << -86400 << true << 30;
+    }
+    void waitSurvivesClockCorrections()
+    {
+        QFETCH(int, shiftSeconds);
+        QFETCH(bool, restart);
+        QFETCH(int, leftSeconds);
+        enable();
+        for (int i = 0; i < 5; ++i)
+            QCOMPARE(check(kWrong), QuorvelLockService::PinCheck::refused);
+        m_clock->advance(10000);
+        m_clock->setNow(m_clock->nowUtc().addSecs(shiftSeconds));
+        if (restart)
+            m_service = std::make_unique<QuorvelLockService>(
+                std::make_unique<FakeSystemAuthenticator>());
+
+        const QuorvelLockState state = awaitTask(m_service->load(kAccountant));
+        QVERIFY(state.blockedUntil);
+        QCOMPARE(m_clock->nowUtc().msecsTo(*state.blockedUntil), qint64(leftSeconds) * 1000);
+        m_clock->advance(qint64(leftSeconds) * 1000 - 1);
+        QCOMPARE(check(kPin), QuorvelLockService::PinCheck::refused);
+        QCOMPARE(record().value("failed_attempts").toInt(), 5);
+        m_clock->advance(1);
+        QCOMPARE(check(kPin), QuorvelLockService::PinCheck::accepted);
+    }
+
     void foreignVerifiersNeverMatch_data()
     {
         QTest::addColumn<QString>("verifier");
