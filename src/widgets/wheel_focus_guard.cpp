@@ -20,13 +20,6 @@ bool isValueControl(const QWidget *widget)
         || qobject_cast<const QAbstractSlider *>(widget);
 }
 
-bool holdsFocus(const QWidget *control)
-{
-    const QWidget *focused = QApplication::focusWidget();
-    return focused && (focused == control || control->isAncestorOf(focused)
-                       || focused->focusProxy() == control);
-}
-
 // The scroll area whose page holds the control: the nearest one in the same window.
 QAbstractScrollArea *pageScrollArea(QWidget *control)
 {
@@ -58,7 +51,7 @@ protected:
         if (event->type() != QEvent::Wheel || !watched->isWidgetType())
             return false;
         QWidget *control = WheelFocusGuard::valueControlAt(static_cast<QWidget *>(watched));
-        if (!control || holdsFocus(control))
+        if (!control)
             return false;
 
         // The page scrolls instead; the control never sees the wheel.
