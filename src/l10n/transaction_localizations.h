@@ -70,7 +70,11 @@
     X(txServerConnectionError) \
     X(txEditFailed) \
     X(txContinue) \
-    X(txNegativeAfterEdit)
+    X(txNegativeAfterEdit) \
+    X(txDiscardTitle) \
+    X(txDiscardMessage) \
+    X(txDiscard) \
+    X(txKeepEditing)
 // clang-format on
 
 class TransactionLocalizations : public LocalizationGroup

@@ -15,10 +15,12 @@
 #include "widgets/app_icons.h"
 #include "widgets/app_message.h"
 #include "widgets/app_theme_applier.h"
+#include "widgets/confirmation_dialog.h"
 #include "widgets/content_width.h"
 #include "widgets/dialog_presenter.h"
 #include "widgets/directional_icon.h"
 #include "widgets/formatted_line_edit.h"
+#include "widgets/page_back.h"
 #include "widgets/page_stack.h"
 #include "widgets/receipt_share_dialog.h"
 #include "widgets/searchable_dropdown.h"
@@ -30,6 +32,7 @@
 #include <QDialogButtonBox>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -193,7 +196,8 @@ void TransactionFormScreen::build()
     back->setAutoRaise(true);
     back->setCursor(Qt::PointingHandCursor);
     back->setIconSize(QSize(24, 24));
-    connect(back, &QToolButton::clicked, this, [this] { close(false); });
+    connect(back, &QToolButton::clicked, this,
+            [this] { OwnedTask::start(this, leave(), "leave"); });
     m_title = label(appBar, QStringLiteral("addTransactionTitle"), 18, 600);
     m_title->setAlignment(Qt::AlignCenter);
     barRow->addWidget(back);
@@ -827,6 +831,46 @@ QCoro::Task<bool> TransactionFormScreen::showTransactionCreatedDialog()
     if (guard)
         guard->deleteLater();
     co_return answer == QDialog::Accepted;
+}
+
+void TransactionFormScreen::keyPressEvent(QKeyEvent *event)
+{
+    if (PageBack::isBackKey(event)) {
+        event->accept();
+        OwnedTask::start(this, leave(), "leave");
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+QCoro::Task<void> TransactionFormScreen::leave()
+{
+    // A save on its way decides how the page closes; a question already open is enough.
+    if (m_asking || m_state->isSubmitting())
+        co_return;
+    if (!m_state->form().hasTypedInput()) {
+        close(false);
+        co_return;
+    }
+    QPointer<TransactionFormScreen> self(this);
+    const TransactionLocalizations tx = catalogueOf(this).transaction();
+    Confirmation question;
+    question.title = tx.txDiscardTitle();
+    question.text = tx.txDiscardMessage();
+    question.confirmText = tx.txDiscard();
+    question.cancelText = tx.txKeepEditing();
+    question.destructive = true;
+    question.name = QStringLiteral("discardTypedInput");
+    question.confirmName = QStringLiteral("discardTypedInputConfirm");
+    question.cancelName = QStringLiteral("discardTypedInputCancel");
+    m_asking = true;
+    QCoro::Task<bool> asking = askConfirmation(this, question);
+    const bool discard = co_await std::move(asking);
+    if (!self)
+        co_return;
+    m_asking = false;
+    if (discard)
+        close(false);
 }
 
 void TransactionFormScreen::close(bool created)

@@ -244,8 +244,11 @@ QList<QVariantMap> formatRows(const std::optional<QVariantList> &transactions,
         row.insert(QStringLiteral("sender_amount"),
                    parseAmount(record.value(QStringLiteral("sender_amount"))));
         row.insert(QStringLiteral("sender_currency"), record.value(QStringLiteral("sender_currency")));
-        row.insert(QStringLiteral("receiver_amount"),
-                   parseAmount(record.value(QStringLiteral("receiver_amount"))));
+        // Only a transaction with a received amount has one to show: a zero on every card
+        // stated an amount nobody received.
+        if (!isNull(record.value(QStringLiteral("receiver_amount"))))
+            row.insert(QStringLiteral("receiver_amount"),
+                       parseAmount(record.value(QStringLiteral("receiver_amount"))));
         row.insert(QStringLiteral("receiver_currency"),
                    record.value(QStringLiteral("receiver_currency")));
         row.insert(QStringLiteral("receiver_phone_number"),
