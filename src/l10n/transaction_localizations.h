@@ -70,11 +70,7 @@
     X(txServerConnectionError) \
     X(txEditFailed) \
     X(txContinue) \
-    X(txNegativeAfterEdit) \
-    X(txDiscardTitle) \
-    X(txDiscardMessage) \
-    X(txDiscard) \
-    X(txKeepEditing)
+    X(txNegativeAfterEdit)
 // clang-format on
 
 class TransactionLocalizations : public LocalizationGroup

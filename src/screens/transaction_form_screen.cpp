@@ -2,6 +2,7 @@
 
 #include "l10n/accounting_localizations.h"
 #include "l10n/app_localizations.h"
+#include "l10n/text_language.h"
 #include "l10n/transaction_localizations.h"
 #include "utils/afghan_calendar.h"
 #include "utils/app_colors.h"
@@ -853,12 +854,22 @@ QCoro::Task<void> TransactionFormScreen::leave()
         co_return;
     }
     QPointer<TransactionFormScreen> self(this);
-    const TransactionLocalizations tx = catalogueOf(this).transaction();
+    const TextLanguage language = textLanguageForLocaleName(catalogueOf(this).localeName());
+    const auto say = [language](const QString &en, const QString &fa, const QString &ps) {
+        return pickText(language, en, fa, ps);
+    };
     Confirmation question;
-    question.title = tx.txDiscardTitle();
-    question.text = tx.txDiscardMessage();
-    question.confirmText = tx.txDiscard();
-    question.cancelText = tx.txKeepEditing();
+    question.title = say(QStringLiteral("Discard what you typed?"),
+                         QStringLiteral("آنچه وارد کرده‌اید کنار گذاشته شود؟"),
+                         QStringLiteral("هغه څه چې مو ولیکل پرېښودل شي؟"));
+    question.text = say(QStringLiteral("The amounts, parties and notes you entered will be lost."),
+                        QStringLiteral("مبلغ‌ها، طرف‌ها و یادداشت‌هایی که وارد "
+                                       "کرده‌اید از بین می‌روند."),
+                        QStringLiteral("هغه مبلغونه، خواوې او یادښتونه چې مو ولیکل له منځه ځي."));
+    question.confirmText =
+        say(QStringLiteral("Discard"), QStringLiteral("کنار گذاشتن"), QStringLiteral("پرېښودل"));
+    question.cancelText = say(QStringLiteral("Keep editing"), QStringLiteral("ادامه ویرایش"),
+                              QStringLiteral("سمون ته دوام"));
     question.destructive = true;
     question.name = QStringLiteral("discardTypedInput");
     question.confirmName = QStringLiteral("discardTypedInputConfirm");

@@ -1,5 +1,9 @@
 #include "widgets/wheel_focus_guard.h"
 
+// Value controls never take the wheel, focused or not: a province picked with the mouse kept
+// focus, and the next notches turned it into another one that was saved. The page scrolls
+// instead; a combo box's open list is a window of its own and scrolls as usual.
+
 #include <QAbstractScrollArea>
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>

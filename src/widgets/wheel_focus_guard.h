@@ -1,9 +1,7 @@
-// Value controls (combo boxes, spin boxes, date and time fields, sliders) never take the mouse
-// wheel, focused or not: a wheel turn meant to scroll a long form would otherwise change the
-// control under the pointer (a province picked with the mouse kept focus, and the next notches
-// turned it into another one that was saved). The page scrolls instead. A combo box's open
-// list is a window of its own and scrolls as usual. One filter on the application serves
-// every window, dialogs included.
+// Value controls (combo boxes, spin boxes, date fields, sliders) take the mouse wheel only
+// while they have focus, given by a click or the keyboard. Without it a wheel turn meant to
+// scroll a long form would change whatever control passed under the pointer, and some of
+// those save at once. One filter on the application serves every window, dialogs included.
 #pragma once
 
 class QWidget;

@@ -6,7 +6,6 @@
 #include "providers/theme_provider.h"
 #include "utils/app_fonts.h"
 #include "widgets/app_theme_applier.h"
-#include "widgets/single_line_guard.h"
 #include "widgets/wheel_focus_guard.h"
 
 #include <QCoreApplication>
@@ -22,14 +21,12 @@
 
 namespace WidgetTestSupport {
 
-// Fonts, the light theme, the wheel rule for value controls and the one-line rule for
-// fields, as the application starts.
+// Fonts, the light theme and the wheel rule for value controls, as the application starts.
 inline void prepareApplication()
 {
     AppFonts::registerBundled();
     AppThemeApplier::apply(ThemeProvider::lightTheme());
     WheelFocusGuard::install();
-    SingleLineGuard::install();
 }
 
 inline QString screenshotDir()

@@ -11,7 +11,11 @@ class tst_SingleLineGuard : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase() { WidgetTestSupport::prepareApplication(); }
+    void initTestCase()
+    {
+        WidgetTestSupport::prepareApplication();
+        SingleLineGuard::install(); // as the application does at start
+    }
 
     // What a person pastes or types into any one-line field of any window.
     void pastedTexts_data()
