@@ -52,15 +52,27 @@ Reading read(const QString &typed, Sign sign)
     int decimals = 0;
     bool separated = false;
     bool lastWasDigit = false;
+    // Group separators split the whole part in threes from the right: "12٬5" is no amount.
+    bool grouped = false;
+    int groupDigits = 0;
+    auto groupEnds = [&] { return !grouped || groupDigits == 3; };
     for (; i < text.size(); ++i) {
         const QChar c = text.at(i);
         if (const int d = digitValue(c); d >= 0) {
             ascii.append(QLatin1Char(char('0' + d)));
-            separated ? ++decimals : ++wholeDigits;
+            if (separated) {
+                ++decimals;
+            } else {
+                ++wholeDigits;
+                ++groupDigits;
+            }
             lastWasDigit = true;
-        } else if (isGroupSeparator(c) && !separated && lastWasDigit) {
-            lastWasDigit = false; // a group separator sits between digits
-        } else if (isDecimalSeparator(c) && !separated) {
+        } else if (isGroupSeparator(c) && !separated && lastWasDigit &&
+                   (grouped ? groupDigits == 3 : groupDigits <= 3)) {
+            grouped = true;
+            groupDigits = 0;
+            lastWasDigit = false;
+        } else if (isDecimalSeparator(c) && !separated && groupEnds()) {
             separated = true;
             ascii.append(QLatin1Char('.'));
             lastWasDigit = false;
@@ -68,7 +80,8 @@ Reading read(const QString &typed, Sign sign)
             return notANumber;
         }
     }
-    if (wholeDigits + decimals == 0 || decimals > 2 || (!lastWasDigit && !separated))
+    if (wholeDigits + decimals == 0 || decimals > 2 || (!lastWasDigit && !separated) ||
+        (!separated && !groupEnds()))
         return notANumber;
     // Leading zeros do not count towards the size.
     while (ascii.size() > 1 && ascii.startsWith(QLatin1Char('0')) && ascii.at(1) != QLatin1Char('.'))

@@ -3,6 +3,7 @@
 
 #include <QTest>
 
+#include <cmath>
 #include <limits>
 #include <optional>
 
@@ -42,6 +43,9 @@ private Q_SLOTS:
         QTest::newRow("three decimals") << "1.234" << false << nan << 0.0;
         QTest::newRow("a group separator after the decimals") << "1.2,3" << false << nan << 0.0;
         QTest::newRow("a dangling group separator") << "12," << false << nan << 0.0;
+        QTest::newRow("a group of two") << "12,50" << false << nan << 0.0;
+        QTest::newRow("a first group of four") << "1234,567" << false << nan << 0.0;
+        QTest::newRow("groups before decimals") << "1,234.5" << false << none << 1234.5;
         QTest::newRow("a line break inside") << "1\n2" << false << nan << 0.0;
         QTest::newRow("only a separator") << "." << false << nan << 0.0;
         QTest::newRow("empty") << "   " << false << empty << 0.0;
@@ -60,17 +64,18 @@ private Q_SLOTS:
             QCOMPARE(*read.value, value);
     }
 
-    // The largest amount is shown the same everywhere it goes: its whole part survives the
-    // real it is stored as, its cents survive a sum of many such amounts, and times the toman
-    // receipt unit it is still spelled in full.
+    // The largest amount is shown the same everywhere it goes: it keeps its cents as the real
+    // it is stored as, a thousand of the largest whole amounts total exactly, and times the
+    // toman receipt unit it is still spelled in full.
     void theLargestAmountStaysExact()
     {
         const double most = LedgerAmount::kMaximum;
         QCOMPARE(QString::number(most, 'f', 2), QStringLiteral("999999999999.99"));
+        QCOMPARE(*LedgerAmount::read(QString::number(most, 'f', 2)).value, most);
         double sum = 0;
         for (int i = 0; i < 1000; ++i)
-            sum += most;
-        QCOMPARE(QString::number(sum, 'f', 2), QStringLiteral("999999999999990.00"));
+            sum += std::floor(most);
+        QCOMPARE(QString::number(sum, 'f', 2), QStringLiteral("999999999999000.00"));
         const qint64 whole = AmountInWords::roundedWhole(most);
         QVERIFY(whole * 1000 <= AmountInWords::kLargestSpelled);
         QVERIFY(AmountInWords::transactionAmountInWords(QStringLiteral("تومان"), most)

@@ -201,7 +201,7 @@ private Q_SLOTS:
         QString written;
         if (which.startsWith("client")) {
             const bool name = which == "client name";
-            const ClientFields fields{name ? typed : QStringLiteral("Nadia Sultani"),
+            const ClientFormRules::ClientFields fields{name ? typed : QStringLiteral("Nadia Sultani"),
                                       name ? QStringLiteral("Rahim") : typed, "12345",
                                       "0700000077", ""};
             const ClientFieldMessages messages = ClientFieldMessages::addForm(l10n);

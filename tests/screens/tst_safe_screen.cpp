@@ -329,6 +329,20 @@ private Q_SLOTS:
         QCOMPARE(m_kept, QString::fromUtf8("۱۲"));
     }
 
+    // Two presses of save before the first write ends store one entry.
+    void aDoublePressSavesOnce()
+    {
+        show();
+        const int entries = summary().value("entries").toList().size();
+        runEntryDialog("ManualAdd", [](QDialog *d) {
+            d->findChild<QLineEdit *>("safe-entry-amount")->setText("500");
+            auto *save = d->findChild<QPushButton *>("safe-entry-save");
+            QTimer::singleShot(0, save, [save] { save->click(); });
+        });
+        QTRY_COMPARE(shownBalance("Afghani"), QString::fromUtf8("۵۰۰"));
+        QCOMPARE(summary().value("entries").toList().size(), entries + 1);
+    }
+
     // One bad field stores no opening at all; a full set-up stores all six and the prompt goes.
     void openingSetUp()
     {
