@@ -10,12 +10,13 @@
 
 namespace LedgerAmount {
 
-// The largest amount a form accepts: 999,999,999,999.99. Below a trillion a stored amount keeps
-// its two decimals as a binary real, a thousand of the largest whole amounts still total
-// exactly (below 2^53), and a toman amount times the receipt unit of 1,000 still fits the five
-// groups that amounts in words spell (up to 999,999,999,999,999). Twenty digits came back as
-// another number, and the 64-bit whole-number views showed a third one.
-inline constexpr double kMaximum = 999'999'999'999.99;
+// The largest amount a form accepts: 999,999,999,999. Below a trillion a stored amount keeps
+// its two decimals as a binary real, a thousand of the largest amounts still total exactly
+// (below 2^53), and a toman amount times the receipt unit of 1,000 still fits the five groups
+// that amounts in words spell (up to 999,999,999,999,999; a fraction above the limit would
+// round up past it). Twenty digits came back as another number, and the 64-bit whole-number
+// views showed a third one.
+inline constexpr double kMaximum = 999'999'999'999.0;
 
 enum class Problem {
     None,

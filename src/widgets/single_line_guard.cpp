@@ -6,26 +6,32 @@
 #include <QEvent>
 #include <QLineEdit>
 #include <QPointer>
+#include <QValidator>
 
 namespace {
 
 const char *const kGuarded = "_vandrimelSingleLineGuarded";
 constexpr int kQtDefaultMaxLength = 32767;
 
-void tidy(QLineEdit *field, const QString &text)
+// A validator that never refuses: it rewrites the text before the field takes it, so the
+// field and every listener of its edits see one line only (a handler connected to the edits
+// would run after listeners connected earlier and leave later ones with the pasted text).
+class OneLine final : public QValidator
 {
-    if (field->echoMode() != QLineEdit::Normal)
-        return;
-    const QString shown = SingleLineText::typedForm(text);
-    if (shown == text)
-        return;
-    // The caret stays after the same character it followed; a run of breaks counts once.
-    const int caret = int(SingleLineText::typedForm(text.left(field->cursorPosition())).size());
-    field->setText(shown);
-    field->setCursorPosition(qBound(0, caret, int(shown.size())));
-    // setText reports no edit; listeners of the user's edits see what the field shows.
-    Q_EMIT field->textEdited(shown);
-}
+public:
+    using QValidator::QValidator;
+
+    State validate(QString &input, int &pos) const override
+    {
+        const QString shown = SingleLineText::typedForm(input);
+        if (shown != input) {
+            // The caret stays after the same character it followed; a run of breaks counts once.
+            pos = int(SingleLineText::typedForm(input.left(qBound(0, pos, int(input.size())))).size());
+            input = shown;
+        }
+        return Acceptable;
+    }
+};
 
 class Filter : public QObject
 {
@@ -67,8 +73,9 @@ void guard(QLineEdit *field)
     if (field->maxLength() == kQtDefaultMaxLength && field->echoMode() == QLineEdit::Normal
         && !field->isReadOnly() && field->text().size() <= SingleLineText::kMaxLength)
         field->setMaxLength(SingleLineText::kMaxLength);
-    QObject::connect(field, &QLineEdit::textEdited, field,
-                     [field](const QString &text) { tidy(field, text); });
+    // A field with a validator of its own (numbers, codes) already keeps to its characters.
+    if (!field->validator() && field->echoMode() == QLineEdit::Normal)
+        field->setValidator(new OneLine(field));
 }
 
 } // namespace SingleLineGuard

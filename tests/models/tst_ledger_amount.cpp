@@ -29,8 +29,10 @@ private Q_SLOTS:
         QTest::newRow("persian digits and separator") << "۱۲٫۵" << false << none << 12.5;
         QTest::newRow("arabic-indic group separator") << "١٬٠٠٠" << false << none << 1000.0;
         QTest::newRow("blanks at the ends") << "  42 " << false << none << 42.0;
-        QTest::newRow("the largest") << "999,999,999,999.99" << false << none << 999999999999.99;
-        QTest::newRow("one cent more") << "1000000000000" << false << large << 0.0;
+        QTest::newRow("the largest") << "999,999,999,999" << false << none << 999999999999.0;
+        QTest::newRow("a cent below the largest") << "999,999,999,998.99" << false << none << 999999999998.99;
+        QTest::newRow("a cent more") << "999,999,999,999.01" << false << large << 0.0;
+        QTest::newRow("a trillion") << "1000000000000" << false << large << 0.0;
         QTest::newRow("twenty digits") << "99999999999999999999" << false << large << 0.0;
         QTest::newRow("leading zeros do not count") << "0000000000000012" << false << none << 12.0;
         QTest::newRow("minus where no sign") << "-5" << false << nan << 0.0;
@@ -64,17 +66,18 @@ private Q_SLOTS:
             QCOMPARE(*read.value, value);
     }
 
-    // The largest amount is shown the same everywhere it goes: it keeps its cents as the real
-    // it is stored as, a thousand of the largest whole amounts total exactly, and times the
-    // toman receipt unit it is still spelled in full.
+    // The largest amount is shown the same everywhere it goes: an amount just below it keeps
+    // its cents as the real it is stored as, a thousand of the largest total exactly, and
+    // times the toman receipt unit it is still spelled in full.
     void theLargestAmountStaysExact()
     {
         const double most = LedgerAmount::kMaximum;
-        QCOMPARE(QString::number(most, 'f', 2), QStringLiteral("999999999999.99"));
-        QCOMPARE(*LedgerAmount::read(QString::number(most, 'f', 2)).value, most);
+        QCOMPARE(QString::number(most, 'f', 2), QStringLiteral("999999999999.00"));
+        const double cents = *LedgerAmount::read(QStringLiteral("999999999998.99")).value;
+        QCOMPARE(QString::number(cents, 'f', 2), QStringLiteral("999999999998.99"));
         double sum = 0;
         for (int i = 0; i < 1000; ++i)
-            sum += std::floor(most);
+            sum += most;
         QCOMPARE(QString::number(sum, 'f', 2), QStringLiteral("999999999999000.00"));
         const qint64 whole = AmountInWords::roundedWhole(most);
         QVERIFY(whole * 1000 <= AmountInWords::kLargestSpelled);

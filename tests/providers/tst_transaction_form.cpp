@@ -278,7 +278,10 @@ private Q_SLOTS:
         form.chooseReceiverTypeOther();
         QCOMPARE(form.receiverNameError(en), "Enter the receiver name.");
         QCOMPARE(form.submissionWarning(en), "Enter the receiver name.");
-        form.receiverName = " "; // blanks count as a name
+        form.receiverName = " \n\t"; // blanks and a pasted break are no name: stored, it is empty
+        QCOMPARE(form.receiverNameError(en), "Enter the receiver name.");
+        QCOMPARE(form.submissionWarning(en), "Enter the receiver name.");
+        form.receiverName = "Shop";
         QCOMPARE(form.submissionWarning(en), "Enter the received amount for a Safe payment.");
         form.receiverAmount = "۰";
         QCOMPARE(form.submissionWarning(en), "Enter the received amount for a Safe payment.");
@@ -610,10 +613,17 @@ private Q_SLOTS:
         f.amount = "۵۰۰";
         f.chooseStatus(Status::Confirmed);
         create(f.buildCreateMap("x"));
-        auto legOf = [](const QString &which) {
-            for (const QVariantMap &row : SignedInStore::wait(OfflineStore::transactions()))
-                if (row.value("transfer_leg").toString() == which)
-                    return Transaction::fromJson(row);
+        // Each leg as the lists hand it to the edit form: with both parties' names.
+        const QMap<QString, QString> names{{ahmad, "Ahmad Karimi"}, {nadia, "Nadia Sultani"}};
+        auto legOf = [this, names](const QString &which) {
+            for (QVariantMap row : rows()) {
+                if (row.value("transfer_leg").toString() != which)
+                    continue;
+                row.insert("id", row.value("tx_id"));
+                row.insert("sender_name", names.value(row.value("sender_id").toString()));
+                row.insert("receiver_name", names.value(row.value("receiver_id").toString()));
+                return Transaction::fromJson(row);
+            }
             return Transaction();
         };
         Transaction received = legOf("Receiver");

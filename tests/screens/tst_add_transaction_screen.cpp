@@ -269,6 +269,7 @@ private Q_SLOTS:
         // Escape on the form: the question, answered "Keep editing".
         QTest::keyClick(child<QLineEdit>(s.get(), "amountField"), Qt::Key_Escape);
         QTRY_COMPARE(m_dialogs, QStringList({"discardTypedInput"}));
+        QTest::qWait(50); // the answer reaches the page
         QVERIFY(finished.isEmpty());
         QCOMPARE(s->form().amount, QString::fromUtf8("۵۰۰"));
         // The back arrow, answered "Discard".
