@@ -295,7 +295,13 @@ QString TransactionForm::legReceiverName() const
 {
     if (selectedReceiver)
         return selectedReceiver->fullName;
-    return m_mode == Mode::Edit ? m_stored->customReceiverName.value_or(QString()) : QString();
+    if (m_mode != Mode::Edit)
+        return {};
+    const QString custom = m_stored->customReceiverName.value_or(QString());
+    // A transfer leg's receiver is a client: its name comes with the row, not as a custom name.
+    if (custom.trimmed().isEmpty() && m_stored->transferGroupId)
+        return m_stored->receiverName.value_or(QString());
+    return custom;
 }
 
 // The receiving leg of a transfer holds the transfer the other way round (its sender is the
