@@ -11,6 +11,7 @@
 #include "widgets/themed_text.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
@@ -251,6 +252,8 @@ void SearchableDropdown::revealPanel()
 {
     if (!m_open)
         return;
+    // The page makes room for the panel first, or there is nothing below to scroll to.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     for (QWidget *w = parentWidget(); w && !w->isWindow(); w = w->parentWidget()) {
         if (auto *area = qobject_cast<QScrollArea *>(w); area && area->widget() &&
                                                          area->widget()->isAncestorOf(m_panel)) {

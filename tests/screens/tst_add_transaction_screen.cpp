@@ -275,7 +275,7 @@ private Q_SLOTS:
         // The back arrow, answered "Discard".
         m_answers.insert("discardTypedInput", QDialog::Accepted);
         tap(s.get(), "addTransactionBack");
-        QTRY_COMPARE(finished.size(), 1);
+        QTRY_VERIFY2(finished.size() == 1, qPrintable(m_dialogs.join(", ")));
         QCOMPARE(m_dialogs.size(), 2);
     }
 
