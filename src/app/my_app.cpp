@@ -11,6 +11,7 @@
 #include "providers/locale_provider.h"
 #include "providers/theme_provider.h"
 #include "widgets/app_theme_applier.h"
+#include "widgets/single_line_guard.h"
 #include "widgets/wheel_focus_guard.h"
 #include "widgets/windows_text_selection_scope.h"
 
@@ -23,6 +24,7 @@ MyApp::MyApp(QWidget *parent) : QWidget(parent), m_state(new AppState)
     setObjectName(QStringLiteral("my-app"));
     // Before any page exists, so every control of every window, dialogs included, is covered.
     WheelFocusGuard::install();
+    SingleLineGuard::install();
     // The statement screens' PDF buttons write real documents for the user signed in here.
     ClientReportPdfExport::install(*m_state);
     m_navigator = new AppNavigator(appRoutes(*m_state));

@@ -1,5 +1,7 @@
 #include "providers/safe_state.h"
 
+#include "models/ledger_amount.h"
+
 #include "services/offline_store.h"
 #include "services/workspace_sync_coordinator.h"
 #include "utils/owned_task.h"
@@ -22,14 +24,7 @@ const QStringList &currencies()
 
 std::optional<double> readAmount(const QString &text)
 {
-    QString plain = PersianNumberUtils::convertToEnglishDigits(text);
-    plain.remove(QLatin1Char(','));
-    plain.remove(QChar(0x066C));
-    bool ok = false;
-    const double value = plain.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    return value;
+    return LedgerAmount::read(text).value;
 }
 
 double numberOf(const QVariant &value)

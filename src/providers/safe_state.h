@@ -22,8 +22,8 @@ namespace SafeRules {
 
 // "ChequeToman", "Afghani", "Dollar", "Kaldar", "Euro", "Lira": Rial is never shown here.
 const QStringList &currencies();
-// A typed amount: Persian digits read as ASCII, "," and "٬" dropped, then a decimal number.
-// Nothing when it does not parse.
+// A typed amount under the ledger's amount rule (LedgerAmount::read, no sign): nothing when
+// it is not an amount or larger than the ledger keeps exactly.
 std::optional<double> readAmount(const QString &text);
 // A value of the summary as a number: numbers as they are, anything else parsed, else 0.
 double numberOf(const QVariant &value);

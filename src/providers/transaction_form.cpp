@@ -1,9 +1,11 @@
 #include "providers/transaction_form.h"
 
 #include "l10n/transaction_localizations.h"
+#include "models/ledger_amount.h"
 #include "services/amount_in_words.h"
 #include "services/pending_transaction_note_service.h"
 #include "utils/persian_number_utils.h"
+#include "utils/single_line_text.h"
 
 #include <QStringList>
 
@@ -33,6 +35,7 @@ Client partyFromStored(const QString &id, const QString &name,
 TransactionForm::TransactionForm(QDateTime now) : selectedDate(std::move(now))
 {
     syncPendingNote();
+    m_openedNote = note;
 }
 
 TransactionForm::TransactionForm(const Transaction &stored) : m_mode(Mode::Edit), m_stored(stored)
@@ -56,6 +59,31 @@ TransactionForm::TransactionForm(const Transaction &stored) : m_mode(Mode::Edit)
     m_shownAmount = amount;
     m_shownReceiverAmount = receiverAmount;
     m_shownCommission = commission;
+    m_openedNote = note;
+    m_openedReceiverName = receiverName;
+    m_openedReceiverPhone = receiverPhone;
+}
+
+bool TransactionForm::hasTypedInput() const
+{
+    // The automatic note lines follow status, route and language; only the accountant's own
+    // words count.
+    auto ownWords = [this](const QString &text) {
+        return PendingTransactionNoteService::forTransaction(localeName, QString(), QString(),
+                                                             QString(), QStringLiteral("Confirmed"),
+                                                             text)
+            .value_or(QString());
+    };
+    const bool noteTyped = ownWords(note) != ownWords(m_openedNote);
+    if (m_mode == Mode::Add) {
+        return !amount.trimmed().isEmpty() || !receiverAmount.trimmed().isEmpty() ||
+               !commission.trimmed().isEmpty() || !SingleLineText::clean(receiverName).isEmpty() ||
+               !receiverPhone.trimmed().isEmpty() || selectedSender.has_value() ||
+               selectedReceiver.has_value() || noteTyped;
+    }
+    return amount != m_shownAmount || receiverAmount != m_shownReceiverAmount ||
+           commission != m_shownCommission || receiverName != m_openedReceiverName ||
+           receiverPhone != m_openedReceiverPhone || noteTyped;
 }
 
 bool TransactionForm::setLocaleName(const QString &name)
@@ -251,18 +279,41 @@ QString TransactionForm::clientLabel(const Client &client)
     return parts.join(QStringLiteral(" - "));
 }
 
-QString TransactionForm::noteSenderName() const
+bool TransactionForm::editsReceivingLeg() const
+{
+    return m_mode == Mode::Edit && m_stored->transferLeg == QLatin1String("Receiver");
+}
+
+QString TransactionForm::legSenderName() const
 {
     if (selectedSender)
         return selectedSender->fullName;
     return m_mode == Mode::Edit ? m_stored->senderName : QString();
 }
 
-QString TransactionForm::noteReceiverName() const
+QString TransactionForm::legReceiverName() const
 {
     if (selectedReceiver)
         return selectedReceiver->fullName;
-    return m_mode == Mode::Edit ? m_stored->customReceiverName.value_or(QString()) : QString();
+    if (m_mode != Mode::Edit)
+        return {};
+    const QString custom = m_stored->customReceiverName.value_or(QString());
+    // A transfer leg's receiver is a client: its name comes with the row, not as a custom name.
+    if (custom.trimmed().isEmpty() && m_stored->transferGroupId)
+        return m_stored->receiverName.value_or(QString());
+    return custom;
+}
+
+// The receiving leg of a transfer holds the transfer the other way round (its sender is the
+// client that received the money); its note still says who paid whom.
+QString TransactionForm::noteSenderName() const
+{
+    return editsReceivingLeg() ? legReceiverName() : legSenderName();
+}
+
+QString TransactionForm::noteReceiverName() const
+{
+    return editsReceivingLeg() ? legSenderName() : legReceiverName();
 }
 
 bool TransactionForm::syncPendingNote()
@@ -297,12 +348,7 @@ QString TransactionForm::normalizeAmount(const QString &text)
 
 std::optional<double> TransactionForm::readAmount(const QString &text)
 {
-    const QString normalized = normalizeAmount(text);
-    bool ok = false;
-    const double value = normalized.toDouble(&ok);
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    return value;
+    return LedgerAmount::read(text).value;
 }
 
 double TransactionForm::parseAmount(const QString &text)
@@ -353,7 +399,8 @@ QString TransactionForm::commissionError(const TransactionLocalizations &texts) 
 
 QString TransactionForm::receiverNameError(const TransactionLocalizations &texts) const
 {
-    if (showReceiverFields() && showCustomReceiverField() && receiverName.isEmpty())
+    if (showReceiverFields() && showCustomReceiverField() &&
+        SingleLineText::clean(receiverName).isEmpty())
         return texts.txEnterReceiverName();
     return {};
 }
@@ -383,7 +430,8 @@ QString TransactionForm::submissionWarning(const TransactionLocalizations &texts
     const bool withdrawal = selectedType == TransactionType::Withdrawal;
     if (withdrawal && selectedReceiverType == ReceiverType::Client && !selectedReceiver)
         return texts.txSelectReceiver();
-    if (withdrawal && selectedReceiverType == ReceiverType::Other && receiverName.isEmpty())
+    if (withdrawal && selectedReceiverType == ReceiverType::Other &&
+        SingleLineText::clean(receiverName).isEmpty())
         return texts.txEnterReceiverName();
     if (selectedMoneyRoute == MoneyRoute::Safe && withdrawal) {
         const QString received = receiverAmount.trimmed();
@@ -448,8 +496,8 @@ QVariantMap TransactionForm::buildCreateMap(const QString &accountReceiverText) 
             receiverNameValue = selectedReceiver->fullName;
         }
     } else if (selectedReceiverType == ReceiverType::Other) {
-        receiverNameValue = receiverName;
-        customReceiver = receiverName;
+        receiverNameValue = SingleLineText::clean(receiverName);
+        customReceiver = receiverNameValue;
     }
     map.insert(QStringLiteral("receiver_id"), receiverId);
     map.insert(QStringLiteral("receiver_name"), receiverNameValue);
@@ -510,9 +558,10 @@ QVariantMap TransactionForm::buildUpdateMap() const
                clientReceiver ? QVariant(selectedReceiver->id) : none);
     map.insert(QStringLiteral("receiver_name"), clientReceiver
                                                     ? QVariant(selectedReceiver->fullName)
-                                                    : (other ? QVariant(receiverName) : none));
+                                                    : (other ? QVariant(SingleLineText::clean(receiverName)) : none));
     map.insert(QStringLiteral("receiver_type"), wireName(selectedReceiverType));
-    map.insert(QStringLiteral("custom_receiver_name"), other ? QVariant(receiverName) : none);
+    map.insert(QStringLiteral("custom_receiver_name"),
+               other ? QVariant(SingleLineText::clean(receiverName)) : none);
     map.insert(QStringLiteral("sender_amount"),
                amount == m_shownAmount ? t.senderAmount : parseAmount(amount));
     map.insert(QStringLiteral("sender_currency"), wireName(senderCurrency));

@@ -110,7 +110,8 @@ public:
     // --- Amounts ------------------------------------------------------------------------
     // Persian digits to ASCII, "," and "٬" removed, "٫" read as the decimal point, trimmed.
     static QString normalizeAmount(const QString &text);
-    // The number of the normalized text, or nothing when it is not one.
+    // The typed amount under the ledger's amount rule (LedgerAmount::read, no sign), or nothing
+    // when it is not one or is larger than the ledger keeps exactly.
     static std::optional<double> readAmount(const QString &text);
     // The number, or 0.
     static double parseAmount(const QString &text);
@@ -160,14 +161,24 @@ public:
     // received amount: only a confirmed Safe payment did.
     double editSafeCredit() const;
 
+    // Whether leaving now would drop something the accountant typed or chose: in a new form
+    // any amount, name, phone, typed note or chosen party; in an edit anything changed from
+    // the stored transaction's fields as the form opened with them.
+    bool hasTypedInput() const;
+
     // The created dialog's line: Dari words of the rounded sender amount (bank toman by the
     // receipt unit), the currency name and the amount in Persian digits in parentheses.
     QString createdAmountLine(const QString &currencyName, qint64 tomanScale) const;
 
 private:
     bool noteChangedBy(bool addRecomposes, bool editRecomposes);
+    // The parties as the note names them: who paid and who received.
     QString noteSenderName() const;
     QString noteReceiverName() const;
+    // The parties as the row holds them.
+    QString legSenderName() const;
+    QString legReceiverName() const;
+    bool editsReceivingLeg() const;
     bool ownAccountDeposit() const;
     void findAndSetClients();
 
@@ -177,4 +188,7 @@ private:
     QString m_shownAmount;
     QString m_shownReceiverAmount;
     QString m_shownCommission;
+    QString m_openedNote;
+    QString m_openedReceiverName;
+    QString m_openedReceiverPhone;
 };

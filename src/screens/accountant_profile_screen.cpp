@@ -9,6 +9,7 @@
 #include "screens/account_screen_parts.h"
 #include "utils/app_theme.h"
 #include "utils/owned_task.h"
+#include "utils/single_line_text.h"
 #include "utils/value_readers.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_theme_applier.h"
@@ -373,7 +374,7 @@ QCoro::Task<void> AccountantProfileScreen::editField(R::Field field)
         dialog->accept();
     });
     const int result = co_await presentDialog(dialog);
-    const QString typed = dialog ? edit->text().trimmed() : QString();
+    const QString typed = dialog ? SingleLineText::clean(edit->text()) : QString();
     if (dialog)
         dialog->deleteLater();
     if (!self || result != QDialog::Accepted)
@@ -485,7 +486,7 @@ QCoro::Task<void> AccountantProfileScreen::showPersonalInfoEdit()
     QVariantMap changes;
     if (dialog) {
         for (const Entry &e : entries)
-            changes.insert(R::fieldKey(e.field), e.edit->text().trimmed());
+            changes.insert(R::fieldKey(e.field), SingleLineText::clean(e.edit->text()));
         dialog->deleteLater();
     }
     if (!self || result != QDialog::Accepted)
@@ -537,8 +538,8 @@ QCoro::Task<void> AccountantProfileScreen::showShopInfoEdit()
     const int result = co_await presentDialog(dialog);
     QVariantMap changes;
     if (dialog) {
-        changes = {{QStringLiteral("shop_name"), shop->text().trimmed()},
-                   {QStringLiteral("address"), address->text().trimmed()},
+        changes = {{QStringLiteral("shop_name"), SingleLineText::clean(shop->text())},
+                   {QStringLiteral("address"), SingleLineText::clean(address->text())},
                    {QStringLiteral("province"), box->currentData().toString()}};
         dialog->deleteLater();
     }

@@ -18,6 +18,7 @@
 #include "widgets/dashboard_embedded_destination.h"
 #include "widgets/confirmation_dialog.h"
 #include "widgets/dialog_presenter.h"
+#include "widgets/dialog_submit.h"
 #include "widgets/spinner_dialog.h"
 #include "widgets/themed_text.h"
 
@@ -64,6 +65,13 @@ QDialog *actionDialog(QWidget *context, const QString &name, const QString &titl
     dialog->setLocale(context->locale());
     dialog->setMinimumWidth(qMin(420, qMax(280, context->window()->width() - 32)));
     return dialog;
+}
+
+// The service refused the identity proof (password or code): the person can correct it.
+bool isIdentityRefusal(const ClientArchiveOutcome &outcome)
+{
+    return !outcome.ok && (outcome.code == QLatin1String("grant_refused") ||
+                           outcome.code == QLatin1String("no_grant"));
 }
 
 } // namespace
@@ -148,10 +156,10 @@ QCoro::Task<bool> ClientArchiveScreen::confirm(QString title, QString message, b
     co_return co_await std::move(asked);
 }
 
-PageTell ClientArchiveScreen::tellOutcome()
+PageTell ClientArchiveScreen::tellOutcome(bool identityRefusalInDialog)
 {
     showProgress();
-    return [this](const PageOutcome &told) {
+    return [this, identityRefusalInDialog](const PageOutcome &told) {
         closeProgress();
         const auto &outcome = static_cast<const ClientArchiveOutcome &>(told);
         const AppLocalizations l10n = catalogueOf(this);
@@ -160,6 +168,9 @@ PageTell ClientArchiveScreen::tellOutcome()
             AppMessage::snackBar(this, AppMessageKind::success, texts.operationSucceeded());
             return;
         }
+        // The identity dialog opens again with the refusal inside it.
+        if (identityRefusalInDialog && isIdentityRefusal(outcome))
+            return;
         const QString failure =
             outcome.code == QLatin1String("grant_refused")
                 ? outcome.message.value_or(texts.identityVerificationFailed())
@@ -221,73 +232,95 @@ QCoro::Task<void> ClientArchiveScreen::purge(QVariantMap entry)
     const ArchiveLocalizations texts = l10n.archive();
     const QString fullName = textOr(entry.value(QStringLiteral("full_name")), QString());
 
-    // The identity proof. The fields are sent as typed; their texts live only in this dialog
-    // and the request.
-    auto *dialog = actionDialog(this, QStringLiteral("clientPurgeIdentity"), texts.permanentlyDelete());
-    auto *column = new QVBoxLayout(dialog);
-    column->setContentsMargins(24, 20, 24, 16);
-    column->setSpacing(10);
-    auto *heading = new QLabel(texts.permanentlyDelete(), dialog);
-    heading->setWordWrap(true);
-    heading->setFont(themedFont(18, 700));
-    column->addWidget(heading);
-    auto *warning = new QLabel(texts.permanentDeleteWarning(), dialog);
-    warning->setWordWrap(true);
-    column->addWidget(warning);
-    column->addSpacing(6);
-    auto field = [&](const QString &name, const QString &label) {
-        auto *caption = new QLabel(label, dialog);
-        caption->setWordWrap(true);
-        column->addWidget(caption);
-        auto *edit = new QLineEdit(dialog);
-        edit->setObjectName(name);
-        edit->setAccessibleName(label);
-        column->addWidget(edit);
-        return edit;
-    };
-    QLineEdit *password = field(QStringLiteral("purgePassword"), texts.accountantPassword());
-    password->setEchoMode(QLineEdit::Password);
-    QLineEdit *code = field(QStringLiteral("purgeCode"), texts.twoFactorCode());
-    code->setInputMethodHints(Qt::ImhDigitsOnly);
-    QLineEdit *typedName = field(QStringLiteral("purgeName"), texts.typeClientName(fullName));
-    auto *actions = new QHBoxLayout;
-    actions->addStretch(1);
-    auto *cancel = new AppButton(l10n.cancel(), [dialog] { dialog->reject(); },
-                                 AppButtonVariant::tertiary);
-    cancel->setObjectName(QStringLiteral("cancel"));
-    actions->addWidget(cancel);
-    auto *proceed = new AppButton(texts.continuePermanentDelete(), [dialog] { dialog->accept(); },
-                                  AppButtonVariant::danger);
-    proceed->setObjectName(QStringLiteral("continuePermanentDelete"));
-    actions->addWidget(proceed);
-    column->addLayout(actions);
-    QPointer<QDialog> guard(dialog);
-    QCoro::Task<int> shown = presentDialog(dialog);
-    const int answer = co_await std::move(shown);
-    QString passwordText, codeText, nameText;
-    if (guard) {
-        passwordText = password->text();
-        codeText = code->text();
-        nameText = typedName->text();
-        guard->deleteLater();
-    }
-    if (answer != QDialog::Accepted || !self)
-        co_return;
-    QCoro::Task<bool> sure =
-        confirm(texts.absolutelySure(), texts.permanentDeleteFinalWarning(), true);
-    if (!co_await std::move(sure) || !self)
-        co_return;
+    // The identity proof. The fields are sent as typed; their texts live only in this flow and
+    // the request. A refused proof (a wrong code) opens the dialog again with everything typed
+    // and the refusal in it, so nothing has to be typed twice.
+    QString passwordText, codeText, nameText, refusal;
+    for (;;) {
+        auto *dialog =
+            actionDialog(this, QStringLiteral("clientPurgeIdentity"), texts.permanentlyDelete());
+        auto *column = new QVBoxLayout(dialog);
+        column->setContentsMargins(24, 20, 24, 16);
+        column->setSpacing(10);
+        auto *heading = new QLabel(texts.permanentlyDelete(), dialog);
+        heading->setWordWrap(true);
+        heading->setFont(themedFont(18, 700));
+        column->addWidget(heading);
+        auto *warning = new QLabel(texts.permanentDeleteWarning(), dialog);
+        warning->setWordWrap(true);
+        column->addWidget(warning);
+        column->addSpacing(6);
+        auto field = [&](const QString &name, const QString &label, const QString &typed) {
+            auto *caption = new QLabel(label, dialog);
+            caption->setWordWrap(true);
+            column->addWidget(caption);
+            auto *edit = new QLineEdit(typed, dialog);
+            edit->setObjectName(name);
+            edit->setAccessibleName(label);
+            column->addWidget(edit);
+            return edit;
+        };
+        QLineEdit *password =
+            field(QStringLiteral("purgePassword"), texts.accountantPassword(), passwordText);
+        password->setEchoMode(QLineEdit::Password);
+        QLineEdit *code = field(QStringLiteral("purgeCode"), texts.twoFactorCode(), codeText);
+        code->setInputMethodHints(Qt::ImhDigitsOnly);
+        QLabel *codeError = DialogSubmit::errorLine(dialog, QStringLiteral("purgeError"));
+        column->addWidget(codeError);
+        DialogSubmit::showError(codeError, refusal);
+        QLineEdit *typedName =
+            field(QStringLiteral("purgeName"), texts.typeClientName(fullName), nameText);
+        auto *actions = new QHBoxLayout;
+        actions->addStretch(1);
+        auto *cancel = new AppButton(l10n.cancel(), [dialog] { dialog->reject(); },
+                                     AppButtonVariant::tertiary);
+        cancel->setObjectName(QStringLiteral("cancel"));
+        actions->addWidget(cancel);
+        auto *proceed = new AppButton(texts.continuePermanentDelete(),
+                                      [dialog] { dialog->accept(); }, AppButtonVariant::danger);
+        proceed->setObjectName(QStringLiteral("continuePermanentDelete"));
+        actions->addWidget(proceed);
+        column->addLayout(actions);
+        if (!refusal.isEmpty())
+            QTimer::singleShot(0, code, [code] {
+                code->setFocus();
+                code->selectAll();
+            });
+        // Named before it is awaited (GCC 12 and capturing temporaries).
+        QCoro::Task<int> shown = presentAndDispose(dialog, [&] {
+            passwordText = password->text();
+            codeText = code->text();
+            nameText = typedName->text();
+        });
+        const int answer = co_await std::move(shown);
+        if (answer != QDialog::Accepted || !self)
+            co_return;
+        QCoro::Task<bool> sure =
+            confirm(texts.absolutelySure(), texts.permanentDeleteFinalWarning(), true);
+        if (!co_await std::move(sure) || !self)
+            co_return;
 
-    QCoro::Task<ClientArchiveOutcome> purging =
-        m_state->purge(entry, passwordText, codeText, nameText, tellOutcome());
-    const ClientArchiveOutcome outcome = co_await std::move(purging);
-    if (!self || !outcome.replayFailure)
+        QCoro::Task<ClientArchiveOutcome> purging =
+            m_state->purge(entry, passwordText, codeText, nameText, tellOutcome(true));
+        const ClientArchiveOutcome outcome = co_await std::move(purging);
+        if (!self)
+            co_return;
+        if (isIdentityRefusal(outcome)) {
+            const ArchiveLocalizations now = catalogueOf(self).archive();
+            refusal = outcome.code == QLatin1String("grant_refused")
+                          ? outcome.message.value_or(now.identityVerificationFailed())
+                          : now.identityVerificationFailed();
+            continue;
+        }
+        if (!outcome.replayFailure)
+            co_return;
+        // One bar shows at a time: the done deletion and the failed sync are said together.
+        const AppLocalizations after = catalogueOf(self);
+        AppMessage::snackBar(self, AppMessageKind::warning,
+                             after.archive().operationSucceeded() + QLatin1Char('\n') +
+                                 ClientArchiveDisplay::failureText(outcome.replayFailure, after));
         co_return;
-    // One bar shows at a time: the done deletion and the failed sync are said together.
-    const AppLocalizations after = catalogueOf(self);
-    AppMessage::snackBar(self, AppMessageKind::warning,
-                         after.archive().operationSucceeded() + QLatin1Char('\n') +
-                             ClientArchiveDisplay::failureText(outcome.replayFailure, after));
+    }
 }
 
 // --- views ------------------------------------------------------------------------------------

@@ -53,7 +53,8 @@ protected:
 private:
     QCoro::Task<bool> confirm(QString title, QString message, bool destructive = false);
     // The progress while an act runs, its outcome in the message bar.
-    PageTell tellOutcome();
+    // identityRefusalInDialog: a refused identity proof is left to the identity dialog.
+    PageTell tellOutcome(bool identityRefusalInDialog = false);
     void showProgress();
     void closeProgress();
     void rebuild();

@@ -1,9 +1,12 @@
 #include "screens/safe_screen.h"
 
 #include "l10n/app_localizations.h"
+#include "models/ledger_amount.h"
 #include "services/workspace_data_refresh_notifier.h"
 #include "utils/app_colors.h"
 #include "utils/owned_task.h"
+#include "utils/single_line_text.h"
+#include "utils/text_input_formatters.h"
 #include "widgets/active_locale.h"
 #include "widgets/app_button.h"
 #include "widgets/app_icons.h"
@@ -13,7 +16,9 @@
 #include "widgets/dashboard_embedded_destination.h"
 #include "widgets/dashboard_icons.h"
 #include "widgets/dialog_presenter.h"
+#include "widgets/dialog_submit.h"
 #include "widgets/flow_layout.h"
+#include "widgets/formatted_line_edit.h"
 #include "widgets/page_stack.h"
 #include "widgets/start_alignment.h"
 #include "widgets/themed_text.h"
@@ -827,10 +832,19 @@ QCoro::Task<void> SafeScreen::entryDialog(QString kind)
         currency->addItem(currencyLabel(code), code);
     currency->setCurrentIndex(currency->findData(QStringLiteral("Afghani")));
     form->addRow(l10n.currency(), currency);
-    auto *amount = new QLineEdit(dialog);
+    // Digits of any set and one decimal separator only; letters and signs never reach it.
+    auto *amount = new FormattedLineEdit(std::make_shared<CurrencyInputFormatter>(), dialog);
     amount->setObjectName(QStringLiteral("safe-entry-amount"));
     amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    form->addRow(correction ? l10n.correctBalance() : l10n.amount(), amount);
+    amount->setLayoutDirection(Qt::LeftToRight);
+    auto *amountBox = new QWidget(dialog);
+    auto *amountColumn = new QVBoxLayout(amountBox);
+    amountColumn->setContentsMargins(0, 0, 0, 0);
+    amountColumn->setSpacing(4);
+    amountColumn->addWidget(amount);
+    QLabel *amountError = DialogSubmit::errorLine(amountBox, QStringLiteral("safe-entry-amount-error"));
+    amountColumn->addWidget(amountError);
+    form->addRow(correction ? l10n.correctBalance() : l10n.amount(), amountBox);
     QComboBox *status = nullptr;
     if (!correction) {
         status = new QComboBox(dialog);
@@ -844,37 +858,48 @@ QCoro::Task<void> SafeScreen::entryDialog(QString kind)
     note->setObjectName(QStringLiteral("safe-entry-note"));
     form->addRow(l10n.note(), note);
     v->addLayout(form);
+    QLabel *writeError = DialogSubmit::errorLine(dialog, QStringLiteral("safe-entry-error"));
+    v->addWidget(writeError);
     auto *buttons = new QDialogButtonBox(dialog);
     buttons->addButton(l10n.cancel(), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("safe-entry-cancel"));
     QPushButton *save = buttons->addButton(l10n.save(), QDialogButtonBox::AcceptRole);
     save->setObjectName(QStringLiteral("safe-entry-save"));
     save->setDefault(true);
-    connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
     v->addWidget(buttons);
     QTimer::singleShot(0, amount, [amount] { amount->setFocus(); });
 
-    QPointer<QDialog> guard(dialog);
-    const int answer = co_await presentDialog(dialog);
-    if (!guard)
-        co_return;
-    const QString chosenCurrency = currency->currentData().toString();
-    const QString amountText = amount->text();
-    const QString chosenStatus = status ? status->currentData().toString() : QStringLiteral("Confirmed");
-    const QString noteText = note->text();
-    guard->deleteLater();
-    if (answer != QDialog::Accepted || !self)
-        co_return;
+    // The dialog stays open until the entry is written: a refusal shows beside the amount or
+    // under the form, and what was typed stays.
+    QPointer<SafeState> state(m_state);
+    QPointer<QDialog> alive(dialog);
+    DialogSubmit::wire(dialog, save, [=]() -> QCoro::Task<bool> {
+        DialogSubmit::showError(amountError, QString());
+        DialogSubmit::showError(writeError, QString());
+        if (!LedgerAmount::read(amount->text()).ok()) {
+            DialogSubmit::showError(amountError, l10n.invalidAmount());
+            co_return false;
+        }
+        if (!state)
+            co_return false;
+        QCoro::Task<PageOutcome> creating = state->createEntry(
+            kind, currency->currentData().toString(), amount->text(),
+            status ? status->currentData().toString() : QStringLiteral("Confirmed"),
+            SingleLineText::clean(note->text()));
+        const PageOutcome outcome = co_await std::move(creating);
+        if (!self || !state || !alive)
+            co_return outcome.ok;
+        if (outcome.ok)
+            co_return true;
+        if (outcome.code == QLatin1String("invalid_amount"))
+            DialogSubmit::showError(amountError, l10n.invalidAmount());
+        else
+            DialogSubmit::showError(writeError, l10n.safeEntryCreateFailed());
+        co_return false;
+    });
 
-    QCoro::Task<PageOutcome> creating =
-        m_state->createEntry(kind, chosenCurrency, amountText, chosenStatus, noteText);
-    const PageOutcome outcome = co_await std::move(creating);
-    if (!self || outcome.ok)
-        co_return;
-    if (outcome.code == QLatin1String("invalid_amount"))
-        AppMessage::snackBar(this, AppMessageKind::warning, l10n.invalidAmount());
-    else if (outcome.code == QLatin1String("failed"))
-        AppMessage::snackBar(this, AppMessageKind::error, catalogueOf(this).safeEntryCreateFailed());
+    QCoro::Task<int> shown = presentAndDispose(dialog);
+    co_await std::move(shown);
 }
 
 QCoro::Task<void> SafeScreen::setupOpenings(QStringList openingCurrencies)
@@ -901,36 +926,51 @@ QCoro::Task<void> SafeScreen::setupOpenings(QStringList openingCurrencies)
     form->setRowWrapPolicy(QFormLayout::WrapLongRows);
     QList<QLineEdit *> fields;
     for (const QString &code : missing) {
-        auto *field = new QLineEdit(QStringLiteral("0"), dialog);
+        auto *field = new FormattedLineEdit(std::make_shared<CurrencyInputFormatter>(), dialog);
+        field->setText(QStringLiteral("0"));
         field->setObjectName(QStringLiteral("safe-opening-") + code);
         field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+        field->setLayoutDirection(Qt::LeftToRight);
         form->addRow(currencyLabel(code), field);
         fields << field;
     }
     v->addLayout(form);
+    QLabel *error = DialogSubmit::errorLine(dialog, QStringLiteral("safe-opening-error"));
+    v->addWidget(error);
     auto *buttons = new QDialogButtonBox(dialog);
     buttons->addButton(l10n.cancel(), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("safe-opening-cancel"));
     QPushButton *save = buttons->addButton(l10n.save(), QDialogButtonBox::AcceptRole);
     save->setObjectName(QStringLiteral("safe-opening-save"));
-    connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
     v->addWidget(buttons);
 
-    QPointer<QDialog> guard(dialog);
-    const int answer = co_await presentDialog(dialog);
-    if (!guard)
-        co_return;
-    QStringList texts;
-    for (QLineEdit *field : fields)
-        texts << field->text();
-    guard->deleteLater();
-    if (answer != QDialog::Accepted || !self)
-        co_return;
+    // Every field is read before anything is written: one bad field stores nothing, and the
+    // dialog stays open with the amounts as typed.
+    QPointer<SafeState> state(m_state);
+    QPointer<QDialog> alive(dialog);
+    DialogSubmit::wire(dialog, save, [=]() -> QCoro::Task<bool> {
+        DialogSubmit::showError(error, QString());
+        QStringList texts;
+        bool readable = true;
+        for (QLineEdit *field : fields) {
+            texts << field->text();
+            readable = readable && LedgerAmount::read(field->text()).ok();
+        }
+        if (!readable) {
+            DialogSubmit::showError(error, l10n.safeOpeningInvalid());
+            co_return false;
+        }
+        if (!state)
+            co_return false;
+        QCoro::Task<PageOutcome> creating = state->createOpenings(missing, texts);
+        const PageOutcome outcome = co_await std::move(creating);
+        if (!self || !state || !alive)
+            co_return outcome.ok;
+        if (!outcome.ok)
+            DialogSubmit::showError(error, l10n.safeOpeningInvalid());
+        co_return outcome.ok;
+    });
 
-    // Every field is read before anything is written: one bad field stores nothing.
-    QCoro::Task<PageOutcome> creating = m_state->createOpenings(missing, texts);
-    const PageOutcome outcome = co_await std::move(creating);
-    if (!self || outcome.ok)
-        co_return;
-    AppMessage::snackBar(this, AppMessageKind::error, catalogueOf(this).safeOpeningInvalid());
+    QCoro::Task<int> shown = presentAndDispose(dialog);
+    co_await std::move(shown);
 }

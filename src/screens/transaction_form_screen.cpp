@@ -2,6 +2,7 @@
 
 #include "l10n/accounting_localizations.h"
 #include "l10n/app_localizations.h"
+#include "l10n/text_language.h"
 #include "l10n/transaction_localizations.h"
 #include "utils/afghan_calendar.h"
 #include "utils/app_colors.h"
@@ -15,10 +16,12 @@
 #include "widgets/app_icons.h"
 #include "widgets/app_message.h"
 #include "widgets/app_theme_applier.h"
+#include "widgets/confirmation_dialog.h"
 #include "widgets/content_width.h"
 #include "widgets/dialog_presenter.h"
 #include "widgets/directional_icon.h"
 #include "widgets/formatted_line_edit.h"
+#include "widgets/page_back.h"
 #include "widgets/page_stack.h"
 #include "widgets/receipt_share_dialog.h"
 #include "widgets/searchable_dropdown.h"
@@ -30,6 +33,7 @@
 #include <QDialogButtonBox>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -193,7 +197,8 @@ void TransactionFormScreen::build()
     back->setAutoRaise(true);
     back->setCursor(Qt::PointingHandCursor);
     back->setIconSize(QSize(24, 24));
-    connect(back, &QToolButton::clicked, this, [this] { close(false); });
+    connect(back, &QToolButton::clicked, this,
+            [this] { OwnedTask::start(this, leave(), "leave"); });
     m_title = label(appBar, QStringLiteral("addTransactionTitle"), 18, 600);
     m_title->setAlignment(Qt::AlignCenter);
     barRow->addWidget(back);
@@ -827,6 +832,56 @@ QCoro::Task<bool> TransactionFormScreen::showTransactionCreatedDialog()
     if (guard)
         guard->deleteLater();
     co_return answer == QDialog::Accepted;
+}
+
+void TransactionFormScreen::keyPressEvent(QKeyEvent *event)
+{
+    if (PageBack::isBackKey(event)) {
+        event->accept();
+        OwnedTask::start(this, leave(), "leave");
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+QCoro::Task<void> TransactionFormScreen::leave()
+{
+    // A save on its way decides how the page closes; a question already open is enough.
+    if (m_asking || m_state->isSubmitting())
+        co_return;
+    if (!m_state->form().hasTypedInput()) {
+        close(false);
+        co_return;
+    }
+    QPointer<TransactionFormScreen> self(this);
+    const TextLanguage language = textLanguageForLocaleName(catalogueOf(this).localeName());
+    const auto say = [language](const QString &en, const QString &fa, const QString &ps) {
+        return pickText(language, en, fa, ps);
+    };
+    Confirmation question;
+    question.title = say(QStringLiteral("Discard what you typed?"),
+                         QStringLiteral("آنچه وارد کرده‌اید کنار گذاشته شود؟"),
+                         QStringLiteral("هغه څه چې مو ولیکل پرېښودل شي؟"));
+    question.text = say(QStringLiteral("The amounts, parties and notes you entered will be lost."),
+                        QStringLiteral("مبلغ‌ها، طرف‌ها و یادداشت‌هایی که وارد "
+                                       "کرده‌اید از بین می‌روند."),
+                        QStringLiteral("هغه مبلغونه، خواوې او یادښتونه چې مو ولیکل له منځه ځي."));
+    question.confirmText =
+        say(QStringLiteral("Discard"), QStringLiteral("کنار گذاشتن"), QStringLiteral("پرېښودل"));
+    question.cancelText = say(QStringLiteral("Keep editing"), QStringLiteral("ادامه ویرایش"),
+                              QStringLiteral("سمون ته دوام"));
+    question.destructive = true;
+    question.name = QStringLiteral("discardTypedInput");
+    question.confirmName = QStringLiteral("discardTypedInputConfirm");
+    question.cancelName = QStringLiteral("discardTypedInputCancel");
+    m_asking = true;
+    QCoro::Task<bool> asking = askConfirmation(this, question);
+    const bool discard = co_await std::move(asking);
+    if (!self)
+        co_return;
+    m_asking = false;
+    if (discard)
+        close(false);
 }
 
 void TransactionFormScreen::close(bool created)

@@ -54,8 +54,13 @@ protected:
     TransactionFormScreen(TransactionForm form, TransactionFormState::Sources sources,
                           std::function<void()> onUpdated, QWidget *parent);
     void changeEvent(QEvent *event) override;
+    // Escape or the back key: leave(), as the back arrow.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    // Leaves the page; with typed input it asks first and stays unless the accountant
+    // discards it.
+    QCoro::Task<void> leave();
     void build();
     void retranslate();
     void refresh();
@@ -70,6 +75,7 @@ private:
     std::unique_ptr<TransactionFormState> m_state;
     std::function<void()> m_onUpdated;
     bool m_refreshing = false;
+    bool m_asking = false;
 
     QLabel *m_title = nullptr;
     QFrame *m_legNotice = nullptr;

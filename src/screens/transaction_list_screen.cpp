@@ -69,8 +69,19 @@ const QColor kOrange(0xEF, 0x6C, 0x00);
 constexpr int kCardHeight = 150;
 constexpr int kMenuSize = 32;
 
+// The receiving leg of an internal transfer holds the transfer the other way round (its sender
+// is the client whose account it credits): the card names who paid and who received, as the
+// paying leg does.
+bool isReceivingLeg(const Transaction &t)
+{
+    return t.transferLeg == QLatin1String("Receiver") && t.receiverName &&
+           !t.receiverName->trimmed().isEmpty();
+}
+
 QString senderName(const Transaction &t)
 {
+    if (isReceivingLeg(t))
+        return transactionClientDisplayName(*t.receiverName, t.receiverFatherName.value_or(QString()));
     const QString father = t.senderFatherName.value_or(QString()).trimmed();
     return father.isEmpty() ? t.senderName : t.senderName + QStringLiteral(" - ") + father;
 }
@@ -88,6 +99,13 @@ std::optional<ReceiverLine> receiverLine(const Transaction &t, const AppLocaliza
 {
     const QString amount =
         t.receiverAmount ? l10n.receiverAmountValue(t.formattedReceiverAmount()) : QString();
+    if (isReceivingLeg(t)) {
+        const QString father = t.senderFatherName.value_or(QString()).trimmed();
+        return ReceiverLine{l10n.receiverValueLabel(father.isEmpty()
+                                                        ? t.senderName
+                                                        : t.senderName + QStringLiteral(" - ") + father),
+                            amount, false, false};
+    }
     switch (t.receiverType) {
     case ReceiverType::Client:
         if (!t.receiverName)

@@ -4,6 +4,7 @@
 #include "utils/afghan_calendar.h"
 #include "utils/iso_date_time.h"
 #include "utils/persian_number_utils.h"
+#include "utils/single_line_text.h"
 #include "utils/value_readers.h"
 
 #include <QRegularExpression>
@@ -117,7 +118,8 @@ bool isTwoFactorOn(const QVariantMap &profile)
 
 std::optional<FieldProblem> checkField(Field field, const QString &typed)
 {
-    const QString t = typed.trimmed();
+    // Checked as it is sent: one line, ends trimmed.
+    const QString t = SingleLineText::clean(typed);
     if (t.isEmpty())
         return FieldProblem::empty;
     switch (field) {

@@ -1,6 +1,8 @@
 #include "services/client_form_rules.h"
 
 #include "l10n/app_localizations.h"
+#include "models/ledger_amount.h"
+#include "utils/single_line_text.h"
 #include "utils/persian_number_utils.h"
 #include "utils/phone_utils.h"
 #include "utils/value_readers.h"
@@ -12,20 +14,6 @@ namespace {
 const QString &t(TextLanguage language, const QString &en, const QString &fa, const QString &ps)
 {
     return pickText(language, en, fa, ps);
-}
-
-// Persian (and Arabic-Indic) digits as ASCII.
-QString asciiDigits(const QString &text)
-{
-    QString out = text;
-    for (QChar &c : out) {
-        const ushort u = c.unicode();
-        if (u >= 0x06F0 && u <= 0x06F9)
-            c = QChar(u'0' + (u - 0x06F0));
-        else if (u >= 0x0660 && u <= 0x0669)
-            c = QChar(u'0' + (u - 0x0660));
-    }
-    return out;
 }
 
 // Persian digits only, as the list's search reads them.
@@ -103,15 +91,7 @@ ClientFieldMessages ClientFieldMessages::editForm(TextLanguage language)
 
 std::optional<double> OpeningBalanceDraft::amount() const
 {
-    QString text = amountText;
-    text.remove(u',');
-    text = asciiDigits(text.trimmed());
-    text.replace(QChar(0x066B), u'.'); // Arabic decimal separator, as the amount field writes it
-    bool ok = false;
-    const double value = text.toDouble(&ok);
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    return value;
+    return LedgerAmount::read(amountText).value;
 }
 
 // --- Field checks --------------------------------------------------------------------------
@@ -120,14 +100,14 @@ namespace ClientFormRules {
 
 std::optional<QString> checkFullName(const QString &text, const ClientFieldMessages &m)
 {
-    if (text.isEmpty())
+    if (SingleLineText::clean(text).isEmpty())
         return m.fullNameRequired;
     return std::nullopt;
 }
 
 std::optional<QString> checkFatherName(const QString &text, const ClientFieldMessages &m)
 {
-    if (text.isEmpty())
+    if (SingleLineText::clean(text).isEmpty())
         return m.fatherNameRequired;
     return std::nullopt;
 }
@@ -185,10 +165,10 @@ QVariantMap creationMap(const ClientFields &fields, const QString &password,
         });
     }
     return {
-        {QStringLiteral("full_name"), fields.fullName},
-        {QStringLiteral("father_name"), fields.fatherName},
-        {QStringLiteral("national_id"), fields.nationalId},
-        {QStringLiteral("phone_number"), fields.phoneNumber},
+        {QStringLiteral("full_name"), SingleLineText::clean(fields.fullName)},
+        {QStringLiteral("father_name"), SingleLineText::clean(fields.fatherName)},
+        {QStringLiteral("national_id"), SingleLineText::clean(fields.nationalId)},
+        {QStringLiteral("phone_number"), SingleLineText::clean(fields.phoneNumber)},
         {QStringLiteral("address"), fields.address.isEmpty() ? QVariant() : QVariant(fields.address)},
         {QStringLiteral("password"), password},
         {QStringLiteral("opening_balances"), balances},
@@ -198,13 +178,13 @@ QVariantMap creationMap(const ClientFields &fields, const QString &password,
 QVariantMap updateMap(const ClientFields &fields, bool canEditPhone)
 {
     QVariantMap map{
-        {QStringLiteral("full_name"), fields.fullName},
-        {QStringLiteral("father_name"), fields.fatherName},
-        {QStringLiteral("national_id"), fields.nationalId},
+        {QStringLiteral("full_name"), SingleLineText::clean(fields.fullName)},
+        {QStringLiteral("father_name"), SingleLineText::clean(fields.fatherName)},
+        {QStringLiteral("national_id"), SingleLineText::clean(fields.nationalId)},
         {QStringLiteral("address"), fields.address.isEmpty() ? QVariant() : QVariant(fields.address)},
     };
     if (canEditPhone)
-        map.insert(QStringLiteral("phone_number"), fields.phoneNumber);
+        map.insert(QStringLiteral("phone_number"), SingleLineText::clean(fields.phoneNumber));
     return map;
 }
 

@@ -39,8 +39,8 @@ struct OpeningBalanceDraft
     QString currency;   // wire name
     QString type = QStringLiteral("Deposit");
 
-    // The amount as a number: "," and "٬" removed, trimmed, Persian and Arabic-Indic digits
-    // made ASCII ("٫" as the decimal point); none when that is no number.
+    // The amount under the ledger's amount rule (LedgerAmount::read, no sign); none when it is
+    // no amount or larger than the ledger keeps exactly.
     std::optional<double> amount() const;
 };
 

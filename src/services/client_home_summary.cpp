@@ -244,8 +244,12 @@ QList<QVariantMap> formatRows(const std::optional<QVariantList> &transactions,
         row.insert(QStringLiteral("sender_amount"),
                    parseAmount(record.value(QStringLiteral("sender_amount"))));
         row.insert(QStringLiteral("sender_currency"), record.value(QStringLiteral("sender_currency")));
+        // Only a transaction with a received amount has one to show: a zero on every card
+        // stated an amount nobody received.
         row.insert(QStringLiteral("receiver_amount"),
-                   parseAmount(record.value(QStringLiteral("receiver_amount"))));
+                   isNull(record.value(QStringLiteral("receiver_amount")))
+                       ? QVariant()
+                       : QVariant(parseAmount(record.value(QStringLiteral("receiver_amount")))));
         row.insert(QStringLiteral("receiver_currency"),
                    record.value(QStringLiteral("receiver_currency")));
         row.insert(QStringLiteral("receiver_phone_number"),

@@ -4,6 +4,7 @@
 #include "services/offline_store.h"
 
 #include "local/repos/outbox_repo.h"
+#include "models/ledger_amount.h"
 #include "platform/clock.h"
 #include "security/client_password_hasher.h"
 #include "services/client_account_period_service.h"
@@ -12,6 +13,7 @@
 #include "utils/accounting_time_service.h"
 #include "utils/iso_date_time.h"
 #include "utils/phone_utils.h"
+#include "utils/single_line_text.h"
 #include "utils/uuid.h"
 #include "utils/value_readers.h"
 
@@ -23,6 +25,14 @@
 using OfflineStoreRows::textOr;
 
 namespace {
+
+// A one-line text field as stored: breaks and tabs as one space, trimmed; no value stays none.
+QVariant oneLine(const QVariant &value)
+{
+    if (ValueReaders::isNull(value))
+        return value;
+    return SingleLineText::clean(ValueReaders::textForm(value));
+}
 
 constexpr int kMinPasswordLength = 6;
 constexpr int kMaxPasswordLength = 256;
@@ -77,7 +87,7 @@ QList<OpeningBalance> openingBalances(const QVariant &value)
             if (!ok)
                 throw OfflineWriteException::clientValidation();
         }
-        if (!std::isfinite(amount) || amount <= 0)
+        if (!LedgerAmount::withinLimit(amount) || amount <= 0)
             throw OfflineWriteException::clientValidation();
         const QString currency = ValueReaders::textForm(entry.value(QStringLiteral("currency")));
         if (!currencies.contains(currency) || seen.contains(currency))
@@ -178,7 +188,7 @@ QCoro::Task<QVariantMap> createClientInDatabase(std::shared_ptr<LocalDatabase> d
                                                 std::optional<QString> preparedPasswordHash,
                                                 QString wsId)
 {
-    const QString fullName = textOr(form, QStringLiteral("full_name")).trimmed();
+    const QString fullName = SingleLineText::clean(textOr(form, QStringLiteral("full_name")));
     const QString password = textOr(form, QStringLiteral("password"));
     if (fullName.isEmpty() || password.size() < kMinPasswordLength ||
         password.size() > kMaxPasswordLength)
@@ -196,14 +206,14 @@ QCoro::Task<QVariantMap> createClientInDatabase(std::shared_ptr<LocalDatabase> d
     const QDateTime createdAt = Clock::instance().nowUtc().toUTC();
     const QString stamp = IsoDateTime::toUtcStamp(createdAt);
     const QString clientId = Uuid::v7();
-    const QString phone = textOr(form, QStringLiteral("phone_number")).trimmed();
+    const QString phone = SingleLineText::clean(textOr(form, QStringLiteral("phone_number")));
 
     QVariantMap row;
     row.insert(QStringLiteral("client_id"), clientId);
     row.insert(QStringLiteral("ws_id"), wsId);
     row.insert(QStringLiteral("full_name"), fullName);
-    row.insert(QStringLiteral("father_name"), form.value(QStringLiteral("father_name")));
-    row.insert(QStringLiteral("national_id"), form.value(QStringLiteral("national_id")));
+    row.insert(QStringLiteral("father_name"), oneLine(form.value(QStringLiteral("father_name"))));
+    row.insert(QStringLiteral("national_id"), oneLine(form.value(QStringLiteral("national_id"))));
     row.insert(QStringLiteral("phone_number"), phone.isEmpty() ? QVariant() : QVariant(phone));
     row.insert(QStringLiteral("username"), QVariant());
     row.insert(QStringLiteral("username_generated"), 1);
@@ -277,11 +287,17 @@ QVariantMap updateClientInDatabase(Db &db, const QString &deviceId, const QStrin
         if (!stored)
             throw std::logic_error("Client not found");
         QVariantMap row = copyAllowed(values, *stored, allowed);
+        for (const QString &key : {QStringLiteral("full_name"), QStringLiteral("father_name"),
+                                   QStringLiteral("national_id")}) {
+            if (row.contains(key))
+                row.insert(key, oneLine(row.value(key)));
+        }
         // Stored as creation stores it: trimmed, and no phone when nothing is left, so the
         // duplicate check compares like with like.
         if (values.contains(QStringLiteral("phone_number")) &&
             !ValueReaders::isNull(values.value(QStringLiteral("phone_number")))) {
-            const QString trimmed = textOr(values, QStringLiteral("phone_number")).trimmed();
+            const QString trimmed =
+                SingleLineText::clean(textOr(values, QStringLiteral("phone_number")));
             row.insert(QStringLiteral("phone_number"),
                        trimmed.isEmpty() ? QVariant() : QVariant(trimmed));
         }

@@ -3,6 +3,8 @@
 // create belong to the safe ledger service and are never changed here. Only confirmed active
 // entries count in a balance; one active opening per currency is allowed.
 #include "services/offline_store.h"
+
+#include "models/ledger_amount.h"
 #include "services/workspace_data_refresh_notifier.h"
 
 #include "local/repos/outbox_repo.h"
@@ -80,7 +82,7 @@ void validateEntry(double amount, const QString &currency, const QString &direct
         (direction == QStringLiteral("In") || direction == QStringLiteral("Out")) &&
         kinds.contains(kind) &&
         (status == QStringLiteral("Pending") || status == QStringLiteral("Confirmed")) &&
-        std::isfinite(amount) && amount >= 0 && (opening || amount > 0);
+        LedgerAmount::withinLimit(amount) && amount >= 0 && (opening || amount > 0);
     if (!valid)
         throw std::invalid_argument("Invalid Safe entry.");
 }
@@ -309,6 +311,8 @@ OfflineStore::correctSafeBalance(QString currency, std::optional<QString> note, 
     QCoro::Task<QVariantMap> reading = handle.database->read(std::move(job));
     const QVariantMap balances = co_await reading;
     const double current = realOf(balances.value(currency));
+    if (!LedgerAmount::withinLimit(target))
+        throw std::invalid_argument("Invalid Safe entry.");
     const double difference = target - current;
     if (difference == 0 || std::fabs(difference) < 0.000001)
         throw std::logic_error("Safe balance is already correct.");

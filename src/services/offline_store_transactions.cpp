@@ -3,6 +3,8 @@
 // operation together, or nothing at all.
 #include "services/offline_store.h"
 
+#include "models/ledger_amount.h"
+
 #include "local/repos/outbox_repo.h"
 #include "services/client_account_period_service.h"
 #include "services/offline_store_rows.h"
@@ -80,6 +82,21 @@ void relinkTransaction(Db &t, const QVariantMap &row, const QString &wsId)
     ClientAccountPeriodService::associateTransaction(t, row, wsId);
 }
 
+// Amounts beyond what the ledger keeps exactly are refused here too, whoever writes: the
+// forms refuse them first with their own message.
+void assertAmountsWithinLimit(const QVariantMap &values)
+{
+    for (const char *key : {"sender_amount", "receiver_amount", "commission_amount"}) {
+        const QVariant value = values.value(QLatin1String(key));
+        if (ValueReaders::isNull(value))
+            continue;
+        bool ok = false;
+        const double amount = value.toDouble(&ok);
+        if (ok && !LedgerAmount::withinLimit(amount))
+            throw std::invalid_argument("Amount beyond what the ledger keeps exactly.");
+    }
+}
+
 void voidRow(Db &t, OutboxRepo &outbox, QVariantMap row, const QString &now, const QString &wsId)
 {
     const qlonglong storedRev = OfflineStoreRows::revisionOf(row);
@@ -140,6 +157,7 @@ QVariantMap OfflineStore::createTransactionInDatabase(Db &db, const QString &dev
     row.insert(QStringLiteral("transfer_group_id"), QVariant());
     row.insert(QStringLiteral("transfer_leg"), QVariant());
 
+    assertAmountsWithinLimit(form);
     auto write = [&](Db &t) -> QVariantMap {
         OutboxRepo outbox(t, deviceId);
         const QStringList &columns = OfflineStoreRows::transactionColumns();
@@ -242,6 +260,7 @@ QVariantMap OfflineStore::updateTransactionInDatabase(Db &db, const QString &dev
         return columns;
     }();
     const QString locale = textOr(form, QStringLiteral("locale_name"), QStringLiteral("fa"));
+    assertAmountsWithinLimit(form);
 
     auto write = [&](Db &t) -> QVariantMap {
         const std::optional<QVariantMap> stored = liveTransaction(t, txId, wsId);

@@ -11,6 +11,7 @@
 #include "widgets/themed_text.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
@@ -19,8 +20,11 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QKeyEvent>
 #include <QPainterPath>
+#include <QScrollArea>
 #include <QSpacerItem>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -185,6 +189,7 @@ SearchableDropdown::SearchableDropdown(QList<QVariant> items, ItemLabel itemLabe
     column->addWidget(m_error);
 
     connect(m_search, &QLineEdit::textChanged, this, &SearchableDropdown::filterItems);
+    m_search->installEventFilter(this);
     connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
         const int row = m_list->row(item);
         if (row >= 0 && row < m_filtered.size())
@@ -234,10 +239,50 @@ void SearchableDropdown::toggleDropdown()
         limitPanelHeight();
         showPanel(true);
         m_search->setFocus(Qt::OtherFocusReason);
+        // Near the window's bottom the panel opens below the edge: the page scrolls it into
+        // view once the layout has made room for it, so what is typed is seen.
+        QTimer::singleShot(0, this, [this] { revealPanel(); });
     } else {
         showPanel(false);
     }
     refreshField();
+}
+
+void SearchableDropdown::revealPanel()
+{
+    if (!m_open)
+        return;
+    // The page makes room for the panel first, or there is nothing below to scroll to.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    for (QWidget *w = parentWidget(); w && !w->isWindow(); w = w->parentWidget()) {
+        if (auto *area = qobject_cast<QScrollArea *>(w); area && area->widget() &&
+                                                         area->widget()->isAncestorOf(m_panel)) {
+            // The field stays in view too where both fit.
+            area->ensureWidgetVisible(m_panel, 0, 8);
+            area->ensureWidgetVisible(m_field, 0, 8);
+            area->ensureWidgetVisible(m_search, 0, 8);
+            return;
+        }
+    }
+}
+
+bool SearchableDropdown::eventFilter(QObject *watched, QEvent *event)
+{
+    // Escape in the search box closes the panel only; the page behind it keeps what was
+    // typed (it used to close the whole form).
+    if (watched == m_search && m_open &&
+        (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+            event->accept();
+            if (event->type() == QEvent::KeyPress) {
+                toggleDropdown();
+                m_field->setFocus(Qt::OtherFocusReason);
+            }
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void SearchableDropdown::showPanel(bool shown)

@@ -48,9 +48,11 @@ public:
 
 protected:
     void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void toggleDropdown();
+    void revealPanel();
     void filterItems(const QString &query);
     void selectItem(const QVariant &item);
     void rebuildRows();

@@ -1,5 +1,9 @@
 #include "widgets/wheel_focus_guard.h"
 
+// Value controls never take the wheel, focused or not: a province picked with the mouse kept
+// focus, and the next notches turned it into another one that was saved. The page scrolls
+// instead; a combo box's open list is a window of its own and scrolls as usual.
+
 #include <QAbstractScrollArea>
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
@@ -18,13 +22,6 @@ bool isValueControl(const QWidget *widget)
         return false;
     return qobject_cast<const QComboBox *>(widget) || qobject_cast<const QAbstractSpinBox *>(widget)
         || qobject_cast<const QAbstractSlider *>(widget);
-}
-
-bool holdsFocus(const QWidget *control)
-{
-    const QWidget *focused = QApplication::focusWidget();
-    return focused && (focused == control || control->isAncestorOf(focused)
-                       || focused->focusProxy() == control);
 }
 
 // The scroll area whose page holds the control: the nearest one in the same window.
@@ -58,7 +55,7 @@ protected:
         if (event->type() != QEvent::Wheel || !watched->isWidgetType())
             return false;
         QWidget *control = WheelFocusGuard::valueControlAt(static_cast<QWidget *>(watched));
-        if (!control || holdsFocus(control))
+        if (!control)
             return false;
 
         // The page scrolls instead; the control never sees the wheel.

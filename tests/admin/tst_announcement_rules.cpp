@@ -136,12 +136,25 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         QTest::addColumn<bool>("scheduled");
         QTest::addColumn<bool>("withTime");
+        QTest::addColumn<QDateTime>("now");
         QTest::addColumn<int>("problem");
-        QTest::newRow("fine") << "T" << "M" << false << false << int(rules::EditorProblem::none);
-        QTest::newRow("blank title") << "   " << "M" << false << false << int(rules::EditorProblem::title);
-        QTest::newRow("blank message") << "T" << "\n\t " << false << false << int(rules::EditorProblem::message);
-        QTest::newRow("no time") << "T" << "M" << true << false << int(rules::EditorProblem::schedule);
-        QTest::newRow("scheduled") << "T" << "M" << true << true << int(rules::EditorProblem::none);
+        const QDateTime none;
+        // 2030-01-02 09:05 in Kabul is 04:35 UTC.
+        const QDateTime before(QDate(2030, 1, 2), QTime(4, 34), Qt::UTC);
+        const QDateTime after(QDate(2030, 1, 2), QTime(13, 15), Qt::UTC);
+        QTest::newRow("fine") << "T" << "M" << false << false << none << int(rules::EditorProblem::none);
+        QTest::newRow("blank title") << "   " << "M" << false << false << none << int(rules::EditorProblem::title);
+        QTest::newRow("title of line breaks") << "\n\t\r" << "M" << false << false << none
+                                              << int(rules::EditorProblem::title);
+        QTest::newRow("blank message") << "T" << "\n\t " << false << false << none << int(rules::EditorProblem::message);
+        QTest::newRow("no time") << "T" << "M" << true << false << none << int(rules::EditorProblem::schedule);
+        QTest::newRow("scheduled") << "T" << "M" << true << true << none << int(rules::EditorProblem::none);
+        QTest::newRow("scheduled a minute ahead") << "T" << "M" << true << true << before
+                                                  << int(rules::EditorProblem::none);
+        QTest::newRow("today 09:05 chosen at 17:45") << "T" << "M" << true << true << after
+                                                     << int(rules::EditorProblem::pastSchedule);
+        QTest::newRow("a past time not scheduled") << "T" << "M" << false << true << after
+                                                   << int(rules::EditorProblem::none);
     }
     void editorChecksTrimmedText()
     {
@@ -149,6 +162,7 @@ private Q_SLOTS:
         QFETCH(QString, message);
         QFETCH(bool, scheduled);
         QFETCH(bool, withTime);
+        QFETCH(QDateTime, now);
         QFETCH(int, problem);
         rules::EditorInput in;
         in.title = title;
@@ -157,7 +171,16 @@ private Q_SLOTS:
         in.date = QDate(2030, 1, 2);
         if (withTime)
             in.time = QTime(9, 5);
-        QCOMPARE(int(rules::check(in)), problem);
+        QCOMPARE(int(rules::check(in, now)), problem);
+    }
+
+    // A title pasted with a line break is sent as one line.
+    void editorBodyTitleIsOneLine()
+    {
+        rules::EditorInput in;
+        in.title = "Eid\nhours\t";
+        in.message = "M";
+        QCOMPARE(rules::body(in).value("title").toString(), QString("Eid hours"));
     }
 
     void editorBody()

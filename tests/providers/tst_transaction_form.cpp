@@ -278,7 +278,10 @@ private Q_SLOTS:
         form.chooseReceiverTypeOther();
         QCOMPARE(form.receiverNameError(en), "Enter the receiver name.");
         QCOMPARE(form.submissionWarning(en), "Enter the receiver name.");
-        form.receiverName = " "; // blanks count as a name
+        form.receiverName = " \n\t"; // blanks and a pasted break are no name: stored, it is empty
+        QCOMPARE(form.receiverNameError(en), "Enter the receiver name.");
+        QCOMPARE(form.submissionWarning(en), "Enter the receiver name.");
+        form.receiverName = "Shop";
         QCOMPARE(form.submissionWarning(en), "Enter the received amount for a Safe payment.");
         form.receiverAmount = "۰";
         QCOMPARE(form.submissionWarning(en), "Enter the received amount for a Safe payment.");
@@ -584,6 +587,64 @@ private Q_SLOTS:
         }
         QVERIFY(refused);
         QCOMPARE(m_store->dump(), before);
+    }
+
+    // The receiving leg holds the transfer the other way round; editing it (twice, with
+    // two-word names) keeps the note saying who paid whom, and no name grows a word.
+    void editingTheReceivingLegKeepsTheTransferDirection_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("English") << "en" << "From Ahmad Karimi to Nadia Sultani account";
+        QTest::newRow("Dari") << "fa" << "از طرف Ahmad Karimi به حساب Nadia Sultani";
+    }
+    void editingTheReceivingLegKeepsTheTransferDirection()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, line);
+        const QString ahmad = m_store->addClient("Ahmad Karimi", "0700000011");
+        const QString nadia = m_store->addClient("Nadia Sultani", "0700000012");
+        TransactionForm f(QDateTime(QDate(2024, 3, 20), QTime(9, 30)));
+        f.setLocaleName(locale);
+        f.clientsLoaded({client(ahmad, "Ahmad Karimi"), client(nadia, "Nadia Sultani")});
+        f.chooseSender(client(ahmad, "Ahmad Karimi"));
+        f.chooseRoute(MoneyRoute::InternalTransfer);
+        f.chooseReceiver(client(nadia, "Nadia Sultani"));
+        f.amount = "۵۰۰";
+        f.chooseStatus(Status::Confirmed);
+        create(f.buildCreateMap("x"));
+        // Each leg as the lists hand it to the edit form: with both parties' names.
+        const QMap<QString, QString> names{{ahmad, "Ahmad Karimi"}, {nadia, "Nadia Sultani"}};
+        auto legOf = [this, names](const QString &which) {
+            for (QVariantMap row : rows()) {
+                if (row.value("transfer_leg").toString() != which)
+                    continue;
+                row.insert("id", row.value("tx_id"));
+                row.insert("sender_name", names.value(row.value("sender_id").toString()));
+                row.insert("receiver_name", names.value(row.value("receiver_id").toString()));
+                return Transaction::fromJson(row);
+            }
+            return Transaction();
+        };
+        Transaction received = legOf("Receiver");
+        QCOMPARE(received.note.value_or(QString()), line);
+        for (int round = 0; round < 2; ++round) {
+            TransactionForm edit(received);
+            edit.setLocaleName(locale);
+            edit.clientsLoaded({client(ahmad, "Ahmad Karimi"), client(nadia, "Nadia Sultani")});
+            QCOMPARE(edit.note, line);
+            edit.commission = "۵";
+            QVERIFY(!SignedInStore::wait(OfflineStore::updateTransaction(received.id,
+                                                                         edit.buildUpdateMap()))
+                         .isEmpty());
+            received = legOf("Receiver");
+            QCOMPARE(received.note.value_or(QString()), line);
+            QCOMPARE(received.senderId, nadia);
+            QCOMPARE(received.senderName, QString("Nadia Sultani"));
+            QCOMPARE(received.receiverName.value_or(QString()), QString("Ahmad Karimi"));
+        }
+        // The paying leg is untouched.
+        QCOMPARE(legOf("Sender").note.value_or(QString()), line);
     }
 
     // Saving one leg of a transfer: only that row changes, one "update" operation.

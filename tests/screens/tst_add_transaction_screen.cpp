@@ -227,6 +227,85 @@ private Q_SLOTS:
         QCOMPARE(s->form().amount, "۱۲,۳۴۵");
     }
 
+    // A 20-digit amount is refused beside the field with the form's message and nothing is
+    // written; the largest amount the ledger keeps is stored as typed.
+    void amountsBeyondTheLedgerAreRefused()
+    {
+        auto s = screen(english());
+        choose(s.get(), "senderDropdown", 0);
+        tap(s.get(), "typeDeposit");
+        type(s.get(), "amountField", "99999999999999999999");
+        submitAndWait(s.get());
+        QVERIFY(child<QLabel>(s.get(), "amountError")->isVisible());
+        QCOMPARE(child<QLabel>(s.get(), "amountError")->text(), "Enter a valid number.");
+        QVERIFY(rows().isEmpty());
+        QCOMPARE(child<QLineEdit>(s.get(), "amountField")->text(),
+                 QString::fromUtf8("۹۹,۹۹۹,۹۹۹,۹۹۹,۹۹۹,۹۹۹,۹۹۹"));
+        type(s.get(), "amountField", "999999999999");
+        m_answers.insert("transactionCreatedDialog", QDialog::Rejected);
+        submitAndWait(s.get());
+        QTRY_COMPARE(rows().size(), 1);
+        QCOMPARE(rows().first().value("sender_amount").toDouble(), 999999999999.0);
+    }
+
+    // Escape in a chooser closes its list only; the form and what was typed stay. Leaving
+    // with typed input asks first; "Keep editing" stays, "Discard" leaves.
+    void escapeClosesTheInnermostThingOnly()
+    {
+        auto s = screen(english(), 1200);
+        QSignalSpy finished(s.get(), &TransactionFormScreen::finished);
+        type(s.get(), "amountField", "500");
+        auto *sender = child<SearchableDropdown>(s.get(), "senderDropdown");
+        QTest::mouseClick(child<QWidget>(sender, "searchableDropdownField"), Qt::LeftButton);
+        QVERIFY(sender->isOpen());
+        auto *search = child<QLineEdit>(sender, "searchableDropdownSearch");
+        QTRY_VERIFY(search->hasFocus());
+        QTest::keyClick(search, Qt::Key_Escape);
+        QVERIFY(!sender->isOpen());
+        QVERIFY(finished.isEmpty());
+        QCOMPARE(s->form().amount, QString::fromUtf8("۵۰۰"));
+        QVERIFY(m_dialogs.isEmpty());
+
+        // Escape on the form: the question, answered "Keep editing".
+        QTest::keyClick(child<QLineEdit>(s.get(), "amountField"), Qt::Key_Escape);
+        QTRY_COMPARE(m_dialogs, QStringList({"discardTypedInput"}));
+        QTest::qWait(50); // the answer reaches the page
+        QVERIFY(finished.isEmpty());
+        QCOMPARE(s->form().amount, QString::fromUtf8("۵۰۰"));
+        // The back arrow, answered "Discard".
+        m_answers.insert("discardTypedInput", QDialog::Accepted);
+        tap(s.get(), "addTransactionBack");
+        QTRY_VERIFY2(finished.size() == 1, qPrintable(m_dialogs.join(", ")));
+        QCOMPARE(m_dialogs.size(), 2);
+    }
+
+    // An empty form leaves at once, without a question.
+    void anEmptyFormLeavesWithoutAQuestion()
+    {
+        auto s = screen(english());
+        QSignalSpy finished(s.get(), &TransactionFormScreen::finished);
+        tap(s.get(), "addTransactionBack");
+        QTRY_COMPARE(finished.size(), 1);
+        QVERIFY(m_dialogs.isEmpty());
+    }
+
+    // A chooser low on a short window opens its list in view: the page scrolls to it.
+    void aChooserNearTheBottomOpensInView()
+    {
+        auto s = screen(english(), 1200);
+        s->resize(1200, 500);
+        QApplication::processEvents();
+        auto *receiver = child<SearchableDropdown>(s.get(), "receiverDropdown");
+        QTest::mouseClick(child<QWidget>(receiver, "searchableDropdownField"), Qt::LeftButton);
+        QVERIFY(receiver->isOpen());
+        auto *search = child<QLineEdit>(receiver, "searchableDropdownSearch");
+        QTRY_VERIFY(search->isVisible());
+        const QRect inWindow(search->mapTo(s.get(), QPoint(0, 0)), search->size());
+        QTRY_VERIFY2(s->rect().contains(inWindow),
+                     qPrintable(QString("%1,%2 %3x%4").arg(inWindow.x()).arg(inWindow.y())
+                                    .arg(inWindow.width()).arg(inWindow.height())));
+    }
+
     // Over the Safe's balance the warning asks; "Go back" keeps the form and writes nothing.
     void negativeSafeWarning()
     {

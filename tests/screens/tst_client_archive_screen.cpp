@@ -62,6 +62,9 @@ class tst_ClientArchiveScreen : public QObject
     QList<QVariantMap> m_grants;
     QList<QVariantMap> m_purges;
     QVariantMap m_grantAnswer;
+    // The identity dialog opened again after a refused proof: what it said, the code it kept.
+    QString m_identityRefusal;
+    QString m_keptCode;
     int m_replays = 0;
     bool m_replayFails = false;
     int m_archiveReads = 0;
@@ -151,8 +154,16 @@ private Q_SLOTS:
         QLocale::setDefault(QLocale(QStringLiteral("en")));
         WidgetTestSupport::prepareApplication();
         setDialogAnswerer([this](QDialog *dialog) -> std::optional<int> {
-            if (m_fill && dialog->objectName() == QLatin1String("clientPurgeIdentity"))
-                m_fill(dialog);
+            if (dialog->objectName() == QLatin1String("clientPurgeIdentity")) {
+                auto *error = dialog->findChild<QLabel *>("purgeError");
+                if (error && !error->isHidden()) {
+                    m_identityRefusal = error->text();
+                    m_keptCode = dialog->findChild<QLineEdit *>("purgeCode")->text();
+                    return QDialog::Rejected;
+                }
+                if (m_fill)
+                    m_fill(dialog);
+            }
             if (m_inspect)
                 m_inspect(dialog);
             return m_answers.value(dialog->objectName(), QDialog::Rejected);
@@ -283,17 +294,22 @@ private Q_SLOTS:
         awaitTask(m_screen->purge(bahram));
         QVERIFY(m_purges[1]["command"] != m_purges[0]["command"]);
 
+        // A refused proof opens the identity dialog again with the refusal in it and what was
+        // typed still there (a wrong code used to close it).
         m_grantAnswer = {{"success", false}};
+        m_identityRefusal.clear();
         awaitTask(m_screen->purge(bahram));
         QCOMPARE(m_purges.size(), 2);
-        QCOMPARE(bar(), QStringLiteral("Identity verification failed."));
+        QCOMPARE(m_identityRefusal, QStringLiteral("Identity verification failed."));
+        QCOMPARE(m_keptCode, QStringLiteral("0123 "));
 
         // A success without a usable grant sends no deletion.
         for (const QVariant &grant : {QVariant(), QVariant(""), QVariant(7)}) {
             m_grantAnswer = {{"success", true}, {"data", QVariantMap{{"purge_grant", grant}}}};
+            m_identityRefusal.clear();
             awaitTask(m_screen->purge(bahram));
             QCOMPARE(m_purges.size(), 2);
-            QCOMPARE(bar(), QStringLiteral("Identity verification failed."));
+            QCOMPARE(m_identityRefusal, QStringLiteral("Identity verification failed."));
         }
     }
 

@@ -393,22 +393,31 @@ private Q_SLOTS:
         const QVariantMap closed = entryFor(screen->closedClients(), id);
         QCOMPARE(closed.value("lifecycle_rev").toLongLong(), 2);
 
-        QString password = "wrong";
+        // A wrong password: the identity dialog opens again with the refusal and everything
+        // typed; only the password is corrected, and the deletion goes on.
         m_answers["clientPurgeIdentity"] = QDialog::Accepted;
         m_answers["clientArchiveConfirm"] = QDialog::Accepted;
+        QString refusal;
+        QStringList kept;
         m_onDialog = [&](QDialog *d) {
             if (d->objectName() != QLatin1String("clientPurgeIdentity"))
                 return;
-            d->findChild<QLineEdit *>("purgePassword")->setText(password);
+            auto *error = d->findChild<QLabel *>("purgeError");
+            if (error && !error->isHidden()) {
+                refusal = error->text();
+                kept = {d->findChild<QLineEdit *>("purgePassword")->text(),
+                        d->findChild<QLineEdit *>("purgeCode")->text(),
+                        d->findChild<QLineEdit *>("purgeName")->text()};
+                d->findChild<QLineEdit *>("purgePassword")->setText("secret1");
+                return;
+            }
+            d->findChild<QLineEdit *>("purgePassword")->setText("wrong");
             d->findChild<QLineEdit *>("purgeCode")->setText("0123 ");
             d->findChild<QLineEdit *>("purgeName")->setText("Ahmad");
         };
         SignedInStore::wait(screen->purge(closed));
-        QCOMPARE(barIn(screen.get()), QStringLiteral("Incorrect account password"));
-        QCOMPARE(lifecycleRequests("/purge").size(), 0);
-
-        password = "secret1";
-        SignedInStore::wait(screen->purge(closed));
+        QCOMPARE(refusal, QStringLiteral("Incorrect account password"));
+        QCOMPARE(kept, QStringList({"wrong", "0123 ", "Ahmad"}));
         const auto grants = lifecycleRequests("/purge-grant");
         QCOMPARE(grants.size(), 2);
         const QVariantMap grantBody = grants[1].jsonObject();

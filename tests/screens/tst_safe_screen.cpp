@@ -17,10 +17,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QStandardPaths>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 
 Q_DECLARE_METATYPE(std::optional<double>)
@@ -63,6 +65,10 @@ class tst_SafeScreen : public QObject
     SafeScreen *m_screen = nullptr;
     std::function<void(QDialog *)> m_fill;
     int m_answer = QDialog::Accepted;
+    // What the last dialog said when it refused the save and stayed open, and the amount
+    // field's text it still held then (the test then cancels it).
+    QString m_refusal;
+    QString m_kept;
 
     void show(int width = 1100, const QString &locale = QStringLiteral("en"), int height = 1600)
     {
@@ -92,6 +98,8 @@ class tst_SafeScreen : public QObject
     void runEntryDialog(const QString &kind, std::function<void(QDialog *)> fill)
     {
         m_fill = std::move(fill);
+        m_refusal.clear();
+        m_kept.clear();
         awaitTask(m_screen->entryDialog(kind));
         QTRY_VERIFY(!m_screen->state()->isInFlight());
         drain();
@@ -106,7 +114,34 @@ private Q_SLOTS:
         setDialogAnswerer([this](QDialog *dialog) -> std::optional<int> {
             if (m_fill)
                 m_fill(dialog);
-            return m_answer;
+            QPushButton *save = dialog->findChild<QPushButton *>("safe-entry-save");
+            if (!save)
+                save = dialog->findChild<QPushButton *>("safe-opening-save");
+            if (m_answer != QDialog::Accepted || !save)
+                return m_answer;
+            // Saved as a person would: the dialog shows and the button is pressed. A refusal
+            // keeps the dialog open with its reason inside; then it is cancelled.
+            auto pressed = std::make_shared<bool>(false);
+            QTimer::singleShot(0, save, [save, pressed] {
+                *pressed = true;
+                save->click();
+            });
+            auto *watch = new QTimer(dialog);
+            connect(watch, &QTimer::timeout, dialog, [this, dialog, save, pressed, watch] {
+                if (!*pressed || !save->isEnabled() || !dialog->isVisible())
+                    return;
+                watch->stop();
+                QStringList said;
+                for (QLabel *l : dialog->findChildren<QLabel *>())
+                    if (l->objectName().endsWith("error") && !l->isHidden())
+                        said << l->text();
+                m_refusal = said.join('\n');
+                if (auto *amount = dialog->findChild<QLineEdit *>("safe-entry-amount"))
+                    m_kept = amount->text();
+                dialog->reject();
+            });
+            watch->start(5);
+            return std::nullopt;
         });
     }
     void cleanupTestCase() { setDialogAnswerer({}); }
@@ -115,6 +150,8 @@ private Q_SLOTS:
         m_store = std::make_unique<SignedInStore>();
         m_fill = nullptr;
         m_answer = QDialog::Accepted;
+        m_refusal.clear();
+        m_kept.clear();
     }
     void cleanup()
     {
@@ -132,8 +169,11 @@ private Q_SLOTS:
         QTest::newRow("comma") << "1,250" << V(1250);
         QTest::newRow("fraction") << "1250.5" << V(1250.5);
         QTest::newRow("empty") << "" << V();
-        QTest::newRow("arabic-indic digits do not parse") << QString::fromUtf8("١٢") << V();
-        QTest::newRow("negative parses") << "-5" << V(-5);
+        QTest::newRow("arabic-indic digits") << QString::fromUtf8("١٢") << V(12);
+        QTest::newRow("persian decimal separator") << QString::fromUtf8("۱۲٫۵") << V(12.5);
+        QTest::newRow("no sign") << "-5" << V();
+        QTest::newRow("letters") << "12abc" << V();
+        QTest::newRow("beyond what the ledger keeps") << "999999999999999999999" << V();
     }
     void amountReading()
     {
@@ -235,16 +275,18 @@ private Q_SLOTS:
         QTRY_COMPARE(shownBalance("Afghani"), QString::fromUtf8("۷۵۰"));
         QVERIFY(m_screen->findChild<QWidget *>("safe-balance-Afghani")->findChild<QLabel *>("safe-negative-flag"));
         runEntryDialog("ManualAdd", fill("Afghani", ""));
-        QCOMPARE(barText(m_window.get()), QStringLiteral("Enter a valid amount."));
+        QCOMPARE(m_refusal, QStringLiteral("Enter a valid amount."));
         runEntryDialog("ManualAdd", fill("Afghani", "0"));
-        QCOMPARE(barText(m_window.get()), QStringLiteral("Could not record the Safe entry."));
+        QCOMPARE(m_refusal, QStringLiteral("Could not record the Safe entry."));
+        QCOMPARE(m_kept, QStringLiteral("0"));
         runEntryDialog("Correction", fill("Afghani", "-3"));
-        QCOMPARE(barText(m_window.get()), QStringLiteral("Enter a valid amount."));
+        QCOMPARE(m_refusal, QStringLiteral("Enter a valid amount."));
+        QCOMPARE(m_kept, QStringLiteral("-3"));
         runEntryDialog("Correction", fill("Afghani", "0"));
         QTRY_COMPARE(shownBalance("Afghani"), QString::fromUtf8("۰"));
         const int entries = summary().value("entries").toList().size();
         runEntryDialog("Correction", fill("Afghani", "0"));
-        QCOMPARE(barText(m_window.get()), QStringLiteral("Could not record the Safe entry."));
+        QCOMPARE(m_refusal, QStringLiteral("Could not record the Safe entry."));
         QCOMPARE(summary().value("entries").toList().size(), entries);
         // A pending entry does not count until it is confirmed.
         runEntryDialog("ManualAdd", fill("Kaldar", "60", "Pending"));
@@ -253,6 +295,51 @@ private Q_SLOTS:
         // Cancel writes nothing.
         m_answer = QDialog::Rejected;
         runEntryDialog("ManualAdd", fill("Euro", "10"));
+        QCOMPARE(summary().value("entries").toList().size(), entries + 1);
+    }
+
+    // More than the ledger keeps exactly is refused in the dialog, which keeps the figure, and
+    // the balance already in the safe stays as it was (7,200 vanished in rounding).
+    void amountsBeyondTheLedgerAreRefusedInTheDialog()
+    {
+        m_store->wait(OfflineStore::createSafeEntry(7200, "Afghani", "In", "ManualAdd", std::nullopt, "Confirmed"));
+        show();
+        QCOMPARE(shownBalance("Afghani"), QString::fromUtf8("۷,۲۰۰"));
+        const int entries = summary().value("entries").toList().size();
+        const QString huge = QString::fromUtf8("۹۹۹,۹۹۹,۹۹۹,۹۹۹,۹۹۹,۹۹۹,۹۹۹");
+        runEntryDialog("ManualAdd", [&huge](QDialog *d) {
+            d->findChild<QLineEdit *>("safe-entry-amount")->setText(huge);
+        });
+        QCOMPARE(m_refusal, QStringLiteral("Enter a valid amount."));
+        QCOMPARE(m_kept, huge);
+        QCOMPARE(summary().value("entries").toList().size(), entries);
+        QCOMPARE(shownBalance("Afghani"), QString::fromUtf8("۷,۲۰۰"));
+        // The largest amount goes through and is shown as typed.
+        runEntryDialog("ManualAdd", [](QDialog *d) {
+            d->findChild<QLineEdit *>("safe-entry-amount")->setText("999,999,999,999");
+        });
+        QTRY_COMPARE(shownBalance("Afghani"), QString::fromUtf8("۱,۰۰۰,۰۰۰,۰۰۷,۱۹۹"));
+        // Letters and signs never reach the field while typing.
+        m_answer = QDialog::Rejected;
+        runEntryDialog("ManualAdd", [this](QDialog *d) {
+            auto *amount = d->findChild<QLineEdit *>("safe-entry-amount");
+            QTest::keyClicks(amount, "-12abc");
+            m_kept = amount->text();
+        });
+        QCOMPARE(m_kept, QString::fromUtf8("۱۲"));
+    }
+
+    // Two presses of save before the first write ends store one entry.
+    void aDoublePressSavesOnce()
+    {
+        show();
+        const int entries = summary().value("entries").toList().size();
+        runEntryDialog("ManualAdd", [](QDialog *d) {
+            d->findChild<QLineEdit *>("safe-entry-amount")->setText("500");
+            auto *save = d->findChild<QPushButton *>("safe-entry-save");
+            QTimer::singleShot(0, save, [save] { save->click(); });
+        });
+        QTRY_COMPARE(shownBalance("Afghani"), QString::fromUtf8("۵۰۰"));
         QCOMPARE(summary().value("entries").toList().size(), entries + 1);
     }
 
@@ -267,7 +354,7 @@ private Q_SLOTS:
         };
         awaitTask(m_screen->setupOpenings({}));
         drain();
-        QCOMPARE(barText(m_window.get()),
+        QCOMPARE(m_refusal,
                  QStringLiteral("The opening balance is invalid or has already been recorded."));
         QVERIFY(summary().value("opening_currencies").toList().isEmpty());
 

@@ -120,7 +120,7 @@ private Q_SLOTS:
             << "Enter an Afghanistan number starting with 07 (10 digits) or an Iran number "
                "starting with 09 (11 digits).";
         QTest::newRow("phone empty") << "phone" << "" << "Enter your phone number.";
-        QTest::newRow("full name blank passes the form") << "fullName" << "   " << "";
+        QTest::newRow("full name of blanks and a line break") << "fullName" << " \n " << "Enter the full name.";
         QTest::newRow("full name empty") << "fullName" << "" << "Enter the full name.";
         QTest::newRow("password of 5")
             << "password" << "abcde" << "The password must contain at least 6 characters.";
@@ -161,7 +161,10 @@ private Q_SLOTS:
         QTest::newRow("grouped Persian digits") << "۱,۲۳۴,۵۶۷" << QVariant(1234567.0);
         QTest::newRow("Arabic-Indic with blanks") << " ٤٥ " << QVariant(45.0);
         QTest::newRow("decimal separator") << "۱۲٫۵" << QVariant(12.5);
-        QTest::newRow("only \",\" is a separator: \"٬\" leaves no number") << "١٢٬٥" << QVariant();
+        QTest::newRow("a misplaced group separator leaves no number") << "١٢٬٥" << QVariant();
+        QTest::newRow("Arabic group separator") << "١٢٬٥٠٠" << QVariant(12500.0);
+        QTest::newRow("beyond what the ledger keeps") << "99999999999999999999" << QVariant();
+        QTest::newRow("a sign") << "-5" << QVariant();
         QTest::newRow("empty") << "" << QVariant();
         QTest::newRow("not a number") << "abc" << QVariant();
     }
@@ -217,12 +220,13 @@ private Q_SLOTS:
         QCOMPARE(ClientFormRules::currencyName(wire, TextLanguage::Pashto), names.at(2));
     }
 
-    void creationMapCarriesRawTextsAndEveryDraft()
+    void creationMapCarriesOneLineTextsAndEveryDraft()
     {
         ClientFormRules::ClientFields fields{" Ahmad ", "Karim", "12345", "0700112233", ""};
         const QVariantMap map = ClientFormRules::creationMap(
             fields, "Ab3xyz", {{"۱,۰۰۰", "Rial", "Deposit"}, {"", "Dollar", "Withdrawal"}});
-        QCOMPARE(map.value("full_name").toString(), QString(" Ahmad "));
+        // Names go as one trimmed line.
+        QCOMPARE(map.value("full_name").toString(), QString("Ahmad"));
         QVERIFY(map.value("address").isNull());
         QCOMPARE(map.value("password").toString(), QString("Ab3xyz"));
         const QVariantList balances = map.value("opening_balances").toList();

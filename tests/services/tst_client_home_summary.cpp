@@ -93,7 +93,7 @@ private Q_SLOTS:
         QTest::newRow("sent deposit")
             << QVariantMap{} << "fa"
             << QVariantMap{{"type", "رسید"}, {"amount", 100.0}, {"currency", "افغانی"},
-                           {"status", "تکمیل شده"}, {"receiver_amount", 0.0}};
+                           {"status", "تکمیل شده"}, {"receiver_amount", QVariant()}};
         QTest::newRow("pending in lower case")
             << QVariantMap{{"status", "confirmed"}} << "fa"
             << QVariantMap{{"status", "در انتظار"}, {"status_color", QColor::fromRgba(0xFFFF9800)}};
@@ -116,7 +116,7 @@ private Q_SLOTS:
                            {"receiver_amount", "250"}, {"receiver_currency", "Dollar"}}
             << "fa"
             << QVariantMap{{"type", "رسید"}, {"amount", 250.0}, {"currency", "دالر"},
-                           {"is_receiver", true}, {"is_sent", false}};
+                           {"is_receiver", true}, {"is_sent", false}, {"receiver_amount", 250.0}};
     }
     void rows()
     {

@@ -7,6 +7,8 @@
 // the bearer's administrator only and refuse another "user_id".
 #include "support/fake_service.h"
 
+#include "admin/models/console_input_rules.h"
+
 #include "platform/clock.h"
 #include "support/totp.h"
 
@@ -464,7 +466,7 @@ void FakeService::installAdminRoutes()
         if (!a)
             return unauthorized();
         const QString email = r.jsonObject().value(QStringLiteral("email")).toString().trimmed();
-        if (!email.contains(QLatin1Char('@')))
+        if (!admin::ConsoleInputRules::isEmail(email))
             return refusal(QStringLiteral("ایمیل نامعتبر است"), 400);
         a->record.insert(QStringLiteral("email"), email);
         return ok({{QStringLiteral("admin"), adminRecord(*a)}},
@@ -478,6 +480,8 @@ void FakeService::installAdminRoutes()
         const QString name = r.jsonObject().value(QStringLiteral("username")).toString().trimmed();
         if (name.size() < 3)
             return refusal(QStringLiteral("نام کاربری باید حداقل ۳ کاراکتر باشد"), 400);
+        if (!admin::ConsoleInputRules::isUserName(name))
+            return refusal(QStringLiteral("نام کاربری نباید فاصله داشته باشد"), 400);
         for (const auto &other : m_accounts) {
             if (other.kind == kAdminKind && other.id != a->id && other.login == name)
                 return refusal(QStringLiteral("این نام کاربری قبلاً استفاده شده است"), 409);
@@ -954,10 +958,16 @@ void FakeService::installAdminRoutes()
             for (const auto &d : settingDefaults()) {
                 if (QLatin1String(d.key) != c.value(0))
                     continue;
-                if (reset)
+                const QString value = r.jsonObject().value("setting_value").toString();
+                if (reset) {
                     world->settingOverrides.remove(c.value(0));
-                else
-                    world->settingOverrides.insert(c.value(0), r.jsonObject().value("setting_value").toString());
+                } else {
+                    // The service holds a setting to its kind, as the console does.
+                    if (const auto problem =
+                            admin::ConsoleInputRules::settingValueProblem(QLatin1String(d.type), value))
+                        return refusal(*problem, 422);
+                    world->settingOverrides.insert(c.value(0), value);
+                }
                 world->settingChangedAt.insert(c.value(0), stampNow());
                 return ok({{"setting", settingJson(d)}}, QStringLiteral("تنظیمات ذخیره شد"));
             }

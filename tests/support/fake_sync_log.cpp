@@ -110,6 +110,10 @@ std::optional<QVariantList> FakeSyncLog::clientTransactions(const FakeAccount &c
         const QString receiver = text(it->value(QStringLiteral("receiver_id")));
         if (sender != client.id && receiver != client.id)
             continue;
+        // A transfer is two legs, one in each client's account: a client sees his own leg
+        // (the one whose sender he is), never the other client's.
+        if (!text(it->value(QStringLiteral("transfer_group_id"))).isEmpty() && sender != client.id)
+            continue;
         QVariantMap row;
         row.insert(QStringLiteral("id"), it->value(QStringLiteral("tx_id")));
         for (const char *key :

@@ -300,8 +300,35 @@ private Q_SLOTS:
         const QVariantMap accountant = awaitTask(ApiService::getClientAccountant()).toMap();
         QCOMPARE(accountant.value("data").toMap().value("full_name").toString(),
                  QString("Demo Accountant"));
+        // A transfer from another client to Zahra: each portal lists its own leg only, never
+        // the other client's (it showed as "0, unknown currency" with her name and note).
+        QCOMPARE(awaitTask(ApiService::accountantLogin(DevService::kAccountantPhone,
+                                                       DevService::kAccountantPassword))
+                     .value("success")
+                     .toBool(),
+                 true);
+        const QString nadia = awaitTask(OfflineStore::createClient(
+            {{"full_name", "Nadia Sultani"}, {"phone_number", "0790000056"}, {"password", "nadia-pw"}}))
+                                  .value("username")
+                                  .toString();
+        QString nadiaId;
+        for (const QVariantMap &c : awaitTask(OfflineStore::clients()))
+            if (c.value("full_name").toString() == "Nadia Sultani")
+                nadiaId = c.value("id").toString();
+        QVERIFY(!nadiaId.isEmpty());
+        awaitTask(OfflineStore::createTransaction(
+            {{"type", "Withdrawal"}, {"sender_id", nadiaId}, {"sender_name", "Nadia Sultani"},
+             {"receiver_id", clientId}, {"receiver_name", "Zahra Amiri"}, {"receiver_type", "Client"},
+             {"sender_amount", 100.0}, {"sender_currency", "Dollar"}, {"commission_amount", 0.0},
+             {"status", "Confirmed"}, {"locale_name", "en"}, {"money_route", "InternalTransfer"}}));
+        awaitTask(WorkspaceSyncService(WorkspaceSyncService::Environment::standard()).syncNow());
+        QCOMPARE(picture(portal(nadia, "nadia-pw")),
+                 QStringList({"Withdrawal 100 Dollar Confirmed Nadia Sultani"}));
         // Signing in again works as the first time.
-        QCOMPARE(picture(portal(userName, "shown-once")).size(), 1);
+        const QStringList zahra = picture(portal(userName, "shown-once"));
+        QCOMPARE(zahra.size(), 2);
+        QVERIFY2(zahra.contains("Deposit 100 Dollar Confirmed Zahra Amiri"), qPrintable(zahra.join('|')));
+        QVERIFY2(zahra.contains("Deposit 700 Dollar Confirmed Zahra Amiri"), qPrintable(zahra.join('|')));
 
         // After a restart the ledger, and with it the portal, is still there.
         QVERIFY(dev.save(&error));
@@ -309,7 +336,7 @@ private Q_SLOTS:
         QVERIFY2(second.load(&error), qPrintable(error));
         second.service().useAsApiHost();
         QCOMPARE(picture(portal(DevService::kClientUserName, DevService::kClientPassword)).size(), 2);
-        QCOMPARE(picture(portal(userName, "shown-once")).size(), 1);
+        QCOMPARE(picture(portal(userName, "shown-once")).size(), 2);
     }
 
     // Bodies are bounded as the application bounds what it reads: an oversize one is refused

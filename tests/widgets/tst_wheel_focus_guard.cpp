@@ -13,6 +13,7 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QTest>
+#include <QAbstractItemView>
 #include <QVBoxLayout>
 
 #include <functional>
@@ -103,8 +104,9 @@ private Q_SLOTS:
         QTest::newRow("slider") << Make(slider);
     }
 
-    // A notch over a control nobody chose scrolls the page and leaves the value; once the
-    // control has focus, the wheel is its own again.
+    // A notch over a control scrolls the page and leaves the value, whether or not the
+    // control holds focus: a province picked with the mouse kept focus and the next notches
+    // turned it into another one.
     void controls()
     {
         QFETCH(Make, make);
@@ -119,12 +121,36 @@ private Q_SLOTS:
         // The wheel gives no focus either: only a click or the keyboard does.
         QCOMPARE(page.control->focusPolicy(), Qt::StrongFocus);
 
-        page.area->ensureWidgetVisible(page.control);
+        bar->setValue(0);
         page.control->setFocus(Qt::MouseFocusReason);
-        const int scrolled = bar->value();
+        QVERIFY(page.control->hasFocus() || page.control->isAncestorOf(QApplication::focusWidget()));
         WheelProbe::turn(page.control);
-        QVERIFY(WheelProbe::valueOf(page.control) != before);
-        QCOMPARE(bar->value(), scrolled);
+        WheelProbe::turn(page.control, 120);
+        WheelProbe::turn(page.control);
+        QCOMPARE(WheelProbe::valueOf(page.control), before);
+        QVERIFY(bar->value() > 0);
+    }
+
+    // An open list belongs to the person choosing: the wheel scrolls it, and the value
+    // changes only by picking a row.
+    void anOpenComboListScrolls()
+    {
+        Page page([](QWidget *parent) {
+            auto *box = new QComboBox(parent);
+            for (int i = 0; i < 60; ++i)
+                box->addItem(QString::number(i));
+            box->setMaxVisibleItems(5);
+            return box;
+        });
+        auto *box = qobject_cast<QComboBox *>(page.control);
+        box->showPopup();
+        QVERIFY(QTest::qWaitForWindowExposed(box->view()->window()));
+        QScrollBar *listBar = box->view()->verticalScrollBar();
+        QCOMPARE(listBar->value(), 0);
+        WheelProbe::turn(box->view()->viewport());
+        QVERIFY(listBar->value() > 0);
+        QCOMPARE(box->currentIndex(), 0);
+        box->hidePopup();
     }
 
     // A scroll bar is no value control: it keeps the wheel.

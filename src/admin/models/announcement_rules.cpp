@@ -3,6 +3,7 @@
 #include "admin/models/admin_readers.h"
 #include "utils/accounting_time_service.h"
 #include "utils/iso_date_time.h"
+#include "utils/single_line_text.h"
 #include "utils/value_readers.h"
 
 #include <cmath>
@@ -188,14 +189,22 @@ QDateTime scheduleWallTime(const QDateTime &scheduledFor)
     return QDateTime(kabul.date(), kabul.time());
 }
 
-EditorProblem check(const EditorInput &input)
+EditorProblem check(const EditorInput &input, const QDateTime &now)
 {
-    if (input.title.trimmed().isEmpty())
+    if (SingleLineText::clean(input.title).isEmpty())
         return EditorProblem::title;
     if (input.message.trimmed().isEmpty())
         return EditorProblem::message;
     if (input.scheduled && (!input.date || !input.time))
         return EditorProblem::schedule;
+    // The pickers show Kabul wall time (their first time is the Kabul clock), so the choice
+    // is compared with the Kabul clock, to the minute.
+    if (input.scheduled && now.isValid()) {
+        const QDateTime chosen(*input.date, QTime(input.time->hour(), input.time->minute()),
+                               Qt::UTC);
+        if (chosen <= AccountingTimeService::inKabul(now))
+            return EditorProblem::pastSchedule;
+    }
     return EditorProblem::none;
 }
 
@@ -208,6 +217,8 @@ QString problemText(EditorProblem p)
         return QStringLiteral("لطفا متن اعلان را وارد کنید");
     case EditorProblem::schedule:
         return QStringLiteral("لطفا تاریخ و زمان ارسال را انتخاب کنید");
+    case EditorProblem::pastSchedule:
+        return QStringLiteral("زمان ارسال باید بعد از اکنون باشد");
     case EditorProblem::none:
         break;
     }
@@ -219,7 +230,7 @@ QVariantMap body(const EditorInput &input)
     QVariant scheduledFor = QVariant::fromValue(nullptr);
     if (input.scheduled && input.date && input.time)
         scheduledFor = combineDateTime(*input.date, *input.time);
-    return {{QStringLiteral("title"), input.title.trimmed()},
+    return {{QStringLiteral("title"), SingleLineText::clean(input.title)},
             {QStringLiteral("message"), input.message.trimmed()},
             {QStringLiteral("type"), input.type},
             {QStringLiteral("target_audience"), input.audience},

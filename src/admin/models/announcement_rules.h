@@ -87,10 +87,11 @@ struct EditorInput
     std::optional<QDate> date;
     std::optional<QTime> time;
 };
-enum class EditorProblem { none, title, message, schedule };
+enum class EditorProblem { none, title, message, schedule, pastSchedule };
 // Title and message are checked on their trimmed text; a schedule needs both its date and
-// its time.
-EditorProblem check(const EditorInput &input);
+// its time and, when now is given, a moment after it: today 10:00 chosen at 17:45 went out
+// at once.
+EditorProblem check(const EditorInput &input, const QDateTime &now = {});
 QString problemText(EditorProblem p);
 // The six keys: "title", "message", "type", "target_audience", "is_active", "scheduled_for"
 // (null unless scheduled).

@@ -13,6 +13,7 @@
 #include "widgets/busy_ring.h"
 #include "widgets/client_icons.h"
 #include "widgets/dialog_presenter.h"
+#include "widgets/dialog_submit.h"
 
 #include <QDialog>
 #include <QEvent>
@@ -623,6 +624,9 @@ QCoro::Task<void> AccountantDetailsScreen::resetPassword(QWidget *host, AdminPro
     repeat->setObjectName(QStringLiteral("resetPasswordRepeat"));
     repeat->setEchoMode(QLineEdit::Password);
     column->addWidget(repeat);
+    // Refusals, the form's and the service's, show here in red; the dialog keeps the fields.
+    QLabel *refusal = DialogSubmit::errorLine(dialog, QStringLiteral("resetPasswordError"));
+    column->addWidget(refusal);
     auto *buttons = new QHBoxLayout;
     auto *cancel = new QPushButton(QStringLiteral("انصراف"));
     cancel->setObjectName(QStringLiteral("resetPasswordCancel"));
@@ -637,13 +641,14 @@ QCoro::Task<void> AccountantDetailsScreen::resetPassword(QWidget *host, AdminPro
     const QString id = accountant.id;
     const QString name = accountant.fullName;
     QObject::connect(confirm, &QPushButton::clicked, dialog,
-                     [open, screen, holder, busy, id, name, password, repeat, cancel, confirm] {
+                     [open, screen, holder, busy, id, name, password, repeat, cancel, confirm,
+                      refusal] {
         if (*busy)
             return;
         const QString value = password->text();
+        DialogSubmit::showError(refusal, QString());
         if (const auto problem = AccountantRules::resetPasswordProblem(value, repeat->text())) {
-            AppMessage::queue(screen ? screen.data() : open.data(), AppMessageKind::error,
-                              *problem);
+            DialogSubmit::showError(refusal, *problem);
             return;
         }
         *busy = true;
@@ -651,8 +656,8 @@ QCoro::Task<void> AccountantDetailsScreen::resetPassword(QWidget *host, AdminPro
         confirm->setEnabled(false);
         auto run = [](QPointer<QDialog> dlg, QPointer<QWidget> scr, QPointer<AdminProvider> h,
                       std::shared_ptr<bool> flag, QString accountantId, QString fullName,
-                      QString newPassword, QPushButton *cancelButton,
-                      QPushButton *confirmButton) -> QCoro::Task<void> {
+                      QString newPassword, QPushButton *cancelButton, QPushButton *confirmButton,
+                      QLabel *refusalLine) -> QCoro::Task<void> {
             auto call = h->resetAccountantPassword(accountantId, newPassword);
             const bool done = co_await call;
             // The bar shows on its page even when the dialog was closed before the answer.
@@ -672,11 +677,15 @@ QCoro::Task<void> AccountantDetailsScreen::resetPassword(QWidget *host, AdminPro
                 co_return;
             }
             const QString reason = h ? h->error().value_or(QString()) : QString();
-            AppMessage::queue(scr, AppMessageKind::error,
-                              reason.isEmpty() ? QStringLiteral("خطا در بازنشانی رمز عبور")
-                                               : reason);
+            const QString shown =
+                reason.isEmpty() ? QStringLiteral("خطا در بازنشانی رمز عبور") : reason;
+            if (dlg)
+                DialogSubmit::showError(refusalLine, shown);
+            else
+                AppMessage::queue(scr, AppMessageKind::error, shown);
         };
-        OwnedTask::start(screen, run(open, screen, holder, busy, id, name, value, cancel, confirm),
+        OwnedTask::start(screen,
+                         run(open, screen, holder, busy, id, name, value, cancel, confirm, refusal),
                          "run");
     });
     auto presented = presentAndDispose(dialog);

@@ -1,6 +1,7 @@
 #include "admin/screens/admin_profile_screen.h"
 
 #include "admin/models/admin_readers.h"
+#include "admin/models/console_input_rules.h"
 #include "admin/providers/admin_provider.h"
 #include "admin/providers/two_factor_provider.h"
 #include "admin/widgets/console_confirmation.h"
@@ -105,8 +106,9 @@ QString reasonOr(const PageOutcome &outcome, const QString &fallback)
 
 // --- Change dialog ----------------------------------------------------------------------
 
-ChangeDialog::ChangeDialog(QWidget *parent, const QString &title, QList<ChangeDialogField> fields)
-    : QDialog(parent), m_fields(std::move(fields))
+ChangeDialog::ChangeDialog(QWidget *parent, const QString &title, QList<ChangeDialogField> fields,
+                           Submit submit)
+    : QDialog(parent), m_fields(std::move(fields)), m_submit(std::move(submit))
 {
     setObjectName(QStringLiteral("adminChangeDialog"));
     setWindowTitle(title);
@@ -141,17 +143,21 @@ ChangeDialog::ChangeDialog(QWidget *parent, const QString &title, QList<ChangeDi
         m_edits.append(edit);
         m_errors.append(error);
     }
+    m_refusal = text({}, QStringLiteral("adminChangeDialogRefusal"));
+    m_refusal->setProperty("fieldError", true);
+    m_refusal->hide();
+    column->addWidget(m_refusal);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
     auto *cancel = new QPushButton(QStringLiteral("انصراف"));
     cancel->setObjectName(QStringLiteral("adminChangeDialogCancel"));
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     buttons->addWidget(cancel);
-    auto *saveButton = new QPushButton(QStringLiteral("ذخیره تغییرات"));
-    saveButton->setObjectName(QStringLiteral("adminChangeDialogSave"));
-    saveButton->setDefault(true);
-    connect(saveButton, &QPushButton::clicked, this, &ChangeDialog::save);
-    buttons->addWidget(saveButton);
+    m_save = new QPushButton(QStringLiteral("ذخیره تغییرات"));
+    m_save->setObjectName(QStringLiteral("adminChangeDialogSave"));
+    m_save->setDefault(true);
+    connect(m_save, &QPushButton::clicked, this, &ChangeDialog::save);
+    buttons->addWidget(m_save);
     column->addLayout(buttons);
 }
 
@@ -174,8 +180,16 @@ QVariantMap ChangeDialog::values() const
     return values;
 }
 
+QString ChangeDialog::refusalText() const
+{
+    return m_refusal && !m_refusal->isHidden() ? m_refusal->text() : QString();
+}
+
 void ChangeDialog::save()
 {
+    // One send at a time: a double click or a second Enter sends nothing twice.
+    if (m_submitting)
+        return;
     bool valid = true;
     for (int i = 0; i < m_fields.size(); ++i) {
         // The check sees what is sent: the text without surrounding blanks.
@@ -186,8 +200,35 @@ void ChangeDialog::save()
         m_errors.at(i)->setVisible(problem.has_value());
         valid = valid && !problem;
     }
-    if (valid)
+    if (!valid)
+        return;
+    if (!m_submit) {
         accept();
+        return;
+    }
+    m_refusal->hide();
+    m_submitting = true;
+    m_save->setEnabled(false);
+    OwnedTask::start(this, send(), "changeDialogSend");
+}
+
+QCoro::Task<void> ChangeDialog::send()
+{
+    QPointer<ChangeDialog> self(this);
+    // The function is copied into this frame: the dialog (and its copy) may go while it runs.
+    const Submit submit = m_submit;
+    QCoro::Task<std::optional<QString>> sending = submit(values());
+    const std::optional<QString> refusal = co_await std::move(sending);
+    if (!self)
+        co_return;
+    m_submitting = false;
+    m_save->setEnabled(true);
+    if (!refusal) {
+        accept();
+        co_return;
+    }
+    m_refusal->setText(*refusal);
+    m_refusal->show();
 }
 
 // --- Profile screen -------------------------------------------------------------------------
@@ -644,19 +685,13 @@ QCoro::Task<void> AdminProfileScreen::editProfile()
     }
 }
 
-QCoro::Task<void> AdminProfileScreen::showChangeDialog(
-    QString title, QList<ChangeDialogField> fields,
-    std::function<QCoro::Task<void>(QVariantMap)> submit)
+QCoro::Task<void> AdminProfileScreen::showChangeDialog(QString title,
+                                                      QList<ChangeDialogField> fields,
+                                                      ChangeDialog::Submit submit)
 {
-    QPointer<AdminProfileScreen> self(this);
-    auto *dialog = new ChangeDialog(this, title, std::move(fields));
-    QVariantMap values;
-    auto shown = presentAndDispose(dialog, [&values, dialog] { values = dialog->values(); });
-    const int answer = co_await shown;
-    if (!self || answer != QDialog::Accepted)
-        co_return;
-    auto sent = submit(values);
-    co_await sent;
+    auto *dialog = new ChangeDialog(this, title, std::move(fields), std::move(submit));
+    auto shown = presentAndDispose(dialog);
+    co_await shown;
 }
 
 QCoro::Task<void> AdminProfileScreen::changePassword()
@@ -668,29 +703,31 @@ QCoro::Task<void> AdminProfileScreen::changePassword()
          true}};
     QPointer<AdminProfileScreen> self(this);
     auto flow = showChangeDialog(QStringLiteral("تغییر رمز عبور"), fields,
-                                 [self](QVariantMap values) -> QCoro::Task<void> {
-                                     if (self) {
-                                         auto sent = self->updatePassword(values);
-                                         co_await sent;
-                                     }
+                                 [self](QVariantMap values)
+                                     -> QCoro::Task<std::optional<QString>> {
+                                     if (!self)
+                                         co_return std::nullopt;
+                                     auto sent = self->updatePassword(values);
+                                     co_return co_await sent;
                                  });
     co_await flow;
 }
 
-QCoro::Task<void> AdminProfileScreen::updatePassword(QVariantMap values)
+QCoro::Task<std::optional<QString>> AdminProfileScreen::updatePassword(QVariantMap values)
 {
     QPointer<AdminProfileScreen> self(this);
     if (!m_admin)
-        co_return;
+        co_return QStringLiteral("خطا در تغییر رمز عبور");
     auto request = m_admin->changePassword(values.value("field0").toString(),
                                            values.value("field1").toString(),
                                            values.value("field2").toString());
     const PageOutcome outcome = co_await request;
     if (!self)
-        co_return;
-    AppMessage::queue(this, AppMessageKind::info,
-                      outcome.ok ? QStringLiteral("رمز عبور با موفقیت تغییر یافت")
-                                 : reasonOr(outcome, QStringLiteral("خطا در تغییر رمز عبور")));
+        co_return std::nullopt;
+    if (!outcome.ok)
+        co_return reasonOr(outcome, QStringLiteral("خطا در تغییر رمز عبور"));
+    AppMessage::queue(this, AppMessageKind::info, QStringLiteral("رمز عبور با موفقیت تغییر یافت"));
+    co_return std::nullopt;
 }
 
 QCoro::Task<void> AdminProfileScreen::changeEmail()
@@ -703,33 +740,35 @@ QCoro::Task<void> AdminProfileScreen::changeEmail()
                             [](const QString &value) -> std::optional<QString> {
                                 if (value.isEmpty())
                                     return QStringLiteral("ایمیل الزامی است");
-                                if (!value.contains(QLatin1Char('@')))
+                                if (!ConsoleInputRules::isEmail(value))
                                     return QStringLiteral("فرمت ایمیل نامعتبر است");
                                 return std::nullopt;
                             }};
     QPointer<AdminProfileScreen> self(this);
     auto flow = showChangeDialog(QStringLiteral("تغییر ایمیل"), {field},
-                                 [self](QVariantMap values) -> QCoro::Task<void> {
-                                     if (self) {
-                                         auto sent = self->updateEmail(values);
-                                         co_await sent;
-                                     }
+                                 [self](QVariantMap values)
+                                     -> QCoro::Task<std::optional<QString>> {
+                                     if (!self)
+                                         co_return std::nullopt;
+                                     auto sent = self->updateEmail(values);
+                                     co_return co_await sent;
                                  });
     co_await flow;
 }
 
-QCoro::Task<void> AdminProfileScreen::updateEmail(QVariantMap values)
+QCoro::Task<std::optional<QString>> AdminProfileScreen::updateEmail(QVariantMap values)
 {
     QPointer<AdminProfileScreen> self(this);
     if (!m_admin)
-        co_return;
+        co_return QStringLiteral("خطا در تغییر ایمیل");
     auto request = m_admin->changeEmail(values.value("field0").toString());
     const PageOutcome outcome = co_await request;
     if (!self)
-        co_return;
-    AppMessage::queue(this, AppMessageKind::info,
-                      outcome.ok ? QStringLiteral("ایمیل با موفقیت تغییر یافت")
-                                 : reasonOr(outcome, QStringLiteral("خطا در تغییر ایمیل")));
+        co_return std::nullopt;
+    if (!outcome.ok)
+        co_return reasonOr(outcome, QStringLiteral("خطا در تغییر ایمیل"));
+    AppMessage::queue(this, AppMessageKind::info, QStringLiteral("ایمیل با موفقیت تغییر یافت"));
+    co_return std::nullopt;
 }
 
 QCoro::Task<void> AdminProfileScreen::changeUsername()
@@ -744,31 +783,35 @@ QCoro::Task<void> AdminProfileScreen::changeUsername()
                                     return QStringLiteral("نام کاربری الزامی است");
                                 if (value.size() < 3)
                                     return QStringLiteral("نام کاربری باید حداقل ۳ کاراکتر باشد");
+                                if (!ConsoleInputRules::isUserName(value))
+                                    return QStringLiteral("نام کاربری نباید فاصله داشته باشد");
                                 return std::nullopt;
                             }};
     QPointer<AdminProfileScreen> self(this);
     auto flow = showChangeDialog(QStringLiteral("تغییر نام کاربری"), {field},
-                                 [self](QVariantMap values) -> QCoro::Task<void> {
-                                     if (self) {
-                                         auto sent = self->updateUsername(values);
-                                         co_await sent;
-                                     }
+                                 [self](QVariantMap values)
+                                     -> QCoro::Task<std::optional<QString>> {
+                                     if (!self)
+                                         co_return std::nullopt;
+                                     auto sent = self->updateUsername(values);
+                                     co_return co_await sent;
                                  });
     co_await flow;
 }
 
-QCoro::Task<void> AdminProfileScreen::updateUsername(QVariantMap values)
+QCoro::Task<std::optional<QString>> AdminProfileScreen::updateUsername(QVariantMap values)
 {
     QPointer<AdminProfileScreen> self(this);
     if (!m_admin)
-        co_return;
+        co_return QStringLiteral("خطا در تغییر نام کاربری");
     auto request = m_admin->changeUsername(values.value("field0").toString());
     const PageOutcome outcome = co_await request;
     if (!self)
-        co_return;
-    AppMessage::queue(this, AppMessageKind::info,
-                      outcome.ok ? QStringLiteral("نام کاربری با موفقیت تغییر یافت")
-                                 : reasonOr(outcome, QStringLiteral("خطا در تغییر نام کاربری")));
+        co_return std::nullopt;
+    if (!outcome.ok)
+        co_return reasonOr(outcome, QStringLiteral("خطا در تغییر نام کاربری"));
+    AppMessage::queue(this, AppMessageKind::info, QStringLiteral("نام کاربری با موفقیت تغییر یافت"));
+    co_return std::nullopt;
 }
 
 QCoro::Task<void> AdminProfileScreen::logout()

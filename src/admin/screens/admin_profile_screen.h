@@ -43,25 +43,40 @@ struct ChangeDialogField
 };
 
 // The profile's change dialog: one field per entry, checked when "ذخیره تغییرات" is pressed;
-// accepted only when every check passes. Right to left in every language.
+// when every check passes the change is sent while the dialog stays open, and the dialog is
+// accepted only once the service took it. A refusal shows in the dialog, in red, and what was
+// typed stays. Right to left in every language.
 class ChangeDialog : public QDialog
 {
     Q_OBJECT
 public:
-    ChangeDialog(QWidget *parent, const QString &title, QList<ChangeDialogField> fields);
+    // Sends the values; nothing when the service took them, otherwise the refusal to show.
+    using Submit = std::function<QCoro::Task<std::optional<QString>>(QVariantMap)>;
+
+    ChangeDialog(QWidget *parent, const QString &title, QList<ChangeDialogField> fields,
+                 Submit submit = {});
 
     // The trimmed values keyed "field0", "field1", … (read after acceptance).
     QVariantMap values() const;
     QLineEdit *field(int index) const;
     // The error shown under a field (empty when none).
     QString errorText(int index) const;
+    // The refusal of the last send shown in the dialog (empty when none).
+    QString refusalText() const;
+    bool isSubmitting() const { return m_submitting; }
     // The save button's action.
     void save();
 
 private:
+    QCoro::Task<void> send();
+
     QList<ChangeDialogField> m_fields;
     QList<QLineEdit *> m_edits;
     QList<QLabel *> m_errors;
+    QLabel *m_refusal = nullptr;
+    QPushButton *m_save = nullptr;
+    Submit m_submit;
+    bool m_submitting = false;
 };
 
 class AdminProfileScreen : public QWidget
@@ -112,10 +127,12 @@ private:
     QWidget *buildSettingItem(const QString &name, int icon, QRgb colour, const QString &title,
                               const QString &subtitle, std::function<void()> action);
     QCoro::Task<void> showChangeDialog(QString title, QList<ChangeDialogField> fields,
-                                       std::function<QCoro::Task<void>(QVariantMap)> submit);
-    QCoro::Task<void> updatePassword(QVariantMap values);
-    QCoro::Task<void> updateEmail(QVariantMap values);
-    QCoro::Task<void> updateUsername(QVariantMap values);
+                                       ChangeDialog::Submit submit);
+    // Each sends one change: nothing when the service took it (the success bar is queued),
+    // otherwise the refusal for the dialog to show.
+    QCoro::Task<std::optional<QString>> updatePassword(QVariantMap values);
+    QCoro::Task<std::optional<QString>> updateEmail(QVariantMap values);
+    QCoro::Task<std::optional<QString>> updateUsername(QVariantMap values);
     QCoro::Task<bool> confirm(QString name, QString title, QString text, QString confirmText,
                               bool destructive);
     void copyToClipboard(const QString &text);

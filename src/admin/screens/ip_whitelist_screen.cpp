@@ -5,6 +5,7 @@
 #include "admin/widgets/security_ui.h"
 #include "utils/owned_task.h"
 #include "widgets/dialog_presenter.h"
+#include "widgets/dialog_submit.h"
 #include "widgets/toggle_switch.h"
 
 #include <QDialog>
@@ -223,19 +224,35 @@ QCoro::Task<void> IpWhitelistScreen::showAddIpDialog()
     buttons->addWidget(confirm);
     column->addLayout(buttons);
     connect(cancel, &QPushButton::clicked, dialog, [dialog] { dialog->done(AddCancelled); });
-    connect(confirm, &QPushButton::clicked, dialog, [dialog] { dialog->done(AddAccepted); });
+    QLabel *error = DialogSubmit::errorLine(dialog, QStringLiteral("addIpError"));
+    column->insertWidget(column->indexOf(ip) + 1, error);
+    // The add runs while the dialog is open: a refused address shows its reason under the field
+    // and the dialog keeps what was typed; only a stored address closes it.
+    QPointer<QDialog> alive(dialog);
+    DialogSubmit::wire(dialog, confirm, [this, self, alive, error]() -> QCoro::Task<bool> {
+        DialogSubmit::showError(error, QString());
+        if (!self)
+            co_return false;
+        QCoro::Task<std::optional<QString>> adding = addNewIp();
+        const std::optional<QString> refusal = co_await std::move(adding);
+        if (!self || !alive)
+            co_return !refusal;
+        if (refusal) {
+            DialogSubmit::showError(error, *refusal);
+            co_return false;
+        }
+        co_return true;
+    });
     dialog->setMinimumWidth(std::min(400, std::max(260, width() - 32)));
+    // Reopened with the texts of a dialog closed by a tap outside: typing replaces them.
+    ip->selectAll();
 
     auto present = presentAndDispose(dialog);
     const int answer = co_await present;
     if (!self)
         co_return;
-    if (answer == AddCancelled) {
+    if (answer == AddCancelled)
         clearForm();
-    } else if (answer == AddAccepted) {
-        auto add = addNewIp();
-        co_await add;
-    }
 }
 
 void IpWhitelistScreen::clearForm()
@@ -244,28 +261,26 @@ void IpWhitelistScreen::clearForm()
     m_descriptionText.clear();
 }
 
-QCoro::Task<void> IpWhitelistScreen::addNewIp()
+QCoro::Task<std::optional<QString>> IpWhitelistScreen::addNewIp()
 {
     // Not trimmed: the address is for the service to judge.
-    if (m_ipText.isEmpty()) {
-        showBar(this, QStringLiteral("لطفا آدرس IP را وارد کنید"));
-        co_return;
-    }
+    if (m_ipText.isEmpty())
+        co_return QStringLiteral("لطفا آدرس IP را وارد کنید");
     QPointer<IpWhitelistScreen> self(this);
     QPointer<SecurityProvider> provider = m_provider;
     if (!provider)
-        co_return;
+        co_return QStringLiteral("خطا در افزودن IP");
     auto add = provider->addIpToWhitelist(m_ipText, m_descriptionText);
     const bool ok = co_await add;
     if (!self || !provider)
-        co_return;
+        co_return QStringLiteral("خطا در افزودن IP");
     if (ok) {
         showBar(this, QStringLiteral("IP با موفقیت اضافه شد"));
         clearForm();
-        co_return;
+        co_return std::nullopt;
     }
     const auto &error = provider->ipWhitelistError();
-    showBar(this, error && !error->isEmpty() ? *error : QStringLiteral("خطا در افزودن IP"));
+    co_return error && !error->isEmpty() ? *error : QStringLiteral("خطا در افزودن IP");
 }
 
 QCoro::Task<void> IpWhitelistScreen::toggleIpStatus(IpWhitelist entry, bool value)

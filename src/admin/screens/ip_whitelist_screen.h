@@ -55,7 +55,8 @@ protected:
 
 private:
     QCoro::Task<void> initializeData();
-    QCoro::Task<void> addNewIp();
+    // Adds the typed address; nothing when stored, otherwise the refusal to show.
+    QCoro::Task<std::optional<QString>> addNewIp();
     void rebuild();
     void restyle();
     void clearForm();

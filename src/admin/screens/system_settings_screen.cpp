@@ -1,11 +1,13 @@
 #include "admin/screens/system_settings_screen.h"
 
+#include "admin/models/console_input_rules.h"
 #include "admin/models/system_display.h"
 #include "admin/providers/system_provider.h"
 #include "admin/widgets/security_ui.h"
 #include "admin/widgets/setting_item.h"
 #include "admin/widgets/system_icons.h"
 #include "utils/owned_task.h"
+#include "widgets/app_message.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -263,6 +265,17 @@ void SystemSettingsScreen::rebuild()
 QCoro::Task<void> SystemSettingsScreen::send(QString key, QString value)
 {
     QPointer<SystemSettingsScreen> self(this);
+    // A value that does not fit its setting's kind is refused here, with its reason; the field
+    // shows the stored value again.
+    for (const SystemSettings &s : std::as_const(m_shown)) {
+        if (s.settingKey != key)
+            continue;
+        if (const auto problem = ConsoleInputRules::settingValueProblem(s.dataType, value)) {
+            AppMessage::queue(this, AppMessageKind::error, *problem);
+            rebuild();
+            co_return;
+        }
+    }
     m_sending.insert(key, value);
     rebuild();
     auto update = updateSetting(key, value);

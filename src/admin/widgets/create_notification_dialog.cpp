@@ -431,7 +431,7 @@ QCoro::Task<void> CreateNotificationDialog::submitForm()
         co_return;
     QPointer<CreateNotificationDialog> self(this);
     const rules::EditorInput in = input();
-    const rules::EditorProblem problem = rules::check(in);
+    const rules::EditorProblem problem = rules::check(in, Clock::instance().nowUtc());
     m_titleError->setVisible(problem == rules::EditorProblem::title);
     m_messageError->setVisible(problem == rules::EditorProblem::message);
     if (problem == rules::EditorProblem::title) {
@@ -442,7 +442,7 @@ QCoro::Task<void> CreateNotificationDialog::submitForm()
         m_messageError->setText(rules::problemText(problem));
         co_return;
     }
-    if (problem == rules::EditorProblem::schedule) {
+    if (problem == rules::EditorProblem::schedule || problem == rules::EditorProblem::pastSchedule) {
         showBar(this, rules::problemText(problem), AppMessageKind::error);
         co_return;
     }

@@ -548,27 +548,30 @@ private Q_SLOTS:
         QTest::addColumn<QString>("repeat");
         QTest::addColumn<bool>("refused");
         QTest::addColumn<bool>("closeEarly");
-        QTest::addColumn<QString>("bar");
+        QTest::addColumn<QString>("said");
+        QTest::addColumn<bool>("inDialog");
         QTest::addColumn<bool>("sent");
         const QString length = "رمز عبور باید حداقل ۶ کاراکتر باشد";
         const QString mismatch = "رمز عبور و تکرار آن مطابقت ندارند";
         const QString done = "رمز عبور Accountant 1 با موفقیت بازنشانی شد";
-        QTest::newRow("five alike") << "12345" << "12345" << false << false << length << false;
-        QTest::newRow("both empty") << "" << "" << false << false << length << false;
-        QTest::newRow("six, different") << "abcdef" << "abcdeg" << false << false << mismatch << false;
-        QTest::newRow("alike, untrimmed") << " abcdef " << " abcdef " << false << false << done << true;
-        QTest::newRow("refused") << "abcdefg" << "abcdefg" << true << false << "قفل است" << true;
-        QTest::newRow("closed early") << "abcdefg" << "abcdefg" << false << true << done << true;
+        QTest::newRow("five alike") << "12345" << "12345" << false << false << length << true << false;
+        QTest::newRow("both empty") << "" << "" << false << false << length << true << false;
+        QTest::newRow("six, different") << "abcdef" << "abcdeg" << false << false << mismatch << true << false;
+        QTest::newRow("alike, untrimmed") << " abcdef " << " abcdef " << false << false << done << false << true;
+        QTest::newRow("refused") << "abcdefg" << "abcdefg" << true << false << "قفل است" << true << true;
+        QTest::newRow("closed early") << "abcdefg" << "abcdefg" << false << true << done << false << true;
     }
-    // The details page's reset: checks before any request, the password as typed, the outcome
-    // bar on the page (also when the dialog was closed before the answer).
+    // The details page's reset: checks before any request, the password as typed; a refusal,
+    // the form's or the service's, in red inside the dialog, which keeps its texts; the
+    // success bar on the page (also when the dialog was closed before the answer).
     void resetPassword()
     {
         QFETCH(QString, password);
         QFETCH(QString, repeat);
         QFETCH(bool, refused);
         QFETCH(bool, closeEarly);
-        QFETCH(QString, bar);
+        QFETCH(QString, said);
+        QFETCH(bool, inDialog);
         QFETCH(bool, sent);
         if (refused)
             m_service->on("POST", "/api/admin/accountants/{id}/reset-password",
@@ -592,14 +595,21 @@ private Q_SLOTS:
         });
         auto watch =
             watchTask(AccountantDetailsScreen::resetPassword(&details, m_admin.get(), *details.accountant()));
-        QTRY_COMPARE(bars(&details), QStringList{bar});
+        if (inDialog) {
+            QTRY_VERIFY(shown);
+            auto *error = shown->findChild<QLabel *>("resetPasswordError");
+            QTRY_COMPARE(error->isHidden() ? QString() : error->text(), said);
+            QVERIFY(bars(&details).isEmpty());
+        } else {
+            QTRY_COMPARE(bars(&details), QStringList{said});
+        }
         const auto requests =
             m_service->requestsTo("/api/admin/accountants/" + m_ids.first() + "/reset-password");
         QCOMPARE(requests.size(), sent ? 1 : 0);
         if (sent)
             QCOMPARE(requests.first().jsonObject().value("new_password").toString(), password);
         // Only a success closes the dialog; a refusal keeps it, with its texts.
-        const bool success = bar.startsWith("رمز عبور Accountant");
+        const bool success = said.startsWith("رمز عبور Accountant");
         QTRY_COMPARE(shown.isNull() || !shown->isVisible(), success || closeEarly);
         if (shown && shown->isVisible()) {
             QCOMPARE(shown->findChild<QLineEdit *>("resetPasswordField")->text(), password);

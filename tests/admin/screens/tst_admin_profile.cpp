@@ -127,10 +127,13 @@ class tst_AdminProfile : public AdminFixture
         }
         return hidden;
     }
-    // Answers the next dialog by typing texts into its fields and pressing save.
-    void answerChangeDialog(const QStringList &texts, QString *error = nullptr)
+    // Answers the next dialog by typing texts into its fields and pressing save. A change that
+    // passes the dialog's checks is sent while the dialog stays open: a refusal (kept in
+    // *refusal) leaves it open with what was typed, and the answerer then cancels it.
+    void answerChangeDialog(const QStringList &texts, QString *error = nullptr,
+                            QString *refusal = nullptr, QStringList *kept = nullptr)
     {
-        setDialogAnswerer([texts, error](QDialog *dialog) -> std::optional<int> {
+        setDialogAnswerer([texts, error, refusal, kept](QDialog *dialog) -> std::optional<int> {
             auto *change = qobject_cast<ChangeDialog *>(dialog);
             if (!change)
                 return QDialog::Accepted;
@@ -139,9 +142,26 @@ class tst_AdminProfile : public AdminFixture
             change->save();
             if (change->result() == QDialog::Accepted)
                 return QDialog::Accepted;
-            if (error)
-                *error = change->errorText(0);
-            return QDialog::Rejected;
+            if (!change->isSubmitting()) {
+                if (error)
+                    *error = change->errorText(0);
+                return QDialog::Rejected;
+            }
+            auto *watch = new QTimer(change);
+            QObject::connect(watch, &QTimer::timeout, change, [change, texts, refusal, kept, watch] {
+                if (change->isSubmitting() || change->result() == QDialog::Accepted)
+                    return;
+                watch->stop();
+                if (refusal)
+                    *refusal = change->refusalText();
+                if (kept) {
+                    for (int i = 0; i < texts.size(); ++i)
+                        kept->append(change->field(i)->text());
+                }
+                change->reject();
+            });
+            watch->start(10);
+            return std::nullopt;
         });
     }
     bool statusLoaded()
@@ -466,6 +486,10 @@ private Q_SLOTS:
         QTest::newRow("e-mail of blanks") << "email" << "   " << "ایمیل الزامی است";
         QTest::newRow("e-mail without an at sign") << "email" << "root.example.com"
                                                    << "فرمت ایمیل نامعتبر است";
+        QTest::newRow("e-mail without a domain") << "email" << "bad@" << "فرمت ایمیل نامعتبر است";
+        QTest::newRow("e-mail without a local part") << "email" << "@bad" << "فرمت ایمیل نامعتبر است";
+        QTest::newRow("user name with a blank") << "username" << "root admin"
+                                                << "نام کاربری نباید فاصله داشته باشد";
     }
     void changeDialogChecks()
     {
@@ -486,12 +510,16 @@ private Q_SLOTS:
         QCOMPARE(m_service->requestsTo("/api/admin/auth/update-email").size(), 0);
     }
 
+    // The service refuses the empty password: its reason shows in the dialog, which keeps
+    // what was typed; no bar on the page.
     void emptyPasswordDialogStillSends()
     {
         auto nav = open();
         auto *page = profile(nav.get());
         QTRY_VERIFY(page->isInitialized());
-        answerChangeDialog({"", "", ""});
+        QString refusal;
+        QStringList kept;
+        answerChangeDialog({"", "", ""}, nullptr, &refusal, &kept);
         awaitTask(page->changePassword());
         const auto sent = m_service->requestsTo("/api/admin/auth/update-password");
         QCOMPARE(sent.size(), 1);
@@ -499,7 +527,27 @@ private Q_SLOTS:
         QCOMPARE(body.size(), 3);
         for (const QVariant &value : body)
             QCOMPARE(value.toString(), QString());
-        QVERIFY(!AppMessage::shownText(page).isEmpty());
+        QVERIFY(!refusal.isEmpty());
+        QCOMPARE(kept, QStringList({"", "", ""}));
+        QVERIFY(AppMessage::shownText(page).isEmpty());
+    }
+
+    // A refused user name stays in its dialog with the reason under it.
+    void refusedUserNameStaysInTheDialog()
+    {
+        auto nav = open();
+        auto *page = profile(nav.get());
+        QTRY_VERIFY(page->isInitialized());
+        m_service->addAdmin("other.admin", kPassword, "Other Admin", "other@example.com");
+        QString refusal;
+        QStringList kept;
+        answerChangeDialog({"other.admin"}, nullptr, &refusal, &kept);
+        awaitTask(page->changeUsername());
+        QCOMPARE(m_service->requestsTo("/api/admin/auth/update-username").size(), 1);
+        QCOMPARE(refusal, QString("این نام کاربری قبلاً استفاده شده است"));
+        QCOMPARE(kept, QStringList({"other.admin"}));
+        QVERIFY(AppMessage::shownText(page).isEmpty());
+        QCOMPARE(m_admin->admin()->username, kUser);
     }
 
     void emailChangeUpdatesHeaderAndRecord()

@@ -39,6 +39,7 @@
 #include <QStackedLayout>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTest>
 
 using namespace admin;
@@ -421,6 +422,29 @@ private Q_SLOTS:
 
     // --- Allow-list ---------------------------------------------------------------------------
 
+    // Presses "افزودن IP" once the dialog shows; a refusal keeps the dialog open with its reason
+    // under the address and what was typed; the dialog is then closed by a tap outside.
+    static void pressAdd(QDialog *dialog, QString *refusal, QString *keptIp)
+    {
+        auto *confirm = dialog->findChild<QPushButton *>("confirmAddIp");
+        auto pressed = std::make_shared<bool>(false);
+        QTimer::singleShot(0, confirm, [confirm, pressed] {
+            *pressed = true;
+            confirm->click();
+        });
+        auto *watch = new QTimer(dialog);
+        QObject::connect(watch, &QTimer::timeout, dialog, [=] {
+            auto *error = dialog->findChild<QLabel *>("addIpError");
+            if (!*pressed || !confirm->isEnabled() || !error || error->isHidden())
+                return;
+            watch->stop();
+            *refusal = error->text();
+            *keptIp = dialog->findChild<QLineEdit *>("ipField")->text();
+            dialog->reject();
+        });
+        watch->start(5);
+    }
+
     void anEmptyAddressSendsNothingAndKeepsTheDescription()
     {
         auto app = startApp();
@@ -428,15 +452,20 @@ private Q_SLOTS:
         QTRY_VERIFY(screen->isLoaded());
         QVERIFY(screen->findChild<QWidget *>("emptyView")->isVisible());
         QString shownDescription;
+        QString refusal;
+        QString keptIp;
         setDialogAnswerer([&](QDialog *dialog) -> std::optional<int> {
             auto *description = dialog->findChild<QPlainTextEdit *>("descriptionField");
             shownDescription = description->toPlainText();
             if (shownDescription.isEmpty())
                 description->setPlainText("office");
-            return IpWhitelistScreen::AddAccepted;
+            pressAdd(dialog, &refusal, &keptIp);
+            return std::nullopt;
         });
         awaitTask(screen->showAddIpDialog());
-        QCOMPARE(AppMessage::shownText(screen), QString("لطفا آدرس IP را وارد کنید"));
+        // The refusal is said in the dialog, in red, not as a bar on the page.
+        QCOMPARE(refusal, QString("لطفا آدرس IP را وارد کنید"));
+        QVERIFY(AppMessage::shownText(screen).isEmpty());
         for (const RecordedRequest &r : m_service->requests())
             QVERIFY(r.method != "POST");
         // Reopened: the description typed before; a tap outside keeps it again.
@@ -448,11 +477,36 @@ private Q_SLOTS:
         awaitTask(screen->showAddIpDialog());
         QCOMPARE(shownDescription, QString("office"));
         QCOMPARE(screen->ipText(), QString("10.2.2.2"));
-        // Added: the entry heads the list and the texts are emptied.
-        setDialogAnswerer([](QDialog *) -> std::optional<int> { return IpWhitelistScreen::AddAccepted; });
+        // A refused address stays in its dialog with the service's reason; reopened, the old
+        // address is selected, so typing replaces it instead of being added to it.
+        m_service->on("POST", "/api/admin/ip-whitelist",
+                      FakeReply::json(QVariantMap{{"success", false}, {"message", "آدرس IP نامعتبر است"}}, 400));
+        refusal.clear();
+        setDialogAnswerer([&](QDialog *dialog) -> std::optional<int> {
+            pressAdd(dialog, &refusal, &keptIp);
+            return std::nullopt;
+        });
+        awaitTask(screen->showAddIpDialog());
+        QCOMPARE(refusal, QString("آدرس IP نامعتبر است"));
+        QCOMPARE(keptIp, QString("10.2.2.2"));
+        m_service->clearRoutes();
+        QString typedOver;
+        setDialogAnswerer([&](QDialog *dialog) -> std::optional<int> {
+            auto *ip = dialog->findChild<QLineEdit *>("ipField");
+            QTest::keyClicks(ip, "10.3.3.3");
+            typedOver = ip->text();
+            return QDialog::Rejected;
+        });
+        awaitTask(screen->showAddIpDialog());
+        QCOMPARE(typedOver, QString("10.3.3.3"));
+        // Added: the dialog closes itself, the entry heads the list and the texts are emptied.
+        setDialogAnswerer([&](QDialog *dialog) -> std::optional<int> {
+            pressAdd(dialog, &refusal, &keptIp);
+            return std::nullopt;
+        });
         awaitTask(screen->showAddIpDialog());
         QCOMPARE(m_service->lastRequest().jsonObject(),
-                 (QVariantMap{{"ip_address", "10.2.2.2"}, {"description", "office"}}));
+                 (QVariantMap{{"ip_address", "10.3.3.3"}, {"description", "office"}}));
         QTRY_COMPARE(screen->list()->rowCount(), 1);
         QCOMPARE(screen->list()->partText(0, "ipDescription"), QString("office"));
         QVERIFY(screen->ipText().isEmpty() && screen->descriptionText().isEmpty());

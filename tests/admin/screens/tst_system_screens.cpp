@@ -442,7 +442,8 @@ private Q_SLOTS:
         QTRY_VERIFY(said(screen, "تنظیمات با موفقیت بروزرسانی شد"));
         QVERIFY(awaitTask(holder(*app)->loadSystemSettings()));
         QTRY_VERIFY(switchOn(row("enable_2fa")));
-        // Typed "abc", Enter, then a click elsewhere: one request, as typed.
+        // Typed "abc" into a number, Enter, then a click elsewhere: refused on the page with
+        // its reason, nothing sent, the stored value shown again; "45" then goes out as typed.
         int timeout = row("session_timeout");
         QVERIFY(!list->isEditing());
         QVERIFY(cardtest::click(list, timeout, "valueField"));
@@ -456,10 +457,20 @@ private Q_SLOTS:
         QTest::keyClick(field, Qt::Key_Return);
         QVERIFY(!list->isEditing());
         search->setFocus();
+        QTRY_VERIFY(said(screen, "مقدار این تنظیم باید یک عدد باشد"));
+        QTest::qWait(100);
+        QCOMPARE(puts().size(), 1);
+        QCOMPARE(list->partText(row("session_timeout"), "valueField"), QString("30"));
+        QVERIFY(cardtest::click(list, row("session_timeout"), "valueField"));
+        field = list->partEditor();
+        field->selectAll();
+        QTest::keyClicks(field, "45");
+        QTest::keyClick(field, Qt::Key_Return);
+        search->setFocus();
         QTRY_COMPARE(puts().size(), 2);
         QTest::qWait(100);
         QCOMPARE(puts().size(), 2);
-        QCOMPARE(puts().last().jsonObject().value("setting_value").toString(), QString("abc"));
+        QCOMPARE(puts().last().jsonObject().value("setting_value").toString(), QString("45"));
         // Focused and left unchanged: nothing sent, editing over.
         const int attempts = row("max_login_attempts");
         QVERIFY(cardtest::click(list, attempts, "valueField"));
