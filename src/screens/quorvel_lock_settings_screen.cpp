@@ -177,7 +177,7 @@ QLineEdit *pinEdit(QWidget *parent, const QString &name)
 
 // The PIN dialog (enabling: new and repeated PIN; changing: also the current PIN). "Save"
 // closes it only when the new PIN is six ASCII digits equal to its repetition; otherwise it
-// stays open, as it was.
+// stays open with what was typed and says which of the two is wrong.
 class PinDialog : public QDialog
 {
 public:
@@ -204,6 +204,16 @@ public:
         repeated = pinEdit(this, QStringLiteral("repeat-pin"));
         form->addRow(l10n.repeatNewPin(), repeated);
         column->addLayout(form);
+        error = new QLabel(this);
+        error->setObjectName(QStringLiteral("pin-dialog-error"));
+        error->setWordWrap(true);
+        error->setFont(themedFont(13, 400));
+        setLabelColour(error, AppThemeApplier::current().scheme.error);
+        StartAlignment::apply(error);
+        error->hide();
+        column->addWidget(error);
+        m_sixDigits = l10n.pinMustBeSixDigits();
+        m_mismatch = l10n.pinMismatch();
         auto *buttons = new QDialogButtonBox(this);
         const AppLocalizations catalogue = catalogueOf(parent);
         QPushButton *cancel = buttons->addButton(catalogue.cancel(), QDialogButtonBox::RejectRole);
@@ -219,8 +229,12 @@ public:
 
     void submit()
     {
-        if (!QuorvelLockService::isAcceptableNewPin(fresh->text(), repeated->text()))
+        if (!QuorvelLockService::isAcceptableNewPin(fresh->text(), repeated->text())) {
+            error->setText(QuorvelLockService::isSixDigitPin(fresh->text()) ? m_mismatch
+                                                                            : m_sixDigits);
+            error->show();
             return;
+        }
         accept();
     }
     // A dialog button box accepts on its own; the check above decides instead.
@@ -234,6 +248,11 @@ public:
     QLineEdit *fresh = nullptr;
     QLineEdit *repeated = nullptr;
     QPushButton *save = nullptr;
+    QLabel *error = nullptr;
+
+private:
+    QString m_sixDigits;
+    QString m_mismatch;
 };
 
 // "Disable app lock": one field, the typed text handed back unchecked.
