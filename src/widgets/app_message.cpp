@@ -339,10 +339,20 @@ void AppMessageBar::place()
         return;
     const int width = qMin(kMaxWidth, host->width() - 2 * kMargin);
     const int height = heightForWidth(width) > 0 ? heightForWidth(width) : sizeHint().height();
+    const int x = (host->width() - width) / 2;
+    int y = qMax(0, host->height() - kMargin - height);
+    // Above a widget that must stay in sight (the submit button the user just pressed).
+    for (QWidget *avoided : host->findChildren<QWidget *>()) {
+        if (avoided == this || isAncestorOf(avoided) || !avoided->property(AppMessage::kAvoidProperty).toBool() ||
+            !avoided->isVisibleTo(host))
+            continue;
+        const QRect area(avoided->mapTo(host, QPoint(0, 0)), avoided->size());
+        if (area.intersects(QRect(x, y, width, height)) && area.top() - kMargin - height >= 0)
+            y = area.top() - kMargin - height;
+    }
     // Slid down out of sight (below the host's edge) while entering or leaving.
-    const int hidden = qRound((1.0 - m_slide->value()) * (height + kMargin));
-    setGeometry((host->width() - width) / 2, qMax(0, host->height() - kMargin - height) + hidden,
-                width, height);
+    const int hidden = qRound((1.0 - m_slide->value()) * (host->height() - y));
+    setGeometry(x, y + hidden, width, height);
 }
 
 bool AppMessageBar::eventFilter(QObject *watched, QEvent *event)

@@ -20,6 +20,9 @@ class AppMessage
 {
 public:
     static constexpr int kDisplayMs = 4000;
+    // A widget with this property set true is never covered by a bar: a bar that would lie over
+    // it floats just above it (a form's submit button, whose refusal the bar reports).
+    static constexpr const char *kAvoidProperty = "messageBarAvoids";
     // A message's words in a catalogue: a bar that shows one says it again in the new language
     // when the language changes while it is up.
     using LocalText = std::function<QString(const AppLocalizations &)>;

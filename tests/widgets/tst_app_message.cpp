@@ -194,6 +194,39 @@ private Q_SLOTS:
         m_clock.advance(AppMessage::kDisplayMs);
     }
 
+    // A refused form's warning covered its submit button at the window's bottom.
+    void barFloatsAboveTheButtonItMustNotCover_data()
+    {
+        QTest::addColumn<int>("buttonTop");
+        QTest::addColumn<bool>("raised");
+        QTest::newRow("button at the bottom") << 240 << true;
+        QTest::newRow("button at the top") << 10 << false;
+    }
+    void barFloatsAboveTheButtonItMustNotCover()
+    {
+        QFETCH(int, buttonTop);
+        QFETCH(bool, raised);
+        QWidget window;
+        window.resize(400, 300);
+        auto *page = new QWidget(&window);
+        page->setGeometry(0, 0, 400, 300);
+        auto *submit = new QPushButton(QStringLiteral("Create"), page);
+        submit->setGeometry(16, buttonTop, 368, 50);
+        submit->setProperty(AppMessage::kAvoidProperty, true);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        AppMessage::snackBar(&window, AppMessageKind::warning, QStringLiteral("Enter the amount"));
+        AppMessageBar *bar = visibleBars(&window).value(0);
+        QVERIFY(bar);
+        QTRY_VERIFY(!bar->isAnimating());
+        QVERIFY(!bar->geometry().intersects(submit->geometry()));
+        if (raised)
+            QCOMPARE(bar->geometry().bottom(), buttonTop - 16 - 1);
+        else
+            QCOMPARE(bar->geometry().bottom(), window.height() - 16 - 1);
+        m_clock.advance(AppMessage::kDisplayMs);
+    }
+
     void aBarShownWhileASheetIsOpenFloatsOverTheSheet()
     {
         QWidget window;
