@@ -27,11 +27,15 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QPointer>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <utility>
 
 using namespace AccountScreenParts;
 namespace R = AccountantProfileRules;
@@ -628,6 +632,10 @@ QString AccountantProfileScreen::accessText(R::AccessLevel level) const
 
 void AccountantProfileScreen::rebuild()
 {
+    if (m_body) {
+        if (auto *scroll = m_body->findChild<QScrollArea *>(QStringLiteral("profileScroll")))
+            m_keptScroll = scroll->verticalScrollBar()->value();
+    }
     QVBoxLayout *bodyColumn = freshBody(this, m_column, m_body);
 
     TitleBar bar = titleBar(m_body, QStringLiteral("profile"),
@@ -694,6 +702,15 @@ void AccountantProfileScreen::rebuild()
     col->addWidget(securityCard(*profile, content));
     col->addWidget(statusCard(*profile, content));
     col->addStretch(1);
+    if (m_keptScroll > 0) {
+        // The scroll range exists once the new content is laid out.
+        QPointer<QScrollArea> scroll(page.scroll);
+        const int kept = std::exchange(m_keptScroll, 0);
+        QTimer::singleShot(0, page.scroll, [scroll, kept] {
+            if (scroll)
+                scroll->verticalScrollBar()->setValue(kept);
+        });
+    }
 }
 
 QFrame *AccountantProfileScreen::headerCard(const QVariantMap &p, QWidget *parent)
@@ -837,8 +854,12 @@ QFrame *AccountantProfileScreen::personalCard(const QVariantMap &p, QWidget *par
     QFrame *frame = sectionCard(QStringLiteral("profilePersonalCard"), l10n.core().personalInformation(),
                                 dashboardIconPixmap(DashboardIcon::person, 22, primary), parent);
     const QString unknown = t(QStringLiteral("Unknown"), QStringLiteral("نامشخص"), QStringLiteral("نامعلوم"));
+    // A field never filled in reads "Unknown" whether the service keeps it absent or, after any
+    // other field was saved (every save sends all six), as an empty text.
     auto valueOr = [&](const QString &key, const QString &fallback) {
-        return p.contains(key) && !ValueReaders::isNull(p.value(key)) ? textOf(p, key) : fallback;
+        const QString value =
+            p.contains(key) && !ValueReaders::isNull(p.value(key)) ? textOf(p, key) : QString();
+        return value.trimmed().isEmpty() ? fallback : value;
     };
     struct Row
     {
@@ -889,8 +910,10 @@ QFrame *AccountantProfileScreen::shopCard(const QVariantMap &p, QWidget *parent)
                                   QStringLiteral("د کاروبار معلومات")),
                                 dashboardIconPixmap(DashboardIcon::home, 22, primary), parent);
     const QString unknown = t(QStringLiteral("Unknown"), QStringLiteral("نامشخص"), QStringLiteral("نامعلوم"));
+    // Blank counts as not recorded, as on the personal card.
     auto present = [&](const QString &key) {
-        return p.contains(key) && !ValueReaders::isNull(p.value(key));
+        return p.contains(key) && !ValueReaders::isNull(p.value(key)) &&
+               !textOf(p, key).trimmed().isEmpty();
     };
     auto *shop = new DetailRow(QStringLiteral("profileRowShopName"),
                                dashboardIconPixmap(DashboardIcon::home, 20, primary),
