@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 // Script and direction of one code point, as HarfBuzz's Unicode data gives them.
