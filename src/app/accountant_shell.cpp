@@ -525,6 +525,8 @@ QWidget *AccountantShell::buildDrawer(bool persistent, const QString &selectedDe
         setLabelColour(name, fg);
         name->setForegroundRole(QPalette::WindowText);
         name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        // A long name takes a second line rather than ending in "…" beside empty room.
+        name->setWordWrap(true);
         StartAlignment::apply(name);
         v->addWidget(name);
         const std::optional<QVariantMap> profile =
