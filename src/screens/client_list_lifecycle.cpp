@@ -98,20 +98,26 @@ QCoro::Task<void> ClientListScreen::archiveOrCloseClient(Client client)
     auto *sheet = new BottomSheet(this);
     sheet->setObjectName(QStringLiteral("archiveOrCloseSheet"));
     sheet->addDragHandle();
-    sheet->column()->addWidget(heading(client.fullName, 20, sheet));
+    // The rows keep clear of the sheet's edges, as the other sheets' do.
+    auto *body = new QVBoxLayout;
+    body->setContentsMargins(24, 8, 24, 24);
+    body->setSpacing(8);
+    sheet->column()->addLayout(body);
+    body->addWidget(heading(client.fullName, 20, sheet));
     auto *notice = new QLabel(l10n.archiveEligibilityNotice(), sheet);
     notice->setWordWrap(true);
-    sheet->column()->addWidget(notice);
+    body->addWidget(notice);
     auto entry = [&](const QString &title, const QString &subtitle, bool danger, int answer,
                      const QString &name) {
         auto *button = sheetEntry(title, danger ? AppButtonVariant::danger : AppButtonVariant::secondary,
                                   sheet, answer);
         button->setObjectName(name);
-        sheet->column()->addWidget(button);
+        body->addSpacing(4);
+        body->addWidget(button);
         auto *line = new QLabel(subtitle, sheet);
         line->setWordWrap(true);
         setLabelColour(line, AppColors::textSecondaryThemed(theme.brightness));
-        sheet->column()->addWidget(line);
+        body->addWidget(line);
     };
     entry(l10n.archiveCurrentTransactions(), l10n.archiveCurrentTransactionsSubtitle(), false, archive,
           QStringLiteral("archiveCurrentTransactions"));
