@@ -16,6 +16,7 @@
 #include "widgets/dialog_presenter.h"
 #include "widgets/start_alignment.h"
 #include "widgets/themed_text.h"
+#include "widgets/toggle_switch.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -34,39 +35,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-// The on/off switch of a row; the knob sits at the end side when on.
-class LockSwitch : public QAbstractButton
-{
-public:
-    explicit LockSwitch(QWidget *parent) : QAbstractButton(parent)
-    {
-        setCheckable(true);
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::TabFocus);
-        setFixedSize(48, 28);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        const AppTheme &theme = AppThemeApplier::current();
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        if (!isEnabled())
-            painter.setOpacity(0.45);
-        const QRectF track = QRectF(rect()).adjusted(1, 2, -1, -2);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(isChecked() ? theme.scheme.primary
-                                     : withOpacity(theme.scheme.onSurface, 0.25));
-        painter.drawRoundedRect(track, track.height() / 2, track.height() / 2);
-        const bool atRight = isChecked() != (layoutDirection() == Qt::RightToLeft);
-        const qreal d = track.height() - 6;
-        const qreal x = atRight ? track.right() - 3 - d : track.left() + 3;
-        painter.setBrush(Qt::white);
-        painter.drawEllipse(QRectF(x, track.top() + 3, d, d));
-    }
-};
 
 // One settings entry: icon square, title and subtitle that wrap, and a trailing control. It
 // shrinks with the window down to 320 pixels.
@@ -458,7 +426,7 @@ void QuorvelLockSettingsScreen::rebuild()
     auto *enableRow =
         new LockRow(AppIcon::lock, l10n.localAppLock(), l10n.localAppLockSubtitle(), first);
     enableRow->setObjectName(QStringLiteral("lock-enable-row"));
-    auto *enabled = new LockSwitch(enableRow);
+    auto *enabled = new ToggleSwitch(enableRow);
     enabled->setObjectName(QStringLiteral("lock-enabled-switch"));
     enabled->setChecked(state.enabled);
     enabled->setAccessibleName(l10n.localAppLock());
@@ -499,7 +467,7 @@ void QuorvelLockSettingsScreen::rebuild()
                                                             : l10n.unavailableOnDevice(),
                                       second);
         biometric->setObjectName(QStringLiteral("lock-biometric-row"));
-        auto *biometricSwitch = new LockSwitch(biometric);
+        auto *biometricSwitch = new ToggleSwitch(biometric);
         biometricSwitch->setObjectName(QStringLiteral("lock-biometric-switch"));
         biometricSwitch->setChecked(state.biometricEnabled);
         biometricSwitch->setEnabled(m_biometricsAvailable);
