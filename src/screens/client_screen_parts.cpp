@@ -154,6 +154,8 @@ ClientFormField::ClientFormField(const QString &labelText, QWidget *editor, bool
     StartAlignment::apply(m_label);
     m_label->setBuddy(editor);
     editor->setParent(this);
+    // The field's frame is this one: the editor draws no box of its own inside it.
+    editor->setProperty("framedByField", true);
     m_message = new QLabel(this);
     m_message->setWordWrap(true);
     m_message->setFont(themedFont(12, 500));
