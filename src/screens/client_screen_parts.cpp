@@ -23,11 +23,18 @@ namespace ClientScreenParts {
 
 void GradientPage::paintEvent(QPaintEvent *)
 {
-    const bool dark = AppThemeApplier::current().brightness == Brightness::dark;
+    const AppTheme &theme = AppThemeApplier::current();
+    const bool dark = theme.brightness == Brightness::dark;
     QPainter painter(this);
     QLinearGradient gradient(0, 0, 0, height());
-    gradient.setColorAt(0, dark ? QColor(0x21, 0x21, 0x21) : QColor(0xE3, 0xF2, 0xFD));
-    gradient.setColorAt(1, dark ? QColor(0x42, 0x42, 0x42) : QColor(0xF5, 0xF5, 0xF5));
+    // Dark: the theme's page background, lightening a little towards the card surface, as the
+    // other dark pages (it was a grey of its own).
+    const QColor base = theme.scaffoldBackground;
+    const QColor card = theme.card.colour;
+    const QColor lower((base.red() + card.red()) / 2, (base.green() + card.green()) / 2,
+                       (base.blue() + card.blue()) / 2);
+    gradient.setColorAt(0, dark ? base : QColor(0xE3, 0xF2, 0xFD));
+    gradient.setColorAt(1, dark ? lower : QColor(0xF5, 0xF5, 0xF5));
     painter.fillRect(rect(), gradient);
 }
 
