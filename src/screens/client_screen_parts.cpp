@@ -2,6 +2,7 @@
 
 #include "widgets/active_locale.h"
 #include "widgets/app_theme_applier.h"
+#include "widgets/back_control.h"
 #include "widgets/client_icons.h"
 #include "widgets/directional_icon.h"
 #include "widgets/dashboard_embedded_destination.h"
@@ -76,10 +77,8 @@ AppBar appBar(QWidget *parent, const QString &title, const QString &namePrefix)
     bar.row = new QHBoxLayout(bar.frame);
     bar.row->setContentsMargins(8, 4, 8, 4);
     bar.row->setSpacing(4);
-    // The arrow points to the start side: mirrored in right-to-left.
-    const QPixmap arrow = clientIconPixmap(ClientIcon::arrowBack, 24, theme.appBar.foreground);
-    bar.back = appBarButton(bar.frame, arrow, t(parent, QStringLiteral("Back"), QStringLiteral("بازگشت"), QStringLiteral("شاته")));
-    DirectionalIcon::apply(bar.back, arrow);
+    bar.back = appBarButton(bar.frame, QPixmap(), t(parent, QStringLiteral("Back"), QStringLiteral("بازگشت"), QStringLiteral("شاته")));
+    BackControl::apply(bar.back, theme.appBar.foreground);
     bar.back->setObjectName(namePrefix + QStringLiteral("-back"));
     bar.title = new QLabel(title, bar.frame);
     bar.title->setObjectName(namePrefix + QStringLiteral("-title"));

@@ -16,6 +16,7 @@
 #include "widgets/app_lock_branding.h"
 #include "widgets/app_message.h"
 #include "widgets/app_theme_applier.h"
+#include "widgets/back_control.h"
 #include "widgets/content_width.h"
 #include "widgets/dashboard_embedded_destination.h"
 #include "widgets/dialog_presenter.h"
@@ -82,10 +83,7 @@ QWidget *titleBar(QWidget *owner, QWidget *parent, const QString &title, const Q
     back->setCursor(Qt::PointingHandCursor);
     back->setAccessibleName(ThreeFormPicker::t(catalogueOf(owner), QStringLiteral("Back"),
                                                QStringLiteral("بازگشت"), QStringLiteral("شاته")));
-    const bool rtl = owner->layoutDirection() == Qt::RightToLeft;
-    back->setIcon(QIcon(appIconPixmap(rtl ? AppIcon::chevronRight : AppIcon::chevronLeft, 24,
-                                      theme.appBar.foreground, 2.0)));
-    back->setIconSize(QSize(24, 24));
+    BackControl::apply(back, theme.appBar.foreground);
     QObject::connect(back, &QToolButton::clicked, owner, [onBack] { onBack(); });
     auto *label = new QLabel(title, appBar);
     label->setObjectName(name + QStringLiteral("-title"));
