@@ -633,8 +633,11 @@ QString AccountantProfileScreen::accessText(R::AccessLevel level) const
 void AccountantProfileScreen::rebuild()
 {
     if (m_body) {
-        if (auto *scroll = m_body->findChild<QScrollArea *>(QStringLiteral("profileScroll")))
-            m_keptScroll = scroll->verticalScrollBar()->value();
+        if (auto *scroll = m_body->findChild<QScrollArea *>(QStringLiteral("profileScroll"))) {
+            // A page rebuilt a moment ago may not have been put back in place yet.
+            const QVariant pending = scroll->property("pendingScroll");
+            m_keptScroll = pending.isValid() ? pending.toInt() : scroll->verticalScrollBar()->value();
+        }
     }
     QVBoxLayout *bodyColumn = freshBody(this, m_column, m_body);
 
@@ -706,9 +709,12 @@ void AccountantProfileScreen::rebuild()
         // The scroll range exists once the new content is laid out.
         QPointer<QScrollArea> scroll(page.scroll);
         const int kept = std::exchange(m_keptScroll, 0);
+        page.scroll->setProperty("pendingScroll", kept);
         QTimer::singleShot(0, page.scroll, [scroll, kept] {
-            if (scroll)
-                scroll->verticalScrollBar()->setValue(kept);
+            if (!scroll)
+                return;
+            scroll->verticalScrollBar()->setValue(kept);
+            scroll->setProperty("pendingScroll", QVariant());
         });
     }
 }
