@@ -710,12 +710,23 @@ void AccountantProfileScreen::rebuild()
         QPointer<QScrollArea> scroll(page.scroll);
         const int kept = std::exchange(m_keptScroll, 0);
         page.scroll->setProperty("pendingScroll", kept);
-        QTimer::singleShot(0, page.scroll, [scroll, kept] {
-            if (!scroll)
-                return;
+        // Put back once the laid-out page is long enough; the first change of range that allows
+        // it does it, once.
+        QScrollBar *bar = page.scroll->verticalScrollBar();
+        auto restore = [scroll, kept]() -> bool {
+            if (!scroll || scroll->verticalScrollBar()->maximum() < kept)
+                return false;
             scroll->verticalScrollBar()->setValue(kept);
             scroll->setProperty("pendingScroll", QVariant());
-        });
+            return true;
+        };
+        if (!restore()) {
+            auto *once = new QObject(page.scroll);
+            connect(bar, &QScrollBar::rangeChanged, once, [restore, once] {
+                if (restore())
+                    once->deleteLater();
+            });
+        }
     }
 }
 
