@@ -1,8 +1,6 @@
 #include "widgets/label_elision.h"
 
-#include "utils/app_theme.h"
 #include "widgets/app_icons.h"
-#include "widgets/app_theme_applier.h"
 #include "widgets/own_direction_text.h"
 
 #include <QApplication>
@@ -13,10 +11,8 @@
 #include <QPainter>
 #include <QPointer>
 #include <QProxyStyle>
-#include <QPushButton>
 #include <QStyle>
 #include <QStyleFactory>
-#include <QStyleOption>
 #include <QStylePainter>
 #include <QTextDocument>
 
@@ -157,58 +153,12 @@ private:
     }
 };
 
-// A push button the style draws (a dialog's buttons, "Try again") is filled in the primary
-// colour when it is the default one and tinted with it otherwise.
-bool filledButton(const QStyleOptionButton &button)
-{
-    return button.features & QStyleOptionButton::DefaultButton;
-}
-
 // Texts the style draws (buttons, check boxes, a combo box's current item) end in an ellipsis
 // where they do not fit, the same way, instead of running under an icon or out of the box.
-// Check boxes and plain push buttons wear the theme's colours: the platform's grey bevel and
-// white box stood beside the application's own buttons, and in dark pages.
 class FittingStyle : public QProxyStyle
 {
 public:
     using QProxyStyle::QProxyStyle;
-
-    void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
-                       const QWidget *widget = nullptr) const override
-    {
-        if (element == PE_IndicatorCheckBox) {
-            paintCheckBox(*option, painter);
-            return;
-        }
-        if (element == PE_PanelButtonCommand && qobject_cast<const QPushButton *>(widget)) {
-            const auto *button = qstyleoption_cast<const QStyleOptionButton *>(option);
-            if (button && !(button->features & QStyleOptionButton::Flat)) {
-                paintButton(*button, painter);
-                return;
-            }
-        }
-        QProxyStyle::drawPrimitive(element, option, painter, widget);
-    }
-
-    void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
-                     const QWidget *widget = nullptr) const override
-    {
-        if (element == CE_PushButtonLabel && qobject_cast<const QPushButton *>(widget)) {
-            if (const auto *button = qstyleoption_cast<const QStyleOptionButton *>(option)) {
-                if (!(button->features & QStyleOptionButton::Flat)) {
-                    const AppColorScheme &scheme = AppThemeApplier::current().scheme;
-                    QStyleOptionButton copy(*button);
-                    copy.palette.setColor(QPalette::Active, QPalette::ButtonText,
-                                          filledButton(*button) ? scheme.onPrimary : scheme.primary);
-                    copy.palette.setColor(QPalette::Inactive, QPalette::ButtonText,
-                                          filledButton(*button) ? scheme.onPrimary : scheme.primary);
-                    QProxyStyle::drawControl(element, &copy, painter, widget);
-                    return;
-                }
-            }
-        }
-        QProxyStyle::drawControl(element, option, painter, widget);
-    }
 
     void drawItemText(QPainter *painter, const QRect &rect, int flags, const QPalette &palette,
                       bool enabled, const QString &text,
@@ -222,62 +172,6 @@ public:
                 shown = metrics.elidedText(text, Qt::ElideRight, qMax(0, rect.width()), mnemonic);
         }
         QProxyStyle::drawItemText(painter, rect, flags, palette, enabled, shown, role);
-    }
-
-private:
-    static void paintButton(const QStyleOptionButton &button, QPainter *painter)
-    {
-        const AppColorScheme &scheme = AppThemeApplier::current().scheme;
-        const bool enabled = button.state & State_Enabled;
-        const bool pressed = button.state & (State_Sunken | State_On);
-        const bool hovered = button.state & State_MouseOver;
-        QColor fill;
-        if (!enabled)
-            fill = withOpacity(scheme.onSurface, 0.12);
-        else if (filledButton(button))
-            fill = pressed ? scheme.primary.darker(115) : hovered ? scheme.primary.lighter(112) : scheme.primary;
-        else
-            fill = withOpacity(scheme.primary, pressed ? 0.22 : hovered ? 0.16 : 0.10);
-        painter->save();
-        painter->setRenderHint(QPainter::Antialiasing);
-        painter->setPen(Qt::NoPen);
-        painter->setBrush(fill);
-        painter->drawRoundedRect(QRectF(button.rect).adjusted(1, 1, -1, -1), 10, 10);
-        painter->restore();
-    }
-
-    static void paintCheckBox(const QStyleOption &option, QPainter *painter)
-    {
-        const AppColorScheme &scheme = AppThemeApplier::current().scheme;
-        const QRectF box = QRectF(option.rect).adjusted(1.5, 1.5, -1.5, -1.5);
-        painter->save();
-        painter->setRenderHint(QPainter::Antialiasing);
-        if (!(option.state & State_Enabled))
-            painter->setOpacity(0.38);
-        if (option.state & (State_On | State_NoChange)) {
-            painter->setPen(Qt::NoPen);
-            painter->setBrush(scheme.primary);
-            painter->drawRoundedRect(box, 4, 4);
-            QPen mark(scheme.onPrimary, qMax(1.6, box.width() / 8));
-            mark.setCapStyle(Qt::RoundCap);
-            mark.setJoinStyle(Qt::RoundJoin);
-            painter->setPen(mark);
-            if (option.state & State_NoChange) {
-                painter->drawLine(QPointF(box.left() + box.width() * 0.25, box.center().y()),
-                                  QPointF(box.right() - box.width() * 0.25, box.center().y()));
-            } else {
-                const QPointF tick[] = {
-                    {box.left() + box.width() * 0.22, box.top() + box.height() * 0.52},
-                    {box.left() + box.width() * 0.42, box.top() + box.height() * 0.72},
-                    {box.left() + box.width() * 0.78, box.top() + box.height() * 0.30}};
-                painter->drawPolyline(tick, 3);
-            }
-        } else {
-            painter->setPen(QPen(withOpacity(scheme.onSurface, 0.6), 1.5));
-            painter->setBrush(scheme.surface);
-            painter->drawRoundedRect(box, 4, 4);
-        }
-        painter->restore();
     }
 };
 

@@ -3,7 +3,6 @@
 #include "widgets/start_alignment.h"
 
 #include <QApplication>
-#include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -11,8 +10,6 @@
 #include <QScreen>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
-#include <QStyleOption>
 #include <QVBoxLayout>
 #include <QTest>
 
@@ -285,45 +282,6 @@ private Q_SLOTS:
         const QString fitted = LabelElision::fitted(text, metrics, width);
         QVERIFY(metrics.horizontalAdvance(fitted) <= width);
         QVERIFY(fitted.isEmpty() || fitted.endsWith(QChar(0x2026)));
-    }
-
-    // Last: it installs the application's style for the rest of the run. A checked box and a
-    // dialog's default button are filled with the primary colour and another push button is
-    // tinted with it, where the platform drew a grey bevel and a white box.
-    void checkBoxesAndButtonsWearTheTheme()
-    {
-        LabelElision::install();
-        QWidget window;
-        auto *column = new QVBoxLayout(&window);
-        auto *box = new QCheckBox(QStringLiteral("Generate password automatically"));
-        box->setChecked(true);
-        auto *save = new QPushButton(QStringLiteral("Save"));
-        save->setDefault(true);
-        auto *retry = new QPushButton(QStringLiteral("Try again"));
-        column->addWidget(box);
-        column->addWidget(save);
-        column->addWidget(retry);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        const QColor primary = AppThemeApplier::current().scheme.primary;
-        const auto near = [](const QColor &a, const QColor &b) {
-            return qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) + qAbs(a.blue() - b.blue()) < 40;
-        };
-        QStyleOptionButton option;
-        option.initFrom(box);
-        const QRect indicator = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
-        const QImage boxShown = box->grab().toImage();
-        int filled = 0;
-        for (int y = indicator.top(); y <= indicator.bottom(); ++y)
-            for (int x = indicator.left(); x <= indicator.right(); ++x)
-                filled += near(boxShown.pixelColor(x * boxShown.devicePixelRatio(), y * boxShown.devicePixelRatio()), primary) ? 1 : 0;
-        QVERIFY2(filled * 3 > indicator.width() * indicator.height(),
-                 qPrintable(QStringLiteral("%1 of %2 pixels").arg(filled).arg(indicator.width() * indicator.height())));
-        const QImage saveShown = save->grab().toImage();
-        QVERIFY(near(saveShown.pixelColor(8 * saveShown.devicePixelRatio(), saveShown.height() / 2), primary));
-        const QImage retryShown = retry->grab().toImage();
-        const QColor tint = retryShown.pixelColor(8 * retryShown.devicePixelRatio(), retryShown.height() / 2);
-        QVERIFY2(tint.blue() > tint.red() + 8, qPrintable(tint.name()));
     }
 };
 
