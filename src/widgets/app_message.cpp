@@ -33,6 +33,10 @@ constexpr int kMaxWidth = 560;
 constexpr int kRadius = 12;
 constexpr int kIconSize = 22;
 
+// True while a bar steps onto its window from a closing dialog: that window may be deleting its
+// children, so nothing searches through them then (bars live on the interface thread only).
+bool steppingOffADialog = false;
+
 AppIcon iconOf(AppMessageKind kind)
 {
     switch (kind) {
@@ -341,8 +345,11 @@ void AppMessageBar::place()
     const int height = heightForWidth(width) > 0 ? heightForWidth(width) : sizeHint().height();
     const int x = (host->width() - width) / 2;
     int y = qMax(0, host->height() - kMargin - height);
-    // Above a widget that must stay in sight (the submit button the user just pressed).
-    for (QWidget *avoided : host->findChildren<QWidget *>()) {
+    // Above a widget that must stay in sight (the submit button the user just pressed); not while
+    // the bar steps off a closing dialog, whose window may be deleting its children.
+    const QList<QWidget *> children =
+        steppingOffADialog ? QList<QWidget *>() : host->findChildren<QWidget *>();
+    for (QWidget *avoided : children) {
         if (avoided == this || isAncestorOf(avoided) || !avoided->property(AppMessage::kAvoidProperty).toBool() ||
             !avoided->isVisibleTo(host))
             continue;
@@ -366,7 +373,9 @@ bool AppMessageBar::eventFilter(QObject *watched, QEvent *event)
         // at once and finds the surface on top when the event loop is back.
         else if (event->type() == QEvent::Hide && parentWidget() != m_root && !isHidden() &&
                  m_phase != Phase::waiting && m_root) {
+            steppingOffADialog = true;
             floatOver(m_root);
+            steppingOffADialog = false;
             QTimer::singleShot(0, this, [this] {
                 if (m_phase == Phase::shown && !isHidden())
                     moveToHost();

@@ -320,12 +320,12 @@ private Q_SLOTS:
         scroll->verticalScrollBar()->setValue(200);
 
         m_fill = [](QDialog *d) { d->findChild<QPlainTextEdit *>()
-                                      ? d->findChild<QPlainTextEdit *>()->setPlainText("Street 1")
-                                      : d->findChild<QLineEdit *>("profileFieldEdit")->setText("Street 1"); };
+                                      ? d->findChild<QPlainTextEdit *>()->setPlainText("Karte Char, Street 12, Kabul")
+                                      : d->findChild<QLineEdit *>("profileFieldEdit")->setText("Karte Char, Street 12, Kabul"); };
         awaitTask(screen->editField(AccountantProfileRules::Field::address));
         QTRY_VERIFY(!screen->isLoading());
         QCOMPARE(m_service->account(m_accountant)->record.value("father_name").toString(), "");
-        QCOMPARE(rowValue("profileRowAddress"), "Street 1");
+        QCOMPARE(rowValue("profileRowAddress"), "Karte Char, Street 12, Kabul");
         QCOMPARE(rowValue("profileRowFatherName"), "Unknown");
         scroll = screen->findChild<QScrollArea *>("profileScroll");
         QVERIFY(scroll);
