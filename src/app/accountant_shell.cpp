@@ -269,7 +269,8 @@ void AccountantShell::rebuildAppBar()
     bell->setAccessibleName(l10n.notifications());
     bell->setFixedSize(40, 40);
     bell->setCursor(Qt::PointingHandCursor);
-    const QString badge = DashboardFigures::unreadBadge(m_env.unreadCount ? m_env.unreadCount() : 0);
+    const QString badge =
+        l10n.localDigits(DashboardFigures::unreadBadge(m_env.unreadCount ? m_env.unreadCount() : 0));
     bell->setProperty("badge", badge);
     {
         // The bell of the shared icon set, with the badge over its top end corner.
@@ -526,6 +527,8 @@ QWidget *AccountantShell::buildDrawer(bool persistent, const QString &selectedDe
         setLabelColour(name, fg);
         name->setForegroundRole(QPalette::WindowText);
         name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        // A long name takes a second line rather than ending in "…" beside empty room.
+        name->setWordWrap(true);
         StartAlignment::apply(name);
         v->addWidget(name);
         const std::optional<QVariantMap> profile =
@@ -622,7 +625,7 @@ QWidget *AccountantShell::buildDrawer(bool persistent, const QString &selectedDe
     QWidget *pill = nullptr;
     const int unread = m_env.unreadCount ? m_env.unreadCount() : 0;
     if (unread >= 1) {
-        auto *count = new QLabel(DashboardFigures::unreadBadge(unread), drawer);
+        auto *count = new QLabel(l10n.localDigits(DashboardFigures::unreadBadge(unread)), drawer);
         count->setObjectName(QStringLiteral("dashboard-drawer-unread"));
         count->setAlignment(Qt::AlignCenter);
         count->setMinimumSize(24, 24);

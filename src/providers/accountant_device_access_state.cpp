@@ -100,7 +100,7 @@ QCoro::Task<void> AccountantDeviceAccessState::load(bool showLoading)
         const R::DeviceAccess read = R::readDeviceAccess(answer);
         if (read.failure == Failure::none) {
             m_currentDeviceId = deviceId;
-            m_currentDeviceName = kThisComputer;
+            m_currentDeviceName = DeviceIdentityService::deviceName();
             m_devices = read.rows;
             m_failure = Failure::none;
             m_failureCode.clear();

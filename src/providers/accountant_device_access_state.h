@@ -30,8 +30,6 @@ public:
     using Failure = AccountantProfileRules::DeviceAccess::Failure;
     static constexpr int kRefreshMs = 5000;
     static constexpr int kMaxNameLength = 80;
-    // The name every successful load gives this installation.
-    static inline const QString kThisComputer = QStringLiteral("Windows computer");
 
     struct Sources
     {

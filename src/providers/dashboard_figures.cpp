@@ -127,7 +127,8 @@ QString formatAmount(double amount, const QString &localeName)
     const double size = std::fabs(amount);
     const qlonglong whole = qlonglong(std::llround(size));
     QString text = QLocale(QLocale::English, QLocale::UnitedStates).toString(whole);
-    if (amount < 0)
+    // What rounds to zero is a bare zero, never "−0".
+    if (amount < 0 && whole != 0)
         text.prepend(QChar(0x2212));
     return digits(text, localeName);
 }

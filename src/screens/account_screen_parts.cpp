@@ -5,6 +5,7 @@
 #include "utils/app_colors.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_theme_applier.h"
+#include "widgets/back_control.h"
 #include "widgets/busy_ring.h"
 #include "widgets/dashboard_icons.h"
 #include "widgets/start_alignment.h"
@@ -90,10 +91,7 @@ TitleBar titleBar(QWidget *owner, const QString &prefix, const QString &title)
     bar.back->setCursor(Qt::PointingHandCursor);
     bar.back->setAccessibleName(pick(owner, QStringLiteral("Back"), QStringLiteral("بازگشت"),
                                      QStringLiteral("شاته")));
-    const bool rtl = owner->layoutDirection() == Qt::RightToLeft;
-    bar.back->setIcon(QIcon(appIconPixmap(rtl ? AppIcon::chevronRight : AppIcon::chevronLeft, 24,
-                                          theme.appBar.foreground, 2.0)));
-    bar.back->setIconSize(QSize(24, 24));
+    BackControl::apply(bar.back, theme.appBar.foreground);
     bar.title = new QLabel(title, bar.frame);
     bar.title->setObjectName(prefix + QStringLiteral("Title"));
     bar.title->setAlignment(Qt::AlignCenter);

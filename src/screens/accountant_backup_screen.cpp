@@ -565,8 +565,8 @@ void AccountantBackupScreen::refresh()
     if (progress.active) {
         m_progressText->setText(BackupScreenRules::operationText(progress.message, text));
         if (progress.value) {
-            m_progressPercent->setText(QString::number(qRound(*progress.value * 100)) +
-                                       QStringLiteral("%"));
+            m_progressPercent->setText(
+                text.localDigits(QString::number(qRound(*progress.value * 100)) + QStringLiteral("%")));
             m_progressPercent->show();
             m_progressBar->setRange(0, 1000);
             m_progressBar->setValue(qBound(0, qRound(*progress.value * 1000), 1000));

@@ -28,11 +28,15 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QPointer>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <utility>
 
 using namespace AccountScreenParts;
 namespace R = AccountantProfileRules;
@@ -629,6 +633,13 @@ QString AccountantProfileScreen::accessText(R::AccessLevel level) const
 
 void AccountantProfileScreen::rebuild()
 {
+    if (m_body) {
+        if (auto *scroll = m_body->findChild<QScrollArea *>(QStringLiteral("profileScroll"))) {
+            // A page rebuilt a moment ago may not have been put back in place yet.
+            const QVariant pending = scroll->property("pendingScroll");
+            m_keptScroll = pending.isValid() ? pending.toInt() : scroll->verticalScrollBar()->value();
+        }
+    }
     QVBoxLayout *bodyColumn = freshBody(this, m_column, m_body);
 
     TitleBar bar = titleBar(m_body, QStringLiteral("profile"),
@@ -695,6 +706,29 @@ void AccountantProfileScreen::rebuild()
     col->addWidget(securityCard(*profile, content));
     col->addWidget(statusCard(*profile, content));
     col->addStretch(1);
+    if (m_keptScroll > 0) {
+        // The scroll range exists once the new content is laid out.
+        QPointer<QScrollArea> scroll(page.scroll);
+        const int kept = std::exchange(m_keptScroll, 0);
+        page.scroll->setProperty("pendingScroll", kept);
+        // Put back once the laid-out page is long enough; the first change of range that allows
+        // it does it, once.
+        QScrollBar *bar = page.scroll->verticalScrollBar();
+        auto restore = [scroll, kept]() -> bool {
+            if (!scroll || scroll->verticalScrollBar()->maximum() < kept)
+                return false;
+            scroll->verticalScrollBar()->setValue(kept);
+            scroll->setProperty("pendingScroll", QVariant());
+            return true;
+        };
+        if (!restore()) {
+            auto *once = new QObject(page.scroll);
+            connect(bar, &QScrollBar::rangeChanged, once, [restore, once] {
+                if (restore())
+                    once->deleteLater();
+            });
+        }
+    }
 }
 
 QFrame *AccountantProfileScreen::headerCard(const QVariantMap &p, QWidget *parent)
@@ -838,8 +872,12 @@ QFrame *AccountantProfileScreen::personalCard(const QVariantMap &p, QWidget *par
     QFrame *frame = sectionCard(QStringLiteral("profilePersonalCard"), l10n.core().personalInformation(),
                                 dashboardIconPixmap(DashboardIcon::person, 22, primary), parent);
     const QString unknown = t(QStringLiteral("Unknown"), QStringLiteral("نامشخص"), QStringLiteral("نامعلوم"));
+    // A field never filled in reads "Unknown" whether the service keeps it absent or, after any
+    // other field was saved (every save sends all six), as an empty text.
     auto valueOr = [&](const QString &key, const QString &fallback) {
-        return p.contains(key) && !ValueReaders::isNull(p.value(key)) ? textOf(p, key) : fallback;
+        const QString value =
+            p.contains(key) && !ValueReaders::isNull(p.value(key)) ? textOf(p, key) : QString();
+        return value.trimmed().isEmpty() ? fallback : value;
     };
     struct Row
     {
@@ -890,8 +928,10 @@ QFrame *AccountantProfileScreen::shopCard(const QVariantMap &p, QWidget *parent)
                                   QStringLiteral("د کاروبار معلومات")),
                                 dashboardIconPixmap(DashboardIcon::home, 22, primary), parent);
     const QString unknown = t(QStringLiteral("Unknown"), QStringLiteral("نامشخص"), QStringLiteral("نامعلوم"));
+    // Blank counts as not recorded, as on the personal card.
     auto present = [&](const QString &key) {
-        return p.contains(key) && !ValueReaders::isNull(p.value(key));
+        return p.contains(key) && !ValueReaders::isNull(p.value(key)) &&
+               !textOf(p, key).trimmed().isEmpty();
     };
     auto *shop = new DetailRow(QStringLiteral("profileRowShopName"),
                                dashboardIconPixmap(DashboardIcon::home, 20, primary),

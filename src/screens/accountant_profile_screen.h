@@ -119,6 +119,9 @@ private:
     // What the device section on the page was built from.
     QVariantList m_shownDeviceState;
     bool m_builtWide = false;
+    // Where the page was scrolled to before a rebuild; a save shows the loading view in between,
+    // and the rebuilt page opens at the same place instead of at the top.
+    int m_keptScroll = 0;
     QVBoxLayout *m_column = nullptr;
     QWidget *m_body = nullptr;
 };

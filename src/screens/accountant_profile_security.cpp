@@ -42,7 +42,6 @@ namespace {
 const QColor kGreen(0xFF4CAF50);
 const QColor kOrange(0xFFFF9800);
 const QColor kRed(0xFFD32F2F);
-const QString kWindowsComputer = QStringLiteral("Windows computer");
 
 QString textOf(const QVariant &v)
 {

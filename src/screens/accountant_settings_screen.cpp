@@ -11,6 +11,7 @@
 #include "widgets/app_icons.h"
 #include "widgets/app_message.h"
 #include "widgets/app_theme_applier.h"
+#include "widgets/back_control.h"
 #include "widgets/bottom_sheet.h"
 #include "widgets/content_width.h"
 #include "widgets/dashboard_embedded_destination.h"
@@ -219,9 +220,7 @@ void AccountantSettingsScreen::rebuild()
     back->setAutoRaise(true);
     back->setCursor(Qt::PointingHandCursor);
     const bool rtl = layoutDirection() == Qt::RightToLeft;
-    back->setIcon(QIcon(appIconPixmap(rtl ? AppIcon::chevronRight : AppIcon::chevronLeft, 24,
-                                      theme.appBar.foreground, 2.0)));
-    back->setIconSize(QSize(24, 24));
+    BackControl::apply(back, theme.appBar.foreground);
     connect(back, &QToolButton::clicked, this, [this] {
         if (auto *area = DashboardEmbeddedDestination::of(this))
             area->pop();

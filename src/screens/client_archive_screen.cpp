@@ -12,6 +12,7 @@
 #include "widgets/app_icons.h"
 #include "widgets/app_message.h"
 #include "widgets/app_theme_applier.h"
+#include "widgets/back_control.h"
 #include "widgets/busy_indicator.h"
 #include "widgets/client_icons.h"
 #include "widgets/content_width.h"
@@ -350,10 +351,7 @@ void ClientArchiveScreen::rebuild()
     back->setObjectName(QStringLiteral("clientArchiveBack"));
     back->setAutoRaise(true);
     back->setAccessibleName(l10n.core().back());
-    const bool rtl = layoutDirection() == Qt::RightToLeft;
-    back->setIcon(QIcon(appIconPixmap(rtl ? AppIcon::chevronRight : AppIcon::chevronLeft, 24,
-                                      theme.appBar.foreground, 2.0)));
-    back->setIconSize(QSize(24, 24));
+    BackControl::apply(back, theme.appBar.foreground);
     connect(back, &QToolButton::clicked, this, [this] {
         if (auto *area = DashboardEmbeddedDestination::of(this))
             area->pop();

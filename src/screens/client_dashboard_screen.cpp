@@ -26,6 +26,7 @@
 #include "widgets/app_icons.h"
 #include "widgets/app_message.h"
 #include "widgets/app_theme_applier.h"
+#include "widgets/back_control.h"
 #include "widgets/bottom_sheet.h"
 #include "widgets/client_icons.h"
 #include "widgets/content_width.h"
@@ -409,7 +410,7 @@ void ClientTransactionsListScreen::retranslate()
     m_pdfButton->setAccessibleName(QStringLiteral("PDF"));
     m_pdfButton->setIcon(QIcon(dashboardIconPixmap(DashboardIcon::pdf, 22, theme.appBar.foreground)));
     if (auto *back = findChild<QToolButton *>(QStringLiteral("clientListBack")))
-        DirectionalIcon::apply(back, clientIconPixmap(ClientIcon::arrowBack, 22, theme.appBar.foreground));
+        BackControl::apply(back, theme.appBar.foreground);
     if (auto *clear = findChild<QToolButton *>(QStringLiteral("clientListBannerClear")))
         clear->setIcon(QIcon(appIconPixmap(AppIcon::error, 20, theme.scheme.onSurface, 2.0)));
     m_banner->setStyleSheet(

@@ -66,6 +66,50 @@ AppButton *sheetEntry(const QString &title, AppButtonVariant variant, QDialog *s
     return button;
 }
 
+// The sheet that asks whether to archive the current transactions or close the account; its
+// rows keep clear of the sheet's edges, as the other sheets' do. Built outside the coroutine
+// that shows it.
+BottomSheet *archiveOrCloseSheet(QWidget *owner, const Client &client, const AppLocalizations &l10n,
+                                 int archiveAnswer, int closeAnswer)
+{
+    const AppTheme &theme = AppThemeApplier::current();
+    auto *sheet = new BottomSheet(owner);
+    sheet->setObjectName(QStringLiteral("archiveOrCloseSheet"));
+    sheet->addDragHandle();
+    auto *body = new QVBoxLayout;
+    body->setContentsMargins(24, 8, 24, 24);
+    body->setSpacing(8);
+    sheet->column()->addLayout(body);
+    body->addWidget(heading(client.fullName, 20, sheet));
+    auto *notice = new QLabel(l10n.archiveEligibilityNotice(), sheet);
+    notice->setWordWrap(true);
+    body->addWidget(notice);
+    const QColor secondary = AppColors::textSecondaryThemed(theme.brightness);
+    const struct
+    {
+        QString title;
+        QString subtitle;
+        bool danger;
+        int answer;
+        QString name;
+    } entries[] = {{l10n.archiveCurrentTransactions(), l10n.archiveCurrentTransactionsSubtitle(),
+                    false, archiveAnswer, QStringLiteral("archiveCurrentTransactions")},
+                   {l10n.closeClientAccount(), l10n.closeClientAccountSubtitle(), true, closeAnswer,
+                    QStringLiteral("closeClientAccount")}};
+    for (const auto &e : entries) {
+        auto *button = sheetEntry(e.title, e.danger ? AppButtonVariant::danger : AppButtonVariant::secondary,
+                                  sheet, e.answer);
+        button->setObjectName(e.name);
+        body->addSpacing(4);
+        body->addWidget(button);
+        auto *line = new QLabel(e.subtitle, sheet);
+        line->setWordWrap(true);
+        setLabelColour(line, secondary);
+        body->addWidget(line);
+    }
+    return sheet;
+}
+
 } // namespace
 
 void ClientListScreen::showProgress()
@@ -92,31 +136,9 @@ QCoro::Task<void> ClientListScreen::archiveOrCloseClient(Client client)
 {
     QPointer<ClientListScreen> self(this);
     const AppLocalizations l10n = catalogue(this);
-    const AppTheme &theme = AppThemeApplier::current();
     enum Answer { none = 0, archive = 10, close = 11 };
 
-    auto *sheet = new BottomSheet(this);
-    sheet->setObjectName(QStringLiteral("archiveOrCloseSheet"));
-    sheet->addDragHandle();
-    sheet->column()->addWidget(heading(client.fullName, 20, sheet));
-    auto *notice = new QLabel(l10n.archiveEligibilityNotice(), sheet);
-    notice->setWordWrap(true);
-    sheet->column()->addWidget(notice);
-    auto entry = [&](const QString &title, const QString &subtitle, bool danger, int answer,
-                     const QString &name) {
-        auto *button = sheetEntry(title, danger ? AppButtonVariant::danger : AppButtonVariant::secondary,
-                                  sheet, answer);
-        button->setObjectName(name);
-        sheet->column()->addWidget(button);
-        auto *line = new QLabel(subtitle, sheet);
-        line->setWordWrap(true);
-        setLabelColour(line, AppColors::textSecondaryThemed(theme.brightness));
-        sheet->column()->addWidget(line);
-    };
-    entry(l10n.archiveCurrentTransactions(), l10n.archiveCurrentTransactionsSubtitle(), false, archive,
-          QStringLiteral("archiveCurrentTransactions"));
-    entry(l10n.closeClientAccount(), l10n.closeClientAccountSubtitle(), true, close,
-          QStringLiteral("closeClientAccount"));
+    BottomSheet *sheet = archiveOrCloseSheet(this, client, l10n, archive, close);
     QPointer<QDialog> sheetGuard(sheet);
     QCoro::Task<int> asking = presentDialog(sheet);
     const int chosen = co_await std::move(asking);

@@ -15,6 +15,7 @@
 #include "widgets/app_icons.h"
 #include "widgets/app_message.h"
 #include "widgets/app_theme_applier.h"
+#include "widgets/back_control.h"
 #include "widgets/busy_indicator.h"
 #include "widgets/client_icons.h"
 #include "widgets/dashboard_embedded_destination.h"
@@ -277,12 +278,7 @@ void ClientListScreen::retranslate()
     const QString fatherPrefix = l10n.fatherValue(QString());
     m_delegate->setTexts({fatherPrefix, l10n.clientUsernameLabel(), l10n.unsyncedPhoneCollision(),
                           QString()});
-    m_back->setIcon(QIcon(layoutDirection() == Qt::RightToLeft
-                              ? clientIconPixmap(ClientIcon::arrowBack, 24,
-                                                 AppThemeApplier::current().appBar.foreground)
-                                    .transformed(QTransform().scale(-1, 1))
-                              : clientIconPixmap(ClientIcon::arrowBack, 24,
-                                                 AppThemeApplier::current().appBar.foreground)));
+    BackControl::apply(m_back, AppThemeApplier::current().appBar.foreground);
     refreshView();
 }
 

@@ -247,8 +247,10 @@ void ClientNotificationDelegate::paint(QPainter *painter, const QStyleOptionView
     const QRect footer = visual(QRect(left, card.bottom() - kPad - kFooter + 2, width, kFooter));
     painter->setFont(small);
     painter->setPen(QColor(0x9C, 0xA3, 0xAF));
-    painter->drawText(footer, Qt::AlignVCenter | Qt::AlignLeading,
-                      NotificationRules::clientDate(e.createdAt()));
+    // The solar date is Dari text ("۲۴ قوس ۱۴۰۵"): in its own order on an English screen too,
+    // where it read "۲۴ ۱۴۰۵ قوس".
+    OwnDirectionText::draw(painter, footer, Qt::AlignVCenter | Qt::AlignLeading,
+                           NotificationRules::clientDate(e.createdAt()));
     if (readOf(e)) {
         painter->setPen(NotificationRules::kReadGreen);
         painter->drawText(footer, Qt::AlignVCenter | Qt::AlignTrailing, m_read);

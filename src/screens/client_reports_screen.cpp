@@ -20,6 +20,7 @@
 #include "widgets/app_icons.h"
 #include "widgets/app_message.h"
 #include "widgets/app_theme_applier.h"
+#include "widgets/back_control.h"
 #include "widgets/busy_indicator.h"
 #include "widgets/client_icons.h"
 #include "widgets/content_width.h"
@@ -522,7 +523,7 @@ void ClientReportsScreen::retranslate()
     m_pdfButton->setToolTip(QStringLiteral("PDF"));
     m_pdfButton->setAccessibleName(QStringLiteral("PDF"));
     if (auto *back = findChild<QToolButton *>(QStringLiteral("clientReportBack"))) {
-        DirectionalIcon::apply(back, clientIconPixmap(ClientIcon::arrowBack, 22, theme.appBar.foreground));
+        BackControl::apply(back, theme.appBar.foreground);
         back->setAccessibleName(ThreeFormPicker::t(l10n, QStringLiteral("Back"),
                                                    QStringLiteral("بازگشت"),
                                                    QStringLiteral("شاته")));

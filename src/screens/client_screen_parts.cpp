@@ -2,6 +2,7 @@
 
 #include "widgets/active_locale.h"
 #include "widgets/app_theme_applier.h"
+#include "widgets/back_control.h"
 #include "widgets/client_icons.h"
 #include "widgets/directional_icon.h"
 #include "widgets/dashboard_embedded_destination.h"
@@ -23,11 +24,18 @@ namespace ClientScreenParts {
 
 void GradientPage::paintEvent(QPaintEvent *)
 {
-    const bool dark = AppThemeApplier::current().brightness == Brightness::dark;
+    const AppTheme &theme = AppThemeApplier::current();
+    const bool dark = theme.brightness == Brightness::dark;
     QPainter painter(this);
     QLinearGradient gradient(0, 0, 0, height());
-    gradient.setColorAt(0, dark ? QColor(0x21, 0x21, 0x21) : QColor(0xE3, 0xF2, 0xFD));
-    gradient.setColorAt(1, dark ? QColor(0x42, 0x42, 0x42) : QColor(0xF5, 0xF5, 0xF5));
+    // Dark: the theme's page background, lightening a little towards the card surface, as the
+    // other dark pages (it was a grey of its own).
+    const QColor base = theme.scaffoldBackground;
+    const QColor card = theme.card.colour;
+    const QColor lower((base.red() + card.red()) / 2, (base.green() + card.green()) / 2,
+                       (base.blue() + card.blue()) / 2);
+    gradient.setColorAt(0, dark ? base : QColor(0xE3, 0xF2, 0xFD));
+    gradient.setColorAt(1, dark ? lower : QColor(0xF5, 0xF5, 0xF5));
     painter.fillRect(rect(), gradient);
 }
 
@@ -69,10 +77,8 @@ AppBar appBar(QWidget *parent, const QString &title, const QString &namePrefix)
     bar.row = new QHBoxLayout(bar.frame);
     bar.row->setContentsMargins(8, 4, 8, 4);
     bar.row->setSpacing(4);
-    // The arrow points to the start side: mirrored in right-to-left.
-    const QPixmap arrow = clientIconPixmap(ClientIcon::arrowBack, 24, theme.appBar.foreground);
-    bar.back = appBarButton(bar.frame, arrow, t(parent, QStringLiteral("Back"), QStringLiteral("بازگشت"), QStringLiteral("شاته")));
-    DirectionalIcon::apply(bar.back, arrow);
+    bar.back = appBarButton(bar.frame, QPixmap(), t(parent, QStringLiteral("Back"), QStringLiteral("بازگشت"), QStringLiteral("شاته")));
+    BackControl::apply(bar.back, theme.appBar.foreground);
     bar.back->setObjectName(namePrefix + QStringLiteral("-back"));
     bar.title = new QLabel(title, bar.frame);
     bar.title->setObjectName(namePrefix + QStringLiteral("-title"));
@@ -154,6 +160,8 @@ ClientFormField::ClientFormField(const QString &labelText, QWidget *editor, bool
     StartAlignment::apply(m_label);
     m_label->setBuddy(editor);
     editor->setParent(this);
+    // The field's frame is this one: the editor draws no box of its own inside it.
+    editor->setProperty("framedByField", true);
     m_message = new QLabel(this);
     m_message->setWordWrap(true);
     m_message->setFont(themedFont(12, 500));

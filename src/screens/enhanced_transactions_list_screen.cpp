@@ -20,6 +20,7 @@
 #include "widgets/app_icons.h"
 #include "widgets/app_message.h"
 #include "widgets/app_theme_applier.h"
+#include "widgets/back_control.h"
 #include "widgets/client_icons.h"
 #include "widgets/dashboard_icons.h"
 #include "widgets/date_filter_sheet.h"
@@ -395,7 +396,7 @@ void EnhancedTransactionsListScreen::retranslate()
     m_pdfButton->setIcon(
         QIcon(dashboardIconPixmap(DashboardIcon::pdf, 22, theme.appBar.foreground)));
     if (auto *back = findChild<QToolButton *>(QStringLiteral("statementListBack")))
-        DirectionalIcon::apply(back, clientIconPixmap(ClientIcon::arrowBack, 22, theme.appBar.foreground));
+        BackControl::apply(back, theme.appBar.foreground);
     if (auto *clear = findChild<QToolButton *>(QStringLiteral("statementListBannerClear")))
         clear->setIcon(QIcon(appIconPixmap(AppIcon::error, 20, theme.scheme.onSurface, 2.0)));
     m_banner->setStyleSheet(

@@ -11,6 +11,7 @@
 #include "widgets/app_icons.h"
 #include "widgets/app_lock_branding.h"
 #include "widgets/app_theme_applier.h"
+#include "widgets/back_control.h"
 #include "widgets/content_width.h"
 #include "widgets/dashboard_embedded_destination.h"
 #include "widgets/start_alignment.h"
@@ -125,10 +126,7 @@ void NotificationPreferencesScreen::build()
     back->setAutoRaise(true);
     back->setCursor(Qt::PointingHandCursor);
     back->setAccessibleName(t(this, "Back", "بازگشت", "شاته"));
-    const bool rtl = layoutDirection() == Qt::RightToLeft;
-    back->setIcon(QIcon(appIconPixmap(rtl ? AppIcon::chevronRight : AppIcon::chevronLeft, 24,
-                                      theme.appBar.foreground, 2.0)));
-    back->setIconSize(QSize(24, 24));
+    BackControl::apply(back, theme.appBar.foreground);
     connect(back, &QToolButton::clicked, this, [this] {
         if (auto *area = DashboardEmbeddedDestination::of(this))
             area->pop();

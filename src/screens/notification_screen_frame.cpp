@@ -8,6 +8,7 @@
 #include "widgets/active_locale.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_theme_applier.h"
+#include "widgets/back_control.h"
 #include "widgets/dashboard_embedded_destination.h"
 #include "widgets/notification_glyphs.h"
 #include "widgets/notification_widgets.h"
@@ -62,9 +63,7 @@ Parts build(QWidget *screen, QVBoxLayout *column, QWidget *oldBody, const QStrin
         return button;
     };
     QToolButton *back = toolButton(named("-back"));
-    const bool rtl = screen->layoutDirection() == Qt::RightToLeft;
-    back->setIcon(QIcon(appIconPixmap(rtl ? AppIcon::chevronRight : AppIcon::chevronLeft, 24, fg,
-                                      2.0)));
+    BackControl::apply(back, fg);
     back->setAccessibleName(ThreeFormPicker::t(l10n, QStringLiteral("Back"),
                                                QStringLiteral("بازگشت"), QStringLiteral("شاته")));
     // Inside the dashboard the screen is a page of its embedded area; elsewhere its owner

@@ -10,6 +10,7 @@
 #include "widgets/app_icons.h"
 #include "widgets/app_message.h"
 #include "widgets/app_theme_applier.h"
+#include "widgets/back_control.h"
 #include "widgets/content_width.h"
 #include "widgets/dashboard_embedded_destination.h"
 #include "widgets/dashboard_icons.h"
@@ -280,7 +281,6 @@ void OneGlanceScreen::rebuild()
     const AppTheme &theme = AppThemeApplier::current();
     const QColor text = theme.scheme.onSurface;
     const QColor secondary = AppColors::textSecondaryThemed(theme.brightness);
-    const bool rtl = layoutDirection() == Qt::RightToLeft;
     m_builtState = m_state->loadState();
     m_builtRefreshing = m_state->isRefreshing();
     const QString typed = m_search ? m_search->text() : m_state->searchText();
@@ -306,9 +306,7 @@ void OneGlanceScreen::rebuild()
     auto *back = new QToolButton(appBar);
     back->setObjectName(QStringLiteral("oneGlanceBack"));
     back->setAutoRaise(true);
-    back->setIcon(QIcon(appIconPixmap(rtl ? AppIcon::chevronRight : AppIcon::chevronLeft, 24,
-                                      theme.appBar.foreground, 2.0)));
-    back->setIconSize(QSize(24, 24));
+    BackControl::apply(back, theme.appBar.foreground);
     connect(back, &QToolButton::clicked, this, [this] {
         if (auto *area = DashboardEmbeddedDestination::of(this))
             area->pop();

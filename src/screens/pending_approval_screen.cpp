@@ -271,9 +271,10 @@ void PendingApprovalScreen::restyle()
         "#pendingJoinChannelText { color: white; font-weight: bold; background: transparent; }"
         "#pendingLogout { background: %3; color: #D32F2F; border: 1px solid #D32F2F;"
         "  border-radius: 12px; font-weight: bold; }")
-                      .arg(dark ? QStringLiteral("#121212") : QStringLiteral("#FFFFFF"),
+                      // Dark: the theme's own page and card colours, as every other dark page.
+                      .arg(dark ? theme.scaffoldBackground.name() : QStringLiteral("#FFFFFF"),
                            theme.scheme.onSurface.name(),
-                           dark ? QStringLiteral("#1E1E1E") : QStringLiteral("#FFFFFF"))
+                           dark ? theme.card.colour.name() : QStringLiteral("#FFFFFF"))
                       .arg(14 - shrink)
                       .arg(22 - shrink)
                       .arg(16 - shrink));

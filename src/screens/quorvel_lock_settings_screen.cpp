@@ -11,11 +11,13 @@
 #include "widgets/app_lock_branding.h"
 #include "widgets/app_message.h"
 #include "widgets/app_theme_applier.h"
+#include "widgets/back_control.h"
 #include "widgets/content_width.h"
 #include "widgets/dashboard_embedded_destination.h"
 #include "widgets/dialog_presenter.h"
 #include "widgets/start_alignment.h"
 #include "widgets/themed_text.h"
+#include "widgets/toggle_switch.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -34,39 +36,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-// The on/off switch of a row; the knob sits at the end side when on.
-class LockSwitch : public QAbstractButton
-{
-public:
-    explicit LockSwitch(QWidget *parent) : QAbstractButton(parent)
-    {
-        setCheckable(true);
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::TabFocus);
-        setFixedSize(48, 28);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        const AppTheme &theme = AppThemeApplier::current();
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        if (!isEnabled())
-            painter.setOpacity(0.45);
-        const QRectF track = QRectF(rect()).adjusted(1, 2, -1, -2);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(isChecked() ? theme.scheme.primary
-                                     : withOpacity(theme.scheme.onSurface, 0.25));
-        painter.drawRoundedRect(track, track.height() / 2, track.height() / 2);
-        const bool atRight = isChecked() != (layoutDirection() == Qt::RightToLeft);
-        const qreal d = track.height() - 6;
-        const qreal x = atRight ? track.right() - 3 - d : track.left() + 3;
-        painter.setBrush(Qt::white);
-        painter.drawEllipse(QRectF(x, track.top() + 3, d, d));
-    }
-};
 
 // One settings entry: icon square, title and subtitle that wrap, and a trailing control. It
 // shrinks with the window down to 320 pixels.
@@ -177,7 +146,7 @@ QLineEdit *pinEdit(QWidget *parent, const QString &name)
 
 // The PIN dialog (enabling: new and repeated PIN; changing: also the current PIN). "Save"
 // closes it only when the new PIN is six ASCII digits equal to its repetition; otherwise it
-// stays open, as it was.
+// stays open with what was typed and says which of the two is wrong.
 class PinDialog : public QDialog
 {
 public:
@@ -204,6 +173,16 @@ public:
         repeated = pinEdit(this, QStringLiteral("repeat-pin"));
         form->addRow(l10n.repeatNewPin(), repeated);
         column->addLayout(form);
+        error = new QLabel(this);
+        error->setObjectName(QStringLiteral("pin-dialog-error"));
+        error->setWordWrap(true);
+        error->setFont(themedFont(13, 400));
+        setLabelColour(error, AppThemeApplier::current().scheme.error);
+        StartAlignment::apply(error);
+        error->hide();
+        column->addWidget(error);
+        m_sixDigits = l10n.pinMustBeSixDigits();
+        m_mismatch = l10n.pinMismatch();
         auto *buttons = new QDialogButtonBox(this);
         const AppLocalizations catalogue = catalogueOf(parent);
         QPushButton *cancel = buttons->addButton(catalogue.cancel(), QDialogButtonBox::RejectRole);
@@ -219,8 +198,12 @@ public:
 
     void submit()
     {
-        if (!QuorvelLockService::isAcceptableNewPin(fresh->text(), repeated->text()))
+        if (!QuorvelLockService::isAcceptableNewPin(fresh->text(), repeated->text())) {
+            error->setText(QuorvelLockService::isSixDigitPin(fresh->text()) ? m_mismatch
+                                                                            : m_sixDigits);
+            error->show();
             return;
+        }
         accept();
     }
     // A dialog button box accepts on its own; the check above decides instead.
@@ -234,6 +217,11 @@ public:
     QLineEdit *fresh = nullptr;
     QLineEdit *repeated = nullptr;
     QPushButton *save = nullptr;
+    QLabel *error = nullptr;
+
+private:
+    QString m_sixDigits;
+    QString m_mismatch;
 };
 
 // "Disable app lock": one field, the typed text handed back unchecked.
@@ -380,10 +368,7 @@ void QuorvelLockSettingsScreen::rebuild()
     back->setAutoRaise(true);
     back->setCursor(Qt::PointingHandCursor);
     back->setAccessibleName(l10n.back());
-    const bool rtl = layoutDirection() == Qt::RightToLeft;
-    back->setIcon(QIcon(appIconPixmap(rtl ? AppIcon::chevronRight : AppIcon::chevronLeft, 24,
-                                      theme.appBar.foreground, 2.0)));
-    back->setIconSize(QSize(24, 24));
+    BackControl::apply(back, theme.appBar.foreground);
     connect(back, &QToolButton::clicked, this, [this] {
         if (auto *area = DashboardEmbeddedDestination::of(this))
             area->pop();
@@ -439,7 +424,7 @@ void QuorvelLockSettingsScreen::rebuild()
     auto *enableRow =
         new LockRow(AppIcon::lock, l10n.localAppLock(), l10n.localAppLockSubtitle(), first);
     enableRow->setObjectName(QStringLiteral("lock-enable-row"));
-    auto *enabled = new LockSwitch(enableRow);
+    auto *enabled = new ToggleSwitch(enableRow);
     enabled->setObjectName(QStringLiteral("lock-enabled-switch"));
     enabled->setChecked(state.enabled);
     enabled->setAccessibleName(l10n.localAppLock());
@@ -480,7 +465,7 @@ void QuorvelLockSettingsScreen::rebuild()
                                                             : l10n.unavailableOnDevice(),
                                       second);
         biometric->setObjectName(QStringLiteral("lock-biometric-row"));
-        auto *biometricSwitch = new LockSwitch(biometric);
+        auto *biometricSwitch = new ToggleSwitch(biometric);
         biometricSwitch->setObjectName(QStringLiteral("lock-biometric-switch"));
         biometricSwitch->setChecked(state.biometricEnabled);
         biometricSwitch->setEnabled(m_biometricsAvailable);

@@ -11,6 +11,7 @@
 #include "widgets/app_icons.h"
 #include "widgets/app_message.h"
 #include "widgets/app_theme_applier.h"
+#include "widgets/back_control.h"
 #include "widgets/busy_ring.h"
 
 #include <QAbstractItemView>
@@ -337,9 +338,7 @@ void RegisterScreen::retranslate()
     const auto &theme = AppThemeApplier::current();
     m_title->setText(core.registrationTitle());
     // The arrow points back: to the start side of the page.
-    const bool rtl = layoutDirection() == Qt::RightToLeft;
-    m_back->setIcon(QIcon(appIconPixmap(rtl ? AppIcon::chevronRight : AppIcon::chevronLeft, 24,
-                                        Qt::white, devicePixelRatioF())));
+    BackControl::apply(m_back, Qt::white);
     m_back->setAccessibleName(core.back());
     m_introIcon->setPixmap(
         appIconPixmap(AppIcon::accountCircle, 56, theme.scheme.primary, devicePixelRatioF()));

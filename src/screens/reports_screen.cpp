@@ -10,6 +10,7 @@
 #include "widgets/active_locale.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_message.h"
+#include "widgets/back_control.h"
 #include "widgets/client_icons.h"
 #include "widgets/confirmation_dialog.h"
 #include "widgets/dashboard_embedded_destination.h"
@@ -420,7 +421,7 @@ void ReportsScreen::rebuild()
     auto *barRow = new QHBoxLayout(bar);
     auto *back = new QToolButton(bar);
     back->setObjectName(QStringLiteral("reports-back"));
-    back->setArrowType(layoutDirection() == Qt::RightToLeft ? Qt::RightArrow : Qt::LeftArrow);
+    BackControl::apply(back, Qt::white);
     back->setAutoRaise(true);
     back->setAccessibleName(textFor(this, "Back", "بازگشت", "شاته"));
     connect(back, &QToolButton::clicked, this, [this] {

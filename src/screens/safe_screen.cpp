@@ -12,6 +12,7 @@
 #include "widgets/app_icons.h"
 #include "widgets/app_message.h"
 #include "widgets/app_theme_applier.h"
+#include "widgets/back_control.h"
 #include "widgets/content_width.h"
 #include "widgets/dashboard_embedded_destination.h"
 #include "widgets/dashboard_icons.h"
@@ -394,9 +395,7 @@ void SafeScreen::rebuild()
     auto *back = new QToolButton(appBar);
     back->setObjectName(QStringLiteral("safeBack"));
     back->setAutoRaise(true);
-    back->setIcon(QIcon(appIconPixmap(rtl ? AppIcon::chevronRight : AppIcon::chevronLeft, 24,
-                                      theme.appBar.foreground, 2.0)));
-    back->setIconSize(QSize(24, 24));
+    BackControl::apply(back, theme.appBar.foreground);
     back->setAccessibleName(QStringLiteral("Back"));
     connect(back, &QToolButton::clicked, this, [this] {
         if (auto *area = DashboardEmbeddedDestination::of(this))

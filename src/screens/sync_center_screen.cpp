@@ -2,12 +2,14 @@
 
 #include "l10n/app_localizations.h"
 #include "l10n/e2ee_client_localizations.h"
+#include "l10n/text_language.h"
 #include "l10n/three_form_picker.h"
 #include "providers/sync_v2_provider.h"
 #include "services/sync_v2_high_assurance.h"
 #include "utils/accounting_time_service.h"
 #include "utils/app_colors.h"
 #include "utils/app_theme.h"
+#include "utils/display_dates.h"
 #include "utils/owned_task.h"
 #include "widgets/active_locale.h"
 #include "widgets/app_button.h"
@@ -15,6 +17,7 @@
 #include "widgets/app_lock_branding.h"
 #include "widgets/app_message.h"
 #include "widgets/app_theme_applier.h"
+#include "widgets/back_control.h"
 #include "widgets/content_width.h"
 #include "widgets/dashboard_embedded_destination.h"
 #include "widgets/dialog_presenter.h"
@@ -58,11 +61,11 @@ QFrame *card(const QString &name, QWidget *parent)
     return frame;
 }
 
+// The application's one form of a moment, in the screen's language (not the computer's
+// locale format, which gave "12/15/26, 12:57 PM" beside Persian dates).
 QString formatDateTime(const QDateTime &time, const QLocale &locale)
 {
-    const QDateTime local = time.toLocalTime();
-    return locale.toString(local.date(), QLocale::ShortFormat) + QStringLiteral(", ") +
-           locale.toString(local.time(), QLocale::ShortFormat);
+    return DisplayDates::moment(time, textLanguageForLocale(locale));
 }
 
 QWidget *titleBar(QWidget *owner, QWidget *parent, const QString &title, const QString &name,
@@ -81,10 +84,7 @@ QWidget *titleBar(QWidget *owner, QWidget *parent, const QString &title, const Q
     back->setCursor(Qt::PointingHandCursor);
     back->setAccessibleName(ThreeFormPicker::t(catalogueOf(owner), QStringLiteral("Back"),
                                                QStringLiteral("بازگشت"), QStringLiteral("شاته")));
-    const bool rtl = owner->layoutDirection() == Qt::RightToLeft;
-    back->setIcon(QIcon(appIconPixmap(rtl ? AppIcon::chevronRight : AppIcon::chevronLeft, 24,
-                                      theme.appBar.foreground, 2.0)));
-    back->setIconSize(QSize(24, 24));
+    BackControl::apply(back, theme.appBar.foreground);
     QObject::connect(back, &QToolButton::clicked, owner, [onBack] { onBack(); });
     auto *label = new QLabel(title, appBar);
     label->setObjectName(name + QStringLiteral("-title"));
@@ -424,7 +424,8 @@ void SyncCenterScreen::rebuildContent()
                                  const QString &name) {
         auto *row = new QHBoxLayout;
         row->addWidget(text(label, 13, 500, theme.scheme.onSurface, progress), 1);
-        auto *percent = new QLabel(QString::number(qRound(value * 100)) + QStringLiteral("%"), progress);
+        auto *percent = new QLabel(l10n.localDigits(QString::number(qRound(value * 100)) + QStringLiteral("%")),
+                                   progress);
         percent->setObjectName(name + QStringLiteral("-percent"));
         percent->setFont(themedFont(13, 600));
         setLabelColour(percent, theme.scheme.onSurface);

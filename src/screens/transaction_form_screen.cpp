@@ -39,6 +39,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QStyle>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSignalBlocker>
@@ -115,6 +116,14 @@ QLineEdit *field(QWidget *parent, const QString &name, bool required)
     e->setMinimumHeight(40);
     e->setMinimumWidth(60);
     return e;
+}
+
+// The received amount is required for a payment from the Safe, and marked so like every
+// required title.
+QString receivedTitle(const TransactionLocalizations &tx, const TransactionForm &form)
+{
+    return form.selectedMoneyRoute == MoneyRoute::Safe ? tx.txReceivedAmount() + QStringLiteral(" *")
+                                                       : tx.txReceivedAmount();
 }
 
 // An amount field: the amount formatter on every edit, read left to right in every language.
@@ -503,6 +512,8 @@ void TransactionFormScreen::build()
     m_create->setObjectName(editing() ? QStringLiteral("saveTransactionButton")
                                       : QStringLiteral("createTransactionButton"));
     m_create->setFixedHeight(55);
+    // A refusal's warning bar floats above the button instead of over it.
+    m_create->setProperty(AppMessage::kAvoidProperty, true);
     m_createProgress = new QProgressBar(list);
     m_createProgress->setObjectName(QStringLiteral("createProgress"));
     m_createProgress->setRange(0, 0);
@@ -575,7 +586,7 @@ void TransactionFormScreen::retranslate()
     m_commissionTitle->setText(tx.txCommission());
     m_commissionNotice->setText(tx.txCommissionAfghaniNotice());
     m_commission->setPlaceholderText(tx.txCommissionHint());
-    m_receivedTitle->setText(tx.txReceivedAmount());
+    m_receivedTitle->setText(receivedTitle(tx, m_state->form()));
     m_receivedAmount->setPlaceholderText(tx.txReceivedAmount());
     for (QComboBox *box : {m_senderCurrency, m_receiverCurrency}) {
         const QSignalBlocker quiet(box);
@@ -634,6 +645,14 @@ void TransactionFormScreen::refresh()
     m_dateButton->setText(AfghanCalendar::toAfghanDateWithMonth(form.selectedDate));
     selectData(m_route, form.selectedMoneyRoute);
     m_routeWarning->setVisible(form.selectedMoneyRoute == MoneyRoute::InternalTransfer);
+    m_receivedTitle->setText(receivedTitle(tx, form));
+    const bool receivedRequired = form.selectedMoneyRoute == MoneyRoute::Safe;
+    if (m_receivedAmount->property("requiredField").toBool() != receivedRequired) {
+        m_receivedAmount->setProperty("requiredField", receivedRequired);
+        m_receivedAmount->setProperty("optionalField", !receivedRequired);
+        m_receivedAmount->style()->unpolish(m_receivedAmount);
+        m_receivedAmount->style()->polish(m_receivedAmount);
+    }
     m_typeDeposit->setChecked(!withdrawal);
     m_typeWithdrawal->setChecked(withdrawal);
 

@@ -24,7 +24,6 @@ using PathFn = std::function<QString()>;
 const QString kSuccess = QStringLiteral("success");
 const QString kMessage = QStringLiteral("message");
 const QString kData = QStringLiteral("data");
-const QString kDeviceName = QStringLiteral("Windows computer");
 
 QString seg(const QString &id)
 {
@@ -139,7 +138,7 @@ QCoro::Task<QVariantMap> ApiService::accountantLogin(QString phoneNumber, QStrin
         body.insert(QStringLiteral("phone_number"), phone);
         body.insert(QStringLiteral("password"), password);
         body.insert(QStringLiteral("device_id"), deviceId);
-        body.insert(QStringLiteral("device_name"), kDeviceName);
+        body.insert(QStringLiteral("device_name"), DeviceIdentityService::deviceName());
         const QString path = QStringLiteral("/auth/accountant/login");
         const QByteArray method = "POST";
         std::optional<QVariant> payload = QVariant(body);
@@ -230,7 +229,7 @@ QCoro::Task<QVariant> ApiService::verifyAccountant2FA(QString code, QString chal
         body.insert(QStringLiteral("token"), code);
         body.insert(QStringLiteral("two_fa_token"), challengeToken);
         body.insert(QStringLiteral("device_id"), deviceId);
-        body.insert(QStringLiteral("device_name"), kDeviceName);
+        body.insert(QStringLiteral("device_name"), DeviceIdentityService::deviceName());
         const QByteArray method = "POST";
         const QString path = QStringLiteral("/auth/accountant/verify-2fa");
         const std::optional<QVariant> payload = QVariant(body);
@@ -400,7 +399,7 @@ QCoro::Task<QVariantMap> ApiService::approveCurrentAccountantDevice()
     }
     QVariantMap body;
     body.insert(QStringLiteral("device_id"), deviceId);
-    body.insert(QStringLiteral("device_name"), kDeviceName);
+    body.insert(QStringLiteral("device_name"), DeviceIdentityService::deviceName());
     const QByteArray method = "POST";
     const PathFn path = fixed(QStringLiteral("/accountant/profile/devices/approve-current"));
     const std::optional<QVariant> payload = QVariant(body);

@@ -532,6 +532,9 @@ QCoro::Task<QVariantMap> ApiService::updateClient(QString clientId, QVariantMap 
         co_return networkFailure(error);
     }
 
+    // Names show on the dashboard, the lists and the statements: they reload now, not at the
+    // next sync.
+    raiseNotice(row);
     requestSyncPass();
     co_return success(QVariantMap{{QStringLiteral("client"), row}});
 }

@@ -173,3 +173,14 @@ void DeviceIdentityService::resetForTesting()
     ++g_loadId;
     ++g_epoch;
 }
+
+QString DeviceIdentityService::deviceName()
+{
+#if defined(Q_OS_WIN)
+    return QStringLiteral("Windows computer");
+#elif defined(Q_OS_MACOS)
+    return QStringLiteral("Mac computer");
+#else
+    return QStringLiteral("Linux computer");
+#endif
+}

@@ -24,6 +24,10 @@ public:
     // Forgets the identifier held in memory (tests; stands in for a process restart).
     static void resetForTesting();
 
+    // The name this installation gives itself in the device and session lists: the computer's
+    // platform as a user reads it ("Windows computer" on Windows, "Linux computer" on Linux).
+    static QString deviceName();
+
     // Whether a stored text counts as an identifier.
     static bool isValidIdentifier(const QString &value);
     // The preference key of one account's identifier.

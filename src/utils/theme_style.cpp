@@ -109,6 +109,9 @@ QString themeStyleSheet(const AppTheme &theme)
            + QStringLiteral(" { padding: 1px 4px; border-radius: 4px; }\n");
     css += qtDialogFocused.join(QStringLiteral(", "))
            + QStringLiteral(" { padding: %1px %2px; }\n").arg(qMax(0, 2 - focusWidth)).arg(qMax(0, 5 - focusWidth));
+    // An editor inside a field frame of its own (the client forms) is framed once, by that.
+    css += QStringLiteral("*[framedByField=\"true\"], *[framedByField=\"true\"]:focus {"
+                          " border: none; background: transparent; padding: 2px 0px; }\n");
     css += QStringLiteral("*[error=\"true\"] { border: 1px solid %1; }\n")
                .arg(c(theme.input.errorBorder));
     // Cards: any frame marked with the property card=true.

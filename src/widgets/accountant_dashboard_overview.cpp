@@ -29,6 +29,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace {
 
 const QColor kGreen(0x16, 0xA3, 0x4A);
@@ -697,7 +699,10 @@ void AccountantDashboardOverview::rebuild()
             StartAlignment::apply(l);
             top->addWidget(l, 1);
             tv->addLayout(top);
-            auto *line = new AmountLine(name(m_safeCurrency), prefix + format(amount), 11, 16, colour, tile);
+            // A zero carries no sign: "+۰" and "−۰" read as a bullet, not a figure.
+            const bool zero = std::llround(std::fabs(amount)) == 0;
+            auto *line = new AmountLine(name(m_safeCurrency), (zero ? QString() : prefix) + format(amount),
+                                        11, 16, colour, tile);
             line->setObjectName(objectName + QStringLiteral("-amount"));
             tv->addWidget(line);
             return tile;

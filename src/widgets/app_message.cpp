@@ -5,6 +5,7 @@
 #include "utils/app_fonts.h"
 #include "utils/theme_style.h"
 #include "widgets/active_locale.h"
+#include "widgets/app_button.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_theme_applier.h"
 #include "widgets/dialog_presenter.h"
@@ -31,6 +32,10 @@ constexpr int kMargin = 16;
 constexpr int kMaxWidth = 560;
 constexpr int kRadius = 12;
 constexpr int kIconSize = 22;
+
+// True while a bar steps onto its window from a closing dialog: that window may be deleting its
+// children, so nothing searches through them then (bars live on the interface thread only).
+bool steppingOffADialog = false;
 
 AppIcon iconOf(AppMessageKind kind)
 {
@@ -72,6 +77,17 @@ QWidget *topSurface(QWidget *root)
             return host;
         host = next;
     }
+}
+
+// True when the text holds a letter of a right-to-left script.
+bool hasRightToLeftLetter(const QString &text)
+{
+    for (const QChar c : text) {
+        const QChar::Direction d = c.direction();
+        if (d == QChar::DirR || d == QChar::DirAL)
+            return true;
+    }
+    return false;
 }
 
 QString barText(const QString &message, const QString &nextStep)
@@ -151,7 +167,7 @@ AppMessageBar::AppMessageBar(AppMessageKind kind, const QString &text, QWidget *
     m_icon = new QLabel(this);
     m_icon->setObjectName(QStringLiteral("appMessageIcon"));
     m_icon->setFixedSize(kIconSize, kIconSize);
-    m_text = new QLabel(text, this);
+    m_text = new QLabel(this);
     m_text->setObjectName(QStringLiteral("appMessageText"));
     m_text->setWordWrap(true);
     m_text->setTextFormat(Qt::PlainText);
@@ -159,6 +175,7 @@ AppMessageBar::AppMessageBar(AppMessageKind kind, const QString &text, QWidget *
     m_text->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     row->addWidget(m_icon, 0, Qt::AlignTop);
     row->addWidget(m_text, 1, Qt::AlignTop);
+    showText(text);
     restyle();
     connect(m_slide, &MotionValue::valueChanged, this, [this] { place(); });
     if (m_after && m_after->phase() != Phase::leaving) {
@@ -234,7 +251,37 @@ AppMessageBar::~AppMessageBar() = default;
 
 QString AppMessageBar::text() const
 {
-    return m_text->text();
+    return m_plain;
+}
+
+void AppMessageBar::showText(const QString &text)
+{
+    m_plain = text;
+    // A label takes its reading order from the first letter; a text in the screen's own
+    // right-to-left language is given the screen's order instead. A text with no such letter
+    // (an English notice from the service) keeps its own.
+    const bool screensOrder = layoutDirection() == Qt::RightToLeft && hasRightToLeftLetter(text);
+    QString shown = text;
+    if (screensOrder)
+        shown.replace(QLatin1Char('\n'), QStringLiteral("\n\u200F")).prepend(QChar(0x200F));
+    m_text->setText(shown);
+}
+
+void AppMessageBar::setAction(const QString &text, std::function<void()> action)
+{
+    QPointer<AppMessageBar> self(this);
+    auto *button = new AppButton(
+        text,
+        [self, action = std::move(action)] {
+            if (action)
+                action();
+            if (self)
+                self->dismiss();
+        },
+        AppButtonVariant::tertiary, QIcon(), false, this);
+    button->setObjectName(QStringLiteral("appMessageAction"));
+    static_cast<QHBoxLayout *>(layout())->addWidget(button, 0, Qt::AlignVCenter);
+    place();
 }
 
 void AppMessageBar::dismiss()
@@ -296,10 +343,23 @@ void AppMessageBar::place()
         return;
     const int width = qMin(kMaxWidth, host->width() - 2 * kMargin);
     const int height = heightForWidth(width) > 0 ? heightForWidth(width) : sizeHint().height();
+    const int x = (host->width() - width) / 2;
+    int y = qMax(0, host->height() - kMargin - height);
+    // Above a widget that must stay in sight (the submit button the user just pressed); not while
+    // the bar steps off a closing dialog, whose window may be deleting its children.
+    const QList<QWidget *> children =
+        steppingOffADialog ? QList<QWidget *>() : host->findChildren<QWidget *>();
+    for (QWidget *avoided : children) {
+        if (avoided == this || isAncestorOf(avoided) || !avoided->property(AppMessage::kAvoidProperty).toBool() ||
+            !avoided->isVisibleTo(host))
+            continue;
+        const QRect area(avoided->mapTo(host, QPoint(0, 0)), avoided->size());
+        if (area.intersects(QRect(x, y, width, height)) && area.top() - kMargin - height >= 0)
+            y = area.top() - kMargin - height;
+    }
     // Slid down out of sight (below the host's edge) while entering or leaving.
-    const int hidden = qRound((1.0 - m_slide->value()) * (height + kMargin));
-    setGeometry((host->width() - width) / 2, qMax(0, host->height() - kMargin - height) + hidden,
-                width, height);
+    const int hidden = qRound((1.0 - m_slide->value()) * (host->height() - y));
+    setGeometry(x, y + hidden, width, height);
 }
 
 bool AppMessageBar::eventFilter(QObject *watched, QEvent *event)
@@ -313,7 +373,9 @@ bool AppMessageBar::eventFilter(QObject *watched, QEvent *event)
         // at once and finds the surface on top when the event loop is back.
         else if (event->type() == QEvent::Hide && parentWidget() != m_root && !isHidden() &&
                  m_phase != Phase::waiting && m_root) {
+            steppingOffADialog = true;
             floatOver(m_root);
+            steppingOffADialog = false;
             QTimer::singleShot(0, this, [this] {
                 if (m_phase == Phase::shown && !isHidden())
                     moveToHost();
@@ -326,7 +388,7 @@ bool AppMessageBar::eventFilter(QObject *watched, QEvent *event)
 void AppMessageBar::followLanguage(AppMessage::LocalText text)
 {
     m_localText = std::move(text);
-    m_text->setText(m_localText(AppLocalizations::forLocale(locale())));
+    showText(m_localText(AppLocalizations::forLocale(locale())));
     place();
 }
 
@@ -337,6 +399,8 @@ void AppMessageBar::changeEvent(QEvent *event)
         restyle();
     else if (event->type() == QEvent::LocaleChange && m_localText)
         followLanguage(m_localText);
+    else if (event->type() == QEvent::LayoutDirectionChange)
+        showText(m_plain);
 }
 
 void AppMessageBar::paintEvent(QPaintEvent *)
@@ -376,6 +440,15 @@ void AppMessage::snackBar(QWidget *context, AppMessageKind kind, LocalText messa
 {
     if (context)
         showBar(context, kind, QString(), displayMs)->followLanguage(std::move(message));
+}
+
+void AppMessage::snackBarWithAction(QWidget *context, AppMessageKind kind, const QString &message,
+                                    const QString &nextStep, const QString &actionText,
+                                    std::function<void()> action, int displayMs)
+{
+    if (context)
+        showBar(context, kind, barText(message, nextStep), displayMs)
+            ->setAction(actionText, std::move(action));
 }
 
 namespace {

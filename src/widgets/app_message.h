@@ -20,6 +20,9 @@ class AppMessage
 {
 public:
     static constexpr int kDisplayMs = 4000;
+    // A widget with this property set true is never covered by a bar: a bar that would lie over
+    // it floats just above it (a form's submit button, whose refusal the bar reports).
+    static constexpr const char *kAvoidProperty = "messageBarAvoids";
     // A message's words in a catalogue: a bar that shows one says it again in the new language
     // when the language changes while it is up.
     using LocalText = std::function<QString(const AppLocalizations &)>;
@@ -30,6 +33,10 @@ public:
                          const QString &nextStep = QString(), int displayMs = kDisplayMs);
     static void snackBar(QWidget *context, AppMessageKind kind, AppMessage::LocalText message,
                          int displayMs = kDisplayMs);
+    // A bar with somewhere to go next: its button (actionText) runs action and closes the bar.
+    static void snackBarWithAction(QWidget *context, AppMessageKind kind, const QString &message,
+                                   const QString &nextStep, const QString &actionText,
+                                   std::function<void()> action, int displayMs = kDisplayMs);
     // Shows a bar over the window of context once the bars already shown or waiting there have
     // had their time. centred: the text is centred instead of starting at the reading edge.
     static void queue(QWidget *context, AppMessageKind kind, const QString &message,
@@ -88,6 +95,9 @@ public:
     void dismiss();
     // Says the message in the bar's language now and again after each language change.
     void followLanguage(AppMessage::LocalText text);
+    // A button at the bar's end (objectName "appMessageAction") that runs action, then closes
+    // the bar.
+    void setAction(const QString &text, std::function<void()> action);
 
 Q_SIGNALS:
     // The bar started leaving (its time is over or a newer bar replaces it).
@@ -110,11 +120,15 @@ private:
     void enterWhenClear();
     // A queued bar: the bar before it starts leaving, so this one takes its place.
     void takeOver();
+    // Shows text in the label: a text in the bar's right-to-left language that begins with a
+    // Latin word ("PDF با موفقیت ذخیره شد.") still reads right to left.
+    void showText(const QString &text);
 
     QPointer<QWidget> m_root;
     AppMessageKind m_kind;
     QLabel *m_icon = nullptr;
     QLabel *m_text = nullptr;
+    QString m_plain;
     struct Timer;
     std::unique_ptr<Timer> m_timer;
     int m_displayMs;

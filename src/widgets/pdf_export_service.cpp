@@ -6,10 +6,12 @@
 #include "services/pdf_file_save_service.h"
 #include "utils/background.h"
 #include "widgets/active_locale.h"
+#include "platform/url_launcher.h"
 #include "widgets/app_message.h"
 #include "widgets/dialog_presenter.h"
 #include "widgets/pdf_page_setup_dialog.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QPainter>
 #include <QPointer>
@@ -26,6 +28,27 @@ struct BuiltDocument
     bool fontsMissing = false;
     QString error; // empty when built
 };
+
+// A file name or folder inside a right-to-left sentence keeps its own left-to-right order, so
+// ".pdf" stays at the end of the name and a path does not break at its slashes.
+QString leftToRight(const QString &text)
+{
+    return QChar(0x202A) + text + QChar(0x202C);
+}
+
+// The success bar of a saved document: the message, the folder it went to, and a button that
+// opens that folder. It stays up longer than a plain bar, since it offers a step to take.
+void showSaved(QWidget *screen, const PdfLocaleText &locale, const QString &message,
+               const QString &path)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    AppMessage::snackBarWithAction(
+        screen, AppMessageKind::success, message, leftToRight(QDir::toNativeSeparators(folder)),
+        locale.pick(QStringLiteral("Open folder"), QStringLiteral("باز کردن پوشه"),
+                    QStringLiteral("فولډر پرانیزئ")),
+        [folder] { UrlLauncher::instance().openExternal(QUrl::fromLocalFile(folder)); },
+        2 * AppMessage::kDisplayMs);
+}
 
 // Shown while the document is built on the worker thread; the window stays responsive.
 class ExportProgress
@@ -143,8 +166,10 @@ QCoro::Task<void> exportStatement(QWidget *context, StatementPdfKind kind, State
     }
     if (!isOpen(screen))
         co_return;
-    AppMessage::snackBar(screen, AppMessageKind::success,
-                         values.fixText(QStringLiteral("PDF با موفقیت ذخیره شد: ") + shownName));
+    QString saved = values.fixText(QStringLiteral("PDF با موفقیت ذخیره شد: ") + shownName);
+    if (saved.endsWith(shownName))
+        saved = saved.chopped(shownName.size()) + leftToRight(shownName);
+    showSaved(screen, values.locale(), saved, path);
 }
 
 // The stored accountant profile carries no "role": the sign-in's own user type says who is
@@ -313,8 +338,9 @@ QCoro::Task<void> AtGlancePdfExportService::generate(QWidget *context, const Aut
         AppMessage::snackBar(screen, AppMessageKind::error, failed);
         co_return;
     }
-    AppMessage::snackBar(screen, AppMessageKind::success,
-                         locale.pick(QStringLiteral("PDF saved successfully."),
-                                     QStringLiteral("PDF با موفقیت ذخیره شد."),
-                                     QStringLiteral("PDF په بریالیتوب خوندي شو.")));
+    showSaved(screen, locale,
+              locale.pick(QStringLiteral("PDF saved successfully."),
+                          QStringLiteral("PDF با موفقیت ذخیره شد."),
+                          QStringLiteral("PDF په بریالیتوب خوندي شو.")),
+              path);
 }

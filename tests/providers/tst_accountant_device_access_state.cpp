@@ -1,4 +1,5 @@
 #include "providers/accountant_device_access_state.h"
+#include "services/device_identity_service.h"
 #include "support/fake_clock.h"
 #include "support/task_watch.h"
 #include "utils/async_completion.h"
@@ -114,7 +115,10 @@ private Q_SLOTS:
         QVERIFY(!state.isCurrentDevice(state.devices().at(1).toMap()));
         QVERIFY(state.isLastApproved(state.devices().at(0).toMap()));
         QCOMPARE(state.maxDevices(), 3);
-        QCOMPARE(state.currentDeviceName(), QStringLiteral("Windows computer"));
+        QCOMPARE(state.currentDeviceName(), DeviceIdentityService::deviceName());
+#ifdef Q_OS_LINUX
+        QCOMPARE(state.currentDeviceName(), QStringLiteral("Linux computer"));
+#endif
         QCOMPARE(state.failure(), AccountantDeviceAccessState::Failure::none);
     }
 

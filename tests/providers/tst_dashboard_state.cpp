@@ -191,6 +191,7 @@ private Q_SLOTS:
         QTest::newRow("negative ps") << -1234.0 << "ps" << QString::fromUtf8("\u2212۱,۲۳۴");
         QTest::newRow("zero") << 0.0 << "en" << "0";
         QTest::newRow("negative zero") << -0.0 << "en" << "0";
+        QTest::newRow("negative rounding to zero") << -0.4 << "fa_AF" << QString::fromUtf8("۰");
         QTest::newRow("fraction dropped") << 1234.4 << "en" << "1,234";
         QTest::newRow("millions") << 1234567.0 << "en_US" << "1,234,567";
     }

@@ -24,6 +24,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -297,6 +298,38 @@ private Q_SLOTS:
         QTRY_VERIFY(!screen->isLoading());
         QCOMPARE(m_service->account(m_accountant)->record.value("province").toString(), "هرات");
         QCOMPARE(barText(screen.get()), "Information updated successfully.");
+    }
+
+    // Saving the address sent the father's name as an empty text, which then read blank instead
+    // of "Unknown", and the reload after the save put the page back at its top.
+    void aSaveKeepsThePlaceAndTheUnrecordedRows()
+    {
+        signIn();
+        auto screen = open(QLocale(QLocale::English), 420);
+        screen->resize(420, 420);
+        QTRY_VERIFY(screen->hasFinishedFirstLoads());
+        QTRY_VERIFY(!screen->isLoading());
+        auto rowValue = [&](const char *row) {
+            auto *r = screen->findChild<QWidget *>(row);
+            return r ? r->findChild<QLabel *>("profileRowValue")->text() : QString();
+        };
+        QCOMPARE(rowValue("profileRowFatherName"), "Unknown");
+        auto *scroll = screen->findChild<QScrollArea *>("profileScroll");
+        QVERIFY(scroll);
+        QTRY_VERIFY(scroll->verticalScrollBar()->maximum() > 200);
+        scroll->verticalScrollBar()->setValue(200);
+
+        m_fill = [](QDialog *d) { d->findChild<QPlainTextEdit *>()
+                                      ? d->findChild<QPlainTextEdit *>()->setPlainText("Karte Char, Street 12, Kabul")
+                                      : d->findChild<QLineEdit *>("profileFieldEdit")->setText("Karte Char, Street 12, Kabul"); };
+        awaitTask(screen->editField(AccountantProfileRules::Field::address));
+        QTRY_VERIFY(!screen->isLoading());
+        QCOMPARE(m_service->account(m_accountant)->record.value("father_name").toString(), "");
+        QCOMPARE(rowValue("profileRowAddress"), "Karte Char, Street 12, Kabul");
+        QCOMPARE(rowValue("profileRowFatherName"), "Unknown");
+        scroll = screen->findChild<QScrollArea *>("profileScroll");
+        QVERIFY(scroll);
+        QTRY_COMPARE(scroll->verticalScrollBar()->value(), 200);
     }
 
     // The personal dialog checks all three fields and sends them even when nothing changed.

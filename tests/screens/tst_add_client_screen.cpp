@@ -136,6 +136,31 @@ private Q_SLOTS:
         QCOMPARE(m_hasher.calls, QStringList{s->password()});
     }
 
+    // An editor sat in three frames (its card, the field's frame, a box of its own): the field's
+    // frame is the only one around it now, in either theme.
+    void fieldsAreFramedOnce_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void fieldsAreFramedOnce()
+    {
+        QFETCH(bool, dark);
+        AppThemeApplier::apply(dark ? ThemeProvider::darkTheme() : ThemeProvider::lightTheme());
+        auto s = screen();
+        QVERIFY(QTest::qWaitForWindowExposed(s.get()));
+        for (const char *name : {"add-client-full-name", "add-client-phone"}) {
+            auto *edit = s->findChild<QLineEdit *>(name);
+            QVERIFY(edit);
+            const QImage shown = edit->grab().toImage();
+            const int x = shown.width() / 2;
+            // Its top edge shows what a row further in shows: no border line of its own.
+            QCOMPARE(shown.pixelColor(x, 0), shown.pixelColor(x, int(3 * shown.devicePixelRatio())));
+        }
+        AppThemeApplier::apply(ThemeProvider::lightTheme());
+    }
+
     void customPasswordRules()
     {
         auto s = screen();

@@ -150,6 +150,13 @@ private Q_SLOTS:
         QVERIFY(child<QWidget>(s.get(), "receiverCard")->isVisible());
         QCOMPARE(child<QLabel>(s.get(), "amountTitle")->text(), "Paid amount *");
         QVERIFY(child<QPlainTextEdit>(s.get(), "noteField")->toPlainText().contains("pending"));
+        // A payment from the Safe needs the received amount, and says so like every required title.
+        QCOMPARE(child<QComboBox>(s.get(), "moneyRouteChooser")->currentData().toString(), "Safe");
+        QCOMPARE(child<QLabel>(s.get(), "receivedAmountTitle")->text(), "Received amount *");
+        setCombo(s.get(), "moneyRouteChooser", "External");
+        QCOMPARE(child<QLabel>(s.get(), "receivedAmountTitle")->text(), "Received amount");
+        setCombo(s.get(), "moneyRouteChooser", "Safe");
+        QCOMPARE(child<QLabel>(s.get(), "receivedAmountTitle")->text(), "Received amount *");
 
         tap(s.get(), "typeDeposit");
         QVERIFY(!child<QWidget>(s.get(), "receiverCard")->isVisible());

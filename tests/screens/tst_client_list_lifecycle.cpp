@@ -121,8 +121,20 @@ private Q_SLOTS:
     void archiveOrClose()
     {
         const Client client = m_screen->clients().first();
+        // The sheet's rows once touched its edges: they keep an inner margin on both sides.
+        int inset = -1;
+        m_onDialog = [&inset](QDialog *d) {
+            if (d->objectName() != "archiveOrCloseSheet")
+                return;
+            d->resize(400, d->sizeHint().height());
+            d->layout()->activate();
+            auto *entry = d->findChild<QWidget *>("archiveCurrentTransactions");
+            inset = qMin(entry->geometry().left(), d->width() - 1 - entry->geometry().right());
+        };
         SignedInStore::wait(m_screen->archiveOrCloseClient(client));
         QCOMPARE(m_seen, QStringList{"archiveOrCloseSheet"});
+        QVERIFY2(inset >= 16, qPrintable(QString::number(inset)));
+        m_onDialog = nullptr;
 
         m_answers["archiveOrCloseSheet"] = 10; // archive
         m_answers["archiveOrCloseConfirm"] = QDialog::Accepted;

@@ -52,6 +52,7 @@ class tst_QuorvelLockSettingsScreen : public QObject
     // What the next dialog gets typed in, and whether it stayed open after "Save".
     std::optional<DialogInput> m_input;
     bool m_stayedOpen = false;
+    QString m_dialogError;
 
     void makeScreen(int width = 420, const QString &language = QStringLiteral("en"))
     {
@@ -117,6 +118,7 @@ private Q_SLOTS:
             std::make_unique<QuorvelLockService>(std::move(authenticator)));
         m_input.reset();
         m_stayedOpen = false;
+        m_dialogError.clear();
         // Dialogs are filled and saved as a user would; one that stays open is cancelled.
         setDialogAnswerer([this](QDialog *dialog) -> std::optional<int> {
             if (!m_input)
@@ -133,6 +135,8 @@ private Q_SLOTS:
                 save = dialog->findChild<QPushButton *>("disable-dialog-confirm");
             save->click();
             m_stayedOpen = dialog->result() != QDialog::Accepted;
+            auto *error = dialog->findChild<QLabel *>("pin-dialog-error");
+            m_dialogError = error && !error->isHidden() ? error->text() : QString();
             return m_stayedOpen ? QDialog::Rejected : QDialog::Accepted;
         });
     }
@@ -179,25 +183,32 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("fresh");
         QTest::addColumn<QString>("repeated");
+        QTest::addColumn<QString>("message");
+        const QString sixDigits = QStringLiteral("The PIN must be exactly 6 digits.");
+        const QString mismatch =
+            QStringLiteral("The new PIN must contain 6 digits and match its confirmation.");
         QTest::newRow("five digits") << "12345"
-                                     << "12345";
+                                     << "12345" << sixDigits;
         QTest::newRow("a letter") << "12345a"
-                                  << "12345a";
+                                  << "12345a" << sixDigits;
         QTest::newRow("different") << "123456"
-                                   << "123457";
+                                   << "123457" << mismatch;
         QTest::newRow("persian digits") << "۱۲۳۴۵۶"
-                                        << "۱۲۳۴۵۶";
+                                        << "۱۲۳۴۵۶" << sixDigits;
     }
+    // The dialog stays open with nothing written, and says why beside the fields.
     void theDialogKeepsBadPins()
     {
         QFETCH(QString, fresh);
         QFETCH(QString, repeated);
+        QFETCH(QString, message);
         makeScreen();
         const int writes = m_keys->writes;
         m_input = DialogInput{{}, fresh, repeated};
         awaitTask(m_screen->enableLock());
         QVERIFY(m_stayedOpen);
         QCOMPARE(m_keys->writes, writes);
+        QCOMPARE(m_dialogError, message);
     }
 
     void disablingNeedsTheRightPin()

@@ -256,12 +256,14 @@ private Q_SLOTS:
         QCOMPARE(label("service-sync-title"), QStringLiteral("Sync with the service"));
         QVERIFY(label("service-sync-description").contains("your ledger is sent to the service"));
         if (synced) {
+            // The application's own form of a moment, in this computer's time zone.
+            const QDateTime local = counts.lastServiceSync->toLocalTime();
             QCOMPARE(label("service-sync-last"),
-                     QLocale("en").toString(counts.lastServiceSync->toLocalTime().date(),
-                                            QLocale::ShortFormat) +
-                         ", " +
-                         QLocale("en").toString(counts.lastServiceSync->toLocalTime().time(),
-                                                QLocale::ShortFormat));
+                     QStringLiteral("%1 %2 %3, %4")
+                         .arg(local.date().day())
+                         .arg(QLocale(QLocale::English).monthName(local.date().month()))
+                         .arg(local.date().year())
+                         .arg(local.toString(QStringLiteral("HH:mm"))));
         } else {
             QCOMPARE(label("service-sync-last"), QStringLiteral("Not yet"));
         }

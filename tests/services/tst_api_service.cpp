@@ -309,7 +309,7 @@ QMap<QString, EndpointCase> endpointCases()
         "POST",
         "/api/accountant/profile/devices/approve-current",
         {},
-        QVariantMap{{"device_id", kDevicePlaceholder}, {"device_name", "Windows computer"}},
+        QVariantMap{{"device_id", kDevicePlaceholder}, {"device_name", DeviceIdentityService::deviceName()}},
         true,
         FakeReply::json(ok),
         ok};
@@ -421,7 +421,7 @@ QMap<QString, EndpointCase> endpointCases()
                     {"token", "1"},
                     {"two_fa_token", "c"},
                     {"device_id", kDevicePlaceholder},
-                    {"device_name", "Windows computer"}},
+                    {"device_name", DeviceIdentityService::deviceName()}},
         false,
         FakeReply::raw("[]", 200, "application/json"),
         QVariantList{}};
@@ -759,7 +759,7 @@ private Q_SLOTS:
         const QVariantMap body = r.jsonObject();
         QCOMPARE(body.value("phone_number").toString(), QString("0799123456"));
         QCOMPARE(body.value("password").toString(), QString("secret"));
-        QCOMPARE(body.value("device_name").toString(), QString("Windows computer"));
+        QCOMPARE(body.value("device_name").toString(), DeviceIdentityService::deviceName());
         QCOMPARE(body.value("device_id").toString(), deviceId());
 
         const QString token = reply.value("data").toMap().value("token").toString();
@@ -888,7 +888,7 @@ private Q_SLOTS:
         QVERIFY(!r.hasHeader("authorization"));
         QVERIFY(!r.hasHeader("x-accountant-device-id"));
         QCOMPARE(r.jsonObject().value("device_id").toString(), deviceId());
-        QCOMPARE(r.jsonObject().value("device_name").toString(), QString("Windows computer"));
+        QCOMPARE(r.jsonObject().value("device_name").toString(), DeviceIdentityService::deviceName());
         QCOMPARE(r.jsonObject().value("token").toString(), QString("654321"));
         QCOMPARE(m_keys->entries.value("auth_token_v1"),
                  done.value("data").toMap().value("token").toString());

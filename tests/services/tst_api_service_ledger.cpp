@@ -689,7 +689,9 @@ private Q_SLOTS:
 
         const QVariantMap answer = wait(ApiService::updateClient(ahmad, values));
         drainEvents();
-        QCOMPARE(m_notices->size(), 0); // the edit screen marks its own cache
+        // A renamed client's old name stayed on the dashboard until the next sync: an edit is
+        // announced like every other committed write, a refusal is not.
+        QCOMPARE(m_notices->size(), code.isEmpty() ? 1 : 0);
         if (code.isEmpty()) {
             QCOMPARE(answer.value("success"), QVariant(true));
             const QVariantMap client = data(answer).value("client").toMap();

@@ -4,6 +4,7 @@
 
 #include "config/app_config.h"
 #include "platform/clock.h"
+#include "services/device_identity_service.h"
 #include "services/http_transport.h"
 #include "utils/json_codec.h"
 
@@ -411,6 +412,15 @@ FakeReply FakeService::dispatch(const RecordedRequest &request)
 {
     m_requests.append(request);
     Q_EMIT requestReceived(request);
+    // As a real service does: every signed-in request is activity of its session, so the
+    // computer in use never reads "23 minutes ago" right after a sync.
+    const QString token = request.bearerToken();
+    if (!token.isEmpty()) {
+        for (auto &s : m_sessions) {
+            if (s.active && s.token == token)
+                s.lastActivity = Clock::instance().nowUtc();
+        }
+    }
     if (auto r = dispatchScripted(request))
         return *r;
     if (auto r = dispatchBuiltIn(request))
@@ -564,6 +574,9 @@ FakeSession &FakeService::openSession(const FakeAccount &account, const QString 
     s.accountId = account.id;
     s.deviceId = deviceId;
     s.deviceName = deviceName;
+    // A real service reads the platform from the client; the app names it in its device name.
+    if (deviceName.endsWith(QLatin1String(" computer")))
+        s.os = deviceName.section(QLatin1Char(' '), 0, 0);
     s.createdAt = Clock::instance().nowUtc();
     s.lastActivity = s.createdAt;
     s.expiresAt = s.createdAt.addDays(30);
@@ -576,7 +589,7 @@ QString FakeService::issueToken(const QString &accountId, const QString &deviceI
     const auto a = account(accountId);
     if (!a)
         return {};
-    return openSession(*a, deviceId, QStringLiteral("Windows computer")).token;
+    return openSession(*a, deviceId, DeviceIdentityService::deviceName()).token;
 }
 
 std::optional<FakeAccount> FakeService::accountForToken(const QString &token) const

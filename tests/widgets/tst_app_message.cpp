@@ -1,5 +1,6 @@
 #include "support/fake_clock.h"
 #include "support/widget_test_support.h"
+#include "widgets/app_button.h"
 #include "widgets/app_message.h"
 #include "widgets/bottom_sheet.h"
 #include "widgets/dialog_presenter.h"
@@ -193,6 +194,39 @@ private Q_SLOTS:
         m_clock.advance(AppMessage::kDisplayMs);
     }
 
+    // A refused form's warning covered its submit button at the window's bottom.
+    void barFloatsAboveTheButtonItMustNotCover_data()
+    {
+        QTest::addColumn<int>("buttonTop");
+        QTest::addColumn<bool>("raised");
+        QTest::newRow("button at the bottom") << 240 << true;
+        QTest::newRow("button at the top") << 10 << false;
+    }
+    void barFloatsAboveTheButtonItMustNotCover()
+    {
+        QFETCH(int, buttonTop);
+        QFETCH(bool, raised);
+        QWidget window;
+        window.resize(400, 300);
+        auto *page = new QWidget(&window);
+        page->setGeometry(0, 0, 400, 300);
+        auto *submit = new QPushButton(QStringLiteral("Create"), page);
+        submit->setGeometry(16, buttonTop, 368, 50);
+        submit->setProperty(AppMessage::kAvoidProperty, true);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        AppMessage::snackBar(&window, AppMessageKind::warning, QStringLiteral("Enter the amount"));
+        AppMessageBar *bar = visibleBars(&window).value(0);
+        QVERIFY(bar);
+        QTRY_VERIFY(!bar->isAnimating());
+        QVERIFY(!bar->geometry().intersects(submit->geometry()));
+        if (raised)
+            QCOMPARE(bar->geometry().bottom(), buttonTop - 16 - 1);
+        else
+            QCOMPARE(bar->geometry().bottom(), window.height() - 16 - 1);
+        m_clock.advance(AppMessage::kDisplayMs);
+    }
+
     void aBarShownWhileASheetIsOpenFloatsOverTheSheet()
     {
         QWidget window;
@@ -318,6 +352,68 @@ private Q_SLOTS:
         icon = bar->findChild<QLabel *>("appMessageIcon");
         QVERIFY(icon->geometry().left() < 40);
         WidgetTestSupport::saveScreenshot(&window, "app_message_bar_ltr");
+        m_clock.advance(AppMessage::kDisplayMs);
+    }
+
+    // A label reads a text in the order of its first letter: a Dari message that begins with
+    // "PDF" printed as ".با موفقیت ذخیره شد PDF" on a right-to-left screen.
+    void barTextReadsInTheScreensOrder_data()
+    {
+        QTest::addColumn<Qt::LayoutDirection>("direction");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("rightToLeft");
+        QTest::addColumn<bool>("afterTheSwitch"); // after the screen's direction turned
+        QTest::newRow("dari text beginning with a latin word")
+            << Qt::RightToLeft << QString::fromUtf8("PDF با موفقیت ذخیره شد.") << true << false;
+        QTest::newRow("english notice on a dari screen")
+            << Qt::RightToLeft << QStringLiteral("Offices close early.") << false << false;
+        QTest::newRow("dari text on an english screen")
+            << Qt::LeftToRight << QString::fromUtf8("PDF با موفقیت ذخیره شد.") << false << true;
+    }
+    void barTextReadsInTheScreensOrder()
+    {
+        QFETCH(Qt::LayoutDirection, direction);
+        QFETCH(QString, message);
+        QFETCH(bool, rightToLeft);
+        QFETCH(bool, afterTheSwitch);
+        QWidget window;
+        window.setLayoutDirection(direction);
+        window.resize(500, 300);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        AppMessage::snackBar(&window, AppMessageKind::success, message);
+        AppMessageBar *bar = visibleBars(&window).value(0);
+        QVERIFY(bar);
+        QCOMPARE(bar->text(), message);
+        // QLabel lays a plain text out in the direction QString::isRightToLeft gives it.
+        QCOMPARE(bar->findChild<QLabel *>("appMessageText")->text().isRightToLeft(), rightToLeft);
+        // The order follows the screen when the language changes with the bar up.
+        window.setLayoutDirection(direction == Qt::RightToLeft ? Qt::LeftToRight : Qt::RightToLeft);
+        QCOMPARE(bar->findChild<QLabel *>("appMessageText")->text().isRightToLeft(), afterTheSwitch);
+        QCOMPARE(bar->text(), message);
+        m_clock.advance(AppMessage::kDisplayMs);
+    }
+
+    void theBarsButtonRunsItsActionAndClosesTheBar()
+    {
+        QWidget window;
+        window.resize(500, 300);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        int runs = 0;
+        AppMessage::snackBarWithAction(&window, AppMessageKind::success, QStringLiteral("PDF saved"),
+                                       QStringLiteral("/home/user/Documents"),
+                                       QStringLiteral("Open folder"), [&runs] { ++runs; });
+        AppMessageBar *bar = visibleBars(&window).value(0);
+        QVERIFY(bar);
+        QCOMPARE(bar->text(), QStringLiteral("PDF saved\n/home/user/Documents"));
+        auto *button = bar->findChild<AppButton *>("appMessageAction");
+        QVERIFY(button && button->isVisible());
+        QCOMPARE(button->label(), QStringLiteral("Open folder"));
+        QVERIFY(bar->geometry().contains(button->geometry().translated(bar->pos())));
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(runs, 1);
+        QCOMPARE(bar->phase(), AppMessageBar::Phase::leaving);
         m_clock.advance(AppMessage::kDisplayMs);
     }
 

@@ -145,6 +145,9 @@ private Q_SLOTS:
         QTest::newRow("Dari sentence, English screen")
             << int(Qt::LeftToRight) << "دفتر زودتر بسته می‌شود." << int(Qt::RightToLeft)
             << int(Qt::AlignLeft);
+        // The client notification cards' footer date read "۲۴ ۱۴۰۵ قوس" in English.
+        QTest::newRow("solar date, English screen")
+            << int(Qt::LeftToRight) << "۲۴ قوس ۱۴۰۵" << int(Qt::RightToLeft) << int(Qt::AlignLeft);
         QTest::newRow("digits keep the screen's")
             << int(Qt::RightToLeft) << "(12) 34." << int(Qt::RightToLeft) << int(Qt::AlignRight);
     }

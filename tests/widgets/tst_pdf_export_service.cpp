@@ -116,6 +116,17 @@ private slots:
         const QString bar = barText(screen);
         QVERIFY2(bar.contains(QStringLiteral("Karim")) && bar.contains(QStringLiteral(" (2).pdf")), qPrintable(bar));
         QCOMPARE(m_presented, QStringList({"PdfPageSetupDialog", "PdfPageSetupDialog"}));
+        // The bar says where the file went and opens that folder.
+        const QString folder = QDir::toNativeSeparators(QDir(m_documents.path()).absolutePath());
+        QVERIFY2(bar.contains(folder), qPrintable(bar));
+        const QList<AppMessageBar *> bars = screen.window()->findChildren<AppMessageBar *>();
+        auto *open = bars.last()->findChild<AppButton *>(QStringLiteral("appMessageAction"));
+        QVERIFY(open);
+        QCOMPARE(open->label(), QStringLiteral("Open folder"));
+        open->click();
+        QCOMPARE(m_launcher.opened.size(), 3);
+        QCOMPARE(QDir(m_launcher.opened.last().toLocalFile()).absolutePath(),
+                 QDir(m_documents.path()).absolutePath());
     }
 
     // A fresh account has no Documents folder: the export makes it and saves there.

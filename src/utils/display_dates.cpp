@@ -1,0 +1,44 @@
+#include "utils/display_dates.h"
+
+#include "utils/afghan_calendar.h"
+
+namespace DisplayDates {
+
+namespace {
+
+QString localeNameOf(TextLanguage language)
+{
+    switch (language) {
+    case TextLanguage::Dari:
+        return QStringLiteral("fa");
+    case TextLanguage::Pashto:
+        return QStringLiteral("ps");
+    case TextLanguage::English:
+        break;
+    }
+    return QStringLiteral("en");
+}
+
+} // namespace
+
+QString day(const QDate &date, TextLanguage language)
+{
+    if (!date.isValid())
+        return {};
+    const LocalizedCalendarDate named = AfghanCalendar::localizedGregorianDate(
+        QDateTime(date, QTime(12, 0)), localeNameOf(language));
+    return named.day + QLatin1Char(' ') + named.month + QLatin1Char(' ') + named.year;
+}
+
+QString moment(const QDateTime &time, TextLanguage language)
+{
+    if (!time.isValid())
+        return {};
+    const QDateTime local = time.toLocalTime();
+    const QString comma =
+        language == TextLanguage::English ? QStringLiteral(", ") : QStringLiteral("، ");
+    return day(local.date(), language) + comma +
+           localDigits(language, local.time().toString(QStringLiteral("HH:mm")));
+}
+
+} // namespace DisplayDates
