@@ -281,6 +281,9 @@ void AppMessageBar::setAction(const QString &text, std::function<void()> action)
         AppButtonVariant::tertiary, QIcon(), false, this);
     button->setObjectName(QStringLiteral("appMessageAction"));
     static_cast<QHBoxLayout *>(layout())->addWidget(button, 0, Qt::AlignVCenter);
+    // The bar is already up; a layout would only show the new child on the next event loop turn,
+    // and place() must measure the bar with its button.
+    button->show();
     place();
 }
 

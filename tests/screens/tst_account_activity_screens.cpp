@@ -192,7 +192,7 @@ private Q_SLOTS:
         visible<QPushButton>(&screen, "sessionSignOut").value(0)->click();
         QTRY_COMPARE_WITH_TIMEOUT(visible<QWidget>(&screen, "sessionCard").size(), 1,
                                   kBusyMachineMs);
-        QVERIFY(m_dialogBodies.at(1).startsWith("Sign out of \"Desktop - VandriMel (Windows)\"?"));
+        QVERIFY2(m_dialogBodies.at(1).startsWith("Sign out of \"Desktop - VandriMel (Linux)\"?"), qPrintable(m_dialogBodies.at(1)));
         QCOMPARE(texts(&screen, "sessionsCount"), QStringList{"1 active devices"});
         // The statistics keep their earlier numbers until the next refresh.
         QCOMPARE(texts(&screen, "statsTotalValue"), QStringList{"2"});

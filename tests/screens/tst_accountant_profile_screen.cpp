@@ -309,9 +309,12 @@ private Q_SLOTS:
         screen->resize(420, 420);
         QTRY_VERIFY(screen->hasFinishedFirstLoads());
         QTRY_VERIFY(!screen->isLoading());
+        // A save rebuilds the page; the replaced one waits hidden for its deletion.
         auto rowValue = [&](const char *row) {
-            auto *r = screen->findChild<QWidget *>(row);
-            return r ? r->findChild<QLabel *>("profileRowValue")->text() : QString();
+            for (auto *r : screen->findChildren<QWidget *>(row))
+                if (r->isVisibleTo(screen.get()))
+                    return r->findChild<QLabel *>("profileRowValue")->text();
+            return QString();
         };
         QCOMPARE(rowValue("profileRowFatherName"), "Unknown");
         auto *scroll = screen->findChild<QScrollArea *>("profileScroll");

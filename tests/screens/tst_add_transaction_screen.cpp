@@ -276,7 +276,8 @@ private Q_SLOTS:
         // Escape on the form: the question, answered "Keep editing".
         QTest::keyClick(child<QLineEdit>(s.get(), "amountField"), Qt::Key_Escape);
         QTRY_COMPARE(m_dialogs, QStringList({"discardTypedInput"}));
-        QTest::qWait(50); // the answer reaches the page
+        // The answer reaches the page once the question has gone.
+        QTRY_VERIFY(!s->findChild<QDialog *>("discardTypedInput"));
         QVERIFY(finished.isEmpty());
         QCOMPARE(s->form().amount, QString::fromUtf8("۵۰۰"));
         // The back arrow, answered "Discard".
@@ -307,10 +308,11 @@ private Q_SLOTS:
         QVERIFY(receiver->isOpen());
         auto *search = child<QLineEdit>(receiver, "searchableDropdownSearch");
         QTRY_VERIFY(search->isVisible());
-        const QRect inWindow(search->mapTo(s.get(), QPoint(0, 0)), search->size());
-        QTRY_VERIFY2(s->rect().contains(inWindow),
-                     qPrintable(QString("%1,%2 %3x%4").arg(inWindow.x()).arg(inWindow.y())
-                                    .arg(inWindow.width()).arg(inWindow.height())));
+        // Where the search box stands once the page has scrolled and laid the panel out.
+        auto inWindow = [&] { return QRect(search->mapTo(s.get(), QPoint(0, 0)), search->size()); };
+        QTRY_VERIFY2(!inWindow().isEmpty() && s->rect().contains(inWindow()),
+                     qPrintable(QString("%1,%2 %3x%4").arg(inWindow().x()).arg(inWindow().y())
+                                    .arg(inWindow().width()).arg(inWindow().height())));
     }
 
     // Over the Safe's balance the warning asks; "Go back" keeps the form and writes nothing.
