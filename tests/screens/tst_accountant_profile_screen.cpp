@@ -316,7 +316,7 @@ private Q_SLOTS:
                     return r->findChild<QLabel *>("profileRowValue")->text();
             return QString();
         };
-        QCOMPARE(rowValue("profileRowFatherName"), "Unknown");
+        QTRY_COMPARE(rowValue("profileRowFatherName"), "Unknown");
         auto *scroll = screen->findChild<QScrollArea *>("profileScroll");
         QVERIFY(scroll);
         QTRY_VERIFY(scroll->verticalScrollBar()->maximum() > 200);
@@ -328,8 +328,8 @@ private Q_SLOTS:
         awaitTask(screen->editField(AccountantProfileRules::Field::address));
         QTRY_VERIFY(!screen->isLoading());
         QCOMPARE(m_service->account(m_accountant)->record.value("father_name").toString(), "");
-        QCOMPARE(rowValue("profileRowAddress"), "Karte Char, Street 12, Kabul");
-        QCOMPARE(rowValue("profileRowFatherName"), "Unknown");
+        QTRY_COMPARE(rowValue("profileRowAddress"), "Karte Char, Street 12, Kabul");
+        QTRY_COMPARE(rowValue("profileRowFatherName"), "Unknown");
         scroll = screen->findChild<QScrollArea *>("profileScroll");
         QVERIFY(scroll);
         QTRY_COMPARE(scroll->verticalScrollBar()->value(), 200);
