@@ -6,7 +6,6 @@
 #include "l10n/three_form_picker.h"
 #include "providers/sync_v2_provider.h"
 #include "services/sync_v2_high_assurance.h"
-#include "utils/accounting_time_service.h"
 #include "utils/app_colors.h"
 #include "utils/app_theme.h"
 #include "utils/display_dates.h"
@@ -280,14 +279,11 @@ void SyncCenterScreen::rebuildContent()
     // Pulled changes the ledger could not hold: set aside, each with its entity, reason and
     // the moment (Kabul time) it was first set aside.
     if (m_holder->setAsideCount() > 0) {
-        serviceColumn->addWidget(text(l10n.syncSetAsideTitle(m_holder->setAsideCount()), 13, 600,
+        serviceColumn->addWidget(text(l10n.localDigits(l10n.syncSetAsideTitle(m_holder->setAsideCount())), 13, 600,
                                       theme.scheme.error, service,
                                       QStringLiteral("service-sync-set-aside-title")));
         for (const SyncSetAsideOperation &op : m_holder->setAside()) {
-            const QDateTime at = AccountingTimeService::inKabul(op.setAsideAt);
-            const QString when = locale().toString(at.date(), QLocale::ShortFormat) +
-                                 QStringLiteral(", ") +
-                                 locale().toString(at.time(), QLocale::ShortFormat);
+            const QString when = formatDateTime(op.setAsideAt, locale());
             QLabel *row = text(op.entity + QLatin1Char(' ') + op.entityId + QLatin1Char('\n') +
                                    op.reason + QLatin1Char('\n') + when,
                                12, 400, secondary, service,
@@ -309,7 +305,7 @@ void SyncCenterScreen::rebuildContent()
     for (const auto &[label, count, glyph, name] : metrics) {
         auto *metric = new QWidget(queue);
         metric->setObjectName(name);
-        metric->setAccessibleName(label + QStringLiteral(": ") + QString::number(count));
+        metric->setAccessibleName(label + QStringLiteral(": ") + l10n.localDigits(QString::number(count)));
         auto *metricColumn = new QVBoxLayout(metric);
         metricColumn->setSpacing(2);
         auto *glyphLabel = new QLabel(metric);
@@ -317,7 +313,7 @@ void SyncCenterScreen::rebuildContent()
         glyphLabel->setFixedSize(22, 22);
         glyphLabel->setScaledContents(true);
         metricColumn->addWidget(glyphLabel, 0, Qt::AlignHCenter);
-        auto *number = new QLabel(QString::number(count), metric);
+        auto *number = new QLabel(l10n.localDigits(QString::number(count)), metric);
         number->setObjectName(name + QStringLiteral("-value"));
         number->setFont(themedFont(22, 700));
         number->setAlignment(Qt::AlignCenter);
@@ -466,7 +462,8 @@ void SyncCenterScreen::rebuildContent()
            status.lastSuccessfulSync() ? formatDateTime(*status.lastSuccessfulSync(), locale())
                                        : l10n.syncNever(),
            theme.scheme.onSurface, QStringLiteral("sync-last-success"));
-    detail(l10n.syncApprovedDevices(), l10n.syncApprovedDeviceCount(status.approvedDeviceCount()),
+    detail(l10n.syncApprovedDevices(),
+           l10n.localDigits(l10n.syncApprovedDeviceCount(status.approvedDeviceCount())),
            theme.scheme.onSurface, QStringLiteral("sync-approved-devices"));
     detail(l10n.syncRecoveryKit(),
            status.recoveryKitConfirmed() ? QStringLiteral("✓ ") + l10n.syncRecoveryConfirmed()

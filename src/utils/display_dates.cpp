@@ -1,5 +1,6 @@
 #include "utils/display_dates.h"
 
+#include "utils/accounting_time_service.h"
 #include "utils/afghan_calendar.h"
 
 namespace DisplayDates {
@@ -34,7 +35,10 @@ QString moment(const QDateTime &time, TextLanguage language)
 {
     if (!time.isValid())
         return {};
-    const QDateTime local = time.toLocalTime();
+    // A stamp with a zone is the office's moment, in Kabul; a wall time without one keeps its
+    // own day and hour.
+    const QDateTime local =
+        time.timeSpec() == Qt::LocalTime ? time : AccountingTimeService::inKabul(time);
     const QString comma =
         language == TextLanguage::English ? QStringLiteral(", ") : QStringLiteral("، ");
     return day(local.date(), language) + comma +

@@ -15,8 +15,8 @@ namespace DisplayDates {
 // The Gregorian day with the language's month name, digits of the language.
 QString day(const QDate &date, TextLanguage language);
 
-// The moment in the computer's time zone: the day, a comma ("،" in Dari and Pashto) and
-// hours:minutes from 00:00 to 23:59.
+// The moment in Kabul time (a wall time without a zone as it stands): the day, a comma ("،" in
+// Dari and Pashto) and hours:minutes from 00:00 to 23:59.
 QString moment(const QDateTime &time, TextLanguage language);
 
 } // namespace DisplayDates

@@ -155,6 +155,31 @@ private Q_SLOTS:
         QVERIFY(!widget("pause-encrypted-sync"));
     }
 
+    // Every figure of the page in the language's digits: the queue counts, the approved
+    // devices and the percentages, also inside one card.
+    void figuresInTheLanguageDigits_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QStringList>("expected"); // pending, failed, upload, approved devices
+        QTest::newRow("en") << "en" << QStringList{"2", "1", "26%", "3"};
+        QTest::newRow("fa") << "fa" << QStringList{"۲", "۱", "۲۶%", "۳"};
+        QTest::newRow("ps") << "ps" << QStringList{"۲", "۱", "۲۶%", "۳"};
+    }
+    void figuresInTheLanguageDigits()
+    {
+        QFETCH(QString, language);
+        QFETCH(QStringList, expected);
+        SyncV2Status::Changes devices;
+        devices.approvedDeviceCount = 3;
+        bind(status(SyncV2ConsentState::enabling, false, 0.255).copyWith(devices), {2, 1, 0});
+        open(400, language);
+        QCOMPARE(label("sync-count-pending-value"), expected.at(0));
+        QCOMPARE(label("sync-count-failed-value"), expected.at(1));
+        QCOMPARE(label("sync-upload-percent"), expected.at(2));
+        QVERIFY2(label("sync-approved-devices").startsWith(expected.at(3)),
+                 qPrintable(label("sync-approved-devices")));
+    }
+
     void resumeRunsTheStepUpAndReportsItsFailure()
     {
         bind(status(SyncV2ConsentState::paused));
@@ -256,14 +281,8 @@ private Q_SLOTS:
         QCOMPARE(label("service-sync-title"), QStringLiteral("Sync with the service"));
         QVERIFY(label("service-sync-description").contains("your ledger is sent to the service"));
         if (synced) {
-            // The application's own form of a moment, in this computer's time zone.
-            const QDateTime local = counts.lastServiceSync->toLocalTime();
-            QCOMPARE(label("service-sync-last"),
-                     QStringLiteral("%1 %2 %3, %4")
-                         .arg(local.date().day())
-                         .arg(QLocale(QLocale::English).monthName(local.date().month()))
-                         .arg(local.date().year())
-                         .arg(local.toString(QStringLiteral("HH:mm"))));
+            // The application's own form of a moment, on Kabul's clock.
+            QCOMPARE(label("service-sync-last"), QStringLiteral("1 March 2026, 13:00"));
         } else {
             QCOMPARE(label("service-sync-last"), QStringLiteral("Not yet"));
         }
@@ -291,7 +310,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("title");
         QTest::newRow("en") << "en" << "Changes that could not be applied: 2";
-        QTest::newRow("fa") << "fa" << "تغییراتی که اعمال نشد: 2";
+        QTest::newRow("fa") << "fa" << "تغییراتی که اعمال نشد: ۲";
         QTest::newRow("none") << "" << "";
     }
     void setAsideChangesAreListed()
@@ -317,13 +336,11 @@ private Q_SLOTS:
         }
         QCOMPARE(label("service-sync-set-aside-title"), title);
         QCOMPARE(rows.size(), 2);
-        const QLocale locale(language);
-        // 20:00 UTC is half past midnight of the next day in Kabul.
-        const QDateTime kabul(QDate(2026, 3, 2), QTime(0, 30));
+        // 20:00 UTC is half past midnight of the next day in Kabul, in the application's one
+        // form of a moment (never the computer's locale format).
         QCOMPARE(rows.first()->text(),
                  "client c9\nCLIENT_UPDATE: Refusing a cross-workspace sync operation.\n" +
-                     locale.toString(kabul.date(), QLocale::ShortFormat) + ", " +
-                     locale.toString(kabul.time(), QLocale::ShortFormat));
+                     QString(language == "fa" ? "۲ مارچ ۲۰۲۶، ۰۰:۳۰" : "2 March 2026, 00:30"));
         QVERIFY(rows.last()->text().startsWith("gadget g1\nGADGET_CREATE"));
     }
 

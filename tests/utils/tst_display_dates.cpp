@@ -31,8 +31,19 @@ private Q_SLOTS:
         QCOMPARE(DisplayDates::day(QDate(2026, 12, 15), language), day);
         const QDateTime local(QDate(2026, 12, 15), QTime(7, 5, 40), Qt::LocalTime);
         QCOMPARE(DisplayDates::moment(local, language), moment);
-        // A stamp in UTC is shown on this computer's clock.
-        QCOMPARE(DisplayDates::moment(local.toUTC(), language), moment);
+        // A stamp in UTC is shown on Kabul's clock, whatever this computer's zone: 02:35 UTC
+        // is 07:05 in Kabul.
+        QCOMPARE(DisplayDates::moment(QDateTime(QDate(2026, 12, 15), QTime(2, 35), Qt::UTC),
+                                      language),
+                 moment);
+    }
+
+    // Late in the evening in UTC is already the next day in Kabul.
+    void aUtcStampTakesItsKabulDay()
+    {
+        QCOMPARE(DisplayDates::moment(QDateTime(QDate(2026, 3, 1), QTime(20, 0), Qt::UTC),
+                                      TextLanguage::English),
+                 QStringLiteral("2 March 2026, 00:30"));
     }
 
     void nothingForAnInvalidValue()
