@@ -765,7 +765,7 @@ QFrame *AccountantProfileScreen::headerCard(const QVariantMap &p, QWidget *paren
     QLabel *phone = label(phoneNumber.isEmpty() ? t(QStringLiteral("Unknown phone number"),
                                                     QStringLiteral("شماره تماس نامشخص"),
                                                     QStringLiteral("د تلیفون شمېره نامعلومه"))
-                                                : phoneNumber,
+                                                : AppLocalizations::of(this).localDigits(phoneNumber),
                           QStringLiteral("profilePhoneLine"), 14, 400, frame);
     phone->setWordWrap(false);
     phone->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -912,7 +912,12 @@ QFrame *AccountantProfileScreen::personalCard(const QVariantMap &p, QWidget *par
          }},
     };
     for (const Row &r : rows) {
-        auto *row = new DetailRow(r.name, r.icon, r.caption, valueOr(r.key, unknown), frame);
+        // The identity card's and the phone's numbers show the language's digits; they are
+        // stored and sent with Latin ones. Names stay as typed.
+        const bool number = r.key == QLatin1String("national_id") || r.key == QLatin1String("phone_number");
+        const QString value = valueOr(r.key, unknown);
+        auto *row = new DetailRow(r.name, r.icon, r.caption, number ? l10n.localDigits(value) : value,
+                                  frame);
         row->onTap = r.tap;
         column(frame)->addWidget(row);
     }

@@ -240,6 +240,37 @@ private Q_SLOTS:
         }
     }
 
+    // The phone and the identity card's number read in the language's digits, in the header
+    // and in the card, so a Dari card never mixes two sets of digits.
+    void numbersInTheLanguageDigits_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QString>("phone");
+        QTest::addColumn<QString>("nationalId");
+        QTest::newRow("en") << QLocale(QLocale::English) << kPhone << "1234567890";
+        QTest::newRow("fa") << QLocale(QLocale::Persian, QLocale::Afghanistan)
+                            << QString::fromUtf8("۰۷۹۹۱۲۳۴۵۶") << QString::fromUtf8("۱۲۳۴۵۶۷۸۹۰");
+        QTest::newRow("ps") << QLocale(QLocale::Pashto, QLocale::Afghanistan)
+                            << QString::fromUtf8("۰۷۹۹۱۲۳۴۵۶") << QString::fromUtf8("۱۲۳۴۵۶۷۸۹۰");
+    }
+    void numbersInTheLanguageDigits()
+    {
+        QFETCH(QLocale, locale);
+        QFETCH(QString, phone);
+        QFETCH(QString, nationalId);
+        signIn();
+        auto screen = open(locale);
+        QTRY_VERIFY(screen->hasFinishedFirstLoads());
+        QTRY_COMPARE(texts(screen.get(), "profilePhoneLine"), QStringList{phone});
+        const auto rowValue = [&](const char *row) {
+            auto *frame = screen->findChild<QWidget *>(row);
+            return frame ? frame->findChild<QLabel *>("profileRowValue")->text() : QString();
+        };
+        QCOMPARE(rowValue("profileRowPhone"), phone);
+        QCOMPARE(rowValue("profileRowNationalId"), nationalId);
+        QCOMPARE(rowValue("profileRowFullName"), QStringLiteral("Ahmad Karimi"));
+    }
+
     void headerFormByWidth()
     {
         signIn();

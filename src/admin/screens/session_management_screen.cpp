@@ -5,6 +5,7 @@
 #include "admin/widgets/card_list.h"
 #include "admin/widgets/console_confirmation.h"
 #include "admin/widgets/security_ui.h"
+#include "l10n/text_language.h"
 #include "utils/owned_task.h"
 #include "widgets/dialog_presenter.h"
 
@@ -43,8 +44,9 @@ cardlist::Card sessionCard(const AdminSession &s, bool withEnd, bool compact)
                  size),
         iconLine(QStringLiteral("sessionLogin"), glyphIcon(Glyph::clock),
                  QStringLiteral("زمان ورود: ") + s.formattedLoginDate(), size),
+        // In the Persian digits of the sign-in time above it, so the card reads one way.
         iconLine(QStringLiteral("sessionDuration"), glyphIcon(Glyph::timer),
-                 QStringLiteral("مدت زمان: ") + s.duration(), size)};
+                 QStringLiteral("مدت زمان: ") + localDigits(TextLanguage::Dari, s.duration()), size)};
     if (!s.isActive && s.logoutAt)
         lines << iconLine(QStringLiteral("sessionLogout"), glyphIcon(Glyph::logout),
                           QStringLiteral("زمان خروج: ") + s.formattedLogoutDate(), size);

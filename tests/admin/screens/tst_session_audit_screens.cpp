@@ -266,7 +266,9 @@ private Q_SLOTS:
         QTRY_VERIFY(screen->isLoaded());
         auto *active = screen->activeList();
         QCOMPARE(texts(active, 0, "sessionAdminName"), QStringList{"Unknown"});
-        QCOMPARE(texts(active, 0, "sessionDuration"), QStringList{"مدت زمان: 2 ساعت و 5 دقیقه"});
+        // The sign-in time is in Persian digits; so is the duration beside it.
+        QCOMPARE(texts(active, 0, "sessionDuration"), QStringList{"مدت زمان: ۲ ساعت و ۵ دقیقه"});
+        QVERIFY(texts(active, 0, "sessionLogin").first().contains(QString::fromUtf8("۲۰۲۶/۰۳/۲۱")));
         QCOMPARE(texts(active, 0, "sessionIp"), QStringList{"IP: 10.0.0.5"});
         auto *ended = screen->historyList();
         QAbstractItemModelTester tester(ended->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
