@@ -83,7 +83,7 @@ public:
     FittedAmount(QString text, QColor colour, QWidget *parent)
         : QWidget(parent), m_text(std::move(text)), m_colour(std::move(colour))
     {
-        setMinimumHeight(28);
+        setMinimumHeight(22);
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
         setAccessibleName(m_text);
     }
@@ -122,7 +122,9 @@ public:
                                   QColor(0x3F, 0x51, 0xB5), QColor(0xFF, 0x98, 0x00)};
         m_accent = accents[index % 4];
         auto *v = new QVBoxLayout(this);
-        v->setContentsMargins(10, 8, 14, 8);
+        // Six pixels above and below leave a two-line currency name its room in a phone-wide
+        // card; the amount scales to whatever height is left.
+        v->setContentsMargins(10, 6, 14, 6);
         v->setSpacing(2);
         auto *top = new QHBoxLayout;
         top->setSpacing(6);
@@ -133,7 +135,10 @@ public:
                                 .arg(cssColor(withOpacity(m_accent, 0.12))));
         icon->setPixmap(dashboardIconPixmap(DashboardIcon::payments, 16, m_accent));
         top->addWidget(icon);
-        QLabel *name = label(currencyLabel, this, 12, 700, theme.scheme.onSurface, false);
+        // Three cards share a phone-wide row: a two-word name ("تومان چک", "Cheque Toman")
+        // takes a second line rather than an ellipsis.
+        QLabel *name = label(currencyLabel, this, 12, 700, theme.scheme.onSurface, true);
+        name->setObjectName(QStringLiteral("safe-balance-currency"));
         name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         name->setMinimumWidth(10);
         top->addWidget(name, 1);

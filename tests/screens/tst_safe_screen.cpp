@@ -412,6 +412,37 @@ private Q_SLOTS:
         QVERIFY(m_screen->findChild<QWidget *>("safe-no-entries"));
     }
 
+    // Three balance cards share a phone-wide row: each currency's name shows whole (on two
+    // lines where it needs them), never cut to "تومان …" or "Chequ…".
+    void currencyNamesShowWhole_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<int>("width");
+        for (int width : {360, 408})
+            for (const char *locale : {"en", "fa_AF", "ps_AF"})
+                QTest::addRow("%s %d", locale, width) << QString::fromLatin1(locale) << width;
+    }
+    void currencyNamesShowWhole()
+    {
+        QFETCH(QString, locale);
+        QFETCH(int, width);
+        show(width, locale);
+        const QList<QLabel *> names = m_screen->findChildren<QLabel *>("safe-balance-currency");
+        QCOMPARE(names.size(), 6);
+        for (QLabel *name : names) {
+            QVERIFY2(name->property("shownText").toString().isEmpty(), qPrintable(name->text()));
+            const QRect needed = name->fontMetrics().boundingRect(
+                QRect(0, 0, name->width(), 1000), Qt::TextWordWrap, name->text());
+            QVERIFY2(needed.width() <= name->width() && needed.height() <= name->height(),
+                     qPrintable(QStringLiteral("%1 needs %2x%3 in %4x%5")
+                                    .arg(name->text())
+                                    .arg(needed.width())
+                                    .arg(needed.height())
+                                    .arg(name->width())
+                                    .arg(name->height())));
+        }
+    }
+
     void screenshots_data()
     {
         QTest::addColumn<int>("width");

@@ -157,7 +157,6 @@ AccountantManagementScreen::AccountantManagementScreen(AdminProvider *admin, QWi
         auto *frame = new QFrame;
         frame->setProperty("counterTile", true);
         frame->setObjectName(QStringLiteral("accountantsCounter-") + tile.name);
-        frame->setMinimumWidth(120);
         auto *row = new QHBoxLayout(frame);
         row->setContentsMargins(10, 8, 10, 8);
         auto *icon = new QLabel;
@@ -174,8 +173,13 @@ AccountantManagementScreen::AccountantManagementScreen(AdminProvider *admin, QWi
         texts->setSpacing(0);
         auto *value = new QLabel(QStringLiteral("0"));
         value->setObjectName(QStringLiteral("accountantsCounterValue"));
+        // A tile is at least 120 wide (margins, icon and this column) and otherwise as wide as
+        // its label asks; a fixed minimum on the tile would override the label's own.
+        value->setMinimumWidth(120 - 10 - 36 - 6 - 10);
         texts->addWidget(value);
-        auto *caption = new ElidedLabel(tile.label);
+        // The strip scrolls sideways, so a tile is as wide as its label: never cut while the
+        // row has room to scroll.
+        auto *caption = new QLabel(tile.label);
         caption->setObjectName(QStringLiteral("accountantsCounterLabel"));
         texts->addWidget(caption);
         row->addLayout(texts, 1);

@@ -42,6 +42,8 @@
 #include <QTemporaryDir>
 #include <QAbstractItemModelTester>
 #include <QMenu>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 
@@ -171,6 +173,24 @@ private Q_SLOTS:
     }
 
     // One search result: no load-more under it (it used to show and do nothing).
+    // On a phone-wide window the counters' strip scrolls instead of cutting a tile's label.
+    void counterLabelsAreWhole()
+    {
+        auto screen = open();
+        screen->resize(408, 900);
+        QTRY_VERIFY(!screen->isLoading());
+        const QList<QLabel *> captions = screen->findChildren<QLabel *>("accountantsCounterLabel");
+        QCOMPARE(captions.size(), 4);
+        for (QLabel *caption : captions) {
+            // What is painted: the whole label, no ellipsis in its place.
+            QVERIFY2(caption->property("shownText").toString().isEmpty(),
+                     qPrintable(caption->property("shownText").toString()));
+            QVERIFY2(!caption->text().contains(QChar(0x2026)), qPrintable(caption->text()));
+        }
+        auto *strip = screen->findChild<QScrollArea *>("accountantsCounters");
+        QVERIFY(strip->horizontalScrollBar()->maximum() > 0);
+    }
+
     void singleResultOffersNoMore()
     {
         FakeClock clock;
