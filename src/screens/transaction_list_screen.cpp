@@ -49,6 +49,7 @@
 #include <QPushButton>
 #include <QStackedLayout>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -599,6 +600,27 @@ void TransactionListScreen::changeEvent(QEvent *event)
         retranslate();
         refresh();
     }
+}
+
+void TransactionListScreen::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    followNewTransactionButton();
+}
+
+void TransactionListScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // The dashboard switches its bottom bar on or off as the same resize reaches it.
+    QTimer::singleShot(0, this, [this] { followNewTransactionButton(); });
+}
+
+void TransactionListScreen::followNewTransactionButton()
+{
+    if (!m_add)
+        return;
+    const QWidget *shared = window()->findChild<QWidget *>(QStringLiteral("dashboard-add-transaction"));
+    m_add->setVisible(!(shared && shared->isVisible()));
 }
 
 void TransactionListScreen::showFilterSheet()

@@ -75,9 +75,14 @@ public:
 
 protected:
     void changeEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void build();
+    // Hides the list's own new-transaction button while the dashboard's bottom bar beside it
+    // offers the same, so a phone-wide window shows one.
+    void followNewTransactionButton();
     void retranslate();
     void refresh();
     void showFilterSheet();

@@ -24,6 +24,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <QTest>
 
 #include <memory>
@@ -119,6 +121,30 @@ private Q_SLOTS:
         AppThemeApplier::apply(ThemeProvider::lightTheme());
         TransactionCacheService::resetForTesting();
         m_store.reset();
+    }
+
+    // Beside the dashboard's bottom bar, whose centre button starts a new transaction, the
+    // list shows no second one; without that bar (a wide window, the page on its own) it does.
+    void oneNewTransactionButton()
+    {
+        QWidget window;
+        auto *column = new QVBoxLayout(&window);
+        auto *screen = new TransactionListScreen(nullptr, nullptr);
+        column->addWidget(screen);
+        auto *centre = new QPushButton(QStringLiteral("+"));
+        centre->setObjectName(QStringLiteral("dashboard-add-transaction"));
+        column->addWidget(centre);
+        screen->setLocale(english());
+        window.resize(408, 800);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto *own = screen->findChild<QPushButton *>(QStringLiteral("transactionAddButton"));
+        QVERIFY(own);
+        QTRY_VERIFY(!own->isVisibleTo(&window));
+        // The window grows wide: the dashboard hides its bottom bar as the page is resized.
+        centre->hide();
+        window.resize(1400, 800);
+        QTRY_VERIFY(own->isVisibleTo(&window));
     }
 
     void voidRemovesBothTransferLegs()

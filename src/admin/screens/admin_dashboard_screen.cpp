@@ -42,6 +42,8 @@ namespace admin {
 namespace {
 
 const QString kFamily = QStringLiteral("Vazirmatn");
+// The floating button (56) with its margin (16) and a gap above it.
+constexpr int kFabClearance = 56 + 16 + 16;
 
 QLabel *label(const QString &text, const QString &name = {}, bool wrap = true)
 {
@@ -389,7 +391,8 @@ QWidget *AdminDashboardScreen::buildSections()
     auto *body = new QWidget;
     auto *column = new QVBoxLayout(body);
     const int gap = spacing();
-    column->setContentsMargins(gap, gap, gap, gap);
+    // Room under the last section for the floating button, so it never hides the end.
+    column->setContentsMargins(gap, gap, gap, kFabClearance);
     column->setSpacing(gap);
     column->addWidget(buildWelcome());
     column->addWidget(buildStatus());

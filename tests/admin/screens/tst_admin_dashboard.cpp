@@ -25,6 +25,8 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace admin;
@@ -244,6 +246,41 @@ private Q_SLOTS:
         auto *fab = screen->findChild<QPushButton *>("adminDashboardFab");
         QVERIFY(scrim && fab);
         QVERIFY(order.indexOf(fab) < order.indexOf(scrim));
+    }
+
+    // Scrolled to the end, the last section stands clear of the floating button, which would
+    // otherwise hide the last figures for good.
+    void floatingButtonLeavesTheEndVisible_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("phone") << 408;
+        QTest::newRow("wide") << 1400;
+    }
+    void floatingButtonLeavesTheEndVisible()
+    {
+        QFETCH(int, width);
+        auto screen = open(width);
+        QVERIFY(settled());
+        auto *scroll = screen->findChild<QScrollArea *>();
+        QTRY_VERIFY(scroll->widget() &&
+                    scroll->widget()->objectName() == QLatin1String("adminDashboardBody"));
+        QTRY_VERIFY(!scroll->widget()->findChildren<QWidget *>().isEmpty());
+        QCoreApplication::processEvents();
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        QCoreApplication::processEvents();
+        auto *fab = screen->findChild<QPushButton *>("adminDashboardFab");
+        const QRect fabRect(fab->mapTo(screen.get(), QPoint(0, 0)), fab->size());
+        QWidget *body = scroll->widget();
+        QRect content;
+        for (QWidget *child : body->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            if (child->isVisibleTo(body))
+                content |= QRect(child->mapTo(screen.get(), QPoint(0, 0)), child->size());
+        }
+        QVERIFY(!content.isEmpty());
+        QVERIFY2(content.bottom() < fabRect.top(),
+                 qPrintable(QStringLiteral("content ends at %1, the button starts at %2")
+                                .arg(content.bottom())
+                                .arg(fabRect.top())));
     }
 
     void depositsShortened()
