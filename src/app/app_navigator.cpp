@@ -2,6 +2,7 @@
 
 #include "utils/async_completion.h"
 #include "widgets/page_back.h"
+#include "widgets/page_column.h"
 #include "widgets/windows_text_selection_scope.h"
 
 #include <QKeyEvent>
@@ -51,9 +52,26 @@ QWidget *AppNavigator::build(const QString &path, const QVariantMap &arguments)
     return nullptr;
 }
 
+namespace {
+
+// Pages that are the window's whole content (the entry, sign-in and the homes) keep it, and so
+// do the console's pages, whose grids are laid out for the whole window; any other page opened
+// over another stands in the content column a wide window gives the dashboard's pages.
+bool fillsTheWindow(const QString &path, bool first)
+{
+    static const QStringList homes = {QStringLiteral("/"), QStringLiteral("/login"),
+                                      QStringLiteral("/dashboard"),
+                                      QStringLiteral("/client-dashboard")};
+    return first || homes.contains(path) || path.startsWith(QLatin1String("/admin"));
+}
+
+} // namespace
+
 QWidget *AppNavigator::add(const QString &path, QWidget *page)
 {
-    auto *scope = new WindowsTextSelectionScope(page);
+    QWidget *scope = new WindowsTextSelectionScope(page);
+    if (!fillsTheWindow(path, m_entries.isEmpty()))
+        scope = new PageColumn(scope);
     m_entries.append(Entry{path, scope, page, nullptr});
     m_stack->addWidget(scope);
     m_stack->setCurrentWidget(scope);

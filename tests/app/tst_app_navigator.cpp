@@ -76,6 +76,38 @@ private Q_SLOTS:
         QCOMPARE(changed.count(), 5);
     }
 
+    // A page opened over another stands in one centred column of 720 pixels on a wide window,
+    // the width the dashboard frames its pages in; on a narrow one it, like the window's first
+    // page, takes the whole width.
+    void pagesOverAnotherShareOneColumn_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("pageWidth");
+        QTest::newRow("wide") << 1400 << 718; // the column less its one-pixel border
+        QTest::newRow("narrow") << 408 << 408;
+    }
+    void pagesOverAnotherShareOneColumn()
+    {
+        QFETCH(int, width);
+        QFETCH(int, pageWidth);
+        AppNavigator nav(table());
+        nav.resize(width, 860);
+        nav.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&nav));
+        QWidget *root = nav.pushNamed("/");
+        QCoreApplication::processEvents();
+        QCOMPARE(root->width(), width);
+        QWidget *page = nav.pushNamed("/a");
+        QCoreApplication::processEvents();
+        QTRY_COMPARE(page->width(), pageWidth);
+        const QPoint at = page->mapTo(&nav, QPoint(0, 0));
+        QCOMPARE(at.x() + page->width() / 2, width / 2); // centred
+        QVERIFY(page->isVisible());
+        // The column follows the window across the breakpoint.
+        nav.resize(width == 1400 ? 408 : 1400, 860);
+        QTRY_COMPARE(page->width(), width == 1400 ? 408 : 718);
+    }
+
     void unknownRouteChangesNothing()
     {
         AppNavigator nav(table());
