@@ -172,6 +172,22 @@ private Q_SLOTS:
         QCOMPARE(texts(&screen, "sessionsCount"), QStringList{"1 active devices"});
     }
 
+    // The computer in use was active a moment ago whatever it did last (a sync, this very
+    // list): twenty-three quiet minutes later its session still reads "just now", not
+    // "23 minutes ago".
+    void theDeviceInUseWasJustActive()
+    {
+        SessionProvider sessions;
+        awaitTask(sessions.loadSessions());
+        m_clock.advance(23 * 60 * 1000);
+        awaitTask(sessions.loadSessions());
+        QCOMPARE(sessions.sessions().size(), 1);
+        const AccountantSession current = sessions.sessions().at(0);
+        QVERIFY(current.isCurrent);
+        QCOMPARE(current.lastActivity, m_clock.nowUtc());
+        QCOMPARE(current.formattedLastActivity(), QString::fromUtf8("هم اکنون"));
+    }
+
     void signingOutOneAndTheOthers()
     {
         m_service->issueToken(m_accountant, "other-device");
