@@ -35,7 +35,7 @@ AppRouteTable table()
                             return static_cast<QWidget *>(page);
                         }};
     };
-    return {named("/"), named("/a"), named("/b"), named("/c")};
+    return {named("/"), named("/a"), named("/b"), named("/c"), named("/admin-accountants")};
 }
 
 } // namespace
@@ -106,6 +106,10 @@ private Q_SLOTS:
         // The column follows the window across the breakpoint.
         nav.resize(width == 1400 ? 408 : 1400, 860);
         QTRY_COMPARE(page->width(), width == 1400 ? 408 : 718);
+        // The console's pages lay their grids out for the whole window.
+        nav.resize(width, 860);
+        QWidget *console = nav.pushNamed("/admin-accountants");
+        QTRY_COMPARE(console->width(), width);
     }
 
     void unknownRouteChangesNothing()
