@@ -12,8 +12,10 @@
 #include "utils/app_theme.h"
 #include "utils/owned_task.h"
 #include "utils/value_readers.h"
+#include "widgets/app_button.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_theme_applier.h"
+#include "widgets/toggle_switch.h"
 #include "widgets/client_icons.h"
 #include "widgets/dashboard_embedded_destination.h"
 #include "widgets/dashboard_icons.h"
@@ -930,12 +932,13 @@ QFrame *AccountantProfileScreen::securityCard(const QVariantMap &p, QWidget *par
     colour(line, secondaryText());
     texts->addWidget(line);
     twoFactor->addLayout(texts, 1);
-    auto *toggle = new QCheckBox(frame);
+    // Green when on, grey when off, with a mark on the thumb.
+    auto *toggle = new ToggleSwitch(frame, ToggleSwitch::Look::marked);
     toggle->setObjectName(QStringLiteral("profileTwoFactorSwitch"));
     toggle->setChecked(on);
     toggle->setAccessibleName(t(QStringLiteral("Two-factor authentication"),
                                 QStringLiteral("احراز هویت دو مرحله‌ای"), QStringLiteral("دوه پړاوه تایید")));
-    connect(toggle, &QCheckBox::clicked, this, [this, toggle, on](bool checked) {
+    connect(toggle, &ToggleSwitch::clicked, this, [this, toggle, on](bool checked) {
         toggle->setChecked(on);
         OwnedTask::start(this, checked ? enable2FA() : showDisable2FADialog(), "twoStepToggle");
     });
@@ -943,14 +946,13 @@ QFrame *AccountantProfileScreen::securityCard(const QVariantMap &p, QWidget *par
     column(frame)->addLayout(twoFactor);
     if (on) {
         auto *buttons = new QHBoxLayout;
-        auto *view = new QPushButton(t(QStringLiteral("View backup codes"),
-                                       QStringLiteral("مشاهده کدهای پشتیبان"),
-                                       QStringLiteral("د بیک اپ کوډونه وګورئ")),
-                                     frame);
+        auto *view = new AppButton(t(QStringLiteral("View backup codes"),
+                                     QStringLiteral("مشاهده کدهای پشتیبان"),
+                                     QStringLiteral("د بیک اپ کوډونه وګورئ")),
+                                   [this] { OwnedTask::start(this, showBackupCodes(), "showBackupCodes"); },
+                                   AppButtonVariant::secondary, QIcon(), false, frame);
         view->setObjectName(QStringLiteral("profileViewBackupCodes"));
         view->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-        connect(view, &QPushButton::clicked, this,
-                [this] { OwnedTask::start(this, showBackupCodes(), "showBackupCodes"); });
         auto *regenerate = new QPushButton(t(QStringLiteral("Generate new codes"),
                                              QStringLiteral("تولید کدهای جدید"),
                                              QStringLiteral("نوي کوډونه جوړ کړئ")),

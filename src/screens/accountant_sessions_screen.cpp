@@ -5,6 +5,7 @@
 #include "screens/session_cards.h"
 #include "utils/app_theme.h"
 #include "utils/owned_task.h"
+#include "widgets/app_button.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_message.h"
 #include "widgets/app_theme_applier.h"
@@ -265,12 +266,11 @@ void AccountantSessionsScreen::rebuild()
         text->setLayoutDirection(Qt::RightToLeft);
         colour(text, kRed);
         column(failure)->addWidget(text);
-        auto *retry = new QPushButton(t(QStringLiteral("Try again"), QStringLiteral("تلاش مجدد"),
-                                        QStringLiteral("بیا هڅه وکړئ")),
-                                      failure);
+        auto *retry = new AppButton(
+            t(QStringLiteral("Try again"), QStringLiteral("تلاش مجدد"), QStringLiteral("بیا هڅه وکړئ")),
+            [this] { OwnedTask::start(this, loadInitialData(), "loadInitialData"); });
+        retry->setParent(failure);
         retry->setObjectName(QStringLiteral("sessionsRetry"));
-        connect(retry, &QPushButton::clicked, this,
-                [this] { OwnedTask::start(this, loadInitialData(), "loadInitialData"); });
         column(failure)->addWidget(retry, 0, Qt::AlignHCenter);
         auto *holder = new QVBoxLayout;
         holder->setContentsMargins(16, 16, 16, 16);

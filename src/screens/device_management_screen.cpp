@@ -3,6 +3,7 @@
 #include "screens/account_screen_parts.h"
 #include "utils/app_theme.h"
 #include "utils/owned_task.h"
+#include "widgets/app_button.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_theme_applier.h"
 #include "widgets/client_icons.h"
@@ -202,12 +203,11 @@ void DeviceManagementScreen::rebuild()
         text->setAlignment(Qt::AlignCenter);
         colour(text, kRed);
         col->addWidget(text);
-        auto *retry = new QPushButton(t(QStringLiteral("Try again"), QStringLiteral("تلاش مجدد"),
-                                        QStringLiteral("بیا هڅه وکړئ")),
-                                      error);
+        auto *retry = new AppButton(
+            t(QStringLiteral("Try again"), QStringLiteral("تلاش مجدد"), QStringLiteral("بیا هڅه وکړئ")),
+            [this] { OwnedTask::start(this, loadDeviceData(), "loadDeviceData"); });
+        retry->setParent(error);
         retry->setObjectName(QStringLiteral("devicesRetry"));
-        connect(retry, &QPushButton::clicked, this,
-                [this] { OwnedTask::start(this, loadDeviceData(), "loadDeviceData"); });
         col->addWidget(retry, 0, Qt::AlignHCenter);
         col->addStretch(1);
         bodyColumn->addWidget(error, 1);

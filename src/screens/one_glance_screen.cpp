@@ -6,6 +6,7 @@
 #include "utils/app_colors.h"
 #include "utils/owned_task.h"
 #include "utils/persian_number_utils.h"
+#include "widgets/app_button.h"
 #include "widgets/active_locale.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_message.h"
@@ -408,12 +409,11 @@ void OneGlanceScreen::rebuild()
                                         theme.scheme.error,
                                         t(this, "Could not load the information.", "دریافت اطلاعات ناموفق بود",
                                           "معلومات پورته نه شول."));
-        auto *retry = new QPushButton(t(this, "Try again", "تلاش دوباره", "بیا هڅه وکړئ"), view);
+        auto *retry = new AppButton(
+            t(this, "Try again", "تلاش دوباره", "بیا هڅه وکړئ"),
+            [this] { OwnedTask::start(this, m_state->load(), "load"); }, AppButtonVariant::tertiary,
+            QIcon(dashboardIconPixmap(DashboardIcon::refresh, 18, theme.scheme.primary)), false, view);
         retry->setObjectName(QStringLiteral("one-glance-retry"));
-        retry->setFlat(true);
-        retry->setIcon(QIcon(dashboardIconPixmap(DashboardIcon::refresh, 18, theme.scheme.primary)));
-        connect(retry, &QPushButton::clicked, this,
-                [this] { OwnedTask::start(this, m_state->load(), "load"); });
         v->addWidget(retry, 0, Qt::AlignHCenter);
         v->addStretch(1);
         bodyColumn->addWidget(view, 1);

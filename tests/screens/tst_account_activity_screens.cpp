@@ -14,6 +14,7 @@
 #include "support/fake_service.h"
 #include "support/task_watch.h"
 #include "support/widget_test_support.h"
+#include "widgets/app_button.h"
 #include "widgets/app_message.h"
 #include "widgets/app_theme_applier.h"
 #include "widgets/dialog_presenter.h"
@@ -228,8 +229,9 @@ private Q_SLOTS:
         QCOMPARE(visible<QWidget>(&screen, "sessionsErrorCard").size(), 1);
         QCOMPARE(texts(&screen, "sessionsErrorText"), QStringList{"خطا در دریافت sessions"});
         QVERIFY(visible<QWidget>(&screen, "sessionsHeaderCard").isEmpty());
-        auto *retry = visible<QPushButton>(&screen, "sessionsRetry").value(0);
-        QCOMPARE(retry->text(), "تلاش مجدد");
+        auto *retry = visible<AppButton>(&screen, "sessionsRetry").value(0);
+        QVERIFY(retry);
+        QCOMPARE(retry->label(), "تلاش مجدد");
         m_service->clearRoutes();
         m_service->clearRequests();
         retry->click();
