@@ -3,6 +3,7 @@
 #include "l10n/app_localizations.h"
 #include "l10n/three_form_picker.h"
 #include "utils/app_colors.h"
+#include "widgets/app_bar.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_theme_applier.h"
 #include "widgets/back_control.h"
@@ -40,7 +41,7 @@ QToolButton *addRefreshAction(const TitleBar &bar, const QString &name, const QS
         bar.frame, name,
         dashboardIconPixmap(DashboardIcon::refresh, 24, AppThemeApplier::current().appBar.foreground),
         tooltip);
-    bar.actions->addWidget(refresh);
+    bar.frame->addTrailing(refresh);
     return refresh;
 }
 
@@ -77,34 +78,13 @@ bool isEnglish(const QWidget *widget)
 
 TitleBar titleBar(QWidget *owner, const QString &prefix, const QString &title)
 {
-    const AppTheme &theme = AppThemeApplier::current();
     TitleBar bar;
-    bar.frame = new QFrame(owner);
+    bar.frame = new AppBar(owner, title);
     bar.frame->setObjectName(prefix + QStringLiteral("AppBar"));
-    bar.frame->setProperty("appBar", true);
-    bar.frame->setMinimumHeight(56);
-    auto *row = new QHBoxLayout(bar.frame);
-    row->setContentsMargins(8, 4, 8, 4);
-    bar.back = new QToolButton(bar.frame);
+    bar.back = bar.frame->backButton();
     bar.back->setObjectName(prefix + QStringLiteral("Back"));
-    bar.back->setAutoRaise(true);
-    bar.back->setCursor(Qt::PointingHandCursor);
-    bar.back->setAccessibleName(pick(owner, QStringLiteral("Back"), QStringLiteral("بازگشت"),
-                                     QStringLiteral("شاته")));
-    BackControl::apply(bar.back, theme.appBar.foreground);
-    bar.title = new QLabel(title, bar.frame);
+    bar.title = bar.frame->titleLabel();
     bar.title->setObjectName(prefix + QStringLiteral("Title"));
-    bar.title->setAlignment(Qt::AlignCenter);
-    bar.title->setWordWrap(true);
-    bar.title->setMinimumWidth(0);
-    bar.title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    bar.title->setFont(themedFont(theme.appBar.titleSize - 2, theme.appBar.titleWeight));
-    setLabelColour(bar.title, theme.appBar.foreground);
-    bar.actions = new QHBoxLayout;
-    bar.actions->setSpacing(0);
-    row->addWidget(bar.back);
-    row->addWidget(bar.title, 1);
-    row->addLayout(bar.actions);
     return bar;
 }
 

@@ -2,6 +2,8 @@
 // a place for actions, cards, labels, the centred spinner, and the three-language text pick.
 #pragma once
 
+#include "widgets/app_bar.h"
+
 #include <QColor>
 #include <QFrame>
 #include <QString>
@@ -21,13 +23,12 @@ bool isEnglish(const QWidget *widget);
 
 struct TitleBar
 {
-    QFrame *frame = nullptr;
+    // Actions go to frame->addTrailing, at the end side.
+    AppBar *frame = nullptr;
     QToolButton *back = nullptr;
     QLabel *title = nullptr;
-    // Actions go here, at the end side.
-    QHBoxLayout *actions = nullptr;
 };
-// A title bar whose back button calls onBack (objectNames prefix + "AppBar", "Back", "Title").
+// The shared app bar named for an account page (objectNames prefix + "AppBar", "Back", "Title").
 TitleBar titleBar(QWidget *owner, const QString &prefix, const QString &title);
 // A flat icon button for a title bar.
 QToolButton *barAction(QWidget *parent, const QString &name, const QPixmap &icon,

@@ -8,6 +8,7 @@
 #include "utils/app_colors.h"
 #include "utils/app_theme.h"
 #include "utils/owned_task.h"
+#include "widgets/back_control.h"
 #include "widgets/active_locale.h"
 #include "widgets/app_button.h"
 #include "widgets/app_icons.h"
@@ -327,10 +328,9 @@ void AccountantBackupScreen::build()
         button->setIconSize(QSize(24, 24));
         return button;
     };
-    const bool rtl = layoutDirection() == Qt::RightToLeft;
-    QToolButton *back = toolButton(QStringLiteral("backup-back"),
-                                   rtl ? AppIcon::chevronRight : AppIcon::chevronLeft,
+    QToolButton *back = toolButton(QStringLiteral("backup-back"), AppIcon::chevronLeft,
                                    text.cancel());
+    BackControl::apply(back, theme.appBar.foreground);
     back->setToolTip(QString());
     connect(back, &QToolButton::clicked, this, [this] {
         if (auto *area = DashboardEmbeddedDestination::of(this))

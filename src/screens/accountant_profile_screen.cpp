@@ -651,7 +651,6 @@ void AccountantProfileScreen::rebuild()
         else
             Q_EMIT backRequested();
     });
-    bar.actions->addSpacing(bar.back->sizeHint().width());
     bodyColumn->addWidget(bar.frame);
 
     if (!m_profile->isInitialized() || m_profile->isLoading()) {

@@ -8,6 +8,7 @@
 #include "utils/value_readers.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_message.h"
+#include "widgets/app_check_box.h"
 #include "widgets/app_theme_applier.h"
 #include "widgets/busy_indicator.h"
 #include "widgets/client_icons.h"
@@ -87,7 +88,7 @@ AddClientScreen::AddClientScreen(PermissionProvider *permissions, QWidget *paren
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    AppBar bar = appBar(this, catalogue(this).addNewClient(), QStringLiteral("add-client"));
+    AppBarParts bar = appBar(this, catalogue(this).addNewClient(), QStringLiteral("add-client"));
     m_back = bar.back;
     connect(m_back, &QToolButton::clicked, this, &AddClientScreen::leave);
     column->addWidget(bar.frame);
@@ -200,7 +201,7 @@ QWidget *AddClientScreen::buildForm()
     QFrame *passwordCard = card(form, &passwordColumn, 12);
     passwordCard->setObjectName(QStringLiteral("add-client-password-card"));
     passwordColumn->addWidget(label(l10n.passwordSettings(), 15, 700, theme.scheme.onSurface, form));
-    m_generate = new QCheckBox(l10n.generatePasswordAutomatically(), form);
+    m_generate = new AppCheckBox(l10n.generatePasswordAutomatically(), form);
     m_generate->setObjectName(QStringLiteral("add-client-generate-password"));
     m_generate->setChecked(true);
     connect(m_generate, &QCheckBox::toggled, this, &AddClientScreen::togglePasswordGeneration);

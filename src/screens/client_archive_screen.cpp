@@ -12,7 +12,7 @@
 #include "widgets/app_icons.h"
 #include "widgets/app_message.h"
 #include "widgets/app_theme_applier.h"
-#include "widgets/back_control.h"
+#include "widgets/app_bar.h"
 #include "widgets/busy_indicator.h"
 #include "widgets/client_icons.h"
 #include "widgets/content_width.h"
@@ -340,34 +340,17 @@ void ClientArchiveScreen::rebuild()
     bodyColumn->setContentsMargins(0, 0, 0, 0);
     bodyColumn->setSpacing(0);
 
-    auto *appBar = new QFrame(m_body);
+    auto *appBar = new AppBar(m_body, texts.archiveTitle());
     appBar->setObjectName(QStringLiteral("clientArchiveAppBar"));
-    appBar->setProperty("appBar", true);
-    auto *barColumn = new QVBoxLayout(appBar);
-    barColumn->setContentsMargins(8, 4, 8, 0);
-    barColumn->setSpacing(0);
-    auto *barRow = new QHBoxLayout;
-    auto *back = new QToolButton(appBar);
+    QToolButton *back = appBar->backButton();
     back->setObjectName(QStringLiteral("clientArchiveBack"));
-    back->setAutoRaise(true);
-    back->setAccessibleName(l10n.core().back());
-    BackControl::apply(back, theme.appBar.foreground);
-    connect(back, &QToolButton::clicked, this, [this] {
+    connect(appBar, &AppBar::backRequested, this, [this] {
         if (auto *area = DashboardEmbeddedDestination::of(this))
             area->pop();
         else
             Q_EMIT backRequested();
     });
-    auto *title = new QLabel(texts.archiveTitle(), appBar);
-    title->setObjectName(QStringLiteral("clientArchiveTitle"));
-    title->setAlignment(Qt::AlignCenter);
-    title->setWordWrap(true);
-    title->setFont(themedFont(theme.appBar.titleSize, theme.appBar.titleWeight));
-    setLabelColour(title, theme.appBar.foreground);
-    barRow->addWidget(back);
-    barRow->addWidget(title, 1);
-    barRow->addSpacing(back->sizeHint().width());
-    barColumn->addLayout(barRow);
+    appBar->titleLabel()->setObjectName(QStringLiteral("clientArchiveTitle"));
     auto *tabs = new QTabBar(appBar);
     tabs->setObjectName(QStringLiteral("clientArchiveTabs"));
     tabs->setExpanding(true);
@@ -390,7 +373,7 @@ void ClientArchiveScreen::rebuild()
         m_tab = index;
         QTimer::singleShot(0, this, [this] { rebuild(); });
     });
-    barColumn->addWidget(tabs);
+    appBar->addBelow(tabs);
     bodyColumn->addWidget(appBar);
 
     if (m_state->isLoading()) {

@@ -102,7 +102,7 @@ void ClientListScreen::build()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    AppBar bar = appBar(this, QString(), QStringLiteral("client-list"));
+    AppBarParts bar = appBar(this, QString(), QStringLiteral("client-list"));
     m_appBar = bar.frame;
     m_title = bar.title;
     m_back = bar.back;
@@ -116,7 +116,7 @@ void ClientListScreen::build()
     m_refresh->setObjectName(QStringLiteral("client-list-refresh"));
     connect(m_refresh, &QToolButton::clicked, this,
             [this] { OwnedTask::start(this, loadClients(), "loadClients"); });
-    bar.row->addWidget(m_refresh);
+    bar.frame->addTrailing(m_refresh);
     column->addWidget(m_appBar);
 
     m_body = new GradientBody(this);

@@ -20,6 +20,7 @@
 #include "widgets/app_icons.h"
 #include "widgets/app_message.h"
 #include "widgets/app_theme_applier.h"
+#include "widgets/app_bar.h"
 #include "widgets/back_control.h"
 #include "widgets/busy_indicator.h"
 #include "widgets/client_icons.h"
@@ -265,26 +266,17 @@ void ClientReportsScreen::build()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    auto *appBar = new QFrame(this);
+    auto *appBar = new AppBar(this);
     appBar->setObjectName(QStringLiteral("clientReportAppBar"));
-    appBar->setProperty("appBar", true);
-    appBar->setMinimumHeight(56);
-    auto *bar = new QHBoxLayout(appBar);
-    bar->setContentsMargins(8, 4, 8, 4);
-    bar->setSpacing(2);
-    QToolButton *back = barButton(appBar, QStringLiteral("clientReportBack"));
-    connect(back, &QToolButton::clicked, this, [this] {
+    QToolButton *back = appBar->backButton();
+    back->setObjectName(QStringLiteral("clientReportBack"));
+    connect(appBar, &AppBar::backRequested, this, [this] {
         // The nearest stack: inside the dashboard's page area the area goes back.
         if (PageStack *navigator = PageStack::of(this))
             navigator->pop();
     });
-    m_title = new QLabel(appBar);
+    m_title = appBar->titleLabel();
     m_title->setObjectName(QStringLiteral("clientReportTitle"));
-    m_title->setFont(themedFont(18, 600));
-    m_title->setWordWrap(true);
-    m_title->setMinimumWidth(40);
-    m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    StartAlignment::apply(m_title);
     m_dateButton = barButton(appBar, QStringLiteral("clientReportDateFilter"));
     connect(m_dateButton, &QToolButton::clicked, this, &ClientReportsScreen::showDateFilter);
     m_shareButton = barButton(appBar, QStringLiteral("clientReportShare"));
@@ -293,11 +285,9 @@ void ClientReportsScreen::build()
     m_pdfButton = barButton(appBar, QStringLiteral("clientReportPdf"));
     connect(m_pdfButton, &QToolButton::clicked, this,
             [this] { OwnedTask::start(this, exportPdf(), "exportPdf"); });
-    bar->addWidget(back);
-    bar->addWidget(m_title, 1);
-    bar->addWidget(m_dateButton);
-    bar->addWidget(m_shareButton);
-    bar->addWidget(m_pdfButton);
+    appBar->addTrailing(m_dateButton);
+    appBar->addTrailing(m_shareButton);
+    appBar->addTrailing(m_pdfButton);
     column->addWidget(appBar);
 
     m_loading = new QWidget(this);

@@ -1,6 +1,7 @@
 #include "screens/client_screen_parts.h"
 
 #include "widgets/active_locale.h"
+#include "widgets/app_bar.h"
 #include "widgets/app_theme_applier.h"
 #include "widgets/back_control.h"
 #include "widgets/client_icons.h"
@@ -66,29 +67,15 @@ QToolButton *appBarButton(QWidget *parent, const QPixmap &icon, const QString &a
     return button;
 }
 
-AppBar appBar(QWidget *parent, const QString &title, const QString &namePrefix)
+AppBarParts appBar(QWidget *parent, const QString &title, const QString &namePrefix)
 {
-    const AppTheme &theme = AppThemeApplier::current();
-    AppBar bar;
-    bar.frame = new QFrame(parent);
+    AppBarParts bar;
+    bar.frame = new ::AppBar(parent, title);
     bar.frame->setObjectName(namePrefix + QStringLiteral("-app-bar"));
-    bar.frame->setProperty("appBar", true);
-    bar.frame->setMinimumHeight(56);
-    bar.row = new QHBoxLayout(bar.frame);
-    bar.row->setContentsMargins(8, 4, 8, 4);
-    bar.row->setSpacing(4);
-    bar.back = appBarButton(bar.frame, QPixmap(), t(parent, QStringLiteral("Back"), QStringLiteral("بازگشت"), QStringLiteral("شاته")));
-    BackControl::apply(bar.back, theme.appBar.foreground);
+    bar.back = bar.frame->backButton();
     bar.back->setObjectName(namePrefix + QStringLiteral("-back"));
-    bar.title = new QLabel(title, bar.frame);
+    bar.title = bar.frame->titleLabel();
     bar.title->setObjectName(namePrefix + QStringLiteral("-title"));
-    bar.title->setFont(themedFont(theme.appBar.titleSize, theme.appBar.titleWeight));
-    bar.title->setWordWrap(true);
-    bar.title->setMinimumWidth(40);
-    setLabelColour(bar.title, theme.appBar.foreground);
-    StartAlignment::apply(bar.title);
-    bar.row->addWidget(bar.back);
-    bar.row->addWidget(bar.title, 1);
     return bar;
 }
 

@@ -3,6 +3,8 @@
 // (the window's page stack, a dashboard destination, or alone).
 #pragma once
 
+#include "widgets/app_bar.h"
+
 #include "l10n/app_localizations.h"
 #include "l10n/text_language.h"
 #include "utils/app_theme.h"
@@ -36,16 +38,15 @@ TextLanguage language(const QWidget *widget);
 // The three forms by the view's language.
 QString t(const QWidget *widget, const QString &en, const QString &fa, const QString &ps);
 
-// A title bar in the primary colour: back arrow (objectName namePrefix + "-back"), the title
-// (namePrefix + "-title") and room for trailing buttons.
-struct AppBar
+// The shared app bar named for a client screen: back control (objectName namePrefix + "-back"),
+// the title (namePrefix + "-title"); trailing buttons go to frame->addTrailing.
+struct AppBarParts
 {
-    QFrame *frame = nullptr;
+    ::AppBar *frame = nullptr;
     QToolButton *back = nullptr;
     QLabel *title = nullptr;
-    QHBoxLayout *row = nullptr;
 };
-AppBar appBar(QWidget *parent, const QString &title, const QString &namePrefix);
+AppBarParts appBar(QWidget *parent, const QString &title, const QString &namePrefix);
 // An icon button for an app bar.
 QToolButton *appBarButton(QWidget *parent, const QPixmap &icon, const QString &accessibleName);
 

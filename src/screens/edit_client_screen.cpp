@@ -44,7 +44,7 @@ EditClientScreen::EditClientScreen(PermissionProvider *permissions, Client clien
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    AppBar bar = appBar(this,
+    AppBarParts bar = appBar(this,
                         t(this, QStringLiteral("Edit client"), QStringLiteral("ویرایش مشتری"),
                           QStringLiteral("مشتری سمول")),
                         QStringLiteral("edit-client"));

@@ -7,16 +7,19 @@
 #include "services/pdf_report_transactions.h"
 #include "utils/afghan_calendar.h"
 #include "utils/owned_task.h"
+#include "widgets/app_button.h"
 #include "widgets/active_locale.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_message.h"
-#include "widgets/back_control.h"
+#include "widgets/app_bar.h"
+#include "widgets/app_check_box.h"
 #include "widgets/client_icons.h"
 #include "widgets/confirmation_dialog.h"
 #include "widgets/dashboard_embedded_destination.h"
 #include "widgets/dashboard_icons.h"
 #include "widgets/date_filter_sheet.h"
 #include "widgets/dialog_presenter.h"
+#include "widgets/toggle_switch.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -410,21 +413,11 @@ void ReportsScreen::rebuild()
     m_column->addWidget(m_body);
 
     // Title bar.
-    auto *bar = new QWidget(m_body);
+    auto *bar = new AppBar(m_body, texts.reportTitle());
     bar->setObjectName(QStringLiteral("reports-app-bar"));
-    bar->setAutoFillBackground(true);
-    QPalette barPalette = bar->palette();
-    barPalette.setColor(QPalette::Window, primary(this));
-    barPalette.setColor(QPalette::WindowText, Qt::white);
-    barPalette.setColor(QPalette::ButtonText, Qt::white);
-    bar->setPalette(barPalette);
-    auto *barRow = new QHBoxLayout(bar);
-    auto *back = new QToolButton(bar);
+    QToolButton *back = bar->backButton();
     back->setObjectName(QStringLiteral("reports-back"));
-    BackControl::apply(back, Qt::white);
-    back->setAutoRaise(true);
-    back->setAccessibleName(textFor(this, "Back", "بازگشت", "شاته"));
-    connect(back, &QToolButton::clicked, this, [this] {
+    connect(bar, &AppBar::backRequested, this, [this] {
         QPointer<ReportsScreen> self(this);
         QMetaObject::invokeMethod(this, [self] {
             if (!self)
@@ -435,10 +428,7 @@ void ReportsScreen::rebuild()
                 Q_EMIT self->backRequested();
         }, Qt::QueuedConnection);
     });
-    barRow->addWidget(back);
-    auto *title = makeLabel(texts.reportTitle(), bar, 14, true, Qt::white, false);
-    title->setObjectName(QStringLiteral("reports-title"));
-    barRow->addWidget(title, 1);
+    bar->titleLabel()->setObjectName(QStringLiteral("reports-title"));
     body->addWidget(bar);
 
     if (m_state->isLoading()) {
@@ -512,11 +502,12 @@ void ReportsScreen::rebuild()
         auto *empty = makeLabel(texts.reportEmpty(), frame, 0, true);
         empty->setAlignment(Qt::AlignCenter);
         v->addWidget(empty);
-        auto *retry = new QPushButton(texts.reportRetry(), frame);
-        retry->setIcon(QIcon(dashboardIconPixmap(DashboardIcon::refresh, 18, primary(this))));
+        auto *retry = new AppButton(
+            texts.reportRetry(),
+            [this] { OwnedTask::start(this, m_state->loadReportsData(), "loadReportsData"); },
+            AppButtonVariant::primary,
+            QIcon(dashboardIconPixmap(DashboardIcon::refresh, 18, Qt::white)), false, frame);
         retry->setObjectName(QStringLiteral("reports-retry"));
-        connect(retry, &QPushButton::clicked, this,
-                [this] { OwnedTask::start(this, m_state->loadReportsData(), "loadReportsData"); });
         v->addWidget(retry, 0, Qt::AlignHCenter);
         column->addWidget(frame);
         column->addStretch(1);
@@ -639,11 +630,16 @@ QWidget *ReportsScreen::buildControls(QWidget *parent)
     currencies->addWidget(filter);
     v->addLayout(currencies);
 
-    auto *refresh = new QCheckBox(texts.reportAutoRefresh(), frame);
+    auto *refreshRow = new QHBoxLayout;
+    auto *refreshLabel = makeLabel(texts.reportAutoRefresh(), frame);
+    refreshRow->addWidget(refreshLabel, 1);
+    auto *refresh = new ToggleSwitch(frame);
     refresh->setObjectName(QStringLiteral("reports-auto-refresh"));
+    refresh->setAccessibleName(texts.reportAutoRefresh());
     refresh->setChecked(m_state->autoRefreshEnabled());
-    connect(refresh, &QCheckBox::toggled, m_state, &ReportsState::setAutoRefresh);
-    v->addWidget(refresh);
+    connect(refresh, &ToggleSwitch::toggled, m_state, &ReportsState::setAutoRefresh);
+    refreshRow->addWidget(refresh);
+    v->addLayout(refreshRow);
     return frame;
 }
 
@@ -709,7 +705,7 @@ QCoro::Task<void> ReportsScreen::showCurrencyFilterDialog()
     const QStringList keys = ReportsState::currencyKeys();
     for (int i = 0; i < keys.size(); ++i) {
         const QString key = keys.at(i);
-        auto *box = new QCheckBox(localizedCurrencyName(key), dialog);
+        auto *box = new AppCheckBox(localizedCurrencyName(key), dialog);
         box->setObjectName(QStringLiteral("currency-check-") + names.at(i));
         box->setChecked(working->contains(key));
         connect(box, &QCheckBox::toggled, dialog, [working, key](bool on) {

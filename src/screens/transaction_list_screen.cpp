@@ -21,6 +21,7 @@
 #include "widgets/app_icons.h"
 #include "widgets/app_message.h"
 #include "widgets/app_theme_applier.h"
+#include "widgets/back_control.h"
 #include "widgets/bottom_sheet.h"
 #include "widgets/confirmation_dialog.h"
 #include "widgets/content_width.h"
@@ -454,7 +455,10 @@ void TransactionListScreen::build()
     m_list->setModel(m_model);
     m_list->setItemDelegate(new TransactionCardDelegate(m_list));
     m_list->setUniformItemSizes(true);
+    // Each row is a framed card: the list itself draws no frame (the application's rule for
+    // list views would put a second one round the cards).
     m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setStyleSheet(QStringLiteral("QListView { background: transparent; border: none; }"));
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setTabKeyNavigation(false);
@@ -513,11 +517,9 @@ void TransactionListScreen::retranslate()
 {
     const AppLocalizations l10n = catalogueOf(this);
     const AppTheme &theme = AppThemeApplier::current();
-    const bool rtl = layoutDirection() == Qt::RightToLeft;
     const QColor fg = theme.appBar.foreground;
     if (auto *back = findChild<QToolButton *>(QStringLiteral("transactionListBack")))
-        back->setIcon(
-            QIcon(appIconPixmap(rtl ? AppIcon::chevronRight : AppIcon::chevronLeft, 24, fg, 2.0)));
+        BackControl::apply(back, fg);
     m_refreshButton->setIcon(QIcon(appIconPixmap(AppIcon::restart, 22, fg, 2.0)));
     m_title->setText(l10n.transactionManagement());
     setLabelColour(m_title, fg);

@@ -8,6 +8,7 @@
 #include "screens/pending_approval_screen.h"
 #include "utils/friendly_message.h"
 #include "utils/owned_task.h"
+#include "widgets/app_bar.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_message.h"
 #include "widgets/app_theme_applier.h"
@@ -23,6 +24,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedLayout>
+#include <QToolButton>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -81,21 +83,13 @@ TwoFactorSetupScreen::TwoFactorSetupScreen(QString userId, QString userType, QSt
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
 
-    auto *bar = new QFrame;
+    auto *bar = new AppBar(this);
     bar->setObjectName(QStringLiteral("setupTitleBar"));
-    bar->setMinimumHeight(56);
-    auto *barRow = new QHBoxLayout(bar);
-    barRow->setContentsMargins(8, 4, 16, 4);
-    m_back = new QPushButton;
+    m_back = bar->backButton();
     m_back->setObjectName(QStringLiteral("setupBackButton"));
-    m_back->setFlat(true);
-    m_back->setCursor(Qt::PointingHandCursor);
-    m_back->setFixedSize(40, 40);
-    m_back->setIconSize(QSize(24, 24));
-    connect(m_back, &QPushButton::clicked, this, [this] { Q_EMIT backRequested(); });
-    barRow->addWidget(m_back);
-    m_title = label(QStringLiteral("setupTitle"), Qt::AlignLeading | Qt::AlignVCenter);
-    barRow->addWidget(m_title, 1);
+    connect(bar, &AppBar::backRequested, this, [this] { Q_EMIT backRequested(); });
+    m_title = bar->titleLabel();
+    m_title->setObjectName(QStringLiteral("setupTitle"));
     outer->addWidget(bar);
 
     auto *scroll = new QScrollArea;
@@ -468,23 +462,22 @@ void TwoFactorSetupScreen::restyle()
     const bool themeChanged = m_styledBrightness != theme.brightness;
     m_styledBrightness = theme.brightness;
     m_styledCompact = compact;
-    const bool dark = theme.isDark();
     const QString primary = theme.scheme.primary.name();
     const QString onSurface = theme.scheme.onSurface.name();
     const QString surface = theme.scheme.surface.name();
-    const QString card = dark ? QStringLiteral("#2C2C2C") : QStringLiteral("#FFFFFF");
-    const QString page = dark ? QStringLiteral("#212121") : QStringLiteral("#F5F5F5");
+    // The theme's page and card surfaces, as every other page (it had greys of its own).
+    const QString card = theme.card.colour.name();
+    const QString page = theme.scaffoldBackground.name();
+    const QString cardBorder = theme.card.border.name();
     setStyleSheet(
         QStringLiteral(
             "#twoFactorSetupScreen, #setupContent { background: %3; font-family: Vazirmatn; }"
             "QLabel { color: %2; }"
-            "#setupTitleBar { background: %1; }"
-            "#setupTitle { color: white; font-size: %6px; font-weight: bold; }"
-            "#setupBackButton { border: none; background: transparent; }"
-            "QFrame[setupCard=\"true\"] { background: %4; border: 1px solid "
-            "  rgba(128,128,128,0.25); border-radius: 16px; }"
+            "#setupTitleBar QLabel { color: %8; }"
+            "QFrame[setupCard=\"true\"] { background: %4; border: 1px solid %7;"
+            "  border-radius: 16px; }"
             "#setupStepHeading, #setupIntroTitle, #setupCodesHeading { font-weight: bold;"
-            "  font-size: %7px; }"
+            "  font-size: %6px; }"
             "#setupCodeField { font-size: 24px; letter-spacing: 6px; padding: 10px;"
             "  border: 1px solid rgba(128,128,128,0.5); border-radius: 12px; color: %2;"
             "  background: transparent; }"
@@ -502,8 +495,8 @@ void TwoFactorSetupScreen::restyle()
             "#setupBackupCodeCopy { border: none; background: transparent; }"
             "#setupCodesWarning { color: #EF6C00; font-style: italic; }")
             .arg(primary, onSurface, page, card, theme.scheme.error.name())
-            .arg(compact ? 16 : 18)
-            .arg(compact ? 15 : 17));
+            .arg(compact ? 15 : 17)
+            .arg(cardBorder, theme.appBar.foreground.name()));
     Q_UNUSED(surface);
     const int gap = PendingApprovalScreen::spacingFor(width());
     for (auto *column : m_columns)
@@ -513,9 +506,6 @@ void TwoFactorSetupScreen::restyle()
     m_introIcon->setPixmap(appIconPixmap(AppIcon::lock, 56, theme.scheme.primary, ratio));
     m_doneIcon->setPixmap(appIconPixmap(AppIcon::checkCircle, 56, QColor(0x2E, 0x7D, 0x32), ratio));
     m_verifyErrorIcon->setPixmap(appIconPixmap(AppIcon::error, 20, theme.scheme.error, ratio));
-    const bool rtl = layoutDirection() == Qt::RightToLeft;
-    m_back->setIcon(QIcon(appIconPixmap(rtl ? AppIcon::chevronRight : AppIcon::chevronLeft, 24,
-                                        Qt::white, ratio)));
     if (themeChanged) {
         m_shownCodes.clear();
         if (m_view == View::backupCodes)

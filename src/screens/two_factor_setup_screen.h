@@ -21,6 +21,7 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QToolButton;
 class QStackedLayout;
 class QVBoxLayout;
 class QrCodeDisplay;
@@ -96,7 +97,7 @@ private:
     QStringList m_shownCodes;
 
     QLabel *m_title = nullptr;
-    QPushButton *m_back = nullptr;
+    QToolButton *m_back = nullptr;
     QStackedLayout *m_stack = nullptr;
     QVBoxLayout *m_columns[6] = {};
     // loading

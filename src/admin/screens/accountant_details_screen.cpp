@@ -7,6 +7,7 @@
 #include "admin/widgets/raised_card.h"
 #include "admin/widgets/restriction_notification_dialog.h"
 #include "utils/owned_task.h"
+#include "widgets/back_control.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_message.h"
 #include "widgets/bottom_sheet.h"
@@ -173,9 +174,7 @@ AccountantDetailsScreen::AccountantDetailsScreen(QString accountantId, AdminProv
     back->setObjectName(QStringLiteral("detailsBack"));
     back->setFixedSize(40, 40);
     back->setAccessibleName(QStringLiteral("بازگشت"));
-    back->setIcon(QIcon(appIconPixmap(layoutDirection() == Qt::RightToLeft ? AppIcon::chevronRight
-                                                                            : AppIcon::chevronLeft,
-                                      24, Qt::white, devicePixelRatioF())));
+    BackControl::apply(back, Qt::white);
     connect(back, &QPushButton::clicked, this, [this] { Q_EMIT backRequested(); });
     row->addWidget(back);
     row->addWidget(text(QStringLiteral("جزئیات صراف"), QStringLiteral("detailsTitle")), 1);

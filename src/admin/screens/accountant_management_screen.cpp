@@ -13,6 +13,7 @@
 #include "widgets/app_icons.h"
 #include "widgets/app_message.h"
 #include "widgets/app_theme_applier.h"
+#include "widgets/back_control.h"
 #include "widgets/busy_ring.h"
 #include "widgets/client_icons.h"
 #include "widgets/dialog_presenter.h"
@@ -67,9 +68,7 @@ AccountantManagementScreen::AccountantManagementScreen(AdminProvider *admin, QWi
     back->setObjectName(QStringLiteral("accountantsBack"));
     back->setFixedSize(40, 40);
     back->setAccessibleName(QStringLiteral("بازگشت"));
-    const bool rtl = layoutDirection() == Qt::RightToLeft;
-    back->setIcon(QIcon(appIconPixmap(rtl ? AppIcon::chevronRight : AppIcon::chevronLeft, 24,
-                                      Qt::white, devicePixelRatioF())));
+    BackControl::apply(back, Qt::white);
     connect(back, &QPushButton::clicked, this, [this] { Q_EMIT backRequested(); });
     barRow->addWidget(back);
     barRow->addWidget(text(QStringLiteral("مدیریت صرافان"), QStringLiteral("accountantsTitle")), 1);

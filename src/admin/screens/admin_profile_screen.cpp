@@ -12,6 +12,7 @@
 #include "widgets/app_icons.h"
 #include "widgets/app_message.h"
 #include "widgets/app_theme_applier.h"
+#include "widgets/back_control.h"
 #include "widgets/bottom_sheet.h"
 #include "widgets/busy_ring.h"
 #include "widgets/client_icons.h"
@@ -1087,15 +1088,14 @@ void AdminProfileScreen::restyle()
             "#adminProfileLogout:disabled { background: rgba(239,68,68,0.6); }"
             "QPushButton[filled=\"true\"] { color: white; background: %1; border: none;"
             "  border-radius: 10px; padding: 10px 20px; }")
-            .arg(primary, onSurface, dark ? QStringLiteral("#121212") : QStringLiteral("#F8FAFC"))
+            // The theme's page and card surfaces (the dark page was a black of its own).
+            .arg(primary, onSurface, dark ? theme.scaffoldBackground.name() : QStringLiteral("#F8FAFC"))
             .arg(compact ? 18 : 20)
             .arg(compact ? 40 : 50)
             .arg(compact ? 18 : 20)
-            .arg(dark ? QStringLiteral("#1E1E1E") : QStringLiteral("#F9FAFB"),
-                 dark ? QStringLiteral("#1E1E1E") : QStringLiteral("#FFFFFF")));
-    const bool rtl = layoutDirection() == Qt::RightToLeft;
-    m_back->setIcon(QIcon(appIconPixmap(rtl ? AppIcon::chevronRight : AppIcon::chevronLeft, 24,
-                                        Qt::white, devicePixelRatioF())));
+            .arg(dark ? theme.card.colour.name() : QStringLiteral("#F9FAFB"),
+                 dark ? theme.card.colour.name() : QStringLiteral("#FFFFFF")));
+    BackControl::apply(m_back, Qt::white);
     if (m_initialized)
         rebuild();
 }

@@ -8,6 +8,7 @@
 #include "admin/widgets/notification_card.h"
 #include "utils/bidi_text.h"
 #include "utils/owned_task.h"
+#include "widgets/back_control.h"
 #include "widgets/app_icons.h"
 #include "widgets/bottom_sheet.h"
 #include "widgets/dashboard_icons.h"
@@ -902,11 +903,7 @@ void NotificationsCenterScreen::restyle()
                                           "#tileValue { color: %4; }")
                                .arg(QLatin1String(name), t.surface.name(), rgba(colour, 0.25), colour.name()));
     }
-    QPixmap back = appIconPixmap(AppIcon::arrowBack, 24, Qt::white, dpr);
-    if (layoutDirection() == Qt::RightToLeft)
-        back = back.transformed(QTransform().scale(-1, 1));
-    m_back->setIcon(QIcon(back));
-    m_back->setIconSize(QSize(24, 24));
+    BackControl::apply(m_back, Qt::white);
     if (auto *icon = findChild<QLabel *>(QStringLiteral("systemEmptyIcon")))
         icon->setPixmap(appIconPixmap(AppIcon::restart, 72, t.empty, dpr));
     if (auto *icon = findChild<QLabel *>(QStringLiteral("generalEmptyIcon")))

@@ -150,8 +150,12 @@ void ClientSearchFilterBar::changeEvent(QEvent *event)
 void ClientSearchFilterBar::styleFilterButton()
 {
     const int icon = sized(m_compact, 22, 18);
-    const QColor ground = m_open ? kNavy : kFilterGrey;
-    const QColor mark = m_open ? QColor(Qt::white) : kChipGrey;
+    // Closed, the light grey on a light page; on a dark one a tint of the panel, where the light
+    // grey stood out as a white tile.
+    const bool dark = AppThemeApplier::current().isDark();
+    const Tones t = tones();
+    const QColor ground = m_open ? kNavy : dark ? t.surface.lighter(135) : kFilterGrey;
+    const QColor mark = m_open ? QColor(Qt::white) : dark ? t.muted : kChipGrey;
     m_filterButton->setIcon(QIcon(dashboardIconPixmap(DashboardIcon::tune, icon, mark, devicePixelRatioF())));
     m_filterButton->setIconSize(QSize(icon, icon));
     const int side = sized(m_compact, 44, 38);

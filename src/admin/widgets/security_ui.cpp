@@ -4,6 +4,7 @@
 #include "widgets/app_icons.h"
 #include "widgets/app_message.h"
 #include "widgets/app_theme_applier.h"
+#include "widgets/directional_icon.h"
 #include "widgets/busy_ring.h"
 #include "widgets/client_icons.h"
 #include "widgets/dashboard_icons.h"
@@ -193,11 +194,8 @@ void PageBar::restyle(bool compact)
                       .arg(sized(compact, 18, 16)));
     const qreal dpr = devicePixelRatioF();
     const int icon = sized(compact, 24, 20);
-    // The back arrow points to the start side.
-    QPixmap back = glyph(Glyph::back, icon, t.text, dpr);
-    if (layoutDirection() == Qt::RightToLeft)
-        back = back.transformed(QTransform().scale(-1, 1));
-    m_back->setIcon(QIcon(back));
+    // The application's back chevron, pointing to the start side, a little smaller when compact.
+    DirectionalIcon::apply(m_back, appIconPixmap(AppIcon::chevronLeft, icon, t.text, 2.0));
     m_back->setIconSize(QSize(icon, icon));
     m_refresh->setIcon(QIcon(glyph(Glyph::refresh, icon, m_accent, dpr)));
     m_refresh->setIconSize(QSize(icon, icon));
