@@ -12,7 +12,7 @@
 #include "widgets/app_icons.h"
 #include "widgets/app_message.h"
 #include "widgets/app_theme_applier.h"
-#include "widgets/back_control.h"
+#include "widgets/app_bar.h"
 #include "widgets/bottom_sheet.h"
 #include "widgets/busy_ring.h"
 #include "widgets/client_icons.h"
@@ -29,6 +29,7 @@
 #include <QPromise>
 #include <qcoro/qcorofuture.h>
 #include <QPushButton>
+#include <QToolButton>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTimer>
@@ -244,24 +245,16 @@ AdminProfileScreen::AdminProfileScreen(AdminProvider *admin, TwoFactorProvider *
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
 
-    m_titleBar = new QFrame;
-    m_titleBar->setObjectName(QStringLiteral("adminProfileTitleBar"));
-    m_titleBar->setMinimumHeight(56);
-    auto *bar = new QHBoxLayout(m_titleBar);
-    bar->setContentsMargins(8, 4, 8, 4);
-    m_back = new QPushButton;
+    auto *titleBar = new AppBar(this, QStringLiteral("پروفایل و تنظیمات"));
+    titleBar->setObjectName(QStringLiteral("adminProfileTitleBar"));
+    m_titleBar = titleBar;
+    m_back = titleBar->backButton();
     m_back->setObjectName(QStringLiteral("adminProfileBack"));
-    m_back->setFlat(true);
-    m_back->setCursor(Qt::PointingHandCursor);
-    m_back->setFixedSize(40, 40);
-    m_back->setIconSize(QSize(24, 24));
+    // The console's words are Persian whatever the application's language.
     m_back->setAccessibleName(QStringLiteral("بازگشت"));
-    connect(m_back, &QPushButton::clicked, this, [this] { Q_EMIT backRequested(); });
-    bar->addWidget(m_back);
-    bar->addWidget(text(QStringLiteral("پروفایل و تنظیمات"), QStringLiteral("adminProfileTitle"),
-                        Qt::AlignCenter),
-                   1);
-    bar->addSpacing(40);
+    m_back->setToolTip(m_back->accessibleName());
+    connect(titleBar, &AppBar::backRequested, this, [this] { Q_EMIT backRequested(); });
+    titleBar->titleLabel()->setObjectName(QStringLiteral("adminProfileTitle"));
     outer->addWidget(m_titleBar);
 
     m_stack = new QStackedWidget;
@@ -1057,14 +1050,12 @@ void AdminProfileScreen::restyle()
             "QWidget { font-family: Vazirmatn; }"
             "#adminProfileScreen, #adminProfileContent, #adminProfileLoading { background: %3; }"
             "QLabel { color: %2; }"
-            "#adminProfileTitleBar { background: %1; }"
-            "#adminProfileTitle { color: white; font-size: %4px; font-weight: bold; }"
-            "#adminProfileBack { border: none; background: transparent; }"
-            "#adminProfileAvatar { background: rgba(21,101,192,0.12); border-radius: %5px; }"
+            "#adminProfileTitleBar QLabel { color: white; }"
+            "#adminProfileAvatar { background: rgba(21,101,192,0.12); border-radius: %4px; }"
             "#adminProfileEditAvatar { background: %1; border-radius: 14px; border: none; }"
             "#adminProfileEditUsername, #adminProfileEditEmail { border: none;"
             "  background: transparent; }"
-            "#adminProfileFullName { font-weight: bold; font-size: %6px; }"
+            "#adminProfileFullName { font-weight: bold; font-size: %5px; }"
             "#adminProfileUsername, #settingSubtitle, #adminTwoFactorSubtitle { color: #6B7280; }"
             "#adminProfileRoleBadge { background: rgba(21,101,192,0.12); color: %1;"
             "  border-radius: 10px; padding: 4px 12px; font-weight: 600; }"
@@ -1072,13 +1063,13 @@ void AdminProfileScreen::restyle()
             "#settingTitle { font-weight: bold; }"
             "QFrame[settingRow=\"true\"] { border-radius: 10px; }"
             "QFrame[settingRow=\"true\"]:hover { background: rgba(128,128,128,0.08); }"
-            "#adminTwoFactorTile { background: %7; border: 1px solid rgba(128,128,128,0.25);"
+            "#adminTwoFactorTile { background: %6; border: 1px solid rgba(128,128,128,0.25);"
             "  border-radius: 12px; }"
             "#adminShowBackupCodes { background: rgba(21,101,192,0.12); color: #1565C0;"
             "  border: none; border-radius: 8px; padding: 8px; }"
             "#adminRegenerateBackupCodes { color: #F59E0B; border: 1px solid #F59E0B;"
             "  border-radius: 8px; padding: 8px; background: transparent; }"
-            "#adminProfileDangerZone { background: %8; border: 1px solid rgba(239,68,68,0.35);"
+            "#adminProfileDangerZone { background: %7; border: 1px solid rgba(239,68,68,0.35);"
             "  border-radius: 16px; }"
             "#adminProfileDangerTitle { color: #EF4444; font-weight: bold; font-size: 16px; }"
             "#adminProfileLogoutAll { color: #F97316; border: 1px solid #F97316;"
@@ -1090,12 +1081,10 @@ void AdminProfileScreen::restyle()
             "  border-radius: 10px; padding: 10px 20px; }")
             // The theme's page and card surfaces (the dark page was a black of its own).
             .arg(primary, onSurface, dark ? theme.scaffoldBackground.name() : QStringLiteral("#F8FAFC"))
-            .arg(compact ? 18 : 20)
             .arg(compact ? 40 : 50)
             .arg(compact ? 18 : 20)
             .arg(dark ? theme.card.colour.name() : QStringLiteral("#F9FAFB"),
                  dark ? theme.card.colour.name() : QStringLiteral("#FFFFFF")));
-    BackControl::apply(m_back, Qt::white);
     if (m_initialized)
         rebuild();
 }

@@ -20,6 +20,7 @@ class QFormLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QToolButton;
 class QStackedWidget;
 class QVBoxLayout;
 class ToggleSwitch;
@@ -149,7 +150,7 @@ private:
     std::optional<bool> m_styledCompact;
 
     QWidget *m_titleBar = nullptr;
-    QPushButton *m_back = nullptr;
+    QToolButton *m_back = nullptr;
     QStackedWidget *m_stack = nullptr;
     QWidget *m_content = nullptr;
     QVBoxLayout *m_contentColumn = nullptr;
