@@ -329,7 +329,7 @@ void AccountantNotificationsScreen::rebuildContent()
             list->setMouseTracking(true);
             list->setSelectionMode(QAbstractItemView::NoSelection);
             list->viewport()->setAutoFillBackground(false);
-            list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+            list->setStyleSheet(QStringLiteral("QListView { background: transparent; border: none; }"));
             QPointer<AccountantNotificationsScreen> self(this);
             auto open = [self](const QModelIndex &index) {
                 if (!self || !index.isValid())

@@ -388,6 +388,8 @@ void ClientTransactionsListScreen::build()
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setFrameShape(QFrame::NoFrame);
+    // Its rows are framed cards: no second frame round them from the application's list rule.
+    m_list->setStyleSheet(QStringLiteral("QListView { background: transparent; border: none; }"));
     // Cards are sized and painted only as they scroll into view.
     m_list->setLayoutMode(QListView::Batched);
     m_list->setBatchSize(50);

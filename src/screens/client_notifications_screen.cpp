@@ -360,7 +360,7 @@ void ClientNotificationsScreen::rebuildContent()
             list->setTabKeyNavigation(false);
             list->setMouseTracking(true);
             list->setSelectionMode(QAbstractItemView::NoSelection);
-            list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+            list->setStyleSheet(QStringLiteral("QListView { background: transparent; border: none; }"));
             QPointer<ClientNotificationsScreen> self(this);
             auto open = [self](const QModelIndex &index) {
                 if (!self || !index.isValid())

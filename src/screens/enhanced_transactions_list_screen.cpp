@@ -358,6 +358,8 @@ void EnhancedTransactionsListScreen::build()
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setFrameShape(QFrame::NoFrame);
+    // Its rows are framed cards: no second frame round them from the application's list rule.
+    m_list->setStyleSheet(QStringLiteral("QListView { background: transparent; border: none; }"));
     m_list->setTabKeyNavigation(false);
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_list, &QListView::clicked, this, [this](const QModelIndex &index) {

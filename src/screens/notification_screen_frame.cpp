@@ -6,6 +6,7 @@
 #include "services/notification_screen_rules.h"
 #include "utils/app_theme.h"
 #include "widgets/active_locale.h"
+#include "widgets/app_bar.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_theme_applier.h"
 #include "widgets/back_control.h"
@@ -44,14 +45,9 @@ Parts build(QWidget *screen, QVBoxLayout *column, QWidget *oldBody, const QStrin
     bodyColumn->setContentsMargins(0, 0, 0, 0);
     bodyColumn->setSpacing(0);
 
-    auto *appBar = new QFrame(parts.body);
+    auto *appBar = new AppBar(parts.body, texts.title());
     parts.appBar = appBar;
     appBar->setObjectName(appBarName);
-    appBar->setProperty("appBar", true);
-    appBar->setMinimumHeight(56);
-    auto *barRow = new QHBoxLayout(appBar);
-    barRow->setContentsMargins(4, 4, 4, 4);
-    barRow->setSpacing(0);
     const QColor fg = theme.appBar.foreground;
     const auto named = [&prefix](const char *part) { return prefix + QLatin1String(part); };
     auto toolButton = [&](const QString &name) {
@@ -62,24 +58,17 @@ Parts build(QWidget *screen, QVBoxLayout *column, QWidget *oldBody, const QStrin
         button->setIconSize(QSize(24, 24));
         return button;
     };
-    QToolButton *back = toolButton(named("-back"));
-    BackControl::apply(back, fg);
-    back->setAccessibleName(ThreeFormPicker::t(l10n, QStringLiteral("Back"),
-                                               QStringLiteral("بازگشت"), QStringLiteral("شاته")));
+    QToolButton *back = appBar->backButton();
+    back->setObjectName(named("-back"));
     // Inside the dashboard the screen is a page of its embedded area; elsewhere its owner
     // takes it down.
-    QObject::connect(back, &QToolButton::clicked, screen, [screen, leave = actions.back] {
+    QObject::connect(appBar, &AppBar::backRequested, screen, [screen, leave = actions.back] {
         if (auto *area = DashboardEmbeddedDestination::of(screen))
             area->pop();
         else
             leave();
     });
-    auto *title = new QLabel(texts.title(), appBar);
-    title->setObjectName(named("-title"));
-    title->setFont(themedFont(theme.appBar.titleSize, theme.appBar.titleWeight));
-    setLabelColour(title, fg);
-    title->setMinimumWidth(1);
-    StartAlignment::apply(title);
+    appBar->titleLabel()->setObjectName(named("-title"));
     parts.bell = new NotificationBellButton(appBar);
     parts.bell->setObjectName(named("-bell"));
     parts.bell->setGlyphColour(fg);
@@ -90,11 +79,9 @@ Parts build(QWidget *screen, QVBoxLayout *column, QWidget *oldBody, const QStrin
     refresh->setIcon(QIcon(appIconPixmap(AppIcon::restart, 24, fg, 2.0)));
     refresh->setAccessibleName(texts.title());
     QObject::connect(refresh, &QToolButton::clicked, screen, actions.refresh);
-    barRow->addWidget(back);
-    barRow->addWidget(title, 1);
-    barRow->addWidget(parts.bell);
-    barRow->addWidget(parts.filter);
-    barRow->addWidget(refresh);
+    appBar->addTrailing(parts.bell);
+    appBar->addTrailing(parts.filter);
+    appBar->addTrailing(refresh);
     bodyColumn->addWidget(appBar);
 
     parts.scroll = new PullRefreshArea(parts.body);

@@ -147,6 +147,20 @@ private Q_SLOTS:
         QTRY_VERIFY(own->isVisibleTo(&window));
     }
 
+    // Each row is a framed card: the application's rule for list views drew a second frame
+    // round all of them.
+    void cardsAreFramedOnce()
+    {
+        TransactionListScreen screen(nullptr, nullptr);
+        screen.setLocale(english());
+        screen.resize(408, 800);
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&screen));
+        auto *list = screen.findChild<QListView *>(QStringLiteral("transactionList"));
+        QVERIFY(list);
+        QCOMPARE(list->frameWidth(), 0);
+    }
+
     void voidRemovesBothTransferLegs()
     {
         create({{"money_route", "InternalTransfer"},
