@@ -8,6 +8,7 @@
 #include "utils/owned_task.h"
 #include "utils/theme_style.h"
 #include "widgets/active_locale.h"
+#include "widgets/app_bar.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_message.h"
 #include "widgets/app_theme_applier.h"
@@ -209,32 +210,17 @@ void AccountantSettingsScreen::rebuild()
     bodyColumn->setSpacing(0);
 
     // App bar: back action and the screen's name.
-    auto *appBar = new QFrame(m_body);
+    auto *appBar = new AppBar(m_body, l10n.settings());
     appBar->setObjectName(QStringLiteral("settingsAppBar"));
-    appBar->setProperty("appBar", true);
-    appBar->setMinimumHeight(56);
-    auto *barRow = new QHBoxLayout(appBar);
-    barRow->setContentsMargins(8, 4, 8, 4);
-    auto *back = new QToolButton(appBar);
+    QToolButton *back = appBar->backButton();
     back->setObjectName(QStringLiteral("settingsBack"));
-    back->setAutoRaise(true);
-    back->setCursor(Qt::PointingHandCursor);
-    const bool rtl = layoutDirection() == Qt::RightToLeft;
-    BackControl::apply(back, theme.appBar.foreground);
-    connect(back, &QToolButton::clicked, this, [this] {
+    connect(appBar, &AppBar::backRequested, this, [this] {
         if (auto *area = DashboardEmbeddedDestination::of(this))
             area->pop();
         else
             Q_EMIT backRequested();
     });
-    auto *title = new QLabel(l10n.settings(), appBar);
-    title->setObjectName(QStringLiteral("settingsTitle"));
-    title->setAlignment(Qt::AlignCenter);
-    title->setFont(themedFont(theme.appBar.titleSize, theme.appBar.titleWeight));
-    setLabelColour(title, theme.appBar.foreground);
-    barRow->addWidget(back);
-    barRow->addWidget(title, 1);
-    barRow->addSpacing(back->sizeHint().width());
+    appBar->titleLabel()->setObjectName(QStringLiteral("settingsTitle"));
     bodyColumn->addWidget(appBar);
 
     auto *scroll = new QScrollArea(m_body);
@@ -248,6 +234,7 @@ void AccountantSettingsScreen::rebuild()
     listColumn->setSpacing(8);
 
     const QColor chevronColour = AppColors::textSecondaryThemed(theme.brightness);
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
     const AppIcon toEnd = rtl ? AppIcon::chevronLeft : AppIcon::chevronRight;
     auto section = [&](const QString &name, const QString &titleText) {
         auto *heading = new QLabel(titleText, list);

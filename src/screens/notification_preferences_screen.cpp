@@ -7,6 +7,7 @@
 #include "utils/app_theme.h"
 #include "utils/owned_task.h"
 #include "widgets/active_locale.h"
+#include "widgets/app_bar.h"
 #include "widgets/app_button.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_lock_branding.h"
@@ -115,35 +116,19 @@ void NotificationPreferencesScreen::build()
     bodyColumn->setContentsMargins(0, 0, 0, 0);
     bodyColumn->setSpacing(0);
 
-    auto *appBar = new QFrame(m_body);
+    auto *appBar = new AppBar(
+        m_body, t(this, "Notification settings", "تنظیمات اعلان‌ها", "د خبرتیاوو تنظیمات"));
     appBar->setObjectName(QStringLiteral("preferencesAppBar"));
-    appBar->setProperty("appBar", true);
-    appBar->setMinimumHeight(56);
-    auto *barRow = new QHBoxLayout(appBar);
-    barRow->setContentsMargins(8, 4, 8, 4);
-    auto *back = new QToolButton(appBar);
+    QToolButton *back = appBar->backButton();
     back->setObjectName(QStringLiteral("notification-preferences-back"));
-    back->setAutoRaise(true);
-    back->setCursor(Qt::PointingHandCursor);
     back->setAccessibleName(t(this, "Back", "بازگشت", "شاته"));
-    BackControl::apply(back, theme.appBar.foreground);
-    connect(back, &QToolButton::clicked, this, [this] {
+    connect(appBar, &AppBar::backRequested, this, [this] {
         if (auto *area = DashboardEmbeddedDestination::of(this))
             area->pop();
         else
             Q_EMIT backRequested();
     });
-    auto *title = new QLabel(t(this, "Notification settings", "تنظیمات اعلان‌ها",
-                               "د خبرتیاوو تنظیمات"),
-                             appBar);
-    title->setObjectName(QStringLiteral("notification-preferences-title"));
-    title->setAlignment(Qt::AlignCenter);
-    title->setWordWrap(true);
-    title->setFont(themedFont(theme.appBar.titleSize, theme.appBar.titleWeight));
-    setLabelColour(title, theme.appBar.foreground);
-    barRow->addWidget(back);
-    barRow->addWidget(title, 1);
-    barRow->addSpacing(back->sizeHint().width());
+    appBar->titleLabel()->setObjectName(QStringLiteral("notification-preferences-title"));
     bodyColumn->addWidget(appBar);
 
     auto *holderArea = new QWidget(m_body);

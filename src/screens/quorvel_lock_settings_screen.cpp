@@ -7,6 +7,7 @@
 #include "utils/app_colors.h"
 #include "utils/owned_task.h"
 #include "widgets/active_locale.h"
+#include "widgets/app_bar.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_lock_branding.h"
 #include "widgets/app_message.h"
@@ -357,33 +358,18 @@ void QuorvelLockSettingsScreen::rebuild()
     bodyColumn->setContentsMargins(0, 0, 0, 0);
     bodyColumn->setSpacing(0);
 
-    auto *appBar = new QFrame(m_body);
+    auto *appBar = new AppBar(m_body, l10n.quorvelLockTitle());
     appBar->setObjectName(QStringLiteral("lockSettingsAppBar"));
-    appBar->setProperty("appBar", true);
-    appBar->setMinimumHeight(56);
-    auto *barRow = new QHBoxLayout(appBar);
-    barRow->setContentsMargins(8, 4, 8, 4);
-    auto *back = new QToolButton(appBar);
+    QToolButton *back = appBar->backButton();
     back->setObjectName(QStringLiteral("lockSettingsBack"));
-    back->setAutoRaise(true);
-    back->setCursor(Qt::PointingHandCursor);
     back->setAccessibleName(l10n.back());
-    BackControl::apply(back, theme.appBar.foreground);
-    connect(back, &QToolButton::clicked, this, [this] {
+    connect(appBar, &AppBar::backRequested, this, [this] {
         if (auto *area = DashboardEmbeddedDestination::of(this))
             area->pop();
         else
             Q_EMIT backRequested();
     });
-    auto *title = new QLabel(l10n.quorvelLockTitle(), appBar);
-    title->setObjectName(QStringLiteral("lockSettingsTitle"));
-    title->setAlignment(Qt::AlignCenter);
-    title->setWordWrap(true);
-    title->setFont(themedFont(theme.appBar.titleSize, theme.appBar.titleWeight));
-    setLabelColour(title, theme.appBar.foreground);
-    barRow->addWidget(back);
-    barRow->addWidget(title, 1);
-    barRow->addSpacing(back->sizeHint().width());
+    appBar->titleLabel()->setObjectName(QStringLiteral("lockSettingsTitle"));
     bodyColumn->addWidget(appBar);
 
     if (m_loading || !m_controller) {

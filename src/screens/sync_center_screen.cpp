@@ -12,6 +12,7 @@
 #include "utils/owned_task.h"
 #include "widgets/active_locale.h"
 #include "widgets/app_button.h"
+#include "widgets/app_bar.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_lock_branding.h"
 #include "widgets/app_message.h"
@@ -70,30 +71,13 @@ QString formatDateTime(const QDateTime &time, const QLocale &locale)
 QWidget *titleBar(QWidget *owner, QWidget *parent, const QString &title, const QString &name,
                   std::function<void()> onBack)
 {
-    const AppTheme &theme = AppThemeApplier::current();
-    auto *appBar = new QFrame(parent);
+    auto *appBar = new AppBar(parent, title);
     appBar->setObjectName(name);
-    appBar->setProperty("appBar", true);
-    appBar->setMinimumHeight(56);
-    auto *row = new QHBoxLayout(appBar);
-    row->setContentsMargins(8, 4, 8, 4);
-    auto *back = new QToolButton(appBar);
-    back->setObjectName(name + QStringLiteral("-back"));
-    back->setAutoRaise(true);
-    back->setCursor(Qt::PointingHandCursor);
-    back->setAccessibleName(ThreeFormPicker::t(catalogueOf(owner), QStringLiteral("Back"),
-                                               QStringLiteral("بازگشت"), QStringLiteral("شاته")));
-    BackControl::apply(back, theme.appBar.foreground);
-    QObject::connect(back, &QToolButton::clicked, owner, [onBack] { onBack(); });
-    auto *label = new QLabel(title, appBar);
-    label->setObjectName(name + QStringLiteral("-title"));
-    label->setAlignment(Qt::AlignCenter);
-    label->setWordWrap(true);
-    label->setFont(themedFont(theme.appBar.titleSize, theme.appBar.titleWeight));
-    setLabelColour(label, theme.appBar.foreground);
-    row->addWidget(back);
-    row->addWidget(label, 1);
-    row->addSpacing(back->sizeHint().width());
+    appBar->backButton()->setObjectName(name + QStringLiteral("-back"));
+    appBar->backButton()->setAccessibleName(ThreeFormPicker::t(
+        catalogueOf(owner), QStringLiteral("Back"), QStringLiteral("بازگشت"), QStringLiteral("شاته")));
+    QObject::connect(appBar, &AppBar::backRequested, owner, [onBack] { onBack(); });
+    appBar->titleLabel()->setObjectName(name + QStringLiteral("-title"));
     return appBar;
 }
 
