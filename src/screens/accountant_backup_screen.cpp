@@ -8,7 +8,7 @@
 #include "utils/app_colors.h"
 #include "utils/app_theme.h"
 #include "utils/owned_task.h"
-#include "widgets/back_control.h"
+#include "widgets/app_bar.h"
 #include "widgets/active_locale.h"
 #include "widgets/app_button.h"
 #include "widgets/app_icons.h"
@@ -311,48 +311,26 @@ void AccountantBackupScreen::build()
     bodyColumn->setSpacing(0);
 
     // Title bar: back, title, refresh when connected.
-    auto *appBar = new QFrame(m_body);
+    auto *appBar = new AppBar(m_body, text.backupTitle());
     appBar->setObjectName(QStringLiteral("backupAppBar"));
-    appBar->setProperty("appBar", true);
-    appBar->setMinimumHeight(56);
-    auto *barRow = new QHBoxLayout(appBar);
-    barRow->setContentsMargins(8, 4, 8, 4);
-    auto toolButton = [&](const QString &name, AppIcon icon, const QString &label) {
-        auto *button = new QToolButton(appBar);
-        button->setObjectName(name);
-        button->setAutoRaise(true);
-        button->setCursor(Qt::PointingHandCursor);
-        button->setAccessibleName(label);
-        button->setToolTip(label);
-        button->setIcon(QIcon(appIconPixmap(icon, 24, theme.appBar.foreground, 2.0)));
-        button->setIconSize(QSize(24, 24));
-        return button;
-    };
-    QToolButton *back = toolButton(QStringLiteral("backup-back"), AppIcon::chevronLeft,
-                                   text.cancel());
-    BackControl::apply(back, theme.appBar.foreground);
+    QToolButton *back = appBar->backButton();
+    back->setObjectName(QStringLiteral("backup-back"));
+    back->setAccessibleName(text.cancel());
     back->setToolTip(QString());
-    connect(back, &QToolButton::clicked, this, [this] {
+    connect(appBar, &AppBar::backRequested, this, [this] {
         if (auto *area = DashboardEmbeddedDestination::of(this))
             area->pop();
         else
             Q_EMIT backRequested();
     });
-    auto *title = new QLabel(text.backupTitle(), appBar);
-    title->setObjectName(QStringLiteral("backup-title"));
-    title->setAlignment(Qt::AlignCenter);
-    title->setWordWrap(true);
-    title->setFont(themedFont(theme.appBar.titleSize, theme.appBar.titleWeight));
-    setLabelColour(title, theme.appBar.foreground);
-    QToolButton *refreshAction =
-        toolButton(QStringLiteral("backup-refresh"), AppIcon::restart, text.refreshBackups());
+    appBar->titleLabel()->setObjectName(QStringLiteral("backup-title"));
+    QToolButton *refreshAction = appBar->addAction(
+        QStringLiteral("backup-refresh"),
+        appIconPixmap(AppIcon::restart, 24, theme.appBar.foreground, 2.0), text.refreshBackups());
     connect(refreshAction, &QToolButton::clicked, this,
             [this] { OwnedTask::start(this, refreshBackups(), "refreshBackups"); });
     m_refreshAction = refreshAction;
     m_controls << refreshAction;
-    barRow->addWidget(back);
-    barRow->addWidget(title, 1);
-    barRow->addWidget(refreshAction);
     bodyColumn->addWidget(appBar);
 
     auto *scroll = new QScrollArea(m_body);

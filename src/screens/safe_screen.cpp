@@ -11,6 +11,7 @@
 #include "widgets/app_button.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_message.h"
+#include "widgets/app_bar.h"
 #include "widgets/app_theme_applier.h"
 #include "widgets/back_control.h"
 #include "widgets/content_width.h"
@@ -391,18 +392,12 @@ void SafeScreen::rebuild()
     m_column->addWidget(m_body);
 
     // Title bar: back (when there is somewhere to go back to), title, refresh.
-    auto *appBar = new QFrame(m_body);
+    auto *appBar = new AppBar(m_body, l10n.safe());
     appBar->setObjectName(QStringLiteral("safeAppBar"));
-    appBar->setProperty("appBar", true);
-    appBar->setMinimumHeight(56);
-    auto *bar = new QHBoxLayout(appBar);
-    bar->setContentsMargins(8, 4, 8, 4);
-    auto *back = new QToolButton(appBar);
+    QToolButton *back = appBar->backButton();
     back->setObjectName(QStringLiteral("safeBack"));
-    back->setAutoRaise(true);
-    BackControl::apply(back, theme.appBar.foreground);
     back->setAccessibleName(QStringLiteral("Back"));
-    connect(back, &QToolButton::clicked, this, [this] {
+    connect(appBar, &AppBar::backRequested, this, [this] {
         if (auto *area = DashboardEmbeddedDestination::of(this))
             area->pop();
         else
@@ -411,24 +406,14 @@ void SafeScreen::rebuild()
     const bool canGoBack = DashboardEmbeddedDestination::of(this) ||
                            (PageStack::of(this, PageStack::Reach::window) &&
                             PageStack::of(this, PageStack::Reach::window)->canPop());
-    back->setVisible(canGoBack || !parentWidget());
-    bar->addWidget(back);
-    auto *title = new QLabel(l10n.safe(), appBar);
-    title->setObjectName(QStringLiteral("safeTitle"));
-    title->setAlignment(Qt::AlignCenter);
-    title->setFont(themedFont(theme.appBar.titleSize, theme.appBar.titleWeight));
-    setLabelColour(title, theme.appBar.foreground);
-    bar->addWidget(title, 1);
-    auto *refresh = new QToolButton(appBar);
-    refresh->setObjectName(QStringLiteral("safeRefresh"));
-    refresh->setAutoRaise(true);
-    refresh->setToolTip(l10n.refresh());
-    refresh->setAccessibleName(l10n.refresh());
-    refresh->setIcon(QIcon(dashboardIconPixmap(DashboardIcon::refresh, 22, theme.appBar.foreground)));
+    appBar->setBackVisible(canGoBack || !parentWidget());
+    appBar->titleLabel()->setObjectName(QStringLiteral("safeTitle"));
+    QToolButton *refresh = appBar->addAction(
+        QStringLiteral("safeRefresh"),
+        dashboardIconPixmap(DashboardIcon::refresh, 22, theme.appBar.foreground), l10n.refresh());
     refresh->setIconSize(QSize(22, 22));
     connect(refresh, &QToolButton::clicked, this,
             [this] { OwnedTask::start(this, load(), "load"); });
-    bar->addWidget(refresh);
     bodyColumn->addWidget(appBar);
 
     if (m_state->isLoading()) {
