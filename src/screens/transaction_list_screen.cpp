@@ -21,6 +21,7 @@
 #include "widgets/app_icons.h"
 #include "widgets/app_message.h"
 #include "widgets/app_theme_applier.h"
+#include "widgets/app_bar.h"
 #include "widgets/back_control.h"
 #include "widgets/bottom_sheet.h"
 #include "widgets/confirmation_dialog.h"
@@ -321,32 +322,24 @@ void TransactionListScreen::build()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    auto *appBar = new QFrame(this);
+    auto *appBar = new AppBar(this);
     appBar->setObjectName(QStringLiteral("transactionListAppBar"));
-    appBar->setProperty("appBar", true);
-    appBar->setMinimumHeight(56);
-    auto *bar = new QHBoxLayout(appBar);
-    bar->setContentsMargins(8, 4, 8, 4);
-    QToolButton *back = barButton(appBar, QStringLiteral("transactionListBack"));
-    connect(back, &QToolButton::clicked, this, [this] {
+    QToolButton *back = appBar->backButton();
+    back->setObjectName(QStringLiteral("transactionListBack"));
+    connect(appBar, &AppBar::backRequested, this, [this] {
         // The nearest stack: inside the dashboard's page area the area goes back.
         if (PageStack *navigator = PageStack::of(this))
             navigator->pop();
     });
-    m_title = new QLabel(appBar);
+    m_title = appBar->titleLabel();
     m_title->setObjectName(QStringLiteral("transactionListTitle"));
-    m_title->setFont(themedFont(18, 600));
-    m_title->setAlignment(Qt::AlignCenter);
-    m_title->setWordWrap(true);
     m_filterButton = barButton(appBar, QStringLiteral("transactionFilterButton"));
     connect(m_filterButton, &QToolButton::clicked, this, &TransactionListScreen::showFilterSheet);
     m_refreshButton = barButton(appBar, QStringLiteral("transactionRefreshButton"));
     connect(m_refreshButton, &QToolButton::clicked, this,
             [this] { OwnedTask::start(this, m_loader->loadTransactions(), "loadTransactions"); });
-    bar->addWidget(back);
-    bar->addWidget(m_title, 1);
-    bar->addWidget(m_filterButton);
-    bar->addWidget(m_refreshButton);
+    appBar->addTrailing(m_filterButton);
+    appBar->addTrailing(m_refreshButton);
     column->addWidget(appBar);
 
     auto *body = new QWidget(this);
