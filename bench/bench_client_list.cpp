@@ -2,8 +2,8 @@
 // rows, laid out and painted once at 400 x 800, with 5,000 rows against 20 rows. Rows are
 // painted as they scroll into view, so the long list should cost little more than the short
 // one. The ratio is printed after the runs.
+#include "providers/client_home_summary.h"
 #include "screens/client_dashboard_screen.h"
-#include "services/client_home_summary.h"
 #include "utils/app_fonts.h"
 
 #include <QApplication>

@@ -19,15 +19,15 @@
 // --cache keeps the seeded database in FILE and reuses it on later runs; --large holds
 // 10,000 clients and 1,000,000 transactions.
 #include "app/accountant_shell.h"
+#include "bench_wait.h"
+#include "ledger/local_ledger.h"
+#include "ledger/offline_store.h"
 #include "local/local_database.h"
+#include "net/device_identity_service.h"
 #include "platform/preference_store.h"
 #include "providers/accountant_provider.h"
 #include "providers/dashboard_state.h"
 #include "providers/permission_provider.h"
-#include "services/api_service.h"
-#include "services/offline_store.h"
-#include "services/device_identity_service.h"
-#include "bench_wait.h"
 #include "support/test_database.h"
 #include "utils/iso_date_time.h"
 #include "utils/json_codec.h"
@@ -264,7 +264,7 @@ int runFloor(int argc, char **argv, const QString &seedFile)
         QCoro::Task<QList<QVariantMap>> balances = OfflineStore::clientBalances();
         QCoro::Task<QVariantMap> activity = OfflineStore::dashboardActivitySummary();
         QCoro::Task<QVariantMap> safe = OfflineStore::safeDashboard();
-        QCoro::Task<QVariantMap> recent = ApiService::getRecentTransactions();
+        QCoro::Task<QVariantMap> recent = LocalLedger::getRecentTransactions();
         const qsizetype rows = (co_await balances).size();
         co_await activity;
         co_await safe;

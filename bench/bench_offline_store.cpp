@@ -7,12 +7,12 @@
 // The ratios are printed after the runs. With --large both run again over 10,000 clients and
 // 1,000,000 transactions, to show how the cost grows; --cache=FILE keeps that seeded file
 // between runs (it takes minutes to write).
+#include "ledger/offline_store.h"
 #include "local/local_database.h"
 #include "models/currency.h"
+#include "net/device_identity_service.h"
 #include "platform/preference_store.h"
 #include "security/client_password_hasher.h"
-#include "services/device_identity_service.h"
-#include "services/offline_store.h"
 #include "support/test_database.h"
 #include "utils/iso_date_time.h"
 #include "utils/json_codec.h"

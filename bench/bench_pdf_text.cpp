@@ -4,12 +4,12 @@
 // against the same rows' cells drawn by QPainter into a QPdfWriter. Prints the ratios and the
 // sizes of the report and of an empty statement in each language.
 
-#include "pdf_text_shaper/font/shaped_font.h"
-#include "services/pdf/page_flow.h"
-#include "services/pdf/pdf_document_writer.h"
-#include "services/pdf_report_transactions.h"
-#include "services/pdf_vector_text_renderer.h"
-#include "services/statement_pdf_document.h"
+#include "documents/pdf/page_flow.h"
+#include "documents/pdf/pdf_document_writer.h"
+#include "documents/pdf/pdf_report_transactions.h"
+#include "documents/pdf/pdf_vector_text_renderer.h"
+#include "documents/shaping/shaped_font.h"
+#include "documents/statement_pdf_document.h"
 
 #include <QBuffer>
 #include <QFile>

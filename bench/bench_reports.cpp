@@ -9,12 +9,12 @@
 //                      totals and first rows are there to draw;
 //   BM_ReportAllRows   OfflineStore.reportData with every row, as the PDF export reads it.
 // The ratios to the floor are printed after the runs.
-#include "local/local_database.h"
-#include "platform/preference_store.h"
-#include "services/device_identity_service.h"
-#include "services/offline_store.h"
-#include "services/reports_state.h"
 #include "bench_wait.h"
+#include "ledger/offline_store.h"
+#include "local/local_database.h"
+#include "net/device_identity_service.h"
+#include "platform/preference_store.h"
+#include "providers/reports_state.h"
 #include "support/test_database.h"
 #include "utils/iso_date_time.h"
 #include "utils/json_codec.h"

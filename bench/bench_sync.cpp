@@ -16,19 +16,19 @@
 // applies it as it reads it. Each device's time and peak memory (max RSS, reset before its
 // pass; the in-process test service's share, which holds the log and its answer, included)
 // are printed beside the ratios.
+#include "bench_wait.h"
+#include "ledger/offline_store.h"
 #include "local/db.h"
 #include "local/repos/outbox_repo.h"
+#include "net/device_identity_service.h"
+#include "net/http_transport.h"
 #include "platform/preference_store.h"
-#include "services/device_identity_service.h"
-#include "services/http_transport.h"
-#include "services/offline_store.h"
-#include "services/workspace_sync_exception.h"
-#include "services/workspace_sync_service.h"
 #include "support/fake_service.h"
 #include "support/fake_sync_log.h"
 #include "support/sync_test_device.h"
-#include "bench_wait.h"
 #include "support/test_database.h"
+#include "sync/workspace_sync_exception.h"
+#include "sync/workspace_sync_service.h"
 #include "utils/json_codec.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #include "app/app_startup.h"
 
 #include "app/process_services.h"
-#include "services/api_service.h"
+#include "net/api_service.h"
 #include "utils/owned_task.h"
 #include "utils/timeout.h"
 

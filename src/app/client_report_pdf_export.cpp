@@ -1,10 +1,10 @@
 #include "app/client_report_pdf_export.h"
 
 #include "app/app_state.h"
+#include "documents/client_report_pdf.h"
+#include "documents/statement_pdf_document.h"
 #include "providers/auth_provider.h"
 #include "providers/permission_provider.h"
-#include "services/client_report_pdf.h"
-#include "services/statement_pdf_document.h"
 #include "widgets/pdf_export_service.h"
 
 #include <QPointer>

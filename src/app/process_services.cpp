@@ -1,10 +1,10 @@
 #include "app/process_services.h"
 
 #include "app/app_state.h"
+#include "platform/local_notification_service.h"
 #include "providers/quorvel_lock_controller.h"
 #include "providers/two_factor_provider.h"
-#include "services/local_notification_service.h"
-#include "services/workspace_sync_coordinator.h"
+#include "sync/workspace_sync_coordinator.h"
 #include "utils/owned_task.h"
 
 #include <QCoreApplication>

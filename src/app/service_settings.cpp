@@ -1,7 +1,7 @@
 #include "app/service_settings.h"
 
 #include "config/app_config.h"
-#include "services/http_transport.h"
+#include "net/http_transport.h"
 
 #include <QFileInfo>
 #include <QUrl>

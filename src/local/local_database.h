@@ -12,7 +12,6 @@
 // twice when it is written inside the co_await expression (captures by reference are safe).
 #pragma once
 
-#include "local/backup_deleted_transaction_recovery.h"
 #include "local/db.h"
 #include "local/db_thread.h"
 
@@ -94,19 +93,6 @@ public:
     static QByteArray exportBackupFromDatabase(Db &db, const QString &wsId);
     static QCoro::Task<bool> importBackup(QByteArray document, QString wsId);
     static bool importBackupIntoDatabase(Db &db, const QByteArray &document, const QString &wsId);
-
-    // Bringing back transactions deleted or voided here that a backup holds live
-    // (deleted_transaction_recovery.cpp). Nothing when the identifier or the document is
-    // refused; database errors pass (the recovery then changes nothing).
-    static QCoro::Task<std::optional<BackupDeletedTransactionRecovery>>
-    previewDeletedTransactionRecovery(QByteArray document, QString wsId);
-    static QCoro::Task<std::optional<BackupDeletedTransactionRecovery>>
-    recoverDeletedTransactionsFromBackup(QByteArray document, QString wsId);
-    static std::optional<BackupDeletedTransactionRecovery>
-    previewDeletedTransactionRecoveryFromDatabase(Db &db, const QByteArray &document,
-                                                  const QString &wsId);
-    static std::optional<BackupDeletedTransactionRecovery>
-    recoverDeletedTransactionsFromDatabase(Db &db, const QByteArray &document, const QString &wsId);
 
     // Tests: the factory used by later opens (nullptr: the desktop SQLCipher factory), and
     // forgetting the shared instance (closing it) and any open in progress.

@@ -1,7 +1,6 @@
 #include "models/cloud_backup_metadata.h"
 
 #include "platform/clock.h"
-#include "services/google_drive_client.h"
 #include "utils/iso_date_time.h"
 #include "utils/json_codec.h"
 
@@ -169,22 +168,6 @@ CloudBackupMetadata CloudBackupMetadata::fromJson(const QVariantMap &json)
     m.dataHash = readOptionalText(json, "dataHash");
     m.googleDriveFileId = readOptionalText(json, "googleDriveFileId");
     m.workspaceId = readOptionalText(json, "workspaceId");
-    return m;
-}
-
-CloudBackupMetadata CloudBackupMetadata::fromDriveFile(const DriveFileRecord &file)
-{
-    CloudBackupMetadata m;
-    m.filename = file.name.value_or(QStringLiteral("unknown"));
-    m.localFilename = QStringLiteral("local_") + file.name.value_or(QStringLiteral("backup"));
-    m.timestamp = file.createdTime.value_or(Clock::instance().nowUtc().toLocalTime());
-    m.timestampMicros = file.createdTime ? file.createdTimeMicros : 0;
-    bool ok = false;
-    const qint64 size = file.size ? file.size->toLongLong(&ok) : 0;
-    m.fileSize = ok ? size : 0;
-    m.description = file.description.value_or(QString());
-    m.isAutomatic = m.description.contains(QStringLiteral("Automatic"));
-    m.googleDriveFileId = file.id;
     return m;
 }
 

@@ -10,7 +10,6 @@
 
 #include <optional>
 
-struct DriveFileRecord;
 
 struct CloudBackupMetadata
 {
@@ -34,8 +33,6 @@ struct CloudBackupMetadata
     // Throws std::invalid_argument for a value of the wrong JSON type.
     static CloudBackupMetadata fromJson(const QVariantMap &json);
 
-    // The record of a file as the Drive listing gives it.
-    static CloudBackupMetadata fromDriveFile(const DriveFileRecord &file);
 
     // Listed records in their order, keeping what only this device knows (hash, key id,
     // device, workspace) from the saved record with the same Drive file identifier.

@@ -1,7 +1,7 @@
 #include "models/e2ee_client_access.h"
 
+#include "models/sync_v2_wire.h"
 #include "security/e2ee_v2/e2ee_encoding.h"
-#include "services/sync_v2_wire.h"
 #include "utils/format_exception.h"
 #include "utils/value_readers.h"
 

@@ -1,6 +1,6 @@
 #include "providers/accountant_audit_log_state.h"
 
-#include "services/api_service.h"
+#include "net/api_service.h"
 #include "utils/json_codec.h"
 #include "utils/value_readers.h"
 

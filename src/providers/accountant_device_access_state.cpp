@@ -1,8 +1,8 @@
 #include "providers/accountant_device_access_state.h"
 
+#include "net/api_service.h"
+#include "net/device_identity_service.h"
 #include "platform/clock.h"
-#include "services/api_service.h"
-#include "services/device_identity_service.h"
 #include "utils/owned_task.h"
 #include "utils/value_readers.h"
 

@@ -11,8 +11,8 @@
 // before it ends.
 #pragma once
 
+#include "providers/accountant_profile_rules.h"
 #include "providers/page_outcome.h"
-#include "services/accountant_profile_rules.h"
 
 #include <QObject>
 #include <QVariantList>

@@ -1,7 +1,7 @@
 #include "providers/accountant_notification_provider.h"
 
-#include "services/api_service.h"
-#include "services/notification_api_service.h"
+#include "net/api_service.h"
+#include "net/notification_api_service.h"
 #include "utils/owned_task.h"
 
 #include <QPointer>

@@ -1,9 +1,9 @@
 #include "providers/accountant_profile_state.h"
 
+#include "net/api_service.h"
+#include "providers/accountant_profile_rules.h"
 #include "providers/auth_provider.h"
 #include "providers/two_factor_provider.h"
-#include "services/accountant_profile_rules.h"
-#include "services/api_service.h"
 #include "utils/value_readers.h"
 
 #include <QPointer>

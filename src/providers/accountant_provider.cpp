@@ -1,6 +1,7 @@
 #include "providers/accountant_provider.h"
 
-#include "services/api_service.h"
+#include "ledger/local_ledger.h"
+#include "net/api_service.h"
 #include "utils/value_readers.h"
 
 #include <QDebug>
@@ -19,8 +20,8 @@ QList<QVariantMap> mapsOf(const QVariant &value)
 } // namespace
 
 AccountantProvider::AccountantProvider(QObject *parent)
-    : AccountantProvider(Source{[] { return ApiService::getClients(); },
-                                [] { return ApiService::getClientCount(); }},
+    : AccountantProvider(Source{[] { return LocalLedger::getClients(); },
+                                [] { return LocalLedger::getClientCount(); }},
                          parent)
 {
 }

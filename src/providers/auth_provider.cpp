@@ -1,10 +1,10 @@
 #include "providers/auth_provider.h"
 
 #include "local/workspace_identity.h"
+#include "net/api_service.h"
 #include "platform/preference_store.h"
-#include "services/api_service.h"
-#include "services/e2ee_client_access_service.h"
-#include "services/sync_v2_high_assurance.h"
+#include "sync/e2ee_client_access_service.h"
+#include "sync/sync_v2_high_assurance.h"
 #include "utils/json_codec.h"
 #include "utils/owned_task.h"
 #include "utils/phone_utils.h"

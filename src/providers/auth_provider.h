@@ -12,7 +12,7 @@
 #pragma once
 
 #include "models/login_result.h"
-#include "services/e2ee_client_access_service.h"
+#include "sync/e2ee_client_access_service.h"
 #include "utils/async_completion.h"
 
 #include <QObject>

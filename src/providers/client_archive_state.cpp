@@ -1,7 +1,7 @@
 #include "providers/client_archive_state.h"
 
-#include "services/api_service.h"
-#include "services/workspace_sync_service.h"
+#include "net/api_service.h"
+#include "sync/workspace_sync_service.h"
 #include "utils/uuid.h"
 
 #include <QPointer>

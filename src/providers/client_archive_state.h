@@ -9,7 +9,7 @@
 #pragma once
 
 #include "providers/page_outcome.h"
-#include "services/client_archive_service.h"
+#include "sync/client_archive_service.h"
 
 #include <QList>
 #include <QObject>

@@ -1,7 +1,8 @@
 #include "providers/client_form_state.h"
 
-#include "services/api_service.h"
-#include "services/balance_cache_service.h"
+#include "ledger/balance_cache_service.h"
+#include "ledger/local_ledger.h"
+#include "net/api_service.h"
 #include "utils/value_readers.h"
 
 #include <QPointer>
@@ -10,10 +11,10 @@ ClientFormState::Sources ClientFormState::Sources::standard()
 {
     Sources s;
     s.create = [](QVariantMap form, std::optional<QString> verifier) {
-        return ApiService::createClient(form, verifier);
+        return LocalLedger::createClient(form, verifier);
     };
     s.update = [](QString clientId, QVariantMap values) {
-        return ApiService::updateClient(clientId, values);
+        return LocalLedger::updateClient(clientId, values);
     };
     s.markBalancesDirty = [] { return BalanceCacheService::markDirty(); };
     return s;

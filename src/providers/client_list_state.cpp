@@ -1,10 +1,11 @@
 #include "providers/client_list_state.h"
 
-#include "services/api_service.h"
-#include "services/ledger_fault.h"
-#include "services/client_form_rules.h"
-#include "services/offline_store.h"
-#include "services/offline_write_exception.h"
+#include "ledger/ledger_fault.h"
+#include "ledger/local_ledger.h"
+#include "ledger/offline_store.h"
+#include "ledger/offline_write_exception.h"
+#include "net/api_service.h"
+#include "providers/client_form_rules.h"
 #include "utils/value_readers.h"
 
 #include <QPointer>
@@ -15,7 +16,7 @@ ClientListState::Sources ClientListState::Sources::standard()
 {
     Sources s;
     s.phoneCollisionIds = [] { return OfflineStore::clientPhoneCollisionCreateIds(); };
-    s.clients = [] { return ApiService::getClients(); };
+    s.clients = [] { return LocalLedger::getClients(); };
     s.discardPhoneCollision = [](QString id) {
         return OfflineStore::discardClientPhoneCollision(id);
     };

@@ -8,7 +8,7 @@
 
 #include "models/client.h"
 #include "providers/page_outcome.h"
-#include "services/client_archive_service.h"
+#include "sync/client_archive_service.h"
 
 #include <QList>
 #include <QObject>

@@ -1,7 +1,7 @@
 #include "providers/client_notification_provider.h"
 
+#include "net/notification_api_service.h"
 #include "providers/client_provider.h"
-#include "services/notification_api_service.h"
 
 ClientNotificationProvider::ClientNotificationProvider(QObject *parent) : QObject(parent) {}
 

@@ -1,6 +1,6 @@
 #include "providers/client_provider.h"
 
-#include "services/api_service.h"
+#include "net/api_service.h"
 
 #include <QPointer>
 

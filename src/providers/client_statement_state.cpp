@@ -1,6 +1,7 @@
 #include "providers/client_statement_state.h"
 
-#include "services/api_service.h"
+#include "ledger/local_ledger.h"
+#include "net/api_service.h"
 #include "utils/owned_task.h"
 
 #include <QPointer>
@@ -9,7 +10,7 @@ ClientStatementState::Sources ClientStatementState::Sources::store()
 {
     Sources sources;
     sources.clients = []() -> QCoro::Task<QList<QVariantMap>> {
-        QCoro::Task<QVariantMap> call = ApiService::getClients();
+        QCoro::Task<QVariantMap> call = LocalLedger::getClients();
         const QVariantMap answer = co_await std::move(call);
         QList<QVariantMap> clients;
         if (!ApiService::isTrue(answer.value(QStringLiteral("success"))))

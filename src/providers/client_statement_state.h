@@ -3,7 +3,7 @@
 // Loads are tagged: the result of an earlier client or scope never replaces a newer selection.
 #pragma once
 
-#include "services/client_statement.h"
+#include "documents/client_statement.h"
 
 #include <QList>
 #include <QObject>

@@ -4,10 +4,10 @@
 // one for the whole run. No operation throws; each notifies (changed) when it starts and ends.
 #pragma once
 
-#include "local/backup_deleted_transaction_recovery.h"
+#include "backup/cloud_backup_failure.h"
+#include "backup/cloud_backup_service.h"
+#include "ledger/deleted_transaction_recovery.h"
 #include "models/cloud_backup_metadata.h"
-#include "services/cloud_backup_failure.h"
-#include "services/cloud_backup_service.h"
 
 #include <QObject>
 #include <qcoro/qcorotask.h>

@@ -1,12 +1,13 @@
 #include "providers/dashboard_state.h"
 
+#include "ledger/ledger_fault.h"
+#include "ledger/local_ledger.h"
+#include "ledger/offline_store.h"
+#include "ledger/workspace_data_refresh_notifier.h"
+#include "net/api_service.h"
 #include "providers/accountant_provider.h"
-#include "services/api_service.h"
-#include "services/ledger_fault.h"
-#include "services/offline_store.h"
-#include "services/workspace_data_refresh_notifier.h"
-#include "services/workspace_sync_coordinator.h"
-#include "services/workspace_sync_service.h"
+#include "sync/workspace_sync_coordinator.h"
+#include "sync/workspace_sync_service.h"
 #include "utils/owned_task.h"
 
 #include <QGuiApplication>
@@ -32,7 +33,7 @@ DashboardState::Sources DashboardState::Sources::standard()
     return {[] { return OfflineStore::clientBalances(); },
             [] { return OfflineStore::dashboardActivitySummary(); },
             [] { return OfflineStore::safeDashboard(); },
-            [] { return ApiService::getRecentTransactions(); },
+            [] { return LocalLedger::getRecentTransactions(); },
             []() -> QCoro::Task<bool> {
                 bool pulled = true;
                 try {

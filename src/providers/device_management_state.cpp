@@ -1,9 +1,9 @@
 #include "providers/device_management_state.h"
 
+#include "net/api_service.h"
+#include "net/device_identity_service.h"
 #include "platform/clock.h"
-#include "services/api_service.h"
-#include "services/device_identity_service.h"
-#include "services/device_list_reader.h"
+#include "providers/device_list_reader.h"
 
 #include <QPointer>
 

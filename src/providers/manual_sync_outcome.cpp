@@ -1,6 +1,6 @@
 #include "providers/manual_sync_outcome.h"
 
-#include "services/workspace_sync_exception.h"
+#include "sync/workspace_sync_exception.h"
 
 namespace ManualSyncOutcome {
 

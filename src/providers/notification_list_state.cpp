@@ -1,9 +1,9 @@
 #include "providers/notification_list_state.h"
 
+#include "net/api_service.h"
+#include "net/notification_api_service.h"
 #include "platform/clock.h"
-#include "services/api_service.h"
-#include "services/notification_api_service.h"
-#include "services/notification_screen_rules.h"
+#include "providers/notification_screen_rules.h"
 
 #include <QPointer>
 

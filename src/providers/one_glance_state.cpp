@@ -1,8 +1,8 @@
 #include "providers/one_glance_state.h"
 
-#include "services/api_service.h"
-#include "services/balance_cache_service.h"
-#include "services/client_balance_service.h"
+#include "ledger/balance_cache_service.h"
+#include "ledger/client_balance_service.h"
+#include "net/api_service.h"
 
 #include <QPointer>
 

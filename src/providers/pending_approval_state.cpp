@@ -1,6 +1,6 @@
 #include "providers/pending_approval_state.h"
 
-#include "services/api_service.h"
+#include "net/api_service.h"
 #include "utils/owned_task.h"
 
 PendingApprovalState::Sources PendingApprovalState::Sources::standard()

@@ -1,7 +1,7 @@
 #include "providers/permission_provider.h"
 
+#include "ledger/permission_service.h"
 #include "providers/auth_provider.h"
-#include "services/permission_service.h"
 #include "utils/value_readers.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #pragma once
 
 #include "models/quorvel_lock_state.h"
-#include "services/quorvel_lock_service.h"
+#include "providers/quorvel_lock_service.h"
 
 #include <QDateTime>
 #include <QObject>

@@ -1,10 +1,10 @@
 #include "providers/quorvel_lock_gate_model.h"
 
 #include "l10n/core_localizations.h"
+#include "net/api_service.h"
 #include "platform/application_state_source.h"
 #include "platform/clock.h"
 #include "providers/auth_provider.h"
-#include "services/api_service.h"
 #include "utils/owned_task.h"
 #include "utils/value_readers.h"
 

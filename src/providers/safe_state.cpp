@@ -2,8 +2,8 @@
 
 #include "models/ledger_amount.h"
 
-#include "services/offline_store.h"
-#include "services/workspace_sync_coordinator.h"
+#include "ledger/offline_store.h"
+#include "sync/workspace_sync_coordinator.h"
 #include "utils/owned_task.h"
 #include "utils/persian_number_utils.h"
 

@@ -3,7 +3,7 @@
 #include "local/workspace_identity.h"
 #include "platform/clock.h"
 #include "repositories/sync_v2_consent_repository.h"
-#include "services/sync_v2_local_status_reader.h"
+#include "sync/sync_v2_local_status_reader.h"
 
 #include <QPointer>
 

@@ -1,8 +1,8 @@
 #include "providers/transaction_deletion.h"
 
-#include "services/api_service.h"
-#include "services/balance_cache_service.h"
-#include "services/transaction_cache_service.h"
+#include "ledger/balance_cache_service.h"
+#include "ledger/local_ledger.h"
+#include "ledger/transaction_cache_service.h"
 
 #include <QPointer>
 
@@ -11,7 +11,7 @@
 TransactionDeletion::Sources TransactionDeletion::Sources::standard(bool withTransactionPages)
 {
     Sources s;
-    s.remove = [](QString id) { return ApiService::deleteTransaction(id); };
+    s.remove = [](QString id) { return LocalLedger::deleteTransaction(id); };
     s.markBalancesDirty = [] { return BalanceCacheService::markDirty(); };
     if (withTransactionPages)
         s.markTransactionsDirty = [] { return TransactionCacheService::markDirty(); };

@@ -1,15 +1,16 @@
 #include "providers/transaction_form_state.h"
 
 #include "config/support_contacts.h"
+#include "documents/transaction_receipt.h"
 #include "l10n/accounting_localizations.h"
 #include "l10n/transaction_localizations.h"
+#include "ledger/balance_cache_service.h"
+#include "ledger/local_ledger.h"
+#include "ledger/offline_store.h"
+#include "net/api_service.h"
 #include "platform/clock.h"
 #include "providers/auth_provider.h"
-#include "services/amount_in_words.h"
-#include "services/api_service.h"
-#include "services/balance_cache_service.h"
-#include "services/offline_store.h"
-#include "services/transaction_receipt.h"
+#include "utils/amount_in_words.h"
 
 #include <QPointer>
 
@@ -40,10 +41,10 @@ PageOutcome told(const QString &code, const QString &message)
 TransactionFormState::Sources TransactionFormState::Sources::standard(AuthProvider *auth)
 {
     QPointer<AuthProvider> signedIn(auth);
-    return {[] { return ApiService::getClients(); },
+    return {[] { return LocalLedger::getClients(); },
             [] { return OfflineStore::safeDashboard(); },
-            [](QVariantMap map) { return ApiService::createTransaction(map); },
-            [](QString id, QVariantMap map) { return ApiService::updateTransaction(id, map); },
+            [](QVariantMap map) { return LocalLedger::createTransaction(map); },
+            [](QString id, QVariantMap map) { return LocalLedger::updateTransaction(id, map); },
             [](QString clientId) { return OfflineStore::clientBalanceSummary(clientId); },
             [] { return BalanceCacheService::markDirty(); },
             [signedIn]() -> QVariantMap {

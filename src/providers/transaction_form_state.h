@@ -7,11 +7,11 @@
 // load changes the state.
 #pragma once
 
+#include "documents/receipt_image_service.h"
 #include "l10n/app_localizations.h"
 #include "l10n/transaction_localizations.h"
+#include "models/transaction_form.h"
 #include "providers/page_outcome.h"
-#include "providers/transaction_form.h"
-#include "services/receipt_image_service.h"
 
 #include <QObject>
 #include <QString>

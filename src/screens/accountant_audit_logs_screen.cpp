@@ -1,7 +1,7 @@
 #include "screens/accountant_audit_logs_screen.h"
 
+#include "providers/audit_log_format.h"
 #include "screens/account_screen_parts.h"
-#include "services/audit_log_format.h"
 #include "utils/afghan_calendar.h"
 #include "utils/app_theme.h"
 #include "utils/owned_task.h"

@@ -6,8 +6,8 @@
 #pragma once
 
 #include "providers/accountant_device_access_state.h"
+#include "providers/accountant_profile_rules.h"
 #include "providers/accountant_profile_state.h"
-#include "services/accountant_profile_rules.h"
 
 #include <QPointer>
 #include <QVariantList>

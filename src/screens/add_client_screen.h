@@ -6,9 +6,9 @@
 #pragma once
 
 #include "models/client.h"
+#include "providers/client_form_rules.h"
 #include "providers/client_form_state.h"
-#include "services/client_form_rules.h"
-#include "services/client_password_preparation.h"
+#include "providers/client_password_preparation.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -4,8 +4,8 @@
 #include "screens/client_list_screen.h"
 
 #include "l10n/app_localizations.h"
+#include "providers/client_archive_display.h"
 #include "screens/client_screen_parts.h"
-#include "services/client_archive_display.h"
 #include "utils/app_colors.h"
 #include "utils/owned_task.h"
 #include "widgets/app_button.h"

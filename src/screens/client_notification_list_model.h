@@ -5,7 +5,7 @@
 // as they scroll into view; their heights come from the line count, without a layout pass.
 #pragma once
 
-#include "services/notification_screen_rules.h"
+#include "providers/notification_screen_rules.h"
 
 #include <QAbstractListModel>
 #include <QStyledItemDelegate>

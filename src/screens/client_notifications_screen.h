@@ -6,7 +6,7 @@
 #pragma once
 
 #include "providers/notification_list_state.h"
-#include "services/notification_screen_rules.h"
+#include "providers/notification_screen_rules.h"
 
 #include <QPointer>
 #include <QWidget>

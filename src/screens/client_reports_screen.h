@@ -5,8 +5,8 @@
 // the PDF. The data is ClientStatementState's; this page shows it.
 #pragma once
 
+#include "documents/receipt_image_service.h"
 #include "providers/client_statement_state.h"
-#include "services/receipt_image_service.h"
 
 #include <QPointer>
 #include <QWidget>

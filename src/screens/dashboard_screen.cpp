@@ -1,12 +1,12 @@
 #include "screens/dashboard_screen.h"
 
 #include "l10n/app_localizations.h"
+#include "ledger/ledger_fault.h"
 #include "providers/auth_provider.h"
 #include "providers/connectivity_provider.h"
 #include "providers/dashboard_state.h"
 #include "providers/locale_provider.h"
 #include "providers/permission_provider.h"
-#include "services/ledger_fault.h"
 #include "widgets/accountant_dashboard_overview.h"
 #include "widgets/active_locale.h"
 #include "widgets/app_theme_applier.h"

@@ -3,8 +3,8 @@
 // remove one other than this. Online only: the list comes from the service on every load.
 #pragma once
 
+#include "providers/device_list_reader.h"
 #include "providers/device_management_state.h"
-#include "services/device_list_reader.h"
 
 #include <QHash>
 #include <QPointer>

@@ -1,8 +1,8 @@
 #include "screens/edit_client_screen.h"
 
+#include "providers/client_form_rules.h"
 #include "providers/permission_provider.h"
 #include "screens/client_screen_parts.h"
-#include "services/client_form_rules.h"
 #include "utils/owned_task.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_message.h"

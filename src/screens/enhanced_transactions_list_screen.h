@@ -3,7 +3,7 @@
 // and delete per row. Changes flow back to the statement through onStatementChanged.
 #pragma once
 
-#include "services/receipt_image_service.h"
+#include "documents/receipt_image_service.h"
 
 #include <QAbstractListModel>
 #include <QDateTime>

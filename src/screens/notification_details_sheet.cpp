@@ -1,6 +1,6 @@
 #include "screens/notification_details_sheet.h"
 
-#include "services/notification_screen_rules.h"
+#include "providers/notification_screen_rules.h"
 #include "utils/app_theme.h"
 #include "widgets/app_button.h"
 #include "widgets/app_icons.h"

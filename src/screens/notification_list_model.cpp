@@ -1,6 +1,6 @@
 #include "screens/notification_list_model.h"
 
-#include "services/notification_screen_rules.h"
+#include "providers/notification_screen_rules.h"
 #include "utils/app_theme.h"
 #include "widgets/app_theme_applier.h"
 #include "widgets/notification_glyphs.h"

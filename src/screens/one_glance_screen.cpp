@@ -2,7 +2,7 @@
 
 #include "l10n/app_localizations.h"
 #include "l10n/three_form_picker.h"
-#include "services/workspace_data_refresh_notifier.h"
+#include "ledger/workspace_data_refresh_notifier.h"
 #include "utils/app_colors.h"
 #include "utils/owned_task.h"
 #include "utils/persian_number_utils.h"

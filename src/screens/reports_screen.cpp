@@ -1,10 +1,10 @@
 #include "screens/reports_screen.h"
 
+#include "documents/pdf/pdf_report_transactions.h"
 #include "l10n/app_localizations.h"
 #include "l10n/report_localizations.h"
 #include "l10n/transaction_localizations.h"
 #include "providers/auth_provider.h"
-#include "services/pdf_report_transactions.h"
 #include "utils/afghan_calendar.h"
 #include "utils/owned_task.h"
 #include "widgets/app_button.h"

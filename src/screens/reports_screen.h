@@ -3,7 +3,7 @@
 // the report PDF. Its state and rules live in ReportsState; this screen mirrors it.
 #pragma once
 
-#include "services/reports_state.h"
+#include "providers/reports_state.h"
 
 #include <QFrame>
 #include <QPointer>

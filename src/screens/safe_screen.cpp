@@ -1,8 +1,8 @@
 #include "screens/safe_screen.h"
 
 #include "l10n/app_localizations.h"
+#include "ledger/workspace_data_refresh_notifier.h"
 #include "models/ledger_amount.h"
-#include "services/workspace_data_refresh_notifier.h"
 #include "utils/app_colors.h"
 #include "utils/owned_task.h"
 #include "utils/single_line_text.h"

@@ -1,12 +1,12 @@
 #include "screens/session_cards.h"
 
+#include "providers/session_display_rules.h"
 #include "screens/account_screen_parts.h"
-#include "services/session_display_rules.h"
 #include "utils/app_theme.h"
 #include "widgets/app_icons.h"
+#include "widgets/app_theme_applier.h"
 #include "widgets/client_icons.h"
 #include "widgets/dashboard_icons.h"
-#include "widgets/app_theme_applier.h"
 #include "widgets/themed_text.h"
 
 #include <QGridLayout>

@@ -5,7 +5,7 @@
 #include "l10n/text_language.h"
 #include "l10n/three_form_picker.h"
 #include "providers/sync_v2_provider.h"
-#include "services/sync_v2_high_assurance.h"
+#include "sync/sync_v2_high_assurance.h"
 #include "utils/app_colors.h"
 #include "utils/app_theme.h"
 #include "utils/display_dates.h"

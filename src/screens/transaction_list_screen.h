@@ -4,10 +4,10 @@
 // TransactionListFilter. Cards are painted by a delegate over a list model.
 #pragma once
 
-#include "services/transaction_list_filter.h"
-#include "services/transaction_list_loader.h"
+#include "providers/transaction_list_filter.h"
+#include "providers/transaction_list_loader.h"
 
-#include "services/receipt_image_service.h"
+#include "documents/receipt_image_service.h"
 
 #include <QAbstractListModel>
 #include <QPointer>

@@ -3,7 +3,7 @@
 // apply callback after the sheet has closed, and only while the calling screen still exists.
 #pragma once
 
-#include "services/date_filter_service.h"
+#include "providers/date_filter_service.h"
 
 #include <QAbstractButton>
 

@@ -3,7 +3,7 @@
 // wallet; and the double check mark of "mark all as read".
 #pragma once
 
-#include "services/notification_screen_rules.h"
+#include "providers/notification_screen_rules.h"
 
 #include <QPixmap>
 

@@ -4,9 +4,9 @@
 // painting the same pages) and reports the outcome in a message bar.
 #pragma once
 
-#include "services/at_glance_pdf_document.h"
-#include "services/pdf_page_format.h"
-#include "services/statement_pdf_document.h"
+#include "documents/at_glance_pdf_document.h"
+#include "documents/pdf/pdf_page_format.h"
+#include "documents/statement_pdf_document.h"
 
 #include <QString>
 #include <QVariantList>

@@ -1,7 +1,7 @@
 // Asks for the paper size and the orientation before a PDF is built.
 #pragma once
 
-#include "services/pdf_page_format.h"
+#include "documents/pdf/pdf_page_format.h"
 
 #include <QDialog>
 #include <qcoro/qcorotask.h>

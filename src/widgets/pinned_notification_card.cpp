@@ -1,7 +1,7 @@
 #include "widgets/pinned_notification_card.h"
 
 #include "l10n/app_localizations.h"
-#include "services/notification_screen_rules.h"
+#include "providers/notification_screen_rules.h"
 #include "utils/app_theme.h"
 #include "widgets/active_locale.h"
 #include "widgets/app_theme_applier.h"

@@ -3,8 +3,8 @@
 // receipt text alone. Messages appear over the calling screen only while it is open.
 #pragma once
 
-#include "services/receipt_image_service.h"
-#include "services/receipt_share_service.h"
+#include "documents/receipt_image_service.h"
+#include "documents/receipt_share_service.h"
 
 #include <QDialog>
 #include <qcoro/qcorotask.h>

@@ -1,34 +1,34 @@
 // The accountant shell over scripted figures (window classes, drawer, back stack, permission
 // gate, manual sync, sign-out, the home it frames), and end to end over the local store and
 // the test service.
+#include "app/accountant_shell.h"
 #include "app/app_state.h"
-#include "widgets/placeholder_screen.h"
 #include "l10n/app_localizations.h"
 #include "l10n/core_localizations.h"
+#include "ledger/local_ledger.h"
+#include "ledger/offline_store.h"
+#include "net/api_service.h"
 #include "platform/preference_store.h"
 #include "providers/accountant_notification_provider.h"
 #include "providers/accountant_provider.h"
 #include "providers/auth_provider.h"
 #include "providers/permission_provider.h"
+#include "providers/realtime_notification_service.h"
+#include "repositories/connectivity_stream.h"
 #include "screens/accountant_settings_screen.h"
 #include "screens/add_transaction_screen.h"
-#include "app/accountant_shell.h"
 #include "screens/one_glance_screen.h"
 #include "screens/safe_screen.h"
-#include "repositories/connectivity_stream.h"
-#include "services/api_service.h"
-#include "services/offline_store.h"
-#include "services/realtime_notification_service.h"
-#include "services/sync_v2_logout_guard.h"
-#include "services/workspace_sync_coordinator.h"
-#include "services/workspace_sync_exception.h"
-#include "services/workspace_sync_service.h"
 #include "support/fake_service.h"
 #include "support/fake_sync_log.h"
 #include "support/recording_paint_device.h"
 #include "support/signed_in_store.h"
 #include "support/task_watch.h"
 #include "support/widget_test_support.h"
+#include "sync/sync_v2_logout_guard.h"
+#include "sync/workspace_sync_coordinator.h"
+#include "sync/workspace_sync_exception.h"
+#include "sync/workspace_sync_service.h"
 #include "utils/async_completion.h"
 #include "utils/json_codec.h"
 #include "widgets/accountant_bottom_navigation.h"
@@ -37,6 +37,7 @@
 #include "widgets/bottom_sheet.h"
 #include "widgets/dashboard_embedded_destination.h"
 #include "widgets/dialog_presenter.h"
+#include "widgets/placeholder_screen.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -802,7 +803,7 @@ private Q_SLOTS:
         QTRY_COMPARE(m_screen->state()->clientCount(), 1);
         QCOMPARE(m_screen->state()->confirmedToday(), 0);
 
-        const QVariantMap created = SignedInStore::wait(ApiService::createTransaction(
+        const QVariantMap created = SignedInStore::wait(LocalLedger::createTransaction(
             {{"date_time", "2026-03-21T10:00:00Z"}, {"type", "Deposit"}, {"sender_id", client},
              {"sender_name", "Ahmad"}, {"receiver_id", QVariant()}, {"receiver_name", QVariant()},
              {"receiver_type", "Other"}, {"custom_receiver_name", "Shop"}, {"sender_amount", 2500.0},

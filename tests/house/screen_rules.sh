@@ -2,6 +2,9 @@
 # Keeps screens views: a screen asks for navigation by signal instead of reaching into app/,
 # leaves the service facades to page states, and never deletes a dialog it awaited (the page,
 # and the dialog with it, may be gone by then; presentAndDispose reads and disposes safely).
+# Keeps the core's floors: the server's client knows nothing of what is built on it, the ledger
+# asks for a sync without knowing sync/ or backup/, and nothing under the page states reaches
+# up into them or into the admin console.
 # The allow-lists below may only shrink: a file leaves a list once it is mended.
 set -euo pipefail
 src="${1:?usage: screen_rules.sh <src folder>}"
@@ -14,6 +17,8 @@ app_allowed="
 
 # Facade calls left in screens: file, most calls allowed, why.
 facade_allowed="
+screens/enhanced_transactions_list_screen.cpp 1 the balance summary of the filtered rows
+screens/transaction_list_screen.cpp 1 the balance summary of the filtered rows
 "
 
 listed() { printf '%s\n' "$1" | awk -v f="$2" '$1 == f { print; exit }'; }
@@ -24,7 +29,7 @@ for file in $(find screens admin/screens -name '*.cpp' -o -name '*.h' | sort); d
         status=1
     fi
     # Requests only: isTrue reads a flag of an answer and asks the service nothing.
-    calls=$(grep -oE '\b(Admin|Notification)?ApiService::[a-z][A-Za-z0-9]*' "$file" \
+    calls=$(grep -oE '\b((Admin|Notification)?ApiService|LocalLedger|OfflineStore)::[a-z][A-Za-z0-9]*' "$file" \
         | grep -vc '::isTrue$' || true)
     if [ "$calls" -gt 0 ]; then
         entry=$(listed "$facade_allowed" "$file")
@@ -35,6 +40,31 @@ for file in $(find screens admin/screens -name '*.cpp' -o -name '*.h' | sort); d
         fi
     fi
 done
+
+# Floors of the core: folder, then the folders it must not include.
+floors="
+net ledger sync backup documents providers admin
+ledger sync backup providers admin
+config providers admin
+l10n providers admin
+local providers admin
+models providers admin
+platform providers admin
+repositories providers admin
+security providers admin
+utils providers admin
+sync providers admin
+backup providers admin
+documents providers admin
+"
+while read -r folder above; do
+    [ -n "$folder" ] || continue
+    pattern=$(printf '%s' "$above" | tr ' ' '|')
+    while IFS= read -r hit; do
+        echo "$hit: $folder/ stands below ($pattern)/ and must not include it"
+        status=1
+    done < <(grep -rnE "^[[:space:]]*#[[:space:]]*include[[:space:]]+\"($pattern)/" "$folder" || true)
+done <<< "$floors"
 
 # A dialog deleted in a function after it awaited something.
 for file in $(find screens admin/screens widgets admin/widgets app -name '*.cpp' | sort); do

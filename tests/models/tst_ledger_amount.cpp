@@ -1,5 +1,5 @@
 #include "models/ledger_amount.h"
-#include "services/amount_in_words.h"
+#include "utils/amount_in_words.h"
 
 #include <QTest>
 

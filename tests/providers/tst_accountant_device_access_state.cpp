@@ -1,5 +1,5 @@
+#include "net/device_identity_service.h"
 #include "providers/accountant_device_access_state.h"
-#include "services/device_identity_service.h"
 #include "support/fake_clock.h"
 #include "support/task_watch.h"
 #include "utils/async_completion.h"

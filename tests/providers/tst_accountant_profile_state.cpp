@@ -1,5 +1,5 @@
+#include "net/api_service.h"
 #include "providers/accountant_profile_state.h"
-#include "services/api_service.h"
 #include "support/task_watch.h"
 #include "utils/async_completion.h"
 

@@ -1,15 +1,15 @@
 #include "config/app_config.h"
 #include "models/e2ee_client_access.h"
+#include "net/api_service.h"
+#include "net/device_identity_service.h"
 #include "platform/preference_store.h"
 #include "providers/auth_provider.h"
 #include "security/secure_store.h"
-#include "services/api_service.h"
-#include "services/device_identity_service.h"
-#include "services/sync_v2_high_assurance.h"
 #include "support/fake_clock.h"
 #include "support/fake_secure_storage_backend.h"
 #include "support/fake_service.h"
 #include "support/task_watch.h"
+#include "sync/sync_v2_high_assurance.h"
 #include "utils/json_codec.h"
 
 #include <QLoggingCategory>

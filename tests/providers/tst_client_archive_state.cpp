@@ -1,6 +1,6 @@
 #include "providers/client_archive_state.h"
-#include "services/workspace_sync_exception.h"
 #include "support/task_watch.h"
+#include "sync/workspace_sync_exception.h"
 #include "utils/async_completion.h"
 
 #include <QSignalSpy>

@@ -1,6 +1,6 @@
+#include "ledger/offline_write_exception.h"
+#include "net/api_service.h"
 #include "providers/client_list_state.h"
-#include "services/api_service.h"
-#include "services/offline_write_exception.h"
 #include "support/task_watch.h"
 #include "utils/async_completion.h"
 

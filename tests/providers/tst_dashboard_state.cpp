@@ -1,10 +1,10 @@
 #include "l10n/app_localizations.h"
+#include "ledger/workspace_data_refresh_notifier.h"
 #include "local/sql_error.h"
 #include "providers/dashboard_state.h"
 #include "providers/manual_sync_outcome.h"
-#include "services/workspace_data_refresh_notifier.h"
-#include "services/workspace_sync_exception.h"
 #include "support/task_watch.h"
+#include "sync/workspace_sync_exception.h"
 #include "utils/async_completion.h"
 
 #include <QTest>

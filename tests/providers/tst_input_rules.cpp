@@ -4,11 +4,11 @@
 #include "admin/models/console_input_rules.h"
 #include "l10n/app_localizations.h"
 #include "l10n/transaction_localizations.h"
+#include "ledger/offline_store.h"
 #include "models/ledger_amount.h"
+#include "models/transaction_form.h"
+#include "providers/client_form_rules.h"
 #include "providers/safe_state.h"
-#include "providers/transaction_form.h"
-#include "services/client_form_rules.h"
-#include "services/offline_store.h"
 #include "support/signed_in_store.h"
 
 #include <QTest>

@@ -1,5 +1,5 @@
 #include "providers/notification_list_state.h"
-#include "services/notification_screen_rules.h"
+#include "providers/notification_screen_rules.h"
 #include "support/task_watch.h"
 #include "utils/async_completion.h"
 

@@ -1,7 +1,7 @@
+#include "net/device_identity_service.h"
 #include "platform/preference_store.h"
 #include "providers/quorvel_lock_controller.h"
 #include "security/secure_store.h"
-#include "services/device_identity_service.h"
 #include "support/fake_clock.h"
 #include "support/fake_secure_storage_backend.h"
 #include "support/fake_system_authenticator.h"

@@ -4,9 +4,9 @@
 // refreshes, and what pause and resume would allow.
 #include "providers/sync_v2_provider.h"
 #include "repositories/sync_v2_consent_repository.h"
-#include "services/sync_v2_local_status_reader.h"
 #include "support/fake_clock.h"
 #include "support/task_watch.h"
+#include "sync/sync_v2_local_status_reader.h"
 
 #include <QSignalSpy>
 #include <QtTest>

@@ -3,11 +3,11 @@
 // the recovery of nothing, Drive connect, upload with its progress, listing, restore and
 // disconnect, the desktop file dialogs, and the look in English and Dari.
 #include "l10n/app_localizations.h"
+#include "ledger/offline_store.h"
 #include "providers/cloud_backup_provider.h"
 #include "screens/accountant_backup_screen.h"
 #include "screens/desktop_backup_file_picker.h"
 #include "security/secure_store.h"
-#include "services/offline_store.h"
 #include "support/fake_google.h"
 #include "support/signed_in_store.h"
 #include "support/widget_test_support.h"

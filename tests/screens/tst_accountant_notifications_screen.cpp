@@ -3,14 +3,14 @@
 // empty states, read marks that count only once accepted, marking all with a refusal, the
 // bell's badge, and the look in English and Dari with an open sheet.
 #include "config/app_config.h"
+#include "net/api_service.h"
+#include "net/device_identity_service.h"
+#include "net/notification_api_service.h"
 #include "platform/preference_store.h"
 #include "providers/accountant_notification_provider.h"
 #include "screens/accountant_notifications_screen.h"
 #include "screens/notification_list_model.h"
 #include "security/secure_store.h"
-#include "services/api_service.h"
-#include "services/device_identity_service.h"
-#include "services/notification_api_service.h"
 #include "support/fake_secure_storage_backend.h"
 #include "support/fake_service.h"
 #include "support/task_watch.h"

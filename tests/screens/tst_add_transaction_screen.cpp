@@ -3,10 +3,10 @@
 // is pressed or whatever fails after the write, and screenshots in Dari and English.
 #include "l10n/app_localizations.h"
 #include "l10n/transaction_localizations.h"
+#include "ledger/offline_store.h"
 #include "platform/preference_store.h"
 #include "providers/theme_provider.h"
 #include "screens/add_transaction_screen.h"
-#include "services/offline_store.h"
 #include "support/signed_in_store.h"
 #include "support/wheel_probe.h"
 #include "support/widget_test_support.h"

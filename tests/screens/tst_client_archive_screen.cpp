@@ -3,10 +3,10 @@
 // deletion's identity proof sent as typed.
 #include "l10n/app_localizations.h"
 #include "screens/client_archive_screen.h"
-#include "services/client_archive_service.h"
-#include "services/workspace_sync_exception.h"
 #include "support/task_watch.h"
 #include "support/widget_test_support.h"
+#include "sync/client_archive_service.h"
+#include "sync/workspace_sync_exception.h"
 #include "widgets/app_message.h"
 #include "widgets/dialog_presenter.h"
 

@@ -2,7 +2,10 @@
 // badges, the offline banner, support links, the client's list and its PDF, and a sign-out
 // after which the next client never sees the first one's figures.
 #include "config/app_config.h"
+#include "documents/client_report_pdf.h"
 #include "l10n/app_localizations.h"
+#include "net/api_service.h"
+#include "net/device_identity_service.h"
 #include "platform/preference_store.h"
 #include "platform/url_launcher.h"
 #include "providers/auth_provider.h"
@@ -13,9 +16,6 @@
 #include "repositories/local_first_repository.h"
 #include "screens/client_dashboard_screen.h"
 #include "security/secure_store.h"
-#include "services/api_service.h"
-#include "services/client_report_pdf.h"
-#include "services/device_identity_service.h"
 #include "support/fake_connectivity_source.h"
 #include "support/fake_secure_storage_backend.h"
 #include "support/fake_service.h"

@@ -2,18 +2,19 @@
 // the client list's archive, close and password reset, the archive screen's restores and the
 // permanent deletion, each change coming back to the ledger through the replay sync; and the
 // service's own rules: stale revisions, another accountant's clients, the purge grant.
+#include "ledger/local_ledger.h"
+#include "ledger/offline_store.h"
+#include "net/api_service.h"
 #include "screens/client_archive_screen.h"
 #include "screens/client_list_screen.h"
-#include "services/api_service.h"
-#include "services/client_archive_service.h"
-#include "services/offline_store.h"
-#include "utils/persian_number_utils.h"
-#include "services/workspace_sync_service.h"
 #include "support/client_screen_fixture.h"
 #include "support/fake_service.h"
 #include "support/fake_sync_log.h"
 #include "support/task_watch.h"
 #include "support/widget_test_support.h"
+#include "sync/client_archive_service.h"
+#include "sync/workspace_sync_service.h"
+#include "utils/persian_number_utils.h"
 #include "widgets/app_message.h"
 #include "widgets/dialog_presenter.h"
 
@@ -82,7 +83,7 @@ class tst_ClientLifecycleEndToEnd : public QObject
     }
     void record(const QString &client, const QString &type, double amount)
     {
-        const QVariantMap created = SignedInStore::wait(ApiService::createTransaction(
+        const QVariantMap created = SignedInStore::wait(LocalLedger::createTransaction(
             {{"date_time", "2026-03-21T10:00:00Z"}, {"type", type}, {"sender_id", client},
              {"sender_name", "Ahmad"}, {"receiver_id", QVariant()}, {"receiver_name", QVariant()},
              {"receiver_type", "Other"}, {"custom_receiver_name", "Shop"}, {"sender_amount", amount},

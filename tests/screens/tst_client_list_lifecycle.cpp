@@ -2,11 +2,11 @@
 // preflight (the sheet, the disabled confirm, the revision and the sync failure text) and the
 // password reset (random, custom trimmed, mismatch refused, an answer without a password).
 #include "screens/client_list_screen.h"
-#include "services/client_archive_service.h"
-#include "services/workspace_sync_exception.h"
 #include "support/client_screen_fixture.h"
 #include "support/task_watch.h"
 #include "support/widget_test_support.h"
+#include "sync/client_archive_service.h"
+#include "sync/workspace_sync_exception.h"
 #include "widgets/app_button.h"
 #include "widgets/app_message.h"
 #include "widgets/dialog_presenter.h"

@@ -1,13 +1,13 @@
 // The client list over a real encrypted store: loading, search and the count line, the
 // phone-collision notice with its only menu entry and the discard, the error view of a
 // ledger that cannot be read, and the screens its menu and add button open.
+#include "ledger/offline_store.h"
+#include "ledger/workspace_data_refresh_notifier.h"
 #include "screens/add_client_screen.h"
 #include "screens/client_list_screen.h"
 #include "screens/edit_client_screen.h"
 #include "support/client_screen_fixture.h"
 #include "support/widget_test_support.h"
-#include "services/offline_store.h"
-#include "services/workspace_data_refresh_notifier.h"
 #include "widgets/dialog_presenter.h"
 
 #include <QAction>

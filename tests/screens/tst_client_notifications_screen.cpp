@@ -3,14 +3,14 @@
 // transaction notice's mark, the sheet's button following the list, the bell, the empty
 // states and the look in English and Dari.
 #include "config/app_config.h"
+#include "net/api_service.h"
+#include "net/device_identity_service.h"
 #include "platform/preference_store.h"
 #include "providers/client_notification_provider.h"
 #include "providers/client_provider.h"
 #include "screens/client_notification_list_model.h"
 #include "screens/client_notifications_screen.h"
 #include "security/secure_store.h"
-#include "services/api_service.h"
-#include "services/device_identity_service.h"
 #include "support/fake_secure_storage_backend.h"
 #include "support/fake_service.h"
 #include "support/recording_paint_device.h"

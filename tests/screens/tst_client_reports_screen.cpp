@@ -1,12 +1,12 @@
 // The client statement and its transaction list: the client chosen on opening, the currency
 // cards, the pending card, a failing read, the list's filters, receipts, a deletion that
 // reloads the statement, and screenshots in Dari and English.
+#include "documents/client_report_pdf.h"
 #include "l10n/app_localizations.h"
+#include "ledger/offline_store.h"
 #include "providers/theme_provider.h"
 #include "screens/client_reports_screen.h"
 #include "screens/enhanced_transactions_list_screen.h"
-#include "services/client_report_pdf.h"
-#include "services/offline_store.h"
 #include "support/signed_in_store.h"
 #include "support/widget_test_support.h"
 #include "utils/json_codec.h"

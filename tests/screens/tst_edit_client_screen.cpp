@@ -1,8 +1,8 @@
 // The edit-client form over a real encrypted store: what it sends for each kind of sign-in
 // name, the revision raised by one with one update operation, the refusal of a taken phone,
 // its own field texts, and the rights guard.
+#include "ledger/offline_store.h"
 #include "screens/edit_client_screen.h"
-#include "services/offline_store.h"
 #include "support/client_screen_fixture.h"
 #include "support/widget_test_support.h"
 #include "widgets/app_message.h"

@@ -2,9 +2,9 @@
 // entries round-trip through confirm, void and restore, the dialogs read Persian digits and
 // separators, and the opening set-up stores every currency or none.
 #include "l10n/app_localizations.h"
+#include "ledger/offline_store.h"
 #include "providers/safe_state.h"
 #include "screens/safe_screen.h"
-#include "services/offline_store.h"
 #include "support/signed_in_store.h"
 #include "support/task_watch.h"
 #include "support/widget_test_support.h"

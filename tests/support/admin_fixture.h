@@ -4,14 +4,14 @@
 // they can steer. Header only: the support library links no widgets.
 #pragma once
 
+#include "net/api_service.h"
 #include "platform/preference_store.h"
 #include "repositories/local_first_repository.h"
 #include "security/secure_store.h"
-#include "services/api_service.h"
-#include "services/workspace_sync_coordinator.h"
 #include "support/fake_connectivity_source.h"
 #include "support/fake_secure_storage_backend.h"
 #include "support/fake_service.h"
+#include "sync/workspace_sync_coordinator.h"
 
 #include <QObject>
 #include <QTemporaryDir>

@@ -12,8 +12,8 @@
 #include "local/repos/outbox_repo.h"
 #include "providers/permission_provider.h"
 #include "repositories/connectivity_stream.h"
-#include "services/workspace_sync_coordinator.h"
 #include "support/signed_in_store.h"
+#include "sync/workspace_sync_coordinator.h"
 #include "utils/json_codec.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "support/fake_google.h"
 
-#include "services/http_transport.h"
+#include "net/http_transport.h"
 #include "utils/json_codec.h"
 
 #include <QCryptographicHash>

@@ -2,9 +2,9 @@
 // advance, every call recorded as "name(argument, ...)".
 #pragma once
 
+#include "documents/receipt_desktop_io.h"
 #include "platform/clipboard.h"
 #include "platform/share_sheet.h"
-#include "services/receipt_desktop_io.h"
 
 #include <QStringList>
 

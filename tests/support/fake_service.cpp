@@ -3,9 +3,9 @@
 #include "support/totp.h"
 
 #include "config/app_config.h"
+#include "net/device_identity_service.h"
+#include "net/http_transport.h"
 #include "platform/clock.h"
-#include "services/device_identity_service.h"
-#include "services/http_transport.h"
 #include "utils/json_codec.h"
 
 #include <QAbstractHttpServer>

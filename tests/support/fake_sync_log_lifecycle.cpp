@@ -5,10 +5,10 @@
 
 #include "support/totp.h"
 
+#include "ledger/ledger_balance_rule.h"
 #include "models/currency.h"
 #include "models/enum_names.h"
 #include "platform/clock.h"
-#include "services/ledger_balance_rule.h"
 #include "utils/iso_date_time.h"
 #include "utils/json_codec.h"
 #include "utils/value_readers.h"

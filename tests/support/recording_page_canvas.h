@@ -1,6 +1,7 @@
 #pragma once
 
-#include "services/pdf/page_canvas.h"
+#include "documents/canvas/page_canvas.h"
+#include "documents/shaping/shaped_font.h"
 
 #include <QList>
 #include <QString>
@@ -55,6 +56,17 @@ public:
                    double scale) override
     {
         glyphs.append({glyphId, origin, scale, page});
+    }
+    void fillGlyphRun(const ShapedFont &font, const QList<ShapedGlyph> &runGlyphs,
+                      const QPointF &origin, double scale) override
+    {
+        font.paintGlyphRun(*this, runGlyphs, origin, scale);
+    }
+    void drawShapedRun(const ShapedFont &font, const QList<ShapedGlyph> &runGlyphs,
+                       const QString &text, bool rightToLeft, const QPointF &origin,
+                       double fontSize) override
+    {
+        font.paintShapedRun(*this, runGlyphs, text, rightToLeft, origin, fontSize);
     }
     void drawText(const ShapedFont &, const QString &text, const QPointF &baseline,
                   double fontSize, bool invisible, double fitWidth, bool rightToLeft) override

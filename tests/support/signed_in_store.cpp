@@ -1,9 +1,9 @@
 #include "signed_in_store.h"
 
 #include "db_dump.h"
+#include "ledger/offline_store.h"
+#include "net/device_identity_service.h"
 #include "security/client_password_hasher.h"
-#include "services/device_identity_service.h"
-#include "services/offline_store.h"
 #include "utils/json_codec.h"
 
 SignedInStore::SignedInStore(const QString &wsId, const QString &phone)

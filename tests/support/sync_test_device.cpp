@@ -1,11 +1,11 @@
 #include "support/sync_test_device.h"
 
+#include "ledger/client_account_period_service.h"
+#include "ledger/safe_ledger_service.h"
 #include "local/db.h"
 #include "local/repos/outbox_repo.h"
 #include "local/workspace_bootstrap.h"
 #include "local/workspace_identity.h"
-#include "services/client_account_period_service.h"
-#include "services/safe_ledger_service.h"
 #include "support/test_database.h"
 #include "utils/iso_date_time.h"
 #include "utils/uuid.h"

@@ -8,7 +8,7 @@
 #pragma once
 
 #include "local/local_database.h"
-#include "services/workspace_sync_service.h"
+#include "sync/workspace_sync_service.h"
 
 #include <QList>
 #include <QString>

@@ -1,8 +1,8 @@
 // Exporting a statement from a screen: the right is checked before any dialog, the file lands
 // in the documents folder under a unique name, the print preview steps in when no viewer
 // starts, and the outcome shows in a message bar.
+#include "documents/pdf/pdf_file_save_service.h"
 #include "providers/permission_provider.h"
-#include "services/pdf_file_save_service.h"
 #include "support/fake_url_launcher.h"
 #include "support/task_watch.h"
 #include "support/widget_test_support.h"

@@ -3,7 +3,7 @@
 #include "admin/models/admin_readers.h"
 #include "admin/services/admin_api_service.h"
 #include "platform/clock.h"
-#include "services/local_notification_service.h"
+#include "platform/local_notification_service.h"
 #include "utils/value_readers.h"
 
 #include <QLoggingCategory>

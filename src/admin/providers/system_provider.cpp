@@ -2,9 +2,9 @@
 
 #include "admin/models/admin_readers.h"
 #include "admin/services/admin_api_service.h"
+#include "backup/cloud_backup_service.h"
 #include "platform/clock.h"
 #include "providers/cloud_backup_provider.h"
-#include "services/cloud_backup_service.h"
 
 #include <functional>
 #include <stdexcept>

@@ -3,8 +3,8 @@
 #include "admin/services/admin_session_events.h"
 #include "admin/services/admin_token_store.h"
 #include "config/app_config.h"
-#include "services/api_service.h"
-#include "services/http_transport.h"
+#include "net/api_service.h"
+#include "net/http_transport.h"
 #include "utils/json_codec.h"
 #include "utils/json_ordered_object.h"
 

@@ -1,7 +1,7 @@
 #include "admin/widgets/notification_card.h"
 
 #include "admin/models/announcement_rules.h"
-#include "services/notification_screen_rules.h"
+#include "providers/notification_screen_rules.h"
 #include "widgets/app_icons.h"
 #include "widgets/client_icons.h"
 #include "widgets/dashboard_icons.h"

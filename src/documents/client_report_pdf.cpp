@@ -1,0 +1,54 @@
+#include "documents/client_report_pdf.h"
+
+#include "documents/statement_pdf_document.h"
+
+#include <stdexcept>
+
+namespace ClientReportPdf {
+
+namespace {
+
+Exporter &current()
+{
+    static Exporter exporter;
+    return exporter;
+}
+
+} // namespace
+
+QCoro::Task<void> export_(QObject *context, ClientReportPdfRequest request)
+{
+    Exporter exporter = current();
+    if (!exporter)
+        throw std::runtime_error("PDF documents are not available in this build.");
+    QCoro::Task<void> run = exporter(context, std::move(request));
+    co_await std::move(run);
+}
+
+void setExporter(Exporter exporter)
+{
+    current() = std::move(exporter);
+}
+
+StatementPdfInput toStatementPdfInput(ClientReportPdfRequest request)
+{
+    StatementPdfInput input;
+    input.rows.reserve(request.rows.size());
+    for (QVariantMap &row : request.rows)
+        input.rows.append(std::move(row));
+    input.accountantName = std::move(request.accountantName);
+    input.accountantAddress = std::move(request.accountantAddress);
+    input.accountantPhone = std::move(request.accountantPhone);
+    input.shopName = std::move(request.shopName);
+    input.startDate = std::move(request.startDate);
+    input.endDate = std::move(request.endDate);
+    input.periodScopeLabel = std::move(request.periodScopeLabel);
+    input.clientName = std::move(request.clientName);
+    if (!request.clientPhone.trimmed().isEmpty())
+        input.clientPhone = std::move(request.clientPhone);
+    input.clientFatherName = std::move(request.clientFatherName);
+    input.summary = std::move(request.summary);
+    return input;
+}
+
+} // namespace ClientReportPdf

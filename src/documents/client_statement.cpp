@@ -1,0 +1,588 @@
+#include "documents/client_statement.h"
+
+#include "documents/receipt_side_rules.h"
+#include "l10n/app_localizations.h"
+#include "l10n/three_form_picker.h"
+#include "ledger/ledger_balance_rule.h"
+#include "ledger/local_ledger.h"
+#include "models/currency.h"
+#include "net/api_service.h"
+#include "utils/accounting_time_service.h"
+#include "utils/afghan_calendar.h"
+#include "utils/amount_in_words.h"
+#include "utils/iso_date_time.h"
+#include "utils/list_text_helpers.h"
+#include "utils/persian_number_utils.h"
+#include "utils/transaction_display_text.h"
+#include "utils/value_readers.h"
+
+#include <QColor>
+#include <QSet>
+
+#include <array>
+#include <cmath>
+
+namespace ClientStatement {
+
+namespace {
+
+const QString kUnknownName = QStringLiteral("نامشخص");
+
+using ValueReaders::isNull;
+using ValueReaders::isNumber;
+
+// Plain equality of two ids as stored: texts with texts, numbers with numbers.
+bool sameId(const QVariant &a, const QVariant &b)
+{
+    if (isNull(a) || isNull(b))
+        return false;
+    const bool aText = a.typeId() == QMetaType::QString;
+    const bool bText = b.typeId() == QMetaType::QString;
+    if (aText || bText)
+        return aText && bText && a.toString() == b.toString();
+    if (isNumber(a) && isNumber(b))
+        return a.toDouble() == b.toDouble();
+    return a == b;
+}
+
+QString text(const QVariant &value)
+{
+    return isNull(value) ? QString() : value.toString();
+}
+
+// A stored value unchanged when it is a text or a number, else its text form.
+QVariant plain(const QVariant &value)
+{
+    if (isNull(value))
+        return {};
+    if (value.typeId() == QMetaType::QString || isNumber(value))
+        return value;
+    return value.toString();
+}
+
+QString groupDigits(qint64 whole)
+{
+    const QString digits = QString::number(whole < 0 ? -whole : whole);
+    QString grouped;
+    for (int i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0)
+            grouped += QLatin1Char(',');
+        grouped += digits.at(i);
+    }
+    return whole < 0 ? QLatin1Char('-') + grouped : grouped;
+}
+
+QString statusOf(const QVariantMap &stored)
+{
+    const QVariant status = stored.value(QStringLiteral("status"));
+    return isNull(status) ? QStringLiteral("Pending") : status.toString();
+}
+
+} // namespace
+
+QString confirmedText()
+{
+    return QStringLiteral("تکمیل شده");
+}
+
+QString pendingText()
+{
+    return QStringLiteral("در انتظار");
+}
+
+const QStringList &rowKeys()
+{
+    static const QStringList keys = {
+        QStringLiteral("raw_transaction"),
+        QStringLiteral("id"),
+        QStringLiteral("date"),
+        QStringLiteral("type"),
+        QStringLiteral("amount"),
+        QStringLiteral("currency"),
+        QStringLiteral("status"),
+        QStringLiteral("sender_name"),
+        QStringLiteral("receiver_name"),
+        QStringLiteral("status_color"),
+        QStringLiteral("note"),
+        QStringLiteral("raw_date"),
+        QStringLiteral("raw_type"),
+        QStringLiteral("is_sent"),
+        QStringLiteral("is_receiver"),
+        QStringLiteral("perspective_amount"),
+        QStringLiteral("perspective_currency"),
+        QStringLiteral("used_sender_amount_fallback"),
+        QStringLiteral("sender_amount"),
+        QStringLiteral("sender_currency"),
+        QStringLiteral("receiver_amount"),
+        QStringLiteral("receiver_currency"),
+        QStringLiteral("receiver_phone_number"),
+        QStringLiteral("commission_amount"),
+    };
+    return keys;
+}
+
+const QStringList &currencySuffixes()
+{
+    static const QStringList suffixes = [] {
+        QStringList list;
+        for (Currency c : LedgerBalanceRule::currencies())
+            list << LedgerBalanceRule::keySuffix(c);
+        return list;
+    }();
+    return suffixes;
+}
+
+const QStringList &summaryKeys()
+{
+    static const QStringList keys = [] {
+        QStringList list;
+        for (const QString &s : currencySuffixes())
+            list << QStringLiteral("total_deposits_") + s;
+        for (const QString &s : currencySuffixes())
+            list << QStringLiteral("total_withdrawals_") + s;
+        list << QStringLiteral("total_commission_afghani");
+        for (const QString &s : currencySuffixes())
+            list << QStringLiteral("net_") + s;
+        return list;
+    }();
+    return keys;
+}
+
+double strictAmount(const QVariant &value)
+{
+    if (isNull(value))
+        return 0;
+    if (isNumber(value))
+        return value.toDouble();
+    bool ok = false;
+    const double parsed = value.toString().trimmed().toDouble(&ok);
+    return ok && std::isfinite(parsed) ? parsed : 0;
+}
+
+double toDouble(const QVariant &value)
+{
+    if (isNull(value))
+        return 0;
+    if (isNumber(value))
+        return value.toDouble();
+    QString t = PersianNumberUtils::convertToEnglishDigits(value.toString());
+    t.remove(QLatin1Char(',')).remove(QChar(0x066C));
+    bool ok = false;
+    const double parsed = t.trimmed().toDouble(&ok);
+    return ok && std::isfinite(parsed) ? parsed : 0;
+}
+
+QString currencyLabel(const QVariant &wire)
+{
+    if (wire.typeId() != QMetaType::QString)
+        return {};
+    const auto currency = fromWireName<Currency>(wire.toString());
+    return currency ? currencyPersianName(*currency) : QString();
+}
+
+std::optional<QDateTime> parseRawDate(const QVariant &value)
+{
+    if (isNull(value) || value.toString().trimmed().isEmpty())
+        return std::nullopt;
+    return IsoDateTime::parse(value.toString());
+}
+
+std::optional<QDate> dayOf(const QVariant &rawDate)
+{
+    const auto parsed = parseRawDate(rawDate);
+    if (!parsed)
+        return std::nullopt;
+    return AccountingTimeService::calendarDate(*parsed);
+}
+
+std::optional<QString> solarDateOf(const QVariant &rawDate)
+{
+    const auto day = dayOf(rawDate);
+    if (!day)
+        return std::nullopt;
+    return AfghanCalendar::toAfghanDate(*day);
+}
+
+QVariantMap formatRow(const QVariantMap &stored, const QVariant &clientId,
+                      const QString &localeName, const QString &undated)
+{
+    const bool isSent = sameId(stored.value(QStringLiteral("sender_id")), clientId);
+    const bool isReceiver = sameId(stored.value(QStringLiteral("receiver_id")), clientId);
+    const QVariant type = stored.value(QStringLiteral("type"));
+    const QVariant rawType = isNull(type) ? QVariant() : QVariant(type.toString().toLower());
+    const ClientReportAmountPerspective perspective =
+        ReceiptPerspectiveService::amountForClientReportRow(isReceiver, isSent, stored);
+    const QVariant perspectiveCurrency =
+        perspective.currency ? QVariant(*perspective.currency) : QVariant();
+
+    QString typeLabel = kUnknownName;
+    if (isReceiver || (isSent && rawType == QStringLiteral("deposit")))
+        typeLabel = QStringLiteral("رسید");
+    else if (isSent && rawType == QStringLiteral("withdrawal"))
+        typeLabel = QStringLiteral("برد");
+
+    const bool confirmed = statusOf(stored) == QLatin1String("Confirmed");
+
+    QString senderName =
+        transactionClientDisplayName(text(stored.value(QStringLiteral("sender_name"))),
+                                     text(stored.value(QStringLiteral("sender_father_name"))));
+    if (senderName.isEmpty())
+        senderName = kUnknownName;
+
+    const QString custom = text(stored.value(QStringLiteral("custom_receiver_name")));
+    QString receiverName;
+    if (text(stored.value(QStringLiteral("receiver_type"))) == QLatin1String("Client") ||
+        custom.isEmpty()) {
+        const QVariant name = stored.value(QStringLiteral("receiver_name"));
+        receiverName = transactionClientDisplayName(
+            isNull(name) ? kUnknownName : name.toString(),
+            text(stored.value(QStringLiteral("receiver_father_name"))));
+    } else {
+        receiverName = localizedTransactionParty(custom, localeName);
+    }
+
+    const QString rawDate = text(stored.value(QStringLiteral("date_time")));
+    const bool receiverOnly = isReceiver && !isSent;
+    const QVariant id = stored.value(QStringLiteral("id"));
+
+    QVariantMap row;
+    row.insert(QStringLiteral("raw_transaction"), stored);
+    row.insert(QStringLiteral("id"), isNull(id) ? QStringLiteral("unknown") : id.toString());
+    row.insert(QStringLiteral("date"), solarDateOf(rawDate).value_or(undated));
+    row.insert(QStringLiteral("type"), typeLabel);
+    row.insert(QStringLiteral("amount"), perspective.amount);
+    row.insert(QStringLiteral("currency"), currencyLabel(perspectiveCurrency));
+    row.insert(QStringLiteral("status"), confirmed ? confirmedText() : pendingText());
+    row.insert(QStringLiteral("sender_name"), senderName);
+    row.insert(QStringLiteral("receiver_name"), receiverName);
+    row.insert(QStringLiteral("status_color"),
+               confirmed ? QColor::fromRgba(0xFF4CAF50) : QColor::fromRgba(0xFFFF9800));
+    row.insert(QStringLiteral("note"), text(stored.value(QStringLiteral("note"))));
+    row.insert(QStringLiteral("raw_date"), rawDate);
+    row.insert(QStringLiteral("raw_type"), rawType);
+    row.insert(QStringLiteral("is_sent"), isSent);
+    row.insert(QStringLiteral("is_receiver"), isReceiver);
+    row.insert(QStringLiteral("perspective_amount"), perspective.amount);
+    row.insert(QStringLiteral("perspective_currency"), perspectiveCurrency);
+    row.insert(QStringLiteral("used_sender_amount_fallback"), perspective.senderAmountFallback);
+    row.insert(QStringLiteral("sender_amount"),
+               strictAmount(stored.value(QStringLiteral("sender_amount"))));
+    row.insert(QStringLiteral("sender_currency"),
+               plain(stored.value(QStringLiteral("sender_currency"))));
+    row.insert(QStringLiteral("receiver_amount"),
+               receiverOnly ? perspective.amount
+                            : strictAmount(stored.value(QStringLiteral("receiver_amount"))));
+    row.insert(QStringLiteral("receiver_currency"),
+               receiverOnly ? perspectiveCurrency
+                            : plain(stored.value(QStringLiteral("receiver_currency"))));
+    row.insert(QStringLiteral("receiver_phone_number"),
+               plain(stored.value(QStringLiteral("receiver_phone_number"))));
+    row.insert(QStringLiteral("commission_amount"),
+               strictAmount(stored.value(QStringLiteral("commission_amount"))));
+    return row;
+}
+
+QList<QVariantMap> formatRows(const QList<QVariantMap> &stored, const QVariant &clientId,
+                              const QString &localeName, const QString &undated)
+{
+    QList<QVariantMap> rows;
+    rows.reserve(stored.size());
+    for (const QVariantMap &s : stored)
+        rows.append(formatRow(s, clientId, localeName, undated));
+    return rows;
+}
+
+QList<QVariantMap> filterByDateRange(const QList<QVariantMap> &rows,
+                                     const std::optional<QDate> &start,
+                                     const std::optional<QDate> &end)
+{
+    QList<QVariantMap> kept;
+    for (const QVariantMap &row : rows) {
+        const auto day = dayOf(row.value(QStringLiteral("raw_date")));
+        if (!day)
+            continue;
+        if ((start && *day < *start) || (end && *day > *end))
+            continue;
+        kept.append(row);
+    }
+    return kept;
+}
+
+QList<QVariantMap> pendingRows(const QList<QVariantMap> &rows)
+{
+    QList<QVariantMap> pending;
+    for (const QVariantMap &row : rows) {
+        if (row.value(QStringLiteral("status")).toString() == pendingText())
+            pending.append(row);
+    }
+    return pending;
+}
+
+QVariantMap zeroSummary()
+{
+    QVariantMap summary;
+    for (const QString &key : summaryKeys())
+        summary.insert(key, 0.0);
+    return summary;
+}
+
+QVariantMap summarize(const QList<QVariantMap> &rows)
+{
+    // The totals read every row as the table shows it: what the client received is the row's
+    // perspective amount in its currency (the sender's amount when nothing received is
+    // recorded), what the client sent is the sender amount, both read leniently ("1,500" is
+    // 1500), so no row shows one figure in the table and adds another to the totals. The
+    // ledger's rule decides where each amount goes: an internal transfer credits its receiving
+    // client through the receiver leg only, and a row the client both sends and receives in one
+    // currency is received once.
+    LedgerBalanceRule::Totals totals;
+    double commission = 0;
+    for (const QVariantMap &row : rows) {
+        if (row.value(QStringLiteral("status")).toString() != confirmedText())
+            continue;
+        commission += toDouble(row.value(QStringLiteral("commission_amount")));
+        const QVariant rawValue = row.value(QStringLiteral("raw_transaction"));
+        const QVariantMap raw =
+            rawValue.typeId() == QMetaType::QVariantMap ? rawValue.toMap() : row;
+        const bool receives =
+            row.value(QStringLiteral("is_receiver")).toBool() &&
+            text(raw.value(QStringLiteral("money_route"))) != QLatin1String("InternalTransfer");
+        const bool sends = row.value(QStringLiteral("is_sent")).toBool();
+        QVariant receivedCurrency, received;
+        if (receives && !sends) {
+            receivedCurrency = row.value(QStringLiteral("perspective_currency"));
+            received = toDouble(row.value(QStringLiteral("perspective_amount")));
+        } else if (receives) {
+            receivedCurrency = raw.value(QStringLiteral("receiver_currency"));
+            received = ReceiptPerspectiveService::rowAmount(raw.value(QStringLiteral("receiver_amount")));
+        }
+        totals.addGroup(receivedCurrency,
+                        sends ? raw.value(QStringLiteral("sender_currency")) : QVariant(),
+                        sends ? QVariant(text(row.value(QStringLiteral("raw_type")))) : QVariant(),
+                        received,
+                        sends ? QVariant(ReceiptPerspectiveService::rowAmount(
+                                    raw.value(QStringLiteral("sender_amount"))))
+                              : QVariant());
+    }
+    const auto &deposits = totals.deposits;
+    const auto &withdrawals = totals.withdrawals;
+    QVariantMap summary;
+    const QStringList &suffixes = currencySuffixes();
+    for (int i = 0; i < suffixes.size(); ++i) {
+        summary.insert(QStringLiteral("total_deposits_") + suffixes[i], deposits[i]);
+        summary.insert(QStringLiteral("total_withdrawals_") + suffixes[i], withdrawals[i]);
+        summary.insert(QStringLiteral("net_") + suffixes[i], deposits[i] - withdrawals[i]);
+    }
+    summary.insert(QStringLiteral("total_commission_afghani"), commission);
+    return summary;
+}
+
+bool hasCurrencyActivity(const QVariantMap &summary, const QString &suffix)
+{
+    for (const char *prefix : {"total_deposits_", "total_withdrawals_", "net_"}) {
+        if (toDouble(summary.value(QLatin1String(prefix) + suffix)) != 0)
+            return true;
+    }
+    return false;
+}
+
+QString formatCurrency(const QVariant &value)
+{
+    const QString t = text(value);
+    if (t.contains(QLatin1Char(',')))
+        return PersianNumberUtils::toPersianDigits(t);
+    double number = 0;
+    if (isNumber(value)) {
+        number = value.toDouble();
+    } else {
+        bool ok = false;
+        number = PersianNumberUtils::convertToEnglishDigits(t).trimmed().toDouble(&ok);
+        if (!ok || !std::isfinite(number))
+            number = 0;
+    }
+    return PersianNumberUtils::toPersianDigits(groupDigits(AmountInWords::roundedWhole(number)));
+}
+
+QString formatBalance(double value)
+{
+    QString figures = formatCurrency(value);
+    if (value < 0 && figures.contains(QLatin1Char('-'))) {
+        figures.remove(QLatin1Char('-'));
+        figures += QLatin1Char('-');
+    }
+    return figures;
+}
+
+QString clientLabel(const QVariantMap &client)
+{
+    if (client.isEmpty())
+        return {};
+    QStringList parts;
+    for (const QString &part :
+         {text(client.value(QStringLiteral("full_name"))),
+          text(client.value(QStringLiteral("father_name"))),
+          PersianNumberUtils::toPersianDigits(text(client.value(QStringLiteral("phone_number"))))}) {
+        if (!part.trimmed().isEmpty())
+            parts << part;
+    }
+    return parts.join(QStringLiteral(" - "));
+}
+
+QList<QVariantMap> filterClients(const QList<QVariantMap> &clients, const QString &query)
+{
+    if (query.isEmpty())
+        return clients;
+    const QString needle = query.toLower();
+    QList<QVariantMap> found;
+    for (const QVariantMap &c : clients) {
+        if (text(c.value(QStringLiteral("full_name"))).toLower().contains(needle) ||
+            text(c.value(QStringLiteral("phone_number"))).contains(needle) ||
+            text(c.value(QStringLiteral("father_name"))).toLower().contains(needle))
+            found.append(c);
+    }
+    return found;
+}
+
+int initialClientIndex(const QList<QVariantMap> &clients,
+                       const std::optional<QString> &initialClientId)
+{
+    if (clients.isEmpty())
+        return -1;
+    if (initialClientId) {
+        for (int i = 0; i < clients.size(); ++i) {
+            if (text(clients[i].value(QStringLiteral("id"))) == *initialClientId)
+                return i;
+        }
+    }
+    return 0;
+}
+
+PageSource storePageSource()
+{
+    return [](QString clientId, int page, AccountingPeriodScope scope) {
+        return LocalLedger::getClientTransactionsForAccountant(std::move(clientId), page, scope);
+    };
+}
+
+QCoro::Task<QList<QVariantMap>> loadAllPages(PageSource source, QString clientId,
+                                             AccountingPeriodScope scope)
+{
+    constexpr int kPageSize = 100;
+    QList<QVariantMap> gathered;
+    // The ids of the page read last belong to this read alone: two loads running at once
+    // never compare against each other's pages.
+    QList<std::optional<QString>> lastPageIds;
+    for (int page = 1;; ++page) {
+        QVariantMap answer;
+        try {
+            QCoro::Task<QVariantMap> call = source(clientId, page, scope);
+            answer = co_await std::move(call);
+        } catch (const std::exception &e) {
+            throw PageReadError(e.what());
+        }
+        if (!ApiService::isTrue(answer.value(QStringLiteral("success"))))
+            throw PageReadError(answer.value(QStringLiteral("message")).toString().toStdString());
+        const QVariantList list = answer.value(QStringLiteral("data"))
+                                      .toMap()
+                                      .value(QStringLiteral("transactions"))
+                                      .toList();
+        if (list.isEmpty())
+            break;
+        QList<std::optional<QString>> ids;
+        ids.reserve(list.size());
+        for (const QVariant &item : list) {
+            const QVariantMap row = item.toMap();
+            const QVariant id = row.value(QStringLiteral("id"));
+            ids.append(item.typeId() == QMetaType::QVariantMap && !isNull(id)
+                           ? std::optional<QString>(id.toString())
+                           : std::nullopt);
+        }
+        if (page > 1 && !lastPageIds.isEmpty() && lastPageIds.first() == ids.first())
+            break;
+        lastPageIds = ids;
+        for (const QVariant &item : list)
+            gathered.append(item.toMap());
+        if (list.size() < kPageSize)
+            break;
+    }
+    QList<QVariantMap> unique;
+    unique.reserve(gathered.size());
+    QSet<QString> seen;
+    for (const QVariantMap &row : gathered) {
+        const QVariant id = row.value(QStringLiteral("id"));
+        if (!isNull(id)) {
+            const QString key = id.toString();
+            if (seen.contains(key))
+                continue;
+            seen.insert(key);
+        }
+        unique.append(row);
+    }
+    co_return unique;
+}
+
+QList<QVariantMap> filterListRows(const QList<QVariantMap> &rows,
+                                  const std::optional<QString> &currency,
+                                  const std::optional<QDate> &start,
+                                  const std::optional<QDate> &end)
+{
+    QList<QVariantMap> kept;
+    for (const QVariantMap &row : rows) {
+        if (currency) {
+            const QVariant own = row.value(QStringLiteral("perspective_currency"));
+            if (isNull(own) || own.toString() != *currency)
+                continue;
+        }
+        if (start && end) {
+            const auto day = dayOf(row.value(QStringLiteral("raw_date")));
+            if (!day || *day < *start || *day > *end)
+                continue;
+        }
+        kept.append(row);
+    }
+    return kept;
+}
+
+QString listFormatCurrency(const QVariant &value)
+{
+    if (isNull(value))
+        return QStringLiteral("0");
+    return formatCurrency(value);
+}
+
+QString listLocalizedCurrency(const QString &currency, const AppLocalizations &catalogue)
+{
+    if (currency == QLatin1String("Euro") || currency == QStringLiteral("یورو"))
+        return ThreeFormPicker::t(catalogue, QStringLiteral("Euro"), QStringLiteral("یورو"),
+                                  QStringLiteral("یورو"));
+    if (currency == QLatin1String("Lira") || currency == QStringLiteral("لیر"))
+        return ThreeFormPicker::t(catalogue, QStringLiteral("Lira"), QStringLiteral("لیر"),
+                                  QStringLiteral("لیره"));
+    return ListTextHelpers::localizedCurrency(currency, catalogue);
+}
+
+QString listCurrencyText(const QString &currency, const AppLocalizations &catalogue)
+{
+    const QString persian = currencyLabel(currency);
+    return listLocalizedCurrency(persian.isEmpty() ? currency : persian, catalogue);
+}
+
+QString listTypeText(const QString &type, const AppLocalizations &catalogue)
+{
+    if (type == QStringLiteral("رسید") || type == QStringLiteral("واریز") ||
+        type == QLatin1String("Deposit"))
+        return catalogue.deposit();
+    if (type == QStringLiteral("برد") || type == QStringLiteral("برداشت") ||
+        type == QLatin1String("Withdrawal"))
+        return catalogue.withdrawal();
+    return catalogue.unspecified();
+}
+
+QString listStatusText(const QString &status, const AppLocalizations &catalogue)
+{
+    if (status == confirmedText() || status == QLatin1String("Confirmed"))
+        return catalogue.confirmed();
+    return catalogue.pending();
+}
+
+} // namespace ClientStatement

@@ -1,0 +1,317 @@
+#include "documents/client_statement_receipt.h"
+
+#include "documents/client_statement.h"
+#include "documents/transaction_receipt.h"
+#include "l10n/app_localizations.h"
+#include "l10n/three_form_picker.h"
+#include "l10n/transaction_localizations.h"
+#include "ledger/receipt_balance_service.h"
+#include "models/currency.h"
+#include "utils/accounting_time_service.h"
+#include "utils/afghan_calendar.h"
+#include "utils/amount_in_words.h"
+#include "utils/iso_date_time.h"
+#include "utils/list_text_helpers.h"
+#include "utils/persian_number_utils.h"
+
+#include <cmath>
+
+namespace ClientStatementReceipt {
+
+namespace {
+
+const QString kNotRecorded = QStringLiteral("ثبت نشده است");
+const QString kUnknown = QStringLiteral("نامشخص");
+const QString kDoubleRule = QString(8, QChar(0x2550));
+const QString kSingleRule = QString(9, QChar(0x2500));
+
+struct CurrencyEntry
+{
+    QString label;
+    QString suffix;
+    bool alwaysShown;
+};
+
+const QList<CurrencyEntry> &currencyTable()
+{
+    static const QList<CurrencyEntry> table = {
+        {QStringLiteral("تومان بانکی"), QStringLiteral("rial"), true},
+        {QStringLiteral("تومان چک"), QStringLiteral("cheque_toman"), false},
+        {QStringLiteral("افغانی"), QStringLiteral("afghani"), true},
+        {QStringLiteral("کلدار"), QStringLiteral("kaldar"), false},
+        {QStringLiteral("دالر"), QStringLiteral("dollar"), false},
+        {QStringLiteral("یورو"), QStringLiteral("euro"), false},
+        {QStringLiteral("لیر"), QStringLiteral("lira"), false},
+    };
+    return table;
+}
+
+double value(const QVariantMap &summary, const QString &prefix, const QString &suffix)
+{
+    return ClientStatement::toDouble(summary.value(prefix + suffix));
+}
+
+QString center(const QString &text)
+{
+    return TransactionReceipt::centerReceiptLine(text);
+}
+
+QString hourMinute(const QDateTime &kabul)
+{
+    return QStringLiteral("%1:%2")
+        .arg(kabul.time().hour(), 2, 10, QLatin1Char('0'))
+        .arg(kabul.time().minute(), 2, 10, QLatin1Char('0'));
+}
+
+QString side(double net)
+{
+    return net > 0 ? QStringLiteral("طلبکار") : QStringLiteral("قرضدار");
+}
+
+QString accountHolder(const QVariantMap &client, const AppLocalizations &catalogue)
+{
+    return catalogue.transaction().txPersonWithFather(
+        receiptValue(client.value(QStringLiteral("full_name")), kUnknown),
+        receiptValue(client.value(QStringLiteral("father_name")), kUnknown));
+}
+
+} // namespace
+
+QString receiptValue(const QVariant &value, const QString &fallback)
+{
+    const QString text = value.isNull() || !value.isValid() ? QString() : value.toString().trimmed();
+    return ListTextHelpers::fixPersianText(text.isEmpty() ? fallback : text);
+}
+
+QString formatSignedAmount(double amount)
+{
+    if (amount >= 0)
+        return ClientStatement::formatCurrency(amount);
+    return QChar(0x202A) + QStringLiteral("-") + ClientStatement::formatCurrency(-amount) +
+           QChar(0x202C);
+}
+
+QString amountInWords(double amount, bool isBankToman, qint64 scale)
+{
+    const qint64 whole = AmountInWords::roundedWhole(std::fabs(amount));
+    if (whole == 0)
+        return QStringLiteral("صفر");
+    return AmountInWords::numberToPersianWords(whole, isBankToman, scale);
+}
+
+QString reportDateTime(const QDateTime &now)
+{
+    const QDateTime kabul = AccountingTimeService::inKabul(now);
+    return AfghanCalendar::toAfghanDate(kabul.date()) + QStringLiteral(" - ") +
+           PersianNumberUtils::toPersianDigits(hourMinute(kabul));
+}
+
+QString buildStatementText(const QVariantMap &client, const QVariantMap &summary,
+                           const QVariantMap &profile, const QDateTime &now,
+                           const AppLocalizations &catalogue, const QString &website)
+{
+    const QString shop = receiptValue(profile.value(QStringLiteral("shop_name")), kNotRecorded);
+    const QString accountant =
+        receiptValue(profile.value(QStringLiteral("full_name")), QStringLiteral("صراف"));
+    const QString phone = PersianNumberUtils::toPersianDigits(
+        receiptValue(profile.value(QStringLiteral("phone_number")), kNotRecorded));
+    const QString address = receiptValue(profile.value(QStringLiteral("address")), kNotRecorded);
+    const qint64 scale =
+        AmountInWords::tomanReceiptScale(profile.value(QStringLiteral("toman_receipt_scale")));
+
+    QStringList lines;
+    lines << QString(7, QChar(0x2550));
+    lines << center(QStringLiteral("*") + shop + QStringLiteral("*"));
+    lines << center(QStringLiteral("*رسید گزارش حساب مشتری*"));
+    lines << kSingleRule;
+    lines << QStringLiteral("*نام صراف:* ") + accountant;
+    lines << QStringLiteral("*تلفن:* ") + phone;
+    lines << QStringLiteral("*آدرس:* ") + address;
+    lines << kDoubleRule;
+    lines << center(QStringLiteral("*حساب:* ") + accountHolder(client, catalogue));
+    lines << QStringLiteral("*تاریخ گزارش:* ") + reportDateTime(now);
+    lines << kDoubleRule;
+    lines << center(QStringLiteral("*خلاصه حساب*"));
+    bool anyOpen = false;
+    for (const CurrencyEntry &c : currencyTable()) {
+        const double deposits = value(summary, QStringLiteral("total_deposits_"), c.suffix);
+        const double withdrawals = value(summary, QStringLiteral("total_withdrawals_"), c.suffix);
+        const double net = value(summary, QStringLiteral("net_"), c.suffix);
+        anyOpen = anyOpen || net != 0;
+        if (deposits == 0 && withdrawals == 0)
+            continue;
+        lines << kSingleRule;
+        lines << center(QStringLiteral("*") + c.label + QStringLiteral("*"));
+        lines << QStringLiteral("*رسید:* ") + ClientStatement::formatCurrency(deposits);
+        lines << QStringLiteral("*بردگی:* ") + ClientStatement::formatCurrency(withdrawals);
+        lines << QStringLiteral("*خالص:* ") + formatSignedAmount(net) + QLatin1Char(' ') +
+                     (net >= 0 ? QStringLiteral("✅ طلبکار") : QStringLiteral("🔻 قرضدار"));
+    }
+    lines << kDoubleRule;
+    lines << center(QStringLiteral("*📝 وضعیت حساب شما:*"));
+    for (const CurrencyEntry &c : currencyTable()) {
+        const double net = value(summary, QStringLiteral("net_"), c.suffix);
+        if (net == 0)
+            continue;
+        const bool bankToman = c.suffix == QLatin1String("rial");
+        lines << QStringLiteral("مشتری عزیز شما مبلغ ") + ClientStatement::formatCurrency(std::fabs(net)) +
+                     QLatin1Char(' ') + amountInWords(net, bankToman, bankToman ? scale : 1000) +
+                     QLatin1Char(' ') + c.label + QLatin1Char(' ') + side(net) +
+                     QStringLiteral(" هستید.");
+    }
+    if (!anyOpen)
+        lines << QStringLiteral("مشتری عزیز، حساب شما در تمام واحدهای پولی تسویه است.");
+    lines << kDoubleRule;
+    lines << QStringLiteral("با تشکر از اعتماد شما");
+    lines << QStringLiteral("*") + shop + QStringLiteral("*");
+    lines << QStringLiteral("تولید شده توسط اپلیکیشن حسابداری وندری مل");
+    lines << website;
+    return QChar(0x200F) + (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).trimmed();
+}
+
+ReceiptImageData buildStatementImage(const QVariantMap &client, const QVariantMap &summary,
+                                     const QVariantMap &profile, const QDateTime &now,
+                                     const AppLocalizations &catalogue)
+{
+    const qint64 scale =
+        AmountInWords::tomanReceiptScale(profile.value(QStringLiteral("toman_receipt_scale")));
+    QList<ReceiptBalanceLine> lines;
+    QStringList sentences;
+    for (const CurrencyEntry &c : currencyTable()) {
+        const double net = value(summary, QStringLiteral("net_"), c.suffix);
+        if (net == 0 && !c.alwaysShown)
+            continue;
+        lines.append({formatSignedAmount(net) + QStringLiteral("  ") + c.label, net > 0, net == 0});
+        if (net == 0) {
+            sentences << QStringLiteral("مشتری عزیز حساب شما در ") + c.label +
+                             QStringLiteral(" تسویه است.");
+            continue;
+        }
+        const bool bankToman = c.suffix == QLatin1String("rial");
+        sentences << QStringLiteral("مشتری عزیز شما مبلغ ") +
+                         amountInWords(net, bankToman, bankToman ? scale : 1000) +
+                         QStringLiteral(" (") + ClientStatement::formatCurrency(std::fabs(net)) +
+                         QStringLiteral(") ") + c.label + QLatin1Char(' ') + side(net) +
+                         QStringLiteral(" هستید.");
+    }
+
+    ReceiptImageData data;
+    data.shopName = receiptValue(profile.value(QStringLiteral("shop_name")), QStringLiteral("صرافی"));
+    const QString name = receiptValue(client.value(QStringLiteral("full_name")), kUnknown);
+    const QString father = receiptValue(client.value(QStringLiteral("father_name")), QString());
+    data.accountName =
+        father.isEmpty() ? name : catalogue.transaction().txPersonWithFather(name, father);
+    data.isDeposit = true;
+    data.amount = QStringLiteral("۰");
+    data.amountInWords = QStringLiteral("صفر");
+    data.currency = QStringLiteral("تومان بانکی");
+    const QDateTime kabul = AccountingTimeService::inKabul(now);
+    data.date = AfghanCalendar::toAfghanDate(kabul.date());
+    data.time = PersianNumberUtils::toPersianDigits(hourMinute(kabul));
+    data.balanceLines = lines;
+    data.address = receiptValue(profile.value(QStringLiteral("address")), kNotRecorded);
+    data.description = sentences.join(QLatin1Char('\n'));
+    data.showAmountPanel = false;
+    data.balanceBeforeDescription = true;
+    data.addressAtEnd = true;
+    return data;
+}
+
+std::optional<Transaction> transactionFromRow(const QVariantMap &row, const QDateTime &now)
+{
+    const QVariant raw = row.value(QStringLiteral("raw_transaction"));
+    if (raw.typeId() != QMetaType::QVariantMap)
+        return std::nullopt;
+    QVariantMap copy = raw.toMap();
+    const QVariant created = copy.value(QStringLiteral("created_at"));
+    if (!created.isValid() || created.isNull()) {
+        const QVariant date = copy.value(QStringLiteral("date_time"));
+        copy.insert(QStringLiteral("created_at"), date.isValid() && !date.isNull()
+                                                      ? date
+                                                      : QVariant(IsoDateTime::toUtcStamp(now)));
+    }
+    try {
+        return Transaction::fromJson(copy);
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+}
+
+namespace {
+
+std::optional<QString> receiverNameOf(const Transaction &t)
+{
+    QString name = t.receiverName.value_or(QString()).trimmed();
+    if (name.isEmpty())
+        name = t.customReceiverName.value_or(QString()).trimmed();
+    return name.isEmpty() ? std::nullopt : std::optional<QString>(name);
+}
+
+} // namespace
+
+QString buildRowText(const Transaction &t, const ClientReportReceiptPerspective &perspective,
+                     const QString &shopName)
+{
+    const QDateTime kabul = AccountingTimeService::inKabul(t.dateTime);
+    QStringList lines;
+    lines << QStringLiteral("رسید معامله");
+    lines << QStringLiteral("صرافی: ") + shopName;
+    lines << QStringLiteral("مشتری: ") + perspective.displayName;
+    lines << QStringLiteral("نوع: ") +
+                 (perspective.isDeposit ? QStringLiteral("واریز") : QStringLiteral("برداشت"));
+    lines << QStringLiteral("مبلغ: ") + ClientStatement::formatCurrency(perspective.amount) +
+                 QLatin1Char(' ') + currencyPersianName(perspective.currency);
+    lines << QStringLiteral("تاریخ: ") + AfghanCalendar::toAfghanDate(kabul.date()) +
+                 QStringLiteral(" - ") + hourMinute(kabul);
+    const std::optional<QString> receiver = receiverNameOf(t);
+    if (!perspective.isReceiverPerspective && receiver)
+        lines << QStringLiteral("گیرنده: ") + *receiver;
+    if (t.note && !t.note->trimmed().isEmpty())
+        lines << QStringLiteral("یادداشت: ") + *t.note;
+    return lines.join(QLatin1Char('\n')).trimmed();
+}
+
+ReceiptImageData buildRowImage(const Transaction &t,
+                               const ClientReportReceiptPerspective &perspective,
+                               const QVariantMap &balanceSummary, const QString &shopName,
+                               const QString &accountantAddress, const AppLocalizations &catalogue)
+{
+    const QDateTime kabul = AccountingTimeService::inKabul(t.dateTime);
+    const QString amount = ClientStatement::formatCurrency(perspective.amount);
+    const QString currency = currencyPersianName(perspective.currency);
+    ReceiptImageData data;
+    data.shopName = shopName.trimmed().isEmpty() ? QStringLiteral("صرافی") : shopName;
+    data.accountName = perspective.displayName;
+    data.isDeposit = perspective.isDeposit;
+    data.amount = amount;
+    data.amountInWords = amount;
+    data.currency = currency;
+    if (!perspective.isReceiverPerspective && !perspective.isDeposit) {
+        data.receiverName = receiverNameOf(t);
+        if (t.receiverAmount)
+            data.receiverAmount = ClientStatement::formatCurrency(*t.receiverAmount);
+        data.receiverCurrency = t.receiverCurrency ? currencyPersianName(*t.receiverCurrency)
+                                                   : QStringLiteral("---");
+    }
+    data.date = AfghanCalendar::toAfghanDate(kabul.date());
+    data.time = PersianNumberUtils::toPersianDigits(hourMinute(kabul));
+    data.balanceLines = ReceiptBalanceService::linesFor(balanceSummary);
+    data.address = accountantAddress.trimmed().isEmpty() ? kNotRecorded : accountantAddress;
+    const bool in = perspective.isDeposit;
+    data.description = ThreeFormPicker::t(
+        catalogue,
+        QStringLiteral("Dear client, you ") + (in ? QStringLiteral("received") : QStringLiteral("paid")) +
+            QLatin1Char(' ') + amount + QLatin1Char(' ') + currency + QLatin1Char(' ') +
+            (in ? QStringLiteral("into") : QStringLiteral("from")) + QStringLiteral(" your account."),
+        QStringLiteral("مشتری عزیز، مبلغ ") + amount + QLatin1Char(' ') + currency + QLatin1Char(' ') +
+            (in ? QStringLiteral("به حساب شما رسید شد.") : QStringLiteral("از حساب شما برداشت شد.")),
+        QStringLiteral("ګرانه پېرودونکي، تاسو ") + amount + QLatin1Char(' ') + currency +
+            QLatin1Char(' ') +
+            (in ? QStringLiteral("خپل حساب ته ترلاسه کړل.") : QStringLiteral("له خپل حساب څخه ورکړل.")));
+    const QString note = t.note.value_or(QString()).trimmed();
+    if (!note.isEmpty())
+        data.note = note;
+    return data;
+}
+
+} // namespace ClientStatementReceipt

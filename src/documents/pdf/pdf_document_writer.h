@@ -1,0 +1,105 @@
+#pragma once
+
+#include "documents/canvas/page_canvas.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QMap>
+
+#include <map>
+#include <memory>
+
+struct PdfFontProgram;
+
+// A small PDF writer of our own. Qt's PDF engine writes Arabic-script text as presentation forms
+// and drops the letters whose shaped forms have no code point, so the invisible text layer could
+// not be searched or copied; here every text is written with the font's own glyph for each
+// character and a ToUnicode map, so extraction gives back the characters as written.
+// Glyph outlines are written once per document as form objects and placed per use: each glyph
+// stays one filled path on the page, and a long table costs little more than its text.
+// Each font file is embedded once per document however many ShapedFonts were made from it, and
+// only with the glyphs the document's text uses.
+class PdfDocumentWriter : public PageCanvas
+{
+public:
+    explicit PdfDocumentWriter(const QSizeF &pageSizePoints);
+    ~PdfDocumentWriter() override;
+
+    void setTitle(const QString &title) { m_title = title; }
+    int pageCount() const { return int(m_pages.size()); }
+    // The finished document; the writer can go on adding pages afterwards.
+    QByteArray toPdf() const;
+
+    QSizeF pageSize() const override { return m_pageSize; }
+    void newPage() override;
+    void save() override;
+    void restore() override;
+    void setFillColor(const QColor &color) override;
+    void moveTo(double x, double y) override;
+    void lineTo(double x, double y) override;
+    void cubicTo(double x1, double y1, double x2, double y2, double x, double y) override;
+    void closePath() override;
+    void fillPath() override;
+    void fillRect(const QRectF &rect, const QColor &color) override;
+    void strokeLine(const QPointF &from, const QPointF &to, const QColor &color,
+                    double width) override;
+    void strokeLines(const QList<QLineF> &lines, const QColor &color, double width) override;
+    void fillGlyph(const ShapedFont &font, quint32 glyphId, const GlyphOutline &outline,
+                   const QPointF &origin, double scale) override;
+    void fillGlyphRun(const ShapedFont &font, const QList<ShapedGlyph> &glyphs,
+                      const QPointF &origin, double scale) override;
+    void drawText(const ShapedFont &font, const QString &text, const QPointF &baseline,
+                  double fontSize, bool invisible, double fitWidth = 0,
+                  bool rightToLeft = false) override;
+    void drawShapedRun(const ShapedFont &font, const QList<ShapedGlyph> &glyphs,
+                       const QString &text, bool rightToLeft, const QPointF &origin,
+                       double fontSize) override;
+
+private:
+    struct FontUse
+    {
+        std::shared_ptr<const PdfFontProgram> program;
+        QByteArray resourceName;
+        QMap<quint32, int> widths;      // glyph → advance in thousandths of an em
+        QMap<quint32, QString> unicode; // glyph → the characters it stands for
+    };
+    struct GlyphForm
+    {
+        QByteArray resourceName;
+        QByteArray content;
+        QRectF box;
+        bool usesForms = false; // a run's form places glyph forms
+    };
+
+    QByteArray &page() { return m_pages.last(); }
+    void colorOperands(QByteArray &out, const QColor &color) const;
+    QByteArray alphaState(int alpha);
+    FontUse &fontUse(const ShapedFont &font);
+    // The form of one glyph (made on first use); -1 for a glyph without outline.
+    int glyphForm(quint64 fontId, quint32 glyphId, const GlyphOutline &outline);
+    void placeForm(const GlyphForm &form, const QPointF &origin, double scale);
+    // One text object written with the font's own glyphs (see drawText); `yDown` for the page,
+    // y up inside a form.
+    void appendTextObject(QByteArray &out, const ShapedFont &font, const QString &text,
+                          const QPointF &baseline, double fontSize, bool invisible,
+                          double fitWidth, bool rightToLeft, bool yDown);
+    // The same number for every font made from the same file.
+    quint64 canonicalFontId(const PdfFontProgram &program);
+
+    QSizeF m_pageSize;
+    QString m_title;
+    QList<QByteArray> m_pages;
+    std::map<quint64, FontUse> m_fonts; // by canonical font id
+    QHash<quint64, quint64> m_canonicalIds;
+    QHash<QByteArray, quint64> m_idsByContent;
+    QHash<QPair<quint64, quint32>, int> m_glyphFormIndex;
+    QList<GlyphForm> m_glyphForms;
+    QHash<QByteArray, int> m_runFormIndex; // a run's font and glyphs → its form
+    QMap<int, QByteArray> m_alphaStates;
+};
+
+namespace PdfSyntax {
+// Appends a number in the short form PDF content uses (at most three decimals).
+void appendNumber(QByteArray &out, double value);
+}

@@ -1,0 +1,194 @@
+#include "documents/pdf/plain_text_element.h"
+
+#include "documents/canvas/page_canvas.h"
+#include "documents/shaping/harfbuzz_unicode_properties.h"
+#include "documents/shaping/shaped_font.h"
+
+#include <QTextBoundaryFinder>
+
+#include <cmath>
+
+namespace {
+
+class LineWindow : public SpanContext
+{
+public:
+    explicit LineWindow(int end)
+        : end(end)
+    {
+    }
+    std::unique_ptr<SpanContext> clone() const override { return std::make_unique<LineWindow>(end); }
+    void apply(const SpanContext &other) override { end = static_cast<const LineWindow &>(other).end; }
+    int end;
+};
+
+// The text's grapheme clusters, so a cut never falls inside one.
+QList<QString> graphemes(const QString &text)
+{
+    QList<QString> clusters;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype start = 0;
+    while (start < text.size()) {
+        qsizetype end = finder.toNextBoundary();
+        if (end <= start)
+            end = text.size();
+        clusters.append(text.mid(start, end - start));
+        start = end;
+    }
+    return clusters;
+}
+
+const QString kEllipsis = QStringLiteral("\u2026");
+
+} // namespace
+
+PlainTextElement::PlainTextElement(QString text, Style style)
+    : m_text(std::move(text))
+    , m_style(std::move(style))
+{
+}
+
+const ShapedFont &PlainTextElement::fontFor(char32_t codePoint) const
+{
+    if (m_style.fallbackFonts.isEmpty() || m_style.font->nominalGlyph(codePoint) != 0)
+        return *m_style.font;
+    for (const ShapedFont *fallback : m_style.fallbackFonts) {
+        if (fallback && fallback->nominalGlyph(codePoint) != 0)
+            return *fallback;
+    }
+    return *m_style.font;
+}
+
+double PlainTextElement::widthOf(const QString &text) const
+{
+    double width = 0;
+    for (const char32_t codePoint : HarfBuzzUnicodeProperties::codePoints(text)) {
+        const ShapedFont &font = fontFor(codePoint);
+        width += double(font.glyphAdvance(font.nominalGlyph(codePoint))) / font.unitsPerEm();
+    }
+    return width * m_style.fontSize;
+}
+
+QSizeF PlainTextElement::layout(const BoxConstraints &constraints)
+{
+    const ShapedFontMetrics &metrics = m_style.font->metrics();
+    m_lineHeight = metrics.lineHeightFor(m_style.fontSize);
+    m_ascent = metrics.ascentFor(m_style.fontSize);
+    const double maxWidth = constraints.maxWidth;
+    const bool wrap = m_style.softWrap.value_or(true) && std::isfinite(maxWidth);
+
+    m_lines.clear();
+    for (const QString &paragraph : m_text.split(QLatin1Char('\n'))) {
+        if (!wrap) {
+            m_lines.append(paragraph);
+            continue;
+        }
+        QString current;
+        for (const QString &word : paragraph.split(QLatin1Char(' '))) {
+            const QString candidate = current.isEmpty() ? word : current + QLatin1Char(' ') + word;
+            if (widthOf(candidate) <= maxWidth) {
+                current = candidate;
+                continue;
+            }
+            if (!current.isEmpty())
+                m_lines.append(current);
+            current.clear();
+            // A word wider than the line is cut between characters.
+            for (const QString &cluster : graphemes(word)) {
+                if (!current.isEmpty() && widthOf(current + cluster) > maxWidth) {
+                    m_lines.append(current);
+                    current.clear();
+                }
+                current += cluster;
+            }
+        }
+        m_lines.append(current);
+    }
+    if (wrap && m_style.maximumLines && m_lines.size() > *m_style.maximumLines) {
+        const int keep = std::max(1, *m_style.maximumLines);
+        m_lines.resize(keep);
+        QList<QString> clusters = graphemes(m_lines.last());
+        while (!clusters.isEmpty()
+               && (clusters.last().trimmed().isEmpty()
+                   || widthOf(clusters.join(QString()) + kEllipsis) > maxWidth))
+            clusters.removeLast();
+        m_lines.last() = clusters.join(QString()) + kEllipsis;
+    }
+
+    const int count = int(m_lines.size());
+    m_first = std::min(m_first, count);
+    m_end = count;
+    if (std::isfinite(constraints.maxHeight) && m_lineHeight > 0)
+        m_end = std::min(count, m_first + std::max(0, int(std::floor(constraints.maxHeight / m_lineHeight))));
+    double widest = 0;
+    for (int i = m_first; i < m_end; ++i)
+        widest = std::max(widest, widthOf(m_lines.at(i)));
+    const double width = std::isfinite(maxWidth) && m_style.align ? maxWidth
+                                                                  : constraints.constrainWidth(widest);
+    m_size = QSizeF(std::isfinite(width) ? width : widest,
+                    constraints.constrainHeight(m_lineHeight * (m_end - m_first)));
+    return m_size;
+}
+
+void PlainTextElement::paint(PageCanvas &canvas, const QPointF &topLeft)
+{
+    if (m_end <= m_first)
+        return;
+    const bool rightToLeft = m_style.direction == PdfTextDirection::RightToLeft;
+    canvas.save();
+    canvas.setFillColor(m_style.color);
+    for (int i = m_first; i < m_end; ++i) {
+        const QString &line = m_lines.at(i);
+        const double free = m_size.width() - widthOf(line);
+        double offset = rightToLeft ? free : 0;
+        switch (m_style.align.value_or(PdfTextAlign::Start)) {
+        case PdfTextAlign::Left:
+            offset = 0;
+            break;
+        case PdfTextAlign::Right:
+            offset = free;
+            break;
+        case PdfTextAlign::Center:
+            offset = free / 2;
+            break;
+        case PdfTextAlign::End:
+            offset = rightToLeft ? 0 : free;
+            break;
+        case PdfTextAlign::Start:
+        case PdfTextAlign::Justify:
+            break;
+        }
+        // One piece per font: a character the main font lacks is drawn by a fallback.
+        const double baseline = topLeft.y() + m_ascent + (i - m_first) * m_lineHeight;
+        double x = topLeft.x() + offset;
+        QString piece;
+        const ShapedFont *pieceFont = nullptr;
+        const auto flush = [&] {
+            if (piece.isEmpty())
+                return;
+            canvas.drawText(*pieceFont, piece, QPointF(x, baseline), m_style.fontSize, false);
+            x += widthOf(piece);
+            piece.clear();
+        };
+        for (const char32_t codePoint : HarfBuzzUnicodeProperties::codePoints(line)) {
+            const ShapedFont *font = &fontFor(codePoint);
+            if (font != pieceFont)
+                flush();
+            pieceFont = font;
+            char32_t single[1] = {codePoint};
+            piece += QString::fromUcs4(single, 1);
+        }
+        flush();
+    }
+    canvas.restore();
+}
+
+std::unique_ptr<SpanContext> PlainTextElement::saveContext() const
+{
+    return std::make_unique<LineWindow>(m_end);
+}
+
+void PlainTextElement::restoreContext(const SpanContext &context)
+{
+    m_first = m_end = static_cast<const LineWindow &>(context).end;
+}

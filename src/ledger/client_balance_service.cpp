@@ -1,0 +1,231 @@
+#include "ledger/client_balance_service.h"
+#include "ledger/local_ledger.h"
+#include "platform/clock.h"
+
+#include "net/api_service.h"
+
+#include <QDateTime>
+
+#include <array>
+
+namespace {
+
+const QString kUnknownName = QStringLiteral("نامشخص");
+
+std::optional<QString> optionalText(const QVariantMap &row, const QString &key)
+{
+    const QVariant value = row.value(key);
+    if (!value.isValid() || value.isNull())
+        return std::nullopt;
+    return value.toString();
+}
+
+QString textOr(const QVariantMap &row, const QString &key, const QString &fallback)
+{
+    const QVariant value = row.value(key);
+    return value.isValid() && !value.isNull() ? value.toString() : fallback;
+}
+
+bool present(const QVariantMap &row, const QString &key)
+{
+    const QVariant value = row.value(key);
+    return value.isValid() && !value.isNull();
+}
+
+ClientBalanceEntry buildEntry(const QString &id, const QString &fullName,
+                              const std::optional<QString> &fatherName,
+                              const std::optional<QString> &phoneNumber,
+                              const QHash<Currency, double> &net)
+{
+    return ClientBalanceEntry(id, fullName, fatherName, phoneNumber, net.value(Currency::Rial),
+                              net.value(Currency::ChequeToman), net.value(Currency::Afghani),
+                              net.value(Currency::Kaldar), net.value(Currency::Dollar),
+                              net.value(Currency::Euro), net.value(Currency::Lira));
+}
+
+std::optional<Currency> exactCurrency(const QString &text)
+{
+    for (int i = 0; i < int(EnumNames<Currency>::names.size()); ++i) {
+        if (text == QLatin1String(EnumNames<Currency>::names[i]))
+            return Currency(i);
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+ClientBalanceService::Source ClientBalanceService::Source::standard()
+{
+    return {[] { return LocalLedger::getAllClientsBalances(); },
+            [](QString clientId, int page) {
+                return LocalLedger::getClientTransactionsForAccountant(std::move(clientId), page);
+            }};
+}
+
+double ClientBalanceService::toDouble(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return 0;
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::Short:
+        return value.toDouble();
+    case QMetaType::QString: {
+        bool ok = false;
+        const double parsed = value.toString().trimmed().toDouble(&ok);
+        return ok ? parsed : 0;
+    }
+    default:
+        return 0;
+    }
+}
+
+QHash<Currency, double> ClientBalanceService::summarize(const QList<QVariantMap> &rows,
+                                                        const QString &clientId)
+{
+    std::array<double, 7> deposits{};
+    std::array<double, 7> withdrawals{};
+    for (const QVariantMap &row : rows) {
+        if (row.value(QStringLiteral("status")).toString() != QLatin1String("Confirmed") ||
+            present(row, QStringLiteral("deleted_at")) || present(row, QStringLiteral("voided_at")))
+            continue;
+        const bool isSender = present(row, QStringLiteral("sender_id")) &&
+                              row.value(QStringLiteral("sender_id")).toString() == clientId;
+        const bool isReceiver = present(row, QStringLiteral("receiver_id")) &&
+                                row.value(QStringLiteral("receiver_id")).toString() == clientId;
+        const QString type = row.value(QStringLiteral("type")).toString().toLower();
+        const std::optional<Currency> sent =
+            exactCurrency(row.value(QStringLiteral("sender_currency")).toString());
+        const std::optional<Currency> received =
+            exactCurrency(row.value(QStringLiteral("receiver_currency")).toString());
+        const double sentAmount = toDouble(row.value(QStringLiteral("sender_amount")));
+        const double receivedAmount = toDouble(row.value(QStringLiteral("receiver_amount")));
+        const bool internal =
+            row.value(QStringLiteral("money_route")).toString() == QLatin1String("InternalTransfer");
+
+        // The store's rule, currency by currency: what the client received in it outside an
+        // internal transfer, else what it deposited in it; less what it withdrew in it. A
+        // self-deposit in two currencies thus credits both, as the balance list does.
+        for (int i = 0; i < 7; ++i) {
+            const Currency currency = Currency(i);
+            if (isReceiver && !internal && received == currency)
+                deposits[i] += receivedAmount;
+            else if (isSender && type == QLatin1String("deposit") && sent == currency)
+                deposits[i] += sentAmount;
+            if (isSender && type == QLatin1String("withdrawal") && sent == currency)
+                withdrawals[i] += sentAmount;
+        }
+    }
+    QHash<Currency, double> net;
+    for (int i = 0; i < 7; ++i)
+        net.insert(Currency(i), deposits[i] - withdrawals[i]);
+    return net;
+}
+
+ClientBalanceEntry ClientBalanceService::entryFromServerRow(const QVariantMap &row)
+{
+    QString id = textOr(row, QStringLiteral("client_id"), QString());
+    if (!present(row, QStringLiteral("client_id")))
+        id = textOr(row, QStringLiteral("id"), QString());
+    return ClientBalanceEntry(
+        id, textOr(row, QStringLiteral("full_name"), kUnknownName),
+        optionalText(row, QStringLiteral("father_name")),
+        optionalText(row, QStringLiteral("phone_number")),
+        toDouble(row.value(QStringLiteral("net_rial"))),
+        toDouble(row.value(QStringLiteral("net_cheque_toman"))),
+        toDouble(row.value(QStringLiteral("net_afghani"))),
+        toDouble(row.value(QStringLiteral("net_kaldar"))),
+        toDouble(row.value(QStringLiteral("net_dollar"))),
+        toDouble(row.value(QStringLiteral("net_euro"))),
+        toDouble(row.value(QStringLiteral("net_lira"))));
+}
+
+QCoro::Task<ClientBalanceService::FastResult> ClientBalanceService::loadAllFast(Source source)
+{
+    QCoro::Task<QVariantMap> asking = source.allClientsBalances();
+    const QVariantMap reply = co_await asking;
+    if (!ApiService::isTrue(reply.value(QStringLiteral("success")))) {
+        const QVariant message = reply.value(QStringLiteral("message"));
+        throw LoadError(message.isValid() && !message.isNull()
+                            ? message.toString()
+                            : QStringLiteral("خطا در دریافت مانده مشتریان"));
+    }
+    const QVariant dataValue = reply.value(QStringLiteral("data"));
+    const QVariantMap data =
+        dataValue.typeId() == QMetaType::QVariantMap ? dataValue.toMap() : QVariantMap();
+    FastResult result;
+    const QVariant clients = data.value(QStringLiteral("clients"));
+    if (clients.typeId() == QMetaType::QVariantList) {
+        for (const QVariant &element : clients.toList()) {
+            if (element.typeId() == QMetaType::QVariantMap)
+                result.entries.append(entryFromServerRow(element.toMap()));
+        }
+    }
+    const QVariant stamp = data.value(QStringLiteral("generated_at"));
+    const bool integer = stamp.typeId() == QMetaType::Int || stamp.typeId() == QMetaType::LongLong ||
+                         stamp.typeId() == QMetaType::UInt || stamp.typeId() == QMetaType::ULongLong;
+    result.generatedAt = integer ? stamp.toLongLong() : Clock::instance().nowUtc().toMSecsSinceEpoch();
+    co_return result;
+}
+
+QCoro::Task<QList<QVariantMap>> ClientBalanceService::fetchAllClientTransactions(QString clientId,
+                                                                                 Source source)
+{
+    QList<QVariantMap> all;
+    for (int page = 1;; ++page) {
+        QCoro::Task<QVariantMap> asking = source.clientTransactions(clientId, page);
+        const QVariantMap reply = co_await asking;
+        const QVariant data = reply.value(QStringLiteral("data"));
+        const QVariant rows =
+            data.typeId() == QMetaType::QVariantMap ? data.toMap().value(QStringLiteral("transactions"))
+                                                    : QVariant();
+        // A page that cannot be read leaves the client's figures unknown: summing what came
+        // before it would show a wrong balance as if it were right.
+        if (!ApiService::isTrue(reply.value(QStringLiteral("success"))) ||
+            rows.typeId() != QMetaType::QVariantList)
+            throw LoadError(reply.value(QStringLiteral("message")).toString());
+        QList<QVariantMap> kept;
+        for (const QVariant &element : rows.toList()) {
+            if (element.typeId() == QMetaType::QVariantMap)
+                kept.append(element.toMap());
+        }
+        if (kept.isEmpty())
+            break;
+        all.append(kept);
+        if (kept.size() < 100)
+            break;
+    }
+    co_return all;
+}
+
+QCoro::Task<QList<ClientBalanceEntry>>
+ClientBalanceService::loadAll(QList<QVariantMap> clients, std::function<void(int, int)> onProgress,
+                              Source source)
+{
+    QList<ClientBalanceEntry> entries;
+    const int total = int(clients.size());
+    for (int i = 0; i < total; ++i) {
+        const QVariantMap &row = clients.at(i);
+        const QString id = textOr(row, QStringLiteral("id"), QString());
+        const QString name = textOr(row, QStringLiteral("full_name"), kUnknownName);
+        const std::optional<QString> father = optionalText(row, QStringLiteral("father_name"));
+        const std::optional<QString> phone = optionalText(row, QStringLiteral("phone_number"));
+        std::optional<ClientBalanceEntry> entry;
+        try {
+            QCoro::Task<QList<QVariantMap>> fetching = fetchAllClientTransactions(id, source);
+            const QList<QVariantMap> rows = co_await fetching;
+            entry.emplace(buildEntry(id, name, father, phone, summarize(rows, id)));
+        } catch (...) {
+            entry.emplace(ClientBalanceEntry::unavailable(id, name, father, phone));
+        }
+        entries.append(*entry);
+        onProgress(i + 1, total);
+    }
+    co_return entries;
+}

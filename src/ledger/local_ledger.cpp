@@ -1,0 +1,539 @@
+// The local-first ledger: reads and writes answered from the offline store, the offline
+// permission gate in front of the writes, and the bookkeeping after a write (cache marks, the
+// data-changed notice, the sync request). Failures answer the result maps of the server's client.
+#include "ledger/local_ledger.h"
+
+#include "ledger/ledger_fault.h"
+#include "ledger/offline_store.h"
+#include "ledger/offline_write_exception.h"
+#include "ledger/sync_request.h"
+#include "ledger/transaction_cache_service.h"
+#include "ledger/workspace_data_refresh_notifier.h"
+#include "net/api_service.h"
+#include "platform/preference_store.h"
+#include "utils/accounting_time_service.h"
+#include "utils/json_codec.h"
+#include "utils/value_readers.h"
+
+#include <QDebug>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kTransactionPageSize = 500;
+constexpr int kRecentTransactions = 10;
+constexpr int kStatementPageSize = 100;
+
+const QString kSuccess = QStringLiteral("success");
+const QString kData = QStringLiteral("data");
+const QString kMessage = QStringLiteral("message");
+const QString kCode = QStringLiteral("code");
+
+QVariantMap refusal(const QString &code, const QString &message)
+{
+    return QVariantMap{{kSuccess, false}, {kCode, code}, {kMessage, message}};
+}
+
+QVariantMap notAccountantRefusal()
+{
+    return refusal(QStringLiteral("permission_denied"),
+                   QStringLiteral("این عملیات فقط برای حساب صراف مجاز است."));
+}
+
+QVariantMap profileUnavailableRefusal()
+{
+    return refusal(QStringLiteral("profile_unavailable"),
+                   QStringLiteral("اطلاعات دسترسی حساب در این دستگاه موجود نیست."));
+}
+
+QVariantMap levelRefusal()
+{
+    return refusal(QStringLiteral("permission_denied"),
+                   QStringLiteral("سطح دسترسی فعلی شما اجازه این عملیات را نمی\u200Cدهد."));
+}
+
+// A profile field as the gate compares it: text, trimmed, lower case; absent is empty.
+QString profileField(const QVariantMap &profile, const QString &key)
+{
+    const QVariant value = profile.value(key);
+    if (ValueReaders::isNull(value))
+        return QString();
+    return ValueReaders::textForm(value).trimmed().toLower();
+}
+
+std::optional<QVariantMap> decideDenial(const QString &action)
+{
+    PreferenceStore &prefs = PreferenceStore::instance();
+    if (prefs.string(QStringLiteral("userType")) != QLatin1String("accountant"))
+        return notAccountantRefusal();
+
+    const QString stored = prefs.string(QStringLiteral("accountant"));
+    if (stored.isNull())
+        return profileUnavailableRefusal();
+    // Broken JSON is a failure while deciding, not a missing profile.
+    const QVariant parsed = JsonCodec::decode(stored.toUtf8());
+    if (parsed.typeId() != QMetaType::QVariantMap)
+        return profileUnavailableRefusal();
+    const QVariantMap profile = parsed.toMap();
+
+    if (profileField(profile, QStringLiteral("status")) != QLatin1String("active"))
+        return levelRefusal();
+    const QString level = profileField(profile, QStringLiteral("access_level"));
+    const bool full = level == QLatin1String("full");
+    const bool limited = level == QLatin1String("limited");
+    if (action == QLatin1String("create_transaction") ||
+        action == QLatin1String("edit_transaction")) {
+        if (full || limited)
+            return std::nullopt;
+    } else if (action == QLatin1String("delete_transaction") ||
+               action == QLatin1String("create_client") ||
+               action == QLatin1String("edit_client")) {
+        if (full)
+            return std::nullopt;
+    }
+    return levelRefusal();
+}
+
+// A store failure of a read: the store's own message, and its code when it has one.
+QVariantMap storeFailure(std::exception_ptr error)
+{
+    if (LedgerFault::isDamage(error))
+        return LedgerFault::damagedAnswer();
+    try {
+        std::rethrow_exception(error);
+    } catch (const OfflineWriteException &e) {
+        return QVariantMap{{kSuccess, false}, {kCode, e.code()}, {kMessage, e.message()}};
+    } catch (const std::exception &e) {
+        return QVariantMap{{kSuccess, false}, {kMessage, QString::fromUtf8(e.what())}};
+    } catch (...) {
+        return ApiService::networkErrorResponse(QStringLiteral("unknown error"));
+    }
+}
+
+QVariantMap networkFailure(std::exception_ptr error)
+{
+    // A store write that met a damaged page is no network trouble.
+    if (LedgerFault::isDamage(error))
+        return LedgerFault::damagedAnswer();
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception &e) {
+        return ApiService::networkErrorResponse(e);
+    } catch (...) {
+        return ApiService::networkErrorResponse(QStringLiteral("unknown error"));
+    }
+}
+
+QVariantMap codedWriteFailure(std::exception_ptr error)
+{
+    if (LedgerFault::isDamage(error))
+        return LedgerFault::damagedAnswer();
+    const OfflineWriteException coded = OfflineWriteException::fromCause(error);
+    return QVariantMap{{kSuccess, false}, {kCode, coded.code()}, {kMessage, coded.message()}};
+}
+
+QVariantMap success(const QVariantMap &data)
+{
+    return QVariantMap{{kSuccess, true}, {kData, data}};
+}
+
+QVariantList asList(const QList<QVariantMap> &rows)
+{
+    QVariantList list;
+    list.reserve(rows.size());
+    for (const QVariantMap &row : rows)
+        list.append(row);
+    return list;
+}
+
+void logAfterCommit(const char *step, std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception &e) {
+        qWarning("Ledger write stored, but %s failed: %s", step, e.what());
+    } catch (...) {
+        qWarning("Ledger write stored, but %s failed", step);
+    }
+}
+
+// The write is stored: a failure of what follows is logged, never answered, since the
+// caller would otherwise record the same write again.
+QCoro::Task<void> markTransactionsDirty()
+{
+    try {
+        QCoro::Task<void> mark = TransactionCacheService::markDirty();
+        co_await mark;
+    } catch (...) {
+        logAfterCommit("marking the transaction cache", std::current_exception());
+    }
+}
+
+void raiseNotice(const QVariantMap &row)
+{
+    try {
+        WorkspaceDataRefreshNotifier::notifyMutationCommitted(row);
+    } catch (...) {
+        logAfterCommit("the data-changed notice", std::current_exception());
+    }
+}
+
+// Not awaited: whoever runs the passes decides when the pass runs.
+void requestSyncPass()
+{
+    try {
+        LedgerSyncRequest::request();
+    } catch (...) {
+        logAfterCommit("the sync request", std::current_exception());
+    }
+}
+
+QString phoneOf(const QVariant &value)
+{
+    return ApiService::convertToEnglishDigits(ValueReaders::textForm(value)).trimmed();
+}
+
+bool generatedFlag(const QVariant &value)
+{
+    if (value.typeId() == QMetaType::Bool)
+        return value.toBool();
+    return ValueReaders::isInteger(value) && value.toLongLong() == 1;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------
+// Gate
+
+QCoro::Task<std::optional<QVariantMap>> LocalLedger::offlineMutationDenial(QString action)
+{
+    std::optional<QVariantMap> denial;
+    try {
+        denial = decideDenial(action);
+    } catch (...) {
+        denial = levelRefusal();
+    }
+    co_return denial;
+}
+
+// ---------------------------------------------------------------------------------------
+// Reads
+
+QCoro::Task<QVariantMap> LocalLedger::getClients()
+{
+    std::exception_ptr error;
+    try {
+        QCoro::Task<QList<QVariantMap>> load = OfflineStore::clients();
+        const QList<QVariantMap> rows = co_await load;
+        co_return success(QVariantMap{{QStringLiteral("clients"), asList(rows)},
+                                      {QStringLiteral("total_clients"), rows.size()}});
+    } catch (...) {
+        error = std::current_exception();
+    }
+    co_return storeFailure(error);
+}
+
+QCoro::Task<QVariantMap> LocalLedger::getClientCount()
+{
+    std::exception_ptr error;
+    try {
+        // Counted in the database: the dashboard asks on every reload, and the rows themselves
+        // are not needed.
+        QCoro::Task<int> counting = OfflineStore::activeClientCount();
+        const int count = co_await counting;
+        co_return success(QVariantMap{{QStringLiteral("total_clients"), count}});
+    } catch (...) {
+        error = std::current_exception();
+    }
+    co_return storeFailure(error);
+}
+
+QCoro::Task<QVariantMap> LocalLedger::getTransactions(int offset, bool createdTodayKabul)
+{
+    std::exception_ptr error;
+    try {
+        QCoro::Task<QList<QVariantMap>> load = OfflineStore::transactions();
+        QList<QVariantMap> rows = co_await load;
+        if (createdTodayKabul) {
+            // The day the row was recorded, not the transaction's own date.
+            rows.removeIf([](const QVariantMap &row) {
+                return !AccountingTimeService::isCreatedOnKabulDay(
+                    row.value(QStringLiteral("created_at")));
+            });
+        }
+        const qsizetype from = std::clamp<qsizetype>(offset, 0, rows.size());
+        co_return success(QVariantMap{
+            {QStringLiteral("transactions"), asList(rows.mid(from, kTransactionPageSize))}});
+    } catch (...) {
+        error = std::current_exception();
+    }
+    co_return storeFailure(error);
+}
+
+QCoro::Task<QVariantMap> LocalLedger::getRecentTransactions()
+{
+    // The newest rows straight from the database: the dashboard must not read the whole ledger.
+    QCoro::Task<QList<QVariantMap>> load = OfflineStore::transactions(kRecentTransactions);
+    const QList<QVariantMap> rows = co_await load;
+    co_return success(QVariantMap{{QStringLiteral("transactions"), asList(rows)}});
+}
+
+QCoro::Task<QVariantMap> LocalLedger::getClientDashboardForAccountant(QString clientId)
+{
+    std::exception_ptr error;
+    try {
+        QCoro::Task<std::optional<QVariantMap>> load = OfflineStore::clientDashboard(clientId);
+        const std::optional<QVariantMap> dashboard = co_await load;
+        if (!dashboard)
+            co_return QVariantMap{{kSuccess, false}, {kMessage, QStringLiteral("Client not found")}};
+        co_return success(*dashboard);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    co_return storeFailure(error);
+}
+
+QCoro::Task<QVariantMap>
+LocalLedger::getClientTransactionsForAccountant(QString clientId, int page,
+                                                std::optional<AccountingPeriodScope> periodScope)
+{
+    std::exception_ptr error;
+    try {
+        QCoro::Task<std::optional<QVariantMap>> find = OfflineStore::client(clientId);
+        const std::optional<QVariantMap> client = co_await find;
+        if (!client)
+            co_return QVariantMap{{kSuccess, false}, {kMessage, QStringLiteral("Client not found")}};
+        const int offset = (page - 1) * kStatementPageSize;
+        QCoro::Task<QList<QVariantMap>> load = OfflineStore::clientTransactions(
+            clientId, offset, periodScope.value_or(AccountingPeriodScope::current));
+        const QList<QVariantMap> rows = co_await load;
+        co_return success(QVariantMap{{QStringLiteral("transactions"), asList(rows)}});
+    } catch (...) {
+        error = std::current_exception();
+    }
+    co_return storeFailure(error);
+}
+
+QCoro::Task<QVariantMap> LocalLedger::getAllClientsBalances()
+{
+    std::exception_ptr error;
+    try {
+        QCoro::Task<QList<QVariantMap>> load = OfflineStore::clientBalances();
+        const QList<QVariantMap> rows = co_await load;
+        co_return success(QVariantMap{{QStringLiteral("clients"), asList(rows)}});
+    } catch (...) {
+        error = std::current_exception();
+    }
+    co_return storeFailure(error);
+}
+
+QCoro::Task<QVariantMap> LocalLedger::getReportsData(std::optional<QString> startDate,
+                                                     std::optional<QString> endDate,
+                                                     AccountingPeriodScope periodScope,
+                                                     std::optional<int> rowLimit)
+{
+    std::exception_ptr error;
+    try {
+        QCoro::Task<QVariantMap> load =
+            OfflineStore::reportData(startDate, endDate, periodScope, rowLimit);
+        const QVariantMap report = co_await load;
+        co_return success(report);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    co_return storeFailure(error);
+}
+
+// ---------------------------------------------------------------------------------------
+// Writes
+
+QCoro::Task<QVariantMap> LocalLedger::deleteTransaction(QString txId)
+{
+    QCoro::Task<std::optional<QVariantMap>> gate =
+        offlineMutationDenial(QStringLiteral("delete_transaction"));
+    const std::optional<QVariantMap> denial = co_await gate;
+    if (denial)
+        co_return *denial;
+
+    std::exception_ptr error;
+    try {
+        QCoro::Task<void> write = OfflineStore::voidTransaction(txId);
+        co_await write;
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (error)
+        co_return networkFailure(error);
+
+    co_await markTransactionsDirty();
+    try {
+        QCoro::Task<QString> read = OfflineStore::workspaceId();
+        const QString wsId = co_await read;
+        WorkspaceDataRefreshNotifier::notifyWorkspaceChanged(wsId);
+    } catch (...) {
+        logAfterCommit("the data-changed notice", std::current_exception());
+    }
+    requestSyncPass();
+    co_return QVariantMap{{kSuccess, true}};
+}
+
+QCoro::Task<QVariantMap> LocalLedger::createClient(QVariantMap form,
+                                                   std::optional<QString> preparedPasswordHash)
+{
+    QCoro::Task<std::optional<QVariantMap>> gate =
+        offlineMutationDenial(QStringLiteral("create_client"));
+    const std::optional<QVariantMap> denial = co_await gate;
+    if (denial)
+        co_return *denial;
+
+    QVariantMap copy = form;
+    const QString phoneKey = QStringLiteral("phone_number");
+    if (copy.contains(phoneKey) && !ValueReaders::isNull(copy.value(phoneKey)))
+        copy.insert(phoneKey, ApiService::convertToEnglishDigits(
+                                  ValueReaders::textForm(copy.value(phoneKey))));
+
+    QVariantMap row;
+    std::exception_ptr error;
+    try {
+        QCoro::Task<QVariantMap> write = OfflineStore::createClient(copy, preparedPasswordHash);
+        row = co_await write;
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (error)
+        co_return codedWriteFailure(error);
+
+    raiseNotice(row);
+    requestSyncPass();
+    co_return success(QVariantMap{{QStringLiteral("client"), row},
+                                  {QStringLiteral("password"), form.value(QStringLiteral("password"))}});
+}
+
+QCoro::Task<QVariantMap> LocalLedger::createTransaction(QVariantMap form)
+{
+    QCoro::Task<std::optional<QVariantMap>> gate =
+        offlineMutationDenial(QStringLiteral("create_transaction"));
+    const std::optional<QVariantMap> denial = co_await gate;
+    if (denial)
+        co_return *denial;
+
+    QVariantMap row;
+    std::exception_ptr error;
+    try {
+        QCoro::Task<QVariantMap> write = OfflineStore::createTransaction(form);
+        row = co_await write;
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (error)
+        co_return networkFailure(error);
+
+    // The cache is marked before the notice, so screens reloading on it find it stale.
+    co_await markTransactionsDirty();
+    raiseNotice(row);
+    requestSyncPass();
+
+    QVariantMap data{{QStringLiteral("transaction"), row}};
+    const QString senderId = ValueReaders::textOrNothing(row.value(QStringLiteral("sender_id")))
+                                 .value_or(QString());
+    if (!senderId.isEmpty()) {
+        try {
+            QCoro::Task<QVariantMap> read = OfflineStore::clientBalanceSummary(senderId);
+            const QVariantMap summary = co_await read;
+            data.insert(QStringLiteral("balance_summary"), summary);
+        } catch (...) {
+            logAfterCommit("reading the sender's balance summary", std::current_exception());
+        }
+    }
+    co_return success(data);
+}
+
+QCoro::Task<QVariantMap> LocalLedger::updateTransaction(QString txId, QVariantMap form)
+{
+    QCoro::Task<std::optional<QVariantMap>> gate =
+        offlineMutationDenial(QStringLiteral("edit_transaction"));
+    const std::optional<QVariantMap> denial = co_await gate;
+    if (denial)
+        co_return *denial;
+
+    QVariantMap row;
+    std::exception_ptr error;
+    try {
+        QCoro::Task<QVariantMap> write = OfflineStore::updateTransaction(txId, form);
+        row = co_await write;
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (error)
+        co_return networkFailure(error);
+
+    co_await markTransactionsDirty();
+    raiseNotice(row);
+    requestSyncPass();
+    co_return success(QVariantMap{{QStringLiteral("transaction"), row}});
+}
+
+QCoro::Task<QVariantMap> LocalLedger::updateClient(QString clientId, QVariantMap values)
+{
+    QCoro::Task<std::optional<QVariantMap>> gate =
+        offlineMutationDenial(QStringLiteral("edit_client"));
+    const std::optional<QVariantMap> denial = co_await gate;
+    if (denial)
+        co_return *denial;
+
+    const QString phoneKey = QStringLiteral("phone_number");
+    QVariantMap copy = values;
+    const bool hasPhone = copy.contains(phoneKey);
+    if (hasPhone && copy.value(phoneKey).typeId() == QMetaType::QString)
+        copy.insert(phoneKey, ApiService::convertToEnglishDigits(copy.value(phoneKey).toString()));
+
+    QVariantMap row;
+    std::exception_ptr error;
+    try {
+        QCoro::Task<std::optional<QVariantMap>> find = OfflineStore::client(clientId);
+        const std::optional<QVariantMap> current = co_await find;
+        if (!current) {
+            co_return refusal(QStringLiteral("client_not_found"),
+                              QStringLiteral("مشتری مورد نظر یافت نشد."));
+        }
+        if (hasPhone) {
+            const QVariant storedValue = current->value(phoneKey);
+            const QString stored =
+                ValueReaders::isNull(storedValue) ? QString() : phoneOf(storedValue);
+            const QVariant newValue = copy.value(phoneKey);
+            const QString wanted = ValueReaders::isNull(newValue) ? stored : phoneOf(newValue);
+            if (wanted != stored) {
+                const QVariant userName = current->value(QStringLiteral("username"));
+                const bool hasUserName = !ValueReaders::isNull(userName) &&
+                                         !ValueReaders::textForm(userName).trimmed().isEmpty();
+                if (!hasUserName ||
+                    !generatedFlag(current->value(QStringLiteral("username_generated")))) {
+                    co_return refusal(
+                        QStringLiteral("client_phone_requires_username"),
+                        QStringLiteral("شماره تلفن این مشتری پس از دریافت نام کاربری قابل "
+                                       "ویرایش است."));
+                }
+            }
+        }
+        QCoro::Task<QVariantMap> write = OfflineStore::updateClient(clientId, copy);
+        row = co_await write;
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (error) {
+        try {
+            std::rethrow_exception(error);
+        } catch (const OfflineWriteException &e) {
+            co_return refusal(e.code(), e.message());
+        } catch (...) {
+        }
+        co_return networkFailure(error);
+    }
+
+    // Names show on the dashboard, the lists and the statements: they reload now, not at the
+    // next sync.
+    raiseNotice(row);
+    requestSyncPass();
+    co_return success(QVariantMap{{QStringLiteral("client"), row}});
+}

@@ -1,0 +1,66 @@
+// The local-first ledger operations of the service facade: reads and writes answered from the
+// offline store, never over the network (the server's operations are in net/api_service.h).
+// They never throw, except getRecentTransactions, whose store errors reach the caller. A read
+// whose store fails answers the store's own message ("code" too for a coded store error). A
+// write first passes the offline permission gate; once the store has committed it answers
+// success, whatever happens to the cache mark, the data-changed notice or the sync request after
+// it (those failures are logged), so a caller never retries a write that is already stored.
+#pragma once
+
+#include "models/accounting_period_scope.h"
+
+#include <QString>
+#include <QVariantMap>
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+class LocalLedger
+{
+public:
+    LocalLedger() = delete;
+
+    // Nothing when the signed-in accountant may do action ("create_transaction",
+    // "edit_transaction", "delete_transaction", "create_client", "edit_client"), else the
+    // refusal map to answer. Decides from the stored user type and profile alone.
+    static QCoro::Task<std::optional<QVariantMap>> offlineMutationDenial(QString action);
+
+    // data: {"clients": live active clients by name, "total_clients": their number}
+    static QCoro::Task<QVariantMap> getClients();
+    // data: {"total_clients"}
+    static QCoro::Task<QVariantMap> getClientCount();
+    // data: {"transactions": at most 500 rows, newest first, from offset}; with
+    // createdTodayKabul only rows recorded on the current Kabul day.
+    static QCoro::Task<QVariantMap> getTransactions(int offset = 0, bool createdTodayKabul = false);
+    // data: {"transactions": the newest 10 rows}
+    static QCoro::Task<QVariantMap> getRecentTransactions();
+    // data: the client's dashboard; "Client not found" for no live active client.
+    static QCoro::Task<QVariantMap> getClientDashboardForAccountant(QString clientId);
+    // data: {"transactions": page (from 1) of 100 rows of the client's statement}.
+    static QCoro::Task<QVariantMap>
+    getClientTransactionsForAccountant(QString clientId, int page,
+                                       std::optional<AccountingPeriodScope> periodScope = {});
+    // data: {"clients": one balance row per live active client}
+    static QCoro::Task<QVariantMap> getAllClientsBalances();
+    // data: the report map of the period ("yyyy-MM-dd" bounds, each optional), with at most
+    // rowLimit of its newest rows when a limit is given.
+    static QCoro::Task<QVariantMap>
+    getReportsData(std::optional<QString> startDate, std::optional<QString> endDate,
+                   AccountingPeriodScope periodScope = AccountingPeriodScope::current,
+                   std::optional<int> rowLimit = std::nullopt);
+
+    // Voids a transaction (and the other leg of a transfer). Answers {"success": true}.
+    static QCoro::Task<QVariantMap> deleteTransaction(QString txId);
+    // data: {"client": the created row, "password": the form's "password" as given}. Store
+    // failures answer their code and Persian message.
+    static QCoro::Task<QVariantMap>
+    createClient(QVariantMap form, std::optional<QString> preparedPasswordHash = std::nullopt);
+    // data: {"transaction": the stored row (a transfer's sender leg with "transactions"),
+    // "balance_summary": the sender's summary after the write, when it could be read}.
+    static QCoro::Task<QVariantMap> createTransaction(QVariantMap form);
+    // data: {"transaction": the updated row}
+    static QCoro::Task<QVariantMap> updateTransaction(QString txId, QVariantMap form);
+    // data: {"client": the updated row}. A phone change needs a user name the workspace
+    // generated; coded refusals answer their code.
+    static QCoro::Task<QVariantMap> updateClient(QString clientId, QVariantMap values);
+};

@@ -1,0 +1,319 @@
+// Reads and balances of the offline store, answered from the local database alone. Balances
+// are summed by SQL in one statement per call, following LedgerBalanceRule.
+#include "ledger/offline_store.h"
+
+#include "ledger/ledger_balance_rule.h"
+#include "ledger/offline_store_rows.h"
+
+#include <QHash>
+
+#include <stdexcept>
+
+namespace {
+
+// Every column of the transaction plus the names of both parties, looked up whatever the
+// client's state.
+const QString kTransactionWithNames =
+    QStringLiteral("SELECT t.*, s.full_name AS sender_name, s.father_name AS sender_father_name, "
+                   "r.full_name AS receiver_name, r.father_name AS receiver_father_name "
+                   "FROM \"transaction\" t "
+                   "LEFT JOIN client s ON s.client_id = t.sender_id AND s.ws_id = t.ws_id "
+                   "LEFT JOIN client r ON r.client_id = t.receiver_id AND r.ws_id = t.ws_id ");
+
+QList<QVariantMap> withTxIds(QList<QVariantMap> rows)
+{
+    for (QVariantMap &row : rows)
+        row.insert(QStringLiteral("id"), row.value(QStringLiteral("tx_id")));
+    return rows;
+}
+
+QList<QVariantMap> withClientIds(QList<QVariantMap> rows)
+{
+    for (QVariantMap &row : rows)
+        row.insert(QStringLiteral("id"), row.value(QStringLiteral("client_id")));
+    return rows;
+}
+
+// The rule's groups of every active client of the workspace: one row per client and group (a
+// client without counted rows comes once, with null groups). The scan runs over the
+// transactions in stored order and looks up each row's links, which keeps the pages it reads
+// close together; starting from the links would visit the transactions at random.
+// The live clients of the list, in its order.
+const QString &balanceClientsSql()
+{
+    static const QString sql = QStringLiteral(
+        "SELECT client_id, full_name, father_name, phone_number FROM client "
+        "WHERE ws_id = :ws AND deleted_at IS NULL AND lifecycle_state = 'Active' "
+        "ORDER BY full_name, client_id;");
+    return sql;
+}
+
+// Every counted link of an active period with the rule's columns, ungrouped. The active
+// periods are looked up once as a set and the links come from their covering index; sorting
+// a million link rows into groups cost more than the pass itself, so the sums are made by
+// the caller in one pass.
+const QString &balanceLinksSql()
+{
+    static const QString sql =
+        QStringLiteral("SELECT l.client_id, %1 "
+                       "FROM \"transaction\" t "
+                       "CROSS JOIN transaction_client_period l "
+                       "WHERE t.ws_id = :ws AND %2 AND l.ws_id = t.ws_id AND l.tx_id = t.tx_id "
+                       "AND l.period_id IN (SELECT p.period_id FROM client_account_period p "
+                       "WHERE p.ws_id = :ws AND p.status = 'Active');")
+            .arg(LedgerBalanceRule::rowColumns(QStringLiteral("t"), QStringLiteral("l.client_id")),
+                 LedgerBalanceRule::countedCondition(QStringLiteral("t")));
+    return sql;
+}
+
+// The rule's groups of one client, from that client's links.
+const QString &balanceSummarySql()
+{
+    static const QString sql =
+        QStringLiteral("SELECT %1 FROM transaction_client_period l "
+                       "JOIN client_account_period p ON p.period_id = l.period_id "
+                       "AND p.ws_id = l.ws_id AND p.status = 'Active' "
+                       "JOIN \"transaction\" t ON t.tx_id = l.tx_id AND t.ws_id = l.ws_id "
+                       "WHERE l.ws_id = :ws AND l.client_id = :client AND %2 GROUP BY %3;")
+            .arg(
+                LedgerBalanceRule::groupColumns(QStringLiteral("t"), QStringLiteral("l.client_id")),
+                LedgerBalanceRule::countedCondition(QStringLiteral("t")),
+                LedgerBalanceRule::groupBy());
+    return sql;
+}
+
+} // namespace
+
+QList<QVariantMap> OfflineStore::transactionsInDatabase(Db &db, const QString &wsId, int limit)
+{
+    // The unary + keeps the planner off the (ws_id, deleted_at) index: the date-ordered index
+    // gives the rows newest first, so a limited read stops early instead of sorting them all.
+    return withTxIds(
+        db.query(kTransactionWithNames +
+                     QStringLiteral("WHERE t.ws_id = ? AND +t.deleted_at IS NULL AND EXISTS ("
+                                    "SELECT 1 FROM transaction_client_period l "
+                                    "JOIN client_account_period p ON p.period_id = l.period_id "
+                                    "AND p.ws_id = l.ws_id AND p.status = 'Active' "
+                                    "WHERE l.ws_id = t.ws_id AND l.tx_id = t.tx_id) "
+                                    "ORDER BY t.date_time DESC, t.created_at DESC, t.tx_id DESC "
+                                    "LIMIT ?;"),
+                 QVariantList{wsId, limit < 0 ? -1 : limit}));
+}
+
+QList<QVariantMap> OfflineStore::clientTransactionsInDatabase(const QString &clientId, Db &db,
+                                                              int pageSize, int offset,
+                                                              AccountingPeriodScope scope,
+                                                              const QString &wsId)
+{
+    if (pageSize < 1 || pageSize > 500 || offset < 0)
+        throw std::invalid_argument("Invalid local transaction page.");
+    if (scope == AccountingPeriodScope::all) {
+        return withTxIds(db.query(
+            kTransactionWithNames +
+                QStringLiteral("WHERE t.ws_id = ? AND t.deleted_at IS NULL AND (t.sender_id = ? "
+                               "OR (t.receiver_id = ? AND t.transfer_group_id IS NULL)) "
+                               "ORDER BY t.date_time DESC, t.created_at DESC, t.tx_id DESC "
+                               "LIMIT ? OFFSET ?;"),
+            QVariantList{wsId, clientId, clientId, pageSize, offset}));
+    }
+    const QString status = scope == AccountingPeriodScope::current ? QStringLiteral("Active")
+                                                                   : QStringLiteral("Archived");
+    return withTxIds(db.query(
+        kTransactionWithNames +
+            QStringLiteral("WHERE t.ws_id = ? AND t.deleted_at IS NULL AND EXISTS ("
+                           "SELECT 1 FROM transaction_client_period l "
+                           "JOIN client_account_period p ON p.period_id = l.period_id "
+                           "AND p.ws_id = l.ws_id AND p.status = ? "
+                           "WHERE l.ws_id = t.ws_id AND l.tx_id = t.tx_id AND l.client_id = ?) "
+                           "ORDER BY t.date_time DESC, t.created_at DESC, t.tx_id DESC "
+                           "LIMIT ? OFFSET ?;"),
+        QVariantList{wsId, status, clientId, pageSize, offset}));
+}
+
+QList<QVariantMap> OfflineStore::clientBalancesInDatabase(Db &db, const QString &wsId)
+{
+    QVariantMap params;
+    params.insert(QStringLiteral("ws"), wsId);
+    QList<QVariantMap> clients;
+    QHash<QByteArray, int> indexOf;
+    SqlStatement listed = db.prepare(balanceClientsSql());
+    listed.bind(params);
+    while (listed.step()) {
+        const QString clientId = listed.value(0).toString();
+        QVariantMap client;
+        client.insert(QStringLiteral("client_id"), clientId);
+        client.insert(QStringLiteral("full_name"), listed.value(1));
+        client.insert(QStringLiteral("father_name"), listed.value(2));
+        client.insert(QStringLiteral("phone_number"), listed.value(3));
+        client.insert(QStringLiteral("id"), clientId);
+        indexOf.insert(clientId.toUtf8(), int(clients.size()));
+        clients.append(client);
+    }
+    // Read column by column: a map per link row costs more than the query on large ledgers.
+    // The columns are those of balanceLinksSql(), in order. Links of clients that are not
+    // listed (deleted, archived) count for nobody.
+    QList<LedgerBalanceRule::Totals> totals(clients.size());
+    SqlStatement links = db.prepare(balanceLinksSql());
+    links.bind(params);
+    while (links.step()) {
+        const QByteArrayView id = links.text(0);
+        const auto found = indexOf.constFind(QByteArray::fromRawData(id.data(), id.size()));
+        if (found != indexOf.cend())
+            totals[*found].addRow(links.text(1), links.text(2), links.text(3), links.real(4),
+                                  links.real(5));
+    }
+    const auto &currencies = LedgerBalanceRule::currencies();
+    for (int i = 0; i < clients.size(); ++i) {
+        for (int c = 0; c < int(currencies.size()); ++c)
+            clients[i].insert(currencyBalanceKey(currencies[c]), totals[i].net(c));
+    }
+    return clients;
+}
+
+QVariantMap OfflineStore::clientBalanceSummaryInDatabase(const QString &clientId, Db &db,
+                                                         const QString &wsId)
+{
+    QVariantMap params;
+    params.insert(QStringLiteral("ws"), wsId);
+    params.insert(QStringLiteral("client"), clientId);
+    LedgerBalanceRule::Totals totals;
+    for (const QVariantMap &group : db.query(balanceSummarySql(), params))
+        totals.addGroup(group);
+    QVariantMap summary;
+    const auto &currencies = LedgerBalanceRule::currencies();
+    for (int c = 0; c < int(currencies.size()); ++c) {
+        const QString suffix = LedgerBalanceRule::keySuffix(currencies[c]);
+        summary.insert(QStringLiteral("total_deposits_") + suffix, totals.deposits[c]);
+        summary.insert(QStringLiteral("total_withdrawals_") + suffix, totals.withdrawals[c]);
+        summary.insert(currencyBalanceKey(currencies[c]), totals.net(c));
+    }
+    return summary;
+}
+
+// Tasks and jobs are named before they are awaited (GCC 12 and capturing temporaries).
+QCoro::Task<QList<QVariantMap>> OfflineStore::clients()
+{
+    QCoro::Task<WorkspaceDb> opening = open();
+    const WorkspaceDb handle = co_await opening;
+    auto job = [wsId = handle.wsId](Db &db) {
+        return withClientIds(
+            db.query(QStringLiteral("SELECT * FROM client WHERE ws_id = ? AND deleted_at IS NULL "
+                                    "AND lifecycle_state = 'Active' ORDER BY full_name;"),
+                     QVariantList{wsId}));
+    };
+    QCoro::Task<QList<QVariantMap>> reading = handle.database->read(std::move(job));
+    co_return co_await reading;
+}
+
+QCoro::Task<int> OfflineStore::activeClientCount()
+{
+    QCoro::Task<WorkspaceDb> opening = open();
+    const WorkspaceDb handle = co_await opening;
+    auto job = [wsId = handle.wsId](Db &db) {
+        return db
+            .scalar(QStringLiteral("SELECT COUNT(*) FROM client WHERE ws_id = ? AND deleted_at IS "
+                                   "NULL AND lifecycle_state = 'Active';"),
+                    QVariantList{wsId})
+            .toInt();
+    };
+    QCoro::Task<int> reading = handle.database->read(std::move(job));
+    co_return co_await reading;
+}
+
+QCoro::Task<std::optional<QVariantMap>> OfflineStore::client(QString clientId)
+{
+    QCoro::Task<WorkspaceDb> opening = open();
+    const WorkspaceDb handle = co_await opening;
+    auto job = [wsId = handle.wsId, clientId = std::move(clientId)](Db &db) {
+        std::optional<QVariantMap> row =
+            db.queryOne(QStringLiteral("SELECT * FROM client WHERE client_id = ? AND ws_id = ? "
+                                       "AND deleted_at IS NULL LIMIT 1;"),
+                        QVariantList{clientId, wsId});
+        if (row)
+            row->insert(QStringLiteral("id"), row->value(QStringLiteral("client_id")));
+        return row;
+    };
+    QCoro::Task<std::optional<QVariantMap>> reading = handle.database->read(std::move(job));
+    co_return co_await reading;
+}
+
+QCoro::Task<QList<QVariantMap>> OfflineStore::transactions(int limit)
+{
+    QCoro::Task<WorkspaceDb> opening = open();
+    const WorkspaceDb handle = co_await opening;
+    auto job = [wsId = handle.wsId, limit](Db &db) {
+        return transactionsInDatabase(db, wsId, limit);
+    };
+    QCoro::Task<QList<QVariantMap>> reading = handle.database->read(std::move(job));
+    co_return co_await reading;
+}
+
+QCoro::Task<QList<QVariantMap>> OfflineStore::clientTransactions(QString clientId, int offset,
+                                                                 AccountingPeriodScope scope)
+{
+    QCoro::Task<WorkspaceDb> opening = open();
+    const WorkspaceDb handle = co_await opening;
+    auto job = [wsId = handle.wsId, clientId = std::move(clientId), offset, scope](Db &db) {
+        return clientTransactionsInDatabase(clientId, db, 100, offset, scope, wsId);
+    };
+    QCoro::Task<QList<QVariantMap>> reading = handle.database->read(std::move(job));
+    co_return co_await reading;
+}
+
+QCoro::Task<QList<QVariantMap>> OfflineStore::clientBalances()
+{
+    QCoro::Task<WorkspaceDb> opening = open();
+    const WorkspaceDb handle = co_await opening;
+    auto job = [wsId = handle.wsId](Db &db) { return clientBalancesInDatabase(db, wsId); };
+    QCoro::Task<QList<QVariantMap>> reading = handle.database->read(std::move(job));
+    co_return co_await reading;
+}
+
+QCoro::Task<QVariantMap> OfflineStore::clientBalanceSummary(QString clientId)
+{
+    QCoro::Task<WorkspaceDb> opening = open();
+    const WorkspaceDb handle = co_await opening;
+    auto job = [wsId = handle.wsId, clientId = std::move(clientId)](Db &db) {
+        return clientBalanceSummaryInDatabase(clientId, db, wsId);
+    };
+    QCoro::Task<QVariantMap> reading = handle.database->read(std::move(job));
+    co_return co_await reading;
+}
+
+QCoro::Task<std::optional<QVariantMap>> OfflineStore::clientDashboard(QString clientId)
+{
+    QCoro::Task<WorkspaceDb> opening = open();
+    const WorkspaceDb handle = co_await opening;
+    // One read over one handle: the check, the summary and the recent rows see the same data.
+    auto job = [wsId = handle.wsId,
+                clientId = std::move(clientId)](Db &db) -> std::optional<QVariantMap> {
+        const std::optional<QVariantMap> client = db.queryOne(
+            QStringLiteral("SELECT client_id FROM client WHERE client_id = ? AND ws_id = ? "
+                           "AND deleted_at IS NULL AND lifecycle_state = 'Active' LIMIT 1;"),
+            QVariantList{clientId, wsId});
+        if (!client)
+            return std::nullopt;
+        const QVariantMap totals = clientBalanceSummaryInDatabase(clientId, db, wsId);
+        QVariantMap summary;
+        summary.insert(QStringLiteral("total_sent_rial"),
+                       totals.value(QStringLiteral("total_withdrawals_rial")));
+        summary.insert(QStringLiteral("total_sent_afghani"),
+                       totals.value(QStringLiteral("total_withdrawals_afghani")));
+        summary.insert(QStringLiteral("total_received_rial"),
+                       totals.value(QStringLiteral("total_deposits_rial")));
+        summary.insert(QStringLiteral("total_received_afghani"),
+                       totals.value(QStringLiteral("total_deposits_afghani")));
+        summary.insert(QStringLiteral("net_rial"), totals.value(QStringLiteral("net_rial")));
+        summary.insert(QStringLiteral("net_afghani"), totals.value(QStringLiteral("net_afghani")));
+        QVariantList recent;
+        for (const QVariantMap &row :
+             clientTransactionsInDatabase(clientId, db, 5, 0, AccountingPeriodScope::current, wsId))
+            recent.append(row);
+        QVariantMap dashboard;
+        dashboard.insert(QStringLiteral("summary"), summary);
+        dashboard.insert(QStringLiteral("recent_transactions"), recent);
+        return dashboard;
+    };
+    QCoro::Task<std::optional<QVariantMap>> reading = handle.database->read(std::move(job));
+    co_return co_await reading;
+}

@@ -1,0 +1,239 @@
+// The shared frame of ApiService: token cache and its load, headers, the request helper
+// and the failure texts. The operations themselves are in api_service_endpoints.cpp.
+#include "net/api_service.h"
+
+#include "config/app_config.h"
+#include "net/device_identity_service.h"
+#include "net/http_transport.h"
+#include "platform/preference_store.h"
+#include "security/secure_store.h"
+#include "utils/async_completion.h"
+#include "utils/json_codec.h"
+#include "utils/owned_task.h"
+
+#include <QCoreApplication>
+
+#include <QUrl>
+
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+const QString kTokenKey = QStringLiteral("auth_token_v1");
+const QString kLegacyTokenPreference = QStringLiteral("token");
+
+// The token of the signed-in accountant or client; nullopt when nothing is cached.
+std::optional<QString> g_token;
+// The token load while it runs. Its generation tells a finished load whether it is still
+// the one on record.
+std::optional<AsyncCompletion<void>> g_pendingLoad;
+quint64 g_loadGeneration = 0;
+
+QCoro::Task<void> loadToken()
+{
+    PreferenceStore &prefs = PreferenceStore::instance();
+    SecureStore *store = co_await SecureStore::instance();
+    g_token = co_await store->read(kTokenKey);
+    const QString legacy = prefs.string(kLegacyTokenPreference);
+    if ((!g_token || g_token->isEmpty()) && !legacy.isEmpty()) {
+        co_await store->write(kTokenKey, legacy);
+        g_token = legacy;
+    }
+    // Only a completed load drops the older copy; a failed one leaves it for the next try.
+    prefs.remove(kLegacyTokenPreference);
+}
+
+QCoro::Task<void> runLoad(AsyncCompletion<void> completion, quint64 generation)
+{
+    std::exception_ptr error;
+    try {
+        co_await loadToken();
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (generation == g_loadGeneration)
+        g_pendingLoad.reset();
+    if (error)
+        completion.setError(error);
+    else
+        completion.setValue();
+}
+
+AsyncCompletion<void> startTokenLoad()
+{
+    if (g_pendingLoad)
+        return *g_pendingLoad;
+    AsyncCompletion<void> completion;
+    g_pendingLoad = completion;
+    const quint64 generation = ++g_loadGeneration;
+    // The completion reports its end.
+    OwnedTask::start(QCoreApplication::instance(), runLoad(completion, generation), "runLoad");
+    return completion;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------
+// Token
+
+QCoro::Task<void> ApiService::initialize()
+{
+    const AsyncCompletion<void> load = startTokenLoad();
+    co_await load; // rethrows the load's error
+}
+
+QCoro::Task<std::optional<QString>> ApiService::getStoredToken()
+{
+    if (!g_token)
+        co_await initialize();
+    // A copy: co_return of the global itself would move out of the cache.
+    const std::optional<QString> token = g_token;
+    co_return token;
+}
+
+QCoro::Task<void> ApiService::setToken(QString token)
+{
+    g_token = token;
+    SecureStore *store = co_await SecureStore::instance();
+    co_await store->write(kTokenKey, token);
+    PreferenceStore::instance().remove(kLegacyTokenPreference);
+}
+
+QCoro::Task<void> ApiService::clearToken()
+{
+    g_token.reset();
+    PreferenceStore &prefs = PreferenceStore::instance();
+    prefs.remove(kLegacyTokenPreference);
+    SecureStore *store = co_await SecureStore::instance();
+    co_await store->remove(kTokenKey);
+    prefs.remove(QStringLiteral("accountant"));
+    prefs.remove(QStringLiteral("client"));
+}
+
+QCoro::Task<QMap<QString, QString>> ApiService::authenticatedHeaders()
+{
+    QString token = g_token.value_or(QString());
+    if (token.isEmpty()) {
+        const std::optional<QString> stored = co_await getStoredToken();
+        token = stored.value_or(QString());
+    }
+    const QString deviceId = co_await DeviceIdentityService::getDeviceId();
+    QMap<QString, QString> headers;
+    headers.insert(QStringLiteral("Content-Type"), QStringLiteral("application/json"));
+    headers.insert(QStringLiteral("X-Accountant-Device-Id"), deviceId);
+    if (!token.isEmpty())
+        headers.insert(QStringLiteral("Authorization"), QStringLiteral("Bearer ") + token);
+    co_return headers;
+}
+
+void ApiService::resetForTesting()
+{
+    g_token.reset();
+    g_pendingLoad.reset();
+    ++g_loadGeneration;
+}
+
+// ---------------------------------------------------------------------------------------
+// Failure texts
+
+QString ApiService::offlineMessage()
+{
+    return QStringLiteral("شما آفلاین هستید. داده\u200Cهای محلی شما محفوظ است و پس از اتصال همگام "
+                          "می\u200Cشود؛ این بخش برای تکمیل درخواست به اینترنت نیاز دارد.");
+}
+
+QString ApiService::connectionErrorMessage()
+{
+    return QStringLiteral(
+        "خطا در اتصال به اینترنت. لطفاً اتصال خود را بررسی کنید و دوباره تلاش کنید.");
+}
+
+QString ApiService::friendlyNetworkMessage(const QString &errorText)
+{
+    static const QStringList offlineMarks{
+        QStringLiteral("SocketException"), QStringLiteral("Failed host lookup"),
+        QStringLiteral("Network is unreachable"), QStringLiteral("Connection refused"),
+        QStringLiteral("No address associated with hostname")};
+    for (const QString &mark : offlineMarks) {
+        if (errorText.contains(mark))
+            return offlineMessage();
+    }
+    return connectionErrorMessage();
+}
+
+QVariantMap ApiService::networkErrorResponse(const QString &errorText)
+{
+    return QVariantMap{{QStringLiteral("success"), false},
+                       {QStringLiteral("message"), friendlyNetworkMessage(errorText)}};
+}
+
+QVariantMap ApiService::networkErrorResponse(const std::exception &error)
+{
+    return networkErrorResponse(QString::fromUtf8(error.what()));
+}
+
+// ---------------------------------------------------------------------------------------
+// Request frame
+
+QVariant ApiService::Answer::json() const
+{
+    return JsonCodec::decode(body, orderedKeys);
+}
+
+QVariantMap ApiService::Answer::object() const
+{
+    const QVariant value = json();
+    if (value.typeId() != QMetaType::QVariantMap)
+        throw std::invalid_argument("FormatException: the answer is not a JSON object");
+    return value.toMap();
+}
+
+QString ApiService::pathSegment(const QString &id)
+{
+    if (id.isEmpty() || id == QLatin1String(".") || id == QLatin1String(".."))
+        throw std::invalid_argument("ArgumentError: not a usable id for a URL path");
+    return QString::fromLatin1(QUrl::toPercentEncoding(id));
+}
+
+QString ApiService::convertToEnglishDigits(const QString &text)
+{
+    QString out = text;
+    for (QChar &c : out) {
+        const char16_t u = c.unicode();
+        if (u >= 0x06F0 && u <= 0x06F9)
+            c = QChar(u'0' + (u - 0x06F0));
+    }
+    return out;
+}
+
+bool ApiService::isTrue(const QVariant &value)
+{
+    return value.typeId() == QMetaType::Bool && value.toBool();
+}
+
+QCoro::Task<ApiService::Answer> ApiService::send(QByteArray method, QString path,
+                                                 HeaderMode headerMode, Query query,
+                                                 std::optional<QVariant> body)
+{
+    QMap<QString, QString> headers;
+    if (headerMode == HeaderMode::Authenticated)
+        headers = co_await authenticatedHeaders();
+    else
+        headers.insert(QStringLiteral("Content-Type"), QStringLiteral("application/json"));
+
+    QUrl url(AppConfig::apiHost() + QStringLiteral("/api") + path);
+    if (!query.isEmpty()) {
+        QStringList pairs;
+        for (const auto &[key, value] : query) {
+            pairs.append(QString::fromLatin1(QUrl::toPercentEncoding(key)) + QLatin1Char('=') +
+                         QString::fromLatin1(QUrl::toPercentEncoding(value)));
+        }
+        url.setQuery(pairs.join(QLatin1Char('&')), QUrl::StrictMode);
+    }
+    std::optional<QByteArray> payload;
+    if (body)
+        payload = JsonCodec::encode(*body);
+    const HttpResponse response = co_await HttpTransport::send(method, url, headers, payload);
+    co_return Answer{response.status, response.body};
+}

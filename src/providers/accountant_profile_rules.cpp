@@ -1,0 +1,265 @@
+#include "providers/accountant_profile_rules.h"
+
+#include "utils/accounting_time_service.h"
+#include "utils/afghan_calendar.h"
+#include "utils/iso_date_time.h"
+#include "utils/persian_number_utils.h"
+#include "utils/single_line_text.h"
+#include "utils/value_readers.h"
+
+#include <QRegularExpression>
+
+#include <cmath>
+
+namespace AccountantProfileRules {
+
+namespace {
+
+QString text(const QVariant &value)
+{
+    return ValueReaders::isNull(value) ? QString() : ValueReaders::textForm(value);
+}
+
+std::optional<QDate> dateOf(const QVariant &value)
+{
+    if (ValueReaders::isNull(value))
+        return std::nullopt;
+    const auto parsed = IsoDateTime::parse(text(value).trimmed());
+    if (!parsed)
+        return std::nullopt;
+    return AccountingTimeService::calendarDate(*parsed);
+}
+
+QString gregorian(const QDate &d)
+{
+    return QStringLiteral("%1/%2/%3")
+        .arg(d.year(), 4, 10, QLatin1Char('0'))
+        .arg(d.month(), 2, 10, QLatin1Char('0'))
+        .arg(d.day(), 2, 10, QLatin1Char('0'));
+}
+
+// A decimal whole number written as text ("1000000"), nothing otherwise.
+std::optional<qlonglong> wholeNumber(const QString &t)
+{
+    static const QRegularExpression digits(QStringLiteral("\\A(?:[+-]?[0-9]+)\\z"));
+    if (!digits.match(t.trimmed()).hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const qlonglong n = t.trimmed().toLongLong(&ok);
+    return ok ? std::optional<qlonglong>(n) : std::nullopt;
+}
+
+} // namespace
+
+Status status(const QVariant &value)
+{
+    const QString s = text(value);
+    if (s == QLatin1String("active"))
+        return Status::active;
+    if (s == QLatin1String("pending"))
+        return Status::pending;
+    if (s == QLatin1String("suspended"))
+        return Status::suspended;
+    if (s == QLatin1String("inactive"))
+        return Status::inactive;
+    return Status::unknown;
+}
+
+QColor statusColour(Status status)
+{
+    switch (status) {
+    case Status::active:
+        return QColor(0xFF4CAF50);
+    case Status::pending:
+        return QColor(0xFFFF9800);
+    case Status::suspended:
+        return QColor(0xFFF44336);
+    case Status::inactive:
+    case Status::unknown:
+        break;
+    }
+    return QColor(0xFF9E9E9E);
+}
+
+AccessLevel accessLevel(const QVariant &value)
+{
+    const QString s = text(value);
+    if (s == QLatin1String("full"))
+        return AccessLevel::full;
+    if (s == QLatin1String("view_only"))
+        return AccessLevel::viewOnly;
+    if (s == QLatin1String("limited"))
+        return AccessLevel::limited;
+    if (s == QLatin1String("restricted"))
+        return AccessLevel::restricted;
+    return AccessLevel::unknown;
+}
+
+std::optional<QString> formatDate(const QVariant &value)
+{
+    const auto d = dateOf(value);
+    return d ? std::optional<QString>(gregorian(*d)) : std::nullopt;
+}
+
+std::optional<QString> formatCreationDate(const QVariant &value)
+{
+    const auto d = dateOf(value);
+    if (!d)
+        return std::nullopt;
+    return gregorian(*d) + QStringLiteral(" - ") +
+           PersianNumberUtils::convertToEnglishDigits(AfghanCalendar::toAfghanDate(*d));
+}
+
+bool isTwoFactorOn(const QVariantMap &profile)
+{
+    const QVariant v = profile.value(QStringLiteral("two_factor_enabled"));
+    return v.typeId() == QMetaType::Bool && v.toBool();
+}
+
+std::optional<FieldProblem> checkField(Field field, const QString &typed)
+{
+    // Checked as it is sent: one line, ends trimmed.
+    const QString t = SingleLineText::clean(typed);
+    if (t.isEmpty())
+        return FieldProblem::empty;
+    switch (field) {
+    case Field::fullName:
+    case Field::fatherName:
+        if (t.size() < 3)
+            return FieldProblem::tooShort;
+        break;
+    case Field::shopName:
+        if (t.size() < 2)
+            return FieldProblem::tooShort;
+        break;
+    case Field::address:
+        if (t.size() < 10)
+            return FieldProblem::tooShort;
+        break;
+    case Field::nationalId: {
+        if (t.size() != 10)
+            return FieldProblem::wrongLength;
+        static const QRegularExpression latinDigits(QStringLiteral("\\A(?:[0-9]+)\\z"));
+        if (!latinDigits.match(t).hasMatch())
+            return FieldProblem::notDigits;
+        break;
+    }
+    }
+    return std::nullopt;
+}
+
+QString fieldKey(Field field)
+{
+    switch (field) {
+    case Field::fullName:
+        return QStringLiteral("full_name");
+    case Field::fatherName:
+        return QStringLiteral("father_name");
+    case Field::nationalId:
+        return QStringLiteral("national_id");
+    case Field::shopName:
+        return QStringLiteral("shop_name");
+    case Field::address:
+        break;
+    }
+    return QStringLiteral("address");
+}
+
+QStringList updateKeys()
+{
+    return {QStringLiteral("full_name"), QStringLiteral("father_name"),
+            QStringLiteral("national_id"), QStringLiteral("shop_name"),
+            QStringLiteral("address"),   QStringLiteral("province")};
+}
+
+JsonCodec::OrderedObject updateBody(const QVariantMap &profile, const QVariantMap &changes)
+{
+    JsonCodec::OrderedObject body;
+    for (const QString &key : updateKeys()) {
+        const QVariant value = changes.contains(key) ? changes.value(key) : profile.value(key);
+        body.entries.append({key, ValueReaders::isNull(value) ? QString() : text(value)});
+    }
+    return body;
+}
+
+qlonglong receiptScale(const QVariant &value)
+{
+    const auto n = wholeNumber(text(value));
+    return n && *n == 1000000 ? 1000000 : 1000;
+}
+
+qlonglong echoedReceiptScale(const QVariant &answer, qlonglong chosen)
+{
+    const QVariant data = answer.toMap().value(QStringLiteral("data"));
+    const QVariant accountant = data.toMap().value(QStringLiteral("accountant"));
+    const QVariant unit = accountant.toMap().value(QStringLiteral("toman_receipt_scale"));
+    if (data.typeId() != QMetaType::QVariantMap || accountant.typeId() != QMetaType::QVariantMap ||
+        ValueReaders::isNull(unit))
+        return chosen;
+    return wholeNumber(text(unit)).value_or(chosen);
+}
+
+bool isApproved(const QVariantMap &row)
+{
+    const QVariant v = row.value(QStringLiteral("is_approved"));
+    return v.typeId() == QMetaType::Bool && v.toBool();
+}
+
+QString rowId(const QVariantMap &row)
+{
+    return text(row.value(QStringLiteral("id")));
+}
+
+DeviceAccess readDeviceAccess(const QVariant &answer)
+{
+    DeviceAccess out;
+    if (answer.typeId() != QMetaType::QVariantMap) {
+        out.failure = DeviceAccess::Failure::general;
+        return out;
+    }
+    const QVariantMap map = answer.toMap();
+    const QVariant success = map.value(QStringLiteral("success"));
+    if (success.typeId() == QMetaType::Bool && success.toBool()) {
+        const QVariant data = map.value(QStringLiteral("data"));
+        if (!ValueReaders::isNull(data) && data.typeId() != QMetaType::QVariantMap) {
+            out.failure = DeviceAccess::Failure::general;
+            return out;
+        }
+        const QVariant devices = data.toMap().value(QStringLiteral("devices"));
+        if (devices.typeId() == QMetaType::QVariantList) {
+            for (const QVariant &row : devices.toList()) {
+                if (row.typeId() == QMetaType::QVariantMap)
+                    out.rows.append(row);
+            }
+        }
+        const QVariant max = data.toMap().value(QStringLiteral("max_devices"));
+        std::optional<qlonglong> n;
+        if (ValueReaders::isNumber(max) && std::isfinite(max.toDouble()))
+            n = ValueReaders::isInteger(max) ? max.toLongLong()
+                                             : static_cast<qlonglong>(std::trunc(max.toDouble()));
+        else if (!ValueReaders::isNull(max))
+            n = wholeNumber(text(max));
+        if (n && *n > 0)
+            out.maxDevices = n;
+        return out;
+    }
+    const QVariant rawCode = map.value(QStringLiteral("code"));
+    const QString code = ValueReaders::isNull(rawCode) ? QString() : text(rawCode).trimmed().toUpper();
+    const QVariant rawStatus = map.value(QStringLiteral("_http_status"));
+    const QString status = ValueReaders::isNull(rawStatus) ? QString() : text(rawStatus);
+    if (code == QLatin1String("DEVICE_ACCESS_DENIED"))
+        out.failure = DeviceAccess::Failure::notApproved;
+    else if (status == QLatin1String("401"))
+        out.failure = DeviceAccess::Failure::session;
+    else
+        out.failure = DeviceAccess::Failure::general;
+    QStringList parts;
+    if (!status.isEmpty())
+        parts.append(status);
+    if (!code.isEmpty())
+        parts.append(code);
+    out.diagnosticCode = parts.join(QLatin1Char('-'));
+    return out;
+}
+
+} // namespace AccountantProfileRules

@@ -1,0 +1,185 @@
+#include "providers/client_archive_display.h"
+#include "utils/json_codec.h"
+
+#include "l10n/app_localizations.h"
+#include "l10n/archive_localizations.h"
+#include "l10n/client_report_localizations.h"
+#include "sync/client_archive_service.h"
+#include "sync/workspace_sync_exception.h"
+#include "utils/accounting_time_service.h"
+#include "utils/persian_number_utils.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <QStringList>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double kZeroTolerance = 0.000001;
+
+bool isEnglish(const AppLocalizations &catalogue)
+{
+    return catalogue.localeName().toLower().startsWith(QLatin1String("en"));
+}
+
+// A value read as a decimal number from its text form; 0 when it does not read.
+double amountOf(const QVariant &value)
+{
+    bool ok = false;
+    const double amount = value.toString().trimmed().toDouble(&ok);
+    return ok ? amount : 0;
+}
+
+QString trimmedText(const QVariant &value)
+{
+    return value.isNull() ? QString() : value.toString().trimmed();
+}
+
+// The balances in the ledger's currency order (bank toman under either key first, then cheque
+// toman, afghani, dollar, kaldar, euro, lira), any other key after them in the service's order:
+// a line reads the same whatever order the service wrote its map in.
+QList<std::pair<QString, QVariant>> inCurrencyOrder(const QVariant &balances)
+{
+    static const QStringList order = {QStringLiteral("Rial"),    QStringLiteral("Toman"),
+                                      QStringLiteral("ChequeToman"), QStringLiteral("Afghani"),
+                                      QStringLiteral("Dollar"),  QStringLiteral("Kaldar"),
+                                      QStringLiteral("Euro"),    QStringLiteral("Lira")};
+    auto entries = JsonCodec::objectEntries(balances);
+    std::stable_sort(entries.begin(), entries.end(), [](const auto &a, const auto &b) {
+        const auto rank = [](const QString &key) {
+            const qsizetype at = order.indexOf(key);
+            return at < 0 ? order.size() : at;
+        };
+        return rank(a.first) < rank(b.first);
+    });
+    return entries;
+}
+
+} // namespace
+
+namespace ClientArchiveDisplay {
+
+QString currencyLabel(const QString &key, const AppLocalizations &catalogue)
+{
+    if (key == QLatin1String("Afghani"))
+        return catalogue.afghani();
+    if (key == QLatin1String("Rial") || key == QLatin1String("Toman"))
+        return catalogue.bankToman();
+    if (key == QLatin1String("Dollar"))
+        return catalogue.dollar();
+    if (key == QLatin1String("Kaldar"))
+        return catalogue.kaldar();
+    if (key == QLatin1String("Euro"))
+        return catalogue.euro();
+    if (key == QLatin1String("Lira"))
+        return catalogue.lira();
+    return key;
+}
+
+QString formatArchiveBalances(const QVariant &balances, const AppLocalizations &catalogue)
+{
+    QStringList parts;
+    for (const auto &[currency, value] : inCurrencyOrder(balances)) {
+        const double amount = amountOf(value);
+        if (std::isnan(amount) || std::fabs(amount) <= kZeroTolerance)
+            continue;
+        parts << (amount < 0 ? QStringLiteral("-") : QString()) +
+                     PersianNumberUtils::formatNumber(std::fabs(amount)) + QLatin1Char(' ') +
+                     currencyLabel(currency, catalogue);
+    }
+    return parts.isEmpty() ? catalogue.zero() : parts.join(QStringLiteral(" • "));
+}
+
+QString formatBalances(const QVariant &value, const AppLocalizations &catalogue)
+{
+    if (!JsonCodec::isObject(value))
+        return catalogue.zero();
+    const QLocale locale(catalogue.localeName());
+    QStringList parts;
+    for (const auto &[currency, entry] : inCurrencyOrder(value)) {
+        const double amount = amountOf(entry);
+        if (std::isnan(amount) || std::fabs(amount) <= kZeroTolerance)
+            continue;
+        // "#,##0.##": grouped, up to two decimals, no trailing zeros.
+        const double rounded = std::round(amount * 100.0) / 100.0;
+        int decimals = 0;
+        if (std::fabs(rounded * 10.0 - std::round(rounded * 10.0)) > 1e-9)
+            decimals = 2;
+        else if (std::fabs(rounded - std::round(rounded)) > 1e-9)
+            decimals = 1;
+        parts << locale.toString(rounded, 'f', decimals) + QLatin1Char(' ') +
+                     currencyLabel(currency, catalogue);
+    }
+    return parts.isEmpty() ? catalogue.zero() : parts.join(QStringLiteral(" • "));
+}
+
+QString formatDateTime(const QVariant &value, const AppLocalizations &catalogue)
+{
+    const QDateTime stamp =
+        QDateTime::fromString(value.isNull() ? QString() : value.toString(), Qt::ISODateWithMs);
+    if (!stamp.isValid())
+        return catalogue.clientReport().notRecorded();
+    const QDateTime kabul = AccountingTimeService::inKabul(stamp);
+    const QString text = kabul.toString(QStringLiteral("yyyy/MM/dd - HH:mm"));
+    return isEnglish(catalogue) ? text : PersianNumberUtils::toPersianDigits(text);
+}
+
+QString formatCount(const QVariant &value, const AppLocalizations &catalogue)
+{
+    qlonglong count = 0;
+    const int type = value.typeId();
+    if (type == QMetaType::Double || type == QMetaType::Float || type == QMetaType::Int ||
+        type == QMetaType::LongLong || type == QMetaType::UInt || type == QMetaType::ULongLong) {
+        const double number = value.toDouble();
+        count = std::isfinite(number) ? static_cast<qlonglong>(std::trunc(number)) : 0;
+    } else {
+        bool ok = false;
+        count = trimmedText(value).toLongLong(&ok);
+        if (!ok)
+            count = 0;
+    }
+    const QString text = QString::number(count);
+    return isEnglish(catalogue) ? text : PersianNumberUtils::toPersianDigits(text);
+}
+
+QString formatReason(const QVariant &value, const AppLocalizations &catalogue)
+{
+    const QString reason = trimmedText(value);
+    return reason.isEmpty() ? catalogue.archive().noReason() : reason;
+}
+
+QString actorName(const QVariantMap &entry, const AppLocalizations &catalogue)
+{
+    const QString name = trimmedText(entry.value(QStringLiteral("actor_name")));
+    return name.isEmpty() ? catalogue.clientReport().accountantFallback() : name;
+}
+
+QString deviceName(const QVariantMap &entry, const AppLocalizations &catalogue)
+{
+    const QString name = trimmedText(entry.value(QStringLiteral("actor_device_name")));
+    return name.isEmpty() ? catalogue.archive().approvedDevice() : name;
+}
+
+QString failureText(std::exception_ptr failure, const AppLocalizations &catalogue)
+{
+    try {
+        if (failure)
+            std::rethrow_exception(failure);
+    } catch (const ClientArchiveException &e) {
+        return e.message();
+    } catch (const WorkspaceSyncException &e) {
+        return catalogue.syncFailed() + QLatin1Char(' ') +
+               catalogue.syncDiagnosticCode(e.diagnosticCode());
+    } catch (const std::exception &e) {
+        const QString text = QString::fromUtf8(e.what()).trimmed();
+        if (!text.isEmpty())
+            return text;
+    } catch (...) {
+    }
+    return ClientArchiveException::notDoneMessage();
+}
+
+} // namespace ClientArchiveDisplay

@@ -1,0 +1,163 @@
+#include "providers/realtime_notification_service.h"
+
+#include "net/api_service.h"
+#include "net/notification_api_service.h"
+#include "platform/local_notification_service.h"
+#include "providers/accountant_notification_provider.h"
+#include "providers/client_notification_provider.h"
+#include "utils/iso_date_time.h"
+#include "utils/json_codec.h"
+#include "utils/owned_task.h"
+
+namespace {
+const QString kAccountant = QStringLiteral("accountant");
+const QString kClient = QStringLiteral("client");
+} // namespace
+
+RealtimeNotificationService::RealtimeNotificationService(
+    AccountantNotificationProvider *accountant, ClientNotificationProvider *client,
+    QObject *parent)
+    : QObject(parent), m_accountant(accountant), m_client(client)
+{
+}
+
+RealtimeNotificationService::~RealtimeNotificationService()
+{
+    disconnect();
+}
+
+void RealtimeNotificationService::initialize(QObject *context, const QString &userType)
+{
+    m_timer.reset();
+    m_context = context;
+    m_userType = userType;
+    ++m_generation;
+    m_checkRunning = false;
+    scheduleTick();
+    tick();
+}
+
+void RealtimeNotificationService::disconnect()
+{
+    m_timer.reset();
+    m_context.clear();
+    ++m_generation;
+    m_checkRunning = false;
+}
+
+void RealtimeNotificationService::scheduleTick()
+{
+    QPointer<RealtimeNotificationService> self(this);
+    m_timer = Clock::instance().schedule(PeriodMs, [self] {
+        if (!self || !self->m_timer)
+            return;
+        self->scheduleTick();
+        self->tick();
+    });
+}
+
+void RealtimeNotificationService::tick()
+{
+    // A check still waiting for the service owns this round.
+    if (m_checkRunning)
+        return;
+    m_checkRunning = true;
+    OwnedTask::start(this, checkForNewNotifications(), "checkForNewNotifications");
+}
+
+QCoro::Task<void> RealtimeNotificationService::checkForNewNotifications()
+{
+    QPointer<RealtimeNotificationService> self(this);
+    const quint64 generation = m_generation;
+    auto finish = [self, generation] {
+        if (self && self->m_generation == generation) {
+            self->m_checkRunning = false;
+            Q_EMIT self->checkFinished();
+        }
+    };
+    try {
+        const bool accountant = m_userType == kAccountant;
+        auto list = accountant ? NotificationApiService::getAccountantNotifications(true, 1, 5)
+                               : NotificationApiService::getClientNotifications(true, 1, 5);
+        const QVariantMap answer = co_await list;
+        if (!self || self->m_generation != generation || !self->mounted() ||
+            !ApiService::isTrue(answer.value(QStringLiteral("success")))) {
+            finish();
+            co_return;
+        }
+        const QDateTime now = Clock::instance().nowUtc();
+        const QDateTime windowStart = now.addSecs(-WindowSeconds);
+        for (auto it = m_raised.begin(); it != m_raised.end();) {
+            if (it.value() <= windowStart)
+                it = m_raised.erase(it);
+            else
+                ++it;
+        }
+        const QVariant listValue =
+            answer.value(QStringLiteral("data")).toMap().value(QStringLiteral("notifications"));
+        if (listValue.typeId() != QMetaType::QVariantList) {
+            finish();
+            co_return;
+        }
+        for (const QVariant &item : listValue.toList()) {
+            const QVariantMap n = item.toMap();
+            const QVariant created = n.value(QStringLiteral("created_at"));
+            const auto createdAt = created.typeId() == QMetaType::QString
+                                       ? IsoDateTime::parse(created.toString())
+                                       : std::nullopt;
+            if (!createdAt)
+                break; // an unreadable stamp ends the check
+            if (!(*createdAt > windowStart))
+                continue;
+            const QVariant idValue = n.value(QStringLiteral("id"));
+            const QString id = idValue.isValid() && !idValue.isNull() ? idValue.toString() : QString();
+            if (!id.isEmpty() && m_raised.contains(id))
+                continue;
+            auto handle = handleNewNotification(n);
+            const bool raised = co_await handle;
+            if (!self || self->m_generation != generation)
+                co_return;
+            if (raised && !id.isEmpty())
+                m_raised.insert(id, *createdAt);
+        }
+    } catch (...) {
+    }
+    finish();
+}
+
+QCoro::Task<bool> RealtimeNotificationService::handleNewNotification(QVariantMap n)
+{
+    QPointer<RealtimeNotificationService> self(this);
+    const int id = int(Clock::instance().nowUtc().toMSecsSinceEpoch() % 100000);
+    const QVariant t = n.value(QStringLiteral("title"));
+    const QVariant m = n.value(QStringLiteral("message"));
+    const QString title = t.isValid() && !t.isNull() ? t.toString() : QStringLiteral("اعلان جدید");
+    const QString body =
+        m.isValid() && !m.isNull() ? m.toString() : QStringLiteral("شما یک اعلان جدید دارید");
+    const QString payload = QString::fromUtf8(JsonCodec::encode(n));
+    try {
+        auto raise = LocalNotificationService::instance().showNotification(id, title, body, payload);
+        co_await raise;
+    } catch (...) {
+        co_return false;
+    }
+    if (!self)
+        co_return true;
+    updateUnreadCount();
+    const QVariant idValue = n.value(QStringLiteral("id"));
+    if (idValue.typeId() == QMetaType::QString && !idValue.toString().isEmpty()) {
+        auto mark = NotificationApiService::markNotificationAsDelivered(idValue.toString());
+        co_await mark;
+    }
+    co_return true;
+}
+
+void RealtimeNotificationService::updateUnreadCount()
+{
+    if (!mounted())
+        return;
+    if (m_userType == kAccountant && m_accountant)
+        m_accountant->incrementUnreadCount();
+    else if (m_userType == kClient && m_client)
+        m_client->incrementUnreadCount();
+}

@@ -1,0 +1,347 @@
+#include "providers/reports_state.h"
+
+#include "documents/pdf/pdf_report_transactions.h"
+#include "ledger/local_ledger.h"
+#include "net/api_service.h"
+#include "utils/owned_task.h"
+
+#include <QTimeZone>
+
+namespace {
+
+const QString kRial = QStringLiteral("تومان بانکی");
+const QString kChequeToman = QStringLiteral("تومان چک");
+const QString kAfghani = QStringLiteral("افغانی");
+const QString kKaldar = QStringLiteral("کلدار");
+const QString kDollar = QStringLiteral("دالر");
+const QString kEuro = QStringLiteral("یورو");
+const QString kLira = QStringLiteral("لیر");
+
+// The Kabul calendar day of a stored UTC stamp.
+std::optional<QDate> kabulDateOf(const QVariant &value)
+{
+    const QString text = value.isValid() && !value.isNull() ? value.toString().trimmed() : QString();
+    if (text.isEmpty())
+        return std::nullopt;
+    QDateTime stamp = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (!stamp.isValid())
+        stamp = QDateTime::fromString(text, Qt::ISODate);
+    if (!stamp.isValid())
+        return std::nullopt;
+    if (stamp.timeSpec() == Qt::LocalTime)
+        stamp.setTimeZone(QTimeZone::utc()); // the store writes UTC
+    return stamp.toTimeZone(QTimeZone(16200)).date();
+}
+
+} // namespace
+
+ReportsState::Ports ReportsState::Ports::standard()
+{
+    Ports ports;
+    ports.reportsData = [](std::optional<QString> start, std::optional<QString> end,
+                           AccountingPeriodScope scope,
+                           std::optional<int> rowLimit) -> QCoro::Task<QVariantMap> {
+        auto reading = LocalLedger::getReportsData(start, end, scope, rowLimit);
+        co_return co_await std::move(reading);
+    };
+    ports.fetchAllTransactions = []() -> QCoro::Task<QVariantList> {
+        auto reading = PdfReportTransactions::fetchAll();
+        co_return co_await std::move(reading);
+    };
+    ports.deleteTransaction = [](QString id) -> QCoro::Task<QVariantMap> {
+        auto deleting = LocalLedger::deleteTransaction(id);
+        co_return co_await std::move(deleting);
+    };
+    return ports;
+}
+
+const QStringList &ReportsState::currencyKeys()
+{
+    static const QStringList keys{kRial, kChequeToman, kAfghani, kKaldar, kDollar, kEuro, kLira};
+    return keys;
+}
+
+ReportsState::ReportsState(Ports ports, bool openPendingOnLoad, QObject *parent)
+    : QObject(parent)
+    , m_ports(std::move(ports))
+    , m_openPendingOnLoad(openPendingOnLoad)
+    , m_selectedCurrencies(currencyKeys())
+{
+}
+
+ReportsState::~ReportsState()
+{
+    close();
+}
+
+void ReportsState::close()
+{
+    m_closed = true;
+    *m_alive = false;
+    m_reloadDebounce.reset();
+    m_autoRefreshTimer.reset();
+}
+
+QString ReportsState::formatDateForApi(const QDateTime &date)
+{
+    return date.date().toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+ReportsState::Figures ReportsState::figures(const QString &key) const
+{
+    return m_derived.value(key);
+}
+
+QStringList ReportsState::shownCurrencies() const
+{
+    if (m_selectedCurrencies.isEmpty())
+        return currencyKeys();
+    QStringList shown;
+    for (const QString &key : currencyKeys()) {
+        if (m_selectedCurrencies.contains(key))
+            shown.append(key);
+    }
+    return shown;
+}
+
+// Every figure is the store's total over the whole period, whatever rows the report holds.
+void ReportsState::calculateAdditionalCurrenciesAndCommission()
+{
+    if (!m_reportData)
+        return;
+    const ReportData &data = *m_reportData;
+    m_derived.clear();
+    const auto put = [this](const QString &key, double deposits, double withdrawals) {
+        m_derived.insert(key, Figures{deposits, withdrawals, deposits - withdrawals});
+    };
+    put(kRial, data.totalDepositRial, data.totalWithdrawalRial);
+    put(kChequeToman, data.totalDepositChequeToman, data.totalWithdrawalChequeToman);
+    put(kAfghani, data.totalDepositAfghani, data.totalWithdrawalAfghani);
+    // These four are read as the transaction model reads a row: a type other than exactly
+    // "Deposit" is a withdrawal.
+    put(kKaldar, data.totalDepositKaldar, data.totalWithdrawalKaldar + data.totalOtherTypeKaldar);
+    put(kDollar, data.totalDepositDollar, data.totalWithdrawalDollar + data.totalOtherTypeDollar);
+    put(kEuro, data.totalDepositEuro, data.totalWithdrawalEuro + data.totalOtherTypeEuro);
+    put(kLira, data.totalDepositLira, data.totalWithdrawalLira + data.totalOtherTypeLira);
+    m_totalCommission = data.totalCommissionAfghani;
+}
+
+QCoro::Task<void> ReportsState::loadReportsData()
+{
+    if (m_closed)
+        co_return;
+    const std::shared_ptr<bool> alive = m_alive;
+    const quint64 serial = ++m_loadSerial;
+    m_isLoading = true;
+    Q_EMIT changed();
+    try {
+        const std::optional<QString> start =
+            m_startDate ? std::optional<QString>(formatDateForApi(*m_startDate)) : std::nullopt;
+        const std::optional<QString> end =
+            m_endDate ? std::optional<QString>(formatDateForApi(*m_endDate)) : std::nullopt;
+        auto reading = m_ports.reportsData(start, end, m_periodScope, kFirstRows);
+        const QVariantMap result = co_await std::move(reading);
+        if (!*alive || m_closed)
+            co_return;
+        if (serial != m_loadSerial)
+            co_return; // a newer load owns the screen now
+        if (ApiService::isTrue(result.value(QStringLiteral("success")))) {
+            m_reportData = ReportData::fromApiResponse(result.value(QStringLiteral("data")).toMap());
+            calculateAdditionalCurrenciesAndCommission();
+            m_isLoading = false;
+            Q_EMIT changed();
+            co_return;
+        }
+        failLoad(serial, Notice::loadFailed);
+    } catch (...) {
+        if (!*alive || m_closed || serial != m_loadSerial)
+            co_return;
+        failLoad(serial, Notice::connectionFailed);
+    }
+}
+
+void ReportsState::failLoad(quint64 serial, Notice notice)
+{
+    if (m_closed || serial != m_loadSerial)
+        return;
+    m_isLoading = false;
+    Q_EMIT changed();
+    Q_EMIT this->notice(notice);
+}
+
+QCoro::Task<void> ReportsState::loadPendingTransactions()
+{
+    if (m_closed)
+        co_return;
+    const std::shared_ptr<bool> alive = m_alive;
+    try {
+        auto reading = m_ports.fetchAllTransactions();
+        const QVariantList rows = co_await std::move(reading);
+        if (!*alive || m_closed)
+            co_return;
+        QList<Transaction> pending;
+        for (const QVariant &row : rows) {
+            Transaction transaction = Transaction::fromJson(row.toMap());
+            if (transaction.status == Status::Pending)
+                pending.append(std::move(transaction));
+        }
+        m_pendingList = std::move(pending);
+        Q_EMIT changed();
+        if (m_openPendingOnLoad && !m_pendingDialogShown) {
+            m_pendingDialogShown = true;
+            // After the current frame: the screen draws the new list first.
+            QMetaObject::invokeMethod(
+                this, [this] {
+                    if (!m_closed)
+                        Q_EMIT pendingDialogRequested();
+                },
+                Qt::QueuedConnection);
+        }
+    } catch (...) {
+        // A failed pending load keeps the previous list; the dialog waits for a success.
+    }
+}
+
+void ReportsState::startLoad()
+{
+    OwnedTask::start(this, loadReportsData(), "loadReportsData");
+}
+
+void ReportsState::setPeriodScope(AccountingPeriodScope scope)
+{
+    if (scope == m_periodScope || m_closed)
+        return;
+    m_periodScope = scope;
+    Q_EMIT changed();
+    startLoad();
+}
+
+void ReportsState::scheduleReload()
+{
+    QPointer<ReportsState> self(this);
+    m_reloadDebounce = Clock::instance().schedule(kDebounceMs, [self] {
+        if (self && !self->m_closed)
+            self->startLoad();
+    });
+}
+
+void ReportsState::applyDateRange(const QDateTime &start, const QDateTime &end)
+{
+    if (m_closed)
+        return;
+    m_startDate = start;
+    m_endDate = end;
+    Q_EMIT changed();
+    scheduleReload();
+}
+
+void ReportsState::clearDateRange()
+{
+    if (m_closed)
+        return;
+    m_startDate.reset();
+    m_endDate.reset();
+    Q_EMIT changed();
+    startLoad(); // a reload already queued still runs, with the cleared dates
+}
+
+void ReportsState::applyCurrencies(const QStringList &keys)
+{
+    if (m_closed)
+        return;
+    m_selectedCurrencies = keys;
+    Q_EMIT changed();
+    startLoad();
+}
+
+void ReportsState::startRefreshTimer()
+{
+    QPointer<ReportsState> self(this);
+    m_autoRefreshTimer = Clock::instance().schedule(kRefreshMinutes * 60 * 1000, [self] {
+        if (!self || self->m_closed || !self->m_autoRefreshEnabled)
+            return;
+        self->startRefreshTimer(); // periodic: the next tick is due 5 minutes after this one
+        self->startLoad();
+        OwnedTask::start(self, self->loadPendingTransactions(), "loadPendingTransactions");
+    });
+}
+
+void ReportsState::setAutoRefresh(bool on)
+{
+    if (m_closed)
+        return;
+    m_autoRefreshEnabled = on;
+    Q_EMIT changed();
+    m_autoRefreshTimer.reset();
+    if (on)
+        startRefreshTimer();
+    Q_EMIT notice(on ? Notice::autoRefreshOn : Notice::autoRefreshOff);
+}
+
+void ReportsState::setWarning(const QString &message)
+{
+    m_warningMessage = message;
+    Q_EMIT changed();
+}
+
+void ReportsState::dismissWarning()
+{
+    m_warningMessage.reset();
+    Q_EMIT changed();
+}
+
+QCoro::Task<bool> ReportsState::deleteTransaction(Transaction transaction)
+{
+    const std::shared_ptr<bool> alive = m_alive;
+    bool ok = false;
+    try {
+        auto deleting = m_ports.deleteTransaction(transaction.id);
+        const QVariantMap result = co_await std::move(deleting);
+        ok = ApiService::isTrue(result.value(QStringLiteral("success")));
+    } catch (...) {
+        ok = false;
+    }
+    if (!*alive || m_closed)
+        co_return ok;
+    if (!ok) {
+        Q_EMIT notice(Notice::deleteFailed);
+        co_return false;
+    }
+    Q_EMIT notice(Notice::deleted);
+    startLoad();
+    OwnedTask::start(this, loadPendingTransactions(), "loadPendingTransactions");
+    co_return true;
+}
+
+QCoro::Task<std::optional<QVariantList>> ReportsState::fetchCompleteTransactions()
+{
+    const std::optional<QDate> from =
+        m_startDate ? std::optional<QDate>(m_startDate->date()) : std::nullopt;
+    const std::optional<QDate> to = m_endDate ? std::optional<QDate>(m_endDate->date()) : std::nullopt;
+    try {
+        auto reading = m_ports.reportsData(from ? std::optional<QString>(formatDateForApi(*m_startDate))
+                                                : std::nullopt,
+                                           to ? std::optional<QString>(formatDateForApi(*m_endDate))
+                                              : std::nullopt,
+                                           m_periodScope, std::nullopt);
+        const QVariantMap result = co_await std::move(reading);
+        if (!ApiService::isTrue(result.value(QStringLiteral("success"))))
+            co_return std::nullopt;
+        const QVariantList rows = result.value(QStringLiteral("data")).toMap()
+                                      .value(QStringLiteral("transactions")).toList();
+        QVariantList kept;
+        for (const QVariant &row : rows) {
+            const QVariantMap map = row.toMap();
+            if (from || to) {
+                // The same day as the store's query gives it: the Kabul date of the stamp.
+                const std::optional<QDate> day = kabulDateOf(map.value(QStringLiteral("date_time")));
+                if (!day || (from && *day < *from) || (to && *day > *to))
+                    continue;
+            }
+            kept.append(Transaction::fromJson(map).toJson().toMap());
+        }
+        co_return std::optional<QVariantList>(kept);
+    } catch (...) {
+        co_return std::nullopt;
+    }
+}

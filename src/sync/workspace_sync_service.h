@@ -1,0 +1,118 @@
+// The push/pull sync between the workspace database and the service. One syncNow runs a
+// drain of passes; each pass pushes the pending outbox operations, records what the server
+// applied, rejected or found in conflict, pulls what the server recorded since the cursor,
+// applies it in one database transaction and acknowledges the new revision. Every failure
+// reaches the callers as one WorkspaceSyncException naming the phase it stopped in.
+//
+// All callers of the process share one drain: a syncNow made while a drain runs joins it, and
+// one made after the drain's last check is served by a fresh drain queued when it ends.
+// Every request has a time-out, so a stalled service fails the pass instead of holding the
+// drain (and with it every later caller) for good.
+//
+// Size: the pending operations go up in lots whose request body stays under a byte budget
+// (measured on each operation's wire form; one operation larger than the budget goes alone),
+// each lot recorded before the next is sent. The pull answer, everything since the cursor in
+// one body, is taken up to MaxPullAnswerBytes and decoded as it is applied, so its decoded
+// form never exists whole. Pulled operations that cannot be applied are set aside in the
+// conflict table; the pass goes on, and the drain's result counts them.
+#pragma once
+
+#include "sync/workspace_sync_exception.h"
+
+#include <QMap>
+#include <QSet>
+#include <QString>
+#include <QVariantMap>
+#include <qcoro/qcorotask.h>
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class LocalDatabase;
+class WorkspaceIdentity;
+struct HttpResponse;
+
+// What a drain brought about beyond success.
+struct WorkspaceSyncResult
+{
+    // Pulled operations that could not be applied and were set aside in the conflict table
+    // (over every pass of the drain; a replay that meets them again counts them again).
+    int setAside = 0;
+};
+
+class WorkspaceSyncService
+{
+public:
+    static constexpr int RequestTimeoutMs = 30000;
+    // The largest pull answer taken: the service answers everything since the cursor in one
+    // body (a year of an office is ~35 MB, a new device of a busy workspace some hundreds),
+    // and a hostile or broken answer must still not exhaust memory.
+    static constexpr qint64 MaxPullAnswerBytes = 1024LL * 1024 * 1024;
+    // The request body a push lot stays under: a quarter of the 32 MiB the service reads, so a
+    // lot is quick to send again after a lost answer and the service's transaction stays small.
+    static constexpr qint64 DefaultPushLotBytes = 8LL * 1024 * 1024;
+
+    // Where a pass takes its workspace, database, device and credentials from. The standard
+    // one reads the signed-in accountant, the shared database, this installation's device id
+    // and the REST client's headers; a test can stand up a second device beside it.
+    struct Environment
+    {
+        std::function<QCoro::Task<WorkspaceIdentity>()> identity;
+        std::function<QCoro::Task<std::shared_ptr<LocalDatabase>>()> openDatabase;
+        std::function<QCoro::Task<QString>()> deviceId;
+        std::function<QCoro::Task<QMap<QString, QString>>()> headers;
+        int requestTimeoutMs = RequestTimeoutMs;
+        // A push lot's request body stays under this many bytes (one larger operation goes
+        // alone) and, when above 0, holds at most this many operations.
+        qint64 pushLotBytes = DefaultPushLotBytes;
+        int pushLotOperations = 0;
+
+        static Environment standard();
+    };
+
+    // The process-wide engine: every instance made this way shares one drain.
+    WorkspaceSyncService();
+    // An engine of its own, with its own drain, over the given environment.
+    explicit WorkspaceSyncService(Environment environment);
+
+    // Completes when the drain serving this call ends; throws its WorkspaceSyncException.
+    QCoro::Task<void> syncNow(bool replayHistory = false);
+    // The same, answering what the drain set aside.
+    QCoro::Task<WorkspaceSyncResult> syncNowWithResult(bool replayHistory = false);
+
+    // Whether the signed-in accountant's workspace on this device has pulled a revision from
+    // the service (a fresh profile has not: its ledger is still empty until the first pull).
+    // Throws when there is no workspace or database to ask.
+    static QCoro::Task<bool> hasPulledBefore();
+
+    // The code of a database-open failure by its stage (or "STORAGE_FULL" / "DATABASE_DAMAGED"
+    // when SQLite named that), the same two names for a database error of the pass; nothing
+    // for other errors.
+    static std::optional<QString> localFailureCode(const std::exception &error);
+    static std::optional<QString> localFailureCode(std::exception_ptr error);
+    // The failure of a request answered with a status other than 200; the code is the body's
+    // "code", else its "reason".
+    static WorkspaceSyncException failureForResponse(const QString &phase,
+                                                     const HttpResponse &answer);
+    // A revision from an answer: a number's integer part, else a whole number in text, else
+    // the fallback.
+    static qlonglong revision(const QVariant &value, qlonglong fallback);
+
+    // Pure checks of the apply step.
+    static void normalizeSqlitePayloadValues(QVariantMap &payload);
+    static bool localEchoRepresentsOperation(const QString &changeType,
+                                             std::optional<qlonglong> localRevision, bool deleted,
+                                             qlonglong operationRevision);
+    static bool transactionGroupEchoIsComplete(const QSet<QString> &expected,
+                                               const QSet<QString> &local);
+
+    // Tests: forget the process-wide drain state.
+    static void resetForTesting();
+
+    struct Engine;
+
+private:
+    std::shared_ptr<Engine> m_engine;
+};

@@ -1,0 +1,491 @@
+// Statement rows, totals, paging and date filters of a client's statement, and the one balance
+// figure it shares with the store.
+#include "documents/client_statement.h"
+#include "ledger/ledger_balance_rule.h"
+#include "ledger/offline_store.h"
+#include "models/currency.h"
+#include "support/signed_in_store.h"
+
+#include <QColor>
+#include <QTest>
+
+#include <cmath>
+
+using namespace ClientStatement;
+
+namespace {
+
+QVariantMap stored(const QVariantMap &changes)
+{
+    QVariantMap row{{"id", "t1"},
+                    {"sender_id", "c1"},
+                    {"receiver_id", QVariant()},
+                    {"type", "Deposit"},
+                    {"status", "Confirmed"},
+                    {"date_time", "2024-03-20T10:00:00Z"},
+                    {"sender_name", "Ahmad"},
+                    {"sender_amount", 100.0},
+                    {"sender_currency", "Afghani"},
+                    {"receiver_amount", QVariant()},
+                    {"receiver_currency", QVariant()},
+                    {"commission_amount", 0.0}};
+    for (auto it = changes.cbegin(); it != changes.cend(); ++it)
+        row.insert(it.key(), it.value());
+    return row;
+}
+
+QVariantMap row(const QVariantMap &changes, const QVariant &client = QString("c1"))
+{
+    return formatRow(stored(changes), client, "fa", "ثبت نشده");
+}
+
+// A page source over n rows with ids r0..r(n-1); reads are counted.
+struct ScriptedPages
+{
+    int rows = 0;
+    bool ignorePage = false;
+    int failOnPage = 0;
+    QList<int> repeatedAt; // positions whose id is "dup"
+    int reads = 0;
+
+    PageSource source()
+    {
+        return [this](QString, int page, AccountingPeriodScope) -> QCoro::Task<QVariantMap> {
+            ++reads;
+            if (page == failOnPage)
+                co_return QVariantMap{{"success", false}, {"message", "disk"}};
+            const int first = ignorePage ? 0 : (page - 1) * 100;
+            QVariantList list;
+            for (int i = first; i < qMin(rows, first + 100); ++i)
+                list.append(QVariantMap{
+                    {"id", repeatedAt.contains(i) ? QString("dup") : QString("r%1").arg(i)},
+                    {"n", i}});
+            co_return QVariantMap{{"success", true},
+                                  {"data", QVariantMap{{"transactions", list}}}};
+        };
+    }
+};
+
+} // namespace
+
+class tst_ClientStatement : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void rowHasItsKeysInOrder()
+    {
+        const QVariantMap r = row({});
+        QStringList sortedKeys = rowKeys();
+        sortedKeys.sort();
+        QCOMPARE(r.keys(), sortedKeys);
+        QCOMPARE(rowKeys().size(), 24);
+        QCOMPARE(rowKeys().first(), "raw_transaction");
+        QCOMPARE(rowKeys().last(), "commission_amount");
+        QCOMPARE(summaryKeys().size(), 22);
+        QCOMPARE(summaryKeys().at(14), "total_commission_afghani");
+    }
+
+    void rowValues_data()
+    {
+        QTest::addColumn<QVariantMap>("changes");
+        QTest::addColumn<QVariant>("client");
+        QTest::addColumn<QVariantMap>("expected");
+        QTest::newRow("client on both sides")
+            << QVariantMap{{"receiver_id", "c1"}, {"type", "Withdrawal"},
+                           {"sender_currency", "Euro"}, {"receiver_amount", 90.0},
+                           {"receiver_currency", "Dollar"}}
+            << QVariant("c1")
+            << QVariantMap{{"is_sent", true},         {"is_receiver", true},
+                           {"type", "رسید"},          {"amount", 100.0},
+                           {"currency", "یورو"},      {"receiver_amount", 90.0},
+                           {"receiver_currency", "Dollar"}};
+        QTest::newRow("receiver only, received 0: sender side")
+            << QVariantMap{{"sender_id", "x"}, {"receiver_id", "c1"}, {"type", "Withdrawal"},
+                           {"sender_amount", 700.0}, {"receiver_amount", 0.0},
+                           {"receiver_currency", "Dollar"}}
+            << QVariant("c1")
+            << QVariantMap{{"type", "رسید"},
+                           {"amount", 700.0},
+                           {"receiver_amount", 700.0},
+                           {"currency", "افغانی"},
+                           {"receiver_currency", "Afghani"},
+                           {"used_sender_amount_fallback", true}};
+        QTest::newRow("receiver only, 500 without currency")
+            << QVariantMap{{"sender_id", "x"}, {"receiver_id", "c1"}, {"receiver_amount", 500.0},
+                           {"receiver_currency", ""}}
+            << QVariant("c1")
+            << QVariantMap{{"amount", 500.0},
+                           {"perspective_currency", "Afghani"},
+                           {"used_sender_amount_fallback", false}};
+        QTest::newRow("confirmed in lower case is pending")
+            << QVariantMap{{"status", "confirmed"}} << QVariant("c1")
+            << QVariantMap{{"status", "در انتظار"}, {"status_color", QColor::fromRgba(0xFFFF9800)}};
+        QTest::newRow("missing status is pending")
+            << QVariantMap{{"status", QVariant()}} << QVariant("c1")
+            << QVariantMap{{"status", "در انتظار"}};
+        QTest::newRow("amount with a comma: strict 0, perspective 1000")
+            << QVariantMap{{"sender_amount", "1,000"}} << QVariant("c1")
+            << QVariantMap{{"sender_amount", 0.0}, {"amount", 1000.0}};
+        QTest::newRow("a text id never equals a number")
+            << QVariantMap{{"sender_id", 7}} << QVariant("7")
+            << QVariantMap{{"is_sent", false}, {"type", "نامشخص"}};
+        QTest::newRow("paid by the client")
+            << QVariantMap{{"type", "Withdrawal"}} << QVariant("c1")
+            << QVariantMap{{"type", "برد"}, {"raw_type", "withdrawal"}};
+        QTest::newRow("no id, no date: unknown and the undated text")
+            << QVariantMap{{"id", QVariant()}, {"date_time", ""}} << QVariant("c1")
+            << QVariantMap{{"id", "unknown"}, {"date", "ثبت نشده"}, {"raw_date", ""}};
+        // 21:00 UTC on 20 March is already 21 March (1 Hamal 1403) in Kabul.
+        QTest::newRow("Kabul date of the stamp")
+            << QVariantMap{{"date_time", "2024-03-20T21:00:00Z"}} << QVariant("c1")
+            << QVariantMap{{"date", "۱۴۰۳/۰۱/۰۲"}};
+        QTest::newRow("custom receiver in words of the locale")
+            << QVariantMap{{"receiver_type", "Other"}, {"custom_receiver_name", "__SELF__"}}
+            << QVariant("c1") << QVariantMap{{"receiver_name", "خودشان"}};
+    }
+    void rowValues()
+    {
+        QFETCH(QVariantMap, changes);
+        QFETCH(QVariant, client);
+        QFETCH(QVariantMap, expected);
+        const QVariantMap r = row(changes, client);
+        for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+            QCOMPARE(r.value(it.key()), it.value());
+    }
+
+    void summary_data()
+    {
+        QTest::addColumn<QList<QVariantMap>>("stored");
+        QTest::addColumn<QVariantMap>("expected");
+        const QVariantMap pending{{"status", "Pending"}, {"commission_amount", 50.0}};
+        QTest::newRow("pending only: all zero") << QList<QVariantMap>{stored(pending)}
+                                                << zeroSummary();
+        QTest::newRow("deposit with commission")
+            << QList<QVariantMap>{stored({{"sender_amount", 1000.0}, {"commission_amount", 20.0}})}
+            << QVariantMap{{"total_deposits_afghani", 1000.0},
+                           {"net_afghani", 1000.0},
+                           {"total_commission_afghani", 20.0}};
+        QTest::newRow("withdrawal of dollars")
+            << QList<QVariantMap>{stored(
+                   {{"type", "Withdrawal"}, {"sender_amount", 300.0}, {"sender_currency", "Dollar"}})}
+            << QVariantMap{{"total_withdrawals_dollar", 300.0}, {"net_dollar", -300.0}};
+        QTest::newRow("receiver of a payment in afghani")
+            << QList<QVariantMap>{stored({{"sender_id", "x"},
+                                          {"receiver_id", "c1"},
+                                          {"type", "Withdrawal"},
+                                          {"sender_currency", "Dollar"},
+                                          {"receiver_amount", 7000.0},
+                                          {"receiver_currency", "Afghani"},
+                                          {"commission_amount", 5.0}})}
+            << QVariantMap{{"total_deposits_afghani", 7000.0},
+                           {"total_deposits_dollar", 0.0},
+                           {"net_dollar", 0.0},
+                           {"total_commission_afghani", 5.0}};
+        // The table shows the sender's amount when nothing received is recorded; so do the totals.
+        QTest::newRow("receiver with nothing received counts the sender's amount")
+            << QList<QVariantMap>{stored({{"sender_id", "x"},
+                                          {"receiver_id", "c1"},
+                                          {"type", "Withdrawal"},
+                                          {"sender_amount", 40.0},
+                                          {"sender_currency", "Dollar"},
+                                          {"receiver_amount", 0.0},
+                                          {"receiver_currency", "Afghani"}})}
+            << QVariantMap{{"total_deposits_afghani", 0.0},
+                           {"total_deposits_dollar", 40.0},
+                           {"net_dollar", 40.0}};
+        QTest::newRow("received text amount with a thousands comma")
+            << QList<QVariantMap>{stored({{"sender_id", "x"},
+                                          {"receiver_id", "c1"},
+                                          {"type", "Withdrawal"},
+                                          {"sender_currency", "Dollar"},
+                                          {"receiver_amount", "1,500"},
+                                          {"receiver_currency", "Afghani"}})}
+            << QVariantMap{{"total_deposits_afghani", 1500.0}, {"net_afghani", 1500.0}};
+        QTest::newRow("sent text amounts with a thousands comma")
+            << QList<QVariantMap>{stored({{"sender_amount", "2,000"}}),
+                                  stored({{"id", "t2"},
+                                          {"type", "Withdrawal"},
+                                          {"sender_amount", QString::fromUtf8("۱,۲۵۰")},
+                                          {"sender_currency", "Euro"}})}
+            << QVariantMap{{"total_deposits_afghani", 2000.0},
+                           {"total_withdrawals_euro", 1250.0},
+                           {"net_euro", -1250.0}};
+        QTest::newRow("both sides of a withdrawal")
+            << QList<QVariantMap>{stored({{"receiver_id", "c1"},
+                                          {"type", "Withdrawal"},
+                                          {"sender_currency", "Euro"},
+                                          {"receiver_amount", 100.0},
+                                          {"receiver_currency", "Euro"}})}
+            << QVariantMap{{"total_deposits_euro", 100.0},
+                           {"total_withdrawals_euro", 100.0},
+                           {"net_euro", 0.0}};
+        QTest::newRow("both sides of a deposit count once")
+            << QList<QVariantMap>{stored({{"receiver_id", "c1"},
+                                          {"sender_currency", "Euro"},
+                                          {"receiver_amount", 100.0},
+                                          {"receiver_currency", "Euro"}})}
+            << QVariantMap{{"total_deposits_euro", 100.0}, {"net_euro", 100.0}};
+        QTest::newRow("other type and unknown currency: commission only")
+            << QList<QVariantMap>{stored({{"type", "Transfer"}, {"commission_amount", 3.0}}),
+                                  stored({{"id", "t2"},
+                                          {"sender_currency", "Yen"},
+                                          {"commission_amount", 4.0}})}
+            << QVariantMap{{"net_afghani", 0.0}, {"total_commission_afghani", 7.0}};
+        // The transferring client is the receiver of the transfer's receiver leg; that leg
+        // is the other client's deposit and never credits this one.
+        QTest::newRow("internal transfer receiver leg")
+            << QList<QVariantMap>{stored({{"sender_id", "x"},
+                                          {"receiver_id", "c1"},
+                                          {"money_route", "InternalTransfer"},
+                                          {"receiver_amount", 100.0},
+                                          {"receiver_currency", "Afghani"}})}
+            << QVariantMap{{"total_deposits_afghani", 0.0}};
+    }
+    void summary()
+    {
+        QFETCH(QList<QVariantMap>, stored);
+        QFETCH(QVariantMap, expected);
+        const QVariantMap s = ClientStatement::summarize(formatRows(stored, "c1", "fa", ""));
+        QStringList sortedKeys = summaryKeys();
+        sortedKeys.sort();
+        QCOMPARE(s.keys(), sortedKeys);
+        for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+            QCOMPARE(s.value(it.key()).toDouble(), it.value().toDouble());
+    }
+
+    // Every confirmed row the table shows adds its own shown amount, in its shown currency and
+    // direction, to the totals: sent and received rows, numbers and texts with thousands commas.
+    void totalsAgreeWithTheTable_data()
+    {
+        QTest::addColumn<QVariantMap>("changes");
+        QTest::newRow("received, text with a comma")
+            << QVariantMap{{"sender_id", "x"}, {"receiver_id", "c1"}, {"type", "Withdrawal"},
+                           {"sender_currency", "Dollar"}, {"receiver_amount", "1,500"},
+                           {"receiver_currency", "Afghani"}};
+        QTest::newRow("received, nothing recorded received")
+            << QVariantMap{{"sender_id", "x"}, {"receiver_id", "c1"}, {"type", "Withdrawal"},
+                           {"sender_amount", "3,200"}, {"sender_currency", "Kaldar"},
+                           {"receiver_amount", 0.0}, {"receiver_currency", "Afghani"}};
+        QTest::newRow("sent deposit, text with a comma")
+            << QVariantMap{{"sender_amount", "12,500"}, {"sender_currency", "Lira"}};
+        QTest::newRow("sent withdrawal, text with a comma")
+            << QVariantMap{{"type", "Withdrawal"}, {"sender_amount", "1,000,000"},
+                           {"sender_currency", "Rial"}};
+        QTest::newRow("sent withdrawal, number")
+            << QVariantMap{{"type", "Withdrawal"}, {"sender_amount", 75.5}, {"sender_currency", "Euro"}};
+    }
+    void totalsAgreeWithTheTable()
+    {
+        QFETCH(QVariantMap, changes);
+        const QVariantMap shown = row(changes);
+        const QVariantMap s = ClientStatement::summarize({shown});
+        const double amount = shown.value("amount").toDouble();
+        QVERIFY(amount > 0);
+        const auto currency = fromWireName<Currency>(shown.value("perspective_currency").toString());
+        QVERIFY(currency);
+        const QString suffix = LedgerBalanceRule::keySuffix(*currency);
+        const bool received = shown.value("type").toString() == QString::fromUtf8("رسید");
+        QCOMPARE(s.value((received ? "total_deposits_" : "total_withdrawals_") + suffix).toDouble(),
+                 amount);
+        QCOMPARE(s.value("net_" + suffix).toDouble(), received ? amount : -amount);
+        double others = 0;
+        for (auto it = s.cbegin(); it != s.cend(); ++it)
+            if (!it.key().endsWith(suffix) && it.key() != "total_commission_afghani")
+                others += std::abs(it.value().toDouble());
+        QCOMPARE(others, 0.0);
+    }
+
+    void paging_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<bool>("ignorePage");
+        QTest::addColumn<QList<int>>("repeatedAt");
+        QTest::addColumn<int>("reads");
+        QTest::addColumn<int>("kept");
+        QTest::newRow("250 rows in three reads") << 250 << false << QList<int>{} << 3 << 250;
+        QTest::newRow("100 rows in two reads") << 100 << false << QList<int>{} << 2 << 100;
+        QTest::newRow("a source that ignores the page") << 250 << true << QList<int>{} << 2 << 100;
+        QTest::newRow("a repeated id is kept once") << 150 << false << QList<int>{5, 120} << 2
+                                                    << 149;
+    }
+    void paging()
+    {
+        QFETCH(int, rows);
+        QFETCH(bool, ignorePage);
+        QFETCH(QList<int>, repeatedAt);
+        ScriptedPages pages{rows, ignorePage, 0, repeatedAt};
+        const QList<QVariantMap> read = TestDatabase::wait(
+            loadAllPages(pages.source(), "c1", AccountingPeriodScope::current));
+        QTEST(pages.reads, "reads");
+        QTEST(int(read.size()), "kept");
+        if (!repeatedAt.isEmpty()) {
+            // The first occurrence keeps its place.
+            QCOMPARE(read.at(5).value("id"), "dup");
+            QCOMPARE(read.at(5).value("n"), 5);
+            QCOMPARE(read.at(6).value("id"), "r6");
+        }
+    }
+
+    void rowsWithoutIdsAreAllKept()
+    {
+        PageSource source = [](QString, int, AccountingPeriodScope) -> QCoro::Task<QVariantMap> {
+            co_return QVariantMap{
+                {"success", true},
+                {"data", QVariantMap{{"transactions", QVariantList{QVariantMap{{"n", 1}},
+                                                                   QVariantMap{{"n", 2}}}}}}};
+        };
+        QCOMPARE(TestDatabase::wait(loadAllPages(source, "c1", AccountingPeriodScope::all)).size(),
+                 2);
+    }
+
+    void failingPageFailsTheLoad()
+    {
+        ScriptedPages pages{250, false, 3};
+        QVERIFY_THROWS_EXCEPTION(
+            PageReadError,
+            TestDatabase::wait(loadAllPages(pages.source(), "c1", AccountingPeriodScope::current)));
+        PageSource throwing = [](QString, int, AccountingPeriodScope) -> QCoro::Task<QVariantMap> {
+            throw std::runtime_error("closed");
+            co_return QVariantMap();
+        };
+        QVERIFY_THROWS_EXCEPTION(
+            PageReadError,
+            TestDatabase::wait(loadAllPages(throwing, "c1", AccountingPeriodScope::current)));
+    }
+
+    void dateRange()
+    {
+        const QList<QVariantMap> rows = formatRows(
+            {stored({{"id", "feb"}, {"date_time", "2024-02-28T12:00:00Z"}}),
+             // 19:45 UTC on 29 February is 00:15 on 1 March in Kabul.
+             stored({{"id", "early"}, {"date_time", "2024-02-29T19:45:00Z"}}),
+             stored({{"id", "late"}, {"date_time", "2024-03-01T19:00:00Z"}}),
+             stored({{"id", "next"}, {"date_time", "2024-03-01T19:45:00Z"}}),
+             stored({{"id", "undated"}, {"date_time", ""}})},
+            "c1", "fa", "");
+        auto ids = [](const QList<QVariantMap> &list) {
+            QStringList out;
+            for (const QVariantMap &r : list)
+                out << r.value("id").toString();
+            return out;
+        };
+        const QDate march1(2024, 3, 1);
+        QCOMPARE(ids(filterByDateRange(rows, march1, march1)), QStringList({"early", "late"}));
+        QCOMPARE(ids(filterByDateRange(rows, march1, std::nullopt)),
+                 QStringList({"early", "late", "next"}));
+        QCOMPARE(ids(filterByDateRange(rows, std::nullopt, std::nullopt)).size(), 4);
+        // The list's filters: both dates or none, and the client's own currency.
+        QCOMPARE(ids(filterListRows(rows, std::nullopt, march1, std::nullopt)).size(), 5);
+        QCOMPARE(ids(filterListRows(rows, QString("Dollar"), std::nullopt, std::nullopt)).size(), 0);
+        QCOMPARE(ids(filterListRows(rows, QString("Afghani"), march1, march1)),
+                 QStringList({"early", "late"}));
+    }
+
+    void figures_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("figures");
+        QTest::newRow("rounded and grouped") << QVariant(1234567.6) << "۱,۲۳۴,۵۶۸";
+        QTest::newRow("text with a comma kept") << QVariant("1,000") << "۱,۰۰۰";
+        QTest::newRow("Persian digits read") << QVariant("۱۵۰۰") << "۱,۵۰۰";
+        QTest::newRow("unreadable is zero") << QVariant("abc") << "۰";
+        QTest::newRow("absent is zero") << QVariant() << "۰";
+    }
+    void figures()
+    {
+        QFETCH(QVariant, value);
+        QTEST(formatCurrency(value), "figures");
+    }
+
+    void balanceMinusBehind()
+    {
+        QCOMPARE(formatBalance(-1250), "۱,۲۵۰-");
+        QCOMPARE(formatBalance(1250), "۱,۲۵۰");
+        QCOMPARE(formatBalance(0), "۰");
+    }
+
+    void clients()
+    {
+        const QList<QVariantMap> list{
+            {{"id", "1"}, {"full_name", "ahmad"}, {"father_name", "Karim"}, {"phone_number", "0700111"}},
+            {{"id", 2}, {"full_name", "Bahram"}, {"phone_number", "0799222"}}};
+        QCOMPARE(filterClients(list, "AHM").size(), 1);
+        QCOMPARE(filterClients(list, "992").first().value("id"), 2);
+        QCOMPARE(filterClients(list, "karim").size(), 1);
+        QCOMPARE(filterClients(list, "").size(), 2);
+        QCOMPARE(initialClientIndex(list, QString("2")), 1);
+        QCOMPARE(initialClientIndex(list, QString("9")), 0);
+        QCOMPARE(initialClientIndex(list, std::nullopt), 0);
+        QCOMPARE(initialClientIndex({}, QString("1")), -1);
+        QCOMPARE(clientLabel(list.first()), "ahmad - Karim - ۰۷۰۰۱۱۱");
+        QCOMPARE(clientLabel({{"full_name", "Bahram"}, {"father_name", " "}}), "Bahram");
+    }
+
+    // Tried as a new user would: the statement's balance is the dashboard's.
+    void netsEqualTheStoreBalance()
+    {
+        SignedInStore store;
+        const QString ahmad = store.addClient("Ahmad", "0700000001");
+        const QString bahram = store.addClient("Bahram", "0700000002");
+        auto create = [&](const QVariantMap &changes) {
+            QVariantMap form{{"date_time", "2024-03-20T10:15:00Z"},
+                             {"type", "Deposit"},
+                             {"sender_id", ahmad},
+                             {"sender_name", "Ahmad"},
+                             {"receiver_type", "Other"},
+                             {"custom_receiver_name", "Rahim"},
+                             {"sender_amount", 1000.0},
+                             {"sender_currency", "Afghani"},
+                             {"status", "Confirmed"},
+                             {"locale_name", "en"},
+                             {"money_route", "External"}};
+            for (auto it = changes.cbegin(); it != changes.cend(); ++it)
+                form.insert(it.key(), it.value());
+            SignedInStore::wait(OfflineStore::createTransaction(form));
+        };
+        create({});
+        create({{"type", "Withdrawal"}, {"sender_amount", 300.0}, {"sender_currency", "Dollar"}});
+        create({{"type", "Withdrawal"},
+                {"sender_id", bahram},
+                {"sender_name", "Bahram"},
+                {"receiver_type", "Client"},
+                {"receiver_id", ahmad},
+                {"receiver_name", "Ahmad"},
+                {"custom_receiver_name", QVariant()},
+                {"sender_amount", 100.0},
+                {"sender_currency", "Dollar"},
+                {"receiver_amount", 7000.0},
+                {"receiver_currency", "Afghani"}});
+        for (const auto &[from, to] : {std::pair{ahmad, bahram}, std::pair{bahram, ahmad}}) {
+            create({{"type", "Withdrawal"},
+                    {"sender_id", from},
+                    {"sender_name", from == ahmad ? "Ahmad" : "Bahram"},
+                    {"receiver_type", "Client"},
+                    {"receiver_id", to},
+                    {"receiver_name", to == ahmad ? "Ahmad" : "Bahram"},
+                    {"custom_receiver_name", QVariant()},
+                    {"sender_amount", 250.0},
+                    {"money_route", "InternalTransfer"}});
+        }
+        create({{"status", "Pending"}, {"sender_amount", 999.0}});
+
+        for (const QString &client : {ahmad, bahram}) {
+            const QList<QVariantMap> read = SignedInStore::wait(
+                loadAllPages(storePageSource(), client, AccountingPeriodScope::current));
+            const QVariantMap ours = ClientStatement::summarize(formatRows(read, client, "en", ""));
+            const QVariantMap theirs =
+                SignedInStore::wait(OfflineStore::clientBalanceSummary(client));
+            for (const QString &suffix : currencySuffixes()) {
+                const QString key = "net_" + suffix;
+                QCOMPARE(ours.value(key).toDouble(), theirs.value(key).toDouble());
+            }
+            if (client == ahmad) {
+                QCOMPARE(ours.value("net_afghani").toDouble(), 1000.0 + 7000 - 250 + 250);
+                QCOMPARE(ours.value("net_dollar").toDouble(), -300.0);
+            }
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_ClientStatement)
+#include "tst_client_statement.moc"

@@ -1,0 +1,181 @@
+// The statement's receipts: the account statement text and image from a summary, and the
+// receipt of one row from the selected client's side.
+#include "documents/client_statement.h"
+#include "documents/client_statement_receipt.h"
+#include "l10n/app_localizations.h"
+#include "utils/amount_in_words.h"
+
+#include <QTest>
+#include <QTimeZone>
+
+using namespace ClientStatementReceipt;
+
+namespace {
+
+AppLocalizations dari()
+{
+    return *AppLocalizations::lookup(QStringLiteral("fa"));
+}
+
+AppLocalizations english()
+{
+    return *AppLocalizations::lookup(QStringLiteral("en"));
+}
+
+QVariantMap summaryWith(const QVariantMap &values)
+{
+    QVariantMap s = ClientStatement::zeroSummary();
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        s.insert(it.key(), it.value());
+    return s;
+}
+
+// 06:00 UTC is 10:30 in Kabul.
+const QDateTime kNow(QDate(2024, 3, 25), QTime(6, 0), Qt::UTC);
+const QVariantMap kClient{{"full_name", "Ahmad"}, {"father_name", QVariant()}};
+const QVariantMap kProfile{{"full_name", "Karim"}, {"phone_number", "0700123456"}};
+
+} // namespace
+
+class tst_ClientStatementReceipt : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void settledStatement()
+    {
+        const QString text =
+            buildStatementText(kClient, ClientStatement::zeroSummary(), kProfile, kNow, dari(),
+                               "vandrimel.app");
+        QVERIFY(text.startsWith(QChar(0x200F)));
+        const QStringList lines = text.mid(1).split('\n');
+        const QStringList expectedStart{
+            QString(7, QChar(0x2550)),
+            "         *ثبت نشده است*",
+            "    *رسید گزارش حساب مشتری*",
+            QString(9, QChar(0x2500)),
+            "*نام صراف:* Karim",
+            "*تلفن:* ۰۷۰۰۱۲۳۴۵۶",
+            "*آدرس:* ثبت نشده است",
+            QString(8, QChar(0x2550)),
+            "    *حساب:* Ahmad ولد نامشخص",
+            "*تاریخ گزارش:* ۱۴۰۳/۰۱/۰۶ - ۱۰:۳۰",
+            QString(8, QChar(0x2550)),
+            "          *خلاصه حساب*",
+            QString(8, QChar(0x2550)),
+            "      *📝 وضعیت حساب شما:*",
+            "مشتری عزیز، حساب شما در تمام واحدهای پولی تسویه است.",
+            QString(8, QChar(0x2550)),
+            "با تشکر از اعتماد شما",
+            "*ثبت نشده است*",
+            "تولید شده توسط اپلیکیشن حسابداری وندری مل",
+            "vandrimel.app"};
+        QCOMPARE(lines, expectedStart);
+
+        const ReceiptImageData image =
+            buildStatementImage(kClient, ClientStatement::zeroSummary(), {}, kNow, dari());
+        QCOMPARE(image.shopName, "صرافی");
+        QCOMPARE(image.accountName, "Ahmad");
+        QCOMPARE(image.balanceLines.size(), 2);
+        QCOMPARE(image.balanceLines.at(0).text, "۰  تومان بانکی");
+        QVERIFY(image.balanceLines.at(1).isZero);
+        QCOMPARE(image.description.value(),
+                 "مشتری عزیز حساب شما در تومان بانکی تسویه است.\n"
+                 "مشتری عزیز حساب شما در افغانی تسویه است.");
+        QVERIFY(!image.showAmountPanel);
+        QVERIFY(image.balanceBeforeDescription);
+        QVERIFY(image.addressAtEnd);
+        QCOMPARE(image.time, "۱۰:۳۰");
+    }
+
+    void debtorInAfghani()
+    {
+        const QVariantMap summary = summaryWith({{"total_deposits_afghani", 100.0},
+                                                 {"total_withdrawals_afghani", 1334.6},
+                                                 {"net_afghani", -1234.6}});
+        const QString text = buildStatementText(kClient, summary, kProfile, kNow, dari(), "x");
+        const QString signedFigures =
+            QChar(0x202A) + QStringLiteral("-۱,۲۳۵") + QChar(0x202C);
+        QVERIFY(text.contains("*خالص:* " + signedFigures + " 🔻 قرضدار"));
+        QVERIFY(text.contains("*رسید:* ۱۰۰\n*بردگی:* ۱,۳۳۵\n"));
+        const QString words = AmountInWords::integerToPersianWords(1235);
+        QVERIFY(text.contains("مشتری عزیز شما مبلغ ۱,۲۳۵ " + words + " افغانی قرضدار هستید."));
+        QVERIFY(!text.contains("تسویه است"));
+
+        const ReceiptImageData image = buildStatementImage(kClient, summary, {}, kNow, dari());
+        QCOMPARE(image.balanceLines.at(1).text, signedFigures + "  افغانی");
+        QVERIFY(image.description->contains("مشتری عزیز شما مبلغ " + words +
+                                            " (۱,۲۳۵) افغانی قرضدار هستید."));
+    }
+
+    void bankTomanWordsFollowTheReceiptUnit_data()
+    {
+        QTest::addColumn<QVariant>("scale");
+        QTest::addColumn<QString>("words");
+        QTest::newRow("unit 1000") << QVariant(1000) << "پنج میلیون";
+        QTest::newRow("unit 1000000") << QVariant("1000000") << "پنج هزار";
+        QTest::newRow("1000000.0 counts as 1000") << QVariant(1000000.0) << "پنج میلیون";
+        QTest::newRow("no unit") << QVariant() << "پنج میلیون";
+    }
+    void bankTomanWordsFollowTheReceiptUnit()
+    {
+        QFETCH(QVariant, scale);
+        QFETCH(QString, words);
+        const QVariantMap summary = summaryWith({{"total_deposits_rial", 5000.0},
+                                                 {"net_rial", 5000.0},
+                                                 {"total_deposits_cheque_toman", 5000.0},
+                                                 {"net_cheque_toman", 5000.0}});
+        const QVariantMap profile{{"toman_receipt_scale", scale}};
+        const QString text = buildStatementText(kClient, summary, profile, kNow, dari(), "x");
+        QVERIFY(text.contains("مشتری عزیز شما مبلغ ۵,۰۰۰ " + words + " تومان بانکی طلبکار هستید."));
+        // Cheque toman is never scaled.
+        QVERIFY(text.contains("مبلغ ۵,۰۰۰ پنج هزار تومان چک طلبکار"));
+        const ReceiptImageData image = buildStatementImage(kClient, summary, profile, kNow, dari());
+        QVERIFY(image.description->startsWith("مشتری عزیز شما مبلغ " + words + " (۵,۰۰۰) تومان بانکی"));
+    }
+
+    void accountLineFollowsTheLanguage()
+    {
+        const QVariantMap client{{"full_name", "Ahmad"}, {"father_name", "Karim"}};
+        const QString text = buildStatementText(client, ClientStatement::zeroSummary(), {}, kNow,
+                                                english(), "x");
+        QVERIFY(text.contains("*حساب:* Ahmad, child of Karim"));
+        QVERIFY(text.contains("*نام صراف:* صراف"));
+    }
+
+    // The row's date and time are those of Kabul: 22:00 UTC on 20 March is 02:30 on 21 March.
+    void rowReceipt()
+    {
+        const QVariantMap raw{{"id", "t1"},
+                              {"date_time", "2024-03-20T22:00:00Z"},
+                              {"type", "Deposit"},
+                              {"sender_id", "c1"},
+                              {"sender_name", "Ahmad"},
+                              {"receiver_type", "Other"},
+                              {"custom_receiver_name", "Rahim"},
+                              {"sender_amount", 1500.0},
+                              {"sender_currency", "Dollar"},
+                              {"status", "Confirmed"},
+                              {"note", " "}};
+        const auto t = transactionFromRow({{"raw_transaction", raw}}, kNow);
+        QVERIFY(t);
+        QCOMPARE(t->createdAt, t->dateTime);
+        QVERIFY(!transactionFromRow({{"raw_transaction", "x"}}, kNow));
+        const auto resolved = ReceiptPerspectiveService::forClientReport("Ahmad", QString("c1"), *t);
+        QVERIFY(resolved.perspective);
+        const QStringList lines = buildRowText(*t, *resolved.perspective, "Shop").split('\n');
+        QCOMPARE(lines, QStringList({"رسید معامله", "صرافی: Shop", "مشتری: Ahmad", "نوع: واریز",
+                                     "مبلغ: ۱,۵۰۰ دالر", "تاریخ: ۱۴۰۳/۰۱/۰۲ - 02:30",
+                                     "گیرنده: Rahim"}));
+        const ReceiptImageData image =
+            buildRowImage(*t, *resolved.perspective, {}, " ", "", english());
+        QCOMPARE(image.shopName, "صرافی");
+        QCOMPARE(image.address, "ثبت نشده است");
+        QVERIFY(!image.receiverName); // money received: no receiver rows
+        QCOMPARE(image.time, "۰۲:۳۰");
+        QCOMPARE(image.description.value(), "Dear client, you received ۱,۵۰۰ دالر into your account.");
+        QVERIFY(!image.note);
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_ClientStatementReceipt)
+#include "tst_client_statement_receipt.moc"

@@ -1,0 +1,343 @@
+#include "documents/pdf/page_flow.h"
+#include "documents/pdf/painter_page_canvas.h"
+#include "documents/pdf/pdf_document_writer.h"
+#include "documents/pdf/pdf_vector_text_renderer.h"
+#include "documents/pdf/plain_text_element.h"
+#include "documents/shaping/harfbuzz_unicode_properties.h"
+#include "documents/shaping/shaped_font.h"
+#include "documents/shaping/shaped_text.h"
+#include "support/pdf_text_extraction.h"
+#include "support/recording_page_canvas.h"
+
+#include <QImage>
+#include <QRegularExpression>
+#include <QPainter>
+#include <QtTest>
+
+namespace {
+
+QSizeF a4()
+{
+    return QSizeF(595.276, 841.89);
+}
+
+// Keeps a written sample where VANDRIMEL_PDF_SAMPLES points, to look at its pages.
+void keepSample(const QByteArray &pdf, const QString &name)
+{
+    const QString dir = qEnvironmentVariable("VANDRIMEL_PDF_SAMPLES");
+    if (dir.isEmpty())
+        return;
+    QFile file(dir + QLatin1Char('/') + name);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(pdf);
+}
+
+QByteArray inflate(const QByteArray &stream)
+{
+    QByteArray sized(4, '\0');
+    qToBigEndian<quint32>(quint32(stream.size() * 20 + 1024), sized.data());
+    return qUncompress(sized + stream);
+}
+
+// The decoded content of every stream of a PDF this writer made.
+QList<QByteArray> streams(const QByteArray &pdf)
+{
+    QList<QByteArray> result;
+    qsizetype at = 0;
+    while ((at = pdf.indexOf(">>\nstream\n", at)) >= 0) {
+        at += 3;
+        const qsizetype dictionary = pdf.lastIndexOf("<<", at);
+        const QByteArray head = pdf.mid(dictionary, at - dictionary);
+        const qsizetype lengthAt = head.indexOf("/Length ");
+        const int length = head.mid(lengthAt + 8).split(' ').first().trimmed().toInt();
+        const QByteArray body = pdf.mid(at + 7, length);
+        result.append(head.contains("/FlateDecode") ? inflate(body) : body);
+        at += 7 + length;
+    }
+    return result;
+}
+
+} // namespace
+
+class TestPdfVectorTextRenderer : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<PdfVectorTextRenderer> m_dari;
+    std::unique_ptr<PdfVectorTextRenderer> m_pashto;
+
+private slots:
+    void initTestCase()
+    {
+        m_dari = PdfVectorTextRenderer::load(QStringLiteral("FA"));
+        m_pashto = PdfVectorTextRenderer::load(QStringLiteral("ps"));
+    }
+
+    void fontsByLanguage()
+    {
+        QCOMPARE(m_dari->language(), QStringLiteral("fa"));
+        QCOMPARE(m_dari->regularPrimary()->name(), QStringLiteral("Vazirmatn Regular"));
+        QCOMPARE(m_dari->boldFallback()->name(), QStringLiteral("NotoNaskhArabic Bold"));
+        QCOMPARE(m_pashto->regularPrimary()->name(), QStringLiteral("NotoNaskhArabic Regular"));
+        QCOMPARE(m_pashto->boldFallback()->name(), QStringLiteral("Vazirmatn Bold"));
+        const auto empty = PdfVectorTextRenderer::empty();
+        QCOMPARE(empty->language(), QStringLiteral("en"));
+        QVERIFY(!empty->isLoaded());
+    }
+
+    void strongRightToLeft_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("strong");
+        QTest::newRow("persian word") << QStringLiteral("کابل") << true;
+        QTest::newRow("persian digits") << QStringLiteral("۱۲۵۰۰") << false;
+        QTest::newRow("persian digits, latin comma") << QStringLiteral("۱۲,۵۰۰") << false;
+        // The Arabic thousands separator is a letter of the Arabic block, so it counts.
+        QTest::newRow("arabic thousands separator") << QStringLiteral("۱۲٬۵۰۰") << true;
+        QTest::newRow("arabic-indic digits") << QStringLiteral("١٢٣") << false;
+        QTest::newRow("latin and punctuation") << QStringLiteral("USD 1,500.00 (ok)") << false;
+        QTest::newRow("presentation form") << QString(QChar(0xFEB3)) << true;
+        QTest::newRow("hebrew") << QStringLiteral("שלום") << true;
+        QTest::newRow("empty") << QString() << false;
+    }
+    void strongRightToLeft()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, strong);
+        QCOMPARE(PdfVectorTextRenderer::containsStrongRtlText(text), strong);
+        QVERIFY(PdfVectorTextRenderer::directionForText(text)
+                == (strong ? PdfTextDirection::RightToLeft : PdfTextDirection::LeftToRight));
+    }
+
+    void buildChoosesTheElement()
+    {
+        const ShapedFont *latin = m_dari->regularPrimary();
+        // An amount in Persian digits is plain, left-to-right text, never shaped.
+        auto amount = m_dari->build(QStringLiteral("۱۲۵۰۰"), latin, PdfTextDirection::RightToLeft, 10);
+        auto *plain = dynamic_cast<PlainTextElement *>(amount.get());
+        QVERIFY(plain);
+        QVERIFY(plain->style().direction == PdfTextDirection::LeftToRight);
+        QCOMPARE(plain->style().color, QColor(0, 0, 0, 255));
+
+        auto word = m_dari->build(QStringLiteral("کابل"), latin, PdfTextDirection::RightToLeft, 10,
+                                  {.softWrap = false, .textAlign = PdfTextAlign::Left});
+        auto *shaped = dynamic_cast<ShapedText *>(word.get());
+        QVERIFY(shaped);
+        QVERIFY(shaped->maximumLines() == 1);
+        QVERIFY(shaped->style().align == ShapedTextAlign::End);
+        QCOMPARE(shaped->language(), QStringLiteral("fa"));
+        QCOMPARE(shaped->style().fontSize, 10.0);
+
+        auto free = m_dari->build(QStringLiteral("کابل"), latin, std::nullopt, 10,
+                                  {.argb = 0x80FF0000, .bold = true});
+        auto *bold = dynamic_cast<ShapedText *>(free.get());
+        QVERIFY(bold);
+        QVERIFY(!bold->maximumLines());
+        QVERIFY(!bold->style().direction);
+        QCOMPARE(bold->style().primaryFont, m_dari->boldPrimary());
+        QCOMPARE(bold->style().color, QColor(255, 0, 0, 128));
+        // A Pashto letter in a Dari document is shaped as Pashto.
+        auto pashtoWord = m_dari->build(QStringLiteral("ښه"), latin, std::nullopt, 10);
+        QCOMPARE(static_cast<ShapedText *>(pashtoWord.get())->language(), QStringLiteral("ps"));
+    }
+
+    void pashtoTextIsEnlarged()
+    {
+        const ShapedFont *latin = m_pashto->regularFallback();
+        auto pashto = m_pashto->build(QStringLiteral("پښتو"), latin, PdfTextDirection::RightToLeft, 10);
+        QCOMPARE(static_cast<ShapedText *>(pashto.get())->style().fontSize, 10.8);
+        QCOMPARE(static_cast<ShapedText *>(pashto.get())->language(), QStringLiteral("ps"));
+        auto latinText = m_pashto->build(QStringLiteral("Kabul"), latin, std::nullopt, 10);
+        QCOMPARE(static_cast<PlainTextElement *>(latinText.get())->style().fontSize, 10.0);
+    }
+
+    void disposedRendererBuildsPlainText()
+    {
+        auto renderer = PdfVectorTextRenderer::load(QStringLiteral("fa"));
+        auto latin = ShapedFont::fromBytes(
+            PdfVectorTextRenderer::readFontAsset(QStringLiteral("assets/fonts/Vazirmatn-Regular.ttf")),
+            QStringLiteral("Latin"));
+        renderer->dispose();
+        renderer->dispose();
+        QCOMPARE(renderer->language(), QStringLiteral("fa"));
+        auto element = renderer->build(QStringLiteral("کابل"), latin.get(),
+                                       PdfTextDirection::RightToLeft, 10);
+        auto *plain = dynamic_cast<PlainTextElement *>(element.get());
+        QVERIFY(plain);
+        QCOMPARE(plain->style().font, latin.get());
+        QVERIFY(plain->style().direction == PdfTextDirection::RightToLeft);
+    }
+
+    void missingAssetFailsTheLoad()
+    {
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+                                 PdfVectorTextRenderer::readFontAsset(QStringLiteral("assets/fonts/None.ttf")));
+    }
+
+    // Lines as the reader sees them: the text layer extracts as the logical text, words in
+    // reading order, while every glyph on the page is a filled outline.
+    void extractsLogicalText_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("persian") << QStringLiteral("fa")
+                                 << QStringLiteral("صورت حساب مشتری در ولایت کابل می‌شود");
+        QTest::newRow("pashto") << QStringLiteral("ps")
+                                << QStringLiteral("د پیسو لېږد ډېر ښه او ګړندی دی");
+        QTest::newRow("persian, digits and latin")
+            << QStringLiteral("fa") << QStringLiteral("مبلغ 1500 دالر USD و ۲۵۰۰ افغانی در 1403/01/05");
+    }
+    void extractsLogicalText()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, text);
+        const PdfVectorTextRenderer &renderer = language == QLatin1String("ps") ? *m_pashto : *m_dari;
+        PdfDocumentWriter writer(a4());
+        PageFlow flow;
+        flow.add(renderer.build(text, renderer.regularPrimary(), PdfTextDirection::RightToLeft, 14));
+        flow.render(writer);
+        const QByteArray pdf = writer.toPdf();
+        keepSample(pdf, QStringLiteral("line-%1.pdf").arg(QTest::currentDataTag()).replace(' ', '-'));
+
+        const QString extracted = PdfTextExtraction::pdfToText(pdf);
+        if (extracted.isNull())
+            QSKIP("pdftotext is not installed");
+        QString expected = text;
+        expected.remove(QChar(0x200C)); // the reader drops the zero-width non-joiner
+        QString got = PdfTextExtraction::normalized(extracted);
+        got.remove(QChar(0x200C));
+        QCOMPARE(got, expected);
+
+        // The visible text is outlines only: every text object is invisible (mode 3), each
+        // glyph is a form holding one filled path, and each shaped run a form that holds its
+        // invisible text and places its glyphs.
+        const QList<QByteArray> decoded = streams(pdf);
+        int glyphForms = 0;
+        int placed = 0;
+        bool layer = false;
+        for (const QByteArray &stream : decoded) {
+            QVERIFY(!stream.contains(" 0 Tr "));
+            layer = layer || stream.contains(" 3 Tr ");
+            if (stream.contains(" Do\n")) { // a run
+                placed += stream.count(" Do\n");
+            } else if (stream.endsWith("h\nf\n")) {
+                ++glyphForms;
+                QCOMPARE(stream.count("f\n"), 1);
+            }
+        }
+        QVERIFY(layer);
+        QVERIFY(glyphForms > 5);
+        // Runs are placed at the size asked for: points per font unit to the last digit that
+        // counts (three decimals drew 9 pt text a tenth too small).
+        static const QRegularExpression placement(QStringLiteral("q ([\\d.]+) 0 0 -([\\d.]+) [\\d.]+ [\\d.]+ cm /R"));
+        const ShapedFont &font = *renderer.regularPrimary();
+        const double size = language == QLatin1String("ps") ? 14 * 1.08 : 14;
+        bool checked = false;
+        for (const QByteArray &stream : decoded) {
+            const QRegularExpressionMatch match = placement.match(QString::fromLatin1(stream));
+            if (match.hasMatch()) {
+                QVERIFY2(std::abs(match.captured(1).toDouble() - size / font.unitsPerEm()) < 1e-7,
+                         qPrintable(match.captured(1)));
+                checked = true;
+            }
+        }
+        QVERIFY(checked);
+        QVERIFY2(placed >= text.size() / 2, qPrintable(QString::number(placed)));
+    }
+
+    // Each document embeds the font cut to the glyphs its text uses, with the glyph numbers
+    // unchanged: a used glyph keeps its outline under its own number, an unused one is empty.
+    void everyDocumentEmbedsTheFontCutToItsGlyphs()
+    {
+        const QByteArray file = PdfVectorTextRenderer::readFontAsset(
+            QStringLiteral("assets/fonts/Vazirmatn-Regular.ttf"));
+        QVERIFY(!file.isEmpty());
+        const ShapedFont &whole = *m_dari->regularPrimary();
+        for (const QString &text : {QStringLiteral("کابل"), QStringLiteral("هرات")}) {
+            PdfDocumentWriter writer(a4());
+            PageFlow flow;
+            flow.add(m_dari->build(text, m_dari->regularPrimary(), PdfTextDirection::RightToLeft,
+                                   14));
+            flow.render(writer);
+            const QByteArray pdf = writer.toPdf();
+            QVERIFY(!streams(pdf).contains(file));
+            QByteArray program;
+            for (const QByteArray &stream : streams(pdf)) {
+                if (stream.startsWith(QByteArray("\x00\x01\x00\x00", 4)))
+                    program = stream;
+            }
+            QVERIFY(!program.isEmpty());
+            QVERIFY2(program.size() < file.size() / 4, qPrintable(QString::number(program.size())));
+            QVERIFY(pdf.contains("/Length1 " + QByteArray::number(program.size())));
+            const auto cut = ShapedFont::fromBytes(program, QStringLiteral("cut"));
+            for (const char32_t c : HarfBuzzUnicodeProperties::codePoints(text)) {
+                const quint32 glyph = whole.nominalGlyph(c);
+                QVERIFY(!cut->glyphOutline(glyph).isEmpty());
+                QCOMPARE(cut->glyphOutline(glyph).commands().size(),
+                         whole.glyphOutline(glyph).commands().size());
+            }
+            QVERIFY(cut->glyphOutline(whole.nominalGlyph(U'Z')).isEmpty());
+        }
+    }
+
+    // The preview and the printer paint the same element through QPainter: right-to-left text
+    // lands at the right edge of its box.
+    void painterCanvasDrawsTheSameOutlines()
+    {
+        QImage image(400, 100, QImage::Format_ARGB32);
+        image.setDotsPerMeterX(int(72 / 0.0254));
+        image.setDotsPerMeterY(int(72 / 0.0254));
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            PainterPageCanvas canvas(painter, QSizeF(400, 100));
+            auto element = m_dari->build(QStringLiteral("کابل"), m_dari->regularPrimary(),
+                                         PdfTextDirection::RightToLeft, 20);
+            element->layout(BoxConstraints::loose(380, 80));
+            element->paint(canvas, QPointF(10, 10));
+        }
+        int leftInk = 0;
+        int rightInk = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (qGray(image.pixel(x, y)) < 128)
+                    (x < 200 ? leftInk : rightInk)++;
+            }
+        }
+        QCOMPARE(leftInk, 0);
+        QVERIFY(rightInk > 50);
+    }
+
+    void longTextContinuesOnTheNextPage()
+    {
+        PdfDocumentWriter writer(a4());
+        PageFlow flow;
+        QStringList paragraphs;
+        for (int i = 1; i <= 80; ++i)
+            paragraphs.append(QStringLiteral("سطر شماره %1 از گزارش").arg(i));
+        flow.add(m_dari->build(paragraphs.join(QLatin1Char('\n')), m_dari->regularPrimary(),
+                               PdfTextDirection::RightToLeft, 12));
+        const int pages = flow.render(writer);
+        QCOMPARE(pages, writer.pageCount());
+        QVERIFY(writer.pageCount() >= 2);
+        const QByteArray pdf = writer.toPdf();
+        const QString first = PdfTextExtraction::normalized(PdfTextExtraction::pdfToText(pdf, 1, 1));
+        const QString second = PdfTextExtraction::normalized(PdfTextExtraction::pdfToText(pdf, 2, 2));
+        if (PdfTextExtraction::pdfToText(pdf).isNull())
+            QSKIP("pdftotext is not installed");
+        // The second page goes on with the line after the last one of the first page.
+        const QRegularExpression number(QStringLiteral("شماره (\\d+) از"));
+        auto lastOnFirst = first.lastIndexOf(number);
+        QVERIFY(lastOnFirst >= 0);
+        const int last = number.match(first, lastOnFirst).captured(1).toInt();
+        QVERIFY(last > 10 && last < 80);
+        QVERIFY2(second.startsWith(QStringLiteral("سطر شماره %1 از گزارش").arg(last + 1)),
+                 qPrintable(second.left(60)));
+        const QString all = PdfTextExtraction::normalized(PdfTextExtraction::pdfToText(pdf));
+        for (int i = 1; i <= 80; ++i)
+            QCOMPARE(all.count(QStringLiteral("سطر شماره %1 از گزارش").arg(i)), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPdfVectorTextRenderer)
+#include "tst_pdf_vector_text_renderer.moc"

@@ -1,0 +1,279 @@
+// The statement documents end to end: pages, repeated table headers, footers and totals as a
+// PDF reader extracts them, the report data and the file name.
+#include "documents/pdf/pdf_document_writer.h"
+#include "documents/pdf/pdf_statement_values.h"
+#include "documents/statement_pdf_document.h"
+#include "support/pdf_text_extraction.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QTest>
+
+namespace {
+
+void keepSample(const QByteArray &pdf, const QString &name)
+{
+    const QString dir = qEnvironmentVariable("VANDRIMEL_PDF_SAMPLES");
+    if (dir.isEmpty())
+        return;
+    QFile file(dir + QLatin1Char('/') + name);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(pdf);
+}
+
+QVariantMap row(int i, const QString &status, const QString &type, double amount,
+                const QString &currencyName, const QString &wire)
+{
+    return {
+        {QStringLiteral("status"), status},
+        {QStringLiteral("type"), type},
+        {QStringLiteral("amount"), amount},
+        {QStringLiteral("currency"), currencyName},
+        {QStringLiteral("commission_amount"), 5},
+        {QStringLiteral("sender_amount"), amount},
+        {QStringLiteral("sender_currency"), wire},
+        {QStringLiteral("receiver_amount"), amount},
+        {QStringLiteral("receiver_currency"), wire},
+        {QStringLiteral("receiver_phone_number"), QStringLiteral("0700%1").arg(i, 6, 10, QLatin1Char('0'))},
+        {QStringLiteral("sender_name"), QStringLiteral("Sender%1").arg(i)},
+        {QStringLiteral("receiver_name"), QStringLiteral("Receiver%1").arg(i)},
+        {QStringLiteral("note"), QStringLiteral("note%1").arg(i)},
+        {QStringLiteral("date"), QStringLiteral("1403/01/%1").arg(1 + i % 28)},
+    };
+}
+
+// 60 rows: every third a withdrawal, the rest deposits, all confirmed, in dollars; one
+// pending deposit at the end that the totals leave out.
+QVariantList sixtyRows()
+{
+    QVariantList rows;
+    for (int i = 1; i <= 59; ++i) {
+        const bool paid = i % 3 == 0;
+        rows.append(row(i, QStringLiteral("تکمیل شده"), paid ? QStringLiteral("برد") : QStringLiteral("رسید"),
+                        100 * i, QStringLiteral("دالر"), QStringLiteral("Dollar")));
+    }
+    rows.append(row(60, QStringLiteral("در انتظار"), QStringLiteral("رسید"), 100000,
+                    QStringLiteral("دالر"), QStringLiteral("Dollar")));
+    return rows;
+}
+
+StatementPdfInput clientInput(QVariantList rows)
+{
+    StatementPdfInput input;
+    input.rows = std::move(rows);
+    input.accountantName = QStringLiteral("Ahmad");
+    input.accountantAddress = QStringLiteral("Kabul");
+    input.accountantPhone = QStringLiteral("۰۷۰۰۱۱۱۲۲۲");
+    input.shopName = QStringLiteral("Shop");
+    input.clientName = QStringLiteral("Karim");
+    input.clientPhone = QStringLiteral("0799000111");
+    return input;
+}
+
+QString pageText(const QByteArray &pdf, int page)
+{
+    return PdfTextExtraction::normalized(PdfTextExtraction::pdfToText(pdf, page, page));
+}
+
+int pdfPageCount(const QByteArray &pdf)
+{
+    static const QRegularExpression count(QStringLiteral("/Count (\\d+)"));
+    return count.match(QString::fromLatin1(pdf)).captured(1).toInt();
+}
+
+} // namespace
+
+class TestStatementPdfDocument : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void sixtyRowsOverSeveralPagesInEnglish()
+    {
+        StatementPdfDocument document(StatementPdfKind::Client, QStringLiteral("en"),
+                                      clientInput(sixtyRows()), PdfPageFormat::a4().landscape());
+        const QByteArray pdf = document.toPdf();
+        keepSample(pdf, QStringLiteral("statement-en.pdf"));
+        if (PdfTextExtraction::pdfToText(pdf).isNull())
+            QSKIP("pdftotext is not installed");
+        const int pages = pdfPageCount(pdf);
+        QCOMPARE(pages, document.measureTransactionPageCount() + 1);
+        QVERIFY2(pages >= 3, qPrintable(QString::number(pages)));
+
+        const QString first = pageText(pdf, 1);
+        QVERIFY2(first.contains(QStringLiteral("Page 1 of %1").arg(pages)), qPrintable(first));
+        QVERIFY(first.contains(QStringLiteral("Financial summary")));
+        QVERIFY(first.contains(QStringLiteral("Accountant: Ahmad")));
+        QVERIFY(first.contains(QStringLiteral("Client: Karim")));
+        QVERIFY(first.contains(QStringLiteral("0700111222"))); // phone in Latin digits
+        QVERIFY(!first.contains(QStringLiteral("Receiver phone")));
+
+        // Dollar totals: deposits are the rows not divisible by 3, withdrawals the others.
+        double deposits = 0, withdrawals = 0;
+        for (int i = 1; i <= 59; ++i)
+            (i % 3 == 0 ? withdrawals : deposits) += 100 * i;
+        const PdfStatementValues english{PdfLocaleText(QStringLiteral("en"))};
+        const QString dollarBox = first.mid(first.indexOf(QStringLiteral("Dollar")));
+        QVERIFY2(dollarBox.contains(QStringLiteral("Total received %1").arg(english.formatAmount(deposits))),
+                 qPrintable(dollarBox));
+        QVERIFY(dollarBox.contains(QStringLiteral("Total paid %1").arg(english.formatAmount(withdrawals))));
+        QVERIFY(dollarBox.contains(QStringLiteral("Balance %1").arg(english.formatAmount(deposits - withdrawals))));
+        QVERIFY(first.contains(QStringLiteral("Confirmed transactions: 59")));
+        QVERIFY(first.contains(QStringLiteral("Pending transactions: 1")));
+
+        int numbered = 0;
+        for (int page = 2; page <= pages; ++page) {
+            const QString text = pageText(pdf, page);
+            QVERIFY2(text.contains(QStringLiteral("Page %1 of %2").arg(page).arg(pages)), qPrintable(text));
+            QVERIFY2(text.contains(QStringLiteral("Transaction list")), qPrintable(text));
+            for (const char *header : {"Note", "Status", "Receiver phone", "Receiver amount", "Receiver",
+                                       "Paid", "Received", "Sender", "Date", "No."})
+                QVERIFY2(text.contains(QLatin1String(header)), header);
+            numbered += int(text.count(QRegularExpression(QStringLiteral("\\bnote\\d+\\b"))));
+        }
+        QCOMPARE(numbered, 60); // every row once, none lost at a page break
+        QVERIFY(pageText(pdf, pages).contains(QStringLiteral("note60")));
+    }
+
+    void dariFootersAndDigits()
+    {
+        StatementPdfDocument document(StatementPdfKind::Client, QStringLiteral("fa"),
+                                      clientInput(sixtyRows()), PdfPageFormat::a4().landscape());
+        const QByteArray pdf = document.toPdf();
+        keepSample(pdf, QStringLiteral("statement-fa.pdf"));
+        if (PdfTextExtraction::pdfToText(pdf).isNull())
+            QSKIP("pdftotext is not installed");
+        const int pages = pdfPageCount(pdf);
+        const PdfStatementValues dari{PdfLocaleText(QStringLiteral("fa"))};
+        for (int page = 1; page <= pages; ++page) {
+            const QString text = pageText(pdf, page);
+            // The reader gives the right-to-left words in logical order.
+            QVERIFY2(text.contains(QStringLiteral("صفحه ") + dari.documentNumber(page)
+                                   + QStringLiteral(" از ") + dari.documentNumber(pages))
+                         || text.contains(dari.documentNumber(pages) + QStringLiteral(" از ")
+                                          + dari.documentNumber(page) + QStringLiteral(" صفحه")),
+                     qPrintable(text.right(200)));
+        }
+        QVERIFY(pageText(pdf, 2).contains(QStringLiteral("تلفن گیرنده")));
+    }
+
+    void noRowsIsOnePage()
+    {
+        StatementPdfDocument document(StatementPdfKind::Client, QStringLiteral("en"), clientInput({}),
+                                      PdfPageFormat::a4().landscape());
+        QCOMPARE(document.measureTransactionPageCount(), 0);
+        PdfDocumentWriter writer(QSizeF(PdfPageFormat::a4().landscape().width,
+                                        PdfPageFormat::a4().landscape().height));
+        QCOMPARE(document.render(writer), 1);
+        QCOMPARE(writer.pageCount(), 1);
+        const QString text = PdfTextExtraction::normalized(PdfTextExtraction::pdfToText(writer.toPdf()));
+        if (text.isNull())
+            QSKIP("pdftotext is not installed");
+        QVERIFY(text.contains(QStringLiteral("Page 1 of 1")));
+        QVERIFY(text.contains(QStringLiteral("Confirmed transactions: 0")));
+    }
+
+    void reportData()
+    {
+        QVariantList rows = sixtyRows().mid(0, 3);
+        rows.append(QVariantMap()); // an empty row is dropped from the table and the counts
+        QVariantMap first = rows.at(0).toMap();
+        first.insert(QStringLiteral("fatherName"), QStringLiteral("Rahim"));
+        rows[0] = first;
+        StatementPdfInput input = clientInput(rows);
+        input.startDate = QStringLiteral("1403/01/01");
+        StatementPdfDocument document(StatementPdfKind::Client, QStringLiteral("en"), input,
+                                      PdfPageFormat::a4().landscape());
+        const QVariantMap data = document.reportData();
+        QCOMPARE(document.tableRows().size(), 3);
+        QCOMPARE(data.value(QStringLiteral("total_transactions")).toInt(), 3);
+        QCOMPARE(data.value(QStringLiteral("total_pending")).toInt(), 0);
+        QCOMPARE(data.value(QStringLiteral("start_date")).toString(), QStringLiteral("1403/01/01"));
+        // A missing end date is today's solar date.
+        QCOMPARE(data.value(QStringLiteral("end_date")).toString(), PdfStatementValues::currentPersianDate());
+        // The father's name comes from the first row when no argument gives one.
+        QCOMPARE(data.value(QStringLiteral("client_father_name")).toString(), QStringLiteral("Rahim"));
+        QCOMPARE(data.value(QStringLiteral("client_display_name")).toString(),
+                 QStringLiteral("Karim, child of Rahim"));
+        QCOMPARE(data.value(QStringLiteral("period_scope")).toString(), QStringLiteral("All periods"));
+        // The argument wins over the rows.
+        input.clientFatherName = QStringLiteral("Nabi");
+        StatementPdfDocument withArgument(StatementPdfKind::Client, QStringLiteral("en"), input,
+                                          PdfPageFormat::a4().landscape());
+        QCOMPARE(withArgument.reportData().value(QStringLiteral("client_father_name")).toString(),
+                 QStringLiteral("Nabi"));
+    }
+
+    void dateRangeBoxOnlyWithBothDates()
+    {
+        StatementPdfInput input = clientInput({});
+        input.startDate = QStringLiteral("1403/01/01");
+        StatementPdfDocument oneDate(StatementPdfKind::Client, QStringLiteral("en"), input,
+                                     PdfPageFormat::a4().landscape());
+        const QString without = PdfTextExtraction::normalized(PdfTextExtraction::pdfToText(oneDate.toPdf()));
+        if (without.isNull())
+            QSKIP("pdftotext is not installed");
+        QVERIFY(!without.contains(QStringLiteral("Date range")));
+        input.endDate = QStringLiteral("1403/02/01");
+        StatementPdfDocument both(StatementPdfKind::Client, QStringLiteral("en"), input,
+                                  PdfPageFormat::a4().landscape());
+        const QString with = PdfTextExtraction::normalized(PdfTextExtraction::pdfToText(both.toPdf()));
+        QVERIFY2(with.contains(QStringLiteral("Date range: From 1403/01/01 to 1403/02/01")), qPrintable(with));
+    }
+
+    void fileNameStaysInTheFolder()
+    {
+        StatementPdfInput input = clientInput({});
+        input.clientName = QStringLiteral("../x/Karim");
+        StatementPdfDocument document(StatementPdfKind::Client, QStringLiteral("fa"), input,
+                                      PdfPageFormat::a4().landscape());
+        const QString name = document.fileName();
+        QVERIFY(!name.contains(QLatin1Char('/')));
+        QVERIFY(!name.contains(QStringLiteral("..")));
+        QVERIFY(name.startsWith(QStringLiteral("گزارش ")));
+        QVERIFY(name.endsWith(QString(PdfStatementValues::currentPersianDate()).replace('/', '-')
+                              + QStringLiteral(".pdf")));
+        QVERIFY(name.contains(QStringLiteral("Karim")));
+    }
+    void accountantReportWithCommissions()
+    {
+        QVariantMap afghani = row(1, QStringLiteral("تکمیل شده"), QStringLiteral("رسید"), 1000,
+                                  QStringLiteral("افغانی"), QStringLiteral("Afghani"));
+        afghani.insert(QStringLiteral("commission_amount"), 50);
+        afghani.insert(QStringLiteral("sender_father_name"), QStringLiteral("Rahim"));
+        QVariantMap dollar = row(2, QStringLiteral("تکمیل شده"), QStringLiteral("برد"), 200,
+                                 QStringLiteral("دالر"), QStringLiteral("Dollar"));
+        dollar.insert(QStringLiteral("commission_amount"), 10);
+        dollar.insert(QStringLiteral("date"), QStringLiteral("۵ حمل ۱۴۰۳"));
+        StatementPdfInput input;
+        input.rows = {afghani, dollar};
+        input.accountantName = QStringLiteral("Ahmad");
+        input.shopName = QStringLiteral("Shop");
+        input.periodScopeLabel = QStringLiteral("Current period");
+        StatementPdfDocument document(StatementPdfKind::Accountant, QStringLiteral("en"), input,
+                                      PdfPageFormat::a4().landscape());
+        const QByteArray pdf = document.toPdf();
+        keepSample(pdf, QStringLiteral("accountant-en.pdf"));
+        if (PdfTextExtraction::pdfToText(pdf).isNull())
+            QSKIP("pdftotext is not installed");
+        QCOMPARE(pdfPageCount(pdf), 2);
+        const QString first = pageText(pdf, 1);
+        QVERIFY2(first.contains(QStringLiteral("Accountant financial summary")), qPrintable(first));
+        QVERIFY(first.contains(QStringLiteral("Accountant report")));
+        QVERIFY(first.contains(QStringLiteral("Period: Current period")));
+        QVERIFY(first.contains(QStringLiteral("Total commission 60")));
+        QVERIFY(first.contains(QStringLiteral("Page 1 of 2")));
+        QVERIFY(!first.contains(QStringLiteral("Client:")));
+        const QString table = pageText(pdf, 2);
+        QVERIFY2(table.contains(QStringLiteral("Accountant transactions")), qPrintable(table));
+        QVERIFY(table.contains(QStringLiteral("Commission")));
+        QVERIFY(table.contains(QStringLiteral("note1 50 Confirmed")));
+        QVERIFY(table.contains(QStringLiteral("note2 10 Confirmed")));
+        QVERIFY(table.contains(QStringLiteral("Sender1, child of Rahim")));
+        QVERIFY(table.contains(QStringLiteral("Sender2 1403/01/05")));
+        QVERIFY(document.fileName().startsWith(QStringLiteral("گزارش حساب صراف ")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStatementPdfDocument)
+#include "tst_statement_pdf_document.moc"

@@ -1,0 +1,269 @@
+#include "ledger/client_balance_service.h"
+#include "ledger/offline_store.h"
+#include "support/fake_clock.h"
+#include "support/signed_in_store.h"
+#include "support/task_watch.h"
+
+#include <QDateTime>
+#include <QTest>
+
+Q_DECLARE_METATYPE(QList<QVariantMap>)
+
+namespace {
+
+QVariantMap tx(const QString &sender, const QString &receiver, const QString &type,
+               const QString &sentCurrency, const QVariant &sent, const QString &receivedCurrency = {},
+               const QVariant &received = {}, const QString &route = QStringLiteral("Safe"),
+               const QString &status = QStringLiteral("Confirmed"))
+{
+    QVariantMap row{{"sender_id", sender},       {"receiver_id", receiver}, {"type", type},
+                    {"sender_currency", sentCurrency}, {"sender_amount", sent},
+                    {"status", status},          {"money_route", route}};
+    if (!receivedCurrency.isEmpty())
+        row.insert("receiver_currency", receivedCurrency);
+    if (received.isValid())
+        row.insert("receiver_amount", received);
+    return row;
+}
+
+// A scripted API client: pages of transactions per client, and the balance list answer.
+struct Script
+{
+    QHash<QString, QList<QVariantMap>> pages; // client id -> all rows
+    QSet<QString> failing;                    // clients whose pages fail
+    QVariantMap fastReply;
+    QList<std::pair<QString, int>> requests;
+
+    ClientBalanceService::Source source()
+    {
+        return {[this]() -> QCoro::Task<QVariantMap> { co_return fastReply; },
+                [this](QString id, int page) -> QCoro::Task<QVariantMap> {
+                    requests.append({id, page});
+                    if (failing.contains(id))
+                        co_return QVariantMap{{"success", false}, {"message", "locked"}};
+                    if (!pages.contains(id))
+                        co_return QVariantMap{{"success", false}, {"message", "Client not found"}};
+                    const QList<QVariantMap> all = pages.value(id);
+                    QVariantList rows;
+                    for (int i = (page - 1) * 100; i < all.size() && i < page * 100; ++i)
+                        rows << all.at(i);
+                    co_return QVariantMap{{"success", true},
+                                          {"data", QVariantMap{{"transactions", rows}}}};
+                }};
+    }
+};
+
+} // namespace
+
+class tst_ClientBalanceService : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void summarize_data()
+    {
+        QTest::addColumn<QList<QVariantMap>>("rows");
+        QTest::addColumn<QString>("currency");
+        QTest::addColumn<double>("net");
+        const QString me = QStringLiteral("me");
+        using L = QList<QVariantMap>;
+        QTest::newRow("deposit both spellings")
+            << L{tx(me, {}, "Deposit", "Afghani", 100), tx(me, {}, "deposit", "Afghani", 50)}
+            << "Afghani" << 150.0;
+        QTest::newRow("pending, voided, deleted never count")
+            << L{tx(me, {}, "Deposit", "Afghani", 100, {}, {}, "Safe", "Pending"),
+                 [&] { auto r = tx(me, {}, "Deposit", "Afghani", 7); r.insert("voided_at", "x"); return r; }(),
+                 [&] { auto r = tx(me, {}, "Deposit", "Afghani", 9); r.insert("deleted_at", "x"); return r; }()}
+            << "Afghani" << 0.0;
+        QTest::newRow("currency in other case counts nowhere")
+            << L{tx(me, {}, "Deposit", "afghani", 100)} << "Afghani" << 0.0;
+        QTest::newRow("withdrawal subtracts")
+            << L{tx(me, {}, "Deposit", "Dollar", 100), tx(me, {}, "Withdrawal", "Dollar", 30)}
+            << "Dollar" << 70.0;
+        QTest::newRow("internal transfer: receiving leg gives nothing")
+            << L{tx("other", me, "Withdrawal", "Dollar", 40, "Dollar", 40, "InternalTransfer")}
+            << "Dollar" << 0.0;
+        QTest::newRow("internal transfer: sending leg by its type")
+            << L{tx(me, "other", "Withdrawal", "Dollar", 40, "Dollar", 40, "InternalTransfer")}
+            << "Dollar" << -40.0;
+        QTest::newRow("received amount counts for the receiver")
+            << L{tx("other", me, "Withdrawal", "Euro", 10, "Euro", 12)} << "Euro" << 12.0;
+        QTest::newRow("received amount absent adds 0")
+            << L{tx("other", me, "Withdrawal", "Euro", 10, "Euro")} << "Euro" << 0.0;
+        // The store's rule: a self-deposit in two currencies credits both currencies.
+        QTest::newRow("self deposit: received currency")
+            << L{tx(me, me, "Deposit", "Dollar", 100, "Afghani", 7000)} << "Afghani" << 7000.0;
+        QTest::newRow("self deposit: sent currency too")
+            << L{tx(me, me, "Deposit", "Dollar", 100, "Afghani", 7000)} << "Dollar" << 100.0;
+        QTest::newRow("self deposit, one currency: received amount only")
+            << L{tx(me, me, "Deposit", "Dollar", 100, "Dollar", 90)} << "Dollar" << 90.0;
+        QTest::newRow("self withdrawal: credits received, subtracts sent")
+            << L{tx(me, me, "Withdrawal", "Dollar", 100, "Dollar", 90)} << "Dollar" << -10.0;
+        QTest::newRow("text amounts") << L{tx(me, {}, "Deposit", "Lira", QStringLiteral("1500.5")),
+                                           tx(me, {}, "Deposit", "Lira", QStringLiteral(" 20 ")),
+                                           tx(me, {}, "Deposit", "Lira", QStringLiteral("1,500"))}
+                                      << "Lira" << 1520.5;
+    }
+    void summarize()
+    {
+        QFETCH(QList<QVariantMap>, rows);
+        QFETCH(QString, currency);
+        QFETCH(double, net);
+        const auto sums = ClientBalanceService::summarize(rows, QStringLiteral("me"));
+        QCOMPARE(sums.size(), 7);
+        QCOMPARE(sums.value(currencyByName(currency)), net);
+    }
+
+    // Both ways give every client the same figures: the fallback sums by the store's rule.
+    void fallbackAgreesWithTheStore()
+    {
+        SignedInStore store;
+        const QString a = store.addClient(QStringLiteral("Ahmad"), QStringLiteral("0700000001"));
+        const QString b = store.addClient(QStringLiteral("Bashir"), QStringLiteral("0700000002"));
+        auto form = [](const QString &sender, const QString &receiver, const QString &type,
+                       const QString &sent, double amount, const QString &received, double got) {
+            QVariantMap f{{"type", type},
+                          {"sender_id", sender},
+                          {"sender_amount", amount},
+                          {"sender_currency", sent},
+                          {"status", "Confirmed"},
+                          {"money_route", "Safe"},
+                          {"commission", 0},
+                          {"date_time", "2026-12-01T08:00:00Z"}};
+            if (!receiver.isEmpty()) {
+                f.insert("receiver_id", receiver);
+                f.insert("receiver_type", "Client");
+                f.insert("receiver_amount", got);
+                f.insert("receiver_currency", received);
+            } else {
+                f.insert("receiver_type", "Unspecified");
+            }
+            return f;
+        };
+        store.wait(OfflineStore::createTransaction(form(a, a, "Deposit", "Dollar", 100, "Afghani", 7000)));
+        store.wait(OfflineStore::createTransaction(form(a, b, "Withdrawal", "Euro", 50, "Euro", 45)));
+        store.wait(OfflineStore::createTransaction(form(b, {}, "Deposit", "Lira", 12.5, {}, 0)));
+
+        const auto fast = awaitTask(ClientBalanceService::loadAllFast());
+        const QList<QVariantMap> clients = store.wait(OfflineStore::clients());
+        const auto slow = awaitTask(ClientBalanceService::loadAll(clients, [](int, int) {}));
+        QCOMPARE(fast.entries.size(), 2);
+        QCOMPARE(slow.size(), 2);
+        for (int i = 0; i < 2; ++i) {
+            QCOMPARE(slow.at(i).id(), fast.entries.at(i).id());
+            for (int c = 0; c < 7; ++c)
+                QCOMPARE(slow.at(i).balance(Currency(c)), fast.entries.at(i).balance(Currency(c)));
+            QVERIFY(!slow.at(i).isUnavailable());
+        }
+        QCOMPARE(fast.entries.at(0).dollar(), 100.0);
+        QCOMPARE(fast.entries.at(0).afghani(), 7000.0);
+    }
+
+    void perClientPagingAndProgress()
+    {
+        Script script;
+        QList<QVariantMap> hundred;
+        for (int i = 0; i < 100; ++i)
+            hundred << tx("a", {}, "Deposit", "Afghani", 1);
+        script.pages.insert("a", hundred);
+        script.pages.insert("b", {tx("b", {}, "Withdrawal", "Dollar", 5)});
+        script.pages.insert("c", {});
+        QList<std::pair<int, int>> progress;
+        const QList<QVariantMap> clients = {{{"id", "a"}, {"full_name", "A"}},
+                                            {{"id", "b"}, {"full_name", "B"}, {"phone_number", "079"}},
+                                            {{"id", "c"}}};
+        const auto entries = awaitTask(ClientBalanceService::loadAll(
+            clients, [&](int done, int total) { progress.append({done, total}); }, script.source()));
+        QCOMPARE(progress, (QList<std::pair<int, int>>{{1, 3}, {2, 3}, {3, 3}}));
+        // Exactly 100 rows cost a second, empty page.
+        QCOMPARE(script.requests.count({"a", 2}), 1);
+        QCOMPARE(script.requests.count({"a", 3}), 0);
+        QCOMPARE(entries.at(0).afghani(), 100.0);
+        QCOMPARE(entries.at(1).dollar(), -5.0);
+        QCOMPARE(entries.at(1).phoneNumber().value(), QStringLiteral("079"));
+        QCOMPARE(entries.at(2).fullName(), QString::fromUtf8("نامشخص"));
+        QVERIFY(!entries.at(2).isUnavailable());
+    }
+
+    // A client whose transactions cannot be read is marked unavailable, never settled.
+    void unreadableClientIsUnavailable()
+    {
+        Script script;
+        script.pages.insert("ok", {tx("ok", {}, "Deposit", "Euro", 3)});
+        script.failing.insert("broken");
+        const auto entries = awaitTask(ClientBalanceService::loadAll(
+            {{{"id", "broken"}, {"full_name", "Broken"}}, {{"id", "ok"}, {"full_name", "Ok"}}},
+            [](int, int) {}, script.source()));
+        QCOMPARE(entries.size(), 2);
+        QVERIFY(entries.at(0).isUnavailable());
+        QCOMPARE(entries.at(0).fullName(), QStringLiteral("Broken"));
+        QVERIFY(!entries.at(1).isUnavailable());
+        QCOMPARE(entries.at(1).euro(), 3.0);
+    }
+
+    void fastAnswers_data()
+    {
+        QTest::addColumn<QVariantMap>("reply");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<int>("entries");
+        QTest::newRow("failure with message") << QVariantMap{{"success", false}, {"message", "boom"}}
+                                              << "boom" << 0;
+        QTest::newRow("failure without message") << QVariantMap{{"success", false}}
+                                                 << QString::fromUtf8("خطا در دریافت مانده مشتریان") << 0;
+        QTest::newRow("odd shapes give fewer entries")
+            << QVariantMap{{"success", true},
+                           {"data", QVariantMap{{"clients", QVariantList{QVariantMap{{"id", "x"}}, 5, "y"}}}}}
+            << "" << 1;
+        QTest::newRow("clients not a list") << QVariantMap{{"success", true}, {"data", QVariantMap{{"clients", 3}}}}
+                                            << "" << 0;
+    }
+    void fastAnswers()
+    {
+        QFETCH(QVariantMap, reply);
+        QFETCH(QString, error);
+        QFETCH(int, entries);
+        Script script;
+        script.fastReply = reply;
+        auto watch = watchTask(ClientBalanceService::loadAllFast(script.source()));
+        ::settle(watch);
+        if (!error.isEmpty()) {
+            QVERIFY(watch->error);
+            try {
+                std::rethrow_exception(watch->error);
+            } catch (const ClientBalanceService::LoadError &e) {
+                QCOMPARE(e.message(), error);
+            }
+            return;
+        }
+        QCOMPARE(watch->get().entries.size(), entries);
+    }
+
+    void generatedAt()
+    {
+        Script script;
+        script.fastReply = {{"success", true}, {"data", QVariantMap{{"clients", QVariantList{}}, {"generated_at", 42}}}};
+        QCOMPARE(awaitTask(ClientBalanceService::loadAllFast(script.source())).generatedAt, 42);
+        // Without a usable stamp the list is stamped by the application's clock, the one its
+        // age is measured with, never the wall clock.
+        FakeClock clock;
+        clock.setNow(QDateTime(QDate(2020, 1, 2), QTime(3, 4), Qt::UTC));
+        Clock::setInstance(&clock);
+        script.fastReply = {{"success", true}, {"data", QVariantMap{{"generated_at", "42"}}}};
+        const qint64 stamped = awaitTask(ClientBalanceService::loadAllFast(script.source())).generatedAt;
+        Clock::setInstance(nullptr);
+        QCOMPARE(stamped, clock.nowUtc().toMSecsSinceEpoch());
+    }
+
+    void serverRow()
+    {
+        const ClientBalanceEntry entry = ClientBalanceService::entryFromServerRow(
+            {{"id", "fallback"}, {"net_afghani", -500}, {"net_dollar", "20"}, {"father_name", "F"}});
+        QCOMPARE(entry.id(), QStringLiteral("fallback"));
+        QCOMPARE(entry.fullName(), QString::fromUtf8("نامشخص"));
+        QCOMPARE(entry.sortMagnitude(), 500.0);
+        QCOMPARE(entry.fatherName().value(), QStringLiteral("F"));
+        QVERIFY(!entry.phoneNumber());
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_ClientBalanceService)
+#include "tst_client_balance_service.moc"

@@ -1,0 +1,724 @@
+// The local-first ledger operations of the API client over a real encrypted store: the offline
+// permission gate, the reads with their paging, the writes with the bookkeeping after them, and
+// what a caller gets when the store or the bookkeeping fails. The sync coordinator is replaced
+// by one whose runner only counts the passes asked of it.
+#include "l10n/app_localizations.h"
+#include "l10n/core_localizations.h"
+#include "ledger/local_ledger.h"
+#include "ledger/offline_store.h"
+#include "ledger/transaction_cache_service.h"
+#include "ledger/workspace_data_refresh_notifier.h"
+#include "local/db.h"
+#include "net/api_service.h"
+#include "platform/preference_store.h"
+#include "repositories/connectivity_stream.h"
+#include "support/signed_in_store.h"
+#include "sync/workspace_sync_coordinator.h"
+#include "utils/json_codec.h"
+
+#include <QFile>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+const QString kAccountantOnly = QStringLiteral("این عملیات فقط برای حساب صراف مجاز است.");
+const QString kProfileMissing = QStringLiteral("اطلاعات دسترسی حساب در این دستگاه موجود نیست.");
+const QString kLevel =
+    QStringLiteral("سطح دسترسی فعلی شما اجازه این عملیات را نمی\u200Cدهد.");
+
+QVariantMap refusal(const QString &code, const QString &message)
+{
+    return {{"success", false}, {"code", code}, {"message", message}};
+}
+
+QVariantMap deposit(const QString &clientId, double amount, const QString &createdNote = {})
+{
+    return {{"date_time", "2026-03-20T10:00:00Z"},
+            {"type", "Deposit"},
+            {"sender_id", clientId},
+            {"sender_name", "Ahmad"},
+            {"receiver_id", QVariant()},
+            {"receiver_name", QVariant()},
+            {"receiver_type", "Other"},
+            {"custom_receiver_name", "Shop"},
+            {"sender_amount", amount},
+            {"sender_currency", "Dollar"},
+            {"receiver_amount", QVariant()},
+            {"receiver_currency", QVariant()},
+            {"commission_amount", 0.0},
+            {"receiver_phone_number", QVariant()},
+            {"status", "Confirmed"},
+            {"note", createdNote},
+            {"locale_name", "en"},
+            {"money_route", "Safe"}};
+}
+
+// Preferences over the fixture's file that can refuse to write one key, as a full or
+// read-only disk would.
+class FaultyPreferences : public PreferenceStore
+{
+public:
+    using PreferenceStore::PreferenceStore;
+    QString failingKey;
+    void setValue(const QString &key, const QVariant &value) override
+    {
+        if (key == failingKey)
+            throw std::runtime_error("preference file is read-only");
+        PreferenceStore::setValue(key, value);
+    }
+};
+
+} // namespace
+
+class tst_LocalLedger : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<SignedInStore> m_store;
+    std::unique_ptr<FaultyPreferences> m_prefs;
+    QVariantMap m_profile;
+    int m_syncPasses = 0;
+    QPointer<ConnectivityStream> m_stream;
+    std::unique_ptr<QSignalSpy> m_notices;
+
+    template <typename T> static auto wait(QCoro::Task<T> task)
+    {
+        return SignedInStore::wait(std::move(task));
+    }
+    void setProfile(const QVariantMap &changes)
+    {
+        QVariantMap profile = m_profile;
+        for (auto it = changes.cbegin(); it != changes.cend(); ++it)
+            profile.insert(it.key(), it.value());
+        m_prefs->setValue("accountant", QString::fromUtf8(JsonCodec::encode(profile)));
+    }
+    // Lets queued sync requests run.
+    static void drainEvents()
+    {
+        for (int i = 0; i < 10; ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+    QString addTransaction(const QString &clientId, double amount)
+    {
+        return wait(OfflineStore::createTransaction(deposit(clientId, amount)))
+            .value("id")
+            .toString();
+    }
+    // Many rows in one database transaction, as the store writes them.
+    void addTransactions(const QString &clientId, int count)
+    {
+        auto db = m_store->database().open();
+        auto job = [clientId, count](Db &t) {
+            for (int i = 0; i < count; ++i) {
+                QVariantMap form = deposit(clientId, 1 + i);
+                form.insert("date_time",
+                            QDateTime(QDate(2026, 1, 1), QTime(0, 0), Qt::UTC)
+                                .addSecs(60LL * i)
+                                .toString(Qt::ISODate));
+                OfflineStore::createTransactionInDatabase(t, "device-bulk", form, "ws-1");
+            }
+        };
+        wait(db->transaction(std::move(job)));
+    }
+    QVariantMap data(const QVariantMap &answer) { return answer.value("data").toMap(); }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_store = std::make_unique<SignedInStore>();
+        m_prefs = std::make_unique<FaultyPreferences>(m_store->database().dirs().root() +
+                                                      "/prefs.ini");
+        PreferenceStore::setInstance(m_prefs.get());
+        m_profile = JsonCodec::decodeObject(m_prefs->string("accountant").toUtf8());
+        m_profile.insert("status", "active");
+        m_profile.insert("access_level", "full");
+        setProfile({});
+        m_prefs->setValue("userType", "accountant");
+        TransactionCacheService::resetForTesting();
+
+        m_syncPasses = 0;
+        WorkspaceSyncCoordinator::Collaborators c;
+        c.connectivity = [this](QObject *parent) {
+            m_stream = new ConnectivityStream(parent);
+            return m_stream.data();
+        };
+        c.syncRunner = [this]() -> QCoro::Task<void> {
+            ++m_syncPasses;
+            co_return;
+        };
+        c.signInCheck = []() -> QCoro::Task<bool> { co_return true; };
+        c.delay = [](int ms) { return Clock::instance().sleep(ms); };
+        WorkspaceSyncCoordinator::installForTesting(std::move(c));
+        WorkspaceSyncCoordinator::instance().start();
+        m_stream->feed(true);
+        m_store->clock().advance(ConnectivityStream::kDebounceMs);
+        drainEvents();
+        m_syncPasses = 0;
+        m_notices = std::make_unique<QSignalSpy>(&WorkspaceDataRefreshNotifier::instance(),
+                                                 &WorkspaceDataRefreshNotifier::changed);
+    }
+    void cleanup()
+    {
+        m_notices.reset();
+        WorkspaceSyncCoordinator::resetForTesting();
+        TransactionCacheService::resetForTesting();
+        m_store.reset();
+        m_prefs.reset();
+    }
+
+    // --- The gate ---
+
+    void gateRefusesWithItsMapsAndWritesNothing_data()
+    {
+        QTest::addColumn<QString>("userType");
+        QTest::addColumn<QVariant>("profile"); // a map to merge, a text stored as is, or none
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QVariantMap>("expected"); // empty: allowed
+
+        const QVariantMap allowed;
+        const QVariantMap level = refusal("permission_denied", kLevel);
+        const QVariantMap notAccountant = refusal("permission_denied", kAccountantOnly);
+        const QVariantMap missing = refusal("profile_unavailable", kProfileMissing);
+        auto p = [](const QString &status, const QString &accessLevel) {
+            return QVariant(QVariantMap{{"status", status}, {"access_level", accessLevel}});
+        };
+        const QVariant full = p("active", "full");
+        const QStringList actions{"create_transaction", "edit_transaction", "delete_transaction",
+                                  "create_client", "edit_client"};
+
+        for (const QString &action : actions) {
+            QTest::addRow("client user, %s", qPrintable(action))
+                << "client" << full << action << notAccountant;
+            QTest::addRow("full, %s", qPrintable(action)) << "accountant" << full << action
+                                                           << allowed;
+        }
+        QTest::newRow("no user type") << QString() << full << "create_transaction"
+                                      << notAccountant;
+        // The user type is checked before the stored record is read.
+        QTest::newRow("client user without a record")
+            << "client" << QVariant() << "create_transaction" << notAccountant;
+        QTest::newRow("no record") << "accountant" << QVariant() << "create_transaction"
+                                   << missing;
+        QTest::newRow("record is a list") << "accountant" << QVariant("[1,2]")
+                                          << "create_transaction" << missing;
+        QTest::newRow("record is null") << "accountant" << QVariant("null") << "create_client"
+                                        << missing;
+        QTest::newRow("broken record") << "accountant" << QVariant("{\"status\":")
+                                       << "create_transaction" << level;
+        for (const QString &status : {"pending", "suspended", "inactive", ""}) {
+            QTest::addRow("status '%s'", qPrintable(status))
+                << "accountant" << p(status, "full") << "create_transaction" << level;
+        }
+        QTest::newRow("status ' Active ', level 'FULL '")
+            << "accountant" << p(" Active ", "FULL ") << "delete_transaction" << allowed;
+        const QMap<QString, QVariantMap> limited{{"create_transaction", allowed},
+                                                 {"edit_transaction", allowed},
+                                                 {"delete_transaction", level},
+                                                 {"create_client", level},
+                                                 {"edit_client", level}};
+        for (auto it = limited.cbegin(); it != limited.cend(); ++it) {
+            QTest::addRow("limited, %s", qPrintable(it.key()))
+                << "accountant" << p("active", "limited") << it.key() << it.value();
+        }
+        for (const QString &lvl : {"view_only", "restricted", "", "owner"}) {
+            for (const QString &action : {"create_transaction", "edit_client"}) {
+                QTest::addRow("level '%s', %s", qPrintable(lvl), qPrintable(action))
+                    << "accountant" << p("active", lvl) << action << level;
+            }
+        }
+    }
+    void gateRefusesWithItsMapsAndWritesNothing()
+    {
+        QFETCH(QString, userType);
+        QFETCH(QVariant, profile);
+        QFETCH(QString, action);
+        QFETCH(QVariantMap, expected);
+
+        const QString client = m_store->addClient("Ahmad", "0700000001");
+        const QString tx = addTransaction(client, 10);
+        const QString before = m_store->dump();
+        m_notices->clear();
+
+        if (userType.isNull())
+            m_prefs->remove("userType");
+        else
+            m_prefs->setValue("userType", userType);
+        if (!profile.isValid())
+            m_prefs->remove("accountant");
+        else if (profile.typeId() == QMetaType::QString)
+            m_prefs->setValue("accountant", profile.toString());
+        else
+            setProfile(profile.toMap());
+
+        QCOMPARE(wait(LocalLedger::offlineMutationDenial(action)).value_or(QVariantMap()),
+                 expected);
+
+        QVariantMap answer;
+        if (action == "create_transaction")
+            answer = wait(LocalLedger::createTransaction(deposit(client, 20)));
+        else if (action == "edit_transaction")
+            answer = wait(LocalLedger::updateTransaction(tx, deposit(client, 30)));
+        else if (action == "delete_transaction")
+            answer = wait(LocalLedger::deleteTransaction(tx));
+        else if (action == "create_client")
+            answer = wait(LocalLedger::createClient(
+                {{"full_name", "Bashir"}, {"phone_number", "0700000002"}, {"password", "secret1"}},
+                SignedInStore::verifier()));
+        else
+            answer = wait(LocalLedger::updateClient(client, {{"full_name", "Ahmad K"}}));
+        drainEvents();
+
+        if (expected.isEmpty()) {
+            QCOMPARE(answer.value("success"), QVariant(true));
+            QVERIFY(m_store->dump() != before);
+            QCOMPARE(m_syncPasses, 1);
+        } else {
+            QCOMPARE(answer, expected);
+            QCOMPARE(m_store->dump(), before);
+            QCOMPARE(m_notices->size(), 0);
+            QCOMPARE(m_syncPasses, 0);
+        }
+    }
+
+    void unknownActionIsRefused()
+    {
+        QCOMPARE(wait(LocalLedger::offlineMutationDenial("delete_everything")),
+                 std::optional<QVariantMap>(refusal("permission_denied", kLevel)));
+    }
+
+    // --- Reads ---
+
+    // The count is taken in the database and must follow the list's rule: live, active clients
+    // of the signed-in workspace only.
+    void clientCountFollowsTheList()
+    {
+        m_store->addClient("Ahmad", "0700000001");
+        const QString deleted = m_store->addClient("Bashir", "0700000002");
+        const QString archived = m_store->addClient("Karim", "0700000003");
+        m_store->addClient("Nadir", "0700000004");
+        m_store->execute("UPDATE client SET deleted_at = '2026-01-01T00:00:00.000Z' WHERE client_id = ?",
+                         {deleted});
+        m_store->execute("UPDATE client SET lifecycle_state = 'Archived' WHERE client_id = ?",
+                         {archived});
+        m_store->signIn("ws-2", "0700000035");
+        m_store->addClient("Other workspace", "0700000005");
+        m_store->signIn("ws-1", "0700000034");
+
+        QCOMPARE(data(wait(LocalLedger::getClientCount())), QVariantMap({{"total_clients", 2}}));
+        QCOMPARE(wait(OfflineStore::clients()).size(), 2);
+    }
+
+    void readsAnswerTheStoreRows()
+    {
+        const QString bashir = m_store->addClient("Bashir", "0700000002");
+        const QString ahmad = m_store->addClient("Ahmad", "0700000001");
+        addTransaction(ahmad, 100);
+        addTransaction(bashir, 50);
+
+        const QVariantMap clients = wait(LocalLedger::getClients());
+        QCOMPARE(clients.value("success"), QVariant(true));
+        const QVariantList rows = data(clients).value("clients").toList();
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows.first().toMap().value("id").toString(), ahmad); // by name
+        QCOMPARE(data(clients).value("total_clients").toInt(), 2);
+        QCOMPARE(data(wait(LocalLedger::getClientCount())), QVariantMap({{"total_clients", 2}}));
+
+        const QVariantMap balances = wait(LocalLedger::getAllClientsBalances());
+        QCOMPARE(data(balances).value("clients").toList().size(), 2);
+        QCOMPARE(data(balances).value("clients").toList().first().toMap().value("net_dollar")
+                     .toDouble(),
+                 100.0);
+
+        const QVariantMap dashboard = wait(LocalLedger::getClientDashboardForAccountant(ahmad));
+        QCOMPARE(dashboard.value("success"), QVariant(true));
+        QVERIFY(data(dashboard).contains("summary"));
+        QCOMPARE(wait(LocalLedger::getClientDashboardForAccountant("nobody")),
+                 QVariantMap({{"success", false}, {"message", "Client not found"}}));
+
+        const QVariantMap report = wait(LocalLedger::getReportsData(
+            QString("2026-03-01"), QString("2026-03-31"), AccountingPeriodScope::current));
+        QCOMPARE(report.value("success"), QVariant(true));
+        QCOMPARE(data(report), wait(OfflineStore::reportData(QString("2026-03-01"),
+                                                             QString("2026-03-31"))));
+    }
+
+    void transactionListsPageThroughTheRows()
+    {
+        const QString ahmad = m_store->addClient("Ahmad", "0700000001");
+        addTransactions(ahmad, 505);
+        const QList<QVariantMap> all = wait(OfflineStore::transactions());
+        QCOMPARE(all.size(), 505);
+
+        auto ids = [](const QVariantMap &answer) {
+            QStringList out;
+            for (const QVariant &row : answer.value("data").toMap().value("transactions").toList())
+                out << row.toMap().value("id").toString();
+            return out;
+        };
+        QStringList expected;
+        for (const QVariantMap &row : all)
+            expected << row.value("id").toString();
+
+        QCOMPARE(ids(wait(LocalLedger::getTransactions(0))), expected.mid(0, 500));
+        QCOMPARE(ids(wait(LocalLedger::getTransactions(500))), expected.mid(500));
+        const QVariantMap beyond = wait(LocalLedger::getTransactions(900));
+        QCOMPARE(beyond, QVariantMap({{"success", true},
+                                      {"data", QVariantMap{{"transactions", QVariantList()}}}}));
+        QCOMPARE(ids(wait(LocalLedger::getRecentTransactions())), expected.mid(0, 10));
+
+        // Statement pages of 100 from page 1.
+        const QStringList page1 =
+            ids(wait(LocalLedger::getClientTransactionsForAccountant(ahmad, 1)));
+        const QStringList page3 =
+            ids(wait(LocalLedger::getClientTransactionsForAccountant(ahmad, 3)));
+        QCOMPARE(page1.size(), 100);
+        QCOMPARE(page3.size(), 100);
+        QList<QVariantMap> fromStore = wait(OfflineStore::clientTransactions(ahmad, 200));
+        QCOMPARE(page3.first(), fromStore.first().value("id").toString());
+        QVERIFY(page1.first() != page3.first());
+    }
+
+    void todaysListKeepsRowsRecordedOnTheKabulDay()
+    {
+        const QString ahmad = m_store->addClient("Ahmad", "0700000001");
+        // Recorded at 20:00 UTC on 20 March: already 21 March in Kabul, the fixture's today.
+        m_store->clock().setNow(QDateTime(QDate(2026, 3, 20), QTime(20, 0), Qt::UTC));
+        const QString late = addTransaction(ahmad, 1);
+        m_store->clock().setNow(QDateTime(QDate(2026, 3, 20), QTime(19, 0), Qt::UTC));
+        addTransaction(ahmad, 2); // 23:30 on 20 March in Kabul
+        m_store->clock().setNow(QDateTime(QDate(2026, 3, 21), QTime(6, 0), Qt::UTC));
+        const QString now = addTransaction(ahmad, 3);
+
+        const QVariantList today =
+            data(wait(LocalLedger::getTransactions(0, true))).value("transactions").toList();
+        QStringList ids;
+        for (const QVariant &row : today)
+            ids << row.toMap().value("id").toString();
+        ids.sort();
+        QStringList expected{late, now};
+        expected.sort();
+        QCOMPARE(ids, expected);
+    }
+
+    void statementKnowsArchivedButNotDeletedClients()
+    {
+        const QString ahmad = m_store->addClient("Ahmad", "0700000001");
+        const QString bashir = m_store->addClient("Bashir", "0700000002");
+        addTransaction(ahmad, 5);
+        m_store->execute("UPDATE client SET lifecycle_state = 'Archived' WHERE client_id = ?;",
+                         {ahmad});
+        m_store->execute("UPDATE client SET deleted_at = '2026-03-21T00:00:00Z' WHERE client_id "
+                         "= ?;",
+                         {bashir});
+        const QVariantMap archived = wait(
+            LocalLedger::getClientTransactionsForAccountant(ahmad, 1, AccountingPeriodScope::all));
+        QCOMPARE(archived.value("success"), QVariant(true));
+        QCOMPARE(data(archived).value("transactions").toList().size(), 1);
+        const QVariantMap notFound{{"success", false}, {"message", "Client not found"}};
+        QCOMPARE(wait(LocalLedger::getClientTransactionsForAccountant(bashir, 1)), notFound);
+        QCOMPARE(wait(LocalLedger::getClientTransactionsForAccountant("never", 1)), notFound);
+    }
+
+    // A store failure of a read names the store's own trouble, not the connection.
+    void readFailuresAnswerTheStoreMessage()
+    {
+        const QVariantMap badDate =
+            wait(LocalLedger::getReportsData(QString("21/03/2026"), std::nullopt));
+        QCOMPARE(badDate.value("success"), QVariant(false));
+        const QString badDateMessage = badDate.value("message").toString();
+        QVERIFY(!badDateMessage.isEmpty());
+        QVERIFY(badDateMessage != ApiService::connectionErrorMessage());
+        QVERIFY(badDateMessage != ApiService::offlineMessage());
+        try {
+            wait(OfflineStore::reportData(QString("21/03/2026"), std::nullopt));
+            QFAIL("the store took a malformed date");
+        } catch (const std::exception &e) {
+            QCOMPARE(badDateMessage, QString::fromUtf8(e.what()));
+        }
+
+        m_store->signOut(); // no workspace to read
+        QString storeText;
+        try {
+            wait(OfflineStore::clients());
+        } catch (const std::exception &e) {
+            storeText = QString::fromUtf8(e.what());
+        }
+        QVERIFY(!storeText.isEmpty());
+        const QVariantMap expected{{"success", false}, {"message", storeText}};
+        QCOMPARE(wait(LocalLedger::getClients()), expected);
+        QCOMPARE(wait(LocalLedger::getClientCount()), expected);
+        QCOMPARE(wait(LocalLedger::getTransactions(0)), expected);
+        QCOMPARE(wait(LocalLedger::getAllClientsBalances()), expected);
+        QCOMPARE(wait(LocalLedger::getClientDashboardForAccountant("x")), expected);
+        QCOMPARE(wait(LocalLedger::getClientTransactionsForAccountant("x", 1)), expected);
+        QVERIFY_THROWS_EXCEPTION(std::exception, wait(LocalLedger::getRecentTransactions()));
+    }
+
+    // A damaged page is met at the open or at the read, depending on where it lies; either
+    // way every read and write names it DATABASE_DAMAGED with the catalogue's words, never
+    // the engine's generic error.
+    void aDamagedFileIsNamedOnReadsAndWrites()
+    {
+        QString clientId;
+        for (int i = 0; i < 120; ++i)
+            clientId = m_store->addClient(QStringLiteral("Client %1 ").arg(i) + QString(80, 'x'));
+        const QString path = m_store->database().path();
+        m_store->database().forget();
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        const qint64 pages = file.size() / 4096;
+        QVERIFY(pages > 8);
+        for (qint64 page = pages / 2; page < pages / 2 + 3; ++page) {
+            file.seek(page * 4096 + 200);
+            file.write("damage");
+        }
+        file.close();
+
+        const QVariantMap damaged{{"success", false},
+                                  {"code", "DATABASE_DAMAGED"},
+                                  {"message", AppLocalizations::forLocale(QLocale()).core().databaseDamaged()}};
+        QCOMPARE(wait(LocalLedger::getClients()), damaged);
+        QCOMPARE(wait(LocalLedger::getAllClientsBalances()), damaged);
+        QCOMPARE(wait(LocalLedger::createTransaction(deposit(clientId, 5))), damaged);
+        const QVariantMap client = wait(LocalLedger::createClient(
+            {{"full_name", "Late"}, {"phone_number", "0700000009"}, {"password", "secret1"}},
+            SignedInStore::verifier()));
+        QCOMPARE(client, damaged);
+    }
+
+    // --- Writes ---
+
+    void createTransactionMarksTheCacheBeforeTheNoticeAndAsksForSync()
+    {
+        const QString ahmad = m_store->addClient("Ahmad", "0700000001");
+        addTransaction(ahmad, 40);
+        bool dirtyAtNotice = false;
+        QString noticeSeen;
+        QMetaObject::Connection c = connect(
+            &WorkspaceDataRefreshNotifier::instance(), &WorkspaceDataRefreshNotifier::changed,
+            this, [&] {
+                dirtyAtNotice = PreferenceStore::instance().value("transactions_dirty_v1").toBool();
+            });
+        m_prefs->setValue("transactions_dirty_v1", false);
+        m_notices->clear();
+
+        const QVariantMap answer = wait(LocalLedger::createTransaction(deposit(ahmad, 60)));
+        disconnect(c);
+        drainEvents();
+        QCOMPARE(answer.value("success"), QVariant(true));
+        const QVariantMap tx = data(answer).value("transaction").toMap();
+        QVERIFY(!tx.value("id").toString().isEmpty());
+        QCOMPARE(tx.value("sender_id").toString(), ahmad);
+        QCOMPARE(data(answer).value("balance_summary").toMap().value("net_dollar").toDouble(),
+                 100.0);
+        QCOMPARE(data(answer).value("balance_summary").toMap(),
+                 wait(OfflineStore::clientBalanceSummary(ahmad)));
+        QCOMPARE(m_notices->size(), 1);
+        QVERIFY(dirtyAtNotice);
+        QCOMPARE(m_syncPasses, 1);
+    }
+
+    void internalTransferAnswersTheSenderLegWithBothLegs()
+    {
+        const QString ahmad = m_store->addClient("Ahmad", "0700000001");
+        const QString bashir = m_store->addClient("Bashir", "0700000002");
+        QVariantMap form = deposit(ahmad, 100);
+        form.insert("type", "Withdrawal");
+        form.insert("receiver_id", bashir);
+        form.insert("receiver_name", "Bashir");
+        form.insert("receiver_type", "Client");
+        form.insert("custom_receiver_name", QVariant());
+        form.insert("receiver_amount", 100.0);
+        form.insert("receiver_currency", "Dollar");
+        form.insert("money_route", "InternalTransfer");
+        const QVariantMap answer = wait(LocalLedger::createTransaction(form));
+        QCOMPARE(answer.value("success"), QVariant(true));
+        const QVariantMap tx = data(answer).value("transaction").toMap();
+        QCOMPARE(tx.value("sender_id").toString(), ahmad);
+        QCOMPARE(tx.value("transactions").toList().size(), 2);
+        QCOMPARE(data(answer).value("balance_summary").toMap().value("net_dollar").toDouble(),
+                 -100.0);
+    }
+
+    void storeRefusalOfATransactionWritesNothing()
+    {
+        const QString ahmad = m_store->addClient("Ahmad", "0700000001");
+        QVariantMap form = deposit(ahmad, 100);
+        form.insert("money_route", "InternalTransfer"); // without a receiving client
+        const QString before = m_store->dump();
+        m_notices->clear();
+        const QVariantMap answer = wait(LocalLedger::createTransaction(form));
+        drainEvents();
+        QCOMPARE(answer, QVariantMap({{"success", false},
+                                      {"message", ApiService::connectionErrorMessage()}}));
+        QCOMPARE(m_store->dump(), before);
+        QCOMPARE(m_notices->size(), 0);
+        QCOMPARE(m_syncPasses, 0);
+    }
+
+    // Once the store committed, a failing cache mark must not turn the answer into a failure:
+    // the caller would record the same transaction a second time.
+    void aCommittedWriteSucceedsThoughTheCacheMarkFails()
+    {
+        const QString ahmad = m_store->addClient("Ahmad", "0700000001");
+        const QString voided = addTransaction(ahmad, 5);
+        m_prefs->failingKey = "transactions_dirty_v1";
+        m_notices->clear();
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression("marking the transaction cache failed"));
+        const QVariantMap created = wait(LocalLedger::createTransaction(deposit(ahmad, 60)));
+        QCOMPARE(created.value("success"), QVariant(true));
+        const QString id = data(created).value("transaction").toMap().value("id").toString();
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression("marking the transaction cache failed"));
+        const QVariantMap edited = wait(LocalLedger::updateTransaction(id, deposit(ahmad, 70)));
+        QCOMPARE(edited.value("success"), QVariant(true));
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression("marking the transaction cache failed"));
+        QCOMPARE(wait(LocalLedger::deleteTransaction(voided)), QVariantMap({{"success", true}}));
+        drainEvents();
+
+        // Each write is stored once, with one outbox operation, and still announced and synced.
+        QCOMPARE(m_store->query("SELECT tx_id FROM \"transaction\" WHERE deleted_at IS NULL AND "
+                                "voided_at IS NULL;")
+                     .size(),
+                 1);
+        QCOMPARE(m_store->query("SELECT sender_amount FROM \"transaction\" WHERE tx_id = ?;", {id})
+                     .first()
+                     .value("sender_amount")
+                     .toDouble(),
+                 70.0);
+        QCOMPARE(m_store->query("SELECT op_id FROM change_log WHERE entity_id = ?;", {id}).size(),
+                 2);
+        QCOMPARE(m_notices->size(), 3);
+        QCOMPARE(m_syncPasses, 3);
+    }
+
+    void deleteTransactionVoidsAndAnnounces()
+    {
+        const QString ahmad = m_store->addClient("Ahmad", "0700000001");
+        const QString tx = addTransaction(ahmad, 5);
+        m_notices->clear();
+        QCOMPARE(wait(LocalLedger::deleteTransaction(tx)), QVariantMap({{"success", true}}));
+        drainEvents();
+        QCOMPARE(m_store->query("SELECT voided_at FROM \"transaction\" WHERE tx_id = ? AND "
+                                "voided_at IS NOT NULL;",
+                                {tx})
+                     .size(),
+                 1);
+        QCOMPARE(m_notices->size(), 1);
+        QCOMPARE(m_syncPasses, 1);
+        QVERIFY(wait(TransactionCacheService::isDirty()));
+
+        // A second void finds no live row: a failure, nothing announced.
+        m_notices->clear();
+        const QVariantMap again = wait(LocalLedger::deleteTransaction(tx));
+        QCOMPARE(again.value("success"), QVariant(false));
+        QCOMPARE(m_notices->size(), 0);
+    }
+
+    void createClientAnswersTheFormPasswordAndStoreCodes()
+    {
+        m_notices->clear();
+        const QVariantMap answer = wait(LocalLedger::createClient(
+            {{"full_name", "Ahmad"}, {"phone_number", "۰۷۰۰۰۰۰۰۰۱"}, {"password", "secret1"}},
+            SignedInStore::verifier()));
+        drainEvents();
+        QCOMPARE(answer.value("success"), QVariant(true));
+        QCOMPARE(data(answer).value("password").toString(), QString("secret1"));
+        const QVariantMap client = data(answer).value("client").toMap();
+        QCOMPARE(client.value("phone_number").toString(), QString("0700000001"));
+        QVERIFY(!client.value("id").toString().isEmpty());
+        QCOMPARE(m_notices->size(), 1);
+        QCOMPARE(m_syncPasses, 1);
+
+        const QString before = m_store->dump();
+        const QVariantMap duplicate = wait(LocalLedger::createClient(
+            {{"full_name", "Other"}, {"phone_number", "0700000001"}, {"password", "secret1"}},
+            SignedInStore::verifier()));
+        QCOMPARE(duplicate.value("success"), QVariant(false));
+        QCOMPARE(duplicate.value("code").toString(),
+                 QString("offline_client_phone_already_in_workspace"));
+        QVERIFY(!duplicate.value("message").toString().isEmpty());
+        QCOMPARE(m_store->dump(), before);
+    }
+
+    void updateClientFollowsThePhoneRule_data()
+    {
+        QTest::addColumn<QVariantMap>("values");
+        QTest::addColumn<QString>("setUp"); // SQL run on the client first, or empty
+        QTest::addColumn<QString>("code");  // empty: success
+        QTest::newRow("same phone in Persian digits")
+            << QVariantMap{{"phone_number", "۰۷۰۰۰۰۰۰۰۱"}, {"full_name", "A"}} << QString()
+            << QString();
+        QTest::newRow("null phone keeps the stored one")
+            << QVariantMap{{"phone_number", QVariant()}, {"full_name", "A"}}
+            << "UPDATE client SET username_generated = 0;" << QString();
+        QTest::newRow("no phone key skips the rule")
+            << QVariantMap{{"full_name", "A"}} << "UPDATE client SET username = NULL;"
+            << QString();
+        QTest::newRow("new phone with a generated user name")
+            << QVariantMap{{"phone_number", "0700000009"}} << QString() << QString();
+        QTest::newRow("new phone, user name not generated")
+            << QVariantMap{{"phone_number", "0700000009"}}
+            << "UPDATE client SET username_generated = 0;"
+            << "client_phone_requires_username";
+        QTest::newRow("new phone, no user name")
+            << QVariantMap{{"phone_number", "0700000009"}} << "UPDATE client SET username = '  ';"
+            << "client_phone_requires_username";
+        QTest::newRow("phone of another client")
+            << QVariantMap{{"phone_number", "0700000002"}} << QString()
+            << "offline_client_phone_already_in_workspace";
+    }
+    void updateClientFollowsThePhoneRule()
+    {
+        QFETCH(QVariantMap, values);
+        QFETCH(QString, setUp);
+        QFETCH(QString, code);
+        const QString ahmad = m_store->addClient("Ahmad", "0700000001");
+        m_store->addClient("Bashir", "0700000002");
+        if (!setUp.isEmpty())
+            m_store->execute(setUp.chopped(1) + " WHERE client_id = ?;", {ahmad});
+        const QString before = m_store->dump();
+        m_notices->clear();
+
+        const QVariantMap answer = wait(LocalLedger::updateClient(ahmad, values));
+        drainEvents();
+        // A renamed client's old name stayed on the dashboard until the next sync: an edit is
+        // announced like every other committed write, a refusal is not.
+        QCOMPARE(m_notices->size(), code.isEmpty() ? 1 : 0);
+        if (code.isEmpty()) {
+            QCOMPARE(answer.value("success"), QVariant(true));
+            const QVariantMap client = data(answer).value("client").toMap();
+            QCOMPARE(client.value("id").toString(), ahmad);
+            if (values.contains("full_name"))
+                QCOMPARE(client.value("full_name").toString(), values.value("full_name").toString());
+            QCOMPARE(m_syncPasses, 1);
+        } else {
+            QCOMPARE(answer.value("success"), QVariant(false));
+            QCOMPARE(answer.value("code").toString(), code);
+            QVERIFY(!answer.value("message").toString().isEmpty());
+            QCOMPARE(m_store->dump(), before);
+            QCOMPARE(m_syncPasses, 0);
+        }
+    }
+
+    void updateClientOfNoLiveClientIsNotFound()
+    {
+        const QString ahmad = m_store->addClient("Ahmad", "0700000001");
+        m_store->execute("UPDATE client SET deleted_at = '2026-03-21T00:00:00Z';");
+        const QVariantMap expected =
+            refusal("client_not_found", QStringLiteral("مشتری مورد نظر یافت نشد."));
+        QCOMPARE(wait(LocalLedger::updateClient(ahmad, {{"full_name", "X"}})), expected);
+        QCOMPARE(wait(LocalLedger::updateClient("never", {{"full_name", "X"}})), expected);
+        QCOMPARE(m_syncPasses, 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_LocalLedger)
+#include "tst_local_ledger.moc"

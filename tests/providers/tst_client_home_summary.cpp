@@ -1,0 +1,178 @@
+// The client home's own figures: the summary of the client's confirmed records, the display
+// rows, the activity test and the amount texts.
+#include "providers/client_home_summary.h"
+
+#include <QColor>
+#include <QTest>
+
+#include <cmath>
+
+using namespace ClientHomeSummary;
+
+namespace {
+
+QVariantMap record(const QVariantMap &changes)
+{
+    QVariantMap r{{"id", "t1"},
+                  {"status", "Confirmed"},
+                  {"type", "Deposit"},
+                  {"sender_id", "me"},
+                  {"receiver_id", QVariant()},
+                  {"sender_amount", 100.0},
+                  {"sender_currency", "Afghani"},
+                  {"date_time", "2024-03-20T10:00:00Z"},
+                  {"sender_name", "Ahmad"}};
+    for (auto it = changes.cbegin(); it != changes.cend(); ++it)
+        r.insert(it.key(), it.value());
+    return r;
+}
+
+} // namespace
+
+class tst_ClientHomeSummary : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void summary_data()
+    {
+        QTest::addColumn<QVariantList>("records");
+        QTest::addColumn<QVariantMap>("expected");
+        QTest::newRow("only Confirmed counts")
+            << QVariantList{record({{"status", "confirmed"}}), record({{"status", QVariant()}})}
+            << QVariantMap{{"total_deposits_afghani", 0.0}};
+        QTest::newRow("receiver of a withdrawal is credited")
+            << QVariantList{record({{"type", "Withdrawal"},
+                                    {"sender_id", "x"},
+                                    {"receiver_id", "me"},
+                                    {"receiver_amount", 7000.0},
+                                    {"receiver_currency", "Afghani"}})}
+            << QVariantMap{{"total_deposits_afghani", 7000.0}, {"total_withdrawals_afghani", 0.0}};
+        QTest::newRow("both sides of a withdrawal")
+            << QVariantList{record({{"type", "Withdrawal"},
+                                    {"receiver_id", "me"},
+                                    {"sender_currency", "Euro"},
+                                    {"receiver_amount", 80.0},
+                                    {"receiver_currency", "Euro"}})}
+            << QVariantMap{{"total_deposits_euro", 80.0},
+                           {"total_withdrawals_euro", 100.0},
+                           {"net_euro", -20.0}};
+        QTest::newRow("separator and Persian digits count 0")
+            << QVariantList{record({{"sender_amount", "1,500"}}),
+                            record({{"sender_amount", "۱۵۰۰"}}),
+                            record({{"sender_amount", "1500"}}),
+                            record({{"sender_amount", 1500}})}
+            << QVariantMap{{"total_deposits_afghani", 3000.0}};
+        QTest::newRow("a text id never matches a number")
+            << QVariantList{record({{"sender_id", 5}})} << QVariantMap{{"net_afghani", 0.0}};
+    }
+    void summary()
+    {
+        QFETCH(QVariantList, records);
+        QFETCH(QVariantMap, expected);
+        const QVariantMap s = summarize(records, QVariant("me"));
+        QStringList keys = summaryKeys();
+        keys.sort();
+        QCOMPARE(s.keys(), keys);
+        for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+            QCOMPARE(s.value(it.key()).toDouble(), it.value().toDouble());
+    }
+
+    void noListGivesZeros()
+    {
+        QCOMPARE(summarize(std::nullopt, "me"), zeroSummary());
+        QVERIFY(formatRows(std::nullopt, "me", "en").isEmpty());
+        QCOMPARE(summaryKeys().size(), 21);
+        QCOMPARE(rowKeys().size(), 20);
+    }
+
+    void rows_data()
+    {
+        QTest::addColumn<QVariantMap>("changes");
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QVariantMap>("expected");
+        QTest::newRow("sent deposit")
+            << QVariantMap{} << "fa"
+            << QVariantMap{{"type", "رسید"}, {"amount", 100.0}, {"currency", "افغانی"},
+                           {"status", "تکمیل شده"}, {"receiver_amount", QVariant()}};
+        QTest::newRow("pending in lower case")
+            << QVariantMap{{"status", "confirmed"}} << "fa"
+            << QVariantMap{{"status", "در انتظار"}, {"status_color", QColor::fromRgba(0xFFFF9800)}};
+        QTest::newRow("unknown currency shows its code")
+            << QVariantMap{{"sender_currency", "GBP"}} << "fa" << QVariantMap{{"currency", "GBP"}};
+        QTest::newRow("no currency")
+            << QVariantMap{{"sender_currency", QVariant()}} << "fa"
+            << QVariantMap{{"currency", "نامشخص"}};
+        QTest::newRow("unreadable date")
+            << QVariantMap{{"date_time", "yesterday"}} << "fa" << QVariantMap{{"date", "نامشخص"}};
+        // 20:00 UTC is past midnight in Kabul.
+        QTest::newRow("Kabul day")
+            << QVariantMap{{"date_time", "2024-03-20T20:00:00Z"}} << "fa"
+            << QVariantMap{{"date", "۱۴۰۳/۰۱/۰۲"}};
+        QTest::newRow("self in English")
+            << QVariantMap{{"custom_receiver_name", "__SELF__"}} << "en"
+            << QVariantMap{{"receiver_name", "The client"}};
+        QTest::newRow("received row")
+            << QVariantMap{{"sender_id", "x"}, {"receiver_id", "me"}, {"type", "Withdrawal"},
+                           {"receiver_amount", "250"}, {"receiver_currency", "Dollar"}}
+            << "fa"
+            << QVariantMap{{"type", "رسید"}, {"amount", 250.0}, {"currency", "دالر"},
+                           {"is_receiver", true}, {"is_sent", false}, {"receiver_amount", 250.0}};
+    }
+    void rows()
+    {
+        QFETCH(QVariantMap, changes);
+        QFETCH(QString, locale);
+        QFETCH(QVariantMap, expected);
+        const QList<QVariantMap> list = formatRows(QVariantList{record(changes)}, "me", locale);
+        QCOMPARE(list.size(), 1);
+        QStringList keys = rowKeys();
+        keys.sort();
+        QCOMPARE(list.first().keys(), keys);
+        for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+            QCOMPARE(list.first().value(it.key()), it.value());
+    }
+
+    void activityAndCards()
+    {
+        QVariantMap s = summarize(QVariantList{record({{"sender_currency", "Dollar"}})}, "me");
+        QVERIFY(hasActivity(s, "dollar"));
+        QVERIFY(!hasActivity(s, "kaldar"));
+        s.insert("net_kaldar", std::nan(""));
+        QVERIFY(hasActivity(s, "kaldar"));
+        s = summarize(QVariantList{record({{"sender_currency", "Euro"}, {"sender_amount", 500.0}}),
+                                   record({{"type", "Withdrawal"},
+                                           {"sender_currency", "Euro"},
+                                           {"sender_amount", 500.0}})},
+                      "me");
+        QVERIFY(hasActivity(s, "euro"));
+        QCOMPARE(formatNet(s.value("net_euro"), "fa"), "۰");
+    }
+
+    void amounts_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("fa") << QVariant(1234567.6) << "fa" << "۱,۲۳۴,۵۶۸";
+        QTest::newRow("en") << QVariant(1234567.6) << "en" << "1,234,568";
+        QTest::newRow("absent") << QVariant() << "fa" << "0";
+        QTest::newRow("comma kept") << QVariant("12,5") << "ps" << "۱۲,۵";
+        QTest::newRow("negative") << QVariant(-1234.0) << "en" << "-1,234";
+    }
+    void amounts()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(QString, locale);
+        QTEST(formatCurrency(value, locale), "text");
+    }
+
+    void netMinusBehind()
+    {
+        QCOMPARE(formatNet(-2500.0, "fa"), "۲,۵۰۰-");
+        QCOMPARE(formatNet(-2500.0, "en"), "2,500-");
+        QCOMPARE(formatNet(2500.0, "en"), "2,500");
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_ClientHomeSummary)
+#include "tst_client_home_summary.moc"
