@@ -156,7 +156,7 @@ int main(int argc, char **argv)
 
     // What the pages hold before the press: the report's first page, the client's rows, the
     // clients' balances.
-    ReportsState report(ReportsState::Ports::standard(), false);
+    ReportsState report(ReportsState::Sources::standard(), false);
     wait(report.loadReportsData());
     const QVariantMap all = wait(
         OfflineStore::reportData(std::nullopt, std::nullopt, AccountingPeriodScope::current));

@@ -258,7 +258,7 @@ void BM_ReportAllRows(benchmark::State &state)
 void BM_ReportScreen(benchmark::State &state)
 {
     for (auto _ : state) {
-        ReportsState report(ReportsState::Ports::standard(), false);
+        ReportsState report(ReportsState::Sources::standard(), false);
         wait(report.loadReportsData());
         if (!report.reportData() || report.reportData()->transactions.isEmpty()
             || report.reportData()->totalTransactions + report.reportData()->pendingTransactions

@@ -74,7 +74,7 @@ QWidget *oneGlanceFor(AppState &state, const QString &filterName)
     QPointer<AccountantProvider> accountant = state.holder<AccountantProvider>();
     QPointer<AuthProvider> auth = state.holder<AuthProvider>();
     OneGlanceScreen::Environment env;
-    env.ports = OneGlanceState::Ports::standard(
+    env.sources = OneGlanceState::Sources::standard(
         [permissions] { return permissions && permissions->canViewReports(); },
         [accountant]() -> QCoro::Task<QList<QVariantMap>> {
             if (!accountant)

@@ -54,7 +54,7 @@ std::optional<Currency> exactCurrency(const QString &text)
 
 } // namespace
 
-ClientBalanceService::Source ClientBalanceService::Source::standard()
+ClientBalanceService::Sources ClientBalanceService::Sources::standard()
 {
     return {[] { return LocalLedger::getAllClientsBalances(); },
             [](QString clientId, int page) {
@@ -146,9 +146,9 @@ ClientBalanceEntry ClientBalanceService::entryFromServerRow(const QVariantMap &r
         toDouble(row.value(QStringLiteral("net_lira"))));
 }
 
-QCoro::Task<ClientBalanceService::FastResult> ClientBalanceService::loadAllFast(Source source)
+QCoro::Task<ClientBalanceService::FastResult> ClientBalanceService::loadAllFast(Sources sources)
 {
-    QCoro::Task<QVariantMap> asking = source.allClientsBalances();
+    QCoro::Task<QVariantMap> asking = sources.allClientsBalances();
     const QVariantMap reply = co_await asking;
     if (!ApiService::isTrue(reply.value(QStringLiteral("success")))) {
         const QVariant message = reply.value(QStringLiteral("message"));
@@ -175,11 +175,11 @@ QCoro::Task<ClientBalanceService::FastResult> ClientBalanceService::loadAllFast(
 }
 
 QCoro::Task<QList<QVariantMap>> ClientBalanceService::fetchAllClientTransactions(QString clientId,
-                                                                                 Source source)
+                                                                                 Sources sources)
 {
     QList<QVariantMap> all;
     for (int page = 1;; ++page) {
-        QCoro::Task<QVariantMap> asking = source.clientTransactions(clientId, page);
+        QCoro::Task<QVariantMap> asking = sources.clientTransactions(clientId, page);
         const QVariantMap reply = co_await asking;
         const QVariant data = reply.value(QStringLiteral("data"));
         const QVariant rows =
@@ -206,7 +206,7 @@ QCoro::Task<QList<QVariantMap>> ClientBalanceService::fetchAllClientTransactions
 
 QCoro::Task<QList<ClientBalanceEntry>>
 ClientBalanceService::loadAll(QList<QVariantMap> clients, std::function<void(int, int)> onProgress,
-                              Source source)
+                              Sources sources)
 {
     QList<ClientBalanceEntry> entries;
     const int total = int(clients.size());
@@ -218,7 +218,7 @@ ClientBalanceService::loadAll(QList<QVariantMap> clients, std::function<void(int
         const std::optional<QString> phone = optionalText(row, QStringLiteral("phone_number"));
         std::optional<ClientBalanceEntry> entry;
         try {
-            QCoro::Task<QList<QVariantMap>> fetching = fetchAllClientTransactions(id, source);
+            QCoro::Task<QList<QVariantMap>> fetching = fetchAllClientTransactions(id, sources);
             const QList<QVariantMap> rows = co_await fetching;
             entry.emplace(buildEntry(id, name, father, phone, summarize(rows, id)));
         } catch (...) {

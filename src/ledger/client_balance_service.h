@@ -20,13 +20,13 @@ class ClientBalanceService
 {
 public:
     // The API client's answers, or a test's script.
-    struct Source
+    struct Sources
     {
         std::function<QCoro::Task<QVariantMap>()> allClientsBalances;
         // One page (from 1) of a client's current-period transactions.
         std::function<QCoro::Task<QVariantMap>(QString clientId, int page)> clientTransactions;
 
-        static Source standard();
+        static Sources standard();
     };
 
     struct FastResult
@@ -49,17 +49,17 @@ public:
         QString m_message;
     };
 
-    static QCoro::Task<FastResult> loadAllFast(Source source = Source::standard());
+    static QCoro::Task<FastResult> loadAllFast(Sources sources = Sources::standard());
     // One entry per client row, in order; onProgress(done, total) after each client. A client
     // whose transactions cannot be read is marked unavailable, never shown as settled.
     static QCoro::Task<QList<ClientBalanceEntry>>
     loadAll(QList<QVariantMap> clients, std::function<void(int, int)> onProgress,
-            Source source = Source::standard());
+            Sources sources = Sources::standard());
 
     // All of one client's rows, page after page; a failed page ends the reading.
     // Throws when the first page cannot be read at all.
     static QCoro::Task<QList<QVariantMap>> fetchAllClientTransactions(QString clientId,
-                                                                      Source source);
+                                                                      Sources sources);
     // Per-currency net of one client over its transaction rows.
     static QHash<Currency, double> summarize(const QList<QVariantMap> &rows,
                                              const QString &clientId);

@@ -19,15 +19,18 @@ QList<QVariantMap> mapsOf(const QVariant &value)
 
 } // namespace
 
+AccountantProvider::Sources AccountantProvider::Sources::standard()
+{
+    return {[] { return LocalLedger::getClients(); }, [] { return LocalLedger::getClientCount(); }};
+}
+
 AccountantProvider::AccountantProvider(QObject *parent)
-    : AccountantProvider(Source{[] { return LocalLedger::getClients(); },
-                                [] { return LocalLedger::getClientCount(); }},
-                         parent)
+    : AccountantProvider(Sources::standard(), parent)
 {
 }
 
-AccountantProvider::AccountantProvider(Source source, QObject *parent)
-    : QObject(parent), m_source(std::move(source))
+AccountantProvider::AccountantProvider(Sources sources, QObject *parent)
+    : QObject(parent), m_sources(std::move(sources))
 {
 }
 
@@ -45,7 +48,7 @@ QCoro::Task<QList<QVariantMap>> AccountantProvider::getClients()
     Q_EMIT changed();
     QList<QVariantMap> loaded;
     try {
-        QCoro::Task<QVariantMap> load = m_source.getClients();
+        QCoro::Task<QVariantMap> load = m_sources.getClients();
         const QVariantMap answer = co_await load;
         if (!self)
             co_return loaded;
@@ -70,7 +73,7 @@ QCoro::Task<int> AccountantProvider::refreshClientCount()
 {
     QPointer<AccountantProvider> self(this);
     try {
-        QCoro::Task<QVariantMap> load = m_source.getClientCount();
+        QCoro::Task<QVariantMap> load = m_sources.getClientCount();
         const QVariantMap answer = co_await load;
         if (!self)
             co_return 0;
@@ -98,7 +101,7 @@ QCoro::Task<int> AccountantProvider::refreshClientCount()
 QCoro::Task<void> AccountantProvider::refreshClientCountFromClientList()
 {
     QPointer<AccountantProvider> self(this);
-    QCoro::Task<QVariantMap> load = m_source.getClients();
+    QCoro::Task<QVariantMap> load = m_sources.getClients();
     const QVariantMap answer = co_await load;
     if (!self || !ApiService::isTrue(answer.value(QStringLiteral("success"))))
         co_return;

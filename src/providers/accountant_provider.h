@@ -16,14 +16,16 @@ class AccountantProvider : public QObject
     Q_OBJECT
 public:
     // Where the answers come from: the API client's local-first reads, or a test's script.
-    struct Source
+    struct Sources
     {
         std::function<QCoro::Task<QVariantMap>()> getClients;
         std::function<QCoro::Task<QVariantMap>()> getClientCount;
+
+        static Sources standard();
     };
 
     explicit AccountantProvider(QObject *parent = nullptr);
-    explicit AccountantProvider(Source source, QObject *parent = nullptr);
+    explicit AccountantProvider(Sources sources, QObject *parent = nullptr);
     ~AccountantProvider() override;
 
     const QList<QVariantMap> &clients() const { return m_clients; }
@@ -43,7 +45,7 @@ Q_SIGNALS:
 private:
     QCoro::Task<void> refreshClientCountFromClientList();
 
-    Source m_source;
+    Sources m_sources;
     QList<QVariantMap> m_clients;
     int m_clientCount = 0;
     bool m_countFromTotal = false;

@@ -6,7 +6,7 @@
 
 #include <QPointer>
 
-ClientStatementState::Sources ClientStatementState::Sources::store()
+ClientStatementState::Sources ClientStatementState::Sources::standard()
 {
     Sources sources;
     sources.clients = []() -> QCoro::Task<QList<QVariantMap>> {
@@ -28,7 +28,7 @@ ClientStatementState::Sources ClientStatementState::Sources::store()
 ClientStatementState::ClientStatementState(Sources sources, QObject *parent)
     : QObject(parent), m_sources(std::move(sources)), m_summary(ClientStatement::zeroSummary())
 {
-    const Sources fallback = Sources::store();
+    const Sources fallback = Sources::standard();
     if (!m_sources.clients)
         m_sources.clients = fallback.clients;
     if (!m_sources.pages)

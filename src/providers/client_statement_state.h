@@ -23,12 +23,12 @@ public:
         std::function<QCoro::Task<QList<QVariantMap>>()> clients;
         ClientStatement::PageSource pages;
         // The store's, for the sources left empty.
-        static Sources store();
+        static Sources standard();
     };
 
     enum class Failure { clientData, data };
 
-    explicit ClientStatementState(Sources sources = Sources::store(), QObject *parent = nullptr);
+    explicit ClientStatementState(Sources sources = Sources::standard(), QObject *parent = nullptr);
 
     // How rows are written: the locale of the party markers and the undated rows' date.
     void setRowTexts(const QString &localeName, const QString &undated);

@@ -113,33 +113,33 @@ QList<Currency> nonZeroCurrencies(const ClientBalanceEntry &entry, std::optional
 
 } // namespace OneGlanceRules
 
-OneGlanceState::Ports
-OneGlanceState::Ports::standard(std::function<bool()> canViewReports,
+OneGlanceState::Sources
+OneGlanceState::Sources::standard(std::function<bool()> canViewReports,
                                 std::function<QCoro::Task<QList<QVariantMap>>()> clientRows)
 {
-    Ports ports;
-    ports.canViewReports = std::move(canViewReports);
-    ports.cachedList = [] { return BalanceCacheService::load(); };
-    ports.cacheIsDirty = [] { return BalanceCacheService::isDirty(); };
-    ports.cacheAge = [] { return BalanceCacheService::ageMillis(); };
-    ports.cacheGeneration = [] { return BalanceCacheService::generation(); };
-    ports.saveCache = [](QList<ClientBalanceEntry> entries, int generation, qint64 at) {
+    Sources sources;
+    sources.canViewReports = std::move(canViewReports);
+    sources.cachedList = [] { return BalanceCacheService::load(); };
+    sources.cacheIsDirty = [] { return BalanceCacheService::isDirty(); };
+    sources.cacheAge = [] { return BalanceCacheService::ageMillis(); };
+    sources.cacheGeneration = [] { return BalanceCacheService::generation(); };
+    sources.saveCache = [](QList<ClientBalanceEntry> entries, int generation, qint64 at) {
         return BalanceCacheService::save(std::move(entries), generation, at);
     };
-    ports.fastList = []() -> QCoro::Task<std::pair<QList<ClientBalanceEntry>, qint64>> {
+    sources.fastList = []() -> QCoro::Task<std::pair<QList<ClientBalanceEntry>, qint64>> {
         QCoro::Task<ClientBalanceService::FastResult> loading = ClientBalanceService::loadAllFast();
         const ClientBalanceService::FastResult result = co_await loading;
         co_return std::make_pair(result.entries, result.generatedAt);
     };
-    ports.clientRows = std::move(clientRows);
-    ports.perClientList = [](QList<QVariantMap> rows, std::function<void(int, int)> progress) {
+    sources.clientRows = std::move(clientRows);
+    sources.perClientList = [](QList<QVariantMap> rows, std::function<void(int, int)> progress) {
         return ClientBalanceService::loadAll(std::move(rows), std::move(progress));
     };
-    return ports;
+    return sources;
 }
 
-OneGlanceState::OneGlanceState(Ports ports, OneGlanceDirectionFilter initialFilter, QObject *parent)
-    : QObject(parent), m_ports(std::move(ports))
+OneGlanceState::OneGlanceState(Sources sources, OneGlanceDirectionFilter initialFilter, QObject *parent)
+    : QObject(parent), m_sources(std::move(sources))
 {
     if (initialFilter != OneGlanceDirectionFilter::all)
         m_directions << initialFilter;
@@ -179,19 +179,19 @@ QCoro::Task<void> OneGlanceState::load(bool forceRefresh)
 {
     QPointer<OneGlanceState> self(this);
     const int generation = ++m_loadGeneration;
-    const int cacheGeneration = m_ports.cacheGeneration ? m_ports.cacheGeneration() : 0;
-    if (m_ports.canViewReports && !m_ports.canViewReports()) {
+    const int cacheGeneration = m_sources.cacheGeneration ? m_sources.cacheGeneration() : 0;
+    if (m_sources.canViewReports && !m_sources.canViewReports()) {
         Q_EMIT accessDenied();
         co_return;
     }
     std::optional<QList<ClientBalanceEntry>> cached;
     bool dirty = false;
     try {
-        QCoro::Task<std::optional<QList<ClientBalanceEntry>>> reading = m_ports.cachedList();
+        QCoro::Task<std::optional<QList<ClientBalanceEntry>>> reading = m_sources.cachedList();
         cached = co_await reading;
         if (!self)
             co_return;
-        QCoro::Task<bool> flag = self->m_ports.cacheIsDirty();
+        QCoro::Task<bool> flag = self->m_sources.cacheIsDirty();
         dirty = co_await flag;
     } catch (...) {
         cached.reset();
@@ -205,7 +205,7 @@ QCoro::Task<void> OneGlanceState::load(bool forceRefresh)
         self->m_entries = *cached;
         self->m_progressTotal = int(cached->size());
         self->m_loadState = OneGlanceLoadState::loaded;
-        const std::optional<qint64> age = self->m_ports.cacheAge ? self->m_ports.cacheAge() : std::nullopt;
+        const std::optional<qint64> age = self->m_sources.cacheAge ? self->m_sources.cacheAge() : std::nullopt;
         if (!dirty && age && *age < kFreshForMs && !forceRefresh) {
             Q_EMIT self->changed();
             co_return;
@@ -217,11 +217,11 @@ QCoro::Task<void> OneGlanceState::load(bool forceRefresh)
 
     bool failed = false;
     try {
-        QCoro::Task<std::pair<QList<ClientBalanceEntry>, qint64>> fetching = self->m_ports.fastList();
+        QCoro::Task<std::pair<QList<ClientBalanceEntry>, qint64>> fetching = self->m_sources.fastList();
         const auto fresh = co_await fetching;
         if (!self || !self->isCurrent(generation))
             co_return;
-        QCoro::Task<void> saving = self->m_ports.saveCache(fresh.first, cacheGeneration, fresh.second);
+        QCoro::Task<void> saving = self->m_sources.saveCache(fresh.first, cacheGeneration, fresh.second);
         co_await saving;
         if (!self || !self->isCurrent(generation))
             co_return;
@@ -250,7 +250,7 @@ QCoro::Task<void> OneGlanceState::loadLegacy(int generation)
 {
     QPointer<OneGlanceState> self(this);
     try {
-        QCoro::Task<QList<QVariantMap>> reading = m_ports.clientRows();
+        QCoro::Task<QList<QVariantMap>> reading = m_sources.clientRows();
         const QList<QVariantMap> rows = co_await reading;
         if (!self || !self->isCurrent(generation))
             co_return;
@@ -269,7 +269,7 @@ QCoro::Task<void> OneGlanceState::loadLegacy(int generation)
             self->m_progressTotal = total;
             Q_EMIT self->changed();
         };
-        QCoro::Task<QList<ClientBalanceEntry>> summing = self->m_ports.perClientList(rows, progress);
+        QCoro::Task<QList<ClientBalanceEntry>> summing = self->m_sources.perClientList(rows, progress);
         const QList<ClientBalanceEntry> entries = co_await summing;
         if (!self || !self->isCurrent(generation))
             co_return;

@@ -43,7 +43,7 @@ class OneGlanceState : public QObject
 {
     Q_OBJECT
 public:
-    struct Ports
+    struct Sources
     {
         std::function<bool()> canViewReports;
         std::function<QCoro::Task<std::optional<QList<ClientBalanceEntry>>>()> cachedList;
@@ -59,13 +59,13 @@ public:
             perClientList;
 
         // The balance cache, the client balance service and the given client list source.
-        static Ports standard(std::function<bool()> canViewReports,
+        static Sources standard(std::function<bool()> canViewReports,
                               std::function<QCoro::Task<QList<QVariantMap>>()> clientRows);
     };
 
     static constexpr qint64 kFreshForMs = 120000;
 
-    explicit OneGlanceState(Ports ports, OneGlanceDirectionFilter initialFilter,
+    explicit OneGlanceState(Sources sources, OneGlanceDirectionFilter initialFilter,
                             QObject *parent = nullptr);
 
     const QList<ClientBalanceEntry> &entries() const { return m_entries; }
@@ -98,7 +98,7 @@ private:
     QCoro::Task<void> loadLegacy(int generation);
     bool isCurrent(int generation) const { return m_loadGeneration == generation; }
 
-    Ports m_ports;
+    Sources m_sources;
     QList<ClientBalanceEntry> m_entries;
     int m_progressDone = 0;
     int m_progressTotal = 0;

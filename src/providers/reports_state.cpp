@@ -35,24 +35,24 @@ std::optional<QDate> kabulDateOf(const QVariant &value)
 
 } // namespace
 
-ReportsState::Ports ReportsState::Ports::standard()
+ReportsState::Sources ReportsState::Sources::standard()
 {
-    Ports ports;
-    ports.reportsData = [](std::optional<QString> start, std::optional<QString> end,
+    Sources sources;
+    sources.reportsData = [](std::optional<QString> start, std::optional<QString> end,
                            AccountingPeriodScope scope,
                            std::optional<int> rowLimit) -> QCoro::Task<QVariantMap> {
         auto reading = LocalLedger::getReportsData(start, end, scope, rowLimit);
         co_return co_await std::move(reading);
     };
-    ports.fetchAllTransactions = []() -> QCoro::Task<QVariantList> {
+    sources.fetchAllTransactions = []() -> QCoro::Task<QVariantList> {
         auto reading = PdfReportTransactions::fetchAll();
         co_return co_await std::move(reading);
     };
-    ports.deleteTransaction = [](QString id) -> QCoro::Task<QVariantMap> {
+    sources.deleteTransaction = [](QString id) -> QCoro::Task<QVariantMap> {
         auto deleting = LocalLedger::deleteTransaction(id);
         co_return co_await std::move(deleting);
     };
-    return ports;
+    return sources;
 }
 
 const QStringList &ReportsState::currencyKeys()
@@ -61,9 +61,9 @@ const QStringList &ReportsState::currencyKeys()
     return keys;
 }
 
-ReportsState::ReportsState(Ports ports, bool openPendingOnLoad, QObject *parent)
+ReportsState::ReportsState(Sources sources, bool openPendingOnLoad, QObject *parent)
     : QObject(parent)
-    , m_ports(std::move(ports))
+    , m_sources(std::move(sources))
     , m_openPendingOnLoad(openPendingOnLoad)
     , m_selectedCurrencies(currencyKeys())
 {
@@ -139,7 +139,7 @@ QCoro::Task<void> ReportsState::loadReportsData()
             m_startDate ? std::optional<QString>(formatDateForApi(*m_startDate)) : std::nullopt;
         const std::optional<QString> end =
             m_endDate ? std::optional<QString>(formatDateForApi(*m_endDate)) : std::nullopt;
-        auto reading = m_ports.reportsData(start, end, m_periodScope, kFirstRows);
+        auto reading = m_sources.reportsData(start, end, m_periodScope, kFirstRows);
         const QVariantMap result = co_await std::move(reading);
         if (!*alive || m_closed)
             co_return;
@@ -175,7 +175,7 @@ QCoro::Task<void> ReportsState::loadPendingTransactions()
         co_return;
     const std::shared_ptr<bool> alive = m_alive;
     try {
-        auto reading = m_ports.fetchAllTransactions();
+        auto reading = m_sources.fetchAllTransactions();
         const QVariantList rows = co_await std::move(reading);
         if (!*alive || m_closed)
             co_return;
@@ -295,7 +295,7 @@ QCoro::Task<bool> ReportsState::deleteTransaction(Transaction transaction)
     const std::shared_ptr<bool> alive = m_alive;
     bool ok = false;
     try {
-        auto deleting = m_ports.deleteTransaction(transaction.id);
+        auto deleting = m_sources.deleteTransaction(transaction.id);
         const QVariantMap result = co_await std::move(deleting);
         ok = ApiService::isTrue(result.value(QStringLiteral("success")));
     } catch (...) {
@@ -319,7 +319,7 @@ QCoro::Task<std::optional<QVariantList>> ReportsState::fetchCompleteTransactions
         m_startDate ? std::optional<QDate>(m_startDate->date()) : std::nullopt;
     const std::optional<QDate> to = m_endDate ? std::optional<QDate>(m_endDate->date()) : std::nullopt;
     try {
-        auto reading = m_ports.reportsData(from ? std::optional<QString>(formatDateForApi(*m_startDate))
+        auto reading = m_sources.reportsData(from ? std::optional<QString>(formatDateForApi(*m_startDate))
                                                 : std::nullopt,
                                            to ? std::optional<QString>(formatDateForApi(*m_endDate))
                                               : std::nullopt,

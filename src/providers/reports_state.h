@@ -25,7 +25,7 @@ class ReportsState : public QObject
 {
     Q_OBJECT
 public:
-    struct Ports
+    struct Sources
     {
         // The report of a range and scope: its totals over every row, and at most rowLimit
         // of its newest rows (all rows without a limit).
@@ -38,7 +38,7 @@ public:
         std::function<QCoro::Task<QVariantList>()> fetchAllTransactions;
         std::function<QCoro::Task<QVariantMap>(QString id)> deleteTransaction;
         // The API client's local operations.
-        static Ports standard();
+        static Sources standard();
     };
 
     enum class Notice { loadFailed, connectionFailed, autoRefreshOn, autoRefreshOff, deleted, deleteFailed };
@@ -54,7 +54,7 @@ public:
     // The currency keys in their fixed order.
     static const QStringList &currencyKeys();
 
-    ReportsState(Ports ports, bool openPendingOnLoad, QObject *parent = nullptr);
+    ReportsState(Sources sources, bool openPendingOnLoad, QObject *parent = nullptr);
     ~ReportsState() override;
 
     // The screen closed: timers stop, running loads change nothing when they end.
@@ -121,7 +121,7 @@ private:
     void startLoad();
     void startRefreshTimer();
 
-    Ports m_ports;
+    Sources m_sources;
     bool m_openPendingOnLoad;
     bool m_closed = false;
     std::optional<ReportData> m_reportData;

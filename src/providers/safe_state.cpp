@@ -113,9 +113,10 @@ QStringList missingOpenings(const QVariantList &openingCurrencies)
 
 } // namespace SafeRules
 
-SafeState::Writes SafeState::Writes::standard()
+SafeState::Sources SafeState::Sources::standard()
 {
-    Writes w;
+    Sources w;
+    w.summary = [] { return OfflineStore::safeDashboard(); };
     w.confirmEntry = [](QString id) { return OfflineStore::setManualSafeEntryStatus(id); };
     w.voidEntry = [](QString id) { return OfflineStore::voidManualSafeEntry(id); };
     w.restoreEntry = [](QString id) { return OfflineStore::restoreManualSafeEntry(id); };
@@ -139,15 +140,8 @@ SafeState::Writes SafeState::Writes::standard()
     return w;
 }
 
-SafeState::SafeState(Source source, QObject *parent)
-    : SafeState(std::move(source), Writes::standard(), parent)
-{
-}
-
-SafeState::SafeState(Source source, Writes writes, QObject *parent)
-    : QObject(parent),
-      m_source(source ? std::move(source) : Source([] { return OfflineStore::safeDashboard(); })),
-      m_writes(std::move(writes))
+SafeState::SafeState(Sources sources, QObject *parent)
+    : QObject(parent), m_sources(std::move(sources))
 {
 }
 
@@ -194,7 +188,7 @@ QCoro::Task<bool> SafeState::runOnce()
     }
     bool ok = true;
     try {
-        QCoro::Task<QVariantMap> reading = m_source();
+        QCoro::Task<QVariantMap> reading = m_sources.summary();
         const QVariantMap summary = co_await reading;
         if (self)
             self->m_summary = summary;
@@ -214,7 +208,7 @@ QCoro::Task<PageOutcome> SafeState::write(std::function<QCoro::Task<void>()> wri
 {
     QPointer<SafeState> self(this);
     // Held apart: the sync is asked for even when the page closed during the write.
-    const std::function<void()> requestSync = m_writes.requestSync;
+    const std::function<void()> requestSync = m_sources.requestSync;
     PageOutcome outcome;
     try {
         QCoro::Task<void> written = writing();
@@ -238,9 +232,9 @@ QCoro::Task<PageOutcome> SafeState::applyEntryAction(QVariantMap entry, QString 
 {
     const QString id = entry.value(QStringLiteral("entry_id")).toString();
     std::function<QCoro::Task<QVariantMap>(QString)> change =
-        action == QLatin1String("confirm")   ? m_writes.confirmEntry
-        : action == QLatin1String("void")    ? m_writes.voidEntry
-        : action == QLatin1String("restore") ? m_writes.restoreEntry
+        action == QLatin1String("confirm")   ? m_sources.confirmEntry
+        : action == QLatin1String("void")    ? m_sources.voidEntry
+        : action == QLatin1String("restore") ? m_sources.restoreEntry
                                              : nullptr;
     if (id.isEmpty() || !change)
         co_return PageOutcome::refused(QStringLiteral("ignored"));
@@ -261,7 +255,7 @@ QCoro::Task<PageOutcome> SafeState::createEntry(QString kind, QString currency, 
     if (!value || *value < 0)
         co_return PageOutcome::refused(QStringLiteral("invalid_amount"));
     const double amount = *value;
-    const Writes writes = m_writes;
+    const Sources writes = m_sources;
     if (kind == QLatin1String("Correction")) {
         std::function<QCoro::Task<void>()> writing = [writes, currency, note,
                                                       amount]() -> QCoro::Task<void> {
@@ -292,7 +286,7 @@ QCoro::Task<PageOutcome> SafeState::createOpenings(QStringList currencies, QStri
             co_return PageOutcome::refused(QStringLiteral("invalid_amount"));
         openings.append({currencies.at(i), value});
     }
-    const Writes writes = m_writes;
+    const Sources writes = m_sources;
     std::function<QCoro::Task<void>()> writing = [writes, openings]() -> QCoro::Task<void> {
         QCoro::Task<QList<QVariantMap>> creating = writes.createOpenings(openings);
         co_await std::move(creating);

@@ -45,10 +45,11 @@ class SafeState : public QObject
 {
     Q_OBJECT
 public:
-    using Source = std::function<QCoro::Task<QVariantMap>()>;
-    // Where the writes go: the local store and a sync request, or a test's script.
-    struct Writes
+    // Where the summary comes from and the writes go: the local store and a sync request, or a
+    // test's script.
+    struct Sources
     {
+        std::function<QCoro::Task<QVariantMap>()> summary;
         std::function<QCoro::Task<QVariantMap>(QString entryId)> confirmEntry;
         std::function<QCoro::Task<QVariantMap>(QString entryId)> voidEntry;
         std::function<QCoro::Task<QVariantMap>(QString entryId)> restoreEntry;
@@ -62,12 +63,10 @@ public:
         // Asks for a sync pass after a write; never fails.
         std::function<void()> requestSync;
 
-        static Writes standard();
+        static Sources standard();
     };
 
-    // The store's safe summary when no source is given; the store's writes when none are.
-    explicit SafeState(Source source = {}, QObject *parent = nullptr);
-    SafeState(Source source, Writes writes, QObject *parent = nullptr);
+    explicit SafeState(Sources sources = Sources::standard(), QObject *parent = nullptr);
     ~SafeState() override;
 
     const std::optional<QVariantMap> &summary() const { return m_summary; }
@@ -103,8 +102,7 @@ private:
     // Runs a write, asks for a sync and reloads.
     QCoro::Task<PageOutcome> write(std::function<QCoro::Task<void>()> writing);
 
-    Source m_source;
-    Writes m_writes;
+    Sources m_sources;
     std::optional<QVariantMap> m_summary;
     bool m_loading = true;
     bool m_inFlight = false;

@@ -36,7 +36,8 @@ public:
 
     ClientReportsScreen(AuthProvider *auth, PermissionProvider *permissions,
                         std::optional<QString> initialClientId = std::nullopt,
-                        ClientStatementState::Sources sources = ClientStatementState::Sources::store(),
+                        ClientStatementState::Sources sources =
+                            ClientStatementState::Sources::standard(),
                         QWidget *parent = nullptr);
     ~ClientReportsScreen() override;
 

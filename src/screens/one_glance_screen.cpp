@@ -151,7 +151,7 @@ OneGlanceScreen::OneGlanceScreen(Environment environment, OneGlanceDirectionFilt
     : QWidget(parent), m_env(std::move(environment))
 {
     setObjectName(QStringLiteral("oneGlanceScreen"));
-    m_state = new OneGlanceState(m_env.ports, initialFilter, this);
+    m_state = new OneGlanceState(m_env.sources, initialFilter, this);
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(0);

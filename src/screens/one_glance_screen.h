@@ -20,7 +20,7 @@ class OneGlanceScreen : public QWidget
 public:
     struct Environment
     {
-        OneGlanceState::Ports ports;
+        OneGlanceState::Sources sources;
         // The signed-in accountant's profile ("full_name", "shop_name", "address", "phone_number").
         std::function<QVariantMap()> profile;
         // The PDF of all entries; failures are thrown.

@@ -295,7 +295,7 @@ ReportsScreen::ReportsScreen(bool openPendingOnLoad, Environment environment, QW
     , m_env(std::move(environment))
 {
     setObjectName(QStringLiteral("reportsScreen"));
-    m_state = new ReportsState(m_env.ports, openPendingOnLoad, this);
+    m_state = new ReportsState(m_env.sources, openPendingOnLoad, this);
     connect(m_state, &ReportsState::changed, this, &ReportsScreen::rebuild);
     connect(m_state, &ReportsState::notice, this, &ReportsScreen::showNotice);
     connect(m_state, &ReportsState::pendingDialogRequested, this, [this] {

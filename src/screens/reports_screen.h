@@ -57,7 +57,7 @@ class ReportsScreen : public QWidget
 public:
     struct Environment
     {
-        ReportsState::Ports ports = ReportsState::Ports::standard();
+        ReportsState::Sources sources = ReportsState::Sources::standard();
         QPointer<const AuthProvider> auth;
         QPointer<const PermissionProvider> permissions;
         // Opens the edit screen of a transaction; onUpdated runs after a saved change.

@@ -276,10 +276,10 @@ QDialog *makeDialog(QWidget *parent, const QString &name, const QString &title)
 
 } // namespace
 
-SafeScreen::SafeScreen(SafeState::Source source, QWidget *parent) : QWidget(parent)
+SafeScreen::SafeScreen(SafeState::Sources sources, QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("safeScreen"));
-    m_state = new SafeState(std::move(source), this);
+    m_state = new SafeState(std::move(sources), this);
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(0);

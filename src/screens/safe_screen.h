@@ -21,7 +21,8 @@ class SafeScreen : public QWidget
     Q_OBJECT
 public:
     // source: the safe summary (the store's when not given).
-    explicit SafeScreen(SafeState::Source source = {}, QWidget *parent = nullptr);
+    explicit SafeScreen(SafeState::Sources sources = SafeState::Sources::standard(),
+                        QWidget *parent = nullptr);
 
     SafeState *state() const { return m_state; }
     QString currencyFilter() const { return m_filter; }

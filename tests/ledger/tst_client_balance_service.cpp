@@ -34,7 +34,7 @@ struct Script
     QVariantMap fastReply;
     QList<std::pair<QString, int>> requests;
 
-    ClientBalanceService::Source source()
+    ClientBalanceService::Sources source()
     {
         return {[this]() -> QCoro::Task<QVariantMap> { co_return fastReply; },
                 [this](QString id, int page) -> QCoro::Task<QVariantMap> {

@@ -211,13 +211,13 @@ private Q_SLOTS:
         addTransaction(*db, "r1", day, "deposit", "c-1", 7, "Rial", "Confirmed", 0, "p1");
         const QVariantMap report = OfflineStore::reportDataInDatabase(
             *db, std::nullopt, AccountingPeriodScope::current, QStringLiteral("2026-03-14"), kWs);
-        ReportsState::Ports ports;
-        ports.reportsData = [report](std::optional<QString>, std::optional<QString>,
+        ReportsState::Sources sources;
+        sources.reportsData = [report](std::optional<QString>, std::optional<QString>,
                                      AccountingPeriodScope,
                                      std::optional<int>) -> QCoro::Task<QVariantMap> {
             co_return QVariantMap{{"success", true}, {"data", report}};
         };
-        ReportsState state(ports, false);
+        ReportsState state(sources, false);
         awaitTask(state.loadReportsData());
         QVERIFY(state.reportData());
         QVERIFY(state.reportData()->transactionsComplete);

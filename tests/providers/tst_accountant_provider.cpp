@@ -39,7 +39,7 @@ struct Script
             throw std::runtime_error("store failed");
         co_return answer.toMap();
     }
-    AccountantProvider::Source source()
+    AccountantProvider::Sources sources()
     {
         return {[this] {
                     ++clientCalls;
@@ -83,7 +83,7 @@ private Q_SLOTS:
         QFETCH(int, count);
         QFETCH(bool, fromTotal);
         Script script{{answer}, {}};
-        AccountantProvider holder(script.source());
+        AccountantProvider holder(script.sources());
         QSignalSpy changes(&holder, &AccountantProvider::changed);
         const QList<QVariantMap> clients = awaitTask(holder.getClients());
         QCOMPARE(clients.size(), size);
@@ -105,7 +105,7 @@ private Q_SLOTS:
         QFETCH(QVariant, failure);
         Script script{{ok(QVariantMap{{"clients", clientRows(2)}, {"total_clients", 2}}), failure},
                       {}};
-        AccountantProvider holder(script.source());
+        AccountantProvider holder(script.sources());
         awaitTask(holder.getClients());
         QSignalSpy changes(&holder, &AccountantProvider::changed);
         QVERIFY(awaitTask(holder.getClients()).isEmpty());
@@ -142,7 +142,7 @@ private Q_SLOTS:
         QFETCH(int, expected);
         QFETCH(int, clientLoads);
         Script script{{clientsAnswer}, {countAnswer}};
-        AccountantProvider holder(script.source());
+        AccountantProvider holder(script.sources());
         QSignalSpy changes(&holder, &AccountantProvider::changed);
         QCOMPARE(awaitTask(holder.refreshClientCount()), expected);
         QCOMPARE(holder.clientCount(), expected);
@@ -156,7 +156,7 @@ private Q_SLOTS:
         Script script{{ok(QVariantMap{{"clients", clientRows(2)}, {"total_clients", "x"}}),
                        QVariant()},
                       {QVariant(ok(QVariantMap{}))}};
-        AccountantProvider holder(script.source());
+        AccountantProvider holder(script.sources());
         awaitTask(holder.getClients());
         // The fallback list load throws: the count stays and the list's length is answered.
         QCOMPARE(awaitTask(holder.refreshClientCount()), 2);

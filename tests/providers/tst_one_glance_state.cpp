@@ -49,9 +49,9 @@ struct Script
     std::optional<AsyncCompletion<void>> perClientGate;
     QList<ClientBalanceEntry> perClient;
 
-    OneGlanceState::Ports ports()
+    OneGlanceState::Sources sources()
     {
-        OneGlanceState::Ports p;
+        OneGlanceState::Sources p;
         p.canViewReports = [this] { return allowed; };
         p.cachedList = [this]() -> QCoro::Task<std::optional<QList<ClientBalanceEntry>>> { co_return std::optional<QList<ClientBalanceEntry>>(cached); };
         p.cacheIsDirty = [this]() -> QCoro::Task<bool> { co_return dirty; };
@@ -185,7 +185,7 @@ private Q_SLOTS:
         script.age = age;
         script.dirty = dirty;
         script.fast = {entry("new", "New", 2, 0)};
-        OneGlanceState state(script.ports(), OneGlanceDirectionFilter::all);
+        OneGlanceState state(script.sources(), OneGlanceDirectionFilter::all);
         awaitTask(state.load(forced));
         QCOMPARE(script.fastCalls, fetches);
         QCOMPARE(ids(state.entries()), QStringList{fetches ? "new" : "old"});
@@ -203,7 +203,7 @@ private Q_SLOTS:
         script.cached = QList<ClientBalanceEntry>{entry("old", "Old", 1, 0)};
         script.age = 10;
         script.fastFails = true;
-        OneGlanceState state(script.ports(), OneGlanceDirectionFilter::all);
+        OneGlanceState state(script.sources(), OneGlanceDirectionFilter::all);
         int warnings = 0;
         connect(&state, &OneGlanceState::refreshFailed, this, [&] { ++warnings; });
         awaitTask(state.load(true));
@@ -222,7 +222,7 @@ private Q_SLOTS:
         script.clients = {{{"id", "a"}}, {{"id", "b"}}, {{"id", "c"}}};
         script.perClient = {entry("a", "A", 1, 0)};
         script.perClientGate.emplace();
-        OneGlanceState state(script.ports(), OneGlanceDirectionFilter::creditor);
+        OneGlanceState state(script.sources(), OneGlanceDirectionFilter::creditor);
         QCOMPARE(state.directionFilters(), QList<OneGlanceDirectionFilter>{OneGlanceDirectionFilter::creditor});
         auto first = watchTask(state.load());
         drain();
@@ -249,7 +249,7 @@ private Q_SLOTS:
     {
         Script script;
         script.fastFails = true;
-        OneGlanceState state(script.ports(), OneGlanceDirectionFilter::all);
+        OneGlanceState state(script.sources(), OneGlanceDirectionFilter::all);
         awaitTask(state.load());
         QCOMPARE(state.loadState(), OneGlanceLoadState::empty);
         script.fastFails = false;
@@ -262,7 +262,7 @@ private Q_SLOTS:
     {
         Script script;
         script.allowed = false;
-        OneGlanceState state(script.ports(), OneGlanceDirectionFilter::all);
+        OneGlanceState state(script.sources(), OneGlanceDirectionFilter::all);
         int denied = 0;
         connect(&state, &OneGlanceState::accessDenied, this, [&] { ++denied; });
         awaitTask(state.load());

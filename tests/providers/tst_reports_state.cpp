@@ -35,9 +35,9 @@ struct FakeLedger
     bool failPending = false;
     int pendingReads = 0;
 
-    ReportsState::Ports ports()
+    ReportsState::Sources sources()
     {
-        ReportsState::Ports p;
+        ReportsState::Sources p;
         p.reportsData = [this](std::optional<QString> start, std::optional<QString> end,
                                AccountingPeriodScope,
                                std::optional<int> rowLimit) -> QCoro::Task<QVariantMap> {
@@ -100,7 +100,7 @@ private slots:
         ledger.answer.insert(QStringLiteral("total_deposit_rial"), 7.0);
         ledger.answer.insert(QStringLiteral("total_commission_afghani"), 15.0);
         ledger.answer.insert(QStringLiteral("transactions_complete"), false);
-        ReportsState state(ledger.ports(), false);
+        ReportsState state(ledger.sources(), false);
         awaitTask(state.loadReportsData());
         QVERIFY(!state.isLoading());
         QCOMPARE(ledger.limits, QList<std::optional<int>>{ReportsState::kFirstRows});
@@ -124,7 +124,7 @@ private slots:
     {
         FakeLedger ledger;
         ledger.answer = reportMap({}, 70);
-        ReportsState state(ledger.ports(), false);
+        ReportsState state(ledger.sources(), false);
         QSignalSpy notices(&state, &ReportsState::notice);
         awaitTask(state.loadReportsData());
         ledger.fail = true;
@@ -139,7 +139,7 @@ private slots:
     {
         FakeLedger ledger;
         ledger.answer = reportMap({});
-        ReportsState state(ledger.ports(), false);
+        ReportsState state(ledger.sources(), false);
         const QDateTime day(QDate(2024, 3, 21), QTime(10, 0));
         state.applyDateRange(day.addDays(-3), day.addDays(-2));
         m_clock.advance(300);
@@ -166,7 +166,7 @@ private slots:
     {
         FakeLedger ledger;
         ledger.answer = reportMap({});
-        ReportsState state(ledger.ports(), false);
+        ReportsState state(ledger.sources(), false);
         state.setAutoRefresh(true);
         m_clock.advance(4 * 60 * 1000);
         state.setAutoRefresh(false);
@@ -188,9 +188,9 @@ private slots:
     void newestLoadWins()
     {
         // The first load answers after the second: its older range must not replace it.
-        ReportsState::Ports ports;
+        ReportsState::Sources sources;
         int started = 0;
-        ports.reportsData = [&started](std::optional<QString>, std::optional<QString>,
+        sources.reportsData = [&started](std::optional<QString>, std::optional<QString>,
                                        AccountingPeriodScope,
                                        std::optional<int>) -> QCoro::Task<QVariantMap> {
             const int mine = ++started;
@@ -198,7 +198,7 @@ private slots:
             co_return QVariantMap{{QStringLiteral("success"), true},
                                   {QStringLiteral("data"), reportMap({}, mine)}};
         };
-        ReportsState state(ports, false);
+        ReportsState state(sources, false);
         auto first = watchTask(state.loadReportsData());
         auto second = watchTask(state.loadReportsData());
         m_clock.advance(200);
@@ -214,7 +214,7 @@ private slots:
         ledger.all = {tx(QStringLiteral("1"), QStringLiteral("Deposit"), 5, QStringLiteral("Dollar"), QStringLiteral("Pending"), 0),
                       tx(QStringLiteral("2"), QStringLiteral("Deposit"), 5, QStringLiteral("Dollar"), QStringLiteral("Confirmed"), 0)};
         ledger.failPending = true;
-        ReportsState state(ledger.ports(), true);
+        ReportsState state(ledger.sources(), true);
         QSignalSpy asked(&state, &ReportsState::pendingDialogRequested);
         awaitTask(state.loadPendingTransactions());
         QCoreApplication::processEvents();
@@ -239,7 +239,7 @@ private slots:
                                       QStringLiteral("Confirmed"), 0, QStringLiteral("2024-03-20T21:00:00Z")),
                                    tx(QStringLiteral("early"), QStringLiteral("Deposit"), 5, QStringLiteral("Dollar"),
                                       QStringLiteral("Confirmed"), 0, QStringLiteral("2024-03-20T10:00:00Z"))});
-        ReportsState state(ledger.ports(), false);
+        ReportsState state(ledger.sources(), false);
         awaitTask(state.loadReportsData());
         state.applyDateRange(QDateTime(QDate(2024, 3, 21), QTime(0, 0)), QDateTime(QDate(2024, 3, 21), QTime(23, 0)));
         std::optional<QVariantList> rows = awaitTask(state.fetchCompleteTransactions());

@@ -16,7 +16,7 @@ struct Gates
     QList<AsyncCompletion<QVariantMap>> writes;
     QStringList log;
 
-    SafeState::Source source()
+    std::function<QCoro::Task<QVariantMap>()> source()
     {
         return [this]() -> QCoro::Task<QVariantMap> {
             log << "read";
@@ -34,9 +34,11 @@ struct Gates
         co_return co_await gate;
     }
 
-    SafeState::Writes storeWrites()
+    // The scripted summary and writes.
+    SafeState::Sources sources()
     {
-        SafeState::Writes w;
+        SafeState::Sources w;
+        w.summary = source();
         w.confirmEntry = [this](QString id) { return next("confirm " + id); };
         w.voidEntry = [this](QString id) { return next("void " + id); };
         w.restoreEntry = [this](QString id) { return next("restore " + id); };
@@ -94,7 +96,7 @@ private Q_SLOTS:
         QFETCH(QString, act);
         QFETCH(QString, logged);
         Gates gates;
-        SafeState state(gates.source(), gates.storeWrites());
+        SafeState state(gates.sources());
         std::shared_ptr<TaskWatch<PageOutcome>> watch;
         if (act == "confirm" || act == "void")
             watch = watchTask(state.applyEntryAction(kManualPending, act));
@@ -135,7 +137,7 @@ private Q_SLOTS:
         QFETCH(QString, code);
         QFETCH(bool, written);
         Gates gates;
-        SafeState state(gates.source(), gates.storeWrites());
+        SafeState state(gates.sources());
         std::shared_ptr<TaskWatch<PageOutcome>> watch;
         if (act.startsWith("add "))
             watch = watchTask(state.createEntry("ManualAdd", "Dollar", act.mid(4), "Confirmed", ""));
@@ -164,7 +166,7 @@ private Q_SLOTS:
     void pageClosedDuringTheSave()
     {
         Gates gates;
-        auto *state = new SafeState(gates.source(), gates.storeWrites());
+        auto *state = new SafeState(gates.sources());
         auto watch = watchTask(state->applyEntryAction(kManualPending, "void"));
         delete state;
         gates.writes[0].setValue({});

@@ -55,21 +55,21 @@ class tst_OneGlanceScreen : public QObject
     OneGlanceScreen::Environment environment()
     {
         OneGlanceScreen::Environment env;
-        env.ports.canViewReports = [] { return true; };
-        env.ports.cachedList = []() -> QCoro::Task<std::optional<QList<ClientBalanceEntry>>> {
+        env.sources.canViewReports = [] { return true; };
+        env.sources.cachedList = []() -> QCoro::Task<std::optional<QList<ClientBalanceEntry>>> {
             co_return std::nullopt;
         };
-        env.ports.cacheIsDirty = []() -> QCoro::Task<bool> { co_return true; };
-        env.ports.cacheAge = [] { return std::optional<qint64>(); };
-        env.ports.cacheGeneration = [] { return 0; };
-        env.ports.saveCache = [](QList<ClientBalanceEntry>, int, qint64) -> QCoro::Task<void> { co_return; };
-        env.ports.fastList = [this]() -> QCoro::Task<std::pair<QList<ClientBalanceEntry>, qint64>> {
+        env.sources.cacheIsDirty = []() -> QCoro::Task<bool> { co_return true; };
+        env.sources.cacheAge = [] { return std::optional<qint64>(); };
+        env.sources.cacheGeneration = [] { return 0; };
+        env.sources.saveCache = [](QList<ClientBalanceEntry>, int, qint64) -> QCoro::Task<void> { co_return; };
+        env.sources.fastList = [this]() -> QCoro::Task<std::pair<QList<ClientBalanceEntry>, qint64>> {
             if (m_fastFails)
                 throw std::runtime_error("locked");
             co_return std::make_pair(m_fast, qint64(0));
         };
-        env.ports.clientRows = [this]() -> QCoro::Task<QList<QVariantMap>> { co_return QList<QVariantMap>(m_clients); };
-        env.ports.perClientList = [this](QList<QVariantMap> rows,
+        env.sources.clientRows = [this]() -> QCoro::Task<QList<QVariantMap>> { co_return QList<QVariantMap>(m_clients); };
+        env.sources.perClientList = [this](QList<QVariantMap> rows,
                                          std::function<void(int, int)> progress) -> QCoro::Task<QList<ClientBalanceEntry>> {
             for (int i = 0; i < rows.size(); ++i) {
                 progress(i + 1, int(rows.size()));

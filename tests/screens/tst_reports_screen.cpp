@@ -1,4 +1,4 @@
-// The period report screen against fake ledger ports: the unavailable state, amounts and the
+// The period report screen against fake ledger sources: the unavailable state, amounts and the
 // pending notice in Dari, the chosen currencies, the pending dialog's delete question and a
 // refused delete, the export's confirmation without a profile, and screenshots.
 #include "providers/theme_provider.h"
@@ -42,9 +42,9 @@ struct Ledger
                       tx(QStringLiteral("2"), QStringLiteral("Withdrawal"), 1234.6, QStringLiteral("Dollar"),
                          QStringLiteral("Confirmed"))};
 
-    ReportsState::Ports ports()
+    ReportsState::Sources sources()
     {
-        ReportsState::Ports p;
+        ReportsState::Sources p;
         p.reportsData = [this](std::optional<QString>, std::optional<QString>,
                                AccountingPeriodScope,
                                std::optional<int>) -> QCoro::Task<QVariantMap> {
@@ -97,7 +97,7 @@ class TestReportsScreen : public QObject
         auto *layout = new QVBoxLayout(m_window.get());
         layout->setContentsMargins(0, 0, 0, 0);
         ReportsScreen::Environment env;
-        env.ports = m_ledger.ports();
+        env.sources = m_ledger.sources();
         env.exportPdf = [this](QWidget *, QVariantList rows, QString, QString, QString, QString,
                                std::optional<QString>, QString, std::optional<QString>) -> QCoro::Task<void> {
             m_exported.append(rows);

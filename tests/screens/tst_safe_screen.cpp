@@ -372,11 +372,13 @@ private Q_SLOTS:
     void loadDuringLoadRunsAgain()
     {
         QList<AsyncCompletion<QVariantMap>> gates;
-        SafeState state([&gates]() -> QCoro::Task<QVariantMap> {
+        SafeState::Sources sources = SafeState::Sources::standard();
+        sources.summary = [&gates]() -> QCoro::Task<QVariantMap> {
             gates.emplaceBack();
             const AsyncCompletion<QVariantMap> gate = gates.last();
             co_return co_await gate;
-        });
+        };
+        SafeState state(sources);
         auto first = watchTask(state.load());
         auto second = watchTask(state.load());
         auto third = watchTask(state.load());
@@ -398,10 +400,12 @@ private Q_SLOTS:
         m_window = std::make_unique<QWidget>();
         m_window->resize(800, 1200);
         auto *layout = new QVBoxLayout(m_window.get());
-        m_screen = new SafeScreen([]() -> QCoro::Task<QVariantMap> {
+        SafeState::Sources sources = SafeState::Sources::standard();
+        sources.summary = []() -> QCoro::Task<QVariantMap> {
             throw std::runtime_error("locked");
             co_return QVariantMap();
-        });
+        };
+        m_screen = new SafeScreen(sources);
         layout->addWidget(m_screen);
         m_window->show();
         QTRY_VERIFY(!m_screen->state()->isLoading());
