@@ -6,12 +6,12 @@
 #include "utils/app_colors.h"
 #include "utils/owned_task.h"
 #include "utils/persian_number_utils.h"
+#include "widgets/app_bar.h"
 #include "widgets/app_button.h"
 #include "widgets/active_locale.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_message.h"
 #include "widgets/app_theme_applier.h"
-#include "widgets/back_control.h"
 #include "widgets/content_width.h"
 #include "widgets/dashboard_embedded_destination.h"
 #include "widgets/dashboard_icons.h"
@@ -298,29 +298,11 @@ void OneGlanceScreen::rebuild()
     bodyColumn->setSpacing(0);
     m_column->addWidget(m_body);
 
-    auto *appBar = new QFrame(m_body);
+    auto *appBar = new AppBar(m_body, t(this, "At a glance", "یک نگاه", "په یوه نظر"));
     appBar->setObjectName(QStringLiteral("oneGlanceAppBar"));
-    appBar->setProperty("appBar", true);
-    appBar->setMinimumHeight(56);
-    auto *bar = new QHBoxLayout(appBar);
-    bar->setContentsMargins(8, 4, 8, 4);
-    auto *back = new QToolButton(appBar);
-    back->setObjectName(QStringLiteral("oneGlanceBack"));
-    back->setAutoRaise(true);
-    BackControl::apply(back, theme.appBar.foreground);
-    connect(back, &QToolButton::clicked, this, [this] {
-        if (auto *area = DashboardEmbeddedDestination::of(this))
-            area->pop();
-        else
-            Q_EMIT backRequested();
-    });
-    bar->addWidget(back);
-    auto *title = new QLabel(t(this, "At a glance", "یک نگاه", "په یوه نظر"), appBar);
-    title->setObjectName(QStringLiteral("oneGlanceTitle"));
-    title->setAlignment(Qt::AlignCenter);
-    title->setFont(themedFont(theme.appBar.titleSize, theme.appBar.titleWeight));
-    title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    bar->addWidget(title, 1);
+    appBar->backButton()->setObjectName(QStringLiteral("oneGlanceBack"));
+    appBar->titleLabel()->setObjectName(QStringLiteral("oneGlanceTitle"));
+    connect(appBar, &AppBar::backRequested, this, &OneGlanceScreen::backRequested);
     auto busyOr = [&](QToolButton *button, bool busy, DashboardIcon icon) {
         if (busy) {
             auto *ring = new QProgressBar(button);
@@ -346,7 +328,7 @@ void OneGlanceScreen::rebuild()
     refresh->setEnabled(!m_state->isRefreshing());
     connect(refresh, &QToolButton::clicked, this,
             [this] { OwnedTask::start(this, m_state->load(true), "load"); });
-    bar->addWidget(refresh);
+    appBar->addTrailing(refresh);
     auto *pdf = new QToolButton(appBar);
     pdf->setObjectName(QStringLiteral("one-glance-export"));
     pdf->setToolTip(t(this, "Export PDF", "خروجی PDF", "PDF جوړول"));
@@ -355,7 +337,7 @@ void OneGlanceScreen::rebuild()
     pdf->setEnabled(m_state->loadState() == OneGlanceLoadState::loaded && !m_exporting);
     connect(pdf, &QToolButton::clicked, this,
             [this] { OwnedTask::start(this, exportPdf(), "exportPdf"); });
-    bar->addWidget(pdf);
+    appBar->addTrailing(pdf);
     bodyColumn->addWidget(appBar);
 
     auto centredMessage = [&](const QString &name, DashboardIcon icon, const QColor &colour,

@@ -11,7 +11,7 @@
 #include "widgets/app_icons.h"
 #include "widgets/app_message.h"
 #include "widgets/app_theme_applier.h"
-#include "widgets/back_control.h"
+#include "widgets/app_bar.h"
 #include "widgets/busy_ring.h"
 
 #include <QAbstractItemView>
@@ -27,6 +27,7 @@
 #include <QScrollArea>
 #include <QStyledItemDelegate>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <exception>
@@ -94,24 +95,14 @@ RegisterScreen::RegisterScreen(AuthProvider *auth, PermissionProvider *permissio
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
 
-    // Title bar: back arrow at the start, title after it.
-    auto *bar = new QFrame;
+    // The shared page bar; this one stays on the primary colour in either theme.
+    auto *bar = new AppBar(this);
     bar->setObjectName(QStringLiteral("registerTitleBar"));
-    bar->setMinimumHeight(56);
-    auto *barRow = new QHBoxLayout(bar);
-    barRow->setContentsMargins(8, 4, 16, 4);
-    m_back = new QPushButton;
+    m_back = bar->backButton();
     m_back->setObjectName(QStringLiteral("registerBackButton"));
-    m_back->setFlat(true);
-    m_back->setCursor(Qt::PointingHandCursor);
-    m_back->setFixedSize(40, 40);
-    m_back->setIconSize(QSize(24, 24));
-    connect(m_back, &QPushButton::clicked, this, [this] { Q_EMIT backRequested(); });
-    barRow->addWidget(m_back);
-    m_title = new QLabel;
+    connect(bar, &AppBar::backRequested, this, &RegisterScreen::backRequested);
+    m_title = bar->titleLabel();
     m_title->setObjectName(QStringLiteral("registerTitle"));
-    m_title->setWordWrap(true);
-    barRow->addWidget(m_title, 1);
     outer->addWidget(bar);
 
     auto *scroll = new QScrollArea;
@@ -303,8 +294,7 @@ void RegisterScreen::restyle()
         "#registerScreen, #registerContent { background: %3; font-family: Vazirmatn; }"
         "QLabel { color: %2; }"
         "#registerTitleBar { background: %1; }"
-        "#registerTitle { color: white; font-size: 18px; font-weight: bold; }"
-        "#registerBackButton { border: none; background: transparent; }"
+        "#registerTitle { color: white; }"
         "#registerIntro { background: rgba(%5,0.10); border-radius: 16px; }"
         "#registerIntroTitle { font-size: 18px; font-weight: bold; }"
         "#registerCard { background: %3; border: 1px solid rgba(128,128,128,0.25);"
@@ -337,8 +327,6 @@ void RegisterScreen::retranslate()
     const CoreLocalizations core = l10n.core();
     const auto &theme = AppThemeApplier::current();
     m_title->setText(core.registrationTitle());
-    // The arrow points back: to the start side of the page.
-    BackControl::apply(m_back, Qt::white);
     m_back->setAccessibleName(core.back());
     m_introIcon->setPixmap(
         appIconPixmap(AppIcon::accountCircle, 56, theme.scheme.primary, devicePixelRatioF()));

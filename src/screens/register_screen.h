@@ -23,6 +23,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QToolButton;
 
 class RegisterScreen : public QWidget
 {
@@ -75,7 +76,7 @@ private:
     std::optional<Brightness> m_styledBrightness;
 
     QLabel *m_title = nullptr;
-    QPushButton *m_back = nullptr;
+    QToolButton *m_back = nullptr;
     QLabel *m_introIcon = nullptr;
     QLabel *m_introTitle = nullptr;
     QLabel *m_introText = nullptr;

@@ -12,6 +12,7 @@
 #include "utils/theme_style.h"
 #include "widgets/active_locale.h"
 #include "widgets/afghan_date_picker.h"
+#include "widgets/app_bar.h"
 #include "widgets/app_button.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_message.h"
@@ -195,24 +196,14 @@ void TransactionFormScreen::build()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    auto *appBar = new QFrame(this);
+    auto *appBar = new AppBar(this);
     appBar->setObjectName(QStringLiteral("addTransactionAppBar"));
-    appBar->setProperty("appBar", true);
-    appBar->setMinimumHeight(56);
-    auto *barRow = new QHBoxLayout(appBar);
-    barRow->setContentsMargins(8, 4, 8, 4);
-    auto *back = new QToolButton(appBar);
-    back->setObjectName(QStringLiteral("addTransactionBack"));
-    back->setAutoRaise(true);
-    back->setCursor(Qt::PointingHandCursor);
-    back->setIconSize(QSize(24, 24));
-    connect(back, &QToolButton::clicked, this,
+    appBar->backButton()->setObjectName(QStringLiteral("addTransactionBack"));
+    // Back asks first when something was typed; leave() closes the page.
+    connect(appBar, &AppBar::backRequested, this,
             [this] { OwnedTask::start(this, leave(), "leave"); });
-    m_title = label(appBar, QStringLiteral("addTransactionTitle"), 18, 600);
-    m_title->setAlignment(Qt::AlignCenter);
-    barRow->addWidget(back);
-    barRow->addWidget(m_title, 1);
-    barRow->addSpacing(32);
+    m_title = appBar->titleLabel();
+    m_title->setObjectName(QStringLiteral("addTransactionTitle"));
     column->addWidget(appBar);
 
     auto *scroll = new QScrollArea(this);
@@ -533,17 +524,13 @@ void TransactionFormScreen::retranslate()
     const AppLocalizations l10n = catalogueOf(this);
     const TransactionLocalizations tx = l10n.transaction();
     const AppTheme &theme = AppThemeApplier::current();
-    if (auto *back = findChild<QToolButton *>(QStringLiteral("addTransactionBack"))) {
-        DirectionalIcon::apply(back, appIconPixmap(AppIcon::chevronLeft, 24,
-                                                   theme.appBar.foreground, 2.0));
+    if (auto *back = findChild<QToolButton *>(QStringLiteral("addTransactionBack")))
         back->setAccessibleName(tx.txGoBack());
-    }
     m_title->setText(editing() ? tx.txEdit() : tx.txNew());
     if (m_legNotice) {
         m_legTitle->setText(tx.txInternalLegTitle());
         m_legWarning->setText(tx.txInternalLegWarning());
     }
-    setLabelColour(m_title, theme.appBar.foreground);
     m_dateTitle->setText(tx.txDate());
     m_dateButton->setIcon(
         QIcon(appIconPixmap(AppIcon::calendarMonth, 18, theme.scheme.primary, 2.0)));

@@ -11,6 +11,7 @@
 #include "support/wheel_probe.h"
 #include "support/widget_test_support.h"
 #include "utils/json_codec.h"
+#include "widgets/app_bar.h"
 #include "widgets/app_button.h"
 #include "widgets/app_message.h"
 #include "widgets/app_theme_applier.h"
@@ -147,6 +148,8 @@ private Q_SLOTS:
     {
         auto s = screen(english());
         QCOMPARE(child<QLabel>(s.get(), "addTransactionTitle")->text(), "New transaction");
+        // The header is the bar every page wears, not one of its own.
+        QVERIFY(qobject_cast<AppBar *>(child<QWidget>(s.get(), "addTransactionAppBar")));
         QVERIFY(child<QWidget>(s.get(), "receiverCard")->isVisible());
         QCOMPARE(child<QLabel>(s.get(), "amountTitle")->text(), "Paid amount *");
         QVERIFY(child<QPlainTextEdit>(s.get(), "noteField")->toPlainText().contains("pending"));

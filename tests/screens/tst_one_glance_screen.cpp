@@ -3,10 +3,12 @@
 #include "support/task_watch.h"
 #include "support/widget_test_support.h"
 #include "utils/async_completion.h"
+#include "widgets/app_bar.h"
 #include "widgets/app_message.h"
 
 #include <QLabel>
 #include <QProgressBar>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
 #include <QToolButton>
@@ -179,6 +181,28 @@ private Q_SLOTS:
         m_gate->setValue();
         QTRY_VERIFY(m_screen->findChild<QWidget *>("one-glance-card-1"));
         QVERIFY(button("one-glance-export")->isEnabled());
+    }
+
+    // The header is the shared bar, rebuilt with the body: right to left its back control
+    // stands at the right, the refresh and export at the left, and back asks the stack that
+    // holds the page to close it, once, also after a rebuild.
+    void sharedBarGoesBack()
+    {
+        show(QStringLiteral("fa"));
+        m_screen->state()->setSearchText("Ali");
+        drain();
+        auto *bar = qobject_cast<AppBar *>(m_screen->findChild<QWidget *>("oneGlanceAppBar"));
+        QVERIFY(bar);
+        QCOMPARE(bar->titleLabel()->text(), QString::fromUtf8("یک نگاه"));
+        QToolButton *back = bar->backButton();
+        QCOMPARE(back->objectName(), QStringLiteral("oneGlanceBack"));
+        const int backX = back->mapTo(bar, QPoint()).x();
+        const int exportX = button("one-glance-export")->mapTo(bar, QPoint()).x();
+        QVERIFY2(backX > bar->width() / 2 && exportX < bar->width() / 2,
+                 qPrintable(QStringLiteral("back at %1, export at %2").arg(backX).arg(exportX)));
+        QSignalSpy asked(m_screen, &OneGlanceScreen::backRequested);
+        QTest::mouseClick(back, Qt::LeftButton);
+        QCOMPARE(asked.count(), 1);
     }
 
     // The export runs locally: its failure says so, not that the server is unreachable.

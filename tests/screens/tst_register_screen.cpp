@@ -14,11 +14,14 @@
 #include "support/task_watch.h"
 #include "support/widget_test_support.h"
 #include "sync/sync_v2_high_assurance.h"
+#include "widgets/app_bar.h"
 #include "widgets/app_message.h"
 #include "widgets/app_theme_applier.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -59,7 +62,7 @@ class tst_RegisterScreen : public QObject
         m_back = std::make_unique<QSignalSpy>(m_screen.get(), &RegisterScreen::backRequested);
     }
     QLineEdit *field(const char *name) { return m_screen->findChild<QLineEdit *>(name); }
-    QPushButton *button(const char *name) { return m_screen->findChild<QPushButton *>(name); }
+    QAbstractButton *button(const char *name) { return m_screen->findChild<QAbstractButton *>(name); }
     QComboBox *province() { return m_screen->findChild<QComboBox *>("registerProvinceField"); }
     // Key by key, as a keyboard of any script sends them.
     void typeText(QWidget *widget, const QString &text)
@@ -344,6 +347,12 @@ private Q_SLOTS:
         const bool rtl = locale != "en";
         auto *back = button("registerBackButton");
         QCOMPARE(back->mapTo(m_screen.get(), QPoint()).x() > width / 2, rtl);
+        // The shared bar, on the primary colour in either theme.
+        auto *bar = qobject_cast<AppBar *>(m_screen->findChild<QWidget *>("registerTitleBar"));
+        QVERIFY(bar);
+        const QImage barImage = bar->grab().toImage();
+        QCOMPARE(barImage.pixelColor(barImage.width() / 4, 4).rgb(),
+                 AppThemeApplier::current().scheme.primary.rgb());
         QVERIFY(!WidgetTestSupport::saveScreenshot(
                      m_screen.get(), QStringLiteral("register_%1").arg(QTest::currentDataTag()))
                      .isEmpty());
