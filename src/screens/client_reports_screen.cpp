@@ -959,6 +959,7 @@ void ClientReportsScreen::openList(bool pendingOnly)
     } else {
         // Outside a navigator (tests, embedded pages) the list opens as its own window.
         list->setAttribute(Qt::WA_DeleteOnClose);
+        connect(list, &EnhancedTransactionsListScreen::backRequested, list, &QWidget::close);
         list->setLocale(locale());
         list->setLayoutDirection(layoutDirection());
         list->resize(size());

@@ -17,10 +17,10 @@
 #include "utils/list_text_helpers.h"
 #include "utils/owned_task.h"
 #include "widgets/active_locale.h"
+#include "widgets/app_bar.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_message.h"
 #include "widgets/app_theme_applier.h"
-#include "widgets/back_control.h"
 #include "widgets/client_icons.h"
 #include "widgets/confirmation_dialog.h"
 #include "widgets/dashboard_icons.h"
@@ -298,26 +298,12 @@ void EnhancedTransactionsListScreen::build()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    auto *appBar = new QFrame(this);
+    auto *appBar = new AppBar(this);
     appBar->setObjectName(QStringLiteral("statementListAppBar"));
-    appBar->setProperty("appBar", true);
-    appBar->setMinimumHeight(56);
-    auto *bar = new QHBoxLayout(appBar);
-    bar->setContentsMargins(8, 4, 8, 4);
-    bar->setSpacing(2);
-    QToolButton *back = barButton(appBar, QStringLiteral("statementListBack"));
-    connect(back, &QToolButton::clicked, this, [this] {
-        if (PageStack *navigator = PageStack::of(this, PageStack::Reach::window))
-            navigator->pop();
-        else
-            close();
-    });
-    m_title = new QLabel(appBar);
+    appBar->backButton()->setObjectName(QStringLiteral("statementListBack"));
+    connect(appBar, &AppBar::backRequested, this, &EnhancedTransactionsListScreen::backRequested);
+    m_title = appBar->titleLabel();
     m_title->setObjectName(QStringLiteral("statementListTitle"));
-    m_title->setFont(themedFont(17, 600));
-    m_title->setWordWrap(true);
-    m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    StartAlignment::apply(m_title);
     m_currencyButton = barButton(appBar, QStringLiteral("statementListCurrency"));
     connect(m_currencyButton, &QToolButton::clicked, this,
             &EnhancedTransactionsListScreen::showCurrencyMenu);
@@ -327,11 +313,9 @@ void EnhancedTransactionsListScreen::build()
     m_pdfButton = barButton(appBar, QStringLiteral("statementListPdf"));
     connect(m_pdfButton, &QToolButton::clicked, this,
             [this] { OwnedTask::start(this, exportPdf(), "exportPdf"); });
-    bar->addWidget(back);
-    bar->addWidget(m_title, 1);
-    bar->addWidget(m_currencyButton);
-    bar->addWidget(m_dateButton);
-    bar->addWidget(m_pdfButton);
+    appBar->addTrailing(m_currencyButton);
+    appBar->addTrailing(m_dateButton);
+    appBar->addTrailing(m_pdfButton);
     column->addWidget(appBar);
 
     m_banner = new QFrame(this);
@@ -397,8 +381,6 @@ void EnhancedTransactionsListScreen::retranslate()
     m_pdfButton->setAccessibleName(QStringLiteral("PDF"));
     m_pdfButton->setIcon(
         QIcon(dashboardIconPixmap(DashboardIcon::pdf, 22, theme.appBar.foreground)));
-    if (auto *back = findChild<QToolButton *>(QStringLiteral("statementListBack")))
-        BackControl::apply(back, theme.appBar.foreground);
     if (auto *clear = findChild<QToolButton *>(QStringLiteral("statementListBannerClear")))
         clear->setIcon(QIcon(appIconPixmap(AppIcon::error, 20, theme.scheme.onSurface, 2.0)));
     m_banner->setStyleSheet(

@@ -86,6 +86,10 @@ public:
         std::function<QCoro::Task<void>(QWidget *context, QString text, ReceiptImageData data)>;
     static void setReceiptSharer(ReceiptSharer sharer);
 
+Q_SIGNALS:
+    // The back control: the stack that holds the page closes it.
+    void backRequested();
+
 protected:
     void changeEvent(QEvent *event) override;
 

@@ -11,6 +11,7 @@
 #include "support/widget_test_support.h"
 #include "utils/json_codec.h"
 #include "widgets/app_message.h"
+#include "widgets/app_bar.h"
 #include "widgets/app_theme_applier.h"
 #include "widgets/dialog_presenter.h"
 
@@ -363,6 +364,12 @@ private Q_SLOTS:
         QCOMPARE(seen.clientFatherName, std::optional<QString>("Karim"));
         QCOMPARE(seen.periodScopeLabel, std::optional<QString>("Current period"));
         QCOMPARE(seen.accountantName, "Accountant");
+
+        // The list's header is the shared bar; its back control closes the list.
+        QVERIFY(qobject_cast<AppBar *>(find<QWidget>(list, "statementListAppBar")));
+        QPointer<EnhancedTransactionsListScreen> shown(list);
+        QTest::mouseClick(find<QWidget>(list, "statementListBack"), Qt::LeftButton);
+        QTRY_VERIFY(!shown);
     }
 
     void statementReceiptIsShared()
