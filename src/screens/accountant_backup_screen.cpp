@@ -17,7 +17,6 @@
 #include "widgets/app_theme_applier.h"
 #include "widgets/confirmation_dialog.h"
 #include "widgets/content_width.h"
-#include "widgets/dashboard_embedded_destination.h"
 #include "widgets/dialog_presenter.h"
 #include "widgets/start_alignment.h"
 #include "widgets/themed_text.h"
@@ -317,12 +316,7 @@ void AccountantBackupScreen::build()
     back->setObjectName(QStringLiteral("backup-back"));
     back->setAccessibleName(text.cancel());
     back->setToolTip(QString());
-    connect(appBar, &AppBar::backRequested, this, [this] {
-        if (auto *area = DashboardEmbeddedDestination::of(this))
-            area->pop();
-        else
-            Q_EMIT backRequested();
-    });
+    connect(appBar, &AppBar::backRequested, this, &AccountantBackupScreen::backRequested);
     appBar->titleLabel()->setObjectName(QStringLiteral("backup-title"));
     QToolButton *refreshAction = appBar->addAction(
         QStringLiteral("backup-refresh"),

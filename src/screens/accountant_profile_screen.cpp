@@ -14,7 +14,6 @@
 #include "widgets/app_icons.h"
 #include "widgets/app_theme_applier.h"
 #include "widgets/client_icons.h"
-#include "widgets/dashboard_embedded_destination.h"
 #include "widgets/dashboard_icons.h"
 #include "widgets/dialog_presenter.h"
 #include "widgets/page_stack.h"
@@ -645,12 +644,7 @@ void AccountantProfileScreen::rebuild()
     TitleBar bar = titleBar(m_body, QStringLiteral("profile"),
                             t(QStringLiteral("Profile & settings"), QStringLiteral("پروفایل و تنظیمات"),
                               QStringLiteral("پروفایل او امستنې")));
-    connect(bar.back, &QToolButton::clicked, this, [this] {
-        if (auto *area = DashboardEmbeddedDestination::of(this))
-            area->pop();
-        else
-            Q_EMIT backRequested();
-    });
+    connect(bar.back, &QToolButton::clicked, this, &AccountantProfileScreen::backRequested);
     bodyColumn->addWidget(bar.frame);
 
     if (!m_profile->isInitialized() || m_profile->isLoading()) {

@@ -15,7 +15,6 @@
 #include "widgets/back_control.h"
 #include "widgets/bottom_sheet.h"
 #include "widgets/content_width.h"
-#include "widgets/dashboard_embedded_destination.h"
 #include "widgets/dialog_presenter.h"
 #include "widgets/focus_ring.h"
 #include "widgets/start_alignment.h"
@@ -214,12 +213,7 @@ void AccountantSettingsScreen::rebuild()
     appBar->setObjectName(QStringLiteral("settingsAppBar"));
     QToolButton *back = appBar->backButton();
     back->setObjectName(QStringLiteral("settingsBack"));
-    connect(appBar, &AppBar::backRequested, this, [this] {
-        if (auto *area = DashboardEmbeddedDestination::of(this))
-            area->pop();
-        else
-            Q_EMIT backRequested();
-    });
+    connect(appBar, &AppBar::backRequested, this, &AccountantSettingsScreen::backRequested);
     appBar->titleLabel()->setObjectName(QStringLiteral("settingsTitle"));
     bodyColumn->addWidget(appBar);
 

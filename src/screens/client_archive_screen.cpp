@@ -17,7 +17,6 @@
 #include "widgets/client_icons.h"
 #include "widgets/confirmation_dialog.h"
 #include "widgets/content_width.h"
-#include "widgets/dashboard_embedded_destination.h"
 #include "widgets/dialog_presenter.h"
 #include "widgets/dialog_submit.h"
 #include "widgets/spinner_dialog.h"
@@ -344,12 +343,7 @@ void ClientArchiveScreen::rebuild()
     appBar->setObjectName(QStringLiteral("clientArchiveAppBar"));
     QToolButton *back = appBar->backButton();
     back->setObjectName(QStringLiteral("clientArchiveBack"));
-    connect(appBar, &AppBar::backRequested, this, [this] {
-        if (auto *area = DashboardEmbeddedDestination::of(this))
-            area->pop();
-        else
-            Q_EMIT backRequested();
-    });
+    connect(appBar, &AppBar::backRequested, this, &ClientArchiveScreen::backRequested);
     appBar->titleLabel()->setObjectName(QStringLiteral("clientArchiveTitle"));
     auto *tabs = new QTabBar(appBar);
     tabs->setObjectName(QStringLiteral("clientArchiveTabs"));

@@ -18,7 +18,6 @@
 #include "widgets/back_control.h"
 #include "widgets/busy_indicator.h"
 #include "widgets/client_icons.h"
-#include "widgets/dashboard_embedded_destination.h"
 #include "widgets/dialog_presenter.h"
 #include "widgets/load_error_view.h"
 #include "widgets/start_alignment.h"
@@ -106,12 +105,7 @@ void ClientListScreen::build()
     m_appBar = bar.frame;
     m_title = bar.title;
     m_back = bar.back;
-    connect(m_back, &QToolButton::clicked, this, [this] {
-        if (auto *area = DashboardEmbeddedDestination::of(this))
-            area->pop();
-        else
-            Q_EMIT backRequested();
-    });
+    connect(m_back, &QToolButton::clicked, this, &ClientListScreen::backRequested);
     m_refresh = appBarButton(m_appBar, QPixmap(), QString());
     m_refresh->setObjectName(QStringLiteral("client-list-refresh"));
     connect(m_refresh, &QToolButton::clicked, this,

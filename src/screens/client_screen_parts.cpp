@@ -6,7 +6,6 @@
 #include "widgets/back_control.h"
 #include "widgets/client_icons.h"
 #include "widgets/directional_icon.h"
-#include "widgets/dashboard_embedded_destination.h"
 #include "widgets/page_stack.h"
 #include "widgets/start_alignment.h"
 #include "widgets/themed_text.h"
@@ -118,12 +117,10 @@ void openPage(QWidget *from, QWidget *page)
 
 void closePage(QWidget *page, const QVariant &result)
 {
-    if (auto *area = DashboardEmbeddedDestination::of(page)) {
-        area->pop();
-        return;
-    }
-    if (auto *navigator = PageStack::of(page, PageStack::Reach::window)) {
-        if (navigator->currentPage() == page && navigator->pop(result))
+    // The stack that holds the page (the dashboard's area or the window's) closes it while it
+    // is on top there; only a page shown on its own closes itself.
+    if (auto *stack = PageStack::of(page)) {
+        if (stack->currentPage() == page && stack->pop(result))
             return;
     }
     if (page->isWindow())

@@ -59,7 +59,7 @@ QLabel *label(const QString &text, int pixelSize, int weight, const QColor &colo
 // Opens page over the screen from: in its dashboard destination, in the window's page stack,
 // or as a window of its own.
 void openPage(QWidget *from, QWidget *page);
-// Closes page where it is shown; the window's stack gets result.
+// Closes page where it is shown; the stack that holds it gets result.
 void closePage(QWidget *page, const QVariant &result = QVariant());
 
 } // namespace ClientScreenParts

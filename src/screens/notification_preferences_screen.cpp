@@ -14,7 +14,6 @@
 #include "widgets/app_theme_applier.h"
 #include "widgets/back_control.h"
 #include "widgets/content_width.h"
-#include "widgets/dashboard_embedded_destination.h"
 #include "widgets/start_alignment.h"
 #include "widgets/themed_text.h"
 #include "widgets/toggle_switch.h"
@@ -122,12 +121,7 @@ void NotificationPreferencesScreen::build()
     QToolButton *back = appBar->backButton();
     back->setObjectName(QStringLiteral("notification-preferences-back"));
     back->setAccessibleName(t(this, "Back", "بازگشت", "شاته"));
-    connect(appBar, &AppBar::backRequested, this, [this] {
-        if (auto *area = DashboardEmbeddedDestination::of(this))
-            area->pop();
-        else
-            Q_EMIT backRequested();
-    });
+    connect(appBar, &AppBar::backRequested, this, &NotificationPreferencesScreen::backRequested);
     appBar->titleLabel()->setObjectName(QStringLiteral("notification-preferences-title"));
     bodyColumn->addWidget(appBar);
 

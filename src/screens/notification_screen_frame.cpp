@@ -10,7 +10,6 @@
 #include "widgets/app_icons.h"
 #include "widgets/app_theme_applier.h"
 #include "widgets/back_control.h"
-#include "widgets/dashboard_embedded_destination.h"
 #include "widgets/notification_glyphs.h"
 #include "widgets/notification_widgets.h"
 #include "widgets/start_alignment.h"
@@ -60,14 +59,7 @@ Parts build(QWidget *screen, QVBoxLayout *column, QWidget *oldBody, const QStrin
     };
     QToolButton *back = appBar->backButton();
     back->setObjectName(named("-back"));
-    // Inside the dashboard the screen is a page of its embedded area; elsewhere its owner
-    // takes it down.
-    QObject::connect(appBar, &AppBar::backRequested, screen, [screen, leave = actions.back] {
-        if (auto *area = DashboardEmbeddedDestination::of(screen))
-            area->pop();
-        else
-            leave();
-    });
+    QObject::connect(appBar, &AppBar::backRequested, screen, [leave = actions.back] { leave(); });
     appBar->titleLabel()->setObjectName(named("-title"));
     parts.bell = new NotificationBellButton(appBar);
     parts.bell->setObjectName(named("-bell"));

@@ -36,7 +36,7 @@ struct Parts
 
 struct Actions
 {
-    std::function<void()> back; // outside the dashboard's embedded area
+    std::function<void()> back; // asks the stack that holds the screen to close it
 
     std::function<void()> toggleFilter;
     std::function<void()> refresh;

@@ -13,7 +13,6 @@
 #include "widgets/app_message.h"
 #include "widgets/app_theme_applier.h"
 #include "widgets/content_width.h"
-#include "widgets/dashboard_embedded_destination.h"
 #include "widgets/dashboard_icons.h"
 #include "widgets/start_alignment.h"
 #include "widgets/themed_text.h"
@@ -193,15 +192,7 @@ OneGlanceScreen::OneGlanceScreen(Environment environment, OneGlanceDirectionFilt
 
 void OneGlanceScreen::leave()
 {
-    QPointer<OneGlanceScreen> self(this);
-    QTimer::singleShot(0, this, [self] {
-        if (!self)
-            return;
-        if (auto *area = DashboardEmbeddedDestination::of(self))
-            area->pop();
-        else
-            Q_EMIT self->backRequested();
-    });
+    QTimer::singleShot(0, this, [this] { Q_EMIT backRequested(); });
 }
 
 QString OneGlanceScreen::directionFilterSummary() const

@@ -14,7 +14,6 @@
 #include "widgets/app_theme_applier.h"
 #include "widgets/back_control.h"
 #include "widgets/content_width.h"
-#include "widgets/dashboard_embedded_destination.h"
 #include "widgets/dialog_presenter.h"
 #include "widgets/start_alignment.h"
 #include "widgets/themed_text.h"
@@ -363,12 +362,7 @@ void QuorvelLockSettingsScreen::rebuild()
     QToolButton *back = appBar->backButton();
     back->setObjectName(QStringLiteral("lockSettingsBack"));
     back->setAccessibleName(l10n.back());
-    connect(appBar, &AppBar::backRequested, this, [this] {
-        if (auto *area = DashboardEmbeddedDestination::of(this))
-            area->pop();
-        else
-            Q_EMIT backRequested();
-    });
+    connect(appBar, &AppBar::backRequested, this, &QuorvelLockSettingsScreen::backRequested);
     appBar->titleLabel()->setObjectName(QStringLiteral("lockSettingsTitle"));
     bodyColumn->addWidget(appBar);
 

@@ -15,7 +15,6 @@
 #include "widgets/app_check_box.h"
 #include "widgets/client_icons.h"
 #include "widgets/confirmation_dialog.h"
-#include "widgets/dashboard_embedded_destination.h"
 #include "widgets/dashboard_icons.h"
 #include "widgets/date_filter_sheet.h"
 #include "widgets/dialog_presenter.h"
@@ -417,17 +416,8 @@ void ReportsScreen::rebuild()
     bar->setObjectName(QStringLiteral("reports-app-bar"));
     QToolButton *back = bar->backButton();
     back->setObjectName(QStringLiteral("reports-back"));
-    connect(bar, &AppBar::backRequested, this, [this] {
-        QPointer<ReportsScreen> self(this);
-        QMetaObject::invokeMethod(this, [self] {
-            if (!self)
-                return;
-            if (auto *area = DashboardEmbeddedDestination::of(self))
-                area->pop();
-            else
-                Q_EMIT self->backRequested();
-        }, Qt::QueuedConnection);
-    });
+    connect(bar, &AppBar::backRequested, this, &ReportsScreen::backRequested,
+            Qt::QueuedConnection);
     bar->titleLabel()->setObjectName(QStringLiteral("reports-title"));
     body->addWidget(bar);
 

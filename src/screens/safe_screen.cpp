@@ -15,7 +15,6 @@
 #include "widgets/app_theme_applier.h"
 #include "widgets/back_control.h"
 #include "widgets/content_width.h"
-#include "widgets/dashboard_embedded_destination.h"
 #include "widgets/dashboard_icons.h"
 #include "widgets/dialog_presenter.h"
 #include "widgets/dialog_submit.h"
@@ -397,16 +396,10 @@ void SafeScreen::rebuild()
     QToolButton *back = appBar->backButton();
     back->setObjectName(QStringLiteral("safeBack"));
     back->setAccessibleName(QStringLiteral("Back"));
-    connect(appBar, &AppBar::backRequested, this, [this] {
-        if (auto *area = DashboardEmbeddedDestination::of(this))
-            area->pop();
-        else
-            Q_EMIT backRequested();
-    });
-    const bool canGoBack = DashboardEmbeddedDestination::of(this) ||
-                           (PageStack::of(this, PageStack::Reach::window) &&
-                            PageStack::of(this, PageStack::Reach::window)->canPop());
-    appBar->setBackVisible(canGoBack || !parentWidget());
+    connect(appBar, &AppBar::backRequested, this, &SafeScreen::backRequested);
+    // Inside the dashboard the page can always be left; in the window, when a page lies beneath.
+    const PageStack *stack = PageStack::of(this);
+    appBar->setBackVisible((stack && stack->canPop()) || !parentWidget());
     appBar->titleLabel()->setObjectName(QStringLiteral("safeTitle"));
     QToolButton *refresh = appBar->addAction(
         QStringLiteral("safeRefresh"),

@@ -19,7 +19,6 @@
 #include "widgets/app_theme_applier.h"
 #include "widgets/back_control.h"
 #include "widgets/content_width.h"
-#include "widgets/dashboard_embedded_destination.h"
 #include "widgets/dialog_presenter.h"
 #include "widgets/notification_widgets.h"
 #include "widgets/start_alignment.h"
@@ -181,12 +180,8 @@ void SyncCenterScreen::build()
     bodyColumn->setContentsMargins(0, 0, 0, 0);
     bodyColumn->setSpacing(0);
     bodyColumn->addWidget(titleBar(this, m_body, l10n.syncCenterTitle(),
-                                   QStringLiteral("sync-center"), [this] {
-                                       if (auto *area = DashboardEmbeddedDestination::of(this))
-                                           area->pop();
-                                       else
-                                           Q_EMIT backRequested();
-                                   }));
+                                   QStringLiteral("sync-center"),
+                                   [this] { Q_EMIT backRequested(); }));
     m_scroll = new PullRefreshArea(m_body);
     m_scroll->setObjectName(QStringLiteral("sync-center-scroll"));
     m_scroll->setFrameShape(QFrame::NoFrame);
@@ -629,12 +624,8 @@ void E2eeNoticeScreen::build()
     const QString title = m_kind == Kind::clientAccess
                               ? l10n.e2eeClientAccessTitle()
                               : E2eeClientLocalizations(l10n).e2eeDeviceAccessTitle();
-    column->addWidget(titleBar(this, m_body, title, QStringLiteral("e2ee-notice"), [this] {
-        if (auto *area = DashboardEmbeddedDestination::of(this))
-            area->pop();
-        else
-            Q_EMIT backRequested();
-    }));
+    column->addWidget(titleBar(this, m_body, title, QStringLiteral("e2ee-notice"),
+                               [this] { Q_EMIT backRequested(); }));
     column->addStretch(1);
     if (!m_ready) {
         column->addWidget(new AppBusyRing(32, theme.scheme.primary, m_body), 0, Qt::AlignHCenter);

@@ -120,8 +120,8 @@ QWidget *DashboardEmbeddedDestination::buildScreen(const QString &routeName,
 
 void DashboardEmbeddedDestination::closeOnBackRequest(QWidget *page, QWidget *held)
 {
-    // A page that only says it wants to go back (the activity log, the sessions) is closed here,
-    // as the window's navigator closes its own pages; only the top page may close itself.
+    // A page only says it wants to go back and is closed here, as the window's navigator closes
+    // its own pages; only the top page may close itself.
     QPointer<QWidget> entry(held);
     PageBack::onBackRequested(page, held, [this, entry] {
         if (entry && m_stack && m_stack->currentWidget() == entry)

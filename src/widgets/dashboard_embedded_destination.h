@@ -4,9 +4,9 @@
 //
 // The stack's bottom page is an empty base page; above it the destination's screen, built
 // inside a text-selection scope. Screens inside find the area as their nearest PageStack and
-// open pages in it (push, pushNamed) or leave with pop().
-// A page that emits backRequested() while on top, or lets an Escape through, is closed as
-// pop() would.
+// open pages in it (push, pushNamed); they leave by emitting backRequested(), as in the
+// window's navigator: a page that emits it while on top, or lets an Escape through, is closed
+// as pop() would.
 #pragma once
 
 #include "utils/app_theme.h"

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Keeps screens views: a screen asks for navigation by signal instead of reaching into app/,
+# Keeps screens views: a screen asks for navigation by signal instead of reaching into app/ or
+# closing itself in the dashboard's page area,
 # leaves the service facades to page states, and never deletes a dialog it awaited (the page,
 # and the dialog with it, may be gone by then; presentAndDispose reads and disposes safely).
 # Keeps the core's floors: the server's client knows nothing of what is built on it, the ledger
@@ -40,6 +41,12 @@ for file in $(find screens admin/screens -name '*.cpp' -o -name '*.h' | sort); d
         fi
     fi
 done
+
+# Back is a signal: a screen emits backRequested() and the stack that holds it closes it.
+while IFS= read -r hit; do
+    echo "$hit: closes the dashboard's page itself; emit backRequested() instead"
+    status=1
+done < <(grep -rn -A3 'DashboardEmbeddedDestination::of' screens admin/screens | grep -E -- '->pop\(' || true)
 
 # Floors of the core: folder, then the folders it must not include.
 floors="
