@@ -1,7 +1,6 @@
 #include "screens/client_dashboard_screen.h"
 
 #include "config/support_contacts.h"
-#include "documents/client_report_pdf.h"
 #include "documents/client_statement.h"
 #include "l10n/app_localizations.h"
 #include "l10n/client_report_localizations.h"
@@ -13,11 +12,11 @@
 #include "providers/client_notification_provider.h"
 #include "providers/client_provider.h"
 #include "providers/connectivity_provider.h"
-#include "providers/date_filter_service.h"
 #include "providers/realtime_notification_service.h"
 #include "providers/support_links.h"
 #include "providers/theme_provider.h"
-#include "utils/afghan_calendar.h"
+#include "screens/client_home_action_card.h"
+#include "screens/client_transactions_list_screen.h"
 #include "utils/app_colors.h"
 #include "utils/list_text_helpers.h"
 #include "utils/owned_task.h"
@@ -26,12 +25,10 @@
 #include "widgets/app_icons.h"
 #include "widgets/app_message.h"
 #include "widgets/app_theme_applier.h"
-#include "widgets/back_control.h"
 #include "widgets/bottom_sheet.h"
 #include "widgets/client_icons.h"
 #include "widgets/content_width.h"
 #include "widgets/dashboard_icons.h"
-#include "widgets/date_filter_sheet.h"
 #include "widgets/dialog_presenter.h"
 #include "widgets/directional_icon.h"
 #include "widgets/page_stack.h"
@@ -45,16 +42,11 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QListView>
-#include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QStackedLayout>
-#include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-#include <stdexcept>
 
 namespace {
 
@@ -109,164 +101,6 @@ QFrame *card(QWidget *parent, const QString &name)
     return f;
 }
 
-// One card of the client's list: amount and chips, then the Persian labelled lines.
-class ClientRowDelegate : public QStyledItemDelegate
-{
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        const QVariantMap row = index.data(ClientRowModel::RowRole).toMap();
-        const QVariant receiverAmount = row.value(QStringLiteral("receiver_amount"));
-        const int lines = 3 + (receiverAmount.isValid() && !receiverAmount.isNull() ? 1 : 0) +
-                          (textOf(row, "note").trimmed().isEmpty() ? 0 : 1);
-        return QSize(qMax(200, option.rect.width()), 90 + lines * 20);
-    }
-
-    void paint(QPainter *painter, const QStyleOptionViewItem &option,
-               const QModelIndex &index) const override
-    {
-        const QVariantMap row = index.data(ClientRowModel::RowRole).toMap();
-        const AppLocalizations l10n = catalogueOf(option.widget);
-        const AppTheme &theme = AppThemeApplier::current();
-        const Qt::LayoutDirection dir = option.direction;
-        painter->save();
-        painter->setRenderHint(QPainter::Antialiasing);
-        painter->setLayoutDirection(dir);
-        const QRect card = option.rect.adjusted(4, 4, -4, -4);
-        const bool pending = textOf(row, "status") == ClientStatement::pendingText();
-        QColor fill = theme.card.colour.isValid() ? theme.card.colour : theme.scheme.surface;
-        if (pending)
-            fill = theme.isDark() ? QColor::fromRgba(0xFF422006) : QColor::fromRgba(0xFFFFFBEB);
-        painter->setPen(QPen(withOpacity(theme.scheme.onSurface, 0.12), 1));
-        painter->setBrush(fill);
-        painter->drawRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
-        const QString type = textOf(row, "type");
-        const bool deposit = type == QStringLiteral("رسید") || type == QStringLiteral("واریز");
-        const QColor colour = deposit ? kGreen : kRed;
-        const QRect area = card.adjusted(14, 10, -14, -10);
-        const QString amount =
-            fix(ClientHomeSummary::formatCurrency(row.value(QStringLiteral("amount")),
-                                                  l10n.localeName()) +
-                QLatin1Char(' ') + textOf(row, "currency"));
-        QFont amountFont = themedFont(15, 700);
-        painter->setFont(amountFont);
-        painter->setPen(colour);
-        painter->drawText(QRect(area.left(), area.top(), area.width(), 24),
-                          Qt::AlignLeading | Qt::AlignVCenter,
-                          QFontMetrics(amountFont).elidedText(amount, Qt::ElideRight, area.width()));
-        int x = 0;
-        QFont chipFont = themedFont(12, 600);
-        auto chip = [&](const QString &label, const QColor &c) {
-            painter->setFont(chipFont);
-            const int w = QFontMetrics(chipFont).horizontalAdvance(label) + 16;
-            QRect r(area.left() + x, area.top() + 28, w, 22);
-            if (dir == Qt::RightToLeft)
-                r.moveRight(area.right() - x);
-            painter->setPen(QPen(c, 1));
-            painter->setBrush(withOpacity(c, 0.12));
-            painter->drawRoundedRect(r, 11, 11);
-            painter->setPen(c);
-            painter->drawText(r, Qt::AlignCenter, label);
-            x += w + 6;
-        };
-        chip((deposit ? QStringLiteral("↓ ") : QStringLiteral("↑ ")) +
-                 (deposit ? l10n.deposit() : l10n.withdrawal()),
-             colour);
-        QColor status = row.value(QStringLiteral("status_color")).value<QColor>();
-        if (!status.isValid())
-            status = kOrange;
-        chip(textOf(row, "status"), status);
-        int y = area.top() + 58;
-        QFont body = themedFont(13, 400);
-        const QColor secondary = AppColors::textSecondaryThemed(theme.brightness);
-        // The labels are Persian in every language, so their lines read right to left.
-        auto line = [&](const QString &label, const QString &value) {
-            painter->setFont(body);
-            const QRect r(area.left(), y, area.width(), 20);
-            painter->setPen(theme.scheme.onSurface);
-            painter->setLayoutDirection(Qt::RightToLeft);
-            painter->drawText(r, Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter,
-                              QFontMetrics(body).elidedText(fix(label) + QLatin1Char(' ') + fix(value),
-                                                            Qt::ElideRight, r.width()));
-            y += 20;
-        };
-        Q_UNUSED(secondary);
-        line(QStringLiteral("فرستنده:"), textOf(row, "sender_name"));
-        line(QStringLiteral("گیرنده:"), textOf(row, "receiver_name"));
-        const QVariant receiverAmount = row.value(QStringLiteral("receiver_amount"));
-        if (receiverAmount.isValid() && !receiverAmount.isNull()) {
-            QString value = ClientHomeSummary::formatCurrency(receiverAmount, l10n.localeName());
-            const QString currency =
-                ListTextHelpers::getCurrencyText(textOf(row, "receiver_currency"));
-            if (!currency.isEmpty())
-                value += QLatin1Char(' ') + currency;
-            line(QStringLiteral("مبلغ گیرنده:"), value);
-        }
-        line(QStringLiteral("تاریخ:"), textOf(row, "date"));
-        if (!textOf(row, "note").trimmed().isEmpty())
-            line(QStringLiteral("یادداشت:"), textOf(row, "note").replace(QLatin1Char('\n'), QLatin1Char(' ')));
-        painter->restore();
-    }
-};
-
-// A large action card with a count badge, as on the accountant's statement.
-class HomeActionCard : public QPushButton
-{
-public:
-    HomeActionCard(DashboardIcon icon, QColor colour, QWidget *parent)
-        : QPushButton(parent), m_icon(icon), m_colour(colour)
-    {
-        setCursor(Qt::PointingHandCursor);
-        setMinimumHeight(110);
-        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    }
-    void setBadge(const QString &badge)
-    {
-        m_badge = badge;
-        setProperty("badge", badge);
-        update();
-    }
-    QSize sizeHint() const override { return QSize(150, 120); }
-    QSize minimumSizeHint() const override { return QSize(80, 110); }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        const AppTheme &theme = AppThemeApplier::current();
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
-        p.setPen(QPen(withOpacity(m_colour, 0.35), 1));
-        p.setBrush(withOpacity(m_colour, theme.isDark() ? 0.18 : 0.08));
-        p.drawRoundedRect(box, 16, 16);
-        const QRectF iconBox(box.center().x() - 18, box.top() + 14, 36, 36);
-        paintDashboardIcon(p, iconBox, m_icon, m_colour);
-        if (!m_badge.isEmpty()) {
-            QFont f = themedFont(11, 700);
-            p.setFont(f);
-            const qreal w = qMax<qreal>(20, QFontMetricsF(f).horizontalAdvance(m_badge) + 10);
-            const QRectF b(iconBox.right() - 6, iconBox.top() - 8, w, 20);
-            p.setPen(Qt::NoPen);
-            p.setBrush(QColor(0xE5, 0x39, 0x35));
-            p.drawRoundedRect(b, 10, 10);
-            p.setPen(Qt::white);
-            p.drawText(b, Qt::AlignCenter, m_badge);
-        }
-        p.setPen(theme.scheme.onSurface);
-        p.setFont(themedFont(13, 700));
-        p.drawText(QRectF(box.left() + 6, iconBox.bottom() + 6, box.width() - 12,
-                          box.bottom() - iconBox.bottom() - 10),
-                   Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, text());
-    }
-
-private:
-    DashboardIcon m_icon;
-    QColor m_colour;
-    QString m_badge;
-};
-
 QPushButton *drawerEntry(QWidget *parent, const QString &name)
 {
     auto *b = new QPushButton(parent);
@@ -280,238 +114,6 @@ QPushButton *drawerEntry(QWidget *parent, const QString &name)
 }
 
 } // namespace
-
-// --- The client's list ---------------------------------------------------------------------
-
-void ClientRowModel::setRows(QList<QVariantMap> rows)
-{
-    beginResetModel();
-    m_rows = std::move(rows);
-    endResetModel();
-}
-
-int ClientRowModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : m_rows.size();
-}
-
-QVariant ClientRowModel::data(const QModelIndex &index, int role) const
-{
-    if (!index.isValid() || index.row() >= m_rows.size())
-        return {};
-    const QVariantMap &row = m_rows.at(index.row());
-    if (role == RowRole)
-        return row;
-    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
-        return textOf(row, "sender_name") + QLatin1Char(' ') + textOf(row, "amount") +
-               QLatin1Char(' ') + textOf(row, "currency");
-    return {};
-}
-
-ClientTransactionsListScreen::ClientTransactionsListScreen(Arguments arguments,
-                                                           AuthProvider *auth, QWidget *parent)
-    : QWidget(parent), m_args(std::move(arguments)), m_auth(auth)
-{
-    setObjectName(QStringLiteral("clientTransactionsList"));
-    m_model = new ClientRowModel(this);
-    m_visibleRows = m_args.rows;
-    build();
-    retranslate();
-    refresh();
-}
-
-void ClientTransactionsListScreen::build()
-{
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    auto *appBar = new QFrame(this);
-    appBar->setObjectName(QStringLiteral("clientListAppBar"));
-    appBar->setProperty("appBar", true);
-    appBar->setMinimumHeight(56);
-    auto *bar = new QHBoxLayout(appBar);
-    bar->setContentsMargins(8, 4, 8, 4);
-    QToolButton *back = barButton(appBar, QStringLiteral("clientListBack"));
-    connect(back, &QToolButton::clicked, this, [this] {
-        if (PageStack *navigator = PageStack::of(this, PageStack::Reach::window))
-            navigator->pop();
-        else
-            close();
-    });
-    m_title = new QLabel(appBar);
-    m_title->setObjectName(QStringLiteral("clientListTitle"));
-    m_title->setFont(themedFont(17, 700));
-    m_title->setAlignment(Qt::AlignCenter);
-    m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    m_dateButton = barButton(appBar, QStringLiteral("clientListDateFilter"));
-    connect(m_dateButton, &QToolButton::clicked, this, [this] {
-        QPointer<ClientTransactionsListScreen> self(this);
-        DateFilterSheet::showDateFilterDialog(
-            this,
-            [self](const QDateTime &start, const QDateTime &end) {
-                if (self)
-                    self->applyDateRange(start, end);
-            },
-            [self] {
-                if (self)
-                    self->clearDateRange();
-            });
-    });
-    m_pdfButton = barButton(appBar, QStringLiteral("clientListPdf"));
-    connect(m_pdfButton, &QToolButton::clicked, this,
-            [this] { OwnedTask::start(this, exportPdf(), "exportPdf"); });
-    bar->addWidget(back);
-    bar->addWidget(m_title, 1);
-    bar->addWidget(m_dateButton);
-    bar->addWidget(m_pdfButton);
-    column->addWidget(appBar);
-
-    auto *content = new QWidget;
-    auto *inner = new QVBoxLayout(content);
-    inner->setContentsMargins(8, 8, 8, 8);
-    m_banner = new QFrame(content);
-    m_banner->setObjectName(QStringLiteral("clientListBanner"));
-    auto *bannerRow = new QHBoxLayout(m_banner);
-    bannerRow->setContentsMargins(12, 6, 6, 6);
-    m_bannerText = wrapped(m_banner, QStringLiteral("clientListBannerText"), 13, 600);
-    QToolButton *clear = barButton(m_banner, QStringLiteral("clientListBannerClear"));
-    connect(clear, &QToolButton::clicked, this, &ClientTransactionsListScreen::clearDateRange);
-    bannerRow->addWidget(m_bannerText, 1);
-    bannerRow->addWidget(clear);
-    inner->addWidget(m_banner);
-    auto *stackHost = new QWidget(content);
-    m_stack = new QStackedLayout(stackHost);
-    m_list = new QListView(stackHost);
-    m_list->setObjectName(QStringLiteral("clientListRows"));
-    m_list->setModel(m_model);
-    m_list->setItemDelegate(new ClientRowDelegate(m_list));
-    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_list->setFrameShape(QFrame::NoFrame);
-    // Its rows are framed cards: no second frame round them from the application's list rule.
-    m_list->setStyleSheet(QStringLiteral("QListView { background: transparent; border: none; }"));
-    // Cards are sized and painted only as they scroll into view.
-    m_list->setLayoutMode(QListView::Batched);
-    m_list->setBatchSize(50);
-    m_empty = new QLabel(stackHost);
-    m_empty->setObjectName(QStringLiteral("clientListEmpty"));
-    m_empty->setAlignment(Qt::AlignCenter);
-    m_empty->setWordWrap(true);
-    m_stack->addWidget(m_list);
-    m_stack->addWidget(m_empty);
-    inner->addWidget(stackHost, 1);
-    column->addWidget(new ContentWidth(content), 1);
-}
-
-void ClientTransactionsListScreen::retranslate()
-{
-    const AppTheme &theme = AppThemeApplier::current();
-    m_title->setText(fix(m_args.title));
-    m_empty->setText(fix(QStringLiteral("هیچ معامله ای یافت نشد")));
-    m_dateButton->setAccessibleName(QStringLiteral("Date filter"));
-    m_pdfButton->setAccessibleName(QStringLiteral("PDF"));
-    m_pdfButton->setIcon(QIcon(dashboardIconPixmap(DashboardIcon::pdf, 22, theme.appBar.foreground)));
-    if (auto *back = findChild<QToolButton *>(QStringLiteral("clientListBack")))
-        BackControl::apply(back, theme.appBar.foreground);
-    if (auto *clear = findChild<QToolButton *>(QStringLiteral("clientListBannerClear")))
-        clear->setIcon(QIcon(appIconPixmap(AppIcon::error, 20, theme.scheme.onSurface, 2.0)));
-    m_banner->setStyleSheet(
-        QStringLiteral("QFrame#clientListBanner { background: %1; border-radius: 12px; }")
-            .arg(cssColor(theme.isDark() ? QColor(0x1E, 0x3A, 0x5F) : QColor(0xE3, 0xF2, 0xFD))));
-}
-
-void ClientTransactionsListScreen::refresh()
-{
-    const AppLocalizations l10n = catalogueOf(this);
-    const AppTheme &theme = AppThemeApplier::current();
-    m_model->setRows(m_visibleRows);
-    m_stack->setCurrentIndex(m_visibleRows.isEmpty() ? 1 : 0);
-    const bool filtered = m_start || m_end;
-    m_banner->setVisible(filtered);
-    m_bannerText->setText(
-        DateFilterService::buildDateFilterText(m_start, m_end, l10n.localeName()));
-    m_dateButton->setIcon(QIcon(appIconPixmap(
-        AppIcon::filterOff, 22, filtered ? QColor(0xFF, 0xC1, 0x07) : theme.appBar.foreground, 2.0)));
-}
-
-void ClientTransactionsListScreen::applyDateRange(const QDateTime &start, const QDateTime &end)
-{
-    m_start = start;
-    m_end = end;
-    m_visibleRows =
-        ClientStatement::filterListRows(m_args.rows, std::nullopt, start.date(), end.date());
-    refresh();
-}
-
-void ClientTransactionsListScreen::clearDateRange()
-{
-    m_start.reset();
-    m_end.reset();
-    m_visibleRows = m_args.rows;
-    refresh();
-}
-
-QCoro::Task<void> ClientTransactionsListScreen::exportPdf()
-{
-    QPointer<ClientTransactionsListScreen> self(this);
-    if (m_auth && !m_auth->clientAccountantInfo()) {
-        QCoro::Task<void> fetch = m_auth->fetchAccountantInfo();
-        co_await std::move(fetch);
-        if (!self)
-            co_return;
-    }
-    if (!m_auth || !m_auth->clientAccountantInfo()) {
-        AppMessage::snackBar(this, AppMessageKind::error,
-                             QStringLiteral("اطلاعات صرافی بارگذاری نشده است"), QString(), 4000);
-        co_return;
-    }
-    const QVariantMap info = *m_auth->clientAccountantInfo();
-    const auto orText = [&info](const char *key, const QString &fallback) {
-        const QString v = textOf(info, key).trimmed();
-        return v.isEmpty() ? fallback : textOf(info, key);
-    };
-    const QString notRecorded = QStringLiteral("ثبت نشده است");
-    const auto solar = [](const std::optional<QDateTime> &d) -> std::optional<QString> {
-        return d ? std::optional<QString>(AfghanCalendar::toAfghanDate(d->date())) : std::nullopt;
-    };
-    ClientReportPdfRequest request;
-    request.rows = m_visibleRows;
-    request.accountantName = orText("full_name", QStringLiteral("صراف"));
-    request.accountantAddress = orText("address", notRecorded);
-    request.accountantPhone = orText("phone_number", notRecorded);
-    request.clientName = m_args.clientName;
-    request.clientPhone = m_args.clientPhone;
-    request.clientFatherName = m_args.clientFatherName;
-    request.endDate = solar(m_end);
-    request.shopName = orText("shop_name", notRecorded);
-    request.startDate = solar(m_start);
-    request.summary = m_args.summary;
-    QString failure;
-    try {
-        QCoro::Task<void> run = ClientReportPdf::export_(this, std::move(request));
-        co_await std::move(run);
-    } catch (const std::exception &e) {
-        failure = QString::fromUtf8(e.what());
-    }
-    if (self && !failure.isNull())
-        AppMessage::snackBar(this, AppMessageKind::error,
-                             QStringLiteral("خطا در خروجی PDF: ") + failure);
-}
-
-void ClientTransactionsListScreen::changeEvent(QEvent *event)
-{
-    QWidget::changeEvent(event);
-    if (!m_title)
-        return;
-    const auto type = event->type();
-    if (type == QEvent::LocaleChange || type == QEvent::LanguageChange ||
-        type == QEvent::PaletteChange || type == QEvent::LayoutDirectionChange) {
-        retranslate();
-        refresh();
-    }
-}
-
-// --- The client's home ---------------------------------------------------------------------
 
 ClientDashboardScreen::ClientDashboardScreen(Environment environment, QWidget *parent)
     : QWidget(parent), m_env(environment)
@@ -985,9 +587,9 @@ void ClientDashboardScreen::refresh()
     rebuildSummary();
     const QList<QVariantMap> rows = displayRows();
     const int pending = int(ClientHomeSummary::pendingRows(rows).size());
-    static_cast<HomeActionCard *>(m_allCard)->setBadge(
+    m_allCard->setBadge(
         rows.isEmpty() ? QString() : digits(QString::number(rows.size()), l10n.localeName()));
-    static_cast<HomeActionCard *>(m_pendingCard)->setBadge(
+    m_pendingCard->setBadge(
         pending == 0 ? QString() : digits(QString::number(pending), l10n.localeName()));
     Q_UNUSED(theme);
 }

@@ -1,93 +1,28 @@
 // The signed-in client's home ("/client-dashboard"): unread notifications, the offline banner,
 // the accountant's business details, the client's own per-currency summary and the cards that
-// open the client's transaction list; a drawer with notifications, settings, support, sign-out
-// and the theme switch; the support sheet. Also the client's transaction list itself.
+// open the client's transaction list (ClientTransactionsListScreen); a drawer with
+// notifications, settings, support, sign-out and the theme switch; the support sheet.
 #pragma once
 
-#include <QAbstractListModel>
-#include <QDateTime>
-#include <QPointer>
 #include <QVariantMap>
 #include <QWidget>
 #include <qcoro/qcorotask.h>
-
-#include <optional>
 
 class AuthProvider;
 class ClientNotificationProvider;
 class ClientProvider;
 class ConnectivityProvider;
+class HomeActionCard;
 class QFrame;
 class QLabel;
-class QListView;
 class QPushButton;
-class QStackedLayout;
 class QToolButton;
+class QEvent;
+class QResizeEvent;
+class QShowEvent;
 class QVBoxLayout;
 class RealtimeNotificationService;
 class ThemeProvider;
-
-// The rows the client's list shows, painted by its delegate.
-class ClientRowModel : public QAbstractListModel
-{
-    Q_OBJECT
-public:
-    static constexpr int RowRole = Qt::UserRole + 1;
-    using QAbstractListModel::QAbstractListModel;
-    void setRows(QList<QVariantMap> rows);
-    const QList<QVariantMap> &rows() const { return m_rows; }
-    int rowCount(const QModelIndex &parent = {}) const override;
-    QVariant data(const QModelIndex &index, int role) const override;
-
-private:
-    QList<QVariantMap> m_rows;
-};
-
-// The client's own transactions as cards, narrowed by a date range, exported as a PDF.
-class ClientTransactionsListScreen : public QWidget
-{
-    Q_OBJECT
-public:
-    struct Arguments
-    {
-        QString title;
-        QList<QVariantMap> rows;
-        QString clientName;
-        QString clientFatherName;
-        QString clientPhone;
-        QVariantMap summary;
-    };
-    ClientTransactionsListScreen(Arguments arguments, AuthProvider *auth,
-                                 QWidget *parent = nullptr);
-
-    const QList<QVariantMap> &visibleRows() const { return m_visibleRows; }
-    void applyDateRange(const QDateTime &start, const QDateTime &end);
-    void clearDateRange();
-    QCoro::Task<void> exportPdf();
-
-protected:
-    void changeEvent(QEvent *event) override;
-
-private:
-    void build();
-    void retranslate();
-    void refresh();
-
-    Arguments m_args;
-    QPointer<AuthProvider> m_auth;
-    QList<QVariantMap> m_visibleRows;
-    std::optional<QDateTime> m_start;
-    std::optional<QDateTime> m_end;
-    ClientRowModel *m_model = nullptr;
-    QLabel *m_title = nullptr;
-    QToolButton *m_dateButton = nullptr;
-    QToolButton *m_pdfButton = nullptr;
-    QFrame *m_banner = nullptr;
-    QLabel *m_bannerText = nullptr;
-    QStackedLayout *m_stack = nullptr;
-    QListView *m_list = nullptr;
-    QLabel *m_empty = nullptr;
-};
 
 class ClientDashboardScreen : public QWidget
 {
@@ -169,8 +104,8 @@ private:
     QLabel *m_unreadLine = nullptr;
     QFrame *m_summary = nullptr;
     QVBoxLayout *m_summaryColumn = nullptr;
-    QPushButton *m_allCard = nullptr;
-    QPushButton *m_pendingCard = nullptr;
+    HomeActionCard *m_allCard = nullptr;
+    HomeActionCard *m_pendingCard = nullptr;
     QWidget *m_scrim = nullptr;
     QFrame *m_drawer = nullptr;
     QLabel *m_drawerName = nullptr;

@@ -15,6 +15,7 @@
 #include "providers/theme_provider.h"
 #include "repositories/local_first_repository.h"
 #include "screens/client_dashboard_screen.h"
+#include "screens/client_transactions_list_screen.h"
 #include "security/secure_store.h"
 #include "support/fake_connectivity_source.h"
 #include "support/fake_secure_storage_backend.h"

@@ -1,0 +1,119 @@
+#include "screens/client_row_delegate.h"
+
+#include "documents/client_statement.h"
+#include "l10n/app_localizations.h"
+#include "providers/client_home_summary.h"
+#include "screens/client_row_model.h"
+#include "utils/list_text_helpers.h"
+#include "widgets/active_locale.h"
+#include "widgets/app_theme_applier.h"
+#include "widgets/themed_text.h"
+
+#include <QColor>
+#include <QFont>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPen>
+
+namespace {
+
+const QColor kGreen = QColor::fromRgba(0xFF10B981);
+const QColor kRed = QColor::fromRgba(0xFFEF4444);
+const QColor kOrange = QColor::fromRgba(0xFFFF9800);
+
+QString fix(const QString &text)
+{
+    return ListTextHelpers::fixPersianText(text);
+}
+
+ClientListRow rowOf(const QModelIndex &index)
+{
+    return index.data(ClientRowModel::RowRole).value<ClientListRow>();
+}
+
+} // namespace
+
+QSize ClientRowDelegate::sizeHint(const QStyleOptionViewItem &option,
+                                  const QModelIndex &index) const
+{
+    const ClientListRow row = rowOf(index);
+    const int lines = 3 + (row.receiverAmount ? 1 : 0) + (row.note.trimmed().isEmpty() ? 0 : 1);
+    return QSize(qMax(200, option.rect.width()), 90 + lines * 20);
+}
+
+void ClientRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                              const QModelIndex &index) const
+{
+    const ClientListRow row = rowOf(index);
+    const AppLocalizations l10n = catalogueOf(option.widget);
+    const AppTheme &theme = AppThemeApplier::current();
+    const Qt::LayoutDirection dir = option.direction;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setLayoutDirection(dir);
+    const QRect card = option.rect.adjusted(4, 4, -4, -4);
+    const bool pending = row.status == ClientStatement::pendingText();
+    QColor fill = theme.card.colour.isValid() ? theme.card.colour : theme.scheme.surface;
+    if (pending)
+        fill = theme.isDark() ? QColor::fromRgba(0xFF422006) : QColor::fromRgba(0xFFFFFBEB);
+    painter->setPen(QPen(withOpacity(theme.scheme.onSurface, 0.12), 1));
+    painter->setBrush(fill);
+    painter->drawRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
+    const bool deposit = row.type == QStringLiteral("رسید") || row.type == QStringLiteral("واریز");
+    const QColor colour = deposit ? kGreen : kRed;
+    const QRect area = card.adjusted(14, 10, -14, -10);
+    const QString amount =
+        fix(ClientHomeSummary::formatCurrency(row.amount, l10n.localeName()) +
+            QLatin1Char(' ') + row.currency);
+    QFont amountFont = themedFont(15, 700);
+    painter->setFont(amountFont);
+    painter->setPen(colour);
+    painter->drawText(QRect(area.left(), area.top(), area.width(), 24),
+                      Qt::AlignLeading | Qt::AlignVCenter,
+                      QFontMetrics(amountFont).elidedText(amount, Qt::ElideRight, area.width()));
+    int x = 0;
+    QFont chipFont = themedFont(12, 600);
+    auto chip = [&](const QString &label, const QColor &c) {
+        painter->setFont(chipFont);
+        const int w = QFontMetrics(chipFont).horizontalAdvance(label) + 16;
+        QRect r(area.left() + x, area.top() + 28, w, 22);
+        if (dir == Qt::RightToLeft)
+            r.moveRight(area.right() - x);
+        painter->setPen(QPen(c, 1));
+        painter->setBrush(withOpacity(c, 0.12));
+        painter->drawRoundedRect(r, 11, 11);
+        painter->setPen(c);
+        painter->drawText(r, Qt::AlignCenter, label);
+        x += w + 6;
+    };
+    chip((deposit ? QStringLiteral("↓ ") : QStringLiteral("↑ ")) +
+             (deposit ? l10n.deposit() : l10n.withdrawal()),
+         colour);
+    chip(row.status, row.statusColour.isValid() ? row.statusColour : kOrange);
+    int y = area.top() + 58;
+    QFont body = themedFont(13, 400);
+    // The labels are Persian in every language, so their lines read right to left.
+    auto line = [&](const QString &label, const QString &value) {
+        painter->setFont(body);
+        const QRect r(area.left(), y, area.width(), 20);
+        painter->setPen(theme.scheme.onSurface);
+        painter->setLayoutDirection(Qt::RightToLeft);
+        painter->drawText(r, Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter,
+                          QFontMetrics(body).elidedText(fix(label) + QLatin1Char(' ') + fix(value),
+                                                        Qt::ElideRight, r.width()));
+        y += 20;
+    };
+    line(QStringLiteral("فرستنده:"), row.senderName);
+    line(QStringLiteral("گیرنده:"), row.receiverName);
+    if (row.receiverAmount) {
+        QString value = ClientHomeSummary::formatCurrency(*row.receiverAmount, l10n.localeName());
+        const QString currency = ListTextHelpers::getCurrencyText(row.receiverCurrency);
+        if (!currency.isEmpty())
+            value += QLatin1Char(' ') + currency;
+        line(QStringLiteral("مبلغ گیرنده:"), value);
+    }
+    line(QStringLiteral("تاریخ:"), row.date);
+    if (!row.note.trimmed().isEmpty())
+        line(QStringLiteral("یادداشت:"), QString(row.note).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+    painter->restore();
+}

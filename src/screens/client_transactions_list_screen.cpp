@@ -1,0 +1,277 @@
+#include "screens/client_transactions_list_screen.h"
+
+#include "documents/client_report_pdf.h"
+#include "documents/client_statement.h"
+#include "l10n/app_localizations.h"
+#include "providers/auth_provider.h"
+#include "providers/date_filter_service.h"
+#include "screens/client_row_delegate.h"
+#include "screens/client_row_model.h"
+#include "utils/afghan_calendar.h"
+#include "utils/list_text_helpers.h"
+#include "utils/owned_task.h"
+#include "widgets/active_locale.h"
+#include "widgets/app_icons.h"
+#include "widgets/app_message.h"
+#include "widgets/app_theme_applier.h"
+#include "widgets/back_control.h"
+#include "widgets/content_width.h"
+#include "widgets/dashboard_icons.h"
+#include "widgets/date_filter_sheet.h"
+#include "widgets/page_stack.h"
+#include "widgets/start_alignment.h"
+#include "widgets/themed_text.h"
+
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QListView>
+#include <QStackedLayout>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <stdexcept>
+
+namespace {
+
+QString fix(const QString &text)
+{
+    return ListTextHelpers::fixPersianText(text);
+}
+
+QString textOf(const QVariantMap &map, const char *key)
+{
+    const QVariant v = map.value(QLatin1String(key));
+    return v.isNull() || !v.isValid() ? QString() : v.toString();
+}
+
+QToolButton *barButton(QWidget *parent, const QString &name)
+{
+    auto *b = new QToolButton(parent);
+    b->setObjectName(name);
+    b->setAutoRaise(true);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setIconSize(QSize(22, 22));
+    return b;
+}
+
+QLabel *wrapped(QWidget *parent, const QString &name, int size = 14, int weight = 400)
+{
+    auto *l = new QLabel(parent);
+    l->setObjectName(name);
+    l->setWordWrap(true);
+    l->setFont(themedFont(size, weight));
+    StartAlignment::apply(l);
+    return l;
+}
+
+} // namespace
+
+ClientTransactionsListScreen::ClientTransactionsListScreen(Arguments arguments,
+                                                           AuthProvider *auth, QWidget *parent)
+    : QWidget(parent), m_args(std::move(arguments)), m_auth(auth)
+{
+    setObjectName(QStringLiteral("clientTransactionsList"));
+    m_model = new ClientRowModel(this);
+    m_visibleRows = m_args.rows;
+    build();
+    retranslate();
+    refresh();
+}
+
+void ClientTransactionsListScreen::build()
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto *appBar = new QFrame(this);
+    appBar->setObjectName(QStringLiteral("clientListAppBar"));
+    appBar->setProperty("appBar", true);
+    appBar->setMinimumHeight(56);
+    auto *bar = new QHBoxLayout(appBar);
+    bar->setContentsMargins(8, 4, 8, 4);
+    QToolButton *back = barButton(appBar, QStringLiteral("clientListBack"));
+    connect(back, &QToolButton::clicked, this, [this] {
+        if (PageStack *navigator = PageStack::of(this, PageStack::Reach::window))
+            navigator->pop();
+        else
+            close();
+    });
+    m_title = new QLabel(appBar);
+    m_title->setObjectName(QStringLiteral("clientListTitle"));
+    m_title->setFont(themedFont(17, 700));
+    m_title->setAlignment(Qt::AlignCenter);
+    m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_dateButton = barButton(appBar, QStringLiteral("clientListDateFilter"));
+    connect(m_dateButton, &QToolButton::clicked, this, [this] {
+        QPointer<ClientTransactionsListScreen> self(this);
+        DateFilterSheet::showDateFilterDialog(
+            this,
+            [self](const QDateTime &start, const QDateTime &end) {
+                if (self)
+                    self->applyDateRange(start, end);
+            },
+            [self] {
+                if (self)
+                    self->clearDateRange();
+            });
+    });
+    m_pdfButton = barButton(appBar, QStringLiteral("clientListPdf"));
+    connect(m_pdfButton, &QToolButton::clicked, this,
+            [this] { OwnedTask::start(this, exportPdf(), "exportPdf"); });
+    bar->addWidget(back);
+    bar->addWidget(m_title, 1);
+    bar->addWidget(m_dateButton);
+    bar->addWidget(m_pdfButton);
+    column->addWidget(appBar);
+
+    auto *content = new QWidget;
+    auto *inner = new QVBoxLayout(content);
+    inner->setContentsMargins(8, 8, 8, 8);
+    m_banner = new QFrame(content);
+    m_banner->setObjectName(QStringLiteral("clientListBanner"));
+    auto *bannerRow = new QHBoxLayout(m_banner);
+    bannerRow->setContentsMargins(12, 6, 6, 6);
+    m_bannerText = wrapped(m_banner, QStringLiteral("clientListBannerText"), 13, 600);
+    QToolButton *clear = barButton(m_banner, QStringLiteral("clientListBannerClear"));
+    connect(clear, &QToolButton::clicked, this, &ClientTransactionsListScreen::clearDateRange);
+    bannerRow->addWidget(m_bannerText, 1);
+    bannerRow->addWidget(clear);
+    inner->addWidget(m_banner);
+    auto *stackHost = new QWidget(content);
+    m_stack = new QStackedLayout(stackHost);
+    m_list = new QListView(stackHost);
+    m_list->setObjectName(QStringLiteral("clientListRows"));
+    m_list->setModel(m_model);
+    m_list->setItemDelegate(new ClientRowDelegate(m_list));
+    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setFrameShape(QFrame::NoFrame);
+    // Its rows are framed cards: no second frame round them from the application's list rule.
+    m_list->setStyleSheet(QStringLiteral("QListView { background: transparent; border: none; }"));
+    // Cards are sized and painted only as they scroll into view.
+    m_list->setLayoutMode(QListView::Batched);
+    m_list->setBatchSize(50);
+    m_empty = new QLabel(stackHost);
+    m_empty->setObjectName(QStringLiteral("clientListEmpty"));
+    m_empty->setAlignment(Qt::AlignCenter);
+    m_empty->setWordWrap(true);
+    m_stack->addWidget(m_list);
+    m_stack->addWidget(m_empty);
+    inner->addWidget(stackHost, 1);
+    column->addWidget(new ContentWidth(content), 1);
+}
+
+void ClientTransactionsListScreen::retranslate()
+{
+    const AppTheme &theme = AppThemeApplier::current();
+    m_title->setText(fix(m_args.title));
+    m_empty->setText(fix(QStringLiteral("هیچ معامله ای یافت نشد")));
+    m_dateButton->setAccessibleName(QStringLiteral("Date filter"));
+    m_pdfButton->setAccessibleName(QStringLiteral("PDF"));
+    m_pdfButton->setIcon(QIcon(dashboardIconPixmap(DashboardIcon::pdf, 22, theme.appBar.foreground)));
+    if (auto *back = findChild<QToolButton *>(QStringLiteral("clientListBack")))
+        BackControl::apply(back, theme.appBar.foreground);
+    if (auto *clear = findChild<QToolButton *>(QStringLiteral("clientListBannerClear")))
+        clear->setIcon(QIcon(appIconPixmap(AppIcon::error, 20, theme.scheme.onSurface, 2.0)));
+    m_banner->setStyleSheet(
+        QStringLiteral("QFrame#clientListBanner { background: %1; border-radius: 12px; }")
+            .arg(cssColor(theme.isDark() ? QColor(0x1E, 0x3A, 0x5F) : QColor(0xE3, 0xF2, 0xFD))));
+}
+
+void ClientTransactionsListScreen::refresh()
+{
+    const AppLocalizations l10n = catalogueOf(this);
+    const AppTheme &theme = AppThemeApplier::current();
+    QList<ClientListRow> rows;
+    rows.reserve(m_visibleRows.size());
+    for (const QVariantMap &row : m_visibleRows)
+        rows.append(ClientListRow::fromDisplayRow(row));
+    m_model->setRows(std::move(rows));
+    m_stack->setCurrentIndex(m_visibleRows.isEmpty() ? 1 : 0);
+    const bool filtered = m_start || m_end;
+    m_banner->setVisible(filtered);
+    m_bannerText->setText(
+        DateFilterService::buildDateFilterText(m_start, m_end, l10n.localeName()));
+    m_dateButton->setIcon(QIcon(appIconPixmap(
+        AppIcon::filterOff, 22, filtered ? QColor(0xFF, 0xC1, 0x07) : theme.appBar.foreground, 2.0)));
+}
+
+void ClientTransactionsListScreen::applyDateRange(const QDateTime &start, const QDateTime &end)
+{
+    m_start = start;
+    m_end = end;
+    m_visibleRows =
+        ClientStatement::filterListRows(m_args.rows, std::nullopt, start.date(), end.date());
+    refresh();
+}
+
+void ClientTransactionsListScreen::clearDateRange()
+{
+    m_start.reset();
+    m_end.reset();
+    m_visibleRows = m_args.rows;
+    refresh();
+}
+
+QCoro::Task<void> ClientTransactionsListScreen::exportPdf()
+{
+    QPointer<ClientTransactionsListScreen> self(this);
+    if (m_auth && !m_auth->clientAccountantInfo()) {
+        QCoro::Task<void> fetch = m_auth->fetchAccountantInfo();
+        co_await std::move(fetch);
+        if (!self)
+            co_return;
+    }
+    if (!m_auth || !m_auth->clientAccountantInfo()) {
+        AppMessage::snackBar(this, AppMessageKind::error,
+                             QStringLiteral("اطلاعات صرافی بارگذاری نشده است"), QString(), 4000);
+        co_return;
+    }
+    const QVariantMap info = *m_auth->clientAccountantInfo();
+    const auto orText = [&info](const char *key, const QString &fallback) {
+        const QString v = textOf(info, key).trimmed();
+        return v.isEmpty() ? fallback : textOf(info, key);
+    };
+    const QString notRecorded = QStringLiteral("ثبت نشده است");
+    const auto solar = [](const std::optional<QDateTime> &d) -> std::optional<QString> {
+        return d ? std::optional<QString>(AfghanCalendar::toAfghanDate(d->date())) : std::nullopt;
+    };
+    ClientReportPdfRequest request;
+    request.rows = m_visibleRows;
+    request.accountantName = orText("full_name", QStringLiteral("صراف"));
+    request.accountantAddress = orText("address", notRecorded);
+    request.accountantPhone = orText("phone_number", notRecorded);
+    request.clientName = m_args.clientName;
+    request.clientPhone = m_args.clientPhone;
+    request.clientFatherName = m_args.clientFatherName;
+    request.endDate = solar(m_end);
+    request.shopName = orText("shop_name", notRecorded);
+    request.startDate = solar(m_start);
+    request.summary = m_args.summary;
+    QString failure;
+    try {
+        QCoro::Task<void> run = ClientReportPdf::export_(this, std::move(request));
+        co_await std::move(run);
+    } catch (const std::exception &e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    if (self && !failure.isNull())
+        AppMessage::snackBar(this, AppMessageKind::error,
+                             QStringLiteral("خطا در خروجی PDF: ") + failure);
+}
+
+void ClientTransactionsListScreen::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (!m_title)
+        return;
+    const auto type = event->type();
+    if (type == QEvent::LocaleChange || type == QEvent::LanguageChange ||
+        type == QEvent::PaletteChange || type == QEvent::LayoutDirectionChange) {
+        retranslate();
+        refresh();
+    }
+}

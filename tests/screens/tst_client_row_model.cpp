@@ -1,0 +1,153 @@
+// The client's own list: the home's display rows read into typed cards (so a key the home
+// writes and the card reads cannot drift apart unnoticed), and the list's model kept sound
+// while a date range narrows and widens it.
+#include "documents/client_statement.h"
+#include "providers/client_home_summary.h"
+#include "screens/client_row_model.h"
+#include "screens/client_transactions_list_screen.h"
+#include "support/widget_test_support.h"
+
+#include <QAbstractItemModelTester>
+#include <QColor>
+#include <QDate>
+#include <QDateTime>
+#include <QListView>
+#include <QTest>
+
+#include <optional>
+
+namespace {
+
+const QString kMe = QStringLiteral("me");
+
+// One stored transaction of the signed-in client, changed where a case says.
+QVariantMap record(const QString &id, const QVariantMap &changes = {})
+{
+    QVariantMap r{{"id", id},
+                  {"status", "Confirmed"},
+                  {"type", "Deposit"},
+                  {"sender_id", kMe},
+                  {"sender_amount", 1500.0},
+                  {"sender_currency", "Afghani"},
+                  {"sender_name", "Client"},
+                  {"receiver_name", "Shop"},
+                  {"date_time", "2024-03-20T10:00:00Z"}};
+    for (auto it = changes.cbegin(); it != changes.cend(); ++it)
+        r.insert(it.key(), it.value());
+    return r;
+}
+
+QList<QVariantMap> displayRows(const QVariantList &records)
+{
+    return ClientHomeSummary::formatRows(records, kMe, QStringLiteral("en_US"));
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(std::optional<double>)
+
+class tst_ClientRowModel : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { WidgetTestSupport::prepareApplication(); }
+
+    void displayRowBecomesCard_data()
+    {
+        QTest::addColumn<QVariantMap>("stored");
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<std::optional<double>>("receiverAmount");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QColor>("statusColour");
+        QTest::addColumn<QString>("note");
+
+        QTest::newRow("sent, nothing received")
+            << record("a", {{"note", "rent"}}) << 1500.0 << std::optional<double>()
+            << ClientStatement::confirmedText() << QColor::fromRgba(0xFF4CAF50) << "rent";
+        QTest::newRow("received amount shown")
+            << record("b", {{"receiver_amount", 2500.0}, {"receiver_currency", "Kaldar"}})
+            << 1500.0 << std::optional<double>(2500.0) << ClientStatement::confirmedText()
+            << QColor::fromRgba(0xFF4CAF50) << "";
+        // A zero is an amount somebody received; only a missing one has no line.
+        QTest::newRow("zero received amount kept")
+            << record("c", {{"receiver_amount", 0.0}}) << 1500.0 << std::optional<double>(0.0)
+            << ClientStatement::confirmedText() << QColor::fromRgba(0xFF4CAF50) << "";
+        QTest::newRow("pending")
+            << record("d", {{"status", "Pending"}, {"sender_amount", "250.5"}}) << 250.5
+            << std::optional<double>() << ClientStatement::pendingText()
+            << QColor::fromRgba(0xFFFF9800) << "";
+    }
+
+    void displayRowBecomesCard()
+    {
+        QFETCH(QVariantMap, stored);
+        QFETCH(double, amount);
+        QFETCH(std::optional<double>, receiverAmount);
+        QFETCH(QString, status);
+        QFETCH(QColor, statusColour);
+        QFETCH(QString, note);
+
+        const QList<QVariantMap> rows = displayRows({stored});
+        QCOMPARE(rows.size(), 1);
+        const ClientListRow card = ClientListRow::fromDisplayRow(rows.first());
+        QCOMPARE(card.type, QStringLiteral("رسید"));
+        QCOMPARE(card.amount, amount);
+        QCOMPARE(card.currency, rows.first().value("currency").toString());
+        QVERIFY(!card.currency.isEmpty());
+        QCOMPARE(card.receiverAmount, receiverAmount);
+        QCOMPARE(card.receiverCurrency, stored.value("receiver_currency").toString());
+        QCOMPARE(card.status, status);
+        QCOMPARE(card.statusColour, statusColour);
+        QCOMPARE(card.senderName, QStringLiteral("Client"));
+        QCOMPARE(card.receiverName, QStringLiteral("Shop"));
+        QCOMPARE(card.date, QStringLiteral("۱۴۰۳/۰۱/۰۱"));
+        QCOMPARE(card.note, note);
+    }
+
+    // The list's own model, under the tester, as a range narrows the rows and clearing it
+    // brings them back in their order.
+    void listModelFollowsTheDateRange()
+    {
+        ClientTransactionsListScreen::Arguments args;
+        args.title = QStringLiteral("تمام معاملات");
+        // 20:00 UTC on 19 March is 20 March in Kabul.
+        args.rows = displayRows({record("a", {{"date_time", "2024-03-19T20:00:00Z"}}),
+                                 record("b", {{"date_time", "2024-03-19T10:00:00Z"},
+                                              {"sender_name", "Other"}}),
+                                 record("c", {{"date_time", "2024-03-21T10:00:00Z"}})});
+        ClientTransactionsListScreen list(args, nullptr);
+        auto *view = list.findChild<QListView *>(QStringLiteral("clientListRows"));
+        QVERIFY(view);
+        QAbstractItemModel *model = view->model();
+        QAbstractItemModelTester tester(model,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        const auto senders = [model] {
+            QStringList names;
+            for (int i = 0; i < model->rowCount(); ++i)
+                names << model->index(i, 0).data(ClientRowModel::RowRole)
+                             .value<ClientListRow>()
+                             .senderName;
+            return names;
+        };
+        QCOMPARE(senders(), QStringList({"Client", "Other", "Client"}));
+        QCOMPARE(model->index(1, 0).data(Qt::AccessibleTextRole).toString(),
+                 QStringLiteral("Other 1500 ") + args.rows.at(1).value("currency").toString());
+
+        const QDate day(2024, 3, 20);
+        list.applyDateRange(QDateTime(day, QTime(0, 0)), QDateTime(day, QTime(23, 59)));
+        QCOMPARE(model->rowCount(), 1);
+        QCOMPARE(model->index(0, 0).data(ClientRowModel::RowRole).value<ClientListRow>().date,
+                 args.rows.at(0).value("date").toString());
+
+        list.applyDateRange(QDateTime(QDate(2025, 1, 1), QTime(0, 0)),
+                            QDateTime(QDate(2025, 1, 2), QTime(0, 0)));
+        QCOMPARE(model->rowCount(), 0);
+
+        list.clearDateRange();
+        QCOMPARE(senders(), QStringList({"Client", "Other", "Client"}));
+    }
+};
+
+QTEST_MAIN(tst_ClientRowModel)
+#include "tst_client_row_model.moc"
