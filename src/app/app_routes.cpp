@@ -67,6 +67,8 @@
 #include "providers/client_provider.h"
 #include "screens/client_notifications_screen.h"
 #include "providers/sync_v2_provider.h"
+#include "screens/e2ee_client_management_screen.h"
+#include "screens/e2ee_device_management_screen.h"
 #include "screens/sync_center_screen.h"
 #include "screens/client_reports_screen.h"
 #include "screens/client_dashboard_screen.h"

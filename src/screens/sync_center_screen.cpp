@@ -5,6 +5,7 @@
 #include "l10n/text_language.h"
 #include "l10n/three_form_picker.h"
 #include "providers/sync_v2_provider.h"
+#include "screens/authenticator_code_dialog.h"
 #include "sync/sync_v2_high_assurance.h"
 #include "utils/app_colors.h"
 #include "utils/app_theme.h"
@@ -27,12 +28,9 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
-#include <QRegularExpressionValidator>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -96,63 +94,6 @@ QCoro::Task<void> productionStepUp(QString code)
 }
 
 } // namespace
-
-AuthenticatorCodeDialog::AuthenticatorCodeDialog(QWidget *parent) : QDialog(parent)
-{
-    const AppLocalizations l10n = catalogueOf(parent);
-    const AppTheme &theme = AppThemeApplier::current();
-    setObjectName(QStringLiteral("sync-step-up-dialog"));
-    setWindowTitle(l10n.syncStepUpTitle());
-    auto *column = new QVBoxLayout(this);
-    column->setSpacing(8);
-    column->addWidget(text(l10n.syncStepUpTitle(), 18, 700, theme.scheme.onSurface, this));
-    column->addWidget(text(l10n.syncStepUpCodeLabel(), 13, 600, theme.scheme.onSurface, this));
-    m_field = new QLineEdit(this);
-    m_field->setObjectName(QStringLiteral("sync-step-up-code"));
-    m_field->setAccessibleName(l10n.syncStepUpCodeLabel());
-    m_field->setEchoMode(QLineEdit::Password);
-    m_field->setMaxLength(6);
-    m_field->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,6}")), m_field));
-    m_field->setInputMethodHints(Qt::ImhDigitsOnly | Qt::ImhNoPredictiveText | Qt::ImhHiddenText);
-    m_field->setLayoutDirection(Qt::LeftToRight);
-    column->addWidget(m_field);
-    column->addWidget(text(l10n.syncStepUpDescription(), 12, 400,
-                           AppColors::textSecondaryThemed(theme.brightness), this));
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto *cancel = new AppButton(l10n.cancel(), [this] { reject(); }, AppButtonVariant::tertiary,
-                                 QIcon(), false, this);
-    cancel->setObjectName(QStringLiteral("sync-step-up-cancel"));
-    auto *verify = new WrappingButton(l10n.syncStepUpContinue(), AppButtonVariant::primary, this,
-                                      false);
-    verify->setObjectName(QStringLiteral("sync-step-up-verify"));
-    verify->setOnPressed([this] { accept(); });
-    buttons->addWidget(cancel);
-    buttons->addWidget(verify, 1);
-    column->addLayout(buttons);
-    setMinimumWidth(280);
-    QTimer::singleShot(0, m_field, [field = QPointer<QLineEdit>(m_field)] {
-        if (field)
-            field->setFocus();
-    });
-}
-
-QString AuthenticatorCodeDialog::code() const
-{
-    return m_field->text();
-}
-
-void AuthenticatorCodeDialog::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        static const QRegularExpression six(QStringLiteral("\\A(?:[0-9]{6})\\z"));
-        if (six.match(m_field->text()).hasMatch())
-            accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
-}
 
 SyncCenterScreen::SyncCenterScreen(SyncV2Provider *holder, StepUp stepUp, QWidget *parent)
     : QWidget(parent), m_holder(holder), m_stepUp(stepUp ? std::move(stepUp) : StepUp(productionStepUp))
@@ -588,53 +529,4 @@ void SyncCenterScreen::changeEvent(QEvent *event)
          AppThemeApplier::current().isDark() != m_builtDark) ||
         event->type() == QEvent::LocaleChange || event->type() == QEvent::LayoutDirectionChange)
         build();
-}
-
-E2eeNoticeScreen::E2eeNoticeScreen(Kind kind, SyncV2Provider *holder, QWidget *parent)
-    : QWidget(parent), m_kind(kind)
-{
-    setObjectName(kind == Kind::clientAccess ? QStringLiteral("e2ee-client-access")
-                                             : QStringLiteral("e2ee-devices"));
-    m_column = new QVBoxLayout(this);
-    m_column->setContentsMargins(0, 0, 0, 0);
-    build();
-    if (holder && kind == Kind::trustedDevices)
-        connect(holder, &SyncV2Provider::changed, this, [this] { build(); });
-    QPointer<E2eeNoticeScreen> self(this);
-    QTimer::singleShot(0, this, [self] {
-        if (self) {
-            self->m_ready = true;
-            self->build();
-        }
-    });
-}
-
-void E2eeNoticeScreen::build()
-{
-    const AppLocalizations l10n = catalogueOf(this);
-    const AppTheme &theme = AppThemeApplier::current();
-    if (m_body) {
-        m_column->removeWidget(m_body);
-        m_body->hide();
-        m_body->deleteLater();
-    }
-    m_body = new QWidget(this);
-    auto *column = new QVBoxLayout(m_body);
-    column->setContentsMargins(0, 0, 0, 0);
-    const QString title = m_kind == Kind::clientAccess
-                              ? l10n.e2eeClientAccessTitle()
-                              : E2eeClientLocalizations(l10n).e2eeDeviceAccessTitle();
-    column->addWidget(titleBar(this, m_body, title, QStringLiteral("e2ee-notice"),
-                               [this] { Q_EMIT backRequested(); }));
-    column->addStretch(1);
-    if (!m_ready) {
-        column->addWidget(new AppBusyRing(32, theme.scheme.primary, m_body), 0, Qt::AlignHCenter);
-    } else {
-        QLabel *notice = text(l10n.e2eeClientFeatureDisabled(), 15, 500, theme.scheme.onSurface,
-                              m_body, QStringLiteral("e2ee-notice-text"));
-        notice->setAlignment(Qt::AlignCenter);
-        column->addWidget(notice);
-    }
-    column->addStretch(1);
-    m_column->addWidget(m_body);
 }

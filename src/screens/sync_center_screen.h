@@ -2,10 +2,8 @@
 // status banner, the outbox counts, transfer progress, details, the actions the state allows
 // (enable, sync now and erase always disabled; pause and resume behind the authenticator
 // step-up), and the notice that the feature is off. Pulling it down reloads the counts.
-// Also the two notice screens of the disabled encrypted client access.
 #pragma once
 
-#include <QDialog>
 #include <QPointer>
 #include <QWidget>
 #include <qcoro/qcorotask.h>
@@ -14,7 +12,7 @@
 #include <optional>
 
 class PullRefreshArea;
-class QLineEdit;
+class QEvent;
 class QVBoxLayout;
 class SyncV2Provider;
 
@@ -53,65 +51,4 @@ private:
     QVBoxLayout *m_column = nullptr;
     QWidget *m_body = nullptr;
     PullRefreshArea *m_scroll = nullptr;
-};
-
-// "Confirm with your authenticator": six digits at most, shown as dots; Enter closes only with
-// exactly six digits, the verify button with whatever was typed.
-class AuthenticatorCodeDialog : public QDialog
-{
-    Q_OBJECT
-public:
-    explicit AuthenticatorCodeDialog(QWidget *parent);
-    QString code() const;
-    QLineEdit *field() const { return m_field; }
-
-protected:
-    void keyPressEvent(QKeyEvent *event) override;
-
-private:
-    QLineEdit *m_field = nullptr;
-};
-
-// A title bar and, once its start-up step has run, the "disabled in this build" notice.
-class E2eeNoticeScreen : public QWidget
-{
-    Q_OBJECT
-public:
-    enum class Kind { clientAccess, trustedDevices };
-    // holder: the trusted-devices screen follows it (and shows nothing from it).
-    explicit E2eeNoticeScreen(Kind kind, SyncV2Provider *holder = nullptr,
-                              QWidget *parent = nullptr);
-    bool isReady() const { return m_ready; }
-
-Q_SIGNALS:
-    void backRequested();
-
-private:
-    void build();
-    Kind m_kind;
-    bool m_ready = false;
-    QVBoxLayout *m_column = nullptr;
-    QWidget *m_body = nullptr;
-};
-
-// "/encrypted-client-access": nothing in the system opens it.
-class E2eeClientManagementScreen : public E2eeNoticeScreen
-{
-    Q_OBJECT
-public:
-    explicit E2eeClientManagementScreen(QWidget *parent = nullptr)
-        : E2eeNoticeScreen(Kind::clientAccess, nullptr, parent)
-    {
-    }
-};
-
-// "/encrypted-devices": follows the encrypted-sync holder.
-class E2eeDeviceManagementScreen : public E2eeNoticeScreen
-{
-    Q_OBJECT
-public:
-    explicit E2eeDeviceManagementScreen(SyncV2Provider *holder, QWidget *parent = nullptr)
-        : E2eeNoticeScreen(Kind::trustedDevices, holder, parent)
-    {
-    }
 };

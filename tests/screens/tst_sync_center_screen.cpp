@@ -3,6 +3,9 @@
 // resume, the code dialog's Enter rule, and the look in English and Dari; the notice screens.
 #include "providers/sync_v2_provider.h"
 #include "repositories/sync_v2_consent_repository.h"
+#include "screens/authenticator_code_dialog.h"
+#include "screens/e2ee_client_management_screen.h"
+#include "screens/e2ee_device_management_screen.h"
 #include "screens/sync_center_screen.h"
 #include "support/task_watch.h"
 #include "support/widget_test_support.h"
