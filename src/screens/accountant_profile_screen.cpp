@@ -7,6 +7,7 @@
 #include "providers/session_provider.h"
 #include "providers/two_factor_provider.h"
 #include "screens/account_screen_parts.h"
+#include "screens/accountant_profile_security_card.h"
 #include "utils/app_theme.h"
 #include "utils/owned_task.h"
 #include "utils/single_line_text.h"
@@ -120,16 +121,17 @@ QFrame *sectionCard(const QString &name, const QString &title, const QPixmap &ic
 
 AccountantProfileScreen::AccountantProfileScreen(AuthProvider *auth, SessionProvider *sessions,
                                                  TwoFactorProvider *twoFactor, QWidget *parent)
-    : QWidget(parent), m_sessions(sessions),
+    : QWidget(parent),
       m_profile(new AccountantProfileState(AccountantProfileState::Sources::standard(auth, twoFactor),
                                            this)),
       m_deviceAccess(new AccountantDeviceAccessState(AccountantDeviceAccessState::Sources::standard(),
-                                                     this))
+                                                     this)),
+      m_security(new AccountantProfileSecurityCard(m_profile, m_deviceAccess, sessions, this))
 {
+    m_security->hide();
+    connect(m_security, &AccountantProfileSecurityCard::messageRequested, this,
+            &AccountantProfileScreen::showSnackBar);
     connect(m_profile, &AccountantProfileState::changed, this, &AccountantProfileScreen::rebuild);
-    // The device section alone is made anew, and only when what it shows changed.
-    connect(m_deviceAccess, &AccountantDeviceAccessState::changed, this,
-            &AccountantProfileScreen::updateDeviceSection);
     setObjectName(QStringLiteral("accountantProfileScreen"));
     setAutoFillBackground(true);
     m_column = new QVBoxLayout(this);
@@ -164,6 +166,12 @@ QCoro::Task<void> AccountantProfileScreen::initializeData()
         co_return;
     startDeviceAutoRefresh();
     m_profile->finishFirstLoads();
+}
+
+void AccountantProfileScreen::startDeviceAutoRefresh()
+{
+    // The section of a page that is not on screen waits for the next tick.
+    m_deviceAccess->startAutoRefresh([this] { return isVisible(); });
 }
 
 QCoro::Task<void> AccountantProfileScreen::loadProfileData(bool showLoading)
@@ -571,14 +579,6 @@ QCoro::Task<void> AccountantProfileScreen::updateTomanReceiptScale(qlonglong uni
 
 // --- Frame ----------------------------------------------------------------------------------
 
-void AccountantProfileScreen::openPage(QWidget *page)
-{
-    if (auto *stack = PageStack::of(this))
-        stack->push(page);
-    else
-        delete page;
-}
-
 void AccountantProfileScreen::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
@@ -639,6 +639,10 @@ void AccountantProfileScreen::rebuild()
             m_keptScroll = pending.isValid() ? pending.toInt() : scroll->verticalScrollBar()->value();
         }
     }
+    // The security card outlives the body: it may have a dialog open or an act running.
+    m_security->hide();
+    m_security->clear();
+    m_security->setParent(this);
     QVBoxLayout *bodyColumn = freshBody(this, m_column, m_body);
 
     TitleBar bar = titleBar(m_body, QStringLiteral("profile"),
@@ -696,7 +700,9 @@ void AccountantProfileScreen::rebuild()
     col->addWidget(personalCard(*profile, content));
     col->addWidget(shopCard(*profile, content));
     col->addWidget(receiptCard(*profile, content));
-    col->addWidget(securityCard(*profile, content));
+    col->addWidget(m_security);
+    m_security->showProfile(*profile);
+    m_security->show();
     col->addWidget(statusCard(*profile, content));
     col->addStretch(1);
     if (m_keptScroll > 0) {
@@ -822,7 +828,7 @@ QFrame *AccountantProfileScreen::headerCard(const QVariantMap &p, QWidget *paren
             else if (choice == 101)
                 co_await self->showShopInfoEdit();
             else if (choice == 102)
-                co_await self->showPasswordChangeDialog();
+                co_await self->securityCard()->showPasswordChangeDialog();
         };
         OwnedTask::start(this, run(self, f.dialog), "editOptions");
     });

@@ -1,7 +1,7 @@
 // The signed-in accountant's profile and settings ("/accountant-profile"): the header and the
 // account status, personal and business details with their editing, the receipt unit, and the
-// security card (two-factor sign-in, device-restricted sign-in, password, links to the activity
-// log and the sign-in sessions). The record comes from the service; the signed-in profile is
+// security card (AccountantProfileSecurityCard: two-factor sign-in, device-restricted sign-in,
+// password, links to the activity log and the sign-in sessions). The record comes from the service; the signed-in profile is
 // shown first and stands in while the service cannot be reached.
 #pragma once
 
@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 
+class AccountantProfileSecurityCard;
 class AuthProvider;
 class SessionProvider;
 class TwoFactorProvider;
@@ -48,10 +49,10 @@ public:
     const QVariantList &devices() const { return m_deviceAccess->devices(); }
     bool isLoadingDevices() const { return m_deviceAccess->isLoading(); }
     bool isDeviceActionInProgress() const { return m_deviceAccess->isActing(); }
-    // The text of the last failed device load, in the page's language.
-    std::optional<QString> deviceAccessError() const;
     QString deviceAccessErrorCode() const { return m_deviceAccess->failureCode(); }
     qlonglong maxDevices() const { return m_deviceAccess->maxDevices(); }
+    // Two-factor sign-in, the password and the devices.
+    AccountantProfileSecurityCard *securityCard() const { return m_security; }
 
     // The operations behind the controls (tests drive the same ones).
     QCoro::Task<void> initializeData();
@@ -63,20 +64,7 @@ public:
     QCoro::Task<void> showPersonalInfoEdit();
     QCoro::Task<void> showShopInfoEdit();
     QCoro::Task<void> updateTomanReceiptScale(qlonglong unit);
-    QCoro::Task<void> showPasswordChangeDialog();
-    QCoro::Task<void> updatePassword(QString current, QString next);
-    QCoro::Task<void> enable2FA();
-    QCoro::Task<void> showDisable2FADialog();
-    QCoro::Task<void> performDisable2FA(QString password);
-    QCoro::Task<void> showRegenerateBackupCodesDialog();
-    QCoro::Task<void> performRegenerateBackupCodes(QString password);
-    QCoro::Task<void> showBackupCodes(std::optional<QStringList> codes = std::nullopt);
-    QCoro::Task<void> loadDeviceAccess(bool showLoading = true);
     void startDeviceAutoRefresh();
-    QCoro::Task<void> approveDevice(QVariantMap row);
-    QCoro::Task<void> activateDeviceRestriction();
-    QCoro::Task<void> renameDevice(QVariantMap row);
-    QCoro::Task<void> removeDevice(QVariantMap row);
 
 Q_SIGNALS:
     void backRequested();
@@ -93,31 +81,16 @@ private:
     QFrame *personalCard(const QVariantMap &p, QWidget *parent);
     QFrame *shopCard(const QVariantMap &p, QWidget *parent);
     QFrame *receiptCard(const QVariantMap &p, QWidget *parent);
-    QFrame *securityCard(const QVariantMap &p, QWidget *parent);
     QFrame *statusCard(const QVariantMap &p, QWidget *parent);
-    QWidget *deviceSection(QWidget *parent);
-    // The periodic device refresh: the device section alone is made anew, and only when what
-    // it shows changed; the rest of the page, its scroll position, the focus and any open
-    // dialog stay as they are.
-    void updateDeviceSection();
-    QVariantList deviceSectionState() const;
-    QString deviceName(const QVariantMap &row) const;
     QString statusText(AccountantProfileRules::Status status) const;
     QString accessText(AccountantProfileRules::AccessLevel level) const;
     QString problemText(AccountantProfileRules::Field field,
                         AccountantProfileRules::FieldProblem problem) const;
-    QCoro::Task<std::optional<QString>> askPassword(QString title, QString prompt,
-                                                    QString fieldLabel, QString confirm,
-                                                    bool destructive);
-    // A two-factor password check's refusal in words (empty for another outcome).
-    QString passwordCheckText(const PageOutcome &outcome) const;
-    void openPage(QWidget *page);
 
-    QPointer<SessionProvider> m_sessions;
     AccountantProfileState *m_profile = nullptr;
     AccountantDeviceAccessState *m_deviceAccess = nullptr;
-    // What the device section on the page was built from.
-    QVariantList m_shownDeviceState;
+    // Lives as long as the page; parked while the page shows its loading or error view.
+    AccountantProfileSecurityCard *m_security = nullptr;
     bool m_builtWide = false;
     // Where the page was scrolled to before a rebuild; a save shows the loading view in between,
     // and the rebuilt page opens at the same place instead of at the top.

@@ -7,6 +7,7 @@
 #include "providers/session_provider.h"
 #include "providers/two_factor_provider.h"
 #include "screens/accountant_profile_screen.h"
+#include "screens/accountant_profile_security_card.h"
 #include "security/secure_store.h"
 #include "support/fake_clock.h"
 #include "support/fake_receipt_desktop_io.h"
@@ -578,7 +579,7 @@ private Q_SLOTS:
 
         // No tick while an action runs.
         m_service->on("POST", "/api/accountant/profile/devices/{id}/approve", FakeReply::stalled());
-        auto approving = watchTask(screen->approveDevice(screen->devices().at(1).toMap()));
+        auto approving = watchTask(screen->securityCard()->approveDevice(screen->devices().at(1).toMap()));
         QVERIFY(screen->isDeviceActionInProgress());
         clock.advance(5000);
         QTest::qWait(100);
@@ -721,7 +722,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!screen->isLoadingDevices());
         QString question;
         m_fill = [&](QDialog *d) { question = d->findChild<QLabel *>("dialogBody")->text(); };
-        awaitTask(screen->removeDevice(screen->devices().at(0).toMap()));
+        awaitTask(screen->securityCard()->removeDevice(screen->devices().at(0).toMap()));
         QCOMPARE(question, "Remove access for “Office”? Removing the last device disables "
                            "device-restricted sign-in.");
         QTRY_VERIFY(m_service->devices(m_accountant).isEmpty());
@@ -740,13 +741,13 @@ private Q_SLOTS:
 
         // An empty confirmation sends nothing.
         m_fill = [](QDialog *) {};
-        awaitTask(screen->showDisable2FADialog());
+        awaitTask(screen->securityCard()->showDisable2FADialog());
         QCOMPARE(m_dialogErrors, QStringList{"Enter your password."});
         QVERIFY(to("/api/accountant/change-password").isEmpty());
 
         m_service->clearRequests();
         m_fill = [](QDialog *d) { d->findChild<QLineEdit *>("profileConfirmPassword")->setText(kPassword); };
-        awaitTask(screen->showDisable2FADialog());
+        awaitTask(screen->securityCard()->showDisable2FADialog());
         QStringList order;
         for (const auto &r : m_service->requests())
             order << r.path;
@@ -769,7 +770,7 @@ private Q_SLOTS:
         QTRY_VERIFY(screen->hasFinishedFirstLoads());
         QTRY_VERIFY(!screen->isLoading());
         m_service.reset();
-        awaitTask(screen->performRegenerateBackupCodes("whatever"));
+        awaitTask(screen->securityCard()->performRegenerateBackupCodes("whatever"));
         const QString shown = barText(screen.get());
         QVERIFY(shown == ApiService::offlineMessage() || shown == ApiService::connectionErrorMessage());
     }
@@ -786,7 +787,7 @@ private Q_SLOTS:
             shown = texts(d, "backupCode");
             d->findChildren<QToolButton *>("backupCodeCopy").value(1)->click();
         };
-        awaitTask(screen->showBackupCodes(QStringList{"12345678", "87654321"}));
+        awaitTask(screen->securityCard()->showBackupCodes(QStringList{"12345678", "87654321"}));
         QCOMPARE(shown, (QStringList{"12345678", "87654321"}));
         QCOMPARE(m_clipboard.text, "87654321");
     }
@@ -804,7 +805,7 @@ private Q_SLOTS:
             d->findChild<QLineEdit *>("profileNewPassword")->setText("12345");
             d->findChild<QLineEdit *>("profileRepeatPassword")->setText("12345 ");
         };
-        awaitTask(screen->showPasswordChangeDialog());
+        awaitTask(screen->securityCard()->showPasswordChangeDialog());
         QCOMPARE(direction, Qt::RightToLeft);
         QCOMPARE(m_dialogErrors.size(), 2);
         QVERIFY(to("/api/accountant/change-password").isEmpty());
@@ -814,7 +815,7 @@ private Q_SLOTS:
             d->findChild<QLineEdit *>("profileNewPassword")->setText("123456");
             d->findChild<QLineEdit *>("profileRepeatPassword")->setText("123456");
         };
-        awaitTask(screen->showPasswordChangeDialog());
+        awaitTask(screen->securityCard()->showPasswordChangeDialog());
         QCOMPARE(barText(screen.get()), "Password changed successfully.");
         QCOMPARE(m_service->account(m_accountant)->password, "123456");
     }
