@@ -16,6 +16,7 @@
 #include "providers/support_links.h"
 #include "providers/theme_provider.h"
 #include "screens/client_home_action_card.h"
+#include "screens/client_home_drawer.h"
 #include "screens/client_transactions_list_screen.h"
 #include "utils/app_colors.h"
 #include "utils/list_text_helpers.h"
@@ -99,18 +100,6 @@ QFrame *card(QWidget *parent, const QString &name)
     f->setObjectName(name);
     f->setProperty("card", true);
     return f;
-}
-
-QPushButton *drawerEntry(QWidget *parent, const QString &name)
-{
-    auto *b = new QPushButton(parent);
-    b->setObjectName(name);
-    b->setFlat(true);
-    b->setCursor(Qt::PointingHandCursor);
-    b->setMinimumHeight(48);
-    b->setIconSize(QSize(22, 22));
-    b->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    return b;
 }
 
 } // namespace
@@ -367,65 +356,29 @@ void ClientDashboardScreen::buildDrawer()
     scrimLayout->addWidget(closeArea);
     connect(closeArea, &QPushButton::clicked, this, [this] { toggleDrawer(false); });
 
-    m_drawer = new QFrame(this);
-    m_drawer->setObjectName(QStringLiteral("clientHomeDrawer"));
+    m_drawer = new ClientHomeDrawer(this);
     m_drawer->hide();
-    auto *column = new QVBoxLayout(m_drawer);
-    column->setContentsMargins(0, 0, 0, 12);
-    column->setSpacing(4);
-    auto *header = new QFrame(m_drawer);
-    header->setObjectName(QStringLiteral("clientHomeDrawerHeader"));
-    auto *headerColumn = new QVBoxLayout(header);
-    headerColumn->setContentsMargins(16, 20, 16, 16);
-    auto *avatar = new QLabel(header);
-    avatar->setObjectName(QStringLiteral("clientHomeDrawerAvatar"));
-    avatar->setFixedSize(56, 56);
-    avatar->setAlignment(Qt::AlignCenter);
-    m_drawerName = wrapped(header, QStringLiteral("clientHomeDrawerName"), 16, 700);
-    m_drawerPhone = wrapped(header, QStringLiteral("clientHomeDrawerPhone"), 13);
-    m_drawerPhone->setLayoutDirection(Qt::LeftToRight);
-    headerColumn->addWidget(avatar);
-    headerColumn->addWidget(m_drawerName);
-    headerColumn->addWidget(m_drawerPhone);
-    column->addWidget(header);
-
-    QPushButton *notifications = drawerEntry(m_drawer, QStringLiteral("clientDrawerNotifications"));
-    m_drawerBadge = new QLabel(notifications);
-    m_drawerBadge->setObjectName(QStringLiteral("clientDrawerBadge"));
-    m_drawerBadge->setFont(themedFont(10, 700));
-    m_drawerBadge->setAlignment(Qt::AlignCenter);
-    m_drawerBadge->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_drawerBadge->setStyleSheet(QStringLiteral(
-        "background: #E53935; color: white; border-radius: 8px; padding: 0px 3px;"));
-    connect(notifications, &QPushButton::clicked, this, [this] {
+    connect(m_drawer, &ClientHomeDrawer::notificationsRequested, this, [this] {
         toggleDrawer(false);
         openNotifications();
     });
-    QPushButton *settings = drawerEntry(m_drawer, QStringLiteral("clientDrawerSettings"));
-    connect(settings, &QPushButton::clicked, this, [this] {
+    connect(m_drawer, &ClientHomeDrawer::settingsRequested, this, [this] {
         toggleDrawer(false);
         if (PageStack *navigator = PageStack::of(this, PageStack::Reach::window))
             navigator->pushNamed(QStringLiteral("/notification-preferences"));
     });
-    QPushButton *support = drawerEntry(m_drawer, QStringLiteral("clientDrawerSupport"));
-    connect(support, &QPushButton::clicked, this, [this] {
+    connect(m_drawer, &ClientHomeDrawer::supportRequested, this, [this] {
         toggleDrawer(false);
         showSupportOptions();
     });
-    QPushButton *logout = drawerEntry(m_drawer, QStringLiteral("clientDrawerLogout"));
-    connect(logout, &QPushButton::clicked, this, [this] {
+    connect(m_drawer, &ClientHomeDrawer::signOutRequested, this, [this] {
         toggleDrawer(false);
         OwnedTask::start(this, confirmSignOut(), "confirmSignOut");
     });
-    m_themeEntry = drawerEntry(m_drawer, QStringLiteral("clientDrawerTheme"));
-    m_themeEntry->setCheckable(true);
-    connect(m_themeEntry, &QPushButton::clicked, this, [this] {
+    connect(m_drawer, &ClientHomeDrawer::themeToggleRequested, this, [this] {
         if (m_env.theme)
             m_env.theme->toggleTheme(m_env.theme->themeMode() != ThemeMode::dark);
     });
-    for (QPushButton *b : {notifications, settings, support, logout, m_themeEntry})
-        column->addWidget(b);
-    column->addStretch();
 }
 
 void ClientDashboardScreen::toggleDrawer(bool open)
@@ -439,12 +392,7 @@ void ClientDashboardScreen::toggleDrawer(bool open)
         const int x = layoutDirection() == Qt::RightToLeft ? width() - w : 0;
         m_drawer->setGeometry(x, 0, w, height());
         m_drawer->raise();
-        // The badge sits on the bell at the entry's start.
-        {
-            const int bx = layoutDirection() == Qt::RightToLeft ? w - 40 - m_drawerBadge->width() + 8
-                                                                : 30;
-            m_drawerBadge->move(qMax(0, bx), 6);
-        }
+        m_drawer->placeBadge();
     }
 }
 
@@ -505,36 +453,7 @@ void ClientDashboardScreen::retranslate()
     m_allCard->setText(fix(l10n.allTransactions()));
     m_pendingCard->setText(fix(l10n.report().reportPendingTransactions()));
 
-    // Drawer.
-    m_drawer->setStyleSheet(
-        QStringLiteral("QFrame#clientHomeDrawer { background: %1; }"
-                       "QFrame#clientHomeDrawerHeader { background: %2; }"
-                       "QFrame#clientHomeDrawerHeader QLabel { color: white; }"
-                       // "left" is the start side: style sheets mirror it right to left.
-                       "QPushButton { text-align: left; padding: 6px 16px; border: none; }"
-                       "QPushButton#clientDrawerLogout { color: %3; background: %4;"
-                       " border: 1px solid %5; border-radius: 12px; margin: 4px 10px; }")
-            .arg(cssColor(theme.scheme.surface), cssColor(theme.scheme.primary),
-                 cssColor(kRed), cssColor(withOpacity(kRed, 0.08)),
-                 cssColor(withOpacity(kRed, 0.18))));
-    if (auto *avatar = findChild<QLabel *>(QStringLiteral("clientHomeDrawerAvatar"))) {
-        avatar->setStyleSheet(QStringLiteral("background: white; border-radius: 28px;"));
-        avatar->setPixmap(clientIconPixmap(ClientIcon::person, 30, theme.scheme.primary));
-    }
-    auto entry = [&](const char *name, const QString &text, const QPixmap &icon) {
-        if (auto *b = findChild<QPushButton *>(QLatin1String(name))) {
-            b->setText(text);
-            b->setIcon(QIcon(icon));
-        }
-    };
-    entry("clientDrawerNotifications", l10n.notifications(),
-          appIconPixmap(AppIcon::notifications, 22, theme.scheme.onSurface, 2.0));
-    entry("clientDrawerSettings", core.notificationPreferencesLabel(),
-          dashboardIconPixmap(DashboardIcon::gear, 22, theme.scheme.onSurface));
-    entry("clientDrawerSupport", l10n.support(),
-          appIconPixmap(AppIcon::supportAgent, 22, theme.scheme.onSurface, 2.0));
-    entry("clientDrawerLogout", l10n.logout() + QLatin1Char('\n') + l10n.logoutSubtitle(),
-          dashboardIconPixmap(DashboardIcon::logout, 22, kRed));
+    m_drawer->retranslate();
 }
 
 void ClientDashboardScreen::refresh()
@@ -547,9 +466,7 @@ void ClientDashboardScreen::refresh()
     m_bellBadge->setText(badgeText(unread));
     m_bellBadge->adjustSize();
     m_bellBadge->move(m_bellButton->width() - m_bellBadge->width() - 1, 1);
-    m_drawerBadge->setVisible(unread > 0);
-    m_drawerBadge->setText(badgeText(unread));
-    m_drawerBadge->adjustSize();
+    m_drawer->setBadge(badgeText(unread), unread > 0);
     m_notificationCard->setVisible(unread >= 1);
     m_notificationCount->setText(l10n.localDigits(l10n.unreadNotificationsCount(unread)));
     m_unreadLine->setVisible(unread > 0);
@@ -573,16 +490,10 @@ void ClientDashboardScreen::refresh()
     m_infoValues[1]->setText(shown("phone_number", true));
     m_infoValues[2]->setText(shown("address", false));
 
-    m_drawerName->setText(textOf(p, "full_name").isEmpty() ? QStringLiteral("مشتری")
-                                                           : textOf(p, "full_name"));
-    m_drawerPhone->setText(textOf(p, "phone_number"));
-    const bool dark = m_env.theme && m_env.theme->themeMode() == ThemeMode::dark;
-    m_themeEntry->setChecked(dark);
-    m_themeEntry->setText((dark ? l10n.core().darkModeLabel() : l10n.core().lightModeLabel()) +
-                          QLatin1Char('\n') + (dark ? l10n.enabled() : l10n.disabled()));
-    m_themeEntry->setIcon(QIcon(appIconPixmap(dark ? AppIcon::darkMode : AppIcon::lightMode, 22,
-                                              dark ? QColor(0xFF, 0xC1, 0x07) : kOrange, 2.0)));
-    m_themeEntry->setAccessibleDescription(dark ? QStringLiteral("on") : QStringLiteral("off"));
+    m_drawer->setClient(textOf(p, "full_name").isEmpty() ? QStringLiteral("مشتری")
+                                                         : textOf(p, "full_name"),
+                        textOf(p, "phone_number"));
+    m_drawer->setDarkTheme(m_env.theme && m_env.theme->themeMode() == ThemeMode::dark);
 
     rebuildSummary();
     const QList<QVariantMap> rows = displayRows();

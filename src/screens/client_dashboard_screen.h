@@ -1,7 +1,7 @@
 // The signed-in client's home ("/client-dashboard"): unread notifications, the offline banner,
 // the accountant's business details, the client's own per-currency summary and the cards that
-// open the client's transaction list (ClientTransactionsListScreen); a drawer with
-// notifications, settings, support, sign-out and the theme switch; the support sheet.
+// open the client's transaction list (ClientTransactionsListScreen); the drawer
+// (ClientHomeDrawer) and the scrim behind it; the support sheet.
 #pragma once
 
 #include <QVariantMap>
@@ -12,6 +12,7 @@ class AuthProvider;
 class ClientNotificationProvider;
 class ClientProvider;
 class ConnectivityProvider;
+class ClientHomeDrawer;
 class HomeActionCard;
 class QFrame;
 class QLabel;
@@ -107,9 +108,5 @@ private:
     HomeActionCard *m_allCard = nullptr;
     HomeActionCard *m_pendingCard = nullptr;
     QWidget *m_scrim = nullptr;
-    QFrame *m_drawer = nullptr;
-    QLabel *m_drawerName = nullptr;
-    QLabel *m_drawerPhone = nullptr;
-    QLabel *m_drawerBadge = nullptr;
-    QPushButton *m_themeEntry = nullptr;
+    ClientHomeDrawer *m_drawer = nullptr;
 };
