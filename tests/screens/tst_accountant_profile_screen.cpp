@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -818,6 +819,36 @@ private Q_SLOTS:
         awaitTask(screen->securityCard()->showPasswordChangeDialog());
         QCOMPARE(barText(screen.get()), "Password changed successfully.");
         QCOMPARE(m_service->account(m_accountant)->password, "123456");
+    }
+
+    // The page is made anew while the security card's dialog is open: the card, its dialog
+    // and the act it started carry on, and the rebuilt page shows that same card.
+    void passwordChangeOutlivesAPageRebuild()
+    {
+        signIn();
+        auto screen = open();
+        QTRY_VERIFY(screen->hasFinishedFirstLoads());
+        QTRY_VERIFY(!screen->isLoading());
+        QPointer<QScrollArea> oldPage = screen->findChild<QScrollArea *>("profileScroll");
+        QVERIFY(oldPage);
+        m_fill = [&](QDialog *d) {
+            screen->setLayoutDirection(Qt::RightToLeft);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QVERIFY(!oldPage);
+            d->findChild<QLineEdit *>("profileCurrentPassword")->setText(kPassword);
+            d->findChild<QLineEdit *>("profileNewPassword")->setText("654321");
+            d->findChild<QLineEdit *>("profileRepeatPassword")->setText("654321");
+        };
+        awaitTask(screen->securityCard()->showPasswordChangeDialog());
+        QVERIFY(!oldPage);
+        QCOMPARE(m_service->account(m_accountant)->password, "654321");
+        QCOMPARE(barText(screen.get()), "Password changed successfully.");
+        const auto cards = screen->findChildren<AccountantProfileSecurityCard *>();
+        QCOMPARE(cards.size(), 1);
+        QCOMPARE(cards.first(), screen->securityCard());
+        QTRY_VERIFY(cards.first()->isVisible());
+        QVERIFY(screen->findChild<QScrollArea *>("profileScroll")->isAncestorOf(cards.first()));
+        QCOMPARE(texts(cards.first(), "profileTwoFactorTitle").size(), 1);
     }
 
     void screenshots()
