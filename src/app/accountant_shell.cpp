@@ -756,13 +756,7 @@ void AccountantShell::showPermissionDeniedDialog()
     ok->setObjectName(QStringLiteral("dashboardPermissionOk"));
     connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
     v->addWidget(buttons);
-    auto run = [](QDialog *d) -> QCoro::Task<void> {
-        QPointer<QDialog> guard(d);
-        co_await presentDialog(d);
-        if (guard)
-            guard->deleteLater();
-    };
-    OwnedTask::start(this, run(dialog), "run");
+    OwnedTask::start(this, presentAndDispose(dialog), "permissionDenied");
 }
 
 void AccountantShell::openPage(const DashboardPage &page, bool requiresReports,
@@ -1059,11 +1053,9 @@ QCoro::Task<void> AccountantShell::showLogoutConfirmationDialog()
     connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
     v->addWidget(buttons);
-    QPointer<QDialog> guard(dialog);
-    const int answer = co_await presentDialog(dialog);
-    if (guard)
-        guard->deleteLater();
-    if (answer != QDialog::Accepted || !self || !self->m_env.auth)
+    QCoro::Task<int> shown = presentAndDispose(dialog);
+    const int answer = co_await std::move(shown);
+    if (!self || answer != QDialog::Accepted || !self->m_env.auth)
         co_return;
     // Where the navigation goes afterwards: the navigator outlives this screen, which the home
     // route may replace as soon as the sign-in state changes.

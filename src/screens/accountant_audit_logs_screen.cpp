@@ -420,7 +420,7 @@ QCoro::Task<void> AccountantAuditLogsScreen::showLogDetails(QVariantMap entry)
         entry.value(QStringLiteral("old_values")), entry.value(QStringLiteral("new_values")));
     const AppTheme &theme = AppThemeApplier::current();
 
-    QPointer<QDialog> dialog = new QDialog(this);
+    auto *dialog = new QDialog(this);
     dialog->setObjectName(QStringLiteral("auditDetailsDialog"));
     dialog->setLayoutDirection(layoutDirection());
     dialog->setLocale(locale());
@@ -540,8 +540,7 @@ QCoro::Task<void> AccountantAuditLogsScreen::showLogDetails(QVariantMap entry)
     outer->addWidget(close, 0, Qt::AlignRight);
     dialog->resize(qMin(520, qMax(280, width() - 32)), qMin(640, qMax(360, height() - 80)));
     Q_UNUSED(theme);
-    co_await presentDialog(dialog);
-    if (dialog)
-        dialog->deleteLater();
+    QCoro::Task<int> shown = presentAndDispose(dialog);
+    co_await std::move(shown);
     Q_UNUSED(self);
 }

@@ -603,18 +603,16 @@ QCoro::Task<void> AccountantBackupScreen::initialize()
 QCoro::Task<std::optional<QString>> AccountantBackupScreen::askForRecoveryPassword(bool fresh)
 {
     auto *dialog = new RecoveryPasswordDialog(this, fresh);
-    QPointer<RecoveryPasswordDialog> guard(dialog);
-    const int result = co_await presentDialog(dialog);
-    std::optional<QString> chosen;
-    if (guard) {
-        if (result == QDialog::Accepted)
-            chosen = guard->chosen();
-        // The typed text goes with the dialog.
-        guard->password->clear();
-        if (guard->confirmation)
-            guard->confirmation->clear();
-        guard->deleteLater();
-    }
+    QString chosen;
+    // The typed text goes with the dialog.
+    QCoro::Task<int> shown = presentAndDispose(dialog, [&chosen, dialog] {
+        chosen = dialog->chosen();
+        dialog->password->clear();
+        if (dialog->confirmation)
+            dialog->confirmation->clear();
+    });
+    if (co_await std::move(shown) != QDialog::Accepted)
+        co_return std::nullopt;
     co_return chosen;
 }
 

@@ -187,16 +187,12 @@ QCoro::Task<void> AccountantNotificationsScreen::showNotificationDetails(
     content.button = notification.isRead ? texts.read() : texts.markAsRead();
     content.buttonMuted = notification.isRead;
     auto *sheet = new NotificationDetailsSheet(this, content);
-    QPointer<NotificationDetailsSheet> guard(sheet);
     // The sheet goes with the screen.
-    connect(this, &QObject::destroyed, sheet, [guard] {
-        if (guard)
-            guard->reject();
-    });
-    co_await presentDialog(sheet);
-    const bool pressed = guard && guard->buttonPressed();
-    if (guard)
-        guard->deleteLater();
+    connect(this, &QObject::destroyed, sheet, &QDialog::reject);
+    bool pressed = false;
+    QCoro::Task<int> shown =
+        presentAndDispose(sheet, [&pressed, sheet] { pressed = sheet->buttonPressed(); });
+    co_await std::move(shown);
     if (!self || !pressed)
         co_return;
     auto marking = markAsRead(notification);

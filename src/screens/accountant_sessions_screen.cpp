@@ -171,9 +171,10 @@ QDialog *question(QWidget *owner, const QString &title, const QString &body, con
 QCoro::Task<void> AccountantSessionsScreen::confirmLogout(QString sessionId, QString deviceInfo)
 {
     QPointer<AccountantSessionsScreen> self(this);
-    QPointer<QDialog> dialog =
-        question(this, t(QStringLiteral("Sign out device"), QStringLiteral("خروج از دستگاه"),
-                         QStringLiteral("له وسیلې ووځئ")),
+    QDialog *dialog =
+        question(this,
+                 t(QStringLiteral("Sign out device"), QStringLiteral("خروج از دستگاه"),
+                   QStringLiteral("له وسیلې ووځئ")),
                  t(QStringLiteral("Sign out of "), QStringLiteral("آیا از خروج از دستگاه "),
                    QStringLiteral("ایا له ")) +
                      QStringLiteral("\"") + deviceInfo + QStringLiteral("\"") +
@@ -182,9 +183,8 @@ QCoro::Task<void> AccountantSessionsScreen::confirmLogout(QString sessionId, QSt
                  t(QStringLiteral("Cancel"), QStringLiteral("انصراف"), QStringLiteral("لغوه")),
                  t(QStringLiteral("Sign out"), QStringLiteral("خروج"), QStringLiteral("وتل")), kRed,
                  QStringLiteral("sessionSignOutDialog"));
-    const int result = co_await presentDialog(dialog);
-    if (dialog)
-        dialog->deleteLater();
+    QCoro::Task<int> shown = presentAndDispose(dialog);
+    const int result = co_await std::move(shown);
     if (!self || result != QDialog::Accepted)
         co_return;
     co_await logoutSession(sessionId);
@@ -193,20 +193,22 @@ QCoro::Task<void> AccountantSessionsScreen::confirmLogout(QString sessionId, QSt
 QCoro::Task<void> AccountantSessionsScreen::confirmLogoutOthers(int count)
 {
     QPointer<AccountantSessionsScreen> self(this);
-    QPointer<QDialog> dialog = question(
+    QDialog *dialog = question(
         this,
-        t(QStringLiteral("Sign out all other devices"), QStringLiteral("خروج از تمام دستگاه‌های دیگر"),
+        t(QStringLiteral("Sign out all other devices"),
+          QStringLiteral("خروج از تمام دستگاه‌های دیگر"),
           QStringLiteral("له ټولو نورو وسیلو ووځئ")),
-        t(QStringLiteral("Sign out "), QStringLiteral("آیا از خروج از "), QStringLiteral("ایا له ")) +
+        t(QStringLiteral("Sign out "), QStringLiteral("آیا از خروج از "),
+          QStringLiteral("ایا له ")) +
             QString::number(count) +
             t(QStringLiteral(" other active devices?"), QStringLiteral(" دستگاه دیگر مطمئن هستید؟"),
               QStringLiteral(" نورو فعالو وسیلو څخه وځئ؟")),
         t(QStringLiteral("Cancel"), QStringLiteral("انصراف"), QStringLiteral("لغوه")),
-        t(QStringLiteral("Sign out all"), QStringLiteral("خروج از همه"), QStringLiteral("له ټولو ووځئ")),
+        t(QStringLiteral("Sign out all"), QStringLiteral("خروج از همه"),
+          QStringLiteral("له ټولو ووځئ")),
         kOrange, QStringLiteral("sessionSignOutOthersDialog"));
-    const int result = co_await presentDialog(dialog);
-    if (dialog)
-        dialog->deleteLater();
+    QCoro::Task<int> shown = presentAndDispose(dialog);
+    const int result = co_await std::move(shown);
     if (!self || result != QDialog::Accepted)
         co_return;
     co_await logoutOtherSessions();

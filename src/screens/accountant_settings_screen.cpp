@@ -348,7 +348,6 @@ QCoro::Task<void> AccountantSettingsScreen::showLanguagePicker()
 
     auto *sheet = new BottomSheet(this);
     sheet->setObjectName(QStringLiteral("languageSheet"));
-    QPointer<BottomSheet> guard(sheet);
     sheet->addDragHandle();
     auto *body = new QWidget(sheet);
     auto *column = new QVBoxLayout(body);
@@ -395,10 +394,11 @@ QCoro::Task<void> AccountantSettingsScreen::showLanguagePicker()
     }
     sheet->column()->addWidget(new CenteredContent(body, 720));
 
-    co_await presentDialog(sheet);
-    if (guard)
-        guard->deleteLater();
-    if (!chosen || !self || !self->m_locale || *chosen == self->m_locale->language())
+    QCoro::Task<int> shown = presentAndDispose(sheet);
+    co_await std::move(shown);
+    if (!self)
+        co_return;
+    if (!chosen || !self->m_locale || *chosen == self->m_locale->language())
         co_return;
     co_await self->m_locale->setLanguage(*chosen);
 }

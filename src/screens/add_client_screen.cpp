@@ -745,11 +745,8 @@ QCoro::Task<void> AddClientScreen::showSuccessDialog(QVariantMap record,
                        - outer->itemAt(outer->indexOf(scroll))->sizeHint().height();
     dialog->resize(dialogWidth, qMin(tallest, around + contentHeight + 2 * scroll->frameWidth()));
 
-    QPointer<QDialog> guard(dialog);
-    QCoro::Task<int> shown = presentDialog(dialog);
-    co_await shown;
-    if (guard)
-        guard->deleteLater();
+    QCoro::Task<int> shown = presentAndDispose(dialog);
+    co_await std::move(shown);
 }
 
 void AddClientScreen::leave()

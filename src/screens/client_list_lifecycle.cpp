@@ -139,12 +139,9 @@ QCoro::Task<void> ClientListScreen::archiveOrCloseClient(Client client)
     enum Answer { none = 0, archive = 10, close = 11 };
 
     BottomSheet *sheet = archiveOrCloseSheet(this, client, l10n, archive, close);
-    QPointer<QDialog> sheetGuard(sheet);
-    QCoro::Task<int> asking = presentDialog(sheet);
+    QCoro::Task<int> asking = presentAndDispose(sheet);
     const int chosen = co_await std::move(asking);
-    if (sheetGuard)
-        sheetGuard->deleteLater();
-    if ((chosen != archive && chosen != close) || !self)
+    if (!self || (chosen != archive && chosen != close))
         co_return;
     const bool closing = chosen == close;
 
@@ -215,15 +212,11 @@ QCoro::Task<void> ClientListScreen::archiveOrCloseClient(Client client)
     yes->setEnabled(allowed);
     actions->addWidget(yes);
     column->addLayout(actions);
-    QPointer<QDialog> dialogGuard(dialog);
-    QCoro::Task<int> confirming = presentDialog(dialog);
-    const int answer = co_await std::move(confirming);
     QString reasonText;
-    if (dialogGuard) {
-        reasonText = reason->toPlainText();
-        dialogGuard->deleteLater();
-    }
-    if (answer != QDialog::Accepted || !allowed || !self)
+    QCoro::Task<int> confirming =
+        presentAndDispose(dialog, [&reasonText, reason] { reasonText = reason->toPlainText(); });
+    const int answer = co_await std::move(confirming);
+    if (!self || answer != QDialog::Accepted || !allowed)
         co_return;
 
     self->showProgress();
@@ -267,12 +260,9 @@ QCoro::Task<void> ClientListScreen::resetPassword(QString clientId, QString full
                                      AppButtonVariant::secondary));
     actions->addWidget(new AppButton(l10n.chosenPassword(), [options] { options->done(custom); }));
     column->addLayout(actions);
-    QPointer<QDialog> optionsGuard(options);
-    QCoro::Task<int> choosing = presentDialog(options);
+    QCoro::Task<int> choosing = presentAndDispose(options);
     const int choice = co_await std::move(choosing);
-    if (optionsGuard)
-        optionsGuard->deleteLater();
-    if ((choice != random && choice != custom) || !self)
+    if (!self || (choice != random && choice != custom))
         co_return;
 
     std::optional<QString> customPassword;
@@ -322,17 +312,14 @@ QCoro::Task<void> ClientListScreen::resetPassword(QString clientId, QString full
         saveButton->setObjectName(QStringLiteral("savePassword"));
         row->addWidget(saveButton);
         form->addLayout(row);
-        QPointer<QDialog> guard(dialog);
-        QCoro::Task<int> typing = presentDialog(dialog);
-        const int typed = co_await std::move(typing);
-        if (guard) {
-            if (typed == QDialog::Accepted)
-                customPassword = first->text().trimmed();
+        // The typed password goes with the dialog.
+        QCoro::Task<int> typing = presentAndDispose(dialog, [&customPassword, first, second] {
+            customPassword = first->text().trimmed();
             first->clear();
             second->clear();
-            guard->deleteLater();
-        }
-        if (!customPassword || customPassword->isEmpty() || !self)
+        });
+        const int typed = co_await std::move(typing);
+        if (!self || typed != QDialog::Accepted || !customPassword || customPassword->isEmpty())
             co_return;
     }
 
@@ -367,11 +354,7 @@ QCoro::Task<void> ClientListScreen::resetPassword(QString clientId, QString full
     body->addWidget(box);
     auto *understood = new AppButton(l10n.understood(), [done] { done->accept(); });
     body->addWidget(understood, 0, Qt::AlignRight);
-    QPointer<QDialog> doneGuard(done);
-    QCoro::Task<int> showing = presentDialog(done);
+    // The password shown goes with the dialog.
+    QCoro::Task<int> showing = presentAndDispose(done, [box] { box->clear(); });
     co_await std::move(showing);
-    if (doneGuard) {
-        box->clear();
-        doneGuard->deleteLater();
-    }
 }

@@ -507,12 +507,9 @@ QCoro::Task<void> ClientListScreen::discardPhoneCollisionClient(Client client)
     connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
     connect(confirm, &QPushButton::clicked, dialog, &QDialog::accept);
 
-    QPointer<QDialog> guard(dialog);
-    QCoro::Task<int> shown = presentDialog(dialog);
-    const int answer = co_await shown;
-    if (guard)
-        guard->deleteLater();
-    if (answer != QDialog::Accepted || !self)
+    QCoro::Task<int> shown = presentAndDispose(dialog);
+    const int answer = co_await std::move(shown);
+    if (!self || answer != QDialog::Accepted)
         co_return;
     QCoro::Task<void> run = self->runDiscard(client);
     co_await run;

@@ -218,18 +218,14 @@ QCoro::Task<void> ClientNotificationsScreen::showNotificationDetails(UserNotific
     content.button = read ? texts.read() : texts.markAsRead();
     content.buttonMuted = read;
     auto *sheet = new NotificationDetailsSheet(this, content);
-    QPointer<NotificationDetailsSheet> guard(sheet);
-    connect(this, &QObject::destroyed, sheet, [guard] {
-        if (guard)
-            guard->reject();
-    });
+    connect(this, &QObject::destroyed, sheet, &QDialog::reject);
     m_openSheet = sheet;
     m_openSheetId = notification.id;
     m_openSheetTransaction = false;
-    co_await presentDialog(sheet);
-    const bool pressed = guard && guard->buttonPressed();
-    if (guard)
-        guard->deleteLater();
+    bool pressed = false;
+    QCoro::Task<int> shown =
+        presentAndDispose(sheet, [&pressed, sheet] { pressed = sheet->buttonPressed(); });
+    co_await std::move(shown);
     if (!self || !pressed)
         co_return;
     auto marking = markAsRead(notification);
@@ -263,18 +259,14 @@ QCoro::Task<void> ClientNotificationsScreen::showTransactionNotificationDetails(
     content.button = read ? texts.read() : texts.markAsRead();
     content.buttonMuted = read;
     auto *sheet = new NotificationDetailsSheet(this, content);
-    QPointer<NotificationDetailsSheet> guard(sheet);
-    connect(this, &QObject::destroyed, sheet, [guard] {
-        if (guard)
-            guard->reject();
-    });
+    connect(this, &QObject::destroyed, sheet, &QDialog::reject);
     m_openSheet = sheet;
     m_openSheetId = notice.id;
     m_openSheetTransaction = true;
-    co_await presentDialog(sheet);
-    const bool pressed = guard && guard->buttonPressed();
-    if (guard)
-        guard->deleteLater();
+    bool pressed = false;
+    QCoro::Task<int> shown =
+        presentAndDispose(sheet, [&pressed, sheet] { pressed = sheet->buttonPressed(); });
+    co_await std::move(shown);
     if (!self || !pressed)
         co_return;
     auto marking = markTransactionNotificationAsRead(notice.id);

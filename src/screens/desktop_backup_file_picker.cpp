@@ -32,16 +32,13 @@ QFileDialog *makeDialog(QWidget *parent, const QString &name, QFileDialog::Accep
 // The one chosen path, or nothing when the dialog was cancelled.
 QCoro::Task<std::optional<QString>> choose(QFileDialog *dialog)
 {
-    QPointer<QFileDialog> guard(dialog);
-    const int result = co_await presentDialog(dialog);
-    std::optional<QString> path;
-    if (guard) {
-        const QStringList files = guard->selectedFiles();
-        if (result == QDialog::Accepted && !files.isEmpty() && !files.first().isEmpty())
-            path = files.first();
-        guard->deleteLater();
-    }
-    co_return path;
+    QStringList files;
+    QCoro::Task<int> shown =
+        presentAndDispose(dialog, [&files, dialog] { files = dialog->selectedFiles(); });
+    if (co_await std::move(shown) != QDialog::Accepted || files.isEmpty() ||
+        files.first().isEmpty())
+        co_return std::nullopt;
+    co_return files.first();
 }
 
 } // namespace

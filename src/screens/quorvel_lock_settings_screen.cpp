@@ -532,11 +532,10 @@ QCoro::Task<void> QuorvelLockSettingsScreen::enableLock()
     QPointer<QuorvelLockSettingsScreen> self(this);
     const CoreLocalizations l10n(catalogueOf(this));
     auto *dialog = new PinDialog(this, l10n, false);
-    const int result = co_await presentDialog(dialog);
     QString pin;
-    if (result == QDialog::Accepted)
-        pin = dialog->fresh->text();
-    dialog->deleteLater();
+    QCoro::Task<int> shown =
+        presentAndDispose(dialog, [&pin, dialog] { pin = dialog->fresh->text(); });
+    const int result = co_await std::move(shown);
     if (!self || result != QDialog::Accepted || !m_controller)
         co_return;
     const std::optional<QString> id = accountantId();
@@ -567,11 +566,10 @@ QCoro::Task<void> QuorvelLockSettingsScreen::disableLock()
     QPointer<QuorvelLockSettingsScreen> self(this);
     const CoreLocalizations l10n(catalogueOf(this));
     auto *dialog = new DisableDialog(this, l10n);
-    const int result = co_await presentDialog(dialog);
     QString pin;
-    if (result == QDialog::Accepted)
-        pin = dialog->current->text();
-    dialog->deleteLater();
+    QCoro::Task<int> shown =
+        presentAndDispose(dialog, [&pin, dialog] { pin = dialog->current->text(); });
+    const int result = co_await std::move(shown);
     if (!self || result != QDialog::Accepted || !m_controller)
         co_return;
     const std::optional<QString> id = accountantId();
@@ -600,14 +598,13 @@ QCoro::Task<void> QuorvelLockSettingsScreen::changePin()
     QPointer<QuorvelLockSettingsScreen> self(this);
     const CoreLocalizations l10n(catalogueOf(this));
     auto *dialog = new PinDialog(this, l10n, true);
-    const int result = co_await presentDialog(dialog);
     QString current;
     QString fresh;
-    if (result == QDialog::Accepted) {
+    QCoro::Task<int> shown = presentAndDispose(dialog, [&current, &fresh, dialog] {
         current = dialog->current->text();
         fresh = dialog->fresh->text();
-    }
-    dialog->deleteLater();
+    });
+    const int result = co_await std::move(shown);
     if (!self || result != QDialog::Accepted || !m_controller)
         co_return;
     const std::optional<QString> id = accountantId();

@@ -717,10 +717,11 @@ QCoro::Task<void> ReportsScreen::showCurrencyFilterDialog()
     buttons->addWidget(cancel);
     buttons->addWidget(apply);
     v->addLayout(buttons);
-    auto presented = presentDialog(dialog);
+    auto presented = presentAndDispose(dialog);
     const int result = co_await std::move(presented);
-    dialog->deleteLater();
-    if (self && result == QDialog::Accepted)
+    if (!self)
+        co_return;
+    if (result == QDialog::Accepted)
         self->m_state->applyCurrencies(*working);
 }
 
@@ -772,9 +773,8 @@ QCoro::Task<void> ReportsScreen::showPendingTransactions()
     close->setObjectName(QStringLiteral("reports-pending-close"));
     connect(close, &QPushButton::clicked, dialog, &QDialog::reject);
     v->addWidget(close);
-    auto presented = presentDialog(dialog);
+    auto presented = presentAndDispose(dialog);
     co_await std::move(presented);
-    dialog->deleteLater();
     if (!self || !self->isVisible() || !chosen->has_value())
         co_return;
     if (!self->m_env.editTransaction)
@@ -872,9 +872,8 @@ QCoro::Task<void> ReportsScreen::exportToPdf()
     buttons->addWidget(cancel);
     buttons->addWidget(create);
     v->addLayout(buttons);
-    auto presented = presentDialog(dialog);
+    auto presented = presentAndDispose(dialog);
     const int answer = co_await std::move(presented);
-    dialog->deleteLater();
     if (!self || answer != QDialog::Accepted || !self->m_env.exportPdf)
         co_return;
     const auto &start = self->m_state->startDate();

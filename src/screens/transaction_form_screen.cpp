@@ -770,12 +770,8 @@ QCoro::Task<bool> TransactionFormScreen::confirmNegativeSafe()
     column->addWidget(title);
     column->addWidget(message);
     column->addWidget(buttons);
-    QPointer<QDialog> guard(dialog);
-    QCoro::Task<int> shown = presentDialog(dialog);
-    const int answer = co_await std::move(shown);
-    if (guard)
-        guard->deleteLater();
-    co_return answer == QDialog::Accepted;
+    QCoro::Task<int> shown = presentAndDispose(dialog);
+    co_return co_await std::move(shown) == QDialog::Accepted;
 }
 
 QCoro::Task<bool> TransactionFormScreen::showTransactionCreatedDialog()
@@ -832,12 +828,8 @@ QCoro::Task<bool> TransactionFormScreen::showTransactionCreatedDialog()
     column->addWidget(ready);
     column->addWidget(line);
     column->addLayout(buttons);
-    QPointer<QDialog> guard(dialog);
-    QCoro::Task<int> shown = presentDialog(dialog);
-    const int answer = co_await std::move(shown);
-    if (guard)
-        guard->deleteLater();
-    co_return answer == QDialog::Accepted;
+    QCoro::Task<int> shown = presentAndDispose(dialog);
+    co_return co_await std::move(shown) == QDialog::Accepted;
 }
 
 void TransactionFormScreen::keyPressEvent(QKeyEvent *event)

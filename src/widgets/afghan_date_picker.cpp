@@ -17,7 +17,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
@@ -313,13 +312,10 @@ AfghanDatePicker::showCustomAfghanDatePicker(QWidget *context, QDateTime initial
 {
     auto *dialog = new AfghanDatePickerDialog(initialDate, title, activeLocaleName(context),
                                               context ? context->window() : nullptr);
-    QPointer<AfghanDatePickerDialog> guard(dialog);
-    const int code = co_await presentDialog(dialog);
-    std::optional<QDateTime> answer;
-    if (guard) {
-        if (code == QDialog::Accepted)
-            answer = guard->result();
-        guard->deleteLater();
-    }
-    co_return answer;
+    QDateTime picked;
+    QCoro::Task<int> shown =
+        presentAndDispose(dialog, [&picked, dialog] { picked = dialog->result(); });
+    if (co_await std::move(shown) != QDialog::Accepted)
+        co_return std::nullopt;
+    co_return picked;
 }

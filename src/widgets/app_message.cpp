@@ -520,10 +520,8 @@ QCoro::Task<void> AppMessage::dialog(QWidget *context, FriendlyMessage message)
     // A dialog is a window of its own: it takes the reading direction of the screen.
     if (context)
         dialog->setLayoutDirection(context->layoutDirection());
-    QPointer<FriendlyMessageDialog> guard(dialog);
-    co_await presentDialog(dialog);
-    if (guard)
-        guard->deleteLater();
+    QCoro::Task<int> shown = presentAndDispose(dialog);
+    co_await std::move(shown);
 }
 
 QCoro::Task<bool> AppMessage::showForCodeOrFallback(QWidget *context, QString code,

@@ -9,7 +9,6 @@
 #include <QDialogButtonBox>
 #include <QEvent>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -127,12 +126,8 @@ void ConfirmationDialog::changeEvent(QEvent *event)
 
 QCoro::Task<bool> ConfirmationDialog::ask(ConfirmationDialog *dialog)
 {
-    QPointer<ConfirmationDialog> guard(dialog);
-    QCoro::Task<int> shown = presentDialog(dialog);
-    const int answer = co_await std::move(shown);
-    if (guard)
-        guard->deleteLater();
-    co_return answer == QDialog::Accepted;
+    QCoro::Task<int> shown = presentAndDispose(dialog);
+    co_return co_await std::move(shown) == QDialog::Accepted;
 }
 
 QCoro::Task<bool> askConfirmation(QWidget *parent, Confirmation confirmation)

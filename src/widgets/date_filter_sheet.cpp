@@ -115,7 +115,6 @@ QCoro::Task<void> runSheet(QPointer<QWidget> context, DateFilterSheet::Apply app
 
     auto *sheet = new BottomSheet(context);
     sheet->setObjectName(QStringLiteral("dateFilterSheet"));
-    QPointer<BottomSheet> guard(sheet);
     // The sheet belongs to the window; a screen closed under it takes it along, as nothing
     // chosen there could reach the screen any more.
     if (context)
@@ -195,9 +194,8 @@ QCoro::Task<void> runSheet(QPointer<QWidget> context, DateFilterSheet::Apply app
     column->addWidget(cancel, 0, Qt::AlignLeft | Qt::AlignAbsolute);
     sheet->column()->addWidget(body);
 
-    co_await presentDialog(sheet);
-    if (guard)
-        guard->deleteLater();
+    QCoro::Task<int> shown = presentAndDispose(sheet);
+    co_await std::move(shown);
 
     switch (choice) {
     case Choice::none:

@@ -92,14 +92,10 @@ PdfPageSetupDialog::choosePageFormat(QWidget *screen, PdfPageFormat current,
     if (!guard || !guard->isVisible())
         co_return std::nullopt;
     auto *dialog = new PdfPageSetupDialog(activeLocaleName(screen), current, screen->window());
-    QPointer<PdfPageSetupDialog> dialogGuard(dialog);
-    auto presented = presentDialog(dialog);
-    const int result = co_await presented;
-    if (!dialogGuard)
+    std::optional<PdfPageFormat> chosen;
+    auto presented =
+        presentAndDispose(dialog, [&chosen, dialog] { chosen = dialog->state().chosenFormat(); });
+    if (co_await presented != QDialog::Accepted)
         co_return std::nullopt;
-    const PdfPageSetupState state = dialogGuard->state();
-    dialogGuard->deleteLater();
-    if (result != QDialog::Accepted)
-        co_return std::nullopt;
-    co_return state.chosenFormat();
+    co_return chosen;
 }

@@ -49,15 +49,10 @@ QCoro::Task<void> showShareOptions(QWidget *screen, QString text, std::optional<
         co_return;
     WidgetShareHost host(screen);
     auto *dialog = new ReceiptShareDialog(host.localeName(), screen->window());
-    QPointer<ReceiptShareDialog> dialogGuard(dialog);
-    auto presented = presentDialog(dialog);
-    co_await presented;
     std::optional<ReceiptShareTarget> choice;
-    if (dialogGuard) {
-        choice = dialogGuard->choice();
-        dialogGuard->deleteLater();
-    }
-    if (!choice || !guard)
+    auto presented = presentAndDispose(dialog, [&choice, dialog] { choice = dialog->choice(); });
+    co_await presented;
+    if (!guard || !choice)
         co_return;
     auto run = ReceiptShareService::shareTo(host, *choice, text, imageFile);
     co_await run;

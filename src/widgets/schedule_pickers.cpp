@@ -12,7 +12,6 @@
 #include <QCalendarWidget>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QSpinBox>
 #include <QTextCharFormat>
 #include <QVBoxLayout>
@@ -196,30 +195,24 @@ QCoro::Task<std::optional<QDate>> pickDate(QWidget *context, QDate initial, QDat
 {
     auto *dialog = new GregorianDatePickerDialog(initial, first, last, activeLocaleName(context),
                                                  context ? context->window() : nullptr);
-    QPointer<GregorianDatePickerDialog> guard(dialog);
-    const int code = co_await presentDialog(dialog);
-    std::optional<QDate> answer;
-    if (guard) {
-        if (code == QDialog::Accepted)
-            answer = guard->selectedDate();
-        guard->deleteLater();
-    }
-    co_return answer;
+    QDate picked;
+    QCoro::Task<int> shown =
+        presentAndDispose(dialog, [&picked, dialog] { picked = dialog->selectedDate(); });
+    if (co_await std::move(shown) != QDialog::Accepted)
+        co_return std::nullopt;
+    co_return picked;
 }
 
 QCoro::Task<std::optional<QTime>> pickTime(QWidget *context, QTime initial)
 {
     auto *dialog = new TimePickerDialog(initial, activeLocaleName(context),
                                         context ? context->window() : nullptr);
-    QPointer<TimePickerDialog> guard(dialog);
-    const int code = co_await presentDialog(dialog);
-    std::optional<QTime> answer;
-    if (guard) {
-        if (code == QDialog::Accepted)
-            answer = guard->selectedTime();
-        guard->deleteLater();
-    }
-    co_return answer;
+    QTime picked;
+    QCoro::Task<int> shown =
+        presentAndDispose(dialog, [&picked, dialog] { picked = dialog->selectedTime(); });
+    if (co_await std::move(shown) != QDialog::Accepted)
+        co_return std::nullopt;
+    co_return picked;
 }
 
 } // namespace SchedulePickers

@@ -15,6 +15,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -238,6 +239,39 @@ private Q_SLOTS:
         m_input = DialogInput{"000000", "888888", "888888"};
         awaitTask(m_screen->changePin());
         QTRY_COMPARE(barText(), QStringLiteral("رمز فعلی نادرست است."));
+    }
+
+    // The page closed while one of its PIN dialogs is open: the dialog goes with it, the
+    // action ends without touching either, and nothing is written.
+    void closingThePageUnderItsDialog_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("enable") << "enable";
+        QTest::newRow("disable") << "disable";
+        QTest::newRow("change PIN") << "change";
+    }
+    void closingThePageUnderItsDialog()
+    {
+        QFETCH(QString, action);
+        makeScreen();
+        const bool enabled = action != QLatin1String("enable");
+        if (enabled)
+            enableThroughTheScreen();
+        QTest::qWait(10);
+        const int writes = m_keys->writes;
+        setDialogAnswerer({}); // the dialog shows and waits for a user
+        auto running = watchTask(action == QLatin1String("enable")    ? m_screen->enableLock()
+                                 : action == QLatin1String("disable") ? m_screen->disableLock()
+                                                                      : m_screen->changePin());
+        QPointer<QDialog> dialog;
+        QTRY_VERIFY((dialog = find<QDialog>(QString())));
+        m_window.reset();
+        QVERIFY(!dialog);
+        settle(running);
+        QVERIFY(!running->error);
+        QTest::qWait(10);
+        QCOMPARE(m_keys->writes, writes);
+        QCOMPARE(awaitTask(m_controller->service().load(kAccountant)).enabled, enabled);
     }
 
     void optionsOfAnEnabledLock()

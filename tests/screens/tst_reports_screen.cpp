@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
@@ -245,6 +246,35 @@ private slots:
         QCOMPARE(sections, QStringList({"currency-section-kaldar", "currency-section-lira"}));
         QVERIFY(!summary->findChild<QWidget *>("reports-divider"));
         QVERIFY(!summary->findChild<QWidget *>("currency-commission"));
+    }
+
+    // The window closed while one of the page's dialogs is open: the dialog goes with it and
+    // the page's task ends without touching it.
+    void closingTheWindowUnderADialog_data()
+    {
+        QTest::addColumn<QString>("dialog");
+        QTest::newRow("currencies") << "currencies";
+        QTest::newRow("pending") << "pending";
+        QTest::newRow("export") << "export";
+    }
+    void closingTheWindowUnderADialog()
+    {
+        QFETCH(QString, dialog);
+        show();
+        m_answer = [](QDialog *) -> std::optional<int> { return std::nullopt; };
+        auto running =
+            watchTask(dialog == QLatin1String("currencies") ? m_screen->showCurrencyFilterDialog()
+                      : dialog == QLatin1String("pending")  ? m_screen->showPendingTransactions()
+                                                            : m_screen->exportToPdf());
+        QPointer<QDialog> shown;
+        QTRY_VERIFY((shown = m_window->findChild<QDialog *>()) && shown->isVisible());
+        m_window.reset();
+        m_screen = nullptr;
+        QVERIFY(!shown);
+        settle(running);
+        QVERIFY(!running->error);
+        QTest::qWait(10);
+        QVERIFY(m_exported.isEmpty());
     }
 
     void deleteQuestionAndRefusal()
