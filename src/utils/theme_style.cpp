@@ -148,6 +148,24 @@ QString themeStyleSheet(const AppTheme &theme)
     css += QStringLiteral("QToolTip { background: %1; color: %2; border: none;"
                           " border-radius: 8px; padding: 6px; }\n")
                .arg(c(theme.messageBar.background), c(theme.messageBar.content));
+    // Scroll bars: one slim bar in the theme's colours for every scrolled page and list,
+    // without the platform's arrow buttons and sunken groove, which drew a frame beside the
+    // card lists (the clients, the console's security events) as soon as they scrolled.
+    css += QStringLiteral("QScrollBar:vertical { background: transparent; border: none;"
+                          " width: %1px; margin: 0; }\n"
+                          "QScrollBar:horizontal { background: transparent; border: none;"
+                          " height: %1px; margin: 0; }\n"
+                          "QScrollBar::handle { background: %2; border-radius: %3px; margin: 2px; }\n"
+                          "QScrollBar::handle:hover, QScrollBar::handle:pressed { background: %4; }\n"
+                          "QScrollBar::handle:vertical { min-height: 32px; }\n"
+                          "QScrollBar::handle:horizontal { min-width: 32px; }\n"
+                          "QScrollBar::add-line, QScrollBar::sub-line { border: none;"
+                          " background: none; width: 0px; height: 0px; }\n"
+                          "QScrollBar::add-page, QScrollBar::sub-page { background: none; }\n")
+               .arg(kScrollBarExtent)
+               .arg(c(withOpacity(s.onSurface, 0.28)))
+               .arg((kScrollBarExtent - 4) / 2)
+               .arg(c(withOpacity(s.onSurface, 0.45)));
     css += QStringLiteral("QListView, QTreeView, QTableView { background: %1; color: %2;"
                           " border: 1px solid %3; border-radius: 8px;"
                           " selection-background-color: %4; selection-color: %5; }\n")

@@ -7,6 +7,9 @@
 #include <QFont>
 #include <QPalette>
 
+// The width of a vertical scroll bar (the height of a horizontal one), in logical pixels.
+inline constexpr int kScrollBarExtent = 10;
+
 QPalette themePalette(const AppTheme &theme);
 QString themeStyleSheet(const AppTheme &theme);
 // The default font of every widget: the theme's family at body size.

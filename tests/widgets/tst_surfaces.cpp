@@ -1,5 +1,6 @@
 #include "support/fake_clock.h"
 #include "support/widget_test_support.h"
+#include "utils/theme_style.h"
 #include "widgets/afghan_date_picker.h"
 #include "widgets/app_message.h"
 #include "widgets/dialog_presenter.h"
@@ -8,6 +9,11 @@
 #include "widgets/spinner_dialog.h"
 
 #include <QApplication>
+#include <QListView>
+#include <QScrollBar>
+#include <QStringListModel>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
 #include <QGraphicsOpacityEffect>
@@ -205,6 +211,60 @@ private Q_SLOTS:
         QCOMPARE(shadow->color().rgba(), colour.rgba());
         QCOMPARE(shadow->offset(), offset);
         QCOMPARE(shadow->blurRadius(), blur);
+    }
+
+    // A card list that scrolls shows the slim bar of the theme, with no arrow buttons and no
+    // groove of its own: the platform's bar drew a frame beside the clients and the console's
+    // security events once they scrolled.
+    void aScrolledCardListShowsOnlyTheSlimBar_data() { themes_data(); }
+    void aScrolledCardListShowsOnlyTheSlimBar()
+    {
+        QFETCH(bool, dark);
+        QFETCH(QLocale, locale);
+        const AppTheme theme = dark ? ThemeProvider::darkTheme() : ThemeProvider::lightTheme();
+        AppThemeApplier::apply(theme);
+        m_window->setLocale(locale);
+        m_window->setLayoutDirection(locale.textDirection());
+        auto *column = new QVBoxLayout(m_window);
+        auto *list = new QListView(m_window);
+        list->setFrameShape(QFrame::NoFrame);
+        list->setStyleSheet(QStringLiteral("QListView { background: transparent; border: none; }"));
+        QStringList rows;
+        for (int i = 0; i < 80; ++i)
+            rows << QStringLiteral("Row %1").arg(i);
+        list->setModel(new QStringListModel(rows, list));
+        column->addWidget(list);
+        QCoreApplication::processEvents();
+        list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum() / 2);
+        list->setFocus(Qt::MouseFocusReason);
+        QCoreApplication::processEvents();
+
+        QScrollBar *bar = list->verticalScrollBar();
+        QVERIFY(bar->isVisible());
+        QCOMPARE(bar->width(), kScrollBarExtent);
+        QStyleOptionSlider option;
+        option.initFrom(bar);
+        option.orientation = Qt::Vertical;
+        option.minimum = bar->minimum();
+        option.maximum = bar->maximum();
+        option.sliderPosition = option.sliderValue = bar->value();
+        option.pageStep = bar->pageStep();
+        option.singleStep = bar->singleStep();
+        option.subControls = QStyle::SC_All;
+        QVERIFY(bar->style()->subControlRect(QStyle::CC_ScrollBar, &option,
+                                             QStyle::SC_ScrollBarSubLine, bar).isEmpty());
+        QVERIFY(bar->style()->subControlRect(QStyle::CC_ScrollBar, &option,
+                                             QStyle::SC_ScrollBarAddLine, bar).isEmpty());
+        // Above and below the handle the bar shows the page behind it.
+        const QRect handle = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option,
+                                                          QStyle::SC_ScrollBarSlider, bar);
+        const QImage seen = WidgetTestSupport::grabImage(m_window);
+        const QPoint origin = bar->mapTo(m_window, QPoint());
+        const QColor page = m_window->palette().color(QPalette::Window);
+        for (const int y : {handle.top() / 2, (handle.bottom() + bar->height()) / 2})
+            QCOMPARE(seen.pixelColor(origin + QPoint(bar->width() / 2, y)).rgb(), page.rgb());
+        WidgetTestSupport::saveScreenshot(m_window, QStringLiteral("scrolled-card-list-%1")
+                                                        .arg(dark ? "dark" : "light"));
     }
 
     void aFrameWithAnEffectOfItsOwnKeepsIt()

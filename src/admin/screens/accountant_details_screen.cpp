@@ -7,6 +7,7 @@
 #include "admin/widgets/raised_card.h"
 #include "admin/widgets/restriction_notification_dialog.h"
 #include "utils/owned_task.h"
+#include "widgets/app_button.h"
 #include "widgets/back_control.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_message.h"
@@ -627,11 +628,12 @@ QCoro::Task<void> AccountantDetailsScreen::resetPassword(QWidget *host, AdminPro
     QLabel *refusal = DialogSubmit::errorLine(dialog, QStringLiteral("resetPasswordError"));
     column->addWidget(refusal);
     auto *buttons = new QHBoxLayout;
-    auto *cancel = new QPushButton(QStringLiteral("انصراف"));
+    QPushButton *cancel = new AppButton(QStringLiteral("انصراف"), {}, AppButtonVariant::secondary);
     cancel->setObjectName(QStringLiteral("resetPasswordCancel"));
     QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-    auto *confirm = new QPushButton(QStringLiteral("تایید"));
+    QPushButton *confirm = new AppButton(QStringLiteral("تایید"));
     confirm->setObjectName(QStringLiteral("resetPasswordConfirm"));
+    buttons->addStretch(1);
     buttons->addWidget(cancel);
     buttons->addWidget(confirm);
     column->addLayout(buttons);

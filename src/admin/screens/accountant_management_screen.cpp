@@ -10,6 +10,7 @@
 #include "admin/widgets/search_filter_bar.h"
 #include "platform/clock.h"
 #include "utils/owned_task.h"
+#include "widgets/app_button.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_message.h"
 #include "widgets/app_theme_applier.h"
@@ -103,7 +104,7 @@ AccountantManagementScreen::AccountantManagementScreen(AdminProvider *admin, QWi
                         auto *column = new QVBoxLayout(dialog);
                         column->addWidget(text(QStringLiteral("عملیات گروهی")));
                         column->addWidget(text(QStringLiteral("این ویژگی به زودی اضافه خواهد شد")));
-                        auto *ok = new QPushButton(QStringLiteral("باشه"));
+                        auto *ok = new AppButton(QStringLiteral("باشه"));
                         connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
                         column->addWidget(ok, 0, Qt::AlignTrailing);
                         OwnedTask::start(this, presentAndDispose(dialog), "bulkActions");

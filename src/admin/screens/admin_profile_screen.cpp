@@ -9,6 +9,7 @@
 #include "platform/clipboard.h"
 #include "screens/two_factor_setup_screen.h"
 #include "utils/owned_task.h"
+#include "widgets/app_button.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_message.h"
 #include "widgets/app_theme_applier.h"
@@ -659,7 +660,7 @@ QCoro::Task<void> AdminProfileScreen::editProfile()
         });
         column->addWidget(row);
     }
-    auto *cancel = new QPushButton(QStringLiteral("انصراف"));
+    auto *cancel = new AppButton(QStringLiteral("انصراف"), {}, AppButtonVariant::secondary);
     cancel->setObjectName(QStringLiteral("adminEditProfileCancel"));
     connect(cancel, &QPushButton::clicked, sheet, &QDialog::reject);
     column->addWidget(cancel);
@@ -1013,7 +1014,7 @@ QCoro::Task<void> AdminProfileScreen::showBackupCodes()
     }
     scroll->setWidget(list);
     column->addWidget(scroll, 1);
-    auto *ok = new QPushButton(QStringLiteral("متوجه شدم"));
+    auto *ok = new AppButton(QStringLiteral("متوجه شدم"));
     ok->setObjectName(QStringLiteral("backupCodesDone"));
     connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
     column->addWidget(ok, 0, Qt::AlignTrailing);

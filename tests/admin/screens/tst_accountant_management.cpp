@@ -27,6 +27,7 @@
 #include "support/task_watch.h"
 #include "support/widget_test_support.h"
 #include "sync/workspace_sync_coordinator.h"
+#include "widgets/app_button.h"
 #include "widgets/app_message.h"
 #include "widgets/app_theme_applier.h"
 #include "widgets/dialog_presenter.h"
@@ -607,6 +608,10 @@ private Q_SLOTS:
                 dialog->findChild<QLineEdit *>("resetPasswordField")->setText(password);
                 dialog->findChild<QLineEdit *>("resetPasswordRepeat")->setText(repeat);
                 auto *confirm = dialog->findChild<QPushButton *>("resetPasswordConfirm");
+                // The dialog's answers are the application's buttons, not the platform's grey ones.
+                if (!qobject_cast<AppButton *>(confirm)
+                    || !qobject_cast<AppButton *>(dialog->findChild<QPushButton *>("resetPasswordCancel")))
+                    QFAIL("the reset dialog's buttons are not the shared buttons");
                 QTest::mouseClick(confirm, Qt::LeftButton, {}, confirm->rect().center());
                 if (closeEarly)
                     dialog->reject();
