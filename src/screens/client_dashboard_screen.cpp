@@ -613,6 +613,7 @@ void ClientDashboardScreen::openList(bool pendingOnly)
         navigator->push(list);
     } else {
         list->setAttribute(Qt::WA_DeleteOnClose);
+        connect(list, &ClientTransactionsListScreen::backRequested, list, &QWidget::close);
         list->setLocale(locale());
         list->setLayoutDirection(layoutDirection());
         list->resize(size());

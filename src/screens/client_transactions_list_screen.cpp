@@ -10,15 +10,14 @@
 #include "utils/afghan_calendar.h"
 #include "utils/list_text_helpers.h"
 #include "utils/owned_task.h"
+#include "widgets/app_bar.h"
 #include "widgets/active_locale.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_message.h"
 #include "widgets/app_theme_applier.h"
-#include "widgets/back_control.h"
 #include "widgets/content_width.h"
 #include "widgets/dashboard_icons.h"
 #include "widgets/date_filter_sheet.h"
-#include "widgets/page_stack.h"
 #include "widgets/start_alignment.h"
 #include "widgets/themed_text.h"
 
@@ -86,24 +85,12 @@ void ClientTransactionsListScreen::build()
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    auto *appBar = new QFrame(this);
+    auto *appBar = new AppBar(this);
     appBar->setObjectName(QStringLiteral("clientListAppBar"));
-    appBar->setProperty("appBar", true);
-    appBar->setMinimumHeight(56);
-    auto *bar = new QHBoxLayout(appBar);
-    bar->setContentsMargins(8, 4, 8, 4);
-    QToolButton *back = barButton(appBar, QStringLiteral("clientListBack"));
-    connect(back, &QToolButton::clicked, this, [this] {
-        if (PageStack *navigator = PageStack::of(this, PageStack::Reach::window))
-            navigator->pop();
-        else
-            close();
-    });
-    m_title = new QLabel(appBar);
+    appBar->backButton()->setObjectName(QStringLiteral("clientListBack"));
+    connect(appBar, &AppBar::backRequested, this, &ClientTransactionsListScreen::backRequested);
+    m_title = appBar->titleLabel();
     m_title->setObjectName(QStringLiteral("clientListTitle"));
-    m_title->setFont(themedFont(17, 700));
-    m_title->setAlignment(Qt::AlignCenter);
-    m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_dateButton = barButton(appBar, QStringLiteral("clientListDateFilter"));
     connect(m_dateButton, &QToolButton::clicked, this, [this] {
         QPointer<ClientTransactionsListScreen> self(this);
@@ -121,10 +108,8 @@ void ClientTransactionsListScreen::build()
     m_pdfButton = barButton(appBar, QStringLiteral("clientListPdf"));
     connect(m_pdfButton, &QToolButton::clicked, this,
             [this] { OwnedTask::start(this, exportPdf(), "exportPdf"); });
-    bar->addWidget(back);
-    bar->addWidget(m_title, 1);
-    bar->addWidget(m_dateButton);
-    bar->addWidget(m_pdfButton);
+    appBar->addTrailing(m_dateButton);
+    appBar->addTrailing(m_pdfButton);
     column->addWidget(appBar);
 
     auto *content = new QWidget;
@@ -172,8 +157,6 @@ void ClientTransactionsListScreen::retranslate()
     m_dateButton->setAccessibleName(QStringLiteral("Date filter"));
     m_pdfButton->setAccessibleName(QStringLiteral("PDF"));
     m_pdfButton->setIcon(QIcon(dashboardIconPixmap(DashboardIcon::pdf, 22, theme.appBar.foreground)));
-    if (auto *back = findChild<QToolButton *>(QStringLiteral("clientListBack")))
-        BackControl::apply(back, theme.appBar.foreground);
     if (auto *clear = findChild<QToolButton *>(QStringLiteral("clientListBannerClear")))
         clear->setIcon(QIcon(appIconPixmap(AppIcon::error, 20, theme.scheme.onSurface, 2.0)));
     m_banner->setStyleSheet(

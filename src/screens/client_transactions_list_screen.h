@@ -43,6 +43,10 @@ public:
     void clearDateRange();
     QCoro::Task<void> exportPdf();
 
+Q_SIGNALS:
+    // The back control: the stack that holds the page closes it.
+    void backRequested();
+
 protected:
     void changeEvent(QEvent *event) override;
 

@@ -23,6 +23,7 @@
 #include "support/fake_url_launcher.h"
 #include "support/task_watch.h"
 #include "support/widget_test_support.h"
+#include "widgets/app_bar.h"
 #include "widgets/app_message.h"
 #include "widgets/app_theme_applier.h"
 #include "widgets/dialog_presenter.h"
@@ -31,6 +32,7 @@
 #include <QScopeGuard>
 #include <QDialog>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -312,6 +314,12 @@ private Q_SLOTS:
         for (const QVariantMap &r : list->visibleRows())
             order << r.value("id").toString();
         QCOMPARE(order, QStringList({"a", "b", "c"}));
+
+        // The list's header is the shared bar; its back control closes the list.
+        QVERIFY(qobject_cast<AppBar *>(list->findChild<QWidget *>("clientListAppBar")));
+        QPointer<ClientTransactionsListScreen> shown(list);
+        QTest::mouseClick(list->findChild<QWidget *>("clientListBack"), Qt::LeftButton);
+        QTRY_VERIFY(!shown);
     }
 
     void accountantDetailsMissing()
