@@ -376,7 +376,7 @@ QCoro::Task<void> AccountantProfileScreen::editField(R::Field field)
     QLabel *error = nullptr;
     QLineEdit *edit = addLine(f, QStringLiteral("profileFieldEdit"), spec.caption, current, &error);
     edit->setPlaceholderText(spec.hint);
-    QPointer<QDialog> dialog = f.dialog;
+    QDialog *dialog = f.dialog;
     connect(f.confirm, &QPushButton::clicked, f.dialog, [this, field, edit, error, dialog] {
         if (const auto problem = R::checkField(field, edit->text())) {
             setError(error, problemText(field, *problem));
@@ -384,10 +384,10 @@ QCoro::Task<void> AccountantProfileScreen::editField(R::Field field)
         }
         dialog->accept();
     });
-    const int result = co_await presentDialog(dialog);
-    const QString typed = dialog ? SingleLineText::clean(edit->text()) : QString();
-    if (dialog)
-        dialog->deleteLater();
+    QString typed;
+    QCoro::Task<int> shown =
+        presentAndDispose(dialog, [&typed, edit] { typed = SingleLineText::clean(edit->text()); });
+    const int result = co_await std::move(shown);
     if (!self || result != QDialog::Accepted)
         co_return;
     if (typed == current) {
@@ -434,12 +434,12 @@ QCoro::Task<void> AccountantProfileScreen::editProvince()
     f.confirm->setEnabled(box->currentIndex() >= 0);
     connect(box, &QComboBox::currentIndexChanged, f.confirm,
             [confirm = f.confirm](int index) { confirm->setEnabled(index >= 0); });
-    QPointer<QDialog> dialog = f.dialog;
+    QDialog *dialog = f.dialog;
     connect(f.confirm, &QPushButton::clicked, f.dialog, [dialog] { dialog->accept(); });
-    const int result = co_await presentDialog(dialog);
-    const QString chosen = dialog ? box->currentData().toString() : QString();
-    if (dialog)
-        dialog->deleteLater();
+    QString chosen;
+    QCoro::Task<int> shown =
+        presentAndDispose(dialog, [&chosen, box] { chosen = box->currentData().toString(); });
+    const int result = co_await std::move(shown);
     if (!self || result != QDialog::Accepted || chosen.isEmpty())
         co_return;
     if (chosen == current) {
@@ -482,7 +482,7 @@ QCoro::Task<void> AccountantProfileScreen::showPersonalInfoEdit()
                                   textOf(p, R::fieldKey(field)), &error);
         entries.append({field, edit, error});
     }
-    QPointer<QDialog> dialog = f.dialog;
+    QDialog *dialog = f.dialog;
     connect(f.confirm, &QPushButton::clicked, f.dialog, [this, entries, dialog] {
         bool ok = true;
         for (const Entry &e : entries) {
@@ -493,13 +493,12 @@ QCoro::Task<void> AccountantProfileScreen::showPersonalInfoEdit()
         if (ok)
             dialog->accept();
     });
-    const int result = co_await presentDialog(dialog);
     QVariantMap changes;
-    if (dialog) {
+    QCoro::Task<int> shown = presentAndDispose(dialog, [&changes, &entries] {
         for (const Entry &e : entries)
             changes.insert(R::fieldKey(e.field), SingleLineText::clean(e.edit->text()));
-        dialog->deleteLater();
-    }
+    });
+    const int result = co_await std::move(shown);
     if (!self || result != QDialog::Accepted)
         co_return;
     co_await updateProfile(changes);
@@ -533,7 +532,7 @@ QCoro::Task<void> AccountantProfileScreen::showShopInfoEdit()
     colour(provinceError, QColor(0xFFD32F2F));
     provinceError->hide();
     f.fields->addWidget(provinceError);
-    QPointer<QDialog> dialog = f.dialog;
+    QDialog *dialog = f.dialog;
     const QString provinceRequired = l10n.core().provinceRequired();
     connect(f.confirm, &QPushButton::clicked, f.dialog,
             [this, shop, shopError, address, addressError, box, provinceError, provinceRequired,
@@ -546,14 +545,13 @@ QCoro::Task<void> AccountantProfileScreen::showShopInfoEdit()
                 if (!a && !b && box->currentIndex() >= 0)
                     dialog->accept();
             });
-    const int result = co_await presentDialog(dialog);
     QVariantMap changes;
-    if (dialog) {
+    QCoro::Task<int> shown = presentAndDispose(dialog, [&changes, shop, address, box] {
         changes = {{QStringLiteral("shop_name"), SingleLineText::clean(shop->text())},
                    {QStringLiteral("address"), SingleLineText::clean(address->text())},
                    {QStringLiteral("province"), box->currentData().toString()}};
-        dialog->deleteLater();
-    }
+    });
+    const int result = co_await std::move(shown);
     if (!self || result != QDialog::Accepted)
         co_return;
     co_await updateProfile(changes);
@@ -810,17 +808,16 @@ QFrame *AccountantProfileScreen::headerCard(const QVariantMap &p, QWidget *paren
             auto *option = new QPushButton(options[i].second, f.dialog);
             option->setObjectName(options[i].first);
             option->setFlat(true);
-            QPointer<QDialog> dialog = f.dialog;
+            QDialog *dialog = f.dialog;
             connect(option, &QPushButton::clicked, f.dialog, [dialog, i] { dialog->done(100 + i); });
             f.fields->addWidget(option);
         }
         // Captureless with its state as parameters: a lambda's captures die with the lambda
         // when this handler returns, while the coroutine goes on after the options close.
         auto run = [](QPointer<AccountantProfileScreen> self,
-                      QPointer<QDialog> dialog) -> QCoro::Task<void> {
-            const int choice = co_await presentDialog(dialog);
-            if (dialog)
-                dialog->deleteLater();
+                      QDialog *dialog) -> QCoro::Task<void> {
+            QCoro::Task<int> shown = presentAndDispose(dialog);
+            const int choice = co_await std::move(shown);
             if (!self)
                 co_return;
             if (choice == 100)

@@ -249,7 +249,7 @@ QCoro::Task<std::optional<QString>> AccountantProfileSecurityCard::askPassword(Q
     }
     QLabel *error = nullptr;
     QLineEdit *field = passwordField(a, QStringLiteral("profileConfirmPassword"), fieldLabel, &error);
-    QPointer<QDialog> dialog = a.dialog;
+    QDialog *dialog = a.dialog;
     const QString empty = t(QStringLiteral("Enter your password."),
                             QStringLiteral("لطفاً رمز عبور را وارد کنید"),
                             QStringLiteral("خپل پټنوم ولیکئ."));
@@ -260,13 +260,10 @@ QCoro::Task<std::optional<QString>> AccountantProfileSecurityCard::askPassword(Q
         }
         dialog->accept();
     });
-    const int result = co_await presentDialog(dialog);
-    std::optional<QString> typed;
-    if (dialog) {
-        if (result == QDialog::Accepted)
-            typed = field->text();
-        dialog->deleteLater();
-    }
+    QString typed;
+    QCoro::Task<int> shown = presentAndDispose(dialog, [&typed, field] { typed = field->text(); });
+    if (co_await std::move(shown) != QDialog::Accepted)
+        co_return std::nullopt;
     co_return typed;
 }
 
@@ -448,10 +445,8 @@ QCoro::Task<void> AccountantProfileSecurityCard::showBackupCodes(std::optional<Q
     layout->addWidget(gotIt, 0, Qt::AlignRight);
     dialog->resize(qMin(420, qMax(280, page()->width() - 32)),
                    qMin(560, qMax(320, page()->height() - 80)));
-    QPointer<QDialog> guard = dialog;
-    co_await presentDialog(dialog);
-    if (guard)
-        guard->deleteLater();
+    QCoro::Task<int> shown = presentAndDispose(dialog);
+    co_await std::move(shown);
 }
 
 QCoro::Task<void> AccountantProfileSecurityCard::showPasswordChangeDialog()
@@ -477,7 +472,7 @@ QCoro::Task<void> AccountantProfileSecurityCard::showPasswordChangeDialog()
                                         QStringLiteral("تکرار رمز عبور جدید"),
                                         QStringLiteral("نوی پټنوم بیا ولیکئ")),
                                       &repeatError);
-    QPointer<QDialog> dialog = a.dialog;
+    QDialog *dialog = a.dialog;
     const QStringList messages = {
         t(QStringLiteral("Current password is required."), QStringLiteral("رمز عبور فعلی الزامی است"),
           QStringLiteral("اوسنی پټنوم اړین دی.")),
@@ -496,13 +491,12 @@ QCoro::Task<void> AccountantProfileSecurityCard::showPasswordChangeDialog()
                 if (!c.isEmpty() && n.size() >= 6 && !r.isEmpty() && r == n)
                     dialog->accept();
             });
-    const int result = co_await presentDialog(dialog);
     QString c, n;
-    if (dialog) {
+    QCoro::Task<int> shown = presentAndDispose(dialog, [&c, &n, current, next] {
         c = current->text();
         n = next->text();
-        dialog->deleteLater();
-    }
+    });
+    const int result = co_await std::move(shown);
     if (!self || result != QDialog::Accepted)
         co_return;
     co_await updatePassword(c, n);
@@ -659,16 +653,13 @@ QCoro::Task<void> AccountantProfileSecurityCard::renameDevice(QVariantMap row)
     count();
     connect(field, &QLineEdit::textChanged, counter, count);
     a.content->addWidget(counter);
-    QPointer<QDialog> dialog = a.dialog;
+    QDialog *dialog = a.dialog;
     connect(a.confirm, &QPushButton::clicked, a.dialog, [dialog] { dialog->accept(); });
     connect(field, &QLineEdit::returnPressed, a.dialog, [dialog] { dialog->accept(); });
     QTimer::singleShot(0, field, [field] { field->setFocus(); });
-    const int result = co_await presentDialog(dialog);
     QString name;
-    if (dialog) {
-        name = field->text();
-        dialog->deleteLater();
-    }
+    QCoro::Task<int> shown = presentAndDispose(dialog, [&name, field] { name = field->text(); });
+    const int result = co_await std::move(shown);
     if (!self || result != QDialog::Accepted)
         co_return;
     const QString bounds = t(QStringLiteral("The device name must contain 1 to 80 characters."),
@@ -718,11 +709,10 @@ QCoro::Task<void> AccountantProfileSecurityCard::removeDevice(QVariantMap row)
                 l10n.cancel(), t(QStringLiteral("Remove"), QStringLiteral("حذف"), QStringLiteral("لرې کړئ")),
                 kRed);
     a.content->addWidget(label(question, QStringLiteral("dialogBody"), 14, 400, a.dialog));
-    QPointer<QDialog> dialog = a.dialog;
+    QDialog *dialog = a.dialog;
     connect(a.confirm, &QPushButton::clicked, a.dialog, [dialog] { dialog->accept(); });
-    const int result = co_await presentDialog(dialog);
-    if (dialog)
-        dialog->deleteLater();
+    QCoro::Task<int> shown = presentAndDispose(dialog);
+    const int result = co_await std::move(shown);
     if (!self || result != QDialog::Accepted)
         co_return;
     const QString done = t(QStringLiteral("Device access removed."), QStringLiteral("دسترسی دستگاه حذف شد"),

@@ -727,12 +727,9 @@ QCoro::Task<void> ClientDashboardScreen::confirmSignOut()
     column->addWidget(title);
     column->addWidget(text);
     column->addWidget(buttons);
-    QPointer<QDialog> guard(dialog);
     QPointer<ClientDashboardScreen> self(this);
-    QCoro::Task<int> asked = presentDialog(dialog);
+    QCoro::Task<int> asked = presentAndDispose(dialog);
     const int answer = co_await std::move(asked);
-    if (guard)
-        guard->deleteLater();
     if (!self || answer != QDialog::Accepted)
         co_return;
     QCoro::Task<void> out = signOut();

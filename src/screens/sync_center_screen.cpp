@@ -483,15 +483,14 @@ void SyncCenterScreen::showSnack(const QString &message)
 QCoro::Task<std::optional<QString>> SyncCenterScreen::promptAuthenticatorCode()
 {
     auto *dialog = new AuthenticatorCodeDialog(this);
-    QPointer<AuthenticatorCodeDialog> guard(dialog);
-    const int result = co_await presentDialog(dialog);
-    std::optional<QString> code;
-    if (guard) {
-        if (result == QDialog::Accepted)
-            code = guard->code();
-        guard->field()->clear();
-        guard->deleteLater();
-    }
+    QString code;
+    // The typed code goes with the dialog.
+    QCoro::Task<int> shown = presentAndDispose(dialog, [&code, dialog] {
+        code = dialog->code();
+        dialog->field()->clear();
+    });
+    if (co_await std::move(shown) != QDialog::Accepted)
+        co_return std::nullopt;
     co_return code;
 }
 

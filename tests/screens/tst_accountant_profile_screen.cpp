@@ -847,6 +847,9 @@ private Q_SLOTS:
         QCOMPARE(cards.size(), 1);
         QCOMPARE(cards.first(), screen->securityCard());
         QTRY_VERIFY(cards.first()->isVisible());
+        // A page replaced after the change may still wait for its deletion; only the live one
+        // is looked at.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(screen->findChild<QScrollArea *>("profileScroll")->isAncestorOf(cards.first()));
         QCOMPARE(texts(cards.first(), "profileTwoFactorTitle").size(), 1);
     }
