@@ -73,6 +73,20 @@ while read -r folder above; do
     done < <(grep -rnE "^[[:space:]]*#[[:space:]]*include[[:space:]]+\"($pattern)/" "$folder" || true)
 done <<< "$floors"
 
+# Dialogs a page owns are presented with presentAndDispose; presentDialog is left to the
+# progress dialogs that stay up while the page works and are closed by it (file, then why).
+present_allowed="
+screens/client_archive_screen.cpp progress dialog closed by closeProgress()
+screens/client_list_lifecycle.cpp progress dialog closed by closeProgress()
+"
+for file in $(grep -rlE --include='*.cpp' '\bpresentDialog\(' screens widgets admin/screens admin/widgets app | sort); do
+    [ "$file" = widgets/dialog_presenter.cpp ] && continue
+    if [ -z "$(listed "$present_allowed" "$file")" ]; then
+        echo "$file presents a dialog with presentDialog: use presentAndDispose(dialog, read)"
+        status=1
+    fi
+done
+
 # A dialog deleted in a function after it awaited something.
 for file in $(find screens admin/screens widgets admin/widgets app -name '*.cpp' | sort); do
     awk -v f="$file" '
