@@ -1,5 +1,7 @@
 #include "screens/account_screen_parts.h"
 
+#include "widgets/parts.h"
+
 #include "l10n/app_localizations.h"
 #include "l10n/three_form_picker.h"
 #include "utils/app_colors.h"
@@ -104,13 +106,7 @@ QToolButton *barAction(QWidget *parent, const QString &name, const QPixmap &icon
 
 QFrame *card(const QString &name, QWidget *parent, int margin, int spacing)
 {
-    auto *frame = new QFrame(parent);
-    frame->setObjectName(name);
-    frame->setProperty("card", true);
-    auto *layout = new QVBoxLayout(frame);
-    layout->setContentsMargins(margin, margin, margin, margin);
-    layout->setSpacing(spacing);
-    return frame;
+    return WidgetParts::card(parent, name, margin, spacing);
 }
 
 QVBoxLayout *column(QFrame *card)
@@ -121,16 +117,12 @@ QVBoxLayout *column(QFrame *card)
 QLabel *label(const QString &text, const QString &name, int pixelSize, int weight,
               QWidget *parent)
 {
-    auto *l = new QLabel(text, parent);
-    l->setObjectName(name);
-    l->setWordWrap(true);
-    l->setTextFormat(Qt::PlainText);
-    l->setFont(themedFont(pixelSize, weight));
-    l->setMinimumWidth(0);
-    l->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    StartAlignment::apply(l);
-    setLabelColour(l, AppThemeApplier::current().scheme.onSurface);
-    return l;
+    return WidgetParts::label(text, parent,
+                              {.size = pixelSize,
+                               .weight = weight,
+                               .colour = AppThemeApplier::current().scheme.onSurface,
+                               .plainText = true},
+                              name);
 }
 
 QColor secondaryText()

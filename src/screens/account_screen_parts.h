@@ -51,11 +51,11 @@ struct ScrollPage
 ScrollPage scrollPage(const QWidget *screen, QVBoxLayout *bodyColumn, const QString &name,
                       int margin, int spacing);
 
-// A themed card with a column layout.
+// The shared card with a column layout, named for an account page.
 QFrame *card(const QString &name, QWidget *parent = nullptr, int margin = 16, int spacing = 8);
 QVBoxLayout *column(QFrame *card);
 
-// A word-wrapping label at the start side.
+// The account pages' text: the shared label in the surface's text colour, never rich text.
 QLabel *label(const QString &text, const QString &name = {}, int pixelSize = 14,
               int weight = 400, QWidget *parent = nullptr);
 // The theme's secondary text colour.

@@ -6,15 +6,16 @@
 #include "security/client_password_generator.h"
 #include "utils/owned_task.h"
 #include "utils/value_readers.h"
+#include "widgets/app_check_box.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_message.h"
-#include "widgets/app_check_box.h"
 #include "widgets/app_theme_applier.h"
 #include "widgets/busy_indicator.h"
 #include "widgets/client_icons.h"
 #include "widgets/content_width.h"
 #include "widgets/dialog_presenter.h"
 #include "widgets/formatted_line_edit.h"
+#include "widgets/parts.h"
 #include "widgets/screen_guard.h"
 #include "widgets/start_alignment.h"
 #include "widgets/themed_text.h"
@@ -36,6 +37,7 @@
 #include <QVBoxLayout>
 
 using namespace ClientScreenParts;
+using namespace WidgetParts;
 
 namespace {
 
@@ -138,7 +140,7 @@ QWidget *AddClientScreen::buildForm()
 
     auto addCard = [&](QWidget *child) {
         QVBoxLayout *cardColumn = nullptr;
-        QFrame *frame = card(form, &cardColumn, 8);
+        QFrame *frame = card(form, {}, 8, 8, &cardColumn);
         cardColumn->addWidget(child);
         column->addWidget(frame);
         return frame;
@@ -182,10 +184,13 @@ QWidget *AddClientScreen::buildForm()
     noticeIcon->setPixmap(appIconPixmap(AppIcon::info, 20, QColor(0xF5, 0x7F, 0x17), 2.0));
     noticeIcon->setFixedSize(20, 20);
     QLabel *noticeText = label(
-        pickText(lang, QStringLiteral("The phone can be edited later because this client receives a username."),
+        pickText(lang,
+                 QStringLiteral(
+                     "The phone can be edited later because this client receives a username."),
                  QStringLiteral("پس از ساخت نام کاربری، شماره تلفن این مشتری قابل ویرایش است."),
-                 QStringLiteral("د کارن\u200Cنوم له جوړېدو وروسته د دې مشتری د تلیفون شمېره سمېدای شي.")),
-        13, 500, theme.scheme.onSurface, notice);
+                 QStringLiteral(
+                     "د کارن\u200Cنوم له جوړېدو وروسته د دې مشتری د تلیفون شمېره سمېدای شي.")),
+        notice, 13, 500, theme.scheme.onSurface);
     noticeText->setObjectName(QStringLiteral("add-client-phone-notice-text"));
     noticeRow->addWidget(noticeIcon, 0, Qt::AlignTop);
     noticeRow->addWidget(noticeText, 1);
@@ -198,9 +203,10 @@ QWidget *AddClientScreen::buildForm()
 
     // Password settings.
     QVBoxLayout *passwordColumn = nullptr;
-    QFrame *passwordCard = card(form, &passwordColumn, 12);
+    QFrame *passwordCard = card(form, {}, 12, 8, &passwordColumn);
     passwordCard->setObjectName(QStringLiteral("add-client-password-card"));
-    passwordColumn->addWidget(label(l10n.passwordSettings(), 15, 700, theme.scheme.onSurface, form));
+    passwordColumn->addWidget(
+        label(l10n.passwordSettings(), form, 15, 700, theme.scheme.onSurface));
     m_generate = new AppCheckBox(l10n.generatePasswordAutomatically(), form);
     m_generate->setObjectName(QStringLiteral("add-client-generate-password"));
     m_generate->setChecked(true);
@@ -249,7 +255,7 @@ QFrame *AddClientScreen::buildOpeningSection()
     const TextLanguage lang = language(this);
     const AppTheme &theme = AppThemeApplier::current();
     QVBoxLayout *sectionColumn = nullptr;
-    m_openingCard = card(nullptr, &sectionColumn, 12);
+    m_openingCard = card(nullptr, {}, 12, 8, &sectionColumn);
     m_openingCard->setObjectName(QStringLiteral("opening-balance-card"));
 
     auto *header = new QPushButton(m_openingCard);
@@ -272,12 +278,13 @@ QFrame *AddClientScreen::buildOpeningSection()
     QLabel *title = label(pickText(lang, QStringLiteral("Record current account balance"),
                                    QStringLiteral("ثبت مانده فعلی حساب"),
                                    QStringLiteral("د اوسني حساب پاتې شوني ثبتول")),
-                          15, 700, theme.scheme.onSurface, header);
+                          header, 15, 700, theme.scheme.onSurface);
     title->setObjectName(QStringLiteral("opening-balance-title"));
-    QLabel *subtitle = label(pickText(lang, QStringLiteral("Optional — add one entry per currency"),
-                                      QStringLiteral("اختیاری — برای هر ارز یک مورد اضافه کنید"),
-                                      QStringLiteral("اختیاري — د هر اسعار لپاره یو مورد زیات کړئ")),
-                             12, 400, withOpacity(theme.scheme.onSurface, 0.7), header);
+    QLabel *subtitle =
+        label(pickText(lang, QStringLiteral("Optional — add one entry per currency"),
+                       QStringLiteral("اختیاری — برای هر ارز یک مورد اضافه کنید"),
+                       QStringLiteral("اختیاري — د هر اسعار لپاره یو مورد زیات کړئ")),
+              header, 12, 400, withOpacity(theme.scheme.onSurface, 0.7));
     for (QLabel *l : {title, subtitle})
         l->setAttribute(Qt::WA_TransparentForMouseEvents);
     texts->addWidget(title);
@@ -598,7 +605,7 @@ QCoro::Task<void> AddClientScreen::showSuccessDialog(QVariantMap record,
     auto *icon = new QLabel(header);
     icon->setPixmap(clientIconPixmap(ClientIcon::verified, 48, theme.scheme.onPrimary));
     icon->setAlignment(Qt::AlignCenter);
-    QLabel *headline = label(l10n.clientCreated(), 18, 700, theme.scheme.onPrimary, header);
+    QLabel *headline = label(l10n.clientCreated(), header, 18, 700, theme.scheme.onPrimary);
     headline->setObjectName(QStringLiteral("client-created-title"));
     headline->setAlignment(Qt::AlignCenter);
     headerColumn->addWidget(icon);
@@ -623,8 +630,9 @@ QCoro::Task<void> AddClientScreen::showSuccessDialog(QVariantMap record,
         glyph->setPixmap(pixmap);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(0);
-        texts->addWidget(label(labelText, 12, 500, withOpacity(theme.scheme.onSurface, 0.7), middle));
-        QLabel *v = label(value, 15, 700, theme.scheme.onSurface, middle);
+        texts->addWidget(
+            label(labelText, middle, 12, 500, withOpacity(theme.scheme.onSurface, 0.7)));
+        QLabel *v = label(value, middle, 15, 700, theme.scheme.onSurface);
         v->setObjectName(name);
         v->setTextInteractionFlags(Qt::TextSelectableByMouse);
         texts->addWidget(v);
@@ -652,7 +660,8 @@ QCoro::Task<void> AddClientScreen::showSuccessDialog(QVariantMap record,
                                .arg(cssColor(withOpacity(theme.scheme.primary, 0.10))));
         auto *boxColumn = new QVBoxLayout(box);
         boxColumn->setContentsMargins(12, 8, 12, 8);
-        boxColumn->addWidget(label(labelText, 12, 500, withOpacity(theme.scheme.onSurface, 0.7), box));
+        boxColumn->addWidget(
+            label(labelText, box, 12, 500, withOpacity(theme.scheme.onSurface, 0.7)));
         auto *v = new QLabel(value, box);
         v->setObjectName(name);
         QFont mono(QStringLiteral("monospace"));
@@ -678,7 +687,7 @@ QCoro::Task<void> AddClientScreen::showSuccessDialog(QVariantMap record,
         QLabel *heading = label(pickText(lang, QStringLiteral("Current account balance"),
                                          QStringLiteral("ثبت مانده فعلی حساب"),
                                          QStringLiteral("د اوسني حساب پاتې شوني")),
-                                14, 700, theme.scheme.onSurface, middle);
+                                middle, 14, 700, theme.scheme.onSurface);
         heading->setObjectName(QStringLiteral("client-created-opening-heading"));
         column->addWidget(heading);
         for (int i = 0; i < openingTransactions.size(); ++i) {
@@ -698,18 +707,19 @@ QCoro::Task<void> AddClientScreen::showSuccessDialog(QVariantMap record,
                                               18, colour));
             auto *texts = new QVBoxLayout;
             texts->setSpacing(0);
-            QLabel *title = label(ClientFormRules::openingTypeName(deposit ? QStringLiteral("Deposit")
-                                                                           : QStringLiteral("Withdrawal"),
-                                                                   lang),
-                                  13, 600, theme.scheme.onSurface, middle);
+            QLabel *title =
+                label(ClientFormRules::openingTypeName(
+                          deposit ? QStringLiteral("Deposit") : QStringLiteral("Withdrawal"), lang),
+                      middle, 13, 600, theme.scheme.onSurface);
             title->setObjectName(QStringLiteral("client-created-opening-title-%1").arg(i));
             const QVariant currency = tx.value(QStringLiteral("sender_currency"));
-            QLabel *amount = label(ClientFormRules::previewAmount(tx.value(QStringLiteral("sender_amount"))) +
-                                       QLatin1Char(' ') +
-                                       (ValueReaders::isNull(currency)
-                                            ? QString()
-                                            : ClientFormRules::currencyName(text(currency), lang)),
-                                   13, 400, withOpacity(theme.scheme.onSurface, 0.8), middle);
+            QLabel *amount =
+                label(ClientFormRules::previewAmount(tx.value(QStringLiteral("sender_amount"))) +
+                          QLatin1Char(' ') +
+                          (ValueReaders::isNull(currency)
+                               ? QString()
+                               : ClientFormRules::currencyName(text(currency), lang)),
+                      middle, 13, 400, withOpacity(theme.scheme.onSurface, 0.8));
             amount->setObjectName(QStringLiteral("client-created-opening-amount-%1").arg(i));
             texts->addWidget(title);
             texts->addWidget(amount);
@@ -718,8 +728,8 @@ QCoro::Task<void> AddClientScreen::showSuccessDialog(QVariantMap record,
             column->addLayout(row);
         }
     }
-    QLabel *note = label(l10n.givePasswordToClient(), 12, 400,
-                         withOpacity(theme.scheme.onSurface, 0.7), middle);
+    QLabel *note = label(l10n.givePasswordToClient(), middle, 12, 400,
+                         withOpacity(theme.scheme.onSurface, 0.7));
     note->setObjectName(QStringLiteral("client-created-note"));
     column->addWidget(note);
     column->addStretch(1);

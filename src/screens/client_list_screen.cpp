@@ -20,6 +20,7 @@
 #include "widgets/client_icons.h"
 #include "widgets/dialog_presenter.h"
 #include "widgets/load_error_view.h"
+#include "widgets/parts.h"
 #include "widgets/start_alignment.h"
 #include "widgets/themed_text.h"
 
@@ -40,6 +41,7 @@
 #include <QVBoxLayout>
 
 using namespace ClientScreenParts;
+using namespace WidgetParts;
 
 namespace {
 
@@ -118,7 +120,7 @@ void ClientListScreen::build()
     body->setContentsMargins(16, 10, 16, 0);
     body->setSpacing(8);
 
-    m_searchCard = card(m_body, nullptr, 4);
+    m_searchCard = card(m_body, {}, 4, 8);
     auto *searchRow = new QHBoxLayout;
     searchRow->setContentsMargins(8, 0, 8, 0);
     auto *searchIcon = new QLabel(m_searchCard);
@@ -484,10 +486,11 @@ QCoro::Task<void> ClientListScreen::discardPhoneCollisionClient(Client client)
     auto *column = new QVBoxLayout(dialog);
     column->setContentsMargins(20, 20, 20, 16);
     column->setSpacing(12);
-    QLabel *title = label(l10n.unsyncedClientRegistration(), 17, 700, theme.scheme.onSurface, dialog);
+    QLabel *title =
+        label(l10n.unsyncedClientRegistration(), dialog, 17, 700, theme.scheme.onSurface);
     title->setObjectName(QStringLiteral("discard-collision-title"));
     QLabel *content =
-        label(l10n.unsyncedClientRegistrationWarning(), 14, 400, theme.scheme.onSurface, dialog);
+        label(l10n.unsyncedClientRegistrationWarning(), dialog, 14, 400, theme.scheme.onSurface);
     content->setObjectName(QStringLiteral("discard-collision-text"));
     column->addWidget(title);
     column->addWidget(content);

@@ -17,10 +17,10 @@
 #include "utils/owned_task.h"
 #include "utils/persian_number_utils.h"
 #include "widgets/active_locale.h"
+#include "widgets/app_bar.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_message.h"
 #include "widgets/app_theme_applier.h"
-#include "widgets/app_bar.h"
 #include "widgets/back_control.h"
 #include "widgets/busy_indicator.h"
 #include "widgets/client_icons.h"
@@ -29,6 +29,7 @@
 #include "widgets/date_filter_sheet.h"
 #include "widgets/directional_icon.h"
 #include "widgets/page_stack.h"
+#include "widgets/parts.h"
 #include "widgets/receipt_share_dialog.h"
 #include "widgets/start_alignment.h"
 #include "widgets/themed_text.h"
@@ -54,6 +55,10 @@
 
 namespace {
 
+using WidgetParts::barButton;
+using WidgetParts::card;
+using WidgetParts::wrapped;
+
 ClientReportsScreen::ReceiptSharer &receiptSharer()
 {
     static ClientReportsScreen::ReceiptSharer sharer;
@@ -75,34 +80,6 @@ QString textOf(const QVariantMap &map, const char *key)
 {
     const QVariant value = map.value(QLatin1String(key));
     return value.isNull() || !value.isValid() ? QString() : value.toString();
-}
-
-QToolButton *barButton(QWidget *parent, const QString &name)
-{
-    auto *b = new QToolButton(parent);
-    b->setObjectName(name);
-    b->setAutoRaise(true);
-    b->setCursor(Qt::PointingHandCursor);
-    b->setIconSize(QSize(22, 22));
-    return b;
-}
-
-QLabel *wrapped(QWidget *parent, const QString &name, int size = 14, int weight = 400)
-{
-    auto *l = new QLabel(parent);
-    l->setObjectName(name);
-    l->setWordWrap(true);
-    l->setFont(themedFont(size, weight));
-    StartAlignment::apply(l);
-    return l;
-}
-
-QFrame *card(QWidget *parent, const QString &name)
-{
-    auto *f = new QFrame(parent);
-    f->setObjectName(name);
-    f->setProperty("card", true);
-    return f;
 }
 
 QString scopeName(AccountingPeriodScope scope)

@@ -78,29 +78,6 @@ AppBarParts appBar(QWidget *parent, const QString &title, const QString &namePre
     return bar;
 }
 
-QFrame *card(QWidget *parent, QVBoxLayout **column, int padding)
-{
-    auto *frame = new QFrame(parent);
-    frame->setProperty("card", true);
-    auto *layout = new QVBoxLayout(frame);
-    layout->setContentsMargins(padding, padding, padding, padding);
-    layout->setSpacing(8);
-    if (column)
-        *column = layout;
-    return frame;
-}
-
-QLabel *label(const QString &text, int pixelSize, int weight, const QColor &colour,
-              QWidget *parent)
-{
-    auto *l = new QLabel(text, parent);
-    l->setFont(themedFont(pixelSize, weight));
-    l->setWordWrap(true);
-    setLabelColour(l, colour);
-    StartAlignment::apply(l);
-    return l;
-}
-
 void openPage(QWidget *from, QWidget *page)
 {
     if (auto *stack = PageStack::of(from)) {

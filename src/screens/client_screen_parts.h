@@ -1,4 +1,4 @@
-// Pieces the client screens share: the app bar, cards, framed form fields with their message
+// Pieces the client screens share: the app bar, framed form fields with their message
 // line, the catalogue of the view, and opening and closing pages wherever the screen is shown
 // (the window's page stack, a dashboard destination, or alone).
 #pragma once
@@ -49,12 +49,6 @@ struct AppBarParts
 AppBarParts appBar(QWidget *parent, const QString &title, const QString &namePrefix);
 // An icon button for an app bar.
 QToolButton *appBarButton(QWidget *parent, const QPixmap &icon, const QString &accessibleName);
-
-// A raised card (the theme's card style) with a column inside.
-QFrame *card(QWidget *parent, QVBoxLayout **column = nullptr, int padding = 12);
-// A wrapping label aligned to the start side.
-QLabel *label(const QString &text, int pixelSize, int weight, const QColor &colour,
-              QWidget *parent);
 
 // Opens page over the screen from: in its dashboard destination, in the window's page stack,
 // or as a window of its own.

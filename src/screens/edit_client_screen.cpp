@@ -9,6 +9,7 @@
 #include "widgets/app_theme_applier.h"
 #include "widgets/busy_indicator.h"
 #include "widgets/formatted_line_edit.h"
+#include "widgets/parts.h"
 #include "widgets/screen_guard.h"
 #include "widgets/themed_text.h"
 
@@ -23,6 +24,7 @@
 #include <QVBoxLayout>
 
 using namespace ClientScreenParts;
+using namespace WidgetParts;
 
 namespace {
 
@@ -81,7 +83,7 @@ QWidget *EditClientScreen::buildForm()
     column->setContentsMargins(16, 16, 16, 24);
     column->setSpacing(12);
     QVBoxLayout *cardColumn = nullptr;
-    QFrame *frame = card(form, &cardColumn, 12);
+    QFrame *frame = card(form, {}, 12, 8, &cardColumn);
     cardColumn->setSpacing(12);
     column->addWidget(frame);
 

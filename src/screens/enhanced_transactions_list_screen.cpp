@@ -28,6 +28,7 @@
 #include "widgets/dialog_presenter.h"
 #include "widgets/directional_icon.h"
 #include "widgets/page_stack.h"
+#include "widgets/parts.h"
 #include "widgets/receipt_share_dialog.h"
 #include "widgets/screen_guard.h"
 #include "widgets/start_alignment.h"
@@ -52,6 +53,8 @@
 #include <stdexcept>
 
 namespace {
+
+using WidgetParts::barButton;
 
 EnhancedTransactionsListScreen::ReceiptSharer &receiptSharer()
 {
@@ -82,16 +85,6 @@ bool incoming(const QVariantMap &row)
 {
     const QString type = textOf(row, "type");
     return type == QStringLiteral("رسید") || type == QStringLiteral("واریز");
-}
-
-QToolButton *barButton(QWidget *parent, const QString &name)
-{
-    auto *b = new QToolButton(parent);
-    b->setObjectName(name);
-    b->setAutoRaise(true);
-    b->setCursor(Qt::PointingHandCursor);
-    b->setIconSize(QSize(22, 22));
-    return b;
 }
 
 const QStringList &currencyOrder()

@@ -1,4 +1,5 @@
 #include "screens/notification_details_sheet.h"
+#include "widgets/parts.h"
 
 #include "providers/notification_screen_rules.h"
 #include "utils/app_theme.h"
@@ -17,19 +18,11 @@
 
 namespace {
 
-QLabel *label(const QString &text, int size, int weight, const QColor &colour, QWidget *parent,
-              const QString &name = {})
+// The sheet's texts can be selected and copied, and narrow with the sheet.
+WidgetParts::TextLook selectable(int size, int weight, const QColor &colour)
 {
-    auto *l = new QLabel(text, parent);
-    if (!name.isEmpty())
-        l->setObjectName(name);
-    l->setWordWrap(true);
-    l->setFont(themedFont(size, weight));
-    setLabelColour(l, colour);
-    l->setMinimumWidth(1);
-    l->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    StartAlignment::apply(l);
-    return l;
+    return {
+        .size = size, .weight = weight, .colour = colour, .narrowable = true, .selectable = true};
 }
 
 } // namespace
@@ -49,7 +42,8 @@ QWidget *NotificationDetailsSheet::receiptText(const QString &message, QWidget *
             continue;
         }
         if (line.kind == K::plain) {
-            column->addWidget(label(line.label, 13, 600, theme.scheme.onSurface, box));
+            column->addWidget(
+                WidgetParts::label(line.label, box, selectable(13, 600, theme.scheme.onSurface)));
             continue;
         }
         // The value follows its label on the same line, as one rich text.
@@ -57,7 +51,8 @@ QWidget *NotificationDetailsSheet::receiptText(const QString &message, QWidget *
         if (!line.value.isEmpty())
             html += QStringLiteral(" <span style=\"color:#6B7280; font-weight:400\">%1</span>")
                         .arg(line.value.toHtmlEscaped());
-        QLabel *row = label(QString(), 13, 400, theme.scheme.onSurface, box);
+        QLabel *row =
+            WidgetParts::label(QString(), box, selectable(13, 400, theme.scheme.onSurface));
         row->setTextFormat(Qt::RichText);
         row->setText(html);
         row->setProperty("receiptLabel", line.label);
@@ -76,8 +71,9 @@ NotificationDetailsSheet::NotificationDetailsSheet(QWidget *context, const Conte
     column->setSpacing(10);
 
     auto *header = new QHBoxLayout;
-    header->addWidget(label(content.header, 17, 700, theme.scheme.onSurface, this,
-                            QStringLiteral("notification-details-header")),
+    header->addWidget(WidgetParts::label(content.header, this,
+                                         selectable(17, 700, theme.scheme.onSurface),
+                                         QStringLiteral("notification-details-header")),
                       1);
     auto *close = new QToolButton(this);
     close->setObjectName(QStringLiteral("notification-details-close"));
@@ -108,24 +104,26 @@ NotificationDetailsSheet::NotificationDetailsSheet(QWidget *context, const Conte
             .arg(cssColor(content.accent), cssColor(NotificationRules::tintOf(content.accent))));
     column->addWidget(badge, 0, Qt::AlignLeading);
 
-    column->addWidget(label(content.title, 16, 700, theme.scheme.onSurface, this,
-                            QStringLiteral("notification-details-title")));
+    column->addWidget(WidgetParts::label(content.title, this,
+                                         selectable(16, 700, theme.scheme.onSurface),
+                                         QStringLiteral("notification-details-title")));
     if (content.receiptStyle)
         column->addWidget(receiptText(content.message, this));
     else
-        column->addWidget(label(content.message, 14, 400, theme.scheme.onSurface, this,
-                                QStringLiteral("notification-details-message")));
+        column->addWidget(WidgetParts::label(content.message, this,
+                                             selectable(14, 400, theme.scheme.onSurface),
+                                             QStringLiteral("notification-details-message")));
 
     for (const auto &[name, value] : content.rows) {
         auto *row = new QHBoxLayout;
         row->setSpacing(8);
-        QLabel *key = label(name + QStringLiteral(":"), 13, 600,
-                            QColor(0x6B, 0x72, 0x80), this);
+        QLabel *key = WidgetParts::label(name + QStringLiteral(":"), this,
+                                         selectable(13, 600, QColor(0x6B, 0x72, 0x80)));
         key->setFixedWidth(80);
         key->setObjectName(QStringLiteral("notification-details-row-label"));
         row->addWidget(key, 0, Qt::AlignTop);
-        QLabel *shown = label(value, 13, 400, theme.scheme.onSurface, this,
-                              QStringLiteral("notification-details-row-value"));
+        QLabel *shown = WidgetParts::label(value, this, selectable(13, 400, theme.scheme.onSurface),
+                                           QStringLiteral("notification-details-row-value"));
         row->addWidget(shown, 1);
         column->addLayout(row);
     }

@@ -1,4 +1,5 @@
 #include "screens/notification_preferences_screen.h"
+#include "widgets/parts.h"
 
 #include "l10n/app_localizations.h"
 #include "l10n/three_form_picker.h"
@@ -35,15 +36,10 @@ QString t(const QWidget *w, const char *en, const char *fa, const char *ps)
                               QString::fromUtf8(ps));
 }
 
-QLabel *wrapped(const QString &text, int size, int weight, const QColor &colour, QWidget *parent)
+// Narrows with the page below its longest word.
+WidgetParts::TextLook narrowable(int size, int weight, const QColor &colour)
 {
-    auto *label = new QLabel(text, parent);
-    label->setWordWrap(true);
-    label->setFont(themedFont(size, weight));
-    setLabelColour(label, colour);
-    StartAlignment::apply(label);
-    label->setMinimumWidth(1);
-    return label;
+    return {.size = size, .weight = weight, .colour = colour, .narrowable = true};
 }
 
 } // namespace
@@ -146,7 +142,7 @@ void NotificationPreferencesScreen::build()
     column->setSpacing(10);
     const QColor secondary = AppColors::textSecondaryThemed(theme.brightness);
     auto header = [&](const QString &text, const QString &name) {
-        QLabel *label = wrapped(text, 16, 700, theme.scheme.onSurface, page);
+        QLabel *label = WidgetParts::label(text, page, narrowable(16, 700, theme.scheme.onSurface));
         label->setObjectName(name);
         column->addSpacing(6);
         column->addWidget(label);
@@ -168,8 +164,9 @@ void NotificationPreferencesScreen::build()
         line->setSpacing(12);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
-        texts->addWidget(wrapped(row.title, 15, 700, theme.scheme.onSurface, card));
-        texts->addWidget(wrapped(row.subtitle, 13, 400, secondary, card));
+        texts->addWidget(
+            WidgetParts::label(row.title, card, narrowable(15, 700, theme.scheme.onSurface)));
+        texts->addWidget(WidgetParts::label(row.subtitle, card, narrowable(13, 400, secondary)));
         line->addLayout(texts, 1);
         auto *toggle = new ToggleSwitch(card, ToggleSwitch::Look::marked);
         toggle->setObjectName(QStringLiteral("notification-preference-switch-") + row.key);

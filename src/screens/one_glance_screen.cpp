@@ -14,6 +14,7 @@
 #include "widgets/app_theme_applier.h"
 #include "widgets/content_width.h"
 #include "widgets/dashboard_icons.h"
+#include "widgets/parts.h"
 #include "widgets/start_alignment.h"
 #include "widgets/themed_text.h"
 
@@ -34,6 +35,8 @@
 #include <cmath>
 
 namespace {
+
+using WidgetParts::tileText;
 
 QString t(const QWidget *w, const char *en, const char *fa, const char *ps)
 {
@@ -92,21 +95,10 @@ Direction directionColours(double balance)
     return {QColor(0x64, 0x74, 0x8B), QColor(0xEE, 0xF2, 0xF8)};
 }
 
-QLabel *label(const QString &text, QWidget *parent, int size, int weight, const QColor &colour,
-              bool wrap = false)
-{
-    auto *l = new QLabel(text, parent);
-    l->setFont(themedFont(size, weight));
-    setLabelColour(l, colour);
-    l->setForegroundRole(QPalette::WindowText);
-    l->setWordWrap(wrap);
-    return l;
-}
-
 QLabel *chip(const QString &text, double balance, QWidget *parent)
 {
     const Direction colours = directionColours(balance);
-    QLabel *l = label(text, parent, 11, 700, colours.text);
+    QLabel *l = tileText(text, parent, 11, 700, colours.text);
     l->setObjectName(QStringLiteral("one-glance-chip"));
     l->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px; padding: 2px 10px;")
                          .arg(cssColor(colours.chip)));
@@ -340,7 +332,7 @@ void OneGlanceScreen::rebuild()
         auto *i = new QLabel(view);
         i->setPixmap(dashboardIconPixmap(icon, 48, colour));
         v->addWidget(i, 0, Qt::AlignHCenter);
-        QLabel *l = label(message, view, 14, 600, secondary, true);
+        QLabel *l = tileText(message, view, 14, 600, secondary, true);
         l->setObjectName(name + QStringLiteral("-text"));
         l->setAlignment(Qt::AlignCenter);
         v->addWidget(l);
@@ -360,7 +352,7 @@ void OneGlanceScreen::rebuild()
             const QString n = QString::number(total);
             const QString line = PersianNumberUtils::toPersianDigits(
                 t(this, "%1 of %2", "%1 از %2", "له %2 څخه %1").arg(d, n));
-            QLabel *progress = label(line, view, 13, 600, text);
+            QLabel *progress = tileText(line, view, 13, 600, text);
             progress->setObjectName(QStringLiteral("one-glance-progress-text"));
             progress->setAlignment(Qt::AlignCenter);
             v->addWidget(progress);
@@ -562,8 +554,9 @@ void OneGlanceScreen::rebuildList()
         auto *i = new QLabel(none);
         i->setPixmap(dashboardIconPixmap(DashboardIcon::searchOff, 40, secondary));
         v->addWidget(i, 0, Qt::AlignHCenter);
-        QLabel *l = label(t(this, "No results found.", "موردی یافت نشد", "کومه پایله ونه موندل شوه."), none, 14,
-                          600, secondary, true);
+        QLabel *l =
+            tileText(t(this, "No results found.", "موردی یافت نشد", "کومه پایله ونه موندل شوه."),
+                     none, 14, 600, secondary, true);
         l->setAlignment(Qt::AlignCenter);
         v->addWidget(l);
         list->addWidget(none);
@@ -583,8 +576,9 @@ void OneGlanceScreen::rebuildList()
         auto *h = new QHBoxLayout(card);
         h->setContentsMargins(12, 10, 12, 10);
         h->setSpacing(12);
-        auto *avatar = label(entry.fullName().isEmpty() ? QStringLiteral("؟") : entry.fullName().left(1), card, 16,
-                             700, theme.scheme.primary);
+        auto *avatar =
+            tileText(entry.fullName().isEmpty() ? QStringLiteral("؟") : entry.fullName().left(1),
+                     card, 16, 700, theme.scheme.primary);
         avatar->setFixedSize(40, 40);
         avatar->setAlignment(Qt::AlignCenter);
         avatar->setStyleSheet(QStringLiteral("background: %1; border-radius: 20px;")
@@ -593,7 +587,7 @@ void OneGlanceScreen::rebuildList()
         h->addWidget(avatar, 0, Qt::AlignTop);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(4);
-        QLabel *name = label(entry.fullName(), card, 14, 700, theme.scheme.onSurface);
+        QLabel *name = tileText(entry.fullName(), card, 14, 700, theme.scheme.onSurface);
         name->setObjectName(QStringLiteral("one-glance-name"));
         name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         name->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
@@ -601,8 +595,9 @@ void OneGlanceScreen::rebuildList()
         texts->addWidget(name);
         const QString father = entry.fatherName().value_or(QString());
         if (!father.isEmpty()) {
-            QLabel *f = label(t(this, "Father’s name", "نام پدر", "د پلار نوم") + QStringLiteral(": ") + father, card,
-                              11, 500, secondary);
+            QLabel *f = tileText(t(this, "Father’s name", "نام پدر", "د پلار نوم") +
+                                     QStringLiteral(": ") + father,
+                                 card, 11, 500, secondary);
             f->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
             f->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
             f->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -615,7 +610,7 @@ void OneGlanceScreen::rebuildList()
             auto *lh = new QHBoxLayout(line);
             lh->setContentsMargins(0, 0, 0, 0);
             lh->setSpacing(8);
-            QLabel *amount = label(textLine, line, 13, 700, directionColours(balance).text);
+            QLabel *amount = tileText(textLine, line, 13, 700, directionColours(balance).text);
             amount->setObjectName(QStringLiteral("one-glance-line-text"));
             amount->setAttribute(Qt::WA_TransparentForMouseEvents);
             lh->addWidget(amount);
@@ -632,8 +627,9 @@ void OneGlanceScreen::rebuildList()
         };
         if (entry.isUnavailable()) {
             // Its transactions could not be read: no figure is better than a wrong "settled".
-            QLabel *u = label(t(this, "Balance unavailable", "مانده در دسترس نیست", "بیلانس نه دی معلوم"), card, 12,
-                              600, theme.scheme.error);
+            QLabel *u = tileText(
+                t(this, "Balance unavailable", "مانده در دسترس نیست", "بیلانس نه دی معلوم"), card,
+                12, 600, theme.scheme.error);
             u->setObjectName(QStringLiteral("one-glance-unavailable"));
             u->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
             u->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -8,10 +8,10 @@
 #include "utils/single_line_text.h"
 #include "utils/text_input_formatters.h"
 #include "widgets/active_locale.h"
+#include "widgets/app_bar.h"
 #include "widgets/app_button.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_message.h"
-#include "widgets/app_bar.h"
 #include "widgets/app_theme_applier.h"
 #include "widgets/back_control.h"
 #include "widgets/content_width.h"
@@ -21,6 +21,7 @@
 #include "widgets/flow_layout.h"
 #include "widgets/formatted_line_edit.h"
 #include "widgets/page_stack.h"
+#include "widgets/parts.h"
 #include "widgets/start_alignment.h"
 #include "widgets/themed_text.h"
 
@@ -47,34 +48,11 @@
 
 namespace {
 
+using WidgetParts::card;
+using WidgetParts::label;
+
 const QColor kGreen(0x16, 0xA3, 0x4A);
 const QString kOpeningNote = QStringLiteral("موجودی آغازین صندوق");
-
-QLabel *label(const QString &text, QWidget *parent, int size, int weight, const QColor &colour,
-              bool wrap = true)
-{
-    auto *l = new QLabel(text, parent);
-    l->setFont(themedFont(size, weight));
-    setLabelColour(l, colour);
-    l->setWordWrap(wrap);
-    StartAlignment::apply(l);
-    return l;
-}
-
-QFrame *card(QWidget *parent, const QString &name, const QColor &tint = QColor())
-{
-    auto *frame = new QFrame(parent);
-    frame->setObjectName(name);
-    if (tint.isValid()) {
-        frame->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border: 1px solid %3;"
-                                            " border-radius: 16px; }")
-                                 .arg(name, cssColor(withOpacity(tint, 0.10)),
-                                      cssColor(withOpacity(tint, 0.35))));
-    } else {
-        frame->setProperty("card", true);
-    }
-    return frame;
-}
 
 // An amount drawn as large as fits, at the end side.
 class FittedAmount : public QWidget

@@ -1,4 +1,5 @@
 #include "screens/transaction_form_screen.h"
+#include "widgets/parts.h"
 
 #include "l10n/accounting_localizations.h"
 #include "l10n/app_localizations.h"
@@ -59,19 +60,9 @@ TransactionFormScreen::ReceiptSharer &receiptSharer()
     return sharer;
 }
 
-QLabel *label(QWidget *parent, const QString &name, int size = 15, int weight = 600)
-{
-    auto *l = new QLabel(parent);
-    l->setObjectName(name);
-    l->setWordWrap(true);
-    l->setFont(themedFont(size, weight));
-    StartAlignment::apply(l);
-    return l;
-}
-
 QLabel *errorLabel(QWidget *parent, const QString &name)
 {
-    QLabel *l = label(parent, name, 12, 400);
+    QLabel *l = WidgetParts::wrapped(parent, name, 12, 400);
     l->hide();
     return l;
 }
@@ -231,7 +222,7 @@ void TransactionFormScreen::build()
     {
         auto [frame, inner] = card(QStringLiteral("dateCard"));
         auto *row = new QHBoxLayout;
-        m_dateTitle = label(frame, QStringLiteral("dateTitle"));
+        m_dateTitle = WidgetParts::wrapped(frame, QStringLiteral("dateTitle"), 15, 600);
         m_dateButton = new QPushButton(frame);
         m_dateButton->setObjectName(QStringLiteral("transactionDateButton"));
         m_dateButton->setCursor(Qt::PointingHandCursor);
@@ -244,14 +235,15 @@ void TransactionFormScreen::build()
     // 2. Route.
     {
         auto [frame, inner] = card(QStringLiteral("routeCard"));
-        m_routeTitle = label(frame, QStringLiteral("routeTitle"));
+        m_routeTitle = WidgetParts::wrapped(frame, QStringLiteral("routeTitle"), 15, 600);
         m_route = new QComboBox(frame);
         m_route->setObjectName(QStringLiteral("moneyRouteChooser"));
         m_route->setProperty("requiredField", true);
         m_route->setMinimumHeight(40);
         m_route->setMinimumContentsLength(8);
         m_route->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-        m_routeWarning = label(frame, QStringLiteral("internalTransferWarning"), 13, 500);
+        m_routeWarning =
+            WidgetParts::wrapped(frame, QStringLiteral("internalTransferWarning"), 13, 500);
         inner->addWidget(m_routeTitle);
         inner->addWidget(m_route);
         inner->addWidget(m_routeWarning);
@@ -266,7 +258,7 @@ void TransactionFormScreen::build()
     // 3. Type.
     {
         auto [frame, inner] = card(QStringLiteral("typeCard"));
-        m_typeTitle = label(frame, QStringLiteral("typeTitle"));
+        m_typeTitle = WidgetParts::wrapped(frame, QStringLiteral("typeTitle"), 15, 600);
         auto *row = new QHBoxLayout;
         row->setSpacing(8);
         m_typeDeposit = choiceCard(frame, QStringLiteral("typeDeposit"));
@@ -305,7 +297,7 @@ void TransactionFormScreen::build()
     {
         auto [frame, inner] = card(QStringLiteral("receiverCard"));
         m_receiverCard = frame;
-        m_receiverTitle = label(frame, QStringLiteral("receiverTitle"));
+        m_receiverTitle = WidgetParts::wrapped(frame, QStringLiteral("receiverTitle"), 15, 600);
         auto *row = new QHBoxLayout;
         row->setSpacing(8);
         m_receiverTypeClient = choiceCard(frame, QStringLiteral("receiverTypeClient"));
@@ -323,10 +315,12 @@ void TransactionFormScreen::build()
             QVariant(), [this](const QVariant &id) { m_state->chooseReceiver(id); },
             [this](const QVariant &) { return m_state->receiverChooserError(); }, QString(), frame);
         m_receiver->setObjectName(QStringLiteral("receiverDropdown"));
-        m_receiverNameLabel = label(frame, QStringLiteral("receiverNameLabel"), 14, 500);
+        m_receiverNameLabel =
+            WidgetParts::wrapped(frame, QStringLiteral("receiverNameLabel"), 14, 500);
         m_receiverName = field(frame, QStringLiteral("receiverNameField"), true);
         m_receiverNameError = errorLabel(frame, QStringLiteral("receiverNameError"));
-        m_receiverPhoneLabel = label(frame, QStringLiteral("receiverPhoneLabel"), 14, 500);
+        m_receiverPhoneLabel =
+            WidgetParts::wrapped(frame, QStringLiteral("receiverPhoneLabel"), 14, 500);
         m_receiverPhone = field(frame, QStringLiteral("receiverPhoneField"), false);
         m_receiverPhone->setLayoutDirection(Qt::LeftToRight);
         m_receiverPhone->setAlignment(Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter);
@@ -370,7 +364,7 @@ void TransactionFormScreen::build()
     };
     {
         auto [frame, inner] = card(QStringLiteral("amountCard"));
-        m_amountTitle = label(frame, QStringLiteral("amountTitle"));
+        m_amountTitle = WidgetParts::wrapped(frame, QStringLiteral("amountTitle"), 15, 600);
         auto *row = new QHBoxLayout;
         row->setSpacing(8);
         m_amount = amountField(frame, QStringLiteral("amountField"), true);
@@ -393,8 +387,9 @@ void TransactionFormScreen::build()
     {
         auto [frame, inner] = card(QStringLiteral("commissionCard"));
         frame->setProperty("commissionCard", true);
-        m_commissionTitle = label(frame, QStringLiteral("commissionTitle"));
-        m_commissionNotice = label(frame, QStringLiteral("commissionNotice"), 13, 400);
+        m_commissionTitle = WidgetParts::wrapped(frame, QStringLiteral("commissionTitle"), 15, 600);
+        m_commissionNotice =
+            WidgetParts::wrapped(frame, QStringLiteral("commissionNotice"), 13, 400);
         m_commissionNotice->setProperty("orangeNotice", true);
         m_commissionNotice->setMargin(8);
         m_commission = amountField(frame, QStringLiteral("commissionField"), false);
@@ -409,7 +404,8 @@ void TransactionFormScreen::build()
     {
         auto [frame, inner] = card(QStringLiteral("receivedAmountCard"));
         m_receivedCard = frame;
-        m_receivedTitle = label(frame, QStringLiteral("receivedAmountTitle"));
+        m_receivedTitle =
+            WidgetParts::wrapped(frame, QStringLiteral("receivedAmountTitle"), 15, 600);
         auto *row = new QHBoxLayout;
         row->setSpacing(8);
         m_receivedAmount = amountField(frame, QStringLiteral("receivedAmountField"), false);
@@ -431,7 +427,7 @@ void TransactionFormScreen::build()
     // 9. Status.
     {
         auto [frame, inner] = card(QStringLiteral("statusCard"));
-        m_statusTitle = label(frame, QStringLiteral("statusTitle"));
+        m_statusTitle = WidgetParts::wrapped(frame, QStringLiteral("statusTitle"), 15, 600);
         m_status = new QComboBox(frame);
         m_status->setObjectName(QStringLiteral("statusChooser"));
         m_status->setProperty("requiredField", true);
@@ -452,7 +448,7 @@ void TransactionFormScreen::build()
     // 10. Note.
     {
         auto [frame, inner] = card(QStringLiteral("noteCard"));
-        m_noteTitle = label(frame, QStringLiteral("noteTitle"));
+        m_noteTitle = WidgetParts::wrapped(frame, QStringLiteral("noteTitle"), 15, 600);
         m_note = new QPlainTextEdit(frame);
         m_note->setObjectName(QStringLiteral("noteField"));
         m_note->setProperty("optionalField", true);
@@ -469,8 +465,9 @@ void TransactionFormScreen::build()
         auto [legFrame, legInner] = card(QStringLiteral("internalLegNotice"));
         m_legNotice = legFrame;
         legFrame->setProperty("commissionCard", true);
-        m_legTitle = label(legFrame, QStringLiteral("internalLegTitle"), 14, 600);
-        m_legWarning = label(legFrame, QStringLiteral("internalLegWarning"), 13, 400);
+        m_legTitle = WidgetParts::wrapped(legFrame, QStringLiteral("internalLegTitle"), 14, 600);
+        m_legWarning =
+            WidgetParts::wrapped(legFrame, QStringLiteral("internalLegWarning"), 13, 400);
         legInner->addWidget(m_legTitle);
         legInner->addWidget(m_legWarning);
         legFrame->setVisible(m_state->showsLegNotice());
@@ -754,9 +751,9 @@ QCoro::Task<bool> TransactionFormScreen::confirmNegativeSafe()
     dialog->setObjectName(QStringLiteral("negativeSafeDialog"));
     dialog->setWindowTitle(tx.txNegativeSafeTitle());
     auto *column = new QVBoxLayout(dialog);
-    QLabel *title = label(dialog, QStringLiteral("negativeSafeTitle"), 17, 700);
+    QLabel *title = WidgetParts::wrapped(dialog, QStringLiteral("negativeSafeTitle"), 17, 700);
     title->setText(tx.txNegativeSafeTitle());
-    QLabel *message = label(dialog, QStringLiteral("negativeSafeMessage"), 14, 400);
+    QLabel *message = WidgetParts::wrapped(dialog, QStringLiteral("negativeSafeMessage"), 14, 400);
     message->setText(editing() ? tx.txNegativeAfterEdit() : tx.txNegativeSafeMessage());
     auto *buttons = new QDialogButtonBox(dialog);
     QPushButton *back = buttons->addButton(tx.txGoBack(), QDialogButtonBox::RejectRole);

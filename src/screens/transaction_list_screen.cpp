@@ -18,10 +18,10 @@
 #include "utils/theme_style.h"
 #include "utils/transaction_display_text.h"
 #include "widgets/active_locale.h"
+#include "widgets/app_bar.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_message.h"
 #include "widgets/app_theme_applier.h"
-#include "widgets/app_bar.h"
 #include "widgets/back_control.h"
 #include "widgets/bottom_sheet.h"
 #include "widgets/confirmation_dialog.h"
@@ -29,6 +29,7 @@
 #include "widgets/date_filter_sheet.h"
 #include "widgets/dialog_presenter.h"
 #include "widgets/page_stack.h"
+#include "widgets/parts.h"
 #include "widgets/receipt_share_dialog.h"
 #include "widgets/screen_guard.h"
 #include "widgets/start_alignment.h"
@@ -58,6 +59,8 @@
 #include <stdexcept>
 
 namespace {
+
+using WidgetParts::barButton;
 
 TransactionListScreen::ReceiptSharer &receiptSharer()
 {
@@ -256,16 +259,6 @@ public:
         painter->restore();
     }
 };
-
-QToolButton *barButton(QWidget *parent, const QString &name)
-{
-    auto *b = new QToolButton(parent);
-    b->setObjectName(name);
-    b->setAutoRaise(true);
-    b->setCursor(Qt::PointingHandCursor);
-    b->setIconSize(QSize(22, 22));
-    return b;
-}
 
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "widgets/accountant_dashboard_overview.h"
 #include "platform/clock.h"
+#include "widgets/parts.h"
 
 #include "l10n/app_localizations.h"
 #include "l10n/archive_localizations.h"
@@ -33,6 +34,9 @@
 
 namespace {
 
+using WidgetParts::card;
+using WidgetParts::tileText;
+
 const QColor kGreen(0x16, 0xA3, 0x4A);
 const QColor kRed(0xDC, 0x26, 0x26);
 const QColor kAmber(0xD9, 0x77, 0x06);
@@ -46,18 +50,6 @@ bool isDark()
 QColor secondaryText()
 {
     return AppColors::textSecondaryThemed(AppThemeApplier::current().brightness);
-}
-
-QLabel *label(const QString &text, QWidget *parent, int size, int weight, const QColor &colour,
-              bool wrap = false)
-{
-    auto *l = new QLabel(text, parent);
-    l->setFont(themedFont(size, weight));
-    setLabelColour(l, colour);
-    // Inside a button a label would take the button's text role and lose its colour.
-    l->setForegroundRole(QPalette::WindowText);
-    l->setWordWrap(wrap);
-    return l;
 }
 
 // The name of a currency and its amount on one left-to-right line, shrunk to fit, at the start
@@ -275,14 +267,6 @@ protected:
     }
 };
 
-QFrame *card(QWidget *parent, const QString &name)
-{
-    auto *frame = new QFrame(parent);
-    frame->setObjectName(name);
-    frame->setProperty("card", true);
-    return frame;
-}
-
 } // namespace
 
 AccountantDashboardOverview::AccountantDashboardOverview(QWidget *parent) : QWidget(parent)
@@ -498,7 +482,7 @@ void AccountantDashboardOverview::rebuild()
         return combo;
     };
     auto sectionTitle = [&](const QString &t, QWidget *parent) {
-        QLabel *l = label(t, parent, 17, 800, text, true);
+        QLabel *l = tileText(t, parent, 17, 800, text, true);
         StartAlignment::apply(l);
         return l;
     };
@@ -531,9 +515,9 @@ void AccountantDashboardOverview::rebuild()
             auto *sv = new QVBoxLayout(summary);
             sv->setContentsMargins(0, 0, 0, 0);
             sv->setSpacing(0);
-            sv->addWidget(label(l10n.allClients(), summary, 12, 600, secondaryText()));
-            auto *count = label(digits(QString::number(m_inputs.clientCount)), summary, 26, 800,
-                                dark ? QColor(0x93, 0xC5, 0xFD) : kBrand);
+            sv->addWidget(tileText(l10n.allClients(), summary, 12, 600, secondaryText()));
+            auto *count = tileText(digits(QString::number(m_inputs.clientCount)), summary, 26, 800,
+                                   dark ? QColor(0x93, 0xC5, 0xFD) : kBrand);
             count->setObjectName(QStringLiteral("dashboard-client-count"));
             sv->addWidget(count);
             row->addWidget(summary, 0);
@@ -552,17 +536,17 @@ void AccountantDashboardOverview::rebuild()
             h->setContentsMargins(0, 0, 0, 0);
             h->setSpacing(4);
             for (const QString &piece : {date.year, date.month, date.day})
-                h->addWidget(label(piece, part, wide ? 13 : 12, 600, secondaryText()));
+                h->addWidget(tileText(piece, part, wide ? 13 : 12, 600, secondaryText()));
             return part;
         };
         auto *dates = new QWidget(box);
         dates->setObjectName(QStringLiteral("dashboard-greeting-dates"));
         auto *flow = new FlowLayout(8, 4, dates);
-        flow->addWidget(label(AfghanCalendar::localizedWeekDayName(now, localeName), dates,
-                              wide ? 13 : 12, 800, dark ? QColor(0x93, 0xC5, 0xFD) : kBrand));
+        flow->addWidget(tileText(AfghanCalendar::localizedWeekDayName(now, localeName), dates,
+                                 wide ? 13 : 12, 800, dark ? QColor(0x93, 0xC5, 0xFD) : kBrand));
         flow->addWidget(datePart(AfghanCalendar::localizedAfghanDate(now, localeName), dates,
                                  wide ? QString() : QStringLiteral("dashboard-mobile-afghan-date")));
-        flow->addWidget(label(QStringLiteral("•"), dates, 12, 600, secondaryText()));
+        flow->addWidget(tileText(QStringLiteral("•"), dates, 12, 600, secondaryText()));
         flow->addWidget(datePart(AfghanCalendar::localizedGregorianDate(now, localeName), dates,
                                  wide ? QString()
                                       : QStringLiteral("dashboard-mobile-gregorian-date")));
@@ -582,9 +566,10 @@ void AccountantDashboardOverview::rebuild()
             ch->setContentsMargins(0, 0, 0, 0);
             ch->setSpacing(0);
             const QColor blue = dark ? QColor(0x93, 0xC5, 0xFD) : kBrand;
-            ch->addWidget(label(digits(QString::number(m_inputs.clientCount)), count, 14, 800, blue));
-            ch->addWidget(label(QStringLiteral(" :"), count, 14, 800, blue));
-            ch->addWidget(label(tr3("Clients", "مشتریان", "پېرودونکي"), count, 14, 800, blue));
+            ch->addWidget(
+                tileText(digits(QString::number(m_inputs.clientCount)), count, 14, 800, blue));
+            ch->addWidget(tileText(QStringLiteral(" :"), count, 14, 800, blue));
+            ch->addWidget(tileText(tr3("Clients", "مشتریان", "پېرودونکي"), count, 14, 800, blue));
             h->addWidget(count, 0, Qt::AlignTop);
             dates->setLayoutDirection(Qt::RightToLeft);
             h->addWidget(dates, 1);
@@ -603,7 +588,7 @@ void AccountantDashboardOverview::rebuild()
         const DashboardClientCurrencySummary summary =
             m_inputs.ranking.currencySummaries.value(m_heroCurrency);
         auto *header = new QHBoxLayout;
-        QLabel *title = label(core.dashboardNetClientBalance(), panel, 15, 700, Qt::white, true);
+        QLabel *title = tileText(core.dashboardNetClientBalance(), panel, 15, 700, Qt::white, true);
         StartAlignment::apply(title);
         header->addWidget(title, 1);
         header->addWidget(currencyPicker(panel, QStringLiteral("dashboard-hero-currency"),
@@ -622,12 +607,12 @@ void AccountantDashboardOverview::rebuild()
             auto *hv = new QVBoxLayout(w);
             hv->setContentsMargins(0, 0, 0, 0);
             hv->setSpacing(4);
-            QLabel *c = label(caption, w, 13, 700, colour);
+            QLabel *c = tileText(caption, w, 13, 700, colour);
             StartAlignment::apply(c);
             hv->addWidget(c);
             auto *amountLine = new AmountLine(name(m_heroCurrency), format(amount), 11, 18, Qt::white, w);
             hv->addWidget(amountLine);
-            QLabel *s = label(digits(subtitle), w, 11, 500, QColor(255, 255, 255, 200), true);
+            QLabel *s = tileText(digits(subtitle), w, 11, 500, QColor(255, 255, 255, 200), true);
             StartAlignment::apply(s);
             hv->addWidget(s);
             return w;
@@ -657,7 +642,7 @@ void AccountantDashboardOverview::rebuild()
         auto *header = new QHBoxLayout;
         header->setSpacing(10);
         header->addWidget(new SafeIcon(frame));
-        QLabel *title = label(core.dashboardSafeOverview(), frame, 16, 800, text, true);
+        QLabel *title = tileText(core.dashboardSafeOverview(), frame, 16, 800, text, true);
         StartAlignment::apply(title);
         header->addWidget(title, 1);
         header->addWidget(currencyPicker(frame, QStringLiteral("dashboard-safe-currency"),
@@ -668,8 +653,8 @@ void AccountantDashboardOverview::rebuild()
         balance->setObjectName(QStringLiteral("dashboard-safe-balance"));
         auto *bv = new QVBoxLayout(balance);
         bv->setContentsMargins(16, 14, 16, 14);
-        QLabel *caption = label(core.dashboardSafeCurrentBalance(), balance, 13, 600,
-                                QColor(255, 255, 255, 220), true);
+        QLabel *caption = tileText(core.dashboardSafeCurrentBalance(), balance, 13, 600,
+                                   QColor(255, 255, 255, 220), true);
         StartAlignment::apply(caption);
         bv->addWidget(caption);
         bv->addWidget(new AmountLine(name(m_safeCurrency),
@@ -694,7 +679,7 @@ void AccountantDashboardOverview::rebuild()
                                                               : DashboardIcon::arrowDownStart;
             // Mirrored arrows keep "down to the start" and "up to the end" in both directions.
             top->addWidget(iconLabel(drawn, 18, colour, tile));
-            QLabel *l = label(caption, tile, 12, 600, text, true);
+            QLabel *l = tileText(caption, tile, 12, 600, text, true);
             l->setMaximumHeight(QFontMetrics(l->font()).lineSpacing() * 2 + 2);
             StartAlignment::apply(l);
             top->addWidget(l, 1);
@@ -744,10 +729,10 @@ void AccountantDashboardOverview::rebuild()
             connect(tile, &QAbstractButton::clicked, tile, [tile] { tile->fire(); });
         }
         const QString number = digits(QString::number(value));
-        QLabel *valueLabel = label(number, tile, compact ? 20 : 24, 800, colour);
+        QLabel *valueLabel = tileText(number, tile, compact ? 20 : 24, 800, colour);
         valueLabel->setObjectName(key + QStringLiteral("-value"));
         // The caption names the figure: it wraps rather than lose its last words.
-        QLabel *captionLabel = label(caption, tile, 12, 600, secondaryText(), true);
+        QLabel *captionLabel = tileText(caption, tile, 12, 600, secondaryText(), true);
         for (QLabel *l : {valueLabel, captionLabel}) {
             l->setAttribute(Qt::WA_TransparentForMouseEvents);
             StartAlignment::apply(l);
@@ -841,7 +826,7 @@ void AccountantDashboardOverview::rebuild()
             tv->addWidget(iconLabel(action.icon, 24, dark ? QColor(0x93, 0xC5, 0xFD) : kBrand, tile,
                                     withOpacity(kBrand, dark ? 0.25 : 0.10), 48),
                           0, Qt::AlignHCenter);
-            QLabel *caption = label(action.caption, tile, 13, 700, text, true);
+            QLabel *caption = tileText(action.caption, tile, 13, 700, text, true);
             caption->setAlignment(Qt::AlignCenter);
             caption->setAttribute(Qt::WA_TransparentForMouseEvents);
             caption->setMaximumHeight(QFontMetrics(caption->font()).lineSpacing() * 2 + 2);
@@ -884,10 +869,10 @@ void AccountantDashboardOverview::rebuild()
             QTimer::singleShot(0, this, [this, creditors] { setShowCreditors(creditors); });
         });
         header->addWidget(mode);
-        QLabel *title = label(core.dashboardHighest() + QLatin1Char(' ') +
-                                  (m_showCreditors ? core.dashboardCreditorsPlural()
-                                                   : core.dashboardDebtorsPlural()),
-                              headerHost, 16, 800, text, true);
+        QLabel *title = tileText(
+            core.dashboardHighest() + QLatin1Char(' ') +
+                (m_showCreditors ? core.dashboardCreditorsPlural() : core.dashboardDebtorsPlural()),
+            headerHost, 16, 800, text, true);
         title->setObjectName(QStringLiteral("dashboard-ranking-title"));
         title->setLayoutDirection(layoutDirection());
         StartAlignment::apply(title);
@@ -897,7 +882,8 @@ void AccountantDashboardOverview::rebuild()
             m_showCreditors ? m_inputs.ranking.creditorsByCurrency : m_inputs.ranking.debtorsByCurrency,
             limit);
         if (entries.isEmpty()) {
-            QLabel *empty = label(core.dashboardNoRankedClients(), frame, 13, 500, secondaryText(), true);
+            QLabel *empty =
+                tileText(core.dashboardNoRankedClients(), frame, 13, 500, secondaryText(), true);
             empty->setObjectName(QStringLiteral("dashboard-ranking-empty"));
             empty->setAlignment(Qt::AlignCenter);
             empty->setContentsMargins(0, 16, 0, 16);
@@ -913,13 +899,13 @@ void AccountantDashboardOverview::rebuild()
             auto *h = new QHBoxLayout(row);
             h->setContentsMargins(0, 8, 0, 8);
             h->setSpacing(12);
-            QLabel *position = label(digits(QString::number(i + 1)), row, 13, 800, colour);
+            QLabel *position = tileText(digits(QString::number(i + 1)), row, 13, 800, colour);
             position->setFixedSize(30, 30);
             position->setAlignment(Qt::AlignCenter);
             position->setStyleSheet(QStringLiteral("background: %1; border-radius: 8px;")
                                         .arg(cssColor(withOpacity(colour, 0.12))));
             h->addWidget(position);
-            QLabel *who = label(entry.fullName, row, 14, 700, text);
+            QLabel *who = tileText(entry.fullName, row, 14, 700, text);
             who->setObjectName(QStringLiteral("dashboard-ranking-name"));
             who->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
             who->setMinimumWidth(30);
@@ -958,7 +944,8 @@ void AccountantDashboardOverview::rebuild()
         v->addWidget(sectionTitle(l10n.recentTransactions(), frame));
         const QList<Transaction> &list = m_inputs.recentTransactions;
         if (list.isEmpty()) {
-            QLabel *empty = label(l10n.noTransactionsFound(), frame, 13, 500, secondaryText(), true);
+            QLabel *empty =
+                tileText(l10n.noTransactionsFound(), frame, 13, 500, secondaryText(), true);
             empty->setObjectName(QStringLiteral("dashboard-recent-empty"));
             empty->setAlignment(Qt::AlignCenter);
             empty->setContentsMargins(0, 16, 0, 16);
@@ -980,7 +967,7 @@ void AccountantDashboardOverview::rebuild()
             };
             auto *header = new QWidget(frame);
             auto head = [&](const QString &t, Qt::Alignment align) {
-                QLabel *l = label(t, header, 11, 800, secondaryText());
+                QLabel *l = tileText(t, header, 11, 800, secondaryText());
                 l->setAlignment(align | Qt::AlignVCenter);
                 return l;
             };
@@ -997,17 +984,19 @@ void AccountantDashboardOverview::rebuild()
                 row->setStyleSheet(QStringLiteral("QFrame#%1 { border: none; border-bottom: 1px solid %2; }")
                                        .arg(row->objectName(),
                                             cssColor(AppColors::borderThemed(theme.brightness))));
-                QLabel *position = label(digits(QString::number(i + 1)), row, 12, 800, colour);
+                QLabel *position = tileText(digits(QString::number(i + 1)), row, 12, 800, colour);
                 position->setFixedHeight(30);
                 position->setAlignment(Qt::AlignCenter);
                 position->setStyleSheet(QStringLiteral("background: %1; border-radius: 8px;")
                                             .arg(cssColor(withOpacity(colour, 0.12))));
-                QLabel *who = label(tx.senderName, row, 13, 700, text);
+                QLabel *who = tileText(tx.senderName, row, 13, 700, text);
                 StartAlignment::apply(who);
-                QLabel *date = label(AfghanCalendar::toAfghanDate(tx.dateTime), row, 11, 500, secondaryText());
+                QLabel *date = tileText(AfghanCalendar::toAfghanDate(tx.dateTime), row, 11, 500,
+                                        secondaryText());
                 date->setObjectName(QStringLiteral("dashboard-recent-date"));
                 StartAlignment::apply(date);
-                QLabel *badge = label(deposit ? l10n.deposit() : l10n.withdrawal(), row, 11, 800, colour);
+                QLabel *badge =
+                    tileText(deposit ? l10n.deposit() : l10n.withdrawal(), row, 11, 800, colour);
                 badge->setAlignment(Qt::AlignCenter);
                 badge->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px; padding: 2px 6px;")
                                          .arg(cssColor(withOpacity(colour, 0.12))));
