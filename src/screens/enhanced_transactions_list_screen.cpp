@@ -45,6 +45,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QSet>
 #include <QStackedLayout>
 #include <QStyledItemDelegate>
 #include <QToolButton>
@@ -81,12 +82,6 @@ QString textOf(const QVariantMap &row, const char *key)
     return v.isNull() || !v.isValid() ? QString() : v.toString();
 }
 
-bool incoming(const QVariantMap &row)
-{
-    const QString type = textOf(row, "type");
-    return type == QStringLiteral("رسید") || type == QStringLiteral("واریز");
-}
-
 const QStringList &currencyOrder()
 {
     static const QStringList order{QStringLiteral("Rial"),   QStringLiteral("ChequeToman"),
@@ -119,7 +114,10 @@ public:
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override
     {
-        const QVariantMap row = index.data(StatementRowModel::RowRole).toMap();
+        const auto *model = qobject_cast<const StatementRowModel *>(index.model());
+        if (!model)
+            return;
+        const StatementRow &row = model->at(index.row());
         const AppLocalizations l10n = catalogueOf(option.widget);
         const ClientReportLocalizations texts = l10n.clientReport();
         const AppTheme &theme = AppThemeApplier::current();
@@ -128,7 +126,7 @@ public:
         painter->setRenderHint(QPainter::Antialiasing);
         painter->setLayoutDirection(dir);
         const QRect card = cardRect(option.rect);
-        const bool pending = textOf(row, "status") == ClientStatement::pendingText();
+        const bool pending = row.status == ClientStatement::pendingText();
         QColor fill = theme.card.colour.isValid() ? theme.card.colour : theme.scheme.surface;
         if (pending) {
             // Orange, one part in ten over the card colour.
@@ -145,7 +143,7 @@ public:
             painter->drawRoundedRect(QRectF(card).adjusted(1, 1, -1, -1), 12, 12);
         }
 
-        const bool in = incoming(row);
+        const bool in = row.isIncoming();
         const QColor direction = in ? kGreen : kRed;
         const QRect badge =
             QStyle::visualRect(dir, card, QRect(card.left() + 10, card.top() + 10, 32, 32));
@@ -163,9 +161,9 @@ public:
         const QColor secondary = AppColors::textSecondaryThemed(theme.brightness);
 
         // First line: the amount, then the chips below it (narrow cards have no room beside).
-        const QString amount = fix(ClientStatement::listFormatCurrency(row.value("amount")) +
+        const QString amount = fix(ClientStatement::listFormatCurrency(row.amount) +
                                    QLatin1Char(' ') +
-                                   ClientStatement::listLocalizedCurrency(textOf(row, "currency"), l10n));
+                                   ClientStatement::listLocalizedCurrency(row.currency, l10n));
         QFont amountFont = themedFont(15, 700);
         painter->setFont(amountFont);
         painter->setPen(direction);
@@ -188,11 +186,11 @@ public:
             painter->drawText(r, Qt::AlignCenter, label);
             x += w + 6;
         };
-        chip(ClientStatement::listTypeText(textOf(row, "type"), l10n), direction);
-        QColor statusColour = row.value("status_color").value<QColor>();
+        chip(ClientStatement::listTypeText(row.type, l10n), direction);
+        QColor statusColour = row.statusColour;
         if (!statusColour.isValid())
             statusColour = kOrange;
-        chip(ClientStatement::listStatusText(textOf(row, "status"), l10n), statusColour);
+        chip(ClientStatement::listStatusText(row.status, l10n), statusColour);
 
         int y = textArea.top() + 56;
         QFont body = themedFont(13, 400);
@@ -205,19 +203,19 @@ public:
                               QFontMetrics(body).elidedText(joined, Qt::ElideRight, r.width()));
             y += 20;
         };
-        line(texts.senderLabel(), textOf(row, "sender_name"), text);
-        line(texts.receiverLabel(), textOf(row, "receiver_name"), text);
-        const QVariant receiverAmount = row.value(QStringLiteral("receiver_amount"));
+        line(texts.senderLabel(), row.senderName, text);
+        line(texts.receiverLabel(), row.receiverName, text);
+        const QVariant &receiverAmount = row.receiverAmount;
         if (receiverAmount.isValid() && !receiverAmount.isNull()) {
             QString value = ClientStatement::listFormatCurrency(receiverAmount);
             const QString currency =
-                ClientStatement::listCurrencyText(textOf(row, "receiver_currency"), l10n);
+                ClientStatement::listCurrencyText(row.receiverCurrency, l10n);
             if (!currency.isEmpty())
                 value += QLatin1Char(' ') + currency;
             line(texts.receiverAmountLabel(), value, text);
         }
-        line(texts.dateLabel(), textOf(row, "date"), secondary);
-        line(texts.noteLabel(), textOf(row, "note").replace(QLatin1Char('\n'), QLatin1Char(' ')),
+        line(texts.dateLabel(), row.date, secondary);
+        line(texts.noteLabel(), QString(row.note).replace(QLatin1Char('\n'), QLatin1Char(' ')),
              secondary);
 
         const QRect menu = QStyle::visualRect(
@@ -237,29 +235,95 @@ std::optional<QDate> dayOf(const std::optional<QDateTime> &value)
 
 } // namespace
 
-void StatementRowModel::setRows(QList<QVariantMap> rows)
+StatementRow StatementRow::fromMap(const QVariantMap &row)
 {
-    beginResetModel();
-    m_rows = std::move(rows);
-    endResetModel();
+    StatementRow r;
+    r.id = textOf(row, "id");
+    r.type = textOf(row, "type");
+    r.status = textOf(row, "status");
+    r.statusColour = row.value(QStringLiteral("status_color")).value<QColor>();
+    r.amount = row.value(QStringLiteral("amount"));
+    r.currency = textOf(row, "currency");
+    r.senderName = textOf(row, "sender_name");
+    r.receiverName = textOf(row, "receiver_name");
+    r.receiverAmount = row.value(QStringLiteral("receiver_amount"));
+    r.receiverCurrency = textOf(row, "receiver_currency");
+    r.date = textOf(row, "date");
+    r.note = textOf(row, "note");
+    return r;
+}
+
+bool StatementRow::isIncoming() const
+{
+    return type == QStringLiteral("رسید") || type == QStringLiteral("واریز");
+}
+
+void StatementRowModel::setRows(const QList<QVariantMap> &rows)
+{
+    QList<StatementRow> fresh;
+    fresh.reserve(rows.size());
+    for (const QVariantMap &row : rows)
+        fresh.append(StatementRow::fromMap(row));
+
+    QSet<QString> ids;
+    for (const StatementRow &row : fresh)
+        ids.insert(row.id);
+    // In place only when the new set is the shown rows that stay, in their order, then rows
+    // after them: a delete, a narrower filter, a changed row, a longer list.
+    bool inPlace = ids.size() == fresh.size() && !m_rows.isEmpty();
+    qsizetype staying = 0;
+    for (const StatementRow &row : std::as_const(m_rows)) {
+        if (!inPlace)
+            break;
+        if (!ids.contains(row.id))
+            continue;
+        inPlace = staying < fresh.size() && fresh.at(staying).id == row.id;
+        ++staying;
+    }
+    if (!inPlace || staying == 0) {
+        beginResetModel();
+        m_rows = std::move(fresh);
+        endResetModel();
+        return;
+    }
+    // Rows that went, from the end so the earlier positions stay valid.
+    for (qsizetype i = m_rows.size() - 1; i >= 0; --i) {
+        if (ids.contains(m_rows.at(i).id))
+            continue;
+        beginRemoveRows({}, int(i), int(i));
+        m_rows.removeAt(i);
+        endRemoveRows();
+    }
+    // Now m_rows is the first m_rows.size() of fresh by id.
+    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+        if (m_rows.at(i) == fresh.at(i))
+            continue;
+        m_rows[i] = fresh.at(i);
+        const QModelIndex changed = index(int(i));
+        Q_EMIT dataChanged(changed, changed);
+    }
+    if (fresh.size() > m_rows.size()) {
+        beginInsertRows({}, int(m_rows.size()), int(fresh.size() - 1));
+        m_rows.append(fresh.mid(m_rows.size()));
+        endInsertRows();
+    }
 }
 
 int StatementRowModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : m_rows.size();
+    return parent.isValid() ? 0 : int(m_rows.size());
 }
 
 QVariant StatementRowModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_rows.size())
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
-    const QVariantMap &row = m_rows.at(index.row());
-    if (role == RowRole)
-        return row;
+    const StatementRow &row = m_rows.at(index.row());
+    if (role == RowIdRole)
+        return row.id;
     if (role == Qt::AccessibleTextRole || role == Qt::DisplayRole)
-        return textOf(row, "sender_name") + QLatin1Char(' ') +
-               ClientStatement::listFormatCurrency(row.value(QStringLiteral("amount"))) +
-               QLatin1Char(' ') + textOf(row, "currency");
+        return row.senderName + QLatin1Char(' ') + ClientStatement::listFormatCurrency(row.amount) +
+               QLatin1Char(' ') + row.currency;
     return {};
 }
 
@@ -479,7 +543,8 @@ void EnhancedTransactionsListScreen::showRowMenu(const QModelIndex &index, const
 {
     if (!index.isValid())
         return;
-    const QVariantMap row = index.data(StatementRowModel::RowRole).toMap();
+    // The model shows m_visibleRows in their order; the actions take the statement's own row.
+    const QVariantMap row = m_visibleRows.value(index.row());
     const AppLocalizations l10n = catalogueOf(this);
     QMenu menu(this);
     menu.setObjectName(QStringLiteral("statementRowMenu"));

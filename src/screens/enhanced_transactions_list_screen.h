@@ -6,9 +6,11 @@
 #include "documents/receipt_image_service.h"
 
 #include <QAbstractListModel>
+#include <QColor>
 #include <QDateTime>
 #include <QPointer>
 #include <QVariantMap>
+#include <QVariant>
 #include <QWidget>
 #include <qcoro/qcorotask.h>
 
@@ -40,20 +42,45 @@ struct StatementListArguments
     std::function<void()> onStatementChanged;
 };
 
-// The visible statement rows; the delegate reads each row's map.
+// One statement row as the list shows it, read once when the row arrives.
+struct StatementRow
+{
+    QString id;
+    QString type;
+    QString status;
+    QColor statusColour;
+    // As the statement gives them: a number or a text, formatted for the list when painted.
+    QVariant amount;
+    QString currency;
+    QString senderName;
+    QString receiverName;
+    QVariant receiverAmount;
+    QString receiverCurrency;
+    QString date;
+    QString note;
+
+    static StatementRow fromMap(const QVariantMap &row);
+    // A receipt or a deposit: money that came in.
+    bool isIncoming() const;
+    bool operator==(const StatementRow &) const = default;
+};
+
+// The visible statement rows. A new set that keeps the shown rows' ids only changes, appends or
+// removes rows, so the scroll position and the current row stay; other sets reset the list.
 class StatementRowModel : public QAbstractListModel
 {
     Q_OBJECT
 public:
-    static constexpr int RowRole = Qt::UserRole + 1;
+    enum Role { RowIdRole = Qt::UserRole + 1 };
     using QAbstractListModel::QAbstractListModel;
-    void setRows(QList<QVariantMap> rows);
-    const QList<QVariantMap> &rows() const { return m_rows; }
+    void setRows(const QList<QVariantMap> &rows);
+    const QList<StatementRow> &rows() const { return m_rows; }
+    const StatementRow &at(int row) const { return m_rows.at(row); }
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
 
 private:
-    QList<QVariantMap> m_rows;
+    QList<StatementRow> m_rows;
 };
 
 class EnhancedTransactionsListScreen : public QWidget
