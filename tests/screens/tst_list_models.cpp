@@ -15,13 +15,14 @@
 #include <QPersistentModelIndex>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimeZone>
 
 #include <functional>
 #include <memory>
 
 namespace {
 
-const QDateTime kStart(QDate(2026, 3, 1), QTime(8, 0), QTimeZone::UTC);
+const QDateTime kStart(QDate(2026, 3, 1), QTime(8, 0), Qt::UTC);
 
 // One model and how its page hands it rows: ids in order, a title that tells versions apart.
 struct Harness
