@@ -1,4 +1,5 @@
 #include "screens/client_dashboard_screen.h"
+#include "widgets/parts.h"
 
 #include "config/support_contacts.h"
 #include "documents/client_statement.h"
@@ -51,6 +52,10 @@
 
 namespace {
 
+using WidgetParts::barButton;
+using WidgetParts::card;
+using WidgetParts::wrapped;
+
 const QColor kGreen = QColor::fromRgba(0xFF10B981);
 const QColor kRed = QColor::fromRgba(0xFFEF4444);
 const QColor kOrange = QColor::fromRgba(0xFFFF9800);
@@ -72,34 +77,6 @@ QString digits(const QString &text, const QString &localeName)
 {
     return localeName.startsWith(QLatin1String("en")) ? text
                                                       : PersianNumberUtils::toPersianDigits(text);
-}
-
-QToolButton *barButton(QWidget *parent, const QString &name)
-{
-    auto *b = new QToolButton(parent);
-    b->setObjectName(name);
-    b->setAutoRaise(true);
-    b->setCursor(Qt::PointingHandCursor);
-    b->setIconSize(QSize(22, 22));
-    return b;
-}
-
-QLabel *wrapped(QWidget *parent, const QString &name, int size = 14, int weight = 400)
-{
-    auto *l = new QLabel(parent);
-    l->setObjectName(name);
-    l->setWordWrap(true);
-    l->setFont(themedFont(size, weight));
-    StartAlignment::apply(l);
-    return l;
-}
-
-QFrame *card(QWidget *parent, const QString &name)
-{
-    auto *f = new QFrame(parent);
-    f->setObjectName(name);
-    f->setProperty("card", true);
-    return f;
 }
 
 } // namespace

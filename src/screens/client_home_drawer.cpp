@@ -1,4 +1,5 @@
 #include "screens/client_home_drawer.h"
+#include "widgets/parts.h"
 
 #include "l10n/app_localizations.h"
 #include "l10n/core_localizations.h"
@@ -18,18 +19,10 @@
 
 namespace {
 
+using WidgetParts::wrapped;
+
 const QColor kRed = QColor::fromRgba(0xFFEF4444);
 const QColor kOrange = QColor::fromRgba(0xFFFF9800);
-
-QLabel *wrapped(QWidget *parent, const QString &name, int size, int weight = 400)
-{
-    auto *l = new QLabel(parent);
-    l->setObjectName(name);
-    l->setWordWrap(true);
-    l->setFont(themedFont(size, weight));
-    StartAlignment::apply(l);
-    return l;
-}
 
 QPushButton *drawerEntry(QWidget *parent, const QString &name)
 {

@@ -1,4 +1,5 @@
 #include "screens/client_transactions_list_screen.h"
+#include "widgets/parts.h"
 
 #include "documents/client_report_pdf.h"
 #include "documents/client_statement.h"
@@ -35,6 +36,9 @@
 
 namespace {
 
+using WidgetParts::barButton;
+using WidgetParts::wrapped;
+
 QString fix(const QString &text)
 {
     return ListTextHelpers::fixPersianText(text);
@@ -44,26 +48,6 @@ QString textOf(const QVariantMap &map, const char *key)
 {
     const QVariant v = map.value(QLatin1String(key));
     return v.isNull() || !v.isValid() ? QString() : v.toString();
-}
-
-QToolButton *barButton(QWidget *parent, const QString &name)
-{
-    auto *b = new QToolButton(parent);
-    b->setObjectName(name);
-    b->setAutoRaise(true);
-    b->setCursor(Qt::PointingHandCursor);
-    b->setIconSize(QSize(22, 22));
-    return b;
-}
-
-QLabel *wrapped(QWidget *parent, const QString &name, int size = 14, int weight = 400)
-{
-    auto *l = new QLabel(parent);
-    l->setObjectName(name);
-    l->setWordWrap(true);
-    l->setFont(themedFont(size, weight));
-    StartAlignment::apply(l);
-    return l;
 }
 
 } // namespace

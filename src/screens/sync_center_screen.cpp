@@ -1,4 +1,5 @@
 #include "screens/sync_center_screen.h"
+#include "widgets/parts.h"
 
 #include "l10n/app_localizations.h"
 #include "l10n/e2ee_client_localizations.h"
@@ -36,26 +37,10 @@
 
 namespace {
 
-QLabel *text(const QString &value, int size, int weight, const QColor &colour, QWidget *parent,
-             const QString &name = {})
+// Narrows with the page below its longest word.
+WidgetParts::TextLook narrowable(int size, int weight, const QColor &colour)
 {
-    auto *label = new QLabel(value, parent);
-    if (!name.isEmpty())
-        label->setObjectName(name);
-    label->setWordWrap(true);
-    label->setFont(themedFont(size, weight));
-    setLabelColour(label, colour);
-    label->setMinimumWidth(1);
-    StartAlignment::apply(label);
-    return label;
-}
-
-QFrame *card(const QString &name, QWidget *parent)
-{
-    auto *frame = new QFrame(parent);
-    frame->setObjectName(name);
-    frame->setProperty("card", true);
-    return frame;
+    return {.size = size, .weight = weight, .colour = colour, .narrowable = true};
 }
 
 // The application's one form of a moment, in the screen's language (not the computer's
@@ -171,8 +156,9 @@ void SyncCenterScreen::rebuildContent()
         return;
     }
     if (m_holder->loadError()) {
-        column->addWidget(text(l10n.syncFailureGeneric(), 15, 600, theme.scheme.error, page,
-                               QStringLiteral("sync-center-load-error")));
+        column->addWidget(WidgetParts::label(l10n.syncFailureGeneric(), page,
+                                             narrowable(15, 600, theme.scheme.error),
+                                             QStringLiteral("sync-center-load-error")));
     }
     const SyncV2Status &status = m_holder->status();
     const SyncV2ConsentState state = status.state();
@@ -180,34 +166,41 @@ void SyncCenterScreen::rebuildContent()
     // The workspace sync with the service comes first and says that the ledger leaves the
     // device; every text under the heading after it is about the encrypted synchronisation
     // alone, which is switched off, and none of them says the ledger is not sent.
-    QFrame *service = card(QStringLiteral("service-sync-card"), page);
+    QFrame *service = WidgetParts::card(page, QStringLiteral("service-sync-card"));
     auto *serviceColumn = new QVBoxLayout(service);
     serviceColumn->setContentsMargins(14, 12, 14, 12);
-    serviceColumn->addWidget(text(l10n.syncServiceTitle(), 15, 700, theme.scheme.onSurface,
-                                  service, QStringLiteral("service-sync-title")));
-    serviceColumn->addWidget(text(l10n.syncServiceDescription(), 13, 400, theme.scheme.onSurface,
-                                  service, QStringLiteral("service-sync-description")));
+    serviceColumn->addWidget(WidgetParts::label(l10n.syncServiceTitle(), service,
+                                                narrowable(15, 700, theme.scheme.onSurface),
+                                                QStringLiteral("service-sync-title")));
+    serviceColumn->addWidget(WidgetParts::label(l10n.syncServiceDescription(), service,
+                                                narrowable(13, 400, theme.scheme.onSurface),
+                                                QStringLiteral("service-sync-description")));
     auto *lastRow = new QHBoxLayout;
-    lastRow->addWidget(text(l10n.syncServiceLast(), 13, 600, theme.scheme.onSurface, service), 1);
+    lastRow->addWidget(WidgetParts::label(l10n.syncServiceLast(), service,
+                                          narrowable(13, 600, theme.scheme.onSurface)),
+                       1);
     const std::optional<QDateTime> &lastServiceSync = m_holder->lastServiceSync();
-    lastRow->addWidget(text(lastServiceSync ? formatDateTime(*lastServiceSync, locale())
-                                            : l10n.syncServiceNever(),
-                            13, 400, theme.scheme.onSurface, service,
-                            QStringLiteral("service-sync-last")),
+    lastRow->addWidget(WidgetParts::label(lastServiceSync
+                                              ? formatDateTime(*lastServiceSync, locale())
+                                              : l10n.syncServiceNever(),
+                                          service, narrowable(13, 400, theme.scheme.onSurface),
+                                          QStringLiteral("service-sync-last")),
                        1);
     serviceColumn->addLayout(lastRow);
     // Pulled changes the ledger could not hold: set aside, each with its entity, reason and
     // the moment (Kabul time) it was first set aside.
     if (m_holder->setAsideCount() > 0) {
-        serviceColumn->addWidget(text(l10n.localDigits(l10n.syncSetAsideTitle(m_holder->setAsideCount())), 13, 600,
-                                      theme.scheme.error, service,
-                                      QStringLiteral("service-sync-set-aside-title")));
+        serviceColumn->addWidget(
+            WidgetParts::label(l10n.localDigits(l10n.syncSetAsideTitle(m_holder->setAsideCount())),
+                               service, narrowable(13, 600, theme.scheme.error),
+                               QStringLiteral("service-sync-set-aside-title")));
         for (const SyncSetAsideOperation &op : m_holder->setAside()) {
             const QString when = formatDateTime(op.setAsideAt, locale());
-            QLabel *row = text(op.entity + QLatin1Char(' ') + op.entityId + QLatin1Char('\n') +
-                                   op.reason + QLatin1Char('\n') + when,
-                               12, 400, secondary, service,
-                               QStringLiteral("service-sync-set-aside-row"));
+            QLabel *row =
+                WidgetParts::label(op.entity + QLatin1Char(' ') + op.entityId + QLatin1Char('\n') +
+                                       op.reason + QLatin1Char('\n') + when,
+                                   service, narrowable(12, 400, secondary),
+                                   QStringLiteral("service-sync-set-aside-row"));
             row->setTextInteractionFlags(Qt::TextSelectableByMouse);
             serviceColumn->addWidget(row);
         }
@@ -215,7 +208,7 @@ void SyncCenterScreen::rebuildContent()
     column->addWidget(service);
 
     // Queue counts: the outbox of that sync.
-    QFrame *queue = card(QStringLiteral("sync-queue-card"), page);
+    QFrame *queue = WidgetParts::card(page, QStringLiteral("sync-queue-card"));
     auto *queueRow = new QHBoxLayout(queue);
     queueRow->setContentsMargins(8, 12, 8, 12);
     const QList<std::tuple<QString, qint64, AppIcon, QString>> metrics{
@@ -252,8 +245,9 @@ void SyncCenterScreen::rebuildContent()
 
     // The encrypted synchronisation: its own heading over its banner, progress, details,
     // actions and notice.
-    auto *encryptedHeading = text(l10n.syncEncryptedHeading(), 16, 700, theme.scheme.onSurface,
-                                  page, QStringLiteral("e2ee-sync-heading"));
+    auto *encryptedHeading = WidgetParts::label(l10n.syncEncryptedHeading(), page,
+                                                narrowable(16, 700, theme.scheme.onSurface),
+                                                QStringLiteral("e2ee-sync-heading"));
     encryptedHeading->setContentsMargins(0, 12, 0, 0);
     column->addWidget(encryptedHeading);
 
@@ -294,7 +288,7 @@ void SyncCenterScreen::rebuildContent()
     title = l10n.syncEncryptedStateTitle(title);
     const bool isError = state == SyncV2ConsentState::error;
     const QColor accent = isError ? theme.scheme.error : theme.scheme.primary;
-    QFrame *banner = card(QStringLiteral("sync-status-banner"), page);
+    QFrame *banner = WidgetParts::card(page, QStringLiteral("sync-status-banner"));
     banner->setAccessibleName(l10n.status() + QStringLiteral(": ") + title);
     banner->setStyleSheet(QStringLiteral("QFrame#sync-status-banner { background: %1; border: 1px "
                                          "solid %2; border-radius: 14px; }")
@@ -308,10 +302,12 @@ void SyncCenterScreen::rebuildContent()
     bannerIcon->setScaledContents(true);
     bannerRow->addWidget(bannerIcon, 0, Qt::AlignTop);
     auto *bannerTexts = new QVBoxLayout;
-    bannerTexts->addWidget(text(title, 16, 700, theme.scheme.onSurface, banner,
-                                QStringLiteral("sync-status-title")));
-    bannerTexts->addWidget(text(description, 13, 400, theme.scheme.onSurface, banner,
-                                QStringLiteral("sync-status-description")));
+    bannerTexts->addWidget(WidgetParts::label(title, banner,
+                                              narrowable(16, 700, theme.scheme.onSurface),
+                                              QStringLiteral("sync-status-title")));
+    bannerTexts->addWidget(WidgetParts::label(description, banner,
+                                              narrowable(13, 400, theme.scheme.onSurface),
+                                              QStringLiteral("sync-status-description")));
     if (isError && status.failureCode()) {
         const QString code = *status.failureCode();
         const QString message = code == QLatin1String("enable_failed") ? l10n.syncFailureEnable()
@@ -319,27 +315,30 @@ void SyncCenterScreen::rebuildContent()
                                 : code == QLatin1String("setup_interrupted")
                                     ? l10n.syncFailureSetupInterrupted()
                                     : l10n.syncFailureGeneric();
-        bannerTexts->addWidget(text(message, 13, 600, theme.scheme.error, banner,
-                                    QStringLiteral("sync-status-failure")));
+        bannerTexts->addWidget(WidgetParts::label(message, banner,
+                                                  narrowable(13, 600, theme.scheme.error),
+                                                  QStringLiteral("sync-status-failure")));
     }
     if (status.retryAt())
-        bannerTexts->addWidget(text(l10n.syncRetryScheduled(formatDateTime(*status.retryAt(), locale())),
-                                    12, 400, secondary, banner, QStringLiteral("sync-status-retry")));
+        bannerTexts->addWidget(WidgetParts::label(
+            l10n.syncRetryScheduled(formatDateTime(*status.retryAt(), locale())), banner,
+            narrowable(12, 400, secondary), QStringLiteral("sync-status-retry")));
     bannerRow->addLayout(bannerTexts, 1);
     column->addWidget(banner);
 
     // 2. Transfer progress.
     const SyncV2Activity activity = m_holder->activity();
-    QFrame *progress = card(QStringLiteral("sync-progress-card"), page);
+    QFrame *progress = WidgetParts::card(page, QStringLiteral("sync-progress-card"));
     auto *progressColumn = new QVBoxLayout(progress);
     progressColumn->setContentsMargins(14, 12, 14, 14);
-    progressColumn->addWidget(text(activity == SyncV2Activity::none ? l10n.syncProgress()
-                                                                    : l10n.syncInProgress(),
-                                   15, 700, theme.scheme.onSurface, progress));
+    progressColumn->addWidget(WidgetParts::label(
+        activity == SyncV2Activity::none ? l10n.syncProgress() : l10n.syncInProgress(), progress,
+        narrowable(15, 700, theme.scheme.onSurface)));
     const auto progressRow = [&](const QString &label, double value, bool moving,
                                  const QString &name) {
         auto *row = new QHBoxLayout;
-        row->addWidget(text(label, 13, 500, theme.scheme.onSurface, progress), 1);
+        row->addWidget(
+            WidgetParts::label(label, progress, narrowable(13, 500, theme.scheme.onSurface)), 1);
         auto *percent = new QLabel(l10n.localDigits(QString::number(qRound(value * 100)) + QStringLiteral("%")),
                                    progress);
         percent->setObjectName(name + QStringLiteral("-percent"));
@@ -368,14 +367,15 @@ void SyncCenterScreen::rebuildContent()
     column->addWidget(progress);
 
     // 3. Details.
-    QFrame *details = card(QStringLiteral("sync-details-card"), page);
+    QFrame *details = WidgetParts::card(page, QStringLiteral("sync-details-card"));
     auto *detailsColumn = new QVBoxLayout(details);
     detailsColumn->setContentsMargins(14, 12, 14, 12);
     const auto detail = [&](const QString &label, const QString &value, const QColor &colour,
                             const QString &name) {
         auto *row = new QHBoxLayout;
-        row->addWidget(text(label, 13, 600, theme.scheme.onSurface, details), 1);
-        row->addWidget(text(value, 13, 400, colour, details, name), 1);
+        row->addWidget(
+            WidgetParts::label(label, details, narrowable(13, 600, theme.scheme.onSurface)), 1);
+        row->addWidget(WidgetParts::label(value, details, narrowable(13, 400, colour), name), 1);
         detailsColumn->addLayout(row);
     };
     detail(l10n.syncLastSuccessful(),
@@ -455,7 +455,7 @@ void SyncCenterScreen::rebuildContent()
     }
 
     // 5. The notice.
-    QFrame *notice = card(QStringLiteral("sync-unavailable-notice"), page);
+    QFrame *notice = WidgetParts::card(page, QStringLiteral("sync-unavailable-notice"));
     auto *noticeRow = new QHBoxLayout(notice);
     noticeRow->setContentsMargins(14, 12, 14, 12);
     auto *info = new QLabel(notice);
@@ -463,7 +463,9 @@ void SyncCenterScreen::rebuildContent()
     info->setFixedSize(22, 22);
     info->setScaledContents(true);
     noticeRow->addWidget(info, 0, Qt::AlignTop);
-    noticeRow->addWidget(text(l10n.syncUnavailable(), 13, 400, theme.scheme.onSurface, notice), 1);
+    noticeRow->addWidget(WidgetParts::label(l10n.syncUnavailable(), notice,
+                                            narrowable(13, 400, theme.scheme.onSurface)),
+                         1);
     column->addWidget(notice);
 
     // 6. Erase, when there is an online state at all.
