@@ -236,9 +236,13 @@ AppRouteTable appRoutes(AppState &state)
              QObject::connect(
                  screen, &admin::AdminLoginScreen::twoFactorRequested, screen,
                  [s, screen](const QString &userId, const QString &twoFaToken) {
+                     auto *twoFactor = s->holder<admin::TwoFactorProvider>();
                      if (auto *navigator = AppNavigator::of(screen))
-                         navigator->pushReplacement(new TwoFactorVerificationScreen(
-                             userId, twoFaToken, s->holder<admin::TwoFactorProvider>()));
+                         navigator->pushReplacement(
+                             new TwoFactorVerificationScreen(new TwoFactorVerificationState(
+                                 TwoFactorVerificationState::UserKind::administrator, userId,
+                                 twoFaToken, admin::TwoFactorProvider::signInSources(twoFactor),
+                                 twoFactor)));
                  });
              return screen;
          }},

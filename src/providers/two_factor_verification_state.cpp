@@ -1,6 +1,5 @@
 #include "providers/two_factor_verification_state.h"
 
-#include "admin/providers/two_factor_provider.h"
 #include "platform/clock.h"
 #include "providers/auth_provider.h"
 #include "providers/permission_provider.h"
@@ -37,22 +36,10 @@ QCoro::Task<Answer> accountantCheck(QPointer<AuthProvider> auth,
     co_return Answer{Answer::Kind::signedIn, {}, {}};
 }
 
-QCoro::Task<Answer> administratorCheck(QPointer<admin::TwoFactorProvider> twoFactor, QString userId,
-                                       QString code, QString twoFaToken)
-{
-    if (!twoFactor)
-        throw std::logic_error("no two-factor holder");
-    auto request = twoFactor->verifyTwoFactorLogin(userId, code, twoFaToken);
-    const bool signedIn = co_await request;
-    // A refusal's text is the holder's verification error, which the page shows already.
-    co_return Answer{signedIn ? Answer::Kind::signedIn : Answer::Kind::refused, {}, {}};
-}
-
 } // namespace
 
 TwoFactorVerificationState::Sources
-TwoFactorVerificationState::Sources::forAccountant(AuthProvider *auth,
-                                                   PermissionProvider *permissions)
+TwoFactorVerificationState::Sources::standard(AuthProvider *auth, PermissionProvider *permissions)
 {
     QPointer<AuthProvider> authRef(auth);
     QPointer<PermissionProvider> permissionsRef(permissions);
@@ -63,20 +50,6 @@ TwoFactorVerificationState::Sources::forAccountant(AuthProvider *auth,
     };
     sources.pauseBeforeLeaving = [] { return Clock::instance().sleep(0); };
     sources.dashboardRoute = QStringLiteral("/dashboard");
-    return sources;
-}
-
-TwoFactorVerificationState::Sources
-TwoFactorVerificationState::Sources::forAdministrator(admin::TwoFactorProvider *twoFactor)
-{
-    QPointer<admin::TwoFactorProvider> holder(twoFactor);
-    Sources sources;
-    sources.verify = [holder](QString userId, QString code, QString twoFaToken) {
-        return administratorCheck(holder, std::move(userId), std::move(code),
-                                  std::move(twoFaToken));
-    };
-    sources.pauseBeforeLeaving = [] { return Clock::instance().sleep(300); };
-    sources.dashboardRoute = QStringLiteral("/admin-dashboard");
     return sources;
 }
 

@@ -19,10 +19,6 @@ class AuthProvider;
 class PermissionProvider;
 class TwoFactorSetupState;
 
-namespace admin {
-class TwoFactorProvider;
-}
-
 class TwoFactorVerificationState : public QObject
 {
     Q_OBJECT
@@ -48,12 +44,11 @@ public:
         // Where a completed sign-in leaves for, every earlier page closed.
         QString dashboardRoute;
 
-        // Through the sign-in state; a completed sign-in hands the profile to the permissions
-        // and leaves for "/dashboard" once the current frame is done.
-        static Sources forAccountant(AuthProvider *auth, PermissionProvider *permissions);
-        // Through the console's holder, which stores the session; leaves for
-        // "/admin-dashboard" 300 ms later.
-        static Sources forAdministrator(admin::TwoFactorProvider *twoFactor);
+        // The accountant's, through the sign-in state; a completed sign-in hands the profile to
+        // the permissions and leaves for "/dashboard" once the current frame is done. The
+        // administrator's come with the console's two-factor holder
+        // (admin::TwoFactorProvider::signInSources).
+        static Sources standard(AuthProvider *auth, PermissionProvider *permissions);
     };
 
     // What verify() did, for the page's messages.

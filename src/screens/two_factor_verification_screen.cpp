@@ -1,6 +1,5 @@
 #include "screens/two_factor_verification_screen.h"
 
-#include "admin/providers/two_factor_provider.h"
 #include "l10n/app_localizations.h"
 #include "l10n/three_form_picker.h"
 #include "providers/two_factor_provider.h"
@@ -67,18 +66,7 @@ TwoFactorVerificationScreen::TwoFactorVerificationScreen(QString userId, QString
     : TwoFactorVerificationScreen(
           new TwoFactorVerificationState(
               UserKind::accountant, std::move(userId), std::move(twoFaToken),
-              TwoFactorVerificationState::Sources::forAccountant(auth, permissions), twoFactor),
-          parent)
-{
-}
-
-TwoFactorVerificationScreen::TwoFactorVerificationScreen(QString userId, QString twoFaToken,
-                                                         admin::TwoFactorProvider *twoFactor,
-                                                         QWidget *parent)
-    : TwoFactorVerificationScreen(
-          new TwoFactorVerificationState(
-              UserKind::administrator, std::move(userId), std::move(twoFaToken),
-              TwoFactorVerificationState::Sources::forAdministrator(twoFactor), twoFactor),
+              TwoFactorVerificationState::Sources::standard(auth, permissions), twoFactor),
           parent)
 {
 }

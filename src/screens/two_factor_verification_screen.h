@@ -26,10 +26,6 @@ class QLineEdit;
 class QPushButton;
 class TwoFactorProvider;
 
-namespace admin {
-class TwoFactorProvider;
-}
-
 class TwoFactorVerificationScreen : public QWidget
 {
     Q_OBJECT
@@ -43,10 +39,8 @@ public:
     TwoFactorVerificationScreen(QString userId, QString twoFaToken, AuthProvider *auth,
                                 PermissionProvider *permissions, TwoFactorProvider *twoFactor,
                                 QWidget *parent = nullptr);
-    // An administrator's sign-in, checked through the console's two-factor holder.
-    TwoFactorVerificationScreen(QString userId, QString twoFaToken,
-                                admin::TwoFactorProvider *twoFactor, QWidget *parent = nullptr);
-    // Draws the given state and takes it over.
+    // Draws the given state and takes it over (an administrator's sign-in comes this way, with
+    // the console's sources).
     explicit TwoFactorVerificationScreen(TwoFactorVerificationState *state,
                                          QWidget *parent = nullptr);
     ~TwoFactorVerificationScreen() override;

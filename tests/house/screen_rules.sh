@@ -5,7 +5,8 @@
 # and the dialog with it, may be gone by then; presentAndDispose reads and disposes safely).
 # Keeps the core's floors: the server's client knows nothing of what is built on it, the ledger
 # asks for a sync without knowing sync/ or backup/, and nothing under the page states reaches
-# up into them or into the admin console.
+# up into them or into the admin console; the application's own page states, screens and
+# widgets know nothing of the console either.
 # The allow-lists below may only shrink: a file leaves a list once it is mended.
 set -euo pipefail
 src="${1:?usage: screen_rules.sh <src folder>}"
@@ -63,6 +64,9 @@ utils providers admin
 sync providers admin
 backup providers admin
 documents providers admin
+providers admin
+screens admin
+widgets admin
 "
 while read -r folder above; do
     [ -n "$folder" ] || continue

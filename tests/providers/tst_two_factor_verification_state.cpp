@@ -1,3 +1,4 @@
+#include "admin/providers/two_factor_provider.h"
 #include "providers/two_factor_setup_state.h"
 #include "providers/two_factor_verification_state.h"
 #include "support/fake_clock.h"
@@ -308,8 +309,8 @@ private Q_SLOTS:
         FakeClock clock;
         Clock::setInstance(&clock);
         Gates gates;
-        State::Sources sources = administrator ? State::Sources::forAdministrator(nullptr)
-                                               : State::Sources::forAccountant(nullptr, nullptr);
+        State::Sources sources = administrator ? admin::TwoFactorProvider::signInSources(nullptr)
+                                               : State::Sources::standard(nullptr, nullptr);
         sources.verify = gates.verify();
         State state(administrator ? State::UserKind::administrator : State::UserKind::accountant,
                     "u", "t", sources, nullptr);
@@ -342,8 +343,8 @@ private Q_SLOTS:
         QFETCH(bool, administrator);
         State state(administrator ? State::UserKind::administrator : State::UserKind::accountant,
                     "u", "t",
-                    administrator ? State::Sources::forAdministrator(nullptr)
-                                  : State::Sources::forAccountant(nullptr, nullptr),
+                    administrator ? admin::TwoFactorProvider::signInSources(nullptr)
+                                  : State::Sources::standard(nullptr, nullptr),
                     nullptr);
         state.setCodeText(QStringLiteral("123456"));
         auto run = watchTask(state.verify());

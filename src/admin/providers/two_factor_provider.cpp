@@ -4,6 +4,7 @@
 #include "admin/models/admin_readers.h"
 #include "admin/services/admin_api_service.h"
 #include "admin/services/admin_token_store.h"
+#include "platform/clock.h"
 #include "platform/preference_store.h"
 #include "utils/owned_task.h"
 
@@ -44,9 +45,36 @@ QStringList textList(const QVariant &value)
     return out;
 }
 
+using Answer = TwoFactorVerificationState::Answer;
+
+// Takes everything by value: the sources' functions may be gone (with the page's state) while
+// a check is still under way.
+QCoro::Task<Answer> signInCheck(QPointer<TwoFactorProvider> twoFactor, QString userId, QString code,
+                                QString twoFaToken)
+{
+    if (!twoFactor)
+        throw std::logic_error("no two-factor holder");
+    auto request = twoFactor->verifyTwoFactorLogin(userId, code, twoFaToken);
+    const bool signedIn = co_await request;
+    // A refusal's text is the holder's verification error, which the page shows already.
+    co_return Answer{signedIn ? Answer::Kind::signedIn : Answer::Kind::refused, {}, {}};
+}
+
 } // namespace
 
 TwoFactorProvider::TwoFactorProvider(QObject *parent) : TwoFactorSetupState(parent) {}
+
+TwoFactorVerificationState::Sources TwoFactorProvider::signInSources(TwoFactorProvider *holder)
+{
+    QPointer<TwoFactorProvider> twoFactor(holder);
+    TwoFactorVerificationState::Sources sources;
+    sources.verify = [twoFactor](QString userId, QString code, QString twoFaToken) {
+        return signInCheck(twoFactor, std::move(userId), std::move(code), std::move(twoFaToken));
+    };
+    sources.pauseBeforeLeaving = [] { return Clock::instance().sleep(300); };
+    sources.dashboardRoute = QStringLiteral("/admin-dashboard");
+    return sources;
+}
 
 template <typename T> void TwoFactorProvider::assign(T &field, const T &value)
 {

@@ -10,6 +10,7 @@
 
 #include "models/two_factor_models.h"
 #include "providers/two_factor_setup_state.h"
+#include "providers/two_factor_verification_state.h"
 
 #include <QObject>
 #include <QString>
@@ -39,6 +40,10 @@ public:
         QStringLiteral("خطا در غیرفعال\u200Cسازی احراز هویت دو مرحله\u200Cای");
 
     explicit TwoFactorProvider(QObject *parent = nullptr);
+
+    // The second sign-in step of an administrator, checked through the holder, which stores
+    // the session; leaves for "/admin-dashboard" 300 ms later.
+    static TwoFactorVerificationState::Sources signInSources(TwoFactorProvider *holder);
 
     const std::optional<TwoFactorSetup> &setupData() const override { return m_setupData; }
     bool isLoading() const { return m_isLoading; }
