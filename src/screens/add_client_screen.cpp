@@ -37,7 +37,6 @@
 #include <QVBoxLayout>
 
 using namespace ClientScreenParts;
-using namespace WidgetParts;
 
 namespace {
 

@@ -41,7 +41,6 @@
 #include <QVBoxLayout>
 
 using namespace ClientScreenParts;
-using namespace WidgetParts;
 
 namespace {
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "widgets/app_bar.h"
+#include "widgets/parts.h"
 
 #include "l10n/app_localizations.h"
 #include "l10n/text_language.h"
@@ -49,6 +50,10 @@ struct AppBarParts
 AppBarParts appBar(QWidget *parent, const QString &title, const QString &namePrefix);
 // An icon button for an app bar.
 QToolButton *appBarButton(QWidget *parent, const QPixmap &icon, const QString &accessibleName);
+
+// The shared card and labels, for the client screens that use this kit.
+using WidgetParts::card;
+using WidgetParts::label;
 
 // Opens page over the screen from: in its dashboard destination, in the window's page stack,
 // or as a window of its own.

@@ -24,7 +24,6 @@
 #include <QVBoxLayout>
 
 using namespace ClientScreenParts;
-using namespace WidgetParts;
 
 namespace {
 
