@@ -1,4 +1,5 @@
 #include "screens/pending_approval_screen.h"
+#include "widgets/parts.h"
 
 #include "config/pending_approval_links.h"
 #include "l10n/app_localizations.h"
@@ -22,14 +23,6 @@
 #include <exception>
 
 namespace {
-
-QLabel *wrapped(const QString &text, const QString &name = {})
-{
-    auto *label = new QLabel(text);
-    label->setWordWrap(true);
-    label->setObjectName(name);
-    return label;
-}
 
 QFrame *card(const QString &name)
 {
@@ -94,53 +87,61 @@ void PendingApprovalScreen::rebuild()
     icon->setPixmap(appIconPixmap(AppIcon::lock, 48, QColor(0xFFF57C00), devicePixelRatioF()));
     m_column->addWidget(icon, 0, Qt::AlignHCenter);
 
-    auto *title = wrapped(pick(QStringLiteral("Awaiting approval"), QStringLiteral("در انتظار تأیید"),
-                               QStringLiteral("د تایید په انتظار")),
-                          QStringLiteral("pendingTitle"));
+    auto *title = WidgetParts::plainLabel(pick(QStringLiteral("Awaiting approval"),
+                                               QStringLiteral("در انتظار تأیید"),
+                                               QStringLiteral("د تایید په انتظار")),
+                                          QStringLiteral("pendingTitle"));
     title->setAlignment(Qt::AlignCenter);
     m_column->addWidget(title);
-    auto *subtitle = wrapped(pick(QStringLiteral("Your account is being reviewed"),
-                                  QStringLiteral("حساب کاربری شما در حال بررسی است"),
-                                  QStringLiteral("ستاسو حساب کتل کېږي")),
-                             QStringLiteral("pendingSubtitle"));
+    auto *subtitle =
+        WidgetParts::plainLabel(pick(QStringLiteral("Your account is being reviewed"),
+                                     QStringLiteral("حساب کاربری شما در حال بررسی است"),
+                                     QStringLiteral("ستاسو حساب کتل کېږي")),
+                                QStringLiteral("pendingSubtitle"));
     subtitle->setAlignment(Qt::AlignCenter);
     m_column->addWidget(subtitle);
 
     QFrame *info = card(QStringLiteral("pendingInfoCard"));
-    info->layout()->addWidget(wrapped(pick(QStringLiteral("Important information"),
-                                           QStringLiteral("اطلاعات مهم"), QStringLiteral("مهم معلومات")),
-                                      QStringLiteral("pendingHeading")));
-    info->layout()->addWidget(wrapped(pick(
-        QStringLiteral("• Support will review your account within 24 hours\n• After activation, all "
-                       "included features will be available\n• Support may contact you"),
+    info->layout()->addWidget(
+        WidgetParts::plainLabel(pick(QStringLiteral("Important information"),
+                                     QStringLiteral("اطلاعات مهم"), QStringLiteral("مهم معلومات")),
+                                QStringLiteral("pendingHeading")));
+    info->layout()->addWidget(WidgetParts::plainLabel(pick(
+        QStringLiteral(
+            "• Support will review your account within 24 hours\n• After activation, all "
+            "included features will be available\n• Support may contact you"),
         QStringLiteral("• حساب شما طی ۲۴ ساعت آینده توسط پشتیبانی بررسی خواهد شد\n• پس از "
-                       "فعال‌سازی، می‌توانید از تمامی امکانات استفاده کنید\n• پشتیبانی با شما تماس "
+                       "فعال‌سازی، می‌توانید از تمامی امکانات استفاده کنید\n• پشتیبانی با شما "
+                       "تماس "
                        "خواهد گرفت"),
         QStringLiteral("• ملاتړ به ستاسو حساب په ۲۴ ساعتونو کې وڅېړي\n• له فعالېدو وروسته ټولې "
                        "شاملې ځانګړنې کارولای شئ\n• ملاتړ ښايي له تاسو سره اړیکه ونیسي"))));
-    info->layout()->addWidget(wrapped(pick(QStringLiteral("Review time: up to 24 hours"),
-                                           QStringLiteral("زمان بررسی: حداکثر ۲۴ ساعت"),
-                                           QStringLiteral("د کتنې وخت: تر ۲۴ ساعتونو")),
-                                      QStringLiteral("pendingReviewTime")));
+    info->layout()->addWidget(
+        WidgetParts::plainLabel(pick(QStringLiteral("Review time: up to 24 hours"),
+                                     QStringLiteral("زمان بررسی: حداکثر ۲۴ ساعت"),
+                                     QStringLiteral("د کتنې وخت: تر ۲۴ ساعتونو")),
+                                QStringLiteral("pendingReviewTime")));
     m_column->addWidget(info);
 
     const SupportContacts &contacts = SupportContacts::current();
     QFrame *training = card(QStringLiteral("pendingTrainingCard"));
-    training->layout()->addWidget(wrapped(pick(QStringLiteral("Training & support"),
-                                               QStringLiteral("آموزش و پشتیبانی"),
-                                               QStringLiteral("ښوونه او ملاتړ")),
-                                          QStringLiteral("pendingHeading")));
-    training->layout()->addWidget(wrapped(pick(
-        QStringLiteral("While your account is awaiting approval, you can use our learning resources:"),
-        QStringLiteral("در زمان انتظار برای تأیید حساب، می‌توانید از منابع آموزشی ما استفاده کنید:"),
-        QStringLiteral("د حساب د تایید تر انتظار پورې زموږ د زده کړې سرچینې کارولای شئ:"))));
-    training->layout()->addWidget(wrapped(
-        QStringLiteral("• ") +
-        pick(QStringLiteral("Join our Telegram channel: "),
-             QStringLiteral("به کانال تلگرام ما ملحق شوید: "),
-             QStringLiteral("زموږ د ټیلیګرام چینل سره یوځای شئ: ")) +
-        QChar(0x2066) + contacts.telegramHandle + QChar(0x2069)));
-    training->layout()->addWidget(wrapped(
+    training->layout()->addWidget(WidgetParts::plainLabel(pick(QStringLiteral("Training & support"),
+                                                               QStringLiteral("آموزش و پشتیبانی"),
+                                                               QStringLiteral("ښوونه او ملاتړ")),
+                                                          QStringLiteral("pendingHeading")));
+    training->layout()->addWidget(WidgetParts::plainLabel(
+        pick(QStringLiteral(
+                 "While your account is awaiting approval, you can use our learning resources:"),
+             QStringLiteral("در زمان انتظار برای تأیید حساب، می‌توانید از منابع آموزشی ما "
+                            "استفاده کنید:"),
+             QStringLiteral("د حساب د تایید تر انتظار پورې زموږ د زده کړې سرچینې کارولای شئ:"))));
+    training->layout()->addWidget(
+        WidgetParts::plainLabel(QStringLiteral("• ") +
+                                pick(QStringLiteral("Join our Telegram channel: "),
+                                     QStringLiteral("به کانال تلگرام ما ملحق شوید: "),
+                                     QStringLiteral("زموږ د ټیلیګرام چینل سره یوځای شئ: ")) +
+                                QChar(0x2066) + contacts.telegramHandle + QChar(0x2069)));
+    training->layout()->addWidget(WidgetParts::plainLabel(
         QStringLiteral("• ") + pick(QStringLiteral("Watch tutorial videos"),
                                     QStringLiteral("ویدیوهای آموزشی را تماشا کنید"),
                                     QStringLiteral("ښوونیزې ویډیوګانې وګورئ"))));
@@ -178,13 +179,13 @@ void PendingApprovalScreen::rebuild()
     m_column->addWidget(training);
 
     QFrame *support = card(QStringLiteral("pendingSupportCard"));
-    support->layout()->addWidget(wrapped(pick(QStringLiteral("Support"), QStringLiteral("پشتیبانی"),
-                                              QStringLiteral("ملاتړ")),
-                                         QStringLiteral("pendingHeading")));
-    support->layout()->addWidget(wrapped(pick(
-        QStringLiteral("Contact support if you need more information."),
-        QStringLiteral("در صورت نیاز به اطلاعات بیشتر با پشتیبانی تماس بگیرید"),
-        QStringLiteral("که نورو معلوماتو ته اړتیا لرئ له ملاتړ سره اړیکه ونیسئ."))));
+    support->layout()->addWidget(WidgetParts::plainLabel(
+        pick(QStringLiteral("Support"), QStringLiteral("پشتیبانی"), QStringLiteral("ملاتړ")),
+        QStringLiteral("pendingHeading")));
+    support->layout()->addWidget(WidgetParts::plainLabel(
+        pick(QStringLiteral("Contact support if you need more information."),
+             QStringLiteral("در صورت نیاز به اطلاعات بیشتر با پشتیبانی تماس بگیرید"),
+             QStringLiteral("که نورو معلوماتو ته اړتیا لرئ له ملاتړ سره اړیکه ونیسئ."))));
     auto *buttons = new QHBoxLayout;
     struct Action
     {

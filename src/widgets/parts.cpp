@@ -85,6 +85,15 @@ QLabel *wrapped(QWidget *parent, const QString &name, int size, int weight)
     return label(QString(), parent, TextLook{.size = size, .weight = weight}, name);
 }
 
+QLabel *plainLabel(const QString &text, const QString &name, bool wrap)
+{
+    auto *l = new QLabel(text);
+    l->setWordWrap(wrap);
+    if (!name.isEmpty())
+        l->setObjectName(name);
+    return l;
+}
+
 QToolButton *barButton(QWidget *parent, const QString &name)
 {
     auto *b = new QToolButton(parent);

@@ -51,6 +51,10 @@ QLabel *tileText(const QString &text, QWidget *parent, int size, int weight, con
 // An empty wrapping label at the start side in the palette's colour, for a text set later.
 QLabel *wrapped(QWidget *parent, const QString &name, int size = 14, int weight = 400);
 
+// A label in the font and colour its page's style sheet gives, wrapping unless told, for pages
+// styled whole by their sheet; its layout takes it.
+QLabel *plainLabel(const QString &text, const QString &name = {}, bool wrap = true);
+
 // A flat icon button of a page's own bar.
 QToolButton *barButton(QWidget *parent, const QString &name);
 

@@ -1,4 +1,5 @@
 #include "admin/screens/admin_dashboard_screen.h"
+#include "widgets/parts.h"
 
 #include "admin/widgets/console_confirmation.h"
 
@@ -45,15 +46,6 @@ const QString kFamily = QStringLiteral("Vazirmatn");
 // The floating button (56) with its margin (16) and a gap above it.
 constexpr int kFabClearance = 56 + 16 + 16;
 
-QLabel *label(const QString &text, const QString &name = {}, bool wrap = true)
-{
-    auto *l = new QLabel(text);
-    l->setWordWrap(wrap);
-    if (!name.isEmpty())
-        l->setObjectName(name);
-    return l;
-}
-
 QString hex(QRgb rgb)
 {
     return QColor::fromRgba(rgb).name();
@@ -72,12 +64,12 @@ QWidget *figure(AppIcon icon, const QString &value, const QString &caption, QRgb
     iconLabel->setPixmap(appIconPixmap(icon, 20, QColor::fromRgba(colour), 2.0));
     iconLabel->setAlignment(Qt::AlignCenter);
     column->addWidget(iconLabel);
-    auto *valueLabel = label(value, name + QStringLiteral("-value"), false);
+    auto *valueLabel = WidgetParts::plainLabel(value, name + QStringLiteral("-value"), false);
     valueLabel->setAlignment(Qt::AlignCenter);
     valueLabel->setStyleSheet(QStringLiteral("color: %1; font-weight: bold; font-size: 15px;")
                                   .arg(hex(colour)));
     column->addWidget(valueLabel);
-    auto *captionLabel = label(caption, {}, false);
+    auto *captionLabel = WidgetParts::plainLabel(caption, {}, false);
     captionLabel->setAlignment(Qt::AlignCenter);
     captionLabel->setObjectName(QStringLiteral("dashboardFigureCaption"));
     column->addWidget(captionLabel);
@@ -151,7 +143,8 @@ AdminDashboardScreen::AdminDashboardScreen(AdminProvider *admin,
     m_menuButton->setCursor(Qt::PointingHandCursor);
     connect(m_menuButton, &QPushButton::clicked, this, [this] { openDrawer(); });
     bar->addWidget(m_menuButton);
-    auto *title = label(QStringLiteral("پنل مدیریت"), QStringLiteral("adminDashboardTitle"), false);
+    auto *title = WidgetParts::plainLabel(QStringLiteral("پنل مدیریت"),
+                                          QStringLiteral("adminDashboardTitle"), false);
     bar->addWidget(title, 1);
     m_bellButton = new QPushButton;
     m_bellButton->setObjectName(QStringLiteral("adminDashboardNotifications"));
@@ -440,17 +433,17 @@ QWidget *AdminDashboardScreen::buildWelcome()
     column->setSpacing(6);
     const auto &record = m_admin ? m_admin->admin() : std::optional<Admin>();
     const int hour = Clock::instance().nowUtc().toLocalTime().time().hour();
-    auto *greeting = label(DashboardRules::greeting(hour) + QStringLiteral("، ") +
-                               (record ? record->fullName : QStringLiteral("مدیر")) +
-                               QStringLiteral("! 👋"),
-                           QStringLiteral("adminGreeting"));
+    auto *greeting = WidgetParts::plainLabel(
+        DashboardRules::greeting(hour) + QStringLiteral("، ") +
+            (record ? record->fullName : QStringLiteral("مدیر")) + QStringLiteral("! 👋"),
+        QStringLiteral("adminGreeting"));
     column->addWidget(greeting);
-    column->addWidget(label(QStringLiteral("وضعیت کلی سیستم شما در یک نگاه"),
-                            QStringLiteral("adminWelcomeSubtitle")));
+    column->addWidget(WidgetParts::plainLabel(QStringLiteral("وضعیت کلی سیستم شما در یک نگاه"),
+                                              QStringLiteral("adminWelcomeSubtitle")));
     // Said only when the health record says so.
     if (m_system && DashboardRules::isHealthy(m_system->health())) {
-        auto *badge = label(QStringLiteral("● همه سیستم\u200Cها فعال"),
-                            QStringLiteral("adminAllSystemsBadge"), false);
+        auto *badge = WidgetParts::plainLabel(QStringLiteral("● همه سیستم\u200Cها فعال"),
+                                              QStringLiteral("adminAllSystemsBadge"), false);
         column->addWidget(badge, 0, Qt::AlignLeading);
     }
     return card;
@@ -471,11 +464,13 @@ QWidget *AdminDashboardScreen::buildStatus()
     auto *icon = new QLabel;
     icon->setPixmap(appIconPixmap(AppIcon::timer, 22, QColor::fromRgba(tone), devicePixelRatioF()));
     header->addWidget(icon);
-    header->addWidget(label(QStringLiteral("وضعیت سیستم"), QStringLiteral("adminSectionTitle"), false), 1);
-    auto *badge = label(healthy   ? QStringLiteral("سالم")
-                        : waiting ? QStringLiteral("در حال بررسی")
-                                  : QStringLiteral("مشکل"),
-                        QStringLiteral("adminHealthBadge"), false);
+    header->addWidget(WidgetParts::plainLabel(QStringLiteral("وضعیت سیستم"),
+                                              QStringLiteral("adminSectionTitle"), false),
+                      1);
+    auto *badge = WidgetParts::plainLabel(healthy   ? QStringLiteral("سالم")
+                                          : waiting ? QStringLiteral("در حال بررسی")
+                                                    : QStringLiteral("مشکل"),
+                                          QStringLiteral("adminHealthBadge"), false);
     badge->setStyleSheet(QStringLiteral("color: %1; background: rgba(%2,%3,%4,26);"
                                         " border-radius: 8px; padding: 2px 8px;")
                              .arg(hex(tone))
@@ -507,9 +502,10 @@ QWidget *AdminDashboardScreen::buildStatus()
                           QStringLiteral("adminFigureDatabase")));
     column->addLayout(row);
     if (!healthy && !waiting) {
-        auto *line = label(QStringLiteral("وضعیت سرور: ") +
-                               SystemDisplay::serverStatus(DashboardRules::statusText(health)).text,
-                           QStringLiteral("adminServerStatusLine"));
+        auto *line = WidgetParts::plainLabel(
+            QStringLiteral("وضعیت سرور: ") +
+                SystemDisplay::serverStatus(DashboardRules::statusText(health)).text,
+            QStringLiteral("adminServerStatusLine"));
         line->setStyleSheet(QStringLiteral("color: %1;").arg(hex(Colors::red)));
         column->addWidget(line);
     }
@@ -522,7 +518,8 @@ QWidget *AdminDashboardScreen::buildQuickActions()
     auto *column = new QVBoxLayout(section);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
-    column->addWidget(label(QStringLiteral("عملیات سریع"), QStringLiteral("adminSectionTitle"), false));
+    column->addWidget(WidgetParts::plainLabel(QStringLiteral("عملیات سریع"),
+                                              QStringLiteral("adminSectionTitle"), false));
 
     auto *stripRow = new QHBoxLayout;
     stripRow->setSpacing(4);
@@ -658,7 +655,8 @@ QWidget *AdminDashboardScreen::buildActivity()
     section->setObjectName(QStringLiteral("adminRecentActivity"));
     auto *column = new QVBoxLayout(section);
     column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(label(QStringLiteral("فعالیت\u200Cهای اخیر"), QStringLiteral("adminSectionTitle"), false));
+    column->addWidget(WidgetParts::plainLabel(QStringLiteral("فعالیت\u200Cهای اخیر"),
+                                              QStringLiteral("adminSectionTitle"), false));
     auto *card = new RaisedCard;
     auto *rows = new QVBoxLayout(card);
     auto *row = new RecentActivityItem(
@@ -692,9 +690,9 @@ void AdminDashboardScreen::buildDrawer()
     avatar->setFixedSize(64, 64);
     avatar->setAlignment(Qt::AlignCenter);
     column->addWidget(avatar);
-    m_drawerName = label({}, QStringLiteral("adminDrawerName"));
+    m_drawerName = WidgetParts::plainLabel({}, QStringLiteral("adminDrawerName"));
     column->addWidget(m_drawerName);
-    m_drawerEmail = label({}, QStringLiteral("adminDrawerEmail"));
+    m_drawerEmail = WidgetParts::plainLabel({}, QStringLiteral("adminDrawerEmail"));
     column->addWidget(m_drawerEmail);
     column->addSpacing(16);
     const auto item = [this, column](const QString &text, AppIcon icon, const QString &name,

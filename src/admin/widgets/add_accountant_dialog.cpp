@@ -1,4 +1,5 @@
 #include "admin/widgets/add_accountant_dialog.h"
+#include "widgets/parts.h"
 
 #include "admin/providers/admin_provider.h"
 #include "admin/widgets/accountant_style.h"
@@ -21,18 +22,6 @@
 #include <QVBoxLayout>
 
 namespace admin {
-
-namespace {
-QLabel *label(const QString &text, const QString &name = {})
-{
-    auto *l = new QLabel(text);
-    l->setWordWrap(true);
-    l->setMinimumWidth(0);
-    if (!name.isEmpty())
-        l->setObjectName(name);
-    return l;
-}
-} // namespace
 
 AddAccountantDialog::AddAccountantDialog(AdminProvider *admin, std::function<void()> onSuccess,
                                          QWidget *parent)
@@ -63,7 +52,9 @@ AddAccountantDialog::AddAccountantDialog(AdminProvider *admin, std::function<voi
     outer->setContentsMargins(0, 0, 0, 0);
     auto *head = new QHBoxLayout;
     head->setContentsMargins(20, 16, 12, 0);
-    head->addWidget(label(QStringLiteral("ثبت صراف جدید"), QStringLiteral("addAccountantTitle")), 1);
+    head->addWidget(WidgetParts::plainLabel(QStringLiteral("ثبت صراف جدید"),
+                                            QStringLiteral("addAccountantTitle")),
+                    1);
     auto *close = new QPushButton;
     close->setObjectName(QStringLiteral("addAccountantClose"));
     close->setIcon(QIcon(AccountantStyle::cross(20, QColor(0xFF6B7280), devicePixelRatioF())));
@@ -85,13 +76,13 @@ AddAccountantDialog::AddAccountantDialog(AdminProvider *admin, std::function<voi
     column->setSpacing(6);
 
     auto section = [column](const QString &text) {
-        auto *l = label(text);
+        auto *l = WidgetParts::plainLabel(text);
         l->setProperty("section", true);
         column->addSpacing(6);
         column->addWidget(l);
     };
     auto addError = [this, column](const QString &key) {
-        auto *error = label({}, QStringLiteral("addAccountantError-") + key);
+        auto *error = WidgetParts::plainLabel({}, QStringLiteral("addAccountantError-") + key);
         error->setProperty("fieldError", true);
         error->hide();
         column->addWidget(error);
@@ -100,7 +91,7 @@ AddAccountantDialog::AddAccountantDialog(AdminProvider *admin, std::function<voi
     const qreal ratio = devicePixelRatioF();
     auto addLine = [this, column, addError, ratio](const QString &key, const QString &caption,
                                                    QLineEdit *edit, const QPixmap &icon) {
-        column->addWidget(label(caption));
+        column->addWidget(WidgetParts::plainLabel(caption));
         edit->addAction(QIcon(icon), QLineEdit::LeadingPosition);
         edit->setObjectName(QStringLiteral("addAccountantField-") + key);
         edit->setMinimumWidth(0);
@@ -122,14 +113,14 @@ AddAccountantDialog::AddAccountantDialog(AdminProvider *admin, std::function<voi
     section(QStringLiteral("اطلاعات تجاری"));
     addLine(QStringLiteral("shop_name"), QStringLiteral("نام صرافی"), new QLineEdit,
             clientIconPixmap(ClientIcon::wallet, 18, QColor(0xFF6B7280), ratio));
-    column->addWidget(label(QStringLiteral("آدرس")));
+    column->addWidget(WidgetParts::plainLabel(QStringLiteral("آدرس")));
     m_address = new QPlainTextEdit;
     m_address->setObjectName(QStringLiteral("addAccountantField-address"));
     m_address->setFixedHeight(m_address->fontMetrics().lineSpacing() * 2 + 18);
     m_address->setTabChangesFocus(true);
     column->addWidget(m_address);
     addError(QStringLiteral("address"));
-    column->addWidget(label(QStringLiteral("ولایت")));
+    column->addWidget(WidgetParts::plainLabel(QStringLiteral("ولایت")));
     m_province = new QComboBox;
     m_province->setObjectName(QStringLiteral("addAccountantProvince"));
     m_province->addItems(AccountantRules::provinces());
@@ -146,7 +137,8 @@ AddAccountantDialog::AddAccountantDialog(AdminProvider *admin, std::function<voi
     phone->setLayoutDirection(Qt::LeftToRight);
     addLine(QStringLiteral("phone_number"), QStringLiteral("شماره تماس"), phone,
             appIconPixmap(AppIcon::phone, 18, QColor(0xFF6B7280), ratio));
-    auto *counter = label(QStringLiteral("0/11"), QStringLiteral("addAccountantPhoneCounter"));
+    auto *counter = WidgetParts::plainLabel(QStringLiteral("0/11"),
+                                            QStringLiteral("addAccountantPhoneCounter"));
     counter->setAlignment(Qt::AlignTrailing);
     connect(phone, &QLineEdit::textChanged, counter,
             [counter](const QString &text) { counter->setText(QStringLiteral("%1/11").arg(text.size())); });
