@@ -14,14 +14,49 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPen>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace {
 const char *kRouteProperty = "routeName";
 constexpr int kMaxWidth = 720;
 constexpr int kRadius = 16;
+
+// The card's border drawn again over the page it holds: the page is clipped by a mask, which has
+// no antialiasing, so a page's coloured top (the app bar) would show a staircase at the rounded
+// corners; the smooth border on top hides it.
+class CardEdge : public QWidget
+{
+public:
+    explicit CardEdge(QWidget *card) : QWidget(card)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        card->installEventFilter(this);
+        setGeometry(card->rect());
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == parent() && event->type() == QEvent::Resize)
+            setGeometry(parentWidget()->rect());
+        return QWidget::eventFilter(watched, event);
+    }
+
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(AppColors::borderThemed(AppThemeApplier::current().brightness), 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kRadius - 0.5,
+                                kRadius - 0.5);
+    }
+};
 } // namespace
 
 DashboardEmbeddedDestination::DashboardEmbeddedDestination(const QString &destinationId,
@@ -37,7 +72,8 @@ DashboardEmbeddedDestination::DashboardEmbeddedDestination(const QString &destin
     m_card = new QFrame;
     m_card->setObjectName(QStringLiteral("dashboardDestinationCard"));
     auto *cardLayout = new QVBoxLayout(m_card);
-    cardLayout->setContentsMargins(1, 1, 1, 1);
+    // The style sheet's border already keeps the pages one pixel inside the card's edge.
+    cardLayout->setContentsMargins(0, 0, 0, 0);
     m_card->setGraphicsEffect(new QGraphicsDropShadowEffect(m_card));
     outer->addWidget(new CenteredContent(m_card, kMaxWidth), 1);
     startStack();
@@ -105,6 +141,9 @@ void DashboardEmbeddedDestination::startStack()
 
     m_stack->addWidget(buildScreen(m_destinationId, QVariant()));
     m_stack->setCurrentIndex(1);
+    if (!m_edge)
+        m_edge = new CardEdge(m_card);
+    m_edge->raise();
     clipCard();
 }
 
@@ -284,10 +323,24 @@ void DashboardEmbeddedDestination::resizeEvent(QResizeEvent *event)
 
 void DashboardEmbeddedDestination::clipCard()
 {
-    // The pages are clipped to the rounded card.
+    // The pages are clipped to the rounded card: a pixel is kept when its centre lies within half
+    // a pixel outside the border's inner edge, so the page reaches under the border drawn on top
+    // and no card colour shows between them.
     if (!m_stack || m_stack->size().isEmpty())
         return;
-    QPainterPath path;
-    path.addRoundedRect(QRectF(m_stack->rect()), kRadius - 1, kRadius - 1);
-    m_stack->setMask(QRegion(path.toFillPolygon().toPolygon()));
+    const QSize size = m_stack->size();
+    const double radius = kRadius - 1;
+    const double reach = radius + 0.5;
+    QRegion mask(0, 0, size.width(), size.height());
+    for (int row = 0; row < qMin<int>(radius, size.height() / 2); ++row) {
+        const double dy = radius - (row + 0.5);
+        const int cut = qMax(0, int(std::ceil(radius - std::sqrt(reach * reach - dy * dy) - 0.5)));
+        if (cut == 0)
+            break;
+        for (const int y : {row, size.height() - 1 - row}) {
+            mask -= QRegion(0, y, cut, 1);
+            mask -= QRegion(size.width() - cut, y, cut, 1);
+        }
+    }
+    m_stack->setMask(mask);
 }

@@ -94,6 +94,7 @@ private:
     std::function<void()> m_onBack;
     QFrame *m_card = nullptr;
     QStackedWidget *m_stack = nullptr;
+    QWidget *m_edge = nullptr;
     QPointer<QWidget> m_base;
     quint64 m_generation = 0;
     Brightness m_styledFor = Brightness::light;

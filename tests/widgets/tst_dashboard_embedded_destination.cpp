@@ -1,13 +1,18 @@
+#include "providers/theme_provider.h"
 #include "support/widget_test_support.h"
+#include "widgets/app_bar.h"
+#include "widgets/app_theme_applier.h"
 #include "widgets/dashboard_embedded_destination.h"
 #include "widgets/windows_text_selection_scope.h"
 
 #include "support/task_watch.h"
 
 #include <QKeyEvent>
+#include <QLineF>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QStackedWidget>
 #include <QTest>
 #include <QVBoxLayout>
@@ -255,6 +260,83 @@ private Q_SLOTS:
         AppThemeApplier::apply(ThemeProvider::lightTheme());
         QCoreApplication::processEvents();
         QVERIFY(colourAt(edge).lightness() > 200);
+    }
+
+    // The card rounds its top corners; the app bar on a page in it is square at the top. Just
+    // outside the card's rounded corner the window's background shows, never the bar's colour
+    // or a dark pixel of its square corner.
+    void theBarFollowsTheCardsRoundedCorners_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<Qt::LayoutDirection>("direction");
+        QTest::newRow("light") << false << Qt::LeftToRight;
+        QTest::newRow("dark") << true << Qt::LeftToRight;
+        QTest::newRow("light, right to left") << false << Qt::RightToLeft;
+    }
+
+    void theBarFollowsTheCardsRoundedCorners()
+    {
+        QFETCH(bool, dark);
+        QFETCH(Qt::LayoutDirection, direction);
+        const AppTheme theme = dark ? ThemeProvider::darkTheme() : ThemeProvider::lightTheme();
+        AppThemeApplier::apply(theme);
+        auto restore = qScopeGuard([] { AppThemeApplier::apply(ThemeProvider::lightTheme()); });
+        QCoreApplication::processEvents();
+
+        DashboardEmbeddedDestination area(
+            "settings",
+            [](const QString &, const QVariant &) -> QWidget * {
+                auto *page = new QWidget;
+                auto *column = new QVBoxLayout(page);
+                column->setContentsMargins(0, 0, 0, 0);
+                column->setSpacing(0);
+                auto *bar = new AppBar(page, QStringLiteral("Settings"));
+                bar->setObjectName("pageBar");
+                column->addWidget(bar);
+                column->addStretch(1);
+                return page;
+            },
+            [] {});
+        area.setLayoutDirection(direction);
+        area.resize(1400, 600);
+        area.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&area));
+        QCoreApplication::processEvents();
+        auto *card = area.findChild<QWidget *>("dashboardDestinationCard");
+        auto *bar = area.findChild<QWidget *>("pageBar");
+        QVERIFY(card && bar);
+        QTRY_VERIFY(!area.stack()->mask().isEmpty());
+        const QImage image = WidgetTestSupport::grabImage(&area);
+        const QColor barColour = theme.appBar.background;
+        const QColor ground = theme.scaffoldBackground;
+        auto near = [](const QColor &a, const QColor &b, int tolerance) {
+            return qAbs(a.red() - b.red()) <= tolerance &&
+                   qAbs(a.green() - b.green()) <= tolerance &&
+                   qAbs(a.blue() - b.blue()) <= tolerance;
+        };
+        // Both top corners of the card, the circle of each rounded corner and the pixels of its
+        // square: those outside the card's outline show the background (a faint shadow is
+        // allowed), those well inside the border's inner edge show the bar.
+        constexpr int radius = 16;
+        const QRect cardRect(card->mapTo(&area, QPoint(0, 0)), card->size());
+        const QPointF centres[] = {
+            QPointF(cardRect.left() + radius, cardRect.top() + radius),
+            QPointF(cardRect.left() + cardRect.width() - radius, cardRect.top() + radius)};
+        for (const QPointF &centre : centres) {
+            const int left = centre.x() < cardRect.center().x() ? cardRect.left()
+                                                                : cardRect.left() + cardRect.width() - radius;
+            for (int y = cardRect.top(); y < cardRect.top() + radius; ++y) {
+                for (int x = left; x < left + radius; ++x) {
+                    const double distance = QLineF(centre, QPointF(x + 0.5, y + 0.5)).length();
+                    const QColor seen = image.pixelColor(x, y);
+                    const QString where = QStringLiteral("%1,%2 %3").arg(x).arg(y).arg(seen.name());
+                    if (distance > radius + 0.75)
+                        QVERIFY2(near(seen, ground, 20), qPrintable("outside the card " + where));
+                    else if (distance < radius - 2.25)
+                        QVERIFY2(near(seen, barColour, 6), qPrintable("inside the card " + where));
+                }
+            }
+        }
     }
 };
 
