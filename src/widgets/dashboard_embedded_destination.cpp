@@ -6,6 +6,7 @@
 #include "widgets/app_theme_applier.h"
 #include "widgets/content_width.h"
 #include "widgets/page_back.h"
+#include "widgets/rounded_card_edge.h"
 #include "widgets/windows_text_selection_scope.h"
 
 #include <QEvent>
@@ -14,49 +15,15 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPen>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
-
-#include <cmath>
 
 namespace {
 const char *kRouteProperty = "routeName";
 constexpr int kMaxWidth = 720;
 constexpr int kRadius = 16;
 
-// The card's border drawn again over the page it holds: the page is clipped by a mask, which has
-// no antialiasing, so a page's coloured top (the app bar) would show a staircase at the rounded
-// corners; the smooth border on top hides it.
-class CardEdge : public QWidget
-{
-public:
-    explicit CardEdge(QWidget *card) : QWidget(card)
-    {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        card->installEventFilter(this);
-        setGeometry(card->rect());
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (watched == parent() && event->type() == QEvent::Resize)
-            setGeometry(parentWidget()->rect());
-        return QWidget::eventFilter(watched, event);
-    }
-
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(AppColors::borderThemed(AppThemeApplier::current().brightness), 1));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kRadius - 0.5,
-                                kRadius - 0.5);
-    }
-};
 } // namespace
 
 DashboardEmbeddedDestination::DashboardEmbeddedDestination(const QString &destinationId,
@@ -142,7 +109,7 @@ void DashboardEmbeddedDestination::startStack()
     m_stack->addWidget(buildScreen(m_destinationId, QVariant()));
     m_stack->setCurrentIndex(1);
     if (!m_edge)
-        m_edge = new CardEdge(m_card);
+        m_edge = new CardBorderOverlay(m_card, kRadius);
     m_edge->raise();
     clipCard();
 }
@@ -323,24 +290,8 @@ void DashboardEmbeddedDestination::resizeEvent(QResizeEvent *event)
 
 void DashboardEmbeddedDestination::clipCard()
 {
-    // The pages are clipped to the rounded card: a pixel is kept when its centre lies within half
-    // a pixel outside the border's inner edge, so the page reaches under the border drawn on top
-    // and no card colour shows between them.
+    // The pages are clipped to the rounded card, the border drawn smooth over them.
     if (!m_stack || m_stack->size().isEmpty())
         return;
-    const QSize size = m_stack->size();
-    const double radius = kRadius - 1;
-    const double reach = radius + 0.5;
-    QRegion mask(0, 0, size.width(), size.height());
-    for (int row = 0; row < qMin<int>(radius, size.height() / 2); ++row) {
-        const double dy = radius - (row + 0.5);
-        const int cut = qMax(0, int(std::ceil(radius - std::sqrt(reach * reach - dy * dy) - 0.5)));
-        if (cut == 0)
-            break;
-        for (const int y : {row, size.height() - 1 - row}) {
-            mask -= QRegion(0, y, cut, 1);
-            mask -= QRegion(size.width() - cut, y, cut, 1);
-        }
-    }
-    m_stack->setMask(mask);
+    m_stack->setMask(RoundedCardEdge::pageMask(m_stack->size(), kRadius));
 }

@@ -2,10 +2,9 @@
 
 #include "utils/app_colors.h"
 #include "widgets/app_theme_applier.h"
+#include "widgets/rounded_card_edge.h"
 
 #include <QPainter>
-#include <QPainterPath>
-#include <QRegion>
 
 namespace {
 constexpr int kVerticalMargin = 12;
@@ -16,6 +15,8 @@ PageColumn::PageColumn(QWidget *page, QWidget *parent) : QWidget(parent), m_page
 {
     setObjectName(QStringLiteral("pageColumn"));
     page->setParent(this);
+    m_edge = new CardBorderOverlay(this, kRadius);
+    m_edge->setFollowsParent(false);
     place();
 }
 
@@ -43,12 +44,15 @@ void PageColumn::place()
     m_page->setGeometry(r);
     if (r == rect() || r.isEmpty()) {
         m_page->clearMask();
+        m_edge->hide();
         return;
     }
-    // The page is clipped to the rounded card, as in the dashboard's frame.
-    QPainterPath path;
-    path.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(r.size())), kRadius - 1, kRadius - 1);
-    m_page->setMask(QRegion(path.toFillPolygon().toPolygon()));
+    // The page is clipped to the rounded card, its border drawn smooth over it, as in the
+    // dashboard's frame.
+    m_page->setMask(RoundedCardEdge::pageMask(r.size(), kRadius));
+    m_edge->setGeometry(r.adjusted(-1, -1, 1, 1));
+    m_edge->show();
+    m_edge->raise();
 }
 
 void PageColumn::paintEvent(QPaintEvent *)

@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QWidget>
 
+class CardBorderOverlay;
+
 class PageColumn : public QWidget
 {
     Q_OBJECT
@@ -26,4 +28,5 @@ private:
     void place();
 
     QPointer<QWidget> m_page;
+    CardBorderOverlay *m_edge = nullptr;
 };

@@ -3,6 +3,7 @@
 #include "widgets/app_bar.h"
 #include "widgets/app_theme_applier.h"
 #include "widgets/dashboard_embedded_destination.h"
+#include "widgets/page_column.h"
 #include "widgets/windows_text_selection_scope.h"
 
 #include "support/task_watch.h"
@@ -269,9 +270,13 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("dark");
         QTest::addColumn<Qt::LayoutDirection>("direction");
-        QTest::newRow("light") << false << Qt::LeftToRight;
-        QTest::newRow("dark") << true << Qt::LeftToRight;
-        QTest::newRow("light, right to left") << false << Qt::RightToLeft;
+        // A page opened on its own stands in the same rounded column.
+        QTest::addColumn<bool>("inColumn");
+        QTest::newRow("light") << false << Qt::LeftToRight << false;
+        QTest::newRow("dark") << true << Qt::LeftToRight << false;
+        QTest::newRow("light, right to left") << false << Qt::RightToLeft << false;
+        QTest::newRow("column, light") << false << Qt::LeftToRight << true;
+        QTest::newRow("column, dark") << true << Qt::LeftToRight << true;
     }
 
     void theBarFollowsTheCardsRoundedCorners()
@@ -283,32 +288,46 @@ private Q_SLOTS:
         auto restore = qScopeGuard([] { AppThemeApplier::apply(ThemeProvider::lightTheme()); });
         QCoreApplication::processEvents();
 
-        DashboardEmbeddedDestination area(
-            "settings",
-            [](const QString &, const QVariant &) -> QWidget * {
-                auto *page = new QWidget;
-                auto *column = new QVBoxLayout(page);
-                column->setContentsMargins(0, 0, 0, 0);
-                column->setSpacing(0);
-                auto *bar = new AppBar(page, QStringLiteral("Settings"));
-                bar->setObjectName("pageBar");
-                column->addWidget(bar);
-                column->addStretch(1);
-                return page;
-            },
-            [] {});
+        QFETCH(bool, inColumn);
+        const auto barPage = [] {
+            auto *page = new QWidget;
+            auto *column = new QVBoxLayout(page);
+            column->setContentsMargins(0, 0, 0, 0);
+            column->setSpacing(0);
+            auto *bar = new AppBar(page, QStringLiteral("Settings"));
+            bar->setObjectName("pageBar");
+            column->addWidget(bar);
+            column->addStretch(1);
+            return page;
+        };
+        std::unique_ptr<QWidget> holder;
+        if (inColumn)
+            holder = std::make_unique<PageColumn>(barPage());
+        else
+            holder = std::make_unique<DashboardEmbeddedDestination>(
+                "settings", [&](const QString &, const QVariant &) { return barPage(); }, [] {});
+        QWidget &area = *holder;
         area.setLayoutDirection(direction);
         area.resize(1400, 600);
         area.show();
         QVERIFY(QTest::qWaitForWindowExposed(&area));
         QCoreApplication::processEvents();
-        auto *card = area.findChild<QWidget *>("dashboardDestinationCard");
         auto *bar = area.findChild<QWidget *>("pageBar");
-        QVERIFY(card && bar);
-        QTRY_VERIFY(!area.stack()->mask().isEmpty());
+        QVERIFY(bar);
+        QRect cardRect;
+        if (auto *column = qobject_cast<PageColumn *>(&area)) {
+            QTRY_VERIFY(!column->page()->mask().isEmpty());
+            cardRect = column->pageRect().adjusted(-1, -1, 1, 1);
+        } else {
+            auto *card = area.findChild<QWidget *>("dashboardDestinationCard");
+            QVERIFY(card);
+            QTRY_VERIFY(!static_cast<DashboardEmbeddedDestination &>(area).stack()->mask().isEmpty());
+            cardRect = QRect(card->mapTo(&area, QPoint(0, 0)), card->size());
+        }
         const QImage image = WidgetTestSupport::grabImage(&area);
         const QColor barColour = theme.appBar.background;
         const QColor ground = theme.scaffoldBackground;
+        const QColor cardFill = theme.scheme.surface;
         auto near = [](const QColor &a, const QColor &b, int tolerance) {
             return qAbs(a.red() - b.red()) <= tolerance &&
                    qAbs(a.green() - b.green()) <= tolerance &&
@@ -318,7 +337,6 @@ private Q_SLOTS:
         // square: those outside the card's outline show the background (a faint shadow is
         // allowed), those well inside the border's inner edge show the bar.
         constexpr int radius = 16;
-        const QRect cardRect(card->mapTo(&area, QPoint(0, 0)), card->size());
         const QPointF centres[] = {
             QPointF(cardRect.left() + radius, cardRect.top() + radius),
             QPointF(cardRect.left() + cardRect.width() - radius, cardRect.top() + radius)};
@@ -334,6 +352,9 @@ private Q_SLOTS:
                         QVERIFY2(near(seen, ground, 20), qPrintable("outside the card " + where));
                     else if (distance < radius - 2.25)
                         QVERIFY2(near(seen, barColour, 6), qPrintable("inside the card " + where));
+                    // Just inside the border the bar reaches it: no step of the card's own fill.
+                    else if (distance < radius - 1.25 && !near(barColour, cardFill, 24))
+                        QVERIFY2(!near(seen, cardFill, 24), qPrintable("under the border " + where));
                 }
             }
         }
