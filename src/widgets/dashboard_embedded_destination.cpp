@@ -14,7 +14,6 @@
 #include <QGraphicsDropShadowEffect>
 #include <QKeyEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
