@@ -41,7 +41,7 @@ AuthProvider::Hooks signInHooks(AppState &state)
     QPointer<AppState> registry(&state);
     hooks.clearSessionSecrets = [registry] {
         if (registry && registry->has<TwoFactorProvider>())
-            registry->holder<TwoFactorProvider>()->clearSessionSecrets();
+            registry->holder<TwoFactorProvider>()->clearForSignOut();
     };
     hooks.syncAuthenticated = [] {
         // Not waited for: the first pass runs on its own and drops its failures.

@@ -84,7 +84,7 @@ AccountantProfileState::Sources AccountantProfileState::Sources::standard(AuthPr
             co_return co_await std::move(asking);
         };
         s.twoFactorError = [f]() -> std::optional<QString> {
-            return f ? f->statusError() : std::nullopt;
+            return f ? f->managementError() : std::nullopt;
         };
         s.heldBackupCodes = [f]() -> std::optional<QStringList> {
             return f ? f->backupCodes() : std::nullopt;

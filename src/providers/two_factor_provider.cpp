@@ -1,10 +1,12 @@
 #include "providers/two_factor_provider.h"
 
 #include "net/api_service.h"
+#include "utils/owned_task.h"
 
 #include <QPointer>
+#include <QTimer>
 
-#include <exception>
+#include <stdexcept>
 
 namespace {
 
@@ -12,28 +14,83 @@ const QString kSuccess = QStringLiteral("success");
 const QString kMessage = QStringLiteral("message");
 const QString kData = QStringLiteral("data");
 
-// The answer's "message" when it is text, the fallback when it is absent or null; another
-// type is a malformed answer.
-QString messageOr(const QVariantMap &answer, const QString &fallback)
+template <typename T> using Reply = TwoFactorProvider::Reply<T>;
+
+QVariantMap objectOf(const QVariant &value, const char *what)
 {
-    const QVariant message = answer.value(kMessage);
-    if (message.typeId() == QMetaType::QString)
-        return message.toString();
-    if (!message.isValid() || message.isNull())
-        return fallback;
-    throw std::invalid_argument("two-factor answer: message is not text");
+    if (value.typeId() != QMetaType::QVariantMap)
+        throw std::invalid_argument(what);
+    return value.toMap();
 }
 
-QVariantMap objectOf(const QVariant &reply)
+// The accountant's replies: an object whose "success" is exactly true, else a refusal whose
+// "message" is text, absent or null (another kind is a malformed reply) and whose "code" is
+// kept when it is text.
+template <typename T, typename Read> Reply<T> readAccountantReply(const QVariant &reply, Read read)
 {
-    if (reply.typeId() != QMetaType::QVariantMap)
-        throw std::invalid_argument("two-factor answer is not an object");
-    return reply.toMap();
+    const QVariantMap answer = objectOf(reply, "two-factor answer is not an object");
+    if (ApiService::isTrue(answer.value(kSuccess)))
+        return Reply<T>::agreed(read(answer));
+    std::optional<QString> message;
+    const QVariant text = answer.value(kMessage);
+    if (text.typeId() == QMetaType::QString)
+        message = text.toString();
+    else if (text.isValid() && !text.isNull())
+        throw std::invalid_argument("two-factor answer: message is not text");
+    const QVariant code = answer.value(QStringLiteral("code"));
+    return Reply<T>::refused(message, code.typeId() == QMetaType::QString
+                                          ? std::optional<QString>(code.toString())
+                                          : std::nullopt);
 }
 
 } // namespace
 
-TwoFactorProvider::TwoFactorProvider(QObject *parent) : TwoFactorSetupState(parent) {}
+TwoFactorProvider::Sources TwoFactorProvider::Sources::standard()
+{
+    Sources s;
+    s.setup = [](QString userId, QString email) -> QCoro::Task<Reply<TwoFactorSetup>> {
+        auto request = ApiService::setupAccountant2FA(userId, email);
+        const QVariant reply = co_await request;
+        co_return readAccountantReply<TwoFactorSetup>(reply, [](const QVariantMap &answer) {
+            return TwoFactorSetup::fromJson(
+                objectOf(answer.value(kData), "two-factor set-up: data is not an object"));
+        });
+    };
+    s.confirmSetup = [](QString userId,
+                        QString code) -> QCoro::Task<Reply<TwoFactorVerificationResult>> {
+        auto request = ApiService::verifyAccountant2FASetup(userId, code);
+        const QVariant reply = co_await request;
+        co_return readAccountantReply<TwoFactorVerificationResult>(
+            reply, [](const QVariantMap &answer) {
+                return TwoFactorVerificationResult::fromJson(answer);
+            });
+    };
+    s.regenerateCodes = [](QString userId) -> QCoro::Task<Reply<QStringList>> {
+        auto request = ApiService::regenerateAccountantBackupCodes(userId);
+        const QVariant reply = co_await request;
+        co_return readAccountantReply<QStringList>(reply, [](const QVariantMap &answer) {
+            // Read as a set-up confirmation's codes; without "data" the list is empty.
+            return TwoFactorVerificationResult::fromJson(QVariantMap{{kData, answer.value(kData)}})
+                .backupCodes.value_or(QStringList());
+        });
+    };
+    s.disable = [](QString userId) -> QCoro::Task<Reply<Done>> {
+        auto request = ApiService::disableAccountant2FA(userId);
+        const QVariant reply = co_await request;
+        co_return readAccountantReply<Done>(reply, [](const QVariantMap &) { return Done{}; });
+    };
+    return s;
+}
+
+TwoFactorProvider::TwoFactorProvider(QObject *parent)
+    : TwoFactorProvider(Sources::standard(), parent)
+{
+}
+
+TwoFactorProvider::TwoFactorProvider(Sources sources, QObject *parent)
+    : QObject(parent), m_sources(std::move(sources))
+{
+}
 
 template <typename T> void TwoFactorProvider::assign(T &field, const T &value)
 {
@@ -43,158 +100,155 @@ template <typename T> void TwoFactorProvider::assign(T &field, const T &value)
     Q_EMIT changed();
 }
 
-void TwoFactorProvider::setSetupLoading(bool value) { assign(m_isSettingUp, value); }
-void TwoFactorProvider::setSetupError(const std::optional<QString> &value) { assign(m_setupError, value); }
-void TwoFactorProvider::setVerifying(bool value) { assign(m_isVerifying, value); }
-void TwoFactorProvider::setVerificationError(const std::optional<QString> &value)
+template <typename T>
+QCoro::Task<std::optional<T>> TwoFactorProvider::run(Step step,
+                                                     std::function<QCoro::Task<Reply<T>>()> ask,
+                                                     std::function<void(const T &)> keep)
 {
-    assign(m_verificationError, value);
+    QPointer<TwoFactorProvider> self(this);
+    const quint64 generation = m_generation;
+    const auto dropped = [&] {
+        return !self || (step.droppedAfterSignOut && generation != m_generation);
+    };
+    assign(this->*step.busy, true);
+    assign(this->*step.error, std::optional<QString>());
+    if (step.keepsErrorCode)
+        m_verificationErrorCode.reset();
+    std::optional<T> value;
+    std::optional<QString> error;
+    try {
+        if (!ask)
+            throw std::logic_error("two-factor: no such request for this kind of user");
+        auto request = ask();
+        Reply<T> reply = co_await request;
+        if (dropped())
+            co_return std::nullopt;
+        if (reply.value) {
+            if (keep)
+                keep(*reply.value);
+            value = std::move(reply.value);
+        } else {
+            error = reply.message.value_or(step.refusedText);
+            if (step.keepsErrorCode)
+                m_verificationErrorCode = reply.code;
+        }
+    } catch (const std::exception &) {
+        if (dropped())
+            co_return std::nullopt;
+        value.reset();
+        error = step.failedText;
+    }
+    if (error)
+        assign(this->*step.error, error);
+    assign(this->*step.busy, false);
+    Q_EMIT changed();
+    co_return value;
 }
-void TwoFactorProvider::setDisabling(bool value) { assign(m_isDisabling, value); }
-void TwoFactorProvider::setStatusLoading(bool value) { assign(m_isStatusLoading, value); }
-void TwoFactorProvider::setStatusError(const std::optional<QString> &value) { assign(m_statusError, value); }
+
+void TwoFactorProvider::initialize2FAStatus()
+{
+    QTimer::singleShot(0, this,
+                       [this] { OwnedTask::start(this, load2FAStatus(), "load2FAStatus"); });
+}
+
+QCoro::Task<bool> TwoFactorProvider::load2FAStatus()
+{
+    const Step step{&TwoFactorProvider::m_isStatusLoading, &TwoFactorProvider::m_statusError,
+                    kStatusFailed, kStatusFailed};
+    auto running = run<TwoFactorStatus>(step, m_sources.status,
+                                        [this](const TwoFactorStatus &s) { m_status = s; });
+    co_return (co_await std::move(running)).has_value();
+}
 
 QCoro::Task<bool> TwoFactorProvider::setupTwoFactor(QString userId, QString email)
 {
-    setSetupLoading(true);
-    setSetupError(std::nullopt);
-    QPointer<TwoFactorProvider> self(this);
-    const int generation = m_generation;
-    bool ok = false;
-    try {
-        auto request = ApiService::setupAccountant2FA(userId, email);
-        const QVariant reply = co_await request;
-        if (!self)
-            co_return false;
-        const QVariantMap answer = objectOf(reply);
-        if (ApiService::isTrue(answer.value(kSuccess))) {
-            const QVariant data = answer.value(kData);
-            if (data.typeId() != QMetaType::QVariantMap)
-                throw std::invalid_argument("two-factor set-up: data is not an object");
-            const TwoFactorSetup setup = TwoFactorSetup::fromJson(data.toMap());
-            if (generation == m_generation)
-                m_setupData = setup;
-            ok = true;
-        } else {
-            setSetupError(messageOr(answer, kSetupFailed));
-        }
-    } catch (const std::exception &) {
-        if (!self)
-            co_return false;
-        setSetupError(kSetupFailed);
-    }
-    setSetupLoading(false);
-    Q_EMIT changed();
-    co_return ok;
+    const Step step{&TwoFactorProvider::m_isSettingUp, &TwoFactorProvider::m_setupError,
+                    kSetupFailed, kSetupFailed};
+    std::function<QCoro::Task<Reply<TwoFactorSetup>>()> ask;
+    if (m_sources.setup)
+        ask = [setup = m_sources.setup, userId, email] { return setup(userId, email); };
+    auto running = run<TwoFactorSetup>(step, ask,
+                                       [this](const TwoFactorSetup &data) { m_setupData = data; });
+    co_return (co_await std::move(running)).has_value();
 }
 
 QCoro::Task<TwoFactorVerificationResult> TwoFactorProvider::verifyTwoFactorSetup(QString userId,
                                                                                  QString code)
 {
-    setVerifying(true);
-    setVerificationError(std::nullopt);
-    m_verificationErrorCode.reset();
-    QPointer<TwoFactorProvider> self(this);
-    const int generation = m_generation;
-    TwoFactorVerificationResult result;
-    try {
-        auto request = ApiService::verifyAccountant2FASetup(userId, code);
-        const QVariant reply = co_await request;
-        if (!self)
-            co_return TwoFactorVerificationResult{};
-        const QVariantMap answer = objectOf(reply);
-        if (ApiService::isTrue(answer.value(kSuccess))) {
-            result = TwoFactorVerificationResult::fromJson(answer);
-            if (generation == m_generation)
-                m_backupCodes = result.backupCodes;
-        } else {
-            const QVariant code = answer.value(QStringLiteral("code"));
-            if (code.typeId() == QMetaType::QString)
-                m_verificationErrorCode = code.toString();
-            setVerificationError(messageOr(answer, kVerifyFailed));
-        }
-    } catch (const std::exception &) {
-        if (!self)
-            co_return TwoFactorVerificationResult{};
-        result = TwoFactorVerificationResult{};
-        setVerificationError(kVerifyFailed);
-    }
-    setVerifying(false);
-    Q_EMIT changed();
-    co_return TwoFactorVerificationResult(result);
+    Step step{&TwoFactorProvider::m_isVerifying, &TwoFactorProvider::m_verificationError,
+              kVerifyFailed, kVerifyFailed};
+    step.keepsErrorCode = true;
+    std::function<QCoro::Task<Reply<TwoFactorVerificationResult>>()> ask;
+    if (m_sources.confirmSetup)
+        ask = [confirm = m_sources.confirmSetup, userId, code] { return confirm(userId, code); };
+    auto running = run<TwoFactorVerificationResult>(
+        step, ask, [this](const TwoFactorVerificationResult &result) {
+            m_backupCodes = result.backupCodes;
+            // Confirmed by the service: every page reading this holder shows it on now,
+            // however the set-up page is left.
+            if (result.success)
+                m_status = TwoFactorStatus{true};
+        });
+    const std::optional<TwoFactorVerificationResult> result = co_await std::move(running);
+    co_return result.value_or(TwoFactorVerificationResult{});
+}
+
+QCoro::Task<bool> TwoFactorProvider::verifyTwoFactorLogin(QString userId, QString code,
+                                                          QString twoFaToken)
+{
+    Step step{&TwoFactorProvider::m_isVerifying, &TwoFactorProvider::m_verificationError,
+              kInvalidCode, kLoginVerifyFailed};
+    step.keepsErrorCode = true;
+    step.droppedAfterSignOut = false;
+    std::function<QCoro::Task<Reply<Done>>()> ask;
+    if (m_sources.signIn)
+        ask = [signIn = m_sources.signIn, userId, code, twoFaToken] {
+            return signIn(userId, code, twoFaToken);
+        };
+    auto running = run<Done>(step, ask, {});
+    co_return (co_await std::move(running)).has_value();
 }
 
 QCoro::Task<std::optional<QStringList>> TwoFactorProvider::regenerateBackupCodes(QString userId)
 {
-    setStatusLoading(true);
-    setStatusError(std::nullopt);
-    QPointer<TwoFactorProvider> self(this);
-    const int generation = m_generation;
-    std::optional<QStringList> codes;
-    try {
-        auto request = ApiService::regenerateAccountantBackupCodes(userId);
-        const QVariant reply = co_await request;
-        if (!self)
-            co_return std::nullopt;
-        const QVariantMap answer = objectOf(reply);
-        if (ApiService::isTrue(answer.value(kSuccess))) {
-            // Read as a set-up confirmation's codes; without "data" the list is empty.
-            const TwoFactorVerificationResult read = TwoFactorVerificationResult::fromJson(
-                QVariantMap{{kData, answer.value(kData)}});
-            codes = read.backupCodes.value_or(QStringList());
-            if (generation == m_generation)
-                m_backupCodes = codes;
-        } else {
-            setStatusError(messageOr(answer, kRegenerateFailed));
-        }
-    } catch (const std::exception &) {
-        if (!self)
-            co_return std::nullopt;
-        codes.reset();
-        setStatusError(kRegenerateFailed);
-    }
-    setStatusLoading(false);
-    Q_EMIT changed();
-    co_return std::optional<QStringList>(codes);
+    const Step step{&TwoFactorProvider::m_isRegeneratingCodes,
+                    &TwoFactorProvider::m_managementError, kRegenerateFailed, kRegenerateFailed};
+    std::function<QCoro::Task<Reply<QStringList>>()> ask;
+    if (m_sources.regenerateCodes)
+        ask = [regenerate = m_sources.regenerateCodes, userId] { return regenerate(userId); };
+    auto running =
+        run<QStringList>(step, ask, [this](const QStringList &codes) { m_backupCodes = codes; });
+    co_return co_await std::move(running);
 }
 
 QCoro::Task<bool> TwoFactorProvider::disableTwoFactor(QString userId)
 {
-    setDisabling(true);
-    setStatusError(std::nullopt);
-    QPointer<TwoFactorProvider> self(this);
-    bool ok = false;
-    try {
-        auto request = ApiService::disableAccountant2FA(userId);
-        const QVariant reply = co_await request;
-        if (!self)
-            co_return false;
-        const QVariantMap answer = objectOf(reply);
-        if (ApiService::isTrue(answer.value(kSuccess)))
-            ok = true;
-        else
-            setStatusError(messageOr(answer, kDisableFailed));
-    } catch (const std::exception &) {
-        if (!self)
-            co_return false;
-        setStatusError(kDisableFailed);
-    }
-    setDisabling(false);
-    Q_EMIT changed();
-    co_return ok;
+    const Step step{&TwoFactorProvider::m_isDisabling, &TwoFactorProvider::m_managementError,
+                    kDisableFailed, kDisableFailed};
+    std::function<QCoro::Task<Reply<Done>>()> ask;
+    if (m_sources.disable)
+        ask = [disable = m_sources.disable, userId] { return disable(userId); };
+    auto running = run<Done>(step, ask, [this](const Done &) { m_status = TwoFactorStatus{}; });
+    co_return (co_await std::move(running)).has_value();
 }
 
 void TwoFactorProvider::clearSetupError()
 {
-    setSetupError(std::nullopt);
+    assign(m_setupError, std::optional<QString>());
 }
 
-void TwoFactorProvider::clearSessionSecrets()
+void TwoFactorProvider::clearForSignOut()
 {
     ++m_generation;
-    if (!m_setupData && !m_backupCodes)
-        return;
     m_setupData.reset();
     m_backupCodes.reset();
+    m_status.reset();
+    m_setupError.reset();
+    m_verificationError.reset();
+    m_verificationErrorCode.reset();
+    m_statusError.reset();
+    m_managementError.reset();
+    m_isSettingUp = m_isVerifying = m_isStatusLoading = m_isDisabling = m_isRegeneratingCodes =
+        false;
     Q_EMIT changed();
 }

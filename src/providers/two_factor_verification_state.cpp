@@ -3,7 +3,7 @@
 #include "platform/clock.h"
 #include "providers/auth_provider.h"
 #include "providers/permission_provider.h"
-#include "providers/two_factor_setup_state.h"
+#include "providers/two_factor_provider.h"
 
 #include <exception>
 #include <stdexcept>
@@ -55,12 +55,12 @@ TwoFactorVerificationState::Sources::standard(AuthProvider *auth, PermissionProv
 
 TwoFactorVerificationState::TwoFactorVerificationState(UserKind kind, QString userId,
                                                        QString twoFaToken, Sources sources,
-                                                       TwoFactorSetupState *holder, QObject *parent)
+                                                       TwoFactorProvider *holder, QObject *parent)
     : QObject(parent), m_kind(kind), m_userId(std::move(userId)),
       m_twoFaToken(std::move(twoFaToken)), m_sources(std::move(sources)), m_holder(holder)
 {
     if (m_holder)
-        connect(m_holder, &TwoFactorSetupState::changed, this,
+        connect(m_holder, &TwoFactorProvider::changed, this,
                 &TwoFactorVerificationState::changed);
 }
 

@@ -17,7 +17,7 @@
 
 class AuthProvider;
 class PermissionProvider;
-class TwoFactorSetupState;
+class TwoFactorProvider;
 
 class TwoFactorVerificationState : public QObject
 {
@@ -65,7 +65,7 @@ public:
     // holder: the kind's two-factor holder, whose check flag and error the page shows (may be
     // null).
     TwoFactorVerificationState(UserKind kind, QString userId, QString twoFaToken, Sources sources,
-                               TwoFactorSetupState *holder, QObject *parent = nullptr);
+                               TwoFactorProvider *holder, QObject *parent = nullptr);
 
     UserKind kind() const { return m_kind; }
     QString userId() const { return m_userId; }
@@ -102,7 +102,7 @@ private:
     QString m_userId;
     QString m_twoFaToken;
     Sources m_sources;
-    QPointer<TwoFactorSetupState> m_holder;
+    QPointer<TwoFactorProvider> m_holder;
     QString m_codeText;
     bool m_showBackupCode = false;
     bool m_isSubmitting = false;

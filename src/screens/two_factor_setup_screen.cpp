@@ -4,7 +4,7 @@
 #include "l10n/core_localizations.h"
 #include "l10n/three_form_picker.h"
 #include "platform/clipboard.h"
-#include "providers/two_factor_setup_state.h"
+#include "providers/two_factor_provider.h"
 #include "screens/pending_approval_screen.h"
 #include "utils/friendly_message.h"
 #include "utils/owned_task.h"
@@ -69,7 +69,7 @@ QPushButton *wideButton(const QString &name)
 } // namespace
 
 TwoFactorSetupScreen::TwoFactorSetupScreen(QString userId, QString userType, QString email,
-                                           TwoFactorSetupState *twoFactor, QWidget *parent)
+                                           TwoFactorProvider *twoFactor, QWidget *parent)
     : QWidget(parent),
       m_userId(std::move(userId)),
       m_userType(std::move(userType)),
@@ -266,7 +266,7 @@ TwoFactorSetupScreen::TwoFactorSetupScreen(QString userId, QString userType, QSt
     }
 
     if (m_twoFactor)
-        connect(m_twoFactor, &TwoFactorSetupState::changed, this, [this] { refresh(); });
+        connect(m_twoFactor, &TwoFactorProvider::changed, this, [this] { refresh(); });
     retranslate();
 
     // After the first frame.

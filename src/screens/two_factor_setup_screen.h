@@ -25,7 +25,7 @@ class QToolButton;
 class QStackedLayout;
 class QVBoxLayout;
 class QrCodeDisplay;
-class TwoFactorSetupState;
+class TwoFactorProvider;
 
 class TwoFactorSetupScreen : public QWidget
 {
@@ -44,7 +44,7 @@ public:
     // userType: "accountant" or "admin". email: the contact sent as "email" with the set-up
     // request (the accountant's profile passes the phone number, the console the user name).
     TwoFactorSetupScreen(QString userId, QString userType, QString email,
-                         TwoFactorSetupState *twoFactor, QWidget *parent = nullptr);
+                         TwoFactorProvider *twoFactor, QWidget *parent = nullptr);
     ~TwoFactorSetupScreen() override;
 
     QString userId() const { return m_userId; }
@@ -85,7 +85,7 @@ private:
     QString m_userId;
     QString m_userType;
     QString m_email;
-    QPointer<TwoFactorSetupState> m_twoFactor;
+    QPointer<TwoFactorProvider> m_twoFactor;
     MessageShower m_showMessage;
     bool m_verificationShown = false;
     bool m_backupCodesShown = false;

@@ -40,7 +40,7 @@ class tst_AdminHolders : public AdminFixture
 {
     Q_OBJECT
 
-    std::unique_ptr<TwoFactorProvider> m_twoFactor;
+    std::unique_ptr<admin::TwoFactorProvider> m_twoFactor;
     std::unique_ptr<AdminProvider> m_admin;
     QString m_accountant;
 
@@ -57,7 +57,7 @@ private Q_SLOTS:
         startService();
         m_service->addAdmin(kUser, kPassword, "Root");
         m_accountant = m_service->addAccountant("0700000001", "pw", {{"full_name", "Acc"}});
-        m_twoFactor = std::make_unique<TwoFactorProvider>();
+        m_twoFactor = std::make_unique<admin::TwoFactorProvider>();
         m_admin = std::make_unique<AdminProvider>(m_twoFactor.get());
         QVERIFY(awaitTask(m_admin->login(kUser, kPassword)).success);
     }

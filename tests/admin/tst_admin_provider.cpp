@@ -34,7 +34,7 @@ class tst_AdminProvider : public AdminFixture
 {
     Q_OBJECT
 
-    std::unique_ptr<TwoFactorProvider> m_twoFactor;
+    std::unique_ptr<admin::TwoFactorProvider> m_twoFactor;
     std::unique_ptr<AdminProvider> m_admin;
     QString m_adminId;
 
@@ -65,7 +65,7 @@ private Q_SLOTS:
     {
         startService();
         m_adminId = m_service->addAdmin(kUser, kPassword, "Root Admin", "root@example.com");
-        m_twoFactor = std::make_unique<TwoFactorProvider>();
+        m_twoFactor = std::make_unique<admin::TwoFactorProvider>();
         m_admin = std::make_unique<AdminProvider>(m_twoFactor.get());
     }
 

@@ -49,7 +49,7 @@ class tst_SecurityProvider : public AdminFixture
 {
     Q_OBJECT
 
-    std::unique_ptr<TwoFactorProvider> m_twoFactor;
+    std::unique_ptr<admin::TwoFactorProvider> m_twoFactor;
     std::unique_ptr<AdminProvider> m_admin;
     std::unique_ptr<SecurityProvider> m_security;
     QString m_adminId;
@@ -69,7 +69,7 @@ private Q_SLOTS:
     {
         startService();
         m_adminId = m_service->addAdmin(kUser, kPassword, "Root Admin");
-        m_twoFactor = std::make_unique<TwoFactorProvider>();
+        m_twoFactor = std::make_unique<admin::TwoFactorProvider>();
         m_admin = std::make_unique<AdminProvider>(m_twoFactor.get());
         m_security = std::make_unique<SecurityProvider>();
         connect(m_admin.get(), &AdminProvider::signedOut, m_security.get(),

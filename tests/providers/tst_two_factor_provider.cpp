@@ -8,6 +8,7 @@
 #include "support/fake_service.h"
 #include "support/task_watch.h"
 #include "support/totp.h"
+#include "utils/async_completion.h"
 
 #include <QImage>
 #include <QSignalSpy>
@@ -16,6 +17,8 @@
 #include <QTest>
 
 Q_DECLARE_METATYPE(FakeReply)
+
+template <typename T> using Reply = TwoFactorProvider::Reply<T>;
 
 // The accountant's two-factor holder against the test service, whose endpoints issue a real
 // key and check real time-based codes; scripted answers cover the malformed ones.
@@ -228,16 +231,16 @@ private Q_SLOTS:
         QCOMPARE(codes->size(), 10);
         QCOMPARE(provider.backupCodes(), codes);
         QCOMPARE(m_service->account(m_accountant)->backupCodes, *codes);
-        QVERIFY(!provider.isStatusLoading());
+        QVERIFY(!provider.isRegeneratingCodes());
 
         QVERIFY(awaitTask(provider.disableTwoFactor(m_accountant)));
         QVERIFY(!provider.isDisabling());
-        QCOMPARE(provider.statusError(), std::nullopt);
+        QCOMPARE(provider.managementError(), std::nullopt);
         QVERIFY(m_service->account(m_accountant)->twoFactorSecret.isEmpty());
 
         // Off already: the service refuses and says why.
         QVERIFY(!awaitTask(provider.disableTwoFactor(m_accountant)));
-        QCOMPARE(provider.statusError(),
+        QCOMPARE(provider.managementError(),
                  std::optional<QString>("Two-factor authentication is not enabled"));
         QCOMPARE(awaitTask(provider.regenerateBackupCodes(m_accountant)), std::nullopt);
         QCOMPARE(provider.backupCodes(), codes); // a failure keeps the last codes
@@ -266,9 +269,9 @@ private Q_SLOTS:
             QVERIFY(!awaitTask(provider.disableTwoFactor(m_accountant)));
         else
             QCOMPARE(awaitTask(provider.regenerateBackupCodes(m_accountant)), std::nullopt);
-        QCOMPARE(provider.statusError(), std::optional(error));
+        QCOMPARE(provider.managementError(), std::optional(error));
         QVERIFY(!provider.isDisabling());
-        QVERIFY(!provider.isStatusLoading());
+        QVERIFY(!provider.isRegeneratingCodes());
     }
 
     void regenerationWithoutCodesIsAnEmptyList()
@@ -289,15 +292,60 @@ private Q_SLOTS:
         QVERIFY(awaitTask(provider.setupTwoFactor(m_accountant, "")));
         QVERIFY(provider.setupData());
         QSignalSpy changed(&provider, &TwoFactorProvider::changed);
-        provider.clearSessionSecrets();
+        provider.clearForSignOut();
         QCOMPARE(changed.count(), 1);
         QCOMPARE(provider.setupData(), std::nullopt);
 
         auto late = watchTask(provider.setupTwoFactor(m_accountant, ""));
-        provider.clearSessionSecrets();
+        provider.clearForSignOut();
         settle(late);
         QCOMPARE(provider.setupData(), std::nullopt);
         QVERIFY(!provider.isSettingUp());
+    }
+
+    // An answer to the previous user's request, landing while the next user's runs, leaves
+    // the next user's flag, data and error alone.
+    void lateAnswerOfThePreviousUserIsDropped()
+    {
+        QList<AsyncCompletion<Reply<TwoFactorSetup>>> answers;
+        TwoFactorProvider::Sources sources;
+        sources.setup = [&answers](QString, QString) -> QCoro::Task<Reply<TwoFactorSetup>> {
+            answers.emplaceBack();
+            const auto answer = answers.last();
+            co_return co_await answer;
+        };
+        TwoFactorProvider provider(sources);
+        auto first = watchTask(provider.setupTwoFactor("u-1", ""));
+        provider.clearForSignOut();
+        QVERIFY(!provider.isSettingUp());
+        auto second = watchTask(provider.setupTwoFactor("u-2", ""));
+        QVERIFY(provider.isSettingUp());
+
+        answers[0].setValue(Reply<TwoFactorSetup>::refused(QStringLiteral("first user")));
+        settle(first);
+        QVERIFY(!first->get());
+        QVERIFY(provider.isSettingUp());
+        QCOMPARE(provider.setupError(), std::nullopt);
+
+        answers[1].setValue(Reply<TwoFactorSetup>::agreed(TwoFactorSetup{"KEY2", "QUJD"}));
+        settle(second);
+        QVERIFY(second->get());
+        QVERIFY(!provider.isSettingUp());
+        QCOMPARE(provider.setupData(), std::optional(TwoFactorSetup{"KEY2", "QUJD"}));
+    }
+
+    // A kind of user without a request (the accountant has no status request) fails it with
+    // the fixed text instead of crashing.
+    void missingRequestFailsWithItsText()
+    {
+        TwoFactorProvider provider;
+        QVERIFY(!awaitTask(provider.load2FAStatus()));
+        QCOMPARE(provider.statusError(), std::optional(TwoFactorProvider::kStatusFailed));
+        QVERIFY(!provider.isStatusLoading());
+        QVERIFY(!awaitTask(provider.verifyTwoFactorLogin("u-1", "123456", "t")));
+        QCOMPARE(provider.verificationError(),
+                 std::optional(TwoFactorProvider::kLoginVerifyFailed));
+        QVERIFY(!provider.isVerifying());
     }
 };
 

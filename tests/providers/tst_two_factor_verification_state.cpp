@@ -1,5 +1,5 @@
 #include "admin/providers/two_factor_provider.h"
-#include "providers/two_factor_setup_state.h"
+#include "providers/two_factor_provider.h"
 #include "providers/two_factor_verification_state.h"
 #include "support/fake_clock.h"
 #include "support/task_watch.h"
@@ -55,39 +55,13 @@ struct Gates
     }
 };
 
-// A two-factor holder whose check flag and error the test sets.
-class Holder : public TwoFactorSetupState
-{
-public:
-    const std::optional<TwoFactorSetup> &setupData() const override { return m_setup; }
-    bool isSettingUp() const override { return false; }
-    const std::optional<QString> &setupError() const override { return m_none; }
-    bool isVerifying() const override { return verifying; }
-    const std::optional<QString> &verificationError() const override { return error; }
-    const std::optional<QStringList> &backupCodes() const override { return m_codes; }
-    QCoro::Task<bool> setupTwoFactor(QString, QString) override { co_return false; }
-    QCoro::Task<TwoFactorVerificationResult> verifyTwoFactorSetup(QString, QString) override
-    {
-        co_return TwoFactorVerificationResult{};
-    }
-    void clearSetupError() override {}
-
-    bool verifying = false;
-    std::optional<QString> error;
-
-private:
-    std::optional<TwoFactorSetup> m_setup;
-    std::optional<QString> m_none;
-    std::optional<QStringList> m_codes;
-};
-
 void settle()
 {
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents();
 }
 
-std::unique_ptr<State> makeState(Gates &gates, TwoFactorSetupState *holder = nullptr)
+std::unique_ptr<State> makeState(Gates &gates, TwoFactorProvider *holder = nullptr)
 {
     return std::make_unique<State>(State::UserKind::accountant, QStringLiteral("u-1"),
                                    QStringLiteral("challenge.x"), gates.sources(), holder);
@@ -267,17 +241,28 @@ private Q_SLOTS:
     void holderFlagAndErrorShow()
     {
         Gates gates;
-        Holder holder;
+        AsyncCompletion<TwoFactorProvider::Reply<TwoFactorVerificationResult>> answer;
+        TwoFactorProvider::Sources sources;
+        sources.confirmSetup = [answer](QString, QString)
+            -> QCoro::Task<TwoFactorProvider::Reply<TwoFactorVerificationResult>> {
+            co_return co_await answer;
+        };
+        TwoFactorProvider holder(sources);
         auto state = makeState(gates, &holder);
         QSignalSpy changed(state.get(), &State::changed);
+        QSignalSpy holderChanged(&holder, &TwoFactorProvider::changed);
         QVERIFY(!state->isBusy());
         QVERIFY(!state->error());
-        holder.verifying = true;
-        holder.error = QStringLiteral("کد تأیید نامعتبر است");
-        Q_EMIT holder.changed();
-        QCOMPARE(changed.size(), 1);
+        auto check = watchTask(holder.verifyTwoFactorSetup(QStringLiteral("u-1"), "000000"));
+        QVERIFY(holderChanged.size() > 0);
+        QCOMPARE(changed.size(), holderChanged.size());
         QVERIFY(state->isBusy());
         QVERIFY(!state->isSubmitting());
+        answer.setValue(TwoFactorProvider::Reply<TwoFactorVerificationResult>::refused(
+            QStringLiteral("کد تأیید نامعتبر است")));
+        settle(check);
+        QCOMPARE(changed.size(), holderChanged.size());
+        QVERIFY(!state->isBusy());
         QCOMPARE(state->error(), std::optional<QString>(QStringLiteral("کد تأیید نامعتبر است")));
     }
 

@@ -55,7 +55,7 @@ class tst_AccountantManagement : public AdminFixture
 {
     Q_OBJECT
 
-    std::unique_ptr<TwoFactorProvider> m_twoFactor;
+    std::unique_ptr<admin::TwoFactorProvider> m_twoFactor;
     std::unique_ptr<AdminProvider> m_admin;
     QStringList m_ids;
 
@@ -115,7 +115,7 @@ private Q_SLOTS:
                                               {{"full_name", QStringLiteral("Accountant %1").arg(i)},
                                                {"status", i == 1 ? "active" : "pending"},
                                                {"access_level", i == 1 ? "full" : "pending"}});
-        m_twoFactor = std::make_unique<TwoFactorProvider>();
+        m_twoFactor = std::make_unique<admin::TwoFactorProvider>();
         m_admin = std::make_unique<AdminProvider>(m_twoFactor.get());
         QVERIFY(awaitTask(m_admin->login("root.admin", "admin-pass")).success);
     }

@@ -78,7 +78,7 @@ class tst_AdminDashboard : public AdminFixture
     Q_OBJECT
 
     std::unique_ptr<FakeClock> m_clock;
-    std::unique_ptr<TwoFactorProvider> m_twoFactor;
+    std::unique_ptr<admin::TwoFactorProvider> m_twoFactor;
     std::unique_ptr<AdminProvider> m_admin;
     std::unique_ptr<NotificationProvider> m_notices;
     std::unique_ptr<SystemProvider> m_system;
@@ -120,7 +120,7 @@ private Q_SLOTS:
     {
         startService();
         m_service->addAdmin(kUser, kPassword, "Root Admin", "root@example.com");
-        m_twoFactor = std::make_unique<TwoFactorProvider>();
+        m_twoFactor = std::make_unique<admin::TwoFactorProvider>();
         m_admin = std::make_unique<AdminProvider>(m_twoFactor.get());
         m_notices = std::make_unique<NotificationProvider>();
         m_system = std::make_unique<SystemProvider>();

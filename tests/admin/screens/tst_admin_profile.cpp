@@ -86,7 +86,7 @@ class tst_AdminProfile : public AdminFixture
 {
     Q_OBJECT
 
-    std::unique_ptr<TwoFactorProvider> m_twoFactor;
+    std::unique_ptr<admin::TwoFactorProvider> m_twoFactor;
     std::unique_ptr<AdminProvider> m_admin;
     QString m_adminId;
     FakeClipboard m_clipboard;
@@ -180,7 +180,7 @@ private Q_SLOTS:
     {
         startService();
         m_adminId = m_service->addAdmin(kUser, kPassword, "Root Admin", "root@example.com");
-        m_twoFactor = std::make_unique<TwoFactorProvider>();
+        m_twoFactor = std::make_unique<admin::TwoFactorProvider>();
         m_admin = std::make_unique<AdminProvider>(m_twoFactor.get());
         QVERIFY(awaitTask(m_admin->login(kUser, kPassword)).success);
         m_clipboard = FakeClipboard();

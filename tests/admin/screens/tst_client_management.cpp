@@ -67,7 +67,7 @@ class tst_ClientManagement : public AdminFixture
     Q_OBJECT
 
     std::unique_ptr<FakeClock> m_clock;
-    std::unique_ptr<TwoFactorProvider> m_twoFactor;
+    std::unique_ptr<admin::TwoFactorProvider> m_twoFactor;
     std::unique_ptr<AdminProvider> m_admin;
     std::unique_ptr<AdminClientProvider> m_clients;
 
@@ -129,7 +129,7 @@ private Q_SLOTS:
     {
         startService();
         m_service->addAdmin(kUser, kPassword, "Root Admin", "root@example.com");
-        m_twoFactor = std::make_unique<TwoFactorProvider>();
+        m_twoFactor = std::make_unique<admin::TwoFactorProvider>();
         m_admin = std::make_unique<AdminProvider>(m_twoFactor.get());
         m_clients = std::make_unique<AdminClientProvider>();
         QVERIFY(awaitTask(m_admin->login(kUser, kPassword)).success);
