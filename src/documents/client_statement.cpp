@@ -2,6 +2,7 @@
 
 #include "documents/receipt_side_rules.h"
 #include "l10n/app_localizations.h"
+#include "l10n/list_text_helpers.h"
 #include "l10n/three_form_picker.h"
 #include "ledger/ledger_balance_rule.h"
 #include "ledger/local_ledger.h"
@@ -11,7 +12,6 @@
 #include "utils/afghan_calendar.h"
 #include "utils/amount_in_words.h"
 #include "utils/iso_date_time.h"
-#include "utils/list_text_helpers.h"
 #include "utils/persian_number_utils.h"
 #include "utils/transaction_display_text.h"
 #include "utils/value_readers.h"

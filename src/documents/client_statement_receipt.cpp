@@ -3,6 +3,7 @@
 #include "documents/client_statement.h"
 #include "documents/transaction_receipt.h"
 #include "l10n/app_localizations.h"
+#include "l10n/list_text_helpers.h"
 #include "l10n/three_form_picker.h"
 #include "l10n/transaction_localizations.h"
 #include "ledger/receipt_balance_service.h"
@@ -11,7 +12,6 @@
 #include "utils/afghan_calendar.h"
 #include "utils/amount_in_words.h"
 #include "utils/iso_date_time.h"
-#include "utils/list_text_helpers.h"
 #include "utils/persian_number_utils.h"
 
 #include <cmath>

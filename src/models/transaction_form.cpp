@@ -1,6 +1,5 @@
 #include "models/transaction_form.h"
 
-#include "l10n/transaction_localizations.h"
 #include "models/ledger_amount.h"
 #include "utils/amount_in_words.h"
 #include "utils/pending_transaction_note_service.h"
@@ -374,71 +373,6 @@ QString TransactionForm::formatAmountForField(double value)
     if (dot >= 0)
         shown += kPersianDecimal + PersianNumberUtils::toPersianDigits(text.mid(dot + 1));
     return negative ? QStringLiteral("-") + shown : shown;
-}
-
-QString TransactionForm::senderAmountError(const TransactionLocalizations &texts) const
-{
-    if (amount.isEmpty())
-        return texts.txEnterAmount();
-    return readAmount(amount) ? QString() : texts.txValidNumber();
-}
-
-QString TransactionForm::receiverAmountError(const TransactionLocalizations &texts) const
-{
-    if (!showReceiverFields() || receiverAmount.isEmpty())
-        return {};
-    return readAmount(receiverAmount) ? QString() : texts.txValidNumber();
-}
-
-QString TransactionForm::commissionError(const TransactionLocalizations &texts) const
-{
-    if (commission.isEmpty())
-        return {};
-    return readAmount(commission) ? QString() : texts.txValidNumber();
-}
-
-QString TransactionForm::receiverNameError(const TransactionLocalizations &texts) const
-{
-    if (showReceiverFields() && showCustomReceiverField() &&
-        SingleLineText::clean(receiverName).isEmpty())
-        return texts.txEnterReceiverName();
-    return {};
-}
-
-bool TransactionForm::hasFieldErrors(const TransactionLocalizations &texts) const
-{
-    return !senderAmountError(texts).isEmpty() || !receiverAmountError(texts).isEmpty() ||
-           !commissionError(texts).isEmpty() || !receiverNameError(texts).isEmpty();
-}
-
-QString TransactionForm::senderChooserError(const TransactionLocalizations &texts) const
-{
-    return selectedSender ? QString() : texts.txSelectSender();
-}
-
-QString TransactionForm::receiverChooserError(const TransactionLocalizations &texts) const
-{
-    return selectedReceiverType == ReceiverType::Client && !selectedReceiver
-               ? texts.txSelectReceiver()
-               : QString();
-}
-
-QString TransactionForm::submissionWarning(const TransactionLocalizations &texts) const
-{
-    if (!selectedSender)
-        return texts.txSelectSender();
-    const bool withdrawal = selectedType == TransactionType::Withdrawal;
-    if (withdrawal && selectedReceiverType == ReceiverType::Client && !selectedReceiver)
-        return texts.txSelectReceiver();
-    if (withdrawal && selectedReceiverType == ReceiverType::Other &&
-        SingleLineText::clean(receiverName).isEmpty())
-        return texts.txEnterReceiverName();
-    if (selectedMoneyRoute == MoneyRoute::Safe && withdrawal) {
-        const QString received = receiverAmount.trimmed();
-        if (received.isEmpty() || parseAmount(received) <= 0)
-            return texts.txSafeWithdrawalReceiverAmount();
-    }
-    return {};
 }
 
 bool TransactionForm::needsSafeCheck() const

@@ -23,8 +23,6 @@
 
 #include <optional>
 
-class TransactionLocalizations;
-
 class TransactionForm
 {
 public:
@@ -118,21 +116,6 @@ public:
     // Shown in an amount field: grouped by three, Persian digits, decimals kept ("٫"), a
     // leading "-" for a negative amount; "۰" for zero.
     static QString formatAmountForField(double amount);
-
-    // --- Checks -------------------------------------------------------------------------
-    // Field checks, run on submission: the message, or an empty text.
-    QString senderAmountError(const TransactionLocalizations &texts) const;
-    QString receiverAmountError(const TransactionLocalizations &texts) const;
-    QString commissionError(const TransactionLocalizations &texts) const;
-    QString receiverNameError(const TransactionLocalizations &texts) const;
-    // Any field check failing.
-    bool hasFieldErrors(const TransactionLocalizations &texts) const;
-    // Chooser checks shown under the choosers at all times.
-    QString senderChooserError(const TransactionLocalizations &texts) const;
-    QString receiverChooserError(const TransactionLocalizations &texts) const;
-    // The checks the field checks do not cover (sender, receiver, receiver name, the Safe
-    // payment's received amount): the warning to show, or an empty text.
-    QString submissionWarning(const TransactionLocalizations &texts) const;
 
     // --- Safe warning ------------------------------------------------------------------
     // A confirmed Safe payment is compared with the Safe; nothing else reads it.

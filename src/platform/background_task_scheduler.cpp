@@ -1,7 +1,5 @@
 #include "platform/background_task_scheduler.h"
-#include "utils/owned_task.h"
 
-#include <QCoreApplication>
 #include <QTimer>
 #include <QtGlobal>
 
@@ -62,7 +60,11 @@ void InProcessTaskScheduler::run(QString uniqueName)
             co_await std::move(task);
         } catch (const std::exception &e) {
             qWarning("Background task %s failed: %s", qPrintable(name), e.what());
+        } catch (...) {
+            qWarning("Background task %s failed", qPrintable(name));
         }
     };
-    OwnedTask::start(QCoreApplication::instance(), work(m_handler, taskName, input), "work");
+    // Nobody awaits a due task. Tasks start eagerly and run to their end after their handle
+    // goes, and `work` keeps nothing it could throw, so letting the handle go loses nothing.
+    [[maybe_unused]] auto running = work(m_handler, taskName, input);
 }

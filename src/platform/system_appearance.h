@@ -2,7 +2,7 @@
 // follows it while the user's choice is the system mode.
 #pragma once
 
-#include "utils/app_theme.h"
+#include "platform/brightness.h"
 
 #include <QObject>
 

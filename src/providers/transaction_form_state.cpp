@@ -10,6 +10,7 @@
 #include "net/api_service.h"
 #include "platform/clock.h"
 #include "providers/auth_provider.h"
+#include "providers/transaction_form_checks.h"
 #include "utils/amount_in_words.h"
 
 #include <QPointer>
@@ -344,12 +345,14 @@ QCoro::Task<PageOutcome> TransactionFormState::submit(Confirm confirmNegativeSaf
     if (m_submitting || m_saved)
         co_return PageOutcome::refused(QStringLiteral("busy"));
     const TransactionLocalizations tx = m_texts.transaction();
-    m_fieldErrors = {m_form.senderAmountError(tx), m_form.commissionError(tx),
-                     m_form.receiverAmountError(tx), m_form.receiverNameError(tx)};
+    m_fieldErrors = {TransactionFormChecks::senderAmountError(m_form, tx),
+                     TransactionFormChecks::commissionError(m_form, tx),
+                     TransactionFormChecks::receiverAmountError(m_form, tx),
+                     TransactionFormChecks::receiverNameError(m_form, tx)};
     Q_EMIT changed();
-    if (m_form.hasFieldErrors(tx))
+    if (TransactionFormChecks::hasFieldErrors(m_form, tx))
         co_return PageOutcome::refused(QStringLiteral("invalid_fields"));
-    const QString warning = m_form.submissionWarning(tx);
+    const QString warning = TransactionFormChecks::submissionWarning(m_form, tx);
     if (!warning.isEmpty())
         co_return told(QStringLiteral("incomplete"), warning);
     m_submitting = true;

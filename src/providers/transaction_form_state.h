@@ -12,6 +12,7 @@
 #include "l10n/transaction_localizations.h"
 #include "models/transaction_form.h"
 #include "providers/page_outcome.h"
+#include "providers/transaction_form_checks.h"
 
 #include <QObject>
 #include <QString>
@@ -90,10 +91,13 @@ public:
     bool showsSelfButton() const;
     bool showsReceivedAmount() const;
     // The chooser checks, shown under the choosers at all times.
-    QString senderChooserError() const { return m_form.senderChooserError(m_texts.transaction()); }
+    QString senderChooserError() const
+    {
+        return TransactionFormChecks::senderChooserError(m_form, m_texts.transaction());
+    }
     QString receiverChooserError() const
     {
-        return m_form.receiverChooserError(m_texts.transaction());
+        return TransactionFormChecks::receiverChooserError(m_form, m_texts.transaction());
     }
     // The created dialog's amount line in the active language and receipt unit.
     QString createdAmountLine() const;

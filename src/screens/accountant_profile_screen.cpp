@@ -2,8 +2,8 @@
 
 #include "l10n/app_localizations.h"
 #include "l10n/core_localizations.h"
-#include "models/registration_form.h"
 #include "providers/auth_provider.h"
+#include "providers/registration_form.h"
 #include "providers/session_provider.h"
 #include "providers/two_factor_provider.h"
 #include "screens/account_screen_parts.h"

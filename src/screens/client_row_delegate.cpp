@@ -2,9 +2,9 @@
 
 #include "documents/client_statement.h"
 #include "l10n/app_localizations.h"
+#include "l10n/list_text_helpers.h"
 #include "providers/client_home_summary.h"
 #include "screens/client_row_model.h"
-#include "utils/list_text_helpers.h"
 #include "widgets/active_locale.h"
 #include "widgets/app_theme_applier.h"
 #include "widgets/themed_text.h"

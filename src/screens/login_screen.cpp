@@ -1,10 +1,10 @@
 #include "screens/login_screen.h"
 
 #include "l10n/app_localizations.h"
+#include "l10n/friendly_message.h"
 #include "l10n/three_form_picker.h"
 #include "providers/auth_provider.h"
 #include "providers/permission_provider.h"
-#include "utils/friendly_message.h"
 #include "utils/owned_task.h"
 #include "utils/phone_utils.h"
 #include "utils/text_input_formatters.h"

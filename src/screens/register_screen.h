@@ -4,7 +4,7 @@
 // dashboard by the new profile's status.
 #pragma once
 
-#include "models/registration_form.h"
+#include "providers/registration_form.h"
 #include "utils/app_theme.h"
 
 #include <QHash>

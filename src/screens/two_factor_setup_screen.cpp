@@ -2,11 +2,11 @@
 
 #include "l10n/app_localizations.h"
 #include "l10n/core_localizations.h"
+#include "l10n/friendly_message.h"
 #include "l10n/three_form_picker.h"
 #include "platform/clipboard.h"
 #include "providers/two_factor_provider.h"
 #include "screens/pending_approval_screen.h"
-#include "utils/friendly_message.h"
 #include "utils/owned_task.h"
 #include "widgets/app_bar.h"
 #include "widgets/app_icons.h"

@@ -1,9 +1,9 @@
 #include "screens/two_factor_verification_screen.h"
 
 #include "l10n/app_localizations.h"
+#include "l10n/friendly_message.h"
 #include "l10n/three_form_picker.h"
 #include "providers/two_factor_provider.h"
-#include "utils/friendly_message.h"
 #include "utils/owned_task.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_message.h"

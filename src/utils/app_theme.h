@@ -3,12 +3,12 @@
 // active one into a palette and a style sheet.
 #pragma once
 
+#include "platform/brightness.h"
+
 #include <QColor>
 #include <QString>
 
 #include <optional>
-
-enum class Brightness { light, dark };
 
 // colour at opacity p: its alpha replaced by p (0..1).
 inline QColor withOpacity(QColor colour, qreal p)

@@ -4,7 +4,7 @@
 // its time.
 #pragma once
 
-#include "utils/friendly_message.h"
+#include "l10n/friendly_message.h"
 
 #include <QPointer>
 #include <QStringList>

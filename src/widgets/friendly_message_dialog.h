@@ -2,8 +2,8 @@
 // an optional boxed next step, and one closing button.
 #pragma once
 
+#include "l10n/friendly_message.h"
 #include "utils/app_theme.h"
-#include "utils/friendly_message.h"
 
 #include "widgets/rounded_surface_dialog.h"
 

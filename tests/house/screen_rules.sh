@@ -4,9 +4,10 @@
 # leaves the service facades to page states, and never deletes a dialog it awaited (the page,
 # and the dialog with it, may be gone by then; presentAndDispose reads and disposes safely).
 # Keeps the core's floors: the server's client knows nothing of what is built on it, the ledger
-# asks for a sync without knowing sync/ or backup/, and nothing under the page states reaches
-# up into them or into the admin console; the application's own page states, screens and
-# widgets know nothing of the console either.
+# asks for a sync without knowing sync/ or backup/, the ground stands in order (platform/,
+# utils/, security/, models/, l10n/: none includes one after it), and nothing under the page
+# states reaches up into them or into the admin console; the application's own page states,
+# screens and widgets know nothing of the console either.
 # The allow-lists below may only shrink: a file leaves a list once it is mended.
 set -euo pipefail
 src="${1:?usage: screen_rules.sh <src folder>}"
@@ -56,11 +57,11 @@ ledger sync backup providers admin
 config providers admin
 l10n providers admin
 local providers admin
-models providers admin
-platform providers admin
+models l10n providers admin
+platform utils security models l10n providers admin
 repositories providers admin
-security providers admin
-utils providers admin
+security models l10n providers admin
+utils security models l10n providers admin
 sync providers admin
 backup providers admin
 documents providers admin

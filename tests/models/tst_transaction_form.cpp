@@ -5,6 +5,7 @@
 #include "l10n/transaction_localizations.h"
 #include "ledger/offline_store.h"
 #include "models/transaction_form.h"
+#include "providers/transaction_form_checks.h"
 #include "support/signed_in_store.h"
 
 #include <QTest>
@@ -261,37 +262,40 @@ private Q_SLOTS:
     {
         const TransactionLocalizations en = texts();
         TransactionForm form = englishForm();
-        QCOMPARE(form.senderAmountError(en), "Enter an amount.");
+        QCOMPARE(TransactionFormChecks::senderAmountError(form, en), "Enter an amount.");
         form.amount = "x";
-        QCOMPARE(form.senderAmountError(en), "Enter a valid number.");
+        QCOMPARE(TransactionFormChecks::senderAmountError(form, en), "Enter a valid number.");
         form.amount = "۰";
-        QVERIFY(form.senderAmountError(en).isEmpty());
+        QVERIFY(TransactionFormChecks::senderAmountError(form, en).isEmpty());
         form.commission = "1x";
-        QCOMPARE(form.commissionError(en), "Enter a valid number.");
+        QCOMPARE(TransactionFormChecks::commissionError(form, en), "Enter a valid number.");
         form.commission.clear();
-        QVERIFY(!form.hasFieldErrors(en));
+        QVERIFY(!TransactionFormChecks::hasFieldErrors(form, en));
 
-        QCOMPARE(form.senderChooserError(en), "Select a sender.");
-        QCOMPARE(form.submissionWarning(en), "Select a sender.");
+        QCOMPARE(TransactionFormChecks::senderChooserError(form, en), "Select a sender.");
+        QCOMPARE(TransactionFormChecks::submissionWarning(form, en), "Select a sender.");
         form.chooseSender(form.clients[0]);
-        QCOMPARE(form.submissionWarning(en), "Select a receiver.");
+        QCOMPARE(TransactionFormChecks::submissionWarning(form, en), "Select a receiver.");
         form.chooseReceiverTypeOther();
-        QCOMPARE(form.receiverNameError(en), "Enter the receiver name.");
-        QCOMPARE(form.submissionWarning(en), "Enter the receiver name.");
+        QCOMPARE(TransactionFormChecks::receiverNameError(form, en), "Enter the receiver name.");
+        QCOMPARE(TransactionFormChecks::submissionWarning(form, en), "Enter the receiver name.");
         form.receiverName = " \n\t"; // blanks and a pasted break are no name: stored, it is empty
-        QCOMPARE(form.receiverNameError(en), "Enter the receiver name.");
-        QCOMPARE(form.submissionWarning(en), "Enter the receiver name.");
+        QCOMPARE(TransactionFormChecks::receiverNameError(form, en), "Enter the receiver name.");
+        QCOMPARE(TransactionFormChecks::submissionWarning(form, en), "Enter the receiver name.");
         form.receiverName = "Shop";
-        QCOMPARE(form.submissionWarning(en), "Enter the received amount for a Safe payment.");
+        QCOMPARE(TransactionFormChecks::submissionWarning(form, en),
+                 "Enter the received amount for a Safe payment.");
         form.receiverAmount = "۰";
-        QCOMPARE(form.submissionWarning(en), "Enter the received amount for a Safe payment.");
+        QCOMPARE(TransactionFormChecks::submissionWarning(form, en),
+                 "Enter the received amount for a Safe payment.");
         form.chooseStatus(Status::Confirmed);
-        QCOMPARE(form.submissionWarning(en), "Enter the received amount for a Safe payment.");
+        QCOMPARE(TransactionFormChecks::submissionWarning(form, en),
+                 "Enter the received amount for a Safe payment.");
         form.receiverAmount = "۱۰";
-        QVERIFY(form.submissionWarning(en).isEmpty());
+        QVERIFY(TransactionFormChecks::submissionWarning(form, en).isEmpty());
         form.chooseRoute(MoneyRoute::External);
         form.receiverAmount.clear();
-        QVERIFY(form.submissionWarning(en).isEmpty());
+        QVERIFY(TransactionFormChecks::submissionWarning(form, en).isEmpty());
     }
 
     // The Safe warning compares the received amount in its currency, equal passes.

@@ -9,6 +9,7 @@
 #include "models/transaction_form.h"
 #include "providers/client_form_rules.h"
 #include "providers/safe_state.h"
+#include "providers/transaction_form_checks.h"
 #include "support/signed_in_store.h"
 
 #include <QTest>
@@ -92,8 +93,9 @@ class tst_InputRules : public QObject
                 f.receiverAmount = text;
                 key = "receiver_amount";
             }
-            const QString message = f.senderAmountError(tx) + f.commissionError(tx) +
-                                    f.receiverAmountError(tx);
+            const QString message = TransactionFormChecks::senderAmountError(f, tx) +
+                                    TransactionFormChecks::commissionError(f, tx) +
+                                    TransactionFormChecks::receiverAmountError(f, tx);
             if (!message.isEmpty())
                 return {message, std::nullopt};
             m_store->wait(OfflineStore::createTransaction(f.buildCreateMap("x")));
@@ -220,7 +222,7 @@ private Q_SLOTS:
             f.amount = "100";
             f.chooseReceiverTypeOther();
             f.receiverName = typed;
-            message = f.receiverNameError(l10n.transaction());
+            message = TransactionFormChecks::receiverNameError(f, l10n.transaction());
             if (message.isEmpty()) {
                 m_store->wait(OfflineStore::createTransaction(f.buildCreateMap("x")));
                 written = transactions().value(0).value("custom_receiver_name").toString();

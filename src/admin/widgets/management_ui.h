@@ -5,7 +5,7 @@
 #pragma once
 
 #include "admin/widgets/security_ui.h"
-#include "utils/friendly_message.h"
+#include "l10n/friendly_message.h"
 
 #include <QColor>
 #include <QLabel>

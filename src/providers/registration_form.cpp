@@ -1,4 +1,4 @@
-#include "models/registration_form.h"
+#include "providers/registration_form.h"
 
 #include "l10n/app_localizations.h"
 #include "l10n/core_localizations.h"

@@ -1,4 +1,4 @@
-#include "utils/list_text_helpers.h"
+#include "l10n/list_text_helpers.h"
 
 #include "l10n/app_localizations.h"
 #include "models/currency.h"

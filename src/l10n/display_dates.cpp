@@ -1,4 +1,4 @@
-#include "utils/display_dates.h"
+#include "l10n/display_dates.h"
 
 #include "utils/accounting_time_service.h"
 #include "utils/afghan_calendar.h"

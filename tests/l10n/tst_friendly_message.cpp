@@ -1,4 +1,4 @@
-#include "utils/friendly_message.h"
+#include "l10n/friendly_message.h"
 
 #include <QTest>
 

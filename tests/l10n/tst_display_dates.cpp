@@ -1,5 +1,5 @@
 // One form of a day and of a moment in each language, whatever the computer's locale says.
-#include "utils/display_dates.h"
+#include "l10n/display_dates.h"
 
 #include <QLocale>
 #include <QTest>

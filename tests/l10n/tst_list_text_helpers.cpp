@@ -1,7 +1,7 @@
 #include "l10n/app_localizations.h"
+#include "l10n/list_text_helpers.h"
 #include "platform/clock.h"
 #include "support/fake_clock.h"
-#include "utils/list_text_helpers.h"
 
 #include <QTest>
 

@@ -1,6 +1,6 @@
 #include "l10n/app_localizations.h"
 #include "l10n/core_localizations.h"
-#include "models/registration_form.h"
+#include "providers/registration_form.h"
 
 #include <QLocale>
 #include <QTest>
