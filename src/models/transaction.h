@@ -62,6 +62,8 @@ struct Transaction
     // As above for the receiver's side; "---" where amount or currency is missing.
     QString formattedReceiverAmount() const;
     QColor statusColor() const;
+
+    bool operator==(const Transaction &) const = default;
 };
 
 // Trims text and removes a leading "receiver" label (Dari, English or Pashto) with its

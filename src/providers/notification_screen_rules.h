@@ -81,6 +81,8 @@ struct TransactionNotice
 
     // Nothing for an entry without a text id, a title, a message or a readable "created_at".
     static std::optional<TransactionNotice> fromJson(const QVariantMap &json);
+
+    bool operator==(const TransactionNotice &) const = default;
 };
 
 struct ClientEntry
@@ -92,6 +94,8 @@ struct ClientEntry
     {
         return isTransaction ? transaction.createdAt : regular.createdAt;
     }
+
+    bool operator==(const ClientEntry &) const = default;
 };
 // Transaction notices then regular notifications, newest first by instant.
 QList<ClientEntry> mergedClientList(const QList<TransactionNotice> &transactions,

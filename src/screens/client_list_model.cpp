@@ -13,29 +13,30 @@
 
 // --- Model ------------------------------------------------------------------------------------
 
-void ClientListModel::setClients(QList<Client> clients, QSet<QString> collisionIds)
+bool ClientListItem::operator==(const ClientListItem &other) const
 {
-    beginResetModel();
-    m_clients = std::move(clients);
-    m_collisionIds = std::move(collisionIds);
-    endResetModel();
+    return collision == other.collision && client.toJson() == other.client.toJson();
+}
+
+void ClientListModel::setClients(const QList<Client> &clients, const QSet<QString> &collisionIds)
+{
+    QList<ClientListItem> fresh;
+    fresh.reserve(clients.size());
+    for (const Client &client : clients)
+        fresh.append({client, collisionIds.contains(client.id)});
+    replaceRows(std::move(fresh), [](const ClientListItem &row) { return row.client.id; });
 }
 
 bool ClientListModel::isCollision(int row) const
 {
-    return row >= 0 && row < m_clients.size() && m_collisionIds.contains(m_clients.at(row).id);
-}
-
-int ClientListModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_clients.size());
+    return row >= 0 && row < rowCount() && at(row).collision;
 }
 
 QVariant ClientListModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_clients.size())
+    if (!index.isValid() || index.row() >= rowCount())
         return {};
-    const Client &client = m_clients.at(index.row());
+    const Client &client = at(index.row()).client;
     switch (role) {
     case Qt::DisplayRole:
         return client.fullName;

@@ -5,29 +5,38 @@
 #pragma once
 
 #include "models/client.h"
+#include "screens/keyed_list_model.h"
 
 #include <QAbstractListModel>
 #include <QSet>
 #include <QStyledItemDelegate>
 
-class ClientListModel : public QAbstractListModel
+// A client with whether it is a phone-collision registration, so a row that becomes one
+// repaints like any other change.
+struct ClientListItem
+{
+    Client client;
+    bool collision = false;
+    // By the record's stored fields. (Client has no operator==: declaring one makes GCC 12
+    // crash compiling the client list's coroutines.)
+    bool operator==(const ClientListItem &other) const;
+};
+
+class ClientListModel : public KeyedListModel<ClientListItem>
 {
     Q_OBJECT
 public:
     enum Role { ClientIdRole = Qt::UserRole + 1, CollisionRole };
 
-    using QAbstractListModel::QAbstractListModel;
+    using KeyedListModel::KeyedListModel;
 
-    void setClients(QList<Client> clients, QSet<QString> collisionIds);
-    const Client &clientAt(int row) const { return m_clients.at(row); }
+    // Replaces the rows, found again by id: a search, a sync or an edit keeps the scroll
+    // position, the current row and the selection.
+    void setClients(const QList<Client> &clients, const QSet<QString> &collisionIds);
+    const Client &clientAt(int row) const { return at(row).client; }
     bool isCollision(int row) const;
 
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role) const override;
-
-private:
-    QList<Client> m_clients;
-    QSet<QString> m_collisionIds;
 };
 
 class ClientCardDelegate : public QStyledItemDelegate

@@ -37,21 +37,17 @@ bool readOf(const NotificationRules::ClientEntry &e)
 
 void ClientNotificationListModel::setEntries(const QList<NotificationRules::ClientEntry> &entries)
 {
-    beginResetModel();
-    m_rows = entries;
-    endResetModel();
-}
-
-int ClientNotificationListModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_rows.size());
+    replaceRows(entries, [](const NotificationRules::ClientEntry &e) {
+        return e.isTransaction ? QStringLiteral("transaction/") + e.transaction.id
+                               : QStringLiteral("notification/") + e.regular.id;
+    });
 }
 
 QVariant ClientNotificationListModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_rows.size())
+    if (!index.isValid() || index.row() >= rowCount())
         return {};
-    const auto &e = m_rows.at(index.row());
+    const auto &e = at(index.row());
     switch (role) {
     case Qt::DisplayRole:
         return e.isTransaction ? e.transaction.title : e.regular.title;

@@ -6,27 +6,25 @@
 #pragma once
 
 #include "providers/notification_screen_rules.h"
+#include "screens/keyed_list_model.h"
 
 #include <QAbstractListModel>
 #include <QStyledItemDelegate>
 
 class AppLocalizations;
 
-class ClientNotificationListModel : public QAbstractListModel
+class ClientNotificationListModel : public KeyedListModel<NotificationRules::ClientEntry>
 {
     Q_OBJECT
 public:
     enum Role { EntryIdRole = Qt::UserRole + 1, UnreadRole, TransactionRole };
-    using QAbstractListModel::QAbstractListModel;
+    using KeyedListModel::KeyedListModel;
 
+    // Replaces the entries, found again by kind and id (a transaction notice and a regular
+    // notification come from different lists).
     void setEntries(const QList<NotificationRules::ClientEntry> &entries);
-    const NotificationRules::ClientEntry &at(int row) const { return m_rows.at(row); }
 
-    int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
-
-private:
-    QList<NotificationRules::ClientEntry> m_rows;
 };
 
 class ClientNotificationDelegate : public QStyledItemDelegate

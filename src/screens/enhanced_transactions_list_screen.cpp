@@ -264,61 +264,16 @@ void StatementRowModel::setRows(const QList<QVariantMap> &rows)
     fresh.reserve(rows.size());
     for (const QVariantMap &row : rows)
         fresh.append(StatementRow::fromMap(row));
-
-    QSet<QString> ids;
-    for (const StatementRow &row : fresh)
-        ids.insert(row.id);
-    // In place only when the new set is the shown rows that stay, in their order, then rows
-    // after them: a delete, a narrower filter, a changed row, a longer list.
-    bool inPlace = ids.size() == fresh.size() && !m_rows.isEmpty();
-    qsizetype staying = 0;
-    for (const StatementRow &row : std::as_const(m_rows)) {
-        if (!inPlace)
-            break;
-        if (!ids.contains(row.id))
-            continue;
-        inPlace = staying < fresh.size() && fresh.at(staying).id == row.id;
-        ++staying;
-    }
-    if (!inPlace || staying == 0) {
-        beginResetModel();
-        m_rows = std::move(fresh);
-        endResetModel();
-        return;
-    }
-    // Rows that went, from the end so the earlier positions stay valid.
-    for (qsizetype i = m_rows.size() - 1; i >= 0; --i) {
-        if (ids.contains(m_rows.at(i).id))
-            continue;
-        beginRemoveRows({}, int(i), int(i));
-        m_rows.removeAt(i);
-        endRemoveRows();
-    }
-    // Now m_rows is the first m_rows.size() of fresh by id.
-    for (qsizetype i = 0; i < m_rows.size(); ++i) {
-        if (m_rows.at(i) == fresh.at(i))
-            continue;
-        m_rows[i] = fresh.at(i);
-        const QModelIndex changed = index(int(i));
-        Q_EMIT dataChanged(changed, changed);
-    }
-    if (fresh.size() > m_rows.size()) {
-        beginInsertRows({}, int(m_rows.size()), int(fresh.size() - 1));
-        m_rows.append(fresh.mid(m_rows.size()));
-        endInsertRows();
-    }
-}
-
-int StatementRowModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_rows.size());
+    // New rows only after the kept ones: a longer list, never a row put before.
+    replaceRows(std::move(fresh), [](const StatementRow &row) { return row.id; },
+                NewRows::AfterKept);
 }
 
 QVariant StatementRowModel::data(const QModelIndex &index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
-    const StatementRow &row = m_rows.at(index.row());
+    const StatementRow &row = at(index.row());
     if (role == RowIdRole)
         return row.id;
     if (role == Qt::AccessibleTextRole || role == Qt::DisplayRole)

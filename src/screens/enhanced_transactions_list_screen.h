@@ -4,6 +4,7 @@
 #pragma once
 
 #include "documents/receipt_image_service.h"
+#include "screens/keyed_list_model.h"
 
 #include <QAbstractListModel>
 #include <QColor>
@@ -67,20 +68,14 @@ struct StatementRow
 
 // The visible statement rows. A new set that keeps the shown rows' ids only changes, appends or
 // removes rows, so the scroll position and the current row stay; other sets reset the list.
-class StatementRowModel : public QAbstractListModel
+class StatementRowModel : public KeyedListModel<StatementRow>
 {
     Q_OBJECT
 public:
     enum Role { RowIdRole = Qt::UserRole + 1 };
-    using QAbstractListModel::QAbstractListModel;
+    using KeyedListModel::KeyedListModel;
     void setRows(const QList<QVariantMap> &rows);
-    const QList<StatementRow> &rows() const { return m_rows; }
-    const StatementRow &at(int row) const { return m_rows.at(row); }
-    int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
-
-private:
-    QList<StatementRow> m_rows;
 };
 
 class EnhancedTransactionsListScreen : public QWidget

@@ -13,34 +13,14 @@
 
 void NotificationListModel::setNotifications(const QList<UserNotification> &notifications)
 {
-    bool sameIds = notifications.size() == m_rows.size();
-    for (qsizetype i = 0; sameIds && i < notifications.size(); ++i)
-        sameIds = notifications.at(i).id == m_rows.at(i).id;
-    if (!sameIds) {
-        beginResetModel();
-        m_rows = notifications;
-        endResetModel();
-        return;
-    }
-    for (qsizetype i = 0; i < notifications.size(); ++i) {
-        if (notifications.at(i) == m_rows.at(i))
-            continue;
-        m_rows[i] = notifications.at(i);
-        const QModelIndex changed = index(int(i));
-        Q_EMIT dataChanged(changed, changed);
-    }
-}
-
-int NotificationListModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_rows.size());
+    replaceRows(notifications, [](const UserNotification &n) { return n.id; });
 }
 
 QVariant NotificationListModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_rows.size())
+    if (!index.isValid() || index.row() >= rowCount())
         return {};
-    const UserNotification &n = m_rows.at(index.row());
+    const UserNotification &n = at(index.row());
     switch (role) {
     case Qt::DisplayRole:
         return n.title;

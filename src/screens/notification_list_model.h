@@ -4,28 +4,25 @@
 #pragma once
 
 #include "models/notification_models.h"
+#include "screens/keyed_list_model.h"
 
 #include <QAbstractListModel>
 #include <QStyledItemDelegate>
 
-class NotificationListModel : public QAbstractListModel
+class NotificationListModel : public KeyedListModel<UserNotification>
 {
     Q_OBJECT
 public:
     enum Role { NotificationIdRole = Qt::UserRole + 1, UnreadRole, PinnedRole };
 
-    using QAbstractListModel::QAbstractListModel;
+    using KeyedListModel::KeyedListModel;
 
-    // Replaces the rows (a reset when the ids change; changed rows only otherwise).
+    // Replaces the rows, found again by id: a read mark repaints its row, a new notice enters
+    // without resetting the list.
     void setNotifications(const QList<UserNotification> &notifications);
-    const QList<UserNotification> &notifications() const { return m_rows; }
-    const UserNotification &at(int row) const { return m_rows.at(row); }
+    const QList<UserNotification> &notifications() const { return rows(); }
 
-    int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
-
-private:
-    QList<UserNotification> m_rows;
 };
 
 class NotificationCardDelegate : public QStyledItemDelegate

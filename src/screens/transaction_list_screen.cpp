@@ -262,30 +262,6 @@ public:
 
 } // namespace
 
-void TransactionListModel::setTransactions(QList<Transaction> transactions)
-{
-    beginResetModel();
-    m_transactions = std::move(transactions);
-    endResetModel();
-}
-
-int TransactionListModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : m_transactions.size();
-}
-
-QVariant TransactionListModel::data(const QModelIndex &index, int role) const
-{
-    if (!index.isValid() || index.row() >= m_transactions.size())
-        return {};
-    const Transaction &t = m_transactions.at(index.row());
-    if (role == TransactionRole)
-        return QVariant::fromValue(t);
-    if (role == Qt::AccessibleTextRole || role == Qt::DisplayRole)
-        return t.senderName + QStringLiteral(" ") + t.formattedSenderAmount();
-    return {};
-}
-
 TransactionListScreen::TransactionListScreen(AuthProvider *auth, PermissionProvider *permissions,
                                              TransactionListLoader::PageReader reader,
                                              QWidget *parent)

@@ -8,8 +8,8 @@
 #include "providers/transaction_list_loader.h"
 
 #include "documents/receipt_image_service.h"
+#include "screens/transaction_list_model.h"
 
-#include <QAbstractListModel>
 #include <QPointer>
 #include <QWidget>
 #include <qcoro/qcorotask.h>
@@ -24,22 +24,6 @@ class QPushButton;
 class QStackedLayout;
 class QToolButton;
 class TransactionDeletion;
-
-// The filtered transactions as list rows; the delegate reads the Transaction itself.
-class TransactionListModel : public QAbstractListModel
-{
-    Q_OBJECT
-public:
-    static constexpr int TransactionRole = Qt::UserRole + 1;
-    using QAbstractListModel::QAbstractListModel;
-    void setTransactions(QList<Transaction> transactions);
-    const QList<Transaction> &transactions() const { return m_transactions; }
-    int rowCount(const QModelIndex &parent = {}) const override;
-    QVariant data(const QModelIndex &index, int role) const override;
-
-private:
-    QList<Transaction> m_transactions;
-};
 
 class TransactionListScreen : public QWidget
 {

@@ -4,6 +4,7 @@
 #include "ledger/offline_store.h"
 #include "ledger/workspace_data_refresh_notifier.h"
 #include "screens/add_client_screen.h"
+#include "screens/client_list_model.h"
 #include "screens/client_list_screen.h"
 #include "screens/edit_client_screen.h"
 #include "support/client_screen_fixture.h"
@@ -17,6 +18,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -212,6 +214,48 @@ private Q_SLOTS:
         WorkspaceDataRefreshNotifier::notifyWorkspaceChanged("ws-1");
         QVERIFY(loads.wait(5000));
         QCOMPARE(screen->clients().size(), 1);
+    }
+
+    // A reload on the data notice, then one that brings a new client, leave the list where it
+    // was: the same current card, still selected, the same scroll place.
+    void aReloadKeepsTheListsPlace()
+    {
+        for (int i = 0; i < 20; ++i)
+            m_f->store().addClient(QString("Client %1").arg(i, 2, 10, QChar('0')),
+                                   QString("07001122%1").arg(10 + i));
+        auto screen = shownScreen();
+        QListView *list = screen->listView();
+        QCOMPARE(list->model()->rowCount(), 20);
+        const QString id =
+            list->model()->index(10, 0).data(ClientListModel::ClientIdRole).toString();
+        list->setCurrentIndex(list->model()->index(10, 0));
+        list->scrollTo(list->currentIndex(), QAbstractItemView::PositionAtTop);
+        QCoreApplication::processEvents();
+        const int scroll = list->verticalScrollBar()->value();
+        QVERIFY(scroll > 0);
+        const auto selectedIds = [list] {
+            QStringList ids;
+            for (const QModelIndex &index : list->selectionModel()->selectedIndexes())
+                ids << index.data(ClientListModel::ClientIdRole).toString();
+            return ids;
+        };
+        QCOMPARE(selectedIds(), QStringList{id});
+
+        QSignalSpy loads(screen.get(), &ClientListScreen::loadFinished);
+        WorkspaceDataRefreshNotifier::notifyWorkspaceChanged("ws-1");
+        QVERIFY(loads.wait(5000));
+        QCoreApplication::processEvents();
+        QCOMPARE(list->model()->rowCount(), 20);
+        QCOMPARE(list->currentIndex().data(ClientListModel::ClientIdRole).toString(), id);
+        QCOMPARE(selectedIds(), QStringList{id});
+        QCOMPARE(list->verticalScrollBar()->value(), scroll);
+
+        m_f->store().addClient("Aaron", "0700112299");
+        WorkspaceDataRefreshNotifier::notifyWorkspaceChanged("ws-1");
+        QVERIFY(loads.wait(5000));
+        QCOMPARE(list->model()->rowCount(), 21);
+        QCOMPARE(list->currentIndex().data(ClientListModel::ClientIdRole).toString(), id);
+        QCOMPARE(selectedIds(), QStringList{id});
     }
 
     // Scrolled to the end, the floating add button covers nothing of the last card, its menu

@@ -5,6 +5,7 @@
 #include "l10n/app_localizations.h"
 #include "ledger/offline_store.h"
 #include "ledger/transaction_cache_service.h"
+#include "ledger/workspace_data_refresh_notifier.h"
 #include "platform/preference_store.h"
 #include "providers/permission_provider.h"
 #include "providers/theme_provider.h"
@@ -25,8 +26,11 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
 #include <QVBoxLayout>
 #include <QTest>
+#include <QTimeZone>
 
 #include <memory>
 
@@ -273,6 +277,52 @@ private Q_SLOTS:
         TransactionListScreen::setReceiptSharer({});
         awaitTask(s->shareTransactionReceipt(first));
         QCOMPARE(m_presented, QStringList{"receipt-share-dialog"});
+    }
+
+    // A sync that changes nothing shown, then one that brings a newer transaction, leave the
+    // list where it was: the same current card, still selected, the same scroll place.
+    void aRefreshKeepsTheListsPlace()
+    {
+        const QDateTime first(QDate(2024, 3, 1), QTime(8, 0), QTimeZone::utc());
+        for (int i = 0; i < 30; ++i)
+            create({{"date_time", first.addSecs(i * 3600).toString(Qt::ISODate)}});
+        auto s = list(english());
+        auto *view = s->findChild<QListView *>("transactionList");
+        QVERIFY(view);
+        QCOMPARE(view->model()->rowCount(), 30);
+        const QString id = s->shownTransactions().at(15).id;
+        view->setCurrentIndex(view->model()->index(15, 0));
+        view->scrollTo(view->currentIndex(), QAbstractItemView::PositionAtTop);
+        QCoreApplication::processEvents();
+        const int scroll = view->verticalScrollBar()->value();
+        QVERIFY(scroll > 0);
+        const auto idOf = [&](const QModelIndex &index) {
+            return index.isValid() ? s->shownTransactions().at(index.row()).id : QString();
+        };
+        const auto selectedIds = [&] {
+            QStringList ids;
+            for (const QModelIndex &index : view->selectionModel()->selectedIndexes())
+                ids << idOf(index);
+            return ids;
+        };
+        QCOMPARE(selectedIds(), QStringList{id});
+
+        QSignalSpy changed(&s->loader(), &TransactionListLoader::changed);
+        Q_EMIT WorkspaceDataRefreshNotifier::instance().changed();
+        QTRY_VERIFY(!changed.isEmpty() && !s->loader().isLoading() && !s->loader().isRefreshing());
+        QCoreApplication::processEvents();
+        QCOMPARE(s->shownTransactions().size(), 30);
+        QCOMPARE(idOf(view->currentIndex()), id);
+        QCOMPARE(selectedIds(), QStringList{id});
+        QCOMPARE(view->verticalScrollBar()->value(), scroll);
+
+        create({{"date_time", first.addDays(30).toString(Qt::ISODate)}});
+        SignedInStore::wait(TransactionCacheService::markDirty());
+        Q_EMIT WorkspaceDataRefreshNotifier::instance().changed();
+        QTRY_COMPARE(s->shownTransactions().size(), 31);
+        QTRY_VERIFY(!s->loader().isRefreshing());
+        QCOMPARE(idOf(view->currentIndex()), id);
+        QCOMPARE(selectedIds(), QStringList{id});
     }
 
     void editSavesThroughTheStore()
