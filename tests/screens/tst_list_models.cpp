@@ -7,8 +7,8 @@
 #include "providers/notification_screen_rules.h"
 #include "screens/client_list_model.h"
 #include "screens/client_notification_list_model.h"
-#include "screens/enhanced_transactions_list_screen.h"
 #include "screens/notification_list_model.h"
+#include "screens/statement_row_model.h"
 #include "screens/transaction_list_model.h"
 
 #include <QAbstractItemModelTester>
