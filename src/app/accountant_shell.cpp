@@ -63,7 +63,7 @@ QString textOf(const std::optional<QVariantMap> &profile, const QString &key)
 // --- construction -------------------------------------------------------------------------
 
 AccountantShell::AccountantShell(Environment environment, QWidget *parent)
-    : QWidget(parent), m_env(std::move(environment))
+    : Page(parent), m_env(std::move(environment))
 {
     setObjectName(QStringLiteral("accountantShell"));
     m_state = new DashboardState(m_env.sources, m_env.accountant, m_env.applicationState, this);

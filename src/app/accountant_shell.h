@@ -8,6 +8,7 @@
 
 #include "providers/dashboard_state.h"
 #include "screens/dashboard_screen.h"
+#include "widgets/page.h"
 
 #include <QList>
 #include <QPointer>
@@ -29,7 +30,7 @@ class RealtimeNotificationService;
 class QStackedWidget;
 class QVBoxLayout;
 
-class AccountantShell : public QWidget
+class AccountantShell : public Page
 {
     Q_OBJECT
 public:
@@ -98,10 +99,6 @@ public:
     void refreshUnreadCount();
     // The 30-second notification poll this screen started for the signed-in accountant, if any.
     RealtimeNotificationService *realtime() const { return m_realtime; }
-
-Q_SIGNALS:
-    // The back action lets the screen go: the navigator pops it.
-    void backRequested();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -2,9 +2,8 @@
 // replaced and popped, the top page shown. Every named page sits inside its own text-selection
 // scope. Tests read the stack (routeNames(), currentRoute(), currentPage()).
 //
-// Screens reach it as a PageStack (widgets/page_stack.h). A page's request signals
-// (backRequested(), routeRequested(QString), replaceRequested(...), replaceAllRequested(QString),
-// finished(QVariant); see PageStack::serveRequests) are answered by it without further wiring,
+// Screens reach it as a PageStack (widgets/page_stack.h). A Page's request signals
+// (widgets/page.h; see PageStack::serveRequests) are answered by it without further wiring,
 // and an Escape that the top page lets through closes that page.
 #pragma once
 

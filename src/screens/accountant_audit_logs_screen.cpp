@@ -108,7 +108,7 @@ QString textOf(const QVariantMap &entry, const QString &key)
 } // namespace
 
 AccountantAuditLogsScreen::AccountantAuditLogsScreen(QWidget *parent)
-    : QWidget(parent), m_state(new AccountantAuditLogState(this))
+    : Page(parent), m_state(new AccountantAuditLogState(this))
 {
     setObjectName(QStringLiteral("accountantAuditLogsScreen"));
     setAutoFillBackground(true);

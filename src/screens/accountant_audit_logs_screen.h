@@ -4,6 +4,7 @@
 #pragma once
 
 #include "providers/accountant_audit_log_state.h"
+#include "widgets/page.h"
 
 #include <QPointer>
 #include <QVariantMap>
@@ -14,7 +15,7 @@ class QLabel;
 class QScrollArea;
 class QVBoxLayout;
 
-class AccountantAuditLogsScreen : public QWidget
+class AccountantAuditLogsScreen : public Page
 {
     Q_OBJECT
 public:
@@ -26,9 +27,6 @@ public:
     QCoro::Task<void> refresh();
     // The details of one entry; completes when the dialog closes.
     QCoro::Task<void> showLogDetails(QVariantMap entry);
-
-Q_SIGNALS:
-    void backRequested();
 
 protected:
     void changeEvent(QEvent *event) override;

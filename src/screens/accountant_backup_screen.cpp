@@ -249,7 +249,7 @@ private:
 AccountantBackupScreen::AccountantBackupScreen(CloudBackupProvider *holder,
                                                std::unique_ptr<BackupFilePicker> picker,
                                                QWidget *parent)
-    : QWidget(parent), m_holder(holder), m_picker(std::move(picker))
+    : Page(parent), m_holder(holder), m_picker(std::move(picker))
 {
     setObjectName(QStringLiteral("accountantBackupScreen"));
     if (!m_picker)

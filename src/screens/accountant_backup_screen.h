@@ -7,6 +7,7 @@
 
 #include "models/cloud_backup_metadata.h"
 #include "platform/backup_file_picker.h"
+#include "widgets/page.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -21,7 +22,7 @@ class QProgressBar;
 class QVBoxLayout;
 class AppLocalizations;
 
-class AccountantBackupScreen : public QWidget
+class AccountantBackupScreen : public Page
 {
     Q_OBJECT
 public:
@@ -53,7 +54,6 @@ public:
     QCoro::Task<void> restoreCloudBackup(CloudBackupMetadata backup);
 
 Q_SIGNALS:
-    void backRequested();
     // Every message bar the screen raises, in order.
     void messageShown(const QString &text, bool error);
 

@@ -62,7 +62,7 @@ public:
 
 AccountantNotificationsScreen::AccountantNotificationsScreen(
     AccountantNotificationProvider *holder, QWidget *parent)
-    : QWidget(parent), m_holder(holder)
+    : Page(parent), m_holder(holder)
 {
     setObjectName(QStringLiteral("accountantNotificationsScreen"));
     m_state = new NotificationListState(NotificationListState::Sources::accountant(), this);

@@ -6,6 +6,7 @@
 
 #include "models/notification_models.h"
 #include "providers/notification_list_state.h"
+#include "widgets/page.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -21,7 +22,7 @@ class QListView;
 class QToolButton;
 class QVBoxLayout;
 
-class AccountantNotificationsScreen : public QWidget
+class AccountantNotificationsScreen : public Page
 {
     Q_OBJECT
 public:
@@ -46,9 +47,6 @@ public:
     QCoro::Task<void> markAsRead(UserNotification notification);
     QCoro::Task<void> markAllAsRead();
     QCoro::Task<void> showNotificationDetails(UserNotification notification);
-
-Q_SIGNALS:
-    void backRequested();
 
 protected:
     void changeEvent(QEvent *event) override;

@@ -121,7 +121,7 @@ QFrame *sectionCard(const QString &name, const QString &title, const QPixmap &ic
 
 AccountantProfileScreen::AccountantProfileScreen(AuthProvider *auth, SessionProvider *sessions,
                                                  TwoFactorProvider *twoFactor, QWidget *parent)
-    : QWidget(parent),
+    : Page(parent),
       m_profile(new AccountantProfileState(AccountantProfileState::Sources::standard(auth, twoFactor),
                                            this)),
       m_deviceAccess(new AccountantDeviceAccessState(AccountantDeviceAccessState::Sources::standard(),

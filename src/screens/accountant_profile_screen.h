@@ -8,6 +8,7 @@
 #include "providers/accountant_device_access_state.h"
 #include "providers/accountant_profile_rules.h"
 #include "providers/accountant_profile_state.h"
+#include "widgets/page.h"
 
 #include <QPointer>
 #include <QVariantList>
@@ -26,7 +27,7 @@ class QDialog;
 class QFrame;
 class QVBoxLayout;
 
-class AccountantProfileScreen : public QWidget
+class AccountantProfileScreen : public Page
 {
     Q_OBJECT
 public:
@@ -65,9 +66,6 @@ public:
     QCoro::Task<void> showShopInfoEdit();
     QCoro::Task<void> updateTomanReceiptScale(qlonglong unit);
     void startDeviceAutoRefresh();
-
-Q_SIGNALS:
-    void backRequested();
 
 protected:
     void changeEvent(QEvent *event) override;

@@ -46,7 +46,7 @@ QPushButton *filledButton(const QString &text, const QColor &background, const Q
 } // namespace
 
 AccountantSessionsScreen::AccountantSessionsScreen(SessionProvider *sessions, QWidget *parent)
-    : QWidget(parent), m_sessions(sessions)
+    : Page(parent), m_sessions(sessions)
 {
     setObjectName(QStringLiteral("accountantSessionsScreen"));
     setAutoFillBackground(true);

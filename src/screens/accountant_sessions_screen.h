@@ -3,6 +3,8 @@
 // The list lives in the shared session holder; the screen loads it each time it opens.
 #pragma once
 
+#include "widgets/page.h"
+
 #include <QPointer>
 #include <QWidget>
 #include <qcoro/qcorotask.h>
@@ -10,7 +12,7 @@
 class SessionProvider;
 class QVBoxLayout;
 
-class AccountantSessionsScreen : public QWidget
+class AccountantSessionsScreen : public Page
 {
     Q_OBJECT
 public:
@@ -23,9 +25,6 @@ public:
     QCoro::Task<void> refreshSessions();
     QCoro::Task<void> logoutSession(QString sessionId);
     QCoro::Task<void> logoutOtherSessions();
-
-Q_SIGNALS:
-    void backRequested();
 
 protected:
     void changeEvent(QEvent *event) override;

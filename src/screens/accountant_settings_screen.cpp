@@ -165,7 +165,7 @@ AppLocalizations catalogueFor(const LocaleProvider *provider, const QWidget *wid
 AccountantSettingsScreen::AccountantSettingsScreen(LocaleProvider *locale, ThemeProvider *theme,
                                                    std::function<void(const QString &)> onOpenRoute,
                                                    QWidget *parent)
-    : QWidget(parent), m_locale(locale), m_theme(theme), m_onOpenRoute(std::move(onOpenRoute))
+    : Page(parent), m_locale(locale), m_theme(theme), m_onOpenRoute(std::move(onOpenRoute))
 {
     setObjectName(QStringLiteral("accountantSettingsScreen"));
     m_column = new QVBoxLayout(this);

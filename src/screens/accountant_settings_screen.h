@@ -4,6 +4,7 @@
 #pragma once
 
 #include "providers/locale_provider.h"
+#include "widgets/page.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -15,7 +16,7 @@ class ThemeProvider;
 class QVBoxLayout;
 class QAbstractButton;
 
-class AccountantSettingsScreen : public QWidget
+class AccountantSettingsScreen : public Page
 {
     Q_OBJECT
 public:
@@ -29,12 +30,6 @@ public:
 
     // The label of a language choice in the active language.
     QString languageLabel(AppLanguage language) const;
-
-Q_SIGNALS:
-    // Push the named route (no route-opening callback was given).
-    void routeRequested(const QString &path);
-    // The app bar's back action outside an embedded destination.
-    void backRequested();
 
 protected:
     void changeEvent(QEvent *event) override;

@@ -77,7 +77,7 @@ bool isIdentityRefusal(const ClientArchiveOutcome &outcome)
 } // namespace
 
 ClientArchiveScreen::ClientArchiveScreen(Environment environment, QWidget *parent)
-    : QWidget(parent), m_state(new ClientArchiveState(std::move(environment), this))
+    : Page(parent), m_state(new ClientArchiveState(std::move(environment), this))
 {
     connect(m_state, &ClientArchiveState::changed, this, &ClientArchiveScreen::rebuild);
     setObjectName(QStringLiteral("clientArchiveScreen"));

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "providers/client_archive_state.h"
+#include "widgets/page.h"
 
 #include <QList>
 #include <QPointer>
@@ -20,7 +21,7 @@ class QStackedWidget;
 class QTabBar;
 class QVBoxLayout;
 
-class ClientArchiveScreen : public QWidget
+class ClientArchiveScreen : public Page
 {
     Q_OBJECT
 public:
@@ -43,9 +44,6 @@ public:
     QCoro::Task<void> restorePeriod(QVariantMap entry);
     QCoro::Task<void> restoreClient(QVariantMap entry);
     QCoro::Task<void> purge(QVariantMap entry);
-
-Q_SIGNALS:
-    void backRequested();
 
 protected:
     void changeEvent(QEvent *event) override;

@@ -83,7 +83,7 @@ void tint(QFrame *card, const QColor &colour)
 } // namespace
 
 ClientListScreen::ClientListScreen(PermissionProvider *permissions, QWidget *parent)
-    : QWidget(parent), m_permissions(permissions),
+    : Page(parent), m_permissions(permissions),
       m_state(new ClientListState(ClientListState::Sources::standard(), this))
 {
     setObjectName(QStringLiteral("clientListScreen"));

@@ -10,6 +10,7 @@
 #include "models/client.h"
 #include "providers/client_list_state.h"
 #include "utils/app_theme.h"
+#include "widgets/page.h"
 
 #include <QPointer>
 #include <QSet>
@@ -33,7 +34,7 @@ class QToolButton;
 class QFrame;
 class BusyIndicator;
 
-class ClientListScreen : public QWidget
+class ClientListScreen : public Page
 {
     Q_OBJECT
 public:
@@ -75,8 +76,6 @@ public:
     void setPasswordReset(PasswordReset reset) { m_state->setPasswordReset(std::move(reset)); }
 
 Q_SIGNALS:
-    // The app bar's back action outside an embedded destination.
-    void backRequested();
     // A load finished (applied or dropped); tests wait for it.
     void loadFinished();
 

@@ -59,7 +59,7 @@ public:
 
 ClientNotificationsScreen::ClientNotificationsScreen(ClientNotificationProvider *counts,
                                                      ClientProvider *portal, QWidget *parent)
-    : QWidget(parent), m_counts(counts), m_portal(portal)
+    : Page(parent), m_counts(counts), m_portal(portal)
 {
     setObjectName(QStringLiteral("clientNotificationsScreen"));
     m_column = new QVBoxLayout(this);

@@ -7,6 +7,7 @@
 
 #include "providers/notification_list_state.h"
 #include "providers/notification_screen_rules.h"
+#include "widgets/page.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -21,7 +22,7 @@ class PullRefreshArea;
 class QToolButton;
 class QVBoxLayout;
 
-class ClientNotificationsScreen : public QWidget
+class ClientNotificationsScreen : public Page
 {
     Q_OBJECT
 public:
@@ -50,9 +51,6 @@ public:
     QCoro::Task<void> markTransactionNotificationAsRead(QString id);
     QCoro::Task<void> showNotificationDetails(UserNotification notification);
     QCoro::Task<void> showTransactionNotificationDetails(NotificationRules::TransactionNotice notice);
-
-Q_SIGNALS:
-    void backRequested();
 
 protected:
     void changeEvent(QEvent *event) override;

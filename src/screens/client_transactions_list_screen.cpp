@@ -54,7 +54,7 @@ QString textOf(const QVariantMap &map, const char *key)
 
 ClientTransactionsListScreen::ClientTransactionsListScreen(Arguments arguments,
                                                            AuthProvider *auth, QWidget *parent)
-    : QWidget(parent), m_args(std::move(arguments)), m_auth(auth)
+    : Page(parent), m_args(std::move(arguments)), m_auth(auth)
 {
     setObjectName(QStringLiteral("clientTransactionsList"));
     m_model = new ClientRowModel(this);

@@ -2,6 +2,8 @@
 // a date range, exported as a PDF. Opened from the client's home with its rows.
 #pragma once
 
+#include "widgets/page.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QPointer>
@@ -21,7 +23,7 @@ class QListView;
 class QStackedLayout;
 class QToolButton;
 
-class ClientTransactionsListScreen : public QWidget
+class ClientTransactionsListScreen : public Page
 {
     Q_OBJECT
 public:
@@ -42,10 +44,6 @@ public:
     void applyDateRange(const QDateTime &start, const QDateTime &end);
     void clearDateRange();
     QCoro::Task<void> exportPdf();
-
-Q_SIGNALS:
-    // The back control: the stack that holds the page closes it.
-    void backRequested();
 
 protected:
     void changeEvent(QEvent *event) override;

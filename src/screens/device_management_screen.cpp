@@ -52,7 +52,7 @@ DeviceManagementScreen::DeviceManagementScreen(QWidget *parent)
 
 DeviceManagementScreen::DeviceManagementScreen(DeviceManagementState::Sources sources,
                                                QWidget *parent)
-    : QWidget(parent), m_state(new DeviceManagementState(std::move(sources), this))
+    : Page(parent), m_state(new DeviceManagementState(std::move(sources), this))
 {
     connect(m_state, &DeviceManagementState::changed, this,
             &DeviceManagementScreen::onStateChanged);

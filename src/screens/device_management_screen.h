@@ -5,6 +5,7 @@
 
 #include "providers/device_list_reader.h"
 #include "providers/device_management_state.h"
+#include "widgets/page.h"
 
 #include <QHash>
 #include <QPointer>
@@ -14,7 +15,7 @@
 class QLineEdit;
 class QVBoxLayout;
 
-class DeviceManagementScreen : public QWidget
+class DeviceManagementScreen : public Page
 {
     Q_OBJECT
 public:
@@ -38,9 +39,6 @@ public:
     QCoro::Task<void> approveDevice(QString id);
     QCoro::Task<void> removeDevice(QString id);
     QCoro::Task<void> saveDeviceName(QString id, QString text);
-
-Q_SIGNALS:
-    void backRequested();
 
 protected:
     void changeEvent(QEvent *event) override;

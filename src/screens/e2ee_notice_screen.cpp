@@ -52,7 +52,7 @@ QWidget *titleBar(QWidget *owner, QWidget *parent, const QString &title, const Q
 } // namespace
 
 E2eeNoticeScreen::E2eeNoticeScreen(Kind kind, SyncV2Provider *holder, QWidget *parent)
-    : QWidget(parent), m_kind(kind)
+    : Page(parent), m_kind(kind)
 {
     setObjectName(kind == Kind::clientAccess ? QStringLiteral("e2ee-client-access")
                                              : QStringLiteral("e2ee-devices"));

@@ -1,13 +1,15 @@
 // The screens of the encrypted client access, switched off in this build.
 #pragma once
 
+#include "widgets/page.h"
+
 #include <QWidget>
 
 class QVBoxLayout;
 class SyncV2Provider;
 
 // A title bar and, once its start-up step has run, the "disabled in this build" notice.
-class E2eeNoticeScreen : public QWidget
+class E2eeNoticeScreen : public Page
 {
     Q_OBJECT
 public:
@@ -16,9 +18,6 @@ public:
     explicit E2eeNoticeScreen(Kind kind, SyncV2Provider *holder = nullptr,
                               QWidget *parent = nullptr);
     bool isReady() const { return m_ready; }
-
-Q_SIGNALS:
-    void backRequested();
 
 private:
     void build();

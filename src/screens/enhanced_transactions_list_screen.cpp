@@ -100,7 +100,7 @@ std::optional<QDate> dayOf(const std::optional<QDateTime> &value)
 EnhancedTransactionsListScreen::EnhancedTransactionsListScreen(StatementListArguments arguments,
                                                                PermissionProvider *permissions,
                                                                QWidget *parent)
-    : QWidget(parent), m_args(std::move(arguments)), m_permissions(permissions)
+    : Page(parent), m_args(std::move(arguments)), m_permissions(permissions)
 {
     setObjectName(QStringLiteral("statementTransactionList"));
     m_rows = m_args.rows;

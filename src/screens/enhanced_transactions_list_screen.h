@@ -4,6 +4,7 @@
 #pragma once
 
 #include "documents/receipt_image_service.h"
+#include "widgets/page.h"
 
 #include <QDateTime>
 #include <QPointer>
@@ -41,7 +42,7 @@ struct StatementListArguments
     std::function<void()> onStatementChanged;
 };
 
-class EnhancedTransactionsListScreen : public QWidget
+class EnhancedTransactionsListScreen : public Page
 {
     Q_OBJECT
 public:
@@ -70,10 +71,6 @@ public:
     using ReceiptSharer =
         std::function<QCoro::Task<void>(QWidget *context, QString text, ReceiptImageData data)>;
     static void setReceiptSharer(ReceiptSharer sharer);
-
-Q_SIGNALS:
-    // The back control: the stack that holds the page closes it.
-    void backRequested();
 
 protected:
     void changeEvent(QEvent *event) override;

@@ -72,7 +72,7 @@ QLabel *errorLabel(const QString &name)
 } // namespace
 
 LoginScreen::LoginScreen(AuthProvider *auth, PermissionProvider *permissions, QWidget *parent)
-    : QWidget(parent), m_auth(auth), m_permissions(permissions)
+    : Page(parent), m_auth(auth), m_permissions(permissions)
 {
     setObjectName(QStringLiteral("loginScreen"));
     setAutoFillBackground(true);

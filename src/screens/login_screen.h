@@ -6,6 +6,7 @@
 
 #include "platform/clock.h"
 #include "utils/app_theme.h"
+#include "widgets/page.h"
 
 #include <QDateTime>
 #include <QPointer>
@@ -23,7 +24,7 @@ class QPushButton;
 class QProgressBar;
 class QVBoxLayout;
 
-class LoginScreen : public QWidget
+class LoginScreen : public Page
 {
     Q_OBJECT
 public:
@@ -46,14 +47,6 @@ public:
 
     // The button's action (validate, then sign in); completes when the answer is handled.
     QCoro::Task<void> signIn();
-
-Q_SIGNALS:
-    // Replace this page with the named route (verification carries "userId" and
-    // "twoFAToken").
-    void replaceRequested(const QString &path, const QVariantMap &arguments);
-    // Open the named route on top of this page (named apart from the navigator's own
-    // routeRequested, which it would wire a second time).
-    void openRequested(const QString &path);
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;

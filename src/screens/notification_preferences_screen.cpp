@@ -46,7 +46,7 @@ WidgetParts::TextLook narrowable(int size, int weight, const QColor &colour)
 
 NotificationPreferencesScreen::NotificationPreferencesScreen(
     NotificationPreferencesProvider *holder, QWidget *parent)
-    : QWidget(parent), m_holder(holder)
+    : Page(parent), m_holder(holder)
 {
     setObjectName(QStringLiteral("notificationPreferencesScreen"));
     m_column = new QVBoxLayout(this);

@@ -4,6 +4,8 @@
 // it loads or saves, a progress circle stands in for the switches.
 #pragma once
 
+#include "widgets/page.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -11,7 +13,7 @@ class NotificationPreferencesProvider;
 class QStackedLayout;
 class QVBoxLayout;
 
-class NotificationPreferencesScreen : public QWidget
+class NotificationPreferencesScreen : public Page
 {
     Q_OBJECT
 public:
@@ -28,9 +30,6 @@ public:
         QString key;
     };
     QList<Row> rows() const;
-
-Q_SIGNALS:
-    void backRequested();
 
 protected:
     void changeEvent(QEvent *event) override;

@@ -139,7 +139,7 @@ private:
 
 OneGlanceScreen::OneGlanceScreen(Environment environment, OneGlanceDirectionFilter initialFilter,
                                  QWidget *parent)
-    : QWidget(parent), m_env(std::move(environment))
+    : Page(parent), m_env(std::move(environment))
 {
     setObjectName(QStringLiteral("oneGlanceScreen"));
     m_state = new OneGlanceState(m_env.sources, initialFilter, this);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "providers/one_glance_state.h"
+#include "widgets/page.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -14,7 +15,7 @@
 class QLineEdit;
 class QVBoxLayout;
 
-class OneGlanceScreen : public QWidget
+class OneGlanceScreen : public Page
 {
     Q_OBJECT
 public:
@@ -42,9 +43,6 @@ public:
 
     // The direction-filter summary: "All", or the chosen labels in their order joined by " + ".
     QString directionFilterSummary() const;
-
-Q_SIGNALS:
-    void backRequested();
 
 protected:
     void changeEvent(QEvent *event) override;

@@ -43,7 +43,7 @@ PendingApprovalScreen::PendingApprovalScreen(QWidget *parent)
 }
 
 PendingApprovalScreen::PendingApprovalScreen(PendingApprovalState::Sources sources, QWidget *parent)
-    : QWidget(parent), m_state(new PendingApprovalState(std::move(sources), this))
+    : Page(parent), m_state(new PendingApprovalState(std::move(sources), this))
 {
     setObjectName(QStringLiteral("pendingApprovalScreen"));
     setAutoFillBackground(true);

@@ -4,6 +4,7 @@
 
 #include "providers/pending_approval_state.h"
 #include "utils/app_theme.h"
+#include "widgets/page.h"
 
 #include <QList>
 #include <QUrl>
@@ -11,7 +12,7 @@
 
 class QVBoxLayout;
 
-class PendingApprovalScreen : public QWidget
+class PendingApprovalScreen : public Page
 {
     Q_OBJECT
 public:
@@ -23,10 +24,6 @@ public:
 
     // Spacing of the column for a page width: 8 under 350, 12 under 400, 16 otherwise.
     static int spacingFor(int width);
-
-Q_SIGNALS:
-    // Replace this page with the named route (sign-out leads to "/login").
-    void replaceRequested(const QString &path, const QVariantMap &arguments);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -298,7 +298,7 @@ protected:
 QuorvelLockSettingsScreen::QuorvelLockSettingsScreen(AuthProvider *auth,
                                                      QuorvelLockController *controller,
                                                      QWidget *parent)
-    : QWidget(parent), m_auth(auth), m_controller(controller)
+    : Page(parent), m_auth(auth), m_controller(controller)
 {
     setObjectName(QStringLiteral("quorvelLockSettingsScreen"));
     m_column = new QVBoxLayout(this);

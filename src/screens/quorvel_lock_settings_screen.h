@@ -6,6 +6,7 @@
 #pragma once
 
 #include "providers/quorvel_lock_controller.h"
+#include "widgets/page.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -14,7 +15,7 @@
 class AuthProvider;
 class QVBoxLayout;
 
-class QuorvelLockSettingsScreen : public QWidget
+class QuorvelLockSettingsScreen : public Page
 {
     Q_OBJECT
 public:
@@ -35,9 +36,6 @@ public:
     QCoro::Task<void> changePin();
     QCoro::Task<void> setSystemAuthentication(bool on);
     QCoro::Task<void> setTimeout(int seconds);
-
-Q_SIGNALS:
-    void backRequested();
 
 protected:
     void changeEvent(QEvent *event) override;

@@ -86,7 +86,7 @@ QLabel *wrappingLabel(const QString &name = {})
 
 RegisterScreen::RegisterScreen(AuthProvider *auth, PermissionProvider *permissions,
                                QWidget *parent)
-    : QWidget(parent), m_auth(auth), m_permissions(permissions)
+    : Page(parent), m_auth(auth), m_permissions(permissions)
 {
     setObjectName(QStringLiteral("registerScreen"));
     setAutoFillBackground(true);

@@ -6,6 +6,7 @@
 
 #include "providers/registration_form.h"
 #include "utils/app_theme.h"
+#include "widgets/page.h"
 
 #include <QHash>
 #include <QPointer>
@@ -25,7 +26,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QToolButton;
 
-class RegisterScreen : public QWidget
+class RegisterScreen : public Page
 {
     Q_OBJECT
 public:
@@ -42,12 +43,6 @@ public:
     QCoro::Task<void> submit();
     // The address both agreement links open.
     static QUrl privacyPolicyUrl();
-
-Q_SIGNALS:
-    // Replace this page with the named route.
-    void replaceRequested(const QString &path, const QVariantMap &arguments);
-    // Close this page (the back arrow and the sign-in link): the navigator pops it.
-    void backRequested();
 
 protected:
     void changeEvent(QEvent *event) override;

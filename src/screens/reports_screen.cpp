@@ -290,7 +290,7 @@ QString ReportsScreen::formatNumber(double amount)
 }
 
 ReportsScreen::ReportsScreen(bool openPendingOnLoad, Environment environment, QWidget *parent)
-    : QWidget(parent)
+    : Page(parent)
     , m_env(std::move(environment))
 {
     setObjectName(QStringLiteral("reportsScreen"));

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "providers/reports_state.h"
+#include "widgets/page.h"
 
 #include <QFrame>
 #include <QPointer>
@@ -51,7 +52,7 @@ public:
                            std::function<void()> onDelete, QWidget *parent = nullptr);
 };
 
-class ReportsScreen : public QWidget
+class ReportsScreen : public Page
 {
     Q_OBJECT
 public:
@@ -83,9 +84,6 @@ public:
     QCoro::Task<void> showCurrencyFilterDialog();
     // Asks before voiding a pending transaction.
     QCoro::Task<void> deleteTransaction(Transaction transaction);
-
-Q_SIGNALS:
-    void backRequested();
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -253,7 +253,7 @@ QDialog *makeDialog(QWidget *parent, const QString &name, const QString &title)
 
 } // namespace
 
-SafeScreen::SafeScreen(SafeState::Sources sources, QWidget *parent) : QWidget(parent)
+SafeScreen::SafeScreen(SafeState::Sources sources, QWidget *parent) : Page(parent)
 {
     setObjectName(QStringLiteral("safeScreen"));
     m_state = new SafeState(std::move(sources), this);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "providers/safe_state.h"
+#include "widgets/page.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -16,7 +17,7 @@ class QStackedWidget;
 class QVBoxLayout;
 class QLabel;
 
-class SafeScreen : public QWidget
+class SafeScreen : public Page
 {
     Q_OBJECT
 public:
@@ -37,9 +38,6 @@ public:
 
     // The label of a currency in the active language; other texts unchanged.
     QString currencyLabel(const QString &currency) const;
-
-Q_SIGNALS:
-    void backRequested();
 
 protected:
     void changeEvent(QEvent *event) override;

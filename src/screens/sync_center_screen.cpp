@@ -81,7 +81,7 @@ QCoro::Task<void> productionStepUp(QString code)
 } // namespace
 
 SyncCenterScreen::SyncCenterScreen(SyncV2Provider *holder, StepUp stepUp, QWidget *parent)
-    : QWidget(parent), m_holder(holder), m_stepUp(stepUp ? std::move(stepUp) : StepUp(productionStepUp))
+    : Page(parent), m_holder(holder), m_stepUp(stepUp ? std::move(stepUp) : StepUp(productionStepUp))
 {
     setObjectName(QStringLiteral("syncCenterScreen"));
     m_column = new QVBoxLayout(this);

@@ -4,6 +4,8 @@
 // step-up), and the notice that the feature is off. Pulling it down reloads the counts.
 #pragma once
 
+#include "widgets/page.h"
+
 #include <QPointer>
 #include <QWidget>
 #include <qcoro/qcorotask.h>
@@ -16,7 +18,7 @@ class QEvent;
 class QVBoxLayout;
 class SyncV2Provider;
 
-class SyncCenterScreen : public QWidget
+class SyncCenterScreen : public Page
 {
     Q_OBJECT
 public:
@@ -33,7 +35,6 @@ public:
                                              QString failureText);
 
 Q_SIGNALS:
-    void backRequested();
     void messageShown(const QString &text);
 
 protected:

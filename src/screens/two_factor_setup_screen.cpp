@@ -70,7 +70,7 @@ QPushButton *wideButton(const QString &name)
 
 TwoFactorSetupScreen::TwoFactorSetupScreen(QString userId, QString userType, QString email,
                                            TwoFactorProvider *twoFactor, QWidget *parent)
-    : QWidget(parent),
+    : Page(parent),
       m_userId(std::move(userId)),
       m_userType(std::move(userType)),
       m_email(std::move(email)),

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "utils/app_theme.h"
+#include "widgets/page.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -27,7 +28,7 @@ class QVBoxLayout;
 class QrCodeDisplay;
 class TwoFactorProvider;
 
-class TwoFactorSetupScreen : public QWidget
+class TwoFactorSetupScreen : public Page
 {
     Q_OBJECT
 public:
@@ -61,12 +62,6 @@ public:
     void copyBackupCode(const QString &code);
     // Replaces the application's message bar (the console passes its own).
     void setMessageShower(MessageShower shower) { m_showMessage = std::move(shower); }
-
-Q_SIGNALS:
-    // Close this page with the result true ("Finish setup").
-    void finished(const QVariant &result);
-    // Close this page without a result (the back arrow).
-    void backRequested();
 
 protected:
     void changeEvent(QEvent *event) override;

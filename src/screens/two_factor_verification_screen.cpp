@@ -73,7 +73,7 @@ TwoFactorVerificationScreen::TwoFactorVerificationScreen(QString userId, QString
 
 TwoFactorVerificationScreen::TwoFactorVerificationScreen(TwoFactorVerificationState *state,
                                                          QWidget *parent)
-    : QWidget(parent), m_state(state)
+    : Page(parent), m_state(state)
 {
     m_state->setParent(this);
     build();

@@ -10,6 +10,7 @@
 
 #include "providers/two_factor_verification_state.h"
 #include "utils/app_theme.h"
+#include "widgets/page.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -26,7 +27,7 @@ class QLineEdit;
 class QPushButton;
 class TwoFactorProvider;
 
-class TwoFactorVerificationScreen : public QWidget
+class TwoFactorVerificationScreen : public Page
 {
     Q_OBJECT
 public:
@@ -55,10 +56,6 @@ public:
 
     // The verify button's action; completes when the answer is handled.
     QCoro::Task<void> verifyCode();
-
-Q_SIGNALS:
-    // Every page closes; the named route becomes the only one.
-    void replaceAllRequested(const QString &path);
 
 protected:
     void changeEvent(QEvent *event) override;

@@ -1,45 +1,19 @@
 #include "widgets/page_back.h"
 
+#include "widgets/page.h"
+
 #include <QApplication>
 #include <QKeyEvent>
-#include <QMetaMethod>
 #include <QWidget>
-
-namespace {
-
-// Receives a page's signal through the meta-object, as the signal is found by name.
-class BackRelay : public QObject
-{
-    Q_OBJECT
-public:
-    BackRelay(std::function<void()> back, QObject *parent) : QObject(parent), m_back(std::move(back)) {}
-
-public Q_SLOTS:
-    void relay()
-    {
-        if (m_back)
-            m_back();
-    }
-
-private:
-    std::function<void()> m_back;
-};
-
-} // namespace
 
 namespace PageBack {
 
 void onBackRequested(QWidget *page, QObject *context, std::function<void()> back)
 {
-    const QMetaObject *meta = page->metaObject();
-    const int signal = meta->indexOfSignal("backRequested()");
-    if (signal < 0)
+    auto *asking = qobject_cast<Page *>(page);
+    if (!asking || !back)
         return;
-    auto *relay = new BackRelay(std::move(back), context);
-    QObject::connect(page, meta->method(signal), relay,
-                     relay->metaObject()->method(relay->metaObject()->indexOfSlot("relay()")));
-    if (context != page)
-        QObject::connect(page, &QObject::destroyed, relay, &QObject::deleteLater);
+    QObject::connect(asking, &Page::backRequested, context, [back = std::move(back)] { back(); });
 }
 
 bool isBackKey(const QKeyEvent *event)
@@ -62,5 +36,3 @@ void focusShownPage(QWidget *page)
 }
 
 } // namespace PageBack
-
-#include "page_back.moc"

@@ -11,7 +11,7 @@ class QWidget;
 
 namespace PageBack {
 
-// Runs back() each time page emits backRequested(); a page without that signal is left as it
+// Runs back() each time page, a Page, emits backRequested(); any other widget is left as it
 // is. The connection lives as long as page and context both do.
 void onBackRequested(QWidget *page, QObject *context, std::function<void()> back);
 

@@ -1,22 +1,22 @@
 #include "widgets/page_stack.h"
 
-#include <QMetaMethod>
+#include "widgets/page.h"
+
 #include <QPointer>
 #include <QWidget>
 
 namespace {
 
-// Answers one screen's navigation signals; a child of the screen, so it goes with it.
+// Answers one page's requests with the window's stack, found when a request comes; a child of
+// the page, so it goes with it.
 class PageRequestServer : public QObject
 {
-    Q_OBJECT
 public:
-    PageRequestServer(QWidget *screen, bool onlyFromTop)
-        : QObject(screen), m_screen(screen), m_onlyFromTop(onlyFromTop)
+    PageRequestServer(Page *page, bool onlyFromTop)
+        : QObject(page), m_page(page), m_onlyFromTop(onlyFromTop)
     {
     }
 
-public Q_SLOTS:
     void back() { popWith(QVariant()); }
     void finish(const QVariant &result) { popWith(result); }
     void open(const QString &path)
@@ -24,8 +24,7 @@ public Q_SLOTS:
         if (PageStack *stack = windowStack())
             stack->pushNamed(path);
     }
-    void replace(const QString &path) { replaceWith(path, {}); }
-    void replaceWith(const QString &path, const QVariantMap &arguments)
+    void replace(const QString &path, const QVariantMap &arguments)
     {
         if (PageStack *stack = windowStack())
             stack->pushReplacementNamed(path, arguments);
@@ -39,7 +38,7 @@ public Q_SLOTS:
 private:
     PageStack *windowStack() const
     {
-        return m_screen ? PageStack::of(m_screen, PageStack::Reach::window) : nullptr;
+        return m_page ? PageStack::of(m_page, PageStack::Reach::window) : nullptr;
     }
 
     void popWith(const QVariant &result)
@@ -48,12 +47,12 @@ private:
         if (!stack)
             return;
         // A page beneath the top one may not close the top one.
-        if (m_onlyFromTop && stack->currentPage() != m_screen)
+        if (m_onlyFromTop && stack->currentPage() != m_page)
             return;
         stack->pop(result);
     }
 
-    QPointer<QWidget> m_screen;
+    QPointer<Page> m_page;
     bool m_onlyFromTop;
 };
 
@@ -71,33 +70,14 @@ PageStack *PageStack::of(const QWidget *widget, Reach reach)
 
 void PageStack::serveRequests(QWidget *screen, bool onlyFromTop)
 {
-    static const struct
-    {
-        const char *signal;
-        const char *slot;
-    } kRequests[] = {
-        {"backRequested()", "back()"},
-        {"routeRequested(QString)", "open(QString)"},
-        {"openRequested(QString)", "open(QString)"},
-        {"replaceRequested(QString)", "replace(QString)"},
-        {"replaceRequested(QString,QVariantMap)", "replaceWith(QString,QVariantMap)"},
-        {"replaceAllRequested(QString)", "replaceAll(QString)"},
-        {"finished(QVariant)", "finish(QVariant)"},
-    };
-    if (!screen)
+    auto *page = qobject_cast<Page *>(screen);
+    if (!page)
         return;
-    const QMetaObject *meta = screen->metaObject();
-    PageRequestServer *server = nullptr;
-    for (const auto &request : kRequests) {
-        const int signal = meta->indexOfSignal(request.signal);
-        if (signal < 0)
-            continue;
-        if (!server)
-            server = new PageRequestServer(screen, onlyFromTop);
-        const QMetaObject *serving = server->metaObject();
-        QObject::connect(screen, meta->method(signal), server,
-                         serving->method(serving->indexOfSlot(request.slot)));
-    }
+    auto *server = new PageRequestServer(page, onlyFromTop);
+    QObject::connect(page, &Page::backRequested, server, &PageRequestServer::back);
+    QObject::connect(page, &Page::routeRequested, server, &PageRequestServer::open);
+    QObject::connect(page, &Page::openRequested, server, &PageRequestServer::open);
+    QObject::connect(page, &Page::replaceRequested, server, &PageRequestServer::replace);
+    QObject::connect(page, &Page::replaceAllRequested, server, &PageRequestServer::replaceAll);
+    QObject::connect(page, &Page::finished, server, &PageRequestServer::finish);
 }
-
-#include "page_stack.moc"

@@ -45,12 +45,12 @@ public:
     virtual bool canPop() const = 0;
     virtual QWidget *currentPage() const = 0;
 
-    // Serves a screen's requests by signal with the window's stack, found when the signal
-    // comes: backRequested() pops, routeRequested(QString) and openRequested(QString) push,
-    // replaceRequested(QString[, QVariantMap]) replaces the top page, replaceAllRequested(QString)
-    // replaces every page, finished(QVariant) pops with the result. For screens a route builds
-    // inside another page (a session gate, the home route); the window's stack serves its own
-    // pages by itself, and pops for them only while the asking page is on top (onlyFromTop).
+    // Serves a page's requests (widgets/page.h) with the window's stack, found when a request
+    // comes: back pops, a route or an open pushes, a replacement replaces the top page, a
+    // replace-all every page, finished pops with the result. For screens a route builds inside
+    // another page (a session gate, the home route); the window's stack serves its own pages by
+    // itself, and pops for them only while the asking page is on top (onlyFromTop). A widget
+    // that is not a Page asks for nothing and is left as it is.
     static void serveRequests(QWidget *screen, bool onlyFromTop = false);
 
 protected:

@@ -12,7 +12,7 @@
 
 PlaceholderScreen::PlaceholderScreen(const QString &path, const QString &pageName,
                                      const QVariantMap &arguments, QWidget *parent)
-    : QWidget(parent), m_path(path), m_pageName(pageName), m_arguments(arguments)
+    : Page(parent), m_path(path), m_pageName(pageName), m_arguments(arguments)
 {
     setObjectName(QStringLiteral("placeholder-screen"));
     auto *column = new QVBoxLayout(this);

@@ -3,13 +3,15 @@
 // the arguments it was opened with, as the real page would receive them.
 #pragma once
 
+#include "widgets/page.h"
+
 #include <QVariantMap>
 #include <QWidget>
 
 class QLabel;
 class AppButton;
 
-class PlaceholderScreen : public QWidget
+class PlaceholderScreen : public Page
 {
     Q_OBJECT
 public:
@@ -22,9 +24,6 @@ public:
 
     // "Not in this version yet" in the language of the locale.
     static QString notYetText(const QLocale &locale);
-
-Q_SIGNALS:
-    void backRequested();
 
 protected:
     void changeEvent(QEvent *event) override;

@@ -1,5 +1,6 @@
 #include "app/app_navigator.h"
 #include "widgets/dashboard_embedded_destination.h"
+#include "widgets/page.h"
 #include "widgets/windows_text_selection_scope.h"
 
 #include <QApplication>
@@ -11,25 +12,11 @@
 
 namespace {
 
-// A page that asks for navigation by signal, as screens do.
-class AskingPage : public QWidget
-{
-    Q_OBJECT
-public:
-    using QWidget::QWidget;
-Q_SIGNALS:
-    void routeRequested(const QString &path);
-    void backRequested();
-    void replaceRequested(const QString &path, const QVariantMap &arguments);
-    void replaceAllRequested(const QString &path);
-    void finished(const QVariant &result);
-};
-
 AppRouteTable table()
 {
     auto named = [](const QString &path) {
         return AppRoute{path, [path](const QVariantMap &arguments) {
-                            auto *page = new AskingPage;
+                            auto *page = new Page;
                             page->setObjectName(path);
                             page->setProperty("arguments", arguments);
                             return static_cast<QWidget *>(page);
@@ -126,13 +113,13 @@ private Q_SLOTS:
     void pageSignalsNavigate()
     {
         AppNavigator nav(table());
-        auto *home = static_cast<AskingPage *>(nav.pushNamed("/"));
+        auto *home = static_cast<Page *>(nav.pushNamed("/"));
         Q_EMIT home->routeRequested("/b");
         QCOMPARE(nav.currentRoute(), QString("/b"));
         // A page below the top cannot close the top one.
         Q_EMIT home->backRequested();
         QCOMPARE(nav.depth(), 2);
-        Q_EMIT static_cast<AskingPage *>(nav.currentPage())->backRequested();
+        Q_EMIT static_cast<Page *>(nav.currentPage())->backRequested();
         QCOMPARE(nav.routeNames(), QStringList({"/"}));
         QCOMPARE(AppNavigator::of(home), &nav);
 
@@ -142,12 +129,53 @@ private Q_SLOTS:
         QCOMPARE(nav.currentPage()->property("arguments").toMap().value("k").toString(),
                  QString("v"));
         auto answered = watchTask(nav.pushNamedForResult("/b"));
-        Q_EMIT static_cast<AskingPage *>(nav.currentPage())->finished(QVariant(true));
+        Q_EMIT static_cast<Page *>(nav.currentPage())->finished(QVariant(true));
         settle(answered);
         QCOMPARE(answered->get(), QVariant(true));
         nav.pushNamed("/b");
-        Q_EMIT static_cast<AskingPage *>(nav.currentPage())->replaceAllRequested("/c");
+        Q_EMIT static_cast<Page *>(nav.currentPage())->replaceAllRequested("/c");
         QCOMPARE(nav.routeNames(), QStringList({"/c"}));
+    }
+
+    // Each request of a page three deep is answered once: back and a result close that page
+    // alone, an open adds one page over it, a replacement naming no arguments swaps it alone.
+    // Whoever awaits the page hears the result, or nothing when it closed otherwise.
+    void eachRequestActsOnce_data()
+    {
+        QTest::addColumn<QString>("request");
+        QTest::addColumn<QStringList>("routes");
+        QTest::addColumn<QVariant>("answer");
+        QTest::newRow("back") << "back" << QStringList{"/", "/a"} << QVariant();
+        QTest::newRow("finished") << "finished" << QStringList{"/", "/a"} << QVariant(7);
+        QTest::newRow("open") << "open" << QStringList{"/", "/a", "/b", "/c"} << QVariant();
+        QTest::newRow("replace") << "replace" << QStringList{"/", "/a", "/c"} << QVariant();
+    }
+    void eachRequestActsOnce()
+    {
+        QFETCH(QString, request);
+        QFETCH(QStringList, routes);
+        QFETCH(QVariant, answer);
+        AppNavigator nav(table());
+        nav.pushNamed("/");
+        nav.pushNamed("/a");
+        auto answered = watchTask(nav.pushNamedForResult("/b"));
+        auto *page = qobject_cast<Page *>(nav.currentPage());
+        QVERIFY(page);
+        if (request == "back")
+            Q_EMIT page->backRequested();
+        else if (request == "finished")
+            Q_EMIT page->finished(QVariant(7));
+        else if (request == "open")
+            Q_EMIT page->openRequested("/c");
+        else
+            Q_EMIT page->replaceRequested("/c");
+        QCOMPARE(nav.routeNames(), routes);
+        if (routes.contains("/b")) {
+            QVERIFY(!answered->done);
+            return;
+        }
+        settle(answered);
+        QCOMPARE(answered->get(), answer);
     }
 
     // A screen a route builds inside another page (a gate, the home route) asks the window's
@@ -158,7 +186,7 @@ private Q_SLOTS:
         AppNavigator nav(table());
         nav.pushNamed("/");
         auto *gate = new QWidget;
-        auto *inner = new AskingPage(gate);
+        auto *inner = new Page(gate);
         PageStack::serveRequests(inner);
         nav.push(gate);
         Q_EMIT inner->routeRequested("/a");
@@ -170,12 +198,12 @@ private Q_SLOTS:
         QCOMPARE(nav.routeNames(), QStringList({"/"}));
 
         auto *area = new DashboardEmbeddedDestination(
-            "clients", [](const QString &, const QVariant &) { return new AskingPage; }, [] {});
+            "clients", [](const QString &, const QVariant &) { return new Page; }, [] {});
         nav.push(area);
         QWidget *embedded = area->currentPage();
-        QCOMPARE(PageStack::of(embedded->findChild<AskingPage *>()),
+        QCOMPARE(PageStack::of(embedded->findChild<Page *>()),
                  static_cast<PageStack *>(area));
-        QCOMPARE(PageStack::of(embedded->findChild<AskingPage *>(), PageStack::Reach::window),
+        QCOMPARE(PageStack::of(embedded->findChild<Page *>(), PageStack::Reach::window),
                  static_cast<PageStack *>(&nav));
         QCOMPARE(PageStack::of(nav.pageAt(0), PageStack::Reach::window),
                  static_cast<PageStack *>(&nav));

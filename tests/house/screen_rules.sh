@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Keeps screens views: a screen asks for navigation by signal instead of reaching into app/ or
-# closing itself in the dashboard's page area,
+# closing itself in the dashboard's page area, with the request signals only Page declares,
 # leaves the service facades to page states, and never deletes a dialog it awaited (the page,
 # and the dialog with it, may be gone by then; presentAndDispose reads and disposes safely).
 # Keeps the core's floors: the server's client knows nothing of what is built on it, the ledger
@@ -49,6 +49,23 @@ while IFS= read -r hit; do
     echo "$hit: closes the dashboard's page itself; emit backRequested() instead"
     status=1
 done < <(grep -rn -A3 'DashboardEmbeddedDestination::of' screens admin/screens | grep -E -- '->pop\(' || true)
+
+# A page's requests are declared once, by Page (widgets/page.h), and the stacks connect them by
+# type: a page declaring one of its own would hide Page's and go unheard. Bars that only pass
+# their back button on to their page are no pages (file, then why).
+request_allowed="
+widgets/app_bar.h the app bar's back button, which its page passes on
+admin/widgets/security_ui.h the console's page bar's back button, which its page passes on
+"
+request_signal='^[[:space:]]*void[[:space:]]+((back|route|open|replace|replaceAll)Requested[[:space:]]*\(|finished[[:space:]]*\([[:space:]]*(const[[:space:]]+)?QVariant\b)'
+for file in $(grep -rlE --include='*.h' --include='*.cpp' "$request_signal" app screens widgets admin/screens admin/widgets | sort); do
+    [ "$file" = widgets/page.h ] && continue
+    [ -n "$(listed "$request_allowed" "$file")" ] && continue
+    for line in $(grep -nE "$request_signal" "$file" | cut -d: -f1); do
+        echo "$file:$line: declares a page request itself; derive from Page and emit its signal"
+    done
+    status=1
+done
 
 # Floors of the core: folder, then the folders it must not include.
 floors="

@@ -3,6 +3,7 @@
 #include "widgets/app_bar.h"
 #include "widgets/app_theme_applier.h"
 #include "widgets/dashboard_embedded_destination.h"
+#include "widgets/page.h"
 #include "widgets/page_column.h"
 #include "widgets/windows_text_selection_scope.h"
 
@@ -22,19 +23,17 @@ namespace {
 
 // A page that only says it wants to go back, as pages made for the navigator do; a field of
 // its own holds the keyboard focus.
-class AskingPage : public QWidget
+class AskingPage : public Page
 {
     Q_OBJECT
 public:
-    explicit AskingPage(QWidget *parent = nullptr) : QWidget(parent)
+    explicit AskingPage(QWidget *parent = nullptr) : Page(parent)
     {
         auto *column = new QVBoxLayout(this);
         field = new QLineEdit(this);
         column->addWidget(field);
     }
     QLineEdit *field = nullptr;
-Q_SIGNALS:
-    void backRequested();
 };
 
 void pressEscape()

@@ -159,7 +159,7 @@ QPushButton *sheetRow(const QPixmap &lead, const QString &label, const QString &
 
 AccountantDetailsScreen::AccountantDetailsScreen(QString accountantId, AdminProvider *admin,
                                                  QWidget *parent)
-    : QWidget(parent), m_id(std::move(accountantId)), m_admin(admin)
+    : Page(parent), m_id(std::move(accountantId)), m_admin(admin)
 {
     setObjectName(QStringLiteral("accountantDetailsScreen"));
     setAttribute(Qt::WA_StyledBackground);

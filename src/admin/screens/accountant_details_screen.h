@@ -5,6 +5,7 @@
 #pragma once
 
 #include "admin/models/admin_models.h"
+#include "widgets/page.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -20,7 +21,7 @@ namespace admin {
 
 class AdminProvider;
 
-class AccountantDetailsScreen : public QWidget
+class AccountantDetailsScreen : public Page
 {
     Q_OBJECT
 public:
@@ -41,10 +42,6 @@ public:
     // bar shows on host even when the dialog was closed before the answer came.
     static QCoro::Task<void> resetPassword(QWidget *host, AdminProvider *admin,
                                            Accountant accountant);
-
-Q_SIGNALS:
-    void backRequested();
-    void routeRequested(const QString &path);
 
 protected:
     void changeEvent(QEvent *event) override;

@@ -52,7 +52,7 @@ QLabel *text(const QString &value, const QString &name = {})
 } // namespace
 
 AccountantManagementScreen::AccountantManagementScreen(AdminProvider *admin, QWidget *parent)
-    : QWidget(parent), m_admin(admin), m_searchTimer(std::make_unique<Timer>())
+    : Page(parent), m_admin(admin), m_searchTimer(std::make_unique<Timer>())
 {
     setObjectName(QStringLiteral("accountantManagementScreen"));
     setAttribute(Qt::WA_StyledBackground);

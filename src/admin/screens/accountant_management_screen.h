@@ -5,6 +5,7 @@
 #pragma once
 
 #include "admin/models/admin_models.h"
+#include "widgets/page.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -28,7 +29,7 @@ class CardListView;
 template <class Record> class RecordCardModel;
 } // namespace cardlist
 
-class AccountantManagementScreen : public QWidget
+class AccountantManagementScreen : public Page
 {
     Q_OBJECT
 public:
@@ -58,9 +59,6 @@ public:
     void chooseCardAction(int row, const QString &value);
 
 Q_SIGNALS:
-    void backRequested();
-    // A named route to push (the client list).
-    void routeRequested(const QString &path);
     // The details page of an accountant.
     void detailsRequested(const QString &accountantId);
 

@@ -117,7 +117,7 @@ struct AdminDashboardScreen::Timer
 AdminDashboardScreen::AdminDashboardScreen(AdminProvider *admin,
                                            NotificationProvider *notifications,
                                            SystemProvider *system, QWidget *parent)
-    : QWidget(parent),
+    : Page(parent),
       m_admin(admin),
       m_notifications(notifications),
       m_system(system),

@@ -4,6 +4,8 @@
 // process clock, stopped when the screen closes) and on a pull past the top of the page.
 #pragma once
 
+#include "widgets/page.h"
+
 #include <QPointer>
 #include <QWidget>
 #include <qcoro/qcorotask.h>
@@ -23,7 +25,7 @@ class AdminProvider;
 class NotificationProvider;
 class SystemProvider;
 
-class AdminDashboardScreen : public QWidget
+class AdminDashboardScreen : public Page
 {
     Q_OBJECT
 public:
@@ -52,12 +54,8 @@ public:
     QCoro::Task<void> logout();
 
 Q_SIGNALS:
-    // A page to push over the dashboard (a named route).
-    void routeRequested(const QString &path);
     // The administrator's profile page.
     void profileRequested();
-    // Every page closes; the named route becomes the only one.
-    void replaceAllRequested(const QString &path);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

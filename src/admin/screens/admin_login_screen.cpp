@@ -73,7 +73,7 @@ QPixmap eyePixmap(bool crossed, qreal dpr)
 } // namespace
 
 AdminLoginScreen::AdminLoginScreen(AdminProvider *provider, QWidget *parent)
-    : QWidget(parent), m_provider(provider)
+    : Page(parent), m_provider(provider)
 {
     setObjectName(QStringLiteral("adminLoginScreen"));
     setAutoFillBackground(true);

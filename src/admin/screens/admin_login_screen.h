@@ -4,6 +4,8 @@
 // the direction follows the application's language.
 #pragma once
 
+#include "widgets/page.h"
+
 #include <QPointer>
 #include <QWidget>
 #include <qcoro/qcorotask.h>
@@ -17,7 +19,7 @@ namespace admin {
 
 class AdminProvider;
 
-class AdminLoginScreen : public QWidget
+class AdminLoginScreen : public Page
 {
     Q_OBJECT
 public:
@@ -34,8 +36,6 @@ public:
     QString notice() const;
 
 Q_SIGNALS:
-    // This page is to be replaced by the named route.
-    void replaceRequested(const QString &path);
     // This page is to be replaced by the two-factor verification page.
     void twoFactorRequested(const QString &userId, const QString &twoFaToken);
 

@@ -238,7 +238,7 @@ QCoro::Task<void> ChangeDialog::send()
 
 AdminProfileScreen::AdminProfileScreen(AdminProvider *admin, TwoFactorProvider *twoFactor,
                                        QWidget *parent)
-    : QWidget(parent), m_admin(admin), m_twoFactor(twoFactor)
+    : Page(parent), m_admin(admin), m_twoFactor(twoFactor)
 {
     setObjectName(QStringLiteral("adminProfileScreen"));
     setAutoFillBackground(true);

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "admin/models/admin_models.h"
+#include "widgets/page.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -80,7 +81,7 @@ private:
     bool m_submitting = false;
 };
 
-class AdminProfileScreen : public QWidget
+class AdminProfileScreen : public Page
 {
     Q_OBJECT
 public:
@@ -106,11 +107,6 @@ public:
     QCoro::Task<void> disable2FA();
     QCoro::Task<void> regenerateBackupCodes();
     QCoro::Task<void> showBackupCodes();
-
-Q_SIGNALS:
-    void backRequested();
-    // The page gives way to a named route (the admin login).
-    void replaceAllRequested(const QString &path);
 
 protected:
     void changeEvent(QEvent *event) override;

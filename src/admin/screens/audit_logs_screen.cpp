@@ -52,7 +52,7 @@ const QList<FilterOption> &tableOptions()
 } // namespace
 
 AuditLogsScreen::AuditLogsScreen(SecurityProvider *provider, QWidget *parent)
-    : QWidget(parent), m_provider(provider)
+    : Page(parent), m_provider(provider)
 {
     setObjectName(QStringLiteral("auditLogsScreen"));
     setAttribute(Qt::WA_StyledBackground);

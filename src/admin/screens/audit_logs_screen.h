@@ -4,6 +4,7 @@
 #pragma once
 
 #include "admin/models/security_models.h"
+#include "widgets/page.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -27,7 +28,7 @@ class PageBar;
 class RebuildLater;
 } // namespace securityui
 
-class AuditLogsScreen : public QWidget
+class AuditLogsScreen : public Page
 {
     Q_OBJECT
 public:
@@ -40,9 +41,6 @@ public:
 
     QCoro::Task<void> refreshData();
     QCoro::Task<void> showLogDetails(AuditLog log);
-
-Q_SIGNALS:
-    void backRequested();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -107,7 +107,7 @@ Icon emptyIcon(display::EmptyIcon icon)
 
 BackupManagementScreen::BackupManagementScreen(SystemProvider *provider, CloudBackupProvider *cloud,
                                                std::unique_ptr<BackupFilePicker> picker, QWidget *parent)
-    : QWidget(parent), m_provider(provider), m_cloud(cloud), m_picker(std::move(picker))
+    : Page(parent), m_provider(provider), m_cloud(cloud), m_picker(std::move(picker))
 {
     if (!m_picker)
         m_picker = std::make_unique<DesktopBackupFilePicker>(this);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "admin/models/system_models.h"
+#include "widgets/page.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -31,7 +32,7 @@ class PageBar;
 class RebuildLater;
 } // namespace securityui
 
-class BackupManagementScreen : public QWidget
+class BackupManagementScreen : public Page
 {
     Q_OBJECT
 public:
@@ -58,9 +59,6 @@ public:
     QCoro::Task<void> downloadBackup(QString id);
     QCoro::Task<void> deleteBackup(QString id);
     QCoro::Task<void> restoreBackup(QString id);
-
-Q_SIGNALS:
-    void backRequested();
 
 protected:
     void showEvent(QShowEvent *event) override;

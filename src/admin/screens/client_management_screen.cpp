@@ -69,7 +69,7 @@ QLabel *textLabel(const QString &name, const QString &text, QWidget *parent)
 
 ClientManagementScreen::ClientManagementScreen(AdminClientProvider *clients, AdminProvider *admin,
                                                QWidget *parent)
-    : QWidget(parent), m_clients(clients), m_admin(admin)
+    : Page(parent), m_clients(clients), m_admin(admin)
 {
     setObjectName(QStringLiteral("clientManagementScreen"));
     setAttribute(Qt::WA_StyledBackground);

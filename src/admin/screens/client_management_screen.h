@@ -6,6 +6,7 @@
 
 #include "admin/models/admin_models.h"
 #include "platform/clock.h"
+#include "widgets/page.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -34,7 +35,7 @@ namespace managementui {
 class PullToRefresh;
 } // namespace managementui
 
-class ClientManagementScreen : public QWidget
+class ClientManagementScreen : public Page
 {
     Q_OBJECT
 public:
@@ -57,9 +58,6 @@ public:
     void handleAppBarMenuSelection(const QString &value);
     // The details sheet of a client; answers once it closed.
     QCoro::Task<void> showClientDetails(Client client);
-
-Q_SIGNALS:
-    void backRequested();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -62,7 +62,7 @@ cardlist::Card entryCard(const IpWhitelist &entry, bool compact)
 } // namespace
 
 IpWhitelistScreen::IpWhitelistScreen(SecurityProvider *provider, QWidget *parent)
-    : QWidget(parent), m_provider(provider)
+    : Page(parent), m_provider(provider)
 {
     setObjectName(QStringLiteral("ipWhitelistScreen"));
     setAttribute(Qt::WA_StyledBackground);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "admin/models/security_models.h"
+#include "widgets/page.h"
 
 #include <QHash>
 #include <QPointer>
@@ -26,7 +27,7 @@ class PageBar;
 class RebuildLater;
 } // namespace securityui
 
-class IpWhitelistScreen : public QWidget
+class IpWhitelistScreen : public Page
 {
     Q_OBJECT
 public:
@@ -45,9 +46,6 @@ public:
     QCoro::Task<void> showAddIpDialog();
     QCoro::Task<void> toggleIpStatus(IpWhitelist entry, bool value);
     QCoro::Task<void> deleteIp(IpWhitelist entry);
-
-Q_SIGNALS:
-    void backRequested();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

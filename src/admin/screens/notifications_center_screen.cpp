@@ -74,7 +74,7 @@ QLabel *chipLabel(const QString &text, const QColor &colour, QWidget *parent)
 } // namespace
 
 NotificationsCenterScreen::NotificationsCenterScreen(NotificationProvider *provider, QWidget *parent)
-    : QWidget(parent), m_provider(provider)
+    : Page(parent), m_provider(provider)
 {
     setObjectName(QStringLiteral("notificationsCenterScreen"));
     setAttribute(Qt::WA_StyledBackground);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "admin/models/app_notification.h"
+#include "widgets/page.h"
 
 #include <QPointer>
 #include <QVariantMap>
@@ -35,7 +36,7 @@ class ChoiceChip;
 class PullToRefresh;
 } // namespace managementui
 
-class NotificationsCenterScreen : public QWidget
+class NotificationsCenterScreen : public Page
 {
     Q_OBJECT
 public:
@@ -65,7 +66,6 @@ public:
     QCoro::Task<void> showSystemNotificationDetails(QVariantMap notice);
 
 Q_SIGNALS:
-    void backRequested();
     // A system notice asks for its accountant's details page.
     void accountantRequested(const QString &accountantId);
 

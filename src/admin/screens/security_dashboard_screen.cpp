@@ -56,7 +56,7 @@ QLabel *sectionTitle(const QString &text, Glyph icon, const QColor &colour, QWid
 } // namespace
 
 SecurityDashboardScreen::SecurityDashboardScreen(SecurityProvider *provider, QWidget *parent)
-    : QWidget(parent), m_provider(provider)
+    : Page(parent), m_provider(provider)
 {
     setObjectName(QStringLiteral("securityDashboardScreen"));
     setAttribute(Qt::WA_StyledBackground);

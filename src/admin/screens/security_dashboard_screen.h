@@ -3,6 +3,8 @@
 // event list, the allow-list, the sessions and the audit log.
 #pragma once
 
+#include "widgets/page.h"
+
 #include <QPointer>
 #include <QWidget>
 #include <qcoro/qcorotask.h>
@@ -24,7 +26,7 @@ class PageBar;
 class RebuildLater;
 } // namespace securityui
 
-class SecurityDashboardScreen : public QWidget
+class SecurityDashboardScreen : public Page
 {
     Q_OBJECT
 public:
@@ -43,10 +45,6 @@ public:
     QCoro::Task<void> refreshData();
     QCoro::Task<void> resolveEvent(QString id);
     cardlist::CardListView *recentList() const { return m_recentList; }
-
-Q_SIGNALS:
-    void routeRequested(const QString &path);
-    void backRequested();
 
 protected:
     void changeEvent(QEvent *event) override;

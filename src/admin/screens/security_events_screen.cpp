@@ -46,7 +46,7 @@ const QList<FilterOption> &resolvedOptions()
 } // namespace
 
 SecurityEventsScreen::SecurityEventsScreen(SecurityProvider *provider, QWidget *parent)
-    : QWidget(parent), m_provider(provider)
+    : Page(parent), m_provider(provider)
 {
     setObjectName(QStringLiteral("securityEventsScreen"));
     setAttribute(Qt::WA_StyledBackground);

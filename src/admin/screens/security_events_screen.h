@@ -3,6 +3,8 @@
 // cards.
 #pragma once
 
+#include "widgets/page.h"
+
 #include <QPointer>
 #include <QWidget>
 #include <qcoro/qcorotask.h>
@@ -24,7 +26,7 @@ class PageBar;
 class RebuildLater;
 } // namespace securityui
 
-class SecurityEventsScreen : public QWidget
+class SecurityEventsScreen : public Page
 {
     Q_OBJECT
 public:
@@ -37,9 +39,6 @@ public:
 
     QCoro::Task<void> refreshData();
     QCoro::Task<void> resolveEvent(QString id);
-
-Q_SIGNALS:
-    void backRequested();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -87,7 +87,7 @@ QWidget *emptyView(const QString &name, Glyph icon, const QString &text, QWidget
 } // namespace
 
 SessionManagementScreen::SessionManagementScreen(SecurityProvider *provider, QWidget *parent)
-    : QWidget(parent), m_provider(provider)
+    : Page(parent), m_provider(provider)
 {
     setObjectName(QStringLiteral("sessionManagementScreen"));
     setAttribute(Qt::WA_StyledBackground);

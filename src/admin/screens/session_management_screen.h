@@ -2,6 +2,8 @@
 // one active session or all of them end after a confirmation.
 #pragma once
 
+#include "widgets/page.h"
+
 #include <QPointer>
 #include <QWidget>
 #include <qcoro/qcorotask.h>
@@ -22,7 +24,7 @@ class PageBar;
 class RebuildLater;
 } // namespace securityui
 
-class SessionManagementScreen : public QWidget
+class SessionManagementScreen : public Page
 {
     Q_OBJECT
 public:
@@ -36,9 +38,6 @@ public:
     QCoro::Task<void> refreshData();
     QCoro::Task<void> terminateSession(QString id);
     QCoro::Task<void> terminateAllSessions();
-
-Q_SIGNALS:
-    void backRequested();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

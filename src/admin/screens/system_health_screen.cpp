@@ -119,7 +119,7 @@ QWidget *unavailableView(const QString &name, const QString &message, QWidget *p
 } // namespace
 
 SystemHealthScreen::SystemHealthScreen(SystemProvider *provider, QWidget *parent)
-    : QWidget(parent), m_provider(provider)
+    : Page(parent), m_provider(provider)
 {
     setObjectName(QStringLiteral("systemHealthScreen"));
     setAttribute(Qt::WA_StyledBackground);

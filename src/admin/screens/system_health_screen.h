@@ -4,6 +4,7 @@
 
 #include "admin/models/system_models.h"
 #include "platform/clock.h"
+#include "widgets/page.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -25,7 +26,7 @@ class PageBar;
 class RebuildLater;
 } // namespace securityui
 
-class SystemHealthScreen : public QWidget
+class SystemHealthScreen : public Page
 {
     Q_OBJECT
 public:
@@ -44,9 +45,6 @@ public:
     QCoro::Task<void> refresh();
     void toggleAutoRefresh();
     QCoro::Task<void> showMetricDetails(HealthMetric metric);
-
-Q_SIGNALS:
-    void backRequested();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -25,7 +25,7 @@ using namespace securityui;
 namespace display = SystemDisplay;
 
 SystemSettingsScreen::SystemSettingsScreen(SystemProvider *provider, QWidget *parent)
-    : QWidget(parent), m_provider(provider)
+    : Page(parent), m_provider(provider)
 {
     setObjectName(QStringLiteral("systemSettingsScreen"));
     setAttribute(Qt::WA_StyledBackground);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "admin/models/system_models.h"
+#include "widgets/page.h"
 
 #include <QHash>
 #include <QPointer>
@@ -27,7 +28,7 @@ class PageBar;
 class RebuildLater;
 } // namespace securityui
 
-class SystemSettingsScreen : public QWidget
+class SystemSettingsScreen : public Page
 {
     Q_OBJECT
 public:
@@ -42,9 +43,6 @@ public:
     void selectCategory(const QString &category);
     QCoro::Task<bool> updateSetting(QString key, QString value);
     QCoro::Task<void> resetSetting(QString key);
-
-Q_SIGNALS:
-    void backRequested();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -1,0 +1,3 @@
+#include "widgets/page.h"
+
+Page::Page(QWidget *parent) : QWidget(parent) {}
