@@ -1,7 +1,8 @@
 // The body of the accountant's home: greeting with today's dates and the client count, the
 // client-balance hero, the safe overview, the two metric cards, quick access, the top balances
 // and (desktop layout) the recent transactions. It loads nothing: the dashboard hands it every
-// figure and eight navigation actions, and rebuilds it with new inputs. Its own state is three
+// figure and eight navigation actions, and hands it new inputs, which update the parts on show in
+// place (scroll position, focus and the pickers' choices stay). Its own state is three
 // display choices (hero currency, safe currency, creditor or debtor ranking), kept across new
 // inputs and layout changes.
 //
@@ -16,7 +17,11 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
+
+class QComboBox;
+class QLayout;
 
 class AccountantDashboardOverview : public QWidget
 {
@@ -48,6 +53,7 @@ public:
     };
 
     explicit AccountantDashboardOverview(QWidget *parent = nullptr);
+    ~AccountantDashboardOverview() override;
 
     void setInputs(Inputs inputs);
     const Inputs &inputs() const { return m_inputs; }
@@ -71,15 +77,50 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    void rebuild();
+    // What every section reads while it is drawn: the catalogue, the theme and the formats of
+    // the active language.
+    struct Context;
+    // The widgets of the view on show, kept to be updated in place.
+    struct Parts;
+
+    // Shows the view the inputs and the window call for, building it only when its kind
+    // (loading, error, desktop, mobile) changes, and brings every part up to date.
+    void refresh();
+    void queueRefresh();
+    QString wantedView() const;
+    void replaceView(const QString &view);
+    void buildLayout(QWidget *view, bool desktop);
     void watchWindow();
+    // Calls an action through a copy: it may hand the overview new inputs while it runs.
+    void run(std::function<void()> Inputs::*action) const;
+
+    QWidget *buildGreeting(QWidget *view, bool wide);
+    QWidget *buildHero(QWidget *view);
+    QWidget *buildSafeOverview(QWidget *view);
+    QLayout *buildMetricRow(QWidget *view, bool compact);
+    QWidget *buildQuickAccess(QWidget *view);
+    QWidget *buildTopBalances(QWidget *view);
+    QWidget *buildRecentTransactions(QWidget *view);
+    QComboBox *buildCurrencyPicker(QWidget *parent, const QString &objectName,
+                                   void (AccountantDashboardOverview::*choose)(const QString &));
+
+    void updateGreeting(const Context &c);
+    void updateHero(const Context &c);
+    void updateSafeOverview(const Context &c);
+    void updateMetrics(const Context &c);
+    void updateQuickAccess(const Context &c);
+    void updateTopBalances(const Context &c);
+    void updateRecentTransactions(const Context &c);
+    static void updateCurrencyPicker(QComboBox *picker, const QString &selected, bool light,
+                                     const Context &c);
 
     Inputs m_inputs;
     QString m_heroCurrency = QStringLiteral("Afghani");
     QString m_safeCurrency = QStringLiteral("Afghani");
     bool m_showCreditors = true;
     QWidget *m_content = nullptr;
+    std::unique_ptr<Parts> m_parts;
     QString m_view;
     QPointer<QWidget> m_watchedWindow;
-    bool m_rebuildQueued = false;
+    bool m_refreshQueued = false;
 };

@@ -1,9 +1,25 @@
 // The dashboard overview's Safe tiles: a day without cash in or out showed "+۰" and "−۰", whose
 // Persian zero reads as a bullet; a zero is a bare figure beside its currency.
+//
+// New figures after a sync, a language or a theme switch once rebuilt the whole page: the reader
+// lost the place scrolled to and the focused control. They now change the parts in place.
+#include "l10n/app_localizations.h"
+#include "l10n/core_localizations.h"
+#include "providers/theme_provider.h"
 #include "support/widget_test_support.h"
 #include "widgets/accountant_dashboard_overview.h"
+#include "widgets/app_theme_applier.h"
 
+#include <QComboBox>
+#include <QLabel>
+#include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
+#include <QTimeZone>
+#include <QVBoxLayout>
+
+#include <memory>
 
 class tst_AccountantDashboardOverview : public QObject
 {
@@ -15,8 +31,178 @@ class tst_AccountantDashboardOverview : public QObject
         return line ? line->accessibleName() : QString();
     }
 
+    // The overview in a scrolling window, as the dashboard's home holds it.
+    struct Home
+    {
+        QWidget window;
+        QScrollArea *scroll = nullptr;
+        AccountantDashboardOverview *overview = nullptr;
+    };
+    static std::unique_ptr<Home> home(int width, const QString &locale = QStringLiteral("en"))
+    {
+        auto h = std::make_unique<Home>();
+        h->window.setLocale(QLocale(locale));
+        h->window.setLayoutDirection(QLocale(locale).textDirection());
+        h->window.resize(width, 500);
+        auto *layout = new QVBoxLayout(&h->window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        h->scroll = new QScrollArea(&h->window);
+        h->scroll->setWidgetResizable(true);
+        h->overview = new AccountantDashboardOverview;
+        h->scroll->setWidget(h->overview);
+        layout->addWidget(h->scroll);
+        return h;
+    }
+
+    // `creditors` clients owed Afghani (the largest first), `recent` deposits.
+    static AccountantDashboardOverview::Inputs figures(int confirmed, int creditors, double safeIn,
+                                                       int recent)
+    {
+        AccountantDashboardOverview::Inputs inputs;
+        inputs.fullName = QStringLiteral("Ahmad");
+        inputs.clientCount = creditors;
+        inputs.confirmedToday = confirmed;
+        const QString afghani = QStringLiteral("Afghani");
+        DashboardClientCurrencySummary summary;
+        for (int i = 0; i < creditors; ++i) {
+            const double amount = 1000.0 * (creditors - i);
+            inputs.ranking.creditorsByCurrency[afghani].append(
+                {QString::number(i), QStringLiteral("Client %1").arg(i + 1), amount, afghani});
+            summary.net += amount;
+            summary.creditorTotal += amount;
+            ++summary.creditorCount;
+        }
+        inputs.ranking.currencySummaries.insert(afghani, summary);
+        inputs.safeBalances.insert(afghani, 5000);
+        inputs.safeTodayIn.insert(afghani, safeIn);
+        for (int i = 0; i < recent; ++i) {
+            Transaction tx;
+            tx.dateTime = QDateTime(QDate(2026, 12, 1), QTime(8, 0), QTimeZone::utc());
+            tx.senderName = QStringLiteral("Sender %1").arg(i + 1);
+            tx.senderAmount = 100 * (i + 1);
+            tx.senderCurrency = Currency::Afghani;
+            inputs.recentTransactions.append(tx);
+        }
+        return inputs;
+    }
+
+    static QLabel *labelNamed(QWidget *root, const char *name)
+    {
+        return root->findChild<QLabel *>(QLatin1String(name));
+    }
+
 private Q_SLOTS:
     void initTestCase() { WidgetTestSupport::prepareApplication(); }
+    void cleanup() { AppThemeApplier::apply(ThemeProvider::lightTheme()); }
+
+    void layouts_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("view");
+        QTest::newRow("desktop") << 1280 << "dashboard-desktop";
+        QTest::newRow("mobile") << 408 << "dashboard-mobile";
+    }
+
+    void newFiguresChangeThePartsInPlace_data() { layouts_data(); }
+    void newFiguresChangeThePartsInPlace()
+    {
+        QFETCH(int, width);
+        QFETCH(QString, view);
+        const auto h = home(width);
+        AccountantDashboardOverview *overview = h->overview;
+        overview->setInputs(figures(3, 2, 100, 1));
+        h->window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&h->window));
+        QTRY_COMPARE(overview->currentView(), view);
+        overview->setHeroCurrency(QStringLiteral("Dollar"));
+        auto *picker = overview->findChild<QComboBox *>(QStringLiteral("dashboard-hero-currency"));
+        QVERIFY(picker);
+        picker->setFocus();
+        QScrollBar *bar = h->scroll->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 250);
+        bar->setValue(200);
+        const QList<QPointer<QWidget>> before = {
+            overview->findChild<QWidget *>(view),
+            picker,
+            labelNamed(overview, "dashboard-welcome"),
+            labelNamed(overview, "dashboard-confirmed-today-value"),
+            overview->findChild<QWidget *>(QStringLiteral("dashboard-safe-in-amount")),
+            overview->findChild<QWidget *>(QStringLiteral("dashboard-ranking-row-1")),
+        };
+        for (const QPointer<QWidget> &widget : before)
+            QVERIFY(widget);
+
+        // A sync brings more of everything.
+        overview->setInputs(figures(9, 3, 250, 2));
+        QTest::qWait(50);
+        for (int i = 0; i < before.size(); ++i)
+            QVERIFY2(before.at(i) && !before.at(i)->isHidden(), qPrintable(QString::number(i)));
+        QCOMPARE(before.at(0), overview->findChild<QWidget *>(view));
+        QCOMPARE(labelNamed(overview, "dashboard-confirmed-today-value")->text(), QStringLiteral("9"));
+        QCOMPARE(amountOf(overview, QStringLiteral("dashboard-safe-in")), QStringLiteral("Afghani +250"));
+        auto *third = overview->findChild<QWidget *>(QStringLiteral("dashboard-ranking-row-3"));
+        QVERIFY(third);
+        QCOMPARE(third->findChild<QLabel *>(QStringLiteral("dashboard-ranking-name"))->text(),
+                 QStringLiteral("Client 3"));
+        if (view == QLatin1String("dashboard-desktop")) {
+            QVERIFY(overview->findChild<QWidget *>(QStringLiteral("dashboard-recent-row-2")));
+            QVERIFY(overview->findChild<QWidget *>(QStringLiteral("dashboard-recent-empty"))->isHidden());
+        }
+        QCOMPARE(bar->value(), 200);
+        QCOMPARE(h->window.focusWidget(), picker);
+        QCOMPARE(picker->currentData().toString(), QStringLiteral("Dollar"));
+
+        // Then fewer: the rows beyond them go, the rest stay.
+        overview->setInputs(figures(9, 1, 250, 0));
+        QTest::qWait(50);
+        QVERIFY(before.at(5));
+        QVERIFY(!overview->findChild<QWidget *>(QStringLiteral("dashboard-ranking-row-2")));
+        QVERIFY(!overview->findChild<QWidget *>(QStringLiteral("dashboard-recent-row-1")));
+        if (view == QLatin1String("dashboard-desktop"))
+            QVERIFY(overview->findChild<QWidget *>(QStringLiteral("dashboard-recent-empty"))->isVisible());
+        QCOMPARE(bar->value(), 200);
+        QCOMPARE(h->window.focusWidget(), picker);
+    }
+
+    // The switch shows the new language or theme at once, in the same widgets.
+    void languageAndThemeSwitchRedrawInPlace_data() { layouts_data(); }
+    void languageAndThemeSwitchRedrawInPlace()
+    {
+        QFETCH(int, width);
+        QFETCH(QString, view);
+        const auto h = home(width);
+        AccountantDashboardOverview *overview = h->overview;
+        overview->setInputs(figures(3, 2, 100, 1));
+        h->window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&h->window));
+        QTRY_COMPARE(overview->currentView(), view);
+        const QPointer<QLabel> title = labelNamed(overview, "dashboard-ranking-title");
+        const QPointer<QLabel> welcome = labelNamed(overview, "dashboard-welcome");
+        const QPointer<QWidget> net = overview->findChild<QWidget *>(QStringLiteral("dashboard-hero-net"));
+        QVERIFY(title && welcome && net);
+        QCOMPARE(title->text(), QStringLiteral("Top creditors"));
+
+        h->window.setLocale(QLocale(QStringLiteral("fa_AF")));
+        h->window.setLayoutDirection(Qt::RightToLeft);
+        const AppLocalizations dari = AppLocalizations::forLocaleName(QStringLiteral("fa"));
+        const QString dariTitle = dari.core().dashboardHighest() + QLatin1Char(' ') +
+                                  dari.core().dashboardCreditorsPlural();
+        QTRY_COMPARE(title ? title->text() : QString(), dariTitle);
+        QVERIFY(welcome && net);
+        QCOMPARE(welcome->text(), dari.core().dashboardWelcome() + QStringLiteral("\u060C Ahmad"));
+        QCOMPARE(welcome->layoutDirection(), Qt::RightToLeft);
+        QCOMPARE(net->accessibleName(),
+                 AccountantDashboardOverview::currencyName(QStringLiteral("Afghani"), QLocale(QStringLiteral("fa_AF"))) +
+                     QStringLiteral(" ۳,۰۰۰"));
+
+        const AppTheme dark = ThemeProvider::darkTheme();
+        QVERIFY(welcome->palette().color(QPalette::WindowText) != dark.scheme.onSurface);
+        AppThemeApplier::apply(dark);
+        QTRY_COMPARE(welcome ? welcome->palette().color(QPalette::WindowText) : QColor(),
+                     dark.scheme.onSurface);
+        QVERIFY(title && net);
+        QCOMPARE(title->palette().color(QPalette::WindowText), dark.scheme.onSurface);
+    }
 
     void safeMovementsSignOnlyWhatIsNotZero_data()
     {
