@@ -3,6 +3,7 @@
 #include "l10n/app_localizations.h"
 #include "ledger/workspace_data_refresh_notifier.h"
 #include "models/ledger_amount.h"
+#include "screens/safe_cards.h"
 #include "utils/app_colors.h"
 #include "utils/owned_task.h"
 #include "utils/single_line_text.h"
@@ -25,20 +26,19 @@
 #include "widgets/start_alignment.h"
 #include "widgets/themed_text.h"
 
-#include <QCoreApplication>
+#include <QBoxLayout>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QEvent>
 #include <QFormLayout>
-#include <QGridLayout>
+#include <QFrame>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QMouseEvent>
-#include <QPainterPath>
-#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
@@ -52,167 +52,19 @@ using WidgetParts::card;
 using WidgetParts::label;
 
 const QColor kGreen(0x16, 0xA3, 0x4A);
-const QString kOpeningNote = QStringLiteral("موجودی آغازین صندوق");
 
-// An amount drawn as large as fits, at the end side.
-class FittedAmount : public QWidget
+// The three safe operations, in the order of their buttons.
+struct Operation
 {
-public:
-    FittedAmount(QString text, QColor colour, QWidget *parent)
-        : QWidget(parent), m_text(std::move(text)), m_colour(std::move(colour))
-    {
-        setMinimumHeight(22);
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
-        setAccessibleName(m_text);
-    }
-    QString text() const { return m_text; }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::TextAntialiasing);
-        QFont font = themedFont(26, 900);
-        const QFontMetricsF metrics(font);
-        const qreal natural = metrics.horizontalAdvance(m_text) + 2;
-        const qreal scale = std::min<qreal>(1.0, std::min(width() / natural, height() / metrics.height()));
-        font.setPixelSize(std::max(8, int(26 * scale)));
-        painter.setFont(font);
-        painter.setPen(m_colour);
-        painter.drawText(rect(), Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter, m_text);
-    }
-
-private:
-    QString m_text;
-    QColor m_colour;
+    const char *kind;
+    AppButtonVariant variant;
+    DashboardIcon icon;
+    const char *name;
 };
-
-// A balance card: accent stripe on the right edge, icon box, currency, amount.
-class BalanceCard : public QFrame
-{
-public:
-    BalanceCard(const QString &currencyLabel, const QString &amount, bool negative, int index,
-                const QString &negativeText, QWidget *parent)
-        : QFrame(parent)
-    {
-        const AppTheme &theme = AppThemeApplier::current();
-        const QColor accents[] = {theme.scheme.primary, QColor(0x00, 0x96, 0x88),
-                                  QColor(0x3F, 0x51, 0xB5), QColor(0xFF, 0x98, 0x00)};
-        m_accent = accents[index % 4];
-        auto *v = new QVBoxLayout(this);
-        // Six pixels above and below leave a two-line currency name its room in a phone-wide
-        // card; the amount scales to whatever height is left.
-        v->setContentsMargins(10, 6, 14, 6);
-        v->setSpacing(2);
-        auto *top = new QHBoxLayout;
-        top->setSpacing(6);
-        auto *icon = new QLabel(this);
-        icon->setFixedSize(28, 28);
-        icon->setAlignment(Qt::AlignCenter);
-        icon->setStyleSheet(QStringLiteral("background: %1; border-radius: 8px;")
-                                .arg(cssColor(withOpacity(m_accent, 0.12))));
-        icon->setPixmap(dashboardIconPixmap(DashboardIcon::payments, 16, m_accent));
-        top->addWidget(icon);
-        // Three cards share a phone-wide row: a two-word name ("تومان چک", "Cheque Toman")
-        // takes a second line rather than an ellipsis.
-        QLabel *name = label(currencyLabel, this, 12, 700, theme.scheme.onSurface, true);
-        name->setObjectName(QStringLiteral("safe-balance-currency"));
-        name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        name->setMinimumWidth(10);
-        top->addWidget(name, 1);
-        v->addLayout(top);
-        auto *value = new FittedAmount(amount, negative ? theme.scheme.error : theme.scheme.onSurface, this);
-        value->setObjectName(QStringLiteral("safe-balance-amount"));
-        v->addWidget(value, 1);
-        if (negative) {
-            QLabel *flag = label(negativeText, this, 10, 600, theme.scheme.error, false);
-            flag->setObjectName(QStringLiteral("safe-negative-flag"));
-            flag->setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
-            v->addWidget(flag);
-        }
-    }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int w) const override { return std::max(64, int(w / 1.35)); }
-    QSize sizeHint() const override { return {140, heightForWidth(140)}; }
-    QSize minimumSizeHint() const override { return {60, 64}; }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        const AppTheme &theme = AppThemeApplier::current();
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        QPainterPath path;
-        path.addRoundedRect(box, 14, 14);
-        painter.setClipPath(path);
-        painter.fillPath(path, theme.card.colour);
-        painter.fillRect(QRectF(box.right() - 4, box.top(), 4, box.height()), m_accent);
-        painter.setClipping(false);
-        painter.setPen(QPen(AppColors::borderThemed(theme.brightness), 1));
-        painter.drawPath(path);
-    }
-
-private:
-    QColor m_accent;
-};
-
-// Lays out cards in a fixed number of columns with equal widths, each as high as the tallest
-// of its row asks for its width.
-class GridHost : public QWidget
-{
-public:
-    GridHost(int columns, int hgap, int vgap, int fixedHeight, QWidget *parent)
-        : QWidget(parent), m_columns(columns), m_hgap(hgap), m_vgap(vgap), m_fixedHeight(fixedHeight)
-    {
-        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-        policy.setHeightForWidth(true);
-        setSizePolicy(policy);
-    }
-    void add(QWidget *w)
-    {
-        w->setParent(this);
-        m_items.append(w);
-    }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int w) const override { return place(w, false); }
-    QSize sizeHint() const override { return {400, heightForWidth(400)}; }
-    QSize minimumSizeHint() const override { return {100, 10}; }
-
-protected:
-    void resizeEvent(QResizeEvent *) override { place(width(), true); }
-
-private:
-    int cellHeight(QWidget *w, int cellWidth) const
-    {
-        if (m_fixedHeight > 0)
-            return m_fixedHeight;
-        return w->hasHeightForWidth() ? w->heightForWidth(cellWidth) : w->sizeHint().height();
-    }
-    int place(int width, bool apply) const
-    {
-        const int cellWidth = std::max(1, (width - (m_columns - 1) * m_hgap) / m_columns);
-        const bool rtl = layoutDirection() == Qt::RightToLeft;
-        int y = 0;
-        for (int start = 0; start < m_items.size(); start += m_columns) {
-            int rowHeight = 0;
-            for (int i = start; i < std::min<int>(start + m_columns, m_items.size()); ++i)
-                rowHeight = std::max(rowHeight, cellHeight(m_items.at(i), cellWidth));
-            for (int i = start; i < std::min<int>(start + m_columns, m_items.size()); ++i) {
-                const int column = i - start;
-                const int x = column * (cellWidth + m_hgap);
-                if (apply)
-                    m_items.at(i)->setGeometry(rtl ? width - x - cellWidth : x, y, cellWidth, rowHeight);
-            }
-            y += rowHeight + m_vgap;
-        }
-        return std::max(0, y - m_vgap);
-    }
-    int m_columns;
-    int m_hgap;
-    int m_vgap;
-    int m_fixedHeight;
-    QList<QWidget *> m_items;
+const Operation kOperations[] = {
+    {"ManualAdd", AppButtonVariant::primary, DashboardIcon::plus, "safe-add-money"},
+    {"ManualRemove", AppButtonVariant::secondary, DashboardIcon::minus, "safe-remove-money"},
+    {"Correction", AppButtonVariant::secondary, DashboardIcon::balance, "safe-correct-balance"},
 };
 
 // Turns a click anywhere on a widget into an action.
@@ -251,30 +103,32 @@ QDialog *makeDialog(QWidget *parent, const QString &name, const QString &title)
     return dialog;
 }
 
+// Side margins follow the window: 28 from 900 wide, 16 below.
+int sideMargin(int width)
+{
+    return width >= 900 ? 28 : 16;
+}
+
 } // namespace
 
 SafeScreen::SafeScreen(SafeState::Sources sources, QWidget *parent) : Page(parent)
 {
     setObjectName(QStringLiteral("safeScreen"));
     m_state = new SafeState(std::move(sources), this);
-    m_column = new QVBoxLayout(this);
-    m_column->setContentsMargins(0, 0, 0, 0);
-    m_column->setSpacing(0);
-    connect(m_state, &SafeState::changed, this, [this] {
-        if (!m_rebuildQueued) {
-            m_rebuildQueued = true;
-            QTimer::singleShot(0, this, [this] {
-                m_rebuildQueued = false;
-                rebuild();
-            });
-        }
-    });
+    m_body = new QVBoxLayout(this);
+    m_body->setContentsMargins(0, 0, 0, 0);
+    m_body->setSpacing(0);
+    buildBar();
+    buildLoading();
+    // After the change, not inside it: the page may be placed in a stack by then, which
+    // decides whether it shows a way back.
+    connect(m_state, &SafeState::changed, this, &SafeScreen::queueRefresh);
     connect(m_state, &SafeState::loadFailed, this, [this] {
         AppMessage::snackBar(this, AppMessageKind::error, catalogueOf(this).safeLoadFailed());
     });
     connect(&WorkspaceDataRefreshNotifier::instance(), &WorkspaceDataRefreshNotifier::changed, this,
             [this] { OwnedTask::start(this, load(), "load"); });
-    rebuild();
+    refresh();
     OwnedTask::start(this, load(), "load");
 }
 
@@ -303,7 +157,10 @@ void SafeScreen::setCurrencyFilter(const QString &currency)
     if (currency == m_filter)
         return;
     m_filter = currency;
-    rebuild();
+    if (!m_scroll)
+        return;
+    refreshFilter();
+    refreshEntries(m_state->summary().value_or(QVariantMap()));
 }
 
 QCoro::Task<void> SafeScreen::load()
@@ -316,444 +173,480 @@ void SafeScreen::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
     const auto type = event->type();
-    if ((type == QEvent::LocaleChange || type == QEvent::LayoutDirectionChange ||
-         type == QEvent::PaletteChange) &&
-        m_body && !m_rebuildQueued) {
-        m_rebuildQueued = true;
-        QTimer::singleShot(0, this, [this] {
-            m_rebuildQueued = false;
-            rebuild();
-        });
-    }
+    // A language brings a locale and a direction change; both are answered by one refresh.
+    if (type == QEvent::LocaleChange || type == QEvent::LayoutDirectionChange ||
+        type == QEvent::PaletteChange)
+        queueRefresh();
 }
 
 void SafeScreen::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    // Column counts and margins follow the width.
-    const int w = width();
-    const bool wideNow = w >= 900;
-    const bool wideBefore = m_builtForWidth >= 900;
-    const bool twoBefore = m_builtForWidth >= 980 + 56;
-    const bool twoNow = w >= 980 + 56;
-    const bool sideBefore = m_builtForWidth - (wideBefore ? 56 : 32) >= 760;
-    const bool sideNow = w - (wideNow ? 56 : 32) >= 760;
-    if ((wideNow != wideBefore || twoNow != twoBefore || sideNow != sideBefore) && !m_rebuildQueued) {
-        m_rebuildQueued = true;
-        QTimer::singleShot(0, this, [this] {
-            m_rebuildQueued = false;
-            rebuild();
-        });
-    }
+    applyWidth();
 }
 
-void SafeScreen::rebuild()
+void SafeScreen::queueRefresh()
 {
-    const AppLocalizations l10n = catalogueOf(this);
-    const AppTheme &theme = AppThemeApplier::current();
-    const QColor text = theme.scheme.onSurface;
-    const QColor secondary = AppColors::textSecondaryThemed(theme.brightness);
-    const bool rtl = layoutDirection() == Qt::RightToLeft;
-    m_builtForWidth = width();
-    QPointer<SafeScreen> self(this);
+    if (m_refreshQueued)
+        return;
+    m_refreshQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_refreshQueued = false;
+        refresh();
+    });
+}
 
-    if (m_body) {
-        m_column->removeWidget(m_body);
-        m_body->hide();
-        m_body->deleteLater();
-    }
-    m_body = new QWidget(this);
-    auto *bodyColumn = new QVBoxLayout(m_body);
-    bodyColumn->setContentsMargins(0, 0, 0, 0);
-    bodyColumn->setSpacing(0);
-    m_column->addWidget(m_body);
-
+void SafeScreen::buildBar()
+{
     // Title bar: back (when there is somewhere to go back to), title, refresh.
-    auto *appBar = new AppBar(m_body, l10n.safe());
-    appBar->setObjectName(QStringLiteral("safeAppBar"));
-    QToolButton *back = appBar->backButton();
+    m_bar = new AppBar(this);
+    m_bar->setObjectName(QStringLiteral("safeAppBar"));
+    QToolButton *back = m_bar->backButton();
     back->setObjectName(QStringLiteral("safeBack"));
     back->setAccessibleName(QStringLiteral("Back"));
-    connect(appBar, &AppBar::backRequested, this, &SafeScreen::backRequested);
-    // Inside the dashboard the page can always be left; in the window, when a page lies beneath.
-    const PageStack *stack = PageStack::of(this);
-    appBar->setBackVisible((stack && stack->canPop()) || !parentWidget());
-    appBar->titleLabel()->setObjectName(QStringLiteral("safeTitle"));
-    QToolButton *refresh = appBar->addAction(
-        QStringLiteral("safeRefresh"),
-        dashboardIconPixmap(DashboardIcon::refresh, 22, theme.appBar.foreground), l10n.refresh());
-    refresh->setIconSize(QSize(22, 22));
-    connect(refresh, &QToolButton::clicked, this,
-            [this] { OwnedTask::start(this, load(), "load"); });
-    bodyColumn->addWidget(appBar);
+    connect(m_bar, &AppBar::backRequested, this, &SafeScreen::backRequested);
+    m_bar->titleLabel()->setObjectName(QStringLiteral("safeTitle"));
+    m_refresh = m_bar->addAction(QStringLiteral("safeRefresh"), QPixmap(), QString());
+    m_refresh->setIconSize(QSize(22, 22));
+    connect(m_refresh, &QToolButton::clicked, this, [this] { OwnedTask::start(this, load(), "load"); });
+    m_body->addWidget(m_bar);
+}
 
-    if (m_state->isLoading()) {
-        auto *loading = new QWidget(m_body);
-        loading->setObjectName(QStringLiteral("safeLoading"));
-        auto *v = new QVBoxLayout(loading);
-        auto *busy = new QProgressBar(loading);
-        busy->setRange(0, 0);
-        busy->setTextVisible(false);
-        busy->setMaximumWidth(160);
-        busy->setMaximumHeight(6);
-        v->addWidget(busy, 0, Qt::AlignCenter);
-        bodyColumn->addWidget(loading, 1);
-        return;
-    }
+void SafeScreen::buildLoading()
+{
+    m_loading = new QWidget(this);
+    m_loading->setObjectName(QStringLiteral("safeLoading"));
+    auto *v = new QVBoxLayout(m_loading);
+    auto *busy = new QProgressBar(m_loading);
+    busy->setRange(0, 0);
+    busy->setTextVisible(false);
+    busy->setMaximumWidth(160);
+    busy->setMaximumHeight(6);
+    v->addWidget(busy, 0, Qt::AlignCenter);
+    m_body->addWidget(m_loading, 1);
+}
 
-    const QVariantMap summary = m_state->summary().value_or(QVariantMap());
-    const QVariantMap balances = summary.value(QStringLiteral("balances")).toMap();
-    const int pending = int(SafeRules::numberOf(summary.value(QStringLiteral("pending_count"))));
-    const int conflicts = int(SafeRules::numberOf(summary.value(QStringLiteral("opening_conflicts"))));
-    const QVariantList openings = summary.value(QStringLiteral("opening_currencies")).toList();
-
-    auto *scroll = new QScrollArea(m_body);
-    scroll->setObjectName(QStringLiteral("safeScroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+void SafeScreen::buildPage()
+{
+    QPointer<SafeScreen> self(this);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("safeScroll"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *list = new QWidget;
     list->setObjectName(QStringLiteral("safeList"));
-    auto *column = new QVBoxLayout(list);
-    const int side = width() >= 900 ? 28 : 16;
-    column->setContentsMargins(side, 16, side, 24);
-    column->setSpacing(12);
-    const int contentWidth = std::min(1280, std::max(0, width() - 2 * side));
+    m_column = new QVBoxLayout(list);
+    m_column->setSpacing(12);
 
-    auto sectionHeader = [&](DashboardIcon icon, const QString &titleText, const QString &subtitle,
-                             const QString &name) {
-        auto *header = new QWidget(list);
-        header->setObjectName(name);
-        auto *h = new QHBoxLayout(header);
-        h->setContentsMargins(0, 8, 0, 0);
-        h->setSpacing(10);
-        auto *iconBox = new QLabel(header);
-        iconBox->setFixedSize(36, 36);
-        iconBox->setAlignment(Qt::AlignCenter);
-        iconBox->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px;")
-                                   .arg(cssColor(withOpacity(theme.scheme.primary, 0.1))));
-        iconBox->setPixmap(dashboardIconPixmap(icon, 20, theme.scheme.primary));
-        h->addWidget(iconBox, 0, Qt::AlignTop);
-        auto *texts = new QVBoxLayout;
-        texts->setSpacing(2);
-        texts->addWidget(label(titleText, header, 16, 800, text));
-        texts->addWidget(label(subtitle, header, 12, 500, secondary));
-        h->addLayout(texts, 1);
-        return header;
-    };
-    auto notice = [&](const QString &name, const QColor &tint, DashboardIcon icon,
-                      const QString &titleText, const QString &subtitle) {
-        QFrame *frame = card(list, name, tint);
-        auto *h = new QHBoxLayout(frame);
-        h->setContentsMargins(14, 12, 14, 12);
-        h->setSpacing(12);
-        auto *i = new QLabel(frame);
-        i->setPixmap(dashboardIconPixmap(icon, 24, tint));
-        i->setAttribute(Qt::WA_TransparentForMouseEvents);
-        h->addWidget(i, 0, Qt::AlignTop);
-        auto *texts = new QVBoxLayout;
-        texts->setSpacing(2);
-        QLabel *t = label(titleText, frame, 14, 700, text);
-        t->setObjectName(name + QStringLiteral("-title"));
-        t->setAttribute(Qt::WA_TransparentForMouseEvents);
-        texts->addWidget(t);
-        QLabel *s = label(subtitle, frame, 12, 500, secondary);
-        s->setAttribute(Qt::WA_TransparentForMouseEvents);
-        texts->addWidget(s);
-        h->addLayout(texts, 1);
-        return frame;
-    };
-
-    if (pending > 0)
-        column->addWidget(notice(QStringLiteral("safe-pending-notice"), QColor(0xF5, 0x9E, 0x0B),
-                                 DashboardIcon::pendingActions, l10n.safePendingNotice(pending),
-                                 l10n.safePendingExplanation()));
-    const QStringList missing = SafeRules::missingOpenings(openings);
-    if (!missing.isEmpty()) {
-        QFrame *prompt = card(list, QStringLiteral("safe-opening-prompt"));
-        auto *h = new QHBoxLayout(prompt);
-        h->setContentsMargins(14, 12, 14, 12);
-        h->setSpacing(12);
-        auto *i = new QLabel(prompt);
-        i->setPixmap(dashboardIconPixmap(DashboardIcon::unlock, 24, theme.scheme.primary));
-        h->addWidget(i, 0, Qt::AlignTop);
-        auto *texts = new QVBoxLayout;
-        texts->addWidget(label(l10n.setupOpeningBalance(), prompt, 14, 700, text));
-        texts->addWidget(label(l10n.setupOpeningBalanceSubtitle(), prompt, 12, 500, secondary));
-        h->addLayout(texts, 1);
-        QStringList opened;
-        for (const QVariant &value : openings)
-            opened << value.toString();
-        auto *setup = new AppButton(l10n.setup(), [self, opened] {
-            if (self) {
-                OwnedTask::start(self, self->setupOpenings(opened), "setupOpenings");
-            }
-        });
-        setup->setObjectName(QStringLiteral("safe-setup"));
-        h->addWidget(setup, 0, Qt::AlignVCenter);
-        column->addWidget(prompt);
-    }
-    if (conflicts > 0) {
-        QFrame *conflict = notice(QStringLiteral("safe-opening-conflicts"), theme.scheme.error,
-                                  DashboardIcon::warning, l10n.openingConflicts(conflicts),
-                                  l10n.openingConflictExplanation());
-        conflict->setCursor(Qt::PointingHandCursor);
-        conflict->setAccessibleName(l10n.correctBalanceAction());
-        auto *tap = new TapFilter(conflict, [self] {
-            if (self) {
-                OwnedTask::start(self, self->entryDialog(QStringLiteral("Correction")),
-                                 "entryDialog");
-            }
-        });
-        Q_UNUSED(tap);
-        column->addWidget(conflict);
-    }
-
-    column->addWidget(sectionHeader(DashboardIcon::exchange, l10n.currencyBalances(),
-                                    l10n.confirmedOnlyCalculated(), QStringLiteral("safe-balances-header")));
-    auto *grid = new GridHost(3, 12, 12, 0, list);
+    // The notices come and go above this header (refreshNotices).
+    m_balancesHeader = new SafeSectionHeader(QStringLiteral("safe-balances-header"), DashboardIcon::exchange, list);
+    m_column->addWidget(m_balancesHeader);
+    auto *grid = new SafeCardGrid(3, 12, 12, 0, list);
     grid->setObjectName(QStringLiteral("safe-balance-grid"));
+    QList<QWidget *> cards;
     for (int i = 0; i < SafeRules::currencies().size(); ++i) {
-        const QString currency = SafeRules::currencies().at(i);
-        const double value = SafeRules::numberOf(balances.value(currency));
-        auto *balanceCard = new BalanceCard(currencyLabel(currency), SafeRules::format(value), value < 0,
-                                            i, l10n.negativeBalance(), grid);
-        balanceCard->setObjectName(QStringLiteral("safe-balance-") + currency);
-        grid->add(balanceCard);
+        auto *balanceCard = new SafeBalanceCard(i, grid);
+        balanceCard->setObjectName(QStringLiteral("safe-balance-") + SafeRules::currencies().at(i));
+        m_balanceCards << balanceCard;
+        cards << balanceCard;
     }
-    column->addWidget(grid);
+    grid->setCards(cards);
+    m_column->addWidget(grid);
 
-    column->addWidget(sectionHeader(DashboardIcon::calendar, l10n.confirmedToday(), l10n.todayByCurrency(),
-                                    QStringLiteral("safe-today-header")));
-    auto movementCard = [&](const QString &name, const QString &titleText, const QVariantMap &amounts,
-                            const QColor &accent, DashboardIcon icon) {
-        QFrame *frame = card(list, name);
-        auto *v = new QVBoxLayout(frame);
-        v->setContentsMargins(14, 12, 14, 12);
-        v->setSpacing(8);
-        auto *h = new QHBoxLayout;
-        auto *i = new QLabel(frame);
-        i->setPixmap(dashboardIconPixmap(icon, 20, accent));
-        h->addWidget(i);
-        h->addWidget(label(titleText, frame, 14, 700, text), 1);
-        v->addLayout(h);
-        for (const QString &currency : SafeRules::currencies()) {
-            auto *row = new QHBoxLayout;
-            row->addWidget(label(currencyLabel(currency), frame, 13, 500, text, false), 1);
-            QLabel *amount = label(SafeRules::format(amounts.value(currency)), frame, 13, 700, accent, false);
-            amount->setObjectName(name + QStringLiteral("-") + currency);
-            amount->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
-            row->addWidget(amount);
-            v->addLayout(row);
-        }
-        return frame;
-    };
-    QFrame *cashIn = movementCard(QStringLiteral("safe-cash-in"), l10n.cashInToday(),
-                                  summary.value(QStringLiteral("today_cash_in")).toMap(), kGreen,
-                                  rtl ? DashboardIcon::arrowUpEnd : DashboardIcon::arrowDownStart);
-    QFrame *cashOut = movementCard(QStringLiteral("safe-cash-out"), l10n.cashOutToday(),
-                                   summary.value(QStringLiteral("today_cash_out")).toMap(), theme.scheme.error,
-                                   rtl ? DashboardIcon::arrowDownStart : DashboardIcon::arrowUpEnd);
-    if (contentWidth >= 760) {
-        auto *pair = new QHBoxLayout;
-        pair->setSpacing(12);
-        pair->addWidget(cashIn, 1);
-        pair->addWidget(cashOut, 1);
-        column->addLayout(pair);
-    } else {
-        column->addWidget(cashIn);
-        column->addWidget(cashOut);
-    }
+    m_todayHeader = new SafeSectionHeader(QStringLiteral("safe-today-header"), DashboardIcon::calendar, list);
+    m_column->addWidget(m_todayHeader);
+    m_cashIn = new SafeMovementCard(QStringLiteral("safe-cash-in"), SafeRules::currencies(), list);
+    m_cashOut = new SafeMovementCard(QStringLiteral("safe-cash-out"), SafeRules::currencies(), list);
+    // Side by side on wide pages, one above the other otherwise (applyWidth).
+    m_movements = new QBoxLayout(QBoxLayout::TopToBottom);
+    m_movements->setContentsMargins(0, 0, 0, 0);
+    m_movements->setSpacing(12);
+    m_movements->addWidget(m_cashIn);
+    m_movements->addWidget(m_cashOut);
+    m_column->addLayout(m_movements);
 
-    QFrame *operations = card(list, QStringLiteral("safe-operations"));
-    auto *ov = new QVBoxLayout(operations);
+    buildOperations(m_column);
+
+    m_entriesHeader = new SafeSectionHeader(QStringLiteral("safe-entries-header"), DashboardIcon::receipt, list);
+    m_column->addWidget(m_entriesHeader);
+    buildFilter(m_column);
+    // The empty card, when there is nothing to list, comes and goes before the grid.
+    m_entryGrid = new SafeCardGrid(1, 12, 10, 92, list);
+    m_entryGrid->setObjectName(QStringLiteral("safe-entries"));
+    m_column->addWidget(m_entryGrid);
+    m_column->addStretch(1);
+
+    m_content = new CenteredContent(list, 0);
+    m_scroll->setWidget(m_content);
+    m_body->addWidget(m_scroll, 1);
+}
+
+void SafeScreen::buildOperations(QVBoxLayout *column)
+{
+    QPointer<SafeScreen> self(this);
+    m_operations = card(column->parentWidget(), QStringLiteral("safe-operations"));
+    auto *ov = new QVBoxLayout(m_operations);
     ov->setContentsMargins(14, 12, 14, 14);
     ov->setSpacing(12);
-    {
-        auto *h = new QHBoxLayout;
-        auto *i = new QLabel(operations);
-        i->setPixmap(dashboardIconPixmap(DashboardIcon::tune, 22, theme.scheme.primary));
-        h->addWidget(i, 0, Qt::AlignTop);
-        auto *texts = new QVBoxLayout;
-        texts->addWidget(label(l10n.safeOperations(), operations, 15, 800, text));
-        texts->addWidget(label(l10n.safeOperationsSubtitle(), operations, 12, 500, secondary));
-        h->addLayout(texts, 1);
-        ov->addLayout(h);
-    }
-    auto *buttons = new QWidget(operations);
+    auto *h = new QHBoxLayout;
+    m_operationsIcon = new QLabel(m_operations);
+    h->addWidget(m_operationsIcon, 0, Qt::AlignTop);
+    auto *texts = new QVBoxLayout;
+    m_operationsTitle = label(QString(), m_operations, 15, 800, QColor());
+    texts->addWidget(m_operationsTitle);
+    m_operationsSubtitle = label(QString(), m_operations, 12, 500, QColor());
+    texts->addWidget(m_operationsSubtitle);
+    h->addLayout(texts, 1);
+    ov->addLayout(h);
+    auto *buttons = new QWidget(m_operations);
     auto *flow = new FlowLayout(10, 10, buttons);
-    const struct
-    {
-        QString caption;
-        QString kind;
-        AppButtonVariant variant;
-        DashboardIcon icon;
-        const char *name;
-    } actions[] = {
-        {l10n.addMoney(), QStringLiteral("ManualAdd"), AppButtonVariant::primary, DashboardIcon::plus,
-         "safe-add-money"},
-        {l10n.removeMoney(), QStringLiteral("ManualRemove"), AppButtonVariant::secondary,
-         DashboardIcon::minus, "safe-remove-money"},
-        {l10n.correctBalanceAction(), QStringLiteral("Correction"), AppButtonVariant::secondary,
-         DashboardIcon::balance, "safe-correct-balance"},
-    };
-    for (const auto &action : actions) {
-        const QString kind = action.kind;
-        auto *button = new AppButton(action.caption,
+    for (const Operation &operation : kOperations) {
+        const QString kind = QLatin1String(operation.kind);
+        auto *button = new AppButton(QString(),
                                      [self, kind] {
-                                         if (self) {
-                                             OwnedTask::start(self, self->entryDialog(kind),
-                                                              "entryDialog");
-                                         }
+                                         if (self)
+                                             OwnedTask::start(self, self->entryDialog(kind), "entryDialog");
                                      },
-                                     action.variant,
-                                     QIcon(dashboardIconPixmap(action.icon, 18,
-                                                               action.variant == AppButtonVariant::primary
-                                                                   ? QColor(Qt::white)
-                                                                   : theme.scheme.primary)));
-        button->setObjectName(QLatin1String(action.name));
+                                     operation.variant);
+        button->setObjectName(QLatin1String(operation.name));
         flow->addWidget(button);
+        m_operationButtons << button;
     }
     ov->addWidget(buttons);
-    column->addWidget(operations);
+    column->addWidget(m_operations);
+}
 
-    column->addWidget(sectionHeader(DashboardIcon::receipt, l10n.recentSafeEntries(),
-                                    l10n.recentSafeEntriesSubtitle(), QStringLiteral("safe-entries-header")));
-    auto *chipScroll = new QScrollArea(list);
+void SafeScreen::buildFilter(QVBoxLayout *column)
+{
+    QPointer<SafeScreen> self(this);
+    auto *chipScroll = new QScrollArea(column->parentWidget());
     chipScroll->setObjectName(QStringLiteral("safe-filter-chips"));
     chipScroll->setFrameShape(QFrame::NoFrame);
     chipScroll->setWidgetResizable(true);
     chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     chipScroll->setFixedHeight(48);
-    auto *chips = new QWidget;
-    auto *chipRow = new QHBoxLayout(chips);
+    m_chips = new QWidget;
+    auto *chipRow = new QHBoxLayout(m_chips);
     chipRow->setContentsMargins(0, 4, 0, 4);
     chipRow->setSpacing(8);
-    auto chip = [&](const QString &caption, const QString &currency, const QString &name) {
-        auto *button = new QPushButton(caption, chips);
-        button->setObjectName(name);
+    QStringList filters = {QString()};
+    filters << SafeRules::currencies();
+    for (const QString &currency : filters) {
+        auto *button = new QPushButton(m_chips);
+        button->setObjectName(currency.isEmpty() ? QStringLiteral("safe-filter-all")
+                                                 : QStringLiteral("safe-filter-") + currency);
         button->setCheckable(true);
-        button->setChecked(m_filter == currency);
         button->setCursor(Qt::PointingHandCursor);
-        button->setFont(themedFont(12, 600));
-        button->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 16px;"
-                                             " padding: 6px 14px; background: transparent; color: %2; }"
-                                             " QPushButton:checked { background: %3; color: %4;"
-                                             " border-color: %3; }")
-                                  .arg(cssColor(AppColors::borderThemed(theme.brightness)), cssColor(text),
-                                       cssColor(theme.scheme.primary), cssColor(theme.scheme.onPrimary)));
+        button->setProperty("safeFilter", currency);
+        // A checkable button unchecks itself when the chosen chip is chosen again: the chips
+        // are set from the filter after every click.
         connect(button, &QPushButton::clicked, this, [self, currency] {
-            if (self)
-                QTimer::singleShot(0, self, [self, currency] {
-                    if (self)
-                        self->setCurrencyFilter(currency);
-                });
+            if (!self)
+                return;
+            self->setCurrencyFilter(currency);
+            self->refreshFilter();
         });
         chipRow->addWidget(button);
-    };
-    chip(l10n.allCurrencies(), QString(), QStringLiteral("safe-filter-all"));
-    for (const QString &currency : SafeRules::currencies())
-        chip(currencyLabel(currency), currency, QStringLiteral("safe-filter-") + currency);
-    chipRow->addStretch(1);
-    chipScroll->setWidget(chips);
-    column->addWidget(chipScroll);
-
-    const QList<QVariantMap> visible =
-        SafeRules::visibleEntries(summary.value(QStringLiteral("entries")).toList(), m_filter);
-    if (visible.isEmpty()) {
-        QFrame *empty = card(list, QStringLiteral("safe-no-entries"));
-        auto *v = new QVBoxLayout(empty);
-        v->setContentsMargins(16, 24, 16, 24);
-        QLabel *t = label(l10n.noSafeEntries(), empty, 13, 500, secondary);
-        t->setAlignment(Qt::AlignCenter);
-        v->addWidget(t);
-        column->addWidget(empty);
-    } else {
-        auto *entries = new GridHost(contentWidth >= 980 ? 2 : 1, 12, 10, 92, list);
-        entries->setObjectName(QStringLiteral("safe-entries"));
-        for (const QVariantMap &entry : visible)
-            entries->add(buildEntryCard(entry, entries));
-        column->addWidget(entries);
+        m_chipButtons << button;
     }
-    column->addStretch(1);
-    scroll->setWidget(new CenteredContent(list, 1280 + 2 * side));
-    bodyColumn->addWidget(scroll, 1);
+    chipRow->addStretch(1);
+    chipScroll->setWidget(m_chips);
+    column->addWidget(chipScroll);
 }
 
-QWidget *SafeScreen::buildEntryCard(const QVariantMap &entry, QWidget *parent)
+void SafeScreen::refresh()
+{
+    refreshBar();
+    const bool loading = m_state->isLoading();
+    // The progress view shows only until the first load ends; later loads keep the page.
+    m_loading->setVisible(loading);
+    if (loading) {
+        if (m_scroll)
+            m_scroll->hide();
+        return;
+    }
+    if (!m_scroll)
+        buildPage();
+    const QVariantMap summary = m_state->summary().value_or(QVariantMap());
+    applyWidth();
+    refreshNotices(summary);
+    refreshFigures(summary);
+    refreshOperations();
+    refreshFilter();
+    refreshEntries(summary);
+    m_scroll->show();
+}
+
+void SafeScreen::refreshBar()
 {
     const AppLocalizations l10n = catalogueOf(this);
     const AppTheme &theme = AppThemeApplier::current();
-    const bool in = entry.value(QStringLiteral("direction")).toString() == QLatin1String("In");
-    const bool voided = SafeRules::isVoided(entry);
-    const QColor colour = in ? kGreen : theme.scheme.error;
-    const QString id = entry.value(QStringLiteral("entry_id")).toString();
-    QFrame *frame = card(parent, QStringLiteral("safe-entry-") + id);
-    auto *h = new QHBoxLayout(frame);
-    h->setContentsMargins(12, 10, 8, 10);
-    h->setSpacing(12);
-    auto *circle = new QLabel(frame);
-    circle->setFixedSize(40, 40);
-    circle->setAlignment(Qt::AlignCenter);
-    circle->setStyleSheet(QStringLiteral("background: %1; border-radius: 20px;")
-                              .arg(cssColor(withOpacity(colour, 0.12))));
-    const bool rtl = layoutDirection() == Qt::RightToLeft;
-    circle->setPixmap(dashboardIconPixmap(in != rtl ? DashboardIcon::arrowDownStart : DashboardIcon::arrowUpEnd,
-                                          20, colour));
-    h->addWidget(circle);
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    QLabel *title = label(SafeRules::format(entry.value(QStringLiteral("amount"))) + QLatin1Char(' ') +
-                              currencyLabel(entry.value(QStringLiteral("currency")).toString()),
-                          frame, 14, 700, theme.scheme.onSurface, false);
-    title->setObjectName(QStringLiteral("safe-entry-title"));
-    QFont font = title->font();
-    font.setStrikeOut(voided);
-    title->setFont(font);
-    texts->addWidget(title);
-    const QVariant note = entry.value(QStringLiteral("note"));
-    const QString described = note.isNull() || !note.isValid() ? entry.value(QStringLiteral("kind")).toString()
-                                                               : note.toString();
-    const QString state = voided ? l10n.voided()
-                          : entry.value(QStringLiteral("status")).toString() == QLatin1String("Confirmed")
-                              ? l10n.confirmed()
-                              : l10n.pending();
-    QLabel *subtitle = label(described + QStringLiteral(" • ") + state, frame, 12, 500,
-                             AppColors::textSecondaryThemed(theme.brightness));
-    subtitle->setObjectName(QStringLiteral("safe-entry-subtitle"));
-    subtitle->setMaximumHeight(QFontMetrics(subtitle->font()).lineSpacing() * 2 + 2);
-    subtitle->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    texts->addWidget(subtitle);
-    h->addLayout(texts, 1);
-    const QStringList actions = SafeRules::actionsFor(entry);
-    if (!actions.isEmpty()) {
-        auto *menuButton = new QToolButton(frame);
-        menuButton->setObjectName(QStringLiteral("safe-entry-actions"));
-        menuButton->setToolTip(l10n.actions());
-        menuButton->setAccessibleName(l10n.actions());
-        menuButton->setAutoRaise(true);
-        menuButton->setPopupMode(QToolButton::InstantPopup);
-        menuButton->setIcon(QIcon(dashboardIconPixmap(DashboardIcon::more, 20, theme.scheme.onSurface)));
-        auto *menu = new QMenu(menuButton);
-        QPointer<SafeScreen> self(this);
-        for (const QString &action : actions) {
-            const QString caption = action == QLatin1String("confirm") ? l10n.confirmTransaction()
-                                    : action == QLatin1String("void")  ? l10n.voidAction()
-                                                                       : l10n.restoreAction();
-            QAction *item = menu->addAction(caption);
-            item->setObjectName(action);
-            connect(item, &QAction::triggered, this, [self, entry, action] {
-                if (self) {
-                    OwnedTask::start(self, self->applyEntryAction(entry, action),
-                                     "applyEntryAction");
-                }
-            });
-        }
-        menuButton->setMenu(menu);
-        h->addWidget(menuButton, 0, Qt::AlignVCenter);
+    m_bar->setTitle(l10n.safe());
+    // Inside the dashboard the page can always be left; in the window, when a page lies beneath.
+    const PageStack *stack = PageStack::of(this);
+    m_bar->setBackVisible((stack && stack->canPop()) || !parentWidget());
+    m_refresh->setToolTip(l10n.refresh());
+    m_refresh->setAccessibleName(l10n.refresh());
+    const QString iconKey = theme.appBar.foreground.name(QColor::HexArgb);
+    if (m_refresh->property("safeIcon").toString() != iconKey) {
+        m_refresh->setProperty("safeIcon", iconKey);
+        m_refresh->setIcon(QIcon(dashboardIconPixmap(DashboardIcon::refresh, 22, theme.appBar.foreground)));
     }
-    return frame;
+}
+
+void SafeScreen::applyWidth()
+{
+    if (!m_scroll)
+        return;
+    // Margins, the movement cards' arrangement and the entries' columns follow the width.
+    const int side = sideMargin(width());
+    const int contentWidth = std::min(1280, std::max(0, width() - 2 * side));
+    if (side != m_side) {
+        m_side = side;
+        m_column->setContentsMargins(side, 16, side, 24);
+        m_content->setMaxWidth(1280 + 2 * side);
+    }
+    const auto direction = contentWidth >= 760 ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+    if (m_movements->direction() != direction) {
+        m_movements->setDirection(direction);
+        // Equal widths side by side; one above the other they take only their height.
+        const int stretch = direction == QBoxLayout::LeftToRight ? 1 : 0;
+        m_movements->setStretch(0, stretch);
+        m_movements->setStretch(1, stretch);
+    }
+    m_entryGrid->setColumns(contentWidth >= 980 ? 2 : 1);
+}
+
+SafeNotice *SafeScreen::keepNotice(QPointer<SafeNotice> &notice, bool wanted, int position,
+                                   const std::function<SafeNotice *()> &make)
+{
+    if (!wanted) {
+        delete notice.data();
+        return nullptr;
+    }
+    if (!notice) {
+        notice = make();
+        m_column->insertWidget(position, notice);
+        notice->show();
+    }
+    return notice;
+}
+
+void SafeScreen::refreshNotices(const QVariantMap &summary)
+{
+    const AppLocalizations l10n = catalogueOf(this);
+    const AppTheme &theme = AppThemeApplier::current();
+    QWidget *list = m_column->parentWidget();
+    QPointer<SafeScreen> self(this);
+    int position = 0;
+
+    const int pending = int(SafeRules::numberOf(summary.value(QStringLiteral("pending_count"))));
+    if (SafeNotice *notice = keepNotice(m_pendingNotice, pending > 0, position, [list] {
+            return new SafeNotice(QStringLiteral("safe-pending-notice"), DashboardIcon::pendingActions, true, list);
+        })) {
+        notice->apply(QColor(0xF5, 0x9E, 0x0B), l10n.safePendingNotice(pending), l10n.safePendingExplanation());
+        ++position;
+    }
+
+    const QVariantList openings = summary.value(QStringLiteral("opening_currencies")).toList();
+    const bool missing = !SafeRules::missingOpenings(openings).isEmpty();
+    if (!missing)
+        m_setup = nullptr;
+    if (SafeNotice *prompt = keepNotice(m_openingPrompt, missing, position, [this, list, self] {
+            auto *made = new SafeNotice(QStringLiteral("safe-opening-prompt"), DashboardIcon::unlock, false, list);
+            m_setup = new AppButton(QString(), [self] {
+                if (!self)
+                    return;
+                QStringList opened;
+                const QVariantMap now = self->m_state->summary().value_or(QVariantMap());
+                for (const QVariant &value : now.value(QStringLiteral("opening_currencies")).toList())
+                    opened << value.toString();
+                OwnedTask::start(self, self->setupOpenings(opened), "setupOpenings");
+            });
+            m_setup->setObjectName(QStringLiteral("safe-setup"));
+            made->addTrailing(m_setup);
+            return made;
+        })) {
+        prompt->apply(theme.scheme.primary, l10n.setupOpeningBalance(), l10n.setupOpeningBalanceSubtitle());
+        m_setup->setLabel(l10n.setup());
+        ++position;
+    }
+
+    const int conflicts = int(SafeRules::numberOf(summary.value(QStringLiteral("opening_conflicts"))));
+    if (SafeNotice *conflict = keepNotice(m_conflictNotice, conflicts > 0, position, [list, self] {
+            auto *made = new SafeNotice(QStringLiteral("safe-opening-conflicts"), DashboardIcon::warning, true, list);
+            made->setCursor(Qt::PointingHandCursor);
+            new TapFilter(made, [self] {
+                if (self)
+                    OwnedTask::start(self, self->entryDialog(QStringLiteral("Correction")), "entryDialog");
+            });
+            return made;
+        })) {
+        conflict->apply(theme.scheme.error, l10n.openingConflicts(conflicts), l10n.openingConflictExplanation());
+        conflict->setAccessibleName(l10n.correctBalanceAction());
+    }
+}
+
+void SafeScreen::refreshFigures(const QVariantMap &summary)
+{
+    const AppLocalizations l10n = catalogueOf(this);
+    const AppTheme &theme = AppThemeApplier::current();
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const QStringList &currencies = SafeRules::currencies();
+
+    m_balancesHeader->apply(l10n.currencyBalances(), l10n.confirmedOnlyCalculated());
+    const QVariantMap balances = summary.value(QStringLiteral("balances")).toMap();
+    QStringList labels;
+    for (int i = 0; i < currencies.size(); ++i) {
+        labels << currencyLabel(currencies.at(i));
+        const double value = SafeRules::numberOf(balances.value(currencies.at(i)));
+        m_balanceCards.at(i)->apply(labels.last(), SafeRules::format(value), value < 0, l10n.negativeBalance());
+    }
+
+    m_todayHeader->apply(l10n.confirmedToday(), l10n.todayByCurrency());
+    auto amounts = [&currencies](const QVariantMap &map) {
+        QStringList shown;
+        for (const QString &currency : currencies)
+            shown << SafeRules::format(map.value(currency));
+        return shown;
+    };
+    m_cashIn->apply(l10n.cashInToday(), rtl ? DashboardIcon::arrowUpEnd : DashboardIcon::arrowDownStart, kGreen,
+                    labels, amounts(summary.value(QStringLiteral("today_cash_in")).toMap()));
+    m_cashOut->apply(l10n.cashOutToday(), rtl ? DashboardIcon::arrowDownStart : DashboardIcon::arrowUpEnd,
+                     theme.scheme.error, labels, amounts(summary.value(QStringLiteral("today_cash_out")).toMap()));
+}
+
+void SafeScreen::refreshOperations()
+{
+    const AppLocalizations l10n = catalogueOf(this);
+    const AppTheme &theme = AppThemeApplier::current();
+    const QColor text = theme.scheme.onSurface;
+    const QColor secondary = AppColors::textSecondaryThemed(theme.brightness);
+    SafeLook::icon(m_operationsIcon, DashboardIcon::tune, 22, theme.scheme.primary);
+    SafeLook::text(m_operationsTitle, l10n.safeOperations(), 15, 800, text);
+    SafeLook::text(m_operationsSubtitle, l10n.safeOperationsSubtitle(), 12, 500, secondary);
+    const QString captions[] = {l10n.addMoney(), l10n.removeMoney(), l10n.correctBalanceAction()};
+    for (int i = 0; i < m_operationButtons.size(); ++i) {
+        AppButton *button = m_operationButtons.at(i);
+        const Operation &operation = kOperations[i];
+        button->setLabel(captions[i]);
+        const QColor iconColour =
+            operation.variant == AppButtonVariant::primary ? QColor(Qt::white) : theme.scheme.primary;
+        const QString iconKey = iconColour.name(QColor::HexArgb);
+        if (button->property("safeIcon").toString() != iconKey) {
+            button->setProperty("safeIcon", iconKey);
+            button->setIcon(QIcon(dashboardIconPixmap(operation.icon, 18, iconColour)));
+        }
+    }
+}
+
+void SafeScreen::refreshFilter()
+{
+    const AppLocalizations l10n = catalogueOf(this);
+    const AppTheme &theme = AppThemeApplier::current();
+    m_entriesHeader->apply(l10n.recentSafeEntries(), l10n.recentSafeEntriesSubtitle());
+    const QString sheet =
+        QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 16px;"
+                       " padding: 6px 14px; background: transparent; color: %2; }"
+                       " QPushButton:checked { background: %3; color: %4;"
+                       " border-color: %3; }")
+            .arg(cssColor(AppColors::borderThemed(theme.brightness)), cssColor(theme.scheme.onSurface),
+                 cssColor(theme.scheme.primary), cssColor(theme.scheme.onPrimary));
+    const QFont font = themedFont(12, 600);
+    for (QPushButton *chip : std::as_const(m_chipButtons)) {
+        const QString currency = chip->property("safeFilter").toString();
+        chip->setText(currency.isEmpty() ? l10n.allCurrencies() : currencyLabel(currency));
+        chip->setChecked(m_filter == currency);
+        // The font after the sheet: setting a sheet polishes the chip again.
+        SafeLook::sheet(chip, sheet);
+        if (chip->font() != font)
+            chip->setFont(font);
+    }
+}
+
+void SafeScreen::refreshEntries(const QVariantMap &summary)
+{
+    const AppLocalizations l10n = catalogueOf(this);
+    const AppTheme &theme = AppThemeApplier::current();
+    const QList<QVariantMap> visible =
+        SafeRules::visibleEntries(summary.value(QStringLiteral("entries")).toList(), m_filter);
+
+    if (visible.isEmpty() && !m_noEntries) {
+        m_noEntries = card(m_column->parentWidget(), QStringLiteral("safe-no-entries"));
+        auto *v = new QVBoxLayout(m_noEntries);
+        v->setContentsMargins(16, 24, 16, 24);
+        m_noEntriesText = label(QString(), m_noEntries, 13, 500, QColor());
+        v->addWidget(m_noEntriesText);
+        m_column->insertWidget(m_column->indexOf(m_entryGrid), m_noEntries);
+        m_noEntries->show();
+    } else if (!visible.isEmpty() && m_noEntries) {
+        delete m_noEntries.data();
+        m_noEntriesText = nullptr;
+    }
+    if (m_noEntries) {
+        SafeLook::text(m_noEntriesText, l10n.noSafeEntries(), 13, 500,
+                       AppColors::textSecondaryThemed(theme.brightness));
+        // Again after a change of direction, which puts a label back at its start side.
+        m_noEntriesText->setAlignment(Qt::AlignCenter);
+    }
+
+    // Rows are found again by their id; a row that left the list is deleted, a new one made.
+    QPointer<SafeScreen> self(this);
+    QList<SafeEntryCard *> previous = m_entryCards;
+    QList<SafeEntryCard *> shown;
+    QList<QWidget *> placed;
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    for (const QVariantMap &entry : visible) {
+        const QString id = entry.value(QStringLiteral("entry_id")).toString();
+        SafeEntryCard *entryCard = nullptr;
+        for (int i = 0; i < previous.size(); ++i) {
+            if (previous.at(i)->id() == id) {
+                entryCard = previous.takeAt(i);
+                break;
+            }
+        }
+        if (!entryCard) {
+            entryCard = new SafeEntryCard(id,
+                                          [self](QVariantMap chosen, QString action) {
+                                              if (self)
+                                                  OwnedTask::start(self, self->applyEntryAction(chosen, action),
+                                                                   "applyEntryAction");
+                                          },
+                                          m_entryGrid);
+        }
+        SafeEntryCard::Look look;
+        look.in = entry.value(QStringLiteral("direction")).toString() == QLatin1String("In");
+        look.voided = SafeRules::isVoided(entry);
+        look.rightToLeft = rtl;
+        look.title = SafeRules::format(entry.value(QStringLiteral("amount"))) + QLatin1Char(' ') +
+                     currencyLabel(entry.value(QStringLiteral("currency")).toString());
+        const QVariant note = entry.value(QStringLiteral("note"));
+        const QString described = note.isNull() || !note.isValid() ? entry.value(QStringLiteral("kind")).toString()
+                                                                   : note.toString();
+        const QString state = look.voided ? l10n.voided()
+                              : entry.value(QStringLiteral("status")).toString() == QLatin1String("Confirmed")
+                                  ? l10n.confirmed()
+                                  : l10n.pending();
+        look.subtitle = described + QStringLiteral(" • ") + state;
+        look.actions = SafeRules::actionsFor(entry);
+        for (const QString &action : std::as_const(look.actions))
+            look.captions << (action == QLatin1String("confirm") ? l10n.confirmTransaction()
+                              : action == QLatin1String("void")  ? l10n.voidAction()
+                                                                 : l10n.restoreAction());
+        look.actionsTip = l10n.actions();
+        entryCard->apply(entry, look);
+        shown << entryCard;
+        placed << entryCard;
+    }
+    m_entryCards = shown;
+    m_entryGrid->setCards(placed);
+    for (SafeEntryCard *gone : std::as_const(previous)) {
+        gone->hide();
+        gone->deleteLater();
+    }
+    m_entryGrid->setVisible(!visible.isEmpty());
 }
 
 QCoro::Task<void> SafeScreen::applyEntryAction(QVariantMap entry, QString action)

@@ -3,19 +3,36 @@
 // and the latest entries with a currency filter and the actions of manual entries. Everything
 // is read from and written to the local store; after each write the screen asks for a sync
 // pass and reloads. Data-changed notices reload it too.
+//
+// The page is built once; a reload, a filter, a resize, a theme or a language brings its parts
+// up to date in place, entry cards found again by their id, so scroll position, focus and an
+// open menu survive.
 #pragma once
 
 #include "providers/safe_state.h"
 #include "widgets/page.h"
 
+#include <QList>
 #include <QPointer>
 #include <QWidget>
 #include <qcoro/qcorotask.h>
 
-class QScrollArea;
-class QStackedWidget;
-class QVBoxLayout;
+class AppBar;
+class CenteredContent;
+class QBoxLayout;
+class QFrame;
 class QLabel;
+class QPushButton;
+class QScrollArea;
+class QToolButton;
+class QVBoxLayout;
+class AppButton;
+class SafeBalanceCard;
+class SafeCardGrid;
+class SafeEntryCard;
+class SafeMovementCard;
+class SafeNotice;
+class SafeSectionHeader;
 
 class SafeScreen : public Page
 {
@@ -44,13 +61,62 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void rebuild();
-    QWidget *buildEntryCard(const QVariantMap &entry, QWidget *parent);
+    void buildBar();
+    void buildLoading();
+    // The scrolling page, built when the first load ends.
+    void buildPage();
+    void buildOperations(QVBoxLayout *column);
+    void buildFilter(QVBoxLayout *column);
+
+    // Brings every part to the state, the language, the theme and the width in effect.
+    void refresh();
+    void queueRefresh();
+    void refreshBar();
+    void applyWidth();
+    void refreshNotices(const QVariantMap &summary);
+    void refreshFigures(const QVariantMap &summary);
+    void refreshOperations();
+    void refreshFilter();
+    void refreshEntries(const QVariantMap &summary);
+    // Shows a notice while wanted, made when it first is and removed when it no longer is;
+    // answers it while shown. position: its place among the notices.
+    SafeNotice *keepNotice(QPointer<SafeNotice> &notice, bool wanted, int position,
+                           const std::function<SafeNotice *()> &make);
 
     SafeState *m_state = nullptr;
     QString m_filter;
+    bool m_refreshQueued = false;
+
+    QVBoxLayout *m_body = nullptr;
+    AppBar *m_bar = nullptr;
+    QToolButton *m_refresh = nullptr;
+    QWidget *m_loading = nullptr;
+
+    QScrollArea *m_scroll = nullptr;
+    CenteredContent *m_content = nullptr;
     QVBoxLayout *m_column = nullptr;
-    QWidget *m_body = nullptr;
-    int m_builtForWidth = -1;
-    bool m_rebuildQueued = false;
+    int m_side = -1;
+    QPointer<SafeNotice> m_pendingNotice;
+    QPointer<SafeNotice> m_openingPrompt;
+    QPointer<SafeNotice> m_conflictNotice;
+    AppButton *m_setup = nullptr;
+    SafeSectionHeader *m_balancesHeader = nullptr;
+    QList<SafeBalanceCard *> m_balanceCards;
+    SafeSectionHeader *m_todayHeader = nullptr;
+    QBoxLayout *m_movements = nullptr;
+    SafeMovementCard *m_cashIn = nullptr;
+    SafeMovementCard *m_cashOut = nullptr;
+    QFrame *m_operations = nullptr;
+    QLabel *m_operationsIcon = nullptr;
+    QLabel *m_operationsTitle = nullptr;
+    QLabel *m_operationsSubtitle = nullptr;
+    QList<AppButton *> m_operationButtons;
+    SafeSectionHeader *m_entriesHeader = nullptr;
+    QWidget *m_chips = nullptr;
+    QList<QPushButton *> m_chipButtons;
+    SafeCardGrid *m_entryGrid = nullptr;
+    QPointer<QFrame> m_noEntries;
+    QLabel *m_noEntriesText = nullptr;
+    // In the order shown.
+    QList<SafeEntryCard *> m_entryCards;
 };

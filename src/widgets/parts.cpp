@@ -16,16 +16,22 @@ QFrame *card(QWidget *parent, const QString &name, const QColor &tint)
 {
     auto *frame = new QFrame(parent);
     frame->setObjectName(name);
-    if (tint.isValid()) {
-        // By element key, so the wash does not reach frames inside the card.
-        frame->setStyleSheet(
-            QStringLiteral("QFrame#%1 { background: %2; border: 1px solid %3;"
-                           " border-radius: 16px; }")
-                .arg(name, cssColor(withOpacity(tint, 0.10)), cssColor(withOpacity(tint, 0.35))));
-    } else {
+    if (tint.isValid())
+        tintCard(frame, tint);
+    else
         frame->setProperty("card", true);
-    }
     return frame;
+}
+
+void tintCard(QFrame *frame, const QColor &tint)
+{
+    // By element key, so the wash does not reach frames inside the card.
+    const QString sheet =
+        QStringLiteral("QFrame#%1 { background: %2; border: 1px solid %3;"
+                       " border-radius: 16px; }")
+            .arg(frame->objectName(), cssColor(withOpacity(tint, 0.10)), cssColor(withOpacity(tint, 0.35)));
+    if (frame->styleSheet() != sheet)
+        frame->setStyleSheet(sheet);
 }
 
 QFrame *card(QWidget *parent, const QString &name, int margin, int spacing, QVBoxLayout **column)

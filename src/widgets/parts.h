@@ -16,6 +16,8 @@ namespace WidgetParts {
 // The theme's card: a frame the application's style sheet draws by its "card" property. A valid
 // tint draws it instead in a light wash of the tint with a border of it.
 QFrame *card(QWidget *parent, const QString &name = {}, const QColor &tint = {});
+// Draws a named card in a light wash of the tint with a border of it (again after a theme change).
+void tintCard(QFrame *frame, const QColor &tint);
 // The theme's card with a column inside: `margin` on every side, `spacing` between its rows.
 QFrame *card(QWidget *parent, const QString &name, int margin, int spacing,
              QVBoxLayout **column = nullptr);
