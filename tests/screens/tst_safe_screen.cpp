@@ -21,6 +21,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -253,6 +254,135 @@ private Q_SLOTS:
         // Voiding twice is refused by the store and said so.
         awaitTask(m_screen->applyEntryAction(entry, "restore"));
         QCOMPARE(barText(m_window.get()), QStringLiteral("Could not update the Safe entry."));
+    }
+
+    // A reload brings its figures and rows into the widgets already on screen: the balance card,
+    // the movement card and the entry's row stay the same objects, and the reader keeps their
+    // place in the list and the focused control.
+    void reloadsUpdateInPlace_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("dollars");
+        QTest::addColumn<QString>("rowSubtitle");
+        QTest::addColumn<int>("rowsAdded");
+        QTest::newRow("new entry") << "new" << QString::fromUtf8("۴۰") << "cash • Pending" << 1;
+        QTest::newRow("entry confirmed") << "confirm" << QString::fromUtf8("۲۵۰") << "cash • Confirmed" << 0;
+        QTest::newRow("entry voided") << "void" << QString::fromUtf8("۰") << "cash • Voided" << 0;
+    }
+    void reloadsUpdateInPlace()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, dollars);
+        QFETCH(QString, rowSubtitle);
+        QFETCH(int, rowsAdded);
+        const QVariantMap pending = m_store->wait(
+            OfflineStore::createSafeEntry(250, "Dollar", "In", "ManualAdd", QString("cash"), "Pending"));
+        for (int i = 0; i < 6; ++i)
+            m_store->wait(OfflineStore::createSafeEntry(100 + i, "Afghani", "In", "ManualAdd", QString("till"),
+                                                        "Confirmed"));
+        show(408, "en", 700);
+        const QString rowName = "safe-entry-" + pending.value("entry_id").toString();
+        const QPointer<QWidget> balance = m_screen->findChild<QWidget *>("safe-balance-Dollar");
+        const QPointer<QWidget> cashIn = m_screen->findChild<QWidget *>("safe-cash-in");
+        const QPointer<QWidget> row = m_screen->findChild<QWidget *>(rowName);
+        QVERIFY(balance && cashIn && row);
+        const int rows = m_screen->findChildren<QLabel *>("safe-entry-title").size();
+        auto *scroll = m_screen->findChild<QScrollArea *>("safeScroll");
+        QVERIFY(scroll->verticalScrollBar()->maximum() > 400);
+        scroll->verticalScrollBar()->setValue(400);
+        auto *add = m_screen->findChild<QWidget *>("safe-add-money");
+        add->setFocus();
+        QCOMPARE(m_window->focusWidget(), add);
+
+        if (change == QLatin1String("new")) {
+            m_store->wait(OfflineStore::createSafeEntry(40, "Dollar", "In", "ManualAdd", QString("tip"), "Confirmed"));
+            awaitTask(m_screen->load());
+        } else {
+            awaitTask(m_screen->applyEntryAction(pending, change));
+        }
+        QTRY_VERIFY(!m_screen->state()->isInFlight());
+        drain();
+
+        QCOMPARE(shownBalance("Dollar"), dollars);
+        QCOMPARE(m_screen->findChildren<QLabel *>("safe-entry-title").size(), rows + rowsAdded);
+        QVERIFY(row);
+        QCOMPARE(row->findChild<QLabel *>("safe-entry-subtitle")->text(), rowSubtitle);
+        QCOMPARE(row->findChild<QLabel *>("safe-entry-title")->font().strikeOut(), change == QLatin1String("void"));
+        QCOMPARE(m_screen->findChild<QWidget *>("safe-balance-Dollar"), balance.data());
+        QCOMPARE(m_screen->findChild<QWidget *>("safe-cash-in"), cashIn.data());
+        QCOMPARE(m_screen->findChild<QWidget *>(rowName), row.data());
+        QCOMPARE(m_screen->findChild<QScrollArea *>("safeScroll"), scroll);
+        QCOMPARE(scroll->verticalScrollBar()->value(), 400);
+        QCOMPARE(m_window->focusWidget(), add);
+    }
+
+    // A language, a theme and a width apply at once to the page on screen, without building it
+    // anew: texts, colours and the arrangement change, the widgets and the scroll position stay.
+    void lookChangesApplyInPlace()
+    {
+        const QVariantMap rent = m_store->wait(
+            OfflineStore::createSafeEntry(400, "Euro", "Out", "ManualRemove", QString("Rent"), "Confirmed"));
+        for (int i = 0; i < 6; ++i)
+            m_store->wait(OfflineStore::createSafeEntry(100 + i, "Afghani", "In", "ManualAdd", QString("till"),
+                                                        "Confirmed"));
+        show(408, "en", 700);
+        auto *row = m_screen->findChild<QWidget *>("safe-entry-" + rent.value("entry_id").toString());
+        QVERIFY(row);
+        const QPointer<QLabel> title = row->findChild<QLabel *>("safe-entry-title");
+        const QPointer<QWidget> euro = m_screen->findChild<QWidget *>("safe-balance-Euro");
+        QVERIFY(title && euro);
+        auto *scroll = m_screen->findChild<QScrollArea *>("safeScroll");
+        scroll->verticalScrollBar()->setValue(300);
+
+        m_window->setLocale(QLocale(QStringLiteral("fa_AF")));
+        m_window->setLayoutDirection(Qt::RightToLeft);
+        drain();
+        QVERIFY(title && euro);
+        QCOMPARE(m_screen->findChild<QLabel *>("safeTitle")->text(), QString::fromUtf8("صندوق"));
+        QCOMPARE(title->text(), QString::fromUtf8("۴۰۰ یورو"));
+        QCOMPARE(euro->findChild<QLabel *>("safe-balance-currency")->text(), QString::fromUtf8("یورو"));
+        QCOMPARE(euro->findChild<QLabel *>("safe-negative-flag")->text(), QString::fromUtf8("موجودی منفی"));
+
+        const QColor lightText = AppThemeApplier::current().scheme.onSurface;
+        AppThemeApplier::apply(ThemeProvider::darkTheme());
+        drain();
+        const QColor darkText = AppThemeApplier::current().scheme.onSurface;
+        QVERIFY(darkText != lightText);
+        QVERIFY(title);
+        QCOMPARE(title->palette().color(QPalette::WindowText), darkText);
+
+        // Wide: the movement cards side by side, the entries in two columns.
+        m_window->resize(1100, 700);
+        drain();
+        auto *cashIn = m_screen->findChild<QWidget *>("safe-cash-in");
+        auto *cashOut = m_screen->findChild<QWidget *>("safe-cash-out");
+        QCOMPARE(cashIn->y(), cashOut->y());
+        QCOMPARE(cashIn->width(), cashOut->width());
+        QVERIFY2(cashIn->x() > cashOut->x(), "cash in at the start side, right to left");
+        const QList<QLabel *> titles = m_screen->findChildren<QLabel *>("safe-entry-title");
+        QSet<int> columns;
+        for (QLabel *entryTitle : titles)
+            columns.insert(entryTitle->parentWidget()->x());
+        QCOMPARE(columns.size(), 2);
+
+        QVERIFY(title && euro);
+        QCOMPARE(m_screen->findChild<QScrollArea *>("safeScroll"), scroll);
+        QCOMPARE(scroll->verticalScrollBar()->value(), 300);
+    }
+
+    // A chip chosen again stays chosen (a checkable button would uncheck itself), and the filter
+    // with it.
+    void choosingTheChosenChipKeepsIt()
+    {
+        show(408, "en", 700);
+        QVERIFY(m_screen->findChild<QPushButton *>("safe-filter-all")->isChecked());
+        for (int i = 0; i < 2; ++i) {
+            m_screen->findChild<QPushButton *>("safe-filter-Dollar")->click();
+            drain();
+            QCOMPARE(m_screen->currencyFilter(), QStringLiteral("Dollar"));
+            QVERIFY(m_screen->findChild<QPushButton *>("safe-filter-Dollar")->isChecked());
+            QVERIFY(!m_screen->findChild<QPushButton *>("safe-filter-all")->isChecked());
+        }
     }
 
     void entryDialogs()
