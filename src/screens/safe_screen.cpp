@@ -32,6 +32,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QEvent>
+#include <QShowEvent>
 #include <QFormLayout>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -177,6 +178,13 @@ void SafeScreen::changeEvent(QEvent *event)
     if (type == QEvent::LocaleChange || type == QEvent::LayoutDirectionChange ||
         type == QEvent::PaletteChange)
         queueRefresh();
+}
+
+void SafeScreen::showEvent(QShowEvent *event)
+{
+    Page::showEvent(event);
+    if (!m_scroll && !m_state->isLoading())
+        refresh();
 }
 
 void SafeScreen::resizeEvent(QResizeEvent *event)
@@ -367,8 +375,13 @@ void SafeScreen::refresh()
             m_scroll->hide();
         return;
     }
-    if (!m_scroll)
+    if (!m_scroll) {
+        // Built where it is shown: labels made apart from the window and moved into it later
+        // lose the room the window's style gives their ends.
+        if (!isVisible())
+            return;
         buildPage();
+    }
     const QVariantMap summary = m_state->summary().value_or(QVariantMap());
     applyWidth();
     refreshNotices(summary);
