@@ -317,7 +317,10 @@ QCoro::Task<void> AuthProvider::completeAccountantSignIn(QVariantMap answer)
     const QString token = requiredText(data, kToken);
     const QVariantMap profile = normalizeAccountant(requiredMap(data, kAccountant));
 
+    QPointer<AuthProvider> self(this);
     co_await m_e2ee->eraseLocalEnrollment();
+    if (!self)
+        co_return;
     forgetSecretsIfAccountChanges(kAccountant, profile);
     m_token = token;
     m_profile = profile;
@@ -326,6 +329,8 @@ QCoro::Task<void> AuthProvider::completeAccountantSignIn(QVariantMap answer)
     PreferenceStore::instance().setValue(kUserType, kAccountant);
     persistProfile(kAccountant, profile);
     co_await ApiService::setToken(token);
+    if (!self)
+        co_return;
     if (m_hooks.syncAuthenticated)
         m_hooks.syncAuthenticated();
     Q_EMIT changed();
@@ -335,9 +340,13 @@ QCoro::Task<LoginResult> AuthProvider::accountantLogin(QString phoneNumber, QStr
 {
     clearHighAssurance();
     m_errorMessage.reset();
+    // The holder can go (with its window) while the request is on the wire.
+    QPointer<AuthProvider> self(this);
     try {
         const QString phone = PhoneUtils::convertToEnglishDigits(phoneNumber);
         const QVariantMap answer = co_await ApiService::accountantLogin(phone, password);
+        if (!self)
+            co_return LoginResult::makeFailure(QString());
         if (ApiService::isTrue(answer.value(kSuccess))) {
             if (ApiService::isTrue(answer.value(QStringLiteral("requires_2fa")))) {
                 const std::optional<QString> message = optionalText(answer, kMessage);
@@ -356,6 +365,8 @@ QCoro::Task<LoginResult> AuthProvider::accountantLogin(QString phoneNumber, QStr
         m_errorMessage = message;
         co_return LoginResult::makeFailure(message, textCode(answer));
     } catch (const std::exception &) {
+        if (!self)
+            co_return LoginResult::makeFailure(connectionFailureText());
         m_errorMessage = connectionFailureText();
         co_return LoginResult::makeFailure(connectionFailureText());
     }
@@ -366,8 +377,11 @@ QCoro::Task<bool> AuthProvider::clientLogin(QString userName, QString password)
     clearHighAssurance();
     m_errorMessage.reset();
     m_errorCode.reset();
+    QPointer<AuthProvider> self(this);
     try {
         const QVariantMap answer = co_await ApiService::clientLogin(userName, password);
+        if (!self)
+            co_return false;
         if (!ApiService::isTrue(answer.value(kSuccess))) {
             m_errorMessage = messageOr(answer, signInFailedText());
             m_errorCode = textCode(answer);
@@ -378,6 +392,8 @@ QCoro::Task<bool> AuthProvider::clientLogin(QString userName, QString password)
         const QVariantMap client = requiredMap(data, kClient);
 
         co_await m_e2ee->eraseLocalEnrollment();
+        if (!self)
+            co_return false;
         forgetSecretsIfAccountChanges(kClient, client);
         m_token = token;
         m_profile = client;
@@ -386,13 +402,19 @@ QCoro::Task<bool> AuthProvider::clientLogin(QString userName, QString password)
         PreferenceStore::instance().setValue(kUserType, kClient);
         persistProfile(kClient, client);
         co_await ApiService::setToken(token);
+        if (!self)
+            co_return false;
         // No sync runs while a client is signed in.
         if (m_hooks.syncLoggedOut)
             m_hooks.syncLoggedOut();
         co_await fetchAccountantInfo();
+        if (!self)
+            co_return false;
         Q_EMIT changed();
         co_return true;
     } catch (const std::exception &) {
+        if (!self)
+            co_return false;
         m_errorMessage = connectionFailureText();
         co_return false;
     }
@@ -431,8 +453,11 @@ QCoro::Task<bool> AuthProvider::accountantRegister(QVariantMap form)
 {
     clearHighAssurance();
     m_errorMessage.reset();
+    QPointer<AuthProvider> self(this);
     try {
         const QVariant reply = co_await ApiService::accountantRegister(form);
+        if (!self)
+            co_return false;
         const QVariantMap answer = reply.toMap();
         if (!ApiService::isTrue(answer.value(kSuccess))) {
             m_errorMessage = messageOr(answer, QStringLiteral("ثبت\u200Cنام ناموفق بود"));
@@ -442,6 +467,8 @@ QCoro::Task<bool> AuthProvider::accountantRegister(QVariantMap form)
         co_await completeAccountantSignIn(answer);
         co_return true;
     } catch (const std::exception &) {
+        if (!self)
+            co_return false;
         m_errorMessage = connectionFailureText();
         co_return false;
     }

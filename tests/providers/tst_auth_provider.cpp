@@ -18,6 +18,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
+
 Q_DECLARE_METATYPE(HomeDestination)
 
 namespace {
@@ -412,6 +414,48 @@ private Q_SLOTS:
         m_service->approveAccountant(account->id);
         QVERIFY(awaitTask(auth->accountantLogin("0700111222", kPassword)).success);
         QCOMPARE(auth->homeDestination(), HomeDestination::accountantDashboard);
+    }
+
+    // A holder closed while its request is on the wire (its window went): the answer that
+    // lands afterwards completes no sign-in and touches nothing of the gone holder.
+    void answerAfterTheHolderWentChangesNothing_data()
+    {
+        QTest::addColumn<QString>("call");
+        QTest::newRow("accountant sign-in") << "accountant";
+        QTest::newRow("client sign-in") << "client";
+        QTest::newRow("registration") << "register";
+    }
+    void answerAfterTheHolderWentChangesNothing()
+    {
+        QFETCH(QString, call);
+        const QString accountant = m_service->addAccountant(kPhone, kPassword);
+        m_service->addClient("VM001234567890", kPassword, accountant);
+        auto auth = restoredAuth();
+        const int before = m_service->requests().size();
+        std::function<bool()> settled;
+        std::function<bool()> signedIn;
+        if (call == "accountant") {
+            auto run = watchTask(auth->accountantLogin(kPhone, kPassword));
+            settled = [run] { return run->done; };
+            signedIn = [run] { return run->get().success; };
+        } else if (call == "client") {
+            auto run = watchTask(auth->clientLogin("VM001234567890", kPassword));
+            settled = [run] { return run->done; };
+            signedIn = [run] { return run->get(); };
+        } else {
+            const QVariantMap form{{"full_name", "Ahmad"}, {"father_name", "Karim"},
+                                   {"national_id", "123"}, {"shop_name", "Sarai"},
+                                   {"address", "Kabul"},   {"phone_number", "0700111222"},
+                                   {"province", "کابل"},   {"password", kPassword}};
+            auto run = watchTask(auth->accountantRegister(form));
+            settled = [run] { return run->done; };
+            signedIn = [run] { return run->get(); };
+        }
+        QVERIFY(!settled());
+        auth.reset();
+        QTRY_VERIFY(settled());
+        QVERIFY(m_service->requests().size() > before);
+        QVERIFY(!signedIn());
     }
 
     void signInFailures_data()
