@@ -150,19 +150,10 @@ OneGlanceScreen::OneGlanceScreen(Environment environment, OneGlanceDirectionFilt
         const bool bodyChanged =
             m_state->loadState() != m_builtState || m_state->isRefreshing() != m_builtRefreshing ||
             m_state->loadState() == OneGlanceLoadState::loading;
-        if (bodyChanged && !m_rebuildQueued) {
-            m_rebuildQueued = true;
-            QTimer::singleShot(0, this, [this] {
-                m_rebuildQueued = false;
-                rebuild();
-            });
-        } else if (!bodyChanged && !m_listQueued) {
-            m_listQueued = true;
-            QTimer::singleShot(0, this, [this] {
-                m_listQueued = false;
-                rebuildList();
-            });
-        }
+        if (bodyChanged)
+            m_rebuildCall.request();
+        else
+            m_listCall.request();
     });
     connect(m_state, &OneGlanceState::accessDenied, this, [this] {
         AppMessage::snackBar(this, AppMessageKind::warning,
@@ -251,13 +242,8 @@ void OneGlanceScreen::changeEvent(QEvent *event)
     const auto type = event->type();
     if ((type == QEvent::LocaleChange || type == QEvent::LayoutDirectionChange ||
          type == QEvent::PaletteChange) &&
-        m_body && !m_rebuildQueued) {
-        m_rebuildQueued = true;
-        QTimer::singleShot(0, this, [this] {
-            m_rebuildQueued = false;
-            rebuild();
-        });
-    }
+        m_body)
+        m_rebuildCall.request();
 }
 
 void OneGlanceScreen::rebuild()

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "providers/one_glance_state.h"
+#include "utils/coalesced_call.h"
 #include "widgets/page.h"
 
 #include <QPointer>
@@ -59,8 +60,8 @@ private:
     QWidget *m_body = nullptr;
     QWidget *m_listHost = nullptr;
     QPointer<QLineEdit> m_search;
-    bool m_rebuildQueued = false;
-    bool m_listQueued = false;
+    CoalescedCall m_rebuildCall{this, [this] { rebuild(); }};
+    CoalescedCall m_listCall{this, [this] { rebuildList(); }};
     OneGlanceLoadState m_builtState = OneGlanceLoadState::loading;
     bool m_builtRefreshing = false;
 };

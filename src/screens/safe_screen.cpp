@@ -195,13 +195,7 @@ void SafeScreen::resizeEvent(QResizeEvent *event)
 
 void SafeScreen::queueRefresh()
 {
-    if (m_refreshQueued)
-        return;
-    m_refreshQueued = true;
-    QTimer::singleShot(0, this, [this] {
-        m_refreshQueued = false;
-        refresh();
-    });
+    m_refreshCall.request();
 }
 
 void SafeScreen::buildBar()

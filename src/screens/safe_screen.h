@@ -10,6 +10,7 @@
 #pragma once
 
 #include "providers/safe_state.h"
+#include "utils/coalesced_call.h"
 #include "widgets/page.h"
 
 #include <QList>
@@ -86,7 +87,7 @@ private:
 
     SafeState *m_state = nullptr;
     QString m_filter;
-    bool m_refreshQueued = false;
+    CoalescedCall m_refreshCall{this, [this] { refresh(); }};
 
     QVBoxLayout *m_body = nullptr;
     AppBar *m_bar = nullptr;

@@ -27,7 +27,6 @@
 #include <QPainterPath>
 #include <QProgressBar>
 #include <QSignalBlocker>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -577,13 +576,7 @@ void AccountantDashboardOverview::run(std::function<void()> Inputs::*action) con
 
 void AccountantDashboardOverview::queueRefresh()
 {
-    if (m_refreshQueued)
-        return;
-    m_refreshQueued = true;
-    QTimer::singleShot(0, this, [this] {
-        m_refreshQueued = false;
-        refresh();
-    });
+    m_refreshCall.request();
 }
 
 // A theme or language switch restyles and retranslates the parts in place, a turn later: the

@@ -11,6 +11,7 @@
 
 #include "models/transaction.h"
 #include "providers/dashboard_figures.h"
+#include "utils/coalesced_call.h"
 
 #include <QHash>
 #include <QPointer>
@@ -122,5 +123,5 @@ private:
     std::unique_ptr<Parts> m_parts;
     QString m_view;
     QPointer<QWidget> m_watchedWindow;
-    bool m_refreshQueued = false;
+    CoalescedCall m_refreshCall{this, [this] { refresh(); }};
 };
