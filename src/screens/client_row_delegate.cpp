@@ -7,6 +7,7 @@
 #include "screens/client_row_model.h"
 #include "widgets/active_locale.h"
 #include "widgets/app_theme_applier.h"
+#include "widgets/chip_row.h"
 #include "widgets/themed_text.h"
 
 #include <QColor>
@@ -71,25 +72,12 @@ void ClientRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     painter->drawText(QRect(area.left(), area.top(), area.width(), 24),
                       Qt::AlignLeading | Qt::AlignVCenter,
                       QFontMetrics(amountFont).elidedText(amount, Qt::ElideRight, area.width()));
-    int x = 0;
-    QFont chipFont = themedFont(12, 600);
-    auto chip = [&](const QString &label, const QColor &c) {
-        painter->setFont(chipFont);
-        const int w = QFontMetrics(chipFont).horizontalAdvance(label) + 16;
-        QRect r(area.left() + x, area.top() + 28, w, 22);
-        if (dir == Qt::RightToLeft)
-            r.moveRight(area.right() - x);
-        painter->setPen(QPen(c, 1));
-        painter->setBrush(withOpacity(c, 0.12));
-        painter->drawRoundedRect(r, 11, 11);
-        painter->setPen(c);
-        painter->drawText(r, Qt::AlignCenter, label);
-        x += w + 6;
-    };
-    chip((deposit ? QStringLiteral("↓ ") : QStringLiteral("↑ ")) +
-             (deposit ? l10n.deposit() : l10n.withdrawal()),
-         colour);
-    chip(row.status, row.statusColour.isValid() ? row.statusColour : kOrange);
+    // Outlined, a lighter tint than the accountant's lists.
+    ChipRow chips(*painter, area, area.top() + 28, dir);
+    chips.add((deposit ? QStringLiteral("↓ ") : QStringLiteral("↑ ")) +
+                  (deposit ? l10n.deposit() : l10n.withdrawal()),
+              colour, 0.12, true);
+    chips.add(row.status, row.statusColour.isValid() ? row.statusColour : kOrange, 0.12, true);
     int y = area.top() + 58;
     QFont body = themedFont(13, 400);
     // The labels are Persian in every language, so their lines read right to left.

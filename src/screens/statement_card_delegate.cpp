@@ -9,6 +9,7 @@
 #include "widgets/active_locale.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_theme_applier.h"
+#include "widgets/chip_row.h"
 #include "widgets/themed_text.h"
 
 #include <QFontMetrics>
@@ -95,26 +96,12 @@ void StatementCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
     painter->drawText(
         amountRect, Qt::AlignLeading | Qt::AlignVCenter,
         QFontMetrics(amountFont).elidedText(amount, Qt::ElideRight, amountRect.width()));
-    int x = 0;
-    QFont chipFont = themedFont(12, 600);
-    auto chip = [&](const QString &label, const QColor &colour) {
-        painter->setFont(chipFont);
-        const int w = QFontMetrics(chipFont).horizontalAdvance(label) + 16;
-        QRect r(textArea.left() + x, textArea.top() + 28, w, 22);
-        if (dir == Qt::RightToLeft)
-            r.moveRight(textArea.right() - x);
-        painter->setPen(Qt::NoPen);
-        painter->setBrush(withOpacity(colour, 0.14));
-        painter->drawRoundedRect(r, 11, 11);
-        painter->setPen(colour);
-        painter->drawText(r, Qt::AlignCenter, label);
-        x += w + 6;
-    };
-    chip(ClientStatement::listTypeText(row.type, l10n), direction);
+    ChipRow chips(*painter, textArea, textArea.top() + 28, dir);
+    chips.add(ClientStatement::listTypeText(row.type, l10n), direction);
     QColor statusColour = row.statusColour;
     if (!statusColour.isValid())
         statusColour = kOrange;
-    chip(ClientStatement::listStatusText(row.status, l10n), statusColour);
+    chips.add(ClientStatement::listStatusText(row.status, l10n), statusColour);
 
     int y = textArea.top() + 56;
     QFont body = themedFont(13, 400);

@@ -24,6 +24,7 @@
 #include "widgets/app_theme_applier.h"
 #include "widgets/back_control.h"
 #include "widgets/bottom_sheet.h"
+#include "widgets/chip_row.h"
 #include "widgets/confirmation_dialog.h"
 #include "widgets/content_width.h"
 #include "widgets/date_filter_sheet.h"
@@ -196,29 +197,16 @@ public:
                                QRect(card.left() + 56, card.top() + 8,
                                      card.width() - 56 - kMenuSize - 14, card.height() - 16));
         const Qt::Alignment start = Qt::AlignLeading | Qt::AlignVCenter;
-        QFont chipFont = themedFont(12, 600);
         QFont bodyFont = themedFont(13, 400);
         QFont amountFont = themedFont(15, 700);
         const QColor text = theme.scheme.onSurface;
         const QColor secondary = AppColors::textSecondaryThemed(theme.brightness);
 
         // First row: chips at the start, amount at the end.
-        int x = 0;
-        auto chip = [&](const QString &label, const QColor &colour) {
-            painter->setFont(chipFont);
-            const int w = QFontMetrics(chipFont).horizontalAdvance(label) + 16;
-            QRect r(textArea.left() + x, textArea.top() + 2, w, 22);
-            if (dir == Qt::RightToLeft)
-                r.moveRight(textArea.right() - x);
-            painter->setPen(Qt::NoPen);
-            painter->setBrush(withOpacity(colour, 0.14));
-            painter->drawRoundedRect(r, 11, 11);
-            painter->setPen(colour);
-            painter->drawText(r, Qt::AlignCenter, label);
-            x += w + 6;
-        };
-        chip(localizedName(t.type, l10n), typeColour);
-        chip(localizedName(t.status, l10n), t.status == Status::Confirmed ? kGreen : kOrange);
+        ChipRow chips(*painter, textArea, textArea.top() + 2, dir);
+        chips.add(localizedName(t.type, l10n), typeColour);
+        chips.add(localizedName(t.status, l10n), t.status == Status::Confirmed ? kGreen : kOrange);
+        const int x = chips.extent();
         const QString amount = PersianNumberUtils::formatNumber(t.senderAmount) + QLatin1Char(' ') +
                                localizedName(t.senderCurrency, l10n);
         const QRect amountRect(textArea.left() + x, textArea.top(), textArea.width() - x, 26);
