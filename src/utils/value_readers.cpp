@@ -1,5 +1,6 @@
 #include "utils/value_readers.h"
 
+#include <QLocale>
 #include <QMetaType>
 #include <QRegularExpression>
 
