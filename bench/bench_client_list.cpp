@@ -3,10 +3,13 @@
 // painted as they scroll into view, so the long list should cost little more than the short
 // one. The ratio is printed after the runs.
 #include "providers/client_home_summary.h"
-#include "screens/client_dashboard_screen.h"
+#include "screens/client_transactions_list_screen.h"
 #include "utils/app_fonts.h"
 
 #include <QApplication>
+#include <QDate>
+#include <QDateTime>
+#include <QTime>
 #include <QPixmap>
 
 #include <benchmark/benchmark.h>
@@ -83,10 +86,14 @@ int main(int argc, char **argv)
     AppFonts::registerBundled();
     QLocale::setDefault(QLocale(QLocale::Persian, QLocale::Afghanistan));
     benchmark::Initialize(&argc, argv);
+    // --quick: one short pass that only proves the program runs through and prints its ratio.
+    bool quick = false;
+    for (int i = 1; i < argc; ++i)
+        quick = quick || QByteArray(argv[i]) == "--quick";
 
     for (auto [name, fn] : {std::pair{"BM_FirstPaint20", &BM_FirstPaint20},
                             std::pair{"BM_FirstPaint5000", &BM_FirstPaint5000}})
-        benchmark::RegisterBenchmark(name, fn)->MinTime(1.0)->UseRealTime()->Unit(
+        benchmark::RegisterBenchmark(name, fn)->MinTime(quick ? 0.01 : 1.0)->UseRealTime()->Unit(
             benchmark::kMillisecond);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -203,7 +203,7 @@ int runDashboard(int argc, char **argv, const QString &seedFile)
     AccountantShell::Environment env;
     env.permissions = &permissions;
     env.accountant = &accountant;
-    env.syncNow = []() -> QCoro::Task<void> { co_return; };
+    env.syncNow = []() -> QCoro::Task<int> { co_return 0; };
     env.hasUnsyncedChanges = []() -> QCoro::Task<bool> { co_return false; };
     env.unreadCount = [] { return 0; };
     auto *screen = new AccountantShell(env);
@@ -349,7 +349,9 @@ int runParent(int argc, char **argv, int runs, const QString &cache)
         PreferenceStore::setInstance(nullptr);
     }
     const QString program = QCoreApplication::applicationFilePath();
-    const QStringList scaleArgs = kTransactions > 100000 ? QStringList{"--large"} : QStringList();
+    const QStringList scaleArgs = kTransactions > 100000 ? QStringList{"--large"}
+                                  : kTransactions < 100000 ? QStringList{"--quick"}
+                                                           : QStringList();
     QList<double> bareFrame, bareRss, dashFrame, dashOverview, dashRssFirst, dashRss, floors,
         ratios, dashCpu, floorCpus, cpuRatios;
     for (int i = 0; i < runs; ++i) {
@@ -405,6 +407,11 @@ int main(int argc, char **argv)
         if (QByteArray(argv[i]) == "--large") {
             kClients = 10000;
             kTransactions = 1000000;
+        }
+        if (QByteArray(argv[i]) == "--quick") { // proves the program runs through
+            kClients = 20;
+            kTransactions = 400;
+            runs = 1;
         }
     }
     for (int i = 1; i < argc; ++i) {

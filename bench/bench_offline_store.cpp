@@ -38,6 +38,7 @@ struct Scale
     int clients = 1000;
     int transactions = 100000;
     int balanceIterations = 10;
+    int writeIterations = 300;
 };
 Scale scale;
 const QString kWriteWs = QStringLiteral("bench-writes");
@@ -340,7 +341,7 @@ void registerBenchmarks()
     for (auto [name, fn] : {std::pair{"BM_CreateTransaction", &BM_CreateTransaction},
                             std::pair{"BM_CreateTransactionFloor", &BM_CreateTransactionFloor}})
         benchmark::RegisterBenchmark(name, fn)
-            ->Iterations(300)
+            ->Iterations(scale.writeIterations)
             ->MeasureProcessCPUTime()
             ->UseRealTime()
             ->Unit(benchmark::kMillisecond);
@@ -413,6 +414,8 @@ int main(int argc, char **argv)
         const QString arg = QString::fromLocal8Bit(argv[i]);
         if (arg == "--large")
             scale = Scale{10000, 1000000, 3};
+        else if (arg == "--quick") // proves the program runs through; its ratios mean little
+            scale = Scale{20, 400, 1, 5};
         else if (arg.startsWith("--cache="))
             cacheFile = arg.mid(8);
     }

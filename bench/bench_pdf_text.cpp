@@ -28,6 +28,10 @@
 namespace {
 
 constexpr double kFontSize = 9;
+// --quick shrinks every size so that one pass only proves the program runs through.
+bool quick = false;
+int reportRowCount() { return quick ? 100 : 5000; }
+QList<int> shapedRowCounts() { return quick ? QList<int>{50, 200} : QList<int>{1000, 10000}; }
 const QSizeF kA4(595.276, 841.89);
 
 QStringList tableRows(int count)
@@ -122,7 +126,7 @@ QVariantList reportRows()
             clients.append(first.at(c % first.size()) + QLatin1Char(' ') + last.at(c % last.size())
                            + QLatin1Char(' ') + QString::number(c + 1));
         QVariantList transactions;
-        for (int i = 0; i < 5000; ++i) {
+        for (int i = 0; i < reportRowCount(); ++i) {
             const QString wire = wires.at(i % wires.size());
             QVariantMap t;
             t.insert(QStringLiteral("id"), QString::number(i + 1));
@@ -247,23 +251,26 @@ void BM_ReportDrawTextFloor(benchmark::State &state)
     }
 }
 
-BENCHMARK(BM_ReportToPdf)->Iterations(3)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReportDrawTextFloor)->Iterations(3)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
-
-BENCHMARK(BM_ShapedTableToPdf)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Iterations(10)
-    ->MeasureProcessCPUTime()
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DrawTextFloor)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Iterations(10)
-    ->MeasureProcessCPUTime()
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
+void registerBenchmarks()
+{
+    for (auto [name, fn] : {std::pair{"BM_ReportToPdf", &BM_ReportToPdf},
+                            std::pair{"BM_ReportDrawTextFloor", &BM_ReportDrawTextFloor}})
+        benchmark::RegisterBenchmark(name, fn)
+            ->Iterations(quick ? 1 : 3)
+            ->MeasureProcessCPUTime()
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond);
+    for (auto [name, fn] : {std::pair{"BM_ShapedTableToPdf", &BM_ShapedTableToPdf},
+                            std::pair{"BM_DrawTextFloor", &BM_DrawTextFloor}}) {
+        auto *bench = benchmark::RegisterBenchmark(name, fn);
+        for (int count : shapedRowCounts())
+            bench->Arg(count);
+        bench->Iterations(quick ? 1 : 10)
+            ->MeasureProcessCPUTime()
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond);
+    }
+}
 
 class RatioReporter : public benchmark::ConsoleReporter
 {
@@ -292,19 +299,23 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
+    for (int i = 1; i < argc; ++i)
+        quick = quick || QByteArray(argv[i]) == "--quick";
+    registerBenchmarks();
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\n");
-    for (const char *rows : {"1000", "10000"}) {
-        const std::string shaped = std::string("BM_ShapedTableToPdf/") + rows;
-        const std::string plain = std::string("BM_DrawTextFloor/") + rows;
+    for (int count : shapedRowCounts()) {
+        const std::string rows = std::to_string(count);
+        const std::string shaped = "BM_ShapedTableToPdf/" + rows;
+        const std::string plain = "BM_DrawTextFloor/" + rows;
         const double mine = reporter.seconds[shaped];
         const double floor = reporter.seconds[plain];
         const double mineCpu = reporter.cpuSeconds[shaped];
         const double floorCpu = reporter.cpuSeconds[plain];
         std::printf("%s shaped Persian rows to PDF: %.0f ms / QPainter::drawText floor %.0f ms: %.2fx; "
                     "by CPU time %.0f ms / %.0f ms: %.2fx (aim: at most 1.2x)\n",
-                    rows, mine * 1000, floor * 1000, floor > 0 ? mine / floor : 0.0,
+                    rows.c_str(), mine * 1000, floor * 1000, floor > 0 ? mine / floor : 0.0,
                     mineCpu * 1000, floorCpu * 1000, floorCpu > 0 ? mineCpu / floorCpu : 0.0);
     }
     {
@@ -312,10 +323,10 @@ int main(int argc, char **argv)
         const double floor = reporter.seconds["BM_ReportDrawTextFloor"];
         const double mineCpu = reporter.cpuSeconds["BM_ReportToPdf"];
         const double floorCpu = reporter.cpuSeconds["BM_ReportDrawTextFloor"];
-        std::printf("5000-row accountant report to PDF: %.0f ms / the same cells by QPainter into "
+        std::printf("%d-row accountant report to PDF: %.0f ms / the same cells by QPainter into "
                     "QPdfWriter %.0f ms: %.2fx; by CPU time %.0f ms / %.0f ms: %.2fx (aim: at most 1.5x)\n",
-                    mine * 1000, floor * 1000, floor > 0 ? mine / floor : 0.0, mineCpu * 1000,
-                    floorCpu * 1000, floorCpu > 0 ? mineCpu / floorCpu : 0.0);
+                    reportRowCount(), mine * 1000, floor * 1000, floor > 0 ? mine / floor : 0.0,
+                    mineCpu * 1000, floorCpu * 1000, floorCpu > 0 ? mineCpu / floorCpu : 0.0);
     }
     for (const char *language : {"fa", "ps", "en"}) {
         StatementPdfDocument report(StatementPdfKind::Accountant, QString::fromLatin1(language),
@@ -337,9 +348,9 @@ int main(int argc, char **argv)
                     file.write(bytes);
             }
         }
-        std::printf("%s: 5000-row report %.2f MB (aim: at most 1.5 MB); empty statement %.1f KB "
+        std::printf("%s: %d-row report %.2f MB (aim: at most 1.5 MB); empty statement %.1f KB "
                     "(aim: at most 80 KB)\n",
-                    language, reportBytes / 1e6, emptyBytes / 1024.0);
+                    language, reportRowCount(), reportBytes / 1e6, emptyBytes / 1024.0);
     }
     benchmark::Shutdown();
     return 0;

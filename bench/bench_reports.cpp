@@ -348,6 +348,10 @@ int main(int argc, char **argv)
             kClients = 10000;
             kTransactions = 1000000;
             kIterations = 3;
+        } else if (arg == "--quick") { // proves the program runs through; its ratios mean little
+            kClients = 20;
+            kTransactions = 400;
+            kIterations = 1;
         } else if (arg.startsWith("--cache=")) {
             cacheFile = arg.mid(8);
         }

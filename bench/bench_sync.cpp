@@ -276,6 +276,8 @@ int main(int argc, char **argv)
         int operations = 0;
         if (arg == "--large")
             operations = 100000;
+        else if (arg == "--quick") // proves the program runs through; its ratios mean little
+            operations = 200;
         else if (arg.startsWith("--operations="))
             operations = arg.mid(13).toInt();
         if (operations >= 2) {
