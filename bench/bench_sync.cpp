@@ -88,7 +88,7 @@ void seed(SyncTestDevice &device)
     wait(device.database()->transaction(std::move(job)));
 }
 
-QCoro::Task<void> replay(QList<RecordedRequest> requests, QString baseUrl)
+QCoro::Task<void> replay(QList<RecordedRequest> requests, QString baseUrl, int timeoutMs)
 {
     for (const RecordedRequest &request : requests) {
         QUrl url(baseUrl + request.path);
@@ -101,8 +101,14 @@ QCoro::Task<void> replay(QList<RecordedRequest> requests, QString baseUrl)
                 key == "x-accountant-device-id")
                 headers.insert(QString::fromLatin1(name), QString::fromUtf8(value));
         }
-        const HttpResponse answer =
-            co_await HttpTransport::send(request.method, url, headers, request.body);
+        // The same time-out and answer bound as the sync's own exchange of that path: the
+        // pull of a large workspace is allowed an answer above the transport's default bound.
+        const qint64 bound = request.path == QLatin1String("/api/sync/pull")
+                                 ? WorkspaceSyncService::MaxPullAnswerBytes
+                                 : HttpTransport::MaxAnswerBytes;
+        const HttpResponse answer = co_await HttpTransport::send(
+            request.method, url, headers, request.body,
+            timeoutMs, bound);
         if (answer.status != 200)
             throw std::runtime_error("the replayed request was refused");
     }
@@ -392,7 +398,7 @@ int main(int argc, char **argv)
         QElapsedTimer timer;
         timer.start();
         const qint64 cpuStart = cpuMs();
-        wait(replay(sent, service.baseUrl()));
+        wait(replay(sent, service.baseUrl(), b.environment().requestTimeoutMs));
         floorMs = timer.elapsed();
         floorCpu = cpuMs() - cpuStart;
     }
