@@ -45,7 +45,14 @@ DashboardState::Sources DashboardState::Sources::standard()
                     co_return false;
                 // Joins the sign-in's run, or starts one; ends at once offline.
                 co_await WorkspaceSyncCoordinator::instance().requestSync();
-                co_return true;
+                // Only a sync that pulled has anything to show: one that could not reach the
+                // service (or found nothing) leaves the figures already read standing, instead
+                // of dropping them and reading the whole ledger again.
+                try {
+                    co_return co_await WorkspaceSyncService::hasPulledBefore();
+                } catch (const std::exception &) {
+                    co_return false;
+                }
             }};
 }
 
