@@ -125,6 +125,15 @@ void Totals::addRow(QByteArrayView inCurrency, QByteArrayView ownCurrency, QByte
     add(currencyIndex(inCurrency), currencyIndex(ownCurrency), ownType, received, sent);
 }
 
+void Totals::addTotals(QByteArrayView currency, double depositAmount, double withdrawalAmount)
+{
+    const int index = currencyIndex(currency);
+    if (index < 0)
+        return;
+    deposits[index] += depositAmount;
+    withdrawals[index] += withdrawalAmount;
+}
+
 void Totals::add(int received, int own, QByteArrayView ownType, double receivedAmount,
                  double sentAmount)
 {

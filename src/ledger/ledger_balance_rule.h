@@ -58,6 +58,8 @@ struct Totals
     // as stored text (empty for NULL), the amounts as reals.
     void addRow(QByteArrayView inCurrency, QByteArrayView ownCurrency, QByteArrayView ownType,
                 double received, double sent);
+    // A maintained total of one currency, by its stored name (unknown names count nowhere).
+    void addTotals(QByteArrayView currency, double depositAmount, double withdrawalAmount);
     double net(int index) const { return deposits[index] - withdrawals[index]; }
 
 private:

@@ -48,21 +48,16 @@ const QString &balanceClientsSql()
     return sql;
 }
 
-// Every counted link of an active period with the rule's columns, ungrouped. The active
-// periods are looked up once as a set and the links come from their covering index; sorting
-// a million link rows into groups cost more than the pass itself, so the sums are made by
-// the caller in one pass.
-const QString &balanceLinksSql()
+// The maintained totals of the active periods: a few rows per client, kept by the writes
+// themselves (see the schema's balance totals), so the list costs O(clients) however long the
+// ledger.
+const QString &balanceTotalsSql()
 {
-    static const QString sql =
-        QStringLiteral("SELECT l.client_id, %1 "
-                       "FROM \"transaction\" t "
-                       "CROSS JOIN transaction_client_period l "
-                       "WHERE t.ws_id = :ws AND %2 AND l.ws_id = t.ws_id AND l.tx_id = t.tx_id "
-                       "AND l.period_id IN (SELECT p.period_id FROM client_account_period p "
-                       "WHERE p.ws_id = :ws AND p.status = 'Active');")
-            .arg(LedgerBalanceRule::rowColumns(QStringLiteral("t"), QStringLiteral("l.client_id")),
-                 LedgerBalanceRule::countedCondition(QStringLiteral("t")));
+    static const QString sql = QStringLiteral(
+        "SELECT b.client_id, b.currency, b.deposits, b.withdrawals "
+        "FROM client_account_period p JOIN client_balance_total b "
+        "ON b.ws_id = p.ws_id AND b.period_id = p.period_id "
+        "WHERE p.ws_id = :ws AND p.status = 'Active';");
     return sql;
 }
 
@@ -149,18 +144,15 @@ QList<QVariantMap> OfflineStore::clientBalancesInDatabase(Db &db, const QString 
         indexOf.insert(clientId.toUtf8(), int(clients.size()));
         clients.append(client);
     }
-    // Read column by column: a map per link row costs more than the query on large ledgers.
-    // The columns are those of balanceLinksSql(), in order. Links of clients that are not
-    // listed (deleted, archived) count for nobody.
+    // Totals of clients that are not listed (deleted, archived) count for nobody.
     QList<LedgerBalanceRule::Totals> totals(clients.size());
-    SqlStatement links = db.prepare(balanceLinksSql());
-    links.bind(params);
-    while (links.step()) {
-        const QByteArrayView id = links.text(0);
+    SqlStatement rows = db.prepare(balanceTotalsSql());
+    rows.bind(params);
+    while (rows.step()) {
+        const QByteArrayView id = rows.text(0);
         const auto found = indexOf.constFind(QByteArray::fromRawData(id.data(), id.size()));
         if (found != indexOf.cend())
-            totals[*found].addRow(links.text(1), links.text(2), links.text(3), links.real(4),
-                                  links.real(5));
+            totals[*found].addTotals(rows.text(1), rows.real(2), rows.real(3));
     }
     const auto &currencies = LedgerBalanceRule::currencies();
     for (int i = 0; i < clients.size(); ++i) {

@@ -32,7 +32,7 @@ class SecureStore;
 class LocalDatabase
 {
 public:
-    static constexpr int schemaVersion = 11;
+    static constexpr int schemaVersion = 12;
     // "vandrimel_workspace.db"
     static QString defaultFileName();
     // The secure-store key of the passphrase; always named after the default file.

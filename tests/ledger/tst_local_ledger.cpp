@@ -465,7 +465,7 @@ private Q_SLOTS:
     void aDamagedFileIsNamedOnReadsAndWrites()
     {
         QString clientId;
-        for (int i = 0; i < 120; ++i)
+        for (int i = 0; i < 240; ++i)
             clientId = m_store->addClient(QStringLiteral("Client %1 ").arg(i) + QString(80, 'x'));
         const QString path = m_store->database().path();
         m_store->database().forget();

@@ -335,11 +335,12 @@ private Q_SLOTS:
     {
         create(tx("Deposit", "A", 250, "Dollar"));
         const QVariantMap before = m_store->query("SELECT * FROM workspace;").first();
-        const qint64 pages = m_store->query("PRAGMA page_count;").first().first().toLongLong();
-        m_store->execute(QString("PRAGMA max_page_count = %1;").arg(pages));
-        // Any growth of the file now fails as a full disk does; the refresh is made to need some.
+        // The refresh is made to need room, then any growth of the file fails as a full disk
+        // does (the trigger first: its own schema row may need a page).
         m_store->execute("CREATE TRIGGER fill_disk BEFORE UPDATE ON workspace BEGIN INSERT INTO "
                          "poc (note, created_at) VALUES (hex(randomblob(200000)), 'x'); END;");
+        const qint64 pages = m_store->query("PRAGMA page_count;").first().first().toLongLong();
+        m_store->execute(QString("PRAGMA max_page_count = %1;").arg(pages));
         m_store->clock().advance(60000);
 
         QCOMPARE(balanceRow(m_a).value("net_dollar").toDouble(), 250.0);

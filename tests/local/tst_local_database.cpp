@@ -119,7 +119,7 @@ private Q_SLOTS:
         QCOMPARE(key.size(), 44);
         QVERIFY(key.endsWith('='));
         QCOMPARE(QByteArray::fromBase64(key.toLatin1()).size(), 32);
-        QCOMPARE(logRows(*db), 11);
+        QCOMPARE(logRows(*db), 12);
         fixture.wait(db->execute("INSERT INTO poc (note, created_at) VALUES (?, ?);",
                                  {"plain-marker-text", "x"}));
         fixture.forget(); // closes the file
@@ -150,7 +150,7 @@ private Q_SLOTS:
         cipher.closeWriteChannel();
         QVERIFY(cipher.waitForFinished(20000));
         const QString out = QString::fromUtf8(cipher.readAllStandardOutput());
-        QVERIFY2(out.contains("11\nplain-marker-text"), qPrintable(out));
+        QVERIFY2(out.contains("12\nplain-marker-text"), qPrintable(out));
     }
 
     void concurrentCallersShareOneOpen()
@@ -257,7 +257,7 @@ private Q_SLOTS:
                 db->executeScript("PRAGMA key = '" + existing +
                                   "'; PRAGMA cipher_page_size = 4096;");
                 LocalMigrations::applyFirstRunSchema(*db);
-                db->setUserVersion(11);
+                db->setUserVersion(12);
                 db->executeScript(
                     "DROP INDEX client_username_lower_uidx;"
                     "INSERT INTO workspace VALUES ('w', NULL, NULL, 'x', 'x');"
@@ -273,7 +273,7 @@ private Q_SLOTS:
                 db->executeScript("PRAGMA key = '" + existing +
                                   "'; PRAGMA cipher_page_size = 4096;");
                 LocalMigrations::applyFirstRunSchema(*db);
-                db->setUserVersion(11);
+                db->setUserVersion(12);
                 db->executeScript(
                     "INSERT INTO workspace VALUES ('w', NULL, NULL, 'x', 'x');"
                     "WITH RECURSIVE r(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM r WHERE i < 2000)"
@@ -386,12 +386,12 @@ private Q_SLOTS:
         fixture.forget();
         // Reopens with the same stored passphrase and reads what it wrote.
         auto reopened = fixture.open();
-        QCOMPARE(logRows(*reopened), 11);
+        QCOMPARE(logRows(*reopened), 12);
         QCOMPARE(LocalDatabase::escapeSqlString("it's 'x'"), QString("it''s ''x''"));
         auto db = Db::open(fixture.path());
         fixture.forget();
         db->executeScript("PRAGMA key = 'it''s-a-key'; PRAGMA cipher_page_size = 4096;");
-        QCOMPARE(db->userVersion(), 11);
+        QCOMPARE(db->userVersion(), 12);
     }
 
     void reopeningACurrentFileRepairsButChangesNothing()
@@ -411,7 +411,7 @@ private Q_SLOTS:
         fixture.forget();
         db = fixture.open();
         QCOMPARE(fixture.wait(db->read([](Db &d) { return DbDump::dump(d); })), before);
-        QCOMPARE(logRows(*db), 11);
+        QCOMPARE(logRows(*db), 12);
 
         // The repair pass runs on every open: a lost index comes back, still without a log row
         // or a create/upgrade step.
@@ -445,8 +445,8 @@ private Q_SLOTS:
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows.first().value("ws_id").toString(), QString("acc"));
         QCOMPARE(rows.first().value("current_period_id").toString(), QString("period:c1:initial"));
-        QCOMPARE(fixture.wait(db->withDb([](Db &d) { return d.userVersion(); })), 11);
-        QCOMPARE(logRows(*db), 11);
+        QCOMPARE(fixture.wait(db->withDb([](Db &d) { return d.userVersion(); })), 12);
+        QCOMPARE(logRows(*db), 12);
     }
 
     void workRunsOnTheDatabaseThreadAsOneTransaction()

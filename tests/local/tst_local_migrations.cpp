@@ -104,7 +104,7 @@ private Q_SLOTS:
     void newFileHasTheCurrentLayout()
     {
         auto db = currentDb();
-        QCOMPARE(loggedVersions(*db), range(1, 11));
+        QCOMPARE(loggedVersions(*db), range(1, 12));
 
         QStringList tables;
         for (const auto &row :
@@ -114,6 +114,8 @@ private Q_SLOTS:
                                       "change_log",
                                       "client",
                                       "client_account_period",
+                                      "client_balance_total",
+                                      "client_balance_total_state",
                                       "conflict",
                                       "device_identity",
                                       "e2ee_v2_client_binding",
@@ -611,12 +613,12 @@ private Q_SLOTS:
         LocalMigrations::applyMigrationStep(*db, 1);
         QVERIFY(db->query("SELECT name FROM sqlite_master;").isEmpty());
         try {
-            LocalMigrations::applyMigrationStep(*db, 12);
-            QFAIL("version 12 accepted");
+            LocalMigrations::applyMigrationStep(*db, 13);
+            QFAIL("version 13 accepted");
         } catch (const EncryptedDbException &e) {
-            QCOMPARE(e.message(), QString("Unknown local migration version 12"));
+            QCOMPARE(e.message(), QString("Unknown local migration version 13"));
             QCOMPARE(QString(e.what()),
-                     QString("EncryptedDbException: Unknown local migration version 12"));
+                     QString("EncryptedDbException: Unknown local migration version 13"));
         }
         QVERIFY_THROWS_EXCEPTION(EncryptedDbException, LocalMigrations::applyMigrationStep(*db, 0));
     }

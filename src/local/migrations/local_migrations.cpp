@@ -1,6 +1,7 @@
 #include "local/migrations/local_migrations.h"
 
 #include "local/encrypted_db_exception.h"
+#include "local/migrations/balance_totals_sql.h"
 #include "local/migrations/schema_sql.h"
 #include "utils/iso_date_time.h"
 
@@ -668,6 +669,34 @@ void migration11(Db &db)
     rebuildSafeEntry(db, QStringLiteral("safe_entry_v11"), SchemaSql::sevenCurrencies());
 }
 
+void migration12(Db &db)
+{
+    runBatch(db, BalanceTotalsSql::tables());
+    // Totals built by this rule with every trigger in place were kept by the writes since; a
+    // file without them (new, rebuilt tables drop their triggers, built by another rule) is
+    // summed again from its rows, in the transaction that puts the triggers back.
+    const QVariant version = db.scalar(
+        QStringLiteral("SELECT rule_version FROM client_balance_total_state WHERE id = 1;"), {});
+    const QStringList names = BalanceTotalsSql::triggerNames();
+    const qlonglong present =
+        db.scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger' AND "
+                                 "name IN ('%1');")
+                      .arg(names.join(QStringLiteral("', '"))),
+                  {})
+            .toLongLong();
+    if (!version.isNull() && version.toLongLong() == BalanceTotalsSql::ruleVersion &&
+        present == names.size())
+        return;
+    db.transaction([&](Db &t) {
+        for (const QString &name : names)
+            t.executeScript(QStringLiteral("DROP TRIGGER IF EXISTS %1;").arg(name));
+        for (const QString &statement : BalanceTotalsSql::triggers())
+            t.executeScript(statement + QLatin1Char(';'));
+        for (const QString &statement : BalanceTotalsSql::rebuild())
+            t.executeScript(statement + QLatin1Char(';'));
+    });
+}
+
 void applyMigrationStep(Db &db, int version)
 {
     switch (version) {
@@ -693,6 +722,8 @@ void applyMigrationStep(Db &db, int version)
         return migration10(db);
     case 11:
         return migration11(db);
+    case 12:
+        return migration12(db);
     default:
         throw EncryptedDbException(
             QStringLiteral("Unknown local migration version %1").arg(version));

@@ -1,4 +1,4 @@
-// The schema migrations of the local database. Each of migrations 2 to 11 first looks at what
+// The schema migrations of the local database. Each of migrations 2 to 12 first looks at what
 // is there (tables, columns, the text of a creating statement) and changes only what is
 // missing, so running it again on a file that already has its result changes nothing; the
 // open relies on that and runs all of them after every open as a repair pass. Table exchanges
@@ -16,13 +16,13 @@
 
 namespace LocalMigrations {
 
-inline constexpr int targetVersion = 11;
+inline constexpr int targetVersion = 12;
 
 // Builds a new file: the log table with version 1, the table "poc", then every migration in
 // order, each logged.
 void applyFirstRunSchema(Db &db);
 
-// Runs one numbered migration: 1 does nothing, 2 to 11 run theirs, anything else fails with
+// Runs one numbered migration: 1 does nothing, 2 to 12 run theirs, anything else fails with
 // EncryptedDbException "Unknown local migration version " + version.
 void applyMigrationStep(Db &db, int version);
 
@@ -30,7 +30,7 @@ void applyMigrationStep(Db &db, int version);
 // migration 2 runs whenever the range reaches it, logged or not.
 void runMigrations(Db &db, int fromVersion, int toVersion);
 
-// Runs migrations 2 to 11 in order without logging them.
+// Runs migrations 2 to 12 in order without logging them.
 void runRepairPass(Db &db);
 
 void migration2(Db &db);
@@ -43,6 +43,8 @@ void migration8(Db &db);
 void migration9(Db &db);
 void migration10(Db &db);
 void migration11(Db &db);
+// The maintained balance totals and the triggers that keep them with every write.
+void migration12(Db &db);
 
 // The first of the columns whose value, as trimmed text, is neither empty nor "null" in any
 // letter case; that trimmed text, or nothing.
