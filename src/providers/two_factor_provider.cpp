@@ -14,8 +14,6 @@ const QString kSuccess = QStringLiteral("success");
 const QString kMessage = QStringLiteral("message");
 const QString kData = QStringLiteral("data");
 
-template <typename T> using Reply = TwoFactorProvider::Reply<T>;
-
 QVariantMap objectOf(const QVariant &value, const char *what)
 {
     if (value.typeId() != QMetaType::QVariantMap)

@@ -18,7 +18,6 @@
 
 Q_DECLARE_METATYPE(FakeReply)
 
-template <typename T> using Reply = TwoFactorProvider::Reply<T>;
 
 // The accountant's two-factor holder against the test service, whose endpoints issue a real
 // key and check real time-based codes; scripted answers cover the malformed ones.
