@@ -7,12 +7,12 @@
 #include "ledger/ledger_balance_rule.h"
 #include "ledger/local_ledger.h"
 #include "models/currency.h"
-#include "net/api_service.h"
 #include "utils/accounting_time_service.h"
 #include "utils/afghan_calendar.h"
 #include "utils/amount_in_words.h"
 #include "utils/iso_date_time.h"
 #include "utils/persian_number_utils.h"
+#include "utils/service_reply.h"
 #include "utils/transaction_display_text.h"
 #include "utils/value_readers.h"
 
@@ -480,7 +480,7 @@ QCoro::Task<QList<QVariantMap>> loadAllPages(PageSource source, QString clientId
         } catch (const std::exception &e) {
             throw PageReadError(e.what());
         }
-        if (!ApiService::isTrue(answer.value(QStringLiteral("success"))))
+        if (!ServiceReply::isTrue(answer.value(QStringLiteral("success"))))
             throw PageReadError(answer.value(QStringLiteral("message")).toString().toStdString());
         const QVariantList list = answer.value(QStringLiteral("data"))
                                       .toMap()

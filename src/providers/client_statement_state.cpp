@@ -1,8 +1,8 @@
 #include "providers/client_statement_state.h"
 
 #include "ledger/local_ledger.h"
-#include "net/api_service.h"
 #include "utils/owned_task.h"
+#include "utils/service_reply.h"
 
 #include <QPointer>
 
@@ -13,7 +13,7 @@ ClientStatementState::Sources ClientStatementState::Sources::standard()
         QCoro::Task<QVariantMap> call = LocalLedger::getClients();
         const QVariantMap answer = co_await std::move(call);
         QList<QVariantMap> clients;
-        if (!ApiService::isTrue(answer.value(QStringLiteral("success"))))
+        if (!ServiceReply::isTrue(answer.value(QStringLiteral("success"))))
             co_return clients;
         const QVariantList list =
             answer.value(QStringLiteral("data")).toMap().value(QStringLiteral("clients")).toList();

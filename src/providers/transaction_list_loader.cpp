@@ -3,8 +3,8 @@
 #include "ledger/local_ledger.h"
 #include "ledger/transaction_cache_service.h"
 #include "ledger/workspace_data_refresh_notifier.h"
-#include "net/api_service.h"
 #include "utils/owned_task.h"
+#include "utils/service_reply.h"
 
 #include <QPointer>
 
@@ -92,7 +92,7 @@ QCoro::Task<void> TransactionListLoader::loadTransactions()
         while (true) {
             QCoro::Task<QVariantMap> read = reader(offset, today);
             const QVariantMap answer = co_await std::move(read);
-            if (!ApiService::isTrue(answer.value(QStringLiteral("success"))))
+            if (!ServiceReply::isTrue(answer.value(QStringLiteral("success"))))
                 throw std::runtime_error("the page read was refused");
             const QVariantMap data = answer.value(QStringLiteral("data")).toMap();
             const QVariantList rows = data.value(QStringLiteral("transactions")).toList();

@@ -485,7 +485,8 @@ private Q_SLOTS:
                                     {"data", QVariantMap{{"token", "tok-x"},
                                                          {"accountant", QVariantMap{{"status", "active"}}}}}})
             << 200 << QString::fromUtf8("خطای ارتباط با سرور") << QVariant();
-        QTest::newRow("unreachable") << QVariant() << 0 << ApiService::offlineMessage() << QVariant();
+        QTest::newRow("unreachable")
+            << QVariant() << 0 << ServiceReply::offlineMessage() << QVariant();
     }
 
     void signInFailures()
@@ -708,3 +709,4 @@ private Q_SLOTS:
 
 QTEST_MAIN(tst_AuthProvider)
 #include "tst_auth_provider.moc"
+#include "utils/service_reply.h"

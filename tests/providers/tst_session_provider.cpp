@@ -170,10 +170,11 @@ private Q_SLOTS:
         m_service.reset();
         AppConfig::setApiHostForTesting(deadHost);
         QVERIFY(!awaitTask(provider.logoutOtherSessions()));
-        QCOMPARE(provider.errorMessage(), ApiService::offlineMessage());
+        QCOMPARE(provider.errorMessage(), ServiceReply::offlineMessage());
         QCOMPARE(provider.sessions().size(), 3);
     }
 };
 
 QTEST_GUILESS_MAIN(tst_SessionProvider)
 #include "tst_session_provider.moc"
+#include "utils/service_reply.h"

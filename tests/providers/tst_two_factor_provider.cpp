@@ -175,8 +175,8 @@ private Q_SLOTS:
         QVERIFY(provider.setupError());
         QVERIFY(*provider.setupError() != TwoFactorProvider::kSetupFailed);
         const QString error = *provider.setupError();
-        QVERIFY2(error == ApiService::offlineMessage() ||
-                     error == ApiService::connectionErrorMessage(),
+        QVERIFY2(error == ServiceReply::offlineMessage() ||
+                     error == ServiceReply::connectionErrorMessage(),
                  qPrintable(error));
     }
 
@@ -350,3 +350,4 @@ private Q_SLOTS:
 
 QTEST_GUILESS_MAIN(tst_TwoFactorProvider)
 #include "tst_two_factor_provider.moc"
+#include "utils/service_reply.h"

@@ -3,9 +3,9 @@
 #include "documents/pdf/pdf_statement_values.h"
 #include "ledger/local_ledger.h"
 #include "models/transaction.h"
-#include "net/api_service.h"
 #include "utils/afghan_calendar.h"
 #include "utils/iso_date_time.h"
+#include "utils/service_reply.h"
 #include "utils/value_readers.h"
 
 #include <QDateTime>
@@ -37,7 +37,7 @@ QCoro::Task<QVariantList> PdfReportTransactions::fetchAll(PageReader reader)
     for (;;) {
         auto page = reader(offset);
         const QVariantMap result = co_await page;
-        if (result.isEmpty() || !ApiService::isTrue(result.value(QStringLiteral("success")))) {
+        if (result.isEmpty() || !ServiceReply::isTrue(result.value(QStringLiteral("success")))) {
             const QString message = textOf(result.value(QStringLiteral("message")));
             throw PdfReportFetchError(message.isEmpty()
                                           ? QStringLiteral("دریافت معاملات ناموفق بود")
