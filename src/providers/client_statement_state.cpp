@@ -21,7 +21,7 @@ ClientStatementState::Sources ClientStatementState::Sources::standard()
             clients.append(c.toMap());
         co_return clients;
     };
-    sources.pages = ClientStatement::storePageSource();
+    sources.pages = ClientStatementPages::storePageSource();
     return sources;
 }
 
@@ -92,7 +92,7 @@ QCoro::Task<void> ClientStatementState::loadClientData(QVariantMap client)
     QList<QVariantMap> stored;
     bool readFailed = false;
     try {
-        QCoro::Task<QList<QVariantMap>> read = ClientStatement::loadAllPages(
+        QCoro::Task<QList<QVariantMap>> read = ClientStatementPages::loadAllPages(
             m_sources.pages, client.value(QStringLiteral("id")).toString(), m_scope);
         stored = co_await std::move(read);
     } catch (const std::exception &e) {
@@ -152,7 +152,7 @@ QCoro::Task<QList<QVariantMap>> ClientStatementState::reloadRows(bool pendingOnl
         co_return QList<QVariantMap>();
     const QVariantMap client = *m_selected;
     QPointer<ClientStatementState> self(this);
-    QCoro::Task<QList<QVariantMap>> read = ClientStatement::loadAllPages(
+    QCoro::Task<QList<QVariantMap>> read = ClientStatementPages::loadAllPages(
         m_sources.pages, client.value(QStringLiteral("id")).toString(), m_scope);
     const QList<QVariantMap> stored = co_await std::move(read);
     if (!self)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "documents/client_statement.h"
+#include "providers/client_statement_pages.h"
 
 #include <QList>
 #include <QObject>
@@ -21,7 +22,7 @@ public:
     {
         // The workspace's active clients by name; an empty list when they cannot be read.
         std::function<QCoro::Task<QList<QVariantMap>>()> clients;
-        ClientStatement::PageSource pages;
+        ClientStatementPages::PageSource pages;
         // The store's, for the sources left empty.
         static Sources standard();
     };
