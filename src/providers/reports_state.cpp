@@ -1,7 +1,7 @@
 #include "providers/reports_state.h"
 
-#include "documents/pdf/pdf_report_transactions.h"
 #include "ledger/local_ledger.h"
+#include "providers/report_transaction_pages.h"
 #include "utils/owned_task.h"
 #include "utils/service_reply.h"
 
@@ -45,7 +45,7 @@ ReportsState::Sources ReportsState::Sources::standard()
         co_return co_await std::move(reading);
     };
     sources.fetchAllTransactions = []() -> QCoro::Task<QVariantList> {
-        auto reading = PdfReportTransactions::fetchAll();
+        auto reading = ReportTransactionPages::fetchAll(ReportTransactionPages::storeReader());
         co_return co_await std::move(reading);
     };
     sources.deleteTransaction = [](QString id) -> QCoro::Task<QVariantMap> {
