@@ -1,9 +1,9 @@
 // Statement rows, totals and date filters of a client's statement, and the one balance
 // figure it shares with the store.
 #include "documents/client_statement.h"
-#include "ledger/ledger_balance_rule.h"
 #include "ledger/offline_store.h"
 #include "models/currency.h"
+#include "models/ledger_balance_rule.h"
 #include "providers/client_statement_pages.h"
 #include "support/signed_in_store.h"
 
