@@ -4,7 +4,7 @@
 #include "net/api_service.h"
 
 #include "config/app_config.h"
-#include "net/device_identity_service.h"
+#include "local/device_identity_service.h"
 #include "net/http_transport.h"
 #include "platform/preference_store.h"
 #include "security/secure_store.h"

@@ -8,7 +8,7 @@
 // cannot be placed in a path) becomes the network failure map; nothing throws.
 #include "net/api_service.h"
 
-#include "net/device_identity_service.h"
+#include "local/device_identity_service.h"
 #include "platform/preference_store.h"
 #include "utils/json_codec.h"
 #include "utils/json_ordered_object.h"

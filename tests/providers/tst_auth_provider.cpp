@@ -1,7 +1,7 @@
 #include "config/app_config.h"
+#include "local/device_identity_service.h"
 #include "models/e2ee_client_access.h"
 #include "net/api_service.h"
-#include "net/device_identity_service.h"
 #include "platform/preference_store.h"
 #include "providers/auth_provider.h"
 #include "security/secure_store.h"
