@@ -1,6 +1,7 @@
 #include "providers/client_statement_state.h"
 
 #include "ledger/local_ledger.h"
+#include "ledger/offline_store.h"
 #include "utils/owned_task.h"
 #include "utils/service_reply.h"
 
@@ -160,4 +161,10 @@ QCoro::Task<QList<QVariantMap>> ClientStatementState::reloadRows(bool pendingOnl
     QList<QVariantMap> rows = ClientStatement::formatRows(
         stored, client.value(QStringLiteral("id")), m_localeName, m_undated);
     co_return pendingOnly ? ClientStatement::pendingRows(rows) : rows;
+}
+
+QCoro::Task<QVariantMap> ClientStatementState::receiptBalance(QString clientId)
+{
+    QCoro::Task<QVariantMap> read = OfflineStore::clientBalanceSummary(std::move(clientId));
+    co_return co_await std::move(read);
 }

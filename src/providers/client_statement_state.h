@@ -45,6 +45,9 @@ public:
     // Every row of the selected client for the scope, freshly built, without the date range;
     // pendingOnly keeps the pending ones. Throws what the page read threw.
     QCoro::Task<QList<QVariantMap>> reloadRows(bool pendingOnly);
+    // The client's balance summary a receipt of one statement row prints: the store's own
+    // figure, not the statement's range. Throws what the read threw.
+    static QCoro::Task<QVariantMap> receiptBalance(QString clientId);
 
     bool isLoading() const { return m_isLoading; }
     bool isLoadingRows() const { return m_loadingRows; }

@@ -1,6 +1,7 @@
 #include "providers/transaction_list_loader.h"
 
 #include "ledger/local_ledger.h"
+#include "ledger/offline_store.h"
 #include "ledger/transaction_cache_service.h"
 #include "ledger/workspace_data_refresh_notifier.h"
 #include "utils/owned_task.h"
@@ -127,4 +128,10 @@ QCoro::Task<void> TransactionListLoader::loadTransactions()
         m_isRefreshing = false;
         Q_EMIT changed();
     }
+}
+
+QCoro::Task<QVariantMap> TransactionListLoader::receiptBalance(QString clientId)
+{
+    QCoro::Task<QVariantMap> read = OfflineStore::clientBalanceSummary(std::move(clientId));
+    co_return co_await std::move(read);
 }
