@@ -8,9 +8,9 @@
 // 1,000,000 transactions, to show how the cost grows; --cache=FILE keeps that seeded file
 // between runs (it takes minutes to write).
 #include "ledger/offline_store.h"
+#include "local/device_identity_service.h"
 #include "local/local_database.h"
 #include "models/currency.h"
-#include "net/device_identity_service.h"
 #include "platform/preference_store.h"
 #include "security/client_password_hasher.h"
 #include "support/test_database.h"

@@ -11,8 +11,8 @@
 // The ratios to the floor are printed after the runs.
 #include "bench_wait.h"
 #include "ledger/offline_store.h"
+#include "local/device_identity_service.h"
 #include "local/local_database.h"
-#include "net/device_identity_service.h"
 #include "platform/preference_store.h"
 #include "providers/reports_state.h"
 #include "support/test_database.h"

@@ -75,6 +75,10 @@
 #include "providers/client_notification_provider.h"
 #include "providers/client_provider.h"
 #include "providers/connectivity_provider.h"
+#include "documents/statement_pdf_document.h"
+#include "widgets/pdf_export_service.h"
+
+#include <QPointer>
 
 namespace {
 
@@ -104,7 +108,29 @@ QWidget *adminProfile(AppState *s)
                                          s->holder<admin::TwoFactorProvider>());
 }
 
+// A free coroutine: its arguments live in its own frame, not in the exporter's captures.
+QCoro::Task<void> exportStatement(QObject *context, QPointer<AppState> state,
+                                  ClientReportPdfRequest request)
+{
+    if (!state)
+        throw std::runtime_error("PDF documents are not available in this build.");
+    StatementPdfInput input = ClientReportPdf::toStatementPdfInput(std::move(request));
+    auto run = PdfExportService::generateClientReport(qobject_cast<QWidget *>(context),
+                                                      state->holder<AuthProvider>(),
+                                                      state->holder<PermissionProvider>(),
+                                                      std::move(input));
+    co_await std::move(run);
+}
+
 } // namespace
+
+ClientReportPdf::Exporter statementPdfExporter(AppState &state)
+{
+    QPointer<AppState> registry(&state);
+    return [registry](QObject *context, ClientReportPdfRequest request) {
+        return exportStatement(context, registry, std::move(request));
+    };
+}
 
 AppRouteTable appRoutes(AppState &state)
 {
@@ -127,6 +153,7 @@ AppRouteTable appRoutes(AppState &state)
              env.notifications = s->holder<ClientNotificationProvider>();
              env.theme = s->holder<ThemeProvider>();
              env.connectivity = s->holder<ConnectivityProvider>();
+             env.exportPdf = statementPdfExporter(*s);
              return new ClientDashboardScreen(env);
          }},
         {QStringLiteral("/clients"),
@@ -151,7 +178,8 @@ AppRouteTable appRoutes(AppState &state)
              // The at-a-glance list opens the statement with the tapped client's id.
              const QVariant id = arguments.value(QStringLiteral("initialClientId"));
              return new ClientReportsScreen(
-                 s->holder<AuthProvider>(), s->holder<PermissionProvider>(),
+                 {s->holder<AuthProvider>(), s->holder<PermissionProvider>(),
+                  statementPdfExporter(*s)},
                  id.isNull() || !id.isValid() ? std::nullopt
                                               : std::optional<QString>(id.toString()));
          }},

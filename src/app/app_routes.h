@@ -2,6 +2,7 @@
 // The table itself is app/app_routes.cpp.
 #pragma once
 
+#include "documents/client_report_pdf.h"
 #include "models/two_factor_route_arguments.h"
 
 #include <QList>
@@ -30,3 +31,7 @@ AppRouteTable appRoutes(AppState &state);
 // The admin console's page of one accountant (it has no route of its own), pushed on the
 // navigator that holds from; answers the page, or nullptr when from is in no navigator.
 QWidget *pushAccountantDetails(AppState &state, const QWidget *from, const QString &accountantId);
+
+// Writes a client statement's PDF through the document service, with the holders of the user
+// signed in (the right to export is checked against them); refused once state is gone.
+ClientReportPdf::Exporter statementPdfExporter(AppState &state);

@@ -5,7 +5,6 @@
 #include "app/app_navigator.h"
 #include "app/app_routes.h"
 #include "app/app_state.h"
-#include "app/client_report_pdf_export.h"
 #include "l10n/app_localizations.h"
 #include "l10n/toolkit_translations.h"
 #include "providers/locale_provider.h"
@@ -25,8 +24,6 @@ MyApp::MyApp(QWidget *parent) : QWidget(parent), m_state(new AppState)
     // Before any page exists, so every control of every window, dialogs included, is covered.
     WheelFocusGuard::install();
     SingleLineGuard::install();
-    // The statement screens' PDF buttons write real documents for the user signed in here.
-    ClientReportPdfExport::install(*m_state);
     m_navigator = new AppNavigator(appRoutes(*m_state));
     followAdminSessionEnd(*m_state, m_navigator);
     auto *layout = new QVBoxLayout(this);

@@ -2,9 +2,9 @@
 
 #include "backup/google_drive_sync_status.h"
 #include "ledger/balance_cache_service.h"
+#include "local/device_identity_service.h"
 #include "local/local_database.h"
 #include "local/workspace_backup.h"
-#include "net/device_identity_service.h"
 #include "net/google_drive_client.h"
 #include "platform/clock.h"
 #include "security/backup_crypto_codec.h"

@@ -6,28 +6,12 @@
 
 namespace ClientReportPdf {
 
-namespace {
-
-Exporter &current()
+QCoro::Task<void> export_(Exporter exporter, QObject *context, ClientReportPdfRequest request)
 {
-    static Exporter exporter;
-    return exporter;
-}
-
-} // namespace
-
-QCoro::Task<void> export_(QObject *context, ClientReportPdfRequest request)
-{
-    Exporter exporter = current();
     if (!exporter)
         throw std::runtime_error("PDF documents are not available in this build.");
     QCoro::Task<void> run = exporter(context, std::move(request));
     co_await std::move(run);
-}
-
-void setExporter(Exporter exporter)
-{
-    current() = std::move(exporter);
 }
 
 StatementPdfInput toStatementPdfInput(ClientReportPdfRequest request)

@@ -1,6 +1,6 @@
 // What the client statement hands to the statement PDF: the rows in view, both parties, the
-// date range as solar texts and the summary. The statement screens call export_(), which
-// passes the request to the document service that writes the PDF.
+// date range as solar texts and the summary. Each statement page is handed its exporter (the
+// document service that writes the PDF) by whoever builds it.
 #pragma once
 
 #include <QList>
@@ -36,9 +36,8 @@ namespace ClientReportPdf {
 // without "Exception: ", is shown to the user.
 using Exporter = std::function<QCoro::Task<void>(QObject *context, ClientReportPdfRequest)>;
 
-QCoro::Task<void> export_(QObject *context, ClientReportPdfRequest request);
-// The application root puts the document service here; tests put a recorder.
-void setExporter(Exporter exporter);
+// Hands the request to exporter; a page given none answers that PDFs are not available.
+QCoro::Task<void> export_(Exporter exporter, QObject *context, ClientReportPdfRequest request);
 
 // The request as the statement document reads it: the rows in their order, the names, the
 // solar range texts, the scope label; a blank client phone is no phone.

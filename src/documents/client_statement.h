@@ -1,13 +1,12 @@
 // One client's statement as that client sees it: every stored row of the client becomes a
 // statement row (what the client received or paid, in the client's own amount and currency),
-// the rows are read page by page, narrowed by date, and totalled per currency.
+// narrowed by date and totalled per currency. It lays out the rows it is given; the
+// statement's page state reads them (providers/client_statement_pages.h).
 //
 // Balances follow LedgerBalanceRule, the rule of OfflineStore::clientBalanceSummary, so a
 // client's balance is one figure on the dashboard, the statement, its PDF and its receipt.
 // Days are Kabul days of the stored stamps (texts without a zone keep their own day).
 #pragma once
-
-#include "models/accounting_period_scope.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -16,11 +15,8 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
-#include <qcoro/qcorotask.h>
 
-#include <functional>
 #include <optional>
-#include <stdexcept>
 
 class AppLocalizations;
 
@@ -85,27 +81,6 @@ QList<QVariantMap> filterClients(const QList<QVariantMap> &clients, const QStrin
 // The index of the client whose id (as text) is initialClientId, else 0; -1 for no clients.
 int initialClientIndex(const QList<QVariantMap> &clients,
                        const std::optional<QString> &initialClientId);
-
-// A page read that failed (the call threw or the answer was not a success).
-class PageReadError : public std::runtime_error
-{
-public:
-    using std::runtime_error::runtime_error;
-};
-
-// One page (from 1) of 100 stored rows, newest first: {"success", "data": {"transactions"}}.
-using PageSource =
-    std::function<QCoro::Task<QVariantMap>(QString clientId, int page, AccountingPeriodScope)>;
-// The local store's pages.
-PageSource storePageSource();
-
-// Every stored row of the client for the scope: pages of 100 read one after another until a
-// short or empty page, or a page that starts with the previous page's first id (a source
-// that ignores the page number). A repeated id is kept once, at its first place; rows without
-// an id are all kept. Throws PageReadError when any page read fails: a statement built from
-// the pages before it would state a wrong balance.
-QCoro::Task<QList<QVariantMap>> loadAllPages(PageSource source, QString clientId,
-                                             AccountingPeriodScope scope);
 
 // The statement transaction list's filters: the row's perspective currency equals currency
 // (when one is chosen) and, when both dates are set, the row's day lies in the range.

@@ -1,12 +1,12 @@
 #include "documents/client_statement_receipt.h"
 
 #include "documents/client_statement.h"
+#include "documents/receipt_balance_service.h"
 #include "documents/transaction_receipt.h"
 #include "l10n/app_localizations.h"
 #include "l10n/list_text_helpers.h"
 #include "l10n/three_form_picker.h"
 #include "l10n/transaction_localizations.h"
-#include "ledger/receipt_balance_service.h"
 #include "models/currency.h"
 #include "utils/accounting_time_service.h"
 #include "utils/afghan_calendar.h"

@@ -3,7 +3,7 @@
 // PNG file to the temporary folder.
 #pragma once
 
-#include "ledger/receipt_balance_service.h"
+#include "documents/receipt_balance_service.h"
 
 #include <QImage>
 #include <QList>

@@ -2,7 +2,7 @@
 #include "ledger/local_ledger.h"
 #include "platform/clock.h"
 
-#include "net/api_service.h"
+#include "utils/service_reply.h"
 
 #include <QDateTime>
 
@@ -150,7 +150,7 @@ QCoro::Task<ClientBalanceService::FastResult> ClientBalanceService::loadAllFast(
 {
     QCoro::Task<QVariantMap> asking = sources.allClientsBalances();
     const QVariantMap reply = co_await asking;
-    if (!ApiService::isTrue(reply.value(QStringLiteral("success")))) {
+    if (!ServiceReply::isTrue(reply.value(QStringLiteral("success")))) {
         const QVariant message = reply.value(QStringLiteral("message"));
         throw LoadError(message.isValid() && !message.isNull()
                             ? message.toString()
@@ -187,7 +187,7 @@ QCoro::Task<QList<QVariantMap>> ClientBalanceService::fetchAllClientTransactions
                                                     : QVariant();
         // A page that cannot be read leaves the client's figures unknown: summing what came
         // before it would show a wrong balance as if it were right.
-        if (!ApiService::isTrue(reply.value(QStringLiteral("success"))) ||
+        if (!ServiceReply::isTrue(reply.value(QStringLiteral("success"))) ||
             rows.typeId() != QMetaType::QVariantList)
             throw LoadError(reply.value(QStringLiteral("message")).toString());
         QList<QVariantMap> kept;

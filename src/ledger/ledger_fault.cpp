@@ -1,7 +1,6 @@
 #include "ledger/ledger_fault.h"
 
 #include "l10n/app_localizations.h"
-#include "l10n/client_report_localizations.h"
 #include "l10n/core_localizations.h"
 #include "ledger/offline_write_exception.h"
 #include "local/local_database_open_exception.h"
@@ -42,11 +41,6 @@ QVariantMap damagedAnswer()
     return QVariantMap{{QStringLiteral("success"), false},
                        {QStringLiteral("code"), kDatabaseDamaged},
                        {QStringLiteral("message"), l10n.core().databaseDamaged()}};
-}
-
-QString loadFailureText(const AppLocalizations &l10n, bool damaged)
-{
-    return damaged ? l10n.core().databaseDamaged() : l10n.clientReport().dataLoadFailed();
 }
 
 } // namespace LedgerFault

@@ -10,8 +10,6 @@
 
 #include <exception>
 
-class AppLocalizations;
-
 namespace LedgerFault {
 
 inline const QString kDatabaseDamaged = QStringLiteral("DATABASE_DAMAGED");
@@ -24,9 +22,5 @@ bool isDamage(const std::exception &error);
 // The failure answer of a ledger operation that met a damaged file: the code
 // "DATABASE_DAMAGED" and the catalogue's words in the application's language.
 QVariantMap damagedAnswer();
-
-// The catalogue's words for a page's failed load: the damaged file named as such, anything
-// else as the load that did not succeed.
-QString loadFailureText(const AppLocalizations &l10n, bool damaged);
 
 } // namespace LedgerFault

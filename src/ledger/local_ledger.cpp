@@ -9,10 +9,11 @@
 #include "ledger/sync_request.h"
 #include "ledger/transaction_cache_service.h"
 #include "ledger/workspace_data_refresh_notifier.h"
-#include "net/api_service.h"
 #include "platform/preference_store.h"
 #include "utils/accounting_time_service.h"
 #include "utils/json_codec.h"
+#include "utils/persian_number_utils.h"
+#include "utils/service_reply.h"
 #include "utils/value_readers.h"
 
 #include <QDebug>
@@ -107,7 +108,7 @@ QVariantMap storeFailure(std::exception_ptr error)
     } catch (const std::exception &e) {
         return QVariantMap{{kSuccess, false}, {kMessage, QString::fromUtf8(e.what())}};
     } catch (...) {
-        return ApiService::networkErrorResponse(QStringLiteral("unknown error"));
+        return ServiceReply::networkErrorResponse(QStringLiteral("unknown error"));
     }
 }
 
@@ -119,9 +120,9 @@ QVariantMap networkFailure(std::exception_ptr error)
     try {
         std::rethrow_exception(error);
     } catch (const std::exception &e) {
-        return ApiService::networkErrorResponse(e);
+        return ServiceReply::networkErrorResponse(e);
     } catch (...) {
-        return ApiService::networkErrorResponse(QStringLiteral("unknown error"));
+        return ServiceReply::networkErrorResponse(QStringLiteral("unknown error"));
     }
 }
 
@@ -191,7 +192,7 @@ void requestSyncPass()
 
 QString phoneOf(const QVariant &value)
 {
-    return ApiService::convertToEnglishDigits(ValueReaders::textForm(value)).trimmed();
+    return PersianNumberUtils::convertToEnglishDigits(ValueReaders::textForm(value)).trimmed();
 }
 
 bool generatedFlag(const QVariant &value)
@@ -390,7 +391,7 @@ QCoro::Task<QVariantMap> LocalLedger::createClient(QVariantMap form,
     QVariantMap copy = form;
     const QString phoneKey = QStringLiteral("phone_number");
     if (copy.contains(phoneKey) && !ValueReaders::isNull(copy.value(phoneKey)))
-        copy.insert(phoneKey, ApiService::convertToEnglishDigits(
+        copy.insert(phoneKey, PersianNumberUtils::convertToEnglishDigits(
                                   ValueReaders::textForm(copy.value(phoneKey))));
 
     QVariantMap row;
@@ -486,7 +487,8 @@ QCoro::Task<QVariantMap> LocalLedger::updateClient(QString clientId, QVariantMap
     QVariantMap copy = values;
     const bool hasPhone = copy.contains(phoneKey);
     if (hasPhone && copy.value(phoneKey).typeId() == QMetaType::QString)
-        copy.insert(phoneKey, ApiService::convertToEnglishDigits(copy.value(phoneKey).toString()));
+        copy.insert(phoneKey,
+                    PersianNumberUtils::convertToEnglishDigits(copy.value(phoneKey).toString()));
 
     QVariantMap row;
     std::exception_ptr error;

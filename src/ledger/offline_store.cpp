@@ -1,9 +1,9 @@
 #include "ledger/offline_store.h"
 
+#include "local/device_identity_service.h"
 #include "local/sql_error.h"
 #include "local/workspace_bootstrap.h"
 #include "local/workspace_identity.h"
-#include "net/device_identity_service.h"
 #include "utils/iso_date_time.h"
 
 // Tasks and jobs are named before they are awaited (GCC 12 and capturing temporaries).

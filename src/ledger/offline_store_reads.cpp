@@ -2,8 +2,8 @@
 // are summed by SQL in one statement per call, following LedgerBalanceRule.
 #include "ledger/offline_store.h"
 
-#include "ledger/ledger_balance_rule.h"
 #include "ledger/offline_store_rows.h"
+#include "models/ledger_balance_rule.h"
 
 #include <QHash>
 

@@ -1,9 +1,10 @@
-// The shared frame of ApiService: token cache and its load, headers, the request helper
-// and the failure texts. The operations themselves are in api_service_endpoints.cpp.
+// The shared frame of ApiService: token cache and its load, headers and the request helper
+// (the failure texts are utils/service_reply.h). The operations themselves are in
+// api_service_endpoints.cpp.
 #include "net/api_service.h"
 
 #include "config/app_config.h"
-#include "net/device_identity_service.h"
+#include "local/device_identity_service.h"
 #include "net/http_transport.h"
 #include "platform/preference_store.h"
 #include "security/secure_store.h"
@@ -135,45 +136,6 @@ void ApiService::resetForTesting()
 }
 
 // ---------------------------------------------------------------------------------------
-// Failure texts
-
-QString ApiService::offlineMessage()
-{
-    return QStringLiteral("شما آفلاین هستید. داده\u200Cهای محلی شما محفوظ است و پس از اتصال همگام "
-                          "می\u200Cشود؛ این بخش برای تکمیل درخواست به اینترنت نیاز دارد.");
-}
-
-QString ApiService::connectionErrorMessage()
-{
-    return QStringLiteral(
-        "خطا در اتصال به اینترنت. لطفاً اتصال خود را بررسی کنید و دوباره تلاش کنید.");
-}
-
-QString ApiService::friendlyNetworkMessage(const QString &errorText)
-{
-    static const QStringList offlineMarks{
-        QStringLiteral("SocketException"), QStringLiteral("Failed host lookup"),
-        QStringLiteral("Network is unreachable"), QStringLiteral("Connection refused"),
-        QStringLiteral("No address associated with hostname")};
-    for (const QString &mark : offlineMarks) {
-        if (errorText.contains(mark))
-            return offlineMessage();
-    }
-    return connectionErrorMessage();
-}
-
-QVariantMap ApiService::networkErrorResponse(const QString &errorText)
-{
-    return QVariantMap{{QStringLiteral("success"), false},
-                       {QStringLiteral("message"), friendlyNetworkMessage(errorText)}};
-}
-
-QVariantMap ApiService::networkErrorResponse(const std::exception &error)
-{
-    return networkErrorResponse(QString::fromUtf8(error.what()));
-}
-
-// ---------------------------------------------------------------------------------------
 // Request frame
 
 QVariant ApiService::Answer::json() const
@@ -194,22 +156,6 @@ QString ApiService::pathSegment(const QString &id)
     if (id.isEmpty() || id == QLatin1String(".") || id == QLatin1String(".."))
         throw std::invalid_argument("ArgumentError: not a usable id for a URL path");
     return QString::fromLatin1(QUrl::toPercentEncoding(id));
-}
-
-QString ApiService::convertToEnglishDigits(const QString &text)
-{
-    QString out = text;
-    for (QChar &c : out) {
-        const char16_t u = c.unicode();
-        if (u >= 0x06F0 && u <= 0x06F9)
-            c = QChar(u'0' + (u - 0x06F0));
-    }
-    return out;
-}
-
-bool ApiService::isTrue(const QVariant &value)
-{
-    return value.typeId() == QMetaType::Bool && value.toBool();
 }
 
 QCoro::Task<ApiService::Answer> ApiService::send(QByteArray method, QString path,

@@ -43,14 +43,6 @@ public:
     // when a token is held, Authorization.
     static QCoro::Task<QMap<QString, QString>> authenticatedHeaders();
 
-    // {"success": false, "message": friendlyNetworkMessage(error)}
-    static QVariantMap networkErrorResponse(const std::exception &error);
-    static QVariantMap networkErrorResponse(const QString &errorText);
-    // The offline text for unreachable-service errors, else the connection-error text.
-    static QString friendlyNetworkMessage(const QString &errorText);
-    static QString offlineMessage();
-    static QString connectionErrorMessage();
-
     // --- Sign-in and sign-out -----------------------------------------------------------
 
     static QCoro::Task<QVariantMap> accountantLogin(QString phoneNumber, QString password);
@@ -149,11 +141,6 @@ public:
     // Throws std::invalid_argument for an empty id, "." or "..", which no encoding keeps
     // from being read as a path step.
     static QString pathSegment(const QString &id);
-    // Persian digits to ASCII; every other character, Arabic-Indic digits included, stays.
-    static QString convertToEnglishDigits(const QString &text);
-    // A JSON true (not a truthy value).
-    static bool isTrue(const QVariant &value);
-
     // Tests: forget the cached token and any running load.
     static void resetForTesting();
 };

@@ -8,10 +8,12 @@
 // cannot be placed in a path) becomes the network failure map; nothing throws.
 #include "net/api_service.h"
 
-#include "net/device_identity_service.h"
+#include "local/device_identity_service.h"
 #include "platform/preference_store.h"
 #include "utils/json_codec.h"
 #include "utils/json_ordered_object.h"
+#include "utils/persian_number_utils.h"
+#include "utils/service_reply.h"
 
 #include <functional>
 #include <stdexcept>
@@ -41,7 +43,7 @@ QCoro::Task<QVariantMap> forward(QByteArray method, PathFn path, HeaderMode head
         answer.orderedKeys = orderedKeys;
         co_return answer.object();
     } catch (const std::exception &e) {
-        co_return ApiService::networkErrorResponse(e);
+        co_return ServiceReply::networkErrorResponse(e);
     }
 }
 
@@ -53,7 +55,7 @@ QCoro::Task<QVariant> raw(QByteArray method, PathFn path, HeaderMode headers,
         const auto answer = co_await ApiService::send(method, target, headers, query, body);
         co_return answer.json();
     } catch (const std::exception &e) {
-        co_return QVariant(ApiService::networkErrorResponse(e));
+        co_return QVariant(ServiceReply::networkErrorResponse(e));
     }
 }
 
@@ -69,7 +71,7 @@ QCoro::Task<QVariantMap> status200(QByteArray method, PathFn path, ApiService::Q
         }
         co_return answer.object();
     } catch (const std::exception &e) {
-        co_return ApiService::networkErrorResponse(e);
+        co_return ServiceReply::networkErrorResponse(e);
     }
 }
 
@@ -90,7 +92,7 @@ QCoro::Task<LogoutResponse> sessionLogout(PathFn path, QString otherStatusText)
         co_return LogoutResponse::fromJson(answer.object());
     } catch (const std::exception &e) {
         co_return LogoutResponse{false,
-                                 ApiService::friendlyNetworkMessage(QString::fromUtf8(e.what()))};
+                                 ServiceReply::friendlyNetworkMessage(QString::fromUtf8(e.what()))};
     }
 }
 
@@ -111,7 +113,7 @@ QVariantMap malformedSignInResponse()
 // it fails instead of signing in with an empty token.
 QCoro::Task<void> keepSignIn(QVariantMap map, QString profileKey)
 {
-    if (!ApiService::isTrue(map.value(kSuccess)))
+    if (!ServiceReply::isTrue(map.value(kSuccess)))
         co_return;
     const QVariantMap data = map.value(kData).toMap();
     const QVariant token = data.value(QStringLiteral("token"));
@@ -132,7 +134,7 @@ QCoro::Task<void> keepSignIn(QVariantMap map, QString profileKey)
 QCoro::Task<QVariantMap> ApiService::accountantLogin(QString phoneNumber, QString password)
 {
     try {
-        const QString phone = convertToEnglishDigits(phoneNumber);
+        const QString phone = PersianNumberUtils::convertToEnglishDigits(phoneNumber);
         QString deviceId = co_await DeviceIdentityService::getDeviceIdForAccount(phone);
         QVariantMap body;
         body.insert(QStringLiteral("phone_number"), phone);
@@ -158,7 +160,7 @@ QCoro::Task<QVariantMap> ApiService::accountantLogin(QString phoneNumber, QStrin
         if (reply.typeId() != QMetaType::QVariantMap)
             throw std::invalid_argument("FormatException: the answer is not a JSON object");
         const QVariantMap map = reply.toMap();
-        if (answer.status != 200 || isTrue(map.value(QStringLiteral("requires_2fa"))))
+        if (answer.status != 200 || ServiceReply::isTrue(map.value(QStringLiteral("requires_2fa"))))
             co_return map;
 
         co_await keepSignIn(map, QStringLiteral("accountant"));
@@ -166,14 +168,15 @@ QCoro::Task<QVariantMap> ApiService::accountantLogin(QString phoneNumber, QStrin
     } catch (const MalformedSignIn &) {
         co_return malformedSignInResponse();
     } catch (const std::exception &e) {
-        co_return networkErrorResponse(e);
+        co_return ServiceReply::networkErrorResponse(e);
     }
 }
 
 QCoro::Task<QVariantMap> ApiService::clientLogin(QString userName, QString password)
 {
     try {
-        const QString name = convertToEnglishDigits(userName).trimmed().toUpper();
+        const QString name =
+            PersianNumberUtils::convertToEnglishDigits(userName).trimmed().toUpper();
         QVariantMap body;
         body.insert(QStringLiteral("username"), name);
         body.insert(QStringLiteral("password"), password);
@@ -189,7 +192,7 @@ QCoro::Task<QVariantMap> ApiService::clientLogin(QString userName, QString passw
     } catch (const MalformedSignIn &) {
         co_return malformedSignInResponse();
     } catch (const std::exception &e) {
-        co_return networkErrorResponse(e);
+        co_return ServiceReply::networkErrorResponse(e);
     }
 }
 
@@ -215,7 +218,8 @@ QCoro::Task<LogoutResponse> ApiService::accountantLogout()
         co_await clearToken();
         co_return LogoutResponse::fromJson(map);
     } catch (const std::exception &e) {
-        co_return LogoutResponse{false, friendlyNetworkMessage(QString::fromUtf8(e.what()))};
+        co_return LogoutResponse{false,
+                                 ServiceReply::friendlyNetworkMessage(QString::fromUtf8(e.what()))};
     }
 }
 
@@ -241,7 +245,7 @@ QCoro::Task<QVariant> ApiService::verifyAccountant2FA(QString code, QString chal
     } catch (const MalformedSignIn &) {
         co_return QVariant(malformedSignInResponse());
     } catch (const std::exception &e) {
-        co_return QVariant(networkErrorResponse(e));
+        co_return QVariant(ServiceReply::networkErrorResponse(e));
     }
 }
 
@@ -250,7 +254,8 @@ QCoro::Task<QVariant> ApiService::accountantRegister(const QVariantMap &form)
     QVariantMap values = form;
     if (values.contains(QStringLiteral("phone_number"))) {
         values.insert(QStringLiteral("phone_number"),
-                      convertToEnglishDigits(values.value(QStringLiteral("phone_number")).toString()));
+                      PersianNumberUtils::convertToEnglishDigits(
+                          values.value(QStringLiteral("phone_number")).toString()));
     }
     // The form's keys go out in the form's order; keys beyond it follow.
     static const QStringList order = {
@@ -325,7 +330,7 @@ QCoro::Task<QVariant> ApiService::getAccountantAllowedDevices()
         }
         co_return reply;
     } catch (const std::exception &e) {
-        co_return networkErrorResponse(e);
+        co_return ServiceReply::networkErrorResponse(e);
     }
 }
 
@@ -395,7 +400,7 @@ QCoro::Task<QVariantMap> ApiService::approveCurrentAccountantDevice()
     try {
         deviceId = co_await DeviceIdentityService::getDeviceId();
     } catch (const std::exception &e) {
-        co_return networkErrorResponse(e);
+        co_return ServiceReply::networkErrorResponse(e);
     }
     QVariantMap body;
     body.insert(QStringLiteral("device_id"), deviceId);
@@ -468,7 +473,8 @@ QCoro::Task<SessionResponse> ApiService::getAccountantSessions()
             co_return SessionResponse{false, QStringLiteral("خطا در دریافت sessions"), {}};
         co_return SessionResponse::fromJson(answer.object());
     } catch (const std::exception &e) {
-        co_return SessionResponse{false, friendlyNetworkMessage(QString::fromUtf8(e.what())), {}};
+        co_return SessionResponse{
+            false, ServiceReply::friendlyNetworkMessage(QString::fromUtf8(e.what())), {}};
     }
 }
 

@@ -4,6 +4,7 @@
 #include "net/api_service.h"
 #include "net/http_transport.h"
 #include "utils/json_codec.h"
+#include "utils/service_reply.h"
 
 #include <QSet>
 #include <QUrl>
@@ -180,7 +181,7 @@ QCoro::Task<int> NotificationApiService::getUnreadCount()
         QSet<QString> ids;
         auto unreadCall = getAccountantNotifications(true, 1, 20);
         const QVariantMap unread = co_await unreadCall;
-        if (ApiService::isTrue(unread.value(kSuccess))) {
+        if (ServiceReply::isTrue(unread.value(kSuccess))) {
             for (const QVariant &item : listOf(unread)) {
                 const QString id = idText(item.toMap().value(QStringLiteral("id")));
                 if (!id.isEmpty())
@@ -189,11 +190,11 @@ QCoro::Task<int> NotificationApiService::getUnreadCount()
         }
         auto pinnedCall = getPinnedNotifications();
         const QVariantMap pinned = co_await pinnedCall;
-        if (ApiService::isTrue(pinned.value(kSuccess))) {
+        if (ServiceReply::isTrue(pinned.value(kSuccess))) {
             for (const QVariant &item : listOf(pinned)) {
                 const QVariantMap n = item.toMap();
                 const QString id = idText(n.value(QStringLiteral("id")));
-                if (id.isEmpty() || ApiService::isTrue(n.value(QStringLiteral("is_read"))) ||
+                if (id.isEmpty() || ServiceReply::isTrue(n.value(QStringLiteral("is_read"))) ||
                     !idText(n.value(QStringLiteral("read_at"))).isEmpty())
                     continue;
                 ids.insert(id);
@@ -210,7 +211,7 @@ QCoro::Task<int> NotificationApiService::getClientUnreadCount()
     try {
         auto call = getClientNotifications(true, 1, 20);
         const QVariantMap answer = co_await call;
-        if (!ApiService::isTrue(answer.value(kSuccess)))
+        if (!ServiceReply::isTrue(answer.value(kSuccess)))
             co_return 0;
         co_return int(listOf(answer).size());
     } catch (...) {

@@ -2,6 +2,7 @@
 
 #include "net/api_service.h"
 #include "utils/json_codec.h"
+#include "utils/service_reply.h"
 #include "utils/value_readers.h"
 
 #include <QPointer>
@@ -134,7 +135,7 @@ QCoro::Task<bool> AccountantAuditLogState::loadFirstPage(int generation, Notice 
     const QVariantMap answer = co_await ApiService::getAccountantAuditLogs(1, type);
     if (!self || generation != m_generation)
         co_return true;
-    if (!ApiService::isTrue(answer.value(kSuccess))) {
+    if (!ServiceReply::isTrue(answer.value(kSuccess))) {
         const QVariant message = answer.value(QStringLiteral("message"));
         Q_EMIT notice(refused, ValueReaders::isNull(message) ? QString()
                                                              : ValueReaders::textForm(message));
@@ -158,7 +159,7 @@ QCoro::Task<void> AccountantAuditLogState::loadStats()
     Stats stats;
     const QVariant data = answer.value(kData);
     const QVariant raw = data.toMap().value(QStringLiteral("stats"));
-    if (ApiService::isTrue(answer.value(kSuccess)) && data.typeId() == QMetaType::QVariantMap &&
+    if (ServiceReply::isTrue(answer.value(kSuccess)) && data.typeId() == QMetaType::QVariantMap &&
         raw.typeId() == QMetaType::QVariantMap) {
         const QVariantMap map = raw.toMap();
         stats.hasTotalEvents = map.contains(QStringLiteral("total_events"));
@@ -175,7 +176,7 @@ QCoro::Task<void> AccountantAuditLogState::loadEventTypes()
 {
     QPointer<AccountantAuditLogState> self(this);
     const QVariantMap answer = co_await ApiService::getAccountantAuditEventTypes();
-    if (!self || !ApiService::isTrue(answer.value(kSuccess)))
+    if (!self || !ServiceReply::isTrue(answer.value(kSuccess)))
         co_return;
     const QVariant data = answer.value(kData);
     if (data.typeId() != QMetaType::QVariantMap)
@@ -204,7 +205,7 @@ QCoro::Task<void> AccountantAuditLogState::loadMoreLogs()
     // A refresh or filter change started meanwhile owns the list and the flag now.
     if (!self || generation != m_generation)
         co_return;
-    if (ApiService::isTrue(answer.value(kSuccess))) {
+    if (ServiceReply::isTrue(answer.value(kSuccess))) {
         if (const auto read = readPage(answer)) {
             m_entries.append(read->logs);
             m_currentPage = page;

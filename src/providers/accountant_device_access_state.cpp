@@ -1,7 +1,7 @@
 #include "providers/accountant_device_access_state.h"
 
+#include "local/device_identity_service.h"
 #include "net/api_service.h"
-#include "net/device_identity_service.h"
 #include "platform/clock.h"
 #include "utils/owned_task.h"
 #include "utils/value_readers.h"

@@ -1,8 +1,8 @@
 #include "providers/accountant_notification_provider.h"
 
-#include "net/api_service.h"
 #include "net/notification_api_service.h"
 #include "utils/owned_task.h"
+#include "utils/service_reply.h"
 
 #include <QPointer>
 
@@ -34,7 +34,7 @@ QCoro::Task<bool> AccountantNotificationProvider::markNotificationAsRead(QString
     QPointer<AccountantNotificationProvider> self(this);
     auto call = NotificationApiService::markAsRead(notificationId);
     const QVariantMap answer = co_await call;
-    if (!self || !ApiService::isTrue(answer.value(QStringLiteral("success"))))
+    if (!self || !ServiceReply::isTrue(answer.value(QStringLiteral("success"))))
         co_return false;
     if (m_unreadCount > 0) {
         --m_unreadCount;

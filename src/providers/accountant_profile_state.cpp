@@ -4,6 +4,7 @@
 #include "providers/accountant_profile_rules.h"
 #include "providers/auth_provider.h"
 #include "providers/two_factor_provider.h"
+#include "utils/service_reply.h"
 #include "utils/value_readers.h"
 
 #include <QPointer>
@@ -33,8 +34,8 @@ bool isNetworkFailure(const QVariantMap &answer)
 {
     const QString message = answer.value(QStringLiteral("message")).toString();
     return !answer.contains(QStringLiteral("code")) &&
-           (message == ApiService::offlineMessage() ||
-            message == ApiService::connectionErrorMessage());
+           (message == ServiceReply::offlineMessage() ||
+            message == ServiceReply::connectionErrorMessage());
 }
 
 QString textOf(const QVariant &v)

@@ -1,7 +1,7 @@
 #include "providers/accountant_provider.h"
 
 #include "ledger/local_ledger.h"
-#include "net/api_service.h"
+#include "utils/service_reply.h"
 #include "utils/value_readers.h"
 
 #include <QDebug>
@@ -52,7 +52,7 @@ QCoro::Task<QList<QVariantMap>> AccountantProvider::getClients()
         const QVariantMap answer = co_await load;
         if (!self)
             co_return loaded;
-        if (ApiService::isTrue(answer.value(QStringLiteral("success")))) {
+        if (ServiceReply::isTrue(answer.value(QStringLiteral("success")))) {
             const QVariantMap data = answer.value(QStringLiteral("data")).toMap();
             m_clients = mapsOf(data.value(QStringLiteral("clients")));
             const std::optional<qint64> total =
@@ -79,7 +79,7 @@ QCoro::Task<int> AccountantProvider::refreshClientCount()
             co_return 0;
         const QVariant data = answer.value(QStringLiteral("data"));
         std::optional<qint64> total;
-        if (ApiService::isTrue(answer.value(QStringLiteral("success"))) &&
+        if (ServiceReply::isTrue(answer.value(QStringLiteral("success"))) &&
             data.typeId() == QMetaType::QVariantMap)
             total = ValueReaders::parseInt(data.toMap().value(QStringLiteral("total_clients")));
         if (total) {
@@ -103,7 +103,7 @@ QCoro::Task<void> AccountantProvider::refreshClientCountFromClientList()
     QPointer<AccountantProvider> self(this);
     QCoro::Task<QVariantMap> load = m_sources.getClients();
     const QVariantMap answer = co_await load;
-    if (!self || !ApiService::isTrue(answer.value(QStringLiteral("success"))))
+    if (!self || !ServiceReply::isTrue(answer.value(QStringLiteral("success"))))
         co_return;
     const QVariant data = answer.value(QStringLiteral("data"));
     int count = 0;

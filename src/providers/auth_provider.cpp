@@ -8,6 +8,7 @@
 #include "utils/json_codec.h"
 #include "utils/owned_task.h"
 #include "utils/phone_utils.h"
+#include "utils/service_reply.h"
 #include "utils/timeout.h"
 #include "utils/value_readers.h"
 
@@ -274,7 +275,7 @@ QCoro::Task<void> AuthProvider::fetchAccountantInfo()
     try {
         const QVariant reply = co_await ApiService::getClientAccountant();
         const QVariantMap answer = reply.toMap();
-        if (!self || !ApiService::isTrue(answer.value(kSuccess)))
+        if (!self || !ServiceReply::isTrue(answer.value(kSuccess)))
             co_return;
         const QVariant info = answer.contains(kData) ? answer.value(kData) : answer.value(kAccountant);
         if (info.typeId() == QMetaType::QVariantMap)
@@ -347,8 +348,8 @@ QCoro::Task<LoginResult> AuthProvider::accountantLogin(QString phoneNumber, QStr
         const QVariantMap answer = co_await ApiService::accountantLogin(phone, password);
         if (!self)
             co_return LoginResult::makeFailure(QString());
-        if (ApiService::isTrue(answer.value(kSuccess))) {
-            if (ApiService::isTrue(answer.value(QStringLiteral("requires_2fa")))) {
+        if (ServiceReply::isTrue(answer.value(kSuccess))) {
+            if (ServiceReply::isTrue(answer.value(QStringLiteral("requires_2fa")))) {
                 const std::optional<QString> message = optionalText(answer, kMessage);
                 const QString challenge =
                     optionalText(answer, QStringLiteral("two_fa_token")).value_or(QString());
@@ -382,7 +383,7 @@ QCoro::Task<bool> AuthProvider::clientLogin(QString userName, QString password)
         const QVariantMap answer = co_await ApiService::clientLogin(userName, password);
         if (!self)
             co_return false;
-        if (!ApiService::isTrue(answer.value(kSuccess))) {
+        if (!ServiceReply::isTrue(answer.value(kSuccess))) {
             m_errorMessage = messageOr(answer, signInFailedText());
             m_errorCode = textCode(answer);
             co_return false;
@@ -433,7 +434,7 @@ QCoro::Task<LoginResult> AuthProvider::verifyAccountant2FA(QString userId, QStri
         if (!self)
             co_return LoginResult::makeFailure(QString());
         const QVariantMap answer = reply.toMap();
-        if (ApiService::isTrue(answer.value(kSuccess))) {
+        if (ServiceReply::isTrue(answer.value(kSuccess))) {
             co_await completeAccountantSignIn(answer);
             co_return LoginResult::makeSuccess(kAccountant);
         }
@@ -459,7 +460,7 @@ QCoro::Task<bool> AuthProvider::accountantRegister(QVariantMap form)
         if (!self)
             co_return false;
         const QVariantMap answer = reply.toMap();
-        if (!ApiService::isTrue(answer.value(kSuccess))) {
+        if (!ServiceReply::isTrue(answer.value(kSuccess))) {
             m_errorMessage = messageOr(answer, QStringLiteral("ثبت\u200Cنام ناموفق بود"));
             co_return false;
         }

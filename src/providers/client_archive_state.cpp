@@ -2,6 +2,7 @@
 
 #include "net/api_service.h"
 #include "sync/workspace_sync_service.h"
+#include "utils/service_reply.h"
 #include "utils/uuid.h"
 
 #include <QPointer>
@@ -162,7 +163,7 @@ QCoro::Task<ClientArchiveOutcome> ClientArchiveState::purge(QVariantMap entry, Q
         QCoro::Task<QVariantMap> granting =
             sources.createPurgeGrant(clientId, typedName, revision, password, code);
         const QVariantMap grant = co_await std::move(granting);
-        if (!ApiService::isTrue(grant.value(QStringLiteral("success"))))
+        if (!ServiceReply::isTrue(grant.value(QStringLiteral("success"))))
             co_return refusal(QStringLiteral("grant_refused"), grant);
         const QVariant token =
             grant.value(QStringLiteral("data")).toMap().value(QStringLiteral("purge_grant"));
@@ -173,7 +174,7 @@ QCoro::Task<ClientArchiveOutcome> ClientArchiveState::purge(QVariantMap entry, Q
         QCoro::Task<QVariantMap> purging =
             sources.purge(clientId, Uuid::v4(), revision, token.toString());
         const QVariantMap purged = co_await std::move(purging);
-        if (!ApiService::isTrue(purged.value(QStringLiteral("success"))))
+        if (!ServiceReply::isTrue(purged.value(QStringLiteral("success"))))
             co_return refusal(QStringLiteral("purge_refused"), purged);
         // The service has deleted the client: a failing replay does not undo that, so the
         // deletion is reported as done (and the list reloaded), the sync failure on its own.

@@ -2,7 +2,7 @@
 
 #include "ledger/balance_cache_service.h"
 #include "ledger/local_ledger.h"
-#include "net/api_service.h"
+#include "utils/service_reply.h"
 #include "utils/value_readers.h"
 
 #include <QPointer>
@@ -59,7 +59,7 @@ QCoro::Task<ClientSaveOutcome> ClientFormState::create(QVariantMap form, QString
             co_return outcome;
         }
         setSubmitting(false);
-        if (!ApiService::isTrue(outcome.answer.value(QStringLiteral("success")))) {
+        if (!ServiceReply::isTrue(outcome.answer.value(QStringLiteral("success")))) {
             outcome.code = QStringLiteral("refused");
             co_return outcome;
         }
@@ -115,7 +115,7 @@ QCoro::Task<ClientSaveOutcome> ClientFormState::update(QString clientId, QVarian
             co_return outcome;
         }
         setSubmitting(false);
-        if (!ApiService::isTrue(outcome.answer.value(QStringLiteral("success")))) {
+        if (!ServiceReply::isTrue(outcome.answer.value(QStringLiteral("success")))) {
             outcome.code = QStringLiteral("refused");
             co_return outcome;
         }

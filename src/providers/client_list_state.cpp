@@ -6,6 +6,7 @@
 #include "ledger/offline_write_exception.h"
 #include "net/api_service.h"
 #include "providers/client_form_rules.h"
+#include "utils/service_reply.h"
 #include "utils/value_readers.h"
 
 #include <QPointer>
@@ -69,7 +70,7 @@ QCoro::Task<void> ClientListState::load()
     bool damaged = false;
     try {
         const QVariantMap result = co_await m_sources.clients();
-        if (ApiService::isTrue(result.value(QStringLiteral("success")))) {
+        if (ServiceReply::isTrue(result.value(QStringLiteral("success")))) {
             succeeded = true;
             const QVariant data = result.value(QStringLiteral("data"));
             QVariantList list;
@@ -86,12 +87,12 @@ QCoro::Task<void> ClientListState::load()
                 clients.append(Client::fromJson(entry.toMap()));
         } else {
             failure = ValueReaders::textOrNothing(result.value(QStringLiteral("message")))
-                          .value_or(ApiService::connectionErrorMessage());
+                          .value_or(ServiceReply::connectionErrorMessage());
             damaged = result.value(QStringLiteral("code")).toString() == LedgerFault::kDatabaseDamaged;
         }
     } catch (...) {
         succeeded = false;
-        failure = ApiService::connectionErrorMessage();
+        failure = ServiceReply::connectionErrorMessage();
         damaged = LedgerFault::isDamage(std::current_exception());
     }
     if (!self || generation != m_generation)
@@ -155,7 +156,7 @@ QCoro::Task<ClientLifecycleOutcome> ClientListState::preflight(Client client)
 
 bool ClientListState::canArchive(const QVariantMap &preflight)
 {
-    return ApiService::isTrue(preflight.value(QStringLiteral("can_archive")));
+    return ServiceReply::isTrue(preflight.value(QStringLiteral("can_archive")));
 }
 
 QCoro::Task<ClientLifecycleOutcome> ClientListState::changeLifecycle(Client client, bool closing,
@@ -210,7 +211,7 @@ QCoro::Task<PasswordResetOutcome> ClientListState::resetPassword(QString clientI
     }
     m_loading = false;
     Q_EMIT changed();
-    const bool accepted = ApiService::isTrue(answer.value(QStringLiteral("success")));
+    const bool accepted = ServiceReply::isTrue(answer.value(QStringLiteral("success")));
     const QVariant message = answer.value(QStringLiteral("message"));
     if (failed || (!accepted && !ValueReaders::isNull(message) &&
                    message.typeId() != QMetaType::QString)) {

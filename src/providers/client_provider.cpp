@@ -1,6 +1,7 @@
 #include "providers/client_provider.h"
 
 #include "net/api_service.h"
+#include "utils/service_reply.h"
 
 #include <QPointer>
 
@@ -30,7 +31,7 @@ QCoro::Task<void> ClientProvider::fetchDashboardData()
     const QVariantMap answer = co_await call;
     if (!self)
         co_return;
-    if (ApiService::isTrue(answer.value(kSuccess))) {
+    if (ServiceReply::isTrue(answer.value(kSuccess))) {
         const QVariant d = answer.value(kData);
         if (d.typeId() == QMetaType::QVariantMap)
             m_data = d.toMap();
@@ -48,7 +49,7 @@ QCoro::Task<void> ClientProvider::fetchTransactions()
     const QVariantMap answer = co_await call;
     if (!self)
         co_return;
-    if (ApiService::isTrue(answer.value(kSuccess))) {
+    if (ServiceReply::isTrue(answer.value(kSuccess))) {
         const QVariant d = answer.value(kData);
         // An answer of another shape is a failed one: the earlier list stays.
         if (d.typeId() == QMetaType::QVariantMap) {
@@ -70,7 +71,7 @@ QCoro::Task<void> ClientProvider::fetchTransactionNotifications()
     if (!self)
         co_return;
     m_notifications.clear();
-    if (ApiService::isTrue(answer.value(kSuccess)))
+    if (ServiceReply::isTrue(answer.value(kSuccess)))
         m_notifications =
             answer.value(kData).toMap().value(QStringLiteral("notifications")).toList();
     Q_EMIT changed();
@@ -81,7 +82,7 @@ QCoro::Task<bool> ClientProvider::markTransactionNotificationAsRead(QString noti
     QPointer<ClientProvider> self(this);
     auto call = ApiService::markTransactionNotificationAsRead(notificationId);
     const QVariantMap answer = co_await call;
-    if (!self || !ApiService::isTrue(answer.value(kSuccess)))
+    if (!self || !ServiceReply::isTrue(answer.value(kSuccess)))
         co_return false;
     auto refetch = fetchTransactionNotifications();
     co_await refetch;

@@ -1,8 +1,9 @@
 #include "providers/client_statement_state.h"
 
 #include "ledger/local_ledger.h"
-#include "net/api_service.h"
+#include "ledger/offline_store.h"
 #include "utils/owned_task.h"
+#include "utils/service_reply.h"
 
 #include <QPointer>
 
@@ -13,7 +14,7 @@ ClientStatementState::Sources ClientStatementState::Sources::standard()
         QCoro::Task<QVariantMap> call = LocalLedger::getClients();
         const QVariantMap answer = co_await std::move(call);
         QList<QVariantMap> clients;
-        if (!ApiService::isTrue(answer.value(QStringLiteral("success"))))
+        if (!ServiceReply::isTrue(answer.value(QStringLiteral("success"))))
             co_return clients;
         const QVariantList list =
             answer.value(QStringLiteral("data")).toMap().value(QStringLiteral("clients")).toList();
@@ -21,7 +22,7 @@ ClientStatementState::Sources ClientStatementState::Sources::standard()
             clients.append(c.toMap());
         co_return clients;
     };
-    sources.pages = ClientStatement::storePageSource();
+    sources.pages = ClientStatementPages::storePageSource();
     return sources;
 }
 
@@ -92,7 +93,7 @@ QCoro::Task<void> ClientStatementState::loadClientData(QVariantMap client)
     QList<QVariantMap> stored;
     bool readFailed = false;
     try {
-        QCoro::Task<QList<QVariantMap>> read = ClientStatement::loadAllPages(
+        QCoro::Task<QList<QVariantMap>> read = ClientStatementPages::loadAllPages(
             m_sources.pages, client.value(QStringLiteral("id")).toString(), m_scope);
         stored = co_await std::move(read);
     } catch (const std::exception &e) {
@@ -152,7 +153,7 @@ QCoro::Task<QList<QVariantMap>> ClientStatementState::reloadRows(bool pendingOnl
         co_return QList<QVariantMap>();
     const QVariantMap client = *m_selected;
     QPointer<ClientStatementState> self(this);
-    QCoro::Task<QList<QVariantMap>> read = ClientStatement::loadAllPages(
+    QCoro::Task<QList<QVariantMap>> read = ClientStatementPages::loadAllPages(
         m_sources.pages, client.value(QStringLiteral("id")).toString(), m_scope);
     const QList<QVariantMap> stored = co_await std::move(read);
     if (!self)
@@ -160,4 +161,10 @@ QCoro::Task<QList<QVariantMap>> ClientStatementState::reloadRows(bool pendingOnl
     QList<QVariantMap> rows = ClientStatement::formatRows(
         stored, client.value(QStringLiteral("id")), m_localeName, m_undated);
     co_return pendingOnly ? ClientStatement::pendingRows(rows) : rows;
+}
+
+QCoro::Task<QVariantMap> ClientStatementState::receiptBalance(QString clientId)
+{
+    QCoro::Task<QVariantMap> read = OfflineStore::clientBalanceSummary(std::move(clientId));
+    co_return co_await std::move(read);
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "documents/client_statement.h"
+#include "providers/client_statement_pages.h"
 
 #include <QList>
 #include <QObject>
@@ -21,7 +22,7 @@ public:
     {
         // The workspace's active clients by name; an empty list when they cannot be read.
         std::function<QCoro::Task<QList<QVariantMap>>()> clients;
-        ClientStatement::PageSource pages;
+        ClientStatementPages::PageSource pages;
         // The store's, for the sources left empty.
         static Sources standard();
     };
@@ -44,6 +45,9 @@ public:
     // Every row of the selected client for the scope, freshly built, without the date range;
     // pendingOnly keeps the pending ones. Throws what the page read threw.
     QCoro::Task<QList<QVariantMap>> reloadRows(bool pendingOnly);
+    // The client's balance summary a receipt of one statement row prints: the store's own
+    // figure, not the statement's range. Throws what the read threw.
+    static QCoro::Task<QVariantMap> receiptBalance(QString clientId);
 
     bool isLoading() const { return m_isLoading; }
     bool isLoadingRows() const { return m_loadingRows; }

@@ -4,11 +4,11 @@
 #include "ledger/local_ledger.h"
 #include "ledger/offline_store.h"
 #include "ledger/workspace_data_refresh_notifier.h"
-#include "net/api_service.h"
 #include "providers/accountant_provider.h"
 #include "sync/workspace_sync_coordinator.h"
 #include "sync/workspace_sync_service.h"
 #include "utils/owned_task.h"
+#include "utils/service_reply.h"
 
 #include <QGuiApplication>
 #include <QTimer>
@@ -141,7 +141,7 @@ QCoro::Task<void> DashboardState::loadRecentTransactions()
     try {
         QCoro::Task<QVariantMap> asking = m_sources.recentTransactions();
         const QVariantMap answer = co_await asking;
-        if (!ApiService::isTrue(answer.value(QStringLiteral("success"))))
+        if (!ServiceReply::isTrue(answer.value(QStringLiteral("success"))))
             co_return;
         QVariant rows;
         const QVariant data = answer.value(QStringLiteral("data"));

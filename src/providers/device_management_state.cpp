@@ -1,7 +1,7 @@
 #include "providers/device_management_state.h"
 
+#include "local/device_identity_service.h"
 #include "net/api_service.h"
-#include "net/device_identity_service.h"
 #include "platform/clock.h"
 #include "providers/device_list_reader.h"
 

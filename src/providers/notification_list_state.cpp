@@ -1,9 +1,9 @@
 #include "providers/notification_list_state.h"
 
-#include "net/api_service.h"
 #include "net/notification_api_service.h"
 #include "platform/clock.h"
 #include "providers/notification_screen_rules.h"
+#include "utils/service_reply.h"
 
 #include <QPointer>
 
@@ -169,7 +169,7 @@ QCoro::Task<bool> NotificationListState::markRead(QString id)
     QPointer<NotificationListState> self(this);
     QCoro::Task<QVariantMap> call = m_sources.mark(id);
     const QVariantMap answer = co_await std::move(call);
-    if (!self || !ApiService::isTrue(answer.value(QStringLiteral("success"))))
+    if (!self || !ServiceReply::isTrue(answer.value(QStringLiteral("success"))))
         co_return false;
     for (UserNotification &n : m_notifications) {
         if (n.id == id) {

@@ -2,8 +2,8 @@
 
 #include "l10n/app_localizations.h"
 #include "l10n/three_form_picker.h"
-#include "net/api_service.h"
 #include "utils/afghan_calendar.h"
+#include "utils/service_reply.h"
 
 #include <QSet>
 
@@ -93,7 +93,7 @@ QList<ReceiptLine> receiptLines(const QString &message)
 
 std::optional<QList<UserNotification>> parsedList(const QVariantMap &answer)
 {
-    if (!ApiService::isTrue(answer.value(QStringLiteral("success"))))
+    if (!ServiceReply::isTrue(answer.value(QStringLiteral("success"))))
         return std::nullopt;
     QList<UserNotification> list;
     try {

@@ -2,7 +2,7 @@
 
 #include "ledger/balance_cache_service.h"
 #include "ledger/client_balance_service.h"
-#include "net/api_service.h"
+#include "utils/persian_number_utils.h"
 
 #include <QPointer>
 
@@ -59,7 +59,7 @@ QList<ClientBalanceEntry> visibleEntries(const QList<ClientBalanceEntry> &entrie
                                          const QList<OneGlanceDirectionFilter> &directions,
                                          std::optional<Currency> currency, OneGlanceSortMode sort)
 {
-    const QString query = ApiService::convertToEnglishDigits(search).trimmed().toLower();
+    const QString query = PersianNumberUtils::convertToEnglishDigits(search).trimmed().toLower();
     QList<ClientBalanceEntry> shown;
     for (const ClientBalanceEntry &entry : entries) {
         if (!directions.isEmpty()) {

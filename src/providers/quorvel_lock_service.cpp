@@ -1,6 +1,6 @@
 #include "providers/quorvel_lock_service.h"
 
-#include "net/device_identity_service.h"
+#include "local/device_identity_service.h"
 #include "platform/clock.h"
 #include "platform/monotonic_clock.h"
 #include "security/client_password_hasher.h"

@@ -1,6 +1,5 @@
 #include "providers/realtime_notification_service.h"
 
-#include "net/api_service.h"
 #include "net/notification_api_service.h"
 #include "platform/local_notification_service.h"
 #include "providers/accountant_notification_provider.h"
@@ -8,6 +7,7 @@
 #include "utils/iso_date_time.h"
 #include "utils/json_codec.h"
 #include "utils/owned_task.h"
+#include "utils/service_reply.h"
 
 namespace {
 const QString kAccountant = QStringLiteral("accountant");
@@ -81,7 +81,7 @@ QCoro::Task<void> RealtimeNotificationService::checkForNewNotifications()
                                : NotificationApiService::getClientNotifications(true, 1, 5);
         const QVariantMap answer = co_await list;
         if (!self || self->m_generation != generation || !self->mounted() ||
-            !ApiService::isTrue(answer.value(QStringLiteral("success")))) {
+            !ServiceReply::isTrue(answer.value(QStringLiteral("success")))) {
             finish();
             co_return;
         }

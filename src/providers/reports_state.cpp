@@ -1,9 +1,9 @@
 #include "providers/reports_state.h"
 
-#include "documents/pdf/pdf_report_transactions.h"
 #include "ledger/local_ledger.h"
-#include "net/api_service.h"
+#include "providers/report_transaction_pages.h"
 #include "utils/owned_task.h"
+#include "utils/service_reply.h"
 
 #include <QTimeZone>
 
@@ -45,7 +45,7 @@ ReportsState::Sources ReportsState::Sources::standard()
         co_return co_await std::move(reading);
     };
     sources.fetchAllTransactions = []() -> QCoro::Task<QVariantList> {
-        auto reading = PdfReportTransactions::fetchAll();
+        auto reading = ReportTransactionPages::fetchAll(ReportTransactionPages::storeReader());
         co_return co_await std::move(reading);
     };
     sources.deleteTransaction = [](QString id) -> QCoro::Task<QVariantMap> {
@@ -145,7 +145,7 @@ QCoro::Task<void> ReportsState::loadReportsData()
             co_return;
         if (serial != m_loadSerial)
             co_return; // a newer load owns the screen now
-        if (ApiService::isTrue(result.value(QStringLiteral("success")))) {
+        if (ServiceReply::isTrue(result.value(QStringLiteral("success")))) {
             m_reportData = ReportData::fromApiResponse(result.value(QStringLiteral("data")).toMap());
             calculateAdditionalCurrenciesAndCommission();
             m_isLoading = false;
@@ -297,7 +297,7 @@ QCoro::Task<bool> ReportsState::deleteTransaction(Transaction transaction)
     try {
         auto deleting = m_sources.deleteTransaction(transaction.id);
         const QVariantMap result = co_await std::move(deleting);
-        ok = ApiService::isTrue(result.value(QStringLiteral("success")));
+        ok = ServiceReply::isTrue(result.value(QStringLiteral("success")));
     } catch (...) {
         ok = false;
     }
@@ -325,7 +325,7 @@ QCoro::Task<std::optional<QVariantList>> ReportsState::fetchCompleteTransactions
                                               : std::nullopt,
                                            m_periodScope, std::nullopt);
         const QVariantMap result = co_await std::move(reading);
-        if (!ApiService::isTrue(result.value(QStringLiteral("success"))))
+        if (!ServiceReply::isTrue(result.value(QStringLiteral("success"))))
             co_return std::nullopt;
         const QVariantList rows = result.value(QStringLiteral("data")).toMap()
                                       .value(QStringLiteral("transactions")).toList();

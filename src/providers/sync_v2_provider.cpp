@@ -3,6 +3,7 @@
 #include "local/workspace_identity.h"
 #include "platform/clock.h"
 #include "repositories/sync_v2_consent_repository.h"
+#include "sync/sync_v2_high_assurance.h"
 #include "sync/sync_v2_local_status_reader.h"
 
 #include <QPointer>
@@ -184,4 +185,19 @@ QCoro::Task<void> SyncV2Provider::resume()
 {
     Q_UNUSED(canResume());
     co_return;
+}
+
+QCoro::Task<void> SyncV2Provider::stepUp(QString code)
+{
+    std::unique_ptr<SyncV2StepUpApi> api = SyncV2StepUpApi::production();
+    std::exception_ptr failure;
+    try {
+        auto call = api->stepUp(code);
+        co_await std::move(call);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    api->close();
+    if (failure)
+        std::rethrow_exception(failure);
 }

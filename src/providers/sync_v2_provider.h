@@ -59,6 +59,9 @@ public:
     // Switched off in this build: they evaluate whether they could run and change nothing.
     QCoro::Task<void> pause();
     QCoro::Task<void> resume();
+    // Confirms this device for encrypted sync with an authenticator code, through the service;
+    // throws what the service's refusal or the connection threw.
+    static QCoro::Task<void> stepUp(QString code);
 
 Q_SIGNALS:
     void changed();

@@ -7,11 +7,11 @@
 #include "ledger/balance_cache_service.h"
 #include "ledger/local_ledger.h"
 #include "ledger/offline_store.h"
-#include "net/api_service.h"
 #include "platform/clock.h"
 #include "providers/auth_provider.h"
 #include "providers/transaction_form_checks.h"
 #include "utils/amount_in_words.h"
+#include "utils/service_reply.h"
 
 #include <QPointer>
 
@@ -271,7 +271,7 @@ QCoro::Task<void> TransactionFormState::loadClients()
     try {
         QCoro::Task<QVariantMap> reading = m_sources.clients();
         const QVariantMap answer = co_await std::move(reading);
-        if (ApiService::isTrue(answer.value(QStringLiteral("success")))) {
+        if (ServiceReply::isTrue(answer.value(QStringLiteral("success")))) {
             const QVariantList rows = answer.value(QStringLiteral("data"))
                                           .toMap()
                                           .value(QStringLiteral("clients"))

@@ -1,10 +1,11 @@
 #include "providers/transaction_list_loader.h"
 
 #include "ledger/local_ledger.h"
+#include "ledger/offline_store.h"
 #include "ledger/transaction_cache_service.h"
 #include "ledger/workspace_data_refresh_notifier.h"
-#include "net/api_service.h"
 #include "utils/owned_task.h"
+#include "utils/service_reply.h"
 
 #include <QPointer>
 
@@ -92,7 +93,7 @@ QCoro::Task<void> TransactionListLoader::loadTransactions()
         while (true) {
             QCoro::Task<QVariantMap> read = reader(offset, today);
             const QVariantMap answer = co_await std::move(read);
-            if (!ApiService::isTrue(answer.value(QStringLiteral("success"))))
+            if (!ServiceReply::isTrue(answer.value(QStringLiteral("success"))))
                 throw std::runtime_error("the page read was refused");
             const QVariantMap data = answer.value(QStringLiteral("data")).toMap();
             const QVariantList rows = data.value(QStringLiteral("transactions")).toList();
@@ -127,4 +128,10 @@ QCoro::Task<void> TransactionListLoader::loadTransactions()
         m_isRefreshing = false;
         Q_EMIT changed();
     }
+}
+
+QCoro::Task<QVariantMap> TransactionListLoader::receiptBalance(QString clientId)
+{
+    QCoro::Task<QVariantMap> read = OfflineStore::clientBalanceSummary(std::move(clientId));
+    co_return co_await std::move(read);
 }

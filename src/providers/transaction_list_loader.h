@@ -43,6 +43,8 @@ public:
     void removeTransaction(const QString &id);
     // While deleting, the list is hidden behind the loading indicator.
     void setLoading(bool loading);
+    // The client's balance summary a receipt of the list prints; throws what the read threw.
+    static QCoro::Task<QVariantMap> receiptBalance(QString clientId);
 
 Q_SIGNALS:
     void changed();

@@ -2,6 +2,7 @@
 
 #include "net/api_service.h"
 #include "utils/owned_task.h"
+#include "utils/service_reply.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -13,8 +14,6 @@ namespace {
 const QString kSuccess = QStringLiteral("success");
 const QString kMessage = QStringLiteral("message");
 const QString kData = QStringLiteral("data");
-
-template <typename T> using Reply = TwoFactorProvider::Reply<T>;
 
 QVariantMap objectOf(const QVariant &value, const char *what)
 {
@@ -29,7 +28,7 @@ QVariantMap objectOf(const QVariant &value, const char *what)
 template <typename T, typename Read> Reply<T> readAccountantReply(const QVariant &reply, Read read)
 {
     const QVariantMap answer = objectOf(reply, "two-factor answer is not an object");
-    if (ApiService::isTrue(answer.value(kSuccess)))
+    if (ServiceReply::isTrue(answer.value(kSuccess)))
         return Reply<T>::agreed(read(answer));
     std::optional<QString> message;
     const QVariant text = answer.value(kMessage);

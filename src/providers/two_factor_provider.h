@@ -15,6 +15,7 @@
 // dropped, so nothing of one user reaches the next.
 #pragma once
 
+#include "models/reply.h"
 #include "models/two_factor_models.h"
 
 #include <QObject>
@@ -44,26 +45,11 @@ public:
     static inline const QString kDisableFailed =
         QStringLiteral("خطا در غیرفعال\u200Cسازی احراز هویت دو مرحله\u200Cای");
 
-    // What the service answered one request: what it brought when it agreed, else its refusal's
-    // own text and error code where it sent them as text. A reply that cannot be read throws;
-    // the holder then stores the operation's fixed text.
-    template <typename T> struct Reply
-    {
-        std::optional<T> value;
-        std::optional<QString> message;
-        std::optional<QString> code;
-
-        static Reply agreed(T v) { return Reply{std::move(v), std::nullopt, std::nullopt}; }
-        static Reply refused(std::optional<QString> message, std::optional<QString> code = {})
-        {
-            return Reply{std::nullopt, std::move(message), std::move(code)};
-        }
-    };
     using Done = std::monostate;
 
     // One kind of user's requests. A kind without a request (the accountant's status, whose
     // sign-in step belongs to the sign-in state) leaves it empty; asking it then fails with the
-    // operation's fixed text.
+    // operation's fixed text, as does a reply the source cannot read (it throws).
     struct Sources
     {
         std::function<QCoro::Task<Reply<TwoFactorStatus>>()> status;

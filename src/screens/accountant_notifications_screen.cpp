@@ -2,8 +2,6 @@
 #include "platform/clock.h"
 
 #include "l10n/app_localizations.h"
-#include "net/api_service.h"
-#include "net/notification_api_service.h"
 #include "providers/accountant_notification_provider.h"
 #include "providers/notification_screen_rules.h"
 #include "screens/notification_details_sheet.h"

@@ -585,6 +585,7 @@ void ClientDashboardScreen::openList(bool pendingOnly)
     args.clientPhone = textOf(p, "phone_number").isEmpty() ? QStringLiteral("ثبت نشده است")
                                                            : textOf(p, "phone_number");
     args.summary = summary();
+    args.exportPdf = m_env.exportPdf;
     auto *list = new ClientTransactionsListScreen(std::move(args), m_env.auth);
     if (PageStack *navigator = PageStack::of(this, PageStack::Reach::window)) {
         navigator->push(list);

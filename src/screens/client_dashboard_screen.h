@@ -4,6 +4,8 @@
 // (ClientHomeDrawer) and the scrim behind it; the support sheet.
 #pragma once
 
+#include "documents/client_report_pdf.h"
+
 #include <QVariantMap>
 #include <QWidget>
 #include <qcoro/qcorotask.h>
@@ -38,6 +40,8 @@ public:
         ConnectivityProvider *connectivity = nullptr;
         // Tests turn the 30-second poll off.
         bool startPolling = true;
+        // Writes the statement's PDF from the transaction list this page opens.
+        ClientReportPdf::Exporter exportPdf;
     };
 
     explicit ClientDashboardScreen(Environment environment, QWidget *parent = nullptr);

@@ -2,9 +2,9 @@
 
 #include "l10n/app_localizations.h"
 #include "l10n/archive_localizations.h"
-#include "ledger/ledger_fault.h"
-#include "ledger/workspace_data_refresh_notifier.h"
+#include "l10n/load_failure_text.h"
 #include "providers/permission_provider.h"
+#include "providers/workspace_data_changes.h"
 #include "screens/add_client_screen.h"
 #include "screens/client_list_model.h"
 #include "screens/client_screen_parts.h"
@@ -89,8 +89,8 @@ ClientListScreen::ClientListScreen(PermissionProvider *permissions, QWidget *par
     setObjectName(QStringLiteral("clientListScreen"));
     build();
     connect(m_state, &ClientListState::changed, this, &ClientListScreen::refreshView);
-    connect(&WorkspaceDataRefreshNotifier::instance(), &WorkspaceDataRefreshNotifier::changed, this,
-            [this] { OwnedTask::start(this, loadClients(), "loadClients"); });
+    WorkspaceDataChanges::follow(
+        this, [this] { OwnedTask::start(this, loadClients(), "loadClients"); });
     OwnedTask::start(this, loadClients(), "loadClients");
 }
 
@@ -376,7 +376,7 @@ void ClientListScreen::refreshView()
     m_model->setClients(matches, m_state->phoneCollisionClientIds());
     m_emptyQuery->setText(l10n.noSearchResultFor(query));
     m_emptyQuery->setVisible(!query.isEmpty());
-    m_failed->setTexts(LedgerFault::loadFailureText(l10n, m_state->failureIsDamage()),
+    m_failed->setTexts(loadFailureText(l10n, m_state->failureIsDamage()),
                        l10n.archive().retry());
     if (m_state->isLoading())
         m_area->setCurrentIndex(0);

@@ -195,11 +195,11 @@ private:
     int m_count = 0;
 };
 
-ClientReportsScreen::ClientReportsScreen(AuthProvider *auth, PermissionProvider *permissions,
+ClientReportsScreen::ClientReportsScreen(Environment environment,
                                          std::optional<QString> initialClientId,
                                          ClientStatementState::Sources sources, QWidget *parent)
-    : QWidget(parent), m_auth(auth), m_permissions(permissions),
-      m_initialClientId(std::move(initialClientId))
+    : QWidget(parent), m_auth(environment.auth), m_permissions(environment.permissions),
+      m_exportPdf(std::move(environment.exportPdf)), m_initialClientId(std::move(initialClientId))
 {
     setObjectName(QStringLiteral("clientReportsScreen"));
     m_state = new ClientStatementState(std::move(sources), this);
@@ -866,7 +866,7 @@ QCoro::Task<void> ClientReportsScreen::exportPdf()
     QPointer<ClientReportsScreen> self(this);
     QString failure;
     try {
-        QCoro::Task<void> run = ClientReportPdf::export_(this, std::move(request));
+        QCoro::Task<void> run = ClientReportPdf::export_(m_exportPdf, this, std::move(request));
         co_await std::move(run);
     } catch (const std::exception &e) {
         failure = QString::fromUtf8(e.what()).remove(QStringLiteral("Exception: "));
@@ -930,6 +930,7 @@ void ClientReportsScreen::openList(bool pendingOnly)
                              "loadClientData");
         }
     };
+    args.exportPdf = m_exportPdf;
     auto *list = new EnhancedTransactionsListScreen(std::move(args), m_permissions);
     if (PageStack *navigator = PageStack::of(this, PageStack::Reach::window)) {
         navigator->push(list);

@@ -5,6 +5,7 @@
 // the PDF. The data is ClientStatementState's; this page shows it.
 #pragma once
 
+#include "documents/client_report_pdf.h"
 #include "documents/receipt_image_service.h"
 #include "providers/client_statement_state.h"
 
@@ -34,11 +35,18 @@ class ClientReportsScreen : public QWidget
 public:
     static inline const QString kRoute = QStringLiteral("/client-reports");
 
-    ClientReportsScreen(AuthProvider *auth, PermissionProvider *permissions,
-                        std::optional<QString> initialClientId = std::nullopt,
-                        ClientStatementState::Sources sources =
-                            ClientStatementState::Sources::standard(),
-                        QWidget *parent = nullptr);
+    struct Environment
+    {
+        AuthProvider *auth = nullptr;
+        PermissionProvider *permissions = nullptr;
+        // Writes the statement's PDF, for this page and the transaction list it opens.
+        ClientReportPdf::Exporter exportPdf;
+    };
+
+    explicit ClientReportsScreen(
+        Environment environment, std::optional<QString> initialClientId = std::nullopt,
+        ClientStatementState::Sources sources = ClientStatementState::Sources::standard(),
+        QWidget *parent = nullptr);
     ~ClientReportsScreen() override;
 
     ClientStatementState &state() { return *m_state; }
@@ -79,6 +87,7 @@ private:
 
     QPointer<AuthProvider> m_auth;
     QPointer<PermissionProvider> m_permissions;
+    ClientReportPdf::Exporter m_exportPdf;
     std::optional<QString> m_initialClientId;
     ClientStatementState *m_state = nullptr;
     bool m_started = false;

@@ -220,7 +220,8 @@ QCoro::Task<void> ClientTransactionsListScreen::exportPdf()
     request.summary = m_args.summary;
     QString failure;
     try {
-        QCoro::Task<void> run = ClientReportPdf::export_(this, std::move(request));
+        QCoro::Task<void> run =
+            ClientReportPdf::export_(m_args.exportPdf, this, std::move(request));
         co_await std::move(run);
     } catch (const std::exception &e) {
         failure = QString::fromUtf8(e.what());

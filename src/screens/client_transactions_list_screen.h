@@ -2,6 +2,7 @@
 // a date range, exported as a PDF. Opened from the client's home with its rows.
 #pragma once
 
+#include "documents/client_report_pdf.h"
 #include "widgets/page.h"
 
 #include <QDateTime>
@@ -36,6 +37,7 @@ public:
         QString clientFatherName;
         QString clientPhone;
         QVariantMap summary;
+        ClientReportPdf::Exporter exportPdf;
     };
     ClientTransactionsListScreen(Arguments arguments, AuthProvider *auth,
                                  QWidget *parent = nullptr);

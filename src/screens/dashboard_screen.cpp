@@ -1,7 +1,7 @@
 #include "screens/dashboard_screen.h"
 
 #include "l10n/app_localizations.h"
-#include "ledger/ledger_fault.h"
+#include "l10n/load_failure_text.h"
 #include "providers/auth_provider.h"
 #include "providers/connectivity_provider.h"
 #include "providers/dashboard_state.h"
@@ -180,8 +180,8 @@ void DashboardScreen::updateOverview()
         inputs.recentTransactions = m_state->recentTransactions();
         inputs.isLoading = m_state->isLoading();
         if (m_state->overviewFailed()) {
-            inputs.loadFailure = LedgerFault::loadFailureText(catalogueOf(this),
-                                                              m_state->overviewFailureIsDamage());
+            inputs.loadFailure =
+                loadFailureText(catalogueOf(this), m_state->overviewFailureIsDamage());
             QPointer<DashboardState> state(m_state);
             inputs.onRetry = [state] {
                 if (state)

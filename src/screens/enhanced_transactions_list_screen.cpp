@@ -7,8 +7,8 @@
 #include "l10n/client_report_localizations.h"
 #include "l10n/list_text_helpers.h"
 #include "l10n/three_form_picker.h"
-#include "ledger/offline_store.h"
 #include "platform/clock.h"
+#include "providers/client_statement_state.h"
 #include "providers/date_filter_service.h"
 #include "providers/permission_provider.h"
 #include "providers/transaction_deletion.h"
@@ -449,7 +449,7 @@ QCoro::Task<void> EnhancedTransactionsListScreen::shareTransactionReceipt(QVaria
     QVariantMap balance;
     bool failed = false;
     try {
-        QCoro::Task<QVariantMap> read = OfflineStore::clientBalanceSummary(perspective.clientId);
+        QCoro::Task<QVariantMap> read = ClientStatementState::receiptBalance(perspective.clientId);
         balance = co_await std::move(read);
     } catch (const std::exception &e) {
         qWarning("The balance for a statement receipt could not be read: %s", e.what());
@@ -497,7 +497,8 @@ QCoro::Task<void> EnhancedTransactionsListScreen::exportPdf()
     QPointer<EnhancedTransactionsListScreen> self(this);
     QString failure;
     try {
-        QCoro::Task<void> run = ClientReportPdf::export_(this, std::move(request));
+        QCoro::Task<void> run =
+            ClientReportPdf::export_(m_args.exportPdf, this, std::move(request));
         co_await std::move(run);
     } catch (const std::exception &e) {
         failure = QString::fromUtf8(e.what()).remove(QStringLiteral("Exception: "));

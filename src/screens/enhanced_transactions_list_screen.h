@@ -3,6 +3,7 @@
 // and delete per row. Changes flow back to the statement through onStatementChanged.
 #pragma once
 
+#include "documents/client_report_pdf.h"
 #include "documents/receipt_image_service.h"
 #include "widgets/page.h"
 
@@ -40,6 +41,7 @@ struct StatementListArguments
     // Every statement row of the client again (without the statement's date range).
     std::function<QCoro::Task<QList<QVariantMap>>()> loadRows;
     std::function<void()> onStatementChanged;
+    ClientReportPdf::Exporter exportPdf;
 };
 
 class EnhancedTransactionsListScreen : public Page

@@ -2,7 +2,6 @@
 
 #include "l10n/app_localizations.h"
 #include "l10n/three_form_picker.h"
-#include "net/api_service.h"
 #include "providers/notification_screen_rules.h"
 #include "utils/app_theme.h"
 #include "widgets/active_locale.h"

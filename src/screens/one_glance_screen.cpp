@@ -2,7 +2,7 @@
 
 #include "l10n/app_localizations.h"
 #include "l10n/three_form_picker.h"
-#include "ledger/workspace_data_refresh_notifier.h"
+#include "providers/workspace_data_changes.h"
 #include "utils/app_colors.h"
 #include "utils/owned_task.h"
 #include "utils/persian_number_utils.h"
@@ -167,8 +167,8 @@ OneGlanceScreen::OneGlanceScreen(Environment environment, OneGlanceDirectionFilt
                                "به‌روزرسانی ناموفق بود. آخرین داده نمایش داده می‌شود.",
                                "تازه کول ناکام شول. وروستي خوندي معلومات ښودل کېږي."));
     });
-    connect(&WorkspaceDataRefreshNotifier::instance(), &WorkspaceDataRefreshNotifier::changed, this,
-            [this] { OwnedTask::start(this, m_state->load(true), "load"); });
+    WorkspaceDataChanges::follow(this,
+                                 [this] { OwnedTask::start(this, m_state->load(true), "load"); });
     rebuild();
     QTimer::singleShot(0, this, [this] { OwnedTask::start(this, m_state->load(), "load"); });
 }

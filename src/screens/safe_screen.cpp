@@ -1,8 +1,8 @@
 #include "screens/safe_screen.h"
 
 #include "l10n/app_localizations.h"
-#include "ledger/workspace_data_refresh_notifier.h"
 #include "models/ledger_amount.h"
+#include "providers/workspace_data_changes.h"
 #include "screens/safe_cards.h"
 #include "utils/app_colors.h"
 #include "utils/owned_task.h"
@@ -127,8 +127,7 @@ SafeScreen::SafeScreen(SafeState::Sources sources, QWidget *parent) : Page(paren
     connect(m_state, &SafeState::loadFailed, this, [this] {
         AppMessage::snackBar(this, AppMessageKind::error, catalogueOf(this).safeLoadFailed());
     });
-    connect(&WorkspaceDataRefreshNotifier::instance(), &WorkspaceDataRefreshNotifier::changed, this,
-            [this] { OwnedTask::start(this, load(), "load"); });
+    WorkspaceDataChanges::follow(this, [this] { OwnedTask::start(this, load(), "load"); });
     refresh();
     OwnedTask::start(this, load(), "load");
 }

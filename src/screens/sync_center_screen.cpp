@@ -8,7 +8,6 @@
 #include "l10n/three_form_picker.h"
 #include "providers/sync_v2_provider.h"
 #include "screens/authenticator_code_dialog.h"
-#include "sync/sync_v2_high_assurance.h"
 #include "utils/app_colors.h"
 #include "utils/app_theme.h"
 #include "utils/owned_task.h"
@@ -63,25 +62,10 @@ QWidget *titleBar(QWidget *owner, QWidget *parent, const QString &title, const Q
     return appBar;
 }
 
-QCoro::Task<void> productionStepUp(QString code)
-{
-    std::unique_ptr<SyncV2StepUpApi> api = SyncV2StepUpApi::production();
-    std::exception_ptr failure;
-    try {
-        auto call = api->stepUp(code);
-        co_await std::move(call);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    api->close();
-    if (failure)
-        std::rethrow_exception(failure);
-}
-
 } // namespace
 
 SyncCenterScreen::SyncCenterScreen(SyncV2Provider *holder, StepUp stepUp, QWidget *parent)
-    : Page(parent), m_holder(holder), m_stepUp(stepUp ? std::move(stepUp) : StepUp(productionStepUp))
+    : Page(parent), m_holder(holder), m_stepUp(stepUp ? std::move(stepUp) : StepUp(SyncV2Provider::stepUp))
 {
     setObjectName(QStringLiteral("syncCenterScreen"));
     m_column = new QVBoxLayout(this);

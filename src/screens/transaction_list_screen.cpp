@@ -5,7 +5,6 @@
 #include "l10n/accounting_localizations.h"
 #include "l10n/app_localizations.h"
 #include "l10n/transaction_localizations.h"
-#include "ledger/offline_store.h"
 #include "providers/auth_provider.h"
 #include "providers/date_filter_service.h"
 #include "providers/permission_provider.h"
@@ -819,7 +818,7 @@ QCoro::Task<void> TransactionListScreen::shareTransactionReceipt(Transaction t)
     bool failed = false;
     QVariantMap summary;
     try {
-        QCoro::Task<QVariantMap> read = OfflineStore::clientBalanceSummary(t.senderId);
+        QCoro::Task<QVariantMap> read = TransactionListLoader::receiptBalance(t.senderId);
         summary = co_await std::move(read);
     } catch (const std::exception &e) {
         qWarning("Balance for a list receipt could not be read: %s", e.what());

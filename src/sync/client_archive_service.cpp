@@ -7,6 +7,7 @@
 #include "sync/workspace_sync_coordinator.h"
 #include "sync/workspace_sync_service.h"
 #include "utils/owned_task.h"
+#include "utils/service_reply.h"
 #include "utils/uuid.h"
 #include "utils/value_readers.h"
 
@@ -94,7 +95,7 @@ ClientArchiveService::ClientArchiveService(Collaborators c) : m_c(std::move(c))
 QVariantMap ClientArchiveService::successData(const QVariantMap &result)
 {
     const QVariant data = result.value(QStringLiteral("data"));
-    if (ApiService::isTrue(result.value(QStringLiteral("success"))) &&
+    if (ServiceReply::isTrue(result.value(QStringLiteral("success"))) &&
         data.typeId() == QMetaType::QVariantMap)
         return data.toMap();
     const QVariant message = result.value(QStringLiteral("message"));

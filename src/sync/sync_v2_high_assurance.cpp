@@ -6,6 +6,7 @@
 #include "platform/clock.h"
 #include "utils/async_completion.h"
 #include "utils/json_codec.h"
+#include "utils/service_reply.h"
 #include "utils/timeout.h"
 #include "utils/value_readers.h"
 
@@ -341,7 +342,7 @@ QCoro::Task<QDateTime> SyncV2StepUpApi::stepUp(QString code)
         fail(Code::invalidResponse, answer.status, false);
     const QVariantMap map = decoded.toMap();
 
-    if (answer.status != 200 || !ApiService::isTrue(map.value(QStringLiteral("success")))) {
+    if (answer.status != 200 || !ServiceReply::isTrue(map.value(QStringLiteral("success")))) {
         const int s = answer.status;
         fail(Code::rejected, s, s == 408 || s == 429 || s >= 500);
     }

@@ -31,6 +31,7 @@
 #include "sync/workspace_sync_service.h"
 #include "utils/async_completion.h"
 #include "utils/json_codec.h"
+#include "utils/service_reply.h"
 #include "widgets/accountant_bottom_navigation.h"
 #include "widgets/accountant_dashboard_overview.h"
 #include "widgets/app_message.h"
@@ -811,7 +812,8 @@ private Q_SLOTS:
              {"receiver_currency", QVariant()}, {"commission_amount", 0.0},
              {"receiver_phone_number", QVariant()}, {"status", "Confirmed"}, {"note", ""},
              {"locale_name", "en"}, {"money_route", "Safe"}}));
-        QVERIFY2(ApiService::isTrue(created.value("success")), qPrintable(created.value("message").toString()));
+        QVERIFY2(ServiceReply::isTrue(created.value("success")),
+                 qPrintable(created.value("message").toString()));
         // The data-changed notice reloads the figures.
         QTRY_COMPARE(m_screen->state()->confirmedToday(), 1);
         QTRY_COMPARE(m_screen->state()->ranking().currencySummaries.value("Afghani").net, 2500.0);

@@ -1,6 +1,8 @@
-// The statement's PDF button in the running application: the root points the statement screens
-// at the document service, so a signed-in accountant gets a saved PDF holding the statement's
-// rows, and an accountant whose rights do not allow it is refused before anything is written.
+// The statement's PDF button in the running application: the statement page is handed the
+// application's exporter over the document service, so a signed-in accountant gets a saved PDF
+// holding the statement's rows, and an accountant whose rights do not allow it is refused before
+// anything is written.
+#include "app/app_routes.h"
 #include "app/app_state.h"
 #include "app/my_app.h"
 #include "documents/pdf/pdf_file_save_service.h"
@@ -169,8 +171,9 @@ private Q_SLOTS:
         QTRY_VERIFY(auth->isInitialized());
         QVERIFY(auth->isAccountant());
 
-        ClientReportsScreen screen(auth, app.state().holder<PermissionProvider>(), std::nullopt,
-                                   statement());
+        ClientReportsScreen screen(
+            {auth, app.state().holder<PermissionProvider>(), statementPdfExporter(app.state())},
+            std::nullopt, statement());
         screen.setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
         screen.resize(420, 900);
         screen.show();

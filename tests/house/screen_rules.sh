@@ -4,10 +4,12 @@
 # leaves the service facades to page states, and never deletes a dialog it awaited (the page,
 # and the dialog with it, may be gone by then; presentAndDispose reads and disposes safely).
 # Keeps the core's floors: the server's client knows nothing of what is built on it, the ledger
-# asks for a sync without knowing sync/ or backup/, the ground stands in order (platform/,
-# utils/, security/, models/, l10n/: none includes one after it), and nothing under the page
-# states reaches up into them or into the admin console; the application's own page states,
-# screens and widgets know nothing of the console either.
+# asks for a sync without knowing sync/ or backup/ and answers without the network client,
+# documents lay out what they are given without reading the books or the network, screens
+# reach the ledger, the network and sync only through their page states, the ground stands in
+# order (platform/, utils/, security/, models/, l10n/: none includes one after it), and nothing
+# under the page states reaches up into them or into the admin console; the application's own
+# page states, screens and widgets know nothing of the console either.
 # The allow-lists below may only shrink: a file leaves a list once it is mended.
 set -euo pipefail
 src="${1:?usage: screen_rules.sh <src folder>}"
@@ -20,9 +22,9 @@ app_allowed="
 
 # Facade calls left in screens: file, most calls allowed, why.
 facade_allowed="
-screens/enhanced_transactions_list_screen.cpp 1 the balance summary of the filtered rows
-screens/transaction_list_screen.cpp 1 the balance summary of the filtered rows
 "
+
+facade_call='\b([A-Z][A-Za-z0-9]*(ApiService|Api)|GoogleDriveClient|HttpTransport|LocalLedger|OfflineStore)::[a-z][A-Za-z0-9]*'
 
 listed() { printf '%s\n' "$1" | awk -v f="$2" '$1 == f { print; exit }'; }
 
@@ -31,9 +33,9 @@ for file in $(find screens admin/screens -name '*.cpp' -o -name '*.h' | sort); d
         echo "$file includes app/: ask for navigation with routeRequested/backRequested instead"
         status=1
     fi
-    # Requests only: isTrue reads a flag of an answer and asks the service nothing.
-    calls=$(grep -oE '\b((Admin|Notification)?ApiService|LocalLedger|OfflineStore)::[a-z][A-Za-z0-9]*' "$file" \
-        | grep -vc '::isTrue$' || true)
+    # Any client of the service (ApiService, AdminApiService, SyncV2StepUpApi, the Drive client,
+    # the transport) and the ledger's facades.
+    calls=$(grep -oE "$facade_call" "$file" | grep -c . || true)
     if [ "$calls" -gt 0 ]; then
         entry=$(listed "$facade_allowed" "$file")
         allowed=$(printf '%s\n' "$entry" | awk '{ print $2 }')
@@ -70,7 +72,7 @@ done
 # Floors of the core: folder, then the folders it must not include.
 floors="
 net ledger sync backup documents providers admin
-ledger sync backup providers admin
+ledger net sync backup providers admin
 config providers admin
 l10n providers admin
 local providers admin
@@ -81,9 +83,9 @@ security models l10n providers admin
 utils security models l10n providers admin
 sync providers admin
 backup providers admin
-documents providers admin
+documents ledger net sync backup providers admin
 providers admin
-screens admin
+screens net ledger sync admin
 widgets admin
 "
 while read -r folder above; do

@@ -9,7 +9,6 @@
 #include "ledger/transaction_cache_service.h"
 #include "ledger/workspace_data_refresh_notifier.h"
 #include "local/db.h"
-#include "net/api_service.h"
 #include "platform/preference_store.h"
 #include "repositories/connectivity_stream.h"
 #include "support/signed_in_store.h"
@@ -432,8 +431,8 @@ private Q_SLOTS:
         QCOMPARE(badDate.value("success"), QVariant(false));
         const QString badDateMessage = badDate.value("message").toString();
         QVERIFY(!badDateMessage.isEmpty());
-        QVERIFY(badDateMessage != ApiService::connectionErrorMessage());
-        QVERIFY(badDateMessage != ApiService::offlineMessage());
+        QVERIFY(badDateMessage != ServiceReply::connectionErrorMessage());
+        QVERIFY(badDateMessage != ServiceReply::offlineMessage());
         try {
             wait(OfflineStore::reportData(QString("21/03/2026"), std::nullopt));
             QFAIL("the store took a malformed date");
@@ -555,7 +554,7 @@ private Q_SLOTS:
         const QVariantMap answer = wait(LocalLedger::createTransaction(form));
         drainEvents();
         QCOMPARE(answer, QVariantMap({{"success", false},
-                                      {"message", ApiService::connectionErrorMessage()}}));
+                                      {"message", ServiceReply::connectionErrorMessage()}}));
         QCOMPARE(m_store->dump(), before);
         QCOMPARE(m_notices->size(), 0);
         QCOMPARE(m_syncPasses, 0);
@@ -722,3 +721,4 @@ private Q_SLOTS:
 
 QTEST_GUILESS_MAIN(tst_LocalLedger)
 #include "tst_local_ledger.moc"
+#include "utils/service_reply.h"

@@ -1,5 +1,5 @@
 #include "ledger/offline_store.h"
-#include "net/device_identity_service.h"
+#include "local/device_identity_service.h"
 #include "platform/preference_store.h"
 #include "providers/reports_state.h"
 #include "support/fake_clock.h"

@@ -1,6 +1,6 @@
 #include "config/app_config.h"
+#include "local/device_identity_service.h"
 #include "net/api_service.h"
-#include "net/device_identity_service.h"
 #include "net/http_transport.h"
 #include "platform/preference_store.h"
 #include "security/secure_store.h"
@@ -495,7 +495,7 @@ private Q_SLOTS:
     {
         service().on("GET", "/api/accountant/profile",
                      FakeReply::json(QVariantMap{{"success", true}}));
-        QVERIFY(ApiService::isTrue(
+        QVERIFY(ServiceReply::isTrue(
             QCoro::waitFor(ApiService::getAccountantProfile()).toMap().value("success")));
         const RecordedRequest r = service().lastRequest();
         QCOMPARE(r.header("content-type"), QByteArray("application/json"));
@@ -644,9 +644,9 @@ private Q_SLOTS:
     {
         QFETCH(QString, error);
         QFETCH(bool, offline);
-        QCOMPARE(ApiService::friendlyNetworkMessage(error),
+        QCOMPARE(ServiceReply::friendlyNetworkMessage(error),
                  offline ? ::offline() : connectionError());
-        QCOMPARE(ApiService::networkErrorResponse(error).keys(),
+        QCOMPARE(ServiceReply::networkErrorResponse(error).keys(),
                  QStringList({"message", "success"}));
     }
 
@@ -749,7 +749,7 @@ private Q_SLOTS:
         const QString id = service().addAccountant("0799123456", "secret");
         const QVariantMap reply =
             QCoro::waitFor(ApiService::accountantLogin(QString::fromUtf8("۰۷۹۹۱۲۳۴۵۶"), "secret"));
-        QVERIFY(ApiService::isTrue(reply.value("success")));
+        QVERIFY(ServiceReply::isTrue(reply.value("success")));
 
         const RecordedRequest r = service().lastRequest();
         QCOMPARE(r.path, QString("/api/auth/accountant/login"));
@@ -851,7 +851,7 @@ private Q_SLOTS:
         service().addClient("AB12", "pw", accountantId);
         const QVariantMap reply =
             QCoro::waitFor(ApiService::clientLogin(QString::fromUtf8("  ab۱2 "), "pw"));
-        QVERIFY(ApiService::isTrue(reply.value("success")));
+        QVERIFY(ServiceReply::isTrue(reply.value("success")));
         QCOMPARE(service().lastRequest().jsonObject(),
                  QVariantMap({{"username", "AB12"}, {"password", "pw"}}));
         QVERIFY(!service().lastRequest().hasHeader("x-accountant-device-id"));
@@ -859,7 +859,7 @@ private Q_SLOTS:
         QVERIFY(!QCoro::waitFor(ApiService::getStoredToken())->isEmpty());
 
         const QVariantMap accountant = QCoro::waitFor(ApiService::getClientAccountant()).toMap();
-        QVERIFY(ApiService::isTrue(accountant.value("success")));
+        QVERIFY(ServiceReply::isTrue(accountant.value("success")));
         QCOMPARE(accountant.value("data").toMap().value("shop_name").toString(), QString("Shop"));
     }
 
@@ -869,7 +869,7 @@ private Q_SLOTS:
         service().setTwoFactorCode(id, "654321");
         const QVariantMap challenge =
             QCoro::waitFor(ApiService::accountantLogin("0799123456", "secret"));
-        QVERIFY(ApiService::isTrue(challenge.value("requires_2fa")));
+        QVERIFY(ServiceReply::isTrue(challenge.value("requires_2fa")));
         QVERIFY(!m_keys->entries.contains("auth_token_v1"));
 
         const QString userId = challenge.value("user_id").toString();
@@ -883,7 +883,7 @@ private Q_SLOTS:
         const QVariantMap done =
             QCoro::waitFor(ApiService::verifyAccountant2FA("654321", challengeToken, userId))
                 .toMap();
-        QVERIFY(ApiService::isTrue(done.value("success")));
+        QVERIFY(ServiceReply::isTrue(done.value("success")));
         const RecordedRequest r = service().lastRequest();
         QVERIFY(!r.hasHeader("authorization"));
         QVERIFY(!r.hasHeader("x-accountant-device-id"));
@@ -1067,3 +1067,4 @@ private Q_SLOTS:
 
 QTEST_GUILESS_MAIN(tst_ApiService)
 #include "tst_api_service.moc"
+#include "utils/service_reply.h"

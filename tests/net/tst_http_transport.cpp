@@ -1,4 +1,3 @@
-#include "net/api_service.h"
 #include "net/http_transport.h"
 #include "support/fake_clock.h"
 #include "support/fake_service.h"
@@ -148,7 +147,7 @@ private Q_SLOTS:
         QFETCH(QString, detail);
         QFETCH(QString, message);
         const HttpTransportException e(HttpTransportException::Kind(kind), detail);
-        QCOMPARE(ApiService::friendlyNetworkMessage(QString::fromUtf8(e.what())), message);
+        QCOMPARE(ServiceReply::friendlyNetworkMessage(QString::fromUtf8(e.what())), message);
     }
 
     // A request reaches the service once per call: a connection that drops after the
@@ -179,7 +178,7 @@ private Q_SLOTS:
             QCoro::waitFor(attempt(method, QUrl(server.baseUrl() + "/api/sync/push"),
                                    {{"Content-Type", "application/json"}}, body));
         QVERIFY(!out.response.has_value());
-        QCOMPARE(ApiService::friendlyNetworkMessage(out.text), kConnectionError);
+        QCOMPARE(ServiceReply::friendlyNetworkMessage(out.text), kConnectionError);
         // Time for a resend to arrive, were there one.
         QTest::qWait(300);
         QCOMPARE(server.arrivals(), 1);
@@ -234,7 +233,7 @@ private Q_SLOTS:
         }
         QVERIFY(!out.response.has_value());
         QCOMPARE(*out.failure, HttpTransportException::Kind::RedirectRefused);
-        QCOMPARE(ApiService::friendlyNetworkMessage(out.text), kOffline);
+        QCOMPARE(ServiceReply::friendlyNetworkMessage(out.text), kOffline);
         QCOMPARE(first.arrivals(), 1);
     }
 
@@ -265,7 +264,7 @@ private Q_SLOTS:
         const Outcome out = QCoro::waitFor(attempt("GET", QUrl(server.baseUrl() + "/api/big")));
         QVERIFY(!out.response.has_value());
         QCOMPARE(*out.failure, HttpTransportException::Kind::TooLarge);
-        QCOMPARE(ApiService::friendlyNetworkMessage(out.text), kConnectionError);
+        QCOMPARE(ServiceReply::friendlyNetworkMessage(out.text), kConnectionError);
         // The client stopped reading near the limit.
         QVERIFY(server.streamedBytes() < HttpTransport::MaxAnswerBytes + 16 * 1024 * 1024);
     }
@@ -359,3 +358,4 @@ private Q_SLOTS:
 
 QTEST_GUILESS_MAIN(tst_HttpTransport)
 #include "tst_http_transport.moc"
+#include "utils/service_reply.h"

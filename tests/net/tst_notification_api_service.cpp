@@ -1,6 +1,6 @@
 #include "config/app_config.h"
+#include "local/device_identity_service.h"
 #include "net/api_service.h"
-#include "net/device_identity_service.h"
 #include "net/notification_api_service.h"
 #include "platform/preference_store.h"
 #include "security/secure_store.h"

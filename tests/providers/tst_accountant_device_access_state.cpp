@@ -1,4 +1,4 @@
-#include "net/device_identity_service.h"
+#include "local/device_identity_service.h"
 #include "providers/accountant_device_access_state.h"
 #include "support/fake_clock.h"
 #include "support/task_watch.h"

@@ -1,4 +1,3 @@
-#include "net/api_service.h"
 #include "providers/accountant_profile_state.h"
 #include "support/task_watch.h"
 #include "utils/async_completion.h"
@@ -368,8 +367,8 @@ private Q_SLOTS:
             << "" << QVariantMap{{"success", false}, {"code", "invalid_password"}, {"message", "x"}}
             << -1 << QStringList{"password", "told wrong_password:-"};
         QTest::newRow("service unreachable")
-            << "" << QVariantMap{{"success", false}, {"message", ApiService::offlineMessage()}} << -1
-            << QStringList{"password", "told network:" + ApiService::offlineMessage()};
+            << "" << QVariantMap{{"success", false}, {"message", ServiceReply::offlineMessage()}}
+            << -1 << QStringList{"password", "told network:" + ServiceReply::offlineMessage()};
         QTest::newRow("nobody signed in") << "no profile" << right << -1
                                           << QStringList{"told no_profile:-"};
         QTest::newRow("no two-factor holder") << "no holder" << right << -1
@@ -501,3 +500,4 @@ private Q_SLOTS:
 
 QTEST_GUILESS_MAIN(tst_AccountantProfileState)
 #include "tst_accountant_profile_state.moc"
+#include "utils/service_reply.h"

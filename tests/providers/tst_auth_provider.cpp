@@ -1,7 +1,7 @@
 #include "config/app_config.h"
+#include "local/device_identity_service.h"
 #include "models/e2ee_client_access.h"
 #include "net/api_service.h"
-#include "net/device_identity_service.h"
 #include "platform/preference_store.h"
 #include "providers/auth_provider.h"
 #include "security/secure_store.h"
@@ -485,7 +485,8 @@ private Q_SLOTS:
                                     {"data", QVariantMap{{"token", "tok-x"},
                                                          {"accountant", QVariantMap{{"status", "active"}}}}}})
             << 200 << QString::fromUtf8("خطای ارتباط با سرور") << QVariant();
-        QTest::newRow("unreachable") << QVariant() << 0 << ApiService::offlineMessage() << QVariant();
+        QTest::newRow("unreachable")
+            << QVariant() << 0 << ServiceReply::offlineMessage() << QVariant();
     }
 
     void signInFailures()
@@ -708,3 +709,4 @@ private Q_SLOTS:
 
 QTEST_MAIN(tst_AuthProvider)
 #include "tst_auth_provider.moc"
+#include "utils/service_reply.h"

@@ -1,5 +1,4 @@
 #include "ledger/offline_write_exception.h"
-#include "net/api_service.h"
 #include "providers/client_list_state.h"
 #include "support/task_watch.h"
 #include "utils/async_completion.h"
@@ -172,7 +171,7 @@ private Q_SLOTS:
         Gates::settleEvents();
         gates.lists.last().setError(std::make_exception_ptr(std::runtime_error("db")));
         settle(second);
-        QCOMPARE(state.failure(), ApiService::connectionErrorMessage());
+        QCOMPARE(state.failure(), ServiceReply::connectionErrorMessage());
         QVERIFY(!state.failureIsDamage());
 
         auto third = watchTask(state.load());
@@ -461,3 +460,4 @@ private Q_SLOTS:
 
 QTEST_GUILESS_MAIN(tst_ClientListState)
 #include "tst_client_list_state.moc"
+#include "utils/service_reply.h"

@@ -1,6 +1,6 @@
 #include "config/app_config.h"
+#include "local/device_identity_service.h"
 #include "net/api_service.h"
-#include "net/device_identity_service.h"
 #include "platform/clock.h"
 #include "platform/preference_store.h"
 #include "providers/accountant_notification_provider.h"

@@ -1,5 +1,5 @@
+#include "local/device_identity_service.h"
 #include "models/quorvel_lock_state.h"
-#include "net/device_identity_service.h"
 #include "platform/preference_store.h"
 #include "providers/quorvel_lock_service.h"
 #include "security/client_password_hasher.h"

@@ -1,6 +1,6 @@
 #include "config/app_config.h"
+#include "local/device_identity_service.h"
 #include "net/api_service.h"
-#include "net/device_identity_service.h"
 #include "platform/preference_store.h"
 #include "providers/session_provider.h"
 #include "security/secure_store.h"
@@ -170,10 +170,11 @@ private Q_SLOTS:
         m_service.reset();
         AppConfig::setApiHostForTesting(deadHost);
         QVERIFY(!awaitTask(provider.logoutOtherSessions()));
-        QCOMPARE(provider.errorMessage(), ApiService::offlineMessage());
+        QCOMPARE(provider.errorMessage(), ServiceReply::offlineMessage());
         QCOMPARE(provider.sessions().size(), 3);
     }
 };
 
 QTEST_GUILESS_MAIN(tst_SessionProvider)
 #include "tst_session_provider.moc"
+#include "utils/service_reply.h"

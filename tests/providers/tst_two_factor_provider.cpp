@@ -1,6 +1,6 @@
 #include "config/app_config.h"
+#include "local/device_identity_service.h"
 #include "net/api_service.h"
-#include "net/device_identity_service.h"
 #include "platform/preference_store.h"
 #include "providers/two_factor_provider.h"
 #include "security/secure_store.h"
@@ -18,7 +18,6 @@
 
 Q_DECLARE_METATYPE(FakeReply)
 
-template <typename T> using Reply = TwoFactorProvider::Reply<T>;
 
 // The accountant's two-factor holder against the test service, whose endpoints issue a real
 // key and check real time-based codes; scripted answers cover the malformed ones.
@@ -176,8 +175,8 @@ private Q_SLOTS:
         QVERIFY(provider.setupError());
         QVERIFY(*provider.setupError() != TwoFactorProvider::kSetupFailed);
         const QString error = *provider.setupError();
-        QVERIFY2(error == ApiService::offlineMessage() ||
-                     error == ApiService::connectionErrorMessage(),
+        QVERIFY2(error == ServiceReply::offlineMessage() ||
+                     error == ServiceReply::connectionErrorMessage(),
                  qPrintable(error));
     }
 
@@ -351,3 +350,4 @@ private Q_SLOTS:
 
 QTEST_GUILESS_MAIN(tst_TwoFactorProvider)
 #include "tst_two_factor_provider.moc"
+#include "utils/service_reply.h"

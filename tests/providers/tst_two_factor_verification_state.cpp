@@ -241,10 +241,10 @@ private Q_SLOTS:
     void holderFlagAndErrorShow()
     {
         Gates gates;
-        AsyncCompletion<TwoFactorProvider::Reply<TwoFactorVerificationResult>> answer;
+        AsyncCompletion<Reply<TwoFactorVerificationResult>> answer;
         TwoFactorProvider::Sources sources;
         sources.confirmSetup = [answer](QString, QString)
-            -> QCoro::Task<TwoFactorProvider::Reply<TwoFactorVerificationResult>> {
+            -> QCoro::Task<Reply<TwoFactorVerificationResult>> {
             co_return co_await answer;
         };
         TwoFactorProvider holder(sources);
@@ -258,7 +258,7 @@ private Q_SLOTS:
         QCOMPARE(changed.size(), holderChanged.size());
         QVERIFY(state->isBusy());
         QVERIFY(!state->isSubmitting());
-        answer.setValue(TwoFactorProvider::Reply<TwoFactorVerificationResult>::refused(
+        answer.setValue(Reply<TwoFactorVerificationResult>::refused(
             QStringLiteral("کد تأیید نامعتبر است")));
         settle(check);
         QCOMPARE(changed.size(), holderChanged.size());

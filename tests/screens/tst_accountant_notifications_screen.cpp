@@ -3,8 +3,8 @@
 // empty states, read marks that count only once accepted, marking all with a refusal, the
 // bell's badge, and the look in English and Dari with an open sheet.
 #include "config/app_config.h"
+#include "local/device_identity_service.h"
 #include "net/api_service.h"
-#include "net/device_identity_service.h"
 #include "net/notification_api_service.h"
 #include "platform/preference_store.h"
 #include "providers/accountant_notification_provider.h"

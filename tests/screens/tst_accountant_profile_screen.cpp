@@ -1,6 +1,6 @@
 #include "config/app_config.h"
+#include "local/device_identity_service.h"
 #include "net/api_service.h"
-#include "net/device_identity_service.h"
 #include "platform/clipboard.h"
 #include "platform/preference_store.h"
 #include "providers/auth_provider.h"
@@ -16,6 +16,7 @@
 #include "support/task_watch.h"
 #include "support/wheel_probe.h"
 #include "support/widget_test_support.h"
+#include "utils/service_reply.h"
 #include "widgets/dashboard_embedded_destination.h"
 #include "widgets/dialog_presenter.h"
 #include "widgets/plain_message_bar.h"
@@ -773,7 +774,8 @@ private Q_SLOTS:
         m_service.reset();
         awaitTask(screen->securityCard()->performRegenerateBackupCodes("whatever"));
         const QString shown = barText(screen.get());
-        QVERIFY(shown == ApiService::offlineMessage() || shown == ApiService::connectionErrorMessage());
+        QVERIFY(shown == ServiceReply::offlineMessage() ||
+                shown == ServiceReply::connectionErrorMessage());
     }
 
     void backupCodesCopyOneCode()

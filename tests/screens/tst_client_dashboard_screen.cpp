@@ -4,8 +4,8 @@
 #include "config/app_config.h"
 #include "documents/client_report_pdf.h"
 #include "l10n/app_localizations.h"
+#include "local/device_identity_service.h"
 #include "net/api_service.h"
-#include "net/device_identity_service.h"
 #include "platform/preference_store.h"
 #include "platform/url_launcher.h"
 #include "providers/auth_provider.h"
@@ -94,6 +94,8 @@ class tst_ClientDashboardScreen : public QObject
     std::unique_ptr<PreferenceStore> m_prefs;
     std::unique_ptr<FakeService> m_service;
     FakeUrlLauncher m_links;
+    // What the homes' PDF exports go to; a test sets it before exporting.
+    ClientReportPdf::Exporter m_exporter;
     QString m_accountant;
 
     void scriptPortal(const QVariantList &transactions, int unread, int status = 200)
@@ -139,6 +141,9 @@ class tst_ClientDashboardScreen : public QObject
         ClientDashboardScreen::Environment env{home->auth.get(), &home->client,
                                                &home->notifications, &home->theme,
                                                &home->connectivity, false};
+        env.exportPdf = [this](QObject *context, ClientReportPdfRequest request) {
+            return ClientReportPdf::export_(m_exporter, context, std::move(request));
+        };
         home->screen = std::make_unique<ClientDashboardScreen>(env);
         home->screen->setLocale(locale);
         home->screen->setLayoutDirection(locale.textDirection());
@@ -186,7 +191,7 @@ private Q_SLOTS:
     {
         closeLists();
         UrlLauncher::setInstance(nullptr);
-        ClientReportPdf::setExporter({});
+        m_exporter = {};
         setDialogAnswerer({});
         m_service.reset();
         AppConfig::setApiHostForTesting(QString());
@@ -297,11 +302,11 @@ private Q_SLOTS:
         QCOMPARE(list->visibleRows().first().value("id"), "a");
         ClientReportPdfRequest seen;
         bool called = false;
-        ClientReportPdf::setExporter([&](QObject *, ClientReportPdfRequest r) -> QCoro::Task<void> {
+        m_exporter = [&](QObject *, ClientReportPdfRequest r) -> QCoro::Task<void> {
             seen = r;
             called = true;
             co_return;
-        });
+        };
         awaitTask(list->exportPdf());
         QVERIFY(called);
         QCOMPARE(seen.rows.size(), 1);

@@ -15,6 +15,7 @@
 #include "sync/client_archive_service.h"
 #include "sync/workspace_sync_service.h"
 #include "utils/persian_number_utils.h"
+#include "utils/service_reply.h"
 #include "widgets/app_message.h"
 #include "widgets/dialog_presenter.h"
 
@@ -91,7 +92,8 @@ class tst_ClientLifecycleEndToEnd : public QObject
              {"receiver_currency", QVariant()}, {"commission_amount", 0.0},
              {"receiver_phone_number", QVariant()}, {"status", "Confirmed"}, {"note", ""},
              {"locale_name", "en"}, {"money_route", "Safe"}}));
-        QVERIFY2(ApiService::isTrue(created.value("success")), qPrintable(created.value("message").toString()));
+        QVERIFY2(ServiceReply::isTrue(created.value("success")),
+                 qPrintable(created.value("message").toString()));
     }
     // Archives ("archive", sheet answer 10) or closes ("close", 11) through the list's menu flow.
     void runListFlow(const Client &client, int choice, const QString &reason = {})

@@ -3,8 +3,8 @@
 // transaction notice's mark, the sheet's button following the list, the bell, the empty
 // states and the look in English and Dari.
 #include "config/app_config.h"
+#include "local/device_identity_service.h"
 #include "net/api_service.h"
-#include "net/device_identity_service.h"
 #include "platform/preference_store.h"
 #include "providers/client_notification_provider.h"
 #include "providers/client_provider.h"

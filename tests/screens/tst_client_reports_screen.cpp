@@ -64,6 +64,8 @@ struct Script
     QList<QVariantMap> rows;
     bool failPages = false;
     int pageReads = 0;
+    // Where the statement's PDF exports go; a test sets it before exporting.
+    ClientReportPdf::Exporter exporter;
 
     ClientStatementState::Sources sources()
     {
@@ -94,7 +96,11 @@ std::unique_ptr<ClientReportsScreen> open(Script &script, const QLocale &locale,
                                           std::optional<QString> initial = std::nullopt,
                                           int width = 420)
 {
-    auto s = std::make_unique<ClientReportsScreen>(nullptr, nullptr, initial, script.sources());
+    ClientReportsScreen::Environment env;
+    env.exportPdf = [&script](QObject *context, ClientReportPdfRequest request) {
+        return ClientReportPdf::export_(script.exporter, context, std::move(request));
+    };
+    auto s = std::make_unique<ClientReportsScreen>(std::move(env), initial, script.sources());
     s->setLocale(locale);
     s->setLayoutDirection(locale.textDirection());
     s->resize(width, 1000);
@@ -156,7 +162,6 @@ private Q_SLOTS:
         setDialogAnswerer({});
         ClientReportsScreen::setReceiptSharer({});
         EnhancedTransactionsListScreen::setReceiptSharer({});
-        ClientReportPdf::setExporter({});
         AppThemeApplier::apply(ThemeProvider::lightTheme());
     }
 
@@ -345,11 +350,11 @@ private Q_SLOTS:
         QCOMPARE(list->visibleRows().size(), 0);
         QVERIFY(find<QWidget>(list, "statementListEmpty")->isVisible());
         ClientReportPdfRequest seen;
-        ClientReportPdf::setExporter([&seen](QObject *, ClientReportPdfRequest r) -> QCoro::Task<void> {
+        script.exporter = [&seen](QObject *, ClientReportPdfRequest r) -> QCoro::Task<void> {
             seen = r;
             throw std::runtime_error("Exception: PDF export is not allowed.");
             co_return;
-        });
+        };
         TestDatabase::wait(list->exportPdf());
         QCOMPARE(seen.startDate, std::optional<QString>("۱۴۰۳/۰۱/۱۳"));
         QVERIFY(!seen.periodScopeLabel);
@@ -426,7 +431,7 @@ private Q_SLOTS:
                 {"sender_amount", 100.0},
                 {"receiver_amount", 0.0},
                 {"receiver_currency", "Dollar"}});
-        ClientReportsScreen s(nullptr, nullptr, ahmad);
+        ClientReportsScreen s({}, ahmad);
         s.setLocale(english());
         s.resize(420, 900);
         s.show();

@@ -1,5 +1,5 @@
 #include "l10n/app_localizations.h"
-#include "net/device_identity_service.h"
+#include "local/device_identity_service.h"
 #include "platform/preference_store.h"
 #include "screens/quorvel_lock_settings_screen.h"
 #include "security/secure_store.h"

@@ -1,7 +1,7 @@
 #include "config/app_config.h"
 #include "l10n/app_localizations.h"
+#include "local/device_identity_service.h"
 #include "net/api_service.h"
-#include "net/device_identity_service.h"
 #include "platform/preference_store.h"
 #include "providers/auth_provider.h"
 #include "providers/permission_provider.h"

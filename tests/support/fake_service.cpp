@@ -3,7 +3,7 @@
 #include "support/totp.h"
 
 #include "config/app_config.h"
-#include "net/device_identity_service.h"
+#include "local/device_identity_service.h"
 #include "net/http_transport.h"
 #include "platform/clock.h"
 #include "utils/json_codec.h"

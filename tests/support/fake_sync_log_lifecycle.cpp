@@ -5,9 +5,9 @@
 
 #include "support/totp.h"
 
-#include "ledger/ledger_balance_rule.h"
 #include "models/currency.h"
 #include "models/enum_names.h"
+#include "models/ledger_balance_rule.h"
 #include "platform/clock.h"
 #include "utils/iso_date_time.h"
 #include "utils/json_codec.h"

@@ -2,7 +2,7 @@
 
 #include "db_dump.h"
 #include "ledger/offline_store.h"
-#include "net/device_identity_service.h"
+#include "local/device_identity_service.h"
 #include "security/client_password_hasher.h"
 #include "utils/json_codec.h"
 

@@ -17,7 +17,7 @@ namespace {
 
 const QString kData = QStringLiteral("data");
 
-template <typename T> using HolderReply = ::TwoFactorProvider::Reply<T>;
+template <typename T> using HolderReply = ::Reply<T>;
 using Done = ::TwoFactorProvider::Done;
 
 QVariantMap objectAt(const QVariantMap &reply, const QString &key)

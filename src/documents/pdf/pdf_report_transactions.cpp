@@ -1,9 +1,6 @@
 #include "documents/pdf/pdf_report_transactions.h"
 
 #include "documents/pdf/pdf_statement_values.h"
-#include "ledger/local_ledger.h"
-#include "models/transaction.h"
-#include "net/api_service.h"
 #include "utils/afghan_calendar.h"
 #include "utils/iso_date_time.h"
 #include "utils/value_readers.h"
@@ -27,51 +24,6 @@ QVariant orDefault(const QVariantMap &map, const QString &key, const QVariant &f
 }
 
 } // namespace
-
-QCoro::Task<QVariantList> PdfReportTransactions::fetchAll(PageReader reader)
-{
-    if (!reader)
-        reader = [](int offset) { return LocalLedger::getTransactions(offset); };
-    QVariantList rows;
-    int offset = 0;
-    for (;;) {
-        auto page = reader(offset);
-        const QVariantMap result = co_await page;
-        if (result.isEmpty() || !ApiService::isTrue(result.value(QStringLiteral("success")))) {
-            const QString message = textOf(result.value(QStringLiteral("message")));
-            throw PdfReportFetchError(message.isEmpty()
-                                          ? QStringLiteral("دریافت معاملات ناموفق بود")
-                                          : message);
-        }
-        const QVariant data = result.value(QStringLiteral("data"));
-        if (data.typeId() != QMetaType::QVariantMap)
-            co_return rows;
-        const QVariant list = data.toMap().value(QStringLiteral("transactions"));
-        if (list.typeId() != QMetaType::QVariantList)
-            co_return rows;
-        const QVariantList entries = list.toList();
-        if (entries.isEmpty())
-            co_return rows;
-        for (const QVariant &entry : entries)
-            rows.append(normalizeFetchedRow(entry.toMap()));
-        if (entries.size() < kPageSize)
-            co_return rows;
-        offset += kPageSize;
-    }
-}
-
-QVariantMap PdfReportTransactions::normalizeFetchedRow(const QVariantMap &row)
-{
-    try {
-        const Transaction t = Transaction::fromJson(row);
-        QVariantMap out = t.toJson();
-        out.insert(QStringLiteral("id"), t.id);
-        out.insert(QStringLiteral("created_at"), t.createdAt.toString(Qt::ISODateWithMs));
-        return out;
-    } catch (const std::exception &) {
-        return row;
-    }
-}
 
 QVariantList PdfReportTransactions::prepareForPdf(const QVariantList &transactions)
 {

@@ -1,6 +1,6 @@
-// Row-level rules the PDF documents and the report screen share: reading every transaction
-// page by page, the flat report rows of the accountant report, the receiver column's text and
-// the zero-amount test of the amount cells.
+// Row-level rules the PDF documents and the report screen share: the flat report rows of the
+// accountant report, the receiver column's text and the zero-amount test of the amount cells.
+// The rows come from the report's page state (providers/report_transaction_pages.h).
 #pragma once
 
 #include "documents/pdf/pdf_locale_text.h"
@@ -9,38 +9,10 @@
 #include <QVariant>
 #include <QVariantList>
 #include <QVariantMap>
-#include <qcoro/qcorotask.h>
-
-#include <functional>
-#include <stdexcept>
-
-class PdfReportFetchError : public std::runtime_error
-{
-public:
-    explicit PdfReportFetchError(const QString &message)
-        : std::runtime_error(message.toStdString()), m_message(message)
-    {
-    }
-    QString message() const { return m_message; }
-
-private:
-    QString m_message;
-};
 
 class PdfReportTransactions
 {
 public:
-    static constexpr int kPageSize = 500;
-    // One page of the transaction list at an offset (the API client's answer map).
-    using PageReader = std::function<QCoro::Task<QVariantMap>(int offset)>;
-
-    // Every transaction, page by page; throws PdfReportFetchError on a failed page (no
-    // partial list). Without a reader the API client's transaction list is read.
-    static QCoro::Task<QVariantList> fetchAll(PageReader reader = {});
-    // The canonical transaction map of a fetched row, with "id" and "created_at"; a row the
-    // model refuses is returned unchanged.
-    static QVariantMap normalizeFetchedRow(const QVariantMap &row);
-
     // The 19-key report rows, in order.
     static QVariantList prepareForPdf(const QVariantList &transactions);
     // The Dari name of the sender's currency; a missing or unknown one is given as it stands

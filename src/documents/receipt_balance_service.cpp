@@ -1,4 +1,4 @@
-#include "ledger/receipt_balance_service.h"
+#include "documents/receipt_balance_service.h"
 
 #include "utils/persian_number_utils.h"
 #include "utils/value_readers.h"

@@ -1,5 +1,5 @@
-// The ledger's balance rule, kept in one place so that every balance (the balance list and a
-// client's summary) counts the same rows with the same signs.
+// The ledger's balance rule, kept in one place so that every balance (the balance list, a
+// client's summary and the statement document) counts the same rows with the same signs.
 //
 // A transaction counts for a client when it is live, not voided, confirmed and linked to the
 // client through an active account period. For a currency X it adds to the client's deposits
@@ -52,8 +52,8 @@ struct Totals
     // Adds one group row of groupColumns().
     void addGroup(const QVariantMap &group);
     // The same from the row's five values, in the order of groupColumns().
-    void addGroup(const QVariant &inCurrency, const QVariant &ownCurrency,
-                  const QVariant &ownType, const QVariant &received, const QVariant &sent);
+    void addGroup(const QVariant &inCurrency, const QVariant &ownCurrency, const QVariant &ownType,
+                  const QVariant &received, const QVariant &sent);
     // One row of rowColumns() read straight from the statement: the currencies and the type
     // as stored text (empty for NULL), the amounts as reals.
     void addRow(QByteArrayView inCurrency, QByteArrayView ownCurrency, QByteArrayView ownType,

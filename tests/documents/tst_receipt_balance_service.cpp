@@ -1,4 +1,4 @@
-#include "ledger/receipt_balance_service.h"
+#include "documents/receipt_balance_service.h"
 
 #include <QTest>
 

@@ -1,4 +1,4 @@
-#include "ledger/ledger_balance_rule.h"
+#include "models/ledger_balance_rule.h"
 
 #include <QMetaType>
 
@@ -105,14 +105,13 @@ QString groupBy()
 
 void Totals::addGroup(const QVariantMap &group)
 {
-    addGroup(group.value(QStringLiteral("in_currency")), group.value(QStringLiteral("own_currency")),
-             group.value(QStringLiteral("own_type")), group.value(QStringLiteral("received")),
-             group.value(QStringLiteral("sent")));
+    addGroup(group.value(QStringLiteral("in_currency")),
+             group.value(QStringLiteral("own_currency")), group.value(QStringLiteral("own_type")),
+             group.value(QStringLiteral("received")), group.value(QStringLiteral("sent")));
 }
 
 void Totals::addGroup(const QVariant &inCurrency, const QVariant &ownCurrency,
-                      const QVariant &ownType, const QVariant &receivedAmount,
-                      const QVariant &sent)
+                      const QVariant &ownType, const QVariant &receivedAmount, const QVariant &sent)
 {
     const QByteArray type = ownType.toString().toUtf8();
     add(currencyIndex(inCurrency), currencyIndex(ownCurrency), type, amountOf(receivedAmount),

@@ -1,4 +1,4 @@
-#include "net/device_identity_service.h"
+#include "local/device_identity_service.h"
 
 #include "platform/preference_store.h"
 #include "security/secure_store.h"

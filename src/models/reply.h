@@ -1,0 +1,22 @@
+// What a request answered: what it brought when it was agreed, else the refusal's own text
+// and code where they were sent as text. Seams answer this instead of the service's envelope,
+// so the envelope is read once, where the answer arrives.
+#pragma once
+
+#include <QString>
+
+#include <optional>
+#include <utility>
+
+template <typename T> struct Reply
+{
+    std::optional<T> value;
+    std::optional<QString> message;
+    std::optional<QString> code;
+
+    static Reply agreed(T v) { return Reply{std::move(v), std::nullopt, std::nullopt}; }
+    static Reply refused(std::optional<QString> message, std::optional<QString> code = {})
+    {
+        return Reply{std::nullopt, std::move(message), std::move(code)};
+    }
+};

@@ -1,0 +1,40 @@
+// Reading every transaction of the workspace for the accountant report's PDF, page by page.
+// The report's page state reads through this and hands the rows to the document.
+#pragma once
+
+#include <QString>
+#include <QVariantList>
+#include <QVariantMap>
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <stdexcept>
+
+namespace ReportTransactionPages {
+
+class FetchError : public std::runtime_error
+{
+public:
+    explicit FetchError(const QString &message)
+        : std::runtime_error(message.toStdString()), m_message(message)
+    {
+    }
+    QString message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+inline constexpr int kPageSize = 500;
+// One page of the transaction list at an offset: {"success", "data": {"transactions"}}.
+using PageReader = std::function<QCoro::Task<QVariantMap>(int offset)>;
+// The local store's transaction list.
+PageReader storeReader();
+
+// Every transaction, page by page; throws FetchError on a failed page (no partial list).
+QCoro::Task<QVariantList> fetchAll(PageReader reader);
+// The canonical transaction map of a fetched row, with "id" and "created_at"; a row the
+// model refuses is returned unchanged.
+QVariantMap normalizeFetchedRow(const QVariantMap &row);
+
+} // namespace ReportTransactionPages
