@@ -299,6 +299,42 @@ private slots:
         QVERIFY2(table.contains(dollar), qPrintable(table));
     }
 
+    // The narrow commission column's English heading keeps the size of its neighbours' (its
+    // column takes the width of the word), in portrait as in landscape.
+    void narrowHeadingIsNotShrunk_data()
+    {
+        QTest::addColumn<bool>("landscape");
+        QTest::newRow("landscape") << true;
+        QTest::newRow("portrait") << false;
+    }
+    void narrowHeadingIsNotShrunk()
+    {
+        QFETCH(bool, landscape);
+        StatementPdfInput input;
+        input.rows = {row(1, QStringLiteral("تکمیل شده"), QStringLiteral("رسید"), 1000,
+                          QStringLiteral("افغانی"), QStringLiteral("Afghani"))};
+        input.accountantName = QStringLiteral("Ahmad");
+        input.shopName = QStringLiteral("Shop");
+        const PdfPageFormat format = landscape ? PdfPageFormat::a4().landscape() : PdfPageFormat::a4();
+        StatementPdfDocument document(StatementPdfKind::Accountant, QStringLiteral("en"), input, format);
+        const QByteArray pdf = document.toPdf();
+        const QList<PdfTextExtraction::Word> words = PdfTextExtraction::words(pdf, 2);
+        if (words.isEmpty())
+            QSKIP("pdftotext is not installed");
+        const auto height = [&words](const QString &text) {
+            for (const PdfTextExtraction::Word &word : words) {
+                if (word.text == text)
+                    return word.yMax - word.yMin;
+            }
+            return 0.0;
+        };
+        const double commission = height(QStringLiteral("Commission"));
+        const double status = height(QStringLiteral("Status"));
+        QVERIFY(status > 0);
+        QVERIFY2(commission >= 0.8 * status,
+                 qPrintable(QStringLiteral("%1 against %2").arg(commission).arg(status)));
+    }
+
     void accountantReportWithCommissions()
     {
         QVariantMap afghani = row(1, QStringLiteral("تکمیل شده"), QStringLiteral("رسید"), 1000,
