@@ -145,17 +145,6 @@ const QStringList &summaryKeys()
     return keys;
 }
 
-double strictAmount(const QVariant &value)
-{
-    if (isNull(value))
-        return 0;
-    if (isNumber(value))
-        return value.toDouble();
-    bool ok = false;
-    const double parsed = value.toString().trimmed().toDouble(&ok);
-    return ok && std::isfinite(parsed) ? parsed : 0;
-}
-
 double toDouble(const QVariant &value)
 {
     if (isNull(value))
@@ -242,6 +231,12 @@ QVariantMap formatRow(const QVariantMap &stored, const QVariant &clientId,
     const bool receiverOnly = isReceiver && !isSent;
     const QVariant id = stored.value(QStringLiteral("id"));
 
+    // Each amount is read the way the totals and the ledger read it ("1,250" is 1250): a
+    // table cell never shows 0 for a row its totals count.
+    const auto amount = [&stored](const char *key) {
+        return ReceiptPerspectiveService::rowAmount(stored.value(QLatin1String(key)));
+    };
+
     QVariantMap row;
     row.insert(QStringLiteral("raw_transaction"), stored);
     row.insert(QStringLiteral("id"), isNull(id) ? QStringLiteral("unknown") : id.toString());
@@ -262,20 +257,18 @@ QVariantMap formatRow(const QVariantMap &stored, const QVariant &clientId,
     row.insert(QStringLiteral("perspective_amount"), perspective.amount);
     row.insert(QStringLiteral("perspective_currency"), perspectiveCurrency);
     row.insert(QStringLiteral("used_sender_amount_fallback"), perspective.senderAmountFallback);
-    row.insert(QStringLiteral("sender_amount"),
-               strictAmount(stored.value(QStringLiteral("sender_amount"))));
+    row.insert(QStringLiteral("sender_amount"), amount("sender_amount"));
     row.insert(QStringLiteral("sender_currency"),
                plain(stored.value(QStringLiteral("sender_currency"))));
     row.insert(QStringLiteral("receiver_amount"),
                receiverOnly ? perspective.amount
-                            : strictAmount(stored.value(QStringLiteral("receiver_amount"))));
+                            : amount("receiver_amount"));
     row.insert(QStringLiteral("receiver_currency"),
                receiverOnly ? perspectiveCurrency
                             : plain(stored.value(QStringLiteral("receiver_currency"))));
     row.insert(QStringLiteral("receiver_phone_number"),
                plain(stored.value(QStringLiteral("receiver_phone_number"))));
-    row.insert(QStringLiteral("commission_amount"),
-               strictAmount(stored.value(QStringLiteral("commission_amount"))));
+    row.insert(QStringLiteral("commission_amount"), amount("commission_amount"));
     return row;
 }
 

@@ -33,9 +33,6 @@ const QStringList &summaryKeys();
 // The suffixes of the seven currencies in summary order ("rial", "cheque_toman", ...).
 const QStringList &currencySuffixes();
 
-// None 0; numbers as they are; a text parsed as a plain decimal (blanks around allowed), else 0.
-// No digit conversion and no separator removal: "1,000" gives 0.
-double strictAmount(const QVariant &value);
 // Lenient: Persian digits read, "," and "٬" dropped, unreadable 0.
 double toDouble(const QVariant &value);
 // The Persian name of a currency wire name; empty for anything else.

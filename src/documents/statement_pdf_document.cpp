@@ -386,13 +386,16 @@ std::unique_ptr<TableElement> StatementPdfDocument::transactionsTable() const
                    {QStringLiteral("ردیف"), 0.8}};
     }
     QList<double> weights;
+    QList<double> leastWidths;
     std::vector<PageElementPtr> header;
     for (const Column &column : std::as_const(columns)) {
         weights.append(column.weight);
+        leastWidths.append(m_kit.tableHeaderLeastWidth(column.header));
         header.push_back(m_kit.tableHeaderCell(column.header));
     }
     auto table = std::make_unique<TableElement>(weights, kGrey, 1);
     table->setHeader(std::move(header), kHeaderFill);
+    table->setMinimumColumnWidths(leastWidths);
     qint64 number = 0;
     for (const QVariant &item : std::as_const(m_tableRows)) {
         const QVariantMap row = item.toMap();

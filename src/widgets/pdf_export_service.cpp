@@ -29,11 +29,32 @@ struct BuiltDocument
     QString error; // empty when built
 };
 
-// A file name or folder inside a right-to-left sentence keeps its own left-to-right order, so
-// ".pdf" stays at the end of the name and a path does not break at its slashes.
+// A file name or folder inside a sentence of either direction is one left-to-right island:
+// ".pdf" stays at the end of the name, a path does not break at its slashes, and the words
+// around it keep their own order.
 QString leftToRight(const QString &text)
 {
-    return QChar(0x202A) + text + QChar(0x202C);
+    return QChar(0x2066) + text + QChar(0x2069);
+}
+
+// The export's own messages, in the language of the screen that started it.
+QString fontsFailed(const PdfLocaleText &locale)
+{
+    return locale.pick(QStringLiteral("The PDF fonts could not be loaded."),
+                       QStringLiteral("خطا در بارگذاری فونت‌ها"),
+                       QStringLiteral("د PDF فونټونه پورته نه شول."));
+}
+
+QString creationFailed(const PdfLocaleText &locale)
+{
+    return locale.pick(QStringLiteral("Could not create the PDF."), QStringLiteral("خطا در ایجاد PDF"),
+                       QStringLiteral("PDF جوړ نه شو."));
+}
+
+QString savingFailed(const PdfLocaleText &locale)
+{
+    return locale.pick(QStringLiteral("Could not save the PDF."), QStringLiteral("خطا در ذخیره PDF"),
+                       QStringLiteral("PDF خوندي نه شو."));
 }
 
 // The success bar of a saved document: the message, the folder it went to, and a button that
@@ -87,10 +108,10 @@ bool isOpen(const QPointer<QWidget> &screen)
     return screen && screen->isVisible();
 }
 
-void showError(const QPointer<QWidget> &screen, const PdfStatementValues &values, const QString &text)
+void showError(const QPointer<QWidget> &screen, const QString &text)
 {
     if (isOpen(screen))
-        AppMessage::snackBar(screen, AppMessageKind::error, values.fixText(text));
+        AppMessage::snackBar(screen, AppMessageKind::error, text);
 }
 
 QCoro::Task<void> exportStatement(QWidget *context, StatementPdfKind kind, StatementPdfInput input)
@@ -127,22 +148,26 @@ QCoro::Task<void> exportStatement(QWidget *context, StatementPdfKind kind, State
         auto job = Background::run(std::move(build));
         built = co_await std::move(job);
     }
+    const PdfLocaleText &locale = values.locale();
     if (built.fontsMissing) {
-        showError(screen, values, QStringLiteral("خطا در بارگذاری فونت‌ها"));
+        showError(screen, fontsFailed(locale));
         co_return;
     }
     if (!built.error.isEmpty()) {
+        // The font layer's own words (English, about glyphs) are no message for the user.
+        qWarning("PDF export failed: %s", qPrintable(built.error));
         if (kind == StatementPdfKind::Accountant)
-            throw PdfExportError(QStringLiteral("خطا در ایجاد PDF: ") + built.error);
-        showError(screen, values, QStringLiteral("خطا در ایجاد PDF"));
+            throw PdfExportError(creationFailed(locale));
+        showError(screen, creationFailed(locale));
         co_return;
     }
 
     QString path;
     try {
         path = PdfFileSaveService::writeUnique(built.bytes, DocumentsLocation::path(), built.fileName);
-    } catch (const std::exception &) {
-        showError(screen, values, QStringLiteral("خطا در ذخیره PDF"));
+    } catch (const std::exception &e) {
+        qWarning("PDF could not be saved: %s", e.what());
+        showError(screen, savingFailed(locale));
         co_return;
     }
     const QString shownName = QFileInfo(path).fileName();
@@ -166,10 +191,11 @@ QCoro::Task<void> exportStatement(QWidget *context, StatementPdfKind kind, State
     }
     if (!isOpen(screen))
         co_return;
-    QString saved = values.fixText(QStringLiteral("PDF با موفقیت ذخیره شد: ") + shownName);
-    if (saved.endsWith(shownName))
-        saved = saved.chopped(shownName.size()) + leftToRight(shownName);
-    showSaved(screen, values.locale(), saved, path);
+    const QString saved = locale.pick(QStringLiteral("PDF saved: "),
+                                      QStringLiteral("PDF با موفقیت ذخیره شد: "),
+                                      QStringLiteral("PDF په بریالیتوب خوندي شو: "))
+                          + leftToRight(shownName);
+    showSaved(screen, locale, saved, path);
 }
 
 // The stored accountant profile carries no "role": the sign-in's own user type says who is
@@ -318,8 +344,11 @@ QCoro::Task<void> AtGlancePdfExportService::generate(QWidget *context, const Aut
         try {
             // A unique name: an earlier export of the same day is kept, not overwritten.
             path = PdfFileSaveService::writeUnique(built.bytes, DocumentsLocation::path(), built.fileName);
-        } catch (const std::exception &) {
+        } catch (const std::exception &e) {
+            qWarning("PDF could not be saved: %s", e.what());
         }
+    } else {
+        qWarning("PDF export failed: %s", qPrintable(built.error));
     }
     if (path.isEmpty()) {
         if (isOpen(screen))

@@ -97,9 +97,16 @@ private Q_SLOTS:
         QTest::newRow("missing status is pending")
             << QVariantMap{{"status", QVariant()}} << QVariant("c1")
             << QVariantMap{{"status", "در انتظار"}};
-        QTest::newRow("amount with a comma: strict 0, perspective 1000")
-            << QVariantMap{{"sender_amount", "1,000"}} << QVariant("c1")
-            << QVariantMap{{"sender_amount", 0.0}, {"amount", 1000.0}};
+        QTest::newRow("amounts with a comma read as the totals read them")
+            << QVariantMap{{"sender_amount", "1,000"}, {"commission_amount", "1,250"}}
+            << QVariant("c1")
+            << QVariantMap{{"sender_amount", 1000.0}, {"amount", 1000.0},
+                           {"commission_amount", 1250.0}};
+        QTest::newRow("received text amount in Persian digits")
+            << QVariantMap{{"receiver_id", "c1"}, {"receiver_amount", QString::fromUtf8("۲,۰۰۰.۵۰")},
+                           {"receiver_currency", "Dollar"}}
+            << QVariant("c1")
+            << QVariantMap{{"receiver_amount", 2000.5}, {"receiver_currency", "Dollar"}};
         QTest::newRow("a text id never equals a number")
             << QVariantMap{{"sender_id", 7}} << QVariant("7")
             << QVariantMap{{"is_sent", false}, {"type", "نامشخص"}};

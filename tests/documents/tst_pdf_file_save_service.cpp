@@ -9,7 +9,9 @@
 #include <QTest>
 
 #include <csignal>
+#include <latch>
 #include <sys/resource.h>
+#include <thread>
 
 namespace {
 QByteArray readAll(const QString &path)
@@ -74,6 +76,40 @@ private Q_SLOTS:
         const QString path = PdfFileSaveService::writeUnique(document, dir.path(), "report.pdf");
         QCOMPARE(QFileInfo(path).fileName(), QString("report (2).pdf"));
         QCOMPARE(readAll(path), document);
+    }
+
+    // Exports of one document started together: every write gets a name of its own and each
+    // file holds the bytes of its own write, none replaced and none failed.
+    void concurrentWritesOfOneNameKeepEveryFile()
+    {
+        constexpr int writers = 6;
+        for (int round = 0; round < 25; ++round) {
+            QTemporaryDir dir;
+            std::latch start(writers);
+            QStringList paths(writers);
+            QStringList errors(writers);
+            std::vector<std::thread> threads;
+            for (int i = 0; i < writers; ++i) {
+                threads.emplace_back([&, i] {
+                    start.arrive_and_wait();
+                    try {
+                        paths[i] = PdfFileSaveService::writeUnique(
+                            QByteArray("document ") + QByteArray::number(i), dir.path(), "report.pdf");
+                    } catch (const PdfFileSaveError &e) {
+                        errors[i] = e.message();
+                    }
+                });
+            }
+            for (std::thread &thread : threads)
+                thread.join();
+            for (int i = 0; i < writers; ++i) {
+                QVERIFY2(errors.at(i).isEmpty(), qPrintable(errors.at(i)));
+                QCOMPARE(readAll(paths.at(i)), QByteArray("document ") + QByteArray::number(i));
+            }
+            QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), writers);
+            QVERIFY(QFileInfo::exists(dir.filePath("report.pdf")));
+            QVERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("report (%1).pdf").arg(writers))));
+        }
     }
 
     void nameWithoutExtension()

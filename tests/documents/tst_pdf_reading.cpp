@@ -345,6 +345,96 @@ private slots:
         }
     }
 
+    // A name with an emoji and a letter of a script no bundled font has: every document is
+    // made, the name's other words read back in both readers, and the file is clean.
+    void namesWithCharactersNoFontHas_data()
+    {
+        QTest::addColumn<QByteArray>("pdf");
+        const QString name = QStringLiteral("Ahmad 😀 کریمی 中");
+        const QVariantList rows{row(1, name, QStringLiteral("note"))};
+        for (const char *language : {"en", "fa", "ps"}) {
+            const QString code = QString::fromLatin1(language);
+            QTest::addRow("statement %s", language) << statement(code, name, name, rows);
+            QTest::addRow("report %s", language) << accountantReport(code, rows);
+            QTest::addRow("at a glance %s", language) << glance(code, name, name);
+        }
+    }
+    void namesWithCharactersNoFontHas()
+    {
+        QFETCH(QByteArray, pdf);
+        QVERIFY(pdf.startsWith("%PDF"));
+        const QString poppler = PdfTextExtraction::normalized(PdfTextExtraction::pdfToText(pdf));
+        const QString mupdf = PdfTextExtraction::normalized(PdfTextExtraction::mutoolText(pdf));
+        for (const QString &word : {QStringLiteral("Ahmad"), QStringLiteral("کریمی")}) {
+            QVERIFY2(poppler.contains(word), qPrintable(word + QStringLiteral(" | poppler: ") + poppler.left(600)));
+            QVERIFY2(mupdf.contains(word), qPrintable(word + QStringLiteral(" | mupdf: ") + mupdf.left(600)));
+        }
+        const auto [exitCode, report] = PdfTextExtraction::qpdfCheck(pdf);
+        if (exitCode != -1)
+            QVERIFY2(exitCode == 0, qPrintable(report));
+    }
+
+    // Pieces of one line drawn apart are separate words in the text layer too: "Page 1 of 2"
+    // and a summary label and its amount, in both readers, right to left as left to right.
+    void piecesOfOneLineKeepTheirSpaces_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QStringList>("expected");
+        const PdfStatementValues dari{PdfLocaleText(QStringLiteral("fa"))};
+        QTest::newRow("fa") << QStringLiteral("fa")
+                            << QStringList{QStringLiteral("صفحه ۱ از ۲"), QStringLiteral("صفحه ۲ از ۲"),
+                                           QStringLiteral("جمع کل رسید ") + dari.formatAmount(100)};
+        QTest::newRow("ps") << QStringLiteral("ps")
+                            << QStringList{QStringLiteral("پاڼه ۱ له ۲"), QStringLiteral("پاڼه ۲ له ۲")};
+        QTest::newRow("en") << QStringLiteral("en")
+                            << QStringList{QStringLiteral("Page 1 of 2"), QStringLiteral("Page 2 of 2")};
+    }
+    void piecesOfOneLineKeepTheirSpaces()
+    {
+        QFETCH(QString, language);
+        QFETCH(QStringList, expected);
+        const QByteArray pdf = statement(language, QStringLiteral("Karim"), QStringLiteral("Shop"),
+                                         {row(1, QStringLiteral("Karim"), QStringLiteral("note"))});
+        keepSample(pdf, QStringLiteral("spaces-%1.pdf").arg(language));
+        const QString poppler = PdfTextExtraction::normalized(PdfTextExtraction::pdfToText(pdf));
+        const QString mupdf = PdfTextExtraction::normalized(PdfTextExtraction::mutoolText(pdf));
+        for (const QString &text : std::as_const(expected)) {
+            QVERIFY2(mupdf.contains(text), qPrintable(text + QStringLiteral(" | mupdf: ") + mupdf));
+            QVERIFY2(poppler.contains(text), qPrintable(text + QStringLiteral(" | poppler: ") + poppler));
+        }
+    }
+
+    // Contact details in a narrow note cell: the e-mail address and both phone numbers are
+    // found whole by both readers, the digits in the order they were typed, never split
+    // across lines.
+    void contactDetailsInNotesReadWhole_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("note");
+        const QString persian = QStringLiteral("لطفا با شماره 0799 123 456 تماس بگیرید یا به ahmad.karimi@example.com بنویسید");
+        const QString english = QStringLiteral("Call +93 799 123 456 or write to ahmad.karimi@example.com today");
+        QTest::newRow("Persian note, Dari report") << QStringLiteral("fa") << persian;
+        QTest::newRow("Persian note, English report") << QStringLiteral("en") << persian;
+        QTest::newRow("English note, Pashto report") << QStringLiteral("ps") << english;
+        QTest::newRow("English note, English report") << QStringLiteral("en") << english;
+    }
+    void contactDetailsInNotesReadWhole()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, note);
+        const QByteArray pdf = accountantReport(language, {row(1, QStringLiteral("Karim"), note)});
+        keepSample(pdf, QStringLiteral("contacts-%1.pdf").arg(QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-'))));
+        const QString poppler = PdfTextExtraction::normalized(PdfTextExtraction::pdfToText(pdf, 2, 2));
+        const QString mupdf = PdfTextExtraction::normalized(PdfTextExtraction::mutoolText(pdf));
+        QStringList expected{QStringLiteral("ahmad.karimi@example.com")};
+        expected << (note.contains(QStringLiteral("+93")) ? QStringLiteral("+93 799 123 456")
+                                                          : QStringLiteral("0799 123 456"));
+        for (const QString &text : std::as_const(expected)) {
+            QVERIFY2(poppler.contains(text), qPrintable(text + QStringLiteral(" | poppler: ") + poppler));
+            QVERIFY2(mupdf.contains(text), qPrintable(text + QStringLiteral(" | mupdf: ") + mupdf));
+        }
+    }
+
     void fontsEmbeddedOnceAsSubsets_data()
     {
         QTest::addColumn<QByteArray>("pdf");

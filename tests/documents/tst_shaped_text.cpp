@@ -254,13 +254,15 @@ private slots:
             QVERIFY(glyph.origin.x() >= expectedX - 1e-6 && glyph.origin.x() <= expectedX + lineWidth);
     }
 
+    // A character none of the fonts has, with no font that has a replacement glyph either:
+    // the layout names the character and the fonts it tried.
     void missingCharacter_data()
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("message");
         const QString tail = QStringLiteral(
-            "Fonts checked: Vazirmatn Regular, NotoNaskhArabic Regular. Add a font containing this "
-            "glyph to fallbackFonts.");
+            "Fonts checked: NotoNaskhArabic Regular. Add a font containing this glyph to "
+            "fallbackFonts.");
         QTest::newRow("cjk") << QStringLiteral("سلام 中")
                              << QStringLiteral("No configured font supports \"中\" (U+4E2D). ") + tail;
         QTest::newRow("padded to four digits")
@@ -273,13 +275,50 @@ private slots:
     {
         QFETCH(QString, text);
         QFETCH(QString, message);
-        ShapedText element(text, style(), QStringLiteral("fa"));
+        ShapedTextStyle notoOnly = style();
+        notoOnly.primaryFont = m_noto.get();
+        notoOnly.fallbackFonts.clear();
+        ShapedText element(text, notoOnly, QStringLiteral("fa"));
         try {
             element.layout(BoxConstraints::loose(300, BoxConstraints::infinity));
             QFAIL("layout accepted a character no font has");
         } catch (const ShaperStateError &error) {
             QCOMPARE(QString::fromUtf8(error.what()), message);
         }
+    }
+
+    // With a font that has the replacement glyph, each character cluster no font draws becomes
+    // one U+FFFD: the text is laid out and painted, its other letters unchanged in the layer.
+    void undrawableClusterBecomesOneReplacement_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("drawn");
+        const QString r(QChar(0xFFFD));
+        QTest::newRow("cjk") << QStringLiteral("سلام 中") << QStringLiteral("سلام ") + r;
+        QTest::newRow("emoji") << QStringLiteral("کابل 😀 جان") << QStringLiteral("کابل ") + r
+                                                                     + QStringLiteral(" جان");
+        QTest::newRow("emoji family joined by ZWJ, with a variation selector")
+            << QStringLiteral("احمد 👨\u200D👩\u200D👧 ✈\uFE0F")
+            << QStringLiteral("احمد ") + r + QStringLiteral(" ") + r;
+        QTest::newRow("every character drawable: unchanged")
+            << QStringLiteral("نمی\u200Cشود 12") << QStringLiteral("نمی\u200Cشود 12");
+    }
+    void undrawableClusterBecomesOneReplacement()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, drawn);
+        ShapedText element(text, style(), QStringLiteral("fa"));
+        QCOMPARE(element.text(), drawn);
+        element.layout(BoxConstraints::loose(300, BoxConstraints::infinity));
+        RecordingPageCanvas canvas;
+        element.paint(canvas, QPointF(0, 0));
+        QString layer;
+        for (const auto &piece : std::as_const(canvas.texts))
+            layer += piece.text;
+        for (const QString &word : drawn.split(QLatin1Char(' ')))
+            QVERIFY2(layer.contains(word), qPrintable(layer));
+        for (const auto &glyph : std::as_const(canvas.glyphs))
+            QVERIFY(glyph.glyphId != 0); // no empty box
     }
 
     void namesOfTheEnums()

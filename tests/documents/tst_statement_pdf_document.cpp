@@ -1,5 +1,6 @@
 // The statement documents end to end: pages, repeated table headers, footers and totals as a
 // PDF reader extracts them, the report data and the file name.
+#include "documents/client_statement.h"
 #include "documents/pdf/pdf_document_writer.h"
 #include "documents/pdf/pdf_statement_values.h"
 #include "documents/statement_pdf_document.h"
@@ -235,6 +236,105 @@ private slots:
                               + QStringLiteral(".pdf")));
         QVERIFY(name.contains(QStringLiteral("Karim")));
     }
+    // Amounts stored as text with thousands commas: the table prints them with their currency
+    // and the first page's totals are the sums of those same rows.
+    void textAmountsPrintAsTheTotalsCountThem_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("dollar");
+        QTest::newRow("English") << QStringLiteral("en") << QStringLiteral("Dollar");
+        QTest::newRow("Dari") << QStringLiteral("fa") << QStringLiteral("دالر");
+        QTest::newRow("Pashto") << QStringLiteral("ps") << QStringLiteral("ډالر");
+    }
+    void textAmountsPrintAsTheTotalsCountThem()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, dollar);
+        const auto stored = [](const QString &id, const QString &type, const QVariant &amount,
+                               const QString &currency) {
+            return QVariantMap{{QStringLiteral("id"), id},
+                               {QStringLiteral("sender_id"), QStringLiteral("c1")},
+                               {QStringLiteral("type"), type},
+                               {QStringLiteral("status"), QStringLiteral("Confirmed")},
+                               {QStringLiteral("date_time"), QStringLiteral("2024-03-20T10:00:00Z")},
+                               {QStringLiteral("sender_name"), QStringLiteral("Karim")},
+                               {QStringLiteral("sender_amount"), amount},
+                               {QStringLiteral("sender_currency"), currency},
+                               {QStringLiteral("note"), QStringLiteral("row") + id}};
+        };
+        const QList<QVariantMap> rows = ClientStatement::formatRows(
+            {stored(QStringLiteral("1"), QStringLiteral("Deposit"), QStringLiteral("1,250"),
+                    QStringLiteral("Afghani")),
+             stored(QStringLiteral("2"), QStringLiteral("Withdrawal"), QStringLiteral("2,000.50"),
+                    QStringLiteral("Dollar")),
+             stored(QStringLiteral("3"), QStringLiteral("Deposit"), 750, QStringLiteral("Afghani"))},
+            QStringLiteral("c1"), language, QString());
+        QVariantList input;
+        double tableAfghani = 0;
+        for (const QVariantMap &r : rows) {
+            input.append(r);
+            if (r.value(QStringLiteral("sender_currency")) == QLatin1String("Afghani"))
+                tableAfghani += r.value(QStringLiteral("sender_amount")).toDouble();
+        }
+        StatementPdfDocument document(StatementPdfKind::Client, language, clientInput(input),
+                                      PdfPageFormat::a4().landscape());
+        const QVariantMap summary = document.reportData().value(QStringLiteral("summary_data")).toMap();
+        QCOMPARE(tableAfghani, 2000.0);
+        QCOMPARE(summary.value(QStringLiteral("total_deposits_afghani")).toDouble(), tableAfghani);
+        QCOMPARE(summary.value(QStringLiteral("total_withdrawals_dollar")).toDouble(), 2000.5);
+
+        const QByteArray pdf = document.toPdf();
+        keepSample(pdf, QStringLiteral("text-amounts-%1.pdf").arg(language));
+        if (PdfTextExtraction::pdfToText(pdf).isNull())
+            QSKIP("pdftotext is not installed");
+        const PdfStatementValues values{PdfLocaleText(language)};
+        const QString first = pageText(pdf, 1);
+        QVERIFY2(first.contains(values.formatAmount(2000)), qPrintable(first));
+        QVERIFY2(first.contains(values.formatAmount(2000.5)), qPrintable(first));
+        const QString table = pageText(pdf, 2);
+        QVERIFY2(table.contains(values.formatAmount(1250)), qPrintable(table));
+        QVERIFY2(table.contains(values.formatAmount(2000.5)), qPrintable(table));
+        QVERIFY2(table.contains(values.formatAmount(750)), qPrintable(table));
+        // The dollar row is the only one in dollars: its currency is printed with it.
+        QVERIFY2(table.contains(dollar), qPrintable(table));
+    }
+
+    // The narrow commission column's English heading keeps the size of its neighbours' (its
+    // column takes the width of the word), in portrait as in landscape.
+    void narrowHeadingIsNotShrunk_data()
+    {
+        QTest::addColumn<bool>("landscape");
+        QTest::newRow("landscape") << true;
+        QTest::newRow("portrait") << false;
+    }
+    void narrowHeadingIsNotShrunk()
+    {
+        QFETCH(bool, landscape);
+        StatementPdfInput input;
+        input.rows = {row(1, QStringLiteral("تکمیل شده"), QStringLiteral("رسید"), 1000,
+                          QStringLiteral("افغانی"), QStringLiteral("Afghani"))};
+        input.accountantName = QStringLiteral("Ahmad");
+        input.shopName = QStringLiteral("Shop");
+        const PdfPageFormat format = landscape ? PdfPageFormat::a4().landscape() : PdfPageFormat::a4();
+        StatementPdfDocument document(StatementPdfKind::Accountant, QStringLiteral("en"), input, format);
+        const QByteArray pdf = document.toPdf();
+        const QList<PdfTextExtraction::Word> words = PdfTextExtraction::words(pdf, 2);
+        if (words.isEmpty())
+            QSKIP("pdftotext is not installed");
+        const auto height = [&words](const QString &text) {
+            for (const PdfTextExtraction::Word &word : words) {
+                if (word.text == text)
+                    return word.yMax - word.yMin;
+            }
+            return 0.0;
+        };
+        const double commission = height(QStringLiteral("Commission"));
+        const double status = height(QStringLiteral("Status"));
+        QVERIFY(status > 0);
+        QVERIFY2(commission >= 0.8 * status,
+                 qPrintable(QStringLiteral("%1 against %2").arg(commission).arg(status)));
+    }
+
     void accountantReportWithCommissions()
     {
         QVariantMap afghani = row(1, QStringLiteral("تکمیل شده"), QStringLiteral("رسید"), 1000,

@@ -125,4 +125,8 @@ public:
     virtual void drawShapedRun(const ShapedFont &font, const QList<ShapedGlyph> &glyphs,
                                const QString &text, bool rightToLeft, const QPointF &origin,
                                double fontSize) = 0;
+
+    // The next text drawn is a separate word of the line the last text stands on (a label
+    // and its value drawn apart): a writer with a text layer puts a space between them there.
+    virtual void wordBreak() {}
 };

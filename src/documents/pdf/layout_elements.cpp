@@ -180,7 +180,11 @@ void RowElement::paint(PageCanvas &canvas, const QPointF &topLeft)
         break;
     }
     double position = offset;
+    bool first = true;
     for (Child &child : m_children) {
+        if (!first && m_separateWords)
+            canvas.wordBreak();
+        first = false;
         const double x = m_rightToLeft ? topLeft.x() + m_size.width() - position - child.size.width()
                                        : topLeft.x() + position;
         double y = topLeft.y();
@@ -427,6 +431,12 @@ QSizeF FitWidthElement::layout(const BoxConstraints &constraints)
                           && size.width() > 0;
          ++attempt) {
         m_usedSize = m_usedSize * maxWidth / size.width() * 0.99;
+        if (m_wrapping && m_usedSize < m_minimumSize) {
+            m_usedSize = m_minimumSize;
+            m_child = m_wrapping(m_usedSize);
+            size = m_child->layout(BoxConstraints::loose(maxWidth, kInf));
+            break;
+        }
         m_child = m_builder(m_usedSize);
         size = m_child->layout(BoxConstraints::loose(kInf, kInf));
     }
@@ -470,6 +480,24 @@ void TableElement::measure(Row &row)
     }
 }
 
+void TableElement::widenToMinimums()
+{
+    double missing = 0;
+    double spare = 0;
+    for (qsizetype i = 0; i < m_columnWidths.size(); ++i) {
+        const double least = m_minimumWidths.value(i, 0);
+        const double width = m_columnWidths.at(i);
+        (width < least ? missing : spare) += std::abs(width - least);
+    }
+    if (missing <= 0 || spare <= missing)
+        return; // nothing to do, or no room to do it in
+    for (qsizetype i = 0; i < m_columnWidths.size(); ++i) {
+        const double least = m_minimumWidths.value(i, 0);
+        double &width = m_columnWidths[i];
+        width = width < least ? least : width - (width - least) * missing / spare;
+    }
+}
+
 QSizeF TableElement::layout(const BoxConstraints &constraints)
 {
     const double width = std::isfinite(constraints.maxWidth) ? constraints.maxWidth : 500;
@@ -483,6 +511,7 @@ QSizeF TableElement::layout(const BoxConstraints &constraints)
         m_columnWidths.clear();
         for (double weight : std::as_const(m_weights))
             m_columnWidths.append(weight < 0 ? -weight : (total > 0 ? rest * weight / total : 0));
+        widenToMinimums();
         if (m_hasHeader)
             measure(m_header);
         for (Row &row : m_rows)

@@ -64,6 +64,9 @@ public:
     RowElement &add(PageElementPtr child, double flex = 0);
     // A fixed height: children are centred in it (cross alignment applies).
     void setFixedHeight(double height) { m_fixedHeight = height; }
+    // The children are words of one line (the default): the text layer has a space between
+    // each two. Off for pieces that read as one (a table cell's currency and amount).
+    void setSeparateWords(bool separate) { m_separateWords = separate; }
 
     QSizeF layout(const BoxConstraints &constraints) override;
     void paint(PageCanvas &canvas, const QPointF &topLeft) override;
@@ -80,6 +83,7 @@ private:
     CrossAxisAlign m_cross;
     double m_spacing;
     std::optional<double> m_fixedHeight;
+    bool m_separateWords = true;
     std::vector<Child> m_children;
     QSizeF m_size;
 };
@@ -187,6 +191,13 @@ class FitWidthElement : public PageElement
 public:
     using Builder = std::function<PageElementPtr(double fontSize)>;
     FitWidthElement(Builder builder, double fontSize);
+    // Never smaller than `minimumSize`: a text that would have to shrink below it is built by
+    // `wrapping` at that size and laid out in the width, where it wraps.
+    void setMinimum(double minimumSize, Builder wrapping)
+    {
+        m_minimumSize = minimumSize;
+        m_wrapping = std::move(wrapping);
+    }
     QSizeF layout(const BoxConstraints &constraints) override;
     void paint(PageCanvas &canvas, const QPointF &topLeft) override;
     double usedFontSize() const { return m_usedSize; }
@@ -195,6 +206,8 @@ private:
     Builder m_builder;
     double m_fontSize;
     double m_usedSize;
+    double m_minimumSize = 0;
+    Builder m_wrapping;
     PageElementPtr m_child;
 };
 
@@ -214,6 +227,13 @@ public:
 
     TableElement(QList<double> columnWeights, QColor borderColor, double borderWidth = 1);
     void setHeader(std::vector<PageElementPtr> cells, std::optional<QColor> fill);
+    // The least width of each column (a heading's longest word): a narrower column takes it
+    // from the columns that have more than their least, in proportion to what they have over.
+    void setMinimumColumnWidths(QList<double> widths)
+    {
+        m_minimumWidths = std::move(widths);
+        m_measuredWidth = -1;
+    }
     void addRow(std::vector<PageElementPtr> cells, std::optional<QColor> fill);
     int rowCount() const { return int(m_rows.size()); }
     // The body rows placed on the page laid out last: [first, end).
@@ -228,6 +248,7 @@ public:
     void restoreContext(const SpanContext &context) override;
 
 private:
+    void widenToMinimums();
     void measure(Row &row);
     void paintRow(PageCanvas &canvas, Row &row, double x, double y);
     // One grid over the rows painted: a line under each row and one down each column edge.
@@ -235,6 +256,7 @@ private:
 
     QList<double> m_weights;
     QList<double> m_columnWidths;
+    QList<double> m_minimumWidths;
     QColor m_borderColor;
     double m_borderWidth;
     Row m_header;

@@ -9,6 +9,7 @@
 namespace {
 
 constexpr double kMm = 72.0 / 25.4;
+constexpr double kTableTextSize = 7.5;
 
 QMutex phoneMutex;
 QString &contactPhone()
@@ -176,21 +177,43 @@ PageElementPtr PdfDocumentKit::tableHeaderCell(const QString &persianHeader) con
     auto column = std::make_unique<ColumnElement>(rightToLeft(), CrossAxisAlign::Center);
     for (const QString &line : locale().transactionTableHeaderLines(persianHeader)) {
         const QString lineText = line;
-        column->add(std::make_unique<FitWidthElement>(
-            [this, lineText](double fontSize) {
+        const auto build = [this, lineText](bool wrap) {
+            return [this, lineText, wrap](double fontSize) {
                 TextOptions options;
                 options.bold = true;
-                options.softWrap = false;
+                options.softWrap = wrap;
                 options.align = PdfTextAlign::Center;
                 return text(lineText, fontSize, options);
-            },
-            size));
+            };
+        };
+        auto fitted = std::make_unique<FitWidthElement>(build(false), size);
+        // A heading shrinks a little to keep to one line, never below the size of the rows
+        // under it: a narrow column's heading wraps instead.
+        fitted->setMinimum(kTableTextSize, build(true));
+        column->add(std::move(fitted));
     }
     BoxElement::Style box;
     box.padding = QMarginsF(4, 4, 4, 4);
     box.expand = true;
     return std::make_unique<BoxElement>(
         std::make_unique<AlignElement>(std::move(column), MainAxisAlign::Center, rightToLeft()), box);
+}
+
+double PdfDocumentKit::tableHeaderLeastWidth(const QString &persianHeader) const
+{
+    double widest = 0;
+    for (const QString &line : locale().transactionTableHeaderLines(persianHeader)) {
+        for (const QString &word : line.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            TextOptions options;
+            options.bold = true;
+            options.softWrap = false;
+            PageElementPtr measured = text(word, kTableTextSize, options);
+            widest = std::max(widest, measured->layout(BoxConstraints::loose(BoxConstraints::infinity,
+                                                                              BoxConstraints::infinity))
+                                          .width());
+        }
+    }
+    return widest + 8 + 1; // the cell's padding, and a point for the border
 }
 
 PageElementPtr PdfDocumentKit::amountCell(const QVariant &amount, const QVariant &currencyWireName,
@@ -217,6 +240,7 @@ PageElementPtr PdfDocumentKit::amountCell(const QVariant &amount, const QVariant
             auto row = std::make_unique<RowElement>(false, MainAxisAlign::Start,
                                                     CrossAxisAlign::Center, 3);
             row->setFixedHeight(14);
+            row->setSeparateWords(false);
             row->add(std::make_unique<AlignElement>(
                          std::make_unique<FitWidthElement>(
                              [this, currency, currencyOptions](double size) {

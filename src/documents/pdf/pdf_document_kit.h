@@ -69,6 +69,9 @@ public:
     PageElementPtr tableCell(const QVariant &value) const;
     // A header cell: the translated lines of the header, bold, centred, each shrunk to fit.
     PageElementPtr tableHeaderCell(const QString &persianHeader) const;
+    // The width a header cell needs for its longest word at the size of the table's rows: the
+    // column is never narrower, so a heading wraps between words and never shrinks below them.
+    double tableHeaderLeastWidth(const QString &persianHeader) const;
     // An amount with its currency name, or the bare 0 for a zero amount; empty when hidden.
     PageElementPtr amountCell(const QVariant &amount, const QVariant &currencyWireName,
                               bool landscape, bool visible = true,

@@ -7,6 +7,7 @@
 #include <QSet>
 
 #include <cmath>
+#include <utility>
 
 namespace PdfSyntax {
 
@@ -194,6 +195,44 @@ void PdfDocumentWriter::newPage()
     appendNumber(content, m_pageSize.height());
     content += " cm\n";
     m_pages.append(content);
+    m_lastText.reset();
+    m_wordBreak = false;
+}
+
+void PdfDocumentWriter::separateFromPrevious(const ShapedFont &font, double left, double right,
+                                             double baseline, double fontSize)
+{
+    const std::optional<PlacedText> previous = m_lastText;
+    m_lastText = PlacedText{&font, left, right, baseline, fontSize};
+    const bool wordBreak = std::exchange(m_wordBreak, false);
+    if (!previous || !wordBreak)
+        return;
+    // Pieces of one line drawn apart (a label and its value, "Page", "1", "of", "2") carry no
+    // space of their own: readers that take only the characters written would glue them.
+    // Pieces centred in one row may sit a little above or below each other.
+    const double size = std::max(fontSize, previous->fontSize);
+    if (std::abs(baseline - previous->baseline) > 0.35 * size)
+        return;
+    double from = 0;
+    double to = 0;
+    if (left >= previous->right) {
+        from = previous->right;
+        to = left;
+    } else if (previous->left >= right) {
+        from = right;
+        to = previous->left;
+    } else {
+        return;
+    }
+    if (to - from < 0.08 * size)
+        return; // touching pieces of one word, split only by the font that draws them
+    const ShapedFont *spaceFont = font.nominalGlyph(U' ') != 0 ? &font : previous->font;
+    if (spaceFont->nominalGlyph(U' ') == 0)
+        return;
+    // Filled, not invisible: a space has no ink either way, and readers built on mupdf drop an
+    // invisible space that stands alone.
+    appendTextObject(page(), *spaceFont, QStringLiteral(" "), QPointF(from, baseline),
+                     std::min(fontSize, previous->fontSize), false, to - from, false, true);
 }
 
 void PdfDocumentWriter::save()
@@ -478,6 +517,14 @@ void PdfDocumentWriter::drawText(const ShapedFont &font, const QString &text,
 {
     if (text.isEmpty())
         return;
+    double width = fitWidth;
+    if (width <= 0) {
+        qint64 advance = 0;
+        for (const char32_t codePoint : HarfBuzzUnicodeProperties::codePoints(text))
+            advance += font.glyphAdvance(font.nominalGlyph(codePoint));
+        width = double(advance) * fontSize / font.unitsPerEm();
+    }
+    separateFromPrevious(font, baseline.x(), baseline.x() + width, baseline.y(), fontSize);
     appendTextObject(page(), font, text, baseline, fontSize, invisible, fitWidth, rightToLeft, true);
 }
 
@@ -541,8 +588,16 @@ void PdfDocumentWriter::drawShapedRun(const ShapedFont &font, const QList<Shaped
         }
         found = m_runFormIndex.insert(key, index);
     }
-    if (*found >= 0)
-        placeForm(m_glyphForms.at(*found), origin, fontSize / font.unitsPerEm());
+    if (*found < 0)
+        return;
+    if (!text.isEmpty()) {
+        qint64 advance = 0;
+        for (const ShapedGlyph &glyph : glyphs)
+            advance += glyph.xAdvance;
+        const double width = double(std::llabs(advance)) * fontSize / font.unitsPerEm();
+        separateFromPrevious(font, origin.x(), origin.x() + width, origin.y(), fontSize);
+    }
+    placeForm(m_glyphForms.at(*found), origin, fontSize / font.unitsPerEm());
 }
 
 QByteArray PdfDocumentWriter::toPdf() const

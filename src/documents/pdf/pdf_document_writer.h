@@ -9,6 +9,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 
 struct PdfFontProgram;
 
@@ -55,6 +56,7 @@ public:
     void drawShapedRun(const ShapedFont &font, const QList<ShapedGlyph> &glyphs,
                        const QString &text, bool rightToLeft, const QPointF &origin,
                        double fontSize) override;
+    void wordBreak() override { m_wordBreak = true; }
 
 private:
     struct FontUse
@@ -86,6 +88,21 @@ private:
                           double fitWidth, bool rightToLeft, bool yDown);
     // The same number for every font made from the same file.
     quint64 canonicalFontId(const PdfFontProgram &program);
+    // Before a piece of text from `left` to `right` on `baseline`: when the piece before it
+    // stands on the same line with a gap between them, an invisible space fills the gap.
+    void separateFromPrevious(const ShapedFont &font, double left, double right, double baseline,
+                              double fontSize);
+
+    struct PlacedText
+    {
+        const ShapedFont *font = nullptr;
+        double left = 0;
+        double right = 0;
+        double baseline = 0;
+        double fontSize = 0;
+    };
+    std::optional<PlacedText> m_lastText; // on the current page
+    bool m_wordBreak = false;
 
     QSizeF m_pageSize;
     QString m_title;

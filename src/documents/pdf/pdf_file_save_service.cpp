@@ -14,13 +14,58 @@
 #include <cstring>
 
 #ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <stdio.h>
 #include <unistd.h>
+#endif
+#ifdef Q_OS_WIN
+#include <windows.h>
 #endif
 
 namespace {
 
 QMutex g_locationMutex;
 QString g_locationOverride;
+
+enum class Claim { Taken, Claimed };
+
+// Moves the finished file to `to` only while no file holds that name, in one step of the file
+// system: two exports of one document at the same moment each get a name of their own, and
+// neither replaces the other. QFile::rename is no help here: when the name is taken between
+// its check and the move it falls back to copying over that file.
+Claim claimName(const QString &from, const QString &to)
+{
+#ifdef Q_OS_WIN
+    if (MoveFileExW(reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(from).utf16()),
+                    reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(to).utf16()),
+                    MOVEFILE_WRITE_THROUGH))
+        return Claim::Claimed;
+    const DWORD error = GetLastError();
+    if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS)
+        return Claim::Taken;
+    throw PdfFileSaveError(QStringLiteral("The PDF could not be given its name (error %1).").arg(error),
+                           to);
+#else
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+#if defined(Q_OS_LINUX) && defined(RENAME_NOREPLACE)
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
+        return Claim::Claimed;
+    if (errno == EEXIST)
+        return Claim::Taken;
+    if (errno != EINVAL && errno != ENOSYS)
+        throw PdfFileSaveError(QString::fromLocal8Bit(std::strerror(errno)), to);
+#endif
+    // A file system without an exclusive rename: a hard link fails on a taken name too.
+    if (::link(source.constData(), target.constData()) == 0) {
+        ::unlink(source.constData());
+        return Claim::Claimed;
+    }
+    if (errno == EEXIST)
+        return Claim::Taken;
+    throw PdfFileSaveError(QString::fromLocal8Bit(std::strerror(errno)), to);
+#endif
+}
 
 } // namespace
 
@@ -72,15 +117,11 @@ QString PdfFileSaveService::writeUnique(const QByteArray &bytes, const QString &
         const QString number = n == 1 ? QString() : QStringLiteral(" (%1)").arg(n);
         const QString name = fitName(base, number + ext, maxBytes);
         const QString path = dir.filePath(name);
-        if (QFileInfo::exists(path))
-            continue; // taken
-        // A rename never replaces a file that took the name meanwhile.
-        if (temporary.rename(path)) {
+        // No look before the move: a name taken in between is simply the next number's turn.
+        if (claimName(temporary.fileName(), path) == Claim::Claimed) {
             temporary.setAutoRemove(false);
             return path;
         }
-        if (!QFileInfo::exists(path))
-            throw PdfFileSaveError(temporary.errorString(), path);
     }
     throw PdfFileSaveError(QStringLiteral("No available PDF filename."), QString());
 }

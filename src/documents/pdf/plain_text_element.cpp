@@ -3,6 +3,7 @@
 #include "documents/canvas/page_canvas.h"
 #include "documents/shaping/harfbuzz_unicode_properties.h"
 #include "documents/shaping/shaped_font.h"
+#include "documents/shaping/unbreakable_spans.h"
 
 #include <QTextBoundaryFinder>
 
@@ -40,10 +41,62 @@ QList<QString> graphemes(const QString &text)
 
 const QString kEllipsis = QStringLiteral("\u2026");
 
+struct Word
+{
+    QString text;
+    bool whole = false; // an e-mail address or phone number, blanks and all
+};
+
+// The words between single blanks; the blanks inside an e-mail address or phone number join
+// its pieces into one word.
+QList<Word> words(const QString &paragraph)
+{
+    const QList<UnbreakableSpans::Span> spans = UnbreakableSpans::find(paragraph);
+    QList<Word> result;
+    qsizetype start = 0;
+    qsizetype span = 0;
+    while (true) {
+        qsizetype end = paragraph.indexOf(QLatin1Char(' '), start);
+        if (end < 0)
+            end = paragraph.size();
+        while (span < spans.size() && spans.at(span).end <= start)
+            ++span;
+        bool whole = false;
+        if (span < spans.size() && spans.at(span).start < end) {
+            whole = true;
+            while (spans.at(span).end > end) {
+                const qsizetype next = paragraph.indexOf(QLatin1Char(' '), spans.at(span).end);
+                end = next < 0 ? paragraph.size() : next;
+            }
+        }
+        result.append({paragraph.mid(start, end - start), whole});
+        if (end >= paragraph.size())
+            break;
+        start = end + 1;
+    }
+    return result;
+}
+
+} // namespace
+
+namespace {
+
+QList<const ShapedFont *> fontsOf(const PlainTextElement::Style &style)
+{
+    QList<const ShapedFont *> fonts;
+    if (style.font)
+        fonts.append(style.font);
+    for (const ShapedFont *font : style.fallbackFonts) {
+        if (font)
+            fonts.append(font);
+    }
+    return fonts;
+}
+
 } // namespace
 
 PlainTextElement::PlainTextElement(QString text, Style style)
-    : m_text(std::move(text))
+    : m_text(withReplacementCharacters(text, fontsOf(style)))
     , m_style(std::move(style))
 {
 }
@@ -57,6 +110,12 @@ const ShapedFont &PlainTextElement::fontFor(char32_t codePoint) const
             return *fallback;
     }
     return *m_style.font;
+}
+
+double PlainTextElement::lineWidth(int line, double maxWidth) const
+{
+    const double natural = widthOf(m_lines.at(line));
+    return m_squeezed.contains(line) && std::isfinite(maxWidth) ? std::min(natural, maxWidth) : natural;
 }
 
 double PlainTextElement::widthOf(const QString &text) const
@@ -78,14 +137,16 @@ QSizeF PlainTextElement::layout(const BoxConstraints &constraints)
     const bool wrap = m_style.softWrap.value_or(true) && std::isfinite(maxWidth);
 
     m_lines.clear();
+    m_squeezed.clear();
     for (const QString &paragraph : m_text.split(QLatin1Char('\n'))) {
         if (!wrap) {
             m_lines.append(paragraph);
             continue;
         }
         QString current;
-        for (const QString &word : paragraph.split(QLatin1Char(' '))) {
-            const QString candidate = current.isEmpty() ? word : current + QLatin1Char(' ') + word;
+        for (const Word &word : words(paragraph)) {
+            const QString candidate = current.isEmpty() ? word.text
+                                                        : current + QLatin1Char(' ') + word.text;
             if (widthOf(candidate) <= maxWidth) {
                 current = candidate;
                 continue;
@@ -93,8 +154,19 @@ QSizeF PlainTextElement::layout(const BoxConstraints &constraints)
             if (!current.isEmpty())
                 m_lines.append(current);
             current.clear();
+            if (word.whole) {
+                // An e-mail address or phone number is never cut: a line of its own, squeezed
+                // to the width when it is wider.
+                if (widthOf(word.text) > maxWidth) {
+                    m_squeezed.insert(int(m_lines.size()));
+                    m_lines.append(word.text);
+                } else {
+                    current = word.text;
+                }
+                continue;
+            }
             // A word wider than the line is cut between characters.
-            for (const QString &cluster : graphemes(word)) {
+            for (const QString &cluster : graphemes(word.text)) {
                 if (!current.isEmpty() && widthOf(current + cluster) > maxWidth) {
                     m_lines.append(current);
                     current.clear();
@@ -122,9 +194,10 @@ QSizeF PlainTextElement::layout(const BoxConstraints &constraints)
         m_end = std::min(count, m_first + std::max(0, int(std::floor(constraints.maxHeight / m_lineHeight))));
     double widest = 0;
     for (int i = m_first; i < m_end; ++i)
-        widest = std::max(widest, widthOf(m_lines.at(i)));
+        widest = std::max(widest, lineWidth(i, maxWidth));
     const double width = std::isfinite(maxWidth) && m_style.align ? maxWidth
                                                                   : constraints.constrainWidth(widest);
+    m_laidOutWidth = maxWidth;
     m_size = QSizeF(std::isfinite(width) ? width : widest,
                     constraints.constrainHeight(m_lineHeight * (m_end - m_first)));
     return m_size;
@@ -139,7 +212,9 @@ void PlainTextElement::paint(PageCanvas &canvas, const QPointF &topLeft)
     canvas.setFillColor(m_style.color);
     for (int i = m_first; i < m_end; ++i) {
         const QString &line = m_lines.at(i);
-        const double free = m_size.width() - widthOf(line);
+        const double natural = widthOf(line);
+        const double scale = natural > 0 ? lineWidth(i, m_laidOutWidth) / natural : 1;
+        const double free = m_size.width() - natural * scale;
         double offset = rightToLeft ? free : 0;
         switch (m_style.align.value_or(PdfTextAlign::Start)) {
         case PdfTextAlign::Left:
@@ -166,8 +241,10 @@ void PlainTextElement::paint(PageCanvas &canvas, const QPointF &topLeft)
         const auto flush = [&] {
             if (piece.isEmpty())
                 return;
-            canvas.drawText(*pieceFont, piece, QPointF(x, baseline), m_style.fontSize, false);
-            x += widthOf(piece);
+            const double width = widthOf(piece) * scale;
+            canvas.drawText(*pieceFont, piece, QPointF(x, baseline), m_style.fontSize, false,
+                            scale < 1 ? width : 0);
+            x += width;
             piece.clear();
         };
         for (const char32_t codePoint : HarfBuzzUnicodeProperties::codePoints(line)) {

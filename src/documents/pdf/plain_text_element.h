@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <optional>
@@ -55,9 +56,15 @@ public:
     const ShapedFont &fontFor(char32_t codePoint) const;
 
 private:
+    // A line's width as drawn: a squeezed line (one e-mail address or phone number wider than
+    // the box) takes the box's width.
+    double lineWidth(int line, double maxWidth) const;
+
     QString m_text;
     Style m_style;
     QList<QString> m_lines;
+    QSet<int> m_squeezed;
+    double m_laidOutWidth = 0;
     double m_lineHeight = 0;
     double m_ascent = 0;
     int m_first = 0;

@@ -1,9 +1,11 @@
 #include "documents/shaping/shaped_font.h"
 
 #include "documents/canvas/page_canvas.h"
+#include "documents/shaping/harfbuzz_unicode_properties.h"
 #include "documents/shaping/shaper_errors.h"
 
 #include <QCryptographicHash>
+#include <QTextBoundaryFinder>
 #include <QtEndian>
 
 #include <hb-ot.h>
@@ -276,4 +278,71 @@ void ShapedFont::dispose()
     m_nominalCache.clear();
     m_advanceCache.clear();
     m_shapeCache.clear();
+}
+
+namespace {
+
+// Characters that only shape or join their neighbours and draw nothing of their own.
+bool drawsNothing(char32_t c)
+{
+    return c == 0x00AD || c == 0x034F || (c >= 0x180B && c <= 0x180F) || (c >= 0x200B && c <= 0x200F)
+           || (c >= 0x202A && c <= 0x202E) || (c >= 0x2060 && c <= 0x206F)
+           || (c >= 0xFE00 && c <= 0xFE0F) || c == 0xFEFF || (c >= 0xE0000 && c <= 0xE0FFF);
+}
+
+// Kept by whichever font draws the run around them, whether it has them or not.
+bool isLayoutSpace(char32_t c)
+{
+    return c == 0x09 || c == 0x0A || c == 0x0D || c == 0x20 || c == 0xA0;
+}
+
+} // namespace
+
+QString withReplacementCharacters(const QString &text, const QList<const ShapedFont *> &fonts)
+{
+    for (const ShapedFont *font : fonts) {
+        if (!font || font->isDisposed())
+            return text;
+    }
+    const auto drawable = [&fonts](char32_t c) {
+        if (isLayoutSpace(c))
+            return true;
+        for (const ShapedFont *font : fonts) {
+            if (font->supportsRune(c))
+                return true;
+        }
+        return false;
+    };
+    bool complete = true;
+    for (const char32_t c : HarfBuzzUnicodeProperties::codePoints(text)) {
+        if (!drawable(c)) {
+            complete = false;
+            break;
+        }
+    }
+    if (complete || !drawable(0xFFFD))
+        return text;
+    QString result;
+    result.reserve(text.size());
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype start = 0;
+    while (start < text.size()) {
+        qsizetype end = finder.toNextBoundary();
+        if (end <= start)
+            end = text.size();
+        const QString cluster = text.mid(start, end - start);
+        start = end;
+        QString kept;
+        bool replace = false;
+        for (const char32_t c : HarfBuzzUnicodeProperties::codePoints(cluster)) {
+            if (drawable(c)) {
+                kept += QString::fromUcs4(&c, 1);
+            } else if (!drawsNothing(c)) {
+                replace = true;
+                break;
+            }
+        }
+        result += replace ? QString(QChar(0xFFFD)) : kept;
+    }
+    return result;
 }

@@ -109,3 +109,10 @@ private:
     mutable QHash<QString, QList<ShapedGlyph>> m_shapeCache;
     bool m_disposed = false;
 };
+
+// The text as `fonts` can draw it: each grapheme cluster holding a character none of them has
+// (an emoji, a script no bundled face covers) becomes one replacement character U+FFFD, drawn
+// by the first font that has it; a joiner or variation selector no font has is dropped where
+// the rest of its cluster is drawable. Without a font that has U+FFFD (or with a disposed
+// font) the text comes back unchanged. A name with an emoji then still makes its document.
+QString withReplacementCharacters(const QString &text, const QList<const ShapedFont *> &fonts);

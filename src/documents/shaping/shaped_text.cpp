@@ -4,6 +4,7 @@
 #include "documents/shaping/harfbuzz_unicode_properties.h"
 #include "documents/shaping/shaped_font.h"
 #include "documents/shaping/shaper_errors.h"
+#include "documents/shaping/unbreakable_spans.h"
 
 #include <QTextBoundaryFinder>
 
@@ -83,21 +84,41 @@ bool allWhitespace(const QString &text)
     return true;
 }
 
-// Runs of whitespace and runs of everything else, alternating.
-QList<QString> tokens(const QString &text)
+// Runs of whitespace and runs of everything else, alternating; the blanks inside an
+// unbreakable span (a phone number) belong to it. `whole` marks the tokens holding such a span.
+struct Token
 {
-    QList<QString> result;
+    QString text;
+    bool whole = false;
+};
+
+QList<Token> tokens(const QString &text)
+{
+    const QList<UnbreakableSpans::Span> spans = UnbreakableSpans::find(text);
+    QList<Token> result;
     qsizetype start = 0;
+    qsizetype span = 0;
     while (start < text.size()) {
         const bool space = isWhitespace(text.at(start));
         qsizetype end = start + 1;
-        while (end < text.size() && isWhitespace(text.at(end)) == space)
-            ++end;
-        result.append(text.mid(start, end - start));
+        bool whole = false;
+        while (true) {
+            while (span < spans.size() && spans.at(span).end <= start)
+                ++span;
+            for (qsizetype k = span; !space && k < spans.size() && spans.at(k).start < end; ++k) {
+                end = std::max(end, spans.at(k).end);
+                whole = true;
+            }
+            if (end < text.size() && isWhitespace(text.at(end)) == space)
+                ++end;
+            else
+                break;
+        }
+        result.append({text.mid(start, end - start), whole});
         start = end;
     }
     if (result.isEmpty())
-        result.append(text);
+        result.append({text, false});
     return result;
 }
 
@@ -147,7 +168,7 @@ public:
 
 ShapedText::ShapedText(QString text, ShapedTextStyle style, QString language,
                        std::optional<int> maximumLines)
-    : m_text(std::move(text))
+    : m_text(withReplacementCharacters(text, style.fonts()))
     , m_style(std::move(style))
     , m_language(std::move(language))
     , m_maximumLines(maximumLines)
@@ -210,6 +231,20 @@ QList<ShapedText::SourceRun> ShapedText::segment(const QString &text, bool lineR
         else if (!p.common)
             kind = p.rightToLeft ? Right : Left; // a character of unknown script reads left to right
         classes.append(kind);
+    }
+    // An e-mail address or phone number reads left to right as typed, whatever stands around
+    // it: its characters count as left-to-right letters.
+    {
+        const QList<UnbreakableSpans::Span> spans = UnbreakableSpans::find(text);
+        qsizetype unit = 0;
+        qsizetype span = 0;
+        for (qsizetype i = 0; i < count && span < spans.size(); ++i) {
+            while (span < spans.size() && spans.at(span).end <= unit)
+                ++span;
+            if (span < spans.size() && spans.at(span).start <= unit && !properties.at(i).inherited)
+                classes[i] = Left;
+            unit += QChar::requiresSurrogates(codePoints.at(i)) ? 2 : 1;
+        }
     }
     // A separator between two digits belongs to the number ("1,500", "1403/01/05").
     for (qsizetype i = 1; i + 1 < count; ++i) {
@@ -395,29 +430,36 @@ QList<QString> ShapedText::wrapParagraph(const QString &paragraph, double maxWid
         if (!trimmed.isEmpty())
             lines.append(trimmed);
     };
-    const auto split = [&](const QString &token) {
+    // A token wider than the line: an e-mail address or phone number takes a line of its own
+    // whole (drawn smaller to fit, see layout); any other is cut between characters.
+    const auto split = [&](const QString &token, bool whole) {
+        if (whole) {
+            lines.append(token);
+            current.clear();
+            return;
+        }
         QString rest;
         lines.append(splitOversizedToken(token, maxWidth, rest));
         current = rest;
     };
-    for (const QString &token : tokens(paragraph)) {
+    for (const Token &token : tokens(paragraph)) {
         if (!current.isEmpty()) {
-            if (widthOf(current + token) <= maxWidth) {
-                current += token;
+            if (widthOf(current + token.text) <= maxWidth) {
+                current += token.text;
                 continue;
             }
             emitLine(current);
-            const QString stripped = trimStart(token);
+            const QString stripped = trimStart(token.text);
             if (stripped.isEmpty())
                 current.clear();
             else if (widthOf(stripped) <= maxWidth)
                 current = stripped;
             else
-                split(stripped);
-        } else if (widthOf(token) <= maxWidth || allWhitespace(token)) {
-            current = token;
+                split(stripped, token.whole);
+        } else if (widthOf(token.text) <= maxWidth || allWhitespace(token.text)) {
+            current = token.text;
         } else {
-            split(token);
+            split(token.text, token.whole);
         }
     }
     const QString last = trimEnd(current);
@@ -480,8 +522,14 @@ QSizeF ShapedText::layout(const BoxConstraints &constraints)
             texts.last() = elided(texts.last(), maxWidth);
         QList<LayoutLine> lines;
         lines.reserve(texts.size());
-        for (const QString &text : std::as_const(texts))
-            lines.append(shapeLine(text));
+        for (const QString &text : std::as_const(texts)) {
+            LayoutLine line = shapeLine(text);
+            if (std::isfinite(maxWidth) && maxWidth > 0 && line.width > maxWidth) {
+                line.scale = maxWidth / line.width;
+                line.width = maxWidth;
+            }
+            lines.append(std::move(line));
+        }
         m_lines = std::move(lines);
         m_linesWidth = maxWidth;
         m_wrapped = true;
@@ -567,7 +615,7 @@ void ShapedText::paint(PageCanvas &canvas, const QPointF &topLeft)
             runX.reserve(line.runs.size());
             for (const ShapedRun &run : line.runs) {
                 runX.append(penX);
-                penX += double(run.advance()) * m_style.fontSize / run.font->unitsPerEm();
+                penX += double(run.advance()) * m_style.fontSize * line.scale / run.font->unitsPerEm();
             }
             // Run by run in reading order, each with its characters as invisible text (a
             // right-to-left run's from its right end leftwards) stretched over its outlines:
@@ -577,7 +625,8 @@ void ShapedText::paint(PageCanvas &canvas, const QPointF &topLeft)
                 const qsizetype visual = k < line.readingOrder.size() ? line.readingOrder.at(k) : k;
                 const ShapedRun &run = line.runs.at(visual);
                 canvas.drawShapedRun(*run.font, run.glyphs, run.text, run.rightToLeft,
-                                     QPointF(runX.at(visual), baseline), m_style.fontSize);
+                                     QPointF(runX.at(visual), baseline),
+                                     m_style.fontSize * line.scale);
             }
         }
     } catch (...) {

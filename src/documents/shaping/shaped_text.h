@@ -40,6 +40,9 @@ public:
         QList<ShapedRun> runs; // visual order, left to right
         QList<int> readingOrder; // indices into runs, in the order the runs are read
         double width = 0;
+        // Below 1 for a line wider than the box (one e-mail address or phone number kept
+        // whole): its glyphs are drawn that much smaller, so it fits.
+        double scale = 1;
     };
 
     ShapedText(QString text, ShapedTextStyle style, QString language,
