@@ -98,10 +98,10 @@ Direction directionColours(double balance)
 QLabel *chip(const QString &text, double balance, QWidget *parent)
 {
     const Direction colours = directionColours(balance);
-    QLabel *l = tileText(text, parent, 11, 700, colours.text);
+    QLabel *l = tileText(text, parent, 11, 700, QColor());
     l->setObjectName(QStringLiteral("one-glance-chip"));
-    l->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px; padding: 2px 10px;")
-                         .arg(cssColor(colours.chip)));
+    l->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 10px; padding: 2px 10px;")
+                         .arg(cssColor(colours.text), cssColor(colours.chip)));
     l->setAttribute(Qt::WA_TransparentForMouseEvents);
     return l;
 }
@@ -564,11 +564,13 @@ void OneGlanceScreen::rebuildList()
         h->setSpacing(12);
         auto *avatar =
             tileText(entry.fullName().isEmpty() ? QStringLiteral("؟") : entry.fullName().left(1),
-                     card, 16, 700, theme.scheme.primary);
+                     card, 16, 700, QColor());
         avatar->setFixedSize(40, 40);
         avatar->setAlignment(Qt::AlignCenter);
-        avatar->setStyleSheet(QStringLiteral("background: %1; border-radius: 20px;")
-                                  .arg(cssColor(withOpacity(theme.scheme.primary, 0.12))));
+        // The letter's colour goes in the sheet with its tint: one source for both.
+        avatar->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 20px;")
+                                  .arg(cssColor(theme.scheme.primary),
+                                       cssColor(withOpacity(theme.scheme.primary, 0.12))));
         avatar->setAttribute(Qt::WA_TransparentForMouseEvents);
         h->addWidget(avatar, 0, Qt::AlignTop);
         auto *texts = new QVBoxLayout;

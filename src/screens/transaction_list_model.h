@@ -2,6 +2,7 @@
 // The card delegate reads the Transaction itself through TransactionRole.
 #pragma once
 
+#include "l10n/app_localizations.h"
 #include "models/transaction.h"
 #include "screens/keyed_list_model.h"
 
@@ -21,4 +22,8 @@ public:
     void setTransactions(QList<Transaction> transactions);
     const QList<Transaction> &transactions() const { return rows(); }
     QVariant data(const QModelIndex &index, int role) const override;
+
+private:
+    // The catalogue of the list that holds the model (English without one).
+    AppLocalizations language() const;
 };

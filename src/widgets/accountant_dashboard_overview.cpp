@@ -487,9 +487,14 @@ QString rowSheet(const QWidget *row, const AppTheme &theme)
         .arg(row->objectName(), cssColor(AppColors::borderThemed(theme.brightness)));
 }
 
-QString tintSheet(const QColor &colour)
+// Text and tint in one sheet: a colour set in code beside a sheet is lost to the colour the
+// style saved with the first sheet as soon as the sheet changes.
+QString tintSheet(const QColor &colour, int radius = 8, const QString &padding = {})
 {
-    return QStringLiteral("background: %1; border-radius: 8px;").arg(cssColor(withOpacity(colour, 0.12)));
+    return QStringLiteral("color: %1; background: %2; border-radius: %3px;%4")
+        .arg(cssColor(colour), cssColor(withOpacity(colour, 0.12)))
+        .arg(radius)
+        .arg(padding.isEmpty() ? QString() : QStringLiteral(" padding: %1;").arg(padding));
 }
 
 } // namespace
@@ -1330,7 +1335,6 @@ void AccountantDashboardOverview::updateTopBalances(const Context &c)
         const Parts::RankingRow &row = r.rows.at(i);
         setSheet(row.row, rowSheet(row.row, c.theme));
         row.position->setText(c.digits(i + 1));
-        setLabelColour(row.position, colour);
         setSheet(row.position, tintSheet(colour));
         row.who->setText(entry.fullName);
         setLabelColour(row.who, c.text);
@@ -1425,16 +1429,13 @@ void AccountantDashboardOverview::updateRecentTransactions(const Context &c)
         const QColor colour = deposit ? kGreen : kRed;
         setSheet(row.row, rowSheet(row.row, c.theme));
         row.position->setText(c.digits(i + 1));
-        setLabelColour(row.position, colour);
         setSheet(row.position, tintSheet(colour));
         row.who->setText(tx.senderName);
         setLabelColour(row.who, c.text);
         row.date->setText(AfghanCalendar::toAfghanDate(tx.dateTime));
         setLabelColour(row.date, c.secondary);
         row.badge->setText(deposit ? c.l10n.deposit() : c.l10n.withdrawal());
-        setLabelColour(row.badge, colour);
-        setSheet(row.badge, QStringLiteral("background: %1; border-radius: 10px; padding: 2px 6px;")
-                                .arg(cssColor(withOpacity(colour, 0.12))));
+        setSheet(row.badge, tintSheet(colour, 10, QStringLiteral("2px 6px")));
         row.amount->set(c.name(QString::fromLatin1(EnumNames<Currency>::names[int(tx.senderCurrency)])),
                         c.format(tx.senderAmount), colour);
         // Its line ends at the row's end side.

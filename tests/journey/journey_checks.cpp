@@ -1,5 +1,8 @@
 #include "journey/journey_checks.h"
 
+#include "l10n/friendly_message.h"
+#include "l10n/localization_tables.h"
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
@@ -7,12 +10,17 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCursor>
 #include <QLabel>
+#include <QGroupBox>
+#include <QTabBar>
+#include <QPlainTextEdit>
 #include <QLineEdit>
 #include <QImage>
 #include <QPixmap>
 #include <QRegularExpression>
 #include <QTextEdit>
+#include <QStyledItemDelegate>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -23,7 +31,14 @@
 #include <QStyleOptionFrame>
 #include <QTextDocument>
 #include <QToolButton>
+#include <QToolTip>
+#include <QTest>
 #include <QWheelEvent>
+#include <QFontInfo>
+#include <QHash>
+#include <QMovie>
+
+#include <cmath>
 
 namespace JourneyChecks {
 
@@ -471,7 +486,387 @@ QStringList errorStates(QWidget *window)
                              .arg(quoted(match.captured(0)), describe(widget), quoted(text));
                 break;
             }
+            const auto &failures = catalogueFailures();
+            const auto failure = std::find_if(failures.begin(), failures.end(),
+                                              [&text](const QRegularExpression &pattern) {
+                                                  return pattern.match(text).hasMatch();
+                                              });
+            if (failure != failures.end()) {
+                reported << widget;
+                found << QStringLiteral("failure text in %1: %2").arg(describe(widget), quoted(text));
+                break;
+            }
         }
+    }
+    return found;
+}
+
+const QList<QRegularExpression> &catalogueFailures()
+{
+    static const QList<QRegularExpression> patterns = [] {
+        // Keys that name a failure; a field's own hint (a phone's form, a valid amount) says
+        // what the field needs and is no failure of the page.
+        static const QRegularExpression failureKey(
+            QStringLiteral("fail|error|couldnot|cannot|unable|invalid|denied|notfound|"
+                           "noconnection|unauthori|forbidden"),
+            QRegularExpression::CaseInsensitiveOption);
+        static const QStringList fieldHints = {QStringLiteral("phoneFormatError"),
+                                               QStringLiteral("invalidAmount")};
+        static const QRegularExpression argument(QStringLiteral("\\\\\\{\\w+\\\\\\}"));
+        QStringList texts;
+        const auto &tables = LocalizationTables::instance();
+        for (const auto language : {TextLanguage::English, TextLanguage::Dari, TextLanguage::Pashto}) {
+            for (const QString &section : tables.sections(language)) {
+                for (const QString &key : tables.keys(language, section)) {
+                    if (failureKey.match(key).hasMatch() && !fieldHints.contains(key))
+                        texts << tables.text(language, section, key);
+                }
+            }
+        }
+        for (const char *locale : {"en", "fa", "ps"}) {
+            const FriendlyMessage generic =
+                FriendlyMessage::somethingWentWrong(QStringLiteral("Exception"), QLatin1String(locale));
+            texts << generic.title << generic.message;
+        }
+        QList<QRegularExpression> list;
+        for (const QString &text : std::as_const(texts)) {
+            const QString trimmed = text.trimmed();
+            if (trimmed.isEmpty())
+                continue;
+            QString pattern = QRegularExpression::escape(trimmed);
+            pattern.replace(argument, QStringLiteral(".+"));
+            list << QRegularExpression(pattern);
+        }
+        return list;
+    }();
+    return patterns;
+}
+
+QStringList movePointerAway()
+{
+    QToolTip::hideText();
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (top->isVisible() && top->windowHandle())
+            QTest::mouseMove(top, QPoint(-top->width(), -top->height()));
+    }
+    QCursor::setPos(QPoint(-10000, -10000));
+    QApplication::processEvents();
+    // A widget that has not heard of the pointer leaving keeps its hover look.
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        for (QWidget *widget : top->findChildren<QWidget *>()) {
+            if (!widget->testAttribute(Qt::WA_UnderMouse))
+                continue;
+            widget->setAttribute(Qt::WA_UnderMouse, false);
+            QEvent leave(QEvent::Leave);
+            QApplication::sendEvent(widget, &leave);
+            if (widget->testAttribute(Qt::WA_Hover)) {
+                QHoverEvent hoverLeave(QEvent::HoverLeave, QPointF(-1, -1), QPointF(-1, -1),
+                                       QPointF(-1, -1));
+                QApplication::sendEvent(widget, &hoverLeave);
+            }
+            widget->update();
+        }
+    }
+    QApplication::processEvents();
+    QStringList still;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (!top->isVisible())
+            continue;
+        if (top->windowType() == Qt::ToolTip)
+            still << QStringLiteral("a hover bubble stays open");
+        for (QWidget *widget : top->findChildren<QWidget *>()) {
+            if (widget->isVisible() && widget->underMouse())
+                still << describe(widget);
+        }
+    }
+    return still;
+}
+
+QStringList readableTexts(QWidget *window)
+{
+    QStringList texts;
+    for (QWidget *widget : window->findChildren<QWidget *>()) {
+        if (!shown(widget))
+            continue;
+        if (auto *field = qobject_cast<QLineEdit *>(widget)) {
+            if (field->text().isEmpty())
+                texts << field->placeholderText();
+            else if (field->isReadOnly())
+                texts << field->text();
+        } else if (auto *edit = qobject_cast<QTextEdit *>(widget)) {
+            if (edit->isReadOnly())
+                texts << edit->toPlainText();
+            else if (edit->toPlainText().isEmpty())
+                texts << edit->placeholderText();
+        } else if (auto *plainEdit = qobject_cast<QPlainTextEdit *>(widget)) {
+            if (plainEdit->isReadOnly())
+                texts << plainEdit->toPlainText();
+            else if (plainEdit->toPlainText().isEmpty())
+                texts << plainEdit->placeholderText();
+        } else if (auto *tabs = qobject_cast<QTabBar *>(widget)) {
+            for (int i = 0; i < tabs->count(); ++i)
+                texts << withoutMnemonic(tabs->tabText(i));
+        } else if (auto *group = qobject_cast<QGroupBox *>(widget)) {
+            texts << withoutMnemonic(group->title());
+        } else if (auto *view = qobject_cast<QAbstractItemView *>(widget)) {
+            const QAbstractItemModel *model = view->model();
+            const QModelIndex root = view->rootIndex();
+            const int columns = model ? std::min(model->columnCount(root), 12) : 0;
+            for (int row = 0; model && row < std::min(model->rowCount(root), 200); ++row) {
+                for (int column = 0; column < columns; ++column) {
+                    const QModelIndex index = model->index(row, column, root);
+                    const QVariant display = index.data(Qt::DisplayRole);
+                    QAbstractItemDelegate *delegate = view->itemDelegateForIndex(index);
+                    auto *styled = qobject_cast<QStyledItemDelegate *>(delegate);
+                    texts << (styled && display.isValid()
+                                  ? styled->displayText(display, view->locale())
+                                  : display.toString())
+                          << index.data(Qt::AccessibleTextRole).toString();
+                }
+            }
+        } else if (!qobject_cast<QComboBox *>(widget->parentWidget())) {
+            texts << ownTexts(widget);
+        }
+    }
+    texts.removeAll(QString());
+    return texts;
+}
+
+QStringList wordsOf(const QString &text)
+{
+    QStringList words;
+    QString word;
+    QChar::Script script = QChar::Script_Unknown;
+    const auto flush = [&] {
+        if (!word.isEmpty())
+            words << word;
+        word.clear();
+    };
+    for (const QChar c : text) {
+        // A joiner or a mark inside an Arabic word belongs to it.
+        const bool joiner = c == QChar(0x200C) || c == QChar(0x200D);
+        if (c.isLetter() || (c.isMark() && !word.isEmpty()) || (joiner && !word.isEmpty())) {
+            const QChar::Script own = c.isLetter() ? c.script() : script;
+            if (!word.isEmpty() && own != script)
+                flush();
+            script = own;
+            word += c;
+        } else {
+            flush();
+        }
+    }
+    flush();
+    return words;
+}
+
+namespace {
+
+bool isLatinWord(const QString &word)
+{
+    return !word.isEmpty() && word.at(0).script() == QChar::Script_Latin;
+}
+
+bool isArabicWord(const QString &word)
+{
+    return !word.isEmpty() && word.at(0).script() == QChar::Script_Arabic;
+}
+
+// The words a catalogue of one language writes in the other script on purpose ("PDF",
+// "Windows Hello", "English" among the languages), arguments in braces left out.
+const QSet<QString> &catalogueForeignWords(TextLanguage language)
+{
+    static QSet<QString> sets[3];
+    static bool made = false;
+    if (!made) {
+        made = true;
+        static const QRegularExpression argument(QStringLiteral("\\{\\w+\\}"));
+        const auto &tables = LocalizationTables::instance();
+        for (const auto one : {TextLanguage::English, TextLanguage::Dari, TextLanguage::Pashto}) {
+            for (const QString &section : tables.sections(one)) {
+                for (const QString &key : tables.keys(one, section)) {
+                    QString text = tables.text(one, section, key);
+                    text.remove(argument);
+                    for (const QString &word : wordsOf(text))
+                        sets[int(one)].insert(word.toLower());
+                }
+            }
+        }
+    }
+    return sets[int(language)];
+}
+
+} // namespace
+
+QStringList foreignWords(QWidget *window, const QString &language, const QSet<QString> &allowed)
+{
+    static const QRegularExpression kept(
+        QStringLiteral("\\S+@\\S+|\\S*(://|www\\.)\\S*|\\S+\\.[A-Za-z]{2,4}\\b|"
+                       "\\b[A-Za-z]*[-_]?\\d[A-Za-z0-9_-]*|\\b[A-Z]{2,}\\b"));
+    const bool english = language == QLatin1String("en");
+    const TextLanguage own = english ? TextLanguage::English
+                             : language == QLatin1String("ps") ? TextLanguage::Pashto
+                                                                 : TextLanguage::Dari;
+    const QSet<QString> &catalogue = catalogueForeignWords(own);
+    QStringList found;
+    QSet<QString> seen;
+    for (QString text : readableTexts(window)) {
+        const QString whole = text;
+        text.replace(kept, QStringLiteral(" "));
+        QStringList foreign;
+        for (const QString &word : wordsOf(text)) {
+            const bool other = english ? isArabicWord(word) : isLatinWord(word);
+            if (!other || word.size() < 2)
+                continue;
+            const QString lower = word.toLower();
+            if (catalogue.contains(lower) || allowed.contains(lower))
+                continue;
+            foreign << word;
+        }
+        if (foreign.isEmpty() || seen.contains(whole))
+            continue;
+        seen.insert(whole);
+        found << QStringLiteral("%1 words on a %2 page: %3 in %4")
+                     .arg(english ? QStringLiteral("Arabic-script") : QStringLiteral("Latin"),
+                          language, foreign.join(QLatin1Char(' ')), quoted(whole));
+    }
+    return found;
+}
+
+double contrastRatio(const QColor &a, const QColor &b)
+{
+    const auto channel = [](double v) {
+        v /= 255.0;
+        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    const auto luminance = [&](const QColor &c) {
+        return 0.2126 * channel(c.red()) + 0.7152 * channel(c.green()) + 0.0722 * channel(c.blue());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+namespace {
+
+// Where a text widget draws its text, in its own coordinates; empty when it is not judged.
+QRect textArea(QWidget *widget, QString *text, QFont *font)
+{
+    if (auto *label = qobject_cast<QLabel *>(widget)) {
+        if (!label->pixmap().isNull() || label->movie())
+            return {};
+        *text = plain(label).trimmed();
+        *font = label->font();
+        if (text->isEmpty())
+            return {};
+        const QRect area = label->contentsRect();
+        const int flags = int(label->alignment()) | (label->wordWrap() ? Qt::TextWordWrap : 0);
+        const QRect needed = label->fontMetrics().boundingRect(area, flags, *text);
+        return needed.intersected(area);
+    }
+    if (auto *button = qobject_cast<QAbstractButton *>(widget)) {
+        *text = withoutMnemonic(button->text()).trimmed();
+        *font = button->font();
+        if (text->isEmpty() || !button->icon().isNull())
+            return {};
+        if (qobject_cast<QCheckBox *>(button) || qobject_cast<QRadioButton *>(button)) {
+            QStyleOptionButton option;
+            option.initFrom(button);
+            option.text = button->text();
+            const auto element = qobject_cast<QCheckBox *>(button) ? QStyle::SE_CheckBoxContents
+                                                                    : QStyle::SE_RadioButtonContents;
+            return button->style()->subElementRect(element, &option, button);
+        }
+        // The frame and its rounded corners stay out.
+        return button->rect().adjusted(3, 3, -3, -3);
+    }
+    return {};
+}
+
+} // namespace
+
+QStringList lowContrast(QWidget *window, const QImage &picture)
+{
+    QStringList found;
+    const QImage image = picture.convertToFormat(QImage::Format_RGB32);
+    const qreal scale = window->width() > 0 ? qreal(image.width()) / window->width() : 1.0;
+    for (QWidget *widget : window->findChildren<QWidget *>()) {
+        if (!shown(widget) || !widget->isEnabled() || widget->window() != window)
+            continue;
+        QString text;
+        QFont font;
+        QRect area = textArea(widget, &text, &font);
+        if (area.isEmpty())
+            continue;
+        // Judged only where it is seen whole: not under a scroll area's edge.
+        if (!widget->visibleRegion().contains(area) )
+            continue;
+        const QRect drawn(QPointF(widget->mapTo(window, area.topLeft()) * scale).toPoint(),
+                          (QSizeF(area.size()) * scale).toSize());
+        const QRect inside = drawn.intersected(image.rect());
+        if (inside.width() < 4 || inside.height() < 4)
+            continue;
+        QHash<QRgb, int> counts;
+        for (int y = inside.top(); y <= inside.bottom(); ++y) {
+            const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+            for (int x = inside.left(); x <= inside.right(); ++x)
+                ++counts[line[x] & 0xFFFFFF];
+        }
+        QRgb background = 0;
+        int most = -1;
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+            if (it.value() > most) {
+                most = it.value();
+                background = it.key();
+            }
+        }
+        // The glyphs' own colour: the farthest from the background that is more than an
+        // antialiased edge's stray pixel.
+        double best = 1.0;
+        QColor ink;
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+            if (it.value() < 3 || it.key() == background)
+                continue;
+            const double ratio = contrastRatio(QColor(it.key()), QColor(background));
+            if (ratio > best) {
+                best = ratio;
+                ink = QColor(it.key());
+            }
+        }
+        if (!ink.isValid())
+            continue; // nothing drawn: no text to judge
+        const int pixels = QFontInfo(font).pixelSize();
+        const bool large = pixels >= 24 || (font.weight() >= QFont::Bold && pixels >= 19);
+        const double needed = large ? 3.0 : 4.5;
+        if (best + 0.005 < needed)
+            found << QStringLiteral("contrast %1:1 (needs %2:1) of %3 on %4 in %5: %6")
+                         .arg(best, 0, 'f', 2)
+                         .arg(needed, 0, 'f', 1)
+                         .arg(ink.name(), QColor(background).name(), describe(widget), quoted(text));
+    }
+    return found;
+}
+
+QStringList colourUnderSheet(QWidget *window)
+{
+    static const QRegularExpression sheetColour(QStringLiteral("(^|[\\s;{])color\\s*:"));
+    QStringList found;
+    for (QWidget *widget : window->findChildren<QWidget *>()) {
+        if (!shown(widget) || widget->styleSheet().isEmpty() ||
+            !widget->testAttribute(Qt::WA_SetPalette))
+            continue;
+        auto *label = qobject_cast<QLabel *>(widget);
+        auto *button = qobject_cast<QAbstractButton *>(widget);
+        // Only a text has a colour to lose.
+        if (!(label && !label->text().trimmed().isEmpty()) &&
+            !(button && !button->text().trimmed().isEmpty()))
+            continue;
+        const QPalette::ColorRole role = label ? QPalette::WindowText : QPalette::ButtonText;
+        if (!(widget->palette().resolveMask() & (quint64(1) << role)))
+            continue;
+        if (sheetColour.match(widget->styleSheet()).hasMatch())
+            continue;
+        found << QStringLiteral("text colour set in code beside the style sheet of %1")
+                     .arg(describe(widget));
     }
     return found;
 }

@@ -32,6 +32,11 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSysInfo>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -47,6 +52,7 @@
 #endif
 
 #include <csignal>
+#include <functional>
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
@@ -227,20 +233,74 @@ const QList<KnownFault> kKnownFaults = {};
 struct ExpectedError
 {
     const char *account; // nullptr: every account
-    const char *page;    // the page name of the finding, exactly
+    const char *page;    // the page name of the finding, exactly; nullptr: every page
+    const char *finding; // a part of the finding's text; nullptr: every error of the page
     const char *why;
 };
-const QList<ExpectedError> kExpectedErrors = {};
+const QList<ExpectedError> kExpectedErrors = {
+    {nullptr, nullptr, "QWidget#sync-count-failed",
+     "the sync centre's count of failed operations is captioned with the failure sentence"},
+};
 
-bool errorExpected(const QString &account, const QString &page)
+bool errorExpected(const QString &account, const QString &page, const QString &finding)
 {
     for (const ExpectedError &expected : kExpectedErrors) {
         if ((!expected.account || account == QLatin1String(expected.account)) &&
-            page == QLatin1String(expected.page))
+            (!expected.page || page == QLatin1String(expected.page)) &&
+            (!expected.finding || finding.contains(QLatin1String(expected.finding))))
             return true;
     }
     return false;
 }
+
+// Words of the other script that a page shows on purpose, whatever its language: fixed texts
+// of that page, or values its rules write in Dari (solar month names, currency names).
+struct PageWords
+{
+    const char *page; // a part of the page name
+    QStringList words;
+    const char *why;
+};
+const QStringList kSolarMonths = {
+    QStringLiteral("حمل"), QStringLiteral("ثور"),  QStringLiteral("جوزا"),  QStringLiteral("سرطان"),
+    QStringLiteral("اسد"), QStringLiteral("سنبله"), QStringLiteral("میزان"), QStringLiteral("عقرب"),
+    QStringLiteral("قوس"), QStringLiteral("جدی"),  QStringLiteral("دلو"),   QStringLiteral("حوت")};
+const QStringList kDariCurrencies = {
+    QStringLiteral("تومان"), QStringLiteral("بانکی"), QStringLiteral("چک"), QStringLiteral("افغانی"),
+    QStringLiteral("دالر"), QStringLiteral("یورو"), QStringLiteral("درهم"), QStringLiteral("لیر"),
+    QStringLiteral("کلدار"), QStringLiteral("پوند"), QStringLiteral("روپیه")};
+const QList<PageWords> kPageWords = {
+    {"add-transaction", kSolarMonths,
+     "the transaction's date button names the solar month in Dari in every language"},
+    {"clientHomeAllTransactions",
+     kDariCurrencies + QStringList{QStringLiteral("تمام"), QStringLiteral("معاملات")},
+     "the client's own transaction list has a Dari title and Dari currency names"},
+    {"notification-preferences", {QStringLiteral("push")},
+     "the row of push notifications keeps the word push in Dari and Pashto"},
+    {"clientDrawerSettings", {QStringLiteral("push")},
+     "the client's settings are the notification preferences"},
+    {"two-factor-setup",
+     {QStringLiteral("qr"), QStringLiteral("code"), QStringLiteral("google"),
+      QStringLiteral("authenticator")},
+     "the two-step set-up names the QR code and the authenticator app in Latin letters"},
+    {"system-health", {QStringLiteral("ms"), QStringLiteral("conn"), QStringLiteral("users")},
+     "the console's response time is in ms and its metrics carry the service's own units"},
+    {"system-settings",
+     {QStringLiteral("session"), QStringLiteral("push"), QStringLiteral("asia"),
+      QStringLiteral("kabul"), QStringLiteral("info"), QStringLiteral("supported"),
+      QStringLiteral("currencies")},
+     "the console's settings keep the word session and push in their names, and show the "
+     "service's own keys and values"},
+    {"adminDrawerSettings",
+     {QStringLiteral("session"), QStringLiteral("push"), QStringLiteral("asia"),
+      QStringLiteral("kabul"), QStringLiteral("info"), QStringLiteral("supported"),
+      QStringLiteral("currencies")},
+     "the drawer's settings are the console's system settings"},
+    {"safe",
+     {QStringLiteral("transaction"), QStringLiteral("opening"), QStringLiteral("manualadd"),
+      QStringLiteral("manualremove"), QStringLiteral("correction")},
+     "a safe entry without a note is described by the code of its kind"},
+};
 
 // A page that shows a count of the same things it lists: the label holding the count (a
 // child of the counter when both are named), the list, and the button that loads its next page.
@@ -328,6 +388,9 @@ class tst_Journey : public QObject
     QStringList m_backupCodes = DevService::kTwoStepBackupCodes;
     bool m_setUpTwoStep = false;
     QElapsedTimer m_clock;
+    QStringList m_typed; // everything the journey typed
+    QSet<QString> m_userWords;
+    int m_userWordsLook = -1;
 
     // --- Finding widgets ---------------------------------------------------------------------
 
@@ -369,6 +432,7 @@ class tst_Journey : public QObject
 
     void type(QLineEdit *field, const QString &text)
     {
+        m_typed << text;
         field->setFocus();
         field->selectAll();
         QTest::keyClick(field, Qt::Key_Backspace);
@@ -483,29 +547,45 @@ class tst_Journey : public QObject
             QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         for (const QString &warning : std::exchange(m_warnings, {}))
             note(page, QStringLiteral("warning: ") + warning);
+        // The last click left the pointer over whatever now sits where it was.
+        for (const QString &hovered : JourneyChecks::movePointerAway())
+            note(page, QStringLiteral("still under the pointer: ") + hovered);
         QWidget *front = frontWindow();
         QList<QWidget *> windows = {m_app.get()};
         if (front)
             windows << front;
+        const QString folder = QDir(g_options.out).filePath(m_account.name + QLatin1Char('/') +
+                                                              m_look.tag());
+        QDir().mkpath(folder);
         for (QWidget *window : windows) {
             for (const QString &cut : JourneyChecks::cutTexts(window))
                 note(page, cut);
             for (const QString &outside : JourneyChecks::childrenOutsideParents(window))
                 note(page, outside);
-            if (!errorExpected(m_account.name, page)) {
-                for (const QString &error : JourneyChecks::errorStates(window))
+            for (const QString &foreign :
+                 JourneyChecks::foreignWords(window, pageLanguage(), allowedWords(page)))
+                note(page, foreign);
+            for (const QString &sheet : JourneyChecks::colourUnderSheet(window))
+                note(page, sheet);
+            for (const QString &error : JourneyChecks::errorStates(window)) {
+                if (!errorExpected(m_account.name, page, error))
                     note(page, error);
             }
+            // A dialog or sheet in front is photographed on its own, beside the page.
+            const QImage picture = window->grab().toImage();
+            picture.save(QDir(folder).filePath(
+                pictureName(page) + (window == front ? QStringLiteral("+front") : QString()) +
+                QStringLiteral(".png")));
+            // Measured on demand: the colours of many pages are still being brought up to it.
+            if (qEnvironmentVariableIntValue("VANDRIMEL_JOURNEY_CONTRAST") == 1) {
+                for (const QString &faint : JourneyChecks::lowContrast(window, picture))
+                    note(page, faint);
+            }
+            if (JourneyChecks::isFlat(picture))
+                note(page, QStringLiteral("the picture is one flat colour"));
+            else if (JourneyChecks::everythingEmpty(window))
+                note(page, QStringLiteral("every visible widget is empty"));
         }
-        const QString folder = QDir(g_options.out).filePath(m_account.name + QLatin1Char('/') +
-                                                              m_look.tag());
-        QDir().mkpath(folder);
-        const QImage picture = m_app->grab().toImage();
-        picture.save(QDir(folder).filePath(pictureName(page) + QStringLiteral(".png")));
-        if (JourneyChecks::isFlat(picture))
-            note(page, QStringLiteral("the picture is one flat colour"));
-        else if (JourneyChecks::everythingEmpty(front ? front : m_app.get()))
-            note(page, QStringLiteral("every visible widget is empty"));
         checkCounts(page);
         checkDemoLedger(page);
         if (!front) {
@@ -519,6 +599,74 @@ class tst_Journey : public QObject
     }
 
     // --- What a page means --------------------------------------------------------------------
+
+    // The language a page speaks: the look's, but the administrator's console speaks Persian
+    // in every look.
+    QString pageLanguage() const
+    {
+        const bool console = m_account.name == QLatin1String("admin") ||
+                             m_account.name == QLatin1String("two-step-admin");
+        return console ? QStringLiteral("fa") : m_look.language;
+    }
+
+    // The user's words and those the page shows on purpose.
+    QSet<QString> allowedWords(const QString &page)
+    {
+        QSet<QString> allowed = userWords();
+        for (const PageWords &one : kPageWords) {
+            if (page.contains(QLatin1String(one.page))) {
+                for (const QString &word : one.words)
+                    allowed.insert(word.toLower());
+            }
+        }
+        return allowed;
+    }
+
+    // The words of what users typed, in whatever script: the service's records (names, shop
+    // names, notes, announcements, the receipt lines of a transaction notice, which the client
+    // shows as the service words them), what the journey typed, and this computer's names,
+    // which a device list shows.
+    const QSet<QString> &userWords()
+    {
+        // Read again once a look: the service writes its state after every request, and the
+        // records the walk adds are few.
+        const QString path = m_home->filePath(QStringLiteral("state.json"));
+        if (m_userWordsLook == m_lookIndex && !m_userWords.isEmpty())
+            return m_userWords;
+        m_userWordsLook = m_lookIndex;
+        m_userWords.clear();
+        const auto add = [this](const QString &text) {
+            for (const QString &word : JourneyChecks::wordsOf(text))
+                m_userWords.insert(word.toLower());
+        };
+        static const QRegularExpression freeText(
+            QStringLiteral("name|title|message|body|address|reason|note|description|email|"
+                           "file|label|detail|comment|agent|location|key|value|unit"),
+            QRegularExpression::CaseInsensitiveOption);
+        std::function<void(const QJsonValue &, const QString &)> walk =
+            [&](const QJsonValue &value, const QString &key) {
+                if (value.isObject()) {
+                    const QJsonObject object = value.toObject();
+                    for (auto it = object.begin(); it != object.end(); ++it)
+                        walk(it.value(), it.key());
+                } else if (value.isArray()) {
+                    for (const QJsonValue &one : value.toArray())
+                        walk(one, key);
+                } else if (value.isString() && freeText.match(key).hasMatch()) {
+                    add(value.toString());
+                }
+            };
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            walk(QJsonDocument::fromJson(file.readAll()).object(), QString());
+        for (const QString &typed : std::as_const(m_typed))
+            add(typed);
+        add(QSysInfo::machineHostName());
+        add(QSysInfo::prettyProductName());
+        add(QSysInfo::productType());
+        add(QSysInfo::kernelType());
+        return m_userWords;
+    }
 
     // Each list beside its own count holds as many rows as the count says, once every page of
     // it has been loaded.
@@ -992,7 +1140,8 @@ class tst_Journey : public QObject
             type(require<QLineEdit>(QLatin1String(name)), value);
         auto *address = require<QPlainTextEdit>(QStringLiteral("registerAddressField"));
         address->setFocus();
-        QTest::keyClicks(address, QStringLiteral("Shar-e Naw, Kabul"));
+        m_typed << QStringLiteral("Shar-e Naw, Kabul");
+        QTest::keyClicks(address, m_typed.last());
         auto *province = require<QComboBox>(QStringLiteral("registerProvinceField"));
         province->setCurrentIndex(1);
         click(require<QAbstractButton>(QStringLiteral("registerSubmitButton")));
