@@ -16,7 +16,12 @@
 // applies it as it reads it. Each device's time and peak memory (max RSS, reset before its
 // pass; the in-process test service's share, which holds the log and its answer, included)
 // are printed beside the ratios.
+// Then the same sync through a slow line (a proxy that paces the bytes, 250 kB/s each way; 1 MB/s
+// with --large): A's operations go up again to an empty log, and a new device D pulls them all.
+// Its time is set against the bytes on the line divided by the rate, plus the store's least work
+// of the second floor.
 #include "bench_wait.h"
+#include "config/app_config.h"
 #include "ledger/offline_store.h"
 #include "local/db.h"
 #include "local/device_identity_service.h"
@@ -29,6 +34,7 @@
 #include "support/test_database.h"
 #include "sync/workspace_sync_exception.h"
 #include "sync/workspace_sync_service.h"
+#include "throttled_line.h"
 #include "utils/json_codec.h"
 
 #include <QCoreApplication>
@@ -47,6 +53,7 @@ namespace {
 
 int kClients = 100;
 int kTransactions = 9900;
+qint64 kLineBytesPerSecond = 250000;
 
 template <typename T> auto wait(QCoro::Task<T> task)
 {
@@ -280,8 +287,10 @@ int main(int argc, char **argv)
         if (arg == "--no-floor")
             floors = false;
         int operations = 0;
-        if (arg == "--large")
+        if (arg == "--large") {
             operations = 100000;
+            kLineBytesPerSecond = 1000000;
+        }
         else if (arg == "--quick") // proves the program runs through; its ratios mean little
             operations = 200;
         else if (arg.startsWith("--operations="))
@@ -387,9 +396,54 @@ int main(int argc, char **argv)
                 static_cast<long long>(passB.ms), passB.peakMb, passB.peakMb - passB.restMb,
                 passB.restMb,
                 (passB.peakMb - passB.restMb) * 1048576.0 / std::max<qint64>(1, answerBytes));
-    if (!floors) {
-        PreferenceStore::setInstance(nullptr);
+    const auto throughSlowLine = [&](qint64 storeWorkMs) -> int {
+        // A's operations wait to go up again, to a log as empty as at the start.
+        a.execute("UPDATE change_log SET sync_state = 'pending', acked_server_rev = NULL WHERE "
+                  "ws_id = ?;",
+                  {ws});
+        SyncTestDevice d(QStringLiteral("d"), ws, service.issueToken(ws));
+        FakeSyncLog log(service);
+        ThrottledLine line(static_cast<quint16>(QUrl(service.baseUrl()).port()),
+                           kLineBytesPerSecond);
+        AppConfig::setApiHostForTesting(line.baseUrl());
+        QElapsedTimer timer;
+        timer.start();
+        qint64 pushMs = 0;
+        try {
+            wait(a.startSync());
+            pushMs = timer.elapsed();
+            wait(d.startSync());
+        } catch (const WorkspaceSyncException &e) {
+            std::printf("\nsync of %d operations through %lld kB/s did not complete: %s after "
+                        "%lld ms\n",
+                        operations, static_cast<long long>(kLineBytesPerSecond / 1000),
+                        qPrintable(e.diagnosticCode()), static_cast<long long>(timer.elapsed()));
+            AppConfig::setApiHostForTesting(service.baseUrl());
+            return 1;
+        }
+        const qint64 lineMs = timer.elapsed();
+        AppConfig::setApiHostForTesting(service.baseUrl());
+        if (d.ledgerPicture() != a.ledgerPicture()) {
+            std::fprintf(stderr, "The device that pulled through the slow line did not converge.\n");
+            return 1;
+        }
+        const double wireMs = line.carried() * 1000.0 / double(kLineBytesPerSecond);
+        std::printf("\nthrough a %lld kB/s line: A pushes %d operations in %lld ms, new device D "
+                    "pulls them in %lld ms; %.1f MB on the line (%.0f ms at the rate)\n",
+                    static_cast<long long>(kLineBytesPerSecond / 1000), operations,
+                    static_cast<long long>(pushMs), static_cast<long long>(lineMs - pushMs),
+                    line.carried() / 1e6, wireMs);
+        std::printf("(e) slow line / (bytes over the rate + store floor %lld ms): %.2fx (aim: at "
+                    "most 1.3x)\n",
+                    static_cast<long long>(storeWorkMs),
+                    double(lineMs) / std::max(1.0, wireMs + double(storeWorkMs)));
         return 0;
+    };
+
+    if (!floors) {
+        const int failed = throughSlowLine(0);
+        PreferenceStore::setInstance(nullptr);
+        return failed;
     }
 
     qint64 floorMs = 0;
@@ -468,6 +522,7 @@ int main(int argc, char **argv)
                 floorCpu > 0 ? double(syncCpu) / double(floorCpu) : 0.0,
                 storeFloorCpu > 0 ? double(syncCpu) / double(storeFloorCpu) : 0.0);
 
+    const int failed = throughSlowLine(storeFloorMs - floorMs);
     PreferenceStore::setInstance(nullptr);
-    return 0;
+    return failed;
 }

@@ -2,6 +2,7 @@
 
 #include "l10n/app_localizations.h"
 #include "l10n/core_localizations.h"
+#include "l10n/sync_texts.h"
 #include "l10n/three_form_picker.h"
 #include "providers/accountant_notification_provider.h"
 #include "providers/accountant_provider.h"
@@ -11,6 +12,7 @@
 #include "providers/permission_provider.h"
 #include "providers/realtime_notification_service.h"
 #include "providers/theme_provider.h"
+#include "sync/workspace_sync_progress_notifier.h"
 #include "utils/app_colors.h"
 #include "utils/owned_task.h"
 #include "widgets/accountant_bottom_navigation.h"
@@ -243,7 +245,16 @@ void AccountantShell::rebuildAppBar()
         holder->setObjectName(QStringLiteral("dashboard-sync"));
         holder->setEnabled(false);
         holder->setFixedSize(40, 40);
-        holder->setToolTip(l10n.syncNow());
+        // The ring says that it runs; the tip and the name say how far it is.
+        const auto showProgress = [holder, l10n] {
+            const QString shown =
+                SyncTexts::progress(l10n, WorkspaceSyncProgressNotifier::instance().current());
+            holder->setToolTip(shown.isEmpty() ? l10n.syncInProgress() : shown);
+            holder->setAccessibleName(holder->toolTip());
+        };
+        showProgress();
+        connect(&WorkspaceSyncProgressNotifier::instance(), &WorkspaceSyncProgressNotifier::changed,
+                holder, showProgress);
         auto *hl = new QHBoxLayout(holder);
         hl->setContentsMargins(10, 10, 10, 10);
         hl->addWidget(ring);

@@ -23,14 +23,32 @@ QString syncV2ConsentStateName(SyncV2ConsentState state);
 // The state of an exact stored name; nothing for any other text (wrong case included).
 std::optional<SyncV2ConsentState> syncV2ConsentStateFromName(const QString &name);
 
+// Why a pulled operation was set aside: one word each, which the screens turn into their own
+// language's text (the refusal's message is for the record, not for a person).
+namespace SyncSetAsideReason {
+inline const QString amountTooLarge = QStringLiteral("amount_too_large");
+inline const QString negativeAmount = QStringLiteral("negative_amount");
+inline const QString unknownType = QStringLiteral("unknown_type");
+inline const QString unknownCurrency = QStringLiteral("unknown_currency");
+inline const QString unknownClient = QStringLiteral("unknown_client");
+inline const QString invalidValue = QStringLiteral("invalid_value");
+inline const QString otherWorkspace = QStringLiteral("other_workspace");
+inline const QString unsupported = QStringLiteral("unsupported");
+inline const QString malformed = QStringLiteral("malformed");
+inline const QString refused = QStringLiteral("refused");
+} // namespace SyncSetAsideReason
+
 // A pulled operation that this ledger could not apply and set aside in the conflict table.
 struct SyncSetAsideOperation
 {
     QString entity;
     QString entityId;
-    // The apply code and the refusal ("CLIENT_UPDATE: Refusing a cross-workspace ...").
+    // Why it was set aside: a word of SyncSetAsideReason ("other_workspace"), shown in the
+    // screen's language.
     QString reason;
     QDateTime setAsideAt; // UTC
+    // The apply code ("CLIENT_UPDATE").
+    QString code;
 };
 
 struct SyncV2LocalQueueSnapshot

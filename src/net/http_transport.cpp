@@ -1,6 +1,7 @@
 #include "net/http_transport.h"
 
 #include "platform/clock.h"
+#include "platform/monotonic_clock.h"
 
 #include <QFile>
 #include <QMetaObject>
@@ -114,8 +115,10 @@ class Exchange : public QObject
 {
 public:
     Exchange(QByteArray method, QUrl url, const QMap<QString, QString> &headers,
-             const std::optional<QByteArray> &body, qint64 maxAnswerBytes)
-        : m_method(std::move(method)), m_url(std::move(url)), m_maxAnswerBytes(maxAnswerBytes)
+             const std::optional<QByteArray> &body, qint64 maxAnswerBytes,
+             const HttpTimeouts &timeouts, HttpTransport::Progress progress)
+        : m_method(std::move(method)), m_url(std::move(url)), m_maxAnswerBytes(maxAnswerBytes),
+          m_timeouts(timeouts), m_progress(std::move(progress))
     {
         m_request = buildRequest(headers, body);
     }
@@ -139,11 +142,15 @@ public:
             fail(Kind::Other, QStringLiteral("Unsupported URL"));
             return;
         }
+        watch(Wait::Connect, m_timeouts.connectMs);
         m_socket = new QSslSocket();
         QObject::connect(m_socket, &QAbstractSocket::errorOccurred, this,
                          [this](QAbstractSocket::SocketError e) { onError(e); });
         QObject::connect(m_socket, &QIODevice::readyRead, this, [this] { drain(); });
         QObject::connect(m_socket, &QAbstractSocket::disconnected, this, [this] { onClosed(); });
+        QObject::connect(m_socket, &QIODevice::bytesWritten, this, [this] { onWritten(); });
+        QObject::connect(m_socket, &QSslSocket::encryptedBytesWritten, this,
+                         [this] { onWritten(); });
         const auto port = static_cast<quint16>(m_url.port(defaultPort(scheme)));
         if (scheme == QLatin1String("https")) {
             QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
@@ -180,6 +187,68 @@ public:
     }
 
 private:
+    // What the exchange waits for, each under its own bound.
+    enum class Wait { Connect, Sending, FirstByte, Receiving };
+
+    // Starts timing a new wait.
+    void watch(Wait wait, int boundMs)
+    {
+        m_wait = wait;
+        m_boundMs = boundMs;
+        m_lastActivityMs = MonotonicClock::nowMs();
+        if (!m_watch)
+            m_watch = Clock::instance().schedule(boundMs, [this] { checkSilence(); });
+    }
+
+    // Bytes moved: the silence starts again. Cheap, as it runs for every block of bytes.
+    void touch() { m_lastActivityMs = MonotonicClock::nowMs(); }
+
+    void checkSilence()
+    {
+        if (m_done)
+            return;
+        const qint64 quiet = MonotonicClock::nowMs() - m_lastActivityMs;
+        if (quiet >= m_boundMs) {
+            fail(Kind::TimedOut, silenceText());
+            return;
+        }
+        // The running handle must outlive its own callback.
+        m_spentWatch = std::move(m_watch);
+        m_watch = Clock::instance().schedule(static_cast<int>(m_boundMs - quiet),
+                                             [this] { checkSilence(); });
+    }
+
+    QString silenceText() const
+    {
+        switch (m_wait) {
+        case Wait::Connect:
+            return QStringLiteral("no connection within %1 ms").arg(m_boundMs);
+        case Wait::FirstByte:
+            return QStringLiteral("no answer within %1 ms").arg(m_boundMs);
+        case Wait::Sending:
+        case Wait::Receiving:
+            break;
+        }
+        return QStringLiteral("no byte for %1 ms").arg(m_boundMs);
+    }
+
+    void onWritten()
+    {
+        if (m_done || !m_sent || m_wait != Wait::Sending)
+            return;
+        if (m_socket->bytesToWrite() == 0 && m_socket->encryptedBytesToWrite() == 0)
+            watch(Wait::FirstByte, m_timeouts.firstByteMs);
+        else
+            touch();
+    }
+
+    void reportProgress()
+    {
+        if (!m_progress || m_phase == Phase::Head)
+            return;
+        m_progress(m_answer.body.size(), m_phase == Phase::FixedBody ? m_expected : -1);
+    }
+
     enum class Phase { Head, FixedBody, ChunkSize, ChunkData, ChunkDataEnd, Trailers, UntilClose };
 
     QByteArray buildRequest(const QMap<QString, QString> &headers,
@@ -234,6 +303,7 @@ private:
             return;
         }
         m_sent = true;
+        watch(Wait::Sending, m_timeouts.idleMs);
         m_socket->write(m_request);
         m_request.clear();
     }
@@ -273,16 +343,23 @@ private:
         if (bytes.isEmpty())
             return;
         m_receivedAny = true;
+        if (m_wait != Wait::Receiving)
+            watch(Wait::Receiving, m_timeouts.idleMs);
+        else
+            touch();
         if (m_phase == Phase::FixedBody || m_phase == Phase::UntilClose) {
             // The common case: take the bytes straight into the body.
             if (!takeBody(bytes))
                 return;
+            reportProgress();
             if (m_phase == Phase::FixedBody && m_answer.body.size() == m_expected)
                 succeed();
             return;
         }
         m_in += bytes;
         process();
+        if (!m_done)
+            reportProgress();
     }
 
     bool takeBody(const QByteArray &bytes)
@@ -477,6 +554,8 @@ private:
         m_done = true;
         m_failure = std::move(failure);
         m_in.clear();
+        if (!m_failure)
+            reportProgress();
         if (m_socket)
             m_socket->abort();
         // Resumed from the event loop, never from inside a socket signal, so the socket is
@@ -491,6 +570,13 @@ private:
     QByteArray m_method;
     QUrl m_url;
     qint64 m_maxAnswerBytes = HttpTransport::MaxAnswerBytes;
+    HttpTimeouts m_timeouts;
+    HttpTransport::Progress m_progress;
+    Wait m_wait = Wait::Connect;
+    int m_boundMs = 0;
+    qint64 m_lastActivityMs = 0;
+    std::unique_ptr<Clock::Handle> m_watch;
+    std::unique_ptr<Clock::Handle> m_spentWatch;
     QByteArray m_request;
     bool m_unsafeHeader = false;
     QSslSocket *m_socket = nullptr;
@@ -585,13 +671,24 @@ QCoro::Task<HttpResponse> HttpTransport::send(const QByteArray &method, const QU
                                               std::optional<QByteArray> body, int timeoutMs,
                                               qint64 maxAnswerBytes)
 {
+    return send(method, url, headers, std::move(body), HttpTimeouts::silence(timeoutMs),
+                maxAnswerBytes);
+}
+
+QCoro::Task<HttpResponse> HttpTransport::send(const QByteArray &method, const QUrl &url,
+                                              const QMap<QString, QString> &headers,
+                                              std::optional<QByteArray> body,
+                                              HttpTimeouts timeouts, qint64 maxAnswerBytes,
+                                              Progress progress)
+{
     const InFlight counted;
     // Copies: the caller's arguments need not outlive the first suspension.
     QByteArray verb = method;
     QUrl target = url;
     const QMap<QString, QString> sentHeaders = headers;
 
-    // One time-out for the whole call, redirects included.
+    // The one bound on the whole call, redirects included; the silences are each exchange's.
+    const int timeoutMs = timeouts.totalMs;
     QPointer<Exchange> current;
     bool timedOut = false;
     const auto timer = Clock::instance().schedule(timeoutMs, [&current, &timedOut, timeoutMs] {
@@ -604,7 +701,8 @@ QCoro::Task<HttpResponse> HttpTransport::send(const QByteArray &method, const QU
         if (timedOut)
             throw HttpTransportException(Kind::TimedOut,
                                          QStringLiteral("after %1 ms").arg(timeoutMs));
-        const auto exchange = std::make_unique<Exchange>(verb, target, sentHeaders, body, maxAnswerBytes);
+        const auto exchange = std::make_unique<Exchange>(verb, target, sentHeaders, body, maxAnswerBytes,
+                                                       timeouts, progress);
         current = exchange.get();
         exchange->start();
         co_await *exchange;

@@ -14,8 +14,9 @@
 // service. An answer larger than MaxAnswerBytes (or the bound a call names) is refused, from
 // its Content-Length or as it streams in.
 //
-// Every request has a time-out (30 s by default), measured on the process clock, so a
-// stalled service never hangs a caller. Certificates are checked against the system's CAs;
+// Every request has time-outs that measure silence, not size (HttpTimeouts), on the process
+// clock: a stalled service never hangs a caller, and an answer whose bytes keep coming is
+// never cut however long it takes on a slow line. Certificates are checked against the system's CAs;
 // an extra CA is trusted only when one is named explicitly through setExtraTrustedCa*.
 #pragma once
 
@@ -29,6 +30,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <exception>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -67,9 +69,29 @@ private:
     std::string m_text;
 };
 
+// The waits of one request. Each bound measures a silence: the connection (TLS included) must
+// be up within connectMs; once the request's last byte is out, the answer's first byte must
+// come within firstByteMs (a service that builds a large answer first needs longer); while
+// the request goes out and the answer comes in, no gap between bytes may exceed idleMs. Only
+// totalMs, a generous cap, counts the whole call (redirects included).
+struct HttpTimeouts
+{
+    // The whole-call cap: a day's history of a busy office on a slow line fits well inside.
+    static constexpr int MaxRequestMs = 2 * 60 * 60 * 1000;
+
+    int connectMs = 30000;
+    int firstByteMs = 30000;
+    int idleMs = 30000;
+    int totalMs = MaxRequestMs;
+
+    // The same bound for every silence.
+    static HttpTimeouts silence(int ms) { return HttpTimeouts{ms, ms, ms, MaxRequestMs}; }
+};
+
 class HttpTransport
 {
 public:
+    // The silence bound of a call that names none.
     static constexpr int DefaultTimeoutMs = 30000;
     // The largest answer body accepted unless a call names its own bound (32 MiB).
     static constexpr qint64 MaxAnswerBytes = 32LL * 1024 * 1024;
@@ -78,12 +100,23 @@ public:
 
     // Sends one request. body absent: no body. Headers are sent as given; a header whose
     // name or value could break the request line (CR, LF) fails the call before anything
-    // is sent.
+    // is sent. timeoutMs bounds every silence of the call (HttpTimeouts::silence).
     static QCoro::Task<HttpResponse> send(const QByteArray &method, const QUrl &url,
                                           const QMap<QString, QString> &headers,
                                           std::optional<QByteArray> body = std::nullopt,
                                           int timeoutMs = DefaultTimeoutMs,
                                           qint64 maxAnswerBytes = MaxAnswerBytes);
+
+    // Told, as the answer comes in, its body bytes received so far and its declared length
+    // (-1 when the answer names none).
+    using Progress = std::function<void(qint64 received, qint64 length)>;
+
+    // The same with each bound of its own, and an optional report of the answer's progress.
+    static QCoro::Task<HttpResponse> send(const QByteArray &method, const QUrl &url,
+                                          const QMap<QString, QString> &headers,
+                                          std::optional<QByteArray> body, HttpTimeouts timeouts,
+                                          qint64 maxAnswerBytes = MaxAnswerBytes,
+                                          Progress progress = {});
 
     // Calls of send made on any thread and not yet ended (answered, failed or timed out).
     static int callsInFlight();

@@ -6,6 +6,8 @@
 #pragma once
 
 #include "models/sync_v2_status.h"
+// The sync centre shows where a running sync is through its holder's header.
+#include "sync/workspace_sync_progress_notifier.h"
 
 #include <QObject>
 #include <qcoro/qcorotask.h>

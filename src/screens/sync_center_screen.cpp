@@ -3,6 +3,7 @@
 
 #include "l10n/app_localizations.h"
 #include "l10n/display_dates.h"
+#include "l10n/sync_texts.h"
 #include "l10n/e2ee_client_localizations.h"
 #include "l10n/text_language.h"
 #include "l10n/three_form_picker.h"
@@ -171,6 +172,18 @@ void SyncCenterScreen::rebuildContent()
                                           QStringLiteral("service-sync-last")),
                        1);
     serviceColumn->addLayout(lastRow);
+    // Where a running sync is, told as it moves; hidden while none runs.
+    QLabel *running = WidgetParts::label(
+        SyncTexts::progress(l10n, WorkspaceSyncProgressNotifier::instance().current()), service,
+        narrowable(13, 600, theme.scheme.primary), QStringLiteral("service-sync-progress"));
+    running->setVisible(!running->text().isEmpty());
+    connect(&WorkspaceSyncProgressNotifier::instance(), &WorkspaceSyncProgressNotifier::changed,
+            running, [running, l10n] {
+                running->setText(SyncTexts::progress(
+                    l10n, WorkspaceSyncProgressNotifier::instance().current()));
+                running->setVisible(!running->text().isEmpty());
+            });
+    serviceColumn->addWidget(running);
     // Pulled changes the ledger could not hold: set aside, each with its entity, reason and
     // the moment (Kabul time) it was first set aside.
     if (m_holder->setAsideCount() > 0) {
@@ -181,8 +194,10 @@ void SyncCenterScreen::rebuildContent()
         for (const SyncSetAsideOperation &op : m_holder->setAside()) {
             const QString when = formatDateTime(op.setAsideAt, locale());
             QLabel *row =
-                WidgetParts::label(op.entity + QLatin1Char(' ') + op.entityId + QLatin1Char('\n') +
-                                       op.reason + QLatin1Char('\n') + when,
+                WidgetParts::label(SyncTexts::setAsideEntity(l10n, op.entity) + QLatin1Char(' ') +
+                                       op.entityId + QLatin1Char('\n') +
+                                       SyncTexts::setAsideReason(l10n, op.reason) + QLatin1Char('\n') +
+                                       when,
                                    service, narrowable(12, 400, secondary),
                                    QStringLiteral("service-sync-set-aside-row"));
             row->setTextInteractionFlags(Qt::TextSelectableByMouse);

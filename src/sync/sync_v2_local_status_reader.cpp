@@ -53,9 +53,8 @@ SyncV2LocalQueueSnapshot EncryptedDatabaseSyncV2LocalStatusReader::readFromDatab
         SyncSetAsideOperation op;
         op.entity = record.entity;
         op.entityId = record.entityId;
-        op.reason = record.code.isEmpty() || record.message.isEmpty()
-                        ? record.code + record.message
-                        : record.code + QStringLiteral(": ") + record.message;
+        op.reason = record.reason;
+        op.code = record.code;
         op.setAsideAt = QDateTime::fromString(record.detectedAt, Qt::ISODateWithMs).toUTC();
         snapshot.setAside << op;
     }

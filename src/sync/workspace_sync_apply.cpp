@@ -7,6 +7,7 @@
 #include "local/ledger_column_types.h"
 #include "local/repos/outbox_credentials.h"
 #include "local/repos/outbox_repo.h"
+#include "models/ledger_amount.h"
 #include "sync/workspace_sync_exception.h"
 #include "sync/workspace_sync_service.h"
 #include "utils/iso_date_time.h"
@@ -206,8 +207,8 @@ QString notNull(const QString &text)
 // rest of the pull goes on. Its credentials are dropped like those of the outbox's conflicts.
 // The record names its workspace (the table has no column for it) and keeps the moment it was
 // first set aside across the replays that meet it again.
-void setAside(Db &t, const QVariant &element, const QString &code, const QString &message,
-              const QString &wsId)
+void setAside(Db &t, const QVariant &element, const QString &code, const QString &reason,
+              const QString &message, const QString &wsId)
 {
     QVariantMap server;
     if (element.typeId() == QMetaType::QVariantMap)
@@ -216,6 +217,7 @@ void setAside(Db &t, const QVariant &element, const QString &code, const QString
         server = OutboxCredentials::redactCredentials({{QStringLiteral("operation"), element}});
     server.insert(QStringLiteral("_apply_error"),
                   QVariantMap{{QStringLiteral("code"), code},
+                              {QStringLiteral("reason"), reason},
                               {QStringLiteral("message"), message},
                               {QStringLiteral("ws_id"), wsId}});
 
@@ -279,6 +281,76 @@ bool rewindsPeriod(Db &t, const QString &entity, const QVariantMap &payload, con
         row ? WorkspaceSyncApply::optionalRevision(row->value(QStringLiteral("rev")))
             : std::nullopt;
     return held && *held > *incoming;
+}
+
+const QStringList &amountColumns()
+{
+    static const QStringList columns{QStringLiteral("sender_amount"),
+                                     QStringLiteral("receiver_amount"),
+                                     QStringLiteral("commission_amount"), QStringLiteral("amount")};
+    return columns;
+}
+
+bool clientExists(Db &t, const QString &clientId, const QString &wsId)
+{
+    return t.queryOne(QStringLiteral("SELECT 1 FROM client WHERE client_id = ? AND ws_id = ? "
+                                     "LIMIT 1;"),
+                      QVariantList{clientId, wsId})
+        .has_value();
+}
+
+// The rules a local write obeys, for a row that comes from the service: a pulled row must not
+// hold what no form of this application could have written.
+void checkAsLocalWrite(Db &t, const QString &table, const QVariantMap &row,
+                       const QString &changeType, const QString &wsId)
+{
+    // A value its column cannot hold (a text amount, an unknown currency, a date that is no
+    // date) would make the balances and the safe read the row differently.
+    for (auto it = row.cbegin(); it != row.cend(); ++it) {
+        const std::optional<QString> wrong = LedgerColumnTypes::problem(table, it.key(), it.value());
+        if (!wrong)
+            continue;
+        QString reason = SyncSetAsideReason::invalidValue;
+        if (table == kTransaction && it.key() == QLatin1String("type"))
+            reason = SyncSetAsideReason::unknownType;
+        else if (it.key().endsWith(QLatin1String("currency")))
+            reason = SyncSetAsideReason::unknownCurrency;
+        throw SyncApplyRefusal(reason,
+                               ("Sync payload for " + table + ": " + *wrong + ".").toStdString());
+    }
+    // A void only marks the row; it writes none of these.
+    if (changeType == QLatin1String("void"))
+        return;
+    // The direction of money lies in the type and direction columns: a negative amount would
+    // turn a deposit into a withdrawal unseen. Beyond the bound an amount is no longer kept
+    // exactly.
+    for (const QString &column : amountColumns()) {
+        const QVariant value = row.value(column);
+        if (!ValueReaders::isNumber(value))
+            continue;
+        if (value.toDouble() < 0)
+            throw SyncApplyRefusal(SyncSetAsideReason::negativeAmount,
+                                   (column + " is negative.").toStdString());
+        if (!LedgerAmount::withinLimit(value.toDouble()))
+            throw SyncApplyRefusal(SyncSetAsideReason::amountTooLarge,
+                                   (column + " is beyond what the ledger keeps.").toStdString());
+    }
+    if (table != kTransaction)
+        return;
+    // Balances are read per client: a row of a client this workspace does not hold would be
+    // money nobody sees.
+    QStringList parties;
+    parties << textOf(row.value(QStringLiteral("sender_id"))).trimmed();
+    const bool receiverIsClient =
+        textOf(row.value(QStringLiteral("receiver_type"))) == QLatin1String("Client") ||
+        !textOf(row.value(QStringLiteral("transfer_group_id"))).trimmed().isEmpty();
+    if (receiverIsClient)
+        parties << textOf(row.value(QStringLiteral("receiver_id"))).trimmed();
+    for (const QString &party : std::as_const(parties)) {
+        if (!party.isEmpty() && !clientExists(t, party, wsId))
+            throw SyncApplyRefusal(SyncSetAsideReason::unknownClient,
+                                   ("No client " + party + " in the workspace.").toStdString());
+    }
 }
 
 } // namespace
@@ -460,26 +532,31 @@ void apply(Db &t, QVariantMap payload, const QString &entity, const QString &cha
     static const QSet<QString> changeTypes = {QStringLiteral("create"), QStringLiteral("update"),
                                               QStringLiteral("void"), QStringLiteral("restore")};
     if (!changeTypes.contains(changeType))
-        throw SyncApplyRefusal(("Unsupported sync change type: " + changeType).toStdString());
+        throw SyncApplyRefusal(SyncSetAsideReason::unsupported,
+                               ("Unsupported sync change type: " + changeType).toStdString());
     if (entity == kTransactionGroup) {
         const QVariant legs = payload.value(QStringLiteral("transactions"));
         if (legs.typeId() != QMetaType::QVariantList || legs.toList().size() != 2)
-            throw SyncApplyRefusal("Invalid transaction group payload.");
+            throw SyncApplyRefusal(SyncSetAsideReason::malformed,
+                                   "Invalid transaction group payload.");
         for (const QVariant &leg : legs.toList()) {
             if (leg.typeId() != QMetaType::QVariantMap)
-                throw SyncApplyRefusal("Invalid grouped transaction.");
+                throw SyncApplyRefusal(SyncSetAsideReason::malformed,
+                                       "Invalid grouped transaction.");
             apply(t, leg.toMap(), kTransaction, QStringLiteral("create"), wsId);
         }
         return;
     }
     const auto specIt = tableSpecs().constFind(entity);
     if (specIt == tableSpecs().constEnd())
-        throw SyncApplyRefusal(("Unsupported sync entity: " + entity).toStdString());
+        throw SyncApplyRefusal(SyncSetAsideReason::unsupported,
+                               ("Unsupported sync entity: " + entity).toStdString());
     const TableSpec &spec = *specIt;
 
     const QVariant payloadWs = payload.value(QStringLiteral("ws_id"));
     if (!ValueReaders::isNull(payloadWs) && textOf(payloadWs) != wsId)
-        throw SyncApplyRefusal("Refusing a cross-workspace sync operation.");
+        throw SyncApplyRefusal(SyncSetAsideReason::otherWorkspace,
+                               "Refusing a cross-workspace sync operation.");
     payload.insert(QStringLiteral("ws_id"), wsId);
 
     if (entity == QLatin1String("client_account_period")) {
@@ -511,12 +588,10 @@ void apply(Db &t, QVariantMap payload, const QString &entity, const QString &cha
     const QVariant key = payload.value(spec.keyColumn);
     if (isBlankValue(key))
         throw SyncApplyRefusal(
+            SyncSetAsideReason::malformed,
             ("Sync payload for " + entity + " does not contain " + spec.keyColumn + ".")
                 .toStdString());
-    // A value its column cannot hold (a text amount, an unknown currency, a date that is no
-    // date) would make the balances and the safe read the row differently.
-    if (const std::optional<QString> wrong = LedgerColumnTypes::rowProblem(spec.table, payload))
-        throw SyncApplyRefusal(("Sync payload for " + entity + ": " + *wrong + ".").toStdString());
+    checkAsLocalWrite(t, spec.table, payload, changeType, wsId);
 
     if (entity == QLatin1String("safe_entry"))
         SafeLedgerService::ensureDefaultAccount(t, createdAt, wsId);
@@ -683,9 +758,15 @@ public:
     void add(QVariant element)
     {
         m_lot.append(std::move(element));
-        if (m_lot.size() >= kLotSize)
+        if (m_lot.size() >= kLotSize) {
             flush();
+            if (m_onApplied)
+                m_onApplied(m_taken);
+        }
     }
+
+    void onApplied(std::function<void(qint64)> told) { m_onApplied = std::move(told); }
+    qint64 taken() const { return m_taken; }
 
     // Writes what is left and saves the cursor: 0 when an operation was skipped because its
     // entity has unacknowledged local work (the next pass pulls the whole history again),
@@ -694,6 +775,8 @@ public:
     PulledApplyResult finish(qlonglong serverRev)
     {
         flush();
+        // Their clients had every chance to arrive: what still misses one is set aside.
+        applyOneByOne(std::exchange(m_waitingForClient, {}), true);
         m_outbox.saveServerRevision(m_wsId, m_result.skippedUnresolved ? 0 : serverRev);
         return m_result;
     }
@@ -712,7 +795,8 @@ private:
         if (m_lot.isEmpty())
             return;
         if (!applyLot())
-            applyOneByOne();
+            applyOneByOne(m_lot, false);
+        m_taken += m_lot.size();
         m_lot.clear();
     }
 
@@ -764,13 +848,15 @@ private:
         return true;
     }
 
-    void applyOneByOne()
+    // lastChance: an operation whose client is missing is set aside instead of waiting.
+    void applyOneByOne(const QVariantList &elements, bool lastChance)
     {
-        for (const QVariant &element : std::as_const(m_lot)) {
+        for (const QVariant &element : elements) {
             const PulledStep step =
                 pulledStep(m_t, m_outbox, element, m_wsId, m_deviceId, m_unresolvedKeys);
             if (step.kind == PulledStep::notAnObject) {
                 setAside(m_t, element, QStringLiteral("INVALID_OPERATION"),
+                         SyncSetAsideReason::malformed,
                          QStringLiteral("Pulled operation is not an object."), m_wsId);
                 noteSetAside(m_result, QStringLiteral("INVALID_OPERATION"));
                 continue;
@@ -789,15 +875,21 @@ private:
                     forgetSetAside(s, step);
                 });
             } catch (const SyncApplyRefusal &refusal) {
-                refuse(element, code, QString::fromUtf8(refusal.what()));
+                // Its client may come later in the same pull: it is tried again at the end.
+                if (refusal.reason() == SyncSetAsideReason::unknownClient && !lastChance) {
+                    m_waitingForClient.append(element);
+                    continue;
+                }
+                refuse(element, code, refusal.reason(), QString::fromUtf8(refusal.what()));
                 continue;
             } catch (const std::invalid_argument &refusal) {
-                refuse(element, code, QString::fromUtf8(refusal.what()));
+                refuse(element, code, SyncSetAsideReason::refused,
+                       QString::fromUtf8(refusal.what()));
                 continue;
             } catch (const SqlError &error) {
                 if (isTransientSqlError(error))
                     throw WorkspaceSyncException(QStringLiteral("apply"), std::nullopt, code);
-                refuse(element, code, error.message());
+                refuse(element, code, SyncSetAsideReason::refused, error.message());
                 continue;
             } catch (const std::exception &) {
                 throw WorkspaceSyncException(QStringLiteral("apply"), std::nullopt, code);
@@ -806,16 +898,18 @@ private:
         }
     }
 
-    void refuse(const QVariant &element, const QString &code, const QString &message)
+    void refuse(const QVariant &element, const QString &code, const QString &reason,
+                const QString &message)
     {
-        setAside(m_t, element, code, message, m_wsId);
+        setAside(m_t, element, code, reason, message, m_wsId);
         noteSetAside(m_result, code);
     }
 
     void writeStep(Db &t, const PulledStep &step)
     {
         if (step.payload.typeId() != QMetaType::QVariantMap)
-            throw SyncApplyRefusal("Sync payload is not an object.");
+            throw SyncApplyRefusal(SyncSetAsideReason::malformed,
+                                   "Sync payload is not an object.");
         WorkspaceSyncApply::apply(t, step.payload.toMap(), step.entityName, step.changeType,
                                   m_wsId);
     }
@@ -827,6 +921,10 @@ private:
     const QSet<QString> m_unresolvedKeys;
     const QSet<QString> m_setAsideBefore;
     QVariantList m_lot;
+    qint64 m_taken = 0;
+    std::function<void(qint64)> m_onApplied;
+    // Operations met before the client they name; tried again once the pull is through.
+    QVariantList m_waitingForClient;
     PulledApplyResult m_result;
 };
 
@@ -857,6 +955,9 @@ QList<SetAsideRecord> setAsideRecords(Db &db, const QString &wsId)
         record.entity = row.value(QStringLiteral("entity")).toString();
         record.entityId = row.value(QStringLiteral("entity_id")).toString();
         record.code = textOf(error.value(QStringLiteral("code")));
+        record.reason = textOf(error.value(QStringLiteral("reason")));
+        if (record.reason.isEmpty())
+            record.reason = SyncSetAsideReason::refused;
         record.message = textOf(error.value(QStringLiteral("message")));
         record.detectedAt = row.value(QStringLiteral("detected_at")).toString();
         records << record;
@@ -878,11 +979,19 @@ PulledApplyResult applyPulledOperations(Db &t, const QVariantMap &pullAnswer, co
     return applier.finish(serverRev);
 }
 
+qint64 countPulledOperations(const QByteArray &answerBody)
+{
+    return answerBody.count("\"op_id\":");
+}
+
 PulledApplyResult applyPulledAnswer(Db &t, const QByteArray &answerBody, const QString &wsId,
                                     const QString &deviceId, const QSet<QString> &unresolvedKeys,
-                                    qlonglong fallbackRevision)
+                                    qlonglong fallbackRevision,
+                                    const std::function<void(qint64 applied)> &applied)
 {
     PulledApplier applier(t, wsId, deviceId, unresolvedKeys);
+    if (applied)
+        applier.onApplied(applied);
     QVariantMap rest;
     try {
         rest = JsonCodec::decodeObjectStreaming(answerBody, kOps,
@@ -898,6 +1007,8 @@ PulledApplyResult applyPulledAnswer(Db &t, const QByteArray &answerBody, const Q
         WorkspaceSyncService::revision(rest.value(QStringLiteral("server_rev")), fallbackRevision);
     PulledApplyResult result = applier.finish(serverRev);
     result.serverRev = serverRev;
+    if (applied)
+        applied(applier.taken());
     return result;
 }
 

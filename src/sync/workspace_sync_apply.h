@@ -11,6 +11,8 @@
 // it never exists decoded in full. Runs on the database thread.
 #pragma once
 
+#include "models/sync_v2_status.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QSet>
@@ -18,16 +20,25 @@
 #include <QVariant>
 #include <QVariantMap>
 
+#include <functional>
 #include <optional>
 #include <stdexcept>
 
 class Db;
 
-// A pulled operation that this database refuses to hold.
+
+// A pulled operation that this database refuses to hold, with its SyncSetAsideReason.
 class SyncApplyRefusal : public std::runtime_error
 {
 public:
-    using std::runtime_error::runtime_error;
+    SyncApplyRefusal(QString reason, const std::string &message)
+        : std::runtime_error(message), m_reason(std::move(reason))
+    {
+    }
+    const QString &reason() const { return m_reason; }
+
+private:
+    QString m_reason;
 };
 
 struct PulledApplyResult
@@ -60,13 +71,20 @@ PulledApplyResult applyPulledOperations(Db &transaction, const QVariantMap &pull
 // The same from the answer's JSON text, decoded as it is applied. Also throws
 // WorkspaceSyncException of phase "pull_decode" when the text is not a JSON object (the
 // transaction is then to be rolled back with what was written before the fault).
+// applied, when given, is told the operations taken so far after each lot.
 PulledApplyResult applyPulledAnswer(Db &transaction, const QByteArray &answerBody,
                                     const QString &wsId, const QString &deviceId,
                                     const QSet<QString> &unresolvedKeys,
-                                    qlonglong fallbackRevision);
+                                    qlonglong fallbackRevision,
+                                    const std::function<void(qint64 applied)> &applied = {});
+// About how many operations a pull answer's text holds (each has one "op_id"), without
+// decoding it: for showing progress only.
+qint64 countPulledOperations(const QByteArray &answerBody);
 
-// Writes one payload. Throws SyncApplyRefusal for a payload this database refuses, and
-// SqlError from the database.
+// Writes one payload. Throws SyncApplyRefusal for a payload this database refuses (the checks
+// of a local write: known words and types in every column, amounts neither negative nor beyond
+// LedgerAmount::kMaximum, a transaction's sender and client receiver existing in the
+// workspace), and SqlError from the database.
 void apply(Db &transaction, QVariantMap payload, const QString &entity, const QString &changeType,
            const QString &wsId);
 
@@ -77,6 +95,7 @@ struct SetAsideRecord
     QString entity;
     QString entityId;
     QString code;       // "CLIENT_UPDATE"
+    QString reason;     // a SyncSetAsideReason; "refused" for records that name none
     QString message;    // the refusal
     QString detectedAt; // UTC ISO-8601, when it was first set aside
 };

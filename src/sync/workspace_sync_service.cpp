@@ -14,7 +14,9 @@
 #include "local/workspace_identity.h"
 #include "net/api_service.h"
 #include "net/http_transport.h"
+#include "platform/monotonic_clock.h"
 #include "sync/workspace_sync_apply.h"
+#include "sync/workspace_sync_progress_notifier.h"
 #include "utils/async_completion.h"
 #include "utils/json_codec.h"
 #include "utils/owned_task.h"
@@ -56,15 +58,26 @@ QString textOf(const QVariant &value)
     return ValueReaders::textOrNothing(value).value_or(QString());
 }
 
+// The bounds of a request of the pass whose answer's first byte may take firstByteMs.
+HttpTimeouts timeoutsWithFirstByte(int firstByteMs)
+{
+    HttpTimeouts timeouts;
+    timeouts.connectMs = WorkspaceSyncService::IdleTimeoutMs;
+    timeouts.idleMs = WorkspaceSyncService::IdleTimeoutMs;
+    timeouts.firstByteMs = firstByteMs;
+    return timeouts;
+}
+
 // One request of the sync protocol; any status but 200 fails the pass at this step (kind).
 QCoro::Task<HttpResponse> exchange(QString kind, QString path, QMap<QString, QString> headers,
-                                   QByteArray body, int timeoutMs,
-                                   qint64 maxAnswerBytes = HttpTransport::MaxAnswerBytes)
+                                   QByteArray body, HttpTimeouts timeouts,
+                                   qint64 maxAnswerBytes = HttpTransport::MaxAnswerBytes,
+                                   HttpTransport::Progress progress = {})
 {
     const QUrl url(AppConfig::apiHost() + path);
-    const HttpResponse answer = co_await HttpTransport::send("POST", url, headers,
-                                                             std::move(body), timeoutMs,
-                                                             maxAnswerBytes);
+    const HttpResponse answer =
+        co_await HttpTransport::send("POST", url, headers, std::move(body), timeouts,
+                                     maxAnswerBytes, std::move(progress));
     if (answer.status != 200)
         throw WorkspaceSyncService::failureForResponse(kind, answer);
     co_return answer;
@@ -218,7 +231,11 @@ QCoro::Task<int> syncPass(std::shared_ptr<WorkspaceSyncService::Engine> engine,
                                    {QStringLiteral("device_id"), deviceId},
                                    {QStringLiteral("last_server_rev"), cursor}};
         const qint64 envelopeBytes = JsonCodec::encode(envelope).size() + 16;
+        // The first lot is small; each later one is sized by the rate the line showed, so a
+        // lot takes about PushLotTargetMs however slow the line is (a cut then loses little).
+        qint64 lotBudget = qMin(env.pushLotBytes, WorkspaceSyncService::FirstPushLotBytes);
         qsizetype next = 0;
+        int lotsSent = 0;
         while (next < toPush.size()) {
             phase = QStringLiteral("read_outbox");
             QList<QByteArray> lot;
@@ -228,7 +245,7 @@ QCoro::Task<int> syncPass(std::shared_ptr<WorkspaceSyncService::Engine> engine,
                 if (env.pushLotOperations > 0 && lot.size() >= env.pushLotOperations)
                     break;
                 QByteArray encoded = JsonCodec::encode(toPush.at(next).toWireJson());
-                if (!lot.isEmpty() && lotBytes + encoded.size() + 1 > env.pushLotBytes)
+                if (!lot.isEmpty() && lotBytes + encoded.size() + 1 > lotBudget)
                     break;
                 lotBytes += encoded.size() + 1;
                 lot << std::move(encoded);
@@ -237,12 +254,27 @@ QCoro::Task<int> syncPass(std::shared_ptr<WorkspaceSyncService::Engine> engine,
             }
             for (const QString &id : std::as_const(lotIds))
                 attempted->insert(id);
+            ++lotsSent;
+            if (env.progress) {
+                // The lots still to go, counted at this lot's size.
+                const qsizetype left = toPush.size() - next;
+                WorkspaceSyncProgress progress;
+                progress.step = WorkspaceSyncProgress::Step::pushing;
+                progress.lot = lotsSent;
+                progress.lots = lotsSent + static_cast<int>((left + lotIds.size() - 1) /
+                                                            qMax<qsizetype>(1, lotIds.size()));
+                env.progress(progress);
+            }
 
             phase = QStringLiteral("push_network");
+            const qint64 startedMs = MonotonicClock::nowMs();
             const HttpResponse answer =
                 co_await exchange(QStringLiteral("push"), kPushPath, headers,
-                                  pushBody(envelope, lot), env.requestTimeoutMs);
+                                  pushBody(envelope, lot),
+                                  timeoutsWithFirstByte(WorkspaceSyncService::PushFirstByteMs));
             lot.clear();
+            lotBudget = WorkspaceSyncService::nextPushLotBytes(
+                lotBytes, MonotonicClock::nowMs() - startedMs, env.pushLotBytes);
 
             phase = QStringLiteral("push_decode");
             const QVariantMap decoded = JsonCodec::decodeObject(answer.body);
@@ -275,9 +307,25 @@ QCoro::Task<int> syncPass(std::shared_ptr<WorkspaceSyncService::Engine> engine,
         const QVariantMap pullBody{{QStringLiteral("ws_id"), wsId},
                                    {QStringLiteral("device_id"), deviceId},
                                    {QStringLiteral("last_server_rev"), from}};
+        HttpTransport::Progress receiving;
+        if (env.progress) {
+            // Told at most every 256 kB: a fast line brings thousands of blocks a second.
+            receiving = [report = env.progress, shown = qint64(-1)](qint64 received,
+                                                                   qint64 length) mutable {
+                if (shown >= 0 && received - shown < 256 * 1024 && received != length)
+                    return;
+                shown = received;
+                WorkspaceSyncProgress progress;
+                progress.step = WorkspaceSyncProgress::Step::receiving;
+                progress.received = received;
+                progress.length = length;
+                report(progress);
+            };
+        }
         HttpResponse pullAnswer = co_await exchange(
             QStringLiteral("pull"), kPullPath, headers, JsonCodec::encode(pullBody),
-            env.requestTimeoutMs, WorkspaceSyncService::MaxPullAnswerBytes);
+            timeoutsWithFirstByte(WorkspaceSyncService::PullFirstByteMs),
+            WorkspaceSyncService::MaxPullAnswerBytes, std::move(receiving));
 
         // Decoded as it is applied, in one database transaction with the cursor; a fault in
         // the text (phase "pull_decode") rolls back what was written before it.
@@ -285,12 +333,23 @@ QCoro::Task<int> syncPass(std::shared_ptr<WorkspaceSyncService::Engine> engine,
         const bool unresolved = before.unresolved;
         const qlonglong fallbackRev = before.cursor;
         auto applyPull = [body = std::exchange(pullAnswer.body, {}), wsId, deviceId, unresolved,
-                          fallbackRev](Db &t) {
+                          fallbackRev, report = env.progress](Db &t) {
             const QSet<QString> keys = unresolved
                                            ? WorkspaceSyncApply::unresolvedDomainEntityKeys(t, wsId)
                                            : QSet<QString>();
+            std::function<void(qint64)> applying;
+            if (report) {
+                applying = [report, total = WorkspaceSyncApply::countPulledOperations(body)](
+                               qint64 applied) {
+                    WorkspaceSyncProgress progress;
+                    progress.step = WorkspaceSyncProgress::Step::applying;
+                    progress.applied = applied;
+                    progress.total = qMax(total, applied);
+                    report(progress);
+                };
+            }
             return WorkspaceSyncApply::applyPulledAnswer(t, body, wsId, deviceId, keys,
-                                                         fallbackRev);
+                                                         fallbackRev, applying);
         };
         const PulledApplyResult applied = co_await db->transaction(std::move(applyPull));
         const qlonglong serverRev = applied.serverRev;
@@ -315,7 +374,8 @@ QCoro::Task<int> syncPass(std::shared_ptr<WorkspaceSyncService::Engine> engine,
                                       {QStringLiteral("device_id"), deviceId},
                                       {QStringLiteral("server_rev"), serverRev}};
             co_await exchange(QStringLiteral("ack"), kAckPath, headers,
-                              JsonCodec::encode(ackBody), env.requestTimeoutMs);
+                              JsonCodec::encode(ackBody),
+                              timeoutsWithFirstByte(WorkspaceSyncService::AckFirstByteMs));
         }
 
         phase = QStringLiteral("sync");
@@ -337,9 +397,21 @@ QCoro::Task<int> syncPass(std::shared_ptr<WorkspaceSyncService::Engine> engine,
     }
 }
 
+// Tells the progress listeners the sync is idle when the drain ends, however it ends.
+struct IdleOnExit
+{
+    std::function<void(const WorkspaceSyncProgress &)> report;
+    ~IdleOnExit()
+    {
+        if (report)
+            report(WorkspaceSyncProgress{});
+    }
+};
+
 QCoro::Task<WorkspaceSyncResult>
 drainUntilIdle(std::shared_ptr<WorkspaceSyncService::Engine> engine)
 {
+    const IdleOnExit idle{engine->environment.progress};
     QSet<QString> attempted;
     WorkspaceSyncResult result;
     while (true) {
@@ -408,6 +480,9 @@ WorkspaceSyncService::Environment WorkspaceSyncService::Environment::standard()
     env.openDatabase = [] { return LocalDatabase::open(); };
     env.deviceId = [] { return DeviceIdentityService::getDeviceId(); };
     env.headers = [] { return ApiService::authenticatedHeaders(); };
+    env.progress = [](const WorkspaceSyncProgress &progress) {
+        WorkspaceSyncProgressNotifier::publish(progress);
+    };
     return env;
 }
 
@@ -469,6 +544,15 @@ WorkspaceSyncException WorkspaceSyncService::failureForResponse(const QString &p
             code = textOf(map.value(QStringLiteral("reason")));
     }
     return WorkspaceSyncException(phase, answer.status, code);
+}
+
+qint64 WorkspaceSyncService::nextPushLotBytes(qint64 sentBytes, qint64 tookMs, qint64 capBytes)
+{
+    // Too quick to measure: the line is not what limits the lot.
+    if (tookMs <= 0)
+        return capBytes;
+    const qint64 fitting = sentBytes * PushLotTargetMs / tookMs;
+    return qBound(qMin(MinPushLotBytes, capBytes), fitting, capBytes);
 }
 
 qlonglong WorkspaceSyncService::revision(const QVariant &value, qlonglong fallback)

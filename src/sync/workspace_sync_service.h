@@ -6,17 +6,20 @@
 //
 // All callers of the process share one drain: a syncNow made while a drain runs joins it, and
 // one made after the drain's last check is served by a fresh drain queued when it ends.
-// Every request has a time-out, so a stalled service fails the pass instead of holding the
-// drain (and with it every later caller) for good.
+// Every request has time-outs that measure silence (a connection, the answer's first byte, a
+// gap between bytes), so a stalled service fails the pass instead of holding the drain (and
+// with it every later caller) for good, while a large lot or pull on a slow line finishes.
 //
 // Size: the pending operations go up in lots whose request body stays under a byte budget
 // (measured on each operation's wire form; one operation larger than the budget goes alone),
-// each lot recorded before the next is sent. The pull answer, everything since the cursor in
+// each lot recorded before the next is sent. The budget follows the rate of the lots before,
+// so that one lot takes a bounded time on a slow line. The pull answer, everything since the cursor in
 // one body, is taken up to MaxPullAnswerBytes and decoded as it is applied, so its decoded
 // form never exists whole. Pulled operations that cannot be applied are set aside in the
 // conflict table; the pass goes on, and the drain's result counts them.
 #pragma once
 
+#include "models/workspace_sync_progress.h"
 #include "sync/workspace_sync_exception.h"
 
 #include <QMap>
@@ -45,7 +48,17 @@ struct WorkspaceSyncResult
 class WorkspaceSyncService
 {
 public:
-    static constexpr int RequestTimeoutMs = 30000;
+    // No byte either way for this long ends a request of the pass.
+    static constexpr int IdleTimeoutMs = 30000;
+    // The wait for a pull's first byte: the service reads everything since the cursor before
+    // it answers, a whole history for a new device.
+    static constexpr int PullFirstByteMs = 120000;
+    // The wait for a push's first byte: the service applies the whole lot before it answers.
+    static constexpr int PushFirstByteMs = 60000;
+    // An acknowledgement is answered at once.
+    static constexpr int AckFirstByteMs = 30000;
+    // The longest of the waits above: a stalled request has failed once this much has passed.
+    static constexpr int LongestWaitMs = PullFirstByteMs;
     // The largest pull answer taken: the service answers everything since the cursor in one
     // body (a year of an office is ~35 MB, a new device of a busy workspace some hundreds),
     // and a hostile or broken answer must still not exhaust memory.
@@ -53,6 +66,12 @@ public:
     // The request body a push lot stays under: a quarter of the 32 MiB the service reads, so a
     // lot is quick to send again after a lost answer and the service's transaction stays small.
     static constexpr qint64 DefaultPushLotBytes = 8LL * 1024 * 1024;
+    // The first lot of a pass, before the line's rate is known: 8 s at 250 kB/s.
+    static constexpr qint64 FirstPushLotBytes = 2LL * 1024 * 1024;
+    // What a lot is sized to take on the line measured so far, well inside the silence
+    // bounds; and the smallest lot, so a very slow line still moves a useful amount.
+    static constexpr qint64 PushLotTargetMs = 10000;
+    static constexpr qint64 MinPushLotBytes = 64LL * 1024;
 
     // Where a pass takes its workspace, database, device and credentials from. The standard
     // one reads the signed-in accountant, the shared database, this installation's device id
@@ -63,11 +82,14 @@ public:
         std::function<QCoro::Task<std::shared_ptr<LocalDatabase>>()> openDatabase;
         std::function<QCoro::Task<QString>()> deviceId;
         std::function<QCoro::Task<QMap<QString, QString>>()> headers;
-        int requestTimeoutMs = RequestTimeoutMs;
         // A push lot's request body stays under this many bytes (one larger operation goes
         // alone) and, when above 0, holds at most this many operations.
         qint64 pushLotBytes = DefaultPushLotBytes;
         int pushLotOperations = 0;
+        // Told where the pass is (a push lot sent, pull bytes received, pulled operations
+        // applied; idle once the drain ends), from the thread doing the work. Nothing when
+        // empty.
+        std::function<void(const WorkspaceSyncProgress &)> progress;
 
         static Environment standard();
     };
@@ -96,6 +118,10 @@ public:
     // "code", else its "reason".
     static WorkspaceSyncException failureForResponse(const QString &phase,
                                                      const HttpResponse &answer);
+    // The byte budget of the next push lot after one of sentBytes took tookMs (sending and
+    // the service's answer): what fits PushLotTargetMs at that rate, between MinPushLotBytes
+    // and capBytes.
+    static qint64 nextPushLotBytes(qint64 sentBytes, qint64 tookMs, qint64 capBytes);
     // A revision from an answer: a number's integer part, else a whole number in text, else
     // the fallback.
     static qlonglong revision(const QVariant &value, qlonglong fallback);

@@ -5,6 +5,7 @@
 #include "l10n/e2ee_client_localizations.h"
 #include "l10n/localization_tables.h"
 #include "l10n/report_localizations.h"
+#include "l10n/sync_texts.h"
 #include "l10n/transaction_localizations.h"
 
 #include <QObject>
@@ -175,9 +176,9 @@ private Q_SLOTS:
     // texts name exactly their arguments; a plain text names none.
     void everyKeyInEveryLanguage()
     {
-        // 346 plain texts and 28 builders.
-        QCOMPARE(AppLocalizations::keys().size(), 374);
-        QCOMPARE(AppLocalizations::builderArguments().size(), 28);
+        // 346 plain texts and 45 builders (the sync's plain texts among them).
+        QCOMPARE(AppLocalizations::keys().size(), 391);
+        QCOMPARE(AppLocalizations::builderArguments().size(), 45);
         const auto &tables = LocalizationTables::instance();
         for (TextLanguage language :
              {TextLanguage::English, TextLanguage::Dari, TextLanguage::Pashto}) {
@@ -298,6 +299,44 @@ private Q_SLOTS:
         QTest::newRow("ps syncRetryScheduled")
             << "ps_AF" << B([](auto &l) { return l.syncRetryScheduled("۱۰:۳۰"); })
             << "له ۱۰:۳۰ وروسته بیا هڅه";
+        QTest::newRow("fa syncProgress sending, in the page's digits")
+            << "fa_AF" << B([](auto &l) {
+                   WorkspaceSyncProgress p;
+                   p.step = WorkspaceSyncProgress::Step::pushing;
+                   p.lot = 2;
+                   p.lots = 12;
+                   return SyncTexts::progress(l, p);
+               })
+            << "ارسال تغییرات: بخش ۲ از ۱۲";
+        QTest::newRow("ps syncProgress receiving, with its decimal sign")
+            << "ps_AF" << B([](auto &l) {
+                   WorkspaceSyncProgress p;
+                   p.step = WorkspaceSyncProgress::Step::receiving;
+                   p.received = 1500000;
+                   p.length = 84000000;
+                   return SyncTexts::progress(l, p);
+               })
+            << "د بدلونونو ترلاسه کول: ۱٫۵ مېګابایټ له ۸۴٫۰ مېګابایټ څخه";
+        QTest::newRow("en syncProgress receiving an answer of no named length")
+            << "en_US" << B([](auto &l) {
+                   WorkspaceSyncProgress p;
+                   p.step = WorkspaceSyncProgress::Step::receiving;
+                   p.received = 260000;
+                   return SyncTexts::progress(l, p);
+               })
+            << "Receiving changes: 0.3 MB";
+        QTest::newRow("en syncProgress applying")
+            << "en_US" << B([](auto &l) {
+                   WorkspaceSyncProgress p;
+                   p.step = WorkspaceSyncProgress::Step::applying;
+                   p.applied = 250;
+                   p.total = 100000;
+                   return SyncTexts::progress(l, p);
+               })
+            << "Applying changes: 250 of 100000";
+        QTest::newRow("en syncProgress idle says nothing")
+            << "en_US" << B([](auto &l) { return SyncTexts::progress(l, WorkspaceSyncProgress{}); })
+            << "";
         QTest::newRow("fa unreadNotificationsCount")
             << "fa_AF" << B([](auto &l) { return l.unreadNotificationsCount(4); })
             << "4 اعلان خوانده" + ZWNJ + "نشده";

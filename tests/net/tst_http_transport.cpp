@@ -3,6 +3,9 @@
 #include "support/fake_service.h"
 #include "support/raw_http_server.h"
 
+#include <QDeadlineTimer>
+#include <QPointer>
+#include <QSslSocket>
 #include <QStandardPaths>
 #include <QTest>
 #include <qcoro/qcorotask.h>
@@ -23,6 +26,29 @@ QCoro::Task<Outcome> attempt(QByteArray method, QUrl url, QMap<QString, QString>
     Outcome out;
     try {
         out.response = co_await HttpTransport::send(method, url, headers, body);
+    } catch (const HttpTransportException &e) {
+        out.failure = e.kind();
+        out.text = QString::fromUtf8(e.what());
+    }
+    co_return out;
+}
+
+// A request whose answer the test writes by hand on the held connection, while it moves the
+// clock; progress tells how much of the body the client has taken.
+struct PacedCall
+{
+    QPointer<QSslSocket> connection;
+    qint64 received = 0;
+    std::optional<QCoro::Task<Outcome>> task;
+};
+
+QCoro::Task<Outcome> attemptPaced(QUrl url, HttpTimeouts timeouts, PacedCall *call)
+{
+    Outcome out;
+    try {
+        out.response = co_await HttpTransport::send(
+            "GET", url, {}, std::nullopt, timeouts, HttpTransport::MaxAnswerBytes,
+            [call](qint64 received, qint64) { call->received = received; });
     } catch (const HttpTransportException &e) {
         out.failure = e.kind();
         out.text = QString::fromUtf8(e.what());
@@ -353,6 +379,86 @@ private Q_SLOTS:
         const Outcome out = QCoro::waitFor(std::move(task));
         QCOMPARE(*out.failure, HttpTransportException::Kind::TimedOut);
         QVERIFY(out.text.contains("SocketException"));
+    }
+    // Bytes that keep coming are never cut, however long the whole answer takes.
+    void slowTrickleIsReadToTheEnd()
+    {
+        FakeClock clock;
+        Clock::setInstance(&clock);
+        RawHttpServer server;
+        trust({&server});
+        PacedCall call;
+        server.setHandler([&call](QSslSocket *socket, const QByteArray &) {
+            call.connection = socket;
+        });
+        constexpr int kSteps = 400; // 5 bytes every 100 ms: 40 s in all
+        call.task = attemptPaced(QUrl(server.baseUrl() + "/api/slow"), HttpTimeouts{}, &call);
+        QTRY_VERIFY(call.connection);
+        call.connection->write("HTTP/1.1 200 OK\r\nContent-Length: " +
+                               QByteArray::number(kSteps * 5) + "\r\n\r\n");
+        for (int i = 1; i <= kSteps; ++i) {
+            clock.advance(100);
+            call.connection->write("abcde");
+            // Each step's bytes are taken before the clock moves again.
+            QDeadlineTimer deadline(5000);
+            while (call.received < qint64(i) * 5 && !deadline.hasExpired())
+                QCoreApplication::processEvents();
+            QCOMPARE(call.received, qint64(i) * 5);
+        }
+        const Outcome out = QCoro::waitFor(std::move(*call.task));
+        QVERIFY2(!out.failure, qPrintable(out.text));
+        QCOMPARE(out.response->body, QByteArray("abcde").repeated(kSteps));
+    }
+
+    void silenceIsBoundedWhereverItFalls_data()
+    {
+        QTest::addColumn<bool>("bodyStarted");
+        QTest::addColumn<int>("silenceMs");
+        QTest::addColumn<bool>("timesOut");
+        // The bounds under test: a first byte may take 120 s, a later gap 30 s.
+        QTest::newRow("late first byte within its bound") << false << 119999 << false;
+        QTest::newRow("no first byte within its bound") << false << 120000 << true;
+        QTest::newRow("pause within the idle bound") << true << 29999 << false;
+        QTest::newRow("silence past the idle bound") << true << 30000 << true;
+    }
+    void silenceIsBoundedWhereverItFalls()
+    {
+        QFETCH(bool, bodyStarted);
+        QFETCH(int, silenceMs);
+        QFETCH(bool, timesOut);
+        FakeClock clock;
+        Clock::setInstance(&clock);
+        RawHttpServer server;
+        trust({&server});
+        PacedCall call;
+        server.setHandler([&call](QSslSocket *socket, const QByteArray &) {
+            call.connection = socket;
+        });
+        HttpTimeouts timeouts;
+        timeouts.firstByteMs = 120000;
+        timeouts.idleMs = 30000;
+        call.task = attemptPaced(QUrl(server.baseUrl() + "/api/pull"), timeouts, &call);
+        QTRY_VERIFY(call.connection);
+        if (bodyStarted) {
+            call.connection->write("HTTP/1.1 200 OK\r\nContent-Length: 8\r\n\r\nfour");
+            QTRY_COMPARE(call.received, qint64(4));
+        }
+        clock.advance(silenceMs);
+        QTest::qWait(20);
+        QCOMPARE(call.task->isReady(), timesOut);
+        if (call.connection) {
+            call.connection->write(bodyStarted ? QByteArray("more")
+                                               : "HTTP/1.1 200 OK\r\nContent-Length: 8\r\n\r\n"
+                                                 "fourmore");
+        }
+        const Outcome out = QCoro::waitFor(std::move(*call.task));
+        if (timesOut) {
+            QCOMPARE(*out.failure, HttpTransportException::Kind::TimedOut);
+            QVERIFY(out.text.startsWith("SocketException: Connection timed out"));
+        } else {
+            QVERIFY2(!out.failure, qPrintable(out.text));
+            QCOMPARE(out.response->body, QByteArray("fourmore"));
+        }
     }
 };
 

@@ -10,6 +10,7 @@
 #include "support/task_watch.h"
 #include "support/widget_test_support.h"
 #include "sync/sync_v2_local_status_reader.h"
+#include "sync/workspace_sync_progress_notifier.h"
 #include "widgets/app_button.h"
 #include "widgets/dialog_presenter.h"
 #include "widgets/notification_widgets.h"
@@ -308,26 +309,37 @@ private Q_SLOTS:
 
     // Pulled changes the ledger could not apply are listed with their entity, reason and the
     // moment they were set aside (Kabul time); without any there is no list.
+    // The reason is the screen language's own text, never the refusal's developer wording.
     void setAsideChangesAreListed_data()
     {
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("title");
-        QTest::newRow("en") << "en" << "Changes that could not be applied: 2";
-        QTest::newRow("fa") << "fa" << "تغییراتی که اعمال نشد: ۲";
-        QTest::newRow("none") << "" << "";
+        QTest::addColumn<QString>("firstRow");
+        QTest::addColumn<QString>("lastRow");
+        QTest::newRow("en") << "en" << "Changes that could not be applied: 2"
+                            << "Client c9\nThis change belongs to another office."
+                            << "Other record g1\nThis kind of change is not supported by this "
+                               "version.";
+        QTest::newRow("fa") << "fa" << "تغییراتی که اعمال نشد: ۲"
+                            << "مشتری c9\nاین تغییر به دفتر دیگری تعلق دارد."
+                            << "رکورد دیگر g1\nاین نوع تغییر در این نسخه پشتیبانی نمی\u200cشود.";
+        QTest::newRow("none") << "" << "" << "" << "";
     }
     void setAsideChangesAreListed()
     {
         QFETCH(QString, language);
         QFETCH(QString, title);
+        QFETCH(QString, firstRow);
+        QFETCH(QString, lastRow);
         SyncV2LocalQueueSnapshot counts;
         if (!language.isEmpty()) {
             counts.setAsideCount = 2;
-            counts.setAside = {
-                {"client", "c9", "CLIENT_UPDATE: Refusing a cross-workspace sync operation.",
-                 QDateTime(QDate(2026, 3, 1), QTime(20, 0), Qt::UTC)},
-                {"gadget", "g1", "GADGET_CREATE: Unsupported sync entity: gadget",
-                 QDateTime(QDate(2026, 2, 28), QTime(8, 30), Qt::UTC)}};
+            counts.setAside = {{"client", "c9", "other_workspace",
+                                QDateTime(QDate(2026, 3, 1), QTime(20, 0), Qt::UTC),
+                                "CLIENT_UPDATE"},
+                               {"gadget", "g1", "unsupported",
+                                QDateTime(QDate(2026, 2, 28), QTime(8, 30), Qt::UTC),
+                                "GADGET_CREATE"}};
         }
         bind(status(SyncV2ConsentState::offlineOnly), counts);
         open(400, language.isEmpty() ? QStringLiteral("en") : language);
@@ -342,9 +354,29 @@ private Q_SLOTS:
         // 20:00 UTC is half past midnight of the next day in Kabul, in the application's one
         // form of a moment (never the computer's locale format).
         QCOMPARE(rows.first()->text(),
-                 "client c9\nCLIENT_UPDATE: Refusing a cross-workspace sync operation.\n" +
+                 firstRow + "\n" +
                      QString(language == "fa" ? "۲ مارچ ۲۰۲۶، ۰۰:۳۰" : "2 March 2026, 00:30"));
-        QVERIFY(rows.last()->text().startsWith("gadget g1\nGADGET_CREATE"));
+        QVERIFY2(rows.last()->text().startsWith(lastRow + "\n"), qPrintable(rows.last()->text()));
+    }
+
+    // A running sync with the service shows where it is, in the page's language and digits,
+    // as it moves; at rest the line is gone.
+    void runningSyncShowsWhereItIs()
+    {
+        bind(status(SyncV2ConsentState::offlineOnly));
+        open(400, "fa");
+        QLabel *line = m_screen->findChild<QLabel *>("service-sync-progress");
+        QVERIFY(line);
+        QVERIFY(!line->isVisible());
+        WorkspaceSyncProgress applying;
+        applying.step = WorkspaceSyncProgress::Step::applying;
+        applying.applied = 500;
+        applying.total = 3464;
+        WorkspaceSyncProgressNotifier::publish(applying);
+        QVERIFY(line->isVisible());
+        QCOMPARE(line->text(), QString("اعمال تغییرات: ۵۰۰ از ۳۴۶۴"));
+        WorkspaceSyncProgressNotifier::publish(WorkspaceSyncProgress{});
+        QVERIFY(!line->isVisible());
     }
 
     // After a sync with the service, nothing visible on the page says that the ledger stays on

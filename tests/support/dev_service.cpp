@@ -10,6 +10,9 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QTimer>
+#include <QtConcurrent>
+
+#include <utility>
 
 DevService::DevService(QString stateFile, QObject *parent)
     : QObject(parent), m_stateFile(std::move(stateFile))
@@ -24,11 +27,41 @@ DevService::DevService(QString stateFile, QObject *parent)
         m_savePending = true;
         QTimer::singleShot(0, this, [this] {
             m_savePending = false;
-            QString error;
-            if (!save(&error))
-                qWarning("dev service: %s", qPrintable(error));
+            saveInBackground();
         });
     });
+    connect(&m_saving, &QFutureWatcher<QString>::finished, this, [this] {
+        if (const QString error = m_saving.result(); !error.isEmpty())
+            qWarning("dev service: %s", qPrintable(error));
+        if (std::exchange(m_saveAgain, false))
+            saveInBackground();
+    });
+}
+
+DevService::~DevService()
+{
+    m_saving.waitForFinished();
+    if (m_saveAgain || m_savePending) {
+        QString error;
+        if (!save(&error))
+            qWarning("dev service: %s", qPrintable(error));
+    }
+}
+
+void DevService::saveInBackground()
+{
+    if (m_saving.isRunning()) {
+        m_saveAgain = true;
+        return;
+    }
+    // The state is taken here (its values are shared, not copied); writing a large ledger
+    // takes seconds, which must not hold up the answers meanwhile (a pull would wait for it).
+    const QVariant state = m_service.saveState();
+    m_saving.setFuture(QtConcurrent::run([file = m_stateFile, state] {
+        QString error;
+        writeState(file, state, &error);
+        return error;
+    }));
 }
 
 QString DevService::defaultStateFile()
@@ -183,22 +216,30 @@ bool DevService::load(QString *error)
     return true;
 }
 
-bool DevService::save(QString *error) const
+bool DevService::writeState(const QString &path, const QVariant &state, QString *error)
 {
-    QDir().mkpath(QFileInfo(m_stateFile).absolutePath());
-    QSaveFile file(m_stateFile);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
-        *error = QStringLiteral("cannot write %1: %2").arg(m_stateFile, file.errorString());
+        *error = QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
         return false;
     }
     // It holds the demo passwords and live session tokens: the owner's alone.
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    file.write(JsonCodec::encode(m_service.saveState(), true));
+    file.write(JsonCodec::encode(state, true));
     if (!file.commit()) {
-        *error = QStringLiteral("cannot write %1: %2").arg(m_stateFile, file.errorString());
+        *error = QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
         return false;
     }
     return true;
+}
+
+bool DevService::save(QString *error)
+{
+    // A save in the background must not land after this one with an older state.
+    m_saving.waitForFinished();
+    m_saveAgain = false;
+    return writeState(m_stateFile, m_service.saveState(), error);
 }
 
 void DevService::seedDemoAccounts()

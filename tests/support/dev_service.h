@@ -9,6 +9,8 @@
 //   dev.service().baseUrl();        // https://127.0.0.1:<port>, CA in caCertificatePath()
 #pragma once
 
+#include <QFutureWatcher>
+
 #include "support/fake_service.h"
 #include "support/fake_sync_log.h"
 
@@ -63,6 +65,8 @@ public:
     };
 
     explicit DevService(QString stateFile, QObject *parent = nullptr);
+    // Waits for a save in the background, and writes what it has not.
+    ~DevService() override;
 
     FakeService &service() { return m_service; }
     FakeSyncLog &syncLog() { return m_syncLog; }
@@ -71,8 +75,9 @@ public:
     // Reads the state file, or seeds the demo accounts when there is none. False, with the
     // reason, when the file exists but cannot be read: it is left untouched then.
     bool load(QString *error);
-    // Writes the state now (owner-only file, replaced whole). Also done after every request.
-    bool save(QString *error) const;
+    // Writes the state now (owner-only file, replaced whole). Also done after every request,
+    // then on a worker thread so that the answers go on meanwhile.
+    bool save(QString *error);
 
     // "<user data folder>/VandriMel/dev-service/state.json".
     static QString defaultStateFile();
@@ -92,5 +97,10 @@ private:
     QString m_stateFile;
     FakeService m_service;
     FakeSyncLog m_syncLog{m_service};
+    void saveInBackground();
+    static bool writeState(const QString &path, const QVariant &state, QString *error);
+
     bool m_savePending = false;
+    bool m_saveAgain = false;
+    QFutureWatcher<QString> m_saving;
 };

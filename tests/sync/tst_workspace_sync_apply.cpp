@@ -420,7 +420,8 @@ private Q_SLOTS:
         auto db = workspaceDb();
         OutboxRepo outbox(*db, kDevice);
         applyOps(*db,
-                 {op("seed", "transaction", "t1", "create", transactionPayload("t1", "c1", 5.0))});
+                 {op("seed-c1", "client", "c1", "create", clientPayload("c1", "Ahmad")),
+                  op("seed", "transaction", "t1", "create", transactionPayload("t1", "c1", 5.0))});
         // A local edit at revision 2, pushed as opId; the local row has moved on since then
         // in a column the echo would overwrite.
         const QString opId = outbox.enqueue(kWs, "transaction", "t1", "update",
@@ -447,7 +448,8 @@ private Q_SLOTS:
         auto db = workspaceDb();
         OutboxRepo outbox(*db, kDevice);
         applyOps(*db,
-                 {op("seed", "transaction", "t1", "create", transactionPayload("t1", "c1", 5.0))});
+                 {op("seed-c1", "client", "c1", "create", clientPayload("c1", "Ahmad")),
+                  op("seed", "transaction", "t1", "create", transactionPayload("t1", "c1", 5.0))});
         QVariantMap voided = transactionPayload("t1", "c1", 5.0, 2);
         voided.insert("deleted_at", "2026-03-02T00:00:00.000Z");
         const QString opId = outbox.enqueue(kWs, "transaction", "t1", "void", voided, 1, 2);
@@ -512,7 +514,8 @@ private Q_SLOTS:
         auto db = workspaceDb();
         OutboxRepo outbox(*db, kDevice);
         applyOps(*db,
-                 {op("seed", "transaction", "t1", "create", transactionPayload("t1", "c1", 5.0))});
+                 {op("seed-c1", "client", "c1", "create", clientPayload("c1", "Ahmad")),
+                  op("seed", "transaction", "t1", "create", transactionPayload("t1", "c1", 5.0))});
         const QString opId = outbox.enqueue(kWs, "transaction", "t1", "create",
                                             transactionPayload("t1", "c1", 5.0), 0, 1);
         outbox.markAcked(opId, 3);

@@ -2,11 +2,14 @@
 // sync log applies, rejects and reports conflicts like the real one. Device A is the signed-in
 // process (the store's own writes, the standard environment); device B and C are stand-alone
 // devices of the same workspace.
+#include "l10n/app_localizations.h"
+#include "l10n/sync_texts.h"
 #include "ledger/offline_store.h"
 #include "local/db.h"
 #include "local/local_database_open_exception.h"
 #include "local/workspace_identity.h"
 #include "models/change_log_op.h"
+#include "models/ledger_amount.h"
 #include "net/api_service.h"
 #include "support/fake_service.h"
 #include "support/fake_sync_log.h"
@@ -108,7 +111,7 @@ class tst_WorkspaceSyncService : public QObject
         while (m_service->requestsTo(path).isEmpty() && !deadline.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QVERIFY(!watch->done);
-        m_store->clock().advance(WorkspaceSyncService::RequestTimeoutMs);
+        m_store->clock().advance(WorkspaceSyncService::LongestWaitMs);
         settle(watch, 20000);
         watch->get();
     }
@@ -588,7 +591,7 @@ private Q_SLOTS:
         QCOMPARE(snapshot.setAsideCount, qint64(3));
         QStringList listed;
         for (const SyncSetAsideOperation &op : snapshot.setAside) {
-            listed << op.entity + " " + op.entityId + " " + op.reason.section(':', 0, 0);
+            listed << op.entity + " " + op.entityId + " " + op.code;
             QVERIFY(op.setAsideAt.isValid());
         }
         listed.sort();
@@ -604,6 +607,74 @@ private Q_SLOTS:
         clientA("Karim", "0700000005");
         QCOMPARE(wait(WorkspaceSyncService().syncNowWithResult()).setAside, 3);
         QCOMPARE(statesA().values(), QStringList({"acked"}));
+    }
+
+    // Pulled operations pass the checks of a local write before they become rows. Five that no
+    // form could have written sit among good ones: the good ones apply (a transaction whose
+    // client comes later in the same pull included), the five are set aside each with its
+    // reason, the cursor moves, and the sync centre's reader gives reasons the screen shows in
+    // Dari.
+    void pulledOperationsObeyTheLedgersRules()
+    {
+        auto op = [](const QString &id, const QString &entity, const QVariantMap &payload) {
+            return QVariantMap{{"op_id", id},           {"entity", entity},
+                               {"entity_id", id},       {"change_type", "create"},
+                               {"device_id", "device-other"}, {"client_rev", 1},
+                               {"payload", payload}};
+        };
+        const QString ws = m_ws;
+        auto client = [&](const QString &id, const QString &name) {
+            return op(id, "client",
+                      {{"client_id", id}, {"ws_id", ws}, {"full_name", name}, {"rev", 1},
+                       {"created_at", "2026-03-01T00:00:00Z"},
+                       {"updated_at", "2026-03-01T00:00:00Z"}});
+        };
+        auto tx = [&](const QString &id, const QString &sender, const QVariant &amount,
+                      const QString &type = "Deposit", const QString &currency = "Dollar") {
+            return op(id, "transaction",
+                      {{"tx_id", id}, {"ws_id", ws}, {"date_time", "2026-03-01T10:00:00.000Z"},
+                       {"type", type}, {"sender_id", sender}, {"receiver_type", "Unspecified"},
+                       {"sender_amount", amount}, {"sender_currency", currency},
+                       {"commission_amount", 0.0}, {"status", "Confirmed"}, {"is_confirmed", 1},
+                       {"money_route", "Safe"}, {"rev", 1},
+                       {"created_at", "2026-03-01T10:00:00.000Z"},
+                       {"updated_at", "2026-03-01T10:00:00.000Z"}});
+        };
+        m_log->append(m_ws, client("c1", "Ahmad"));
+        m_log->append(m_ws, tx("good-1", "c1", 250.0));
+        m_log->append(m_ws, tx("bad-type", "c1", 10.0, "Gift"));
+        m_log->append(m_ws, tx("bad-currency", "c1", 10.0, "Deposit", "Dolar"));
+        m_log->append(m_ws, tx("bad-sender", "ghost", 10.0));
+        m_log->append(m_ws, tx("bad-huge", "c1", 1e18));
+        m_log->append(m_ws, tx("bad-negative", "c1", -50.0));
+        m_log->append(m_ws, tx("good-2", "c2", 75.0)); // its client comes next
+        m_log->append(m_ws, client("c2", "Bashir"));
+        m_log->append(m_ws, tx("good-3", "c1", LedgerAmount::kMaximum));
+
+        auto b = device("b");
+        QCOMPARE(b->syncCounted().setAside, 5);
+        QCOMPARE(b->query("SELECT tx_id FROM \"transaction\" ORDER BY tx_id;").size(), 3);
+        QCOMPARE(b->query("SELECT tx_id FROM \"transaction\" WHERE tx_id LIKE 'bad-%';").size(),
+                 0);
+        QCOMPARE(b->cursor(), m_log->serverRevision(m_ws));
+        QCOMPARE(m_log->acknowledged(m_ws, b->deviceId()).value_or(-1), m_log->serverRevision(m_ws));
+
+        auto read = [ws](Db &d) {
+            return EncryptedDatabaseSyncV2LocalStatusReader::readFromDatabase(d, ws);
+        };
+        const SyncV2LocalQueueSnapshot snapshot = wait(b->database()->read(std::move(read)));
+        QCOMPARE(snapshot.setAsideCount, qint64(5));
+        const AppLocalizations dari = *AppLocalizations::lookup("fa", "AF");
+        QMap<QString, QString> shown;
+        for (const SyncSetAsideOperation &op : snapshot.setAside)
+            shown.insert(op.entityId, SyncTexts::setAsideReason(dari, op.reason));
+        const QMap<QString, QString> expected{
+            {"bad-type", QString::fromUtf8("نوع معامله شناخته\u200cشده نیست.")},
+            {"bad-currency", QString::fromUtf8("ارز شناخته\u200cشده نیست.")},
+            {"bad-sender", QString::fromUtf8("مشتری این تغییر در این دستگاه نیست.")},
+            {"bad-huge", QString::fromUtf8("مبلغ بزرگ\u200cتر از حدی است که دفتر نگه می\u200cدارد.")},
+            {"bad-negative", QString::fromUtf8("مبلغ منفی است.")}};
+        QCOMPARE(shown, expected);
     }
 
     // 2,500 pending operations go up in lots of 1,000: three pushes, every operation in exactly
@@ -667,6 +738,68 @@ private Q_SLOTS:
         QCOMPARE(m_log->entries(m_ws).size(), 2500);
         for (const QString &state : b->outboxStates())
             QCOMPARE(state, QString("acked"));
+    }
+
+    // A pass tells where it is: each push lot as k of n, the pull's bytes up to its length,
+    // the pulled operations applied up to their total, and idle once the drain ends.
+    void passTellsWhereItIs()
+    {
+        auto b = device("b");
+        seedOperations(*b, 2500);
+        b->environment().pushLotOperations = 1000;
+        QList<WorkspaceSyncProgress> told;
+        b->environment().progress = [&told](const WorkspaceSyncProgress &p) { told << p; };
+        b->sync();
+
+        using Step = WorkspaceSyncProgress::Step;
+        QStringList lots;
+        std::optional<WorkspaceSyncProgress> received;
+        std::optional<WorkspaceSyncProgress> applied;
+        for (const WorkspaceSyncProgress &p : std::as_const(told)) {
+            if (p.step == Step::pushing)
+                lots << QStringLiteral("%1/%2").arg(p.lot).arg(p.lots);
+            if (p.step == Step::receiving)
+                received = p;
+            if (p.step == Step::applying)
+                applied = p;
+        }
+        QCOMPARE(lots, QStringList({"1/3", "2/3", "3/3"}));
+        QVERIFY(received);
+        QVERIFY(received->length > 0);
+        QCOMPARE(received->received, received->length);
+        QVERIFY(applied);
+        QCOMPARE(applied->applied, qint64(2500));
+        QCOMPARE(applied->total, qint64(2500));
+        QVERIFY(!told.isEmpty());
+        QCOMPARE(told.last().step, Step::idle);
+    }
+
+    // A lot is sized by the rate the line showed: on a slow line it takes about the target
+    // time (a cut loses little), never less than the smallest lot, never over the cap.
+    void pushLotFollowsTheLineRate_data()
+    {
+        QTest::addColumn<qint64>("sent");
+        QTest::addColumn<qint64>("tookMs");
+        QTest::addColumn<qint64>("expected");
+        const qint64 cap = WorkspaceSyncService::DefaultPushLotBytes;
+        // 1 MiB in 4.2 s is 250 kB/s: the next lot is what that line moves in 10 s.
+        QTest::newRow("250 kB/s") << qint64(1048576) << qint64(4194) << qint64(2500181);
+        QTest::newRow("fast line") << qint64(1048576) << qint64(100) << cap;
+        QTest::newRow("too quick to measure") << qint64(1048576) << qint64(0) << cap;
+        QTest::newRow("very slow line") << qint64(65536) << qint64(60000)
+                                        << WorkspaceSyncService::MinPushLotBytes;
+    }
+    void pushLotFollowsTheLineRate()
+    {
+        QFETCH(qint64, sent);
+        QFETCH(qint64, tookMs);
+        QFETCH(qint64, expected);
+        const qint64 next = WorkspaceSyncService::nextPushLotBytes(
+            sent, tookMs, WorkspaceSyncService::DefaultPushLotBytes);
+        QCOMPARE(next, expected);
+        // At the measured rate the next lot stays within the target time.
+        if (tookMs > 0 && next > WorkspaceSyncService::MinPushLotBytes)
+            QVERIFY(next * tookMs / sent <= WorkspaceSyncService::PushLotTargetMs);
     }
 
     // Lots are cut by the bytes of each operation's wire form; one operation larger than a lot
