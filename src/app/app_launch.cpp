@@ -5,6 +5,8 @@
 #include "app/service_settings.h"
 #include "l10n/app_localizations.h"
 #include "l10n/core_localizations.h"
+#include "ledger/ledger_fault.h"
+#include "local/ledger_file_check.h"
 #include "platform/preference_file_check.h"
 #include "platform/preference_store.h"
 #include "platform/single_instance_guard.h"
@@ -16,6 +18,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QStandardPaths>
 
 namespace AppLaunch {
@@ -42,7 +45,11 @@ void tellAlreadyOpen()
                                                          QLocale::system().name());
     const AppLocalizations l10n = AppLocalizations::forLocale(locale);
     QMessageBox box(QMessageBox::Information, l10n.appName(), l10n.core().appAlreadyOpen(),
-                    QMessageBox::Ok);
+                    QMessageBox::NoButton);
+    // The toolkit's own button says "OK" in English whatever the screen's language.
+    QPushButton *ok = box.addButton(FriendlyMessage::okText(locale.name()), QMessageBox::AcceptRole);
+    ok->setObjectName(QStringLiteral("appAlreadyOpenOk"));
+    box.setDefaultButton(ok);
     box.setLayoutDirection(locale.textDirection());
     box.exec();
 }
@@ -97,6 +104,24 @@ std::unique_ptr<MyApp> start(QString *error, bool *anotherCopyRuns)
             [](const AppLocalizations &l10n) { return l10n.core().settingsUnreadable(); },
             kSettingsNoticeMs);
     }
+
+    // What the ledger's open found in its file (set aside, read-only, another account's) is
+    // said as soon as the open has happened.
+    auto tellSetAside = [shown] {
+        if (!shown)
+            return;
+        const AppLocalizations l10n = AppLocalizations::forLocale(QLocale());
+        for (const LedgerFileNotice &notice : LedgerFileNotices::instance().take()) {
+            FriendlyMessage message{LedgerFault::noticeTitle(l10n, notice),
+                                    LedgerFault::noticeText(l10n, notice), QString(),
+                                    AppMessageKind::warning};
+            OwnedTask::start(shown.data(), AppMessage::dialog(shown, std::move(message)),
+                             "ledgerSetAsideNotice");
+        }
+    };
+    QObject::connect(&LedgerFileNotices::instance(), &LedgerFileNotices::published, root.get(),
+                     tellSetAside, Qt::QueuedConnection);
+    tellSetAside();
 
     // Runs on after the first frame; nothing waits for it and it drops its own failures.
     OwnedTask::start(root.get(), AppStartup::initializeNativeServices(),

@@ -12,6 +12,9 @@ const QList<std::pair<QString, QStringList>> &builders()
         {QStringLiteral("cannotOpenApp"), {QStringLiteral("appLabel")}},
         {QStringLiteral("dashboardForClients"), {QStringLiteral("count")}},
         {QStringLiteral("dashboardFromClients"), {QStringLiteral("count")}},
+        {QStringLiteral("ledgerDamagedSetAside"), {QStringLiteral("file")}},
+        {QStringLiteral("ledgerEmptySetAside"), {QStringLiteral("file")}},
+        {QStringLiteral("ledgerPendingKept"), {QStringLiteral("count")}},
         {QStringLiteral("minutes"), {QStringLiteral("minutes")}},
         {QStringLiteral("waitSeconds"), {QStringLiteral("seconds")}},
         {QStringLiteral("welcomeMr"), {QStringLiteral("name")}},
@@ -48,6 +51,22 @@ QString CoreLocalizations::dashboardForClients(qint64 count) const
 QString CoreLocalizations::dashboardFromClients(qint64 count) const
 {
     return build(QStringLiteral("dashboardFromClients"),
+                 {{QStringLiteral("count"), QString::number(count)}});
+}
+
+QString CoreLocalizations::ledgerDamagedSetAside(const QString &file) const
+{
+    return build(QStringLiteral("ledgerDamagedSetAside"), {{QStringLiteral("file"), file}});
+}
+
+QString CoreLocalizations::ledgerEmptySetAside(const QString &file) const
+{
+    return build(QStringLiteral("ledgerEmptySetAside"), {{QStringLiteral("file"), file}});
+}
+
+QString CoreLocalizations::ledgerPendingKept(qint64 count) const
+{
+    return build(QStringLiteral("ledgerPendingKept"),
                  {{QStringLiteral("count"), QString::number(count)}});
 }
 

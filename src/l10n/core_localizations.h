@@ -22,6 +22,7 @@
     X(appPin) \
     X(appPinPrivacyNotice) \
     X(back) \
+    X(backupFileDiskFull) \
     X(biometricFailed) \
     X(biometricUnlock) \
     X(businessInformation) \
@@ -61,6 +62,13 @@
     X(forgotPin) \
     X(immediately) \
     X(incorrectPin) \
+    X(ledgerMoved) \
+    X(ledgerOtherAccount) \
+    X(ledgerOtherAccountTitle) \
+    X(ledgerPendingUnreadable) \
+    X(ledgerReadOnly) \
+    X(ledgerReadOnlyTitle) \
+    X(ledgerSetAsideTitle) \
     X(lightModeLabel) \
     X(localAppLock) \
     X(localAppLockSubtitle) \
@@ -100,6 +108,7 @@
     X(shopNameLabel) \
     X(shopPhoneLabel) \
     X(signOutQuestion) \
+    X(storageFull) \
     X(supportAndContact) \
     X(supportEmailBody) \
     X(supportEmailSubject) \
@@ -125,6 +134,9 @@ public:
     QString cannotOpenApp(const QString &appLabel) const;
     QString dashboardForClients(qint64 count) const;
     QString dashboardFromClients(qint64 count) const;
+    QString ledgerDamagedSetAside(const QString &file) const;
+    QString ledgerEmptySetAside(const QString &file) const;
+    QString ledgerPendingKept(qint64 count) const;
     QString minutes(qint64 minutes) const;
     QString waitSeconds(qint64 seconds) const;
     QString welcomeMr(const QString &name) const;

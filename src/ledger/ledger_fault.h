@@ -9,18 +9,59 @@
 #include <QVariantMap>
 
 #include <exception>
+#include <optional>
+
+class AppLocalizations;
+struct LedgerFileNotice;
 
 namespace LedgerFault {
 
 inline const QString kDatabaseDamaged = QStringLiteral("DATABASE_DAMAGED");
+inline const QString kStorageFull = QStringLiteral("STORAGE_FULL");
+inline const QString kReadOnly = QStringLiteral("DATABASE_READ_ONLY");
+inline const QString kMoved = QStringLiteral("DATABASE_MOVED");
 
 // The failure met a damaged database file (directly, through the open, or as the cause of a
 // store's coded error).
 bool isDamage(std::exception_ptr error);
 bool isDamage(const std::exception &error);
 
+// The failure met a full disk (directly, through the open, or as the cause of a store's
+// coded error).
+bool isStorageFull(std::exception_ptr error);
+bool isStorageFull(const std::exception &error);
+
+// The write was refused because the ledger file may only be read.
+bool isReadOnly(std::exception_ptr error);
+bool isReadOnly(const std::exception &error);
+
+// The write was refused because the ledger file is no longer at its path.
+bool isMoved(std::exception_ptr error);
+
+// The failure answer of such a write: the code "DATABASE_MOVED" and the catalogue's words.
+QVariantMap movedAnswer();
+
+// The failure answer of a ledger write refused on a file that may only be read: the code
+// "DATABASE_READ_ONLY" and the catalogue's words in the application's language.
+QVariantMap readOnlyAnswer();
+
+// The failure answer of a ledger write that met a full disk: the code "STORAGE_FULL" and the
+// catalogue's words in the application's language.
+QVariantMap storageFullAnswer();
+
+// The catalogue's words for a failure caused by this computer's storage (a damaged ledger
+// file, a full disk, a file that may only be read or that was moved away); nothing for any
+// other failure.
+std::optional<QString> storageCauseText(const AppLocalizations &l10n, std::exception_ptr error);
+
 // The failure answer of a ledger operation that met a damaged file: the code
 // "DATABASE_DAMAGED" and the catalogue's words in the application's language.
 QVariantMap damagedAnswer();
+
+// What the user is told of the ledger file found at the open. For one set aside: what it
+// was, where it is kept, how to get the records back, and how many unsent operations it
+// still holds when that could be read.
+QString noticeTitle(const AppLocalizations &l10n, const LedgerFileNotice &notice);
+QString noticeText(const AppLocalizations &l10n, const LedgerFileNotice &notice);
 
 } // namespace LedgerFault

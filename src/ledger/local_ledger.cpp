@@ -101,6 +101,12 @@ QVariantMap storeFailure(std::exception_ptr error)
 {
     if (LedgerFault::isDamage(error))
         return LedgerFault::damagedAnswer();
+    if (LedgerFault::isStorageFull(error))
+        return LedgerFault::storageFullAnswer();
+    if (LedgerFault::isReadOnly(error))
+        return LedgerFault::readOnlyAnswer();
+    if (LedgerFault::isMoved(error))
+        return LedgerFault::movedAnswer();
     try {
         std::rethrow_exception(error);
     } catch (const OfflineWriteException &e) {
@@ -114,9 +120,15 @@ QVariantMap storeFailure(std::exception_ptr error)
 
 QVariantMap networkFailure(std::exception_ptr error)
 {
-    // A store write that met a damaged page is no network trouble.
+    // A store write that met a damaged page or a full disk is no network trouble.
     if (LedgerFault::isDamage(error))
         return LedgerFault::damagedAnswer();
+    if (LedgerFault::isStorageFull(error))
+        return LedgerFault::storageFullAnswer();
+    if (LedgerFault::isReadOnly(error))
+        return LedgerFault::readOnlyAnswer();
+    if (LedgerFault::isMoved(error))
+        return LedgerFault::movedAnswer();
     try {
         std::rethrow_exception(error);
     } catch (const std::exception &e) {
@@ -130,6 +142,10 @@ QVariantMap codedWriteFailure(std::exception_ptr error)
 {
     if (LedgerFault::isDamage(error))
         return LedgerFault::damagedAnswer();
+    if (LedgerFault::isReadOnly(error))
+        return LedgerFault::readOnlyAnswer();
+    if (LedgerFault::isMoved(error))
+        return LedgerFault::movedAnswer();
     const OfflineWriteException coded = OfflineWriteException::fromCause(error);
     return QVariantMap{{kSuccess, false}, {kCode, coded.code()}, {kMessage, coded.message()}};
 }

@@ -2,6 +2,7 @@
 
 #include "local/database_factory.h"
 #include "local/encrypted_db_exception.h"
+#include "local/ledger_file_check.h"
 #include "local/local_database_open_exception.h"
 #include "local/migrations/local_migrations.h"
 #include "local/sql_error.h"
@@ -10,6 +11,7 @@
 #include "security/secure_store.h"
 #include "utils/async_completion.h"
 #include "utils/owned_task.h"
+#include "utils/timeout.h"
 
 #include <QCoreApplication>
 
@@ -20,6 +22,7 @@
 #include <QStandardPaths>
 
 #include <openssl/rand.h>
+#include <qcoro/qcorotimer.h>
 #include <sqlcipher/sqlite3.h>
 
 #include <chrono>
@@ -202,10 +205,18 @@ void runCipherProbe(DatabaseFactory &factory)
     }
 }
 
+struct OpenedFile
+{
+    std::shared_ptr<Db> db;
+    bool readOnly = false;
+};
+
 // Opens the real file, keys and configures it, builds or upgrades its schema and runs the
-// repair pass. Runs on the database thread; a failure closes the connection.
-std::shared_ptr<Db> openAndMigrate(DatabaseFactory &factory, const QString &path,
-                                   const QString &passphrase)
+// repair pass. A file this account may only read is opened for viewing, as long as its schema
+// is current (upgrading and repairing would write). Runs on the database thread; a failure
+// closes the connection.
+OpenedFile openAndMigrate(DatabaseFactory &factory, const QString &path,
+                          const QString &passphrase)
 {
     std::unique_ptr<Db> db = factory.openDatabase(path);
     atStage(Stage::configure, [&] {
@@ -220,6 +231,14 @@ std::shared_ptr<Db> openAndMigrate(DatabaseFactory &factory, const QString &path
     // SQLite's 2 MB keeps a sync's or a report's working set of pages. (After the first read:
     // SQLCipher reads the file to set it.)
     db->executeScript(QStringLiteral("PRAGMA cache_size = -16384;"));
+    if (sqlite3_db_readonly(db->nativeHandle(), "main") == 1) {
+        if (stored != LocalDatabase::schemaVersion)
+            throw LocalDatabaseOpenException(
+                stored == 0 ? Stage::createSchema : Stage::upgradeSchema,
+                QStringLiteral("The ledger file can only be read, and its schema is not current."),
+                LocalDatabaseCondition::readOnly);
+        return OpenedFile{std::shared_ptr<Db>(std::move(db)), true};
+    }
     if (stored == 0) {
         atStage(Stage::createSchema, [&] {
             LocalDatabase::applyFirstRunSchema(*db);
@@ -232,7 +251,7 @@ std::shared_ptr<Db> openAndMigrate(DatabaseFactory &factory, const QString &path
         });
     }
     atStage(Stage::repairSchema, [&] { LocalMigrations::runRepairPass(*db); });
-    return std::shared_ptr<Db>(std::move(db));
+    return OpenedFile{std::shared_ptr<Db>(std::move(db)), false};
 }
 
 QString databasePath(const QString &fileName)
@@ -298,17 +317,56 @@ struct LocalDatabaseOpener
         if (!store)
             throw LocalDatabaseOpenException(Stage::secureStore);
 
+        if (LedgerFileCheck::ofAnotherAccount(path)) {
+            LedgerFileNotices::instance().publish(
+                LedgerFileNotice{LedgerFileNotice::Kind::otherAccount, path, std::nullopt});
+            throw LocalDatabaseOpenException(
+                Stage::storagePath,
+                QStringLiteral("The ledger file belongs to another user account."),
+                LocalDatabaseCondition::otherAccount);
+        }
+
+        // A file that cannot be a ledger is kept aside before anything is created in its place.
+        std::optional<LedgerFileNotice> setAside;
+        if (const auto kind = LedgerFileCheck::unusable(path)) {
+            const QString keptAs = atStage(Stage::storagePath, [&] {
+                try {
+                    return LedgerFileCheck::setAside(path, *kind, Clock::instance().nowUtc());
+                } catch (const std::exception &cause) {
+                    throw LocalDatabaseOpenException(Stage::storagePath,
+                                                     QString::fromUtf8(cause.what()),
+                                                     LocalDatabaseCondition::damagedFile);
+                }
+            });
+            setAside = LedgerFileNotice{*kind, keptAs, std::nullopt};
+        }
+
         const bool fileHoldsData = QFileInfo(path).size() > 0;
         QCoro::Task<QString> key =
             atStage(Stage::masterKey, LocalDatabase::getOrCreateKey(*store, !fileHoldsData));
         const QString passphrase = co_await key;
 
+        if (setAside) {
+            auto count = [factory, keptAs = setAside->keptAs, passphrase] {
+                return LedgerFileCheck::readablePendingOperations(*factory, keptAs, passphrase);
+            };
+            QCoro::Task<std::optional<qint64>> counted = DbThread::run(std::move(count));
+            setAside->pendingOperations = co_await counted;
+            LedgerFileNotices::instance().publish(*setAside);
+        }
+
         auto openFile = [factory, path, passphrase] {
             return openAndMigrate(*factory, path, passphrase);
         };
-        QCoro::Task<std::shared_ptr<Db>> opened = DbThread::run(std::move(openFile));
-        std::shared_ptr<Db> db = co_await opened;
-        co_return std::shared_ptr<LocalDatabase>(new LocalDatabase(std::move(db), path));
+        QCoro::Task<OpenedFile> opening = DbThread::run(std::move(openFile));
+        OpenedFile opened = co_await opening;
+        if (opened.readOnly)
+            LedgerFileNotices::instance().publish(
+                LedgerFileNotice{LedgerFileNotice::Kind::readOnly, path, std::nullopt});
+        auto *made = new LocalDatabase(std::move(opened.db), path);
+        made->m_readOnly = opened.readOnly;
+        made->m_identity = LedgerFileCheck::identityOf(path);
+        co_return std::shared_ptr<LocalDatabase>(made);
     }
 
     static QCoro::Task<std::shared_ptr<LocalDatabase>>
@@ -373,7 +431,27 @@ QCoro::Task<std::shared_ptr<LocalDatabase>> LocalDatabase::open(OpenOptions opti
 QCoro::Task<QString> LocalDatabase::getOrCreateKey(SecureStore &store, bool mayCreate)
 {
     const QString keyName = masterKeyName();
-    const std::optional<QString> stored = co_await store.read(keyName);
+    // A key store busy with another copy starting on the same profile can fail one call and
+    // answer the next: a failed read is tried again before the open reports it. A store
+    // already known to be missing is not.
+    std::optional<QString> stored;
+    for (int attempt = 1;; ++attempt) {
+        try {
+            QCoro::Task<std::optional<QString>> reading = store.read(keyName);
+            stored = co_await std::move(reading);
+            break;
+        } catch (const SecureStorageUnavailable &) {
+            throw;
+        } catch (const TimeoutException &) {
+            throw; // a store that does not answer in time is not asked again
+        } catch (const std::exception &) {
+            if (attempt >= kKeyReadAttempts)
+                throw;
+        }
+        // A real pause, short and bounded, whatever clock a caller installed.
+        QCoro::Task<> pause = QCoro::sleepFor(std::chrono::milliseconds(kKeyReadPauseMs * attempt));
+        co_await pause;
+    }
     if (stored && !stored->isEmpty())
         co_return *stored;
     if (!mayCreate)
@@ -427,7 +505,10 @@ QCoro::Task<QList<QVariantMap>> LocalDatabase::query(const QString &sql, const Q
 
 QCoro::Task<qint64> LocalDatabase::execute(const QString &sql, const QVariantList &params)
 {
-    return withDb([sql, params](Db &db) { return db.execute(sql, params); });
+    return withDb([sql, params, path = m_path, opened = m_identity](Db &db) {
+        LedgerFileCheck::requireAtPath(path, opened);
+        return db.execute(sql, params);
+    });
 }
 
 void LocalDatabase::setDatabaseFactoryProvider(

@@ -14,6 +14,7 @@
 
 #include "local/db.h"
 #include "local/db_thread.h"
+#include "local/ledger_file_check.h"
 
 #include <QByteArray>
 #include <QString>
@@ -56,6 +57,9 @@ public:
     // made and stored, but only when mayCreate: a file that already holds data must never get
     // a new passphrase, which would lock it for good.
     static QCoro::Task<QString> getOrCreateKey(SecureStore &store, bool mayCreate = true);
+    // A failed read of the passphrase is tried this many times in all, pausing between.
+    static constexpr int kKeyReadAttempts = 3;
+    static constexpr int kKeyReadPauseMs = 100;
     // The text with every single quote doubled, for a quoted SQL literal.
     static QString escapeSqlString(const QString &text);
     // "sqlcipher-ok-" + the current time in milliseconds since the epoch.
@@ -70,9 +74,13 @@ public:
     LocalDatabase &operator=(const LocalDatabase &) = delete;
 
     QString path() const { return m_path; }
+    // The file may only be read by this account: it was opened for viewing, and every write
+    // fails with SQLite's read-only error.
+    bool isReadOnly() const { return m_readOnly; }
 
     // Runs fn(Db&) on the database thread as one transaction: committed when fn returns,
-    // rolled back when it throws. Yields fn's result.
+    // rolled back when it throws. Yields fn's result. Refused with LedgerFileMovedException,
+    // before anything runs, when the file is no longer at its path.
     template <typename F> auto transaction(F fn) -> QCoro::Task<std::invoke_result_t<F &, Db &>>;
     // Runs fn(Db&) on the database thread with writes refused (PRAGMA query_only), so a read
     // can never change the ledger by mistake.
@@ -106,6 +114,8 @@ private:
 
     std::shared_ptr<Db> m_db; // used only on the database thread
     QString m_path;
+    bool m_readOnly = false;
+    LedgerFileIdentity m_identity; // the file as opened
 };
 
 namespace LocalDatabaseDetail {
@@ -127,7 +137,10 @@ auto LocalDatabase::transaction(F fn) -> QCoro::Task<std::invoke_result_t<F &, D
 {
     using R = std::invoke_result_t<F &, Db &>;
     return DbThread::run(
-        [db = m_db, fn = std::move(fn)]() mutable -> R { return db->transaction(fn); });
+        [db = m_db, path = m_path, opened = m_identity, fn = std::move(fn)]() mutable -> R {
+            LedgerFileCheck::requireAtPath(path, opened);
+            return db->transaction(fn);
+        });
 }
 
 template <typename F> auto LocalDatabase::read(F fn) -> QCoro::Task<std::invoke_result_t<F &, Db &>>

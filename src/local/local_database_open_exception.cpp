@@ -41,6 +41,10 @@ QString LocalDatabaseOpenException::code() const
         return QStringLiteral("STORAGE_FULL");
     case LocalDatabaseCondition::damagedFile:
         return QStringLiteral("DATABASE_DAMAGED");
+    case LocalDatabaseCondition::readOnly:
+        return QStringLiteral("DATABASE_READ_ONLY");
+    case LocalDatabaseCondition::otherAccount:
+        return QStringLiteral("OTHER_ACCOUNT");
     case LocalDatabaseCondition::none:
         break;
     }

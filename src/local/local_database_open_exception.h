@@ -28,7 +28,9 @@ QString localDatabaseOpenStageCode(LocalDatabaseOpenStage stage);
 // file (SQLITE_CORRUPT, or SQLITE_NOTADB once the passphrase had been proven). Either names
 // the failure better than the stage it met: freeing space or restoring a backup is the way
 // on, whatever the stage.
-enum class LocalDatabaseCondition { none, storageFull, damagedFile };
+// A file this account may only read, which cannot be opened when it would need writing, and
+// one of another user account, which cannot be opened at all, are named too.
+enum class LocalDatabaseCondition { none, storageFull, damagedFile, readOnly, otherAccount };
 
 class LocalDatabaseOpenException : public std::exception
 {
@@ -39,8 +41,8 @@ public:
 
     LocalDatabaseOpenStage stage() const { return m_stage; }
     LocalDatabaseCondition condition() const { return m_condition; }
-    // "STORAGE_FULL" or "DATABASE_DAMAGED" when SQLite named the condition, else the stage's
-    // code.
+    // "STORAGE_FULL", "DATABASE_DAMAGED", "DATABASE_READ_ONLY" or "OTHER_ACCOUNT" when the
+    // condition is known, else the stage's code.
     QString code() const;
     QString toString() const { return QString::fromUtf8(m_what); }
     // The text of the error that made the stage fail; empty when there was none.

@@ -18,12 +18,11 @@ qint64 nowMs()
 {
     if (const auto &given = source())
         return given();
-    static const QElapsedTimer started = [] {
-        QElapsedTimer timer;
-        timer.start();
-        return timer;
-    }();
-    return started.elapsed();
+    // Counted from the system's reference (its start), not the process's: a time kept by one
+    // run of the application still means the same to the next.
+    QElapsedTimer now;
+    now.start();
+    return now.msecsSinceReference();
 }
 
 void setSourceForTesting(std::function<qint64()> given)

@@ -1,5 +1,6 @@
-// Time that only moves forward: milliseconds since an arbitrary start, never moved by a
-// correction of the wall clock (Clock::nowUtc). Waits and absences that must last their own
+// Time that only moves forward: milliseconds since the system's start, the same for every
+// process until the computer restarts, never moved by a correction of the wall clock
+// (Clock::nowUtc). Waits and absences that must last their own
 // length whatever the user or the system does to the clock meanwhile are measured on it.
 #pragma once
 

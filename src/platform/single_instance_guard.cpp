@@ -1,11 +1,22 @@
 #include "platform/single_instance_guard.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QLockFile>
+#include <QSysInfo>
+
+#ifdef Q_OS_WIN
+#include <qt_windows.h>
+#else
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -19,7 +30,10 @@ SingleInstanceGuard::SingleInstanceGuard(QString profileDir, QObject *parent)
 {
 }
 
-SingleInstanceGuard::~SingleInstanceGuard() = default;
+SingleInstanceGuard::~SingleInstanceGuard()
+{
+    releaseLock();
+}
 
 QString SingleInstanceGuard::serverNameFor(const QString &profileDir)
 {
@@ -29,23 +43,98 @@ QString SingleInstanceGuard::serverNameFor(const QString &profileDir)
     return QStringLiteral("vandrimel-") + QString::fromLatin1(digest.left(24));
 }
 
+namespace {
+
+enum class LockTry { taken, held, impossible };
+
+// The lock file's text as other tools read a lock file: who holds it. Only informative, so
+// a write that fails (a full disk) changes nothing.
+QByteArray holderText()
+{
+    return QByteArray::number(QCoreApplication::applicationPid()) + '\n' +
+           QCoreApplication::applicationName().toUtf8() + '\n' +
+           QSysInfo::machineHostName().toUtf8() + '\n';
+}
+
+#ifdef Q_OS_WIN
+LockTry tryHold(const QString &path, qintptr *handle)
+{
+    // Opened without sharing writes: a later copy's open fails for as long as this process
+    // keeps the handle, and the system closes it when the process ends.
+    HANDLE file = CreateFileW(reinterpret_cast<const wchar_t *>(path.utf16()),
+                              GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION
+                   ? LockTry::held
+                   : LockTry::impossible;
+    }
+    const QByteArray text = holderText();
+    DWORD written = 0;
+    SetEndOfFile(file);
+    WriteFile(file, text.constData(), DWORD(text.size()), &written, nullptr);
+    *handle = reinterpret_cast<qintptr>(file);
+    return LockTry::taken;
+}
+
+void release(qintptr handle)
+{
+    CloseHandle(reinterpret_cast<HANDLE>(handle));
+}
+#else
+LockTry tryHold(const QString &path, qintptr *handle)
+{
+    const QByteArray native = QFile::encodeName(path);
+    int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0 && (errno == EACCES || errno == EROFS))
+        fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC); // a lock needs no write access
+    if (fd < 0)
+        return LockTry::impossible;
+    // The lock belongs to this open file and ends with the process, however it ends.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        ::close(fd);
+        return error == EWOULDBLOCK || error == EAGAIN ? LockTry::held : LockTry::impossible;
+    }
+    // Only informative: a write that fails (a full disk) leaves the lock held all the same.
+    const QByteArray text = holderText();
+    const bool written = ::ftruncate(fd, 0) == 0 &&
+                         ::pwrite(fd, text.constData(), size_t(text.size()), 0) == text.size();
+    Q_UNUSED(written)
+    *handle = fd;
+    return LockTry::taken;
+}
+
+void release(qintptr handle)
+{
+    ::close(int(handle)); // drops the lock; the file stays and blocks nobody
+}
+#endif
+
+} // namespace
+
+void SingleInstanceGuard::releaseLock()
+{
+    if (m_lockHandle != -1)
+        release(m_lockHandle);
+    m_lockHandle = -1;
+}
+
 SingleInstanceGuard::Outcome SingleInstanceGuard::acquire(int answerTimeoutMs)
 {
     QDir().mkpath(m_profileDir);
-    m_lock = std::make_unique<QLockFile>(QDir(m_profileDir).filePath(kLockFileName));
-    // Never stale by age: a copy left open for weeks still holds its profile. A lock whose
-    // process has ended is taken over by tryLock.
-    m_lock->setStaleLockTime(0);
-    if (m_lock->tryLock(0)) {
+    releaseLock();
+    switch (tryHold(QDir(m_profileDir).filePath(kLockFileName), &m_lockHandle)) {
+    case LockTry::taken:
         listen();
         return Outcome::first;
-    }
-    if (m_lock->error() != QLockFile::LockFailedError) {
+    case LockTry::impossible:
         // A folder that cannot hold the lock file: the database open will say what is wrong.
-        m_lock.reset();
         return Outcome::unguarded;
+    case LockTry::held:
+        break;
     }
-    m_lock.reset();
 
     QLocalSocket socket;
     socket.connectToServer(serverNameFor(m_profileDir));

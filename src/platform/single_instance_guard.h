@@ -1,17 +1,16 @@
 // One running copy of the application per profile. Two copies on one profile write the same
 // encrypted database and refuse each other's writes, so the first copy holds a lock file in
 // the profile's data folder for as long as it runs and listens on a local socket named after
-// that folder; a later copy asks it to bring its window forward and ends. A copy that crashed
-// leaves a lock whose process is gone, which the next start takes over.
+// that folder; a later copy asks it to bring its window forward and ends. The hold is the
+// system's lock on that file, which ends with the process that took it: a file left by a copy
+// that crashed blocks nothing, and taking the lock writes nothing, so a full disk cannot keep
+// the application from starting.
 #pragma once
 
 #include <QObject>
 #include <QString>
 
-#include <memory>
-
 class QLocalServer;
-class QLockFile;
 
 class SingleInstanceGuard : public QObject
 {
@@ -43,6 +42,9 @@ private:
     void listen();
 
     QString m_profileDir;
-    std::unique_ptr<QLockFile> m_lock;
+    void releaseLock();
+
+    // The open lock file (a descriptor, or a handle on Windows); -1 when none is held.
+    qintptr m_lockHandle = -1;
     QLocalServer *m_server = nullptr;
 };

@@ -1,5 +1,7 @@
 #include "providers/manual_sync_outcome.h"
 
+#include "l10n/core_localizations.h"
+#include "ledger/ledger_fault.h"
 #include "sync/workspace_sync_exception.h"
 
 namespace ManualSyncOutcome {
@@ -11,7 +13,16 @@ QString nextStep(const AppLocalizations &texts, std::exception_ptr error)
             std::rethrow_exception(error);
     } catch (const WorkspaceSyncException &failure) {
         QString step;
-        if (failure.isDeviceApprovalFailure())
+        // A pass that stopped on this computer's storage needs no connection check.
+        if (failure.code() == LedgerFault::kStorageFull)
+            step = texts.core().storageFull();
+        else if (failure.code() == LedgerFault::kDatabaseDamaged)
+            step = texts.core().databaseDamaged();
+        else if (failure.code() == LedgerFault::kReadOnly)
+            step = texts.core().ledgerReadOnly();
+        else if (failure.code() == LedgerFault::kMoved)
+            step = texts.core().ledgerMoved();
+        else if (failure.isDeviceApprovalFailure())
             step = texts.syncDeviceApprovalRequired();
         else if (failure.httpStatus() == 401)
             step = texts.syncSessionExpired();

@@ -10,7 +10,8 @@
 
 namespace ManualSyncOutcome {
 
-// The first rule that holds: not a sync failure (connection text alone); device not approved;
+// The first rule that holds: not a sync failure (connection text alone); a full disk, a
+// damaged ledger file, one that may only be read or one moved away (their own words); device not approved;
 // HTTP 401; the server's contract; any other sync failure (connection text). Each sync
 // failure's text is followed by a line break and its diagnostic line.
 QString nextStep(const AppLocalizations &texts, std::exception_ptr error);

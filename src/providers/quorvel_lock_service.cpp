@@ -3,6 +3,7 @@
 #include "local/device_identity_service.h"
 #include "platform/clock.h"
 #include "platform/monotonic_clock.h"
+#include "platform/preference_store.h"
 #include "security/client_password_hasher.h"
 #include "security/secure_store.h"
 #include "utils/background.h"
@@ -138,11 +139,26 @@ QCoro::Task<void> QuorvelLockService::write(QString accountantId, QVariantMap re
     co_await store->write(name, QString::fromUtf8(JsonCodec::encode(record)));
 }
 
+namespace {
+
+// Where a wait's end on the monotonic clock is kept for the next start, beside the stored end
+// it belongs to: a later start whose wall clock was corrected meanwhile still runs down the
+// wait that was left. Not a secret, so a plain preference.
+QString monotonicEndKey(const QString &id)
+{
+    return QStringLiteral("quorvel_wait_monotonic_end/") + id;
+}
+
+} // namespace
+
 void QuorvelLockService::startWait(const QString &accountantId, const QString &storedEnd,
                                    int waitSeconds)
 {
-    m_waits.insert(accountantId.trimmed(),
-                   RunningWait{storedEnd, waitSeconds, MonotonicClock::nowMs()});
+    const QString id = accountantId.trimmed();
+    const qint64 now = MonotonicClock::nowMs();
+    m_waits.insert(id, RunningWait{storedEnd, waitSeconds, now});
+    PreferenceStore::instance().setValue(
+        monotonicEndKey(id), QStringList{storedEnd, QString::number(now + waitSeconds * 1000LL)});
 }
 
 QuorvelLockState QuorvelLockService::stateOf(const QString &accountantId, const QVariantMap &record)
@@ -167,7 +183,17 @@ QuorvelLockState QuorvelLockService::stateOf(const QString &accountantId, const 
     if (running == m_waits.constEnd() || running->storedEnd != storedEnd ||
         running->waitSeconds != waitSeconds) {
         const QDateTime startedAt = state.blockedUntil->addSecs(-waitSeconds);
-        const qint64 sinceStart = std::max<qint64>(0, startedAt.msecsTo(clock.nowUtc()));
+        qint64 sinceStart = std::max<qint64>(0, startedAt.msecsTo(clock.nowUtc()));
+        // The end kept at the failure, on a clock no correction moves, holds while it is
+        // plausible; after a restart of the computer the monotonic clock starts again and the
+        // wall clock decides.
+        const QStringList kept =
+            PreferenceStore::instance().value(monotonicEndKey(id)).toStringList();
+        bool known = false;
+        const qint64 keptEnd = kept.size() == 2 ? kept.at(1).toLongLong(&known) : 0;
+        const qint64 left = keptEnd - monotonicNow;
+        if (known && kept.at(0) == storedEnd && left <= qint64(waitSeconds) * 1000)
+            sinceStart = qint64(waitSeconds) * 1000 - std::max<qint64>(0, left);
         running = m_waits.insert(id, RunningWait{storedEnd, waitSeconds, monotonicNow - sinceStart});
     }
     const qint64 remainingMs = qint64(waitSeconds) * 1000 - (monotonicNow - running->startedAtMs);

@@ -13,10 +13,12 @@
 //
 // A wait lasts its own length whatever the wall clock does: the record keeps the count and the
 // wall-clock end, but while the process runs the time since the wrong PIN is measured on the
-// monotonic clock. A wait first seen in this run (after a restart) starts at the stored end
-// minus its length; a start that lies in the future (the clock was put back since) counts as
-// now. So putting the clock back never lengthens a wait beyond its length, and putting it
-// forward never shortens one in a running application.
+// monotonic clock. Its end on that clock is kept beside the record (a preference), so a
+// wait first seen in this run (after a restart of the application) runs down what was left.
+// Only when that end is not plausible (the computer restarted, and its monotonic clock with
+// it) does the wait start at the stored end minus its length, a start in the future counting
+// as now. So a wall-clock correction never lengthens a wait beyond its length, and never
+// shortens one short of a restart of the computer.
 //
 // PBKDF2 work (210,000 iterations) runs on the background pool so the window never freezes.
 // Errors of the key store and of a damaged record reach the caller as thrown; the rule

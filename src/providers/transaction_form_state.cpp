@@ -5,6 +5,7 @@
 #include "l10n/accounting_localizations.h"
 #include "l10n/transaction_localizations.h"
 #include "ledger/balance_cache_service.h"
+#include "ledger/ledger_fault.h"
 #include "ledger/local_ledger.h"
 #include "ledger/offline_store.h"
 #include "platform/clock.h"
@@ -392,10 +393,14 @@ QCoro::Task<PageOutcome> TransactionFormState::create(Confirm confirmNegativeSaf
         answer = co_await std::move(writing);
     } catch (const std::exception &e) {
         qWarning("Transaction submission failed before the write: %s", e.what());
+        const std::optional<QString> local =
+            LedgerFault::storageCauseText(m_texts, std::current_exception());
         if (!self)
             co_return PageOutcome::closed();
         m_submitting = false;
         Q_EMIT changed();
+        if (local)
+            co_return told(QStringLiteral("storage"), *local);
         co_return told(QStringLiteral("connection"), tx.txConnectionError());
     }
     if (!self)
@@ -460,10 +465,14 @@ QCoro::Task<PageOutcome> TransactionFormState::update(Confirm confirmNegativeSaf
         answer = co_await std::move(writing);
     } catch (const std::exception &e) {
         qWarning("Transaction update failed: %s", e.what());
+        const std::optional<QString> local =
+            LedgerFault::storageCauseText(m_texts, std::current_exception());
         if (!self)
             co_return PageOutcome::closed();
         m_submitting = false;
         Q_EMIT changed();
+        if (local)
+            co_return told(QStringLiteral("storage"), *local);
         co_return told(QStringLiteral("connection"), tx.txServerConnectionError());
     }
     if (!self)

@@ -1,6 +1,7 @@
 #include "screens/accountant_backup_screen.h"
 
 #include "l10n/app_localizations.h"
+#include "l10n/core_localizations.h"
 #include "l10n/three_form_picker.h"
 #include "providers/backup_screen_rules.h"
 #include "providers/cloud_backup_provider.h"
@@ -676,6 +677,12 @@ QCoro::Task<void> AccountantBackupScreen::exportBackupFile()
         auto saving = m_picker->saveEncryptedBackup(
             *bytes, CloudBackupService::portableBackupFilename());
         path = co_await std::move(saving);
+    } catch (const BackupFileDiskFull &e) {
+        if (!self)
+            co_return;
+        qWarning("Portable backup save failed: %s", e.what());
+        showMessage(l10n().core().backupFileDiskFull(), true);
+        co_return;
     } catch (const std::exception &e) {
         if (!self)
             co_return;

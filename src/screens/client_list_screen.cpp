@@ -378,9 +378,12 @@ void ClientListScreen::refreshView()
     m_emptyQuery->setVisible(!query.isEmpty());
     m_failed->setTexts(loadFailureText(l10n, m_state->failureIsDamage()),
                        l10n.archive().retry());
+    // A count over a ledger that could not be read would say it holds no clients.
+    const bool failed = !m_state->isLoading() && !m_state->failure().isEmpty();
+    m_countCard->setVisible(!failed);
     if (m_state->isLoading())
         m_area->setCurrentIndex(0);
-    else if (!m_state->failure().isEmpty())
+    else if (failed)
         m_area->setCurrentWidget(m_failed);
     else if (!matches.isEmpty())
         m_area->setCurrentWidget(m_list);

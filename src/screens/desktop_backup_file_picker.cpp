@@ -4,7 +4,9 @@
 
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QSaveFile>
+#include <QStorageInfo>
 #include <QStandardPaths>
 
 #include <stdexcept>
@@ -68,8 +70,14 @@ QCoro::Task<std::optional<QString>> DesktopBackupFilePicker::saveEncryptedBackup
         co_return std::nullopt;
     // Written whole or not at all: a half-written backup must not replace a good one.
     QSaveFile file(*path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw std::runtime_error("Cannot write " + path->toStdString() + ": " +
-                                 file.errorString().toStdString());
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        const std::string why =
+            "Cannot write " + path->toStdString() + ": " + file.errorString().toStdString();
+        // The write error does not say why; the room left on the drive does.
+        const QStorageInfo drive(QFileInfo(*path).absolutePath());
+        if (drive.isValid() && drive.bytesAvailable() < bytes.size())
+            throw BackupFileDiskFull(why);
+        throw std::runtime_error(why);
+    }
     co_return path;
 }

@@ -6,6 +6,9 @@
 #include "utils/timeout.h"
 
 #include <QCoreApplication>
+#include <qcoro/qcorotimer.h>
+
+#include <chrono>
 
 #include <vector>
 
@@ -74,13 +77,32 @@ QCoro::Task<void> SecureStore::create(quint64 creationId, AsyncCompletion<Secure
 {
     try {
         auto backend = g_factory ? g_factory() : std::make_unique<PlatformSecureStorageBackend>();
+        // Two copies starting together probe the one shared entry at once, and one may see
+        // the other's probe come and go, or find the store busy: a probe that fails is tried
+        // again before the store is judged missing for the rest of the process. One that
+        // does not answer in time is not: waiting again would only delay the start.
         bool available = false;
-        try {
-            QCoro::Task<bool> probe = Timeout::bounded(backend->probeAvailable(), kTimeoutMs,
-                                                       QStringLiteral("secure storage probe"));
-            available = co_await probe;
-        } catch (...) {
-            available = false;
+        for (int attempt = 0; attempt < kProbeAttempts && !available; ++attempt) {
+            if (attempt > 0) {
+                // A real pause, short and bounded: the other copy's probe must have time to
+                // end, whatever clock a caller installed.
+                QCoro::Task<> pause =
+                    QCoro::sleepFor(std::chrono::milliseconds(kRetryPauseMs * attempt));
+                co_await pause;
+            }
+            bool timedOut = false;
+            try {
+                QCoro::Task<bool> probe =
+                    Timeout::bounded(backend->probeAvailable(), kTimeoutMs,
+                                     QStringLiteral("secure storage probe"));
+                available = co_await probe;
+            } catch (const TimeoutException &) {
+                timedOut = true;
+            } catch (...) {
+                available = false;
+            }
+            if (timedOut)
+                break;
         }
         auto store = std::make_unique<SecureStore>(std::move(backend), available);
         SecureStore *result = store.get();

@@ -66,6 +66,9 @@ public:
 
     // Every key-store call, and the probe, give up after this long.
     static constexpr int kTimeoutMs = 8000;
+    // A probe that fails is tried this many times in all, with a growing pause between.
+    static constexpr int kProbeAttempts = 3;
+    static constexpr int kRetryPauseMs = 100;
 
     SecureStore(std::unique_ptr<SecureStorageBackend> backend, bool available);
     ~SecureStore();

@@ -7,6 +7,7 @@
 #include "local/db.h"
 #include "local/device_identity_service.h"
 #include "local/local_database.h"
+#include "local/ledger_file_check.h"
 #include "local/local_database_open_exception.h"
 #include "local/repos/outbox_repo.h"
 #include "local/sql_error.h"
@@ -508,6 +509,8 @@ std::optional<QString> WorkspaceSyncService::localFailureCode(const std::excepti
 {
     if (const auto *open = dynamic_cast<const LocalDatabaseOpenException *>(&error))
         return open->code();
+    if (dynamic_cast<const LedgerFileMovedException *>(&error))
+        return QStringLiteral("DATABASE_MOVED");
     // A full disk or a damaged page met while the pass reads or writes the open database is
     // named as the open names it, not left as an unspecified local failure.
     if (const auto *sql = dynamic_cast<const SqlError *>(&error); sql && sql->code() >= 0) {
@@ -515,6 +518,8 @@ std::optional<QString> WorkspaceSyncService::localFailureCode(const std::excepti
             return QStringLiteral("STORAGE_FULL");
         if (sql->indicatesDamage())
             return QStringLiteral("DATABASE_DAMAGED");
+        if (sql->primaryCode() == SQLITE_READONLY)
+            return QStringLiteral("DATABASE_READ_ONLY");
     }
     return std::nullopt;
 }

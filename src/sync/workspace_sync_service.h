@@ -109,9 +109,10 @@ public:
     // Throws when there is no workspace or database to ask.
     static QCoro::Task<bool> hasPulledBefore();
 
-    // The code of a database-open failure by its stage (or "STORAGE_FULL" / "DATABASE_DAMAGED"
-    // when SQLite named that), the same two names for a database error of the pass; nothing
-    // for other errors.
+    // The code of a database-open failure by its stage (or its condition's code when known),
+    // "STORAGE_FULL" / "DATABASE_DAMAGED" / "DATABASE_READ_ONLY" for a database error of the
+    // pass, "DATABASE_MOVED" for a write refused on a file no longer at its path; nothing for
+    // other errors.
     static std::optional<QString> localFailureCode(const std::exception &error);
     static std::optional<QString> localFailureCode(std::exception_ptr error);
     // The failure of a request answered with a status other than 200; the code is the body's

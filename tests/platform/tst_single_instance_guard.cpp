@@ -10,6 +10,38 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <memory>
+#include <optional>
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+
+// Lowers this process's file size limit for its lifetime: writes that would grow a file fail
+// (EFBIG) instead of raising a signal, as writes on a full disk fail.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_before);
+        m_handler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit lowered = m_before;
+        lowered.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &lowered);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_before);
+        std::signal(SIGXFSZ, m_handler);
+    }
+
+private:
+    rlimit m_before{};
+    void (*m_handler)(int) = nullptr;
+};
+
+} // namespace
 
 // One running copy per profile: a later start on the same profile hands over to the copy that
 // runs, one that gets no answer says so, and a lock left by a copy that ended is taken over.
@@ -70,22 +102,47 @@ private Q_SLOTS:
         QCOMPARE(next.acquire(), SingleInstanceGuard::Outcome::first);
     }
 
+    // A lock file is only a name: whoever it names, and however full the disk, a file that no
+    // running copy holds never blocks a start.
+    void aLockLeftByACrashIsTakenOver_data()
+    {
+        QTest::addColumn<QString>("holder");
+        QTest::addColumn<bool>("fullDisk");
+        QTest::newRow("process that ended") << "ended" << false;
+        QTest::newRow("process that ended, full disk") << "ended" << true;
+        // After a crash the identifier may be reused by an unrelated process.
+        QTest::newRow("identifier reused") << "reused" << false;
+        QTest::newRow("identifier reused, full disk") << "reused" << true;
+    }
     void aLockLeftByACrashIsTakenOver()
     {
+        QFETCH(QString, holder);
+        QFETCH(bool, fullDisk);
         QTemporaryDir dir;
-        // The identifier of a process that has ended.
-        QProcess gone;
-        gone.start(QStringLiteral("true"));
-        QVERIFY(gone.waitForStarted());
-        const qint64 pid = gone.processId();
-        QVERIFY(gone.waitForFinished());
+        QProcess process;
+        process.start(QStringLiteral("sleep"), {QStringLiteral("30")});
+        QVERIFY(process.waitForStarted());
+        const qint64 pid = process.processId();
+        if (holder == "ended") {
+            process.kill();
+            QVERIFY(process.waitForFinished());
+        }
         QFile lock(dir.filePath(SingleInstanceGuard::kLockFileName));
         QVERIFY(lock.open(QIODevice::WriteOnly));
         lock.write(QByteArray::number(pid) + "\n" +
                    QCoreApplication::applicationName().toUtf8() + "\n\n");
         lock.close();
+
         SingleInstanceGuard next(dir.path());
-        QCOMPARE(next.acquire(), SingleInstanceGuard::Outcome::first);
+        {
+            // No file of this process can grow, as on a full disk.
+            std::optional<FileSizeLimit> full;
+            if (fullDisk)
+                full.emplace(0);
+            QCOMPARE(next.acquire(200), SingleInstanceGuard::Outcome::first);
+        }
+        process.kill();
+        process.waitForFinished();
         QSignalSpy asked(&next, &SingleInstanceGuard::activationRequested);
         QCOMPARE(startElsewhere(dir.path(), 5000), SingleInstanceGuard::Outcome::handedOver);
         QCOMPARE(asked.count(), 1);

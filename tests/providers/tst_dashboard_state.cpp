@@ -2,6 +2,7 @@
 #include "ledger/workspace_data_refresh_notifier.h"
 #include "local/sql_error.h"
 #include "providers/dashboard_state.h"
+#include "l10n/core_localizations.h"
 #include "providers/manual_sync_outcome.h"
 #include "support/task_watch.h"
 #include "sync/workspace_sync_exception.h"
@@ -492,6 +493,11 @@ private Q_SLOTS:
                                         << "PUSH_NETWORK-400-BAD_THING";
         QTest::newRow("push_ops") << "push_ops" << 200 << "" << "server" << "PUSH_OPS-200-UNSPECIFIED";
         QTest::newRow("local open") << "open_db" << 0 << "" << "connection" << "OPEN_DB-LOCAL-UNSPECIFIED";
+        // This computer's storage is no connection trouble.
+        QTest::newRow("full disk") << "apply" << 0 << "STORAGE_FULL" << "storage"
+                                   << "APPLY-LOCAL-STORAGE_FULL";
+        QTest::newRow("damaged ledger") << "open_db" << 0 << "DATABASE_DAMAGED" << "damaged"
+                                        << "OPEN_DB-LOCAL-DATABASE_DAMAGED";
     }
     void manualSyncNextStep()
     {
@@ -507,8 +513,21 @@ private Q_SLOTS:
         const QHash<QString, QString> steps = {{"device", en.syncDeviceApprovalRequired()},
                                                {"session", en.syncSessionExpired()},
                                                {"server", en.syncServerUpdateRequired()},
-                                               {"connection", en.checkConnectionAndRetry()}};
+                                               {"connection", en.checkConnectionAndRetry()},
+                                               {"storage", en.core().storageFull()},
+                                               {"damaged", en.core().databaseDamaged()}};
         QCOMPARE(text, steps.value(step) + "\nDiagnostic code: " + diagnostic);
+    }
+
+    void fullDiskSyncIsNotBlamedOnTheInternetInDari()
+    {
+        const AppLocalizations fa = *AppLocalizations::lookup(QStringLiteral("fa"));
+        const WorkspaceSyncException failure("apply", std::nullopt, QStringLiteral("STORAGE_FULL"));
+        const QString text = ManualSyncOutcome::nextStep(fa, std::make_exception_ptr(failure));
+        QVERIFY(text.startsWith(QString::fromUtf8("فضای خالی دیسک این کمپیوتر کافی نیست و چیزی "
+                                                  "ذخیره نشد.")));
+        QVERIFY(!text.contains(QString::fromUtf8("اینترنت")));
+        QVERIFY(text.contains("STORAGE_FULL"));
     }
 
     void otherFailureHasNoDiagnosticLine()

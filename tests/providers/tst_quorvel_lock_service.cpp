@@ -256,9 +256,11 @@ private Q_SLOTS:
         QTest::newRow("clock put back a day") << -86400 << false << 20;
         QTest::newRow("clock put forward a day") << 86400 << false << 20;
         QTest::newRow("restart, clock untouched") << 0 << true << 20;
-        QTest::newRow("clock put back 5 s, restart") << -5 << true << 25;
-        // The wrong PIN now lies in the future: it counts as having happened now.
-        QTest::newRow("clock put back a day, restart") << -86400 << true << 30;
+        // The wait left was kept on the monotonic clock at the failure: no correction of the
+        // wall clock, before or after a restart, lengthens or shortens it.
+        QTest::newRow("clock put back 5 s, restart") << -5 << true << 20;
+        QTest::newRow("clock put back a day, restart") << -86400 << true << 20;
+        QTest::newRow("clock put forward a day, restart") << 86400 << true << 20;
     }
     void waitSurvivesClockCorrections()
     {

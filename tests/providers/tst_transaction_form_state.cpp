@@ -4,6 +4,7 @@
 // its way. Every store call answers only when the test says so.
 #include "l10n/app_localizations.h"
 #include "l10n/transaction_localizations.h"
+#include "local/sql_error.h"
 #include "providers/transaction_form_state.h"
 #include "support/task_watch.h"
 #include "utils/async_completion.h"
@@ -566,6 +567,54 @@ private Q_SLOTS:
         QVERIFY(!state->isSubmitting());
         QVERIFY(!state->isSaved());
         QCOMPARE(gates.dirtyMarks, 0);
+    }
+
+    // A write that this computer's storage refused says so in the form's language, never
+    // that the internet is at fault.
+    void storageFailureNamesItsCause_data()
+    {
+        QTest::addColumn<bool>("edit");
+        QTest::addColumn<int>("sqlCode");
+        QTest::addColumn<QString>("message");
+        const QString full = QString::fromUtf8(
+            "فضای خالی دیسک این کمپیوتر کافی نیست و چیزی ذخیره نشد. مقداری فضا آزاد کرده و "
+            "دوباره تلاش کنید.");
+        const QString damaged = QString::fromUtf8(
+            "فایل دفتر حساب در این کمپیوتر آسیب‌دیده است. با نسخه پشتیبان می‌توانید آن "
+            "را بازیابی کنید: «پشتیبان‌گیری و بازیابی» را باز کرده و آخرین نسخه پشتیبان را "
+            "بازیابی کنید.");
+        QTest::newRow("create on a full disk") << false << 13 << full;
+        QTest::newRow("update on a full disk") << true << 13 << full;
+        QTest::newRow("create on a damaged page") << false << 11 << damaged;
+        QTest::newRow("update on a damaged page") << true << 11 << damaged;
+    }
+    void storageFailureNamesItsCause()
+    {
+        QFETCH(bool, edit);
+        QFETCH(int, sqlCode);
+        QFETCH(QString, message);
+        Gates gates;
+        std::unique_ptr<TransactionFormState> state;
+        if (edit) {
+            Transaction pending = storedWithdrawal();
+            pending.status = Status::Pending;
+            state = editState(gates, pending);
+        } else {
+            state = addState(gates);
+            fillDeposit(*state);
+        }
+        state->setTexts(AppLocalizations::forLocaleName("fa"));
+        int asked = 0;
+        auto submit = watchTask(state->submit(answering(true, &asked)));
+        auto &gate = edit ? gates.updates : gates.creates;
+        QCOMPARE(gate.size(), 1);
+        gate[0].setError(std::make_exception_ptr(SqlError(sqlCode, "refused")));
+        settle(submit);
+        QCOMPARE(submit->get().ok, false);
+        QCOMPARE(submit->get().code, QStringLiteral("storage"));
+        QCOMPARE(submit->get().message.value_or(QString()), message);
+        QVERIFY(!state->isSubmitting());
+        QVERIFY(!state->isSaved());
     }
 
     // A stored edit closes the page even when the balance cache cannot be marked.

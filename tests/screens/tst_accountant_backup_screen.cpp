@@ -42,6 +42,7 @@ struct ScriptedPicker : BackupFilePicker
     bool failOpen = false;
     bool cancelSave = false;
     bool failSave = false;
+    bool diskFull = false;
     QByteArray saved;
     QString suggested;
 
@@ -55,8 +56,10 @@ struct ScriptedPicker : BackupFilePicker
                                                             QString name) override
     {
         suggested = name;
+        if (diskFull)
+            throw BackupFileDiskFull("no room");
         if (failSave)
-            throw std::runtime_error("disk full");
+            throw std::runtime_error("not writable");
         if (cancelSave)
             co_return std::nullopt;
         saved = bytes;
@@ -242,8 +245,8 @@ private Q_SLOTS:
         m_picker->failSave = true;
         SignedInStore::wait(m_screen->exportBackupFile());
         QCOMPARE(m_messages.last().first,
-                 QStringLiteral("The backup file could not be saved. Check phone storage and "
-                                "try again."));
+                 QStringLiteral("The backup file could not be saved. Check that the chosen "
+                                "folder can be written to and try again."));
 
         typePassword(kPassword);
         m_picker->failSave = false;
@@ -294,6 +297,21 @@ private Q_SLOTS:
         QCOMPARE(m_messages.last().first,
                  QStringLiteral("This backup file is damaged or incomplete. Choose another "
                                 "backup."));
+    }
+
+    // A full disk is named as such, in the screen's language, and nothing is kept as saved.
+    void fullDiskBackupSaveSaysSoInDari()
+    {
+        makeScreen(400, QStringLiteral("fa"));
+        typePassword(kPassword);
+        m_picker->diskFull = true;
+        SignedInStore::wait(m_screen->exportBackupFile());
+        QCOMPARE(m_messages.last(),
+                 qMakePair(QString::fromUtf8("فایل پشتیبان ذخیره نشد: دیسک پر است. مقداری فضا "
+                                             "آزاد کنید یا درایو دیگری را انتخاب کرده و دوباره "
+                                             "تلاش کنید."),
+                           true));
+        QVERIFY(m_picker->saved.isEmpty());
     }
 
     void recoveryOfNothingAsksNoConfirmation()

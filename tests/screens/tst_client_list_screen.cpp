@@ -122,6 +122,8 @@ private Q_SLOTS:
         QVERIFY(screen->findChild<QWidget *>("client-list-error")->isVisible());
         QVERIFY(!screen->findChild<QWidget *>("client-list-empty")->isVisible());
         QCOMPARE(text(screen.get(), "load-error-message"), QString("Could not load information."));
+        // No count of clients over a ledger that was not read.
+        QVERIFY(!screen->findChild<QWidget *>("client-list-count")->isVisible());
 
         m_f->store().signIn("ws-1", "0700000034");
         m_f->store().addClient("Ahmad", "0700112233");
@@ -132,6 +134,7 @@ private Q_SLOTS:
         QVERIFY(finished.wait(30000));
         QVERIFY(!screen->findChild<QWidget *>("client-list-error")->isVisible());
         QVERIFY(screen->findChild<QWidget *>("client-list-view")->isVisible());
+        QVERIFY(screen->findChild<QWidget *>("client-list-count")->isVisible());
         QCOMPARE(screen->clients().size(), 1);
     }
 

@@ -84,12 +84,26 @@ private Q_SLOTS:
         control->unavailable = unavailable;
         control->writeFails = writeFails;
         QVERIFY(!storeNow()->available());
+        // Tried again a bounded number of times before it is judged.
+        const int probes = control->probeWrites;
+        QVERIFY(probes <= SecureStore::kProbeAttempts);
 
         // Fixed for the process, also once the key store works again.
         control->unavailable = false;
         control->writeFails = false;
         QVERIFY(!storeNow()->available());
-        QVERIFY(control->probeWrites <= 1);
+        QCOMPARE(control->probeWrites, probes);
+    }
+
+    // A store that fails one call (busy with another copy starting on the profile) is
+    // available once its probe is tried again.
+    void probeFailingOnceIsTriedAgain()
+    {
+        auto control = FakeSecureStorageBackend::install();
+        control->failCalls = 1;
+        QVERIFY(storeNow()->available());
+        QCOMPARE(control->failCalls, 0);
+        QVERIFY(!control->entries.contains("_ss_probe"));
     }
 
     void probeLongerThanEightSecondsMakesStoreUnavailableForGood()

@@ -16,6 +16,10 @@ QCoro::Task<void> FakeSecureStorageBackend::enter()
     }
     if (control->unavailable)
         throw std::runtime_error("no key store on this machine");
+    if (control->failCalls > 0) {
+        --control->failCalls;
+        throw std::runtime_error("key store busy");
+    }
 }
 
 QCoro::Task<bool> FakeSecureStorageBackend::probeAvailable()

@@ -20,6 +20,7 @@ public:
         std::optional<QString> probeAnswer; // the text a read of "_ss_probe" gives instead
         bool hang = false;                  // calls never finish until release()
         bool writeFails = false;            // writes throw
+        int failCalls = 0; // the next this many calls fail, as a store busy with another copy
         int probeWrites = 0;                // writes of "_ss_probe"
         int reads = 0;
         int writes = 0;
