@@ -17,6 +17,7 @@
 #include "widgets/parts.h"
 #include "widgets/start_alignment.h"
 #include "widgets/themed_text.h"
+#include "utils/name_initial.h"
 
 #include <QActionGroup>
 #include <QEvent>
@@ -563,7 +564,7 @@ void OneGlanceScreen::rebuildList()
         h->setContentsMargins(12, 10, 12, 10);
         h->setSpacing(12);
         auto *avatar =
-            tileText(entry.fullName().isEmpty() ? QStringLiteral("؟") : entry.fullName().left(1),
+            tileText(NameInitial::of(entry.fullName(), QStringLiteral("؟")),
                      card, 16, 700, theme.scheme.primary);
         avatar->setFixedSize(40, 40);
         avatar->setAlignment(Qt::AlignCenter);
