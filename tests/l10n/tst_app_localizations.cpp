@@ -175,9 +175,9 @@ private Q_SLOTS:
     // texts name exactly their arguments; a plain text names none.
     void everyKeyInEveryLanguage()
     {
-        // 346 plain texts and 28 builders.
-        QCOMPARE(AppLocalizations::keys().size(), 374);
-        QCOMPARE(AppLocalizations::builderArguments().size(), 28);
+        // 346 plain texts and 31 builders.
+        QCOMPARE(AppLocalizations::keys().size(), 377);
+        QCOMPARE(AppLocalizations::builderArguments().size(), 31);
         const auto &tables = LocalizationTables::instance();
         for (TextLanguage language :
              {TextLanguage::English, TextLanguage::Dari, TextLanguage::Pashto}) {
