@@ -11,6 +11,7 @@
 #include "utils/amount_in_words.h"
 #include "utils/iso_date_time.h"
 #include "utils/persian_number_utils.h"
+#include "utils/search_folding.h"
 #include "utils/transaction_display_text.h"
 #include "utils/value_readers.h"
 
@@ -422,12 +423,12 @@ QList<QVariantMap> filterClients(const QList<QVariantMap> &clients, const QStrin
 {
     if (query.isEmpty())
         return clients;
-    const QString needle = query.toLower();
+    const QString needle = SearchFolding::fold(query);
     QList<QVariantMap> found;
     for (const QVariantMap &c : clients) {
-        if (text(c.value(QStringLiteral("full_name"))).toLower().contains(needle) ||
-            text(c.value(QStringLiteral("phone_number"))).contains(needle) ||
-            text(c.value(QStringLiteral("father_name"))).toLower().contains(needle))
+        if (SearchFolding::fold(text(c.value(QStringLiteral("full_name")))).contains(needle) ||
+            SearchFolding::fold(text(c.value(QStringLiteral("phone_number")))).contains(needle) ||
+            SearchFolding::fold(text(c.value(QStringLiteral("father_name")))).contains(needle))
             found.append(c);
     }
     return found;

@@ -7,6 +7,8 @@
 #include "l10n/localization_tables.h"
 #include "l10n/report_localizations.h"
 #include "l10n/transaction_localizations.h"
+#include "models/ledger_amount.h"
+#include "utils/single_line_text.h"
 
 #include <QObject>
 #include <QRegularExpression>
@@ -23,6 +25,7 @@ const QList<std::pair<QString, QStringList>> &builders()
 {
     static const QList<std::pair<QString, QStringList>> list = {
         {QStringLiteral("affectedCurrentPeriod"), {QStringLiteral("clientName")}},
+        {QStringLiteral("amountTooLarge"), {QStringLiteral("maximum")}},
         {QStringLiteral("choosePasswordResetMethod"), {QStringLiteral("clientName")}},
         {QStringLiteral("closeAccountFor"), {QStringLiteral("clientName")}},
         {QStringLiteral("closeTransactionPeriodFor"), {QStringLiteral("clientName")}},
@@ -31,6 +34,8 @@ const QList<std::pair<QString, QStringList>> &builders()
         {QStringLiteral("deletedTransactionsRecoveryQueued"), {QStringLiteral("count")}},
         {QStringLiteral("enterCustomPasswordFor"), {QStringLiteral("clientName")}},
         {QStringLiteral("fatherValue"), {QStringLiteral("fatherName")}},
+        {QStringLiteral("nameLengthHint"), {QStringLiteral("count")}},
+        {QStringLiteral("nameTooLong"), {QStringLiteral("count")}},
         {QStringLiteral("finalBalance"), {QStringLiteral("balances")}},
         {QStringLiteral("noSearchResultFor"), {QStringLiteral("query")}},
         {QStringLiteral("openingConflicts"), {QStringLiteral("count")}},
@@ -240,6 +245,24 @@ QString AppLocalizations::enterCustomPasswordFor(const QString &clientName) cons
 {
     return build(QStringLiteral("enterCustomPasswordFor"), QStringLiteral("clientName"),
                  clientName);
+}
+
+QString AppLocalizations::amountTooLarge() const
+{
+    return localDigits(build(QStringLiteral("amountTooLarge"), QStringLiteral("maximum"),
+                             LedgerAmount::maximumText()));
+}
+
+QString AppLocalizations::nameTooLong() const
+{
+    return localDigits(build(QStringLiteral("nameTooLong"), QStringLiteral("count"),
+                             integer(SingleLineText::kMaxNameLength)));
+}
+
+QString AppLocalizations::nameLengthHint() const
+{
+    return localDigits(build(QStringLiteral("nameLengthHint"), QStringLiteral("count"),
+                             integer(SingleLineText::kMaxNameLength)));
 }
 
 QString AppLocalizations::fatherValue(const QString &fatherName) const

@@ -69,6 +69,12 @@ public:
     QString deletedTransactionsRecoveryQueued(qint64 count) const;
     QString enterCustomPasswordFor(const QString &clientName) const;
     QString fatherValue(const QString &fatherName) const;
+    // Refusals that name their bound, in the language's digits: the largest amount the ledger
+    // keeps, and the longest name.
+    QString amountTooLarge() const;
+    QString nameTooLong() const;
+    // Said beside a name field: how long a name may be.
+    QString nameLengthHint() const;
     QString finalBalance(const QString &balances) const;
     QString noSearchResultFor(const QString &query) const;
     QString openingConflicts(qint64 count) const;

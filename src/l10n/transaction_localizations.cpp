@@ -1,6 +1,8 @@
 #include "l10n/transaction_localizations.h"
 
 #include "l10n/app_localizations.h"
+#include "models/ledger_amount.h"
+#include "utils/single_line_text.h"
 
 namespace {
 
@@ -9,6 +11,8 @@ const QString kSection = QStringLiteral("transaction");
 const QList<std::pair<QString, QStringList>> &builders()
 {
     static const QList<std::pair<QString, QStringList>> list = {
+        {QStringLiteral("txAmountTooLarge"), {QStringLiteral("maximum")}},
+        {QStringLiteral("txNameTooLong"), {QStringLiteral("count")}},
         {QStringLiteral("txPersonWithFather"),
          {QStringLiteral("name"), QStringLiteral("fatherName")}},
         {QStringLiteral("txReceiptDescriptionReceived"),
@@ -44,6 +48,21 @@ QString TransactionLocalizations::txAmountForType(bool received, bool requiredFi
 QString TransactionLocalizations::txFormAmountForType(bool received) const
 {
     return received ? txAmountForType(true, true) : text(QStringLiteral("txFormAmountPaid"));
+}
+
+QString TransactionLocalizations::txAmountTooLarge() const
+{
+    return localDigits(textLanguage(), build(QStringLiteral("txAmountTooLarge"),
+                                             {{QStringLiteral("maximum"),
+                                               LedgerAmount::maximumText()}}));
+}
+
+QString TransactionLocalizations::txNameTooLong() const
+{
+    return localDigits(textLanguage(),
+                       build(QStringLiteral("txNameTooLong"),
+                             {{QStringLiteral("count"),
+                               QString::number(SingleLineText::kMaxNameLength)}}));
 }
 
 QString TransactionLocalizations::txPersonWithFather(const QString &name,

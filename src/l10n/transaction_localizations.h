@@ -86,6 +86,10 @@ public:
     QString txAmountForType(bool received, bool requiredField = false) const;
     // The amount card's title; the paid form has its own wording in Dari.
     QString txFormAmountForType(bool received) const;
+    // The refusal of an amount above the ledger's largest, which it names.
+    QString txAmountTooLarge() const;
+    // The refusal of a name longer than the bound, which it names.
+    QString txNameTooLong() const;
     // The joining words stay even when fatherName is empty.
     QString txPersonWithFather(const QString &name, const QString &fatherName) const;
     // amount and currency are inserted as given.

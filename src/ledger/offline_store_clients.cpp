@@ -12,6 +12,7 @@
 #include "security/client_password_hasher.h"
 #include "utils/accounting_time_service.h"
 #include "utils/iso_date_time.h"
+#include "utils/search_folding.h"
 #include "utils/phone_utils.h"
 #include "utils/single_line_text.h"
 #include "utils/uuid.h"
@@ -123,17 +124,17 @@ QString allocateClientUsername(Db &t, const QString &workspacePhone, const QStri
 void assertClientPhoneAvailableInWorkspace(Db &t, const QString &phone, const QString &wsId,
                                            const std::optional<QString> &excludingClientId = {})
 {
-    const std::optional<QVariantMap> found =
-        excludingClientId
-            ? t.queryOne(QStringLiteral("SELECT client_id FROM client WHERE ws_id = ? AND "
-                                        "phone_number = ? AND deleted_at IS NULL AND "
-                                        "client_id <> ? LIMIT 1;"),
-                         QVariantList{wsId, phone, *excludingClientId})
-            : t.queryOne(QStringLiteral("SELECT client_id FROM client WHERE ws_id = ? AND "
-                                        "phone_number = ? AND deleted_at IS NULL LIMIT 1;"),
-                         QVariantList{wsId, phone});
-    if (found)
-        throw OfflineWriteException::clientPhoneAlreadyInWorkspace();
+    // One number whatever digits it was typed in: "۰۷۰۰۰۰۰۰۰۱" is "0700000001".
+    const QList<QVariantMap> phones = t.query(
+        QStringLiteral("SELECT client_id, phone_number FROM client WHERE ws_id = ? AND "
+                       "phone_number IS NOT NULL AND deleted_at IS NULL;"),
+        QVariantList{wsId});
+    for (const QVariantMap &row : phones) {
+        if (excludingClientId && textOr(row, QStringLiteral("client_id")) == *excludingClientId)
+            continue;
+        if (SearchFolding::same(textOr(row, QStringLiteral("phone_number")), phone))
+            throw OfflineWriteException::clientPhoneAlreadyInWorkspace();
+    }
 }
 
 QVariantMap copyAllowed(const QVariantMap &source, QVariantMap target, const QStringList &allowed)
@@ -190,8 +191,10 @@ QCoro::Task<QVariantMap> createClientInDatabase(std::shared_ptr<LocalDatabase> d
 {
     const QString fullName = SingleLineText::clean(textOr(form, QStringLiteral("full_name")));
     const QString password = textOr(form, QStringLiteral("password"));
+    // Names keep the forms' bound here too: nothing longer reaches the outbox and the service.
     if (fullName.isEmpty() || password.size() < kMinPasswordLength ||
-        password.size() > kMaxPasswordLength)
+        password.size() > kMaxPasswordLength || !SingleLineText::nameFits(fullName) ||
+        !SingleLineText::nameFits(textOr(form, QStringLiteral("father_name"))))
         throw OfflineWriteException::clientValidation();
 
     QString verifier;
@@ -292,6 +295,9 @@ QVariantMap updateClientInDatabase(Db &db, const QString &deviceId, const QStrin
             if (row.contains(key))
                 row.insert(key, oneLine(row.value(key)));
         }
+        for (const QString &key : {QStringLiteral("full_name"), QStringLiteral("father_name")})
+            if (values.contains(key) && !SingleLineText::nameFits(textOr(row, key)))
+                throw OfflineWriteException::clientValidation();
         // Stored as creation stores it: trimmed, and no phone when nothing is left, so the
         // duplicate check compares like with like.
         if (values.contains(QStringLiteral("phone_number")) &&

@@ -104,4 +104,12 @@ bool withinLimit(double value)
     return std::isfinite(value) && std::fabs(value) <= kMaximum;
 }
 
+QString maximumText()
+{
+    QString digits = QString::number(qint64(kMaximum));
+    for (qsizetype at = digits.size() - 3; at > 0; at -= 3)
+        digits.insert(at, QLatin1Char(','));
+    return digits;
+}
+
 } // namespace LedgerAmount

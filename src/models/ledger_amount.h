@@ -40,6 +40,9 @@ enum class Sign { NotAllowed, Allowed };
 // at the ends. A leading "-" only where the field takes signed amounts.
 Reading read(const QString &typed, Sign sign = Sign::NotAllowed);
 
+// kMaximum as people read it, in Latin digits grouped in threes: "999,999,999,999".
+QString maximumText();
+
 // Whether a number already read (or received) stays within what the ledger keeps exactly.
 bool withinLimit(double value);
 

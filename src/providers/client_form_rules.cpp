@@ -4,6 +4,7 @@
 #include "models/ledger_amount.h"
 #include "utils/persian_number_utils.h"
 #include "utils/phone_utils.h"
+#include "utils/search_folding.h"
 #include "utils/single_line_text.h"
 #include "utils/value_readers.h"
 
@@ -14,18 +15,6 @@ namespace {
 const QString &t(TextLanguage language, const QString &en, const QString &fa, const QString &ps)
 {
     return pickText(language, en, fa, ps);
-}
-
-// Persian digits only, as the list's search reads them.
-QString persianDigitsToAscii(const QString &text)
-{
-    QString out = text;
-    for (QChar &c : out) {
-        const ushort u = c.unicode();
-        if (u >= 0x06F0 && u <= 0x06F9)
-            c = QChar(u'0' + (u - 0x06F0));
-    }
-    return out;
 }
 
 bool allAsciiDigits(const QString &text)
@@ -63,7 +52,7 @@ ClientFieldMessages ClientFieldMessages::addForm(const AppLocalizations &l10n)
 {
     return {l10n.fullNameRequired(),     l10n.fatherNameRequired(), l10n.nationalIdRequired(),
             l10n.nationalIdDigitsOnly(), l10n.nationalIdLength(),   l10n.phoneRequired(),
-            l10n.phoneFormatError()};
+            l10n.phoneFormatError(),     l10n.nameTooLong()};
 }
 
 ClientFieldMessages ClientFieldMessages::editForm(TextLanguage language)
@@ -86,6 +75,9 @@ ClientFieldMessages ClientFieldMessages::editForm(TextLanguage language)
         t(language, QStringLiteral("Enter a valid Afghanistan or Iran phone number."),
           QStringLiteral("شماره معتبر افغانستان یا ایران وارد کنید."),
           QStringLiteral("د افغانستان یا ایران معتبره شمېره ولیکئ.")),
+        AppLocalizations::forLocaleName(t(language, QStringLiteral("en"), QStringLiteral("fa"),
+                                          QStringLiteral("ps")))
+            .nameTooLong(),
     };
 }
 
@@ -102,6 +94,8 @@ std::optional<QString> checkFullName(const QString &text, const ClientFieldMessa
 {
     if (SingleLineText::clean(text).isEmpty())
         return m.fullNameRequired;
+    if (!SingleLineText::nameFits(text))
+        return m.nameTooLong;
     return std::nullopt;
 }
 
@@ -109,6 +103,8 @@ std::optional<QString> checkFatherName(const QString &text, const ClientFieldMes
 {
     if (SingleLineText::clean(text).isEmpty())
         return m.fatherNameRequired;
+    if (!SingleLineText::nameFits(text))
+        return m.nameTooLong;
     return std::nullopt;
 }
 
@@ -139,9 +135,26 @@ std::optional<QString> checkCustomPassword(const QString &text, const AppLocaliz
     return std::nullopt;
 }
 
+namespace {
+
+AppLocalizations catalogueFor(TextLanguage language)
+{
+    return AppLocalizations::forLocaleName(
+        pickText(language, QStringLiteral("en"), QStringLiteral("fa"), QStringLiteral("ps")));
+}
+
+} // namespace
+
 std::optional<QString> checkOpeningAmount(const OpeningBalanceDraft &draft, TextLanguage language)
 {
-    const std::optional<double> amount = draft.amount();
+    // Each reading that fails says its own reason; only a readable amount of zero or less
+    // is told to be greater than zero.
+    const LedgerAmount::Reading reading = LedgerAmount::read(draft.amountText);
+    if (reading.problem == LedgerAmount::Problem::TooLarge)
+        return catalogueFor(language).amountTooLarge();
+    if (reading.problem == LedgerAmount::Problem::NotANumber)
+        return catalogueFor(language).invalidAmount();
+    const std::optional<double> amount = reading.value;
     if (!amount || *amount <= 0) {
         return t(language, QStringLiteral("Enter an amount greater than zero."),
                  QStringLiteral("مبلغ بیشتر از صفر وارد کنید."),
@@ -373,20 +386,12 @@ bool matches(const Client &client, const QString &query)
 {
     if (query.isEmpty())
         return true;
-    const QString q = persianDigitsToAscii(query);
-    const QString lower = q.toLower();
-    auto folded = [](const std::optional<QString> &text) {
-        return persianDigitsToAscii(text.value_or(QString())).toLower();
+    const QString q = SearchFolding::fold(query);
+    const auto has = [&q](const std::optional<QString> &text) {
+        return text && SearchFolding::fold(*text).contains(q);
     };
-    if (persianDigitsToAscii(client.fullName).toLower().contains(lower))
-        return true;
-    if (persianDigitsToAscii(client.phoneNumber.value_or(QString())).contains(q))
-        return true;
-    if (persianDigitsToAscii(client.nationalId.value_or(QString())).contains(q))
-        return true;
-    if (folded(client.fatherName).contains(lower))
-        return true;
-    return client.address && folded(client.address).contains(lower);
+    return has(client.fullName) || has(client.phoneNumber) || has(client.nationalId) ||
+           has(client.fatherName) || has(client.address);
 }
 
 QList<Client> filter(const QList<Client> &clients, const QString &query)

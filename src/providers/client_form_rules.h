@@ -27,6 +27,7 @@ struct ClientFieldMessages
     QString nationalIdLength;
     QString phoneRequired;
     QString phoneFormat;
+    QString nameTooLong; // names the bound
 
     static ClientFieldMessages addForm(const AppLocalizations &l10n);
     static ClientFieldMessages editForm(TextLanguage language);

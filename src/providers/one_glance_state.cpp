@@ -2,7 +2,7 @@
 
 #include "ledger/balance_cache_service.h"
 #include "ledger/client_balance_service.h"
-#include "utils/persian_number_utils.h"
+#include "utils/search_folding.h"
 
 #include <QPointer>
 
@@ -59,7 +59,7 @@ QList<ClientBalanceEntry> visibleEntries(const QList<ClientBalanceEntry> &entrie
                                          const QList<OneGlanceDirectionFilter> &directions,
                                          std::optional<Currency> currency, OneGlanceSortMode sort)
 {
-    const QString query = PersianNumberUtils::convertToEnglishDigits(search).trimmed().toLower();
+    const QString query = SearchFolding::fold(search.trimmed());
     QList<ClientBalanceEntry> shown;
     for (const ClientBalanceEntry &entry : entries) {
         if (!directions.isEmpty()) {
@@ -69,9 +69,9 @@ QList<ClientBalanceEntry> visibleEntries(const QList<ClientBalanceEntry> &entrie
             if (!passes)
                 continue;
         }
-        if (!query.isEmpty() && !entry.fullName().toLower().contains(query) &&
-            !entry.fatherName().value_or(QString()).toLower().contains(query) &&
-            !entry.phoneNumber().value_or(QString()).toLower().contains(query))
+        if (!query.isEmpty() && !SearchFolding::fold(entry.fullName()).contains(query) &&
+            !SearchFolding::fold(entry.fatherName().value_or(QString())).contains(query) &&
+            !SearchFolding::fold(entry.phoneNumber().value_or(QString())).contains(query))
             continue;
         shown.append(entry);
     }

@@ -256,7 +256,7 @@ QCoro::Task<void> QuorvelLockGateModel::forgotPin(QString password, QString twoF
         QTimer::singleShot(0, this, [this] { Q_EMIT focusPasswordRequested(); });
         co_return;
     }
-    if (newPin != repeatedPin || !QuorvelLockService::isSixDigitPin(newPin)) {
+    if (!QuorvelLockService::isAcceptableNewPin(newPin, repeatedPin)) {
         setMessage(Message{Message::Kind::pinMismatch, 0, {}});
         Q_EMIT changed();
         co_return;

@@ -10,6 +10,7 @@
 #include "utils/format_exception.h"
 #include "utils/iso_date_time.h"
 #include "utils/json_codec.h"
+#include "utils/persian_number_utils.h"
 #include "utils/value_readers.h"
 
 #include <QRegularExpression>
@@ -58,12 +59,18 @@ QCoro::Task<QString> QuorvelLockService::key(QString accountantId)
     co_return keyFor(accountantId, installation);
 }
 
+QString QuorvelLockService::asciiPin(const QString &pin)
+{
+    return PersianNumberUtils::convertAllToEnglishDigits(pin);
+}
+
 bool QuorvelLockService::isSixDigitPin(const QString &pin)
 {
-    // ASCII digits only: Persian or Arabic-Indic digits are other characters here.
+    // A Dari or Pashto keyboard types Persian digits, pasted text may bring Arabic-Indic ones:
+    // each is the digit of the same value.
     static const QRegularExpression pattern(
         QRegularExpression::anchoredPattern(QStringLiteral("[0-9]{6}")));
-    return pattern.match(pin).hasMatch();
+    return pattern.match(asciiPin(pin)).hasMatch();
 }
 
 void QuorvelLockService::validatePin(const QString &pin)
@@ -86,7 +93,7 @@ void QuorvelLockService::validateTimeout(int seconds)
 
 bool QuorvelLockService::isAcceptableNewPin(const QString &newPin, const QString &repeated)
 {
-    return newPin == repeated && isSixDigitPin(newPin);
+    return asciiPin(newPin) == asciiPin(repeated) && isSixDigitPin(newPin);
 }
 
 int QuorvelLockService::waitSecondsAfter(int failedAttempts)
@@ -217,7 +224,8 @@ QCoro::Task<void> QuorvelLockService::enable(QString accountantId, bool biometri
 {
     validatePin(pin);
     validateTimeout(timeoutSeconds);
-    const QString verifier = co_await ClientPasswordHasher::hashInBackground(pin);
+    // One PIN whatever script it was typed in: the verifier is made of its ASCII form.
+    const QString verifier = co_await ClientPasswordHasher::hashInBackground(asciiPin(pin));
     const QVariantMap record{
         {kEnabled, true},
         {kVerifier, verifier},
@@ -247,7 +255,9 @@ QCoro::Task<QuorvelLockService::PinCheck> QuorvelLockService::checkPin(QString a
     const QVariant verifierValue = record.value(kVerifier);
     const QString verifier =
         verifierValue.typeId() == QMetaType::QString ? verifierValue.toString() : QString();
-    auto work = [pin, verifier] { return ClientPasswordHasher::verify(pin, verifier); };
+    auto work = [pin = asciiPin(pin), verifier] {
+        return ClientPasswordHasher::verify(pin, verifier);
+    };
     const bool matches = co_await Background::run(std::move(work));
 
     if (matches) {
@@ -348,7 +358,7 @@ QCoro::Task<void> QuorvelLockService::changePin(QString accountantId, QString cu
     if (!stored)
         throw FormatException(kLockNotActive);
     validatePin(newPin);
-    const QString verifier = co_await ClientPasswordHasher::hashInBackground(newPin);
+    const QString verifier = co_await ClientPasswordHasher::hashInBackground(asciiPin(newPin));
     QVariantMap record = *stored;
     record.insert(kVerifier, verifier);
     record.insert(kFailed, 0);

@@ -85,12 +85,15 @@ public:
 
     // "quorvel_lock_v1:" + trimmed accountant id + ":" + trimmed installation identifier.
     static QString keyFor(const QString &accountantId, const QString &installationId);
-    // Throws FormatException("رمز باید دقیقاً ۶ رقم باشد.") unless pin is six ASCII digits.
+    // Throws FormatException("رمز باید دقیقاً ۶ رقم باشد.") unless pin is six digits, Latin,
+    // Persian or Arabic-Indic.
     static void validatePin(const QString &pin);
     // Throws FormatException("زمان قفل نامعتبر است.") unless one of timeoutChoices().
     static void validateTimeout(int seconds);
     static bool isSixDigitPin(const QString &pin);
-    // The PIN dialog's rule: six ASCII digits, equal to the repetition.
+    // The PIN with every digit in its Latin form: what is hashed and compared.
+    static QString asciiPin(const QString &pin);
+    // The PIN dialog's rule: six digits, equal to the repetition digit for digit.
     static bool isAcceptableNewPin(const QString &newPin, const QString &repeated);
     // 0, 60, 300, 900.
     static const QList<int> &timeoutChoices();

@@ -1,5 +1,6 @@
 #include "providers/safe_state.h"
 
+#include "l10n/app_localizations.h"
 #include "models/ledger_amount.h"
 
 #include "ledger/offline_store.h"
@@ -25,6 +26,14 @@ const QStringList &currencies()
 std::optional<double> readAmount(const QString &text)
 {
     return LedgerAmount::read(text).value;
+}
+
+QString amountError(const QString &text, const AppLocalizations &l10n, const QString &unreadable)
+{
+    const LedgerAmount::Reading reading = LedgerAmount::read(text);
+    if (reading.ok())
+        return {};
+    return reading.problem == LedgerAmount::Problem::TooLarge ? l10n.amountTooLarge() : unreadable;
 }
 
 double numberOf(const QVariant &value)

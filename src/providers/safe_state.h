@@ -18,6 +18,8 @@
 #include <functional>
 #include <optional>
 
+class AppLocalizations;
+
 namespace SafeRules {
 
 // "ChequeToman", "Afghani", "Dollar", "Kaldar", "Euro", "Lira": Rial is never shown here.
@@ -25,6 +27,9 @@ const QStringList &currencies();
 // A typed amount under the ledger's amount rule (LedgerAmount::read, no sign): nothing when
 // it is not an amount or larger than the ledger keeps exactly.
 std::optional<double> readAmount(const QString &text);
+// Why a typed amount is not taken, in the catalogue's words (empty when it is): too large
+// names the largest amount; anything else is `unreadable`.
+QString amountError(const QString &text, const AppLocalizations &l10n, const QString &unreadable);
 // A value of the summary as a number: numbers as they are, anything else parsed, else 0.
 double numberOf(const QVariant &value);
 // Rounded, unsigned, grouped by three, Persian digits in every language.

@@ -1,30 +1,46 @@
 #include "providers/transaction_form_checks.h"
 
 #include "l10n/transaction_localizations.h"
+#include "models/ledger_amount.h"
 #include "models/transaction_form.h"
 #include "utils/single_line_text.h"
 
 namespace TransactionFormChecks {
 
+namespace {
+
+// Why a typed amount was not taken: too large names the largest amount, anything else asks
+// for a number.
+QString readingError(const QString &text, const TransactionLocalizations &texts)
+{
+    const LedgerAmount::Reading reading = LedgerAmount::read(text);
+    if (reading.ok())
+        return {};
+    return reading.problem == LedgerAmount::Problem::TooLarge ? texts.txAmountTooLarge()
+                                                              : texts.txValidNumber();
+}
+
+} // namespace
+
 QString senderAmountError(const TransactionForm &form, const TransactionLocalizations &texts)
 {
     if (form.amount.isEmpty())
         return texts.txEnterAmount();
-    return TransactionForm::readAmount(form.amount) ? QString() : texts.txValidNumber();
+    return readingError(form.amount, texts);
 }
 
 QString receiverAmountError(const TransactionForm &form, const TransactionLocalizations &texts)
 {
     if (!form.showReceiverFields() || form.receiverAmount.isEmpty())
         return {};
-    return TransactionForm::readAmount(form.receiverAmount) ? QString() : texts.txValidNumber();
+    return readingError(form.receiverAmount, texts);
 }
 
 QString commissionError(const TransactionForm &form, const TransactionLocalizations &texts)
 {
     if (form.commission.isEmpty())
         return {};
-    return TransactionForm::readAmount(form.commission) ? QString() : texts.txValidNumber();
+    return readingError(form.commission, texts);
 }
 
 QString receiverNameError(const TransactionForm &form, const TransactionLocalizations &texts)
@@ -32,6 +48,9 @@ QString receiverNameError(const TransactionForm &form, const TransactionLocaliza
     if (form.showReceiverFields() && form.showCustomReceiverField() &&
         SingleLineText::clean(form.receiverName).isEmpty())
         return texts.txEnterReceiverName();
+    if (form.showReceiverFields() && form.showCustomReceiverField() &&
+        !SingleLineText::nameFits(form.receiverName))
+        return texts.txNameTooLong();
     return {};
 }
 

@@ -3,12 +3,13 @@
 #include "utils/accounting_time_service.h"
 #include "utils/afghan_calendar.h"
 #include "utils/persian_number_utils.h"
+#include "utils/search_folding.h"
 
 namespace {
 
 bool contains(const std::optional<QString> &field, const QString &query)
 {
-    return field && field->toLower().contains(query);
+    return field && SearchFolding::fold(*field).contains(query);
 }
 
 } // namespace
@@ -27,8 +28,8 @@ bool TransactionListFilter::matchesSearch(const Transaction &t) const
 {
     if (searchQuery.isEmpty())
         return true;
-    const QString q = PersianNumberUtils::convertToEnglishDigits(searchQuery).toLower();
-    if (t.senderName.toLower().contains(q) || contains(t.senderFatherName, q) ||
+    const QString q = SearchFolding::fold(searchQuery);
+    if (SearchFolding::fold(t.senderName).contains(q) || contains(t.senderFatherName, q) ||
         contains(t.receiverName, q) || contains(t.receiverFatherName, q) ||
         contains(t.phoneNumber, q) || contains(t.customReceiverName, q) || contains(t.note, q))
         return true;

@@ -29,6 +29,7 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -198,7 +199,11 @@ void AccountantSettingsScreen::rebuild()
 {
     const AppLocalizations l10n = catalogueFor(m_locale, this);
     const AppTheme &theme = AppThemeApplier::current();
+    // A theme or language switch rebuilds the page where the accountant was reading it.
+    int keptScroll = 0;
     if (m_body) {
+        if (auto *old = m_body->findChild<QScrollArea *>())
+            keptScroll = old->verticalScrollBar()->value();
         m_column->removeWidget(m_body);
         m_body->hide();
         m_body->deleteLater();
@@ -321,6 +326,17 @@ void AccountantSettingsScreen::rebuild()
     bodyColumn->addWidget(scroll, 1);
     m_column->addWidget(m_body);
     m_body->setVisible(true);
+    if (keptScroll > 0) {
+        // The range grows as the new page is laid out; the place is taken back once it fits.
+        QScrollBar *bar = scroll->verticalScrollBar();
+        auto restoring = std::make_shared<QMetaObject::Connection>();
+        *restoring = connect(bar, &QScrollBar::rangeChanged, bar, [bar, keptScroll, restoring] {
+            if (bar->maximum() < keptScroll)
+                return;
+            bar->setValue(keptScroll);
+            QObject::disconnect(*restoring);
+        });
+    }
 }
 
 void AccountantSettingsScreen::changeEvent(QEvent *event)

@@ -17,6 +17,7 @@
 #include "widgets/formatted_line_edit.h"
 #include "widgets/parts.h"
 #include "widgets/screen_guard.h"
+#include "widgets/single_line_guard.h"
 #include "widgets/start_alignment.h"
 #include "widgets/themed_text.h"
 
@@ -153,6 +154,11 @@ QWidget *AddClientScreen::buildForm()
         l10n.fatherName(),
         lineEdit(QStringLiteral("add-client-father-name"), l10n.fatherNameHint(), form), true, form);
     addCard(m_fatherName);
+    // The bound of a name stands beside it; a longer paste stays whole for the check to refuse.
+    for (ClientFormField *name : {m_fullName, m_fatherName}) {
+        name->editor()->setProperty(SingleLineGuard::kLengthCheckedProperty, true);
+        name->setNote(catalogue(this).nameLengthHint());
+    }
     auto digits = std::make_shared<PersianEnglishDigitsInputFormatter>(
         PersianEnglishDigitsInputFormatter::digitsOnly());
     QLineEdit *nationalId =
@@ -427,6 +433,18 @@ void AddClientScreen::rebuildOpeningRows()
             stack->addWidget(remove, 0, Qt::AlignTrailing);
         }
         m_openingRows->addWidget(row);
+        // Rows built later join the end of the focus chain; Tab reaches them between the
+        // section's header and its add button, as they are laid out.
+        QWidget *previous =
+            i > 0 ? m_openingBody->findChild<QWidget *>(
+                        QStringLiteral("opening-balance-remove-%1").arg(i - 1))
+                  : m_openingCard->findChild<QWidget *>(QStringLiteral("opening-balance-header"));
+        for (QWidget *next : {static_cast<QWidget *>(amount), static_cast<QWidget *>(currency),
+                              static_cast<QWidget *>(type), static_cast<QWidget *>(remove)}) {
+            QWidget::setTabOrder(previous, next);
+            previous = next;
+        }
+        QWidget::setTabOrder(previous, m_openingAdd);
     }
     m_openingAdd->setEnabled(m_drafts.size() < ClientFormRules::currencyOrder().size());
     m_openingArrow->setPixmap(clientIconPixmap(
@@ -633,6 +651,10 @@ QCoro::Task<void> AddClientScreen::showSuccessDialog(QVariantMap record,
             label(labelText, middle, 12, 500, withOpacity(theme.scheme.onSurface, 0.7)));
         QLabel *v = label(value, middle, 15, 700, theme.scheme.onSurface);
         v->setObjectName(name);
+        // A long name without blanks wraps anywhere instead of widening the dialog past its
+        // edge, where it pushed the credentials out of sight.
+        v->setTextFormat(Qt::PlainText);
+        v->setMinimumWidth(1);
         v->setTextInteractionFlags(Qt::TextSelectableByMouse);
         texts->addWidget(v);
         row->addWidget(glyph, 0, Qt::AlignTop);
@@ -672,6 +694,8 @@ QCoro::Task<void> AddClientScreen::showSuccessDialog(QVariantMap record,
         v->setAlignment(Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter);
         v->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         v->setWordWrap(true);
+        v->setTextFormat(Qt::PlainText);
+        v->setMinimumWidth(1);
         setLabelColour(v, theme.scheme.onSurface);
         boxColumn->addWidget(v);
         column->addWidget(box);

@@ -6,6 +6,7 @@
 #include "widgets/client_icons.h"
 #include "widgets/own_direction_text.h"
 #include "widgets/themed_text.h"
+#include "utils/name_initial.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -197,7 +198,7 @@ void ClientCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     painter->drawEllipse(l.avatar);
     painter->setPen(Qt::white);
     painter->setFont(themedFont(20, 700));
-    painter->drawText(l.avatar, Qt::AlignCenter, client.fullName.left(1));
+    painter->drawText(l.avatar, Qt::AlignCenter, NameInitial::of(client.fullName));
 
     // Texts.
     painter->setPen(text);

@@ -129,10 +129,23 @@ ClientFormField::ClientFormField(const QString &labelText, QWidget *editor, bool
     m_message->setObjectName(QStringLiteral("field-message"));
     StartAlignment::apply(m_message);
     m_message->hide();
+    m_note = new QLabel(this);
+    m_note->setWordWrap(true);
+    m_note->setFont(themedFont(12, 400));
+    m_note->setObjectName(QStringLiteral("field-note"));
+    StartAlignment::apply(m_note);
+    m_note->hide();
     column->addWidget(m_label);
     column->addWidget(editor);
+    column->addWidget(m_note);
     column->addWidget(m_message);
     restyle();
+}
+
+void ClientFormField::setNote(const QString &note)
+{
+    m_note->setText(note);
+    m_note->setVisible(!note.isEmpty());
 }
 
 void ClientFormField::setMessage(const std::optional<QString> &message)
@@ -183,4 +196,5 @@ void ClientFormField::restyle()
     setLabelColour(m_label, m_muted ? withOpacity(theme.scheme.onSurface, 0.45)
                                     : theme.scheme.onSurface);
     setLabelColour(m_message, theme.scheme.error);
+    setLabelColour(m_note, withOpacity(theme.scheme.onSurface, 0.6));
 }

@@ -80,6 +80,9 @@ public:
     QString message() const;
     void setLabelText(const QString &text);
     void setMuted(bool muted);
+    // A quiet line under the editor that says what the field takes (empty: none).
+    void setNote(const QString &note);
+    QLabel *noteWidget() const { return m_note; }
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -90,6 +93,7 @@ private:
     QWidget *m_editor;
     QLabel *m_label;
     QLabel *m_message;
+    QLabel *m_note;
     bool m_required;
     bool m_muted = false;
     bool m_restyling = false;

@@ -11,6 +11,7 @@
 #include "widgets/formatted_line_edit.h"
 #include "widgets/parts.h"
 #include "widgets/screen_guard.h"
+#include "widgets/single_line_guard.h"
 #include "widgets/themed_text.h"
 
 #include <QKeyEvent>
@@ -102,6 +103,11 @@ QWidget *EditClientScreen::buildForm()
           QStringLiteral("د پلار نوم")),
         line(QStringLiteral("edit-client-father-name"), m_client.fatherName.value_or(QString())),
         true, frame);
+    // The bound of a name stands beside it; a longer paste stays whole for the check to refuse.
+    for (ClientFormField *name : {m_fullName, m_fatherName}) {
+        name->editor()->setProperty(SingleLineGuard::kLengthCheckedProperty, true);
+        name->setNote(catalogue(this).nameLengthHint());
+    }
     QLineEdit *nationalId = line(QStringLiteral("edit-client-national-id"),
                                  m_client.nationalId.value_or(QString()),
                                  std::make_shared<PersianEnglishDigitsInputFormatter>(

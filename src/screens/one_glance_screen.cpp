@@ -17,6 +17,7 @@
 #include "widgets/parts.h"
 #include "widgets/start_alignment.h"
 #include "widgets/themed_text.h"
+#include "utils/name_initial.h"
 
 #include <QActionGroup>
 #include <QEvent>
@@ -563,8 +564,8 @@ void OneGlanceScreen::rebuildList()
         h->setContentsMargins(12, 10, 12, 10);
         h->setSpacing(12);
         auto *avatar =
-            tileText(entry.fullName().isEmpty() ? QStringLiteral("؟") : entry.fullName().left(1),
-                     card, 16, 700, QColor());
+            tileText(NameInitial::of(entry.fullName(), QStringLiteral("؟")), card, 16, 700,
+                     QColor());
         avatar->setFixedSize(40, 40);
         avatar->setAlignment(Qt::AlignCenter);
         // The letter's colour goes in the sheet with its tint: one source for both.

@@ -19,6 +19,7 @@
 #include "widgets/date_filter_sheet.h"
 #include "widgets/dialog_presenter.h"
 #include "widgets/toggle_switch.h"
+#include "utils/name_initial.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -245,7 +246,7 @@ PendingTransactionCard::PendingTransactionCard(const Transaction &transaction,
     frameAsCard(this, parent, std::nullopt, 10);
     auto *row = new QHBoxLayout(this);
     const QString name = transaction.senderName.trimmed();
-    auto *badge = new QLabel(name.isEmpty() ? QStringLiteral("?") : name.left(1), this);
+    auto *badge = new QLabel(NameInitial::of(name, QStringLiteral("?")), this);
     badge->setObjectName(QStringLiteral("pending-badge"));
     badge->setAlignment(Qt::AlignCenter);
     badge->setFixedSize(36, 36);

@@ -735,8 +735,9 @@ QCoro::Task<void> SafeScreen::entryDialog(QString kind)
     DialogSubmit::wire(dialog, save, [=]() -> QCoro::Task<bool> {
         DialogSubmit::showError(amountError, QString());
         DialogSubmit::showError(writeError, QString());
-        if (!LedgerAmount::read(amount->text()).ok()) {
-            DialogSubmit::showError(amountError, l10n.invalidAmount());
+        if (const QString why = SafeRules::amountError(amount->text(), l10n, l10n.invalidAmount());
+            !why.isEmpty()) {
+            DialogSubmit::showError(amountError, why);
             co_return false;
         }
         if (!state)
@@ -810,13 +811,14 @@ QCoro::Task<void> SafeScreen::setupOpenings(QStringList openingCurrencies)
     DialogSubmit::wire(dialog, save, [=]() -> QCoro::Task<bool> {
         DialogSubmit::showError(error, QString());
         QStringList texts;
-        bool readable = true;
+        QString why;
         for (QLineEdit *field : fields) {
             texts << field->text();
-            readable = readable && LedgerAmount::read(field->text()).ok();
+            if (why.isEmpty())
+                why = SafeRules::amountError(field->text(), l10n, l10n.safeOpeningInvalid());
         }
-        if (!readable) {
-            DialogSubmit::showError(error, l10n.safeOpeningInvalid());
+        if (!why.isEmpty()) {
+            DialogSubmit::showError(error, why);
             co_return false;
         }
         if (!state)

@@ -27,6 +27,7 @@
 #include "widgets/page_stack.h"
 #include "widgets/receipt_share_dialog.h"
 #include "widgets/searchable_dropdown.h"
+#include "widgets/single_line_guard.h"
 #include "widgets/start_alignment.h"
 #include "widgets/themed_text.h"
 
@@ -44,6 +45,7 @@
 #include <QStyle>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -286,7 +288,10 @@ void TransactionFormScreen::build()
         m_sender = new SearchableDropdown(
             {}, [this](const QVariant &id) { return m_state->clientLabel(id); }, QString(),
             QVariant(), [this](const QVariant &id) { m_state->chooseSender(id); },
-            [this](const QVariant &) { return m_state->senderChooserError(); }, QString(), frame);
+            [this](const QVariant &) {
+                return m_submitTried ? m_state->senderChooserError() : QString();
+            },
+            QString(), frame);
         m_sender->setObjectName(QStringLiteral("senderDropdown"));
         inner->addWidget(m_senderLoading);
         inner->addWidget(m_addSender);
@@ -313,11 +318,16 @@ void TransactionFormScreen::build()
         m_receiver = new SearchableDropdown(
             {}, [this](const QVariant &id) { return m_state->clientLabel(id); }, QString(),
             QVariant(), [this](const QVariant &id) { m_state->chooseReceiver(id); },
-            [this](const QVariant &) { return m_state->receiverChooserError(); }, QString(), frame);
+            [this](const QVariant &) {
+                return m_submitTried ? m_state->receiverChooserError() : QString();
+            },
+            QString(), frame);
         m_receiver->setObjectName(QStringLiteral("receiverDropdown"));
         m_receiverNameLabel =
             WidgetParts::wrapped(frame, QStringLiteral("receiverNameLabel"), 14, 500);
         m_receiverName = field(frame, QStringLiteral("receiverNameField"), true);
+        // A pasted name stays whole; the check refuses one over the bound and names it.
+        m_receiverName->setProperty(SingleLineGuard::kLengthCheckedProperty, true);
         m_receiverNameError = errorLabel(frame, QStringLiteral("receiverNameError"));
         m_receiverPhoneLabel =
             WidgetParts::wrapped(frame, QStringLiteral("receiverPhoneLabel"), 14, 500);
@@ -454,6 +464,8 @@ void TransactionFormScreen::build()
         m_note->setProperty("optionalField", true);
         m_note->setFixedHeight(m_note->fontMetrics().lineSpacing() * 3 + 16);
         m_note->setMinimumWidth(60);
+        // Tab leaves the note for the create button instead of typing a tab into it.
+        m_note->setTabChangesFocus(true);
         inner->addWidget(m_noteTitle);
         inner->addWidget(m_note);
         connect(m_note, &QPlainTextEdit::textChanged, this, [this] {
@@ -490,8 +502,11 @@ void TransactionFormScreen::build()
                   : QStringList{"dateCard", "routeCard", "typeCard", "senderCard", "receiverCard",
                                 "amountCard", "commissionCard", "receivedAmountCard", "statusCard",
                                 "noteCard"};
-    for (const QString &name : order)
-        listColumn->addWidget(list->findChild<QFrame *>(name, Qt::FindDirectChildrenOnly));
+    QList<QWidget *> cards;
+    for (const QString &name : order) {
+        cards << list->findChild<QFrame *>(name, Qt::FindDirectChildrenOnly);
+        listColumn->addWidget(cards.last());
+    }
 
     // 11. Create.
     m_create = new AppButton(
@@ -511,6 +526,24 @@ void TransactionFormScreen::build()
     listColumn->addWidget(m_create);
     listColumn->addWidget(m_createProgress);
     listColumn->addStretch(1);
+
+    // Tab follows the cards as they are laid out (the edit page reorders them and moves the
+    // phone into a card of its own), each card's controls in the order they were built; the
+    // layouts mirror them in Dari and Pashto, so this is the reading order in every language.
+    QWidget *previous = nullptr;
+    const auto chain = [&previous](QWidget *next) {
+        if (previous)
+            QWidget::setTabOrder(previous, next);
+        previous = next;
+    };
+    for (QWidget *c : std::as_const(cards)) {
+        const QList<QWidget *> inside = c->findChildren<QWidget *>();
+        for (QWidget *w : inside)
+            if ((w->focusPolicy() & Qt::TabFocus) && w->window() == c->window() &&
+                !qobject_cast<QScrollBar *>(w))
+                chain(w);
+    }
+    chain(m_create);
 
     scroll->setWidget(new CenteredContent(list, 720));
     column->addWidget(scroll, 1);
@@ -892,6 +925,11 @@ void TransactionFormScreen::close(bool created)
 QCoro::Task<void> TransactionFormScreen::submitForm()
 {
     QPointer<TransactionFormScreen> self(this);
+    // The choosers say what is missing from the first submission on, not on an untouched form.
+    if (!m_submitTried) {
+        m_submitTried = true;
+        refresh();
+    }
     QCoro::Task<PageOutcome> submit = m_state->submit([this] { return confirmNegativeSafe(); });
     const PageOutcome outcome = co_await std::move(submit);
     if (!self)

@@ -76,6 +76,7 @@ private:
     std::function<void()> m_onUpdated;
     bool m_refreshing = false;
     bool m_asking = false;
+    bool m_submitTried = false;
 
     QLabel *m_title = nullptr;
     QFrame *m_legNotice = nullptr;

@@ -28,4 +28,15 @@ QString typedForm(const QString &text);
 // no longer fit a card line or a PDF cell even elided in a useful way.
 inline constexpr int kMaxLength = 120;
 
+// The longest name of a person (client, accountant, father, receiver) in every form, the store
+// and the console. The service keeps 127 characters; one bound below it means nothing the
+// application sends is cut there, and a longer name is refused with this bound named.
+inline constexpr int kMaxNameLength = 120;
+
+// Whether a name, as it is stored (clean), keeps within kMaxNameLength.
+inline bool nameFits(const QString &name)
+{
+    return clean(name).size() <= kMaxNameLength;
+}
+
 } // namespace SingleLineText

@@ -142,14 +142,42 @@ AfghanDatePickerDialog::AfghanDatePickerDialog(const QDateTime &initialDate, con
                                    english ? AppIcon::chevronLeft : AppIcon::chevronRight);
     auto *next = makeNavButton(QStringLiteral("datePickerNext"),
                                english ? AppIcon::chevronRight : AppIcon::chevronLeft);
+    // A year at a time, so a date two years back is three taps away, not twenty-four.
+    auto *previousYear = makeNavButton(QStringLiteral("datePickerPreviousYear"),
+                                       english ? AppIcon::chevronLeft : AppIcon::chevronRight);
+    auto *nextYear = makeNavButton(QStringLiteral("datePickerNextYear"),
+                                   english ? AppIcon::chevronRight : AppIcon::chevronLeft);
+    for (QToolButton *button : {previousYear, nextYear}) {
+        const bool back = button == previousYear;
+        const AppIcon chevron = back == english ? AppIcon::chevronLeft : AppIcon::chevronRight;
+        // Two chevrons side by side mark the bigger step.
+        QPixmap doubled(QSize(48, 48));
+        doubled.setDevicePixelRatio(2.0);
+        doubled.fill(Qt::transparent);
+        const QPixmap one = appIconPixmap(chevron, 24, textColour, 2.0);
+        QPainter painter(&doubled);
+        painter.drawPixmap(QPointF(-4, 0), one);
+        painter.drawPixmap(QPointF(4, 0), one);
+        painter.end();
+        button->setIcon(QIcon(doubled));
+        button->setAccessibleName(back ? pickText(language, QStringLiteral("Previous year"),
+                                                  QStringLiteral("سال قبل"),
+                                                  QStringLiteral("تېر کال"))
+                                       : pickText(language, QStringLiteral("Next year"),
+                                                  QStringLiteral("سال بعد"),
+                                                  QStringLiteral("راتلونکی کال")));
+        button->setToolTip(button->accessibleName());
+    }
     m_monthTitle = new QLabel(content);
     m_monthTitle->setObjectName(QStringLiteral("datePickerMonthTitle"));
     m_monthTitle->setAlignment(Qt::AlignCenter);
     m_monthTitle->setFont(themedFont(20, 600));
     setLabelColour(m_monthTitle, textColour);
+    monthRow->addWidget(previousYear);
     monthRow->addWidget(previous);
     monthRow->addWidget(m_monthTitle, 1);
     monthRow->addWidget(next);
+    monthRow->addWidget(nextYear);
     column->addLayout(monthRow);
 
     auto *weekRow = new QHBoxLayout;
@@ -229,6 +257,8 @@ AfghanDatePickerDialog::AfghanDatePickerDialog(const QDateTime &initialDate, con
 
     connect(previous, &QToolButton::clicked, this, &AfghanDatePickerDialog::previousMonth);
     connect(next, &QToolButton::clicked, this, &AfghanDatePickerDialog::nextMonth);
+    connect(previousYear, &QToolButton::clicked, this, [this] { moveYears(-1); });
+    connect(nextYear, &QToolButton::clicked, this, [this] { moveYears(1); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(confirm, &QPushButton::clicked, this, &QDialog::accept);
 
@@ -264,6 +294,12 @@ void AfghanDatePickerDialog::selectDate(const SolarDate &day)
 void AfghanDatePickerDialog::previousMonth()
 {
     m_currentMonth = SolarMonthGrid::previousMonth(m_currentMonth);
+    rebuild();
+}
+
+void AfghanDatePickerDialog::moveYears(int years)
+{
+    m_currentMonth = SolarDate{m_currentMonth.year + years, m_currentMonth.month, 1};
     rebuild();
 }
 

@@ -42,6 +42,8 @@ public:
     void selectDate(const SolarDate &day);
     void previousMonth();
     void nextMonth();
+    // The same month years later (negative: earlier).
+    void moveYears(int years);
 
 private:
     void rebuild();

@@ -27,13 +27,13 @@ public:
     bool isAnimating() const;
     // The background painted for a row now.
     QColor backgroundOf(const QModelIndex &index) const;
+    // Tints a row as hovered; the arrow keys move the same tint the pointer does.
+    void setHovered(const QModelIndex &index);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void setHovered(const QModelIndex &index);
-
     QAbstractItemView *m_view;
     QPersistentModelIndex m_hovered;
     QPersistentModelIndex m_leaving;

@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
 
 ModalBarrier::ModalBarrier(QWidget *window, QDialog *dialog) : QWidget(window), m_dialog(dialog)
 {
@@ -34,5 +35,17 @@ bool ModalBarrier::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == parentWidget() && event->type() == QEvent::Resize)
         setGeometry(parentWidget()->rect());
+    // The window blocked under the barrier must never come up over its question: work that
+    // ends meanwhile (a sync, a reload) may activate the window, which would leave the barrier
+    // holding it with the question out of sight. The question comes back on top at once.
+    if (watched == parentWidget() && event->type() == QEvent::WindowActivate && m_dialog &&
+        m_dialog->isVisible()) {
+        QTimer::singleShot(0, this, [dialog = m_dialog] {
+            if (dialog && dialog->isVisible()) {
+                dialog->raise();
+                dialog->activateWindow();
+            }
+        });
+    }
     return QWidget::eventFilter(watched, event);
 }

@@ -271,8 +271,10 @@ private:
         f.edit->setFont(themedFont(16, 500));
         f.label->setBuddy(f.edit);
         if (digits) {
+            // Latin, Persian and Arabic-Indic digits: the keyboard of each language types its own.
             f.edit->setValidator(new QRegularExpressionValidator(
-                QRegularExpression(QStringLiteral("[0-9]*")), f.edit));
+                QRegularExpression(QStringLiteral("[0-9\\x{06F0}-\\x{06F9}\\x{0660}-\\x{0669}]*")),
+                f.edit));
             f.edit->setInputMethodHints(Qt::ImhDigitsOnly);
             // Digits read left to right in every language.
             f.edit->setLayoutDirection(Qt::LeftToRight);

@@ -2,15 +2,18 @@
 
 #include "l10n/text_language.h"
 #include "utils/screen_helpers.h"
+#include "utils/search_folding.h"
 #include "utils/theme_style.h"
 #include "widgets/active_locale.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_theme_applier.h"
 #include "widgets/dropdown_row_delegate.h"
+#include "widgets/focus_ring.h"
 #include "widgets/start_alignment.h"
 #include "widgets/themed_text.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGraphicsDropShadowEffect>
@@ -45,7 +48,8 @@ void paintOutlinedBox(QWidget *widget, const QColor &fill, const QColor &border,
 
 } // namespace
 
-// The closed field: a rounded box that reacts to a tap as a whole.
+// The closed field: a rounded box that reacts to a tap as a whole, and to Space, Enter or
+// Alt+Down once Tab has brought focus to it.
 class DropdownField : public QWidget
 {
 public:
@@ -53,6 +57,7 @@ public:
     {
         setObjectName(QStringLiteral("searchableDropdownField"));
         setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::StrongFocus);
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(12, 16, 12, 16);
         row->setSpacing(8);
@@ -81,10 +86,39 @@ public:
     QLabel *text = nullptr;
     QLabel *arrow = nullptr;
     QString fullText;
-    QColor fill, border;
+    QColor fill, border, focusBorder;
 
 protected:
-    void paintEvent(QPaintEvent *) override { paintOutlinedBox(this, fill, border, 1.5); }
+    void paintEvent(QPaintEvent *) override
+    {
+        if (showsFocusRing(this))
+            paintOutlinedBox(this, fill, focusBorder, 2.5);
+        else
+            paintOutlinedBox(this, fill, border, 1.5);
+    }
+    void focusInEvent(QFocusEvent *event) override
+    {
+        QWidget::focusInEvent(event);
+        update();
+    }
+    void focusOutEvent(QFocusEvent *event) override
+    {
+        QWidget::focusOutEvent(event);
+        update();
+    }
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        const int key = event->key();
+        const bool opens = key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter ||
+                           key == Qt::Key_F4 ||
+                           (key == Qt::Key_Down && event->modifiers() & Qt::AltModifier);
+        if (opens && onTap) {
+            event->accept();
+            onTap();
+            return;
+        }
+        QWidget::keyPressEvent(event);
+    }
     void mouseReleaseEvent(QMouseEvent *event) override
     {
         if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) &&
@@ -138,6 +172,8 @@ SearchableDropdown::SearchableDropdown(QList<QVariant> items, ItemLabel itemLabe
     m_field = new DropdownField(this);
     m_field->onTap = [this] { toggleDropdown(); };
     column->addWidget(m_field);
+    // Tab and a page's setFocus land on the field; the search box is reached by opening it.
+    setFocusProxy(m_field);
 
     m_panel = new DropdownPanel(this);
     auto *panelColumn = new QVBoxLayout(m_panel);
@@ -268,21 +304,84 @@ void SearchableDropdown::revealPanel()
 
 bool SearchableDropdown::eventFilter(QObject *watched, QEvent *event)
 {
-    // Escape in the search box closes the panel only; the page behind it keeps what was
-    // typed (it used to close the whole form).
-    if (watched == m_search && m_open &&
-        (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)) {
-        auto *key = static_cast<QKeyEvent *>(event);
-        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
-            event->accept();
-            if (event->type() == QEvent::KeyPress) {
-                toggleDropdown();
-                m_field->setFocus(Qt::OtherFocusReason);
-            }
-            return true;
+    if (watched != m_search || !m_open ||
+        (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress))
+        return QWidget::eventFilter(watched, event);
+    auto *key = static_cast<QKeyEvent *>(event);
+    const bool press = event->type() == QEvent::KeyPress;
+    switch (key->key()) {
+    case Qt::Key_Escape:
+        // Closes the panel only; the page behind it keeps what was typed.
+        if (key->modifiers() != Qt::NoModifier)
+            break;
+        event->accept();
+        if (press) {
+            toggleDropdown();
+            m_field->setFocus(Qt::OtherFocusReason);
         }
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // Enter picks the row the arrows reached, or the only match of what was typed; it never
+        // reaches a default button behind the panel.
+        event->accept();
+        if (press) {
+            if (m_current >= 0 && m_current < m_filtered.size())
+                selectItem(m_filtered.at(m_current));
+            else if (m_filtered.size() == 1)
+                selectItem(m_filtered.first());
+        }
+        return true;
+    case Qt::Key_Down:
+    case Qt::Key_Up:
+    case Qt::Key_PageDown:
+    case Qt::Key_PageUp:
+        if (press)
+            moveCurrent(key->key());
+        event->accept();
+        return true;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        // Leaving by Tab closes the panel and goes on from the field, in the form's order.
+        if (press) {
+            toggleDropdown();
+            m_field->setFocus(Qt::TabFocusReason);
+            QKeyEvent again(QEvent::KeyPress, key->key(), key->modifiers());
+            QCoreApplication::sendEvent(m_field, &again);
+        }
+        return true;
+    default:
+        break;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void SearchableDropdown::moveCurrent(int key)
+{
+    if (m_filtered.isEmpty())
+        return;
+    const int last = int(m_filtered.size()) - 1;
+    const int page = qMax(1, m_list->viewport()->height() / 48);
+    int next = m_current;
+    if (key == Qt::Key_Down)
+        next = m_current < 0 ? 0 : m_current + 1;
+    else if (key == Qt::Key_Up)
+        next = m_current < 0 ? last : m_current - 1;
+    else if (key == Qt::Key_PageDown)
+        next = m_current + page;
+    else if (key == Qt::Key_PageUp)
+        next = m_current - page;
+    setCurrent(qBound(0, next, last));
+}
+
+void SearchableDropdown::setCurrent(int row)
+{
+    m_current = row;
+    auto *delegate = static_cast<DropdownRowDelegate *>(m_list->itemDelegate());
+    QListWidgetItem *item = row >= 0 ? m_list->item(row) : nullptr;
+    delegate->setHovered(item ? m_list->indexFromItem(item) : QModelIndex());
+    if (item)
+        m_list->scrollToItem(item);
 }
 
 void SearchableDropdown::showPanel(bool shown)
@@ -297,10 +396,10 @@ void SearchableDropdown::filterItems(const QString &query)
     if (query.isEmpty()) {
         m_filtered = m_items;
     } else {
-        const QString needle = query.toLower();
+        const QString needle = SearchFolding::fold(query);
         m_filtered.clear();
         for (const QVariant &item : std::as_const(m_items)) {
-            if (m_itemLabel(item).toLower().contains(needle))
+            if (SearchFolding::fold(m_itemLabel(item)).contains(needle))
                 m_filtered.append(item);
         }
     }
@@ -309,10 +408,14 @@ void SearchableDropdown::filterItems(const QString &query)
 
 void SearchableDropdown::selectItem(const QVariant &item)
 {
+    // Focus in the panel comes back to the field, so Tab goes on to the next one.
+    const bool focusInside = m_panel->isAncestorOf(QApplication::focusWidget());
     if (m_onChanged)
         m_onChanged(item);
     m_open = false;
     showPanel(false);
+    if (focusInside)
+        m_field->setFocus(Qt::OtherFocusReason);
     m_search->blockSignals(true);
     m_search->clear();
     m_search->blockSignals(false);
@@ -342,6 +445,8 @@ void SearchableDropdown::rebuildRows()
             row->setFont(regular);
         }
     }
+    // What the arrows reached is gone with the old rows.
+    m_current = -1;
     const bool none = m_filtered.isEmpty();
     m_list->setVisible(!none);
     m_noResults->setVisible(none);
@@ -354,6 +459,7 @@ void SearchableDropdown::refreshField()
     setLabelColour(m_field->text, textColour());
     m_field->fill = ScreenHelpers::getCardColor(theme);
     m_field->border = borderColour();
+    m_field->focusBorder = theme.scheme.primary;
     m_field->arrow->setPixmap(appIconPixmap(m_open ? AppIcon::arrowDropUp : AppIcon::arrowDropDown,
                                             24, borderColour(), devicePixelRatioF()));
     m_field->update();

@@ -43,6 +43,8 @@ public:
 
     bool isOpen() const { return m_open; }
     QList<QVariant> filteredItems() const { return m_filtered; }
+    // The row the arrow keys reached in filteredItems(), or -1.
+    int currentRow() const { return m_current; }
     // The text shown in the closed field: the chosen item's label, or the hint.
     QString fieldText() const;
 
@@ -54,6 +56,8 @@ private:
     void toggleDropdown();
     void revealPanel();
     void filterItems(const QString &query);
+    void moveCurrent(int key);
+    void setCurrent(int row);
     void selectItem(const QVariant &item);
     void rebuildRows();
     void refreshField();
@@ -76,6 +80,7 @@ private:
 
     QList<QVariant> m_filtered;
     bool m_open = false;
+    int m_current = -1; // the row the arrow keys reached in m_filtered, or -1
 
     QLabel *m_labelText = nullptr;
     DropdownField *m_field = nullptr;

@@ -11,6 +11,7 @@
 namespace {
 
 const char *const kGuarded = "_vandrimelSingleLineGuarded";
+const char *const kLengthChecked = SingleLineGuard::kLengthCheckedProperty;
 constexpr int kQtDefaultMaxLength = 32767;
 
 // A validator that never refuses: it rewrites the text before the field takes it, so the
@@ -70,7 +71,9 @@ void guard(QLineEdit *field)
         return;
     field->setProperty(kGuarded, true);
     // A longer text already in the field (shown read-only, or loaded for editing) is never cut.
-    if (field->maxLength() == kQtDefaultMaxLength && field->echoMode() == QLineEdit::Normal
+    // A field whose form checks the length itself keeps a pasted text whole, so the refusal can
+    // say why instead of cutting it silently.
+    if (field->maxLength() == kQtDefaultMaxLength && !field->property(kLengthChecked).toBool() && field->echoMode() == QLineEdit::Normal
         && !field->isReadOnly() && field->text().size() <= SingleLineText::kMaxLength)
         field->setMaxLength(SingleLineText::kMaxLength);
     // A field with a validator of its own (numbers, codes) already keeps to its characters.

@@ -14,4 +14,8 @@ void install();
 // Applies the rule to one field at once (the filter does it when the field is first polished).
 void guard(QLineEdit *field);
 
+// Set to true on a field whose form refuses a too-long text with its reason (names): the guard
+// leaves its length alone, so a pasted text is neither cut mid-word nor cut without a word.
+inline constexpr const char *kLengthCheckedProperty = "vandrimelLengthChecked";
+
 } // namespace SingleLineGuard

@@ -41,6 +41,8 @@
 #include "widgets/placeholder_screen.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QPointer>
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
@@ -258,6 +260,7 @@ private Q_SLOTS:
         m_syncSetAside = 0;
         m_unsynced = false;
         m_dialogs.clear();
+        recordDialogs();
     }
     void cleanup()
     {
@@ -620,6 +623,50 @@ private Q_SLOTS:
         QCOMPARE(m_dialogs.first().value("warning").toBool(), unsynced);
         // Cancelled: nothing happens, the screen stays.
         QVERIFY(m_screen);
+    }
+
+    // Sign-out pressed while a sync runs: its question shows, stays shown and on top when the
+    // sync ends underneath it, and answers the keyboard; nothing is left blocking the window.
+    void signOutDuringARunningSyncShowsItsQuestion_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("wide, drawer beside the page") << 1280;
+        QTest::newRow("narrow, drawer over the page") << 420;
+    }
+    void signOutDuringARunningSyncShowsItsQuestion()
+    {
+        QFETCH(int, width);
+        // Shown as a user sees it: no answerer.
+        setDialogAnswerer({});
+        show(width);
+        QApplication::setActiveWindow(m_window.get());
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        m_syncGate.emplace();
+        tap("dashboard-sync");
+        QVERIFY(m_screen->isSyncing());
+        if (!visibleButton("dashboard-drawer-logout"))
+            tap("dashboard-menu");
+        tap("dashboard-drawer-logout");
+        QPointer<QDialog> question;
+        QTRY_VERIFY((question = m_window->findChild<QDialog *>("dashboardLogoutDialog")) &&
+                    question->isVisible());
+        QTRY_VERIFY(question->isActiveWindow());
+
+        m_syncGate->setValue();
+        drain(30);
+        QVERIFY(!m_screen->isSyncing());
+        QVERIFY(question);
+        QVERIFY(question->isVisible());
+        QTRY_VERIFY(question->isActiveWindow());
+        QVERIFY(m_window->findChild<QWidget *>("modalBarrier"));
+
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget()
+                                                    : static_cast<QWidget *>(question),
+                        Qt::Key_Escape);
+        QTRY_VERIFY(!question || !question->isVisible());
+        QTRY_VERIFY(!m_window->findChild<QWidget *>("modalBarrier"));
+        QVERIFY(m_screen);
+        recordDialogs();
     }
 
     void heroAndRankingChoicesSurviveReloads()

@@ -176,9 +176,9 @@ private Q_SLOTS:
     // texts name exactly their arguments; a plain text names none.
     void everyKeyInEveryLanguage()
     {
-        // 346 plain texts and 45 builders (the sync's plain texts among them).
-        QCOMPARE(AppLocalizations::keys().size(), 391);
-        QCOMPARE(AppLocalizations::builderArguments().size(), 45);
+        // 346 plain texts and 48 builders (the sync's and the forms' refusals among them).
+        QCOMPARE(AppLocalizations::keys().size(), 394);
+        QCOMPARE(AppLocalizations::builderArguments().size(), 48);
         const auto &tables = LocalizationTables::instance();
         for (TextLanguage language :
              {TextLanguage::English, TextLanguage::Dari, TextLanguage::Pashto}) {

@@ -673,6 +673,12 @@ private Q_SLOTS:
         QTest::newRow("phone of another client")
             << QVariantMap{{"phone_number", "0700000002"}} << QString()
             << "offline_client_phone_already_in_workspace";
+        QTest::newRow("phone of another client in persian digits")
+            << QVariantMap{{"phone_number", QString::fromUtf8("۰۷۰۰۰۰۰۰۰۲")}} << QString()
+            << "offline_client_phone_already_in_workspace";
+        QTest::newRow("phone of another client in arabic-indic digits")
+            << QVariantMap{{"phone_number", QString::fromUtf8("٠٧٠٠٠٠٠٠٠٢")}} << QString()
+            << "offline_client_phone_already_in_workspace";
     }
     void updateClientFollowsThePhoneRule()
     {

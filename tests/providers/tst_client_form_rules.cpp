@@ -52,7 +52,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("query");
         QTest::addColumn<QStringList>("found");
         QTest::newRow("empty query keeps all")
-            << "" << QStringList{"Ahmad Zai", "karim", "Mina", "Persian Phone"};
+            << "" << QStringList{"Ahmad Zai", "karim", "Mina", "Persian Phone",
+                                 QString::fromUtf8("کریمی")};
         QTest::newRow("Persian digits find an ASCII phone") << "۰۷۰۰۱" << QStringList{"Ahmad Zai"};
         QTest::newRow("ASCII digits find a Persian phone") << "0799" << QStringList{"Persian Phone"};
         QTest::newRow("Persian digits find an ASCII national id")
@@ -61,6 +62,19 @@ private Q_SLOTS:
         QTest::newRow("father's name, any case") << "RAHIM" << QStringList{"Mina"};
         QTest::newRow("address") << "herat" << QStringList{"Mina"};
         QTest::newRow("sign-in name alone finds nothing") << "vm0042" << QStringList{};
+        // A Windows keyboard or a pasted text gives Arabic kaf and yeh.
+        QTest::newRow("arabic kaf and yeh find the persian name")
+            << QString::fromUtf8("كريمي") << QStringList{QString::fromUtf8("کریمی")};
+        QTest::newRow("alef maksura as yeh") << QString::fromUtf8("كريمى")
+                                             << QStringList{QString::fromUtf8("کریمی")};
+        QTest::newRow("tatweel and a zero-width non-joiner are no letters")
+            << QString::fromUtf8("کـری\u200Cمی") << QStringList{QString::fromUtf8("کریمی")};
+        QTest::newRow("a right-to-left mark is no letter")
+            << QString::fromUtf8("\u200Fکریم") << QStringList{QString::fromUtf8("کریمی")};
+        QTest::newRow("arabic-indic digits find a persian phone")
+            << QString::fromUtf8("٠٧٩٩") << QStringList{"Persian Phone"};
+        QTest::newRow("persian letters find the name stored with arabic ones")
+            << QString::fromUtf8("پدر ی") << QStringList{QString::fromUtf8("کریمی")};
     }
     void search()
     {
@@ -71,6 +85,7 @@ private Q_SLOTS:
             client("karim", {}, "55512", {}, {}, "VM0042b"),
             client("Mina", {}, {}, "Rahim", "Herat, district 3"),
             client("Persian Phone", "۰۷۹۹۱۲۳۴۵۶"),
+            client(QString::fromUtf8("کریمی"), {}, {}, QString::fromUtf8("پدر ي")),
         };
         QStringList names;
         for (const Client &c : ClientSearch::filter(clients, query))

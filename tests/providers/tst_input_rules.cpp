@@ -32,6 +32,11 @@ AppLocalizations english()
     return AppLocalizations(TextLanguage::English, QStringLiteral("en"));
 }
 
+AppLocalizations dari()
+{
+    return AppLocalizations(TextLanguage::Dari, QStringLiteral("fa_AF"));
+}
+
 // The forms that take an amount, and whether an empty field is allowed (it then stores 0).
 const QList<std::pair<QString, bool>> &amountForms()
 {
@@ -72,11 +77,12 @@ class tst_InputRules : public QObject
         return f;
     }
 
-    // Types text into the named form's amount field and saves as the form does. Gives the
-    // message the form showed (empty when it saved) and the amount stored (none when nothing).
+    // Types text into the named form's amount field and saves as the form does, in Dari. Gives
+    // the message the form showed (empty when it saved) and the amount stored (none when
+    // nothing).
     std::pair<QString, std::optional<double>> typeAmount(const QString &name, const QString &text)
     {
-        const AppLocalizations l10n = english();
+        const AppLocalizations l10n = dari();
         const TransactionLocalizations tx = l10n.transaction();
         if (name.startsWith("transaction")) {
             TransactionForm f = form();
@@ -104,12 +110,17 @@ class tst_InputRules : public QObject
         }
         if (name == "client opening balance") {
             const OpeningBalanceDraft draft{text, QStringLiteral("Afghani")};
-            if (const auto message = ClientFormRules::checkOpeningAmount(draft, TextLanguage::English))
+            if (const auto message = ClientFormRules::checkOpeningAmount(draft, TextLanguage::Dari))
                 return {*message, std::nullopt};
             m_store->wait(OfflineStore::createClient(ClientFormRules::creationMap(
                 {"Nadia Sultani", "Rahim", "12345", "0700000077", ""}, "secret1", {draft})));
             return {QString(), transactions().value(0).value("sender_amount").toDouble()};
         }
+        // The safe's dialogs read the amount before they hand it on.
+        const QString unreadable =
+            name == "safe add money" ? l10n.invalidAmount() : l10n.safeOpeningInvalid();
+        if (const QString why = SafeRules::amountError(text, l10n, unreadable); !why.isEmpty())
+            return {why, std::nullopt};
         SafeState state;
         const PageOutcome outcome =
             name == "safe add money"
@@ -129,26 +140,44 @@ private Q_SLOTS:
     }
     void cleanup() { m_store.reset(); }
 
+    // Each refusal gives its exact reason in Dari: too large names the largest amount in
+    // Persian digits, anything else unreadable gets the form's own words.
     void amounts_data()
     {
         QTest::addColumn<QString>("form");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<bool>("stored");
         QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("reason");
+        const QString tooLarge = QString::fromUtf8(
+            "مبلغ بیش از حد بزرگ است: بیشترین مبلغ ۹۹۹,۹۹۹,۹۹۹,۹۹۹ است.");
         for (const auto &entry : amountForms()) {
             const QString form = entry.first;
             const bool emptyAllowed = entry.second;
+            const QString unreadable =
+                form.startsWith("transaction") ? QString::fromUtf8("لطفاً یک عدد معتبر وارد کنید.")
+                : form == "safe opening"
+                    ? QString::fromUtf8("موجودی آغازین معتبر نیست یا قبلاً ثبت شده است.")
+                    : QString::fromUtf8("مبلغ معتبر وارد کنید.");
+            const QString empty =
+                emptyAllowed ? QString()
+                : form == "transaction amount" ? QString::fromUtf8("لطفاً مبلغ را وارد کنید.")
+                : form == "client opening balance" ? QString::fromUtf8("مبلغ بیشتر از صفر وارد کنید.")
+                                                   : unreadable;
             auto row = [&](const char *what) {
                 return &QTest::newRow(qPrintable(form + QStringLiteral(": ") + QLatin1String(what)));
             };
-            *row("20-digit amount") << form << kTwentyDigits << false << 0.0;
-            *row("one more than the largest") << form << QStringLiteral("1,000,000,000,000") << false << 0.0;
-            *row("the largest") << form << QStringLiteral("999,999,999,999") << true << 999999999999.0;
-            *row("minus five") << form << QStringLiteral("-5") << false << 0.0;
-            *row("letters") << form << QStringLiteral("12abc") << false << 0.0;
-            *row("persian digits and separator") << form << QString::fromUtf8("۱۲٫۵") << true << 12.5;
-            *row("a pasted line break") << form << QStringLiteral("1\n2") << false << 0.0;
-            *row("empty") << form << QString() << emptyAllowed << 0.0;
+            *row("20-digit amount") << form << kTwentyDigits << false << 0.0 << tooLarge;
+            *row("one more than the largest") << form << QStringLiteral("1,000,000,000,000") << false << 0.0 << tooLarge;
+            *row("a hundredth over the largest") << form << QStringLiteral("999,999,999,999.99") << false << 0.0 << tooLarge;
+            *row("the largest") << form << QStringLiteral("999,999,999,999") << true << 999999999999.0 << QString();
+            *row("minus five") << form << QStringLiteral("-5") << false << 0.0 << unreadable;
+            *row("letters") << form << QStringLiteral("12abc") << false << 0.0 << unreadable;
+            *row("arabic letters") << form << QString::fromUtf8("۱۲ك") << false << 0.0 << unreadable;
+            *row("persian digits and separator") << form << QString::fromUtf8("۱۲٫۵") << true << 12.5 << QString();
+            *row("arabic-indic digits") << form << QString::fromUtf8("١٢٣٫٤٥") << true << 123.45 << QString();
+            *row("a pasted line break") << form << QStringLiteral("1\n2") << false << 0.0 << unreadable;
+            *row("empty") << form << QString() << emptyAllowed << 0.0 << empty;
         }
     }
     void amounts()
@@ -157,10 +186,11 @@ private Q_SLOTS:
         QFETCH(QString, typed);
         QFETCH(bool, stored);
         QFETCH(double, value);
+        QFETCH(QString, reason);
         const QString before = m_store->dump();
         const auto [message, amount] = typeAmount(form, typed);
         if (!stored) {
-            QVERIFY2(!message.isEmpty(), "refused without a message");
+            QCOMPARE(message, reason);
             QVERIFY(!amount);
             QCOMPARE(m_store->dump(), before);
             return;
@@ -173,23 +203,36 @@ private Q_SLOTS:
             QCOMPARE(LedgerAmount::read(TransactionForm::formatAmountForField(*amount)).value, amount);
     }
 
-    // One-line texts of the forms: a pasted break or tab is one space, the ends trimmed; an
-    // empty required text is refused with the form's message.
+    // One-line texts of the forms, in Dari: a pasted break or tab is one space, the ends
+    // trimmed; an empty required text is refused with the form's message; a name over the one
+    // bound is refused with the bound named; marks, emoji and Arabic letters are kept as typed.
     void oneLineTexts_data()
     {
         QTest::addColumn<QString>("which");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("stored"); // empty: refused
+        QTest::addColumn<QString>("reason"); // the refusal's exact words, where pinned
+        const QString tooLong = QString::fromUtf8("نام حداکثر ۱۲۰ حرف می\u200cتواند داشته باشد.");
+        const QString bound(120, QChar(0x0645));
+        const QString rtlMark = QString::fromUtf8("\u200Fکریمی");
+        const QString emoji = QString::fromUtf8("Ahmad 🌟");
+        const QString arabic = QString::fromUtf8("كريمي");
         for (const QString which : {"client name", "client father name", "receiver name",
                                    "announcement title"}) {
+            const bool name = which != "announcement title";
             auto row = [&](const char *what) {
                 return &QTest::newRow(qPrintable(which + QStringLiteral(": ") + QLatin1String(what)));
             };
-            *row("a pasted line break") << which << QStringLiteral("Ahmad\nKarimi") << QStringLiteral("Ahmad Karimi");
-            *row("a tab") << which << QStringLiteral("Ahmad\tKarimi") << QStringLiteral("Ahmad Karimi");
-            *row("blanks and breaks only") << which << QStringLiteral(" \n\t ") << QString();
-            *row("empty") << which << QString() << QString();
-            *row("300 characters") << which << kLong << kLong;
+            *row("a pasted line break") << which << QStringLiteral("Ahmad\nKarimi") << QStringLiteral("Ahmad Karimi") << QString();
+            *row("a tab") << which << QStringLiteral("Ahmad\tKarimi") << QStringLiteral("Ahmad Karimi") << QString();
+            *row("blanks and breaks only") << which << QStringLiteral(" \n\t ") << QString() << QString();
+            *row("empty") << which << QString() << QString() << QString();
+            *row("300 characters") << which << kLong << (name ? QString() : kLong) << (name ? tooLong : QString());
+            *row("exactly the bound") << which << bound << bound << QString();
+            *row("one over the bound") << which << bound + "n" << (name ? QString() : bound + "n") << (name ? tooLong : QString());
+            *row("a right-to-left mark") << which << rtlMark << rtlMark << QString();
+            *row("an emoji") << which << emoji << emoji << QString();
+            *row("arabic letters") << which << arabic << arabic << QString();
         }
     }
     void oneLineTexts()
@@ -197,7 +240,8 @@ private Q_SLOTS:
         QFETCH(QString, which);
         QFETCH(QString, typed);
         QFETCH(QString, stored);
-        const AppLocalizations l10n = english();
+        QFETCH(QString, reason);
+        const AppLocalizations l10n = dari();
         const QString before = m_store->dump();
         QString message;
         QString written;
@@ -238,11 +282,27 @@ private Q_SLOTS:
         }
         if (stored.isEmpty()) {
             QVERIFY2(!message.isEmpty(), "refused without a message");
+            if (!reason.isEmpty())
+                QCOMPARE(message, reason);
             QCOMPARE(m_store->dump(), before);
             return;
         }
         QVERIFY2(message.isEmpty(), qPrintable(message));
         QCOMPARE(written, stored);
+    }
+
+    // The store keeps the forms' bound of a name itself: a longer one is refused there too.
+    void theStoreRefusesANameOverTheBound()
+    {
+        const QString before = m_store->dump();
+        QVERIFY_THROWS_EXCEPTION(std::exception,
+                                 m_store->wait(OfflineStore::createClient(ClientFormRules::creationMap(
+                                     {kLong, "Rahim", "12345", "0700000077", ""}, "secret1", {}))));
+        QCOMPARE(m_store->dump(), before);
+        QVERIFY_THROWS_EXCEPTION(std::exception,
+                                 m_store->wait(OfflineStore::updateClient(
+                                     m_ahmad, QVariantMap{{"full_name", kLong}})));
+        QCOMPARE(m_store->dump(), before);
     }
 
     // The console's values: an e-mail has a local part and a domain, a user name no blank, a

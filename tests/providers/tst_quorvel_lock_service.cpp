@@ -136,7 +136,8 @@ private Q_SLOTS:
         QTest::newRow("five digits") << "12345" << 60 << format;
         QTest::newRow("seven digits") << "1234567" << 60 << format;
         QTest::newRow("a letter") << "12a456" << 60 << format;
-        QTest::newRow("persian digits") << "۱۲۳۴۵۶" << 60 << format;
+        QTest::newRow("five persian digits") << "۱۲۳۴۵" << 60 << format;
+        QTest::newRow("seven arabic-indic digits") << "١٢٣٤٥٦٧" << 60 << format;
         QTest::newRow("trailing blank") << "123456 " << 60 << format;
         QTest::newRow("timeout 120") << "123456" << 120 << time;
     }
@@ -230,6 +231,31 @@ private Q_SLOTS:
         m_clock->advance(3600 * 1000);
         QCOMPARE(check(kPin), QuorvelLockService::PinCheck::refused);
         QCOMPARE(record().value("failed_attempts").toInt(), 10);
+    }
+
+    // A Dari keyboard types Persian digits: six of them are a PIN, and one PIN whichever of
+    // the three scripts sets it or unlocks with it.
+    void aPinIsTheSameInEveryDigitScript_data()
+    {
+        QTest::addColumn<QString>("set");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("persian set, latin typed") << "۱۲۳۴۵۶" << "123456";
+        QTest::newRow("latin set, persian typed") << "123456" << "۱۲۳۴۵۶";
+        QTest::newRow("arabic-indic set, persian typed") << "١٢٣٤٥٦" << "۱۲۳۴۵۶";
+    }
+    void aPinIsTheSameInEveryDigitScript()
+    {
+        QFETCH(QString, set);
+        QFETCH(QString, typed);
+        QVERIFY(QuorvelLockService::isSixDigitPin(set));
+        QVERIFY(QuorvelLockService::isAcceptableNewPin(set, typed));
+        awaitTask(m_service->enable(kAccountant, false, set, 60));
+        QVERIFY(ClientPasswordHasher::verify("123456", record().value("pin_verifier").toString()));
+        QCOMPARE(check(typed), QuorvelLockService::PinCheck::accepted);
+        QCOMPARE(check(set), QuorvelLockService::PinCheck::accepted);
+        QCOMPARE(check("۱۲۳۴۵۷"), QuorvelLockService::PinCheck::refused);
+        awaitTask(m_service->changePin(kAccountant, typed, "۶۵۴۳۲۱"));
+        QCOMPARE(check("654321"), QuorvelLockService::PinCheck::accepted);
     }
 
     void aCorrectPinResetsTheCount()

@@ -165,6 +165,25 @@ private Q_SLOTS:
         QCOMPARE(m_store->value(ThemeProvider::kPreferenceKey).toInt(), 1);
     }
 
+    // A theme switch rebuilt the page scrolled back to the top, away from the row just used.
+    void themeSwitchKeepsThePlace()
+    {
+        makeScreen(true);
+        m_window->resize(400, 420);
+        QCoreApplication::processEvents();
+        auto scrollBar = [this] {
+            return m_screen->findChild<QScrollArea *>()->verticalScrollBar();
+        };
+        QTRY_VERIFY(scrollBar()->maximum() > 60);
+        scrollBar()->setValue(scrollBar()->maximum() - 10);
+        const int kept = scrollBar()->value();
+        m_theme->toggleTheme(true);
+        QTRY_VERIFY(AppThemeApplier::current().isDark());
+        QTRY_COMPARE(scrollBar()->value(), kept);
+        m_theme->toggleTheme(false);
+        QTRY_COMPARE(scrollBar()->value(), kept);
+    }
+
     void languagePickerMarksTheCurrentChoiceAndSetsANewOne()
     {
         makeScreen(true);

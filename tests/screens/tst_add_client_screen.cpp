@@ -13,6 +13,7 @@
 #include "widgets/dialog_presenter.h"
 #include "widgets/screen_guard.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -439,6 +440,141 @@ private Q_SLOTS:
                                   .arg(dark ? "_dark" : ""))
                      .isEmpty());
         AppThemeApplier::apply(ThemeProvider::lightTheme());
+    }
+
+    // The form filled and submitted by key events alone: Tab walks it in reading order,
+    // opening rows built later included (they used to come after the create button), and
+    // Space presses the buttons.
+    void keyboardAloneCreatesTheClient()
+    {
+        auto s = screen(QLocale(QLocale::Persian, QLocale::Afghanistan));
+        QApplication::setActiveWindow(s.get());
+        QVERIFY(QTest::qWaitForWindowActive(s.get()));
+        QStringList visited;
+        const auto key = [&](int k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+            QWidget *at = QApplication::focusWidget();
+            QTest::keyClick(at ? at : s.get(), Qt::Key(k), modifiers);
+            visited << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName()
+                                                    : QString());
+        };
+        const auto tabTo = [&](const QString &name, int k = Qt::Key_Tab) {
+            for (int i = 0; i < 40; ++i) {
+                key(k);
+                if (visited.last() == name)
+                    return true;
+            }
+            return false;
+        };
+        const auto typeHere = [](const QString &text) {
+            typeText(QApplication::focusWidget(), text);
+        };
+        QVERIFY2(tabTo("add-client-full-name"), qPrintable(visited.join(", ")));
+        typeHere(QString::fromUtf8("احمد زی"));
+        key(Qt::Key_Tab);
+        QCOMPARE(visited.last(), QString("add-client-father-name"));
+        typeHere(QString::fromUtf8("کریم"));
+        key(Qt::Key_Tab);
+        QCOMPARE(visited.last(), QString("add-client-national-id"));
+        typeHere(QString::fromUtf8("۱۲۳۴۵۶"));
+        key(Qt::Key_Tab);
+        QCOMPARE(visited.last(), QString("add-client-phone"));
+        typeHere("0700112233");
+        QVERIFY2(tabTo("opening-balance-header"), qPrintable(visited.join(", ")));
+        key(Qt::Key_Space);
+        QVERIFY(tabTo("opening-balance-add"));
+        key(Qt::Key_Space);
+        QVERIFY(s->findChild<QLineEdit *>("opening-balance-amount-0"));
+        // Back from the add button: the new row's controls, last first.
+        QVERIFY2(tabTo("opening-balance-amount-0", Qt::Key_Backtab), qPrintable(visited.join(", ")));
+        const int backs = int(visited.size());
+        typeHere(QString::fromUtf8("۲۵۰"));
+        QVERIFY2(tabTo("add-client-submit"), qPrintable(visited.join(", ")));
+        // Forward from the row: currency, type, remove, add, then the create button.
+        QCOMPARE(visited.mid(backs, 5),
+                 (QStringList{"opening-balance-currency-0", "opening-balance-type-0",
+                              "opening-balance-remove-0", "opening-balance-add",
+                              "add-client-submit"}));
+        m_f->store().clock().advance(250);
+        setDialogAnswerer([](QDialog *) -> std::optional<int> { return QDialog::Accepted; });
+        key(Qt::Key_Space);
+        QTRY_COMPARE(clientCount(), 1);
+        const QVariantMap row =
+            m_f->store().query("SELECT full_name, father_name, national_id FROM client").first();
+        QCOMPARE(row.value("full_name").toString(), QString::fromUtf8("احمد زی"));
+        QCOMPARE(row.value("father_name").toString(), QString::fromUtf8("کریم"));
+        QCOMPARE(m_f->store()
+                     .query("SELECT sender_amount FROM \"transaction\" WHERE money_route = "
+                            "'OpeningBalance'")
+                     .value(0)
+                     .value("sender_amount")
+                     .toDouble(),
+                 250.0);
+    }
+
+    // A name gets one bound, said beside the field: 300 pasted characters stay whole in the
+    // field and are refused with the bound named, nothing stored; a name at the bound without
+    // a blank is created and the dialog keeps the user name and password in view and
+    // selectable, however narrow the window.
+    void aLongNameNeverHidesTheCredentials_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("tooLong");
+        QTest::newRow("en") << "en" << "A name can have at most 120 characters.";
+        QTest::newRow("fa") << "fa" << QString::fromUtf8("نام حداکثر ۱۲۰ حرف می\u200cتواند داشته باشد.");
+    }
+    void aLongNameNeverHidesTheCredentials()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, tooLong);
+        const QLocale locale = language == "fa" ? QLocale(QLocale::Persian, QLocale::Afghanistan)
+                                                : QLocale(QLocale::English);
+        auto s = screen(locale);
+        s->resize(408, 900);
+        fillIdentity(s.get());
+        auto *name = s->findChild<QLineEdit *>("add-client-full-name");
+        auto *note = name->parentWidget()->findChild<QLabel *>("field-note");
+        QVERIFY(note && note->isVisible());
+        QVERIFY2(note->text().contains(language == "fa" ? QString::fromUtf8("۱۲۰") : "120"),
+                 qPrintable(note->text()));
+        name->clear();
+        name->insert(QString(300, QChar(0x0646)));
+        QCOMPARE(name->text().size(), 300);
+        m_f->store().clock().advance(250);
+        wait(s->submitForm());
+        QCOMPARE(messageUnder(s.get(), "add-client-full-name"), tooLong);
+        QCOMPARE(clientCount(), 0);
+
+        name->clear();
+        name->insert(QString(120, QChar(0x0646)));
+        const QString sent = s->password();
+        QString username, password;
+        bool inView = false, selectable = false;
+        setDialogAnswerer([&](QDialog *dialog) -> std::optional<int> {
+            dialog->resize(dialog->sizeHint().boundedTo(QSize(408 - 32, 900 - 32)));
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            auto *user = dialog->findChild<QLabel *>("client-created-username");
+            auto *secret = dialog->findChild<QLabel *>("client-created-password");
+            username = user->text();
+            password = secret->text();
+            inView = dialog->width() <= 408 - 32;
+            for (QLabel *l : {user, secret}) {
+                const QRect shown(l->mapTo(dialog, QPoint(0, 0)), l->size());
+                inView = inView && dialog->rect().contains(shown) &&
+                         l->width() >= l->fontMetrics().horizontalAdvance(l->text().left(6));
+            }
+            selectable = user->textInteractionFlags().testFlag(Qt::TextSelectableByMouse) &&
+                         secret->textInteractionFlags().testFlag(Qt::TextSelectableByMouse);
+            WidgetTestSupport::saveScreenshot(dialog, "add_client_" + language + "_long_name_created");
+            return QDialog::Accepted;
+        });
+        wait(s->submitForm());
+        QCOMPARE(clientCount(), 1);
+        const QVariantMap row = m_f->store().query("SELECT full_name, username FROM client").first();
+        QCOMPARE(row.value("full_name").toString(), QString(120, QChar(0x0646)));
+        QCOMPARE(username, row.value("username").toString());
+        QCOMPARE(password, sent);
+        QVERIFY(inView);
+        QVERIFY(selectable);
     }
 
     // The created-client dialog is as tall as what it shows: nothing of it scrolls and no

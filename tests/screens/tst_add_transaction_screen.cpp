@@ -18,6 +18,7 @@
 #include "widgets/dialog_presenter.h"
 #include "widgets/searchable_dropdown.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
@@ -41,6 +42,13 @@ QLocale dari()
 QLocale english()
 {
     return QLocale(QLocale::English, QLocale::UnitedStates);
+}
+
+// Types text key by key in any script (keyClicks knows only Latin-1 keys).
+void typeText(QWidget *widget, const QString &text)
+{
+    for (const QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
 }
 
 } // namespace
@@ -177,12 +185,20 @@ private Q_SLOTS:
         QVERIFY(bar);
         QCOMPARE(bar->text(), "The receiver of an internal transfer must be a client.");
         QVERIFY(child<QAbstractButton>(s.get(), "receiverTypeClient")->isChecked());
-        // The sender chooser says what is missing before any submission.
-        QStringList shown;
-        for (QLabel *l : child<QWidget>(s.get(), "senderDropdown")->findChildren<QLabel *>())
-            if (l->isVisible())
-                shown << l->text();
-        QVERIFY2(shown.contains("Select a sender."), qPrintable(shown.join('|')));
+        // The sender chooser says nothing in red on an untouched form, and what is missing once
+        // a submission was tried.
+        const auto shownUnderSender = [&] {
+            QStringList shown;
+            for (QLabel *l : child<QWidget>(s.get(), "senderDropdown")->findChildren<QLabel *>())
+                if (l->isVisible())
+                    shown << l->text();
+            return shown;
+        };
+        QVERIFY2(!shownUnderSender().contains("Select a sender."),
+                 qPrintable(shownUnderSender().join('|')));
+        submitAndWait(s.get());
+        QVERIFY2(shownUnderSender().contains("Select a sender."),
+                 qPrintable(shownUnderSender().join('|')));
     }
 
     // A notch over a control while scrolling the form once switched the paid currency and the
@@ -237,8 +253,8 @@ private Q_SLOTS:
         QCOMPARE(s->form().amount, "۱۲,۳۴۵");
     }
 
-    // A 20-digit amount is refused beside the field with the form's message and nothing is
-    // written; the largest amount the ledger keeps is stored as typed.
+    // A 20-digit amount is refused beside the field with the largest amount named and nothing
+    // is written; the largest amount the ledger keeps is stored as typed.
     void amountsBeyondTheLedgerAreRefused()
     {
         auto s = screen(english());
@@ -247,7 +263,8 @@ private Q_SLOTS:
         type(s.get(), "amountField", "99999999999999999999");
         submitAndWait(s.get());
         QVERIFY(child<QLabel>(s.get(), "amountError")->isVisible());
-        QCOMPARE(child<QLabel>(s.get(), "amountError")->text(), "Enter a valid number.");
+        QCOMPARE(child<QLabel>(s.get(), "amountError")->text(),
+                 "The amount is too large: the largest amount is 999,999,999,999.");
         QVERIFY(rows().isEmpty());
         QCOMPARE(child<QLineEdit>(s.get(), "amountField")->text(),
                  QString::fromUtf8("۹۹,۹۹۹,۹۹۹,۹۹۹,۹۹۹,۹۹۹,۹۹۹"));
@@ -288,6 +305,111 @@ private Q_SLOTS:
         tap(s.get(), "addTransactionBack");
         QTRY_VERIFY2(finished.size() == 1, qPrintable(m_dialogs.join(", ")));
         QCOMPARE(m_dialogs.size(), 2);
+    }
+
+    // A transaction recorded by key events alone: Tab walks the form in reading order (right
+    // to left in Dari), the choosers open by Space or Enter, pick by typing or by the arrows
+    // and Enter, and the create button saves once however often it is pressed again.
+    void keyboardAloneRecordsOnce_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<Qt::Key>("opener");
+        QTest::addColumn<QString>("senderQuery");
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<double>("stored");
+        QTest::newRow("English") << english() << Qt::Key_Space << "ahm" << "1250" << 1250.0;
+        QTest::newRow("Dari, Persian digits")
+            << dari() << Qt::Key_Return << QString::fromUtf8("کری")
+            << QString::fromUtf8("۱۲۵۰٫۵") << 1250.5;
+    }
+    void keyboardAloneRecordsOnce()
+    {
+        QFETCH(QLocale, locale);
+        QFETCH(Qt::Key, opener);
+        QFETCH(QString, senderQuery);
+        QFETCH(QString, amount);
+        QFETCH(double, stored);
+        const QString karimi = m_store->addClient(QString::fromUtf8("کریمی"), "0700000003");
+        auto s = screen(locale);
+        QApplication::setActiveWindow(s.get());
+        QVERIFY(QTest::qWaitForWindowActive(s.get()));
+        m_answers.insert("transactionCreatedDialog", QDialog::Rejected);
+
+        const auto nameOf = [](QWidget *w) {
+            if (!w)
+                return QString();
+            // A chooser is named by the dropdown that holds its field.
+            if (w->objectName() == "searchableDropdownField")
+                return w->parentWidget()->objectName();
+            return w->objectName();
+        };
+        QStringList visited;
+        const auto key = [&](Qt::Key k) {
+            QWidget *at = QApplication::focusWidget();
+            QTest::keyClick(at ? at : s.get(), k);
+        };
+        const auto tabTo = [&](const QString &name) {
+            for (int i = 0; i < 60; ++i) {
+                key(Qt::Key_Tab);
+                visited << nameOf(QApplication::focusWidget());
+                if (visited.last() == name)
+                    return true;
+            }
+            return false;
+        };
+
+        QVERIFY2(tabTo("senderDropdown"), qPrintable(visited.join(", ")));
+        key(opener);
+        typeText(QApplication::focusWidget(), senderQuery);
+        key(Qt::Key_Return);
+        QVERIFY(s->form().selectedSender);
+        const QString senderId = s->form().selectedSender->id;
+        QCOMPARE(senderId, locale == dari() ? karimi : m_ahmad);
+
+        QVERIFY2(tabTo("receiverDropdown"), qPrintable(visited.join(", ")));
+        key(opener);
+        typeText(QApplication::focusWidget(), "bah");
+        key(Qt::Key_Down);
+        key(Qt::Key_Return);
+        QVERIFY(s->form().selectedReceiver);
+        QCOMPARE(s->form().selectedReceiver->id, m_bahram);
+
+        QVERIFY(tabTo("amountField"));
+        typeText(QApplication::focusWidget(), amount);
+        QVERIFY(tabTo("receivedAmountField"));
+        typeText(QApplication::focusWidget(), amount);
+        QVERIFY2(tabTo("createTransactionButton"), qPrintable(visited.join(", ")));
+
+        // Tab took the cards as they stand, each card's controls as they read.
+        const QStringList order = {"moneyRouteChooser", "typeDeposit",      "typeWithdrawal",
+                                   "senderDropdown",    "receiverTypeClient", "receiverDropdown",
+                                   "amountField",       "senderCurrency",   "commissionField",
+                                   "receivedAmountField", "statusChooser",  "noteField",
+                                   "createTransactionButton"};
+        qsizetype last = -1;
+        for (const QString &name : order) {
+            const qsizetype at = visited.indexOf(name);
+            QVERIFY2(at > last, qPrintable(name + ": " + visited.join(", ")));
+            last = at;
+        }
+        const auto left = [&](const char *name) {
+            QWidget *w = child<QWidget>(s.get(), name);
+            return w->mapTo(s.get(), QPoint(0, 0)).x();
+        };
+        QCOMPARE(left("typeDeposit") > left("typeWithdrawal"),
+                 locale.textDirection() == Qt::RightToLeft);
+
+        key(Qt::Key_Space);
+        QTRY_COMPARE(rows().size(), 1);
+        key(Qt::Key_Space);
+        key(Qt::Key_Return);
+        QApplication::processEvents();
+        QCOMPARE(rows().size(), 1);
+        const QVariantMap row = rows().first();
+        QCOMPARE(row.value("sender_id").toString(), senderId);
+        QCOMPARE(row.value("receiver_id").toString(), m_bahram);
+        QCOMPARE(row.value("sender_amount").toDouble(), stored);
+        QCOMPARE(m_dialogs, QStringList{"transactionCreatedDialog"});
     }
 
     // An empty form leaves at once, without a question.

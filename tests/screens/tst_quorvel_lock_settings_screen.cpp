@@ -194,8 +194,10 @@ private Q_SLOTS:
                                   << "12345a" << sixDigits;
         QTest::newRow("different") << "123456"
                                    << "123457" << mismatch;
-        QTest::newRow("persian digits") << "۱۲۳۴۵۶"
-                                        << "۱۲۳۴۵۶" << sixDigits;
+        QTest::newRow("five persian digits") << "۱۲۳۴۵"
+                                             << "۱۲۳۴۵" << sixDigits;
+        QTest::newRow("persian, repeated as another latin PIN") << "۱۲۳۴۵۶"
+                                                                << "123457" << mismatch;
     }
     // The dialog stays open with nothing written, and says why beside the fields.
     void theDialogKeepsBadPins()

@@ -428,7 +428,8 @@ private Q_SLOTS:
         QCOMPARE(summary().value("entries").toList().size(), entries + 1);
     }
 
-    // More than the ledger keeps exactly is refused in the dialog, which keeps the figure, and
+    // More than the ledger keeps exactly is refused in the dialog with the largest amount named,
+    // which keeps the figure, and
     // the balance already in the safe stays as it was (7,200 vanished in rounding).
     void amountsBeyondTheLedgerAreRefusedInTheDialog()
     {
@@ -440,7 +441,8 @@ private Q_SLOTS:
         runEntryDialog("ManualAdd", [&huge](QDialog *d) {
             d->findChild<QLineEdit *>("safe-entry-amount")->setText(huge);
         });
-        QCOMPARE(m_refusal, QStringLiteral("Enter a valid amount."));
+        QCOMPARE(m_refusal,
+                 QStringLiteral("The amount is too large: the largest amount is 999,999,999,999."));
         QCOMPARE(m_kept, huge);
         QCOMPARE(summary().value("entries").toList().size(), entries);
         QCOMPARE(shownBalance("Afghani"), QString::fromUtf8("۷,۲۰۰"));

@@ -165,6 +165,21 @@ private Q_SLOTS:
         QTest::mouseClick(next, Qt::LeftButton);
         QCOMPARE(dialog->currentMonth(), (SolarDate{1404, 1, 1}));
         QVERIFY(dialog->findChild<QLabel *>("datePickerMonthTitle")->text().endsWith("1404"));
+        // 21 months back took 21 taps: a year control, then the months.
+        auto *previousYear = dialog->findChild<QToolButton *>("datePickerPreviousYear");
+        auto *nextYear = dialog->findChild<QToolButton *>("datePickerNextYear");
+        QTest::mouseClick(previousYear, Qt::LeftButton);
+        QTest::mouseClick(previousYear, Qt::LeftButton);
+        QCOMPARE(dialog->currentMonth(), (SolarDate{1402, 1, 1}));
+        for (int i = 0; i < 3; ++i)
+            QTest::mouseClick(next, Qt::LeftButton);
+        QCOMPARE(dialog->currentMonth(), (SolarDate{1402, 4, 1}));
+        QVERIFY(dialog->findChild<QLabel *>("datePickerMonthTitle")->text().endsWith("1402"));
+        QTest::mouseClick(nextYear, Qt::LeftButton);
+        QTest::mouseClick(nextYear, Qt::LeftButton);
+        for (int i = 0; i < 3; ++i)
+            QTest::mouseClick(previous, Qt::LeftButton);
+        QCOMPARE(dialog->currentMonth(), (SolarDate{1404, 1, 1}));
 
         // A day tapped in another month: the first month then shows no selection.
         QTest::mouseClick(cellForDay(dialog, "3"), Qt::LeftButton);

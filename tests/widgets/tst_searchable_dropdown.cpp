@@ -1,6 +1,7 @@
 #include "support/widget_test_support.h"
 #include "widgets/searchable_dropdown.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -124,6 +125,24 @@ private Q_SLOTS:
         QCOMPARE(form.rows(), (QStringList{"Ahmad Karimi", "Karim Ahmadzai"}));
     }
 
+    // "كريمي" typed with Arabic kaf and yeh, as Windows keyboards and pasted texts give it, finds
+    // the client written with Persian letters, and Enter picks the one match.
+    void arabicLettersFindThePersianName()
+    {
+        Form form({QString::fromUtf8("احمد کریمی"), QString::fromUtf8("زهرا رحیمی")});
+        form.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form.window));
+        form.tapField();
+        // Key by key in Arabic letters (keyClicks knows only Latin-1 keys).
+        for (const QChar c : QString::fromUtf8("كريمي"))
+            QTest::sendKeyEvent(QTest::Click, form.search(), Qt::Key_unknown, QString(c),
+                                Qt::NoModifier);
+        QCOMPARE(form.rows(), QStringList{QString::fromUtf8("احمد کریمی")});
+        QTest::keyClick(form.search(), Qt::Key_Return);
+        QCOMPARE(form.changes, 1);
+        QCOMPARE(form.dropdown->fieldText(), QString::fromUtf8("احمد کریمی"));
+    }
+
     // The hint names the field without the required mark of its label ("Sender *").
     void noResultsTextPerLanguage_data()
     {
@@ -189,6 +208,85 @@ private Q_SLOTS:
         QTest::mouseClick(form.list()->viewport(), Qt::LeftButton, {},
                           form.list()->visualItemRect(form.list()->item(0)).center());
         QVERIFY(!form.error()->isVisible());
+    }
+
+    // The chooser could not be reached or used without a mouse: Tab now lands on it, Space or
+    // Enter opens it, the arrows move through its rows, Enter picks, Escape closes the list
+    // alone and Tab goes on from it in the form's order.
+    void keyboardAloneChooses_data()
+    {
+        QTest::addColumn<Qt::Key>("opener");
+        QTest::addColumn<Qt::LayoutDirection>("direction");
+        QTest::newRow("space, left to right") << Qt::Key_Space << Qt::LeftToRight;
+        QTest::newRow("enter, right to left") << Qt::Key_Return << Qt::RightToLeft;
+    }
+    void keyboardAloneChooses()
+    {
+        QFETCH(Qt::Key, opener);
+        QFETCH(Qt::LayoutDirection, direction);
+        Form form(kNames);
+        auto *before = new QLineEdit(&form.window);
+        before->setObjectName("before");
+        auto *after = new QLineEdit(&form.window);
+        after->setObjectName("after");
+        auto *column = static_cast<QVBoxLayout *>(form.window.layout());
+        column->insertWidget(0, before);
+        column->insertWidget(2, after);
+        QWidget::setTabOrder(before, form.dropdown);
+        QWidget::setTabOrder(form.field(), after);
+        form.window.setLayoutDirection(direction);
+        form.window.show();
+        QApplication::setActiveWindow(&form.window);
+        QVERIFY(QTest::qWaitForWindowActive(&form.window));
+        before->setFocus();
+
+        QTest::keyClick(before, Qt::Key_Tab);
+        QVERIFY(form.field()->hasFocus());
+        QTest::keyClick(form.field(), opener);
+        QVERIFY(form.dropdown->isOpen());
+        QVERIFY(form.search()->hasFocus());
+        QTest::keyClick(form.search(), Qt::Key_Down);
+        QTest::keyClick(form.search(), Qt::Key_Down);
+        QTest::keyClick(form.search(), Qt::Key_Down);
+        QTest::keyClick(form.search(), Qt::Key_Up);
+        QCOMPARE(form.dropdown->currentRow(), 1);
+        QTest::keyClick(form.search(), Qt::Key_Return);
+        QCOMPARE(form.changes, 1);
+        QCOMPARE(form.chosen.toMap().value("name").toString(), QStringLiteral("Bashir Noori"));
+        QVERIFY(!form.dropdown->isOpen());
+        QVERIFY(form.field()->hasFocus());
+
+        // Typed down to one match, Enter picks it; with several and no row reached, nothing.
+        QTest::keyClick(form.field(), opener);
+        QTest::keyClicks(form.search(), "rim");
+        QTest::keyClick(form.search(), Qt::Key_Return);
+        QCOMPARE(form.changes, 1);
+        QVERIFY(form.dropdown->isOpen());
+        QTest::keyClicks(form.search(), "i");
+        QCOMPARE(form.rows(), (QStringList{"Ahmad Karimi"}));
+        QTest::keyClick(form.search(), Qt::Key_Enter);
+        QCOMPARE(form.changes, 2);
+        QCOMPARE(form.chosen.toMap().value("name").toString(), QStringLiteral("Ahmad Karimi"));
+
+        // Escape closes the list only: the value stays, focus is back on the field, the
+        // window is still there.
+        QTest::keyClick(form.field(), opener);
+        QTest::keyClick(form.search(), Qt::Key_Down);
+        QTest::keyClick(form.search(), Qt::Key_Escape);
+        QVERIFY(!form.dropdown->isOpen());
+        QVERIFY(form.field()->hasFocus());
+        QVERIFY(form.window.isVisible());
+        QCOMPARE(form.changes, 2);
+        QCOMPARE(form.dropdown->fieldText(), QStringLiteral("Ahmad Karimi"));
+
+        // Tab out of an open list closes it and goes on to the next field; Shift+Tab back.
+        QTest::keyClick(form.field(), opener);
+        QTest::keyClick(form.search(), Qt::Key_Tab);
+        QVERIFY(!form.dropdown->isOpen());
+        QVERIFY(after->hasFocus());
+        QTest::keyClick(after, Qt::Key_Backtab);
+        QVERIFY(form.field()->hasFocus());
+        QCOMPARE(form.changes, 2);
     }
 
     void arrowSitsAtTheFarEndInRightToLeft()

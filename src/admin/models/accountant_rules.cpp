@@ -1,7 +1,9 @@
 #include "admin/models/accountant_rules.h"
 
 #include "admin/models/admin_readers.h"
+#include "l10n/app_localizations.h"
 #include "utils/phone_utils.h"
+#include "utils/single_line_text.h"
 
 namespace admin {
 namespace AccountantRules {
@@ -81,6 +83,11 @@ QMap<QString, QString> registrationErrors(const Registration &form)
     };
     required(QStringLiteral("full_name"), form.fullName, QStringLiteral("لطفا نام کامل را وارد کنید"));
     required(QStringLiteral("father_name"), form.fatherName, QStringLiteral("لطفا نام پدر را وارد کنید"));
+    // Names keep the application's one bound, refused with it named instead of cut.
+    for (const auto &[key, value] : {std::pair{QStringLiteral("full_name"), form.fullName},
+                                     std::pair{QStringLiteral("father_name"), form.fatherName}})
+        if (!errors.contains(key) && !SingleLineText::nameFits(value))
+            errors.insert(key, AppLocalizations::forLocaleName(QStringLiteral("fa")).nameTooLong());
     required(QStringLiteral("national_id"), form.nationalId, QStringLiteral("لطفا کد ملی را وارد کنید"));
     required(QStringLiteral("shop_name"), form.shopName, QStringLiteral("لطفا نام صرافی را وارد کنید"));
     required(QStringLiteral("address"), form.address, QStringLiteral("لطفا آدرس را وارد کنید"));

@@ -11,6 +11,8 @@
 #include "widgets/busy_ring.h"
 #include "widgets/client_icons.h"
 #include "widgets/formatted_line_edit.h"
+#include "widgets/single_line_guard.h"
+#include "l10n/app_localizations.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -105,6 +107,13 @@ AddAccountantDialog::AddAccountantDialog(AdminProvider *admin, std::function<voi
             clientIconPixmap(ClientIcon::person, 18, QColor(0xFF6B7280), ratio));
     addLine(QStringLiteral("father_name"), QStringLiteral("نام پدر"), new QLineEdit,
             clientIconPixmap(ClientIcon::people, 18, QColor(0xFF6B7280), ratio));
+    // A pasted name stays whole: the check refuses a longer one and names the bound, which the
+    // field says beforehand.
+    for (const QString key : {QStringLiteral("full_name"), QStringLiteral("father_name")}) {
+        QLineEdit *name = m_fields.value(key);
+        name->setProperty(SingleLineGuard::kLengthCheckedProperty, true);
+        name->setPlaceholderText(AppLocalizations::forLocaleName(QStringLiteral("fa")).nameLengthHint());
+    }
     auto *national = new QLineEdit;
     national->setInputMethodHints(Qt::ImhDigitsOnly);
     addLine(QStringLiteral("national_id"), QStringLiteral("کد ملی"), national,
