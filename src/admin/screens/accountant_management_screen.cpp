@@ -483,6 +483,10 @@ QCoro::Task<void> AccountantManagementScreen::changeStatus(Accountant accountant
             OwnedTask::start(self, update(self, admin, id, name, newStatus), "update");
         },
         this);
+    dialog->setOnStale([self](const Accountant &) {
+        if (self)
+            self->reload();
+    });
     auto shown = presentAndDispose(dialog);
     co_await shown;
 }
