@@ -373,9 +373,11 @@ bool AppMessageBar::eventFilter(QObject *watched, QEvent *event)
         // The sheet or dialog the bar floats over is closing: the bar stays for its time. It
         // may be closing because the dialog it was opened from is being deleted, whose
         // children cannot be searched until that is over: the bar steps onto the root window
-        // at once and finds the surface on top when the event loop is back.
+        // at once and finds the surface on top when the event loop is back. A root window that
+        // is no longer shown may be the one being deleted (its children go after it is
+        // hidden): the bar has nowhere to be seen then and goes with the dialog.
         else if (event->type() == QEvent::Hide && parentWidget() != m_root && !isHidden() &&
-                 m_phase != Phase::waiting && m_root) {
+                 m_phase != Phase::waiting && m_root && m_root->isVisible()) {
             steppingOffADialog = true;
             floatOver(m_root);
             steppingOffADialog = false;

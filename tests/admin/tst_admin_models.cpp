@@ -288,6 +288,7 @@ private Q_SLOTS:
         QTest::newRow("1234567.8") << "1234567.8" << "1.2M";
         QTest::newRow("0") << "0" << "0";
         QTest::newRow("not a number") << "abc" << "0";
+        QTest::newRow("not yet read") << "\u2014" << "\u2014";
         QTest::newRow("-5000") << "-5000" << "-5000";
         QTest::newRow("half rounds away from zero") << "2.5" << "3";
     }

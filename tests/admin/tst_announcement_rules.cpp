@@ -108,6 +108,24 @@ private Q_SLOTS:
 
     // The notice's own id marks it read; a notice with only a related id (an accountant)
     // has nothing to mark; the accountant opens only with its name.
+    void persianTextBeginningWithALatinName_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("Latin name first") << "Ahmad Karimi برای تأیید حساب صرافی منتظر است"
+                                          << "\u200FAhmad Karimi برای تأیید حساب صرافی منتظر است";
+        QTest::newRow("digits, then a Latin name")
+            << "12 Ahmad منتظر است" << "\u200F12 Ahmad منتظر است";
+        QTest::newRow("Persian first") << "صراف Ahmad منتظر است" << "صراف Ahmad منتظر است";
+        QTest::newRow("English alone") << "Offices close early." << "Offices close early.";
+    }
+    void persianTextBeginningWithALatinName()
+    {
+        QFETCH(QString, message);
+        QFETCH(QString, shown);
+        QCOMPARE(rules::noticeMessage({{"message", message}}), shown);
+    }
+
     void systemNotices()
     {
         const QVariantMap full{{"id", 42},

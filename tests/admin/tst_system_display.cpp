@@ -240,7 +240,7 @@ private Q_SLOTS:
     {
         QCOMPARE(display::backupTypeLabel("manual"), QString("دستی"));
         QCOMPARE(display::backupTypeLabel("scheduled"), QString("زمان‌بندی شده"));
-        QCOMPARE(display::backupTypeLabel("cloud"), QString("cloud"));
+        QCOMPARE(display::backupTypeLabel("cloud"), QString("ابری"));
         QCOMPARE(display::backupStatusChips().size(), 4);
         QCOMPARE(display::backupStatusChips().at(2).value, QString("failed"));
         QCOMPARE(display::backupStatusChips().at(2).colour, QRgb(0xFFF44336));

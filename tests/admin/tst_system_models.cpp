@@ -175,7 +175,10 @@ private Q_SLOTS:
         QCOMPARE(DashboardRules::badgeText(0), QString());
         QCOMPARE(DashboardRules::badgeText(5), QString("5"));
         QCOMPARE(DashboardRules::badgeText(100), QString("99+"));
-        QCOMPARE(DashboardRules::depositsText(std::nullopt), QString("0"));
+        // Not yet known is not zero.
+        QCOMPARE(DashboardRules::depositsText(std::nullopt), QString("—"));
+        QCOMPARE(DashboardRules::counterText(std::nullopt, &DashboardStats::totalAccountants),
+                 QString("—"));
         DashboardStats s;
         s.totalDeposits = 1234567.8;
         QCOMPARE(DashboardRules::depositsText(s), QString("1234568"));

@@ -146,9 +146,10 @@ void seedDemoConsoleData(FakeService &service, const QString &accountant, const 
     QVariantMap state = service.saveState();
     QVariantMap parts = state.value(QStringLiteral("parts")).toMap();
     QVariantMap world = parts.value(QStringLiteral("admin_world")).toMap();
+    // One that went out (to the accountants' own lists), one kept back, one scheduled.
     const auto announcement = [](const QString &id, const QString &title, const QString &message,
                                  const QString &type, const QString &audience, bool active,
-                                 const QVariant &scheduled, int sent, int read) {
+                                 const QVariant &scheduled, bool sent) {
         return QVariantMap{{QStringLiteral("id"), id},
                            {QStringLiteral("title"), title},
                            {QStringLiteral("message"), message},
@@ -157,22 +158,24 @@ void seedDemoConsoleData(FakeService &service, const QString &accountant, const 
                            {QStringLiteral("is_active"), active},
                            {QStringLiteral("created_at"), QStringLiteral("2026-03-01T08:00:00.000Z")},
                            {QStringLiteral("scheduled_for"), scheduled},
-                           {QStringLiteral("sent_count"), sent},
-                           {QStringLiteral("read_count"), read},
+                           {QStringLiteral("sent_at"), sent ? QStringLiteral("2026-03-01T08:05:00.000Z")
+                                                            : QString()},
+                           {QStringLiteral("sent_count"), 0},
+                           {QStringLiteral("read_count"), 0},
                            {QStringLiteral("created_by_name"), QStringLiteral("Demo Administrator")}};
     };
     world.insert(QStringLiteral("announcements"),
                  QVariantList{announcement(QStringLiteral("n-1"), QStringLiteral("ساعات کاری عید"),
                                            QStringLiteral("دفاتر روز جمعه بسته است."), QStringLiteral("announcement"),
-                                           QStringLiteral("clients"), false, QVariant::fromValue(nullptr), 0, 0),
+                                           QStringLiteral("clients"), false, QVariant::fromValue(nullptr), false),
                               announcement(QStringLiteral("n-2"), QStringLiteral("رسید پیامکی نیم‌بها"),
                                            QStringLiteral("رسیدهای پیامکی این ماه نیم‌بها است."),
                                            QStringLiteral("promotional"), QStringLiteral("accountants"), true,
-                                           QVariant::fromValue(nullptr), 12, 5),
+                                           QVariant::fromValue(nullptr), true),
                               announcement(QStringLiteral("n-3"), QStringLiteral("به‌روزرسانی سرور"),
                                            QStringLiteral("سرویس شب جمعه از ساعت ۲ تا ۳ در دسترس نیست."),
                                            QStringLiteral("system"), QStringLiteral("all"), true,
-                                           QStringLiteral("2030-01-02T09:05:00.000"), 0, 0)});
+                                           QStringLiteral("2030-01-02T09:05:00.000"), false)});
     world.insert(QStringLiteral("next_id"), 4);
     parts.insert(QStringLiteral("admin_world"), world);
     state.insert(QStringLiteral("parts"), parts);

@@ -293,6 +293,9 @@ private:
     // The admin console's security endpoints (tests/support/fake_service_security.cpp).
     void installSecurityRoutes();
     QVariantMap notificationJson(const QVariantMap &stored, const QString &accountId) const;
+    // What an account of that role ("accountant" or "client") can be shown: the stored
+    // notifications of its audience and the console's announcements delivered to it.
+    QList<QVariantMap> userNotificationsOf(const QString &role) const;
 
     static bool matches(const Route &route, const QByteArray &method, const QString &path,
                         QStringList *captures);
@@ -326,6 +329,9 @@ private:
     QHash<QString, QVariantMap> m_notificationMarks; // "<id>|<account>" -> read_at, delivered_at
     QList<QVariantMap> m_transactionNotifications; // with "client_id"
     QStringList m_refusedReadMarks;
+    // The console's announcements delivered to a role, in the stored notifications' form: the
+    // console's endpoints keep them, the accountants' and clients' lists read them from there.
+    std::function<QList<QVariantMap>(const QString &role)> m_announcementsFor;
     // Set by the security endpoints: a refused administrator sign-in (the user name given),
     // and a change an administrator made (id, action, table, record id, old and new values).
     ClientLedger m_clientLedger;

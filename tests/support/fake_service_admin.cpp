@@ -731,6 +731,73 @@ void FakeService::installAdminRoutes()
         return -1;
     };
 
+    // An announcement reaches the accountants' and clients' own lists (one store for both
+    // sides): once sent, or at its time, or when made active without a time. Its "sent" and
+    // "read" counts are its audience's accounts and their read marks on those lists.
+    auto scheduledAt = [](const QVariantMap &n) {
+        // A schedule without a zone is Kabul time.
+        QDateTime at = QDateTime::fromString(n.value("scheduled_for").toString(), Qt::ISODateWithMs);
+        if (at.isValid() && at.timeSpec() == Qt::LocalTime)
+            at = QDateTime(at.date(), at.time(), QTimeZone(4 * 3600 + 30 * 60));
+        return at;
+    };
+    auto delivered = [scheduledAt](const QVariantMap &n) {
+        if (!n.value("sent_at").toString().isEmpty())
+            return true;
+        const QDateTime at = scheduledAt(n);
+        return at.isValid() && at <= Clock::instance().nowUtc();
+    };
+    // An unscheduled active announcement goes out as it is saved.
+    auto deliverIfDue = [scheduledAt](QVariantMap &n) {
+        if (n.value("is_active").toBool() && n.value("sent_at").toString().isEmpty() &&
+            !scheduledAt(n).isValid())
+            n.insert("sent_at", stampNow());
+    };
+    auto kindsOf = [](const QString &audience) -> QStringList {
+        if (audience == QLatin1String("accountants"))
+            return {QStringLiteral("accountant")};
+        if (audience == QLatin1String("clients"))
+            return {QStringLiteral("client")};
+        if (audience == QLatin1String("admins"))
+            return {kAdminKind};
+        return {QStringLiteral("accountant"), QStringLiteral("client")};
+    };
+    auto withCounts = [=, this](QVariantMap n) {
+        qlonglong sent = 0, read = 0;
+        if (delivered(n)) {
+            const QStringList kinds = kindsOf(n.value("target_audience").toString());
+            const QString id = n.value("id").toString();
+            for (const auto &a : m_accounts) {
+                if (!kinds.contains(a.kind))
+                    continue;
+                ++sent;
+                read += m_notificationMarks.value(id + QLatin1Char('|') + a.id).contains("read_at");
+            }
+        }
+        n.insert("sent_count", sent);
+        n.insert("read_count", read);
+        n.remove("sent_at");
+        return n;
+    };
+    m_announcementsFor = [=](const QString &role) {
+        QList<QVariantMap> out;
+        for (const QVariant &v : world->announcements) {
+            const QVariantMap n = v.toMap();
+            if (!delivered(n) || !kindsOf(n.value("target_audience").toString()).contains(role))
+                continue;
+            const QString sentAt = n.value("sent_at").toString();
+            out << QVariantMap{{"id", n.value("id")},
+                               {"audience", role},
+                               {"title", n.value("title")},
+                               {"message", n.value("message")},
+                               {"type", n.value("type")},
+                               {"is_active", n.value("is_active")},
+                               {"is_pinned", false},
+                               {"created_at", sentAt.isEmpty() ? n.value("created_at") : sentAt}};
+        }
+        return out;
+    };
+
     add("GET", QStringLiteral("/notifications"), [=](const RecordedRequest &r, const QStringList &) {
         if (!signedIn(r))
             return unauthorized();
@@ -744,7 +811,7 @@ void FakeService::installAdminRoutes()
                 (!audience.isEmpty() && n.value("target_audience").toString() != audience) ||
                 (activeOnly && !n.value("is_active").toBool()))
                 continue;
-            all.append(n);
+            all.append(withCounts(n));
         }
         QVariantMap paging;
         const QVariantList items =
@@ -758,12 +825,9 @@ void FakeService::installAdminRoutes()
         qlonglong active = 0, scheduled = 0;
         double sent = 0, read = 0;
         for (const QVariant &v : world->announcements) {
-            const QVariantMap n = v.toMap();
+            const QVariantMap n = withCounts(v.toMap());
             active += n.value("is_active").toBool();
-            // A schedule without a zone is Kabul time.
-            QDateTime at = QDateTime::fromString(n.value("scheduled_for").toString(), Qt::ISODateWithMs);
-            if (at.isValid() && at.timeSpec() == Qt::LocalTime)
-                at = QDateTime(at.date(), at.time(), QTimeZone(4 * 3600 + 30 * 60));
+            const QDateTime at = scheduledAt(n);
             scheduled += at.isValid() && at > Clock::instance().nowUtc();
             sent += n.value("sent_count").toDouble();
             read += n.value("read_count").toDouble();
@@ -795,8 +859,9 @@ void FakeService::installAdminRoutes()
                       {"sent_count", 0},
                       {"read_count", 0},
                       {"created_by_name", a->record.value("full_name")}};
+        deliverIfDue(n);
         world->announcements.append(n);
-        return ok({{"notification", n}}, QStringLiteral("اعلان ایجاد شد"));
+        return ok({{"notification", withCounts(n)}}, QStringLiteral("اعلان ایجاد شد"));
     });
 
     add("PUT", QStringLiteral("/notifications/{id}"), [=](const RecordedRequest &r, const QStringList &c) {
@@ -812,31 +877,23 @@ void FakeService::installAdminRoutes()
             if (body.contains(QLatin1String(key)))
                 n.insert(QLatin1String(key), body.value(QLatin1String(key)));
         }
+        deliverIfDue(n);
         world->announcements[at] = n;
-        return ok({{"notification", n}}, QStringLiteral("اعلان بروزرسانی شد"));
+        return ok({{"notification", withCounts(n)}}, QStringLiteral("اعلان بروزرسانی شد"));
     });
 
-    add("POST", QStringLiteral("/notifications/{id}/send"), [=, this](const RecordedRequest &r, const QStringList &c) {
+    add("POST", QStringLiteral("/notifications/{id}/send"), [=](const RecordedRequest &r, const QStringList &c) {
         if (!signedIn(r))
             return unauthorized();
         const int at = announcementAt(c.value(0));
         if (at < 0)
             return refusal(QStringLiteral("اعلان یافت نشد"), 404);
         QVariantMap n = world->announcements.at(at).toMap();
-        const QString audience = n.value("target_audience").toString();
-        qlonglong recipients = 0;
-        for (const auto &a : m_accounts) {
-            const bool accountant = a.kind == QLatin1String("accountant");
-            const bool client = a.kind == QLatin1String("client");
-            if ((audience == QLatin1String("accountants") && accountant) ||
-                (audience == QLatin1String("clients") && client) ||
-                (audience != QLatin1String("accountants") && audience != QLatin1String("clients") &&
-                 (accountant || client)))
-                ++recipients;
-        }
-        n.insert("sent_count", recipients);
+        // Sent once: sending again reaches nobody twice.
+        if (n.value("sent_at").toString().isEmpty())
+            n.insert("sent_at", stampNow());
         world->announcements[at] = n;
-        return ok({{"notification", n}}, QStringLiteral("اعلان ارسال شد"));
+        return ok({{"notification", withCounts(n)}}, QStringLiteral("اعلان ارسال شد"));
     });
 
     add("DELETE", QStringLiteral("/notifications/{id}"), [=](const RecordedRequest &r, const QStringList &c) {

@@ -104,6 +104,18 @@ QVariantMap FakeService::notificationJson(const QVariantMap &stored,
     return json;
 }
 
+QList<QVariantMap> FakeService::userNotificationsOf(const QString &role) const
+{
+    QList<QVariantMap> found;
+    for (const QVariantMap &n : m_notifications) {
+        if (n.value(QStringLiteral("audience")).toString() == role)
+            found << n;
+    }
+    if (m_announcementsFor)
+        found << m_announcementsFor(role);
+    return found;
+}
+
 void FakeService::installNotificationRoutes()
 {
     auto add = [this](const QByteArray &method, const QString &pattern, Handler h) {
@@ -116,9 +128,8 @@ void FakeService::installNotificationRoutes()
         auto visible = [this, role](const FakeAccount &caller, bool pinnedOnly,
                                     bool unreadOnly) {
             QList<QVariantMap> found;
-            for (const QVariantMap &n : std::as_const(m_notifications)) {
-                if (n.value(QStringLiteral("audience")).toString() != role ||
-                    !n.value(QStringLiteral("is_active")).toBool())
+            for (const QVariantMap &n : userNotificationsOf(role)) {
+                if (!n.value(QStringLiteral("is_active")).toBool())
                     continue;
                 if (pinnedOnly && !n.value(QStringLiteral("is_pinned")).toBool())
                     continue;
@@ -163,10 +174,10 @@ void FakeService::installNotificationRoutes()
                 if (!caller)
                     return unauthorized();
                 const QString id = captures.value(0);
-                const bool known = std::any_of(
-                    m_notifications.cbegin(), m_notifications.cend(), [&](const QVariantMap &n) {
-                        return n.value(QStringLiteral("id")).toString() == id &&
-                               n.value(QStringLiteral("audience")).toString() == role;
+                const QList<QVariantMap> own = userNotificationsOf(role);
+                const bool known =
+                    std::any_of(own.cbegin(), own.cend(), [&](const QVariantMap &n) {
+                        return n.value(QStringLiteral("id")).toString() == id;
                     });
                 if (!known)
                     return refusal(QStringLiteral("Notification not found"), 404);

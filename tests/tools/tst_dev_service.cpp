@@ -1,8 +1,12 @@
+#include "admin/providers/admin_provider.h"
+#include "admin/providers/notification_provider.h"
+#include "admin/providers/two_factor_provider.h"
 #include "config/app_config.h"
 #include "ledger/offline_store.h"
 #include "local/device_identity_service.h"
 #include "local/workspace_identity.h"
 #include "net/api_service.h"
+#include "net/notification_api_service.h"
 #include "platform/preference_store.h"
 #include "security/secure_store.h"
 #include "support/dev_service.h"
@@ -227,6 +231,84 @@ private Q_SLOTS:
         QCOMPARE(localIds(workspaces[0]), serviceIds(workspaces[0]));
         for (const QString &id : localIds(workspaces[1]))
             QVERIFY2(!localIds(workspaces[0]).contains(id), qPrintable(id));
+    }
+
+    // An announcement the console makes for accountants reaches the accountants' own list and
+    // not the clients', counted in "sent"; an accountant's read mark shows on both sides, and
+    // one the console takes off leaves their list.
+    void consoleAnnouncementReachesTheAccountants()
+    {
+        TestDatabase database; // the secure store that keeps the sign-in token
+        DevService dev(m_dir.filePath("announce/state.json"));
+        QString error;
+        QVERIFY2(dev.load(&error), qPrintable(error));
+        dev.service().useAsApiHost();
+        admin::TwoFactorProvider twoFactor;
+        admin::AdminProvider administrator(&twoFactor);
+        QVERIFY(awaitTask(administrator.login(DevService::kAdminUserName, DevService::kAdminPassword))
+                    .success);
+        admin::NotificationProvider console;
+        QVERIFY(awaitTask(console.createNotification({{"title", "نرخ تازه"},
+                                                      {"message", "نرخ دالر از فردا تغییر می‌کند"},
+                                                      {"type", "announcement"},
+                                                      {"target_audience", "accountants"},
+                                                      {"is_active", true}})));
+        const auto consoleCopy = [&console]() -> std::optional<AppNotification> {
+            if (!awaitTask(console.loadGeneralNotifications()))
+                return std::nullopt;
+            for (const AppNotification &n : console.generalNotifications()) {
+                if (n.title == QStringLiteral("نرخ تازه"))
+                    return n;
+            }
+            return std::nullopt;
+        };
+        const auto made = consoleCopy();
+        QVERIFY(made);
+        // Every accountant the console counts, and no one else.
+        QVERIFY(awaitTask(administrator.loadDashboardStats()));
+        QVERIFY(administrator.dashboardStats()->totalAccountants >= 2);
+        QCOMPARE(made->sentCount, administrator.dashboardStats()->totalAccountants);
+        QCOMPARE(made->readCount, 0);
+
+        // The accountant's list: the announcement's copy, if there is one.
+        const auto accountantCopy = [id = made->id]() -> std::optional<QVariantMap> {
+            const QVariantMap answer =
+                awaitTask(NotificationApiService::getAccountantNotifications(false));
+            for (const QVariant &n : answer.value("data").toMap().value("notifications").toList()) {
+                if (n.toMap().value("id").toString() == id)
+                    return n.toMap();
+            }
+            return std::nullopt;
+        };
+        QVERIFY(awaitTask(ApiService::accountantLogin(DevService::kAccountantPhone,
+                                                      DevService::kAccountantPassword))
+                    .value("success")
+                    .toBool());
+        const auto received = accountantCopy();
+        QVERIFY(received);
+        QCOMPARE(received->value("title").toString(), QString("نرخ تازه"));
+        QCOMPARE(received->value("is_read").toBool(), false);
+        QCOMPARE(awaitTask(NotificationApiService::markAsRead(made->id)).value("success").toBool(),
+                 true);
+        QCOMPARE(accountantCopy()->value("is_read").toBool(), true);
+        QCOMPARE(consoleCopy()->readCount, 1);
+
+        // Clients are not its audience.
+        QVERIFY(awaitTask(ApiService::clientLogin(DevService::kClientUserName,
+                                                  DevService::kClientPassword))
+                    .value("success")
+                    .toBool());
+        const QVariantMap clients = awaitTask(NotificationApiService::getClientNotifications(false));
+        QVERIFY(clients.value("success").toBool());
+        for (const QVariant &n : clients.value("data").toMap().value("notifications").toList())
+            QVERIFY(n.toMap().value("id").toString() != made->id);
+
+        QVERIFY(awaitTask(console.updateNotification(made->id, {{"is_active", false}})));
+        QVERIFY(awaitTask(ApiService::accountantLogin(DevService::kAccountantPhone,
+                                                      DevService::kAccountantPassword))
+                    .value("success")
+                    .toBool());
+        QVERIFY(!accountantCopy());
     }
 
     // The portal of a client, from the ledger its accountant synced: the demo client, and a

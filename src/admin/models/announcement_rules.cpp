@@ -136,9 +136,23 @@ QString noticeTitle(const QVariantMap &notice)
     return noticeText(notice, QStringLiteral("title")).value_or(QStringLiteral("اعلان سیستم"));
 }
 
+QString rightToLeftWhenPersian(const QString &text)
+{
+    bool rightToLeft = false;
+    std::optional<bool> firstIsLeftToRight;
+    for (const QChar c : text) {
+        const QChar::Direction d = c.direction();
+        const bool rtl = d == QChar::DirR || d == QChar::DirAL;
+        if (!firstIsLeftToRight && (rtl || d == QChar::DirL))
+            firstIsLeftToRight = !rtl;
+        rightToLeft = rightToLeft || rtl;
+    }
+    return rightToLeft && firstIsLeftToRight.value_or(false) ? QChar(0x200F) + text : text;
+}
+
 QString noticeMessage(const QVariantMap &notice)
 {
-    return noticeText(notice, QStringLiteral("message")).value_or(QString());
+    return rightToLeftWhenPersian(noticeText(notice, QStringLiteral("message")).value_or(QString()));
 }
 
 bool noticeIsRead(const QVariantMap &notice)

@@ -55,7 +55,12 @@ NoticeKind noticeKind(const QVariantMap &notice);
 QString noticeKindLabel(NoticeKind kind);
 // "اعلان سیستم" when absent.
 QString noticeTitle(const QVariantMap &notice);
+// The message, read right to left when it is Persian: a Latin name it begins with
+// ("Ahmad Karimi برای تأیید ...") stays at its start instead of turning the line around.
 QString noticeMessage(const QVariantMap &notice);
+// text with a right-to-left mark before it when it holds a right-to-left letter but would
+// begin with a left-to-right one; else text as it is.
+QString rightToLeftWhenPersian(const QString &text);
 // A key that is present and not null, as text.
 std::optional<QString> noticeText(const QVariantMap &notice, const QString &key);
 // An absent mark counts as unread.

@@ -69,12 +69,12 @@ QString badgeText(int unread)
 
 QString counterText(const std::optional<DashboardStats> &stats, qint64 DashboardStats::*field)
 {
-    return stats ? QString::number((*stats).*field) : QStringLiteral("0");
+    return stats ? QString::number((*stats).*field) : QString::fromUtf16(kPlaceholder);
 }
 
 QString depositsText(const std::optional<DashboardStats> &stats)
 {
-    return stats ? QString::number(stats->totalDeposits, 'f', 0) : QStringLiteral("0");
+    return stats ? QString::number(stats->totalDeposits, 'f', 0) : QString::fromUtf16(kPlaceholder);
 }
 
 } // namespace admin::DashboardRules

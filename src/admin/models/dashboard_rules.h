@@ -27,9 +27,11 @@ QString percentText(const std::optional<SystemHealthMetrics> &health, double val
 QString connectionsText(const std::optional<SystemHealthMetrics> &health);
 // The unread badge: nothing at 0, the count, "99+" from 100.
 QString badgeText(int unread);
-// A counter of the statistics, "0" before they are loaded.
+// A counter of the statistics; before they are loaded a placeholder, never a zero.
 QString counterText(const std::optional<DashboardStats> &stats, qint64 DashboardStats::*field);
-// The deposits as whole units, "0" before the statistics are loaded.
+// The deposits as whole units; the placeholder before the statistics are loaded.
 QString depositsText(const std::optional<DashboardStats> &stats);
+// What a figure shows until its first answer.
+inline constexpr char16_t kPlaceholder[] = u"—";
 
 } // namespace admin::DashboardRules

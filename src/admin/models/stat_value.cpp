@@ -1,5 +1,7 @@
 #include "admin/models/stat_value.h"
 
+#include "admin/models/dashboard_rules.h"
+
 #include <cmath>
 
 namespace admin {
@@ -15,7 +17,8 @@ QString formatStatCurrency(double value)
 
 QString statCardValue(const QString &value, bool currency)
 {
-    if (!currency)
+    // A figure not yet read stays the placeholder it is, never a 0.
+    if (!currency || value == QString::fromUtf16(DashboardRules::kPlaceholder))
         return value;
     bool ok = false;
     const double number = value.trimmed().toDouble(&ok);

@@ -332,6 +332,8 @@ QString backupTypeLabel(const QString &type)
         return QStringLiteral("خودکار");
     if (type == QLatin1String("scheduled"))
         return QStringLiteral("زمان‌بندی شده");
+    if (type == QLatin1String("cloud"))
+        return QStringLiteral("ابری");
     return type;
 }
 

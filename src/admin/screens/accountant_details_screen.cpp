@@ -453,7 +453,8 @@ QCoro::Task<void> AccountantDetailsScreen::showMenu(bool status)
     }
     auto shownSheet = presentAndDispose(sheet);
     co_await shownSheet;
-    if (!self || chosen.isEmpty())
+    // The state it already has changes nothing and tells the accountant nothing.
+    if (!self || chosen.isEmpty() || chosen == present)
         co_return;
     auto next = change(status ? QStringLiteral("status") : QStringLiteral("access_level"), chosen);
     co_await next;
@@ -530,6 +531,12 @@ QCoro::Task<void> AccountantDetailsScreen::change(QString type, QString newValue
             OwnedTask::start(self, apply(self, admin, status, newValue, id), "apply");
         },
         this);
+    dialog->setOnStale([self](const Accountant &current) {
+        if (!self)
+            return;
+        self->m_accountant = current;
+        self->rebuild();
+    });
     auto presented = presentAndDispose(dialog);
     co_await presented;
 }

@@ -1,5 +1,6 @@
 #include "admin/screens/accountant_management_screen.h"
 
+#include "admin/models/dashboard_rules.h"
 #include "admin/providers/admin_provider.h"
 #include "admin/screens/accountant_details_screen.h"
 #include "admin/widgets/accountant_card.h"
@@ -18,6 +19,7 @@
 #include "widgets/busy_ring.h"
 #include "widgets/client_icons.h"
 #include "widgets/dialog_presenter.h"
+#include "widgets/load_error_view.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -250,6 +252,14 @@ AccountantManagementScreen::AccountantManagementScreen(AdminProvider *admin, QWi
     m_list->setFooter(footer);
     m_list->viewport()->installEventFilter(this);
     m_listStack->addWidget(m_list);
+    // 3: a service that did not answer, never taken for an empty list.
+    m_loadError = new LoadErrorView([this] {
+        if (m_admin)
+            OwnedTask::start(this, m_admin->loadDashboardStats(), "loadDashboardStats");
+        reload();
+    });
+    m_loadError->setObjectName(QStringLiteral("accountantsLoadError"));
+    m_listStack->addWidget(m_loadError);
 
     m_fab = new QPushButton(this);
     m_fab->setObjectName(QStringLiteral("accountantsAdd"));
@@ -289,8 +299,10 @@ AccountantManagementScreen::~AccountantManagementScreen()
 void AccountantManagementScreen::refreshCounters()
 {
     const auto &stats = m_admin ? m_admin->dashboardStats() : std::nullopt;
+    // No figure yet (or none could be read) is a placeholder, never a zero.
     auto number = [&stats](auto member) {
-        return stats ? QString::number((*stats).*member) : QStringLiteral("0");
+        return stats ? QString::number((*stats).*member)
+                     : QString::fromUtf16(DashboardRules::kPlaceholder);
     };
     m_counters[0]->setText(number(&DashboardStats::activeAccountants));
     m_counters[1]->setText(number(&DashboardStats::pendingAccountants));
@@ -298,12 +310,21 @@ void AccountantManagementScreen::refreshCounters()
                                ? QString::number(*stats->suspendedAccountants)
                                : QStringLiteral("-"));
     m_counters[3]->setText(number(&DashboardStats::totalAccountants));
+    // Figures of an earlier answer while the service does not answer: shown, marked stale.
+    for (QLabel *counter : std::as_const(m_counters)) {
+        counter->setProperty("stale", m_loadFailed);
+        counter->setToolTip(m_loadFailed ? QStringLiteral("آخرین آمار دریافت‌شده؛ ممکن است به‌روز نباشد")
+                                         : QString());
+        counter->setEnabled(!m_loadFailed);
+    }
 }
 
 void AccountantManagementScreen::rebuildList()
 {
     const int count = m_admin ? m_admin->accountants().size() : 0;
-    if (count == 0)
+    if (m_loadFailed && !m_loading)
+        m_listStack->setCurrentIndex(3);
+    else if (count == 0)
         m_listStack->setCurrentIndex(m_loading ? 0 : 1);
     else
         m_listStack->setCurrentIndex(2);
@@ -434,13 +455,19 @@ QCoro::Task<void> AccountantManagementScreen::loadPage(bool more)
     if (!self)
         co_return;
     m_loading = false;
-    if (!loaded) {
+    const QString reason = loaded || !admin ? QString() : admin->error().value_or(QString());
+    const QString failure = reason.isEmpty() ? QStringLiteral("خطا در دریافت لیست صرافان") : reason;
+    if (!loaded && more) {
         // The page number follows what is on screen: a failed page is asked for again.
-        if (more)
-            m_page = page - 1;
-        const QString reason = admin ? admin->error().value_or(QString()) : QString();
-        AppMessage::queue(this, AppMessageKind::error,
-                          reason.isEmpty() ? QStringLiteral("خطا در دریافت لیست صرافان") : reason);
+        m_page = page - 1;
+        AppMessage::queue(this, AppMessageKind::error, failure);
+    } else if (!more) {
+        m_loadFailed = !loaded;
+        // The page's own words: the reason of a transport failure is no text for people.
+        if (!loaded)
+            m_loadError->setTexts(QStringLiteral("خطا در دریافت لیست صرافان؛ اتصال به سرور را بررسی کنید"),
+                                  QStringLiteral("تلاش مجدد"));
+        refreshCounters();
     }
     rebuildList();
     if (m_reloadPending) {
@@ -483,6 +510,10 @@ QCoro::Task<void> AccountantManagementScreen::changeStatus(Accountant accountant
             OwnedTask::start(self, update(self, admin, id, name, newStatus), "update");
         },
         this);
+    dialog->setOnStale([self](const Accountant &) {
+        if (self)
+            self->reload();
+    });
     auto shown = presentAndDispose(dialog);
     co_await shown;
 }

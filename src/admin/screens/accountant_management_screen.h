@@ -19,6 +19,7 @@ class QScrollArea;
 class QStackedWidget;
 class QVBoxLayout;
 class BusyRing;
+class LoadErrorView;
 
 namespace admin {
 
@@ -40,6 +41,8 @@ public:
 
     int page() const { return m_page; }
     bool isLoading() const { return m_loading; }
+    // The last first-page load did not answer: the error view shows, the counters are stale.
+    bool loadFailed() const { return m_loadFailed; }
     QString statusFilter() const { return m_status; }
     QString accessFilter() const { return m_access; }
     SearchFilterBar *searchBar() const { return m_bar; }
@@ -82,6 +85,8 @@ private:
     int m_page = 1;
     bool m_loading = false;
     bool m_reloadPending = false;
+    bool m_loadFailed = false;
+    LoadErrorView *m_loadError = nullptr;
     struct Timer;
     std::unique_ptr<Timer> m_searchTimer;
 

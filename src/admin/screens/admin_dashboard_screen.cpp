@@ -440,8 +440,9 @@ QWidget *AdminDashboardScreen::buildWelcome()
     column->addWidget(greeting);
     column->addWidget(WidgetParts::plainLabel(QStringLiteral("وضعیت کلی سیستم شما در یک نگاه"),
                                               QStringLiteral("adminWelcomeSubtitle")));
-    // Said only when the health record says so.
-    if (m_system && DashboardRules::isHealthy(m_system->health())) {
+    // Said only when the health record says so, and not over one the service no longer
+    // confirms (its last read failed).
+    if (m_system && DashboardRules::isHealthy(m_system->health()) && !m_system->healthError()) {
         auto *badge = WidgetParts::plainLabel(QStringLiteral("● همه سیستم\u200Cها فعال"),
                                               QStringLiteral("adminAllSystemsBadge"), false);
         column->addWidget(badge, 0, Qt::AlignLeading);
@@ -452,11 +453,16 @@ QWidget *AdminDashboardScreen::buildWelcome()
 QWidget *AdminDashboardScreen::buildStatus()
 {
     const auto health = m_system ? m_system->health() : std::optional<SystemHealthMetrics>();
-    const bool healthy = DashboardRules::isHealthy(health);
+    const bool lastReadFailed =
+        m_system && m_system->healthError() && !m_system->isHealthLoading();
+    // The last read failed after an earlier answer: the service says nothing of its health now.
+    // The earlier figures stay, marked stale, and the badge says "unknown", neither healthy
+    // nor a fault.
+    const bool unanswered = lastReadFailed && health.has_value();
+    const bool healthy = !unanswered && DashboardRules::isHealthy(health);
     // Until the first health answer nothing is known: neither a fault nor a raw status shows.
-    const bool failed = !health && m_system && m_system->healthError() && !m_system->isHealthLoading();
-    const bool waiting = !health && !failed;
-    const QRgb tone = healthy ? Colors::green : waiting ? Colors::grey : Colors::red;
+    const bool waiting = !health && !lastReadFailed;
+    const QRgb tone = healthy ? Colors::green : (waiting || unanswered) ? Colors::grey : Colors::red;
     auto *card = new RaisedCard;
     card->setObjectName(QStringLiteral("adminStatusCard"));
     auto *column = new QVBoxLayout(card);
@@ -467,10 +473,12 @@ QWidget *AdminDashboardScreen::buildStatus()
     header->addWidget(WidgetParts::plainLabel(QStringLiteral("وضعیت سیستم"),
                                               QStringLiteral("adminSectionTitle"), false),
                       1);
-    auto *badge = WidgetParts::plainLabel(healthy   ? QStringLiteral("سالم")
-                                          : waiting ? QStringLiteral("در حال بررسی")
-                                                    : QStringLiteral("مشکل"),
+    auto *badge = WidgetParts::plainLabel(healthy      ? QStringLiteral("سالم")
+                                          : unanswered ? QStringLiteral("نامعلوم")
+                                          : waiting    ? QStringLiteral("در حال بررسی")
+                                                       : QStringLiteral("مشکل"),
                                           QStringLiteral("adminHealthBadge"), false);
+    badge->setProperty("unknown", unanswered);
     badge->setStyleSheet(QStringLiteral("color: %1; background: rgba(%2,%3,%4,26);"
                                         " border-radius: 8px; padding: 2px 8px;")
                              .arg(hex(tone))
@@ -480,8 +488,8 @@ QWidget *AdminDashboardScreen::buildStatus()
     header->addWidget(badge);
     column->addLayout(header);
     auto *row = new QHBoxLayout;
-    const auto rgbOf = [&health](double value, bool connections) {
-        if (!health)
+    const auto rgbOf = [&health, unanswered](double value, bool connections) {
+        if (!health || unanswered)
             return QRgb(0xFF9CA3AF);
         return connections ? DashboardRules::connectionColor(value)
                            : DashboardRules::loadColor(value);
@@ -501,7 +509,17 @@ QWidget *AdminDashboardScreen::buildStatus()
                           QStringLiteral("دیتابیس"), rgbOf(connections, true),
                           QStringLiteral("adminFigureDatabase")));
     column->addLayout(row);
-    if (!healthy && !waiting) {
+    for (QLabel *value : card->findChildren<QLabel *>()) {
+        if (value->objectName().startsWith(QLatin1String("adminFigure")))
+            value->setProperty("stale", unanswered);
+    }
+    if (unanswered) {
+        auto *line = WidgetParts::plainLabel(
+            QStringLiteral("سرور پاسخ نداد؛ ارقام آخرین پاسخ نشان داده می‌شوند"),
+            QStringLiteral("adminHealthUnanswered"));
+        line->setStyleSheet(QStringLiteral("color: %1;").arg(hex(Colors::grey)));
+        column->addWidget(line);
+    } else if (!healthy && !waiting) {
         auto *line = WidgetParts::plainLabel(
             QStringLiteral("وضعیت سرور: ") +
                 SystemDisplay::serverStatus(DashboardRules::statusText(health)).text,

@@ -14,6 +14,7 @@
 #include "widgets/dashboard_icons.h"
 #include "widgets/dialog_presenter.h"
 #include "widgets/toggle_switch.h"
+#include "widgets/load_error_view.h"
 
 #include <QDialog>
 #include <QEvent>
@@ -211,6 +212,13 @@ NotificationsCenterScreen::NotificationsCenterScreen(NotificationProvider *provi
     connect(m_pull, &PullToRefresh::pulled, this,
             [this] { OwnedTask::start(this, pullToRefresh(), "pullToRefresh"); });
     m_body->addWidget(m_list);
+    // 4: a service that did not answer, never taken for an empty list.
+    m_loadError = new LoadErrorView(
+        [this] { OwnedTask::start(this, refreshCurrentTab(), "refreshCurrentTab"); }, this);
+    m_loadError->setObjectName(QStringLiteral("noticesLoadError"));
+    m_loadError->setTexts(QStringLiteral("دریافت اعلان‌ها ممکن نشد؛ اتصال به سرور را بررسی کنید"),
+                          QStringLiteral("تلاش مجدد"));
+    m_body->addWidget(m_loadError);
 
     m_addButton = new QPushButton(this);
     m_addButton->setObjectName(QStringLiteral("addButton"));
@@ -377,7 +385,7 @@ QCoro::Task<void> NotificationsCenterScreen::start()
     provider->setActiveTab(0);
     // Asked together in this order: the general list finds the system load running and
     // loads nothing; it comes when its tab is chosen.
-    auto system = provider->loadSystemNotifications();
+    auto system = followListLoad(provider->loadSystemNotifications(), false);
     auto general = provider->loadGeneralNotifications();
     auto systemStats = provider->loadSystemNotificationStats();
     auto generalStats = provider->loadGeneralNotificationStats();
@@ -441,11 +449,23 @@ void NotificationsCenterScreen::startGeneralLoad()
     }
     m_generalPending = false;
     OwnedTask::start(this,
-                     m_provider->loadGeneralNotifications(
-                         1, m_typeFilter == QLatin1String("all") ? QString() : m_typeFilter,
-                         m_audienceFilter == QLatin1String("all") ? QString() : m_audienceFilter,
-                         m_activeOnly),
+                     followListLoad(m_provider->loadGeneralNotifications(
+                                        1, m_typeFilter == QLatin1String("all") ? QString() : m_typeFilter,
+                                        m_audienceFilter == QLatin1String("all") ? QString()
+                                                                                  : m_audienceFilter,
+                                        m_activeOnly),
+                                    false),
                      "loadGeneralNotifications");
+}
+
+QCoro::Task<void> NotificationsCenterScreen::followListLoad(QCoro::Task<bool> load, bool dropped)
+{
+    QPointer<NotificationsCenterScreen> self(this);
+    const bool answered = co_await std::move(load);
+    if (!self || dropped)
+        co_return;
+    m_loadFailed = !answered;
+    rebuild();
 }
 
 QCoro::Task<void> NotificationsCenterScreen::refreshCurrentTab()
@@ -454,7 +474,7 @@ QCoro::Task<void> NotificationsCenterScreen::refreshCurrentTab()
     if (!provider)
         co_return;
     if (m_tab == 0) {
-        auto list = provider->loadSystemNotifications();
+        auto list = followListLoad(provider->loadSystemNotifications(), false);
         auto stats = provider->loadSystemNotificationStats();
         co_await list;
         co_await stats;
@@ -795,6 +815,13 @@ void NotificationsCenterScreen::rebuild()
         ->setFullText(stats ? QString::number(stats->totalNotifications) : QStringLiteral("0"));
     static_cast<ElidedLabel *>(m_tiles->findChild<QWidget *>(QStringLiteral("tileActive"))->findChild<QLabel *>(QStringLiteral("tileValue")))
         ->setFullText(stats ? QString::number(stats->activeNotifications) : QStringLiteral("0"));
+    // Figures of an earlier answer while the service does not answer: shown, marked stale.
+    for (QLabel *value : m_tiles->findChildren<QLabel *>(QStringLiteral("tileValue"))) {
+        value->setProperty("stale", m_loadFailed);
+        value->setEnabled(!m_loadFailed);
+        value->setToolTip(m_loadFailed ? QStringLiteral("آخرین آمار دریافت‌شده؛ ممکن است به‌روز نباشد")
+                                       : QString());
+    }
 
     // Tabs and the general tab's own parts.
     m_systemTab->setChecked(m_tab == 0);
@@ -824,7 +851,9 @@ void NotificationsCenterScreen::rebuild()
         if (m_list->cardModel() != m_generalModel)
             m_list->setCardModel(m_generalModel);
     }
-    if (count == 0)
+    if (m_loadFailed && !loading)
+        m_body->setCurrentIndex(4);
+    else if (count == 0)
         m_body->setCurrentIndex(loading ? 0 : (m_tab == 0 ? 1 : 2));
     else
         m_body->setCurrentIndex(3);

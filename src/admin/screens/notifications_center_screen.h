@@ -15,6 +15,7 @@
 
 #include <optional>
 
+class LoadErrorView;
 class QLabel;
 class QPushButton;
 class QToolButton;
@@ -43,6 +44,8 @@ public:
     explicit NotificationsCenterScreen(NotificationProvider *provider, QWidget *parent = nullptr);
 
     bool isStarted() const { return m_started; }
+    // The last list load of the shown tab got no answer: the error view shows in its place.
+    bool loadFailed() const { return m_loadFailed; }
     int currentTab() const { return m_tab; }
     const QString &typeFilter() const { return m_typeFilter; }
     const QString &audienceFilter() const { return m_audienceFilter; }
@@ -78,6 +81,9 @@ private:
     QCoro::Task<void> pullToRefresh();
     QCoro::Task<void> markRead(QVariantMap notice, QWidget *sheet);
     void startGeneralLoad();
+    // Awaits a list load and keeps whether the service answered it; a load the holder dropped
+    // (another one was running) says nothing either way.
+    QCoro::Task<void> followListLoad(QCoro::Task<bool> load, bool dropped);
     void rebuild();
     void restyle();
     void placeAddButton();
@@ -96,6 +102,8 @@ private:
     bool m_activeOnly = false;
     // A general reload asked for while a list load ran: run once it ends, with the latest filters.
     bool m_generalPending = false;
+    bool m_loadFailed = false;
+    LoadErrorView *m_loadError = nullptr;
 
     securityui::RebuildLater *m_later = nullptr;
     QWidget *m_titleStrip = nullptr;

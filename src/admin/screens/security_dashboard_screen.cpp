@@ -140,7 +140,7 @@ SecurityDashboardScreen::SecurityDashboardScreen(SecurityProvider *provider, QWi
                     int(Glyph::assignment), QStringLiteral("/admin/audit-logs")),
         quickAction(QStringLiteral("quickActionSessions"), QStringLiteral("مدیریت سشن‌ها"), 0xFF4CAF50,
                     int(Glyph::people), QStringLiteral("/admin/session-management")),
-        quickAction(QStringLiteral("quickActionIpWhitelist"), QStringLiteral("IPهای مجاز"), 0xFFFF9800,
+        quickAction(QStringLiteral("quickActionIpWhitelist"), QStringLiteral("\u200FIPهای مجاز"), 0xFFFF9800,
                     int(Glyph::globe), QStringLiteral("/admin/ip-whitelist")),
         quickAction(QStringLiteral("quickActionReport"), QStringLiteral("گزارش امنیتی"), 0xFF9C27B0,
                     int(Glyph::analytics), {}),

@@ -34,12 +34,16 @@ cardlist::Card sessionCard(const AdminSession &s, bool withEnd, bool compact)
     using namespace cardlist;
     const QColor colour = QColor::fromRgba(s.statusColor());
     const int size = sized(compact, 13, 12);
+    QList<Block> header{dot(colour, 10),
+                        stretched(text(QStringLiteral("sessionAdminName"), s.adminName,
+                                       sized(compact, 15, 13), 600, Ink::text, 0))};
+    // The session this console runs on, told apart from the others of the same name.
+    if (s.isCurrent)
+        header << tag(QStringLiteral("sessionCurrentChip"), QStringLiteral("سشن فعلی شما"),
+                      QColor(0xFF1565C0), sized(compact, 12, 11));
+    header << tag(QStringLiteral("sessionStatusChip"), s.statusDisplay(), colour, sized(compact, 12, 11));
     QList<Block> lines{
-        row({dot(colour, 10),
-             stretched(text(QStringLiteral("sessionAdminName"), s.adminName, sized(compact, 15, 13),
-                            600, Ink::text, 0)),
-             tag(QStringLiteral("sessionStatusChip"), s.statusDisplay(), colour,
-                 sized(compact, 12, 11))}),
+        row(header),
         iconLine(QStringLiteral("sessionIp"), glyphIcon(Glyph::globe), QStringLiteral("IP: ") + s.ipAddress,
                  size),
         iconLine(QStringLiteral("sessionLogin"), glyphIcon(Glyph::clock),

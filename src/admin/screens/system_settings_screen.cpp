@@ -316,7 +316,7 @@ void SystemSettingsScreen::restyle()
     setStyleSheet(QStringLiteral("#systemSettingsScreen, #settingsEmpty { background: %1; }"
                                  "#filterPanel, #categoryChips, #chipScroll { background: %2; }"
                                  "#searchBox { background: %1; border: 1px solid %3; border-radius: 10px; }"
-                                 "#settingsSearch { background: transparent; color: %4; font-family: Vazirmatn;"
+                                 "#settingsSearch { background: transparent; border: none; color: %4; font-family: Vazirmatn;"
                                  " font-size: %6px; padding: 8px 0; }"
                                  "#clearSearchButton { border: none; background: transparent; padding: 4px; }"
                                  "#emptyText { color: %5; font-family: Vazirmatn; font-size: 15px; }")

@@ -94,8 +94,11 @@ QCoro::Task<AdminApiService::Reply> perform(Request r)
         const HttpResponse response = co_await send;
         // The stored token was refused: the session is over on the service (ended elsewhere,
         // expired or revoked), whichever request noticed it first.
-        if (r.auth == Auth::Stored && response.status == 401)
+        // The page that asked says what the sign-in says, never the service's own words.
+        if (r.auth == Auth::Stored && response.status == 401) {
             AdminSessionEvents::instance().report(AdminSessionEvents::kExpiredNotice);
+            co_return failureMap(AdminSessionEvents::kExpiredNotice);
+        }
 
         bool decoded = false;
         const QVariant value = JsonCodec::tryDecode(response.body, &decoded, r.orderedKeys);

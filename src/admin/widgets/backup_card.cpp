@@ -46,11 +46,15 @@ cardlist::Card backupCard(const BackupRecord &record, bool compact)
                             [](int size, const QColor &c, qreal dpr) {
                                 return systemicons::pixmap(systemicons::Icon::storage, size, c, dpr);
                             },
-                            QStringLiteral("حجم: ") + record.formattedFileSize(), sized(compact, 12, 11));
+                            QStringLiteral("حجم: \u2066") + record.formattedFileSize() + QChar(0x2069), sized(compact, 12, 11));
     for (Block &d : details)
         d.children[0].size = iconSize;
-    // Narrow: one detail under the other.
-    lines << (compact ? column(details, 4) : row(details, gap));
+    // Narrow: one detail under the other. Wide: the date, the longest, on a line of its own
+    // (beside the others it was cut at 408 px), the type and the size in a row under it.
+    if (compact)
+        lines << column(details, 4);
+    else
+        lines << details.first() << row(details.mid(1), gap);
 
     if (record.isInProgress() || record.isRestoring()) {
         Block bar = progress(-1, status);

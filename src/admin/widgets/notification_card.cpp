@@ -119,7 +119,8 @@ cardlist::Card notificationCard(const AppNotification &notification, bool compac
 
     Card card;
     card.body = column({header,
-                        text(QStringLiteral("notificationMessage"), notification.message,
+                        text(QStringLiteral("notificationMessage"),
+                             rules::rightToLeftWhenPersian(notification.message),
                              sized(compact, 14, 12), 400, Ink::body, 2),
                         stats, row(footer, 2)},
                        sized(compact, 10, 8));

@@ -2,6 +2,7 @@
 
 #include "admin/models/accountant_rules.h"
 #include "admin/services/admin_api_service.h"
+#include "admin/widgets/console_confirmation.h"
 #include "admin/widgets/accountant_style.h"
 #include "utils/owned_task.h"
 #include "widgets/app_icons.h"
@@ -100,6 +101,10 @@ RestrictionNotificationDialog::RestrictionNotificationDialog(Accountant accounta
     m_reason->setPlaceholderText(QStringLiteral("دلیل تغییر وضعیت یا دسترسی..."));
     m_reason->setFixedHeight(m_reason->fontMetrics().lineSpacing() * 2 + 16);
     column->addWidget(m_reason);
+    m_refusal = caption({}, QStringLiteral("restrictionRefusal"));
+    m_refusal->setStyleSheet(QStringLiteral("color: #DC2626;"));
+    m_refusal->hide();
+    column->addWidget(m_refusal);
 
     auto *buttons = new QHBoxLayout;
     m_cancel = new QPushButton(QStringLiteral("انصراف"));
@@ -130,6 +135,54 @@ QString RestrictionNotificationDialog::summaryText() const
            QLatin1Char('\n') + QStringLiteral("صراف: ") + m_accountant.fullName;
 }
 
+bool RestrictionNotificationDialog::hasTypedInput() const
+{
+    return !m_reason->toPlainText().trimmed().isEmpty() ||
+           m_message->toPlainText() !=
+               AccountantRules::defaultNoticeMessage(m_type, m_previous, m_new);
+}
+
+void RestrictionNotificationDialog::reject()
+{
+    if (m_asking)
+        return;
+    if (!hasTypedInput()) {
+        QDialog::reject();
+        return;
+    }
+    OwnedTask::start(this, askBeforeDropping(), "askBeforeDropping");
+}
+
+QCoro::Task<void> RestrictionNotificationDialog::askBeforeDropping()
+{
+    QPointer<RestrictionNotificationDialog> self(this);
+    m_asking = true;
+    auto asking = ConsoleConfirmation::ask(
+        this, QStringLiteral("آنچه وارد کرده‌اید کنار گذاشته شود؟"),
+        QStringLiteral("پیام و دلیلی که نوشته‌اید از بین می‌روند."),
+        QStringLiteral("کنار گذاشتن"), true,
+        {QStringLiteral("discardTypedInput"), QStringLiteral("confirmTitle"),
+         QStringLiteral("confirmText"), QStringLiteral("discardTypedInputConfirm"),
+         QStringLiteral("discardTypedInputCancel")});
+    const bool drop = co_await asking;
+    if (!self)
+        co_return;
+    m_asking = false;
+    if (drop)
+        QDialog::reject();
+}
+
+QString RestrictionNotificationDialog::refusalText() const
+{
+    return m_refusal->isHidden() ? QString() : m_refusal->text();
+}
+
+void RestrictionNotificationDialog::refuse(const QString &text)
+{
+    m_refusal->setText(text);
+    m_refusal->setVisible(!text.isEmpty());
+}
+
 void RestrictionNotificationDialog::setSending(bool value)
 {
     m_sending = value;
@@ -151,14 +204,61 @@ QCoro::Task<void> RestrictionNotificationDialog::sendNotification()
                           QStringLiteral("لطفا پیام اعلان را وارد کنید"));
         co_return;
     }
+    if (m_previous == m_new) {
+        refuse(QStringLiteral("این تغییر پیش‌تر انجام شده است؛ اعلانی ارسال نشد"));
+        co_return;
+    }
     setSending(true);
+    refuse({});
+    // What is sent is read now: the dialog may be closed while the record is read, and a
+    // change that still holds is then sent all the same, as a notice already on its way is.
     QVariantMap body;
     for (const auto &[key, value] : AccountantRules::noticeBody(
              m_accountant.id, m_type, message, m_previous, m_new, m_reason->toPlainText()))
         body.insert(key, value);
-    QPointer<RestrictionNotificationDialog> self(this);
-    QPointer<QWidget> screen(host);
+    const QString type = m_type;
+    const QString previous = m_previous;
+    const QString next = m_new;
+    const std::function<void(const Accountant &)> onStale = m_onStale;
     const std::function<void()> confirmed = m_onConfirmed;
+    QPointer<RestrictionNotificationDialog> guard(this);
+    QPointer<QWidget> page(host);
+    // The record as the service holds it now: another administrator may have changed it since
+    // this page read it, and a notice must tell of a change that really happens.
+    auto reading = AdminApiService::getAccountantDetails(m_accountant.id);
+    const QVariantMap record = co_await reading;
+    std::optional<Accountant> current;
+    try {
+        const QVariant ok = record.value(QStringLiteral("success"));
+        if (ok.typeId() == QMetaType::Bool && ok.toBool())
+            current = Accountant::fromJson(record.value(QStringLiteral("data"))
+                                               .toMap()
+                                               .value(QStringLiteral("accountant"))
+                                               .toMap());
+    } catch (const std::exception &) {
+    }
+    if (!current) {
+        if (guard) {
+            setSending(false);
+            refuse(QStringLiteral("وضعیت کنونی صراف دریافت نشد؛ اتصال را بررسی کرده و دوباره تلاش کنید"));
+        }
+        co_return;
+    }
+    const QString held = type == QLatin1String("status") ? current->status : current->accessLevel;
+    if (held != previous) {
+        if (guard) {
+            setSending(false);
+            refuse(held == next ? QStringLiteral("این تغییر پیش‌تر انجام شده است؛ اعلانی ارسال نشد")
+                                : QStringLiteral("این حساب در این فاصله تغییر کرده است (اکنون: ") +
+                                      AccountantRules::noticeLabel(type, held) +
+                                      QStringLiteral(")؛ اعلانی ارسال نشد"));
+        }
+        if (page && onStale)
+            onStale(*current);
+        co_return;
+    }
+    QPointer<RestrictionNotificationDialog> self(guard);
+    QPointer<QWidget> screen(page);
     auto call = AdminApiService::createRestrictionNotification(body);
     const QVariantMap reply = co_await call;
     const QVariant success = reply.value(QStringLiteral("success"));

@@ -33,16 +33,33 @@ public:
     QPlainTextEdit *reasonField() const { return m_reason; }
     // The send button's action.
     QCoro::Task<void> sendNotification();
+    // Told the record as the service holds it when it no longer is what the dialog changes
+    // from (another administrator changed it first): the page shows it.
+    void setOnStale(std::function<void(const Accountant &current)> onStale)
+    {
+        m_onStale = std::move(onStale);
+    }
+    // Why the last send was refused, shown inside the dialog ("restrictionRefusal").
+    QString refusalText() const;
+    // Escape, the close and cancel buttons and a tap outside: a typed reason or an edited
+    // message is dropped only once the administrator says so.
+    void reject() override;
 
 private:
     void setSending(bool value);
+    void refuse(const QString &text);
+    bool hasTypedInput() const;
+    QCoro::Task<void> askBeforeDropping();
 
     Accountant m_accountant;
     QString m_type;
     QString m_previous;
     QString m_new;
     std::function<void()> m_onConfirmed;
+    std::function<void(const Accountant &)> m_onStale;
+    QLabel *m_refusal = nullptr;
     bool m_sending = false;
+    bool m_asking = false;
     QLabel *m_summary = nullptr;
     QPlainTextEdit *m_message = nullptr;
     QPlainTextEdit *m_reason = nullptr;

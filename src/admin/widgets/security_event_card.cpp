@@ -39,9 +39,6 @@ Card securityEventCard(const SecurityEvent &event, bool compact)
     if (event.ipAddress)
         details << iconLine(QStringLiteral("ipRow"), glyphIcon(Glyph::globe),
                             QStringLiteral("IP: ") + *event.ipAddress, detailSize);
-    if (event.resolved)
-        details << iconLine(QStringLiteral("resolvedRow"), glyphIcon(Glyph::checkCircle),
-                            QStringLiteral("حل‌شده"), detailSize, Ink::custom, kGreen);
 
     const int chipSize = sized(compact, 12, 11);
     const Block status =

@@ -358,6 +358,117 @@ private Q_SLOTS:
         QTRY_COMPARE(m_admin->accountants().first().status, QString("suspended"));
     }
 
+    // Two administrators on one service: the other changes the accountant first, then this
+    // one sends from its stale list. One notice is stored, this one is told inside its dialog
+    // (what was typed kept), nothing is changed twice, and the list shows the record as it is.
+    void changeFromAStaleListIsRefused_data()
+    {
+        QTest::addColumn<QString>("otherChange");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("the same change made first")
+            << "suspended" << "این تغییر پیش‌تر انجام شده است؛ اعلانی ارسال نشد";
+        QTest::newRow("another change made first")
+            << "inactive" << "این حساب در این فاصله تغییر کرده است (اکنون: غیرفعال)؛ اعلانی ارسال نشد";
+    }
+    void changeFromAStaleListIsRefused()
+    {
+        QFETCH(QString, otherChange);
+        QFETCH(QString, refusal);
+        auto screen = open();
+        QTRY_VERIFY(!screen->isLoading());
+        const Accountant stale = m_admin->accountants().first();
+        QCOMPARE(stale.status, QString("active"));
+        {
+            m_service->addAdmin("second.admin", "admin-pass", "Second Admin", "second@example.com");
+            admin::TwoFactorProvider twoFactor;
+            AdminProvider other(&twoFactor);
+            QVERIFY(awaitTask(other.login("second.admin", "admin-pass")).success);
+            QVERIFY(awaitTask(other.loadAccountants()));
+            AccountantManagementScreen otherScreen(&other);
+            sendNotices();
+            awaitTask(otherScreen.changeStatus(stale, otherChange));
+            QTRY_COMPARE(m_service->requestsTo("/api/admin/accountants/" + stale.id + "/status").size(), 1);
+        }
+        QCOMPARE(m_service->restrictionNotices().size(), 1);
+        QCOMPARE(m_admin->accountants().first().status, QString("active")); // still the old list
+
+        QString shown;
+        QString kept;
+        setDialogAnswerer([&shown, &kept](QDialog *dialog) -> std::optional<int> {
+            auto *notice = qobject_cast<RestrictionNotificationDialog *>(dialog);
+            if (!notice)
+                return QDialog::Rejected;
+            QTimer::singleShot(0, notice, [notice, &shown, &kept] {
+                notice->reasonField()->setPlainText("typed reason");
+                auto send = [](RestrictionNotificationDialog *d, QString *shown,
+                               QString *kept) -> QCoro::Task<void> {
+                    auto task = d->sendNotification();
+                    co_await task;
+                    *shown = d->refusalText();
+                    *kept = d->reasonField()->toPlainText();
+                    d->done(QDialog::Rejected);
+                };
+                auto task = send(notice, &shown, &kept);
+                Q_UNUSED(task);
+            });
+            return std::nullopt;
+        });
+        awaitTask(screen->changeStatus(stale, "suspended"));
+        QCOMPARE(shown, refusal);
+        QCOMPARE(kept, QString("typed reason"));
+        QCOMPARE(m_service->restrictionNotices().size(), 1);
+        QCOMPARE(m_service->requestsTo("/api/admin/accountants/" + stale.id + "/status").size(), 1);
+        QTRY_COMPARE(m_admin->accountants().first().status, otherChange);
+    }
+
+    // Escape drops a typed reason or an edited message only once the administrator says so;
+    // an untouched dialog closes at once.
+    void escapeAsksBeforeDroppingWhatWasTyped_data()
+    {
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<int>("answer"); // to the question; -1: none is asked
+        QTest::addColumn<bool>("closed");
+        QTest::newRow("untouched") << QString() << -1 << true;
+        QTest::newRow("typed reason, keep editing") << "late payments" << int(QDialog::Rejected) << false;
+        QTest::newRow("typed reason, dropped") << "late payments" << int(QDialog::Accepted) << true;
+    }
+    void escapeAsksBeforeDroppingWhatWasTyped()
+    {
+        QFETCH(QString, reason);
+        QFETCH(int, answer);
+        QFETCH(bool, closed);
+        Accountant accountant;
+        accountant.id = m_ids.first();
+        accountant.fullName = "Accountant 1";
+        accountant.status = "active";
+        QWidget page;
+        page.resize(420, 700);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QPointer<RestrictionNotificationDialog> dialog(
+            new RestrictionNotificationDialog(accountant, "status", "active", "suspended", {}, &page));
+        QStringList asked;
+        setDialogAnswerer([&asked, answer](QDialog *d) -> std::optional<int> {
+            asked << d->objectName();
+            return answer < 0 ? QDialog::Rejected : answer;
+        });
+        dialog->show();
+        QTRY_VERIFY(dialog->isVisible());
+        dialog->reasonField()->setPlainText(reason);
+        QSignalSpy finished(dialog.data(), &QDialog::finished);
+        QTest::keyClick(dialog.data(), Qt::Key_Escape);
+        if (closed)
+            QTRY_COMPARE(finished.size(), 1);
+        else
+            QTest::qWait(50);
+        QCOMPARE(asked, answer < 0 ? QStringList() : QStringList{"discardTypedInput"});
+        QCOMPARE(dialog->isVisible(), !closed);
+        QCOMPARE(finished.isEmpty(), !closed);
+        if (!closed)
+            QCOMPARE(dialog->reasonField()->toPlainText(), reason);
+        delete dialog.data();
+    }
+
     void refusedNoticeChangesNothing()
     {
         m_service->on("POST", "/api/admin/notifications/restriction",

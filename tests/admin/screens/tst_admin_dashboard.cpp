@@ -4,6 +4,7 @@
 #include "admin/providers/two_factor_provider.h"
 #include "admin/screens/admin_dashboard_screen.h"
 #include "admin/widgets/stat_card.h"
+#include "config/app_config.h"
 #include "platform/clock.h"
 #include "platform/preference_store.h"
 #include "providers/theme_provider.h"
@@ -213,6 +214,53 @@ private Q_SLOTS:
         QCOMPARE(text(screen.get(), "adminHealthBadge"), QString("مشکل"));
         QVERIFY(!screen->findChild<QLabel *>("adminAllSystemsBadge"));
         QCOMPARE(text(screen.get(), "adminFigureCpu-value"), answered ? QString("10%") : QString("-"));
+    }
+
+    // The service stops answering after a healthy read: the badge says "unknown" (not
+    // "healthy", not a fault), the old figures stay marked stale; back, a refresh makes it whole.
+    void stoppedServiceMakesHealthUnknown()
+    {
+        m_service->on("GET", "/api/admin/health", FakeReply::json(health(20, "healthy")));
+        auto screen = open();
+        QVERIFY(settled());
+        QTRY_COMPARE(text(screen.get(), "adminHealthBadge"), QString("سالم"));
+        const auto staleFigures = [&screen] {
+            int stale = 0;
+            for (QLabel *l : screen->findChildren<QLabel *>())
+                stale += l->objectName().startsWith("adminFigure") && l->property("stale").toBool();
+            return stale;
+        };
+        QCOMPARE(staleFigures(), 0);
+
+        AppConfig::setApiHostForTesting(
+            QStringLiteral("https://127.0.0.1:%1").arg(FakeService::closedPort()));
+        awaitTask(screen->refreshData());
+        QCOMPARE(text(screen.get(), "adminHealthBadge"), QString("نامعلوم"));
+        QVERIFY(screen->findChild<QLabel *>("adminHealthUnanswered"));
+        QCOMPARE(text(screen.get(), "adminFigureCpu-value"), QString("20%"));
+        QCOMPARE(staleFigures(), 4);
+        QVERIFY(!screen->findChild<QLabel *>("adminAllSystemsBadge"));
+
+        m_service->useAsApiHost();
+        awaitTask(screen->refreshData());
+        QCOMPARE(text(screen.get(), "adminHealthBadge"), QString("سالم"));
+        QVERIFY(!screen->findChild<QLabel *>("adminHealthUnanswered"));
+        QCOMPARE(staleFigures(), 0);
+    }
+
+    // Before the statistics answer, their figures are a placeholder, not 0.
+    void firstLoadShowsNoZeros()
+    {
+        m_service->on("GET", "/api/admin/dashboard/stats", FakeReply::stalled());
+        auto screen = open();
+        QTRY_COMPARE(m_service->stalledCount(), 1);
+        QCoreApplication::processEvents();
+        for (const char *name : {"adminStatAccountants", "adminStatActive", "adminStatClients",
+                                 "adminStatPending", "adminStatDeposits"}) {
+            auto *card = screen->findChild<StatCard *>(name);
+            QVERIFY2(card, name);
+            QCOMPARE(card->shownValue(), QString("\u2014"));
+        }
     }
 
     // While the first health answer is on its way nothing claims a fault.

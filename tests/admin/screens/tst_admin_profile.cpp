@@ -20,6 +20,7 @@
 #include "widgets/qr_code_display.h"
 #include "widgets/toggle_switch.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -548,6 +549,52 @@ private Q_SLOTS:
         QCOMPARE(kept, QStringList({"other.admin"}));
         QVERIFY(AppMessage::shownText(page).isEmpty());
         QCOMPARE(m_admin->admin()->username, kUser);
+    }
+
+    // The profile goes (another administrator signed this one out) or its window closes while
+    // a change dialog is open with a message over it: the process lives on and no bar is left
+    // over, on the window or without one.
+    void closingUnderAnOpenChangeDialog_data()
+    {
+        QTest::addColumn<QString>("flow");
+        QTest::addColumn<bool>("pageFirst");
+        for (const char *flow : {"password", "email", "username"}) {
+            QTest::addRow("%s dialog, window closed", flow) << QString(flow) << false;
+            QTest::addRow("%s dialog, page then window closed", flow) << QString(flow) << true;
+        }
+    }
+    void closingUnderAnOpenChangeDialog()
+    {
+        QFETCH(QString, flow);
+        QFETCH(bool, pageFirst);
+        auto nav = open();
+        QVERIFY(nav);
+        auto *page = profile(nav.get());
+        QTRY_VERIFY(page->isInitialized());
+        QCoro::Task<void> running = flow == "password" ? page->changePassword()
+                                    : flow == "email"  ? page->changeEmail()
+                                                       : page->changeUsername();
+        QTRY_VERIFY(find<ChangeDialog>(nav.get(), "adminChangeDialog"));
+        QPointer<ChangeDialog> dialog = find<ChangeDialog>(nav.get(), "adminChangeDialog");
+        QTRY_VERIFY(dialog->isVisible());
+        AppMessage::queue(page, AppMessageKind::info, QStringLiteral("پیام روی گفتگو"));
+        QPointer<AppMessageBar> bar = nav->findChild<AppMessageBar *>("appMessageBar");
+        QVERIFY(bar);
+        QCOMPARE(bar->window(), dialog.data());
+        if (pageFirst) {
+            nav->pushReplacement(new QWidget);
+            QTRY_VERIFY(!dialog);
+            QVERIFY(nav->isVisible());
+        }
+        nav.reset();
+        QCoreApplication::processEvents();
+        QTRY_VERIFY(!dialog);
+        QVERIFY(!bar);
+        const QWidgetList left = QApplication::allWidgets();
+        QVERIFY(std::none_of(left.begin(), left.end(), [](QWidget *w) {
+            return qobject_cast<AppMessageBar *>(w) != nullptr;
+        }));
+        awaitTask(std::move(running));
     }
 
     void emailChangeUpdatesHeaderAndRecord()

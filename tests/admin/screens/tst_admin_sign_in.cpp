@@ -33,6 +33,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -251,6 +252,11 @@ private Q_SLOTS:
         QVERIFY(login);
         QCOMPARE(login->notice(), admin::AdminSessionEvents::kExpiredNotice);
         QVERIFY(login->findChild<QLabel *>("adminLoginNotice")->isVisible());
+        // The refused request's page says nothing in the service's words ("Unauthorized").
+        QCoreApplication::processEvents();
+        const QStringList bars = AppMessage::queuedTexts(login) << AppMessage::shownText(login);
+        for (const QString &bar : bars)
+            QVERIFY2(!bar.contains(QRegularExpression("[A-Za-z]")), qPrintable(bar));
         QVERIFY(!holder->hasSession());
         QVERIFY(m_keys->entries.isEmpty());
     }

@@ -298,8 +298,8 @@ private Q_SLOTS:
                                             << QRgb(0xFFFF9800) << "متوسط"
                                             << QStringList{"کاربر مرتبط: "} << "نیاز به بررسی";
         QTest::newRow("low, resolved") << with({{"severity", "low"}, {"resolved", true}})
-                                       << QRgb(0xFF4CAF50) << "پایین" << QStringList{"حل‌شده"}
-                                       << "حل‌شده";
+                                       << QRgb(0xFF4CAF50) << "پایین" << QStringList()
+                                       << "حل‌شده"; // said once, by the chip
         QTest::newRow("capitalised") << with({{"severity", "Critical"}}) << QRgb(0xFF757575)
                                      << "Critical" << QStringList() << "نیاز به بررسی";
     }

@@ -177,6 +177,10 @@ private Q_SLOTS:
         QTRY_VERIFY(screen->isLoaded());
         QCOMPARE(screen->activeList()->rowCount(), 2);
         QVERIFY(texts(screen->activeList(), "sessionAdminName").contains("Second Admin"));
+        // Only this console's own session is marked as such.
+        for (int at = 0; at < 2; ++at)
+            QCOMPARE(screen->activeList()->hasPart(at, "sessionCurrentChip"),
+                     texts(screen->activeList(), at, "sessionAdminName").first() == "Root Admin");
         QVERIFY(screen->findChild<QWidget *>("endAllStrip")->isVisible());
 
         QAbstractItemModelTester tester(screen->activeList()->model(),

@@ -336,11 +336,11 @@ private Q_SLOTS:
         BackupList list(420);
         list.model->setRecords({backup("completed", 1536), backup("completed", 0, "cloud")});
         QVERIFY(list.show());
-        QCOMPARE(list.view.partText(0, "backupSize"), QString("حجم: 1.5 GB"));
+        QCOMPARE(list.view.partText(0, "backupSize"), QString("حجم: \u20661.5 GB\u2069"));
         QCOMPARE(list.view.partText(0, "backupType"), QString("نوع: دستی"));
         QCOMPARE(list.view.partText(0, "backupCreated"), QString("تاریخ ایجاد: ۲۰۲۶/۰۱/۰۲ - ۰۱:۰۰"));
         QVERIFY(!list.view.hasPart(1, "backupSize"));
-        QCOMPARE(list.view.partText(1, "backupType"), QString("نوع: cloud"));
+        QCOMPARE(list.view.partText(1, "backupType"), QString("نوع: ابری"));
         QVERIFY(!list.view.part(0, "deleteButton")->text.isEmpty());
         // Below 360: icon buttons with their labels as accessible names.
         BackupList narrow(359);
