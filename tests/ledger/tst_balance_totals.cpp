@@ -2,7 +2,7 @@
 // write: each total of a period, client and currency must equal what a GROUP BY over the
 // transactions and their links gives, in whatever way the rows were written.
 #include "ledger/deleted_transaction_recovery.h"
-#include "ledger/ledger_balance_rule.h"
+#include "models/ledger_balance_rule.h"
 #include "ledger/offline_store.h"
 #include "local/db.h"
 #include "local/local_database.h"

@@ -14,6 +14,7 @@
 #include "support/signed_in_store.h"
 #include "sync/workspace_sync_coordinator.h"
 #include "utils/json_codec.h"
+#include "utils/service_reply.h"
 
 #include <QFile>
 #include <QPointer>
@@ -727,4 +728,3 @@ private Q_SLOTS:
 
 QTEST_GUILESS_MAIN(tst_LocalLedger)
 #include "tst_local_ledger.moc"
-#include "utils/service_reply.h"

@@ -10,6 +10,7 @@
 #include "support/raw_http_server.h"
 #include "support/task_watch.h"
 #include "utils/json_codec.h"
+#include "utils/service_reply.h"
 
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -1067,4 +1068,3 @@ private Q_SLOTS:
 
 QTEST_GUILESS_MAIN(tst_ApiService)
 #include "tst_api_service.moc"
-#include "utils/service_reply.h"

@@ -2,6 +2,7 @@
 #include "support/fake_clock.h"
 #include "support/fake_service.h"
 #include "support/raw_http_server.h"
+#include "utils/service_reply.h"
 
 #include <QDeadlineTimer>
 #include <QPointer>
@@ -464,4 +465,3 @@ private Q_SLOTS:
 
 QTEST_GUILESS_MAIN(tst_HttpTransport)
 #include "tst_http_transport.moc"
-#include "utils/service_reply.h"

@@ -1,6 +1,7 @@
 #include "providers/accountant_profile_state.h"
 #include "support/task_watch.h"
 #include "utils/async_completion.h"
+#include "utils/service_reply.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -500,4 +501,3 @@ private Q_SLOTS:
 
 QTEST_GUILESS_MAIN(tst_AccountantProfileState)
 #include "tst_accountant_profile_state.moc"
-#include "utils/service_reply.h"

@@ -11,6 +11,7 @@
 #include "support/task_watch.h"
 #include "sync/sync_v2_high_assurance.h"
 #include "utils/json_codec.h"
+#include "utils/service_reply.h"
 
 #include <QLoggingCategory>
 #include <QSignalSpy>
@@ -709,4 +710,3 @@ private Q_SLOTS:
 
 QTEST_MAIN(tst_AuthProvider)
 #include "tst_auth_provider.moc"
-#include "utils/service_reply.h"

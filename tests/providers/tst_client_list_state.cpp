@@ -2,6 +2,7 @@
 #include "providers/client_list_state.h"
 #include "support/task_watch.h"
 #include "utils/async_completion.h"
+#include "utils/service_reply.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -460,4 +461,3 @@ private Q_SLOTS:
 
 QTEST_GUILESS_MAIN(tst_ClientListState)
 #include "tst_client_list_state.moc"
-#include "utils/service_reply.h"

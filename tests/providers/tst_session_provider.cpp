@@ -7,6 +7,7 @@
 #include "support/fake_secure_storage_backend.h"
 #include "support/fake_service.h"
 #include "support/task_watch.h"
+#include "utils/service_reply.h"
 
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -177,4 +178,3 @@ private Q_SLOTS:
 
 QTEST_GUILESS_MAIN(tst_SessionProvider)
 #include "tst_session_provider.moc"
-#include "utils/service_reply.h"

@@ -9,6 +9,7 @@
 #include "support/task_watch.h"
 #include "support/totp.h"
 #include "utils/async_completion.h"
+#include "utils/service_reply.h"
 
 #include <QImage>
 #include <QSignalSpy>
@@ -350,4 +351,3 @@ private Q_SLOTS:
 
 QTEST_GUILESS_MAIN(tst_TwoFactorProvider)
 #include "tst_two_factor_provider.moc"
-#include "utils/service_reply.h"
