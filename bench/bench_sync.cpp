@@ -108,7 +108,7 @@ QCoro::Task<void> replay(QList<RecordedRequest> requests, QString baseUrl, int t
                 key == "x-accountant-device-id")
                 headers.insert(QString::fromLatin1(name), QString::fromUtf8(value));
         }
-        // The same time-out and answer bound as the sync's own exchange of that path: the
+        // The same answer bound as the sync's own exchange of that path, and its longest wait: the
         // pull of a large workspace is allowed an answer above the transport's default bound.
         const qint64 bound = request.path == QLatin1String("/api/sync/pull")
                                  ? WorkspaceSyncService::MaxPullAnswerBytes
@@ -452,7 +452,7 @@ int main(int argc, char **argv)
         QElapsedTimer timer;
         timer.start();
         const qint64 cpuStart = cpuMs();
-        wait(replay(sent, service.baseUrl(), b.environment().requestTimeoutMs));
+        wait(replay(sent, service.baseUrl(), WorkspaceSyncService::LongestWaitMs));
         floorMs = timer.elapsed();
         floorCpu = cpuMs() - cpuStart;
     }
