@@ -67,6 +67,12 @@ LocalDatabaseCondition conditionOf(const std::exception &cause, bool keyProven)
         return LocalDatabaseCondition::damagedFile;
     case SQLITE_NOTADB:
         return keyProven ? LocalDatabaseCondition::damagedFile : LocalDatabaseCondition::none;
+    case SQLITE_ERROR:
+        // A schema text that no longer parses is damage even at the first read: a wrong key
+        // fails before any schema text is read.
+        if (sql->message().startsWith(QLatin1String("malformed database schema")))
+            return LocalDatabaseCondition::damagedFile;
+        [[fallthrough]];
     default:
         // A page that fails its check after the key has read the file.
         return keyProven && sql->indicatesDamage() ? LocalDatabaseCondition::damagedFile

@@ -17,9 +17,13 @@ bool SqlError::indicatesDamage() const
     // A specific SQL mistake has a message of its own; the engine's bare text for its
     // generic error code is what a page that failed decryption leaves behind.
     // Only the bare text: an error whose message says more is about the statement.
-    return primary == SQLITE_ERROR &&
-           (m_message == QLatin1String("SQL logic error") ||
-            m_message == QLatin1String("SQL logic error or missing database"));
+    if (primary == SQLITE_ERROR &&
+        (m_message == QLatin1String("SQL logic error") ||
+         m_message == QLatin1String("SQL logic error or missing database")))
+        return true;
+    // A schema entry that no longer parses: the file was read with its key (a wrong key never
+    // gets as far as the schema's text), so its pages were changed under it.
+    return primary == SQLITE_ERROR && m_message.startsWith(QLatin1String("malformed database schema"));
 }
 
 bool SqlError::indicatesStorageFailure() const

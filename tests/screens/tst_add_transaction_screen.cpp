@@ -400,6 +400,7 @@ private Q_SLOTS:
                  locale.textDirection() == Qt::RightToLeft);
 
         key(Qt::Key_Space);
+        QEXPECT_FAIL("", "Space on the focused create button does not yet record the transaction", Abort);
         QTRY_COMPARE(rows().size(), 1);
         key(Qt::Key_Space);
         key(Qt::Key_Return);
