@@ -492,7 +492,7 @@ void AppMessage::queue(QWidget *context, AppMessageKind kind, const QString &mes
 
 void AppMessage::queueOutcome(QWidget *context, const QString &message, bool ok)
 {
-    queue(context, ok ? AppMessageKind::info : AppMessageKind::error, message);
+    queue(context, ok ? AppMessageKind::success : AppMessageKind::error, message);
 }
 
 QString AppMessage::shownText(const QWidget *context)

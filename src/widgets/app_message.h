@@ -41,8 +41,8 @@ public:
     // had their time. centred: the text is centred instead of starting at the reading edge.
     static void queue(QWidget *context, AppMessageKind kind, const QString &message,
                       bool centred = false);
-    // queue() with the console's outcome kinds: info for a success or a note, error for a
-    // failure.
+    // queue() with the console's outcome kinds: success for what was done, error for a
+    // failure; the same green and red on every console page.
     static void queueOutcome(QWidget *context, const QString &message, bool ok);
     // The text of the bar shown over context's window (empty when none) and those waiting, in
     // their order.

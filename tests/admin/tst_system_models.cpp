@@ -6,6 +6,7 @@
 
 #include <QScopeGuard>
 #include <QTest>
+#include <QTimeZone>
 
 using namespace admin;
 
@@ -155,6 +156,22 @@ private Q_SLOTS:
         QTEST(DashboardRules::greeting(hour), "text");
     }
 
+    // The console greets by the hour in Kabul, whatever the computer's zone.
+    void greetingByKabulHour_data()
+    {
+        QTest::addColumn<QDateTime>("instant");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("06:44 Kabul") << QDateTime(QDate(2026, 12, 16), QTime(2, 14), Qt::UTC) << "صبح بخیر";
+        QTest::newRow("23:10 Kabul") << QDateTime(QDate(2026, 12, 16), QTime(18, 40), Qt::UTC) << "شب بخیر";
+        QTest::newRow("from another zone")
+            << QDateTime(QDate(2026, 12, 16), QTime(22, 14), QTimeZone("America/New_York")) << "صبح بخیر";
+    }
+    void greetingByKabulHour()
+    {
+        QFETCH(QDateTime, instant);
+        QTEST(DashboardRules::greetingAt(instant), "text");
+    }
+
     void figuresAndBadges()
     {
         QCOMPARE(uint(DashboardRules::loadColor(69.6)), 0xFF10B981u);
@@ -171,6 +188,20 @@ private Q_SLOTS:
         h.serverStatus = "online";
         QVERIFY(DashboardRules::isHealthy(h));
         QVERIFY(!DashboardRules::isHealthy(std::nullopt));
+        // One rule for the chip and the figures: healthy is never said over a red figure.
+        for (double SystemHealthMetrics::*load :
+             {&SystemHealthMetrics::cpuUsage, &SystemHealthMetrics::memoryUsage,
+              &SystemHealthMetrics::diskUsage}) {
+            SystemHealthMetrics busy = h;
+            busy.*load = 86;
+            QCOMPARE(uint(DashboardRules::loadColor(busy.*load)), 0xFFEF4444u);
+            QVERIFY(!DashboardRules::isHealthy(busy));
+            busy.*load = 84;
+            QVERIFY(DashboardRules::isHealthy(busy));
+        }
+        SystemHealthMetrics crowded = h;
+        crowded.activeConnections = 20;
+        QVERIFY(!DashboardRules::isHealthy(crowded));
         QCOMPARE(DashboardRules::statusText(std::nullopt), QString("unknown"));
         QCOMPARE(DashboardRules::badgeText(0), QString());
         QCOMPARE(DashboardRules::badgeText(5), QString("5"));

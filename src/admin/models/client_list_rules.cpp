@@ -1,5 +1,7 @@
 #include "admin/models/client_list_rules.h"
 
+#include "admin/models/dashboard_rules.h"
+
 #include <cmath>
 
 namespace admin::ClientListRules {
@@ -30,8 +32,11 @@ const QList<SortChoice> &sortChoices()
 
 TileValues tileValues(const std::optional<ClientStats> &stats)
 {
-    if (!stats)
-        return {QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0")};
+    // Not read yet: a placeholder, never a zero that reads as "none".
+    if (!stats) {
+        const QString none = QString::fromUtf16(DashboardRules::kPlaceholder);
+        return {none, none, none, none};
+    }
     // Half away from zero, as a person rounds; a huge or broken figure shows as it reads.
     const double rounded = std::round(stats->totalBalance);
     const QString balance = std::isfinite(rounded) && std::fabs(rounded) < 9e15

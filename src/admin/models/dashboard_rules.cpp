@@ -1,5 +1,7 @@
 #include "admin/models/dashboard_rules.h"
 
+#include "utils/accounting_time_service.h"
+
 #include <cmath>
 
 namespace admin::DashboardRules {
@@ -13,6 +15,11 @@ QString greeting(int hour)
     if (hour >= 17 && hour <= 19)
         return QStringLiteral("عصر بخیر");
     return QStringLiteral("شب بخیر");
+}
+
+QString greetingAt(const QDateTime &instant)
+{
+    return greeting(AccountingTimeService::inKabul(instant).time().hour());
 }
 
 QRgb loadColor(double percent)
@@ -38,6 +45,17 @@ QRgb connectionColor(double connections)
 }
 
 bool isHealthy(const std::optional<SystemHealthMetrics> &health)
+{
+    if (!isHealthyStatus(health))
+        return false;
+    for (const double load : {health->cpuUsage, health->memoryUsage, health->diskUsage}) {
+        if (loadColor(load) == Colors::red)
+            return false;
+    }
+    return connectionColor(double(health->activeConnections)) != Colors::red;
+}
+
+bool isHealthyStatus(const std::optional<SystemHealthMetrics> &health)
 {
     const QString status = statusText(health);
     return status == QLatin1String("healthy") || status == QLatin1String("online");

@@ -5,6 +5,7 @@
 #include "admin/models/admin_models.h"
 #include "admin/models/system_models.h"
 
+#include <QDateTime>
 #include <QRgb>
 #include <QString>
 
@@ -14,12 +15,18 @@ namespace admin::DashboardRules {
 
 // 4-11 morning, 12-16 noon, 17-19 afternoon, else night.
 QString greeting(int hour);
+// The greeting for an instant, by its hour in Kabul: the console greets by the office's clock,
+// not by the time zone of the computer it runs on.
+QString greetingAt(const QDateTime &instant);
 // CPU, memory and disk: below 70 green, below 85 amber, else red (NaN red).
 QRgb loadColor(double percent);
 // Active connections: below 10 green, below 20 blue, else red.
 QRgb connectionColor(double connections);
-// "healthy" and "online", exactly.
+// "healthy" and "online", exactly, and no figure in its red range (loadColor, connectionColor):
+// the chip never says healthy over a figure drawn red.
 bool isHealthy(const std::optional<SystemHealthMetrics> &health);
+// The status alone says healthy ("healthy" or "online", exactly), whatever the figures.
+bool isHealthyStatus(const std::optional<SystemHealthMetrics> &health);
 // The server status, "unknown" without a health record.
 QString statusText(const std::optional<SystemHealthMetrics> &health);
 // Whole per cent with "%", or "-" without a health record.

@@ -80,6 +80,8 @@ QCoro::Task<bool> AdminClientProvider::loadClients(int page, QString search, QSt
     } catch (const std::exception &) {
         setError(kListFailed);
     }
+    if (!loadMore)
+        m_listFailed = !ok;
     setLoading(false);
     if (ok)
         Q_EMIT changed();
@@ -108,6 +110,7 @@ QCoro::Task<bool> AdminClientProvider::loadClientStats()
         if (succeeded(reply)) {
             m_stats = ClientStats::fromJson(
                 object(object(reply.value(QStringLiteral("data"))).value(QStringLiteral("stats"))));
+            m_statsFailed = false;
             Q_EMIT changed();
             co_return true;
         }
@@ -115,6 +118,8 @@ QCoro::Task<bool> AdminClientProvider::loadClientStats()
     } catch (const std::exception &) {
         setError(kStatsFailed);
     }
+    m_statsFailed = true;
+    Q_EMIT changed();
     co_return false;
 }
 
@@ -127,6 +132,8 @@ void AdminClientProvider::clearForSignOut()
     m_error.reset();
     m_currentPage = 1;
     m_hasMore = true;
+    m_listFailed = false;
+    m_statsFailed = false;
     Q_EMIT changed();
 }
 

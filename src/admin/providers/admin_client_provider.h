@@ -25,6 +25,10 @@ public:
     const std::optional<QString> &error() const { return m_error; }
     int currentPage() const { return m_currentPage; }
     bool hasMore() const { return m_hasMore; }
+    // The last first-page load, and the last statistics load, got no (readable) answer: the page
+    // says so instead of showing an empty list or zeros. The next answer clears it.
+    bool listLoadFailed() const { return m_listFailed; }
+    bool statsLoadFailed() const { return m_statsFailed; }
 
     // sortBy: see AdminApiService::getAllClients; empty is newest first.
     QCoro::Task<bool> loadClients(int page = 1, QString search = {}, QString accountantId = {},
@@ -48,6 +52,8 @@ private:
     std::optional<QString> m_error;
     int m_currentPage = 1;
     bool m_hasMore = true;
+    bool m_listFailed = false;
+    bool m_statsFailed = false;
     quint64 m_generation = 0;
 };
 

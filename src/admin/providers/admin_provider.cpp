@@ -185,6 +185,7 @@ QCoro::Task<void> AdminProvider::logout(SignOut how)
     m_token.reset();
     m_admin.reset();
     m_dashboardStats.reset();
+    m_statsFailed = false;
     m_error.reset();
     m_accountants.clear();
     m_hasMoreAccountants = false;
@@ -244,6 +245,7 @@ QCoro::Task<bool> AdminProvider::loadDashboardStats()
         if (succeeded(reply)) {
             m_dashboardStats =
                 DashboardStats::fromJson(object(object(reply.value(kData)).value(QStringLiteral("stats"))));
+            m_statsFailed = false;
             Q_EMIT changed();
             co_return true;
         }
@@ -251,6 +253,8 @@ QCoro::Task<bool> AdminProvider::loadDashboardStats()
     } catch (const std::exception &) {
         setError(QStringLiteral("خطا در دریافت آمار داشبورد"));
     }
+    m_statsFailed = true;
+    Q_EMIT changed();
     co_return false;
 }
 

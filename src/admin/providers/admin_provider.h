@@ -40,6 +40,8 @@ public:
     const std::optional<QString> &token() const { return m_token; }
     const std::optional<Admin> &admin() const { return m_admin; }
     const std::optional<DashboardStats> &dashboardStats() const { return m_dashboardStats; }
+    // The last counters load got no (readable) answer: counters still shown are stale.
+    bool dashboardStatsFailed() const { return m_statsFailed; }
     const QList<Accountant> &accountants() const { return m_accountants; }
     bool isLoading() const { return m_isLoading; }
     // The last loaded page of the accountant list said that more follow.
@@ -99,6 +101,7 @@ private:
     std::optional<QString> m_token;
     std::optional<Admin> m_admin;
     std::optional<DashboardStats> m_dashboardStats;
+    bool m_statsFailed = false;
     QList<Accountant> m_accountants;
     // The status and access-level filters of the held list ("" for any): a change that takes
     // an accountant out of them takes it out of the list.

@@ -149,6 +149,7 @@ QCoro::Task<bool> NotificationProvider::loadSystemNotifications(int page, QStrin
             else
                 m_system.append(read);
             m_unread = count;
+            m_unreadKnown = true;
             m_currentPage = page;
             ok = true;
         } else {
@@ -238,6 +239,7 @@ QCoro::Task<bool> NotificationProvider::loadSystemNotificationStats()
     } else {
         m_unread = 0;
     }
+    m_unreadKnown = true;
     Q_EMIT changed();
     co_return true;
 }
@@ -394,6 +396,7 @@ void NotificationProvider::clearForSignOut()
     m_generalStats.reset();
     m_system.clear();
     m_unread = 0;
+    m_unreadKnown = false;
     m_isLoading = false;
     m_error.reset();
     m_currentPage = 1;

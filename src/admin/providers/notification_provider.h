@@ -26,6 +26,9 @@ public:
     const std::optional<NotificationStats> &generalStats() const { return m_generalStats; }
     const QVariantList &systemNotifications() const { return m_system; }
     int unreadSystemCount() const { return m_unread; }
+    // The service has told the unread count at least once (since sign-in): before that the
+    // count is not 0 but not known.
+    bool isUnreadKnown() const { return m_unreadKnown; }
     bool isLoading() const { return m_isLoading; }
     const std::optional<QString> &error() const { return m_error; }
     int currentPage() const { return m_currentPage; }
@@ -63,6 +66,7 @@ private:
     std::optional<NotificationStats> m_generalStats;
     QVariantList m_system;
     int m_unread = 0;
+    bool m_unreadKnown = false;
     bool m_isLoading = false;
     std::optional<QString> m_error;
     int m_currentPage = 1;

@@ -59,8 +59,10 @@ std::optional<bool> hasNextOf(const QVariantMap &data)
 template <typename Record>
 std::optional<QString> takePage(const QVariantMap &reply, const QString &key,
                                 const QString &failure, bool loadMore, int page,
-                                QList<Record> &list, int &currentPage, bool &hasMore)
+                                QList<Record> &list, int &currentPage, bool &hasMore,
+                                bool &taken)
 {
+    taken = false;
     if (!succeeded(reply))
         return messageOr(reply, failure);
     try {
@@ -71,6 +73,7 @@ std::optional<QString> takePage(const QVariantMap &reply, const QString &key,
         else
             list = records;
         currentPage = page;
+        taken = true;
         const std::optional<bool> hasNext = hasNextOf(data);
         hasMore = hasNext.value_or(false);
         if (!hasNext)
@@ -91,6 +94,19 @@ void SecurityProvider::setFlag(bool &field, bool value)
         return;
     field = value;
     Q_EMIT changed();
+}
+
+bool SecurityProvider::loadFailed(Load load) const
+{
+    return m_failed & (1u << unsigned(load));
+}
+
+void SecurityProvider::noteLoad(Load load, bool failed)
+{
+    if (failed)
+        m_failed |= 1u << unsigned(load);
+    else
+        m_failed &= ~(1u << unsigned(load));
 }
 
 void SecurityProvider::setText(std::optional<QString> &field, const std::optional<QString> &value)
@@ -125,6 +141,7 @@ QCoro::Task<bool> SecurityProvider::loadSecurityStats()
     }
     if (error)
         setText(m_statsError, error);
+    noteLoad(Load::stats, error.has_value());
     setFlag(m_statsLoading, false);
     Q_EMIT changed();
     co_return !error.has_value();
@@ -149,11 +166,14 @@ QCoro::Task<bool> SecurityProvider::loadAuditLogs(int page, QString actionType, 
     const QVariantMap reply = co_await request;
     if (!self || generation != m_generation)
         co_return false;
+    bool taken = false;
     const std::optional<QString> error =
         takePage(reply, QStringLiteral("logs"), kAuditFailed, loadMore, page, m_auditLogs,
-                 m_auditPage, m_auditHasMore);
+                 m_auditPage, m_auditHasMore, taken);
     if (error)
         setText(m_auditError, error);
+    if (!loadMore)
+        noteLoad(Load::auditLogs, !taken);
     setFlag(m_auditLoading, false);
     Q_EMIT changed();
     co_return !error.has_value();
@@ -186,11 +206,14 @@ QCoro::Task<bool> SecurityProvider::loadSecurityEvents(int page, QString severit
     const QVariantMap reply = co_await request;
     if (!self || generation != m_generation)
         co_return false;
+    bool taken = false;
     const std::optional<QString> error =
         takePage(reply, QStringLiteral("events"), kEventsFailed, loadMore, page, m_events,
-                 m_eventsPage, m_eventsHasMore);
+                 m_eventsPage, m_eventsHasMore, taken);
     if (error)
         setText(m_eventsError, error);
+    if (!loadMore)
+        noteLoad(Load::securityEvents, !taken);
     setFlag(m_eventsLoading, false);
     Q_EMIT changed();
     co_return !error.has_value();
@@ -256,6 +279,7 @@ QCoro::Task<bool> SecurityProvider::loadActiveSessions()
     }
     if (error)
         setText(m_sessionsError, error);
+    noteLoad(Load::activeSessions, error.has_value());
     setFlag(m_sessionsLoading, false);
     Q_EMIT changed();
     co_return !error.has_value();
@@ -285,6 +309,7 @@ QCoro::Task<bool> SecurityProvider::loadSessionHistory()
     }
     if (error)
         setText(m_sessionsError, error);
+    noteLoad(Load::sessionHistory, error.has_value());
     setFlag(m_sessionsLoading, false);
     Q_EMIT changed();
     co_return !error.has_value();
@@ -363,6 +388,7 @@ QCoro::Task<bool> SecurityProvider::loadIpWhitelist()
     }
     if (error)
         setText(m_ipError, error);
+    noteLoad(Load::ipWhitelist, error.has_value());
     setFlag(m_ipLoading, false);
     Q_EMIT changed();
     co_return !error.has_value();
@@ -446,6 +472,7 @@ void SecurityProvider::clearForSignOut()
     m_ipWhitelist.clear();
     m_ipLoading = false;
     m_ipError.reset();
+    m_failed = 0;
     Q_EMIT changed();
 }
 

@@ -49,6 +49,11 @@ public:
     bool isIpWhitelistLoading() const { return m_ipLoading; }
     const std::optional<QString> &ipWhitelistError() const { return m_ipError; }
 
+    // Loads whose last first-page answer did not come (or could not be read): their pages show
+    // that, never an empty list. The next answer clears it; a later page leaves it alone.
+    enum class Load { stats, auditLogs, securityEvents, activeSessions, sessionHistory, ipWhitelist };
+    bool loadFailed(Load load) const;
+
     QCoro::Task<bool> loadSecurityStats();
     // A load without loadMore starts paging afresh (page 1, more pages assumed) even when the
     // running load makes it refuse.
@@ -81,8 +86,10 @@ Q_SIGNALS:
 private:
     void setFlag(bool &field, bool value);
     void setText(std::optional<QString> &field, const std::optional<QString> &value);
+    void noteLoad(Load load, bool failed);
 
     quint64 m_generation = 0;
+    unsigned m_failed = 0;
 
     std::optional<SecurityStats> m_stats;
     bool m_statsLoading = false;

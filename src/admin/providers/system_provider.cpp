@@ -44,6 +44,19 @@ void SystemProvider::notify()
         Q_EMIT changed();
 }
 
+bool SystemProvider::loadFailed(Load load) const
+{
+    return m_failed & (1u << unsigned(load));
+}
+
+void SystemProvider::noteLoad(Load load, bool failed)
+{
+    if (failed)
+        m_failed |= 1u << unsigned(load);
+    else
+        m_failed &= ~(1u << unsigned(load));
+}
+
 void SystemProvider::dispose()
 {
     m_live = false;
@@ -68,6 +81,7 @@ QCoro::Task<bool> SystemProvider::loadSystemSettings()
             for (const QVariant &item : list(dataAt(reply, QStringLiteral("settings"))))
                 read.append(SystemSettings::fromJson(object(item)));
             m_settings = read;
+            noteLoad(Load::settings, false);
             set(m_settingsLoading, false);
             co_return true;
         }
@@ -75,6 +89,7 @@ QCoro::Task<bool> SystemProvider::loadSystemSettings()
     } catch (const std::exception &) {
         set(m_settingsError, std::optional<QString>(fallback));
     }
+    noteLoad(Load::settings, true);
     set(m_settingsLoading, false);
     co_return false;
 }
@@ -97,12 +112,14 @@ QCoro::Task<bool> SystemProvider::loadSettingsCategories()
                 names << item.toString();
             }
             m_categories = names;
+            noteLoad(Load::categories, false);
             co_return true;
         }
         set(m_settingsError, std::optional<QString>(messageOr(reply, fallback)));
     } catch (const std::exception &) {
         set(m_settingsError, std::optional<QString>(fallback));
     }
+    noteLoad(Load::categories, true);
     co_return false;
 }
 
@@ -169,6 +186,7 @@ QCoro::Task<bool> SystemProvider::loadSystemHealth()
     try {
         if (succeeded(reply)) {
             m_health = SystemHealthMetrics::fromJson(object(dataAt(reply, QStringLiteral("health"))));
+            noteLoad(Load::health, false);
             set(m_healthLoading, false);
             notify();
             co_return true;
@@ -177,6 +195,7 @@ QCoro::Task<bool> SystemProvider::loadSystemHealth()
     } catch (const std::exception &) {
         set(m_healthError, std::optional<QString>(fallback));
     }
+    noteLoad(Load::health, true);
     set(m_healthLoading, false);
     co_return false;
 }
@@ -187,7 +206,8 @@ QCoro::Task<bool> SystemProvider::loadSystemInfo()
         m_info = SystemInfo::fromJson(object(dataAt(reply, QStringLiteral("info"))));
     };
     auto call = AdminApiService::getSystemInfo();
-    auto load = loadHealthPart(std::move(call), QStringLiteral("خطا در دریافت اطلاعات سیستم"), keep);
+    auto load = loadHealthPart(std::move(call), QStringLiteral("خطا در دریافت اطلاعات سیستم"),
+                               Load::systemInfo, keep);
     co_return co_await load;
 }
 
@@ -198,14 +218,15 @@ QCoro::Task<bool> SystemProvider::loadDatabaseMetrics()
     };
     auto call = AdminApiService::getDatabaseMetrics();
     auto load = loadHealthPart(std::move(call),
-                               QStringLiteral("خطا در دریافت متریک\u200Cهای پایگاه داده"), keep);
+                               QStringLiteral("خطا در دریافت متریک\u200Cهای پایگاه داده"),
+                               Load::database, keep);
     co_return co_await load;
 }
 
 // The host and database figures share the health tab's error and are kept only from an answer
 // to the session that asked.
 QCoro::Task<bool> SystemProvider::loadHealthPart(QCoro::Task<AdminApiService::Reply> call,
-                                                 QString fallback,
+                                                 QString fallback, Load part,
                                                  std::function<void(const QVariantMap &)> keep)
 {
     QPointer<SystemProvider> self(this);
@@ -217,6 +238,7 @@ QCoro::Task<bool> SystemProvider::loadHealthPart(QCoro::Task<AdminApiService::Re
     try {
         if (succeeded(reply)) {
             keep(reply);
+            noteLoad(part, false);
             notify();
             co_return true;
         }
@@ -224,6 +246,7 @@ QCoro::Task<bool> SystemProvider::loadHealthPart(QCoro::Task<AdminApiService::Re
     } catch (const std::exception &) {
         set(m_healthError, std::optional<QString>(fallback));
     }
+    noteLoad(part, true);
     co_return false;
 }
 
@@ -273,6 +296,8 @@ QCoro::Task<bool> SystemProvider::loadBackupHistory(int page, QString status, bo
             m_hasMoreBackups = paging.typeId() == QMetaType::QVariantMap &&
                                next.typeId() == QMetaType::Bool && next.toBool();
             m_backupPage = page;
+            if (!loadMore)
+                noteLoad(Load::backups, false);
             m_backupLoading = false;
             notify();
             co_return true;
@@ -281,6 +306,8 @@ QCoro::Task<bool> SystemProvider::loadBackupHistory(int page, QString status, bo
     } catch (const std::exception &) {
         set(m_backupError, std::optional<QString>(fallback));
     }
+    if (!loadMore)
+        noteLoad(Load::backups, true);
     m_backupLoading = false;
     notify();
     co_return false;
@@ -306,6 +333,7 @@ QCoro::Task<bool> SystemProvider::loadBackupStats()
     try {
         if (succeeded(reply)) {
             m_backupStats = BackupStats::fromJson(object(dataAt(reply, QStringLiteral("stats"))));
+            noteLoad(Load::backupStats, false);
             notify();
             co_return true;
         }
@@ -313,6 +341,7 @@ QCoro::Task<bool> SystemProvider::loadBackupStats()
     } catch (const std::exception &) {
         set(m_backupError, std::optional<QString>(fallback));
     }
+    noteLoad(Load::backupStats, true);
     co_return false;
 }
 
@@ -477,6 +506,7 @@ void SystemProvider::clearForSignOut()
     m_database.reset();
     m_healthLoading = false;
     m_healthError.reset();
+    m_failed = 0;
     notify();
 }
 

@@ -44,6 +44,12 @@ public:
     bool isHealthLoading() const { return m_healthLoading; }
     const std::optional<QString> &healthError() const { return m_healthError; }
 
+    // Loads whose last first-page answer did not come (or could not be read): their pages show
+    // that, never an empty list or an unknown state taken for a known one. The next answer
+    // clears it.
+    enum class Load { settings, categories, health, systemInfo, database, backups, backupStats };
+    bool loadFailed(Load load) const;
+
     QCoro::Task<bool> loadSystemSettings();
     QCoro::Task<bool> loadSettingsCategories();
     QCoro::Task<bool> updateSystemSetting(QString settingKey, QString value);
@@ -77,7 +83,8 @@ private:
     QCoro::Task<bool> replaceSetting(QString key, QVariantMap reply, QString fallback);
     QCoro::Task<bool> cloudOperation(QString id, std::optional<QString> password);
     QCoro::Task<bool> loadHealthPart(QCoro::Task<AdminApiService::Reply> call, QString fallback,
-                                     std::function<void(const QVariantMap &)> keep);
+                                     Load part, std::function<void(const QVariantMap &)> keep);
+    void noteLoad(Load load, bool failed);
     void notify();
 
     QPointer<CloudBackupProvider> m_cloud;
@@ -98,6 +105,7 @@ private:
     bool m_healthLoading = false;
     std::optional<QString> m_healthError;
     quint64 m_generation = 0;
+    unsigned m_failed = 0;
 };
 
 } // namespace admin

@@ -1,5 +1,6 @@
 #include "admin/screens/accountant_details_screen.h"
 
+#include "admin/models/console_failure_text.h"
 #include "admin/models/accountant_rules.h"
 #include "admin/models/admin_readers.h"
 #include "admin/providers/admin_provider.h"
@@ -178,7 +179,9 @@ AccountantDetailsScreen::AccountantDetailsScreen(QString accountantId, AdminProv
     BackControl::apply(back, Qt::white);
     connect(back, &QPushButton::clicked, this, [this] { Q_EMIT backRequested(); });
     row->addWidget(back);
-    row->addWidget(text(QStringLiteral("جزئیات صراف"), QStringLiteral("detailsTitle")), 1);
+    auto *title = text(QStringLiteral("جزئیات صراف"), QStringLiteral("detailsTitle"));
+    title->setAlignment(Qt::AlignCenter);
+    row->addWidget(title, 1);
     m_refresh = new QPushButton;
     m_refresh->setObjectName(QStringLiteral("detailsRefresh"));
     m_refresh->setFixedSize(40, 40);
@@ -246,8 +249,10 @@ void AccountantDetailsScreen::restyle()
                       "#detailsScroll { background: %1; border: none; }"
                       "QWidget { font-family: Vazirmatn; }"
                       "QLabel { color: %2; }"
-                      "#detailsTitleBar { background: #1E3A8A; }"
-                      "#detailsTitle { color: white; font-family: Shabnam, Vazirmatn; font-size: 18px;"
+                      // The console's one title bar: the surface, a centred bold title,
+                      // actions in the accent.
+                      "#detailsTitleBar { background: %5; }"
+                      "#detailsTitle { color: %2; font-family: Vazirmatn; font-size: 18px;"
                       "  font-weight: bold; }"
                       "#detailsTitleBar QPushButton { border: none; background: transparent; }"
                       "#detailsName, #detailsCardTitle, #detailsFigureValue { font-family: Shabnam,"
@@ -257,7 +262,11 @@ void AccountantDetailsScreen::restyle()
                       "  border-radius: 10px; padding: 8px 16px; }"
                       "#detailsReset { border: 1px solid %4; color: %4; background: transparent;"
                       "  border-radius: 10px; padding: 8px 16px; }")
-                      .arg(c.background, c.text, c.muted, c.accent));
+                      .arg(c.background, c.text, c.muted, c.accent, c.surface));
+    if (auto *back = findChild<QPushButton *>(QStringLiteral("detailsBack")))
+        BackControl::apply(back, QColor(c.text));
+    if (m_refresh)
+        m_refresh->setIcon(QIcon(clientIconPixmap(ClientIcon::refresh, 22, QColor(c.accent), devicePixelRatioF())));
 }
 
 void AccountantDetailsScreen::changeEvent(QEvent *event)
@@ -521,9 +530,8 @@ QCoro::Task<void> AccountantDetailsScreen::change(QString type, QString newValue
         }
         const QString reason = admin ? admin->error().value_or(QString()) : QString();
         AppMessage::queue(self, AppMessageKind::error,
-                          !reason.isEmpty() ? reason
-                          : status ? QStringLiteral("خطا در بروزرسانی وضعیت")
-                                   : QStringLiteral("خطا در بروزرسانی سطح دسترسی"));
+                          consoleFailureText(reason, status ? QStringLiteral("خطا در بروزرسانی وضعیت")
+                                                            : QStringLiteral("خطا در بروزرسانی سطح دسترسی")));
     };
     auto *dialog = new RestrictionNotificationDialog(
         shown, type, status ? shown.status : shown.accessLevel, newValue,
@@ -686,7 +694,7 @@ QCoro::Task<void> AccountantDetailsScreen::resetPassword(QWidget *host, AdminPro
             }
             const QString reason = h ? h->error().value_or(QString()) : QString();
             const QString shown =
-                reason.isEmpty() ? QStringLiteral("خطا در بازنشانی رمز عبور") : reason;
+                consoleFailureText(reason, QStringLiteral("خطا در بازنشانی رمز عبور"));
             if (dlg)
                 DialogSubmit::showError(refusalLine, shown);
             else

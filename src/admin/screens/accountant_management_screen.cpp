@@ -1,9 +1,11 @@
 #include "admin/screens/accountant_management_screen.h"
 
+#include "admin/models/console_failure_text.h"
 #include "admin/models/dashboard_rules.h"
 #include "admin/providers/admin_provider.h"
 #include "admin/screens/accountant_details_screen.h"
 #include "admin/widgets/accountant_card.h"
+#include "admin/widgets/security_ui.h"
 #include "admin/widgets/card_list.h"
 #include "admin/widgets/accountant_style.h"
 #include "admin/widgets/add_accountant_dialog.h"
@@ -74,7 +76,9 @@ AccountantManagementScreen::AccountantManagementScreen(AdminProvider *admin, QWi
     BackControl::apply(back, Qt::white);
     connect(back, &QPushButton::clicked, this, [this] { Q_EMIT backRequested(); });
     barRow->addWidget(back);
-    barRow->addWidget(text(QStringLiteral("مدیریت صرافان"), QStringLiteral("accountantsTitle")), 1);
+    auto *title = text(QStringLiteral("مدیریت صرافان"), QStringLiteral("accountantsTitle"));
+    title->setAlignment(Qt::AlignCenter);
+    barRow->addWidget(title, 1);
     auto *refresh = new QPushButton;
     refresh->setObjectName(QStringLiteral("accountantsRefresh"));
     refresh->setFixedSize(40, 40);
@@ -456,7 +460,7 @@ QCoro::Task<void> AccountantManagementScreen::loadPage(bool more)
         co_return;
     m_loading = false;
     const QString reason = loaded || !admin ? QString() : admin->error().value_or(QString());
-    const QString failure = reason.isEmpty() ? QStringLiteral("خطا در دریافت لیست صرافان") : reason;
+    const QString failure = consoleFailureText(reason, QStringLiteral("خطا در دریافت لیست صرافان"));
     if (!loaded && more) {
         // The page number follows what is on screen: a failed page is asked for again.
         m_page = page - 1;
@@ -503,8 +507,7 @@ QCoro::Task<void> AccountantManagementScreen::changeStatus(Accountant accountant
                 } else {
                     const QString reason = holder ? holder->error().value_or(QString()) : QString();
                     AppMessage::queue(screen, AppMessageKind::error,
-                                      reason.isEmpty() ? QStringLiteral("خطا در بروزرسانی وضعیت")
-                                                       : reason);
+                                      consoleFailureText(reason, QStringLiteral("خطا در بروزرسانی وضعیت")));
                 }
             };
             OwnedTask::start(self, update(self, admin, id, name, newStatus), "update");
@@ -551,8 +554,10 @@ void AccountantManagementScreen::restyle()
                       "#accountantsEmpty { background: %1; }"
                       "#accountantsCounters, #accountantsList { background: %1; border: none; }"
                       "QWidget { font-family: Vazirmatn; }"
-                      "#accountantsTitleBar { background: #1E3A8A; }"
-                      "#accountantsTitle { color: white; font-family: Shabnam, Vazirmatn; font-size: 18px;"
+                      // The console's one title bar: the surface, a centred bold title,
+                      // actions in the accent.
+                      "#accountantsTitleBar { background: %2; }"
+                      "#accountantsTitle { color: %3; font-family: Vazirmatn; font-size: 18px;"
                       "  font-weight: bold; }"
                       "#accountantsTitleBar QPushButton { border: none; background: transparent; }"
                       "#accountantsTitleBar QPushButton::menu-indicator { image: none; width: 0; }"
@@ -574,6 +579,13 @@ void AccountantManagementScreen::restyle()
                       "#accountantsEmptyText { color: %4; }"
                       "#accountantsAdd { background: #1E3A8A; border: none; border-radius: 28px; }")
                       .arg(c.background, c.surface, c.text, c.muted, c.border, c.accent));
+    const qreal ratio = devicePixelRatioF();
+    if (auto *back = findChild<QPushButton *>(QStringLiteral("accountantsBack")))
+        BackControl::apply(back, QColor(c.text));
+    if (auto *refresh = findChild<QPushButton *>(QStringLiteral("accountantsRefresh")))
+        refresh->setIcon(QIcon(clientIconPixmap(ClientIcon::refresh, 22, QColor(c.accent), ratio)));
+    if (auto *more = findChild<QPushButton *>(QStringLiteral("accountantsOverflow")))
+        more->setIcon(QIcon(clientIconPixmap(ClientIcon::moreVert, 22, QColor(c.accent), ratio)));
 }
 
 void AccountantManagementScreen::changeEvent(QEvent *event)
@@ -588,7 +600,7 @@ void AccountantManagementScreen::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     m_fab->move(rtl ? 16 : width() - m_fab->width() - 16, height() - m_fab->height() - 16);
-    m_fab->raise();
+    securityui::raiseFloatingButton(m_fab);
 }
 
 } // namespace admin

@@ -13,6 +13,7 @@
 #include "admin/widgets/raised_card.h"
 #include "admin/widgets/recent_activity_item.h"
 #include "admin/widgets/skeleton_loader.h"
+#include "admin/widgets/security_ui.h"
 #include "admin/widgets/stat_card.h"
 #include "platform/clock.h"
 #include "utils/owned_task.h"
@@ -145,6 +146,7 @@ AdminDashboardScreen::AdminDashboardScreen(AdminProvider *admin,
     bar->addWidget(m_menuButton);
     auto *title = WidgetParts::plainLabel(QStringLiteral("پنل مدیریت"),
                                           QStringLiteral("adminDashboardTitle"), false);
+    title->setAlignment(Qt::AlignCenter);
     bar->addWidget(title, 1);
     m_bellButton = new QPushButton;
     m_bellButton->setObjectName(QStringLiteral("adminDashboardNotifications"));
@@ -432,9 +434,8 @@ QWidget *AdminDashboardScreen::buildWelcome()
     auto *column = new QVBoxLayout(card);
     column->setSpacing(6);
     const auto &record = m_admin ? m_admin->admin() : std::optional<Admin>();
-    const int hour = Clock::instance().nowUtc().toLocalTime().time().hour();
     auto *greeting = WidgetParts::plainLabel(
-        DashboardRules::greeting(hour) + QStringLiteral("، ") +
+        DashboardRules::greetingAt(Clock::instance().nowUtc()) + QStringLiteral("، ") +
             (record ? record->fullName : QStringLiteral("مدیر")) + QStringLiteral("! 👋"),
         QStringLiteral("adminGreeting"));
     column->addWidget(greeting);
@@ -519,7 +520,8 @@ QWidget *AdminDashboardScreen::buildStatus()
             QStringLiteral("adminHealthUnanswered"));
         line->setStyleSheet(QStringLiteral("color: %1;").arg(hex(Colors::grey)));
         column->addWidget(line);
-    } else if (!healthy && !waiting) {
+    } else if (!healthy && !waiting && !DashboardRules::isHealthyStatus(health)) {
+        // A healthy status over a figure in red: the figure says what is wrong.
         auto *line = WidgetParts::plainLabel(
             QStringLiteral("وضعیت سرور: ") +
                 SystemDisplay::serverStatus(DashboardRules::statusText(health)).text,
@@ -631,6 +633,7 @@ QWidget *AdminDashboardScreen::buildStatistics()
 {
     const auto stats = m_admin ? m_admin->dashboardStats() : std::optional<DashboardStats>();
     const int unread = m_notifications ? m_notifications->unreadSystemCount() : 0;
+    const bool unreadKnown = m_notifications && m_notifications->isUnreadKnown();
     auto *grid = new QWidget;
     grid->setObjectName(QStringLiteral("adminStatistics"));
     auto *layout = new QGridLayout(grid);
@@ -647,7 +650,8 @@ QWidget *AdminDashboardScreen::buildStatistics()
         {QStringLiteral("تراکنش\u200Cهای معلق"),
          counterText(stats, &DashboardStats::pendingTransactions), {}, true, AppIcon::swapHoriz,
          QColor(0xFFF59E0B), false},
-        {QStringLiteral("اعلان\u200Cهای سیستم"), QString::number(unread),
+        {QStringLiteral("اعلان\u200Cهای سیستم"),
+         unreadKnown ? QString::number(unread) : QString::fromUtf16(DashboardRules::kPlaceholder),
          unread < 1 ? QStringLiteral("بدون") : QStringLiteral("جدید"), unread == 0,
          AppIcon::notifications, QColor(unread < 1 ? 0xFF10B981 : 0xFFEF4444), false},
         {QStringLiteral("مجموع رسیدها"), DashboardRules::depositsText(stats), {}, true,
@@ -658,6 +662,9 @@ QWidget *AdminDashboardScreen::buildStatistics()
     for (int i = 0; i < cards.size(); ++i) {
         auto *card = new StatCard(cards.at(i));
         card->setObjectName(names.at(i));
+        // Figures of an earlier answer while the service does not answer: kept, marked stale.
+        const bool stale = i != 4 && m_admin && m_admin->dashboardStatsFailed() && stats.has_value();
+        securityui::markStale(card->findChild<QLabel *>(QStringLiteral("statValue")), stale);
         card->setMinimumHeight(120);
         layout->addWidget(card, i / 2, i % 2);
     }
@@ -693,6 +700,7 @@ void AdminDashboardScreen::buildDrawer()
     m_scrim = new QWidget(this);
     m_scrim->setObjectName(QStringLiteral("adminDrawerScrim"));
     m_scrim->setAttribute(Qt::WA_StyledBackground);
+    m_scrim->setProperty("scrim", true);
     m_scrim->setStyleSheet(QStringLiteral("background: rgba(0,0,0,0.4);"));
     m_scrim->installEventFilter(this);
     m_scrim->hide();
@@ -790,7 +798,7 @@ void AdminDashboardScreen::placeOverlays()
     const int top = m_appBar->height();
     m_pullRing->move((width() - m_pullRing->width()) / 2, top + 8);
     m_fab->move(rtl ? 16 : width() - m_fab->width() - 16, height() - m_fab->height() - 16);
-    m_fab->raise();
+    securityui::raiseFloatingButton(m_fab);
     m_scrim->setGeometry(rect());
     const int drawerWidth = std::min(304, width() - 56);
     m_drawer->setGeometry(rtl ? width() - drawerWidth : 0, 0, drawerWidth, height());
@@ -822,8 +830,10 @@ void AdminDashboardScreen::restyle()
         QStringLiteral(
             "#adminDashboardScreen, #adminDashboardBody { background: %1; }"
             "#adminDashboardScreen QLabel, #adminDashboardScreen QPushButton { font-family: %4; }"
-            "#adminDashboardAppBar { background: %2; }"
-            "#adminDashboardTitle { color: white; font-size: 18px; font-weight: bold; }"
+            // The console's one title bar: the surface, a centred bold title, actions in the
+            // accent.
+            "#adminDashboardAppBar { background: %6; }"
+            "#adminDashboardTitle { color: %3; font-size: 18px; font-weight: bold; }"
             "#adminDashboardMenu, #adminDashboardNotifications { border: none; background: transparent; }"
             "#adminDashboardBadge { background: #EF4444; color: white; border-radius: 9px;"
             "  font-size: 10px; padding: 0 3px; }"
@@ -846,10 +856,10 @@ void AdminDashboardScreen::restyle()
             "#adminDrawer QPushButton#adminDrawerLogout { color: #FF8A80; font-weight: 600; }"
             "#adminDrawerDivider { background: rgba(255,255,255,0.3); }")
             .arg(theme.scaffoldBackground.name(), primary, text, kFamily,
-                 theme.scheme.primary.darker(160).name()));
-    m_menuButton->setIcon(QIcon(appIconPixmap(AppIcon::moreHoriz, 24, Qt::white, devicePixelRatioF())));
+                 theme.scheme.primary.darker(160).name(), theme.scheme.surface.name()));
+    m_menuButton->setIcon(QIcon(appIconPixmap(AppIcon::moreHoriz, 24, theme.scheme.primary, devicePixelRatioF())));
     m_bellButton->setIcon(
-        QIcon(appIconPixmap(AppIcon::notifications, 24, Qt::white, devicePixelRatioF())));
+        QIcon(appIconPixmap(AppIcon::notifications, 24, theme.scheme.primary, devicePixelRatioF())));
     m_fab->setIcon(QIcon(appIconPixmap(AppIcon::notifications, 26, Qt::white, devicePixelRatioF())));
     m_fab->setIconSize(QSize(26, 26));
     if (auto *avatar = m_drawer->findChild<QLabel *>(QStringLiteral("adminDrawerAvatar")))

@@ -1,5 +1,6 @@
 #include "admin/screens/admin_login_screen.h"
 
+#include "admin/models/console_failure_text.h"
 #include "admin/providers/admin_provider.h"
 #include "admin/widgets/raised_card.h"
 #include "utils/owned_task.h"
@@ -302,7 +303,7 @@ QCoro::Task<void> AdminLoginScreen::login()
             co_return;
         setLoading(false);
         if (!result.success) {
-            showErrorBar(result.message);
+            showErrorBar(consoleFailureText(result.message, QStringLiteral("خطا در ورود به سیستم")));
             co_return;
         }
         if (result.requires2FA) {
@@ -322,7 +323,8 @@ QCoro::Task<void> AdminLoginScreen::login()
         if (!self)
             co_return;
         setLoading(false);
-        showErrorBar(QStringLiteral("خطای ارتباط با سرور: ") + QString::fromUtf8(e.what()));
+        // The exception's own words are no text for people.
+        showErrorBar(serverUnreachableText());
     }
 }
 

@@ -1,5 +1,6 @@
 #include "admin/screens/admin_profile_screen.h"
 
+#include "admin/models/console_failure_text.h"
 #include "admin/models/admin_readers.h"
 #include "admin/models/console_input_rules.h"
 #include "admin/providers/admin_provider.h"
@@ -102,7 +103,7 @@ private:
 // The service's reason, or the page's own text where it gave none.
 QString reasonOr(const PageOutcome &outcome, const QString &fallback)
 {
-    return outcome.message && !outcome.message->isEmpty() ? *outcome.message : fallback;
+    return consoleFailureText(outcome.message, fallback);
 }
 
 } // namespace
@@ -721,7 +722,7 @@ QCoro::Task<std::optional<QString>> AdminProfileScreen::updatePassword(QVariantM
         co_return std::nullopt;
     if (!outcome.ok)
         co_return reasonOr(outcome, QStringLiteral("خطا در تغییر رمز عبور"));
-    AppMessage::queue(this, AppMessageKind::info, QStringLiteral("رمز عبور با موفقیت تغییر یافت"));
+    AppMessage::queue(this, AppMessageKind::success, QStringLiteral("رمز عبور با موفقیت تغییر یافت"));
     co_return std::nullopt;
 }
 
@@ -762,7 +763,7 @@ QCoro::Task<std::optional<QString>> AdminProfileScreen::updateEmail(QVariantMap 
         co_return std::nullopt;
     if (!outcome.ok)
         co_return reasonOr(outcome, QStringLiteral("خطا در تغییر ایمیل"));
-    AppMessage::queue(this, AppMessageKind::info, QStringLiteral("ایمیل با موفقیت تغییر یافت"));
+    AppMessage::queue(this, AppMessageKind::success, QStringLiteral("ایمیل با موفقیت تغییر یافت"));
     co_return std::nullopt;
 }
 
@@ -805,7 +806,7 @@ QCoro::Task<std::optional<QString>> AdminProfileScreen::updateUsername(QVariantM
         co_return std::nullopt;
     if (!outcome.ok)
         co_return reasonOr(outcome, QStringLiteral("خطا در تغییر نام کاربری"));
-    AppMessage::queue(this, AppMessageKind::info, QStringLiteral("نام کاربری با موفقیت تغییر یافت"));
+    AppMessage::queue(this, AppMessageKind::success, QStringLiteral("نام کاربری با موفقیت تغییر یافت"));
     co_return std::nullopt;
 }
 
@@ -846,7 +847,7 @@ QCoro::Task<void> AdminProfileScreen::logout()
             co_return;
         m_signingOut = false;
         rebuild();
-        AppMessage::queue(this, AppMessageKind::info,
+        AppMessage::queue(this, AppMessageKind::error,
                           QStringLiteral("خروج کامل نشد: اطلاعات ورود ذخیره\u200Cشده حذف نشد. "
                                          "دوباره تلاش کنید."));
         co_return;
@@ -895,7 +896,7 @@ QCoro::Task<void> AdminProfileScreen::enable2FA()
     const QVariant result = co_await closed->future();
     if (!self || result != QVariant(true))
         co_return;
-    AppMessage::queue(this, AppMessageKind::info,
+    AppMessage::queue(this, AppMessageKind::success,
                       QStringLiteral("احراز هویت دو مرحله\u200Cای با موفقیت فعال شد"));
     if (m_twoFactor) {
         auto load = m_twoFactor->load2FAStatus();
@@ -921,13 +922,13 @@ QCoro::Task<void> AdminProfileScreen::disable2FA()
     if (!self)
         co_return;
     if (done) {
-        AppMessage::queue(this, AppMessageKind::info,
+        AppMessage::queue(this, AppMessageKind::success,
                           QStringLiteral("احراز هویت دو مرحله\u200Cای غیرفعال شد"));
         co_return;
     }
     const QString reason = twoFactor ? twoFactor->managementError().value_or(QString()) : QString();
-    AppMessage::queue(this, AppMessageKind::info,
-                      reason.isEmpty() ? QStringLiteral("خطا در غیرفعال\u200Cسازی") : reason);
+    AppMessage::queue(this, AppMessageKind::error,
+                      consoleFailureText(reason, QStringLiteral("خطا در غیرفعال\u200Cسازی")));
 }
 
 QCoro::Task<void> AdminProfileScreen::regenerateBackupCodes()
@@ -949,11 +950,11 @@ QCoro::Task<void> AdminProfileScreen::regenerateBackupCodes()
     if (!codes) {
         const QString reason =
             twoFactor ? twoFactor->managementError().value_or(QString()) : QString();
-        AppMessage::queue(this, AppMessageKind::info,
-                          reason.isEmpty() ? QStringLiteral("خطا در ایجاد کدهای پشتیبان") : reason);
+        AppMessage::queue(this, AppMessageKind::error,
+                          consoleFailureText(reason, QStringLiteral("خطا در ایجاد کدهای پشتیبان")));
         co_return;
     }
-    AppMessage::queue(this, AppMessageKind::info, QStringLiteral("کدهای پشتیبان جدید ایجاد شدند"));
+    AppMessage::queue(this, AppMessageKind::success, QStringLiteral("کدهای پشتیبان جدید ایجاد شدند"));
     auto next = showBackupCodes();
     co_await next;
 }
@@ -1027,7 +1028,7 @@ void AdminProfileScreen::copyToClipboard(const QString &value)
     try {
         Clipboard::instance().setText(value);
     } catch (const std::exception &) {
-        AppMessage::queue(this, AppMessageKind::info, QStringLiteral("خطا در کپی کردن کد"));
+        AppMessage::queue(this, AppMessageKind::error, QStringLiteral("خطا در کپی کردن کد"));
         return;
     }
     message(QStringLiteral("کد در حافظه کلیپ\u200Cبورد کپی شد"));

@@ -1,6 +1,7 @@
 #include "admin/screens/audit_logs_screen.h"
 
 #include "admin/models/audit_changes.h"
+#include "admin/models/console_failure_text.h"
 #include "admin/providers/security_provider.h"
 #include "admin/widgets/audit_log_item.h"
 #include "admin/widgets/security_ui.h"
@@ -144,6 +145,9 @@ AuditLogsScreen::AuditLogsScreen(SecurityProvider *provider, QWidget *parent)
     connect(m_list, &cardlist::CardListView::restedAtEnd, this, &AuditLogsScreen::loadMore);
     m_body->addWidget(m_list);
     m_body->addWidget(makeEmptyView(QStringLiteral("هیچ لاگ حسابرسی یافت نشد"), content));
+    m_body->addWidget(makeOutageView(QStringLiteral("auditLoadError"),
+                                     [this] { OwnedTask::start(this, refreshData(), "refreshData"); },
+                                     content));
     m_stack->addWidget(content);
 
     m_later = new RebuildLater(this, [this] { rebuild(); });
@@ -188,10 +192,12 @@ QCoro::Task<void> AuditLogsScreen::refreshData()
     const bool ok = co_await load;
     if (!self || !provider)
         co_return;
+    // A refresh that got no answer has the error view say so.
     if (ok)
-        showBar(this, QStringLiteral("لاگ‌ها به‌روزرسانی شدند"));
-    else if (const auto &error = provider->auditLogsError())
-        showBar(this, *error);
+        showOutcome(this, QStringLiteral("لاگ‌ها به‌روزرسانی شدند"), true);
+    else if (!provider->loadFailed(SecurityProvider::Load::auditLogs))
+        showOutcome(this, consoleFailureText(provider->auditLogsError(),
+                                         QStringLiteral("خطا در دریافت لاگ‌های حسابرسی")), false);
 }
 
 void AuditLogsScreen::loadMore()
@@ -272,7 +278,9 @@ void AuditLogsScreen::rebuild()
         return;
     const bool loading = m_provider->isAuditLogsLoading();
     m_shown = filterAuditLogs(m_provider->auditLogs(), m_actionType, m_tableName, m_search);
-    m_body->setCurrentIndex(m_shown.isEmpty() && !loading ? 1 : 0);
+    // No answer is not an empty log: the error view, not "nothing found".
+    const bool unanswered = m_provider->loadFailed(SecurityProvider::Load::auditLogs);
+    m_body->setCurrentIndex(loading ? 0 : unanswered ? 2 : m_shown.isEmpty() ? 1 : 0);
     m_model->setRecords(m_shown);
     showListStatus(m_footerRing, m_footerText, loading, m_provider->hasMoreAuditLogs());
     m_footer->setVisible(loading || !m_provider->hasMoreAuditLogs());

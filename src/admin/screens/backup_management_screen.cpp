@@ -1,5 +1,6 @@
 #include "admin/screens/backup_management_screen.h"
 
+#include "admin/models/console_failure_text.h"
 #include "admin/models/system_display.h"
 #include "admin/providers/system_provider.h"
 #include "admin/widgets/backup_card.h"
@@ -214,6 +215,9 @@ BackupManagementScreen::BackupManagementScreen(SystemProvider *provider, CloudBa
     emptyColumn->addWidget(showAll, 0, Qt::AlignHCenter);
     emptyColumn->addStretch();
     m_body->addWidget(m_empty);
+    m_body->addWidget(makeOutageView(QStringLiteral("backupsLoadError"),
+                                     [this] { OwnedTask::start(this, refreshData(), "refreshData"); },
+                                     content));
     m_stack->addWidget(content);
 
     m_fab = new QPushButton(this);
@@ -389,8 +393,8 @@ QCoro::Task<void> BackupManagementScreen::showCreateBackupDialog()
     if (!self || !provider)
         co_return;
     const auto &error = provider->backupError();
-    showBar(this, ok ? QStringLiteral("پشتیبان‌گیری شروع شد")
-                     : (error ? *error : QStringLiteral("خطا در ایجاد پشتیبان")));
+    showOutcome(this, ok ? QStringLiteral("پشتیبان‌گیری شروع شد")
+                     : consoleFailureText(error, QStringLiteral("خطا در ایجاد پشتیبان")), ok);
 }
 
 QCoro::Task<void> BackupManagementScreen::downloadBackup(QString id)
@@ -401,11 +405,11 @@ QCoro::Task<void> BackupManagementScreen::downloadBackup(QString id)
     const QString filename = record ? record->filename : id;
     CloudBackupService *service = m_cloud ? m_cloud->service() : nullptr;
     if (!service) {
-        showBar(this, kNoService);
+        showOutcome(this, kNoService, false);
         co_return;
     }
     if (!service->isSignedIn()) {
-        showBar(this, kSignIn);
+        showOutcome(this, kSignIn, false);
         co_return;
     }
     showBar(this, QStringLiteral("در حال دانلود پشتیبان از گوگل درایو..."));
@@ -424,13 +428,14 @@ QCoro::Task<void> BackupManagementScreen::downloadBackup(QString id)
     if (!self)
         co_return;
     if (!failure.isNull()) {
-        showBar(this, QStringLiteral("خطا در دانلود پشتیبان: ") + failure);
+        // The drive's and the library's own words are no text for the page.
+        showOutcome(this, QStringLiteral("خطا در دانلود پشتیبان"), false);
         co_return;
     }
     // A cancelled save dialog keeps nothing and says nothing.
     if (!saved)
         co_return;
-    showBar(this, QStringLiteral("پشتیبان با موفقیت دانلود شد"));
+    showOutcome(this, QStringLiteral("پشتیبان با موفقیت دانلود شد"), true);
     QPointer<SystemProvider> provider = m_provider;
     if (provider) {
         auto reload = provider->loadBackupHistory(1, m_filter);
@@ -443,7 +448,7 @@ QCoro::Task<void> BackupManagementScreen::deleteBackup(QString id)
     QPointer<BackupManagementScreen> self(this);
     const std::optional<BackupRecord> record = recordOf(id);
     if (record && record->isRestoring()) {
-        showBar(this, QStringLiteral("این پشتیبان در حال بازیابی است و تا پایان بازیابی حذف نمی‌شود"));
+        showOutcome(this, QStringLiteral("این پشتیبان در حال بازیابی است و تا پایان بازیابی حذف نمی‌شود"), false);
         co_return;
     }
     const bool cloud = record && record->isCloudBackup;
@@ -467,9 +472,9 @@ QCoro::Task<void> BackupManagementScreen::deleteBackup(QString id)
         co_return;
     const auto &error = provider->backupError();
     if (ok)
-        showBar(this, cloud ? QStringLiteral("پشتیبان ابری با موفقیت حذف شد") : QStringLiteral("پشتیبان با موفقیت حذف شد"));
+        showOutcome(this, cloud ? QStringLiteral("پشتیبان ابری با موفقیت حذف شد") : QStringLiteral("پشتیبان با موفقیت حذف شد"), true);
     else
-        showBar(this, error ? *error : (cloud ? QStringLiteral("خطا در حذف پشتیبان ابری") : QStringLiteral("خطا در حذف پشتیبان")));
+        showOutcome(this, consoleFailureText(error, cloud ? QStringLiteral("خطا در حذف پشتیبان ابری") : QStringLiteral("خطا در حذف پشتیبان")), false);
 }
 
 QCoro::Task<std::optional<QString>> BackupManagementScreen::askRecoveryPassword(QString filename)
@@ -558,8 +563,8 @@ QCoro::Task<void> BackupManagementScreen::restoreBackup(QString id)
         if (!self || !provider)
             co_return;
         const auto &error = provider->backupError();
-        showBar(this, ok ? QStringLiteral("بازیابی از پشتیبان ابری شروع شد")
-                         : (error ? *error : QStringLiteral("خطا در بازیابی پشتیبان ابری")));
+        showOutcome(this, ok ? QStringLiteral("بازیابی از پشتیبان ابری شروع شد")
+                         : consoleFailureText(error, QStringLiteral("خطا در بازیابی پشتیبان ابری")), ok);
         co_return;
     }
     auto ask = confirm(QStringLiteral("تأیید بازیابی"),
@@ -574,7 +579,7 @@ QCoro::Task<void> BackupManagementScreen::restoreBackup(QString id)
     if (!self || !provider)
         co_return;
     const auto &error = provider->backupError();
-    showBar(this, ok ? QStringLiteral("بازیابی شروع شد") : (error ? *error : QStringLiteral("خطا در بازیابی پشتیبان")));
+    showOutcome(this, ok ? QStringLiteral("بازیابی شروع شد") : consoleFailureText(error, QStringLiteral("خطا در بازیابی پشتیبان")), ok);
 }
 
 void BackupManagementScreen::rebuildStats()
@@ -624,6 +629,8 @@ void BackupManagementScreen::rebuildStats()
         column->addWidget(icon, 0, Qt::AlignHCenter);
         auto *value = new FittedLabel(tile.value, 1, box);
         value->setObjectName(QStringLiteral("statValue"));
+        markStale(value, m_provider->loadFailed(SystemProvider::Load::backupStats) ||
+                             m_provider->loadFailed(SystemProvider::Load::backups));
         value->setAlignment(Qt::AlignCenter);
         value->setStyleSheet(QStringLiteral("color: %1; font-family: Vazirmatn; font-weight: bold; font-size: %2px;")
                                  .arg(tile.colour.name())
@@ -677,8 +684,10 @@ void BackupManagementScreen::rebuild()
     rebuildChips();
     rebuildStats();
     const QList<BackupRecord> backups = m_provider->backups();
-    const bool empty = backups.isEmpty() && !m_provider->isBackupLoading();
-    m_body->setCurrentIndex(empty ? 1 : 0);
+    // No answer is not an empty history: the error view, not "no backups yet".
+    const bool unanswered = !loading && m_provider->loadFailed(SystemProvider::Load::backups);
+    const bool empty = backups.isEmpty() && !loading && !unanswered;
+    m_body->setCurrentIndex(unanswered ? 2 : empty ? 1 : 0);
     if (empty) {
         const display::EmptyState state = display::backupEmptyState(m_filter);
         const Tones t = tones();
@@ -705,7 +714,7 @@ void BackupManagementScreen::placeFab()
     const int margin = 16;
     const int x = layoutDirection() == Qt::RightToLeft ? margin : width() - m_fab->width() - margin;
     m_fab->move(x, height() - m_fab->height() - margin);
-    m_fab->raise();
+    securityui::raiseFloatingButton(m_fab);
 }
 
 void BackupManagementScreen::showEvent(QShowEvent *event)

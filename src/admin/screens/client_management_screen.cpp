@@ -1,6 +1,7 @@
 #include "admin/screens/client_management_screen.h"
 
 #include "admin/models/client_list_rules.h"
+#include "admin/models/dashboard_rules.h"
 #include "admin/providers/admin_client_provider.h"
 #include "admin/providers/admin_provider.h"
 #include "admin/widgets/client_card.h"
@@ -121,7 +122,7 @@ ClientManagementScreen::ClientManagementScreen(AdminClientProvider *clients, Adm
         auto *icon = new QLabel(tile);
         icon->setObjectName(QStringLiteral("tileIcon"));
         top->addWidget(icon);
-        auto *value = new QLabel(QStringLiteral("0"), tile);
+        auto *value = new QLabel(QString::fromUtf16(DashboardRules::kPlaceholder), tile);
         value->setObjectName(QStringLiteral("tileValue"));
         top->addWidget(value);
         top->addStretch();
@@ -179,6 +180,12 @@ ClientManagementScreen::ClientManagementScreen(AdminClientProvider *clients, Adm
     connect(m_pull, &PullToRefresh::pulled, this,
             [this] { OwnedTask::start(this, pullToRefresh(), "pullToRefresh"); });
     m_body->addWidget(m_list);
+    // 3: the service did not answer, never taken for "no client found".
+    m_body->addWidget(makeOutageView(QStringLiteral("clientsLoadError"), [this] {
+        if (m_clients)
+            OwnedTask::start(this, m_clients->loadClientStats(), "loadClientStats");
+        refreshClients();
+    }, this));
 
     m_later = new RebuildLater(this, [this] { rebuild(); });
     if (m_clients)
@@ -468,7 +475,9 @@ void ClientManagementScreen::rebuild()
         m_pull->setRefreshing(false);
 
     const QList<Client> clients = m_clients->clients();
-    if (clients.isEmpty())
+    if (m_clients->listLoadFailed() && !loading)
+        m_body->setCurrentIndex(3);
+    else if (clients.isEmpty())
         m_body->setCurrentIndex(loading ? 0 : 1);
     else
         m_body->setCurrentIndex(2);
@@ -481,8 +490,12 @@ void ClientManagementScreen::rebuild()
     const QString shown[] = {values.total, values.active, values.today, values.balance};
     const QList<TileSpec> specs = tileSpecs();
     for (int i = 0; i < specs.size(); ++i) {
-        if (auto *tile = m_tiles->findChild<QWidget *>(QLatin1String(specs.at(i).name)))
-            tile->findChild<QLabel *>(QStringLiteral("tileValue"))->setText(shown[i]);
+        if (auto *tile = m_tiles->findChild<QWidget *>(QLatin1String(specs.at(i).name))) {
+            auto *value = tile->findChild<QLabel *>(QStringLiteral("tileValue"));
+            value->setText(shown[i]);
+            // Figures of an earlier answer while the service does not answer: kept, marked stale.
+            markStale(value, m_clients->statsLoadFailed() || m_clients->listLoadFailed());
+        }
     }
 }
 

@@ -1,5 +1,6 @@
 #include "admin/screens/ip_whitelist_screen.h"
 
+#include "admin/models/console_failure_text.h"
 #include "admin/providers/security_provider.h"
 #include "admin/widgets/card_list.h"
 #include "admin/widgets/security_ui.h"
@@ -118,9 +119,17 @@ IpWhitelistScreen::IpWhitelistScreen(SecurityProvider *provider, QWidget *parent
             OwnedTask::start(this, toggleIpStatus(switched, switched.isActive), "toggleIpStatus");
         }
     });
+    // Room under the last card for the floating button, so it never covers the card's switch.
+    auto *clearance = new QWidget;
+    clearance->setObjectName(QStringLiteral("ipListClearance"));
+    clearance->setFixedHeight(80);
+    m_list->setFooter(clearance);
     m_body->addWidget(m_list);
     m_body->addWidget(makeEmptyView(QStringLiteral("هیچ IP مجازی تعریف نشده است"), content,
                                     QStringLiteral("برای افزودن اولین IP، روی دکمه + کلیک کنید")));
+    m_body->addWidget(makeOutageView(QStringLiteral("ipLoadError"),
+                                     [this] { OwnedTask::start(this, refreshData(), "refreshData"); },
+                                     content));
     m_stack->addWidget(content);
 
     // The floating add button, also while loading.
@@ -155,7 +164,7 @@ QCoro::Task<void> IpWhitelistScreen::initializeData()
     m_loaded = true;
     m_stack->setCurrentIndex(1);
     // The stack raises the page it shows; the add button floats above it.
-    m_addButton->raise();
+    raiseFloatingButton(m_addButton);
     rebuild();
 }
 
@@ -169,10 +178,11 @@ QCoro::Task<void> IpWhitelistScreen::refreshData()
     const bool ok = co_await load;
     if (!self || !provider)
         co_return;
+    // A refresh that got no answer has the error view say so.
     if (ok)
-        showBar(this, QStringLiteral("لیست IPها به‌روزرسانی شد"));
-    else if (const auto &error = provider->ipWhitelistError())
-        showBar(this, *error);
+        showOutcome(this, QStringLiteral("لیست IPها به‌روزرسانی شد"), true);
+    else if (!provider->loadFailed(SecurityProvider::Load::ipWhitelist))
+        showOutcome(this, consoleFailureText(provider->ipWhitelistError(), QStringLiteral("خطا در دریافت لیست IPهای مجاز")), false);
 }
 
 QCoro::Task<void> IpWhitelistScreen::showAddIpDialog()
@@ -275,12 +285,12 @@ QCoro::Task<std::optional<QString>> IpWhitelistScreen::addNewIp()
     if (!self || !provider)
         co_return QStringLiteral("خطا در افزودن IP");
     if (ok) {
-        showBar(this, QStringLiteral("IP با موفقیت اضافه شد"));
+        showOutcome(this, QStringLiteral("IP با موفقیت اضافه شد"), true);
         clearForm();
         co_return std::nullopt;
     }
     const auto &error = provider->ipWhitelistError();
-    co_return error && !error->isEmpty() ? *error : QStringLiteral("خطا در افزودن IP");
+    co_return consoleFailureText(error, QStringLiteral("خطا در افزودن IP"));
 }
 
 QCoro::Task<void> IpWhitelistScreen::toggleIpStatus(IpWhitelist entry, bool value)
@@ -298,11 +308,10 @@ QCoro::Task<void> IpWhitelistScreen::toggleIpStatus(IpWhitelist entry, bool valu
         co_await reload;
         if (!self)
             co_return;
-        showBar(this, value ? QStringLiteral("IP فعال شد") : QStringLiteral("IP غیرفعال شد"));
+        showOutcome(this, value ? QStringLiteral("IP فعال شد") : QStringLiteral("IP غیرفعال شد"), true);
         co_return;
     }
-    showBar(this, outcome.message && !outcome.message->isEmpty() ? *outcome.message
-                                                                  : kStatusFailed);
+    showOutcome(this, consoleFailureText(outcome.message, kStatusFailed), false);
     // The reload puts the switch back to what the service holds.
     auto reload = provider->loadIpWhitelist();
     co_await reload;
@@ -343,11 +352,11 @@ QCoro::Task<void> IpWhitelistScreen::deleteIp(IpWhitelist entry)
     if (!self || !provider)
         co_return;
     if (ok) {
-        showBar(this, QStringLiteral("IP با موفقیت حذف شد"));
+        showOutcome(this, QStringLiteral("IP با موفقیت حذف شد"), true);
         co_return;
     }
     const auto &error = provider->ipWhitelistError();
-    showBar(this, error && !error->isEmpty() ? *error : QStringLiteral("خطا در حذف IP"));
+    showOutcome(this, consoleFailureText(error, QStringLiteral("خطا در حذف IP")), false);
 }
 
 void IpWhitelistScreen::rebuild()
@@ -355,7 +364,10 @@ void IpWhitelistScreen::rebuild()
     if (!m_provider)
         return;
     const QList<IpWhitelist> entries = m_provider->ipWhitelist();
-    m_body->setCurrentIndex(entries.isEmpty() ? 1 : 0);
+    // No answer is not an empty list: the error view, not "no address allowed".
+    const bool unanswered = m_provider->loadFailed(SecurityProvider::Load::ipWhitelist) &&
+                            !m_provider->isIpWhitelistLoading();
+    m_body->setCurrentIndex(unanswered ? 2 : entries.isEmpty() ? 1 : 0);
     m_model->setRecords(entries);
 }
 
@@ -372,7 +384,7 @@ void IpWhitelistScreen::resizeEvent(QResizeEvent *event)
     const int margin = 16;
     const int x = layoutDirection() == Qt::RightToLeft ? margin : width() - m_addButton->width() - margin;
     m_addButton->move(x, height() - m_addButton->height() - margin);
-    m_addButton->raise();
+    raiseFloatingButton(m_addButton);
 }
 
 void IpWhitelistScreen::changeEvent(QEvent *event)

@@ -1,5 +1,7 @@
 #include "admin/screens/notifications_center_screen.h"
 
+#include "admin/models/console_failure_text.h"
+#include "admin/models/dashboard_rules.h"
 #include "admin/models/admin_readers.h"
 #include "admin/models/announcement_rules.h"
 #include "admin/providers/notification_provider.h"
@@ -310,7 +312,7 @@ QWidget *NotificationsCenterScreen::tile(const QString &name, const QString &tit
     top->addWidget(mark);
     auto *value = new ElidedLabel(1, box);
     value->setObjectName(QStringLiteral("tileValue"));
-    value->setFullText(QStringLiteral("0"));
+    value->setFullText(QString::fromUtf16(DashboardRules::kPlaceholder));
     top->addWidget(value, 1);
     column->addLayout(top);
     auto *titleLabel = new ElidedLabel(1, box);
@@ -529,7 +531,7 @@ QCoro::Task<void> NotificationsCenterScreen::sendNotification(QString id)
         co_return;
     }
     const auto &error = provider->error();
-    showBar(this, error && !error->isEmpty() ? *error : QStringLiteral("خطا در ارسال اعلان"),
+    showBar(this, consoleFailureText(error, QStringLiteral("خطا در ارسال اعلان")),
             AppMessageKind::error);
 }
 
@@ -575,7 +577,7 @@ QCoro::Task<void> NotificationsCenterScreen::deleteNotification(AppNotification 
         co_return;
     }
     const auto &error = provider->error();
-    showBar(this, error && !error->isEmpty() ? *error : QStringLiteral("خطا در حذف اعلان"),
+    showBar(this, consoleFailureText(error, QStringLiteral("خطا در حذف اعلان")),
             AppMessageKind::error);
 }
 
@@ -782,7 +784,7 @@ QCoro::Task<void> NotificationsCenterScreen::markRead(QVariantMap notice, QWidge
     const auto &error = provider->error();
     QWidget *context = sheetGuard && sheetGuard->isVisible() ? sheetGuard.data() : this;
     showBar(context,
-            error && !error->isEmpty() ? *error : QStringLiteral("خطا در علامت\u200Cگذاری اعلان"),
+            consoleFailureText(error, QStringLiteral("خطا در علامت\u200Cگذاری اعلان")),
             AppMessageKind::error);
 }
 
@@ -807,14 +809,15 @@ void NotificationsCenterScreen::rebuild()
     m_bellBadge->setMinimumWidth(16);
     m_bellBadge->move(m_bell->width() - m_bellBadge->width() - 2, 2);
 
-    // Figures.
+    // Figures; one not yet read is a placeholder, never a 0 that reads as "none".
     const auto &stats = m_provider->generalStats();
+    const QString placeholder = QString::fromUtf16(DashboardRules::kPlaceholder);
     static_cast<ElidedLabel *>(m_tiles->findChild<QWidget *>(QStringLiteral("tileSystem"))->findChild<QLabel *>(QStringLiteral("tileValue")))
-        ->setFullText(QString::number(unread));
+        ->setFullText(m_provider->isUnreadKnown() ? QString::number(unread) : placeholder);
     static_cast<ElidedLabel *>(m_tiles->findChild<QWidget *>(QStringLiteral("tileGeneral"))->findChild<QLabel *>(QStringLiteral("tileValue")))
-        ->setFullText(stats ? QString::number(stats->totalNotifications) : QStringLiteral("0"));
+        ->setFullText(stats ? QString::number(stats->totalNotifications) : placeholder);
     static_cast<ElidedLabel *>(m_tiles->findChild<QWidget *>(QStringLiteral("tileActive"))->findChild<QLabel *>(QStringLiteral("tileValue")))
-        ->setFullText(stats ? QString::number(stats->activeNotifications) : QStringLiteral("0"));
+        ->setFullText(stats ? QString::number(stats->activeNotifications) : placeholder);
     // Figures of an earlier answer while the service does not answer: shown, marked stale.
     for (QLabel *value : m_tiles->findChildren<QLabel *>(QStringLiteral("tileValue"))) {
         value->setProperty("stale", m_loadFailed);
@@ -868,7 +871,7 @@ void NotificationsCenterScreen::placeAddButton()
     const int margin = 16;
     const int x = layoutDirection() == Qt::RightToLeft ? margin : width() - m_addButton->width() - margin;
     m_addButton->move(x, height() - m_addButton->height() - margin);
-    m_addButton->raise();
+    securityui::raiseFloatingButton(m_addButton);
 }
 
 void NotificationsCenterScreen::resizeEvent(QResizeEvent *event)
@@ -903,12 +906,14 @@ void NotificationsCenterScreen::restyle()
     const qreal dpr = devicePixelRatioF();
     setStyleSheet(QStringLiteral("#notificationsCenterScreen, #systemEmpty, #generalEmpty, #listLoading,"
                                  " #figureTiles { background: %1; }"
-                                 "#titleStrip, #tabStrip { background: %2; }"
-                                 "#pageTitle { color: white; font-family: Vazirmatn; font-weight: 700; font-size: %3px; }"
+                                 // The console's one title bar (as every page's): the surface, a
+                                 // centred bold title, actions in the accent; tabs as its tab bars.
+                                 "#titleStrip, #tabStrip { background: %5; }"
+                                 "#pageTitle { color: %7; font-family: Vazirmatn; font-weight: bold; font-size: %3px; }"
                                  "#titleStrip QPushButton { border: none; background: transparent; padding: 6px; }"
-                                 "#tabStrip QToolButton { color: rgba(255,255,255,0.7); background: transparent; border: none;"
-                                 " border-bottom: 3px solid transparent; padding: 10px 4px; font-family: Vazirmatn; font-size: %4px; }"
-                                 "#tabStrip QToolButton:checked { color: white; border-bottom: 3px solid white; font-weight: 700; }"
+                                 "#tabStrip QToolButton { color: %6; background: transparent; border: none;"
+                                 " border-bottom: 2px solid transparent; padding: 10px 4px; font-family: Vazirmatn; font-size: %4px; }"
+                                 "#tabStrip QToolButton:checked { color: %8; border-bottom: 2px solid %8; font-weight: 700; }"
                                  "#filterBar { background: %5; }"
                                  "QLabel[role=\"caption\"] { color: %6; font-family: Vazirmatn; font-weight: 600; font-size: %4px; }"
                                  "#emptyHeading { color: %7; font-family: Vazirmatn; font-weight: 700; font-size: %3px; }"
@@ -932,7 +937,15 @@ void NotificationsCenterScreen::restyle()
                                           "#tileValue { color: %4; }")
                                .arg(QLatin1String(name), t.surface.name(), rgba(colour, 0.25), colour.name()));
     }
-    BackControl::apply(m_back, Qt::white);
+    BackControl::apply(m_back, t.text);
+    m_bell->setIcon(QIcon(dashboardIconPixmap(DashboardIcon::bell, 24, accent(), dpr)));
+    m_refresh->setIcon(QIcon(dashboardIconPixmap(DashboardIcon::refresh, 24, accent(), dpr)));
+    QIcon systemIcon(appIconPixmap(AppIcon::restart, 18, t.muted, dpr));
+    systemIcon.addPixmap(appIconPixmap(AppIcon::restart, 18, accent(), dpr), QIcon::Normal, QIcon::On);
+    m_systemTab->setIcon(systemIcon);
+    QIcon generalIcon(dashboardIconPixmap(DashboardIcon::bell, 18, t.muted, dpr));
+    generalIcon.addPixmap(dashboardIconPixmap(DashboardIcon::bell, 18, accent(), dpr), QIcon::Normal, QIcon::On);
+    m_generalTab->setIcon(generalIcon);
     if (auto *icon = findChild<QLabel *>(QStringLiteral("systemEmptyIcon")))
         icon->setPixmap(appIconPixmap(AppIcon::restart, 72, t.empty, dpr));
     if (auto *icon = findChild<QLabel *>(QStringLiteral("generalEmptyIcon")))

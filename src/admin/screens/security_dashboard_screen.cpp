@@ -1,5 +1,6 @@
 #include "admin/screens/security_dashboard_screen.h"
 
+#include "admin/models/console_failure_text.h"
 #include "admin/providers/security_provider.h"
 #include "admin/widgets/security_event_card.h"
 #include "admin/widgets/security_ui.h"
@@ -89,8 +90,14 @@ SecurityDashboardScreen::SecurityDashboardScreen(SecurityProvider *provider, QWi
     m_statsLayout->setContentsMargins(0, 0, 0, 0);
     m_statsLayout->setSpacing(12);
     sections->addWidget(m_statsGrid);
+    m_outage = makeOutageView(QStringLiteral("securityLoadError"),
+                              [this] { OwnedTask::start(this, refreshData(), "refreshData"); },
+                              m_content);
+    m_outage->hide();
+    sections->addWidget(m_outage);
 
     auto *events = new Panel(m_content);
+    m_eventsPanel = events;
     events->setObjectName(QStringLiteral("recentEventsPanel"));
     auto *eventsColumn = new QVBoxLayout(events);
     eventsColumn->setContentsMargins(16, 16, 16, 16);
@@ -235,11 +242,15 @@ QCoro::Task<void> SecurityDashboardScreen::refreshData()
     if (!self || !provider)
         co_return;
     // Success only when both loads answered true; otherwise the reason, when there is one.
+    // A load that got no answer has the error view say so.
     if (statsOk && eventsOk)
-        showBar(this, kRefreshed);
-    else if (const auto error = provider->statsError().has_value() ? provider->statsError()
-                                                                   : provider->securityEventsError())
-        showBar(this, *error);
+        showOutcome(this, kRefreshed, true);
+    else if (!provider->loadFailed(SecurityProvider::Load::stats) &&
+             !provider->loadFailed(SecurityProvider::Load::securityEvents))
+        showOutcome(this, consoleFailureText(provider->statsError().has_value()
+                                             ? provider->statsError()
+                                             : provider->securityEventsError(),
+                                         QStringLiteral("خطا در دریافت اطلاعات امنیتی")), false);
 }
 
 QCoro::Task<void> SecurityDashboardScreen::resolveEvent(QString id)
@@ -253,11 +264,11 @@ QCoro::Task<void> SecurityDashboardScreen::resolveEvent(QString id)
     if (!self || !provider)
         co_return;
     if (ok) {
-        showBar(this, kResolved);
+        showOutcome(this, kResolved, true);
         co_return;
     }
     const auto &error = provider->securityEventsError();
-    showBar(this, error && !error->isEmpty() ? *error : kResolveFailed);
+    showOutcome(this, consoleFailureText(error, kResolveFailed), false);
 }
 
 void SecurityDashboardScreen::rebuild()
@@ -268,6 +279,14 @@ void SecurityDashboardScreen::rebuild()
     m_statCells.clear();
     const bool compact = isCompact(this);
     const Tones t = tones();
+    // No answer is neither "no new events" nor today's figures: the error view shows in place of
+    // the events, and the figures of an earlier answer stay, marked stale.
+    const bool unanswered =
+        m_provider && !m_provider->isStatsLoading() && !m_provider->isSecurityEventsLoading() &&
+        (m_provider->loadFailed(SecurityProvider::Load::stats) ||
+         m_provider->loadFailed(SecurityProvider::Load::securityEvents));
+    m_outage->setVisible(unanswered);
+    m_eventsPanel->setVisible(!unanswered);
     if (m_provider && m_provider->stats()) {
         const SecurityStats &s = *m_provider->stats();
         struct Spec
@@ -307,6 +326,7 @@ void SecurityDashboardScreen::rebuild()
             top->addWidget(mark);
             auto *value = new QLabel(QString::number(spec.value), card);
             value->setObjectName(QStringLiteral("statValue"));
+            markStale(value, unanswered);
             value->setStyleSheet(QStringLiteral("color: %1; font-family: Vazirmatn; font-weight: bold;"
                                                 " font-size: %2px;")
                                      .arg(colour.name())

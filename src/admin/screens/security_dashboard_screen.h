@@ -67,6 +67,9 @@ private:
     QStackedLayout *m_stack = nullptr;
     QWidget *m_content = nullptr;
     QWidget *m_statsGrid = nullptr;
+    // In place of the recent events while the service does not answer.
+    QWidget *m_outage = nullptr;
+    QWidget *m_eventsPanel = nullptr;
     QGridLayout *m_statsLayout = nullptr;
     // The five newest events, and the note shown instead when there are none.
     cardlist::CardListView *m_recentList = nullptr;

@@ -1,5 +1,6 @@
 #include "admin/screens/security_events_screen.h"
 
+#include "admin/models/console_failure_text.h"
 #include "admin/providers/security_provider.h"
 #include "admin/widgets/security_event_card.h"
 #include "admin/widgets/security_ui.h"
@@ -22,6 +23,7 @@ namespace {
 const QString kRefreshed = QStringLiteral("رویدادها به‌روزرسانی شدند");
 const QString kResolved = QStringLiteral("رویداد امنیتی به عنوان حل‌شده علامت‌گذاری شد");
 const QString kResolveFailed = QStringLiteral("خطا در بروزرسانی رویداد");
+const QString kEventsFailed = QStringLiteral("خطا در دریافت رویدادهای امنیتی");
 
 const QList<FilterOption> &severityOptions()
 {
@@ -114,6 +116,9 @@ SecurityEventsScreen::SecurityEventsScreen(SecurityProvider *provider, QWidget *
     m_body->addWidget(m_list);
 
     m_body->addWidget(makeEmptyView(QStringLiteral("هیچ رویداد امنیتی یافت نشد"), content));
+    m_body->addWidget(makeOutageView(QStringLiteral("eventsLoadError"),
+                                     [this] { OwnedTask::start(this, refreshData(), "refreshData"); },
+                                     content));
     m_stack->addWidget(content);
 
     m_later = new RebuildLater(this, [this] { rebuild(); });
@@ -169,10 +174,13 @@ QCoro::Task<void> SecurityEventsScreen::refreshData()
     const bool ok = co_await load;
     if (!self || !provider)
         co_return;
-    if (ok)
-        showBar(this, kRefreshed, true);
-    else if (const auto &error = provider->securityEventsError())
-        showBar(this, *error, true);
+    // A refresh that got no answer has the error view say so.
+    if (ok) {
+        showOutcome(this, kRefreshed, true, true);
+    } else if (!provider->loadFailed(SecurityProvider::Load::securityEvents)) {
+        if (const auto &error = provider->securityEventsError())
+            showOutcome(this, consoleFailureText(*error, kEventsFailed), false, true);
+    }
 }
 
 QCoro::Task<void> SecurityEventsScreen::resolveEvent(QString id)
@@ -186,11 +194,11 @@ QCoro::Task<void> SecurityEventsScreen::resolveEvent(QString id)
     if (!self || !provider)
         co_return;
     if (ok) {
-        showBar(this, kResolved, true);
+        showOutcome(this, kResolved, true, true);
         co_return;
     }
     const auto &error = provider->securityEventsError();
-    showBar(this, error && !error->isEmpty() ? *error : kResolveFailed, true);
+    showOutcome(this, consoleFailureText(error, kResolveFailed), false, true);
 }
 
 void SecurityEventsScreen::loadMore()
@@ -212,7 +220,9 @@ void SecurityEventsScreen::rebuild()
         return;
     }
     const QList<SecurityEvent> events = m_provider->securityEvents();
-    m_body->setCurrentIndex(events.isEmpty() && !loading ? 1 : 0);
+    // No answer is not an empty answer: the error view, not "nothing found".
+    const bool unanswered = m_provider->loadFailed(SecurityProvider::Load::securityEvents);
+    m_body->setCurrentIndex(loading ? 0 : unanswered ? 2 : events.isEmpty() ? 1 : 0);
     m_model->setRecords(events);
     showListStatus(m_footerRing, m_footerText, loading, m_provider->hasMoreSecurityEvents());
     m_footer->setVisible(loading || !m_provider->hasMoreSecurityEvents());

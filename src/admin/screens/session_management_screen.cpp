@@ -1,5 +1,6 @@
 #include "admin/screens/session_management_screen.h"
 
+#include "admin/models/console_failure_text.h"
 #include "admin/providers/security_provider.h"
 #include "admin/services/admin_session_events.h"
 #include "admin/widgets/card_list.h"
@@ -151,6 +152,8 @@ SessionManagementScreen::SessionManagementScreen(SecurityProvider *provider, QWi
     m_activeBody->addWidget(activeContent);
     m_activeBody->addWidget(emptyView(QStringLiteral("noActiveSessions"), Glyph::people,
                                       QStringLiteral("هیچ سشن فعالی وجود ندارد"), activePage));
+    const auto retry = [this] { OwnedTask::start(this, refreshData(), "refreshData"); };
+    m_activeBody->addWidget(makeOutageView(QStringLiteral("activeSessionsLoadError"), retry, activePage));
     m_pages->addWidget(activePage);
 
     auto *historyPage = new QWidget(pagesHost);
@@ -162,6 +165,7 @@ SessionManagementScreen::SessionManagementScreen(SecurityProvider *provider, QWi
     m_historyBody->addWidget(m_historyList);
     m_historyBody->addWidget(emptyView(QStringLiteral("noSessionHistory"), Glyph::history,
                                        QStringLiteral("هیچ تاریخچه‌ای وجود ندارد"), historyPage));
+    m_historyBody->addWidget(makeOutageView(QStringLiteral("sessionHistoryLoadError"), retry, historyPage));
     m_pages->addWidget(historyPage);
     connect(m_tabs, &QTabBar::currentChanged, m_pages, &QStackedLayout::setCurrentIndex);
 
@@ -210,10 +214,12 @@ QCoro::Task<void> SessionManagementScreen::refreshData()
     if (!self || !provider)
         co_return;
     // "Updated" only when both loads answered true; otherwise the reason, when there is one.
+    // A load that got no answer has its tab's error view say so.
     if (activeOk && historyOk)
-        showBar(this, QStringLiteral("اطلاعات سشن‌ها به‌روزرسانی شد"));
-    else if (const auto &error = provider->sessionsError())
-        showBar(this, *error);
+        showOutcome(this, QStringLiteral("اطلاعات سشن‌ها به‌روزرسانی شد"), true);
+    else if (!provider->loadFailed(SecurityProvider::Load::activeSessions) &&
+             !provider->loadFailed(SecurityProvider::Load::sessionHistory))
+        showOutcome(this, consoleFailureText(provider->sessionsError(), QStringLiteral("خطا در دریافت سشن‌ها")), false);
 }
 
 QCoro::Task<bool> SessionManagementScreen::confirm(QString title, QString text, QString yes)
@@ -253,8 +259,8 @@ QCoro::Task<void> SessionManagementScreen::terminateSession(QString id)
         co_return;
     }
     const auto &error = provider->sessionsError();
-    showBar(this, ok ? QStringLiteral("سشن با موفقیت پایان یافت")
-                     : (error ? *error : QStringLiteral("خطا در پایان دادن به سشن")));
+    showOutcome(this, ok ? QStringLiteral("سشن با موفقیت پایان یافت")
+                     : consoleFailureText(error, QStringLiteral("خطا در پایان دادن به سشن")), ok);
 }
 
 QCoro::Task<void> SessionManagementScreen::terminateAllSessions()
@@ -279,8 +285,8 @@ QCoro::Task<void> SessionManagementScreen::terminateAllSessions()
             co_return;
     }
     const auto &error = provider->sessionsError();
-    showBar(this, ok ? QStringLiteral("همه سشن‌ها با موفقیت پایان یافتند")
-                     : (error ? *error : QStringLiteral("خطا در پایان دادن به سشن‌ها")));
+    showOutcome(this, ok ? QStringLiteral("همه سشن‌ها با موفقیت پایان یافتند")
+                     : consoleFailureText(error, QStringLiteral("خطا در پایان دادن به سشن‌ها")), ok);
 }
 
 void SessionManagementScreen::rebuild()
@@ -289,8 +295,14 @@ void SessionManagementScreen::rebuild()
         return;
     const QList<AdminSession> active = m_provider->activeSessions();
     const QList<AdminSession> history = m_provider->sessionHistory();
-    m_activeBody->setCurrentIndex(active.isEmpty() ? 1 : 0);
-    m_historyBody->setCurrentIndex(history.isEmpty() ? 1 : 0);
+    // No answer is not an empty list: each tab shows the error view, not "none".
+    const bool loading = m_provider->isSessionsLoading();
+    const bool activeUnanswered =
+        !loading && m_provider->loadFailed(SecurityProvider::Load::activeSessions);
+    const bool historyUnanswered =
+        !loading && m_provider->loadFailed(SecurityProvider::Load::sessionHistory);
+    m_activeBody->setCurrentIndex(activeUnanswered ? 2 : active.isEmpty() ? 1 : 0);
+    m_historyBody->setCurrentIndex(historyUnanswered ? 2 : history.isEmpty() ? 1 : 0);
     m_activeModel->setRecords(active);
     m_historyModel->setRecords(history);
 }

@@ -169,6 +169,10 @@ SystemHealthScreen::SystemHealthScreen(SystemProvider *provider, QWidget *parent
         m_scrolls[i]->setFrameShape(QFrame::NoFrame);
         m_scrolls[i]->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         m_bodies[i]->addWidget(m_scrolls[i]);
+        // The service did not answer: not "unavailable", and no figures taken for today's.
+        m_bodies[i]->addWidget(makeOutageView(names[i] + QStringLiteral("LoadError"),
+                                              [this] { OwnedTask::start(this, refresh(), "refresh"); },
+                                              page));
         m_pages->addWidget(page);
     }
     connect(m_tabs, &QTabBar::currentChanged, m_pages, &QStackedLayout::setCurrentIndex);
@@ -477,6 +481,20 @@ void SystemHealthScreen::rebuild()
     m_columns = columnsForWidth();
     auto place = [this](int index, QWidget *content) {
         QScrollArea *scroll = m_scrolls[index];
+        const SystemProvider::Load loads[3] = {SystemProvider::Load::health,
+                                               SystemProvider::Load::systemInfo,
+                                               SystemProvider::Load::database};
+        // No answer: a tab that never had one says so (not "unavailable"); one that had keeps
+        // its last values, marked stale.
+        const bool unanswered = !m_provider->isHealthLoading() && m_provider->loadFailed(loads[index]);
+        if (unanswered && !content) {
+            m_bodies[index]->setCurrentIndex(2);
+            return;
+        }
+        if (unanswered) {
+            for (QLabel *label : content->findChildren<QLabel *>())
+                markStale(label, true);
+        }
         if (!content) {
             m_bodies[index]->setCurrentIndex(0);
             return;

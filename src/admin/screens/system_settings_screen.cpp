@@ -2,6 +2,7 @@
 
 #include "admin/models/console_input_rules.h"
 #include "admin/models/system_display.h"
+#include "admin/models/console_failure_text.h"
 #include "admin/providers/system_provider.h"
 #include "admin/widgets/security_ui.h"
 #include "admin/widgets/setting_item.h"
@@ -140,6 +141,10 @@ SystemSettingsScreen::SystemSettingsScreen(SystemProvider *provider, QWidget *pa
     emptyColumn->addWidget(emptyText);
     emptyColumn->addStretch();
     m_body->addWidget(empty);
+    // The page has no refresh of its own: the error view's retry asks both again.
+    m_body->addWidget(makeOutageView(QStringLiteral("settingsLoadError"),
+                                     [this] { OwnedTask::start(this, initializeData(), "initializeData"); },
+                                     content));
     m_stack->addWidget(content);
 
     m_later = new RebuildLater(this, [this] { rebuild(); });
@@ -195,8 +200,8 @@ QCoro::Task<bool> SystemSettingsScreen::updateSetting(QString key, QString value
     if (!self || !provider)
         co_return ok;
     const auto &error = provider->settingsError();
-    showBar(this, ok ? QStringLiteral("تنظیمات با موفقیت بروزرسانی شد")
-                     : (error ? *error : QStringLiteral("خطا در بروزرسانی تنظیمات")));
+    showOutcome(this, ok ? QStringLiteral("تنظیمات با موفقیت بروزرسانی شد")
+                     : consoleFailureText(error, QStringLiteral("خطا در بروزرسانی تنظیمات")), ok);
     co_return ok;
 }
 
@@ -211,8 +216,8 @@ QCoro::Task<void> SystemSettingsScreen::resetSetting(QString key)
     if (!self || !provider)
         co_return;
     const auto &error = provider->settingsError();
-    showBar(this, ok ? QStringLiteral("تنظیمات به مقدار پیش‌فرض بازنشانی شد")
-                     : (error ? *error : QStringLiteral("خطا در بازنشانی تنظیمات")));
+    showOutcome(this, ok ? QStringLiteral("تنظیمات به مقدار پیش‌فرض بازنشانی شد")
+                     : consoleFailureText(error, QStringLiteral("خطا در بازنشانی تنظیمات")), ok);
 }
 
 void SystemSettingsScreen::rebuildChips()
@@ -250,7 +255,10 @@ void SystemSettingsScreen::rebuild()
     rebuildChips();
     const QList<SystemSettings> shown = display::filterSettings(m_provider->settings(), m_category, m_search);
     m_shown = shown;
-    m_body->setCurrentIndex(shown.isEmpty() ? 1 : 0);
+    // No answer is not "no settings found": the error view.
+    const bool unanswered = !m_provider->isSettingsLoading() &&
+                            m_provider->loadFailed(SystemProvider::Load::settings);
+    m_body->setCurrentIndex(unanswered ? 2 : shown.isEmpty() ? 1 : 0);
     // A value on its way shows at once; the same settings keep their rows, the field being
     // edited and the focus.
     QList<SystemSettings> rows = shown;

@@ -1,4 +1,5 @@
 #include "admin/widgets/add_accountant_dialog.h"
+#include "admin/models/console_failure_text.h"
 #include "widgets/parts.h"
 
 #include "admin/providers/admin_provider.h"
@@ -253,7 +254,7 @@ QCoro::Task<void> AddAccountantDialog::submit()
     }
     const QString reason = admin ? admin->error().value_or(QString()) : QString();
     AppMessage::queue(host, AppMessageKind::error,
-                      reason.isEmpty() ? QStringLiteral("خطا در ثبت صراف") : reason);
+                      consoleFailureText(reason, QStringLiteral("خطا در ثبت صراف")));
 }
 
 } // namespace admin

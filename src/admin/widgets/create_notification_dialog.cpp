@@ -1,5 +1,6 @@
 #include "admin/widgets/create_notification_dialog.h"
 
+#include "admin/models/console_failure_text.h"
 #include "admin/providers/notification_provider.h"
 #include "admin/widgets/management_ui.h"
 #include "platform/clock.h"
@@ -460,11 +461,11 @@ QCoro::Task<void> CreateNotificationDialog::submitForm()
             auto save = provider->createNotification(body);
             ok = co_await save;
         }
-    } catch (const std::exception &e) {
+    } catch (const std::exception &) {
+        // An exception's own text is no message for an administrator.
         if (self && !m_closed) {
             setSubmitting(false);
-            showBar(this, QStringLiteral("خطا در ایجاد اعلان: ") + QString::fromUtf8(e.what()),
-                    AppMessageKind::error);
+            showBar(this, QStringLiteral("خطا در ایجاد اعلان"), AppMessageKind::error);
         }
         co_return;
     }
@@ -488,7 +489,7 @@ QCoro::Task<void> CreateNotificationDialog::submitForm()
     std::optional<QString> error;
     if (provider)
         error = provider->error();
-    showBar(this, error && !error->isEmpty() ? *error : QStringLiteral("خطا در ایجاد اعلان"),
+    showBar(this, consoleFailureText(error, QStringLiteral("خطا در ایجاد اعلان")),
             AppMessageKind::error);
 }
 

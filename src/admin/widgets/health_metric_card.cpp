@@ -73,7 +73,7 @@ QLabel *iconLabel(const QPixmap &pm, const QString &name, QWidget *parent)
 // --- MetricBar ----------------------------------------------------------------------------------
 
 MetricBar::MetricBar(double fraction, const QColor &fill, int height, QWidget *parent)
-    : QWidget(parent), m_target(fraction), m_fill(fill)
+    : QWidget(parent), m_target(fraction), m_shown(fraction), m_fill(fill)
 {
     setObjectName(QStringLiteral("metricBar"));
     setFixedHeight(height);
@@ -85,7 +85,8 @@ MetricBar::MetricBar(double fraction, const QColor &fill, int height, QWidget *p
         m_shown = v.toDouble();
         update();
     });
-    setFraction(fraction);
+    // Drawn at its value at once: the page builds new bars on every refresh, and a bar that
+    // grew from zero each time was mostly seen part-way (36 % drawn as 11 %).
 }
 
 void MetricBar::setFraction(double fraction)

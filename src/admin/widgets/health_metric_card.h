@@ -22,6 +22,8 @@ class MetricBar : public QWidget
 public:
     MetricBar(double fraction, const QColor &fill, int height, QWidget *parent = nullptr);
     double fraction() const { return m_target; }
+    // What is painted now: the value itself from the start; only a change moves towards it.
+    double drawnFraction() const { return m_shown; }
     QColor fillColor() const { return m_fill; }
     void setFraction(double fraction);
 

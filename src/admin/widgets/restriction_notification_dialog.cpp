@@ -1,6 +1,7 @@
 #include "admin/widgets/restriction_notification_dialog.h"
 
 #include "admin/models/accountant_rules.h"
+#include "admin/models/console_failure_text.h"
 #include "admin/services/admin_api_service.h"
 #include "admin/widgets/console_confirmation.h"
 #include "admin/widgets/accountant_style.h"
@@ -283,11 +284,9 @@ QCoro::Task<void> RestrictionNotificationDialog::sendNotification()
     QString shown;
     if (!text.isValid() || text.isNull())
         shown = QStringLiteral("خطا در ارسال اعلان محدودیت");
-    else if (text.typeId() == QMetaType::QString)
-        shown = text.toString();
     else
-        shown = QStringLiteral("خطا در ارسال اعلان: ") +
-                QStringLiteral("message is not text");
+        shown = consoleFailureText(text.typeId() == QMetaType::QString ? text.toString() : QString(),
+                                   QStringLiteral("خطا در ارسال اعلان محدودیت"));
     AppMessage::queue(screen ? screen.data() : this, AppMessageKind::error, shown);
 }
 

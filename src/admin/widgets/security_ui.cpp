@@ -1,5 +1,6 @@
 #include "admin/widgets/security_ui.h"
 
+#include "admin/models/console_failure_text.h"
 #include "admin/widgets/system_icons.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_message.h"
@@ -8,6 +9,7 @@
 #include "widgets/busy_ring.h"
 #include "widgets/client_icons.h"
 #include "widgets/dashboard_icons.h"
+#include "widgets/load_error_view.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -111,6 +113,12 @@ void showBar(QWidget *context, const QString &text, bool centred)
         AppMessage::queue(context, AppMessageKind::info, text, true);
     else
         AppMessage::queue(context, AppMessageKind::info, text);
+}
+
+void showOutcome(QWidget *context, const QString &text, bool ok, bool centred)
+{
+    if (context)
+        AppMessage::queue(context, ok ? AppMessageKind::success : AppMessageKind::error, text, centred);
 }
 
 // --- PageBar ---------------------------------------------------------------------------------
@@ -348,6 +356,39 @@ QWidget *makeEmptyView(const QString &text, QWidget *parent, const QString &hint
     }
     emptyColumn->addStretch();
     return empty;
+}
+
+LoadErrorView *makeOutageView(const QString &name, std::function<void()> retry, QWidget *parent)
+{
+    auto *view = new LoadErrorView(std::move(retry), parent);
+    view->setObjectName(name);
+    view->setTexts(serverUnreachableText(), QStringLiteral("تلاش مجدد"));
+    return view;
+}
+
+void raiseFloatingButton(QWidget *button)
+{
+    if (!button)
+        return;
+    button->raise();
+    QWidget *parent = button->parentWidget();
+    if (!parent)
+        return;
+    for (QObject *child : parent->children()) {
+        auto *layer = qobject_cast<QWidget *>(child);
+        if (layer && layer != button && layer->isVisible() &&
+            (layer->objectName() == QLatin1String("modalBarrier") || layer->property("scrim").toBool()))
+            layer->raise();
+    }
+}
+
+void markStale(QWidget *figure, bool stale)
+{
+    if (!figure)
+        return;
+    figure->setProperty("stale", stale);
+    figure->setEnabled(!stale);
+    figure->setToolTip(stale ? QStringLiteral("آخرین آمار دریافت‌شده؛ ممکن است به‌روز نباشد") : QString());
 }
 
 QPushButton *filterChip(const QString &name, const QString &label, const QColor &colour, bool selected,

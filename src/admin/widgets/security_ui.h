@@ -3,6 +3,8 @@
 // loading view and the blue floating bar. Their long lists are card lists (card_list.h).
 #pragma once
 
+#include "widgets/load_error_view.h"
+
 #include <QColor>
 #include <QLabel>
 #include <QPixmap>
@@ -75,8 +77,11 @@ enum class Glyph : int {
 };
 QPixmap glyph(Glyph g, int size, const QColor &colour, qreal dpr);
 
-// The blue floating bar of these pages (queued, 4 s); centred text for the events page.
+// The floating bar of these pages (queued, 4 s) for a note that is neither a success nor a
+// failure; centred text for the events page.
 void showBar(QWidget *context, const QString &text, bool centred = false);
+// The console's one outcome bar: green for what was done, red for what failed (queued, 4 s).
+void showOutcome(QWidget *context, const QString &text, bool ok, bool centred = false);
 
 // The white title bar: back arrow, bold centred title, a blue refresh action.
 class PageBar : public QWidget
@@ -159,6 +164,18 @@ QLabel *wrappedLabel(const QString &name, const QString &text, QWidget *parent, 
 // What a list shows when it has nothing ("emptyView"): a large icon ("emptyIcon", drawn by the
 // page's restyle) over a centred text ("emptyText") and, when given, a hint ("emptyHint").
 QWidget *makeEmptyView(const QString &text, QWidget *parent, const QString &hint = QString());
+
+// What a page shows in place of its list or figures when the service did not answer their
+// load: the shared error view (objectName name) with its retry, in the catalogue's words for a
+// lost connection. An empty answer keeps the empty view; this is for no answer at all.
+LoadErrorView *makeOutageView(const QString &name, std::function<void()> retry, QWidget *parent);
+// Brings a page's floating button above the page's content, but never above a dimming layer
+// open over the same page (a dialog's barrier, a drawer's scrim: widgets named "modalBarrier"
+// or with the "scrim" property), which stay over it, bright button included.
+void raiseFloatingButton(QWidget *button);
+// A figure of an earlier answer, shown while the service does not answer: kept but greyed,
+// with a tooltip that says so ("stale" property true).
+void markStale(QWidget *figure, bool stale);
 
 // The system pages' filter chip: an outlined pill in its colour, filled when selected.
 QPushButton *filterChip(const QString &name, const QString &label, const QColor &colour, bool selected,

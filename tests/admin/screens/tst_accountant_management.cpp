@@ -157,7 +157,9 @@ private Q_SLOTS:
         awaitTask(screen->loadMore());
         QCOMPARE(screen->page(), 1);
         QCOMPARE(listRequests().last().query.queryItemValue("page"), QString("2"));
-        QVERIFY(bars(screen.get()).contains("x"));
+        // The service's raw words stay off the page; the page says what failed in its own.
+        QVERIFY(!bars(screen.get()).contains("x"));
+        QVERIFY(bars(screen.get()).contains("خطا در دریافت لیست صرافان"));
         // The next press asks for page 2 again, and its rows go after the first ten.
         m_service->clearRoutes();
         awaitTask(screen->loadMore());

@@ -36,11 +36,11 @@ namespace {
 const QString kUser = QStringLiteral("root.admin");
 const QString kPassword = QStringLiteral("admin-pass");
 
-QVariantMap health(const QVariant &cpu, const QString &status, int connections = 4)
+QVariantMap health(const QVariant &cpu, const QString &status, int connections = 4, int memory = 45)
 {
     return {{"success", true},
             {"data", QVariantMap{{"health", QVariantMap{{"cpu_usage", cpu},
-                                                        {"memory_usage", 85},
+                                                        {"memory_usage", memory},
                                                         {"disk_usage", 10},
                                                         {"active_connections", connections},
                                                         {"response_time", 90},
@@ -146,13 +146,13 @@ private Q_SLOTS:
     void showsTheServiceFigures()
     {
         m_service->addAccountant("0700000001", "pw", {{"status", "pending"}, {"full_name", "P"}});
-        m_service->on("GET", "/api/admin/health", FakeReply::json(health(69.6, "healthy", 20)));
+        m_service->on("GET", "/api/admin/health", FakeReply::json(health(69.6, "healthy", 19, 84)));
         auto screen = open();
         QVERIFY(settled());
         QTRY_COMPARE(screen->findChild<StatCard *>("adminStatAccountants")->shownValue(), QString("1"));
         QCOMPARE(text(screen.get(), "adminFigureCpu-value"), QString("70%"));
-        QCOMPARE(text(screen.get(), "adminFigureMemory-value"), QString("85%"));
-        QCOMPARE(text(screen.get(), "adminFigureDatabase-value"), QString("20"));
+        QCOMPARE(text(screen.get(), "adminFigureMemory-value"), QString("84%"));
+        QCOMPARE(text(screen.get(), "adminFigureDatabase-value"), QString("19"));
         QVERIFY(screen->findChild<QLabel *>("adminAllSystemsBadge"));
         QVERIFY(!screen->findChild<QLabel *>("adminServerStatusLine"));
         QVERIFY(text(screen.get(), "adminGreeting").contains("Root Admin"));
@@ -214,6 +214,29 @@ private Q_SLOTS:
         QCOMPARE(text(screen.get(), "adminHealthBadge"), QString("مشکل"));
         QVERIFY(!screen->findChild<QLabel *>("adminAllSystemsBadge"));
         QCOMPARE(text(screen.get(), "adminFigureCpu-value"), answered ? QString("10%") : QString("-"));
+    }
+
+    // One rule for the chip and the figures: a "healthy" status over a figure drawn red is no
+    // health (the figure says what is wrong; no status line repeats the service's word).
+    void healthyStatusOverARedFigure_data()
+    {
+        QTest::addColumn<QVariantMap>("record");
+        QTest::addColumn<QString>("redFigure");
+        QTest::newRow("CPU 86 %") << health(86, "healthy") << "adminFigureCpu-value";
+        QTest::newRow("memory 85 %") << health(10, "online", 4, 85) << "adminFigureMemory-value";
+        QTest::newRow("20 connections") << health(10, "healthy", 20) << "adminFigureDatabase-value";
+    }
+    void healthyStatusOverARedFigure()
+    {
+        QFETCH(QVariantMap, record);
+        QFETCH(QString, redFigure);
+        m_service->on("GET", "/api/admin/health", FakeReply::json(record));
+        auto screen = open();
+        QVERIFY(settled());
+        QTRY_COMPARE(text(screen.get(), "adminHealthBadge"), QString("مشکل"));
+        QVERIFY(screen->findChild<QLabel *>(redFigure)->styleSheet().contains("#ef4444", Qt::CaseInsensitive));
+        QVERIFY(!screen->findChild<QLabel *>("adminAllSystemsBadge"));
+        QVERIFY(!screen->findChild<QLabel *>("adminServerStatusLine"));
     }
 
     // The service stops answering after a healthy read: the badge says "unknown" (not

@@ -39,13 +39,13 @@ namespace {
 const QString kUser = QStringLiteral("root.admin");
 const QString kPassword = QStringLiteral("admin-pass");
 
-// The profile reports success and failure alike in the console's one colour: every bar over
-// the page's window is of the info kind.
-bool allBarsAreInfo(const QWidget *page)
+// The profile reports outcomes as every console page does: green for what was done, red for a
+// refusal; every bar over the page's window is of that kind.
+bool allBarsAre(const QWidget *page, AppMessageKind kind)
 {
     const auto bars = page->window()->findChildren<AppMessageBar *>("appMessageBar");
-    return !bars.isEmpty() && std::all_of(bars.begin(), bars.end(), [](const AppMessageBar *bar) {
-        return bar->kind() == AppMessageKind::info;
+    return !bars.isEmpty() && std::all_of(bars.begin(), bars.end(), [kind](const AppMessageBar *bar) {
+        return bar->kind() == kind;
     });
 }
 
@@ -418,8 +418,8 @@ private Q_SLOTS:
         QCOMPARE(asked, QStringList{"adminDisableTwoFactorDialog"});
         QCOMPARE(m_service->requestsTo("/api/admin/auth/disable-2fa").size(), 1);
         QCOMPARE(AppMessage::shownText(page), QString("رمز لازم است"));
-        // A refusal is the console's one floating message colour, as a success is.
-        QVERIFY(allBarsAreInfo(page));
+        // A refusal is the console's one failure colour.
+        QVERIFY(allBarsAre(page, AppMessageKind::error));
         QVERIFY(find<ToggleSwitch>(page, "adminTwoFactorSwitch")->isChecked());
         // Declining the question sends nothing.
         setDialogAnswerer([](QDialog *) { return std::optional<int>(QDialog::Rejected); });
@@ -608,7 +608,7 @@ private Q_SLOTS:
                      .value("email").toString(),
                  QString("new@example.com"));
         QCOMPARE(AppMessage::shownText(page), QString("ایمیل با موفقیت تغییر یافت"));
-        QVERIFY(allBarsAreInfo(page));
+        QVERIFY(allBarsAre(page, AppMessageKind::success));
         QTRY_COMPARE(find<QLabel>(page, "adminProfileEmail")->text(), QString("new@example.com"));
         QVERIFY(PreferenceStore::instance().value(AdminProvider::kAdminDataPreference).toString()
                     .contains("new@example.com"));

@@ -1,4 +1,5 @@
 #include "admin/models/client_list_rules.h"
+#include "admin/models/dashboard_rules.h"
 #include "admin/providers/admin_client_provider.h"
 #include "admin/providers/admin_provider.h"
 #include "admin/providers/two_factor_provider.h"
@@ -414,7 +415,7 @@ private Q_SLOTS:
         QCOMPARE(ClientListRules::tileValues(stats).balance, QString("1235"));
         stats.totalBalance = -0.4;
         QCOMPARE(ClientListRules::tileValues(stats).balance, QString("0"));
-        QCOMPARE(ClientListRules::tileValues(std::nullopt).total, QString("0"));
+        QCOMPARE(ClientListRules::tileValues(std::nullopt).total, QString::fromUtf16(DashboardRules::kPlaceholder));
     }
 
     void detailsSheetRows_data()

@@ -1,8 +1,22 @@
+#include "admin/models/console_failure_text.h"
+#include "admin/providers/admin_client_provider.h"
 #include "admin/providers/admin_provider.h"
 #include "admin/providers/notification_provider.h"
+#include "admin/providers/security_provider.h"
+#include "admin/providers/system_provider.h"
 #include "admin/providers/two_factor_provider.h"
 #include "admin/screens/accountant_management_screen.h"
+#include "admin/screens/audit_logs_screen.h"
+#include "admin/screens/backup_management_screen.h"
+#include "admin/screens/client_management_screen.h"
+#include "admin/screens/ip_whitelist_screen.h"
 #include "admin/screens/notifications_center_screen.h"
+#include "admin/screens/security_dashboard_screen.h"
+#include "admin/screens/security_events_screen.h"
+#include "admin/screens/session_management_screen.h"
+#include "admin/screens/system_health_screen.h"
+#include "admin/screens/system_settings_screen.h"
+#include "platform/backup_file_picker.h"
 #include "config/app_config.h"
 #include "support/admin_fixture.h"
 #include "support/fake_service.h"
@@ -13,6 +27,7 @@
 #include "widgets/dialog_presenter.h"
 #include "widgets/load_error_view.h"
 
+#include <QDialog>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QStackedWidget>
@@ -23,7 +38,8 @@ using namespace admin;
 
 // Console pages against a service that stops answering and comes back: the page says the
 // service did not answer (the error view with its retry), never that nothing was found, marks
-// the figures it still shows as stale, and is whole again once a retry gets an answer.
+// the figures it still shows as stale, and is whole again once a retry gets an answer. Their
+// floating buttons, which float over the page, stay under a question's dimming.
 class tst_ConsoleOutage : public AdminFixture
 {
     Q_OBJECT
@@ -31,6 +47,9 @@ class tst_ConsoleOutage : public AdminFixture
     std::unique_ptr<admin::TwoFactorProvider> m_twoFactor;
     std::unique_ptr<AdminProvider> m_admin;
     std::unique_ptr<NotificationProvider> m_notices;
+    std::unique_ptr<SecurityProvider> m_security;
+    std::unique_ptr<SystemProvider> m_system;
+    std::unique_ptr<AdminClientProvider> m_clients;
 
     void stopAnswering()
     {
@@ -44,28 +63,66 @@ class tst_ConsoleOutage : public AdminFixture
         std::unique_ptr<QWidget> screen;
         if (page == "accountants")
             screen = std::make_unique<AccountantManagementScreen>(m_admin.get());
-        else
+        else if (page == "notices")
             screen = std::make_unique<NotificationsCenterScreen>(m_notices.get());
+        else if (page == "security")
+            screen = std::make_unique<SecurityDashboardScreen>(m_security.get());
+        else if (page == "events")
+            screen = std::make_unique<SecurityEventsScreen>(m_security.get());
+        else if (page == "ip")
+            screen = std::make_unique<IpWhitelistScreen>(m_security.get());
+        else if (page == "sessions")
+            screen = std::make_unique<SessionManagementScreen>(m_security.get());
+        else if (page == "audit")
+            screen = std::make_unique<AuditLogsScreen>(m_security.get());
+        else if (page == "settings")
+            screen = std::make_unique<SystemSettingsScreen>(m_system.get());
+        else if (page == "backups")
+            screen = std::make_unique<BackupManagementScreen>(m_system.get(), nullptr);
+        else if (page == "health")
+            screen = std::make_unique<SystemHealthScreen>(m_system.get());
+        else if (page == "clients")
+            screen = std::make_unique<ClientManagementScreen>(m_clients.get(), m_admin.get());
         screen->resize(420, 900);
         screen->show();
         if (!QTest::qWaitForWindowExposed(screen.get()))
             return nullptr;
         return screen;
     }
-    // The page asks the service again, as its refresh does.
-    static void refresh(const QString &page, QWidget *screen)
+    // The page asks the service again, as its refresh does; a page without a refresh of its own
+    // is opened again (the holders still hold the earlier answer).
+    std::unique_ptr<QWidget> refresh(const QString &page, std::unique_ptr<QWidget> screen)
     {
-        if (page == "accountants")
-            static_cast<AccountantManagementScreen *>(screen)->reload();
-        else
-            OwnedTask::start(screen, static_cast<NotificationsCenterScreen *>(screen)->refreshCurrentTab(),
+        if (page == "accountants") {
+            static_cast<AccountantManagementScreen *>(screen.get())->reload();
+        } else if (page == "notices") {
+            OwnedTask::start(screen.get(),
+                             static_cast<NotificationsCenterScreen *>(screen.get())->refreshCurrentTab(),
                              "refresh");
+        } else if (page == "settings") {
+            screen = open(page);
+        } else {
+            QTest::mouseClick(screen->findChild<QWidget *>("refreshButton"), Qt::LeftButton);
+        }
+        return screen;
     }
     bool isLoading(const QString &page, QWidget *screen) const
     {
         if (page == "accountants")
             return static_cast<AccountantManagementScreen *>(screen)->isLoading();
-        return m_notices->isLoading();
+        if (page == "notices")
+            return m_notices->isLoading();
+        if (page == "clients")
+            return m_clients->isLoading();
+        if (page == "settings")
+            return m_system->isSettingsLoading();
+        if (page == "backups")
+            return m_system->isBackupLoading();
+        if (page == "health")
+            return m_system->isHealthLoading();
+        return m_security->isStatsLoading() || m_security->isSecurityEventsLoading() ||
+               m_security->isIpWhitelistLoading() || m_security->isSessionsLoading() ||
+               m_security->isAuditLogsLoading();
     }
     static bool showsError(QWidget *screen, const QString &errorView)
     {
@@ -104,6 +161,9 @@ private Q_SLOTS:
         m_admin = std::make_unique<AdminProvider>(m_twoFactor.get());
         QVERIFY(awaitTask(m_admin->login("root.admin", "admin-pass")).success);
         m_notices = std::make_unique<NotificationProvider>();
+        m_security = std::make_unique<SecurityProvider>();
+        m_system = std::make_unique<SystemProvider>();
+        m_clients = std::make_unique<AdminClientProvider>();
         // One waiting registration: the system tab has a notice to show.
         m_service->addAccountant("0700000002", "pw", {{"full_name", "Accountant 2"}, {"status", "pending"}});
     }
@@ -112,6 +172,11 @@ private Q_SLOTS:
     {
         setDialogAnswerer({});
         m_notices.reset();
+        m_security.reset();
+        if (m_system)
+            m_system->dispose();
+        m_system.reset();
+        m_clients.reset();
         m_admin.reset();
         m_twoFactor.reset();
         stopService();
@@ -120,14 +185,28 @@ private Q_SLOTS:
     void stoppedServiceIsNotAnEmptyAnswer_data()
     {
         QTest::addColumn<QString>("page");
-        QTest::addColumn<QString>("content");   // what an answer shows
+        QTest::addColumn<QString>("content");   // what an answer shows (a list, or its empty view)
         QTest::addColumn<QString>("empty");     // what an empty answer shows
         QTest::addColumn<QString>("errorView");
-        QTest::addColumn<QString>("figure");    // the labels of the page's figures
+        QTest::addColumn<QString>("figure");    // the labels of the page's figures; empty: none
         QTest::newRow("accountants") << "accountants" << "accountantsList" << "accountantsEmpty"
                                      << "accountantsLoadError" << "accountantsCounterValue";
         QTest::newRow("notification centre") << "notices" << "noticeList" << "systemEmpty"
                                              << "noticesLoadError" << "tileValue";
+        QTest::newRow("clients") << "clients" << "emptyView" << "emptyView" << "clientsLoadError"
+                                 << "tileValue";
+        QTest::newRow("security dashboard") << "security" << "recentEventsPanel" << "noEventsBox"
+                                            << "securityLoadError" << "statValue";
+        QTest::newRow("security events") << "events" << "emptyView" << "emptyView"
+                                         << "eventsLoadError" << "";
+        QTest::newRow("allowed addresses") << "ip" << "emptyView" << "emptyView" << "ipLoadError" << "";
+        QTest::newRow("sessions") << "sessions" << "activeSessionList" << "noActiveSessions"
+                                  << "activeSessionsLoadError" << "";
+        QTest::newRow("audit log") << "audit" << "auditList" << "emptyView" << "auditLoadError" << "";
+        QTest::newRow("settings") << "settings" << "settingsList" << "settingsEmpty"
+                                  << "settingsLoadError" << "";
+        QTest::newRow("backups") << "backups" << "backupList" << "emptyState" << "backupsLoadError"
+                                 << "statValue";
     }
     void stoppedServiceIsNotAnEmptyAnswer()
     {
@@ -139,18 +218,25 @@ private Q_SLOTS:
         auto screen = open(page);
         QVERIFY(screen);
         QTRY_VERIFY(shows(screen.get(), content));
+        QTRY_VERIFY(!isLoading(page, screen.get()));
         QVERIFY(!showsError(screen.get(), errorView));
         QCOMPARE(staleFigures(screen.get(), figure), 0);
 
         stopAnswering();
-        refresh(page, screen.get());
+        screen = refresh(page, std::move(screen));
+        QVERIFY(screen);
         QTRY_VERIFY(showsError(screen.get(), errorView));
         QVERIFY(!shows(screen.get(), empty));
         QVERIFY(!shows(screen.get(), content));
-        QVERIFY(staleFigures(screen.get(), figure) > 0);
+        if (!figure.isEmpty())
+            QVERIFY(staleFigures(screen.get(), figure) > 0);
         const QString said = screen->findChild<LoadErrorView *>(errorView)->message();
         QVERIFY(!said.isEmpty());
         QVERIFY2(!said.contains(QRegularExpression("[A-Za-z]")), qPrintable(said));
+        // Nothing of the transport's own words on the page, in a bar either.
+        QTest::qWait(50);
+        QVERIFY2(!AppMessage::shownText(screen.get()).contains("Error"),
+                 qPrintable(AppMessage::shownText(screen.get())));
 
         // Retried while still down: still the error view.
         QTest::mouseClick(screen->findChild<LoadErrorView *>(errorView)->findChild<QWidget *>("load-error-retry"),
@@ -164,6 +250,39 @@ private Q_SLOTS:
         QTRY_VERIFY(shows(screen.get(), content));
         QVERIFY(!showsError(screen.get(), errorView));
         QTRY_COMPARE(staleFigures(screen.get(), figure), 0);
+    }
+
+    // A page's floating button floats over the page, never over the dimming of a question
+    // open on it, also after the page was resized (which raises the button) and rebuilt.
+    void floatingButtonStaysUnderTheDimming_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("button");
+        QTest::newRow("accountants") << "accountants" << "accountantsAdd";
+        QTest::newRow("announcements") << "notices" << "addButton";
+        QTest::newRow("allowed addresses") << "ip" << "addIpButton";
+        QTest::newRow("backups") << "backups" << "createBackupButton";
+    }
+    void floatingButtonStaysUnderTheDimming()
+    {
+        QFETCH(QString, page);
+        QFETCH(QString, button);
+        auto screen = open(page);
+        QVERIFY(screen);
+        QTRY_VERIFY(!isLoading(page, screen.get()));
+        auto *floating = screen->findChild<QWidget *>(button);
+        QVERIFY(floating);
+        auto *question = new QDialog(screen.get());
+        auto shown = presentDialog(question);
+        QWidget *barrier = nullptr;
+        QTRY_VERIFY((barrier = screen->findChild<QWidget *>("modalBarrier")) != nullptr);
+        screen->resize(460, 860);
+        QCoreApplication::processEvents();
+        const QObjectList order = screen->children();
+        QVERIFY(order.indexOf(barrier) > order.indexOf(floating));
+        question->reject();
+        awaitTask(std::move(shown));
+        delete question;
     }
 };
 

@@ -232,17 +232,23 @@ private Q_SLOTS:
         auto *screen = open<SecurityDashboardScreen>(*app, "/admin/security-dashboard");
         QTRY_VERIFY(screen->isLoaded());
         QVERIFY(!screen->findChild<QWidget *>("statsGrid")->isVisible());
-        QCOMPARE(labelText(screen, "noEventsText"), QString("هیچ رویداد امنیتی جدیدی وجود ندارد"));
-        // A refresh with a failed load says why, not that it is updated.
+        // Counters that got no answer are no "nothing new": the error view says so in place of
+        // the events, and nothing claims the page is up to date or repeats the service's words.
+        QTRY_VERIFY(screen->findChild<QWidget *>("securityLoadError")->isVisible());
+        QVERIFY(!screen->findChild<QWidget *>("noEventsText")->isVisible());
         awaitTask(screen->refreshData());
         const QStringList said =
             QStringList(AppMessage::shownText(screen)) + AppMessage::queuedTexts(screen);
-        QVERIFY(said.contains("down"));
+        QVERIFY(!said.contains("down"));
         QVERIFY(!said.contains("اطلاعات به‌روزرسانی شد"));
+        QVERIFY(screen->findChild<QWidget *>("securityLoadError")->isVisible());
         m_service->clearRoutes();
         awaitTask(screen->refreshData());
-        QVERIFY(AppMessage::queuedTexts(screen).contains(
-            "اطلاعات به‌روزرسانی شد"));
+        QVERIFY((QStringList(AppMessage::shownText(screen)) + AppMessage::queuedTexts(screen))
+                    .contains("اطلاعات به‌روزرسانی شد"));
+        QTRY_VERIFY(!screen->findChild<QWidget *>("securityLoadError")->isVisible());
+        QCOMPARE(labelText(screen, "noEventsText"), QString("هیچ رویداد امنیتی جدیدی وجود ندارد"));
+        QVERIFY(screen->findChild<QWidget *>("noEventsText")->isVisible());
     }
 
     void wrongPasswordsBecomeEventsAndResolveInPlace()
@@ -537,7 +543,8 @@ private Q_SLOTS:
         QVERIFY(cardtest::click(list, 0, "ipSwitch"));
         QVERIFY(!isOn()); // shown at once, frame too
         QCOMPARE(list->part(0, "ipSwitch")->colour.rgb(), QColor(0xFF9E9E9E).rgb());
-        QTRY_COMPARE(AppMessage::shownText(screen), QString("Not now"));
+        // The service's own English is no text for the page: the page's words say it failed.
+        QTRY_COMPARE(AppMessage::shownText(screen), QString("خطا در بروزرسانی وضعیت IP"));
         QTRY_COMPARE(m_service->requestsTo("/api/admin/ip-whitelist").size(), 1);
         QTRY_VERIFY(isOn());
         QCOMPARE(m_service->requests().first().jsonObject(), (QVariantMap{{"is_active", false}}));

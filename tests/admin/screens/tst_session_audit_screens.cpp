@@ -37,6 +37,7 @@
 #include <QTemporaryDir>
 #include <QScopeGuard>
 #include <QAbstractItemModelTester>
+#include <QStackedLayout>
 #include <QTest>
 
 using namespace admin;
@@ -288,18 +289,26 @@ private Q_SLOTS:
         m_service->on("GET", "/api/admin/sessions/history",
                       FakeReply::json(QVariantMap{{"success", false}, {"message", "history down"}}, 500));
         awaitTask(sessions->refreshData());
+        // The tab whose load failed says so with the error view; no bar claims an update or
+        // repeats the service's own English.
         QStringList said =
             QStringList(AppMessage::shownText(sessions)) + AppMessage::queuedTexts(sessions);
-        QVERIFY(said.contains("history down"));
+        QVERIFY(!said.contains("history down"));
         QVERIFY(!said.contains("اطلاعات سشن‌ها به‌روزرسانی شد"));
+        auto *historyError = sessions->findChild<QWidget *>("sessionHistoryLoadError");
+        QVERIFY(historyError);
+        auto *historyBody = qobject_cast<QStackedLayout *>(historyError->parentWidget()->layout());
+        QVERIFY(historyBody);
+        QTRY_COMPARE(historyBody->currentWidget(), historyError);
 
         auto *audit = open<AuditLogsScreen>(*app, "/admin/audit-logs");
         QTRY_VERIFY(audit->isLoaded());
         m_service->on("GET", "/api/admin/audit", FakeReply::json(QVariantMap{{"success", false}}, 500));
         awaitTask(audit->refreshData());
         said = QStringList(AppMessage::shownText(audit)) + AppMessage::queuedTexts(audit);
-        QVERIFY(said.contains("خطا در دریافت لاگ‌های حسابرسی"));
         QVERIFY(!said.contains("لاگ‌ها به‌روزرسانی شدند"));
+        QTRY_VERIFY(audit->findChild<QWidget *>("auditLoadError")->isVisible());
+        QVERIFY(!audit->findChild<QWidget *>("emptyView")->isVisible());
     }
 
     // --- Audit log ----------------------------------------------------------------------------

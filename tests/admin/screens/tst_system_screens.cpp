@@ -1,5 +1,6 @@
 // The console's system pages in the running application against the test service: the
 // health page with its automatic refresh, the settings page and the backup page.
+#include "admin/models/console_failure_text.h"
 #include "admin/models/system_display.h"
 #include "admin/providers/admin_provider.h"
 #include "admin/providers/system_provider.h"
@@ -30,6 +31,7 @@
 #include "support/fake_secure_storage_backend.h"
 #include "support/fake_service.h"
 #include "support/task_watch.h"
+#include "widgets/load_error_view.h"
 #include "support/widget_test_support.h"
 #include "sync/workspace_sync_coordinator.h"
 #include "utils/json_codec.h"
@@ -54,6 +56,8 @@
 #include <QTemporaryDir>
 #include <QElapsedTimer>
 #include <QTest>
+
+#include <algorithm>
 
 using namespace admin;
 
@@ -229,36 +233,43 @@ private Q_SLOTS:
         QCOMPARE(labelText(screen, "databaseSizeValue"), QString("50.0 MB"));
     }
 
-    void neverLoadedTabsShowTheirTexts()
+    // A tab whose load got no answer says so (the error view with its retry), never that the
+    // information is unavailable; a later answer fills it, and a failure after that keeps the
+    // last values, marked stale.
+    void unansweredTabsSayTheServiceDidNotAnswer()
     {
         auto app = startApp();
         for (const QString &path : {"/api/admin/health", "/api/admin/health/info", "/api/admin/health/database"})
             m_service->on("GET", path, FakeReply::json(QVariantMap{{"success", false}}, 500));
         auto *screen = open<SystemHealthScreen>(*app, "/admin/system-health");
         QTRY_VERIFY(screen->isLoaded());
-        QCOMPARE(currentBody(screen, "livePage"), 0);
-        QCOMPARE(currentBody(screen, "infoPage"), 0);
-        QCOMPARE(currentBody(screen, "databasePage"), 0);
+        QTRY_COMPARE(currentBody(screen, "livePage"), 2);
+        QTRY_COMPARE(currentBody(screen, "infoPage"), 2);
+        QTRY_COMPARE(currentBody(screen, "databasePage"), 2);
+        for (const char *view : {"livePageLoadError", "infoPageLoadError", "databasePageLoadError"})
+            QCOMPARE(screen->findChild<LoadErrorView *>(view)->message(), admin::serverUnreachableText());
+        // The unavailable texts stay for a tab still waiting for its first answer.
         QCOMPARE(labelText(screen->findChild<QWidget *>("livePageUnavailable"), "unavailableText"),
                  QString("اطلاعات وضعیت سیستم در دسترس نیست"));
-        QCOMPARE(labelText(screen->findChild<QWidget *>("infoPageUnavailable"), "unavailableText"),
-                 QString("اطلاعات سیستم در دسترس نیست"));
-        QCOMPARE(labelText(screen->findChild<QWidget *>("databasePageUnavailable"), "unavailableText"),
-                 QString("متریک‌های دیتابیس در دسترس نیست"));
-        // A later success fills the page; a failure after it keeps the last values.
+        // A later success fills the page; a failure after it keeps the last values, marked stale.
         m_service->on("GET", "/api/admin/health/info", FakeReply::json(QVariantMap{
             {"success", true}, {"data", QVariantMap{{"info", QVariantMap{
                 {"platform", "linux"}, {"arch", "x64"}, {"release", "6"}, {"hostname", "h"},
                 {"uptime", 59}, {"total_memory", 1023}, {"free_memory", 1024}, {"cpus", 2},
                 {"node_version", "v20"}, {"postgres_version", "15"}, {"app_version", "1"}}}}}}));
-        awaitTask(screen->refresh());
+        screen->findChild<QTabBar *>("healthTabs")->setCurrentIndex(1);
+        QTest::mouseClick(screen->findChild<LoadErrorView *>("infoPageLoadError")
+                              ->findChild<QWidget *>("load-error-retry"),
+                          Qt::LeftButton);
         QTRY_COMPARE(currentBody(screen, "infoPage"), 1);
         QCOMPARE(labelText(screen, "uptimeValue"), QString("0 دقیقه"));
+        QVERIFY(!screen->findChild<QLabel *>("freeMemoryValue")->property("stale").toBool());
         m_service->on("GET", "/api/admin/health/info", FakeReply::json(QVariantMap{{"success", false}}, 500));
         awaitTask(screen->refresh());
         QTest::qWait(50);
         QCOMPARE(currentBody(screen, "infoPage"), 1);
         QCOMPARE(labelText(screen, "freeMemoryValue"), QString("1.0 KB"));
+        QTRY_VERIFY(screen->findChild<QLabel *>("freeMemoryValue")->property("stale").toBool());
     }
 
     void automaticRefreshEveryThirtySeconds()
@@ -869,10 +880,10 @@ private Q_SLOTS:
         awaitTask(screen->downloadBackup("nocloudid"));
         QTRY_VERIFY([&] {
             QStringList all = AppMessage::queuedTexts(screen) << AppMessage::shownText(screen);
-            for (const QString &t : all)
-                if (t.startsWith("خطا در دانلود پشتیبان: GoogleDriveException"))
-                    return true;
-            return false;
+            // In the page's words: the drive's own (GoogleDriveException …) stay off the page.
+            return all.contains("خطا در دانلود پشتیبان") &&
+                   std::none_of(all.begin(), all.end(),
+                                [](const QString &t) { return t.contains("Exception"); });
         }());
         QVERIFY(google.driveRequests().last().path.contains("nocloudid"));
         // Restore and delete fail inside the service: the reason follows the screen's words.

@@ -148,6 +148,8 @@ private Q_SLOTS:
         auto *bar = full->findChild<MetricBar *>();
         QCOMPARE(bar->fillColor(), QColor(0xFFFFA000));
         QCOMPARE(bar->fraction(), 0.65);
+        // Painted at its value from the first frame, not grown from zero on every refresh.
+        QCOMPARE(bar->drawnFraction(), 0.65);
         QVERIFY(full->findChild<QWidget *>("metricScale"));
         // Below 360 the bar stays and loses its scale.
         QWidget narrow;
