@@ -101,42 +101,11 @@ void seedDemoSecurityEvents(FakeService &service)
                               {QStringLiteral("ip_address"), QStringLiteral("198.51.100.7")},
                               {QStringLiteral("created_at"), stamp(1)}});
 }
-// What the console's client list and notification centre show: clients with balances and
-// movements under both demo workspaces, one accountant waiting for approval (a registration
-// notice) and three announcements (a draft, a live one and a scheduled one).
+// What the console's notification centre shows beside the demo ledgers' clients (which the
+// console lists from the ledgers themselves): one accountant waiting for approval (a
+// registration notice) and three announcements (a draft, a live one and a scheduled one).
 void seedDemoConsoleData(FakeService &service, const QString &accountant, const QString &twoStep)
 {
-    struct DemoClient
-    {
-        const char *login;
-        QString name;
-        QString father;
-        const char *phone;
-        int movements;
-        double sent;
-        double received;
-        bool address;
-    };
-    const QList<DemoClient> clients = {
-        {"demo.rahimi", QStringLiteral("محمد رحیمی"), QStringLiteral("عبدالله"), "0700123456", 12, 0, 1234.5, true},
-        {"demo.ahmadi", QStringLiteral("فاطمه احمدی"), QStringLiteral("محمود"), "0799887766", 3, 250, 100, false},
-        {"demo.karimi", QStringLiteral("احمد کریمی"), QStringLiteral("نصیر"), "0788112233", 27, 5000, 5000, true},
-        {"demo.noori", QStringLiteral("زهرا نوری"), QStringLiteral("حبیب"), "0766554433", 8, 120, 980, false},
-    };
-    int n = 0;
-    for (const DemoClient &c : clients) {
-        QVariantMap record{{QStringLiteral("full_name"), c.name},
-                           {QStringLiteral("father_name"), c.father},
-                           {QStringLiteral("national_id"), QStringLiteral("1402-0%1-7788").arg(++n)},
-                           {QStringLiteral("phone_number"), QLatin1String(c.phone)},
-                           {QStringLiteral("transaction_count"), c.movements},
-                           {QStringLiteral("total_sent"), c.sent},
-                           {QStringLiteral("total_received"), c.received}};
-        if (c.address)
-            record.insert(QStringLiteral("address"), QStringLiteral("کابل، شهر نو، سرک %1").arg(n));
-        service.addClient(QLatin1String(c.login), QStringLiteral("demo-client"), n % 2 ? accountant : twoStep,
-                          record);
-    }
     service.addAccountant(QStringLiteral("0799555444"), QStringLiteral("demo-pending"),
                           {{QStringLiteral("full_name"), QStringLiteral("کریم صدیقی")},
                            {QStringLiteral("shop_name"), QStringLiteral("صرافی صدیقی")},

@@ -509,6 +509,37 @@ QVariantList FakeService::portalTransactionsOf(const FakeAccount &client) const
     return client.portalTransactions;
 }
 
+QList<FakeAccount> FakeService::consoleClients() const
+{
+    QList<FakeAccount> out;
+    QHash<QString, FakeAccount> ledger;
+    QStringList ledgerOrder;
+    if (m_clientLedger.clients) {
+        for (const FakeAccount &c : m_clientLedger.clients()) {
+            ledger.insert(c.id, c);
+            ledgerOrder << c.id;
+        }
+    }
+    for (const FakeAccount &a : m_accounts) {
+        if (a.kind != QLatin1String("client"))
+            continue;
+        FakeAccount shown = a;
+        if (const auto it = ledger.constFind(a.id); it != ledger.constEnd()) {
+            for (const char *key : {"transaction_count", "total_sent", "total_received"})
+                shown.record.insert(QLatin1String(key), it->record.value(QLatin1String(key)));
+            ledger.remove(a.id);
+        }
+        out.append(shown);
+    }
+    // The ledgers' clients nobody signed in as yet come before the accounts, as older ones.
+    QList<FakeAccount> fromLedger;
+    for (const QString &id : std::as_const(ledgerOrder)) {
+        if (ledger.contains(id))
+            fromLedger.append(ledger.value(id));
+    }
+    return fromLedger + out;
+}
+
 QString FakeService::addClient(const QString &userName, const QString &password,
                                const QString &accountantId, const QVariantMap &record)
 {

@@ -221,7 +221,13 @@ public:
         std::function<std::optional<FakeAccount>(const QString &userName, const QString &password)>
             signIn;
         std::function<std::optional<QVariantList>(const FakeAccount &client)> transactions;
+        // Every live client of every ledger, with the figures the console lists
+        // ("transaction_count", "total_sent", "total_received") counted from its movements.
+        std::function<QList<FakeAccount>()> clients;
     };
+    // The clients the admin console sees: the accounts added here and the ledgers' clients, once
+    // each (an account that is also a ledger client takes the ledger's figures).
+    QList<FakeAccount> consoleClients() const;
     void setClientLedger(ClientLedger ledger) { m_clientLedger = std::move(ledger); }
 
     // The standard answers of the built-in service.

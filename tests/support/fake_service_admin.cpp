@@ -210,8 +210,8 @@ void FakeService::installAdminRoutes()
             return a.record.value(QLatin1String(key)).toString();
         };
         qlonglong clients = 0;
-        for (const auto &c : m_accounts) {
-            if (c.kind == QLatin1String("client") && c.accountantId == a.id)
+        for (const auto &c : consoleClients()) {
+            if (c.accountantId == a.id)
                 ++clients;
         }
         const QString created = text("created_at");
@@ -301,10 +301,9 @@ void FakeService::installAdminRoutes()
     add("GET", QStringLiteral("/dashboard/stats"), [=, this](const RecordedRequest &r, const QStringList &) {
         if (!signedIn(r))
             return unauthorized();
-        qlonglong total = 0, active = 0, pending = 0, suspended = 0, clients = 0;
+        qlonglong total = 0, active = 0, pending = 0, suspended = 0;
+        const qlonglong clients = consoleClients().size();
         for (const auto &a : m_accounts) {
-            if (a.kind == QLatin1String("client"))
-                ++clients;
             if (a.kind != QLatin1String("accountant"))
                 continue;
             ++total;
@@ -602,8 +601,9 @@ void FakeService::installAdminRoutes()
         const QString search = r.query.queryItemValue("search", QUrl::FullyDecoded).trimmed();
         const QString owner = r.query.queryItemValue("accountant_id", QUrl::FullyDecoded);
         QVariantList all;
-        for (auto it = m_accounts.crbegin(); it != m_accounts.crend(); ++it) { // newest first
-            if (it->kind != QLatin1String("client") || (!owner.isEmpty() && it->accountantId != owner))
+        const QList<FakeAccount> clients = consoleClients();
+        for (auto it = clients.crbegin(); it != clients.crend(); ++it) { // newest first
+            if (!owner.isEmpty() && it->accountantId != owner)
                 continue;
             const QVariantMap json = clientJson(*it);
             if (!search.isEmpty() && !json.value("full_name").toString().contains(search, Qt::CaseInsensitive) &&
@@ -641,9 +641,7 @@ void FakeService::installAdminRoutes()
             return unauthorized();
         qlonglong total = 0;
         double balance = 0;
-        for (const auto &a : m_accounts) {
-            if (a.kind != QLatin1String("client"))
-                continue;
+        for (const auto &a : consoleClients()) {
             ++total;
             balance += a.record.value("total_received", 0.0).toDouble() -
                        a.record.value("total_sent", 0.0).toDouble();

@@ -49,7 +49,8 @@ FakeSyncLog::FakeSyncLog(FakeService &service) : m_service(service)
         {[this](const QString &userName, const QString &password) {
              return clientSignIn(userName, password);
          },
-         [this](const FakeAccount &client) { return clientTransactions(client); }});
+         [this](const FakeAccount &client) { return clientTransactions(client); },
+         [this] { return ledgerClients(); }});
 }
 
 FakeSyncLog::~FakeSyncLog()
@@ -90,6 +91,56 @@ std::optional<FakeAccount> FakeSyncLog::clientSignIn(const QString &userName,
         }
     }
     return std::nullopt;
+}
+
+QList<FakeAccount> FakeSyncLog::ledgerClients() const
+{
+    QList<FakeAccount> out;
+    for (auto ws = m_workspaces.cbegin(); ws != m_workspaces.cend(); ++ws) {
+        for (auto it = ws->rowStates.cbegin(); it != ws->rowStates.cend(); ++it) {
+            if (!it.key().startsWith(QStringLiteral("client/")) || !isLive(*it) ||
+                text(it->value(QStringLiteral("lifecycle_state"))) == QLatin1String("Purged"))
+                continue;
+            FakeAccount client;
+            client.id = it.key().mid(int(qstrlen("client/")));
+            client.kind = QStringLiteral("client");
+            client.login = text(it->value(QStringLiteral("username")));
+            client.accountantId = ws.key();
+            client.record = {{QStringLiteral("id"), client.id},
+                             {QStringLiteral("username"), client.login},
+                             {QStringLiteral("accountant_id"), ws.key()}};
+            for (const char *key :
+                 {"full_name", "father_name", "phone_number", "national_id", "address", "created_at"}) {
+                const QVariant value = it->value(QLatin1String(key));
+                if (!ValueReaders::isNull(value))
+                    client.record.insert(QLatin1String(key), value);
+            }
+            // What came in from the client (a deposit, the receiving leg) against what went out.
+            qlonglong count = 0;
+            double sent = 0, received = 0;
+            for (auto tx = ws->rowStates.cbegin(); tx != ws->rowStates.cend(); ++tx) {
+                if (!tx.key().startsWith(QStringLiteral("transaction/")) || !isLive(*tx))
+                    continue;
+                const bool isSender = text(tx->value(QStringLiteral("sender_id"))) == client.id;
+                const bool isReceiver = text(tx->value(QStringLiteral("receiver_id"))) == client.id;
+                if (!isSender && !isReceiver)
+                    continue;
+                ++count;
+                const QString type = text(tx->value(QStringLiteral("type")));
+                if (isSender && type == QLatin1String("Deposit"))
+                    received += tx->value(QStringLiteral("sender_amount")).toDouble();
+                else if (isSender)
+                    sent += tx->value(QStringLiteral("sender_amount")).toDouble();
+                else
+                    received += tx->value(QStringLiteral("receiver_amount")).toDouble();
+            }
+            client.record.insert(QStringLiteral("transaction_count"), count);
+            client.record.insert(QStringLiteral("total_sent"), sent);
+            client.record.insert(QStringLiteral("total_received"), received);
+            out.append(client);
+        }
+    }
+    return out;
 }
 
 std::optional<QVariantList> FakeSyncLog::clientTransactions(const FakeAccount &client) const

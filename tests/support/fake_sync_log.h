@@ -134,6 +134,7 @@ private:
     // The client portal over the ledger.
     std::optional<FakeAccount> clientSignIn(const QString &userName, const QString &password) const;
     std::optional<QVariantList> clientTransactions(const FakeAccount &client) const;
+    QList<FakeAccount> ledgerClients() const;
 
     // Client lifecycle (fake_sync_log_lifecycle.cpp).
     void installLifecycle();

@@ -1,3 +1,4 @@
+#include "admin/providers/admin_client_provider.h"
 #include "admin/providers/admin_provider.h"
 #include "admin/providers/notification_provider.h"
 #include "admin/providers/two_factor_provider.h"
@@ -309,6 +310,62 @@ private Q_SLOTS:
                     .value("success")
                     .toBool());
         QVERIFY(!accountantCopy());
+    }
+
+    // The console lists the clients the demo accountants hold in their ledgers, each once, with
+    // the figures of their movements, also after a client signed in to the portal.
+    void consoleClientsAreTheDemoLedgersClients()
+    {
+        TestDatabase database; // the secure store that keeps the sign-in token
+        DevService dev(m_dir.filePath("console-clients/state.json"));
+        QString error;
+        QVERIFY2(dev.load(&error), qPrintable(error));
+        dev.service().useAsApiHost();
+        const QString ws = dev.service().accountantByPhone(DevService::kAccountantPhone)->id;
+        admin::TwoFactorProvider twoFactor;
+        admin::AdminProvider administrator(&twoFactor);
+        QVERIFY(awaitTask(administrator.login(DevService::kAdminUserName, DevService::kAdminPassword))
+                    .success);
+        const auto listed = [&ws]() {
+            admin::AdminClientProvider clients;
+            QMap<QString, admin::Client> byName;
+            if (!awaitTask(clients.loadClients(1, {}, ws)))
+                return byName;
+            for (const admin::Client &c : clients.clients()) {
+                if (byName.contains(c.fullName))
+                    return QMap<QString, admin::Client>{}; // listed twice
+                byName.insert(c.fullName, c);
+            }
+            return byName;
+        };
+        using Ledger = DevService::DemoLedger;
+        const QStringList expected{Ledger::kDemoClientName, Ledger::kOwingClientName,
+                                   Ledger::kArchivedPeriodClientName, Ledger::kClosedClientName};
+        auto clients = listed();
+        QCOMPARE(QStringList(clients.keys()).size(), expected.size());
+        for (const QString &name : expected)
+            QVERIFY2(clients.contains(name), qPrintable(name));
+        QCOMPARE(clients.value(Ledger::kOwingClientName).netBalance(), Ledger::kOwingAmount);
+        QCOMPARE(clients.value(Ledger::kOwingClientName).transactionCount, qint64(1));
+        QCOMPARE(clients.value(Ledger::kDemoClientName).netBalance(), 0.0);
+        QCOMPARE(clients.value(Ledger::kDemoClientName).transactionCount, qint64(2));
+
+        // The counters count the same clients: both demo ledgers, nothing invented beside them.
+        admin::AdminClientProvider all;
+        QVERIFY(awaitTask(all.loadClientStats()));
+        QVERIFY(awaitTask(all.loadClients()));
+        QCOMPARE(all.clientStats()->totalClients, qint64(all.clients().size()));
+        QCOMPARE(all.clients().size(), 2 * expected.size());
+
+        // A portal sign-in keeps the client listed once.
+        QVERIFY(awaitTask(ApiService::clientLogin(DevService::kClientUserName,
+                                                  DevService::kClientPassword))
+                    .value("success")
+                    .toBool());
+        QVERIFY(awaitTask(administrator.login(DevService::kAdminUserName, DevService::kAdminPassword))
+                    .success);
+        clients = listed();
+        QCOMPARE(QStringList(clients.keys()).size(), expected.size());
     }
 
     // The portal of a client, from the ledger its accountant synced: the demo client, and a
