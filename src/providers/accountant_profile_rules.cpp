@@ -127,6 +127,8 @@ std::optional<FieldProblem> checkField(Field field, const QString &typed)
     case Field::fatherName:
         if (t.size() < 3)
             return FieldProblem::tooShort;
+        if (!SingleLineText::nameFits(t))
+            return FieldProblem::tooLong;
         break;
     case Field::shopName:
         if (t.size() < 2)

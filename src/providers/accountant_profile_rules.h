@@ -33,8 +33,9 @@ std::optional<QString> formatCreationDate(const QVariant &value);
 bool isTwoFactorOn(const QVariantMap &profile);
 
 enum class Field { fullName, fatherName, nationalId, shopName, address };
-enum class FieldProblem { empty, tooShort, wrongLength, notDigits };
-// The first rule the text breaks, measured on the trimmed text (what is saved).
+enum class FieldProblem { empty, tooShort, wrongLength, notDigits, tooLong };
+// The first rule the text breaks, measured on the trimmed text (what is saved). The two names
+// keep the application's one bound of a name (tooLong), refused with it named, never cut.
 std::optional<FieldProblem> checkField(Field field, const QString &text);
 QString fieldKey(Field field);
 

@@ -359,7 +359,7 @@ QString openingTypeName(const QString &type, TextLanguage language)
     return t(language, QStringLiteral("Paid"), QStringLiteral("برد"), QStringLiteral("ورکړه"));
 }
 
-QString previewAmount(const QVariant &value)
+QString previewAmount(const QVariant &value, TextLanguage language)
 {
     std::optional<double> number;
     if (ValueReaders::isNumber(value)) {
@@ -371,8 +371,11 @@ QString previewAmount(const QVariant &value)
         if (ok)
             number = parsed;
     }
-    if (number && std::isfinite(*number))
-        return PersianNumberUtils::formatNumber(*number);
+    if (number && std::isfinite(*number)) {
+        const QString grouped = PersianNumberUtils::formatNumber(*number);
+        return language == TextLanguage::English ? PersianNumberUtils::convertToEnglishDigits(grouped)
+                                                 : grouped;
+    }
     return ValueReaders::isNull(value) ? QString() : ValueReaders::textForm(value);
 }
 

@@ -92,9 +92,9 @@ std::optional<QString> nextFreeCurrency(const QList<OpeningBalanceDraft> &drafts
 QStringList currencyChoices(const QList<OpeningBalanceDraft> &drafts, int row);
 // "Received" / "Paid" in a language.
 QString openingTypeName(const QString &type, TextLanguage language);
-// An opening amount of the success dialog: a number rounded, grouped, Persian digits;
-// other values as their text.
-QString previewAmount(const QVariant &value);
+// An opening amount of the success dialog: a number rounded and grouped, in the digits of
+// the language (Persian in Dari and Pashto); other values as their text.
+QString previewAmount(const QVariant &value, TextLanguage language);
 
 } // namespace ClientFormRules
 

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cmath>
+#include <utility>
 
 namespace ClientHomeSummary {
 
@@ -228,12 +229,19 @@ QList<QVariantMap> formatRows(const std::optional<QVariantList> &transactions,
                                unknown));
         row.insert(QStringLiteral("status"),
                    confirmed ? ClientStatement::confirmedText() : ClientStatement::pendingText());
-        row.insert(QStringLiteral("sender_name"),
-                   isNull(senderName) ? QStringLiteral("نامشخص") : senderName.toString());
-        row.insert(QStringLiteral("receiver_name"),
-                   !custom.isEmpty()      ? localizedTransactionParty(custom, localeName)
-                   : isNull(receiverName) ? QStringLiteral("نامشخص")
-                                          : receiverName.toString());
+        QString senderText = isNull(senderName) ? QStringLiteral("نامشخص") : senderName.toString();
+        QString receiverText = !custom.isEmpty()      ? localizedTransactionParty(custom, localeName)
+                               : isNull(receiverName) ? QStringLiteral("نامشخص")
+                                                      : receiverName.toString();
+        // A transfer from another client arrives as its receiving leg: a deposit kept with this
+        // client as the leg's sender and the paying client as its receiver (only a transfer
+        // gives a deposit a receiving client). Its note says "from the payer to this client";
+        // the two sides are shown the same way round.
+        if (sender && !receiver && type == QLatin1String("deposit") &&
+            !isNull(record.value(QStringLiteral("receiver_id"))))
+            std::swap(senderText, receiverText);
+        row.insert(QStringLiteral("sender_name"), senderText);
+        row.insert(QStringLiteral("receiver_name"), receiverText);
         row.insert(QStringLiteral("status_color"),
                    confirmed ? QColor::fromRgba(0xFF4CAF50) : QColor::fromRgba(0xFFFF9800));
         row.insert(QStringLiteral("note"), text(record.value(QStringLiteral("note"))));

@@ -19,6 +19,7 @@
 #include "widgets/dialog_presenter.h"
 #include "widgets/page_stack.h"
 #include "widgets/plain_message_bar.h"
+#include "widgets/single_line_guard.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -206,6 +207,8 @@ QString AccountantProfileScreen::problemText(R::Field field, R::FieldProblem pro
 {
     const CoreLocalizations core = AppLocalizations::of(this).core();
     using P = R::FieldProblem;
+    if (problem == P::tooLong)
+        return AppLocalizations::of(this).nameTooLong();
     switch (field) {
     case R::Field::fullName:
         return problem == P::empty ? AppLocalizations::of(this).fullNameRequired()
@@ -312,6 +315,17 @@ QLineEdit *addLine(FormDialog &f, const QString &name, const QString &caption, c
     return edit;
 }
 
+// A name field keeps the one bound of a name: said under the field, and a longer paste stays
+// whole for the check to refuse with the bound named (the field guard would cut it silently).
+void boundName(FormDialog &f, QLineEdit *edit, const QString &note)
+{
+    edit->setProperty(SingleLineGuard::kLengthCheckedProperty, true);
+    QLabel *line = label(note, edit->objectName() + QStringLiteral("Note"), 12, 400, f.dialog);
+    line->setWordWrap(true);
+    colour(line, secondaryText());
+    f.fields->insertWidget(f.fields->indexOf(edit) + 1, line);
+}
+
 void setError(QLabel *error, const QString &text)
 {
     error->setText(text);
@@ -376,6 +390,8 @@ QCoro::Task<void> AccountantProfileScreen::editField(R::Field field)
     QLabel *error = nullptr;
     QLineEdit *edit = addLine(f, QStringLiteral("profileFieldEdit"), spec.caption, current, &error);
     edit->setPlaceholderText(spec.hint);
+    if (field == R::Field::fullName || field == R::Field::fatherName)
+        boundName(f, edit, l10n.nameLengthHint());
     QDialog *dialog = f.dialog;
     connect(f.confirm, &QPushButton::clicked, f.dialog, [this, field, edit, error, dialog] {
         if (const auto problem = R::checkField(field, edit->text())) {
@@ -480,6 +496,8 @@ QCoro::Task<void> AccountantProfileScreen::showPersonalInfoEdit()
         QLabel *error = nullptr;
         QLineEdit *edit = addLine(f, QStringLiteral("profileEdit_") + R::fieldKey(field), caption,
                                   textOf(p, R::fieldKey(field)), &error);
+        if (field != R::Field::nationalId)
+            boundName(f, edit, l10n.nameLengthHint());
         entries.append({field, edit, error});
     }
     QDialog *dialog = f.dialog;

@@ -21,6 +21,7 @@
 #include "widgets/start_alignment.h"
 #include "widgets/themed_text.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -337,6 +338,13 @@ void AddClientScreen::rebuildOpeningRows()
 {
     const TextLanguage lang = language(this);
     const AppTheme &theme = AppThemeApplier::current();
+    // The rows' controls are built anew: the one with keyboard focus (a currency picked with
+    // the arrows, a row removed, the window resized) hands focus to its successor of the same
+    // name, or to the add button, so that a keyboard user is never left without a place.
+    QWidget *focused = QApplication::focusWidget();
+    const QString focusName = focused && focused != m_openingAdd && m_openingBody->isAncestorOf(focused)
+                                  ? focused->objectName()
+                                  : QString();
     // Rebuilds run from the event loop (never inside a row's own signal), so the old rows can
     // go at once and nothing finds them afterwards.
     while (QLayoutItem *item = m_openingRows->takeAt(0)) {
@@ -433,6 +441,9 @@ void AddClientScreen::rebuildOpeningRows()
             stack->addWidget(remove, 0, Qt::AlignTrailing);
         }
         m_openingRows->addWidget(row);
+        // Shown now, not when the layout gets round to it: a key pressed straight after "Add
+        // currency" already finds the new row in the focus chain.
+        row->show();
         // Rows built later join the end of the focus chain; Tab reaches them between the
         // section's header and its add button, as they are laid out.
         QWidget *previous =
@@ -447,6 +458,15 @@ void AddClientScreen::rebuildOpeningRows()
         QWidget::setTabOrder(previous, m_openingAdd);
     }
     m_openingAdd->setEnabled(m_drafts.size() < ClientFormRules::currencyOrder().size());
+    if (!focusName.isEmpty()) {
+        QWidget *successor = m_openingBody->findChild<QWidget *>(focusName);
+        if (!successor || !successor->isEnabled())
+            successor = m_openingAdd->isEnabled()
+                            ? static_cast<QWidget *>(m_openingAdd)
+                            : m_openingCard->findChild<QWidget *>(QStringLiteral("opening-balance-header"));
+        if (successor)
+            successor->setFocus(Qt::OtherFocusReason);
+    }
     m_openingArrow->setPixmap(clientIconPixmap(
         m_openingExpanded ? ClientIcon::expandLess : ClientIcon::expandMore, 24,
         AppThemeApplier::current().scheme.onSurface));
@@ -737,7 +757,7 @@ QCoro::Task<void> AddClientScreen::showSuccessDialog(QVariantMap record,
             title->setObjectName(QStringLiteral("client-created-opening-title-%1").arg(i));
             const QVariant currency = tx.value(QStringLiteral("sender_currency"));
             QLabel *amount =
-                label(ClientFormRules::previewAmount(tx.value(QStringLiteral("sender_amount"))) +
+                label(ClientFormRules::previewAmount(tx.value(QStringLiteral("sender_amount")), lang) +
                           QLatin1Char(' ') +
                           (ValueReaders::isNull(currency)
                                ? QString()

@@ -874,8 +874,9 @@ void TransactionFormScreen::keyPressEvent(QKeyEvent *event)
 
 QCoro::Task<void> TransactionFormScreen::leave()
 {
-    // A save on its way decides how the page closes; a question already open is enough.
-    if (m_asking || m_state->isSubmitting())
+    // A save on its way or done decides how the page closes (nothing typed is lost once it is
+    // stored); a question already open is enough.
+    if (m_asking || m_state->isSubmitting() || m_state->isSaved())
         co_return;
     if (!m_state->form().hasTypedInput()) {
         close(false);

@@ -251,16 +251,27 @@ void AppButton::paintEvent(QPaintEvent *)
 
 void AppButton::keyPressEvent(QKeyEvent *event)
 {
-    // Only pointer taps act; the key is taken so that no default button fires either.
-    if (isActivationKey(event->key()))
-        event->accept();
-    else
+    // A focused button acts on Space (on release, as a tap does) and on Enter, so a form can be
+    // submitted with the keyboard alone. The key is always taken: no dialog's default button
+    // fires instead of the focused one.
+    if (!isActivationKey(event->key())) {
         QPushButton::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    if (event->isAutoRepeat())
+        return;
+    if (event->key() == Qt::Key_Space)
+        QPushButton::keyPressEvent(event);
+    else
+        click();
 }
 
 void AppButton::keyReleaseEvent(QKeyEvent *event)
 {
-    if (isActivationKey(event->key()))
+    if (event->key() == Qt::Key_Space)
+        QPushButton::keyReleaseEvent(event);
+    else if (isActivationKey(event->key()))
         event->accept();
     else
         QPushButton::keyReleaseEvent(event);

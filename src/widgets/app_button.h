@@ -1,5 +1,5 @@
 // The application's own push button: four colour variants, a visible press movement and a
-// keyboard-focus ring. Only pointer taps run the action; Enter and Space do nothing. The button
+// keyboard-focus ring. A tap, or Space or Enter while it has focus, runs the action. The button
 // draws its own content, so an icon stays before the label in right-to-left layouts too.
 #pragma once
 

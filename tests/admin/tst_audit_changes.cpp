@@ -125,6 +125,11 @@ private Q_SLOTS:
         QCOMPARE(ids(filterAuditLogs(logs, {}, {}, "ACC-7")), QStringList{"Root AdminUPDATE"});
         QCOMPARE(ids(filterAuditLogs(logs, "CREATE", "client", {})), QStringList{"secondCREATE"});
         QCOMPARE(ids(filterAuditLogs(logs, "CREATE", "admin", {})), QStringList());
+        // Folded as every search is: Arabic yeh, tatweel, a hidden mark and Persian digits.
+        QCOMPARE(ids(filterAuditLogs(logs, {}, {}, QString::fromUtf8("مشتـري\u200cان"))),
+                 QStringList{"secondCREATE"});
+        QCOMPARE(ids(filterAuditLogs(logs, {}, {}, QString::fromUtf8("acc-۷۷"))),
+                 QStringList{"Root AdminUPDATE"});
         // Not trimmed: a blank matches only where a blank is.
         QCOMPARE(ids(filterAuditLogs(logs, {}, {}, " admin")), QStringList{"Root AdminUPDATE"});
     }

@@ -198,6 +198,10 @@ private Q_SLOTS:
         QTest::newRow("description") << "" << "جزئیات" << QStringList{"log_level"};
         QTest::newRow("both") << "security" << "push" << QStringList{};
         QTest::newRow("untrimmed") << "" << "push " << QStringList{};
+        QTest::newRow("Arabic yeh and tatweel")
+            << "" << QString::fromUtf8("نگهـداري") << QStringList{"backup_retention_days"};
+        QTest::newRow("Arabic yeh, hidden mark")
+            << "" << QString::fromUtf8("جز\u200fئيات") << QStringList{"log_level"};
         QTest::newRow("unused category") << "general" << "" << QStringList{};
     }
     void settingFilter()

@@ -59,6 +59,10 @@ private Q_SLOTS:
         QTest::newRow("name of three") << int(F::fullName) << "Abc" << ok;
         QTest::newRow("name of blanks") << int(F::fullName) << "   " << int(P::empty);
         QTest::newRow("father of two") << int(F::fatherName) << "Ab" << int(P::tooShort);
+        // A name keeps the one bound of every form, measured as it is saved.
+        QTest::newRow("name at the bound") << int(F::fullName) << QString(120, 'n') + "  " << ok;
+        QTest::newRow("name over the bound") << int(F::fullName) << QString(121, 'n') << int(P::tooLong);
+        QTest::newRow("father of 300") << int(F::fatherName) << QString(300, 'n') << int(P::tooLong);
         QTest::newRow("shop of two") << int(F::shopName) << "Ab" << ok;
         QTest::newRow("address of 10") << int(F::address) << "1234567890" << ok;
         QTest::newRow("address of 9") << int(F::address) << "123456789" << int(P::tooShort);

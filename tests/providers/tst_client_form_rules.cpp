@@ -336,17 +336,23 @@ private Q_SLOTS:
     void previewAmounts_data()
     {
         QTest::addColumn<QVariant>("value");
+        QTest::addColumn<int>("language");
         QTest::addColumn<QString>("text");
-        QTest::newRow("number") << QVariant(1234.6) << "۱,۲۳۵";
-        QTest::newRow("numeric text") << QVariant("50") << "۵۰";
-        QTest::newRow("other text") << QVariant("n/a") << "n/a";
-        QTest::newRow("none") << QVariant() << "";
+        const int dari = int(TextLanguage::Dari);
+        QTest::newRow("number") << QVariant(1234.6) << dari << "۱,۲۳۵";
+        QTest::newRow("numeric text") << QVariant("50") << dari << "۵۰";
+        QTest::newRow("other text") << QVariant("n/a") << dari << "n/a";
+        QTest::newRow("none") << QVariant() << dari << "";
+        // The screen's digits: an English dialog showed "۱,۰۰۰ Bank Toman".
+        QTest::newRow("English") << QVariant(1000.0) << int(TextLanguage::English) << "1,000";
+        QTest::newRow("Pashto") << QVariant("1000") << int(TextLanguage::Pashto) << "۱,۰۰۰";
     }
     void previewAmounts()
     {
         QFETCH(QVariant, value);
+        QFETCH(int, language);
         QFETCH(QString, text);
-        QCOMPARE(ClientFormRules::previewAmount(value), text);
+        QCOMPARE(ClientFormRules::previewAmount(value, TextLanguage(language)), text);
     }
 };
 

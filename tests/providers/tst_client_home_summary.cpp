@@ -111,6 +111,18 @@ private Q_SLOTS:
         QTest::newRow("self in English")
             << QVariantMap{{"custom_receiver_name", "__SELF__"}} << "en"
             << QVariantMap{{"receiver_name", "The client"}};
+        // The receiving leg of a transfer from Nadia: kept with this client as its sender, its
+        // note "from Nadia to Zahra"; shown the same way round.
+        QTest::newRow("transfer received from another client")
+            << QVariantMap{{"receiver_id", "x"}, {"sender_name", "Zahra"}, {"receiver_name", "Nadia"},
+                           {"custom_receiver_name", "Nadia"}, {"note", "From Nadia to Zahra account"}}
+            << "en"
+            << QVariantMap{{"type", "رسید"}, {"sender_name", "Nadia"}, {"receiver_name", "Zahra"},
+                           {"is_sent", true}, {"amount", 100.0}};
+        QTest::newRow("paid to another client keeps its sides")
+            << QVariantMap{{"type", "Withdrawal"}, {"receiver_id", "x"}, {"sender_name", "Nadia"},
+                           {"receiver_name", "Zahra"}, {"custom_receiver_name", "Zahra"}}
+            << "en" << QVariantMap{{"type", "برد"}, {"sender_name", "Nadia"}, {"receiver_name", "Zahra"}};
         QTest::newRow("received row")
             << QVariantMap{{"sender_id", "x"}, {"receiver_id", "me"}, {"type", "Withdrawal"},
                            {"receiver_amount", "250"}, {"receiver_currency", "Dollar"}}

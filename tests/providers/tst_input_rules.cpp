@@ -1,5 +1,6 @@
 // Every form's amounts and one-line texts under the same hostile rows, written through the real
 // store: refused with the form's own message and nothing stored, or stored as shown.
+#include "admin/models/accountant_rules.h"
 #include "admin/models/announcement_rules.h"
 #include "admin/models/console_input_rules.h"
 #include "l10n/app_localizations.h"
@@ -11,6 +12,7 @@
 #include "providers/safe_state.h"
 #include "providers/transaction_form_checks.h"
 #include "support/signed_in_store.h"
+#include "utils/single_line_text.h"
 
 #include <QTest>
 
@@ -218,7 +220,7 @@ private Q_SLOTS:
         const QString emoji = QString::fromUtf8("Ahmad 🌟");
         const QString arabic = QString::fromUtf8("كريمي");
         for (const QString which : {"client name", "client father name", "receiver name",
-                                   "announcement title"}) {
+                                   "console accountant name", "announcement title"}) {
             const bool name = which != "announcement title";
             auto row = [&](const char *what) {
                 return &QTest::newRow(qPrintable(which + QStringLiteral(": ") + QLatin1String(what)));
@@ -271,6 +273,17 @@ private Q_SLOTS:
                 m_store->wait(OfflineStore::createTransaction(f.buildCreateMap("x")));
                 written = transactions().value(0).value("custom_receiver_name").toString();
             }
+        } else if (which == "console accountant name") {
+            // The console's field shows what its one-line guard makes of the paste.
+            admin::AccountantRules::Registration form{
+                SingleLineText::typedForm(typed), "Rahim", "1234567890", "Karimi Exchange",
+                "Karte Char, Kabul", "0700000088", QString::fromUtf8("کابل"), "secret1", "secret1"};
+            const QMap<QString, QString> errors = admin::AccountantRules::registrationErrors(form);
+            message = errors.value("full_name");
+            if (errors.isEmpty())
+                for (const auto &[key, value] : admin::AccountantRules::registrationBody(form))
+                    if (key == "full_name")
+                        written = value;
         } else {
             admin::AnnouncementRules::EditorInput in;
             in.title = typed;

@@ -139,6 +139,9 @@ private Q_SLOTS:
         QTest::newRow("five persian digits") << "۱۲۳۴۵" << 60 << format;
         QTest::newRow("seven arabic-indic digits") << "١٢٣٤٥٦٧" << 60 << format;
         QTest::newRow("trailing blank") << "123456 " << 60 << format;
+        QTest::newRow("an arabic letter") << QString::fromUtf8("۱۲۳۴۵ك") << 60 << format;
+        QTest::newRow("an emoji") << QString::fromUtf8("12345🌟") << 60 << format;
+        QTest::newRow("a right-to-left mark") << QString::fromUtf8("\u200f123456") << 60 << format;
         QTest::newRow("timeout 120") << "123456" << 120 << time;
     }
     void enableRefusesBadInput()

@@ -20,6 +20,7 @@
 #include "widgets/dashboard_embedded_destination.h"
 #include "widgets/dialog_presenter.h"
 #include "widgets/plain_message_bar.h"
+#include "widgets/single_line_guard.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -399,6 +400,56 @@ private Q_SLOTS:
         QCOMPARE(body.value("province").toString(), "کابل");
         QTRY_VERIFY(!screen->isLoading());
         QCOMPARE(m_service->account(m_accountant)->record.value("father_name").toString(), "Rahim");
+    }
+
+    // A name in the profile keeps the one bound of a name: said under the field, a pasted
+    // 300 characters stay whole (the field used to cut them at 120 without a word) and are
+    // refused with the bound named, nothing sent.
+    void aLongNameIsRefusedWithTheBound_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<bool>("personal");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("full name, English") << QLocale(QLocale::English) << false << "profileFieldEdit"
+                                            << "A name can have at most 120 characters.";
+        QTest::newRow("father's name, Dari")
+            << QLocale(QLocale::Persian, QLocale::Afghanistan) << true << "profileEdit_father_name"
+            << QString::fromUtf8("نام حداکثر ۱۲۰ حرف می\u200cتواند داشته باشد.");
+    }
+    void aLongNameIsRefusedWithTheBound()
+    {
+        QFETCH(QLocale, locale);
+        QFETCH(bool, personal);
+        QFETCH(QString, field);
+        QFETCH(QString, reason);
+        SingleLineGuard::install(); // as the application runs
+        signIn();
+        auto screen = open(locale);
+        QTRY_VERIFY(screen->hasFinishedFirstLoads());
+        QTRY_VERIFY(!screen->isLoading());
+        QString note;
+        int kept = 0;
+        m_fill = [&](QDialog *d) {
+            d->ensurePolished();
+            auto *edit = d->findChild<QLineEdit *>(field);
+            edit->ensurePolished();
+            edit->clear();
+            edit->insert(QString(300, QChar(0x0646)));
+            kept = int(edit->text().size());
+            if (auto *line = d->findChild<QLabel *>(field + "Note"))
+                note = line->text();
+        };
+        if (personal)
+            awaitTask(screen->showPersonalInfoEdit());
+        else
+            awaitTask(screen->editField(AccountantProfileRules::Field::fullName));
+        QCOMPARE(kept, 300);
+        QVERIFY2(note.contains(locale.language() == QLocale::English ? QString("120") : QString::fromUtf8("۱۲۰")),
+                 qPrintable(note));
+        QCOMPARE(m_dialogErrors, QStringList{reason});
+        for (const auto &r : m_service->requests())
+            QVERIFY(!(r.method == "PUT" && r.path == "/api/accountant/profile"));
     }
 
     // Each entry of the edit menu opens its form once the menu has closed, however long after

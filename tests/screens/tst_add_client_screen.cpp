@@ -268,9 +268,9 @@ private Q_SLOTS:
         QCOMPARE(shown.at(1), row.value("username").toString());
         QCOMPARE(shown.at(2), sent);
         QCOMPARE(shown.at(3), QString("Received"));
-        QCOMPARE(shown.at(4), QString("۱,۰۰۰ Bank Toman"));
+        QCOMPARE(shown.at(4), QString("1,000 Bank Toman")); // in the screen's digits
         QCOMPARE(shown.at(5), QString("Paid"));
-        QCOMPARE(shown.at(6), QString("۵۰ US dollar"));
+        QCOMPARE(shown.at(6), QString("50 US dollar"));
         // The prepared verifier was used: no second computation for the same text.
         QCOMPARE(m_hasher.calls, QStringList{sent});
         QCOMPARE(created.size(), 1);
@@ -485,7 +485,6 @@ private Q_SLOTS:
         key(Qt::Key_Space);
         QVERIFY(s->findChild<QLineEdit *>("opening-balance-amount-0"));
         // Back from the add button: the new row's controls, last first.
-        QEXPECT_FAIL("", "Backtab does not yet reach an opening-balance row from the section below it", Abort);
         QVERIFY2(tabTo("opening-balance-amount-0", Qt::Key_Backtab), qPrintable(visited.join(", ")));
         const int backs = int(visited.size());
         typeHere(QString::fromUtf8("۲۵۰"));
@@ -495,6 +494,15 @@ private Q_SLOTS:
                  (QStringList{"opening-balance-currency-0", "opening-balance-type-0",
                               "opening-balance-remove-0", "opening-balance-add",
                               "add-client-submit"}));
+        // Another currency by the arrow key: the row is built anew and keeps the focus.
+        QVERIFY(tabTo("opening-balance-currency-0", Qt::Key_Backtab));
+        const QString firstCurrency = s->openingBalanceDrafts().first().currency;
+        key(Qt::Key_Down);
+        QTRY_VERIFY(s->openingBalanceDrafts().first().currency != firstCurrency);
+        QTRY_COMPARE(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(),
+                     QString("opening-balance-currency-0"));
+        const QString chosenCurrency = s->openingBalanceDrafts().first().currency;
+        QVERIFY(tabTo("add-client-submit"));
         m_f->store().clock().advance(250);
         setDialogAnswerer([](QDialog *) -> std::optional<int> { return QDialog::Accepted; });
         key(Qt::Key_Space);
@@ -503,13 +511,13 @@ private Q_SLOTS:
             m_f->store().query("SELECT full_name, father_name, national_id FROM client").first();
         QCOMPARE(row.value("full_name").toString(), QString::fromUtf8("احمد زی"));
         QCOMPARE(row.value("father_name").toString(), QString::fromUtf8("کریم"));
-        QCOMPARE(m_f->store()
-                     .query("SELECT sender_amount FROM \"transaction\" WHERE money_route = "
-                            "'OpeningBalance'")
-                     .value(0)
-                     .value("sender_amount")
-                     .toDouble(),
-                 250.0);
+        const QVariantMap opening =
+            m_f->store()
+                .query("SELECT sender_amount, sender_currency FROM \"transaction\" WHERE "
+                       "money_route = 'OpeningBalance'")
+                .value(0);
+        QCOMPARE(opening.value("sender_amount").toDouble(), 250.0);
+        QCOMPARE(opening.value("sender_currency").toString(), chosenCurrency);
     }
 
     // A name gets one bound, said beside the field: 300 pasted characters stay whole in the

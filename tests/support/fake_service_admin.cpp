@@ -11,6 +11,7 @@
 
 #include "platform/clock.h"
 #include "support/totp.h"
+#include "utils/search_folding.h"
 
 #include <QRandomGenerator>
 #include <QTimeZone>
@@ -340,10 +341,11 @@ void FakeService::installAdminRoutes()
                 continue;
             if (!access.isEmpty() && json.value(QStringLiteral("access_level")).toString() != access)
                 continue;
+            // Folded as the application folds its own searches.
             const bool hit = search.isEmpty() ||
-                             json.value(QStringLiteral("full_name")).toString().contains(search, Qt::CaseInsensitive) ||
-                             json.value(QStringLiteral("shop_name")).toString().contains(search, Qt::CaseInsensitive) ||
-                             a->login.contains(search);
+                             SearchFolding::contains(json.value(QStringLiteral("full_name")).toString(), search) ||
+                             SearchFolding::contains(json.value(QStringLiteral("shop_name")).toString(), search) ||
+                             SearchFolding::contains(a->login, search);
             if (hit)
                 matching.append(json);
         }
@@ -606,8 +608,12 @@ void FakeService::installAdminRoutes()
             if (!owner.isEmpty() && it->accountantId != owner)
                 continue;
             const QVariantMap json = clientJson(*it);
-            if (!search.isEmpty() && !json.value("full_name").toString().contains(search, Qt::CaseInsensitive) &&
-                !it->login.contains(search, Qt::CaseInsensitive))
+            // By name, national ID or phone, as the search field says; folded as the
+            // application folds its own searches (Persian digits find Latin ones).
+            bool hit = search.isEmpty() || SearchFolding::contains(it->login, search);
+            for (const char *key : {"full_name", "national_id", "phone_number"})
+                hit = hit || SearchFolding::contains(json.value(QLatin1String(key)).toString(), search);
+            if (!hit)
                 continue;
             all.append(json);
         }

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QTest>
@@ -72,7 +73,9 @@ private Q_SLOTS:
         QVERIFY(!button.isPressedFlag());
     }
 
-    void onlyPointerTapsRunTheAction()
+    // A tap runs the action once, and so do Space and Enter on the focused button (a form is
+    // submitted by the keyboard alone); the key never reaches the dialog's default button.
+    void tapsAndKeysRunTheActionOnce()
     {
         QDialog dialog;
         auto *row = new QHBoxLayout(&dialog);
@@ -95,8 +98,17 @@ private Q_SLOTS:
         QVERIFY(button->hasFocus());
         for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter})
             QTest::keyClick(button, key);
-        QCOMPARE(taps, 1);
+        QCOMPARE(taps, 4);
         QCOMPARE(defaults, 0); // the key does not fall through to the dialog's default button
+        QVERIFY(!button->isPressedFlag());
+        // Space held down: pressed until it is let go, one action however long it repeats.
+        QTest::keyPress(button, Qt::Key_Space);
+        QVERIFY(button->isPressedFlag());
+        QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "), true);
+        QApplication::sendEvent(button, &repeat);
+        QCOMPARE(taps, 4);
+        QTest::keyRelease(button, Qt::Key_Space);
+        QCOMPARE(taps, 5);
         QVERIFY(!button->isPressedFlag());
 
         // A press dragged off the button is a cancel: no action, flag cleared.
@@ -104,7 +116,7 @@ private Q_SLOTS:
         QTest::mouseMove(button, QPoint(button->width() + 40, button->height() + 40));
         QTest::mouseRelease(button, Qt::LeftButton, {},
                             QPoint(button->width() + 40, button->height() + 40));
-        QCOMPARE(taps, 1);
+        QCOMPARE(taps, 5);
         QVERIFY(!button->isPressedFlag());
     }
 

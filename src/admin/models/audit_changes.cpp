@@ -1,4 +1,5 @@
 #include "admin/models/audit_changes.h"
+#include "utils/search_folding.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -105,17 +106,19 @@ QString auditBrowserName(const QString &userAgent)
 QList<AuditLog> filterAuditLogs(const QList<AuditLog> &logs, const QString &actionType,
                                 const QString &tableName, const QString &search)
 {
-    const QString needle = search.toLower();
+    // Folded: Arabic letters, tatweel, hidden marks and any digit script find the same log.
+    const QString needle = SearchFolding::fold(search);
+    const auto has = [&needle](const QString &text) {
+        return SearchFolding::fold(text).contains(needle);
+    };
     QList<AuditLog> out;
     for (const AuditLog &log : logs) {
         if (!actionType.isEmpty() && log.actionType != actionType)
             continue;
         if (!tableName.isEmpty() && log.tableName != tableName)
             continue;
-        if (!needle.isEmpty() && !log.adminName.toLower().contains(needle) &&
-            !log.actionDisplay().toLower().contains(needle) &&
-            !log.tableDisplay().toLower().contains(needle) &&
-            !(log.recordId && log.recordId->toLower().contains(needle)))
+        if (!needle.isEmpty() && !has(log.adminName) && !has(log.actionDisplay()) &&
+            !has(log.tableDisplay()) && !(log.recordId && has(*log.recordId)))
             continue;
         out.append(log);
     }

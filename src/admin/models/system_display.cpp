@@ -2,6 +2,7 @@
 
 #include "admin/models/admin_models.h"
 #include "admin/models/admin_readers.h"
+#include "utils/search_folding.h"
 
 #include <QHash>
 #include <QLocale>
@@ -303,13 +304,17 @@ Category category(const QString &name)
 QList<SystemSettings> filterSettings(const QList<SystemSettings> &settings,
                                      const QString &categoryName, const QString &search)
 {
-    const QString needle = search.toLower();
+    // Folded: Arabic letters, tatweel, hidden marks and any digit script find the same setting.
+    const QString needle = SearchFolding::fold(search);
+    const auto has = [&needle](const QString &text) {
+        return SearchFolding::fold(text).contains(needle);
+    };
     QList<SystemSettings> shown;
     for (const SystemSettings &s : settings) {
         if (!categoryName.isEmpty() && s.category != categoryName)
             continue;
-        if (!needle.isEmpty() && !settingSearchName(s.settingKey).toLower().contains(needle) &&
-            !s.description.toLower().contains(needle) && !s.settingKey.toLower().contains(needle))
+        if (!needle.isEmpty() && !has(settingSearchName(s.settingKey)) && !has(s.description) &&
+            !has(s.settingKey))
             continue;
         shown.append(s);
     }
