@@ -56,7 +56,8 @@ bench: deps
 	@find $(BENCH_DIR) -path '*_autogen/timestamp' -delete 2>/dev/null || true
 	cmake --build $(BENCH_DIR) --parallel $(JOBS) --target vandrimel_bench vandrimel_bench_sync \
 		vandrimel_bench_pdf vandrimel_bench_dashboard vandrimel_bench_reports \
-		vandrimel_bench_client_list vandrimel_bench_console
+		vandrimel_bench_client_list vandrimel_bench_console \
+		vandrimel_bench_backup
 	$(BENCH_DIR)/bench/vandrimel_bench
 	$(BENCH_DIR)/bench/vandrimel_bench --large --cache=$(abspath $(BENCH_DIR))/bench-large.db
 	$(BENCH_DIR)/bench/vandrimel_bench_sync
@@ -71,6 +72,7 @@ bench: deps
 		--cache=$(abspath $(BENCH_DIR))/bench-reports-large.db
 	$(BENCH_DIR)/bench/vandrimel_bench_client_list
 	$(BENCH_DIR)/bench/vandrimel_bench_console
+	$(BENCH_DIR)/bench/vandrimel_bench_backup
 
 clean:
 	rm -rf $(BUILD_DIR) $(RUN_DIR) $(BENCH_DIR)

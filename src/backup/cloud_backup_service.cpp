@@ -10,7 +10,6 @@
 #include "security/backup_crypto_codec.h"
 #include "security/secure_store.h"
 #include "sync/workspace_sync_coordinator.h"
-#include "utils/background.h"
 
 #include <QCryptographicHash>
 #include <QTimeZone>
@@ -354,18 +353,31 @@ QCoro::Task<QByteArray> CloudBackupService::portableBackup(QString key,
             identity.emplace(co_await std::move(identityTask));
         }
         setOperation(QStringLiteral("Creating backup snapshot"), 0.35);
-        auto exportTask = LocalDatabase::exportBackup(identity->wsId());
-        const QByteArray plaintext = co_await std::move(exportTask);
-        setOperation(QStringLiteral("Encrypting backup"), 0.55);
-        try {
-            BackupCryptoCodec codec;
-            auto encryptTask = codec.encrypt(plaintext, key);
-            container = co_await std::move(encryptTask);
-        } catch (...) {
-            throw BackupEncryptionException(
+        auto encryptionFailed = [] {
+            return BackupEncryptionException(
                 QStringLiteral("Encryption failed: ") +
                     CloudBackupFailures::textOf(std::current_exception()),
                 CloudBackupFailureCode::operationFailed);
+        };
+        std::shared_ptr<BackupSealer> sealer;
+        try {
+            BackupCryptoCodec codec;
+            auto sealerTask = codec.sealer(key);
+            sealer = co_await std::move(sealerTask);
+        } catch (...) {
+            throw encryptionFailed();
+        }
+        // The document is sealed as its rows are read: no plaintext copy of the workspace is
+        // ever held whole, only the container.
+        auto exportTask = LocalDatabase::exportBackupTo(
+            identity->wsId(),
+            [sealer](const char *data, qsizetype size) { sealer->append(data, size); });
+        co_await std::move(exportTask);
+        setOperation(QStringLiteral("Encrypting backup"), 0.55);
+        try {
+            container = sealer->finish();
+        } catch (...) {
+            throw encryptionFailed();
         }
     } catch (...) {
         failure = std::current_exception();
@@ -383,6 +395,21 @@ QCoro::Task<QByteArray> CloudBackupService::decryptBackup(QByteArray bytes, QStr
         BackupCryptoCodec codec;
         auto decryptTask = codec.decrypt(bytes, password);
         co_return co_await std::move(decryptTask);
+    } catch (...) {
+        const std::exception_ptr error = std::current_exception();
+        throw BackupDecryptionException(QStringLiteral("Decryption failed: ") +
+                                            CloudBackupFailures::textOf(error),
+                                        CloudBackupFailures::codeOf(error));
+    }
+}
+
+QCoro::Task<SealedBackup> CloudBackupService::checkBackup(QByteArray bytes, QString password)
+{
+    try {
+        BackupCryptoCodec codec;
+        auto checkTask = codec.checkedKey(bytes, password);
+        QByteArray key = co_await std::move(checkTask);
+        co_return SealedBackup{std::move(bytes), std::move(key)};
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
         throw BackupDecryptionException(QStringLiteral("Decryption failed: ") +
@@ -501,19 +528,23 @@ QCoro::Task<void> CloudBackupService::waitForSyncToSettle(bool failWhenStillRunn
     }
 }
 
-QCoro::Task<void> CloudBackupService::restoreImported(QByteArray plaintext, QString wsId)
+QCoro::Task<void> CloudBackupService::restoreImported(SealedBackup backup, QString wsId)
 {
     auto waitTask = waitForSyncToSettle(true);
     co_await std::move(waitTask);
-    auto importTask = LocalDatabase::importBackup(plaintext, wsId);
-    const bool imported = co_await std::move(importTask);
-    if (imported)
+    // The container is opened a piece at a time as the rows are applied, and its tag checked
+    // again before they are kept: only the file's own bytes are ever held whole.
+    auto opener = std::make_shared<BackupOpener>(std::move(backup.container), std::move(backup.key));
+    WorkspaceBackup::Reader reader;
+    reader.read = [opener](char *into, qsizetype max) { return opener->read(into, max); };
+    reader.finish = [opener] { opener->finish(); };
+    auto importTask = LocalDatabase::importBackupFrom(std::move(reader), wsId);
+    const WorkspaceBackup::ImportResult imported = co_await std::move(importTask);
+    if (imported.imported)
         co_return;
     // A sound backup of another workspace is the user's mistake, not a failure: say whose it
     // is, as the record check of a Drive restore does.
-    auto readOwner = Background::run(
-        [plaintext] { return WorkspaceBackup::documentWorkspaceId(plaintext); });
-    const std::optional<QString> owner = co_await std::move(readOwner);
+    const std::optional<QString> &owner = imported.documentWorkspace;
     const std::optional<QString> ours = WorkspaceBackup::acceptedWorkspaceId(wsId);
     if (owner && ours && *owner != *ours)
         throw BackupOperationException(kOtherWorkspaceRecord,
@@ -548,13 +579,13 @@ QCoro::Task<void> CloudBackupService::restoreFromCloudBackup(QString fileId, QSt
         auto downloadTask = m_syncStatus->downloadBackupWithStatus(fileId);
         const QByteArray container = co_await std::move(downloadTask);
         setOperation(QStringLiteral("Decrypting backup"), 0.55);
-        auto decryptTask = decryptBackup(container, key);
-        const QByteArray plaintext = co_await std::move(decryptTask);
+        auto checkTask = checkBackup(container, key);
+        SealedBackup sealed = co_await std::move(checkTask);
         setOperation(QStringLiteral("Verifying backup integrity"), 0.72);
         if (record.dataHash && *record.dataHash != dataHash(container))
             throw BackupCorruptionException(QStringLiteral("Backup data corrupted - hash mismatch"));
         setOperation(QStringLiteral("Restoring offline data"), 0.85);
-        auto restoreTask = applyRestore(plaintext, identity.wsId());
+        auto restoreTask = applyRestore(std::move(sealed), identity.wsId());
         co_await std::move(restoreTask);
     } catch (...) {
         failure = std::current_exception();
@@ -567,9 +598,9 @@ QCoro::Task<void> CloudBackupService::restoreFromCloudBackup(QString fileId, QSt
 }
 
 // Both restores end alike: import, drop the cached balances, let the sync settle.
-QCoro::Task<void> CloudBackupService::applyRestore(QByteArray plaintext, QString wsId)
+QCoro::Task<void> CloudBackupService::applyRestore(SealedBackup backup, QString wsId)
 {
-    auto restoreTask = restoreImported(plaintext, wsId);
+    auto restoreTask = restoreImported(std::move(backup), wsId);
     co_await std::move(restoreTask);
     setOperation(QStringLiteral("Finishing restore"), 0.95);
     auto clearTask = BalanceCacheService::clear();
@@ -587,10 +618,10 @@ QCoro::Task<void> CloudBackupService::restoreFromLocalBackup(QByteArray bytes, Q
         auto identityTask = WorkspaceIdentity::requireFromPreferences();
         const WorkspaceIdentity identity = co_await std::move(identityTask);
         setOperation(QStringLiteral("Decrypting backup"), 0.35);
-        auto decryptTask = decryptBackup(bytes, password.trimmed());
-        const QByteArray plaintext = co_await std::move(decryptTask);
+        auto checkTask = checkBackup(bytes, password.trimmed());
+        SealedBackup sealed = co_await std::move(checkTask);
         setOperation(QStringLiteral("Restoring offline data"), 0.75);
-        auto restoreTask = applyRestore(plaintext, identity.wsId());
+        auto restoreTask = applyRestore(std::move(sealed), identity.wsId());
         co_await std::move(restoreTask);
     } catch (...) {
         failure = std::current_exception();

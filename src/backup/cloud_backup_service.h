@@ -56,6 +56,13 @@ struct CloudBackupOperationResult
     std::optional<CloudBackupFailureCode> failureCode;
 };
 
+// A container whose tag was checked under key, ready to be opened a piece at a time.
+struct SealedBackup
+{
+    QByteArray container;
+    QByteArray key;
+};
+
 class CloudBackupService : public QObject
 {
     Q_OBJECT
@@ -143,9 +150,11 @@ private:
     QCoro::Task<QByteArray> portableBackup(QString trimmedPassword,
                                            std::optional<WorkspaceIdentity> identity);
     QCoro::Task<QByteArray> decryptBackup(QByteArray bytes, QString password);
+    // The container with its key once its tag was checked; fails as decryptBackup does.
+    QCoro::Task<SealedBackup> checkBackup(QByteArray bytes, QString password);
     QCoro::Task<void> waitForSyncToSettle(bool failWhenStillRunning);
-    QCoro::Task<void> restoreImported(QByteArray plaintext, QString wsId);
-    QCoro::Task<void> applyRestore(QByteArray plaintext, QString wsId);
+    QCoro::Task<void> restoreImported(SealedBackup backup, QString wsId);
+    QCoro::Task<void> applyRestore(SealedBackup backup, QString wsId);
     QCoro::Task<void> signInToGoogleDrive();
     QCoro::Task<void> signOutFromGoogleDrive();
 

@@ -4,7 +4,11 @@
 #include "l10n/client_report_localizations.h"
 #include "l10n/core_localizations.h"
 
-QString loadFailureText(const AppLocalizations &l10n, bool damaged)
+QString loadFailureText(const AppLocalizations &l10n, const QString &faultCode)
 {
-    return damaged ? l10n.core().databaseDamaged() : l10n.clientReport().dataLoadFailed();
+    if (faultCode == QLatin1String("DATABASE_DAMAGED"))
+        return l10n.core().databaseDamaged();
+    if (faultCode == QLatin1String("OTHER_ACCOUNT"))
+        return l10n.core().ledgerOtherAccount();
+    return l10n.clientReport().dataLoadFailed();
 }

@@ -103,6 +103,36 @@ bool isMoved(std::exception_ptr error)
     return false;
 }
 
+bool isOtherAccount(std::exception_ptr error)
+{
+    if (!error)
+        return false;
+    try {
+        std::rethrow_exception(error);
+    } catch (const LocalDatabaseOpenException &open) {
+        return open.condition() == LocalDatabaseCondition::otherAccount;
+    } catch (const OfflineWriteException &coded) {
+        return isOtherAccount(coded.cause());
+    } catch (...) {
+    }
+    return false;
+}
+
+QString faultCode(std::exception_ptr error)
+{
+    if (isDamage(error))
+        return kDatabaseDamaged;
+    if (isStorageFull(error))
+        return kStorageFull;
+    if (isReadOnly(error))
+        return kReadOnly;
+    if (isMoved(error))
+        return kMoved;
+    if (isOtherAccount(error))
+        return kOtherAccount;
+    return QString();
+}
+
 QVariantMap movedAnswer()
 {
     const AppLocalizations l10n = AppLocalizations::forLocale(QLocale());
@@ -127,6 +157,18 @@ QVariantMap storageFullAnswer()
                        {QStringLiteral("message"), l10n.core().storageFull()}};
 }
 
+std::optional<QVariantMap> fileFaultAnswer(std::exception_ptr error)
+{
+    const QString code = faultCode(error);
+    if (code.isEmpty())
+        return std::nullopt;
+    // The root keeps the default locale on the language the screens show.
+    const AppLocalizations l10n = AppLocalizations::forLocale(QLocale());
+    return QVariantMap{{QStringLiteral("success"), false},
+                       {QStringLiteral("code"), code},
+                       {QStringLiteral("message"), *storageCauseText(l10n, error)}};
+}
+
 std::optional<QString> storageCauseText(const AppLocalizations &l10n, std::exception_ptr error)
 {
     if (isDamage(error))
@@ -137,6 +179,8 @@ std::optional<QString> storageCauseText(const AppLocalizations &l10n, std::excep
         return l10n.core().ledgerReadOnly();
     if (isMoved(error))
         return l10n.core().ledgerMoved();
+    if (isOtherAccount(error))
+        return l10n.core().ledgerOtherAccount();
     return std::nullopt;
 }
 

@@ -20,6 +20,7 @@ inline const QString kDatabaseDamaged = QStringLiteral("DATABASE_DAMAGED");
 inline const QString kStorageFull = QStringLiteral("STORAGE_FULL");
 inline const QString kReadOnly = QStringLiteral("DATABASE_READ_ONLY");
 inline const QString kMoved = QStringLiteral("DATABASE_MOVED");
+inline const QString kOtherAccount = QStringLiteral("OTHER_ACCOUNT");
 
 // The failure met a damaged database file (directly, through the open, or as the cause of a
 // store's coded error).
@@ -38,6 +39,13 @@ bool isReadOnly(const std::exception &error);
 // The write was refused because the ledger file is no longer at its path.
 bool isMoved(std::exception_ptr error);
 
+// The ledger could not be opened because its file belongs to another user account.
+bool isOtherAccount(std::exception_ptr error);
+
+// The code of the file fault behind a failure (kDatabaseDamaged, kStorageFull, kReadOnly,
+// kMoved or kOtherAccount); empty for any other failure.
+QString faultCode(std::exception_ptr error);
+
 // The failure answer of such a write: the code "DATABASE_MOVED" and the catalogue's words.
 QVariantMap movedAnswer();
 
@@ -49,9 +57,14 @@ QVariantMap readOnlyAnswer();
 // catalogue's words in the application's language.
 QVariantMap storageFullAnswer();
 
+// The failure answer of a ledger operation that failed for the file underneath (damaged, full
+// disk, read-only, moved away or of another account): its code and the catalogue's words in
+// the application's language; nothing for any other failure.
+std::optional<QVariantMap> fileFaultAnswer(std::exception_ptr error);
+
 // The catalogue's words for a failure caused by this computer's storage (a damaged ledger
-// file, a full disk, a file that may only be read or that was moved away); nothing for any
-// other failure.
+// file, a full disk, a file that may only be read, that was moved away or that belongs to
+// another account); nothing for any other failure.
 std::optional<QString> storageCauseText(const AppLocalizations &l10n, std::exception_ptr error);
 
 // The failure answer of a ledger operation that met a damaged file: the code

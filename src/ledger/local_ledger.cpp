@@ -99,14 +99,8 @@ std::optional<QVariantMap> decideDenial(const QString &action)
 // A store failure of a read: the store's own message, and its code when it has one.
 QVariantMap storeFailure(std::exception_ptr error)
 {
-    if (LedgerFault::isDamage(error))
-        return LedgerFault::damagedAnswer();
-    if (LedgerFault::isStorageFull(error))
-        return LedgerFault::storageFullAnswer();
-    if (LedgerFault::isReadOnly(error))
-        return LedgerFault::readOnlyAnswer();
-    if (LedgerFault::isMoved(error))
-        return LedgerFault::movedAnswer();
+    if (std::optional<QVariantMap> fault = LedgerFault::fileFaultAnswer(error))
+        return *fault;
     try {
         std::rethrow_exception(error);
     } catch (const OfflineWriteException &e) {
@@ -121,14 +115,8 @@ QVariantMap storeFailure(std::exception_ptr error)
 QVariantMap networkFailure(std::exception_ptr error)
 {
     // A store write that met a damaged page or a full disk is no network trouble.
-    if (LedgerFault::isDamage(error))
-        return LedgerFault::damagedAnswer();
-    if (LedgerFault::isStorageFull(error))
-        return LedgerFault::storageFullAnswer();
-    if (LedgerFault::isReadOnly(error))
-        return LedgerFault::readOnlyAnswer();
-    if (LedgerFault::isMoved(error))
-        return LedgerFault::movedAnswer();
+    if (std::optional<QVariantMap> fault = LedgerFault::fileFaultAnswer(error))
+        return *fault;
     try {
         std::rethrow_exception(error);
     } catch (const std::exception &e) {

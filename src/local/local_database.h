@@ -15,6 +15,7 @@
 #include "local/db.h"
 #include "local/db_thread.h"
 #include "local/ledger_file_check.h"
+#include "local/workspace_backup.h"
 
 #include <QByteArray>
 #include <QString>
@@ -101,6 +102,12 @@ public:
     static QByteArray exportBackupFromDatabase(Db &db, const QString &wsId);
     static QCoro::Task<bool> importBackup(QByteArray document, QString wsId);
     static bool importBackupIntoDatabase(Db &db, const QByteArray &document, const QString &wsId);
+    // The same, a piece at a time: export hands the document to write as its rows are read;
+    // import applies it as it is read (WorkspaceBackup::Reader), so no copy of the whole
+    // document or its rows is held.
+    static QCoro::Task<void> exportBackupTo(QString wsId, WorkspaceBackup::Writer write);
+    static QCoro::Task<WorkspaceBackup::ImportResult> importBackupFrom(WorkspaceBackup::Reader reader,
+                                                                       QString wsId);
 
     // Tests: the factory used by later opens (nullptr: the desktop SQLCipher factory), and
     // forgetting the shared instance (closing it) and any open in progress.

@@ -8,10 +8,19 @@
 #include "utils/json_codec.h"
 #include "utils/value_readers.h"
 
+#include <QHash>
 #include <QSet>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <istream>
+#include <limits>
+#include <streambuf>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -51,19 +60,60 @@ OrderedJson jsonValue(const QVariant &value)
     }
 }
 
-// Every row of a statement, columns in the table's own order.
-OrderedJson rowsOf(Db &db, const QString &sql, const QVariantList &params)
+// The document's text gathered into pieces of about kPiece bytes before they go out.
+class PieceWriter
 {
-    OrderedJson rows = OrderedJson::array();
+public:
+    explicit PieceWriter(const WorkspaceBackup::Writer &write) : m_write(write)
+    {
+        m_piece.reserve(kPiece + 4096);
+    }
+    void put(std::string_view text)
+    {
+        m_piece.append(text);
+        if (m_piece.size() >= kPiece)
+            flush();
+    }
+    void flush()
+    {
+        if (m_piece.empty())
+            return;
+        m_write(m_piece.data(), static_cast<qsizetype>(m_piece.size()));
+        m_piece.clear();
+    }
+
+private:
+    static constexpr std::size_t kPiece = 64 * 1024;
+    const WorkspaceBackup::Writer &m_write;
+    std::string m_piece;
+};
+
+// Every row of a statement as a JSON array, columns in the table's own order, written row by
+// row. Yields the number of rows.
+qint64 writeRows(Db &db, PieceWriter &out, const QString &sql, const QVariantList &params)
+{
     SqlStatement statement = db.prepare(sql);
     statement.bind(params);
+    std::vector<std::string> names;
+    for (int c = 0; c < statement.columnCount(); ++c)
+        names.push_back(statement.columnName(c).toStdString());
+    qint64 count = 0;
+    out.put("[");
     while (statement.step()) {
         OrderedJson row = OrderedJson::object();
         for (int c = 0; c < statement.columnCount(); ++c)
-            row[statement.columnName(c).toStdString()] = jsonValue(statement.value(c));
-        rows.push_back(std::move(row));
+            row[names[std::size_t(c)]] = jsonValue(statement.value(c));
+        if (count++ > 0)
+            out.put(",");
+        out.put(row.dump());
     }
-    return rows;
+    out.put("]");
+    return count;
+}
+
+std::string jsonText(const QString &text)
+{
+    return OrderedJson(text.toStdString()).dump();
 }
 
 QString entityList()
@@ -155,6 +205,275 @@ void insertRow(Db &db, const QString &table, const QVariantMap &row)
                values);
 }
 
+// The document's bytes as a stream for the parser, pulled from the reader a piece at a time.
+class ReaderBuffer : public std::streambuf
+{
+public:
+    explicit ReaderBuffer(const std::function<qsizetype(char *, qsizetype)> &read)
+        : m_read(read), m_piece(64 * 1024)
+    {
+    }
+
+protected:
+    int_type underflow() override
+    {
+        if (gptr() < egptr())
+            return traits_type::to_int_type(*gptr());
+        const qsizetype n = m_read(m_piece.data(), qsizetype(m_piece.size()));
+        if (n <= 0)
+            return traits_type::eof();
+        setg(m_piece.data(), m_piece.data(), m_piece.data() + n);
+        return traits_type::to_int_type(*gptr());
+    }
+
+private:
+    const std::function<qsizetype(char *, qsizetype)> &m_read;
+    std::vector<char> m_piece;
+};
+
+// Applies a document as the parser walks it: each row is checked as the whole-document check
+// did (a row of this workspace, its members real columns holding plain values its column can
+// hold, an outbox operation still to be pushed) and inserted at once; any refusal ends the walk.
+// What only the whole can show (the format, the metadata's workspace, every required table,
+// one workspace row) is asked by complete() at the end.
+class DocumentImport
+{
+public:
+    using json = nlohmann::json;
+
+    DocumentImport(Db &db, QString wsId, std::optional<QString> *owner)
+        : m_db(db), m_wsId(std::move(wsId)), m_owner(owner)
+    {
+    }
+
+    bool complete() const
+    {
+        if (!m_formatTwo || !m_ownerMatches || !m_sawTables || m_workspaceRows != 1)
+            return false;
+        for (const QString &table : WorkspaceBackup::tables()) {
+            if (!m_tablesSeen.contains(table) && !mayBeMissing(table))
+                return false;
+        }
+        return true;
+    }
+
+    bool null() { return scalar(QVariant()); }
+    bool boolean(bool value) { return scalar(QVariant(value)); }
+    bool number_integer(json::number_integer_t value)
+    {
+        return scalar(QVariant(static_cast<qlonglong>(value)));
+    }
+    bool number_unsigned(json::number_unsigned_t value)
+    {
+        if (value <= static_cast<std::uint64_t>(std::numeric_limits<qlonglong>::max()))
+            return scalar(QVariant(static_cast<qlonglong>(value)));
+        return scalar(QVariant(static_cast<double>(value)));
+    }
+    bool number_float(json::number_float_t value, const json::string_t &)
+    {
+        return scalar(QVariant(static_cast<double>(value)));
+    }
+    bool string(json::string_t &value)
+    {
+        return scalar(QVariant(QString::fromUtf8(value.data(), qsizetype(value.size()))));
+    }
+    bool binary(json::binary_t &) { return false; }
+    bool key(json::string_t &value)
+    {
+        m_key = QString::fromUtf8(value.data(), qsizetype(value.size()));
+        return true;
+    }
+    bool start_object(std::size_t) { return open(true); }
+    bool end_object() { return close(); }
+    bool start_array(std::size_t) { return open(false); }
+    bool end_array() { return close(); }
+    bool parse_error(std::size_t, const std::string &, const nlohmann::detail::exception &)
+    {
+        return false;
+    }
+
+private:
+    enum class Level { root, metadata, tables, rows, row, skipped };
+    struct Frame
+    {
+        Level level;
+        QString table; // of rows and row
+    };
+
+    Level level() const { return m_stack.back().level; }
+
+    // A member of the root may come once: a document that says two things is refused.
+    bool firstTime(const QString &member)
+    {
+        if (m_rootMembers.contains(member))
+            return false;
+        m_rootMembers.insert(member);
+        return true;
+    }
+
+    bool scalar(QVariant value)
+    {
+        if (m_stack.empty())
+            return false; // the document is no object
+        switch (level()) {
+        case Level::root:
+            if (m_key == QLatin1String("format")) {
+                if (!firstTime(m_key))
+                    return false;
+                m_formatTwo = (value.typeId() == QMetaType::LongLong && value.toLongLong() == 2) ||
+                              (value.typeId() == QMetaType::Double && value.toDouble() == 2.0);
+                return true;
+            }
+            if (m_key == QLatin1String("outbox"))
+                return firstTime(m_key) && ValueReaders::isNull(value);
+            // Metadata and tables are objects; anything else at the root is not read.
+            return m_key != QLatin1String("metadata") && m_key != QLatin1String("tables");
+        case Level::metadata:
+            if (m_key != QLatin1String("workspace_id"))
+                return true;
+            if (!ValueReaders::isNull(value))
+                *m_owner = ValueReaders::textForm(value);
+            m_ownerMatches = ValueReaders::textForm(value) == m_wsId;
+            return m_ownerMatches;
+        case Level::tables:
+            if (!WorkspaceBackup::tables().contains(m_key))
+                return true;
+            if (m_tablesSeen.contains(m_key))
+                return false;
+            // A missing list may be left out or null; anything else is no list of rows.
+            if (!ValueReaders::isNull(value) || !mayBeMissing(m_key))
+                return false;
+            return true;
+        case Level::rows:
+            return false; // a row that is no object
+        case Level::row:
+            m_row.insert(m_key, std::move(value));
+            return true;
+        case Level::skipped:
+            return true;
+        }
+        return false;
+    }
+
+    bool open(bool object)
+    {
+        if (int(m_stack.size()) >= JsonCodec::MaxDepth)
+            return false;
+        if (m_stack.empty()) {
+            if (!object)
+                return false;
+            m_stack.push_back({Level::root, {}});
+            return true;
+        }
+        switch (level()) {
+        case Level::root:
+            if (m_key == QLatin1String("metadata")) {
+                if (!object || !firstTime(m_key))
+                    return false;
+                m_stack.push_back({Level::metadata, {}});
+                return true;
+            }
+            if (m_key == QLatin1String("tables")) {
+                if (!object || !firstTime(m_key))
+                    return false;
+                m_sawTables = true;
+                m_stack.push_back({Level::tables, {}});
+                return true;
+            }
+            if (m_key == QLatin1String("outbox")) {
+                if (object || !firstTime(m_key))
+                    return false;
+                m_stack.push_back({Level::rows, WorkspaceBackup::outboxTable()});
+                return true;
+            }
+            if (m_key == QLatin1String("format"))
+                return false;
+            m_stack.push_back({Level::skipped, {}});
+            return true;
+        case Level::metadata:
+            if (m_key == QLatin1String("workspace_id"))
+                return false;
+            m_stack.push_back({Level::skipped, {}});
+            return true;
+        case Level::tables:
+            if (!WorkspaceBackup::tables().contains(m_key)) {
+                m_stack.push_back({Level::skipped, {}});
+                return true;
+            }
+            if (object || m_tablesSeen.contains(m_key))
+                return false;
+            m_tablesSeen.insert(m_key);
+            m_stack.push_back({Level::rows, m_key});
+            return true;
+        case Level::rows:
+            if (!object)
+                return false;
+            m_row.clear();
+            m_stack.push_back({Level::row, m_stack.back().table});
+            return true;
+        case Level::row:
+            return false; // only plain values
+        case Level::skipped:
+            m_stack.push_back({Level::skipped, {}});
+            return true;
+        }
+        return false;
+    }
+
+    bool close()
+    {
+        const Frame frame = m_stack.back();
+        m_stack.pop_back();
+        if (frame.level == Level::tables) {
+            // A table left out counts as seen only when it may be.
+            return true;
+        }
+        if (frame.level != Level::row)
+            return true;
+        return apply(frame.table, m_row);
+    }
+
+    bool apply(const QString &table, const QVariantMap &row)
+    {
+        if (ValueReaders::textForm(row.value(QStringLiteral("ws_id"))) != m_wsId)
+            return false;
+        if (table == WorkspaceBackup::outboxTable() && !isPendingOutboxRow(row))
+            return false;
+        // Member names become column names of the insert: only the table's real columns pass.
+        auto known = m_columns.find(table);
+        if (known == m_columns.end()) {
+            const QStringList names = m_db.columnNames(table);
+            known = m_columns.insert(table, QSet<QString>(names.cbegin(), names.cend()));
+        }
+        if (known->isEmpty() || !fitsTable({row}, *known))
+            return false;
+        // One row with a value its column cannot hold refuses the whole document: a text
+        // amount or a made-up currency would make the balances and the safe disagree.
+        // No amount is ever negative: the direction of money lies in the type and direction
+        // columns, and a negative amount would turn a deposit into a withdrawal unseen.
+        if (LedgerColumnTypes::rowProblem(table, row) || LedgerColumnTypes::negativeAmount(row))
+            return false;
+        if (table == QLatin1String("workspace") && ++m_workspaceRows > 1)
+            return false;
+        insertRow(m_db, table, row);
+        return true;
+    }
+
+    Db &m_db;
+    const QString m_wsId;
+    std::optional<QString> *m_owner;
+    std::vector<Frame> m_stack;
+    QString m_key;
+    QVariantMap m_row;
+    QSet<QString> m_rootMembers;
+    QSet<QString> m_tablesSeen;
+    QHash<QString, QSet<QString>> m_columns;
+    bool m_formatTwo = false;
+    bool m_ownerMatches = false;
+    bool m_sawTables = false;
+    int m_workspaceRows = 0;
+};
+
 } // namespace
 
 const QStringList &WorkspaceBackup::tables()
@@ -200,35 +519,49 @@ QString WorkspaceBackup::validateWorkspaceId(const QString &wsId)
 
 QByteArray WorkspaceBackup::exportDocument(Db &db, const QString &wsId)
 {
-    const QString id = validateWorkspaceId(wsId);
-    OrderedJson tablesJson = OrderedJson::object();
-    for (const QString &table : tables()) {
-        tablesJson[table.toStdString()] =
-            rowsOf(db,
-                   // Stored order, so a restored file lists its rows as the original did (an index
-                   // on ws_id would otherwise decide the order).
-                   QStringLiteral("SELECT * FROM %1 WHERE ws_id = ? ORDER BY rowid;")
-                       .arg(Db::quoteIdentifier(table)),
-                   {id});
-    }
-    OrderedJson outbox = rowsOf(db,
-                                QStringLiteral("SELECT * FROM change_log WHERE ws_id = ? AND "
-                                               "entity IN (%1) AND sync_state IN ('pending', "
-                                               "'failed') ORDER BY created_at ASC, op_id ASC;")
-                                    .arg(entityList()),
-                                {id});
-    if (tablesJson["workspace"].size() != 1)
-        throw EncryptedDbException(kUnavailable);
+    QByteArray document;
+    writeDocument(db, wsId, [&document](const char *data, qsizetype size) {
+        document.append(data, size);
+    });
+    return document;
+}
 
-    OrderedJson document = OrderedJson::object();
-    document["format"] = 2;
-    document["metadata"] = OrderedJson::object();
-    document["metadata"]["workspace_id"] = id.toStdString();
-    document["metadata"]["created_at"] = IsoDateTime::nowStamp().toStdString();
-    document["tables"] = std::move(tablesJson);
-    document["outbox"] = std::move(outbox);
-    const std::string text = document.dump();
-    return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
+void WorkspaceBackup::writeDocument(Db &db, const QString &wsId, const Writer &write)
+{
+    const QString id = validateWorkspaceId(wsId);
+    // Members in the order the document always had: format, metadata, tables, outbox.
+    PieceWriter out(write);
+    out.put(R"({"format":2,"metadata":{"workspace_id":)");
+    out.put(jsonText(id));
+    out.put(R"(,"created_at":)");
+    out.put(jsonText(IsoDateTime::nowStamp()));
+    out.put(R"(},"tables":{)");
+    bool first = true;
+    for (const QString &table : tables()) {
+        if (!first)
+            out.put(",");
+        first = false;
+        out.put(jsonText(table));
+        out.put(":");
+        const qint64 rows =
+            writeRows(db, out,
+                      // Stored order, so a restored file lists its rows as the original did (an
+                      // index on ws_id would otherwise decide the order).
+                      QStringLiteral("SELECT * FROM %1 WHERE ws_id = ? ORDER BY rowid;")
+                          .arg(Db::quoteIdentifier(table)),
+                      {id});
+        if (table == QLatin1String("workspace") && rows != 1)
+            throw EncryptedDbException(kUnavailable);
+    }
+    out.put(R"(},"outbox":)");
+    writeRows(db, out,
+              QStringLiteral("SELECT * FROM change_log WHERE ws_id = ? AND entity IN (%1) AND "
+                             "sync_state IN ('pending', 'failed') ORDER BY created_at ASC, op_id "
+                             "ASC;")
+                  .arg(entityList()),
+              {id});
+    out.put("}");
+    out.flush();
 }
 
 std::optional<WorkspaceBackup::Tables>
@@ -314,24 +647,25 @@ std::optional<QString> WorkspaceBackup::documentWorkspaceId(const QByteArray &do
 
 bool WorkspaceBackup::importDocument(Db &db, const QByteArray &document, const QString &wsId)
 {
+    qsizetype offset = 0;
+    Reader reader;
+    reader.read = [&document, &offset](char *into, qsizetype max) {
+        const qsizetype n = std::min(max, document.size() - offset);
+        std::memcpy(into, document.constData() + offset, size_t(n));
+        offset += n;
+        return n;
+    };
+    return importFrom(db, reader, wsId).imported;
+}
+
+WorkspaceBackup::ImportResult WorkspaceBackup::importFrom(Db &db, const Reader &reader,
+                                                          const QString &wsId)
+{
+    ImportResult result;
+    const std::optional<QString> id = acceptedWorkspaceId(wsId);
+    if (!id)
+        return result;
     try {
-        const std::optional<QString> id = acceptedWorkspaceId(wsId);
-        if (!id)
-            return false;
-        const std::optional<Tables> rows = checkDocument(db, document, *id);
-        if (!rows)
-            return false;
-        // One row with a value its column cannot hold refuses the whole document: a text
-        // amount or a made-up currency would make the balances and the safe disagree.
-        // No amount is ever negative: the direction of money lies in the type and direction
-        // columns, and a negative amount would turn a deposit into a withdrawal unseen.
-        for (auto it = rows->cbegin(); it != rows->cend(); ++it) {
-            for (const QVariantMap &row : it.value()) {
-                if (LedgerColumnTypes::rowProblem(it.key(), row) ||
-                    LedgerColumnTypes::negativeAmount(row))
-                    return false;
-            }
-        }
         db.transaction([&](Db &t) {
             // Rows refer to each other across tables; the keys are checked once all are in.
             t.setPragma(QStringLiteral("defer_foreign_keys"), 1);
@@ -353,17 +687,21 @@ bool WorkspaceBackup::importDocument(Db &db, const QByteArray &document, const Q
                 t.execute(QStringLiteral("DELETE FROM %1 WHERE ws_id = ?;")
                               .arg(Db::quoteIdentifier(table)),
                           {*id});
-            QStringList insertOrder = tables();
-            insertOrder << outboxTable();
-            for (const QString &table : insertOrder) {
-                for (const QVariantMap &row : rows->value(table))
-                    insertRow(t, table, row);
-            }
+            // Any refusal or failure below rolls all of it back.
+            DocumentImport import(t, *id, &result.documentWorkspace);
+            ReaderBuffer buffer(reader.read);
+            std::istream in(&buffer);
+            const bool parsed = nlohmann::json::sax_parse(in, &import);
+            if (!parsed || !import.complete())
+                throw std::invalid_argument("refused backup document");
+            if (reader.finish)
+                reader.finish();
         });
-        return true;
+        result.imported = true;
     } catch (...) {
-        return false;
+        result.imported = false;
     }
+    return result;
 }
 
 // LocalDatabase's backup operations, on the shared database or on a given handle.
@@ -387,6 +725,35 @@ QCoro::Task<QByteArray> LocalDatabase::exportBackup(QString wsId)
     auto job = [id](Db &db) { return WorkspaceBackup::exportDocument(db, id); };
     QCoro::Task<QByteArray> exporting = database->read(std::move(job));
     co_return co_await exporting;
+}
+
+QCoro::Task<void> LocalDatabase::exportBackupTo(QString wsId, WorkspaceBackup::Writer write)
+{
+    const QString id = WorkspaceBackup::validateWorkspaceId(wsId);
+    QCoro::Task<std::shared_ptr<LocalDatabase>> opening = open();
+    std::shared_ptr<LocalDatabase> database = co_await opening;
+    auto job = [id, write = std::move(write)](Db &db) {
+        WorkspaceBackup::writeDocument(db, id, write);
+        return true;
+    };
+    QCoro::Task<bool> exporting = database->read(std::move(job));
+    co_await exporting;
+}
+
+QCoro::Task<WorkspaceBackup::ImportResult>
+LocalDatabase::importBackupFrom(WorkspaceBackup::Reader reader, QString wsId)
+{
+    try {
+        QCoro::Task<std::shared_ptr<LocalDatabase>> opening = open();
+        std::shared_ptr<LocalDatabase> database = co_await opening;
+        auto job = [reader = std::move(reader), wsId](Db &db) {
+            return WorkspaceBackup::importFrom(db, reader, wsId);
+        };
+        QCoro::Task<WorkspaceBackup::ImportResult> importing = database->withDb(std::move(job));
+        co_return co_await importing;
+    } catch (...) {
+        co_return WorkspaceBackup::ImportResult{};
+    }
 }
 
 QCoro::Task<bool> LocalDatabase::importBackup(QByteArray document, QString wsId)

@@ -67,7 +67,7 @@ QCoro::Task<void> ClientListState::load()
     int total = 0;
     bool succeeded = false;
     QString failure;
-    bool damaged = false;
+    QString fault;
     try {
         const QVariantMap result = co_await m_sources.clients();
         if (ServiceReply::isTrue(result.value(QStringLiteral("success")))) {
@@ -88,12 +88,14 @@ QCoro::Task<void> ClientListState::load()
         } else {
             failure = ValueReaders::textOrNothing(result.value(QStringLiteral("message")))
                           .value_or(ServiceReply::connectionErrorMessage());
-            damaged = result.value(QStringLiteral("code")).toString() == LedgerFault::kDatabaseDamaged;
+            const QString code = result.value(QStringLiteral("code")).toString();
+            if (code == LedgerFault::kDatabaseDamaged || code == LedgerFault::kOtherAccount)
+                fault = code;
         }
     } catch (...) {
         succeeded = false;
         failure = ServiceReply::connectionErrorMessage();
-        damaged = LedgerFault::isDamage(std::current_exception());
+        fault = LedgerFault::faultCode(std::current_exception());
     }
     if (!self || generation != m_generation)
         co_return;
@@ -102,10 +104,10 @@ QCoro::Task<void> ClientListState::load()
         m_totalClientCount = std::max(int(clients.size()), total);
         m_everHeldClients = m_everHeldClients || !clients.isEmpty();
         m_failure.clear();
-        m_failureIsDamage = false;
+        m_failureFault.clear();
     } else if (!m_everHeldClients) {
         m_failure = failure;
-        m_failureIsDamage = damaged;
+        m_failureFault = fault;
     }
     m_collisions = collisions;
     m_loading = false;

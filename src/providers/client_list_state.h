@@ -67,8 +67,9 @@ public:
     // Why the list could not be read, shown only while it never held a client (else an
     // unreadable ledger would look like an empty one); empty otherwise.
     const QString &failure() const { return m_failure; }
-    // That failure met a damaged database file.
-    bool failureIsDamage() const { return m_failureIsDamage; }
+    // The ledger file fault behind that failure (LedgerFault's codes), empty for any other.
+    const QString &failureFault() const { return m_failureFault; }
+    bool failureIsDamage() const { return m_failureFault == QLatin1String("DATABASE_DAMAGED"); }
     int generation() const { return m_generation; }
 
     // Tests replace the lifecycle service and the password reset one by one.
@@ -106,6 +107,6 @@ private:
     bool m_everHeldClients = false;
     bool m_loading = true;
     QString m_failure;
-    bool m_failureIsDamage = false;
+    QString m_failureFault;
     int m_generation = 0;
 };

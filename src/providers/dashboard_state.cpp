@@ -92,10 +92,11 @@ QCoro::Task<void> DashboardState::loadOverview()
     QVariantMap activity;
     QVariantMap safe;
     bool failed = false;
-    bool damaged = false;
+    QString fault;
     auto note = [&](std::exception_ptr error) {
         failed = true;
-        damaged = damaged || LedgerFault::isDamage(error);
+        if (fault.isEmpty())
+            fault = LedgerFault::faultCode(error);
     };
     try {
         balances = co_await balancesTask;
@@ -117,13 +118,13 @@ QCoro::Task<void> DashboardState::loadOverview()
     if (failed) {
         self->m_loadingOverview = false;
         self->m_overviewFailed = !self->m_overviewLoaded;
-        self->m_overviewDamaged = self->m_overviewFailed && damaged;
+        self->m_overviewFault = self->m_overviewFailed ? fault : QString();
         Q_EMIT self->changed();
         co_return;
     }
     self->m_overviewLoaded = true;
     self->m_overviewFailed = false;
-    self->m_overviewDamaged = false;
+    self->m_overviewFault.clear();
     self->m_ranking = DashboardFigures::rank(balances);
     self->m_confirmedToday = integerOf(activity.value(QStringLiteral("confirmed_today")));
     self->m_pendingTransactions = integerOf(activity.value(QStringLiteral("pending_transactions")));

@@ -73,8 +73,12 @@ public:
     // The ledger's figures could not be read and none were ever read: the page says so in
     // place of zeros that would look like the ledger. Later failures keep the last figures.
     bool overviewFailed() const { return m_overviewFailed; }
-    // That failure met a damaged database file.
-    bool overviewFailureIsDamage() const { return m_overviewDamaged; }
+    // The ledger file fault behind that failure (LedgerFault's codes), empty for any other.
+    const QString &overviewFailureFault() const { return m_overviewFault; }
+    bool overviewFailureIsDamage() const
+    {
+        return m_overviewFault == QLatin1String("DATABASE_DAMAGED");
+    }
 
     // Each ends when done and never fails (failures keep the last figures).
     QCoro::Task<void> loadOverview();
@@ -113,7 +117,7 @@ private:
     bool m_awaitingFirstSync = false;
     bool m_overviewLoaded = false;
     bool m_overviewFailed = false;
-    bool m_overviewDamaged = false;
+    QString m_overviewFault;
     int m_overviewGeneration = 0;
     int m_recentGeneration = 0;
     // The application left the foreground since the last reload on its return.

@@ -376,7 +376,7 @@ void ClientListScreen::refreshView()
     m_model->setClients(matches, m_state->phoneCollisionClientIds());
     m_emptyQuery->setText(l10n.noSearchResultFor(query));
     m_emptyQuery->setVisible(!query.isEmpty());
-    m_failed->setTexts(loadFailureText(l10n, m_state->failureIsDamage()),
+    m_failed->setTexts(loadFailureText(l10n, m_state->failureFault()),
                        l10n.archive().retry());
     // A count over a ledger that could not be read would say it holds no clients.
     const bool failed = !m_state->isLoading() && !m_state->failure().isEmpty();

@@ -181,7 +181,7 @@ void DashboardScreen::updateOverview()
         inputs.isLoading = m_state->isLoading();
         if (m_state->overviewFailed()) {
             inputs.loadFailure =
-                loadFailureText(catalogueOf(this), m_state->overviewFailureIsDamage());
+                loadFailureText(catalogueOf(this), m_state->overviewFailureFault());
             QPointer<DashboardState> state(m_state);
             inputs.onRetry = [state] {
                 if (state)

@@ -6,8 +6,10 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -128,6 +130,133 @@ QByteArray seal(const QByteArray &plaintext, const QByteArray &key, const QByteA
 
 } // namespace
 
+struct BackupSealer::State
+{
+    CipherCtx ctx = newContext();
+    QByteArray key;
+    bool finished = false;
+};
+
+BackupSealer::BackupSealer(QByteArray key, const QByteArray &salt, const QByteArray &nonce)
+    : m_state(std::make_unique<State>())
+{
+    using C = BackupCryptoCodec;
+    m_state->key = std::move(key);
+    if (salt.size() != C::kSaltLength || nonce.size() != C::kNonceLength ||
+        m_state->key.size() != C::kKeyLength)
+        throw std::invalid_argument("salt, nonce or key has the wrong length");
+    EVP_CIPHER_CTX *ctx = m_state->ctx.get();
+    check(EVP_EncryptInit_ex(ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr), "init");
+    check(EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_IVLEN, C::kNonceLength, nullptr), "ivlen");
+    check(EVP_EncryptInit_ex(ctx, nullptr, nullptr, u(m_state->key.constData()),
+                             u(nonce.constData())),
+          "key");
+    m_out = C::magic() + salt + nonce;
+}
+
+BackupSealer::~BackupSealer()
+{
+    // A copy still shared with the caller is the caller's to wipe.
+    if (m_state->key.isDetached())
+        OPENSSL_cleanse(m_state->key.data(), size_t(m_state->key.size()));
+}
+
+void BackupSealer::append(const char *data, qsizetype size)
+{
+    if (m_state->finished)
+        throw std::logic_error("the container is already sealed");
+    // In slices an int can count; GCM gives out exactly what it takes.
+    constexpr qsizetype kSlice = 1 << 30;
+    while (size > 0) {
+        const int n = int(std::min(size, kSlice));
+        const qsizetype at = m_out.size();
+        m_out.resize(at + n);
+        int written = 0;
+        check(EVP_EncryptUpdate(m_state->ctx.get(), u(m_out.data() + at), &written, u(data), n),
+              "update");
+        if (written != n)
+            throw std::runtime_error("AES-GCM produced an unexpected length");
+        data += n;
+        size -= n;
+    }
+}
+
+QByteArray BackupSealer::finish()
+{
+    if (m_state->finished)
+        throw std::logic_error("the container is already sealed");
+    m_state->finished = true;
+    unsigned char tail[16];
+    int none = 0;
+    check(EVP_EncryptFinal_ex(m_state->ctx.get(), tail, &none), "final");
+    const qsizetype at = m_out.size();
+    m_out.resize(at + BackupCryptoCodec::kTagLength);
+    check(EVP_CIPHER_CTX_ctrl(m_state->ctx.get(), EVP_CTRL_GCM_GET_TAG,
+                              BackupCryptoCodec::kTagLength, m_out.data() + at),
+          "tag");
+    return std::exchange(m_out, QByteArray());
+}
+
+struct BackupOpener::State
+{
+    CipherCtx ctx = newContext();
+    QByteArray key;
+};
+
+BackupOpener::BackupOpener(QByteArray container, QByteArray key)
+    : m_state(std::make_unique<State>()), m_container(std::move(container))
+{
+    using C = BackupCryptoCodec;
+    m_state->key = std::move(key);
+    if (!C::hasMagic(m_container))
+        throw BackupFormatException(kUnsupported);
+    EVP_CIPHER_CTX *ctx = m_state->ctx.get();
+    check(EVP_DecryptInit_ex(ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr), "init");
+    check(EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_IVLEN, C::kNonceLength, nullptr), "ivlen");
+    check(EVP_DecryptInit_ex(ctx, nullptr, nullptr, u(m_state->key.constData()),
+                             u(m_container.constData() + C::kMagicLength + C::kSaltLength)),
+          "key");
+    m_offset = C::kHeaderLength;
+}
+
+BackupOpener::~BackupOpener()
+{
+    // A copy still shared with the caller is the caller's to wipe.
+    if (m_state->key.isDetached())
+        OPENSSL_cleanse(m_state->key.data(), size_t(m_state->key.size()));
+}
+
+qsizetype BackupOpener::read(char *into, qsizetype max)
+{
+    const qsizetype end = m_container.size() - BackupCryptoCodec::kTagLength;
+    const int n = int(std::min({max, end - m_offset, qsizetype(1) << 30}));
+    if (n <= 0)
+        return 0;
+    int written = 0;
+    check(EVP_DecryptUpdate(m_state->ctx.get(), u(into), &written,
+                            u(m_container.constData() + m_offset), n),
+          "update");
+    m_offset += n;
+    return written;
+}
+
+void BackupOpener::finish()
+{
+    // The rest is read and dropped, so the tag covers every byte whatever the reader took.
+    char scratch[4096];
+    while (read(scratch, sizeof scratch) > 0) {
+    }
+    OPENSSL_cleanse(scratch, sizeof scratch);
+    QByteArray tag = m_container.right(BackupCryptoCodec::kTagLength);
+    check(EVP_CIPHER_CTX_ctrl(m_state->ctx.get(), EVP_CTRL_GCM_SET_TAG,
+                              BackupCryptoCodec::kTagLength, tag.data()),
+          "tag");
+    unsigned char tail[16];
+    int none = 0;
+    if (EVP_DecryptFinal_ex(m_state->ctx.get(), tail, &none) != 1)
+        throw BackupAuthenticationException();
+}
+
 QByteArray BackupCryptoCodec::encryptWith(const QByteArray &plaintext, const QString &password,
                                           const QByteArray &salt, const QByteArray &nonce)
 {
@@ -190,6 +319,32 @@ QCoro::Task<QByteArray> BackupCryptoCodec::decrypt(QByteArray encoded, QString p
         throw BackupFormatException(kUnsupported);
     auto job = [encoded = std::move(encoded), password = std::move(password)]() {
         return decryptPayload(encoded, password);
+    };
+    auto task = Background::run(std::move(job));
+    co_return co_await std::move(task);
+}
+
+QCoro::Task<std::shared_ptr<BackupSealer>> BackupCryptoCodec::sealer(QString password) const
+{
+    auto job = [password = std::move(password)]() {
+        const QByteArray salt = randomBytes(kSaltLength);
+        const QByteArray nonce = randomBytes(kNonceLength);
+        return std::make_shared<BackupSealer>(deriveKey(password, salt), salt, nonce);
+    };
+    auto task = Background::run(std::move(job));
+    co_return co_await std::move(task);
+}
+
+QCoro::Task<QByteArray> BackupCryptoCodec::checkedKey(QByteArray encoded, QString password) const
+{
+    if (!hasMagic(encoded))
+        throw BackupFormatException(kUnsupported);
+    auto job = [encoded = std::move(encoded), password = std::move(password)]() {
+        const QByteArray key = deriveKey(password, encoded.mid(kMagicLength, kSaltLength));
+        // The opener wipes its own copy; this one goes back to the caller.
+        BackupOpener opener(encoded, key);
+        opener.finish();
+        return key;
     };
     auto task = Background::run(std::move(job));
     co_return co_await std::move(task);

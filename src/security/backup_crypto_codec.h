@@ -10,6 +10,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <exception>
+#include <memory>
 #include <string>
 
 // A container too short or with another magic: nothing was decrypted.
@@ -41,6 +42,49 @@ private:
     std::string m_what;
 };
 
+// Seals a plaintext given piece by piece into one container, so the plaintext is never held
+// whole. The key is wiped when the sealer goes.
+class BackupSealer
+{
+public:
+    BackupSealer(QByteArray key, const QByteArray &salt, const QByteArray &nonce);
+    ~BackupSealer();
+    BackupSealer(const BackupSealer &) = delete;
+    BackupSealer &operator=(const BackupSealer &) = delete;
+
+    void append(const char *data, qsizetype size);
+    // The whole container; the sealer takes nothing more afterwards.
+    QByteArray finish();
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
+    QByteArray m_out;
+};
+
+// Gives back the plaintext of a container piece by piece; finish() checks the tag once all of
+// it was read and throws BackupAuthenticationException when it fails. The key is wiped when
+// the opener goes.
+class BackupOpener
+{
+public:
+    // container: one that BackupCryptoCodec::hasMagic accepts.
+    BackupOpener(QByteArray container, QByteArray key);
+    ~BackupOpener();
+    BackupOpener(const BackupOpener &) = delete;
+    BackupOpener &operator=(const BackupOpener &) = delete;
+
+    // Up to max bytes of plaintext into `into`; 0 once all was given.
+    qsizetype read(char *into, qsizetype max);
+    void finish();
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
+    QByteArray m_container;
+    qsizetype m_offset = 0;
+};
+
 class BackupCryptoCodec
 {
 public:
@@ -60,6 +104,13 @@ public:
     // foreign container, BackupAuthenticationException when the tag fails; never returns
     // partial plaintext.
     QCoro::Task<QByteArray> decrypt(QByteArray encoded, QString password) const;
+
+    // A sealer under a fresh salt and nonce, its key derived on a worker.
+    QCoro::Task<std::shared_ptr<BackupSealer>> sealer(QString password) const;
+    // The key of a container under password, once its whole ciphertext was checked against its
+    // tag on a worker, without keeping any plaintext. Throws as decrypt does. Open it with
+    // BackupOpener.
+    QCoro::Task<QByteArray> checkedKey(QByteArray encoded, QString password) const;
 
     // The worker jobs, callable directly (tests build containers from known salt and nonce).
     static QByteArray encryptWith(const QByteArray &plaintext, const QString &password,

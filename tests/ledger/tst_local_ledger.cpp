@@ -4,6 +4,7 @@
 // by one whose runner only counts the passes asked of it.
 #include "l10n/app_localizations.h"
 #include "l10n/core_localizations.h"
+#include "ledger/ledger_fault.h"
 #include "ledger/local_ledger.h"
 #include "ledger/offline_store.h"
 #include "ledger/transaction_cache_service.h"
@@ -21,6 +22,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -489,6 +491,82 @@ private Q_SLOTS:
             {{"full_name", "Late"}, {"phone_number", "0700000009"}, {"password", "secret1"}},
             SignedInStore::verifier()));
         QCOMPARE(client, damaged);
+    }
+
+    // One byte changed in a page but the first, one page at a time: the reads the pages make
+    // (the client list, a client's page, the transactions, the reports, the home figures, the
+    // Safe) and a write either succeed or name the damaged file with the catalogue's words and
+    // what to do, never the engine's bare error.
+    void everyDamagedPageIsNamedByEveryRead()
+    {
+        QString clientId;
+        for (int i = 0; i < 12; ++i)
+            clientId = m_store->addClient(QStringLiteral("Client %1 ").arg(i) + QString(60, 'x'));
+        addTransactions(clientId, 60);
+        QCOMPARE(wait(LocalLedger::createTransaction(deposit(clientId, 5))).value("success"),
+                 QVariant(true));
+        const QString path = m_store->database().path();
+        m_store->database().forget();
+        QByteArray pristine;
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            pristine = file.readAll();
+        }
+        QVERIFY(pristine.size() % 4096 == 0);
+
+        const QVariantMap damaged{
+            {"success", false},
+            {"code", "DATABASE_DAMAGED"},
+            {"message", AppLocalizations::forLocale(QLocale()).core().databaseDamaged()}};
+        QStringList bare;
+        int named = 0;
+        auto answer = [&](int page, const char *what, const QVariantMap &reply) {
+            if (reply.value("success").toBool())
+                return;
+            if (reply == damaged)
+                ++named;
+            else
+                bare << QStringLiteral("page %1, %2: %3")
+                            .arg(page)
+                            .arg(what, reply.value("message").toString());
+        };
+        auto thrown = [&](int page, const char *what, const std::function<void()> &read) {
+            try {
+                read();
+            } catch (const std::exception &e) {
+                if (LedgerFault::isDamage(std::current_exception()))
+                    ++named;
+                else
+                    bare << QStringLiteral("page %1, %2: %3").arg(page).arg(what, e.what());
+            }
+        };
+        // Every fifth page: schema, table and index pages all come round, and each open costs
+        // a key derivation (every page one by one is the engine-level sweep's work).
+        for (int page = 2; page <= pristine.size() / 4096; page += 5) {
+            QByteArray bytes = pristine;
+            const int at = (page - 1) * 4096 + 100;
+            bytes[at] = char(bytes[at] ^ 0x5a);
+            QFile::remove(path + "-journal");
+            {
+                QFile file(path);
+                QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                file.write(bytes);
+            }
+            answer(page, "client list", wait(LocalLedger::getClients()));
+            answer(page, "client page", wait(LocalLedger::getClientDashboardForAccountant(clientId)));
+            answer(page, "reports", wait(LocalLedger::getReportsData(std::nullopt, std::nullopt)));
+            answer(page, "transactions", wait(LocalLedger::getTransactions(0)));
+            answer(page, "balances", wait(LocalLedger::getAllClientsBalances()));
+            thrown(page, "home figures", [] { wait(OfflineStore::dashboardActivitySummary()); });
+            thrown(page, "home balances", [] { wait(OfflineStore::clientBalances()); });
+            thrown(page, "recent", [] { wait(LocalLedger::getRecentTransactions()); });
+            thrown(page, "safe", [] { wait(OfflineStore::safeDashboard()); });
+            answer(page, "write", wait(LocalLedger::createTransaction(deposit(clientId, 5))));
+            m_store->database().forget();
+        }
+        QVERIFY2(bare.isEmpty(), qPrintable(bare.join(QLatin1Char('\n'))));
+        QVERIFY(named > 0);
     }
 
     // --- Writes ---

@@ -209,9 +209,9 @@ private Q_SLOTS:
         QVERIFY(LedgerFileNotices::instance().take().isEmpty());
     }
 
-    // One byte changed in any page but the first (which the open itself checks): whatever
-    // read or write then meets the page fails as damage, never as a bare engine error, and
-    // the damaged file is never set aside or replaced for it.
+    // One byte changed in any page but the first (which the open itself checks), free pages
+    // included: whatever read or write then meets the page fails as damage, never as a bare
+    // engine error, and the damaged file is never set aside or replaced for it.
     void everyDamagedPageReadsAsDamage()
     {
         TestDatabase fixture;
@@ -219,6 +219,12 @@ private Q_SLOTS:
         QStringList tables;
         {
             auto db = fixture.open();
+            // Pages left free, as deletions leave them, which a growing write takes up again.
+            TestDatabase::wait(db->execute(QStringLiteral("DELETE FROM filler WHERE rowid > 50;")));
+            QVERIFY(TestDatabase::wait(db->query(QStringLiteral("PRAGMA freelist_count;")))
+                        .first()
+                        .value(QStringLiteral("freelist_count"))
+                        .toInt() > 10);
             for (const QVariantMap &row : TestDatabase::wait(db->query(QStringLiteral(
                      "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name;"))))
                 tables << row.value(QStringLiteral("name")).toString();
@@ -268,6 +274,15 @@ private Q_SLOTS:
                 }));
             } catch (...) {
                 judge(page, QStringLiteral("write"));
+            }
+            try {
+                TestDatabase::wait(db->transaction([](Db &t) {
+                    return t.execute(QStringLiteral(
+                        "WITH RECURSIVE r(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM r WHERE "
+                        "i < 300) INSERT INTO filler SELECT hex(randomblob(200)) FROM r;"));
+                }));
+            } catch (...) {
+                judge(page, QStringLiteral("grow"));
             }
             QVERIFY(LedgerFileNotices::instance().take().isEmpty());
         }

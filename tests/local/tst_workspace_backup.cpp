@@ -10,7 +10,10 @@
 
 #include <QTest>
 
+#include <algorithm>
+#include <cstring>
 #include <functional>
+#include <stdexcept>
 
 namespace {
 
@@ -368,6 +371,58 @@ private Q_SLOTS:
         edit(doc);
         QVERIFY(!LocalDatabase::importBackupIntoDatabase(*db, JsonCodec::encode(doc), wsId));
         QCOMPARE(DbDump::dump(*db), before);
+    }
+
+    // Written and read a piece at a time (five bytes: every token is cut somewhere), a
+    // document is the one written whole and gives back every row; a reader whose own check
+    // fails at the end keeps nothing of what was applied; another workspace's document says
+    // whose it is.
+    void piecewiseDocumentsRoundTrip()
+    {
+        auto source = TestDatabase::memoryDb();
+        seed(*source);
+        QByteArray pieces;
+        WorkspaceBackup::writeDocument(*source, kWs, [&pieces](const char *data, qsizetype n) {
+            pieces.append(data, n);
+        });
+        auto withoutStamp = [](const QByteArray &document) {
+            QVariantMap doc = decode(document);
+            QVariantMap metadata = doc.value("metadata").toMap();
+            metadata.remove("created_at");
+            doc.insert("metadata", metadata);
+            return doc;
+        };
+        QCOMPARE(withoutStamp(pieces),
+                 withoutStamp(LocalDatabase::exportBackupFromDatabase(*source, kWs)));
+
+        auto fresh = TestDatabase::memoryDb();
+        qsizetype at = 0;
+        int finished = 0;
+        WorkspaceBackup::Reader reader;
+        reader.read = [&](char *into, qsizetype max) {
+            const qsizetype n = std::min({max, qsizetype(5), pieces.size() - at});
+            std::memcpy(into, pieces.constData() + at, size_t(n));
+            at += n;
+            return n;
+        };
+        reader.finish = [&finished] { ++finished; };
+        QVERIFY(WorkspaceBackup::importFrom(*fresh, reader, kWs).imported);
+        QCOMPARE(finished, 1);
+        QCOMPARE(workspaceRows(*fresh, kWs), workspaceRows(*source, kWs));
+
+        fresh->executeScript("DELETE FROM local_notification;");
+        const QString before = DbDump::dump(*fresh);
+        at = 0;
+        reader.finish = [] { throw std::runtime_error("the tag did not verify"); };
+        QVERIFY(!WorkspaceBackup::importFrom(*fresh, reader, kWs).imported);
+        QCOMPARE(DbDump::dump(*fresh), before);
+
+        at = 0;
+        reader.finish = {};
+        const WorkspaceBackup::ImportResult theirs = WorkspaceBackup::importFrom(*fresh, reader, kOther);
+        QVERIFY(!theirs.imported);
+        QCOMPARE(theirs.documentWorkspace, std::optional<QString>(kWs));
+        QCOMPARE(DbDump::dump(*fresh), before);
     }
 
     void undecodableBytesAreRefused_data()

@@ -167,6 +167,12 @@ private Q_SLOTS:
         settle(damaged);
         QVERIFY(state.failureIsDamage());
 
+        auto theirs = watchTask(state.load());
+        gates.answerLoad({{"success", false}, {"code", "OTHER_ACCOUNT"}, {"message", "theirs"}});
+        settle(theirs);
+        QCOMPARE(state.failureFault(), QStringLiteral("OTHER_ACCOUNT"));
+        QVERIFY(!state.failureIsDamage());
+
         auto second = watchTask(state.load());
         gates.collisions.last().setValue({});
         Gates::settleEvents();

@@ -1,6 +1,7 @@
 #include "l10n/app_localizations.h"
 #include "ledger/workspace_data_refresh_notifier.h"
 #include "local/sql_error.h"
+#include "local/local_database_open_exception.h"
 #include "providers/dashboard_state.h"
 #include "l10n/core_localizations.h"
 #include "providers/manual_sync_outcome.h"
@@ -333,24 +334,31 @@ private Q_SLOTS:
         QCOMPARE(state.ranking().debtorsByCurrency.value("Dollar").size(), 1);
     }
 
-    // A first load that fails is said to have failed (a damaged file named as such), never
-    // shown as a ledger of zeros; once figures were read, a failure keeps them.
+    // A first load that fails is said to have failed (a damaged file or another account's file
+    // named as such), never shown as a ledger of zeros; once figures were read, a failure
+    // keeps them.
     void failedFirstLoadClearsLoadingAndKeepsNothing_data()
     {
-        QTest::addColumn<bool>("damaged");
-        QTest::newRow("database held by another process") << false;
-        QTest::newRow("damaged page") << true;
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("database held by another process") << "";
+        QTest::newRow("damaged page") << "DATABASE_DAMAGED";
+        QTest::newRow("another account's file") << "OTHER_ACCOUNT";
     }
     void failedFirstLoadClearsLoadingAndKeepsNothing()
     {
-        QFETCH(bool, damaged);
+        QFETCH(QString, fault);
+        const bool damaged = fault == "DATABASE_DAMAGED";
         Gates gates;
         QObject port;
         DashboardState state(gates.sources(), nullptr, &port);
         auto load = watch(state.loadOverview());
         gates.balances[0].setError(
             damaged ? std::make_exception_ptr(SqlError(11, "database disk image is malformed"))
-                    : std::make_exception_ptr(SqlError(5, "database is locked")));
+            : fault.isEmpty()
+                ? std::make_exception_ptr(SqlError(5, "database is locked"))
+                : std::make_exception_ptr(LocalDatabaseOpenException(
+                      LocalDatabaseOpenStage::configure, "unable to open database file",
+                      LocalDatabaseCondition::otherAccount)));
         gates.activity[0].setValue(QVariantMap{{"confirmed_today", 4}});
         gates.safe[0].setValue(QVariantMap{});
         settle();
@@ -358,6 +366,7 @@ private Q_SLOTS:
         QVERIFY(!state.isLoadingOverview());
         QVERIFY(state.overviewFailed());
         QCOMPARE(state.overviewFailureIsDamage(), damaged);
+        QCOMPARE(state.overviewFailureFault(), fault);
         QVERIFY(state.ranking().currencySummaries.isEmpty());
         QCOMPARE(state.confirmedToday(), 0);
         QCOMPARE(state.pendingTransactions(), 0);

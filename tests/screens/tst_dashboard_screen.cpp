@@ -2,6 +2,7 @@
 // connectivity holders as they change, and each figure and quick action asks for its page.
 #include "l10n/app_localizations.h"
 #include "l10n/core_localizations.h"
+#include "local/local_database_open_exception.h"
 #include "local/sql_error.h"
 #include "providers/connectivity_provider.h"
 #include "providers/dashboard_state.h"
@@ -204,15 +205,28 @@ private Q_SLOTS:
         QCOMPARE(asked.first().at(1).toString(), destination);
     }
 
-    // A ledger that cannot be read shows the catalogue's words and a retry in place of the
-    // figures, never zeros that look like the ledger; the retry reads it again.
+    // A ledger that cannot be read shows the catalogue's words for why and a retry in place
+    // of the figures, never zeros that look like the ledger; the retry reads it again.
+    void aFailedFirstLoadShowsTheErrorView_data()
+    {
+        QTest::addColumn<bool>("theirs");
+        QTest::newRow("damaged page") << false;
+        QTest::newRow("another account's file") << true;
+    }
     void aFailedFirstLoadShowsTheErrorView()
     {
+        QFETCH(bool, theirs);
         DashboardState::Sources sources = scriptedSources();
         auto reads = std::make_shared<int>(0);
-        sources.clientBalances = [reads, ok = sources.clientBalances]() -> QCoro::Task<QList<QVariantMap>> {
-            if ((*reads)++ == 0)
+        sources.clientBalances = [reads, theirs,
+                                  ok = sources.clientBalances]() -> QCoro::Task<QList<QVariantMap>> {
+            if ((*reads)++ == 0) {
+                if (theirs)
+                    throw LocalDatabaseOpenException(LocalDatabaseOpenStage::configure,
+                                                     "unable to open database file",
+                                                     LocalDatabaseCondition::otherAccount);
                 throw SqlError(11, "database disk image is malformed");
+            }
             co_return co_await ok();
         };
         DashboardState state(std::move(sources), nullptr, &m_port);
@@ -223,7 +237,9 @@ private Q_SLOTS:
         QVERIFY(!visibleChild("dashboard-desktop"));
         auto *message = qobject_cast<QLabel *>(visibleChild("load-error-message"));
         QVERIFY(message);
-        QCOMPARE(message->text(), AppLocalizations::forLocaleName("en").core().databaseDamaged());
+        const AppLocalizations en = AppLocalizations::forLocaleName("en");
+        QCOMPARE(message->text(),
+                 theirs ? en.core().ledgerOtherAccount() : en.core().databaseDamaged());
 
         auto *retry = qobject_cast<QAbstractButton *>(visibleChild("load-error-retry"));
         QVERIFY(retry);

@@ -40,6 +40,41 @@ private Q_SLOTS:
         QCOMPARE(awaitTask(codec.decrypt(kKnownContainer, kPersianPassword)), kPlain);
     }
 
+    // Sealed and opened a piece at a time, a container is the very one sealed whole; the tag
+    // still fails for any changed byte, whatever the pieces, and a wrong password fails the
+    // check before any opening.
+    void piecewiseSealingAndOpeningMatchTheWholeContainer()
+    {
+        const QByteArray key = BackupCryptoCodec::deriveKey(kPersianPassword, seq(0, 16));
+        for (int piece : {1, 7, 4096}) {
+            BackupSealer sealer(key, seq(0, 16), seq(16, 12));
+            for (qsizetype at = 0; at < kPlain.size(); at += piece)
+                sealer.append(kPlain.constData() + at, std::min<qsizetype>(piece, kPlain.size() - at));
+            QCOMPARE(sealer.finish().toHex(), kKnownContainer.toHex());
+
+            BackupOpener opener(kKnownContainer, key);
+            QByteArray plain;
+            char buffer[4096];
+            while (const qsizetype n = opener.read(buffer, piece))
+                plain.append(buffer, n);
+            QCOMPARE(plain, kPlain);
+            opener.finish();
+        }
+        const int n = int(kKnownContainer.size()) - 48;
+        for (int i : {32, 32 + n - 1, 47 + n}) {
+            QByteArray damaged = kKnownContainer;
+            damaged[i] = char(damaged[i] ^ 0x01);
+            BackupOpener opener(damaged, key);
+            char buffer[8];
+            opener.read(buffer, sizeof buffer); // a reader that stops early
+            QVERIFY_THROWS_EXCEPTION(BackupAuthenticationException, opener.finish());
+        }
+        BackupCryptoCodec codec;
+        QCOMPARE(awaitTask(codec.checkedKey(kKnownContainer, kPersianPassword)).toHex(), key.toHex());
+        QVERIFY_THROWS_EXCEPTION(BackupAuthenticationException,
+                                 awaitTask(codec.checkedKey(kKnownContainer, "wrong password!")));
+    }
+
     void keyDerivationUsesUtf8BytesUntrimmed_data()
     {
         QTest::addColumn<QString>("password");
