@@ -241,8 +241,8 @@ private Q_SLOTS:
         // Retried while still down: still the error view.
         QTest::mouseClick(screen->findChild<LoadErrorView *>(errorView)->findChild<QWidget *>("load-error-retry"),
                           Qt::LeftButton);
-        QTRY_VERIFY(!isLoading(page, screen.get()));
-        QVERIFY(showsError(screen.get(), errorView));
+        // The page hears of the failure after the holder has stopped loading, on the next turn.
+        QTRY_VERIFY(!isLoading(page, screen.get()) && showsError(screen.get(), errorView));
 
         answerAgain();
         QTest::mouseClick(screen->findChild<LoadErrorView *>(errorView)->findChild<QWidget *>("load-error-retry"),
