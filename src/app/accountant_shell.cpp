@@ -28,6 +28,7 @@
 #include "widgets/page_stack.h"
 #include "widgets/placeholder_screen.h"
 #include "widgets/start_alignment.h"
+#include "widgets/sync_progress_strip.h"
 #include "widgets/themed_text.h"
 
 #include <QAbstractButton>
@@ -167,6 +168,15 @@ void AccountantShell::buildFrame()
     m_appBar = new QFrame(this);
     m_appBar->setObjectName(QStringLiteral("dashboardAppBar"));
     m_root->addWidget(m_appBar);
+    m_syncProgress = new SyncProgressStrip(this);
+    m_syncProgress->hide();
+    m_root->addWidget(m_syncProgress);
+    // The sync tells from its own thread through the event loop: the window stays free.
+    connect(&WorkspaceSyncProgressNotifier::instance(), &WorkspaceSyncProgressNotifier::changed,
+            m_syncProgress, [this] {
+                if (m_isSyncing)
+                    showSyncProgress();
+            });
 
     auto *middle = new QHBoxLayout;
     middle->setContentsMargins(0, 0, 0, 0);
@@ -308,7 +318,17 @@ void AccountantShell::rebuildAppBar()
     });
     row->addWidget(bell);
     row->addSpacing(8);
+    showSyncProgress();
     applyShell();
+}
+
+void AccountantShell::showSyncProgress()
+{
+    if (!m_syncProgress)
+        return;
+    if (m_isSyncing)
+        m_syncProgress->apply(WorkspaceSyncProgressNotifier::instance().current(), catalogueOf(this));
+    m_syncProgress->setVisible(m_isSyncing);
 }
 
 void AccountantShell::applyShell()
@@ -990,7 +1010,7 @@ QCoro::Task<void> AccountantShell::runManualSync()
     } else if (setAside > 0) {
         // Not a plain success: the sync centre lists what was set aside.
         AppMessage::snackBar(self, AppMessageKind::warning,
-                             l10n.syncCompletedWithSetAside(setAside));
+                             l10n.localDigits(l10n.syncCompletedWithSetAside(setAside)));
     } else {
         AppMessage::snackBar(self, AppMessageKind::success, l10n.syncSucceeded());
     }

@@ -29,6 +29,7 @@ class QFrame;
 class RealtimeNotificationService;
 class QStackedWidget;
 class QVBoxLayout;
+class SyncProgressStrip;
 
 class AccountantShell : public Page
 {
@@ -111,6 +112,8 @@ private:
     void buildFrame();
     void applyShell();
     void rebuildAppBar();
+    // The line under the app bar: shown with where the sync is while the manual sync runs.
+    void showSyncProgress();
     void rebuildPersistentDrawer();
     QWidget *buildDrawer(bool persistent, const QString &selectedDestination);
     QWidget *buildPageWidget(const DashboardPage &page);
@@ -134,6 +137,7 @@ private:
     std::optional<DashboardPage> m_desktopPage;
     QList<std::pair<QString, std::optional<DashboardPage>>> m_desktopBackStack;
     bool m_isSyncing = false;
+    SyncProgressStrip *m_syncProgress = nullptr;
 
     QWidget *m_skeleton = nullptr;
     bool m_started = false;

@@ -28,6 +28,7 @@
 #include "sync/sync_v2_logout_guard.h"
 #include "sync/workspace_sync_coordinator.h"
 #include "sync/workspace_sync_exception.h"
+#include "sync/workspace_sync_progress_notifier.h"
 #include "sync/workspace_sync_service.h"
 #include "utils/async_completion.h"
 #include "utils/json_codec.h"
@@ -43,6 +44,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QPointer>
+#include <QProgressBar>
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
@@ -52,6 +54,10 @@
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <thread>
+
+Q_DECLARE_METATYPE(WorkspaceSyncProgress)
 
 namespace {
 
@@ -569,6 +575,69 @@ private Q_SLOTS:
                  AppLocalizations::lookup(QStringLiteral("en"))->syncSucceeded());
     }
 
+    // A long manual sync shows where it is on a line under the app bar, in the page's language,
+    // as the sync tells it through the event loop; the line goes when the sync ends.
+    void manualSyncShowsWhereItIs_data()
+    {
+        QTest::addColumn<WorkspaceSyncProgress>("progress");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("barValue"); // of 1000; -1: moving without an end
+        WorkspaceSyncProgress none;
+        QTest::newRow("before the first word") << none << "همگام‌سازی در حال انجام است" << -1;
+        WorkspaceSyncProgress sending;
+        sending.step = WorkspaceSyncProgress::Step::pushing;
+        sending.lot = 3;
+        sending.lots = 5;
+        QTest::newRow("third lot of five on its way") << sending << "ارسال تغییرات: بخش ۳ از ۵" << 400;
+        WorkspaceSyncProgress receiving;
+        receiving.step = WorkspaceSyncProgress::Step::receiving;
+        receiving.received = 2500000;
+        receiving.length = 10000000;
+        QTest::newRow("a quarter of the answer")
+            << receiving << QStringLiteral("دریافت تغییرات: ۲٫۵ مگابایت از ۱۰٫۰ مگابایت") << 250;
+        WorkspaceSyncProgress unsized = receiving;
+        unsized.length = -1;
+        QTest::newRow("an answer of no stated length")
+            << unsized << QStringLiteral("دریافت تغییرات: ۲٫۵ مگابایت") << -1;
+        WorkspaceSyncProgress applying;
+        applying.step = WorkspaceSyncProgress::Step::applying;
+        applying.applied = 75000;
+        applying.total = 100000;
+        QTest::newRow("three quarters applied")
+            << applying << "اعمال تغییرات: ۷۵۰۰۰ از ۱۰۰۰۰۰" << 750;
+    }
+    void manualSyncShowsWhereItIs()
+    {
+        QFETCH(WorkspaceSyncProgress, progress);
+        QFETCH(QString, text);
+        QFETCH(int, barValue);
+        show(1280, "fa");
+        QVERIFY(!m_screen->findChild<QWidget *>("dashboard-sync-progress-strip")->isVisible());
+        m_syncGate.emplace();
+        tap("dashboard-sync");
+        // As the sync's own thread tells it.
+        std::thread([progress] { WorkspaceSyncProgressNotifier::publish(progress); }).join();
+        drain();
+        auto *strip = m_screen->findChild<QWidget *>("dashboard-sync-progress-strip");
+        QVERIFY(strip->isVisible());
+        QCOMPARE(strip->findChild<QLabel *>("dashboard-sync-progress-text")->text(), text);
+        auto *bar = strip->findChild<QProgressBar *>("dashboard-sync-progress-bar");
+        QVERIFY(bar->isVisible());
+        if (barValue < 0) {
+            QCOMPARE(bar->maximum(), 0);
+        } else {
+            QCOMPARE(bar->maximum(), 1000);
+            QCOMPARE(bar->value(), barValue);
+        }
+        QCOMPARE(bar->accessibleName(), text);
+
+        m_syncGate->setValue();
+        WorkspaceSyncProgressNotifier::publish(WorkspaceSyncProgress{});
+        drain(30);
+        QVERIFY(!m_screen->isSyncing());
+        QVERIFY(!strip->isVisible());
+    }
+
     void manualSyncFailureShowsNextStep()
     {
         show(1280);
@@ -591,9 +660,9 @@ private Q_SLOTS:
         QTest::newRow("en") << "en"
                             << "Synchronization completed, 3 changes could not be applied.";
         QTest::newRow("fa") << "fa"
-                            << "همگام‌سازی انجام شد، 3 تغییر اعمال نشد.";
+                            << "همگام‌سازی انجام شد، ۳ تغییر اعمال نشد.";
         QTest::newRow("ps") << "ps"
-                            << "همغږي بشپړه شوه، 3 بدلونونه پلي نه شول.";
+                            << "همغږي بشپړه شوه، ۳ بدلونونه پلي نه شول.";
     }
     void manualSyncWithSetAsideChangesSaysHowMany()
     {
