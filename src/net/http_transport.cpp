@@ -116,9 +116,10 @@ class Exchange : public QObject
 public:
     Exchange(QByteArray method, QUrl url, const QMap<QString, QString> &headers,
              const std::optional<QByteArray> &body, qint64 maxAnswerBytes,
-             const HttpTimeouts &timeouts, HttpTransport::Progress progress)
+             const HttpTimeouts &timeouts, HttpTransport::Progress progress,
+             HttpTransport::BodySink sink)
         : m_method(std::move(method)), m_url(std::move(url)), m_maxAnswerBytes(maxAnswerBytes),
-          m_timeouts(timeouts), m_progress(std::move(progress))
+          m_timeouts(timeouts), m_progress(std::move(progress)), m_sink(std::move(sink))
     {
         m_request = buildRequest(headers, body);
     }
@@ -196,8 +197,9 @@ private:
         m_wait = wait;
         m_boundMs = boundMs;
         m_lastActivityMs = MonotonicClock::nowMs();
-        if (!m_watch)
-            m_watch = Clock::instance().schedule(boundMs, [this] { checkSilence(); });
+        // A check already pending may fall due only after the longer bound of the wait before
+        // (a first byte's 120 s): the new wait is checked on its own bound.
+        m_watch = Clock::instance().schedule(boundMs, [this] { checkSilence(); });
     }
 
     // Bytes moved: the silence starts again. Cheap, as it runs for every block of bytes.
@@ -246,7 +248,7 @@ private:
     {
         if (!m_progress || m_phase == Phase::Head)
             return;
-        m_progress(m_answer.body.size(), m_phase == Phase::FixedBody ? m_expected : -1);
+        m_progress(m_bodySize, m_phase == Phase::FixedBody ? m_expected : -1);
     }
 
     enum class Phase { Head, FixedBody, ChunkSize, ChunkData, ChunkDataEnd, Trailers, UntilClose };
@@ -352,7 +354,7 @@ private:
             if (!takeBody(bytes))
                 return;
             reportProgress();
-            if (m_phase == Phase::FixedBody && m_answer.body.size() == m_expected)
+            if (m_phase == Phase::FixedBody && m_bodySize == m_expected)
                 succeed();
             return;
         }
@@ -364,16 +366,29 @@ private:
 
     bool takeBody(const QByteArray &bytes)
     {
-        if (m_answer.body.size() + bytes.size() > m_maxAnswerBytes) {
+        if (m_bodySize + bytes.size() > m_maxAnswerBytes) {
             tooLarge();
             return false;
         }
-        if (m_phase == Phase::FixedBody && m_answer.body.size() + bytes.size() > m_expected) {
+        if (m_phase == Phase::FixedBody && m_bodySize + bytes.size() > m_expected) {
             // Bytes past the declared length: take the answer as declared.
-            m_answer.body += bytes.left(m_expected - m_answer.body.size());
+            return keep(QByteArrayView(bytes).first(m_expected - m_bodySize));
+        }
+        return keep(bytes);
+    }
+
+    // Body bytes of the answer: kept in it, or handed to the call's sink as they come.
+    bool keep(QByteArrayView bytes)
+    {
+        m_bodySize += bytes.size();
+        if (!m_sinking) {
+            m_answer.body += bytes;
             return true;
         }
-        m_answer.body += bytes;
+        if (!m_sink(bytes)) {
+            fail(Kind::Other, QStringLiteral("The answer could not be kept"));
+            return false;
+        }
         return true;
     }
 
@@ -391,7 +406,7 @@ private:
                 const QByteArray rest = std::exchange(m_in, {});
                 if (!rest.isEmpty() && !takeBody(rest))
                     return;
-                if (m_phase == Phase::FixedBody && m_answer.body.size() == m_expected)
+                if (m_phase == Phase::FixedBody && m_bodySize == m_expected)
                     succeed();
                 return;
             }
@@ -413,7 +428,7 @@ private:
                     fail(Kind::Other, QStringLiteral("Malformed chunked answer"));
                     return;
                 }
-                if (m_answer.body.size() + size > m_maxAnswerBytes) {
+                if (m_bodySize + size > m_maxAnswerBytes) {
                     tooLarge();
                     return;
                 }
@@ -423,7 +438,8 @@ private:
             }
             case Phase::ChunkData: {
                 const qsizetype take = qMin<qint64>(m_expected, m_in.size());
-                m_answer.body += QByteArrayView(m_in).first(take);
+                if (!keep(QByteArrayView(m_in).first(take)))
+                    return;
                 m_in.remove(0, take);
                 m_expected -= take;
                 if (m_expected > 0)
@@ -513,6 +529,8 @@ private:
             }
         }
         m_answer.status = status;
+        // Only a successful answer goes to a sink: a refusal's body is read by the caller.
+        m_sinking = m_sink && status >= 200 && status < 300;
 
         if (m_method == "HEAD" || status == 204 || status == 304) {
             succeed();
@@ -526,7 +544,8 @@ private:
                 return false;
             }
             m_expected = *contentLength;
-            m_answer.body.reserve(*contentLength);
+            if (!m_sinking)
+                m_answer.body.reserve(*contentLength);
             m_phase = Phase::FixedBody;
             if (m_expected == 0) {
                 succeed();
@@ -572,6 +591,10 @@ private:
     qint64 m_maxAnswerBytes = HttpTransport::MaxAnswerBytes;
     HttpTimeouts m_timeouts;
     HttpTransport::Progress m_progress;
+    HttpTransport::BodySink m_sink;
+    bool m_sinking = false;
+    // Body bytes taken so far, kept or sunk.
+    qint64 m_bodySize = 0;
     Wait m_wait = Wait::Connect;
     int m_boundMs = 0;
     qint64 m_lastActivityMs = 0;
@@ -679,7 +702,7 @@ QCoro::Task<HttpResponse> HttpTransport::send(const QByteArray &method, const QU
                                               const QMap<QString, QString> &headers,
                                               std::optional<QByteArray> body,
                                               HttpTimeouts timeouts, qint64 maxAnswerBytes,
-                                              Progress progress)
+                                              Progress progress, BodySink sink)
 {
     const InFlight counted;
     // Copies: the caller's arguments need not outlive the first suspension.
@@ -702,7 +725,7 @@ QCoro::Task<HttpResponse> HttpTransport::send(const QByteArray &method, const QU
             throw HttpTransportException(Kind::TimedOut,
                                          QStringLiteral("after %1 ms").arg(timeoutMs));
         const auto exchange = std::make_unique<Exchange>(verb, target, sentHeaders, body, maxAnswerBytes,
-                                                       timeouts, progress);
+                                                       timeouts, progress, sink);
         current = exchange.get();
         exchange->start();
         co_await *exchange;

@@ -22,6 +22,7 @@
 
 #include <QAbstractSocket>
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QMap>
 #include <QSslCertificate>
@@ -111,12 +112,18 @@ public:
     // (-1 when the answer names none).
     using Progress = std::function<void(qint64 received, qint64 length)>;
 
-    // The same with each bound of its own, and an optional report of the answer's progress.
+    // Handed each block of a successful (2xx) answer's body as it comes, in place of keeping it
+    // (the response's body is then empty), so a large answer never sits whole in memory.
+    // Answering false ends the call (Kind::Other). The size bound still counts every byte.
+    using BodySink = std::function<bool(QByteArrayView bytes)>;
+
+    // The same with each bound of its own, an optional report of the answer's progress and an
+    // optional sink for its body.
     static QCoro::Task<HttpResponse> send(const QByteArray &method, const QUrl &url,
                                           const QMap<QString, QString> &headers,
                                           std::optional<QByteArray> body, HttpTimeouts timeouts,
                                           qint64 maxAnswerBytes = MaxAnswerBytes,
-                                          Progress progress = {});
+                                          Progress progress = {}, BodySink sink = {});
 
     // Calls of send made on any thread and not yet ended (answered, failed or timed out).
     static int callsInFlight();

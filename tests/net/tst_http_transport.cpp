@@ -352,6 +352,81 @@ private Q_SLOTS:
         QCOMPARE(out.response->body, body);
     }
 
+    // A successful answer's body goes to the call's sink as it comes and is not kept; a refusal's
+    // body is kept for the caller; the size bound counts the sunk bytes; a sink that cannot take
+    // a block ends the call.
+    void sinkTakesASuccessfulBody_data()
+    {
+        QTest::addColumn<QByteArray>("raw");
+        QTest::addColumn<int>("bound");
+        QTest::addColumn<bool>("accepts");
+        QTest::addColumn<int>("status"); // 0: the call fails
+        QTest::addColumn<QByteArray>("sunk");
+        QTest::addColumn<QByteArray>("kept");
+        const QByteArray body = QByteArray("0123456789").repeated(300);
+        QTest::newRow("declared length")
+            << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 3000\r\n\r\n" + body) << 4000
+            << true << 200 << body << QByteArray();
+        QTest::newRow("chunked")
+            << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
+                          "4\r\n{\"a\"\r\n3\r\n:1}\r\n0\r\n\r\n")
+            << 4000 << true << 200 << QByteArray("{\"a\":1}") << QByteArray();
+        QTest::newRow("until close") << QByteArray("HTTP/1.1 201 Created\r\n\r\n" + body) << 4000
+                                     << true << 201 << body << QByteArray();
+        QTest::newRow("refusal kept for the caller")
+            << QByteArray("HTTP/1.1 503 Busy\r\nContent-Length: 2\r\n\r\n{}") << 4000 << true
+            << 503 << QByteArray() << QByteArray("{}");
+        QTest::newRow("past the bound, declared")
+            << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 3000\r\n\r\n" + body) << 2999
+            << true << 0 << QByteArray() << QByteArray();
+        QTest::newRow("past the bound, until close")
+            << QByteArray("HTTP/1.1 200 OK\r\n\r\n" + body) << 2999 << true << 0 << QByteArray()
+            << QByteArray();
+        QTest::newRow("sink cannot take it")
+            << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 3000\r\n\r\n" + body) << 4000
+            << false << 0 << QByteArray() << QByteArray();
+    }
+    void sinkTakesASuccessfulBody()
+    {
+        QFETCH(QByteArray, raw);
+        QFETCH(int, bound);
+        QFETCH(bool, accepts);
+        QFETCH(int, status);
+        QFETCH(QByteArray, sunk);
+        QFETCH(QByteArray, kept);
+        RawHttpServer server;
+        trust({&server});
+        server.setHandler(RawHttpServer::respond(raw));
+        QByteArray taken;
+        std::optional<HttpResponse> response;
+        std::optional<HttpTransportException::Kind> failure;
+        auto call = [&]() -> QCoro::Task<void> {
+            HttpTransport::BodySink sink = [&taken, accepts](QByteArrayView bytes) {
+                taken += bytes;
+                return accepts;
+            };
+            try {
+                response = co_await HttpTransport::send(
+                    "GET", QUrl(server.baseUrl() + "/api/pull"), {}, std::nullopt, HttpTimeouts{},
+                    bound, {}, std::move(sink));
+            } catch (const HttpTransportException &e) {
+                failure = e.kind();
+            }
+        };
+        QCoro::waitFor(call());
+        if (status == 0) {
+            QVERIFY(!response);
+            QCOMPARE(*failure, accepts ? HttpTransportException::Kind::TooLarge
+                                       : HttpTransportException::Kind::Other);
+            QVERIFY(taken.size() <= bound);
+            return;
+        }
+        QVERIFY(response);
+        QCOMPARE(response->status, status);
+        QCOMPARE(taken, sunk);
+        QCOMPARE(response->body, kept);
+    }
+
     void headerThatWouldSplitTheRequestIsRefused()
     {
         RawHttpServer server;
@@ -413,18 +488,25 @@ private Q_SLOTS:
 
     void silenceIsBoundedWhereverItFalls_data()
     {
-        QTest::addColumn<bool>("bodyStarted");
+        QTest::addColumn<int>("bodyStartsAtMs"); // -1: no byte before the silence
         QTest::addColumn<int>("silenceMs");
         QTest::addColumn<bool>("timesOut");
         // The bounds under test: a first byte may take 120 s, a later gap 30 s.
-        QTest::newRow("late first byte within its bound") << false << 119999 << false;
-        QTest::newRow("no first byte within its bound") << false << 120000 << true;
-        QTest::newRow("pause within the idle bound") << true << 29999 << false;
-        QTest::newRow("silence past the idle bound") << true << 30000 << true;
+        QTest::newRow("late first byte within its bound") << -1 << 119999 << false;
+        QTest::newRow("no first byte within its bound") << -1 << 120000 << true;
+        QTest::newRow("pause within the idle bound") << 0 << 29999 << false;
+        QTest::newRow("silence past the idle bound") << 0 << 30000 << true;
+        // The first byte came after the connection's 30 s check: the gap after it still has
+        // 30 s, not what was left of the first byte's 120.
+        QTest::newRow("silence past the idle bound after a late first byte")
+            << 31000 << 30000 << true;
+        QTest::newRow("pause within the idle bound after a late first byte")
+            << 31000 << 29999 << false;
     }
     void silenceIsBoundedWhereverItFalls()
     {
-        QFETCH(bool, bodyStarted);
+        QFETCH(int, bodyStartsAtMs);
+        const bool bodyStarted = bodyStartsAtMs >= 0;
         QFETCH(int, silenceMs);
         QFETCH(bool, timesOut);
         FakeClock clock;
@@ -441,6 +523,9 @@ private Q_SLOTS:
         call.task = attemptPaced(QUrl(server.baseUrl() + "/api/pull"), timeouts, &call);
         QTRY_VERIFY(call.connection);
         if (bodyStarted) {
+            clock.advance(bodyStartsAtMs);
+            QTest::qWait(20);
+            QVERIFY(!call.task->isReady());
             call.connection->write("HTTP/1.1 200 OK\r\nContent-Length: 8\r\n\r\nfour");
             QTRY_COMPARE(call.received, qint64(4));
         }
