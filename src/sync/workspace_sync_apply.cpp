@@ -8,6 +8,7 @@
 #include "local/repos/outbox_credentials.h"
 #include "local/repos/outbox_repo.h"
 #include "models/ledger_amount.h"
+#include "sync/pull_answer_spool.h"
 #include "sync/workspace_sync_exception.h"
 #include "sync/workspace_sync_service.h"
 #include "utils/iso_date_time.h"
@@ -979,23 +980,21 @@ PulledApplyResult applyPulledOperations(Db &t, const QVariantMap &pullAnswer, co
     return applier.finish(serverRev);
 }
 
-qint64 countPulledOperations(const QByteArray &answerBody)
-{
-    return answerBody.count("\"op_id\":");
-}
+namespace {
 
-PulledApplyResult applyPulledAnswer(Db &t, const QByteArray &answerBody, const QString &wsId,
-                                    const QString &deviceId, const QSet<QString> &unresolvedKeys,
-                                    qlonglong fallbackRevision,
-                                    const std::function<void(qint64 applied)> &applied)
+// Applies what decode hands over (it calls its argument with each operation and answers the
+// answer's other members) and saves the cursor.
+template <typename Decode>
+PulledApplyResult applyDecoded(Db &t, const QString &wsId, const QString &deviceId,
+                               const QSet<QString> &unresolvedKeys, qlonglong fallbackRevision,
+                               const std::function<void(qint64 applied)> &applied, Decode decode)
 {
     PulledApplier applier(t, wsId, deviceId, unresolvedKeys);
     if (applied)
         applier.onApplied(applied);
     QVariantMap rest;
     try {
-        rest = JsonCodec::decodeObjectStreaming(answerBody, kOps,
-                                                [&applier](QVariant op) { applier.add(std::move(op)); });
+        rest = decode([&applier](QVariant op) { applier.add(std::move(op)); });
     } catch (const std::invalid_argument &) {
         // Undone with the transaction: what was applied before the fault does not stay.
         throw WorkspaceSyncException(QStringLiteral("pull_decode"), std::nullopt, std::nullopt);
@@ -1010,6 +1009,35 @@ PulledApplyResult applyPulledAnswer(Db &t, const QByteArray &answerBody, const Q
     if (applied)
         applied(applier.taken());
     return result;
+}
+
+} // namespace
+
+PulledApplyResult applyPulledAnswer(Db &t, const QByteArray &answerBody, const QString &wsId,
+                                    const QString &deviceId, const QSet<QString> &unresolvedKeys,
+                                    qlonglong fallbackRevision,
+                                    const std::function<void(qint64 applied)> &applied)
+{
+    return applyDecoded(t, wsId, deviceId, unresolvedKeys, fallbackRevision, applied,
+                        [&answerBody](const std::function<void(QVariant)> &onOperation) {
+                            return JsonCodec::decodeObjectStreaming(answerBody, kOps, onOperation);
+                        });
+}
+
+PulledApplyResult applyPulledAnswer(Db &t, PullAnswerSpool &answer, const QString &wsId,
+                                    const QString &deviceId, const QSet<QString> &unresolvedKeys,
+                                    qlonglong fallbackRevision,
+                                    const std::function<void(qint64 applied)> &applied)
+{
+    return applyDecoded(t, wsId, deviceId, unresolvedKeys, fallbackRevision, applied,
+                        [&answer](const std::function<void(QVariant)> &onOperation) {
+                            PullAnswerSpool::Reader text(answer);
+                            QVariantMap rest =
+                                JsonCodec::decodeObjectStreaming(text, kOps, onOperation);
+                            // Nothing is kept before the whole file has shown it is unaltered.
+                            text.verifyToEnd();
+                            return rest;
+                        });
 }
 
 } // namespace WorkspaceSyncApply

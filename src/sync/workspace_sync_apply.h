@@ -25,6 +25,7 @@
 #include <stdexcept>
 
 class Db;
+class PullAnswerSpool;
 
 
 // A pulled operation that this database refuses to hold, with its SyncSetAsideReason.
@@ -77,9 +78,12 @@ PulledApplyResult applyPulledAnswer(Db &transaction, const QByteArray &answerBod
                                     const QSet<QString> &unresolvedKeys,
                                     qlonglong fallbackRevision,
                                     const std::function<void(qint64 applied)> &applied = {});
-// About how many operations a pull answer's text holds (each has one "op_id"), without
-// decoding it: for showing progress only.
-qint64 countPulledOperations(const QByteArray &answerBody);
+// The same from an answer kept in a spool, read back as it is applied; the spool's seal is
+// checked before the cursor is saved (an altered file throws phase "pull_decode" as well).
+PulledApplyResult applyPulledAnswer(Db &transaction, PullAnswerSpool &answer, const QString &wsId,
+                                    const QString &deviceId, const QSet<QString> &unresolvedKeys,
+                                    qlonglong fallbackRevision,
+                                    const std::function<void(qint64 applied)> &applied = {});
 
 // Writes one payload. Throws SyncApplyRefusal for a payload this database refuses (the checks
 // of a local write: known words and types in every column, amounts neither negative nor beyond

@@ -16,6 +16,7 @@
 #include "net/api_service.h"
 #include "net/http_transport.h"
 #include "platform/monotonic_clock.h"
+#include "sync/pull_answer_spool.h"
 #include "sync/workspace_sync_apply.h"
 #include "sync/workspace_sync_progress_notifier.h"
 #include "utils/async_completion.h"
@@ -73,12 +74,13 @@ HttpTimeouts timeoutsWithFirstByte(int firstByteMs)
 QCoro::Task<HttpResponse> exchange(QString kind, QString path, QMap<QString, QString> headers,
                                    QByteArray body, HttpTimeouts timeouts,
                                    qint64 maxAnswerBytes = HttpTransport::MaxAnswerBytes,
-                                   HttpTransport::Progress progress = {})
+                                   HttpTransport::Progress progress = {},
+                                   HttpTransport::BodySink sink = {})
 {
     const QUrl url(AppConfig::apiHost() + path);
     const HttpResponse answer =
         co_await HttpTransport::send("POST", url, headers, std::move(body), timeouts,
-                                     maxAnswerBytes, std::move(progress));
+                                     maxAnswerBytes, std::move(progress), std::move(sink));
     if (answer.status != 200)
         throw WorkspaceSyncService::failureForResponse(kind, answer);
     co_return answer;
@@ -304,6 +306,9 @@ QCoro::Task<int> syncPass(std::shared_ptr<WorkspaceSyncService::Engine> engine,
         const qlonglong from =
             (replay || (!before.unresolved && before.missingEcho)) ? 0 : before.cursor;
 
+        // The answer goes into a sealed file beside the ledger as it comes, so it never sits
+        // whole in memory, and is read back from there as it is applied.
+        const auto spool = std::make_shared<PullAnswerSpool>(db->path());
         phase = QStringLiteral("pull_network");
         const QVariantMap pullBody{{QStringLiteral("ws_id"), wsId},
                                    {QStringLiteral("device_id"), deviceId},
@@ -323,25 +328,36 @@ QCoro::Task<int> syncPass(std::shared_ptr<WorkspaceSyncService::Engine> engine,
                 report(progress);
             };
         }
-        HttpResponse pullAnswer = co_await exchange(
-            QStringLiteral("pull"), kPullPath, headers, JsonCodec::encode(pullBody),
-            timeoutsWithFirstByte(WorkspaceSyncService::PullFirstByteMs),
-            WorkspaceSyncService::MaxPullAnswerBytes, std::move(receiving));
+        HttpTransport::BodySink keep = [spool](QByteArrayView bytes) {
+            return spool->append(bytes);
+        };
+        try {
+            co_await exchange(QStringLiteral("pull"), kPullPath, headers,
+                              JsonCodec::encode(pullBody),
+                              timeoutsWithFirstByte(WorkspaceSyncService::PullFirstByteMs),
+                              WorkspaceSyncService::MaxPullAnswerBytes, std::move(receiving),
+                              std::move(keep));
+        } catch (const HttpTransportException &) {
+            // The line was fine; this device could not keep what came (a full disk).
+            if (!spool->failure())
+                throw;
+            phase = QStringLiteral("sync");
+            throw *spool->failure();
+        }
 
         // Decoded as it is applied, in one database transaction with the cursor; a fault in
         // the text (phase "pull_decode") rolls back what was written before it.
         phase = QStringLiteral("sync");
         const bool unresolved = before.unresolved;
         const qlonglong fallbackRev = before.cursor;
-        auto applyPull = [body = std::exchange(pullAnswer.body, {}), wsId, deviceId, unresolved,
-                          fallbackRev, report = env.progress](Db &t) {
+        auto applyPull = [spool, wsId, deviceId, unresolved, fallbackRev,
+                          report = env.progress](Db &t) {
             const QSet<QString> keys = unresolved
                                            ? WorkspaceSyncApply::unresolvedDomainEntityKeys(t, wsId)
                                            : QSet<QString>();
             std::function<void(qint64)> applying;
             if (report) {
-                applying = [report, total = WorkspaceSyncApply::countPulledOperations(body)](
-                               qint64 applied) {
+                applying = [report, total = spool->operationCount()](qint64 applied) {
                     WorkspaceSyncProgress progress;
                     progress.step = WorkspaceSyncProgress::Step::applying;
                     progress.applied = applied;
@@ -349,7 +365,7 @@ QCoro::Task<int> syncPass(std::shared_ptr<WorkspaceSyncService::Engine> engine,
                     report(progress);
                 };
             }
-            return WorkspaceSyncApply::applyPulledAnswer(t, body, wsId, deviceId, keys,
+            return WorkspaceSyncApply::applyPulledAnswer(t, *spool, wsId, deviceId, keys,
                                                          fallbackRev, applying);
         };
         const PulledApplyResult applied = co_await db->transaction(std::move(applyPull));
@@ -511,6 +527,9 @@ std::optional<QString> WorkspaceSyncService::localFailureCode(const std::excepti
         return open->code();
     if (dynamic_cast<const LedgerFileMovedException *>(&error))
         return QStringLiteral("DATABASE_MOVED");
+    if (const auto *spool = dynamic_cast<const PullAnswerSpool::Failure *>(&error);
+        spool && spool->diskFull())
+        return QStringLiteral("STORAGE_FULL");
     // A full disk or a damaged page met while the pass reads or writes the open database is
     // named as the open names it, not left as an unspecified local failure.
     if (const auto *sql = dynamic_cast<const SqlError *>(&error); sql && sql->code() >= 0) {

@@ -13,9 +13,11 @@
 // Size: the pending operations go up in lots whose request body stays under a byte budget
 // (measured on each operation's wire form; one operation larger than the budget goes alone),
 // each lot recorded before the next is sent. The budget follows the rate of the lots before,
-// so that one lot takes a bounded time on a slow line. The pull answer, everything since the cursor in
-// one body, is taken up to MaxPullAnswerBytes and decoded as it is applied, so its decoded
-// form never exists whole. Pulled operations that cannot be applied are set aside in the
+// so that one lot takes a bounded time on a slow line. The pull answer, everything since the
+// cursor in one body, is taken up to MaxPullAnswerBytes into a sealed file beside the ledger
+// as it comes (PullAnswerSpool) and decoded from there as it is applied, so neither its text
+// nor its decoded form is ever held whole: the apply keeps its one transaction with the
+// cursor, and the database stays free for the user's work while the bytes arrive. Pulled operations that cannot be applied are set aside in the
 // conflict table; the pass goes on, and the drain's result counts them.
 #pragma once
 

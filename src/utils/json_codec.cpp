@@ -368,12 +368,15 @@ QVariantMap decodeObject(const QByteArray &text)
     return v.toMap();
 }
 
-QVariantMap decodeObjectStreaming(const QByteArray &text, const QString &arrayKey,
-                                  const std::function<void(QVariant)> &onElement)
+namespace {
+
+template <typename Parse>
+QVariantMap decodeStreamed(const QString &arrayKey, const std::function<void(QVariant)> &onElement,
+                           Parse parse)
 {
     registerOrderedObject();
     StreamingBuilder builder(arrayKey, onElement);
-    if (json::sax_parse(text.constBegin(), text.constEnd(), &builder)) {
+    if (parse(builder)) {
         const QVariant result = builder.takeResult();
         if (result.typeId() != QMetaType::QVariantMap)
             throw std::invalid_argument("JSON text is not an object");
@@ -384,6 +387,24 @@ QVariantMap decodeObjectStreaming(const QByteArray &text, const QString &arrayKe
     if (builder.tooDeep())
         tooDeep(MaxDepth);
     throw std::invalid_argument("Malformed JSON: " + builder.error());
+}
+
+} // namespace
+
+QVariantMap decodeObjectStreaming(const QByteArray &text, const QString &arrayKey,
+                                  const std::function<void(QVariant)> &onElement)
+{
+    return decodeStreamed(arrayKey, onElement, [&text](StreamingBuilder &builder) {
+        return json::sax_parse(text.constBegin(), text.constEnd(), &builder);
+    });
+}
+
+QVariantMap decodeObjectStreaming(std::istream &text, const QString &arrayKey,
+                                  const std::function<void(QVariant)> &onElement)
+{
+    return decodeStreamed(arrayKey, onElement, [&text](StreamingBuilder &builder) {
+        return json::sax_parse(text, &builder);
+    });
 }
 
 QVariant tryDecode(const QByteArray &text, bool *ok)

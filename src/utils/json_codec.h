@@ -18,6 +18,7 @@
 #include <QVariantMap>
 
 #include <functional>
+#include <iosfwd>
 
 namespace JsonCodec {
 
@@ -46,6 +47,10 @@ QVariantMap decodeObject(const QByteArray &json);
 // deeper than MaxDepth (elements handed over before that stay handed over); whatever onElement
 // throws passes through and ends the parse.
 QVariantMap decodeObjectStreaming(const QByteArray &json, const QString &arrayKey,
+                                  const std::function<void(QVariant)> &onElement);
+// The same, reading the text from a stream as far as it needs, so the text need not exist
+// whole either; what the stream's buffer throws passes through.
+QVariantMap decodeObjectStreaming(std::istream &json, const QString &arrayKey,
                                   const std::function<void(QVariant)> &onElement);
 
 // Like decode, but answers std::nullopt-like invalid QVariant and sets ok=false on bad text.

@@ -2,10 +2,14 @@
 #include "local/repos/outbox_repo.h"
 #include "support/db_dump.h"
 #include "support/test_database.h"
+#include "sync/pull_answer_spool.h"
 #include "sync/workspace_sync_apply.h"
+#include "sync/workspace_sync_exception.h"
 #include "sync/workspace_sync_service.h"
 #include "utils/json_codec.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -413,6 +417,114 @@ private Q_SLOTS:
             QCOMPARE(e.diagnosticCode(), QString("SYNC-LOCAL-UNSPECIFIED"));
         }
         QCOMPARE(DbDump::dump(*db), before);
+    }
+
+    // A pull answer kept in its sealed file, however the line cut it into blocks (an operation's
+    // mark split between two), is read back whole and applied like its text; nothing of it lies
+    // on disk in clear, and the file goes with the spool.
+    void spooledAnswerAppliesLikeItsText_data()
+    {
+        QTest::addColumn<int>("block");
+        QTest::newRow("byte by byte") << 1;
+        QTest::newRow("blocks of 7") << 7;
+        QTest::newRow("blocks of 4096") << 4096;
+        QTest::newRow("one block") << (1 << 30);
+    }
+    void spooledAnswerAppliesLikeItsText()
+    {
+        QFETCH(int, block);
+        QTemporaryDir folder;
+        const QString ledger = folder.filePath("ledger.db");
+        QVariantList ops;
+        for (int i = 0; i < 300; ++i) // more than one lot of the apply
+            ops << op(QStringLiteral("op-%1").arg(i), "client", QStringLiteral("c%1").arg(i),
+                      "create", clientPayload(QStringLiteral("c%1").arg(i),
+                                              QStringLiteral("Karim %1").arg(i)));
+        const QByteArray answer = JsonCodec::encode(QVariantMap{{"server_rev", 9}, {"ops", ops}});
+
+        auto db = workspaceDb();
+        QString file;
+        {
+            PullAnswerSpool spool(ledger);
+            for (qsizetype at = 0; at < answer.size(); at += block)
+                QVERIFY(spool.append(QByteArrayView(answer).sliced(at, qMin<qsizetype>(block, answer.size() - at))));
+            QCOMPARE(spool.size(), qint64(answer.size()));
+            QCOMPARE(spool.operationCount(), 300LL);
+            QCOMPARE(PullAnswerSpool::leftovers(ledger).size(), 1);
+            file = PullAnswerSpool::leftovers(ledger).first();
+            const PulledApplyResult result = db->transaction([&](Db &t) {
+                return WorkspaceSyncApply::applyPulledAnswer(t, spool, kWs, kDevice, {}, 0);
+            });
+            QCOMPARE(result.serverRev, 9LL);
+            QFile sealed(file);
+            QVERIFY(sealed.open(QIODevice::ReadOnly));
+            const QByteArray onDisk = sealed.readAll();
+            QCOMPARE(onDisk.size(), answer.size());
+            QVERIFY(!onDisk.contains("Karim"));
+            QVERIFY(!onDisk.contains("op_id"));
+        }
+        QVERIFY(!QFile::exists(file));
+        QCOMPARE(db->scalar("SELECT COUNT(*) FROM client;").toLongLong(), 300LL);
+        QCOMPARE(db->scalar("SELECT full_name FROM client WHERE client_id = 'c299';").toString(),
+                 QString("Karim 299"));
+        QCOMPARE(cursor(*db), 9LL);
+    }
+
+    // A file changed on disk while it waited: the apply fails as a fault of the answer and
+    // takes back what it had written, the cursor included.
+    void alteredSpoolUndoesWhatItBrought()
+    {
+        QTemporaryDir folder;
+        const QString ledger = folder.filePath("ledger.db");
+        const QByteArray answer = JsonCodec::encode(QVariantMap{
+            {"server_rev", 4},
+            {"ops", QVariantList{op("op-1", "client", "c1", "create", clientPayload("c1", "Karim")),
+                                 op("op-2", "client", "c2", "create", clientPayload("c2", "Zahra"))}}});
+        PullAnswerSpool spool(ledger);
+        QVERIFY(spool.append(answer));
+        {
+            // One bit of the second operation's name, past the first operation.
+            QFile sealed(PullAnswerSpool::leftovers(ledger).first());
+            QVERIFY(sealed.open(QIODevice::ReadWrite));
+            const qsizetype at = answer.indexOf("Zahra");
+            QVERIFY(sealed.seek(at));
+            char byte = 0;
+            QVERIFY(sealed.getChar(&byte));
+            QVERIFY(sealed.seek(at));
+            QVERIFY(sealed.putChar(char(byte ^ 0x01)));
+        }
+        auto db = workspaceDb();
+        const QString before = DbDump::dump(*db);
+        try {
+            db->transaction([&](Db &t) {
+                return WorkspaceSyncApply::applyPulledAnswer(t, spool, kWs, kDevice, {}, 0);
+            });
+            QFAIL("an altered answer must not be applied");
+        } catch (const WorkspaceSyncException &e) {
+            QCOMPARE(e.diagnosticCode(), QString("PULL_DECODE-LOCAL-UNSPECIFIED"));
+        }
+        QCOMPARE(DbDump::dump(*db), before);
+    }
+
+    // A process killed mid-pull leaves its file behind, sealed under a key that died with it:
+    // the next pull of that ledger removes it, and leaves another ledger's alone.
+    void nextSpoolRemovesWhatAKilledPullLeft()
+    {
+        QTemporaryDir folder;
+        const QString ledger = folder.filePath("ledger.db");
+        const QString other = folder.filePath("other.db");
+        const auto leave = [](const QString &path) {
+            QFile left(path);
+            QVERIFY(left.open(QIODevice::WriteOnly));
+            left.write("sealed");
+        };
+        leave(ledger + ".pull-0011223344556677");
+        leave(other + ".pull-8899aabbccddeeff");
+        PullAnswerSpool spool(ledger);
+        const QStringList now = PullAnswerSpool::leftovers(ledger);
+        QCOMPARE(now.size(), 1);
+        QVERIFY(!now.first().endsWith("0011223344556677"));
+        QCOMPARE(PullAnswerSpool::leftovers(other).size(), 1);
     }
 
     void ownEchoesAreNotWrittenAgain()
