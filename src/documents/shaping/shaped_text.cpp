@@ -4,9 +4,7 @@
 #include "documents/shaping/harfbuzz_unicode_properties.h"
 #include "documents/shaping/shaped_font.h"
 #include "documents/shaping/shaper_errors.h"
-#include "documents/shaping/unbreakable_spans.h"
-
-#include <QTextBoundaryFinder>
+#include "utils/unbreakable_spans.h"
 
 #include <cmath>
 
@@ -396,20 +394,13 @@ QList<QString> ShapedText::splitOversizedToken(const QString &token, double maxW
 {
     QList<QString> lines;
     QString piece;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, token);
-    qsizetype start = 0;
-    while (start < token.size()) {
-        qsizetype end = finder.toNextBoundary();
-        if (end <= start)
-            end = token.size();
-        const QString cluster = token.mid(start, end - start);
+    for (const QString &cluster : HarfBuzzUnicodeProperties::graphemes(token)) {
         if (!piece.isEmpty() && widthOf(piece + cluster) > maxWidth) {
             lines.append(piece);
             piece = cluster;
         } else {
             piece += cluster;
         }
-        start = end;
     }
     rest = piece;
     return lines;
@@ -472,16 +463,7 @@ QString ShapedText::elided(const QString &line, double maxWidth) const
 {
     // Whole grapheme clusters come off the end until the line and the ellipsis fit.
     static const QString ellipsis = QStringLiteral("\u2026");
-    QList<QString> clusters;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, line);
-    qsizetype start = 0;
-    while (start < line.size()) {
-        qsizetype end = finder.toNextBoundary();
-        if (end <= start)
-            end = line.size();
-        clusters.append(line.mid(start, end - start));
-        start = end;
-    }
+    QList<QString> clusters = HarfBuzzUnicodeProperties::graphemes(line);
     while (!clusters.isEmpty()
            && (allWhitespace(clusters.last())
                || widthOf(clusters.join(QString()) + ellipsis) > maxWidth))
