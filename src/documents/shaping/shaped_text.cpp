@@ -6,6 +6,7 @@
 #include "documents/shaping/shaper_errors.h"
 #include "utils/unbreakable_spans.h"
 
+#include <algorithm>
 #include <cmath>
 
 QString toString(ShapedTextAlign align)
@@ -260,9 +261,61 @@ QList<ShapedText::SourceRun> ShapedText::segment(const QString &text, bool lineR
         else if (classes.at(i) == Number && lastStrong == Left)
             classes[i] = Left;
     }
+    const auto strongSide = [](Class kind) { return kind == Number ? Right : kind; };
+    // A pair of brackets takes the direction of what it encloses when the text before it has
+    // that direction too, else the line's: "Ahmadzai (Kabul)" at the end of a Persian line
+    // keeps its closing bracket after "Kabul", not at the line's far end.
+    {
+        const auto closerOf = [](char32_t c) -> char32_t {
+            switch (c) {
+            case U'(': return U')';
+            case U'[': return U']';
+            case U'{': return U'}';
+            default: return 0;
+            }
+        };
+        QList<std::pair<qsizetype, char32_t>> open; // opening bracket and the closer it waits for
+        QList<std::pair<qsizetype, qsizetype>> pairs;
+        for (qsizetype i = 0; i < count; ++i) {
+            if (classes.at(i) != Neutral)
+                continue;
+            const char32_t c = codePoints.at(i);
+            if (const char32_t closer = closerOf(c)) {
+                open.append({i, closer});
+                continue;
+            }
+            for (qsizetype k = open.size() - 1; k >= 0; --k) {
+                if (open.at(k).second == c) {
+                    pairs.append({open.at(k).first, i});
+                    open.resize(k);
+                    break;
+                }
+            }
+        }
+        std::sort(pairs.begin(), pairs.end());
+        for (const auto &[first, last] : pairs) {
+            bool same = false;
+            bool other = false;
+            for (qsizetype k = first + 1; k < last; ++k) {
+                if (classes.at(k) == Neutral)
+                    continue;
+                (strongSide(classes.at(k)) == lineClass ? same : other) = true;
+            }
+            if (same || !other)
+                continue; // the line's direction, or nothing strong inside: as any neutral
+            Class before = lineClass;
+            for (qsizetype k = first - 1; k >= 0; --k) {
+                if (classes.at(k) != Neutral) {
+                    before = strongSide(classes.at(k));
+                    break;
+                }
+            }
+            if (before != lineClass)
+                classes[first] = classes[last] = before;
+        }
+    }
     // Neutrals between two strong sides of one direction (a number counts as right to left
     // here) take it; otherwise the line's.
-    const auto strongSide = [](Class kind) { return kind == Number ? Right : kind; };
     for (qsizetype i = 0; i < count;) {
         if (classes.at(i) != Neutral) {
             ++i;
