@@ -135,13 +135,30 @@ public:
             offsets.append(out.size());
             out += QByteArray::number(i + 1) + " 0 obj\n" + m_bodies.at(i) + "\nendobj\n";
         }
+        // The cross-reference table as a compressed stream, the last object: seven bytes an
+        // object before compression where the plain table takes twenty, and a long report has
+        // thousands of objects.
         const qsizetype xref = out.size();
-        out += "xref\n0 " + QByteArray::number(m_bodies.size() + 1) + "\n0000000000 65535 f \n";
-        for (qsizetype offset : offsets)
-            out += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
-        out += "trailer\n<< /Size " + QByteArray::number(m_bodies.size() + 1) + " /Root "
-               + QByteArray::number(catalog) + " 0 R /Info " + QByteArray::number(info)
-               + " 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+        offsets.append(xref);
+        QByteArray table;
+        table.reserve((offsets.size() + 1) * 7);
+        const auto entry = [&table](char type, quint32 offset, quint16 generation) {
+            table.append(type);
+            for (int shift = 24; shift >= 0; shift -= 8)
+                table.append(char((offset >> shift) & 0xFF));
+            table.append(char(generation >> 8));
+            table.append(char(generation & 0xFF));
+        };
+        entry(0, 0, 0xFFFF);
+        for (qsizetype offset : std::as_const(offsets))
+            entry(1, quint32(offset), 0);
+        const QByteArray body = deflate(table);
+        const QByteArray size = QByteArray::number(offsets.size() + 1);
+        out += QByteArray::number(offsets.size()) + " 0 obj\n<< /Type /XRef /Size " + size
+               + " /W [1 4 2] /Root " + QByteArray::number(catalog) + " 0 R /Info "
+               + QByteArray::number(info) + " 0 R /Filter /FlateDecode /Length "
+               + QByteArray::number(body.size()) + " >>\nstream\n" + body
+               + "\nendstream\nendobj\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
         return out;
     }
 
