@@ -2,7 +2,8 @@
 // strings to a QPdfWriter, both paginated the same way, for 1,000 rows and for 10,000; and the
 // accountant report of 5,000 rows (200 clients, names in three scripts, all seven currencies)
 // against the same rows' cells drawn by QPainter into a QPdfWriter. Prints the ratios and the
-// sizes of the report and of an empty statement in each language.
+// sizes of the report and of an empty statement (a Latin client name, a mixed shop name) in each
+// language.
 
 #include "documents/pdf/page_flow.h"
 #include "documents/pdf/pdf_document_writer.h"
@@ -116,11 +117,23 @@ QVariantList reportRows()
                                    QStringLiteral("Afghani"), QStringLiteral("Kaldar"),
                                    QStringLiteral("Dollar"), QStringLiteral("Euro"),
                                    QStringLiteral("Lira")};
-        const QStringList first = {QStringLiteral("Karim"), QStringLiteral("احمد"),
-                                   QStringLiteral("ګل‌جان"), QStringLiteral("Nabi"),
+        const QStringList first = {QStringLiteral("Abdul Karim"), QStringLiteral("محمد احمد"),
+                                   QStringLiteral("ګل‌جان"), QStringLiteral("Mohammad Nabi"),
                                    QStringLiteral("فریده"), QStringLiteral("ښکلې")};
-        const QStringList last = {QStringLiteral("Wali"), QStringLiteral("کریمی"),
+        const QStringList last = {QStringLiteral("Waliullah Ahmadzai"), QStringLiteral("کریمی نورزی"),
                                   QStringLiteral("احمدزی"), QStringLiteral("Rahimi")};
+        // Notes as people type them: a line or two in the three languages, with amounts, phone
+        // numbers and e-mail addresses, rarely twice the same; names of two or three words.
+        const QStringList openings = {
+            QStringLiteral("حواله به هرات برای خانواده برادرش"),
+            QStringLiteral("Payment for the carpets sent to Mazar"),
+            QStringLiteral("د کندهار لیږد د ورور لپاره"),
+            QStringLiteral("بازپرداخت قرض ماه گذشته، باقی در هفته آینده"),
+            QStringLiteral("Deposit for the school fees, receipt kept")};
+        const QStringList closings = {QStringLiteral("تماس: +93 799 123 %1"),
+                                      QStringLiteral("call 0700 222 %1 before delivery"),
+                                      QStringLiteral("ahmad.karimi%1@example.com ته خبر ورکړئ"),
+                                      QStringLiteral("مبلغ %1,250 افغانی نقد تحویل شد")};
         QStringList clients;
         for (int c = 0; c < 200; ++c)
             clients.append(first.at(c % first.size()) + QLatin1Char(' ') + last.at(c % last.size())
@@ -145,7 +158,8 @@ QVariantList reportRows()
             t.insert(QStringLiteral("receiver_currency"), wires.at((i + 2) % wires.size()));
             t.insert(QStringLiteral("receiver_phone_number"), QStringLiteral("07%1").arg(i, 8, 10, QLatin1Char('0')));
             t.insert(QStringLiteral("commission_amount"), double(i % 50));
-            t.insert(QStringLiteral("note"), i % 2 ? QStringLiteral("حواله به هرات") : QStringLiteral("cash"));
+            t.insert(QStringLiteral("note"), openings.at(i % openings.size()) + QLatin1Char(' ')
+                                                 + closings.at(i / 5 % closings.size()).arg(100 + i % 900));
             transactions.append(t);
         }
         return PdfReportTransactions::prepareForPdf(transactions);
@@ -334,7 +348,7 @@ int main(int argc, char **argv)
         const QByteArray reportPdf = report.toPdf();
         const qsizetype reportBytes = reportPdf.size();
         StatementPdfInput empty = reportInput({});
-        empty.clientName = QStringLiteral("ښکلې ګل‌جانه");
+        empty.clientName = QStringLiteral("Gul Jana Ahmadzai (Kabul)");
         StatementPdfDocument statement(StatementPdfKind::Client, QString::fromLatin1(language), empty,
                                        PdfPageFormat::a4().landscape());
         const QByteArray emptyPdf = statement.toPdf();

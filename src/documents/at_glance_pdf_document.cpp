@@ -119,10 +119,11 @@ PageElementPtr AtGlancePdfDocument::footer(int page, int total) const
     contact->add(m_kit.plain(PdfDocumentKit::footerContactPhone(), 9));
     auto row = std::make_unique<RowElement>(rtl, MainAxisAlign::SpaceBetween, CrossAxisAlign::Center);
     row->add(std::move(label));
-    row->add(std::move(contact));
+    row->add(std::make_unique<RepeatableElement>(std::move(contact)));
     auto column = std::make_unique<ColumnElement>(rtl, CrossAxisAlign::Stretch);
     column->addGap(4);
-    column->add(std::make_unique<DividerElement>(1, QColor(0xBD, 0xBD, 0xBD), 1));
+    column->add(std::make_unique<RepeatableElement>(
+        std::make_unique<DividerElement>(1, QColor(0xBD, 0xBD, 0xBD), 1)));
     column->addGap(3);
     column->add(std::move(row));
     return column;

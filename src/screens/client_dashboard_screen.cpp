@@ -21,6 +21,7 @@
 #include "screens/client_home_drawer.h"
 #include "screens/client_transactions_list_screen.h"
 #include "utils/app_colors.h"
+#include "utils/bidi_text.h"
 #include "utils/owned_task.h"
 #include "utils/persian_number_utils.h"
 #include "widgets/active_locale.h"
@@ -461,7 +462,8 @@ void ClientDashboardScreen::refresh()
         const QString v = textOf(info, key).trimmed();
         if (v.isEmpty())
             return texts.notRecorded();
-        return fix(phone ? digits(textOf(info, key), l10n.localeName()) : textOf(info, key));
+        return BidiText::withTypedRuns(
+            fix(phone ? digits(textOf(info, key), l10n.localeName()) : textOf(info, key)));
     };
     m_infoValues[0]->setText(shown("shop_name", false));
     m_infoValues[1]->setText(shown("phone_number", true));

@@ -1,5 +1,6 @@
 #include "screens/client_list_model.h"
 
+#include "utils/bidi_text.h"
 #include "utils/persian_number_utils.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_theme_applier.h"
@@ -268,7 +269,7 @@ void ClientCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
              PersianNumberUtils::toPersianDigits(client.phoneNumber.value_or(QString())), true);
     if (!l.address.isNull())
         iconLine(l.address, clientIconPixmap(ClientIcon::location, 16, secondary),
-                 *client.address, false);
+                 BidiText::withTypedRuns(*client.address), false);
     if (!l.collision.isNull()) {
         painter->setPen(deepOrange());
         painter->setFont(bodyFont());

@@ -14,6 +14,7 @@
 #include "providers/permission_provider.h"
 #include "screens/enhanced_transactions_list_screen.h"
 #include "utils/afghan_calendar.h"
+#include "utils/bidi_text.h"
 #include "utils/owned_task.h"
 #include "utils/persian_number_utils.h"
 #include "widgets/active_locale.h"
@@ -636,7 +637,7 @@ void ClientReportsScreen::refresh()
     };
     const QStringList values{
         fix(orUnknown("full_name")), fix(orUnknown("father_name")),
-        PersianNumberUtils::toPersianDigits(textOf(c, "phone_number")),
+        BidiText::withTypedRuns(PersianNumberUtils::toPersianDigits(textOf(c, "phone_number"))),
         PersianNumberUtils::toPersianDigits(textOf(c, "national_id")),
         ClientStatement::solarDateOf(c.value(QStringLiteral("created_at")))
             .value_or(texts.notRecorded())};

@@ -5,6 +5,7 @@
 #include "l10n/list_text_helpers.h"
 #include "providers/client_home_summary.h"
 #include "screens/client_row_model.h"
+#include "utils/bidi_text.h"
 #include "widgets/active_locale.h"
 #include "widgets/app_theme_applier.h"
 #include "widgets/chip_row.h"
@@ -87,7 +88,7 @@ void ClientRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
         painter->setPen(theme.scheme.onSurface);
         painter->setLayoutDirection(Qt::RightToLeft);
         painter->drawText(r, Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter,
-                          QFontMetrics(body).elidedText(fix(label) + QLatin1Char(' ') + fix(value),
+                          QFontMetrics(body).elidedText(fix(label) + QLatin1Char(' ') + BidiText::withTypedRuns(fix(value)),
                                                         Qt::ElideRight, r.width()));
         y += 20;
     };

@@ -5,6 +5,7 @@
 #include "providers/workspace_data_changes.h"
 #include "screens/safe_cards.h"
 #include "utils/app_colors.h"
+#include "utils/bidi_text.h"
 #include "utils/owned_task.h"
 #include "utils/single_line_text.h"
 #include "utils/text_input_formatters.h"
@@ -630,7 +631,7 @@ void SafeScreen::refreshEntries(const QVariantMap &summary)
                      currencyLabel(entry.value(QStringLiteral("currency")).toString());
         const QVariant note = entry.value(QStringLiteral("note"));
         const QString described = note.isNull() || !note.isValid() ? entry.value(QStringLiteral("kind")).toString()
-                                                                   : note.toString();
+                                                                   : BidiText::withTypedRuns(note.toString());
         const QString state = look.voided ? l10n.voided()
                               : entry.value(QStringLiteral("status")).toString() == QLatin1String("Confirmed")
                                   ? l10n.confirmed()

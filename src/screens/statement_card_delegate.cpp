@@ -6,6 +6,7 @@
 #include "l10n/list_text_helpers.h"
 #include "screens/statement_row_model.h"
 #include "utils/app_colors.h"
+#include "utils/bidi_text.h"
 #include "widgets/active_locale.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_theme_applier.h"
@@ -109,7 +110,7 @@ void StatementCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
         painter->setFont(body);
         painter->setPen(colour);
         const QRect r(textArea.left(), y, textArea.width(), 20);
-        const QString joined = fix(label) + QLatin1Char(' ') + fix(value);
+        const QString joined = fix(label) + QLatin1Char(' ') + BidiText::withTypedRuns(fix(value));
         painter->drawText(r, Qt::AlignLeading | Qt::AlignVCenter,
                           QFontMetrics(body).elidedText(joined, Qt::ElideRight, r.width()));
         y += 20;

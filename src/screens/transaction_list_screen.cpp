@@ -12,6 +12,7 @@
 #include "screens/edit_transaction_screen.h"
 #include "utils/afghan_calendar.h"
 #include "utils/app_colors.h"
+#include "utils/bidi_text.h"
 #include "utils/owned_task.h"
 #include "utils/persian_number_utils.h"
 #include "utils/theme_style.h"
@@ -224,7 +225,8 @@ public:
             painter->setPen(colour);
             const QRect r(textArea.left(), y, textArea.width(), 20);
             painter->drawText(r, start,
-                              QFontMetrics(f).elidedText(value, Qt::ElideRight, r.width()));
+                              QFontMetrics(f).elidedText(BidiText::withTypedRuns(value), Qt::ElideRight,
+                                                         r.width()));
             y += 21;
         };
         line(l10n.senderValueLabel(senderName(t)), text, false);

@@ -10,8 +10,10 @@
 #include "support/recording_page_canvas.h"
 
 #include <QImage>
+#include <QMap>
 #include <QRegularExpression>
 #include <QPainter>
+#include <QSet>
 #include <QtTest>
 
 namespace {
@@ -228,8 +230,10 @@ private slots:
         QVERIFY(layer);
         QVERIFY(glyphForms > 5);
         // Runs are placed at the size asked for: points per font unit to the last digit that
-        // counts (three decimals drew 9 pt text a tenth too small).
-        static const QRegularExpression placement(QStringLiteral("q ([\\d.]+) 0 0 -([\\d.]+) [\\d.]+ [\\d.]+ cm /R"));
+        // counts (three decimals drew 9 pt text a tenth too small). A run drawn once is written
+        // in place of its form.
+        static const QRegularExpression placement(
+            QStringLiteral("q ([\\d.]+) 0 0 -([\\d.]+) [\\d.]+ [\\d.]+ cm (?:/R|q\n)"));
         const ShapedFont &font = *renderer.regularPrimary();
         const double size = language == QLatin1String("ps") ? 14 * 1.08 : 14;
         bool checked = false;
@@ -336,6 +340,99 @@ private slots:
         const QString all = PdfTextExtraction::normalized(PdfTextExtraction::pdfToText(pdf));
         for (int i = 1; i <= 80; ++i)
             QCOMPARE(all.count(QStringLiteral("سطر شماره %1 از گزارش").arg(i)), 1);
+    }
+
+    // A block drawn the same on every page is one form placed on each; a run or block drawn
+    // once stands in the page itself; runs placed one after another land where they were asked
+    // to; and every page still reads whole in both readers.
+    void repeatedDrawingIsKeptOnce()
+    {
+        const PdfVectorTextRenderer &renderer = *m_dari;
+        const QString heading = QStringLiteral("گزارش حساب صراف");
+        const QString paragraph = QStringLiteral("حواله به هرات برای خانواده برادرش در بازار شهر نو "
+                                                 "که باقی آن در هفته آینده پرداخت می‌شود");
+        const QStringList digits = {QStringLiteral("۱"), QStringLiteral("۲"), QStringLiteral("۳")};
+        PdfDocumentWriter writer(a4());
+        for (int page = 1; page <= 3; ++page) {
+            if (page > 1)
+                writer.newPage();
+            writer.beginRepeatable();
+            auto head = renderer.build(heading, renderer.regularPrimary(),
+                                       PdfTextDirection::RightToLeft, 14);
+            head->layout(BoxConstraints::loose(500, 100));
+            head->paint(writer, QPointF(40, 40));
+            writer.endRepeatable();
+            // A block that leaves its colour set for what follows is drawn where it stands.
+            writer.beginRepeatable();
+            writer.setFillColor(QColor(200, 0, 0));
+            writer.endRepeatable();
+            auto footer = renderer.build(QStringLiteral("صفحه %1 از ۳").arg(digits.at(page - 1)),
+                                         renderer.regularPrimary(), PdfTextDirection::RightToLeft, 9);
+            footer->layout(BoxConstraints::loose(500, 100));
+            footer->paint(writer, QPointF(40, 780));
+        }
+        auto lines = renderer.build(paragraph, renderer.regularPrimary(), PdfTextDirection::RightToLeft, 12);
+        const QSizeF size = lines->layout(BoxConstraints::loose(150, 400));
+        lines->paint(writer, QPointF(300, 200));
+        const QByteArray pdf = writer.toPdf();
+        keepSample(pdf, QStringLiteral("repeated.pdf"));
+
+        // Every run or block kept as a form is named at least twice, and every name has its form.
+        QMap<QString, int> named;
+        int placingPages = 0;
+        int coloured = 0;
+        static const QRegularExpression use(QStringLiteral("/([RB]\\d+) Do"));
+        for (const QByteArray &stream : streams(pdf)) {
+            for (const QRegularExpressionMatch &match : use.globalMatch(QString::fromLatin1(stream)))
+                ++named[match.captured(1)];
+            placingPages += stream.contains("/B1 Do");
+            coloured += stream.count("0.784 0 0 rg");
+        }
+        QSet<QString> kept;
+        static const QRegularExpression entry(QStringLiteral("/([RB]\\d+) \\d+ 0 R"));
+        for (const QRegularExpressionMatch &match : entry.globalMatch(QString::fromLatin1(pdf)))
+            kept.insert(match.captured(1));
+        QCOMPARE(QSet<QString>(named.keyBegin(), named.keyEnd()), kept);
+        for (auto it = named.cbegin(); it != named.cend(); ++it)
+            QVERIFY2(it.value() >= 2, qPrintable(it.key()));
+        QVERIFY(kept.contains(QStringLiteral("B1")));
+        QVERIFY(!kept.contains(QStringLiteral("B2"))); // the block that leaves its colour set
+        QCOMPARE(placingPages, 3);
+        QCOMPARE(coloured, 3);
+
+        if (PdfTextExtraction::pdfToText(pdf).isNull())
+            QSKIP("pdftotext is not installed");
+        for (int page = 1; page <= 3; ++page) {
+            const QString text = PdfTextExtraction::normalized(PdfTextExtraction::pdfToText(pdf, page, page));
+            QVERIFY2(text.contains(heading), qPrintable(text));
+            QVERIFY2(text.contains(QStringLiteral("صفحه %1 از ۳").arg(digits.at(page - 1))), qPrintable(text));
+        }
+        QString expected = paragraph;
+        expected.remove(QChar(0x200C));
+        QString poppler = PdfTextExtraction::normalized(PdfTextExtraction::pdfToText(pdf, 3, 3));
+        poppler.remove(QChar(0x200C));
+        QVERIFY2(poppler.contains(expected), qPrintable(poppler));
+        const QString mupdf = PdfTextExtraction::normalized(PdfTextExtraction::mutoolText(pdf));
+        if (!mupdf.isNull())
+            QCOMPARE(mupdf.count(heading), 3);
+
+        // The paragraph's lines, right aligned, end at one edge and follow at one pitch.
+        QMap<int, double> lineRight; // by top, in tenths of a point
+        for (const PdfTextExtraction::Word &word : PdfTextExtraction::words(pdf, 3)) {
+            if (word.yMin < 190 || word.yMin > 200 + size.height())
+                continue;
+            double &right = lineRight[int(std::lround(word.yMin * 10))];
+            right = std::max(right, word.xMax);
+        }
+        QVERIFY2(lineRight.size() >= 3, qPrintable(QString::number(lineRight.size())));
+        const QList<int> tops = lineRight.keys();
+        for (qsizetype i = 0; i < tops.size(); ++i) {
+            QVERIFY2(std::abs(lineRight.value(tops.at(i)) - lineRight.first()) < 0.5,
+                     qPrintable(QString::number(lineRight.value(tops.at(i)))));
+            if (i >= 2)
+                QVERIFY(std::abs((tops.at(i) - tops.at(i - 1)) - (tops.at(1) - tops.at(0))) <= 5);
+        }
+        QVERIFY(std::abs(lineRight.first() - (300 + size.width())) < 1.5);
     }
 };
 

@@ -188,6 +188,14 @@ private slots:
         QTest::newRow("persian name in brackets, left to right")
             << QStringLiteral("Client: Karim (کریم)")
             << QStringList({"Client: Karim (", "کریم", ")"}) << QList<bool>({false, true, false});
+        // A pair of brackets after a word of the other direction goes with it: the closing one
+        // does not run off to the line's far end.
+        QTest::newRow("latin name ending in brackets, right to left")
+            << QStringLiteral("مشتری Gul Jana (Kabul)")
+            << QStringList({"Gul Jana (Kabul)", "مشتری "}) << QList<bool>({false, true});
+        QTest::newRow("persian name ending in brackets, left to right")
+            << QStringLiteral("Client گل جان (کابل)")
+            << QStringList({"Client ", "گل جان (کابل)"}) << QList<bool>({false, true});
     }
     void runsAndVisualOrder()
     {

@@ -129,4 +129,11 @@ public:
     // The next text drawn is a separate word of the line the last text stands on (a label
     // and its value drawn apart): a writer with a text layer puts a space between them there.
     virtual void wordBreak() {}
+
+    // The drawing between these two calls may stand the same on many pages (a page's header
+    // and footer, a table's heading row): a writer may keep one copy of identical drawing and
+    // place it again. Pairs nest (a footer with parts that stay the same); the drawing leaves the
+    // graphics state as it found it.
+    virtual void beginRepeatable() {}
+    virtual void endRepeatable() {}
 };

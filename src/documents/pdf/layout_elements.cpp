@@ -90,6 +90,13 @@ QSizeF GapElement::layout(const BoxConstraints &constraints)
     return QSizeF(constraints.constrainWidth(m_width), constraints.constrainHeight(m_height));
 }
 
+void RepeatableElement::paint(PageCanvas &canvas, const QPointF &topLeft)
+{
+    canvas.beginRepeatable();
+    m_child->paint(canvas, topLeft);
+    canvas.endRepeatable();
+}
+
 QSizeF DividerElement::layout(const BoxConstraints &constraints)
 {
     m_width = std::isfinite(constraints.maxWidth) ? constraints.maxWidth : 0;
@@ -582,7 +589,10 @@ void TableElement::paint(PageCanvas &canvas, const QPointF &topLeft)
     double y = topLeft.y();
     QList<double> edges{y};
     if (m_hasHeader) {
+        // The same heading on every page the table reaches: one copy placed again.
+        canvas.beginRepeatable();
         paintRow(canvas, m_header, topLeft.x(), y);
+        canvas.endRepeatable();
         y += m_header.height;
         edges.append(y);
     }
@@ -626,7 +636,9 @@ int PagedSection::render(PageCanvas &canvas, PageElement &body, int firstPageNum
         if (m_header) {
             PageElementPtr header = m_header(number);
             const QSizeF size = header->layout(BoxConstraints::loose(width, kInf));
+            canvas.beginRepeatable();
             header->paint(canvas, QPointF(m_margins.left(), top));
+            canvas.endRepeatable();
             bodyTop += size.height();
         }
         double bodyBottom = bottom;
@@ -634,7 +646,9 @@ int PagedSection::render(PageCanvas &canvas, PageElement &body, int firstPageNum
             PageElementPtr footer = m_footer(number);
             const QSizeF size = footer->layout(BoxConstraints::loose(width, kInf));
             bodyBottom -= size.height();
+            canvas.beginRepeatable();
             footer->paint(canvas, QPointF(m_margins.left(), bodyBottom));
+            canvas.endRepeatable();
         }
         body.layout(BoxConstraints::loose(width, std::max(0.0, bodyBottom - bodyTop)));
         body.paint(canvas, QPointF(m_margins.left(), bodyTop));

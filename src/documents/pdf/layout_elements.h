@@ -36,6 +36,22 @@ private:
     double m_height;
 };
 
+// Its child's drawing, the same on every page it stands on (a footer's parts that do not carry
+// the page number): a writer keeps one copy (PageCanvas::beginRepeatable).
+class RepeatableElement : public PageElement
+{
+public:
+    explicit RepeatableElement(PageElementPtr child)
+        : m_child(std::move(child))
+    {
+    }
+    QSizeF layout(const BoxConstraints &constraints) override { return m_child->layout(constraints); }
+    void paint(PageCanvas &canvas, const QPointF &topLeft) override;
+
+private:
+    PageElementPtr m_child;
+};
+
 // A horizontal line across the width, centred in a band of its own height.
 class DividerElement : public PageElement
 {

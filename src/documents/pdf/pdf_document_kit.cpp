@@ -290,12 +290,14 @@ PageElementPtr PdfDocumentKit::footer(int page, int total) const
 
     auto row = std::make_unique<RowElement>(rtl, MainAxisAlign::SpaceBetween, CrossAxisAlign::Center);
     row->add(std::move(indicator));
-    row->add(label(QStringLiteral("وندری مل - اپلیکیشن حسابداری صرافی"), 10, noWrap));
-    row->add(std::move(contact));
+    row->add(std::make_unique<RepeatableElement>(
+        label(QStringLiteral("وندری مل - اپلیکیشن حسابداری صرافی"), 10, noWrap)));
+    row->add(std::make_unique<RepeatableElement>(std::move(contact)));
 
     auto column = std::make_unique<ColumnElement>(rtl, CrossAxisAlign::Stretch);
     column->addGap(4);
-    column->add(std::make_unique<DividerElement>(1, QColor(0xBD, 0xBD, 0xBD), 16));
+    column->add(std::make_unique<RepeatableElement>(
+        std::make_unique<DividerElement>(1, QColor(0xBD, 0xBD, 0xBD), 16)));
     column->addGap(3);
     column->add(std::move(row));
     return column;

@@ -6,6 +6,7 @@
 
 #include <QSet>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -134,13 +135,30 @@ public:
             offsets.append(out.size());
             out += QByteArray::number(i + 1) + " 0 obj\n" + m_bodies.at(i) + "\nendobj\n";
         }
+        // The cross-reference table as a compressed stream, the last object: seven bytes an
+        // object before compression where the plain table takes twenty, and a long report has
+        // thousands of objects.
         const qsizetype xref = out.size();
-        out += "xref\n0 " + QByteArray::number(m_bodies.size() + 1) + "\n0000000000 65535 f \n";
-        for (qsizetype offset : offsets)
-            out += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
-        out += "trailer\n<< /Size " + QByteArray::number(m_bodies.size() + 1) + " /Root "
-               + QByteArray::number(catalog) + " 0 R /Info " + QByteArray::number(info)
-               + " 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+        offsets.append(xref);
+        QByteArray table;
+        table.reserve((offsets.size() + 1) * 7);
+        const auto entry = [&table](char type, quint32 offset, quint16 generation) {
+            table.append(type);
+            for (int shift = 24; shift >= 0; shift -= 8)
+                table.append(char((offset >> shift) & 0xFF));
+            table.append(char(generation >> 8));
+            table.append(char(generation & 0xFF));
+        };
+        entry(0, 0, 0xFFFF);
+        for (qsizetype offset : std::as_const(offsets))
+            entry(1, quint32(offset), 0);
+        const QByteArray body = deflate(table);
+        const QByteArray size = QByteArray::number(offsets.size() + 1);
+        out += QByteArray::number(offsets.size()) + " 0 obj\n<< /Type /XRef /Size " + size
+               + " /W [1 4 2] /Root " + QByteArray::number(catalog) + " 0 R /Info "
+               + QByteArray::number(info) + " 0 R /Filter /FlateDecode /Length "
+               + QByteArray::number(body.size()) + " >>\nstream\n" + body
+               + "\nendstream\nendobj\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
         return out;
     }
 
@@ -190,11 +208,15 @@ PdfDocumentWriter::~PdfDocumentWriter() = default;
 
 void PdfDocumentWriter::newPage()
 {
+    if (!m_pages.isEmpty())
+        closeChain();
+    m_repeatableStarts.clear();
     // Every page works with y pointing down from the top-left corner, as the layout does.
     QByteArray content = "1 0 0 -1 0 ";
     appendNumber(content, m_pageSize.height());
     content += " cm\n";
     m_pages.append(content);
+    m_pageUses.append(QList<FormUse>());
     m_lastText.reset();
     m_wordBreak = false;
 }
@@ -204,6 +226,7 @@ void PdfDocumentWriter::separateFromPrevious(const ShapedFont &font, double left
 {
     const std::optional<PlacedText> previous = m_lastText;
     m_lastText = PlacedText{&font, left, right, baseline, fontSize};
+    const qint64 previousPiece = m_pieces++ - 1;
     const bool wordBreak = std::exchange(m_wordBreak, false);
     if (!previous || !wordBreak)
         return;
@@ -231,8 +254,24 @@ void PdfDocumentWriter::separateFromPrevious(const ShapedFont &font, double left
         return;
     // Filled, not invisible: a space has no ink either way, and readers built on mupdf drop an
     // invisible space that stands alone.
-    appendTextObject(page(), *spaceFont, QStringLiteral(" "), QPointF(from, baseline),
+    QByteArray space;
+    appendTextObject(space, *spaceFont, QStringLiteral(" "), QPointF(from, baseline),
                      std::min(fontSize, previous->fontSize), false, to - from, false, true);
+    QByteArray &out = page();
+    if (m_repeatableStarts.isEmpty() || previousPiece >= m_repeatableStarts.last().pieces) {
+        out += space;
+        return;
+    }
+    // The gap before a repeatable block's first piece depends on what stands before the block
+    // (a footer's label after the page number): it goes just before the block, which then
+    // stays the same from page to page.
+    qsizetype &start = m_repeatableStarts.last().at;
+    out.insert(start, space);
+    for (FormUse &use : m_pageUses.last()) {
+        if (use.at >= start)
+            use.at += space.size();
+    }
+    start += space.size();
 }
 
 void PdfDocumentWriter::save()
@@ -387,22 +426,142 @@ int PdfDocumentWriter::glyphForm(quint64 fontId, quint32 glyphId, const GlyphOut
     return index;
 }
 
-void PdfDocumentWriter::placeForm(const GlyphForm &form, const QPointF &origin, double scale)
+void PdfDocumentWriter::closeChain()
 {
-    QByteArray &out = page();
-    out += "q ";
-    // The scale takes points per font unit (9 pt over 2048 units is 0.0043945): three decimals
-    // would draw the glyphs a tenth too small and a run's glyphs too close together.
-    const QByteArray precise = QByteArray::number(scale, 'f', 8);
-    qsizetype end = precise.size();
-    while (end > 0 && precise.at(end - 1) == '0')
-        --end;
-    const QByteArray written = precise.left(end).endsWith('.') ? precise.left(end - 1) : precise.left(end);
-    out += written + " 0 0 -" + written + ' ';
-    appendNumbers(out, {origin.x(), origin.y()});
-    out += "cm /";
+    if (m_chain) {
+        m_pages.last() += "Q\n";
+        m_chain.reset();
+    }
+}
+
+void PdfDocumentWriter::placeForm(int index, const QPointF &origin, double scale)
+{
+    const GlyphForm &form = m_glyphForms.at(index);
+    QByteArray &out = m_pages.last();
+    if (m_chain && m_chain->scale == scale) {
+        // From the last placement, in whole font units of this scale (a few thousandths of a
+        // point); each is counted from the chain's start, so the rounding never adds up.
+        const qint64 x = std::llround((origin.x() - m_chain->origin.x()) / scale);
+        const qint64 y = std::llround((m_chain->origin.y() - origin.y()) / scale);
+        if (x != m_chain->x || y != m_chain->y) {
+            out += "1 0 0 1 ";
+            out += QByteArray::number(x - m_chain->x);
+            out += ' ';
+            out += QByteArray::number(y - m_chain->y);
+            out += " cm ";
+        }
+        m_chain->x = x;
+        m_chain->y = y;
+    } else {
+        closeChain();
+        out += "q ";
+        // The scale takes points per font unit (9 pt over 2048 units is 0.0043945): three
+        // decimals would draw the glyphs a tenth too small and a run's glyphs too close together.
+        const QByteArray precise = QByteArray::number(scale, 'f', 8);
+        qsizetype end = precise.size();
+        while (end > 0 && precise.at(end - 1) == '0')
+            --end;
+        const QByteArray written =
+            precise.left(end).endsWith('.') ? precise.left(end - 1) : precise.left(end);
+        out += written + " 0 0 -" + written + ' ';
+        appendNumbers(out, {origin.x(), origin.y()});
+        out += "cm ";
+        m_chain = PlacementChain{scale, origin, 0, 0};
+    }
+    if (form.inlinable)
+        m_pageUses.last().append({out.size(), form.resourceName.size() + 4, index});
+    out += '/';
     out += form.resourceName;
-    out += " Do Q\n";
+    out += " Do\n";
+}
+
+namespace {
+
+// Whether content leaves the graphics state as it found it: every change inside q … Q.
+bool keepsGraphicsState(const QByteArray &content)
+{
+    static const QSet<QByteArray> changes = {"cm", "rg", "RG", "g", "G", "k", "K", "cs", "CS",
+                                             "sc", "scn", "SC", "SCN", "gs", "w", "J", "j",
+                                             "M", "d", "ri", "i", "W", "W*"};
+    int depth = 0;
+    for (const QByteArray &token : content.split('\n').join(' ').split(' ')) {
+        if (token == "q") {
+            ++depth;
+        } else if (token == "Q") {
+            if (--depth < 0)
+                return false;
+        } else if (depth == 0 && changes.contains(token)) {
+            return false;
+        }
+    }
+    return depth == 0;
+}
+
+} // namespace
+
+void PdfDocumentWriter::beginRepeatable()
+{
+    m_repeatableStarts.append({page().size(), m_pieces});
+}
+
+void PdfDocumentWriter::endRepeatable()
+{
+    if (m_repeatableStarts.isEmpty())
+        return;
+    QByteArray &out = page();
+    const qsizetype start = m_repeatableStarts.takeLast().at;
+    if (start >= out.size())
+        return;
+    const QByteArray block = out.mid(start);
+    if (!keepsGraphicsState(block))
+        return; // drawn in place, as it came
+    QList<FormUse> &uses = m_pageUses.last();
+    const auto first = std::find_if(uses.begin(), uses.end(),
+                                    [start](const FormUse &use) { return use.at >= start; });
+    QList<FormUse> inside(first, uses.end());
+    uses.erase(first, uses.end());
+    auto found = m_blockFormIndex.constFind(block);
+    if (found == m_blockFormIndex.constEnd()) {
+        GlyphForm form;
+        form.resourceName = "B" + QByteArray::number(m_blockFormIndex.size() + 1);
+        form.content = block;
+        form.box = QRectF(QPointF(0, 0), m_pageSize);
+        form.usesForms = true;
+        form.inlinable = true;
+        for (FormUse &use : inside)
+            use.at -= start;
+        form.uses = std::move(inside);
+        m_glyphForms.append(form);
+        found = m_blockFormIndex.insert(block, int(m_glyphForms.size() - 1));
+    }
+    const GlyphForm &form = m_glyphForms.at(*found);
+    out.truncate(start);
+    uses.append({out.size(), form.resourceName.size() + 4, *found});
+    out += '/';
+    out += form.resourceName;
+    out += " Do\n";
+}
+
+QByteArray PdfDocumentWriter::expanded(const QByteArray &content, const QList<FormUse> &uses,
+                                       const QList<int> &named) const
+{
+    QByteArray out;
+    out.reserve(content.size());
+    qsizetype from = 0;
+    for (const FormUse &use : uses) {
+        if (named.at(use.form) > 1)
+            continue;
+        out.append(content.constData() + from, use.at - from);
+        const GlyphForm &form = m_glyphForms.at(use.form);
+        out += "q\n";
+        out += expanded(form.content, form.uses, named);
+        out += 'Q';
+        from = use.at + use.length;
+    }
+    if (from == 0)
+        return content;
+    out.append(content.constData() + from, content.size() - from);
+    return out;
 }
 
 void PdfDocumentWriter::fillGlyph(const ShapedFont &font, quint32 glyphId,
@@ -410,7 +569,7 @@ void PdfDocumentWriter::fillGlyph(const ShapedFont &font, quint32 glyphId,
 {
     const int index = glyphForm(canonicalFontId(*font.pdfFont()), glyphId, outline);
     if (index >= 0)
-        placeForm(m_glyphForms.at(index), origin, scale);
+        placeForm(index, origin, scale);
 }
 
 void PdfDocumentWriter::fillGlyphRun(const ShapedFont &font, const QList<ShapedGlyph> &glyphs,
@@ -553,6 +712,7 @@ void PdfDocumentWriter::drawShapedRun(const ShapedFont &font, const QList<Shaped
         const qint64 advance = std::llabs(signedAdvance);
         GlyphForm run;
         run.usesForms = true;
+        run.inlinable = true;
         int placed = 0;
         if (!text.isEmpty()) {
             appendTextObject(run.content, font, text, QPointF(0, 0), font.unitsPerEm(), true,
@@ -597,7 +757,7 @@ void PdfDocumentWriter::drawShapedRun(const ShapedFont &font, const QList<Shaped
         const double width = double(std::llabs(advance)) * fontSize / font.unitsPerEm();
         separateFromPrevious(font, origin.x(), origin.x() + width, origin.y(), fontSize);
     }
-    placeForm(m_glyphForms.at(*found), origin, fontSize / font.unitsPerEm());
+    placeForm(*found, origin, fontSize / font.unitsPerEm());
 }
 
 QByteArray PdfDocumentWriter::toPdf() const
@@ -653,8 +813,22 @@ QByteArray PdfDocumentWriter::toPdf() const
         fontEntries += "/" + use.resourceName + " " + QByteArray::number(type0) + " 0 R ";
     }
 
-    QByteArray formEntries;
+    // How often each run and block is named; one named once is written where it is named.
+    QList<int> named(m_glyphForms.size(), 0);
+    for (const QList<FormUse> &uses : m_pageUses) {
+        for (const FormUse &use : uses)
+            ++named[use.form];
+    }
     for (const GlyphForm &form : m_glyphForms) {
+        for (const FormUse &use : form.uses)
+            ++named[use.form];
+    }
+
+    QByteArray formEntries;
+    for (qsizetype i = 0; i < m_glyphForms.size(); ++i) {
+        const GlyphForm &form = m_glyphForms.at(i);
+        if (form.inlinable && named.at(i) <= 1)
+            continue;
         QByteArray box;
         const QRectF bounds = form.box.isNull() ? QRectF(0, 0, 1, 1) : form.box;
         // Whole font units outward: a glyph form is one small object among hundreds, and every
@@ -665,7 +839,8 @@ QByteArray PdfDocumentWriter::toPdf() const
         if (form.usesForms)
             entries += " /Resources " + QByteArray::number(resources) + " 0 R";
         // Forms are small and written once per document: the best compression costs little.
-        const int object = objects.addDeflatedStream(entries, deflate(form.content, 9));
+        const int object =
+            objects.addDeflatedStream(entries, deflate(expanded(form.content, form.uses, named), 9));
         formEntries += "/" + form.resourceName + " " + QByteArray::number(object) + " 0 R ";
     }
 
@@ -683,16 +858,19 @@ QByteArray PdfDocumentWriter::toPdf() const
     QByteArray mediaBox = "0 0 ";
     appendNumbers(mediaBox, {m_pageSize.width(), m_pageSize.height()});
     QByteArray kids;
-    for (const QByteArray &content : m_pages) {
+    for (qsizetype i = 0; i < m_pages.size(); ++i) {
+        QByteArray content = expanded(m_pages.at(i), m_pageUses.at(i), named);
+        if (i == m_pages.size() - 1 && m_chain)
+            content += "Q\n";
         const int stream = objects.addStream(QByteArray(), content);
-        const int pageObject = objects.add(
-            "<< /Type /Page /Parent " + QByteArray::number(pages) + " 0 R /MediaBox ["
-            + mediaBox.trimmed() + "] /Resources " + QByteArray::number(resources)
-            + " 0 R /Contents " + QByteArray::number(stream) + " 0 R >>");
+        const int pageObject = objects.add("<< /Type /Page /Parent " + QByteArray::number(pages)
+                                           + " 0 R /Contents " + QByteArray::number(stream) + " 0 R >>");
         kids += QByteArray::number(pageObject) + " 0 R ";
     }
+    // Every page has the same size and resources: the page tree holds them once for all.
     objects.set(pages, "<< /Type /Pages /Kids [" + kids + "] /Count "
-                           + QByteArray::number(m_pages.size()) + " >>");
+                           + QByteArray::number(m_pages.size()) + " /MediaBox [" + mediaBox.trimmed()
+                           + "] /Resources " + QByteArray::number(resources) + " 0 R >>");
     objects.set(catalog, "<< /Type /Catalog /Pages " + QByteArray::number(pages) + " 0 R >>");
     QByteArray info = "<< /Producer " + pdfTextString(QStringLiteral("VandriMel"));
     if (!m_title.isEmpty())

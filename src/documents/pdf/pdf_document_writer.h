@@ -20,7 +20,10 @@ struct PdfFontProgram;
 // Glyph outlines are written once per document as form objects and placed per use: each glyph
 // stays one filled path on the page, and a long table costs little more than its text.
 // Each font file is embedded once per document however many ShapedFonts were made from it, and
-// only with the glyphs the document's text uses.
+// only with the glyphs the document's text uses. A run or a repeated block (a page header, a
+// table's heading row) drawn only once is written in place instead of as a form, and forms placed
+// one after the other at one size are placed by whole font units from the one before: a long
+// report is mostly placements, and each costs a few bytes.
 class PdfDocumentWriter : public PageCanvas
 {
 public:
@@ -57,6 +60,8 @@ public:
                        const QString &text, bool rightToLeft, const QPointF &origin,
                        double fontSize) override;
     void wordBreak() override { m_wordBreak = true; }
+    void beginRepeatable() override;
+    void endRepeatable() override;
 
 private:
     struct FontUse
@@ -66,21 +71,49 @@ private:
         QMap<quint32, int> widths;      // glyph → advance in thousandths of an em
         QMap<quint32, QString> unicode; // glyph → the characters it stands for
     };
+    // Where a content stream names a run's or a block's form ("/R7 Do"): such a form named
+    // only once in the whole document is written there in its place.
+    struct FormUse
+    {
+        qsizetype at = 0;
+        qsizetype length = 0;
+        int form = 0;
+    };
     struct GlyphForm
     {
         QByteArray resourceName;
         QByteArray content;
         QRectF box;
-        bool usesForms = false; // a run's form places glyph forms
+        bool usesForms = false; // a run's or block's form places glyph forms
+        bool inlinable = false; // a run or a block, written in place where named once
+        QList<FormUse> uses;    // in content
+    };
+    // Consecutive placements at one scale share one transformation: each next one moves from
+    // the last by whole font units.
+    struct PlacementChain
+    {
+        double scale = 0;
+        QPointF origin;
+        qint64 x = 0; // font units from origin, y up
+        qint64 y = 0;
     };
 
-    QByteArray &page() { return m_pages.last(); }
+    // The current page's content, any open placement chain closed.
+    QByteArray &page()
+    {
+        closeChain();
+        return m_pages.last();
+    }
+    void closeChain();
+    // Content with every form named only once (count from `named`) written in its place.
+    QByteArray expanded(const QByteArray &content, const QList<FormUse> &uses,
+                        const QList<int> &named) const;
     void colorOperands(QByteArray &out, const QColor &color) const;
     QByteArray alphaState(int alpha);
     FontUse &fontUse(const ShapedFont &font);
     // The form of one glyph (made on first use); -1 for a glyph without outline.
     int glyphForm(quint64 fontId, quint32 glyphId, const GlyphOutline &outline);
-    void placeForm(const GlyphForm &form, const QPointF &origin, double scale);
+    void placeForm(int index, const QPointF &origin, double scale);
     // One text object written with the font's own glyphs (see drawText); `yDown` for the page,
     // y up inside a form.
     void appendTextObject(QByteArray &out, const ShapedFont &font, const QString &text,
@@ -107,6 +140,16 @@ private:
     QSizeF m_pageSize;
     QString m_title;
     QList<QByteArray> m_pages;
+    QList<QList<FormUse>> m_pageUses;
+    std::optional<PlacementChain> m_chain;
+    struct RepeatableStart
+    {
+        qsizetype at = 0;    // in the current page
+        qint64 pieces = 0;   // text pieces placed before it
+    };
+    QList<RepeatableStart> m_repeatableStarts; // of the blocks being drawn
+    qint64 m_pieces = 0;                       // text pieces placed so far
+    QHash<QByteArray, int> m_blockFormIndex; // a block's content → its form
     std::map<quint64, FontUse> m_fonts; // by canonical font id
     QHash<quint64, quint64> m_canonicalIds;
     QHash<QByteArray, quint64> m_idsByContent;

@@ -3,9 +3,7 @@
 #include "documents/canvas/page_canvas.h"
 #include "documents/shaping/harfbuzz_unicode_properties.h"
 #include "documents/shaping/shaped_font.h"
-#include "documents/shaping/unbreakable_spans.h"
-
-#include <QTextBoundaryFinder>
+#include "utils/unbreakable_spans.h"
 
 #include <cmath>
 
@@ -22,22 +20,6 @@ public:
     void apply(const SpanContext &other) override { end = static_cast<const LineWindow &>(other).end; }
     int end;
 };
-
-// The text's grapheme clusters, so a cut never falls inside one.
-QList<QString> graphemes(const QString &text)
-{
-    QList<QString> clusters;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype start = 0;
-    while (start < text.size()) {
-        qsizetype end = finder.toNextBoundary();
-        if (end <= start)
-            end = text.size();
-        clusters.append(text.mid(start, end - start));
-        start = end;
-    }
-    return clusters;
-}
 
 const QString kEllipsis = QStringLiteral("\u2026");
 
@@ -166,7 +148,7 @@ QSizeF PlainTextElement::layout(const BoxConstraints &constraints)
                 continue;
             }
             // A word wider than the line is cut between characters.
-            for (const QString &cluster : graphemes(word.text)) {
+            for (const QString &cluster : HarfBuzzUnicodeProperties::graphemes(word.text)) {
                 if (!current.isEmpty() && widthOf(current + cluster) > maxWidth) {
                     m_lines.append(current);
                     current.clear();
@@ -179,7 +161,7 @@ QSizeF PlainTextElement::layout(const BoxConstraints &constraints)
     if (wrap && m_style.maximumLines && m_lines.size() > *m_style.maximumLines) {
         const int keep = std::max(1, *m_style.maximumLines);
         m_lines.resize(keep);
-        QList<QString> clusters = graphemes(m_lines.last());
+        QList<QString> clusters = HarfBuzzUnicodeProperties::graphemes(m_lines.last());
         while (!clusters.isEmpty()
                && (clusters.last().trimmed().isEmpty()
                    || widthOf(clusters.join(QString()) + kEllipsis) > maxWidth))

@@ -1,5 +1,7 @@
 #include "documents/shaping/harfbuzz_unicode_properties.h"
 
+#include <QTextBoundaryFinder>
+
 #include <hb.h>
 
 namespace {
@@ -60,6 +62,21 @@ bool firstStrongIsRightToLeft(const QString &text)
             return properties.rightToLeft;
     }
     return false;
+}
+
+QList<QString> graphemes(const QString &text)
+{
+    QList<QString> clusters;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype start = 0;
+    while (start < text.size()) {
+        qsizetype end = finder.toNextBoundary();
+        if (end <= start)
+            end = text.size();
+        clusters.append(text.mid(start, end - start));
+        start = end;
+    }
+    return clusters;
 }
 
 } // namespace HarfBuzzUnicodeProperties

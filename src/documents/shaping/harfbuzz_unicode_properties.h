@@ -24,4 +24,7 @@ bool firstStrongIsRightToLeft(const QString &text);
 // The code points of a UTF-16 text; a lone surrogate stands for itself.
 QList<char32_t> codePoints(const QString &text);
 
+// The text's grapheme clusters in order, so that a cut never falls inside one.
+QList<QString> graphemes(const QString &text);
+
 } // namespace HarfBuzzUnicodeProperties

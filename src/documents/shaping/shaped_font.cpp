@@ -5,7 +5,6 @@
 #include "documents/shaping/shaper_errors.h"
 
 #include <QCryptographicHash>
-#include <QTextBoundaryFinder>
 #include <QtEndian>
 
 #include <hb-ot.h>
@@ -324,14 +323,7 @@ QString withReplacementCharacters(const QString &text, const QList<const ShapedF
         return text;
     QString result;
     result.reserve(text.size());
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype start = 0;
-    while (start < text.size()) {
-        qsizetype end = finder.toNextBoundary();
-        if (end <= start)
-            end = text.size();
-        const QString cluster = text.mid(start, end - start);
-        start = end;
+    for (const QString &cluster : HarfBuzzUnicodeProperties::graphemes(text)) {
         QString kept;
         bool replace = false;
         for (const char32_t c : HarfBuzzUnicodeProperties::codePoints(cluster)) {

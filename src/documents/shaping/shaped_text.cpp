@@ -4,10 +4,9 @@
 #include "documents/shaping/harfbuzz_unicode_properties.h"
 #include "documents/shaping/shaped_font.h"
 #include "documents/shaping/shaper_errors.h"
-#include "documents/shaping/unbreakable_spans.h"
+#include "utils/unbreakable_spans.h"
 
-#include <QTextBoundaryFinder>
-
+#include <algorithm>
 #include <cmath>
 
 QString toString(ShapedTextAlign align)
@@ -262,9 +261,61 @@ QList<ShapedText::SourceRun> ShapedText::segment(const QString &text, bool lineR
         else if (classes.at(i) == Number && lastStrong == Left)
             classes[i] = Left;
     }
+    const auto strongSide = [](Class kind) { return kind == Number ? Right : kind; };
+    // A pair of brackets takes the direction of what it encloses when the text before it has
+    // that direction too, else the line's: "Ahmadzai (Kabul)" at the end of a Persian line
+    // keeps its closing bracket after "Kabul", not at the line's far end.
+    {
+        const auto closerOf = [](char32_t c) -> char32_t {
+            switch (c) {
+            case U'(': return U')';
+            case U'[': return U']';
+            case U'{': return U'}';
+            default: return 0;
+            }
+        };
+        QList<std::pair<qsizetype, char32_t>> open; // opening bracket and the closer it waits for
+        QList<std::pair<qsizetype, qsizetype>> pairs;
+        for (qsizetype i = 0; i < count; ++i) {
+            if (classes.at(i) != Neutral)
+                continue;
+            const char32_t c = codePoints.at(i);
+            if (const char32_t closer = closerOf(c)) {
+                open.append({i, closer});
+                continue;
+            }
+            for (qsizetype k = open.size() - 1; k >= 0; --k) {
+                if (open.at(k).second == c) {
+                    pairs.append({open.at(k).first, i});
+                    open.resize(k);
+                    break;
+                }
+            }
+        }
+        std::sort(pairs.begin(), pairs.end());
+        for (const auto &[first, last] : pairs) {
+            bool same = false;
+            bool other = false;
+            for (qsizetype k = first + 1; k < last; ++k) {
+                if (classes.at(k) == Neutral)
+                    continue;
+                (strongSide(classes.at(k)) == lineClass ? same : other) = true;
+            }
+            if (same || !other)
+                continue; // the line's direction, or nothing strong inside: as any neutral
+            Class before = lineClass;
+            for (qsizetype k = first - 1; k >= 0; --k) {
+                if (classes.at(k) != Neutral) {
+                    before = strongSide(classes.at(k));
+                    break;
+                }
+            }
+            if (before != lineClass)
+                classes[first] = classes[last] = before;
+        }
+    }
     // Neutrals between two strong sides of one direction (a number counts as right to left
     // here) take it; otherwise the line's.
-    const auto strongSide = [](Class kind) { return kind == Number ? Right : kind; };
     for (qsizetype i = 0; i < count;) {
         if (classes.at(i) != Neutral) {
             ++i;
@@ -396,20 +447,13 @@ QList<QString> ShapedText::splitOversizedToken(const QString &token, double maxW
 {
     QList<QString> lines;
     QString piece;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, token);
-    qsizetype start = 0;
-    while (start < token.size()) {
-        qsizetype end = finder.toNextBoundary();
-        if (end <= start)
-            end = token.size();
-        const QString cluster = token.mid(start, end - start);
+    for (const QString &cluster : HarfBuzzUnicodeProperties::graphemes(token)) {
         if (!piece.isEmpty() && widthOf(piece + cluster) > maxWidth) {
             lines.append(piece);
             piece = cluster;
         } else {
             piece += cluster;
         }
-        start = end;
     }
     rest = piece;
     return lines;
@@ -472,16 +516,7 @@ QString ShapedText::elided(const QString &line, double maxWidth) const
 {
     // Whole grapheme clusters come off the end until the line and the ellipsis fit.
     static const QString ellipsis = QStringLiteral("\u2026");
-    QList<QString> clusters;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, line);
-    qsizetype start = 0;
-    while (start < line.size()) {
-        qsizetype end = finder.toNextBoundary();
-        if (end <= start)
-            end = line.size();
-        clusters.append(line.mid(start, end - start));
-        start = end;
-    }
+    QList<QString> clusters = HarfBuzzUnicodeProperties::graphemes(line);
     while (!clusters.isEmpty()
            && (allWhitespace(clusters.last())
                || widthOf(clusters.join(QString()) + ellipsis) > maxWidth))
