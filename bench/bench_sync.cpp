@@ -23,7 +23,7 @@
 // office waits on such a line. The pulling devices report their progress as the application's
 // sync does, and the first answer byte of each pull is taken from it: the service builds the
 // whole answer before it sends a byte.
-// With --large, last, the development service (`make run`'s, which keeps its state in a file
+// With --large (or --dev-service), last, the development service (`make run`'s, which keeps its state in a file
 // written after each request): a device pushes the same number of operations to it, and a new
 // device's pull is timed to its first answer byte.
 #include "bench_wait.h"
@@ -370,6 +370,8 @@ int main(int argc, char **argv)
         const QByteArray arg(argv[i]);
         if (arg == "--no-floor")
             floors = false;
+        if (arg == "--dev-service") // the development service's pass at any size
+            devService = true;
         int operations = 0;
         if (arg == "--large") {
             operations = 100000;
