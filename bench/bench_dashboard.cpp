@@ -11,6 +11,10 @@
 //   (c) resident memory once the figures are shown, against the bare window's (aim: at most
 //       2x plus the data; the growth from the first frame to the figures is printed as the
 //       data's share).
+//   (d) the figures' time against the balances summed from the rows by one raw grouped query,
+//       from the same point: the store keeps totals per client and currency so that the
+//       figures need not wait for that (aim: the figures at most 200 ms at 10,000 clients and
+//       1,000,000 transactions).
 // (b) is printed by the wall clock and by the process's CPU time (every thread) over the same
 // stretch: on a busy machine the wall clock measures the other processes too.
 // Each side runs several times; the medians are compared.
@@ -28,6 +32,8 @@
 #include "providers/accountant_provider.h"
 #include "providers/dashboard_state.h"
 #include "providers/permission_provider.h"
+#include "raw_balances.h"
+#include "seeding.h"
 #include "support/test_database.h"
 #include "utils/iso_date_time.h"
 #include "utils/json_codec.h"
@@ -90,6 +96,7 @@ void seed(LocalDatabase &database)
 {
     auto job = [](Db &db) {
         db.transaction([](Db &t) {
+            BenchSeeding::stopKeepingTotals(t);
             const QString stamp = IsoDateTime::nowStamp();
             t.execute("INSERT OR IGNORE INTO workspace (ws_id, display_name, phone, created_at, "
                       "updated_at) VALUES (?, 'Bench', '0700000034', ?, ?)",
@@ -284,6 +291,46 @@ int runFloor(int argc, char **argv, const QString &seedFile)
     return 0;
 }
 
+// The figures' balances summed from the rows each time, from the same point (the database not
+// yet open), with no window.
+int runRaw(int argc, char **argv, const QString &seedFile)
+{
+    QApplication app(argc, argv);
+    TestDatabase database;
+    PreferenceStore prefs(database.dirs().root() + "/prefs.ini");
+    PreferenceStore::setInstance(&prefs);
+    DeviceIdentityService::resetForTesting();
+    database.secureStore().entries.insert(LocalDatabase::masterKeyName(), kKey);
+    if (!QFile::copy(seedFile, database.path())) {
+        std::fprintf(stderr, "cannot copy the seeded file\n");
+        return 1;
+    }
+    signIn(prefs);
+    QElapsedTimer clock;
+    clock.start();
+    const double startCpu = cpuMs();
+    auto reads = []() -> QCoro::Task<qsizetype> {
+        QCoro::Task<std::shared_ptr<LocalDatabase>> opening = LocalDatabase::open();
+        const std::shared_ptr<LocalDatabase> db = co_await opening;
+        auto grouped = [](Db &d) {
+            return d.query(QString::fromLatin1(RawBalances::kGroupedSql), {kWs}).size();
+        };
+        QCoro::Task<qsizetype> reading = db->read(std::move(grouped));
+        co_return co_await reading;
+    };
+    const qsizetype rows = BenchWait::run(reads());
+    const double raw = clock.nsecsElapsed() / 1e6;
+    const double rawCpu = cpuMs() - startCpu;
+    if (rows < kClients) {
+        std::fprintf(stderr, "the grouped query gave %lld rows\n", static_cast<long long>(rows));
+        return 1;
+    }
+    std::printf("first_frame_ms=0 overview_ms=%.3f overview_cpu_ms=%.3f rss_first_kb=0 rss_kb=%ld\n",
+                raw, rawCpu, residentKb());
+    PreferenceStore::setInstance(nullptr);
+    return 0;
+}
+
 struct Sample
 {
     double firstFrame = 0;
@@ -344,6 +391,9 @@ int runParent(int argc, char **argv, int runs, const QString &cache)
         signIn(prefs);
         std::fprintf(stderr, "Seeding %d clients and %d transactions...\n", kClients, kTransactions);
         seed(*database.open());
+        // Opened again, the file gets its totals summed from the rows, before any run copies it.
+        database.forget();
+        TestDatabase::wait(LocalDatabase::open(), 600000);
         database.forget();
         QFile::copy(database.path(), seedFile);
         PreferenceStore::setInstance(nullptr);
@@ -353,12 +403,13 @@ int runParent(int argc, char **argv, int runs, const QString &cache)
                                   : kTransactions < 100000 ? QStringList{"--quick"}
                                                            : QStringList();
     QList<double> bareFrame, bareRss, dashFrame, dashOverview, dashRssFirst, dashRss, floors,
-        ratios, dashCpu, floorCpus, cpuRatios;
+        ratios, dashCpu, floorCpus, cpuRatios, raws;
     for (int i = 0; i < runs; ++i) {
         const auto bare = runChild(program, QStringList{"--child-bare"} + scaleArgs);
         const auto dash = runChild(program, QStringList{"--child-dashboard=" + seedFile} + scaleArgs);
         const auto floor = runChild(program, QStringList{"--child-floor=" + seedFile} + scaleArgs);
-        if (!bare || !dash || !floor) {
+        const auto raw = runChild(program, QStringList{"--child-raw=" + seedFile} + scaleArgs);
+        if (!bare || !dash || !floor || !raw) {
             std::fprintf(stderr, "A run failed.\n");
             return 1;
         }
@@ -369,6 +420,7 @@ int runParent(int argc, char **argv, int runs, const QString &cache)
         dashRssFirst << dash->rssFirst;
         dashRss << dash->rss;
         floors << floor->overview;
+        raws << raw->overview;
         ratios << (dash->overview - dash->firstFrame) / std::max(0.001, floor->overview);
         dashCpu << dash->overviewCpu;
         floorCpus << floor->overviewCpu;
@@ -394,6 +446,11 @@ int runParent(int argc, char **argv, int runs, const QString &cache)
                 "bare window %.1f MB = %.2fx without the data (aim: at most 2x plus the data)\n",
                 median(dashRss) / 1024, median(dashRssFirst) / 1024, data / 1024,
                 median(bareRss) / 1024, rssRatio);
+    const double figures = median(dashOverview) - median(dashFrame);
+    std::printf("(d) overview figures %.0f ms after the first frame / the balances summed from the "
+                "rows by the raw grouped query %.0f ms = %.2fx (aim: the figures at most 200 ms at "
+                "10,000 clients and 1,000,000 transactions)\n",
+                figures, median(raws), figures / std::max(0.001, median(raws)));
     return 0;
 }
 
@@ -422,6 +479,8 @@ int main(int argc, char **argv)
             return runDashboard(argc, argv, arg.mid(18));
         if (arg.startsWith(QLatin1String("--child-floor=")))
             return runFloor(argc, argv, arg.mid(14));
+        if (arg.startsWith(QLatin1String("--child-raw=")))
+            return runRaw(argc, argv, arg.mid(12));
         if (arg.startsWith(QLatin1String("--runs=")))
             runs = std::max(1, arg.mid(7).toInt());
         if (arg.startsWith(QLatin1String("--cache=")))

@@ -3,7 +3,12 @@
 //   (a) createTransaction one by one, against the same row inserts (transaction, period link,
 //       safe cash entry, outbox operation) as raw prepared statements, one transaction each;
 //   (b) the balance list of 1,000 clients over 100,000 confirmed transactions, against one raw
-//       grouped query that sums the same amounts per client and currency.
+//       grouped query that sums the same amounts per client and currency. The list reads the
+//       totals the store keeps per client and currency, so its time follows the clients, not
+//       the rows: its time is printed too (aim: at most 200 ms at 10,000 clients and 1,000,000
+//       rows).
+//   (c) what keeping those totals costs a write: the raw inserts of (a) against the same once the
+//       totals' triggers are gone.
 // The ratios are printed after the runs. With --large both run again over 10,000 clients and
 // 1,000,000 transactions, to show how the cost grows; --cache=FILE keeps that seeded file
 // between runs (it takes minutes to write).
@@ -12,7 +17,9 @@
 #include "local/local_database.h"
 #include "models/currency.h"
 #include "platform/preference_store.h"
+#include "raw_balances.h"
 #include "security/client_password_hasher.h"
+#include "seeding.h"
 #include "support/test_database.h"
 #include "utils/iso_date_time.h"
 #include "utils/json_codec.h"
@@ -80,6 +87,7 @@ void seedBalances()
 {
     auto job = [](Db &db) {
         db.transaction([](Db &t) {
+            BenchSeeding::stopKeepingTotals(t);
             const QString stamp = IsoDateTime::nowStamp();
             t.execute("INSERT OR IGNORE INTO workspace (ws_id, display_name, phone, created_at, "
                       "updated_at) VALUES (?, 'Bench', '0700000034', ?, ?)",
@@ -174,23 +182,11 @@ void dropStatistics()
     wait(env->db->withDb(std::move(job)));
 }
 
-// The same balances from one grouped pass over the transactions, without the store's client,
-// link and period joins: the floor of any balance list over this data.
-const char *kRawBalanceSql =
-    "SELECT party, currency, TOTAL(amount) AS net FROM ("
-    " SELECT sender_id AS party, sender_currency AS currency,"
-    "  CASE WHEN LOWER(type) = 'deposit' THEN sender_amount ELSE -sender_amount END AS amount"
-    "  FROM \"transaction\" WHERE ws_id = ?1 AND deleted_at IS NULL AND voided_at IS NULL"
-    "  AND status = 'Confirmed'"
-    " UNION ALL"
-    " SELECT receiver_id, receiver_currency, receiver_amount FROM \"transaction\""
-    "  WHERE ws_id = ?1 AND deleted_at IS NULL AND voided_at IS NULL AND status = 'Confirmed'"
-    "  AND receiver_id IS NOT NULL AND money_route <> 'InternalTransfer'"
-    ") GROUP BY party, currency";
-
 QList<QVariantMap> rawBalances()
 {
-    auto job = [](Db &db) { return db.query(QString::fromLatin1(kRawBalanceSql), {kBalanceWs}); };
+    auto job = [](Db &db) {
+        return db.query(QString::fromLatin1(RawBalances::kGroupedSql), {kBalanceWs});
+    };
     return wait(env->db->read(std::move(job)));
 }
 
@@ -254,7 +250,7 @@ void printBalancePlans(const char *when)
         if (sql.contains("transaction_client_period") || sql.contains("FROM client "))
             printPlan("Balance list plan:", sql, {kBalanceWs});
     }
-    printPlan("Raw grouped query plan:", QString::fromLatin1(kRawBalanceSql), {kBalanceWs});
+    printPlan("Raw grouped query plan:", QString::fromLatin1(RawBalances::kGroupedSql), {kBalanceWs});
 }
 
 void BM_CreateTransaction(benchmark::State &state)
@@ -319,6 +315,15 @@ void BM_CreateTransactionFloor(benchmark::State &state)
     wait(env->db->withDb(std::move(release)));
 }
 
+// The same raw inserts once the triggers that keep the balance totals are gone (run last: the
+// file is a copy, and nothing after it reads the totals): what keeping them costs a write.
+void BM_CreateTransactionFloorWithoutTotals(benchmark::State &state)
+{
+    auto drop = [](Db &db) { db.transaction([](Db &t) { BenchSeeding::stopKeepingTotals(t); }); };
+    wait(env->db->withDb(std::move(drop)));
+    BM_CreateTransactionFloor(state);
+}
+
 void BM_ClientBalances(benchmark::State &state)
 {
     signIn(kBalanceWs);
@@ -352,6 +357,12 @@ void registerBenchmarks()
             ->MeasureProcessCPUTime()
             ->UseRealTime()
             ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_CreateTransactionFloorWithoutTotals",
+                                 &BM_CreateTransactionFloorWithoutTotals)
+        ->Iterations(scale.writeIterations)
+        ->MeasureProcessCPUTime()
+        ->UseRealTime()
+        ->Unit(benchmark::kMillisecond);
 }
 
 // Prints the console report and keeps each run's real time per iteration for the ratios.
@@ -452,6 +463,10 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "Seeding %d clients and %d transactions...\n", scale.clients,
                      scale.transactions);
         seedBalances();
+        // Opened again, the file gets its totals summed from the rows.
+        environment.db.reset();
+        environment.database->forget();
+        environment.db = wait(LocalDatabase::open());
         if (!cacheFile.isEmpty()) {
             environment.db.reset();
             environment.database->forget();
@@ -481,10 +496,22 @@ int main(int argc, char **argv)
                 ratio(reporter, "BM_CreateTransaction", "BM_CreateTransactionFloor"),
                 cpuRatio(reporter, "BM_CreateTransaction", "BM_CreateTransactionFloor"));
     std::printf("(b) clientBalances / raw grouped query: %.2fx, by process CPU time %.2fx (aim: at "
-                "most 1.3x); balance list of %d clients over %d rows: %.0f ms\n",
+                "most 1.3x); balance list of %d clients over %d rows from the kept totals: %.0f ms, "
+                "the raw grouped query %.0f ms (aim: the list at most 200 ms at 10,000 clients and "
+                "1,000,000 rows)\n",
                 ratio(reporter, "BM_ClientBalances", "BM_ClientBalancesRawQuery"),
                 cpuRatio(reporter, "BM_ClientBalances", "BM_ClientBalancesRawQuery"), scale.clients,
-                scale.transactions, balanceSeconds * 1000);
+                scale.transactions, balanceSeconds * 1000,
+                reporter.seconds["BM_ClientBalancesRawQuery"] * 1000);
+
+    std::printf("(c) raw inserts keeping the balance totals / the same without their triggers: "
+                "%.2fx, by process CPU time %.2fx (%.2f ms / %.2f ms a write)\n",
+                ratio(reporter, "BM_CreateTransactionFloor",
+                      "BM_CreateTransactionFloorWithoutTotals"),
+                cpuRatio(reporter, "BM_CreateTransactionFloor",
+                         "BM_CreateTransactionFloorWithoutTotals"),
+                reporter.seconds["BM_CreateTransactionFloor"] * 1000,
+                reporter.seconds["BM_CreateTransactionFloorWithoutTotals"] * 1000);
 
     PreferenceStore::setInstance(nullptr);
     env = nullptr;

@@ -15,6 +15,7 @@
 #include "local/local_database.h"
 #include "platform/preference_store.h"
 #include "providers/reports_state.h"
+#include "seeding.h"
 #include "support/test_database.h"
 #include "utils/iso_date_time.h"
 #include "utils/json_codec.h"
@@ -58,6 +59,7 @@ void seed()
 {
     auto job = [](Db &db) {
         db.transaction([](Db &t) {
+            BenchSeeding::stopKeepingTotals(t);
             const QString stamp = IsoDateTime::nowStamp();
             t.execute("INSERT OR IGNORE INTO workspace (ws_id, display_name, phone, created_at, "
                       "updated_at) VALUES (?, 'Bench', '0700000034', ?, ?)",
@@ -377,6 +379,10 @@ int main(int argc, char **argv)
     } else {
         std::fprintf(stderr, "Seeding %d clients and %d transactions...\n", kClients, kTransactions);
         seed();
+        // Opened again, the file gets its totals summed from the rows.
+        environment.db.reset();
+        environment.database->forget();
+        environment.db = wait(LocalDatabase::open());
         if (!cacheFile.isEmpty()) {
             environment.db.reset();
             environment.database->forget();

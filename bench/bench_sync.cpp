@@ -19,7 +19,13 @@
 // Then the same sync through a slow line (a proxy that paces the bytes, 250 kB/s each way; 1 MB/s
 // with --large): A's operations go up again to an empty log, and a new device D pulls them all.
 // Its time is set against the bytes on the line divided by the rate, plus the store's least work
-// of the second floor.
+// of the second floor; D's time from the press to a usable ledger is what a new device of an
+// office waits on such a line. The pulling devices report their progress as the application's
+// sync does, and the first answer byte of each pull is taken from it: the service builds the
+// whole answer before it sends a byte.
+// With --large (or --dev-service), last, the development service (`make run`'s, which keeps its state in a file
+// written after each request): a device pushes the same number of operations to it, and a new
+// device's pull is timed to its first answer byte.
 #include "bench_wait.h"
 #include "config/app_config.h"
 #include "ledger/offline_store.h"
@@ -28,17 +34,20 @@
 #include "local/repos/outbox_repo.h"
 #include "net/http_transport.h"
 #include "platform/preference_store.h"
+#include "support/dev_service.h"
 #include "support/fake_service.h"
 #include "support/fake_sync_log.h"
 #include "support/sync_test_device.h"
 #include "support/test_database.h"
 #include "sync/workspace_sync_exception.h"
+#include "sync/workspace_sync_progress_notifier.h"
 #include "sync/workspace_sync_service.h"
 #include "throttled_line.h"
 #include "utils/json_codec.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 
 #include <sqlcipher/sqlite3.h>
 #include <sys/resource.h>
@@ -156,6 +165,33 @@ struct DevicePass
     qint64 ms = 0;
     double restMb = 0;
     double peakMb = 0;
+};
+
+// Reports a device's progress as the application's sync does, and notes when the first byte
+// of its pull answer came, counted from the press (a device with nothing to push pulls at once).
+class FirstByte
+{
+public:
+    explicit FirstByte(SyncTestDevice &device)
+    {
+        device.environment().progress = [this](const WorkspaceSyncProgress &progress) {
+            if (progress.step == WorkspaceSyncProgress::Step::receiving && progress.received > 0 &&
+                m_ms < 0)
+                m_ms = m_clock.elapsed();
+            WorkspaceSyncProgressNotifier::publish(progress);
+        };
+    }
+    // At the press.
+    void start()
+    {
+        m_ms = -1;
+        m_clock.start();
+    }
+    qint64 ms() const { return m_ms; }
+
+private:
+    QElapsedTimer m_clock;
+    qint64 m_ms = -1;
 };
 
 // The ledger rows a sync writes on the receiving device, table by table.
@@ -276,20 +312,71 @@ void markRaw(Db &db, const QString &wsId, const QList<QStringList> &requests)
     }
 }
 
+// The development service's answer to a new device, after another device pushed every
+// operation to it; the service's own state is saved in the background meanwhile, as in `make run`.
+int devServiceFirstByte(FakeService &benchService)
+{
+    QTemporaryDir stateDir;
+    DevService dev(stateDir.filePath(QStringLiteral("state.json")));
+    QString error;
+    if (!dev.load(&error)) {
+        std::fprintf(stderr, "The development service did not start: %s\n", qPrintable(error));
+        return 1;
+    }
+    dev.service().useAsApiHost();
+    const QString ws = dev.service().addAccountant("0700000077", "secret1");
+    int failed = 0;
+    {
+        SyncTestDevice e(QStringLiteral("e"), ws, dev.service().issueToken(ws));
+        SyncTestDevice f(QStringLiteral("f"), ws, dev.service().issueToken(ws));
+        FirstByte fFirstByte(f);
+        seed(e);
+        try {
+            QElapsedTimer timer;
+            timer.start();
+            wait(e.startSync());
+            const qint64 pushMs = timer.elapsed();
+            timer.restart();
+            fFirstByte.start();
+            wait(f.startSync());
+            std::printf("\n(g) development service: a new device's pull of %d operations begins "
+                        "%.1f s after the press (its first answer byte; aim: within a few "
+                        "seconds), its whole sync %.1f s; the other device pushed them in %.1f s\n",
+                        kClients + kTransactions, fFirstByte.ms() / 1000.0,
+                        timer.elapsed() / 1000.0, pushMs / 1000.0);
+            if (f.ledgerPicture() != e.ledgerPicture()) {
+                std::fprintf(stderr, "The device that pulled from the development service did "
+                                     "not converge.\n");
+                failed = 1;
+            }
+        } catch (const WorkspaceSyncException &failure) {
+            std::printf("\nsync with the development service did not complete: %s\n",
+                        qPrintable(failure.diagnosticCode()));
+            failed = 1;
+        }
+    }
+    benchService.useAsApiHost();
+    return failed;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     bool floors = true;
+    bool devService = false;
     for (int i = 1; i < argc; ++i) {
         const QByteArray arg(argv[i]);
         if (arg == "--no-floor")
             floors = false;
+        if (arg == "--dev-service") // the development service's pass at any size
+            devService = true;
         int operations = 0;
         if (arg == "--large") {
             operations = 100000;
             kLineBytesPerSecond = 1000000;
+            devService = true;
         }
         else if (arg == "--quick") // proves the program runs through; its ratios mean little
             operations = 200;
@@ -311,6 +398,7 @@ int main(int argc, char **argv)
     SyncTestDevice a(QStringLiteral("a"), ws, service.issueToken(ws));
     SyncTestDevice b(QStringLiteral("b"), ws, service.issueToken(ws));
     SyncTestDevice c(QStringLiteral("c"), ws, service.issueToken(ws)); // the floor's empty B
+    FirstByte bFirstByte(b);
 
     std::fprintf(stderr, "Seeding %d operations on device A...\n", kClients + kTransactions);
     seed(a);
@@ -351,6 +439,7 @@ int main(int argc, char **argv)
             resetPeak();
             QElapsedTimer bTimer;
             bTimer.start();
+            bFirstByte.start();
             wait(b.startSync());
             passB.ms = bTimer.elapsed();
             passB.peakMb = residentMb("VmHWM");
@@ -391,9 +480,11 @@ int main(int argc, char **argv)
                 "rest)\n",
                 static_cast<long long>(passA.ms), passA.peakMb, passA.peakMb - passA.restMb,
                 passA.restMb);
-    std::printf("B (pull, apply, ack): %lld ms, peak RSS %.0f MB (%.0f MB above its %.0f MB at "
-                "rest, %.2fx the answer; the in-process service's copy of the answer included)\n",
-                static_cast<long long>(passB.ms), passB.peakMb, passB.peakMb - passB.restMb,
+    std::printf("B (pull, apply, ack): %lld ms, the answer's first byte after %lld ms, peak RSS "
+                "%.0f MB (%.0f MB above its %.0f MB at rest, %.2fx the answer; the in-process "
+                "service's copy of the answer included)\n",
+                static_cast<long long>(passB.ms), static_cast<long long>(bFirstByte.ms()),
+                passB.peakMb, passB.peakMb - passB.restMb,
                 passB.restMb,
                 (passB.peakMb - passB.restMb) * 1048576.0 / std::max<qint64>(1, answerBytes));
     const auto throughSlowLine = [&](qint64 storeWorkMs) -> int {
@@ -402,6 +493,7 @@ int main(int argc, char **argv)
                   "ws_id = ?;",
                   {ws});
         SyncTestDevice d(QStringLiteral("d"), ws, service.issueToken(ws));
+        FirstByte dFirstByte(d);
         FakeSyncLog log(service);
         ThrottledLine line(static_cast<quint16>(QUrl(service.baseUrl()).port()),
                            kLineBytesPerSecond);
@@ -412,6 +504,7 @@ int main(int argc, char **argv)
         try {
             wait(a.startSync());
             pushMs = timer.elapsed();
+            dFirstByte.start();
             wait(d.startSync());
         } catch (const WorkspaceSyncException &e) {
             std::printf("\nsync of %d operations through %lld kB/s did not complete: %s after "
@@ -437,6 +530,10 @@ int main(int argc, char **argv)
                     "most 1.3x)\n",
                     static_cast<long long>(storeWorkMs),
                     double(lineMs) / std::max(1.0, wireMs + double(storeWorkMs)));
+        std::printf("(f) a new device on a %lld kB/s line: %d operations from the press to a usable "
+                    "ledger in %.1f s, the answer's first byte after %.1f s\n",
+                    static_cast<long long>(kLineBytesPerSecond / 1000), operations,
+                    (lineMs - pushMs) / 1000.0, dFirstByte.ms() / 1000.0);
         return 0;
     };
 
@@ -522,7 +619,9 @@ int main(int argc, char **argv)
                 floorCpu > 0 ? double(syncCpu) / double(floorCpu) : 0.0,
                 storeFloorCpu > 0 ? double(syncCpu) / double(storeFloorCpu) : 0.0);
 
-    const int failed = throughSlowLine(storeFloorMs - floorMs);
+    int failed = throughSlowLine(storeFloorMs - floorMs);
+    if (!failed && devService)
+        failed = devServiceFirstByte(service);
     PreferenceStore::setInstance(nullptr);
     return failed;
 }

@@ -7,6 +7,8 @@
 #include "l10n/report_localizations.h"
 #include "utils/afghan_calendar.h"
 
+#include <utility>
+
 namespace {
 
 const QString kConfirmed = QStringLiteral("تکمیل شده");
@@ -458,13 +460,13 @@ int StatementPdfDocument::measureTransactionPageCount()
         m_tablePages = 0;
         return 0;
     }
-    // The footers must show the total, known only once the table is laid out: a scratch pass
-    // with a placeholder total counts the pages.
-    CountingPageCanvas scratch(QSizeF(m_format.width, m_format.height));
+    // The footers must show the total, known only once the table is laid out: a layout pass
+    // with a placeholder total counts the pages, and the table it measured is the one drawn.
     PagedSection section(PdfDocumentKit::pageMargins(), [this](int) { return header(false); },
                          [this](int page) { return m_kit.footer(page, 999); });
-    std::unique_ptr<TableElement> table = transactionsTable();
-    m_tablePages = section.render(scratch, *table, 2);
+    m_measuredTable = transactionsTable();
+    m_tablePages =
+        section.countPages(QSizeF(m_format.width, m_format.height), *m_measuredTable, 2);
     return *m_tablePages;
 }
 
@@ -488,7 +490,8 @@ int StatementPdfDocument::render(PageCanvas &canvas)
     canvas.newPage();
     PagedSection section(margins, [this](int) { return header(false); },
                          [this, total](int number) { return m_kit.footer(number, total); });
-    std::unique_ptr<TableElement> table = transactionsTable();
+    std::unique_ptr<TableElement> table =
+        m_measuredTable ? std::exchange(m_measuredTable, nullptr) : transactionsTable();
     return 1 + section.render(canvas, *table, 2);
 }
 

@@ -14,6 +14,7 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <memory>
 #include <optional>
 
 class PageCanvas;
@@ -88,4 +89,6 @@ private:
     QVariantMap m_reportData;
     QVariantList m_tableRows;
     std::optional<int> m_tablePages;
+    // The table the page count was measured on, kept for the render that follows it.
+    std::unique_ptr<TableElement> m_measuredTable;
 };

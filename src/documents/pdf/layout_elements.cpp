@@ -660,3 +660,30 @@ int PagedSection::render(PageCanvas &canvas, PageElement &body, int firstPageNum
     }
     return pages;
 }
+
+int PagedSection::countPages(const QSizeF &page, PageElement &body, int firstPageNumber)
+{
+    const double width = page.width() - m_margins.left() - m_margins.right();
+    const double top = m_margins.top();
+    const double bottom = page.height() - m_margins.bottom();
+    const std::unique_ptr<SpanContext> start = body.canSpan() ? body.saveContext() : nullptr;
+    int pages = 0;
+    while (true) {
+        const int number = firstPageNumber + pages;
+        double bodyTop = top;
+        if (m_header)
+            bodyTop += m_header(number)->layout(BoxConstraints::loose(width, kInf)).height();
+        double bodyBottom = bottom;
+        if (m_footer)
+            bodyBottom -= m_footer(number)->layout(BoxConstraints::loose(width, kInf)).height();
+        body.layout(BoxConstraints::loose(width, std::max(0.0, bodyBottom - bodyTop)));
+        ++pages;
+        if (!body.canSpan() || !body.hasMore() || pages > 100000)
+            break;
+        const std::unique_ptr<SpanContext> saved = body.saveContext();
+        body.restoreContext(*saved);
+    }
+    if (start)
+        body.restoreContext(*start);
+    return pages;
+}

@@ -340,6 +340,9 @@ public:
     // Paints from the canvas's current page; pages after the first are added. Returns the
     // number of pages used.
     int render(PageCanvas &canvas, PageElement &body, int firstPageNumber);
+    // The pages render would use on pages of this size, found by laying out alone (nothing is
+    // painted); the body is left at its start, ready to be rendered with what it measured.
+    int countPages(const QSizeF &page, PageElement &body, int firstPageNumber);
 
 private:
     QMarginsF m_margins;

@@ -247,7 +247,9 @@ QString PdfStatementValues::formatExistingNumericPersianDate(const QString &text
 {
     QString t = toLatinDigits(text);
     t.replace(QLatin1Char('-'), QLatin1Char('/'));
-    t.remove(QRegularExpression(QStringLiteral("\\s")));
+    // Compiled once: a report asks this of every row.
+    static const QRegularExpression space(QStringLiteral("\\s"));
+    t.remove(space);
     static const QRegularExpression form(QStringLiteral("\\A(?:(\\d{4})/(\\d{1,2})/(\\d{1,2}))\\z"));
     const QRegularExpressionMatch m = form.match(t);
     if (!m.hasMatch())
@@ -268,7 +270,8 @@ QString PdfStatementValues::formatPersianMonthNameDate(const QString &text) cons
         QStringLiteral("میزان"), QStringLiteral("عقرب"), QStringLiteral("قوس"),
         QStringLiteral("جدی"),   QStringLiteral("دلو"), QStringLiteral("حوت")};
     QString t = toLatinDigits(text);
-    t.replace(QRegularExpression(QStringLiteral("\\s+")), QStringLiteral(" "));
+    static const QRegularExpression spaces(QStringLiteral("\\s+"));
+    t.replace(spaces, QStringLiteral(" "));
     t = t.trimmed();
     int month = 0;
     for (int i = 0; i < months.size(); ++i) {
