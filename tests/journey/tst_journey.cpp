@@ -650,7 +650,9 @@ class tst_Journey : public QObject
                 pictureName(page) + (window == front ? QStringLiteral("+front") : QString()) +
                 QStringLiteral(".png")));
             // Measured on demand: the colours of many pages are still being brought up to it.
-            if (qEnvironmentVariableIntValue("VANDRIMEL_JOURNEY_CONTRAST") == 1) {
+            // A page behind a dialog is dimmed by its scrim on purpose: only the dialog is judged.
+            if (qEnvironmentVariableIntValue("VANDRIMEL_JOURNEY_CONTRAST") == 1 &&
+                (!front || window == front)) {
                 for (const QString &faint : JourneyChecks::lowContrast(window, picture))
                     note(page, faint);
             }
