@@ -535,7 +535,8 @@ QWidget *AccountantShell::buildDrawer(bool persistent, const QString &selectedDe
     drawer->setObjectName(persistent ? QStringLiteral("dashboardPersistentDrawer")
                                      : QStringLiteral("dashboardDrawer"));
     const QColor fg = persistent ? QColor(Qt::white) : theme.scheme.onSurface;
-    const QColor secondary = persistent ? QColor(255, 255, 255, 190)
+    // Opaque enough to read on the drawer's blue.
+    const QColor secondary = persistent ? QColor(255, 255, 255, 220)
                                         : AppColors::textSecondaryThemed(theme.brightness);
     auto *column = new QVBoxLayout(drawer);
     column->setContentsMargins(0, 0, 0, 8);

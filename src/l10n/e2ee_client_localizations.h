@@ -8,7 +8,8 @@
 
 // clang-format off
 #define VANDRIMEL_E2EE_CLIENT_TEXTS(X) \
-    X(e2eeDeviceAccessTitle)
+    X(e2eeDeviceAccessTitle) \
+    X(e2eeDeviceFeatureDisabled)
 // clang-format on
 
 class E2eeClientLocalizations : public LocalizationGroup

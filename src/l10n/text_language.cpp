@@ -49,3 +49,10 @@ QString localDigits(TextLanguage language, const QString &text)
     }
     return out;
 }
+
+QString loneFigure(TextLanguage language, qint64 value)
+{
+    if (value == 0 && language != TextLanguage::English)
+        return QStringLiteral("\u2014");
+    return localDigits(language, QString::number(value));
+}

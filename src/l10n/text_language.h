@@ -23,3 +23,8 @@ const QString &pickText(TextLanguage language, const QString &en, const QString 
 // Pashto, English keeps them. Builders write Latin digits; screens pass counts through this
 // unless the text's own rules keep Latin digits.
 QString localDigits(TextLanguage language, const QString &text);
+
+// A count shown on its own, with no unit beside it, in the language's digits. A Persian zero
+// alone is a small ring that reads as a bullet, so there a zero is a dash; beside its unit
+// ("۰ افغانی") a zero keeps its digit.
+QString loneFigure(TextLanguage language, qint64 value);

@@ -1,4 +1,5 @@
 #include "providers/audit_log_format.h"
+#include "l10n/display_dates.h"
 
 #include "utils/accounting_time_service.h"
 #include "utils/afghan_calendar.h"
@@ -19,9 +20,8 @@ QString writeDateTime(const QDateTime &parsed, const QString &text)
     // A zoned stamp reads as Kabul wall time; a text without a zone is already wall time.
     const QDateTime wall =
         IsoDateTime::hasZone(text) ? AccountingTimeService::inKabul(parsed) : parsed;
-    return AfghanCalendar::toAfghanDate(wall.date()) + QStringLiteral(" - ") +
-           AfghanCalendar::formatNumber(wall.time().hour()) + QStringLiteral(":") +
-           AfghanCalendar::formatNumber(wall.time().minute());
+    // The activity log keeps Persian digits in every language.
+    return DisplayDates::moment(QDateTime(wall.date(), wall.time()), TextLanguage::Dari);
 }
 
 } // namespace

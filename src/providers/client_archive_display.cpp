@@ -1,4 +1,5 @@
 #include "providers/client_archive_display.h"
+#include "l10n/display_dates.h"
 #include "utils/json_codec.h"
 
 #include "l10n/app_localizations.h"
@@ -122,9 +123,9 @@ QString formatDateTime(const QVariant &value, const AppLocalizations &catalogue)
         QDateTime::fromString(value.isNull() ? QString() : value.toString(), Qt::ISODateWithMs);
     if (!stamp.isValid())
         return catalogue.clientReport().notRecorded();
-    const QDateTime kabul = AccountingTimeService::inKabul(stamp);
-    const QString text = kabul.toString(QStringLiteral("yyyy/MM/dd - HH:mm"));
-    return isEnglish(catalogue) ? text : PersianNumberUtils::toPersianDigits(text);
+    // The archive's moments keep the Gregorian calendar; their digits follow the language.
+    return DisplayDates::moment(stamp, isEnglish(catalogue) ? TextLanguage::English : TextLanguage::Dari,
+                                DisplayDates::Calendar::Gregorian);
 }
 
 QString formatCount(const QVariant &value, const AppLocalizations &catalogue)

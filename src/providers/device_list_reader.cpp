@@ -1,4 +1,5 @@
 #include "providers/device_list_reader.h"
+#include "l10n/display_dates.h"
 
 #include "utils/accounting_time_service.h"
 #include "utils/iso_date_time.h"
@@ -115,9 +116,8 @@ QString formatDateTime(const QDateTime &time)
 {
     if (!time.isValid())
         return {};
-    const QDateTime wall =
-        time.timeSpec() == Qt::LocalTime ? time : AccountingTimeService::inKabul(time);
-    return wall.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    // The device list keeps the Gregorian calendar and Latin digits in every language.
+    return DisplayDates::moment(time, TextLanguage::English, DisplayDates::Calendar::Gregorian);
 }
 
 } // namespace DeviceListReader

@@ -1,5 +1,7 @@
 #include "providers/notification_screen_rules.h"
 
+#include "l10n/display_dates.h"
+
 #include "l10n/app_localizations.h"
 #include "l10n/three_form_picker.h"
 #include "utils/afghan_calendar.h"
@@ -72,10 +74,10 @@ QString transactionTypeLabel(const std::optional<QString> &type, const AppLocali
              QStringLiteral("معامله"));
 }
 
-QList<ReceiptLine> receiptLines(const QString &message)
+QList<ReceiptLine> receiptLines(const QString &message, TextLanguage language)
 {
     QList<ReceiptLine> lines;
-    for (const QString &piece : message.split(QLatin1Char('\n'))) {
+    for (const QString &piece : DisplayDates::rewriteWritten(message, language).split(QLatin1Char('\n'))) {
         if (piece.trimmed().isEmpty()) {
             lines << ReceiptLine{ReceiptLine::Kind::gap, {}, {}};
             continue;

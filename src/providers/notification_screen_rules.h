@@ -4,6 +4,8 @@
 // the screens' own texts in English, Dari and Pashto.
 #pragma once
 
+#include "l10n/text_language.h"
+
 #include "models/notification_models.h"
 
 #include <QColor>
@@ -53,7 +55,8 @@ struct ReceiptLine
     QString value; // labelled: the rest, trimmed (may be empty)
     bool operator==(const ReceiptLine &) const = default;
 };
-QList<ReceiptLine> receiptLines(const QString &message);
+// A date or moment the service wrote into a line is shown in the page's form (language).
+QList<ReceiptLine> receiptLines(const QString &message, TextLanguage language);
 
 // The notifications of a list answer ("success" true, "data" → "notifications"); nothing for a
 // refusal or a row that does not read.

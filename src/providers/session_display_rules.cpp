@@ -1,4 +1,5 @@
 #include "providers/session_display_rules.h"
+#include "l10n/display_dates.h"
 
 #include "utils/accounting_time_service.h"
 #include "utils/persian_number_utils.h"
@@ -20,12 +21,10 @@ QString formatDate(const QDateTime &time, bool persianDigits)
 {
     if (!time.isValid())
         return {};
-    const QDate date = AccountingTimeService::calendarDate(time);
-    const QString text = QStringLiteral("%1/%2/%3")
-                             .arg(date.year())
-                             .arg(date.month(), 2, 10, QLatin1Char('0'))
-                             .arg(date.day(), 2, 10, QLatin1Char('0'));
-    return persianDigits ? PersianNumberUtils::toPersianDigits(text) : text;
+    // Sessions keep the Gregorian calendar; their digits follow the language.
+    return DisplayDates::date(AccountingTimeService::calendarDate(time),
+                              persianDigits ? TextLanguage::Dari : TextLanguage::English,
+                              DisplayDates::Calendar::Gregorian);
 }
 
 DeviceKind deviceKind(const QString &device)

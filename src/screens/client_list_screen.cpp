@@ -309,8 +309,12 @@ void ClientListScreen::changeEvent(QEvent *event)
     QWidget::changeEvent(event);
     switch (event->type()) {
     case QEvent::LocaleChange:
+        retranslate();
+        break;
     case QEvent::LayoutDirectionChange:
         retranslate();
+        // The add button floats at the end of the reading direction.
+        placeAddButton();
         break;
     case QEvent::PaletteChange:
         // A theme switch; the style sheets set in restyle() must not start it again.

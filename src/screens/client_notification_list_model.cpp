@@ -1,6 +1,7 @@
 #include "screens/client_notification_list_model.h"
 
 #include "l10n/app_localizations.h"
+#include "l10n/display_dates.h"
 #include "utils/app_theme.h"
 #include "widgets/app_theme_applier.h"
 #include "widgets/notification_glyphs.h"
@@ -51,9 +52,14 @@ QVariant ClientNotificationListModel::data(const QModelIndex &index, int role) c
     switch (role) {
     case Qt::DisplayRole:
         return e.isTransaction ? e.transaction.title : e.regular.title;
-    case Qt::AccessibleTextRole:
+    case Qt::AccessibleTextRole: {
+        // What the row draws: a receipt's lines with their dates in the page's form.
+        QString message = messageOf(e);
+        if (receiptStyle(e))
+            message = DisplayDates::rewriteWritten(message, m_language);
         return (e.isTransaction ? e.transaction.title : e.regular.title) + QStringLiteral(". ") +
-               messageOf(e);
+               message;
+    }
     case EntryIdRole:
         return e.isTransaction ? e.transaction.id : e.regular.id;
     case UnreadRole:
@@ -80,7 +86,7 @@ int ClientNotificationDelegate::heightOf(const NotificationRules::ClientEntry &e
     int message = 2 * kLine;
     if (receiptStyle(e)) {
         message = 0;
-        for (const auto &line : NotificationRules::receiptLines(messageOf(e)))
+        for (const auto &line : NotificationRules::receiptLines(messageOf(e), TextLanguage::English))
             message += line.kind == NotificationRules::ReceiptLine::Kind::gap ? kGap : kLine;
     }
     const bool accountant = e.isTransaction && e.transaction.accountantName;
@@ -180,7 +186,7 @@ void ClientNotificationDelegate::paint(QPainter *painter, const QStyleOptionView
     const QColor grey(0x6B, 0x72, 0x80);
     if (receiptStyle(e)) {
         using K = NotificationRules::ReceiptLine::Kind;
-        for (const auto &line : NotificationRules::receiptLines(messageOf(e))) {
+        for (const auto &line : NotificationRules::receiptLines(messageOf(e), textLanguageForLocaleName(m_localeName))) {
             if (line.kind == K::gap) {
                 top += kGap;
                 continue;

@@ -23,8 +23,13 @@ public:
     // Replaces the entries, found again by kind and id (a transaction notice and a regular
     // notification come from different lists).
     void setEntries(const QList<NotificationRules::ClientEntry> &entries);
+    // The language the rows' texts are read in (a receipt's dates in the page's form).
+    void setLanguage(TextLanguage language) { m_language = language; }
 
     QVariant data(const QModelIndex &index, int role) const override;
+
+private:
+    TextLanguage m_language = TextLanguage::English;
 };
 
 class ClientNotificationDelegate : public QStyledItemDelegate

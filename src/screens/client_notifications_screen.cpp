@@ -340,6 +340,7 @@ void ClientNotificationsScreen::rebuildContent()
             }
         }
         const QList<NotificationRules::ClientEntry> all = allNotifications();
+        m_model->setLanguage(textLanguageForLocaleName(l10n.localeName()));
         m_model->setEntries(all);
         if (!all.isEmpty()) {
             auto *list = new ClientList(page);

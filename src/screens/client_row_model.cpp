@@ -1,5 +1,7 @@
 #include "screens/client_row_model.h"
 
+#include "providers/client_home_summary.h"
+
 namespace {
 
 QString textOf(const QVariantMap &map, const char *key)
@@ -49,7 +51,8 @@ QVariant ClientRowModel::data(const QModelIndex &index, int role) const
     if (role == RowRole)
         return QVariant::fromValue(row);
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
-        return row.senderName + QLatin1Char(' ') + QVariant(row.amount).toString() +
-               QLatin1Char(' ') + row.currency;
+        return row.senderName + QLatin1Char(' ') +
+               ClientHomeSummary::formatCurrency(row.amount, m_localeName) + QLatin1Char(' ') +
+               row.currency;
     return {};
 }

@@ -37,6 +37,8 @@ public:
 
     // The list is replaced whole: a new date range is a new load.
     void setRows(QList<ClientListRow> rows);
+    // The language the rows are read aloud in: their amounts as the cards draw them.
+    void setLocaleName(const QString &localeName) { m_localeName = localeName; }
     const QList<ClientListRow> &rows() const { return m_rows; }
     const ClientListRow &rowAt(int row) const { return m_rows.at(row); }
 
@@ -45,6 +47,7 @@ public:
 
 private:
     QList<ClientListRow> m_rows;
+    QString m_localeName;
 };
 
 Q_DECLARE_METATYPE(ClientListRow)

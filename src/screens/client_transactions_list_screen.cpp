@@ -156,6 +156,7 @@ void ClientTransactionsListScreen::refresh()
     rows.reserve(m_visibleRows.size());
     for (const QVariantMap &row : m_visibleRows)
         rows.append(ClientListRow::fromDisplayRow(row));
+    m_model->setLocaleName(catalogueOf(this).localeName());
     m_model->setRows(std::move(rows));
     m_stack->setCurrentIndex(m_visibleRows.isEmpty() ? 1 : 0);
     const bool filtered = m_start || m_end;

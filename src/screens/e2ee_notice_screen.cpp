@@ -91,7 +91,11 @@ void E2eeNoticeScreen::build()
     if (!m_ready) {
         column->addWidget(new AppBusyRing(32, theme.scheme.primary, m_body), 0, Qt::AlignHCenter);
     } else {
-        QLabel *notice = text(l10n.e2eeClientFeatureDisabled(), 15, 500, theme.scheme.onSurface,
+        // Each page says what it is that this build leaves out.
+        const QString sentence = m_kind == Kind::clientAccess
+                                     ? l10n.e2eeClientFeatureDisabled()
+                                     : E2eeClientLocalizations(l10n).e2eeDeviceFeatureDisabled();
+        QLabel *notice = text(sentence, 15, 500, theme.scheme.onSurface,
                               m_body, QStringLiteral("e2ee-notice-text"));
         notice->setAlignment(Qt::AlignCenter);
         column->addWidget(notice);

@@ -4,6 +4,7 @@
 #include "providers/notification_screen_rules.h"
 #include "utils/app_theme.h"
 #include "widgets/app_button.h"
+#include "widgets/active_locale.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_theme_applier.h"
 #include "widgets/start_alignment.h"
@@ -36,7 +37,7 @@ QWidget *NotificationDetailsSheet::receiptText(const QString &message, QWidget *
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
     using K = NotificationRules::ReceiptLine::Kind;
-    for (const auto &line : NotificationRules::receiptLines(message)) {
+    for (const auto &line : NotificationRules::receiptLines(message, textLanguageForLocaleName(activeLocaleName(parent)))) {
         if (line.kind == K::gap) {
             column->addSpacing(4);
             continue;

@@ -237,6 +237,8 @@ void PendingApprovalScreen::rebuild()
     logout->setObjectName(QStringLiteral("pendingLogout"));
     logout->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     logout->setMinimumHeight(44);
+    // The only way out of this page: a message bar stands above it, never over it.
+    logout->setProperty(AppMessage::kAvoidProperty, true);
     connect(logout, &QPushButton::clicked, this, [this] { signOut(); });
     m_column->addWidget(logout);
     m_column->addStretch(1);

@@ -856,10 +856,16 @@ QCoro::Task<void> ReportsScreen::exportToPdf()
     v->addWidget(makeLabel(texts.reportPdfConfirm(), dialog, 0, true));
     auto *lines = makeLabel(QStringList{texts.reportAccountantName(name), texts.reportShopName(shop),
                                         texts.reportDateRange(dateRangeText()),
-                                        texts.reportTransactionsCount(rows.size())}
+                                        l10n.localDigits(texts.reportTransactionsCount(rows.size()))}
                                 .join(QLatin1Char('\n')),
                             dialog);
     lines->setObjectName(QStringLiteral("reports-pdf-confirm-text"));
+    // A window does not ask its wrapped lines for their height at a width: the lines get the
+    // room of a narrow window and the height they need there, so long names are not cut.
+    const int room = qBound(240, window()->width() - 96, 420);
+    lines->setMinimumWidth(room);
+    lines->setMaximumWidth(room);
+    lines->setMinimumHeight(lines->heightForWidth(room));
     v->addWidget(lines);
     auto *buttons = new QHBoxLayout;
     auto *cancel = new QPushButton(l10n.cancel(), dialog);

@@ -225,7 +225,7 @@ void SyncCenterScreen::rebuildContent()
         glyphLabel->setFixedSize(22, 22);
         glyphLabel->setScaledContents(true);
         metricColumn->addWidget(glyphLabel, 0, Qt::AlignHCenter);
-        auto *number = new QLabel(l10n.localDigits(QString::number(count)), metric);
+        auto *number = new QLabel(loneFigure(textLanguageForLocale(locale()), count), metric);
         number->setObjectName(name + QStringLiteral("-value"));
         number->setFont(themedFont(22, 700));
         number->setAlignment(Qt::AlignCenter);
@@ -377,10 +377,13 @@ void SyncCenterScreen::rebuildContent()
         row->addWidget(WidgetParts::label(value, details, narrowable(13, 400, colour), name), 1);
         detailsColumn->addLayout(row);
     };
-    detail(l10n.syncLastSuccessful(),
-           status.lastSuccessfulSync() ? formatDateTime(*status.lastSuccessfulSync(), locale())
-                                       : l10n.syncNever(),
-           theme.scheme.onSurface, QStringLiteral("sync-last-success"));
+    // An encrypted sync that was never switched on has no last sync to tell of; "not
+    // synchronized yet" under the service's last sync would read as a contradiction.
+    if (status.lastSuccessfulSync() || state != SyncV2ConsentState::offlineOnly)
+        detail(l10n.syncLastSuccessful(),
+               status.lastSuccessfulSync() ? formatDateTime(*status.lastSuccessfulSync(), locale())
+                                           : l10n.syncNever(),
+               theme.scheme.onSurface, QStringLiteral("sync-last-success"));
     detail(l10n.syncApprovedDevices(),
            l10n.localDigits(l10n.syncApprovedDeviceCount(status.approvedDeviceCount())),
            theme.scheme.onSurface, QStringLiteral("sync-approved-devices"));

@@ -3,6 +3,7 @@
 
 #include "l10n/accounting_localizations.h"
 #include "l10n/app_localizations.h"
+#include "l10n/display_dates.h"
 #include "l10n/text_language.h"
 #include "l10n/transaction_localizations.h"
 #include "utils/afghan_calendar.h"
@@ -659,7 +660,8 @@ void TransactionFormScreen::refresh()
     m_refreshing = true;
     const bool withdrawal = form.showReceiverFields();
 
-    m_dateButton->setText(AfghanCalendar::toAfghanDateWithMonth(form.selectedDate));
+    m_dateButton->setText(DisplayDates::named(
+        form.selectedDate.date(), textLanguageForLocaleName(catalogueOf(this).localeName())));
     selectData(m_route, form.selectedMoneyRoute);
     m_routeWarning->setVisible(form.selectedMoneyRoute == MoneyRoute::InternalTransfer);
     m_receivedTitle->setText(receivedTitle(tx, form));

@@ -1,4 +1,5 @@
 #include "screens/two_factor_setup_screen.h"
+#include "l10n/text_language.h"
 
 #include "l10n/app_localizations.h"
 #include "l10n/core_localizations.h"
@@ -8,6 +9,7 @@
 #include "providers/two_factor_provider.h"
 #include "screens/pending_approval_screen.h"
 #include "utils/owned_task.h"
+#include "widgets/active_locale.h"
 #include "widgets/app_bar.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_message.h"
@@ -385,7 +387,9 @@ void TwoFactorSetupScreen::rebuildBackupCodes()
         row->setObjectName(QStringLiteral("setupBackupCodeRow"));
         auto *h = new QHBoxLayout(row);
         h->setContentsMargins(8, 4, 4, 4);
-        auto *badge = new QLabel(QString::number(i + 1));
+        // The row's number in the page's digits; the code itself is typed as shown.
+        auto *badge = new QLabel(localDigits(textLanguageForLocaleName(catalogueOf(this).localeName()),
+                                             QString::number(i + 1)));
         badge->setObjectName(QStringLiteral("setupBackupCodeNumber"));
         badge->setAlignment(Qt::AlignCenter);
         badge->setFixedSize(26, 26);

@@ -6,6 +6,7 @@
 #include "l10n/archive_localizations.h"
 #include "l10n/core_localizations.h"
 #include "l10n/three_form_picker.h"
+#include "l10n/text_language.h"
 #include "utils/afghan_calendar.h"
 #include "utils/app_colors.h"
 #include "widgets/active_locale.h"
@@ -975,6 +976,13 @@ void AccountantDashboardOverview::updateHero(const Context &c)
         m_inputs.ranking.currencySummaries.value(m_heroCurrency);
     const QString unit = c.name(m_heroCurrency);
     h.title->setText(c.core.dashboardNetClientBalance());
+    // The panel is blue in both themes: its texts keep their light colours whatever a theme
+    // switch gave the labels in between.
+    setLabelColour(h.title, Qt::white);
+    setLabelColour(h.receivable.caption, QColor(0x86, 0xEF, 0xAC));
+    setLabelColour(h.payable.caption, QColor(0xFC, 0xA5, 0xA5));
+    for (QLabel *subtitle : {h.receivable.subtitle, h.payable.subtitle})
+        setLabelColour(subtitle, QColor(255, 255, 255, 200));
     updateCurrencyPicker(h.picker, m_heroCurrency, true, c);
     h.net->set(unit, c.format(summary.net), Qt::white);
     h.receivable.caption->setText(c.core.dashboardCreditor());
@@ -1147,7 +1155,7 @@ void AccountantDashboardOverview::updateMetrics(const Context &c)
 {
     const auto metric = [&](Parts::Metric &parts, const QString &caption, int value) {
         parts.card->setAccessibleName(caption);
-        parts.value->setText(c.digits(value));
+        parts.value->setText(loneFigure(textLanguageForLocaleName(c.localeName), value));
         parts.caption->setText(caption);
         setLabelColour(parts.caption, c.secondary);
     };

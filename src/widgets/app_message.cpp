@@ -368,7 +368,9 @@ void AppMessageBar::place()
 bool AppMessageBar::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == parentWidget()) {
-        if (event->type() == QEvent::Resize)
+        // A resize, or a page put in or taken out under the bar: the widgets it must keep
+        // clear of may have moved.
+        if (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest)
             place();
         // The sheet or dialog the bar floats over is closing: the bar stays for its time. It
         // may be closing because the dialog it was opened from is being deleted, whose

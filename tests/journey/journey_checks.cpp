@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QLabel>
+#include <QLayout>
 #include <QGroupBox>
 #include <QTabBar>
 #include <QPlainTextEdit>
@@ -582,12 +583,13 @@ QStringList movePointerAway()
     return still;
 }
 
-QStringList readableTexts(QWidget *window)
+QList<QPair<QWidget *, QString>> readableTextsOf(QWidget *window)
 {
-    QStringList texts;
+    QList<QPair<QWidget *, QString>> all;
     for (QWidget *widget : window->findChildren<QWidget *>()) {
         if (!shown(widget))
             continue;
+        QStringList texts;
         if (auto *field = qobject_cast<QLineEdit *>(widget)) {
             if (field->text().isEmpty())
                 texts << field->placeholderText();
@@ -627,10 +629,23 @@ QStringList readableTexts(QWidget *window)
         } else if (!qobject_cast<QComboBox *>(widget->parentWidget())) {
             texts << ownTexts(widget);
         }
+        for (const QString &text : std::as_const(texts)) {
+            if (!text.isEmpty())
+                all.append({widget, text});
+        }
     }
-    texts.removeAll(QString());
+    return all;
+}
+
+QStringList readableTexts(QWidget *window)
+{
+    QStringList texts;
+    for (const auto &[widget, text] : readableTextsOf(window))
+        texts << text;
     return texts;
 }
+
+
 
 QStringList wordsOf(const QString &text)
 {
@@ -732,6 +747,135 @@ QStringList foreignWords(QWidget *window, const QString &language, const QSet<QS
     return found;
 }
 
+QStringList wrongDirection(QWidget *window, const QString &language)
+{
+    const Qt::LayoutDirection own =
+        language == QLatin1String("en") ? Qt::LeftToRight : Qt::RightToLeft;
+    QStringList found;
+    for (QWidget *widget : window->findChildren<QWidget *>()) {
+        if (!shown(widget) || widget->layoutDirection() == own)
+            continue;
+        bool chosen = false;
+        for (const QWidget *w = widget; w && !chosen; w = w->parentWidget()) {
+            chosen = w->testAttribute(Qt::WA_SetLayoutDirection) && w != window;
+            if (w->isWindow())
+                break;
+        }
+        // Only the topmost widget of a wrong branch is named.
+        const QWidget *parent = widget->parentWidget();
+        if (!chosen && (!parent || parent == window || parent->layoutDirection() == own))
+            found << QStringLiteral("reads %1 on a %2 page: %3")
+                         .arg(own == Qt::RightToLeft ? QStringLiteral("left to right")
+                                                     : QStringLiteral("right to left"),
+                              language, describe(widget));
+    }
+    if (window->layoutDirection() != own)
+        found << QStringLiteral("the window reads in the other direction than its %1 page").arg(language);
+    return found;
+}
+
+QStringList numbersOf(const QString &text)
+{
+    QStringList numbers;
+    QString run;
+    for (const QChar c : text) {
+        const int value = c.digitValue();
+        if (value >= 0 && (c.script() == QChar::Script_Common || c.script() == QChar::Script_Arabic)) {
+            run += QChar(u'0' + value);
+        } else if (!run.isEmpty()) {
+            numbers << run;
+            run.clear();
+        }
+    }
+    if (!run.isEmpty())
+        numbers << run;
+    return numbers;
+}
+
+namespace {
+
+Digits digitsOf(QChar c)
+{
+    if (c.unicode() >= 0x06F0 && c.unicode() <= 0x06F9)
+        return Digits::Persian;
+    if (c.unicode() >= 0x0660 && c.unicode() <= 0x0669)
+        return Digits::ArabicIndic;
+    return Digits::Latin;
+}
+
+QString digitsName(Digits digits)
+{
+    switch (digits) {
+    case Digits::Persian:
+        return QStringLiteral("Persian");
+    case Digits::ArabicIndic:
+        return QStringLiteral("Arabic-Indic");
+    case Digits::Latin:
+        break;
+    }
+    return QStringLiteral("Latin");
+}
+
+} // namespace
+
+QStringList otherDigits(QWidget *window, const QString &language, const QSet<QString> &userNumbers,
+                        const std::function<bool(const QString &, const QString &)> &keeps)
+{
+    // Not numbers a language writes: addresses, and words that join letters and digits.
+    static const QRegularExpression kept(QStringLiteral(
+        "\\S+@\\S+|\\S*(://|www\\.)\\S*|\\b\\d{1,3}(\\.\\d{1,3}){3}\\b|"
+        "[\\w-]*[A-Za-z][\\w-]*\\d[\\w-]*|[\\w-]*\\d[\\w-]*[A-Za-z][\\w-]*"),
+        QRegularExpression::UseUnicodePropertiesOption);
+    const Digits own = language == QLatin1String("en") ? Digits::Latin : Digits::Persian;
+    QStringList found;
+    QSet<QString> seen;
+    for (const auto &[widget, whole] : readableTextsOf(window)) {
+        QString text = whole;
+        // A key shown in groups with break opportunities between them is one code.
+        text.remove(QChar(0x200B));
+        text.replace(kept, QStringLiteral(" "));
+        bool scripts[3] = {false, false, false};
+        bool judged = false;
+        QString run;
+        const auto flush = [&] {
+            // A long run of digits without grouping is an identifier (a code, a phone, an id),
+            // not an amount, a date or a count.
+            if (!run.isEmpty() && run.size() < 6 && !userNumbers.contains(numbersOf(run).value(0))) {
+                judged = true;
+                scripts[int(digitsOf(run.at(0)))] = true;
+            }
+            run.clear();
+        };
+        for (const QChar c : text) {
+            if (c.digitValue() >= 0 && c.script() != QChar::Script_Latin) {
+                if (!run.isEmpty() && digitsOf(run.at(0)) != digitsOf(c))
+                    flush();
+                run += c;
+            } else {
+                flush();
+            }
+        }
+        flush();
+        const int kinds = int(scripts[0]) + int(scripts[1]) + int(scripts[2]);
+        if (!judged || (kinds == 1 && scripts[int(own)]))
+            continue;
+        const QString path = describe(widget);
+        if (keeps && keeps(path, whole))
+            continue;
+        if (seen.contains(whole))
+            continue;
+        seen.insert(whole);
+        QStringList names;
+        for (const Digits d : {Digits::Latin, Digits::Persian, Digits::ArabicIndic}) {
+            if (scripts[int(d)] && d != own)
+                names << digitsName(d);
+        }
+        found << QStringLiteral("%1 digits on a %2 page in %3: %4")
+                     .arg(names.join(QStringLiteral(" and ")), language, path, quoted(whole));
+    }
+    return found;
+}
+
 double contrastRatio(const QColor &a, const QColor &b)
 {
     const auto channel = [](double v) {
@@ -783,6 +927,118 @@ QRect textArea(QWidget *widget, QString *text, QFont *font)
 }
 
 } // namespace
+
+namespace {
+
+bool heldBy(const QLayout *layout, const QWidget *widget)
+{
+    for (int i = 0; layout && i < layout->count(); ++i) {
+        QLayoutItem *item = layout->itemAt(i);
+        if (item->widget() == widget || (item->layout() && heldBy(item->layout(), widget)))
+            return true;
+    }
+    return false;
+}
+
+// Placed by hand over its siblings: a child its parent's layout does not hold, outside the
+// frames a scroll area or a stack manages.
+bool floating(const QWidget *widget)
+{
+    const QWidget *parent = widget->parentWidget();
+    if (!parent || widget->isWindow() || insideScrolledViewport(widget) ||
+        qobject_cast<const QAbstractScrollArea *>(parent) ||
+        widget->testAttribute(Qt::WA_TransparentForMouseEvents) || !parent->layout())
+        return false;
+    if (heldBy(parent->layout(), widget))
+        return false;
+    // The toolkit's own helpers and a stack's or tab widget's pages.
+    for (const char *kind : {"QScrollBar", "QFocusFrame", "QSizeGrip", "QRubberBand"}) {
+        if (widget->inherits(kind))
+            return false;
+    }
+    return !parent->inherits("QStackedWidget") && !parent->inherits("QTabWidget");
+}
+
+// top is drawn after (over) below: of the branches under their closest common ancestor, the
+// later child paints last.
+bool drawnOver(const QWidget *top, const QWidget *below)
+{
+    for (const QWidget *a = top; a; a = a->parentWidget()) {
+        const QWidget *b = below;
+        while (b && b->parentWidget() != a->parentWidget())
+            b = b->parentWidget();
+        if (b && a != b && a->parentWidget()) {
+            const QObjectList &siblings = a->parentWidget()->children();
+            return siblings.indexOf(a) > siblings.indexOf(b);
+        }
+        if (a->isWindow())
+            break;
+    }
+    return false;
+}
+
+} // namespace
+
+QStringList coveredTexts(QWidget *window)
+{
+    // A dialog's scrim covers the page on purpose; nothing of the page may be drawn over it.
+    QList<QWidget *> floats;
+    QList<QWidget *> scrims;
+    for (QWidget *widget : window->findChildren<QWidget *>()) {
+        if (!shown(widget))
+            continue;
+        if (widget->inherits("ModalBarrier"))
+            scrims << widget;
+        else if (floating(widget))
+            floats << widget;
+    }
+    QStringList found;
+    for (QWidget *scrim : std::as_const(scrims)) {
+        for (QWidget *over : std::as_const(floats)) {
+            if (scrim->isAncestorOf(over) || !drawnOver(over, scrim))
+                continue;
+            const QRect overDrawn(over->mapTo(window, QPoint()), over->size());
+            if (QRect(scrim->mapTo(window, QPoint()), scrim->size()).intersects(overDrawn))
+                found << QStringLiteral("%1 is drawn over the scrim of a dialog").arg(describe(over));
+        }
+    }
+    for (QWidget *widget : window->findChildren<QWidget *>()) {
+        if (!shown(widget) || widget->window() != window)
+            continue;
+        QString text;
+        QFont font;
+        const QRect area = textArea(widget, &text, &font);
+        if (area.isEmpty())
+            continue;
+        const QRect seen = widget->visibleRegion().boundingRect().intersected(area);
+        if (seen.width() < 4 || seen.height() < 4)
+            continue;
+        const QRect drawn(widget->mapTo(window, seen.topLeft()), seen.size());
+        bool control = false;
+        for (const QWidget *w = widget; w && w != window && !control; w = w->parentWidget())
+            control = qobject_cast<const QAbstractButton *>(w) != nullptr;
+        for (QWidget *over : std::as_const(floats)) {
+            if (over == widget || over->isAncestorOf(widget) || widget->isAncestorOf(over))
+                continue;
+            // A message bar leaves by itself: for its time it may stand over words, never
+            // over a control the user may want.
+            if (over->inherits("AppMessageBar") && !control)
+                continue;
+            const QRect overSeen = over->visibleRegion().boundingRect();
+            if (overSeen.isEmpty())
+                continue;
+            const QRect overDrawn(over->mapTo(window, overSeen.topLeft()), overSeen.size());
+            const QRect both = drawn.intersected(overDrawn);
+            if (both.width() < 4 || both.height() < 4 || !drawnOver(over, widget))
+                continue;
+            found << QStringLiteral("%1 covers %2 of %3: %4")
+                         .arg(describe(over))
+                         .arg(QStringLiteral("%1x%2 px").arg(both.width()).arg(both.height()))
+                         .arg(describe(widget), quoted(text));
+        }
+    }
+    return found;
+}
 
 QStringList lowContrast(QWidget *window, const QImage &picture)
 {

@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QImage;
 class QWidget;
 
@@ -59,6 +61,40 @@ QStringList movePointerAway();
 // an item view as its delegate shows it, and painted widgets' accessible names. What a user
 // types into a field is left out.
 QStringList readableTexts(QWidget *window);
+
+// The same texts, each with the widget that shows it.
+QList<QPair<QWidget *, QString>> readableTextsOf(QWidget *window);
+
+// The digit script a page of language writes its numbers in: Latin for "en", Persian (U+06F0 to
+// U+06F9) for "fa" and "ps".
+enum class Digits { Latin, Persian, ArabicIndic };
+
+// One line for every visible text of window whose numbers (amounts, dates, counts, times) are
+// written in other digits than the page's language writes: Persian digits on an English page,
+// Latin ones on a Dari or Pashto page, Arabic-Indic ones anywhere, two scripts in one text.
+// Kept apart are codes (a word of letters and digits: user names, keys, versions; six digits
+// or more in one run: backup codes, phones, ids), addresses (e-mail, web, IP), the numbers in
+// userNumbers (phones and ids the user typed, as Latin digits)
+// and the texts for which keeps(widget path, text) answers true (a page's rule fixes their
+// digits in every language).
+QStringList otherDigits(QWidget *window, const QString &language, const QSet<QString> &userNumbers,
+                        const std::function<bool(const QString &, const QString &)> &keeps);
+
+// One line for every visible widget of window that reads in the other direction than the
+// page's language (right to left for Dari and Pashto) without any widget on its way up having
+// chosen a direction on purpose (a left-to-right amount or phone field): what a language
+// switch left behind.
+QStringList wrongDirection(QWidget *window, const QString &language);
+
+// One line for every visible text of window (a label, a button's caption) that a widget placed
+// by hand over the page (one its parent's layout does not hold: a floating button, a bar, a
+// toast) covers: the floating widget is drawn above the text and their rectangles meet over
+// the text's lines. A message bar, which leaves by itself, counts only over a button's caption;
+// a dialog's scrim covers the page on purpose, but nothing of the page may stand over it.
+QStringList coveredTexts(QWidget *window);
+
+// The runs of digits in text, each written with Latin digits.
+QStringList numbersOf(const QString &text);
 
 // One line for every word of window in the other script than the page's language writes in:
 // Latin letters on a Dari or Pashto page, Arabic letters on an English one. Kept apart are

@@ -40,6 +40,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QRegularExpression>
@@ -270,8 +271,6 @@ const QStringList kDariCurrencies = {
     QStringLiteral("دالر"), QStringLiteral("یورو"), QStringLiteral("درهم"), QStringLiteral("لیر"),
     QStringLiteral("کلدار"), QStringLiteral("پوند"), QStringLiteral("روپیه")};
 const QList<PageWords> kPageWords = {
-    {"add-transaction", kSolarMonths,
-     "the transaction's date button names the solar month in Dari in every language"},
     {"clientHomeAllTransactions",
      kDariCurrencies + QStringList{QStringLiteral("تمام"), QStringLiteral("معاملات")},
      "the client's own transaction list has a Dari title and Dari currency names"},
@@ -300,6 +299,69 @@ const QList<PageWords> kPageWords = {
      {QStringLiteral("transaction"), QStringLiteral("opening"), QStringLiteral("manualadd"),
       QStringLiteral("manualremove"), QStringLiteral("correction")},
      "a safe entry without a note is described by the code of its kind"},
+};
+
+// Values whose digits a page's rule fixes in every language, whatever the page's own: the
+// widget (a part of its path, as a finding names it) and the rule's reason. Every other number
+// on a page is written in the digits of the page's language.
+struct PageDigits
+{
+    const char *page;   // a part of the page name; nullptr: every page
+    const char *widget; // a part of the widget's path
+    const char *why;
+};
+const QList<PageDigits> kPageDigits = {
+    {"/admin", "",
+     "the console writes its counts in Latin digits and its amounts and dates in Persian ones"},
+    {nullptr, "transactionList",
+     "the transaction list writes its amounts and solar dates in Persian digits in every language"},
+    {nullptr, "dashboard-recent-date",
+     "the home's recent transactions show their solar dates in Persian digits also in English"},
+    {nullptr, "safe-entry-title", "a safe entry's amount is in Persian digits in every language"},
+    {nullptr, "safe-balance-amount", "the safe's balances are in Persian digits in every language"},
+    {nullptr, "SafeMovementCard#safe-cash-",
+     "the safe's money in and out today are in Persian digits in every language"},
+    {nullptr, "client-notifications-list",
+     "a transaction notice's amounts are shown as the service wrote them (its dates in the "
+     "page's form)"},
+    {nullptr, "one-glance-line-text",
+     "the at-a-glance balance lines are drawn in Persian digits in every language"},
+    {nullptr, "CurrencySection#currency-section-",
+     "the accountant report's amounts per currency are in Persian digits in every language"},
+    {nullptr, "StatCard#reports-stat-",
+     "the accountant report's statistics tiles show Persian digits in every language"},
+    {nullptr, "clientReportInfo-",
+     "the client statement's dates, phone and id are in Persian digits in every language"},
+    {nullptr, "clientReportCurrency-",
+     "the client statement's amounts per currency are in Persian digits in every language"},
+    {nullptr, "pinned-notification-date",
+     "a pinned notification's date is in the notification date form, Persian digits in every "
+     "language"},
+    {nullptr, "pinned-notification-message",
+     "a pinned notification's message is shown as the service wrote it"},
+    {nullptr, "clientHomeBellBadge", "the portal's bell counts in Latin digits in every language"},
+    {nullptr, "profileDeviceCount",
+     "the profile counts approved devices in Latin digits in every language"},
+    {nullptr, "QScrollArea#devicesScroll",
+     "the device list writes its slots and Gregorian dates in Latin digits in every language"},
+    {nullptr, "add-client-phone",
+     "the phone hint's examples are written with Latin digits in every language"},
+};
+
+// The dialogs and sheets the walk opens on a page, each photographed and checked like a page,
+// then closed: the button that opens it (a part of the page name first).
+struct DialogOpener
+{
+    const char *page;
+    const char *opener; // a button's name; "client-list-view" opens the first row's menu
+    const char *name;   // the dialog's part of the picture's name
+};
+const QList<DialogOpener> kDialogs = {
+    {"add-transaction", "transactionDateButton", "date-picker"},
+    {"quorvel-lock", "lock-enabled-switch", "pin"},
+    {"accountant-report", "reports-export-pdf", "export"},
+    {"drawer-reports", "reports-export-pdf", "export"},
+    {"/clients", "client-list-view", "archive-or-close"},
 };
 
 // A page that shows a count of the same things it lists: the label holding the count (a
@@ -390,6 +452,7 @@ class tst_Journey : public QObject
     QElapsedTimer m_clock;
     QStringList m_typed; // everything the journey typed
     QSet<QString> m_userWords;
+    QSet<QString> m_userNumbers;
     int m_userWordsLook = -1;
 
     // --- Finding widgets ---------------------------------------------------------------------
@@ -565,8 +628,18 @@ class tst_Journey : public QObject
             for (const QString &foreign :
                  JourneyChecks::foreignWords(window, pageLanguage(), allowedWords(page)))
                 note(page, foreign);
+            for (const QString &digits : JourneyChecks::otherDigits(
+                     window, pageLanguage(), userNumbers(),
+                     [&page](const QString &path, const QString &) { return digitsKept(page, path); }))
+                note(page, digits);
             for (const QString &sheet : JourneyChecks::colourUnderSheet(window))
                 note(page, sheet);
+            // The console writes Persian but sets no direction of its own: it reads the way the
+            // look's language does.
+            for (const QString &direction : JourneyChecks::wrongDirection(window, m_look.language))
+                note(page, direction);
+            for (const QString &covered : JourneyChecks::coveredTexts(window))
+                note(page, covered);
             for (const QString &error : JourneyChecks::errorStates(window)) {
                 if (!errorExpected(m_account.name, page, error))
                     note(page, error);
@@ -577,7 +650,9 @@ class tst_Journey : public QObject
                 pictureName(page) + (window == front ? QStringLiteral("+front") : QString()) +
                 QStringLiteral(".png")));
             // Measured on demand: the colours of many pages are still being brought up to it.
-            if (qEnvironmentVariableIntValue("VANDRIMEL_JOURNEY_CONTRAST") == 1) {
+            // A page behind a dialog is dimmed by its scrim on purpose: only the dialog is judged.
+            if (qEnvironmentVariableIntValue("VANDRIMEL_JOURNEY_CONTRAST") == 1 &&
+                (!front || window == front)) {
                 for (const QString &faint : JourneyChecks::lowContrast(window, picture))
                     note(page, faint);
             }
@@ -622,6 +697,23 @@ class tst_Journey : public QObject
         return allowed;
     }
 
+    static bool digitsKept(const QString &page, const QString &path)
+    {
+        for (const PageDigits &one : kPageDigits) {
+            if ((!one.page || page.contains(QLatin1String(one.page))) &&
+                path.contains(QLatin1String(one.widget)))
+                return true;
+        }
+        return false;
+    }
+
+    // The long numbers users typed (phones, ids), Latin digits: they show as typed.
+    const QSet<QString> &userNumbers()
+    {
+        userWords();
+        return m_userNumbers;
+    }
+
     // The words of what users typed, in whatever script: the service's records (names, shop
     // names, notes, announcements, the receipt lines of a transaction notice, which the client
     // shows as the service words them), what the journey typed, and this computer's names,
@@ -635,13 +727,18 @@ class tst_Journey : public QObject
             return m_userWords;
         m_userWordsLook = m_lookIndex;
         m_userWords.clear();
+        m_userNumbers.clear();
         const auto add = [this](const QString &text) {
             for (const QString &word : JourneyChecks::wordsOf(text))
                 m_userWords.insert(word.toLower());
+            for (const QString &number : JourneyChecks::numbersOf(text)) {
+                if (number.size() >= 5)
+                    m_userNumbers.insert(number);
+            }
         };
         static const QRegularExpression freeText(
             QStringLiteral("name|title|message|body|address|reason|note|description|email|"
-                           "file|label|detail|comment|agent|location|key|value|unit"),
+                           "file|label|detail|comment|agent|location|key|value|unit|phone|national|login"),
             QRegularExpression::CaseInsensitiveOption);
         std::function<void(const QJsonValue &, const QString &)> walk =
             [&](const QJsonValue &value, const QString &key) {
@@ -838,6 +935,54 @@ class tst_Journey : public QObject
         click(require<QAbstractButton>(QStringLiteral("setupFinishButton")));
     }
 
+    // Every dialog the page offers in kDialogs: opened, checked and photographed in front of
+    // the page, closed again.
+    void openDialogs(const QString &page)
+    {
+        for (const DialogOpener &one : kDialogs) {
+            if (!page.contains(QLatin1String(one.page)) || frontWindow())
+                continue;
+            const QString opened = page + QLatin1Char('+') + QLatin1String(one.name);
+            if (auto *list = visible<QAbstractItemView>(QLatin1String(one.opener))) {
+                if (!list->model() || list->model()->rowCount(list->rootIndex()) == 0)
+                    continue;
+                // The row's menu, as the keyboard opens it, then its archive entry.
+                list->setFocus();
+                list->setCurrentIndex(list->model()->index(0, 0, list->rootIndex()));
+                QTest::keyClick(list, Qt::Key_Menu);
+                QAction *entry = nullptr;
+                (void)QTest::qWaitFor([&] {
+                    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+                    entry = menu ? menu->findChild<QAction *>(QStringLiteral("archive_or_close"))
+                                 : nullptr;
+                    return entry != nullptr;
+                }, kStepMs);
+                if (!entry) {
+                    note(opened, QStringLiteral("the row's menu offers no archive entry"));
+                    continue;
+                }
+                if (QWidget *popup = QApplication::activePopupWidget())
+                    popup->close();
+                entry->trigger();
+            } else if (auto *button = visible<QAbstractButton>(QLatin1String(one.opener))) {
+                if (!button->isEnabled())
+                    continue;
+                click(button);
+            } else {
+                continue;
+            }
+            if (!QTest::qWaitFor([&] { return frontWindow() != nullptr; }, kStepMs)) {
+                note(opened, QStringLiteral("%1 opened nothing").arg(QLatin1String(one.opener)));
+                continue;
+            }
+            progress(opened);
+            settle();
+            checkPage(opened);
+            closeFrontWindows();
+            settle();
+        }
+    }
+
     // --- Moving about ------------------------------------------------------------------------
 
     // The visible back button of the page on top: the one nearest the top of the window whose
@@ -943,6 +1088,7 @@ class tst_Journey : public QObject
         }
         settleOrNote(path);
         checkPage(path);
+        openDialogs(path);
         if (frontWindow()) {
             note(path, QStringLiteral("a window opened in front of the page on arrival"));
             closeFrontWindows();
@@ -992,6 +1138,7 @@ class tst_Journey : public QObject
         }
         settleOrNote(page);
         checkPage(page);
+        openDialogs(page);
         if (frontWindow()) {
             // A dialog in place of a page (the permission notice): it closes and nothing moved.
             closeFrontWindows();

@@ -393,6 +393,26 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         QCOMPARE(read(catalogue(qPrintable(locale))), expected);
     }
+
+    // A count alone: a Persian zero by itself reads as a bullet, so it is a dash there.
+    void loneFigures_data()
+    {
+        QTest::addColumn<TextLanguage>("language");
+        QTest::addColumn<qint64>("value");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("dari zero") << TextLanguage::Dari << qint64(0) << QStringLiteral("\u2014");
+        QTest::newRow("pashto zero") << TextLanguage::Pashto << qint64(0) << QStringLiteral("\u2014");
+        QTest::newRow("english zero") << TextLanguage::English << qint64(0) << QStringLiteral("0");
+        QTest::newRow("dari ten") << TextLanguage::Dari << qint64(10) << QString::fromUtf8("۱۰");
+        QTest::newRow("english ten") << TextLanguage::English << qint64(10) << QStringLiteral("10");
+    }
+    void loneFigures()
+    {
+        QFETCH(TextLanguage, language);
+        QFETCH(qint64, value);
+        QFETCH(QString, shown);
+        QCOMPARE(loneFigure(language, value), shown);
+    }
 };
 
 QTEST_GUILESS_MAIN(tst_AppLocalizations)

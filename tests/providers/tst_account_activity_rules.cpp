@@ -73,10 +73,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("text");
-        QTest::newRow("utc stamp in kabul time") << "2024-05-01T06:35:00Z" << "۱۴۰۳/۰۲/۱۲ - ۱۱:۵";
-        QTest::newRow("date alone is midnight") << "2024-05-01" << "۱۴۰۳/۰۲/۱۲ - ۰:۰";
-        QTest::newRow("blank-separated time") << "2024-05-01 09:05:00" << "۱۴۰۳/۰۲/۱۲ - ۹:۵";
-        QTest::newRow("already formatted") << "۱۴۰۳/۰۲/۱۲ - ۱۱:۵" << "۱۴۰۳/۰۲/۱۲ - ۱۱:۵";
+        QTest::newRow("utc stamp in kabul time") << "2024-05-01T06:35:00Z" << "۱۴۰۳/۰۲/۱۲ - ۱۱:۰۵";
+        QTest::newRow("date alone is midnight") << "2024-05-01" << "۱۴۰۳/۰۲/۱۲ - ۰۰:۰۰";
+        QTest::newRow("blank-separated time") << "2024-05-01 09:05:00" << "۱۴۰۳/۰۲/۱۲ - ۰۹:۰۵";
+        QTest::newRow("already formatted") << "۱۴۰۳/۰۲/۱۲ - ۱۱:۰۵" << "۱۴۰۳/۰۲/۱۲ - ۱۱:۰۵";
         QTest::newRow("nothing") << "---" << "---";
         QTest::newRow("empty") << "" << "---";
         QTest::newRow("not a date") << "yesterday" << "yesterday";
@@ -93,7 +93,7 @@ private Q_SLOTS:
     void formatDateTime()
     {
         QCOMPARE(AuditLogFormat::formatDateTime(QStringLiteral("2024-05-01T06:35:00.000Z")),
-                 QStringLiteral("۱۴۰۳/۰۲/۱۲ - ۱۱:۵"));
+                 QStringLiteral("۱۴۰۳/۰۲/۱۲ - ۱۱:۰۵"));
         QCOMPARE(AuditLogFormat::formatDateTime(QStringLiteral("garbage")),
                  QStringLiteral("garbage"));
         QCOMPARE(AuditLogFormat::formatDateTime(QString()), QString());
@@ -137,9 +137,9 @@ private Q_SLOTS:
         QTest::newRow("update date always new")
             << QVariant(QVariantMap{{updated, "2024-05-01"}})
             << QVariant(QVariantMap{{updated, "2024-05-01"}})
-            << Rows{{updated, "۱۴۰۳/۰۲/۱۲ - ۰:۰"}} << Rows{{updated, "۱۴۰۳/۰۲/۱۲ - ۰:۰"}};
+            << Rows{{updated, "۱۴۰۳/۰۲/۱۲ - ۰۰:۰۰"}} << Rows{{updated, "۱۴۰۳/۰۲/۱۲ - ۰۰:۰۰"}};
         QTest::newRow("date key formatted") << QVariant() << QVariant(QVariantMap{{"date", "2024-05-01"}})
-                                            << Rows{} << Rows{{"date", "۱۴۰۳/۰۲/۱۲ - ۰:۰"}};
+                                            << Rows{} << Rows{{"date", "۱۴۰۳/۰۲/۱۲ - ۰۰:۰۰"}};
         QTest::newRow("new key missing before, null after")
             << QVariant(QVariantMap{{"a", true}}) << QVariant(QVariantMap{{"a", QVariant()}, {"b", 2.5}})
             << Rows{{"a", "true"}} << Rows{{"a", "---"}, {"b", "2.5"}};
@@ -280,7 +280,7 @@ private Q_SLOTS:
         QVERIFY(devices[0].isCurrentDevice);
         QVERIFY(!devices[0].isPending);
         // The creation time stands in for an approval time that does not parse; Kabul time.
-        QCOMPARE(DeviceListReader::formatDateTime(devices[0].approvedAt), "2025-03-07 14:05:09");
+        QCOMPARE(DeviceListReader::formatDateTime(devices[0].approvedAt), "2025/03/07 - 14:05");
         QVERIFY(devices[0].lastSeen.has_value());
         QCOMPARE(devices[1].id, "8");
         QVERIFY(!devices[1].isCurrentDevice);

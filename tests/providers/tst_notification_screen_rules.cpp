@@ -104,15 +104,18 @@ private Q_SLOTS:
     {
         using K = NotificationRules::ReceiptLine::Kind;
         using L = NotificationRules::ReceiptLine;
-        const QString message = QStringLiteral("Amount:  500 \n\nTotal:\nTime: 10:15:30\nThank you");
+        const QString message = QStringLiteral(
+            "Amount:  500 \n\nTotal:\nTime: 10:15:30\nDate: 2026/03/20 - 10:15\nThank you");
+        // The service's own date is shown in the page's form; a bare time stays as written.
         const QList<L> expected{{K::labelled, "Amount:", "500"},
                                 {K::gap, "", ""},
                                 {K::labelled, "Total:", ""},
                                 {K::labelled, "Time:", "10:15:30"},
+                                {K::labelled, "Date:", QString::fromUtf8("۱۴۰۴/۱۲/۲۹ - ۱۰:۱۵")},
                                 {K::plain, "Thank you", ""}};
-        QCOMPARE(NotificationRules::receiptLines(message), expected);
+        QCOMPARE(NotificationRules::receiptLines(message, TextLanguage::Dari), expected);
         // The label keeps its own blanks; a line of blanks is a gap.
-        QCOMPARE(NotificationRules::receiptLines(QStringLiteral(" Fee :x\n   ")),
+        QCOMPARE(NotificationRules::receiptLines(QStringLiteral(" Fee :x\n   "), TextLanguage::English),
                  (QList<L>{{K::labelled, " Fee :", "x"}, {K::gap, "", ""}}));
     }
 

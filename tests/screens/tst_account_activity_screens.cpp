@@ -292,7 +292,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!screen.state().isLoading(), kBusyMachineMs);
         QCOMPARE(visible<QWidget>(&screen, "auditLogEntry").size(), 20);
         QCOMPARE(texts(&screen, "auditTotalEventsText"), QStringList{"۴۶ events"});
-        QCOMPARE(texts(&screen, "auditLogDate").value(0), "۱۴۰۳/۰۲/۱۲ - ۱۱:۵");
+        QCOMPARE(texts(&screen, "auditLogDate").value(0), "۱۴۰۳/۰۲/۱۲ - ۱۱:۰۵");
 
         // Scrolling to the end asks for pages 2 and 3, then stops.
         auto *scroll = screen.findChild<QScrollArea *>("auditLogsScroll");

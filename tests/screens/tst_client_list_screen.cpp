@@ -303,6 +303,24 @@ private Q_SLOTS:
         QVERIFY(item.height() > previous.height());
     }
 
+    // The add button floats at the end of the reading direction, also after a switch of
+    // language turned the page around.
+    void addButtonFollowsADirectionSwitch()
+    {
+        auto screen = shownScreen(QLocale(QLocale::English));
+        screen->resize(408, 640);
+        QCoreApplication::processEvents();
+        auto *add = screen->findChild<QWidget *>("client-list-add");
+        QVERIFY(add->geometry().center().x() > screen->width() / 2);
+        screen->setLayoutDirection(Qt::RightToLeft);
+        QCoreApplication::processEvents();
+        QVERIFY2(add->geometry().center().x() < screen->width() / 2,
+                 qPrintable(QString::number(add->x())));
+        screen->setLayoutDirection(Qt::LeftToRight);
+        QCoreApplication::processEvents();
+        QVERIFY(add->geometry().center().x() > screen->width() / 2);
+    }
+
     void screenshots_data()
     {
         QTest::addColumn<QString>("language");

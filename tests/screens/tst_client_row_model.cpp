@@ -131,8 +131,9 @@ private slots:
             return names;
         };
         QCOMPARE(senders(), QStringList({"Client", "Other", "Client"}));
+        // Read aloud as the card draws it: the amount grouped, in the language's digits.
         QCOMPARE(model->index(1, 0).data(Qt::AccessibleTextRole).toString(),
-                 QStringLiteral("Other 1500 ") + args.rows.at(1).value("currency").toString());
+                 QStringLiteral("Other 1,500 ") + args.rows.at(1).value("currency").toString());
 
         const QDate day(2024, 3, 20);
         list.applyDateRange(QDateTime(day, QTime(0, 0)), QDateTime(day, QTime(23, 59)));

@@ -286,13 +286,15 @@ private Q_SLOTS:
         QVERIFY(label("service-sync-description").contains("your ledger is sent to the service"));
         if (synced) {
             // The application's own form of a moment, on Kabul's clock.
-            QCOMPARE(label("service-sync-last"), QStringLiteral("1 March 2026, 13:00"));
+            QCOMPARE(label("service-sync-last"), QStringLiteral("1404/12/10 - 13:00"));
         } else {
             QCOMPARE(label("service-sync-last"), QStringLiteral("Not yet"));
         }
         QCOMPARE(label("e2ee-sync-heading"), QStringLiteral("End-to-end encrypted synchronization"));
         QCOMPARE(label("sync-status-title"), QStringLiteral("Encrypted synchronization: Offline only"));
-        QCOMPARE(label("sync-last-success"), QStringLiteral("Not synchronized yet"));
+        // The encrypted sync was never on: no "Not synchronized yet" below the service's
+        // last sync.
+        QVERIFY(!m_screen->findChild<QLabel *>("sync-last-success"));
 
         const auto top = [this](const char *name) {
             QWidget *w = widget(name);
@@ -355,7 +357,7 @@ private Q_SLOTS:
         // form of a moment (never the computer's locale format).
         QCOMPARE(rows.first()->text(),
                  firstRow + "\n" +
-                     QString(language == "fa" ? "۲ مارچ ۲۰۲۶، ۰۰:۳۰" : "2 March 2026, 00:30"));
+                     QString(language == "fa" ? "۱۴۰۴/۱۲/۱۱ - ۰۰:۳۰" : "1404/12/11 - 00:30"));
         QVERIFY2(rows.last()->text().startsWith(lastRow + "\n"), qPrintable(rows.last()->text()));
     }
 
@@ -436,6 +438,10 @@ private Q_SLOTS:
         QTRY_VERIFY(devices.isReady());
         QCOMPARE(devices.findChild<QLabel *>("e2ee-notice-title")->text(),
                  QStringLiteral("Trusted devices"));
+        // The devices page speaks of devices, not of the client access.
+        QCOMPARE(devices.findChild<QLabel *>("e2ee-notice-text")->text(),
+                 QStringLiteral("Trusted devices of the encrypted synchronization are disabled in "
+                                "this build. No request was sent."));
     }
 
     void screenshots_data()

@@ -17,6 +17,7 @@
 DevService::DevService(QString stateFile, QObject *parent)
     : QObject(parent), m_stateFile(std::move(stateFile))
 {
+    m_service.recordSignInDevices(true);
     m_service.addStatePart(
         QStringLiteral("sync_log"), [this] { return m_syncLog.saveState(); },
         [this](const QVariant &state) { m_syncLog.restoreState(state); });

@@ -611,6 +611,11 @@ FakeSession &FakeService::openSession(const FakeAccount &account, const QString 
     s.createdAt = Clock::instance().nowUtc();
     s.lastActivity = s.createdAt;
     s.expiresAt = s.createdAt.addDays(30);
+    if (m_recordSignInDevices && account.kind == QLatin1String("accountant") && !deviceId.isEmpty() &&
+        std::none_of(m_devices.cbegin(), m_devices.cend(), [&](const FakeDevice &d) {
+            return d.accountId == account.id && d.deviceId == deviceId;
+        }))
+        addDevice(account.id, deviceId, deviceName, false);
     m_sessions.append(s);
     return m_sessions.last();
 }

@@ -267,6 +267,9 @@ public:
     QString addDevice(const QString &accountId, const QString &deviceId, const QString &name,
                       bool approved);
     QList<FakeDevice> devices(const QString &accountId) const;
+    // An accountant signing in from a device the list does not hold adds it as pending, as
+    // the real service does; off unless switched on, so scripted lists stay as scripted.
+    void recordSignInDevices(bool on) { m_recordSignInDevices = on; }
     void setMaxDevices(const QString &accountId, int maxDevices);
 
 Q_SIGNALS:
@@ -330,6 +333,7 @@ private:
     QHash<QString, QVariantList> m_auditLogs; // account id -> entries, newest first
     QList<FakeDevice> m_devices;
     QHash<QString, int> m_maxDevices;
+    bool m_recordSignInDevices = false;
     QVariantList m_restrictionNotices;
     QList<QVariantMap> m_notifications;            // stored notifications (with "audience")
     QHash<QString, QVariantMap> m_notificationMarks; // "<id>|<account>" -> read_at, delivered_at

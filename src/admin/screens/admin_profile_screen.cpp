@@ -1059,7 +1059,7 @@ void AdminProfileScreen::restyle()
             "  background: transparent; }"
             "#adminProfileFullName { font-weight: bold; font-size: %5px; }"
             "#adminProfileUsername, #settingSubtitle, #adminTwoFactorSubtitle { color: #6B7280; }"
-            "#adminProfileRoleBadge { background: rgba(21,101,192,0.12); color: %1;"
+            "#adminProfileRoleBadge { background: rgba(21,101,192,0.12); color: %8;"
             "  border-radius: 10px; padding: 4px 12px; font-weight: 600; }"
             "#adminProfileCardTitle { font-weight: bold; font-size: 16px; }"
             "#settingTitle { font-weight: bold; }"
@@ -1086,7 +1086,9 @@ void AdminProfileScreen::restyle()
             .arg(compact ? 40 : 50)
             .arg(compact ? 18 : 20)
             .arg(dark ? theme.card.colour.name() : QStringLiteral("#F9FAFB"),
-                 dark ? theme.card.colour.name() : QStringLiteral("#FFFFFF")));
+                 dark ? theme.card.colour.name() : QStringLiteral("#FFFFFF"),
+                 // The dark theme's blue is too deep for words on a dark card: a light blue.
+                 dark ? QStringLiteral("#90CAF9") : primary));
     if (m_initialized)
         rebuild();
 }
