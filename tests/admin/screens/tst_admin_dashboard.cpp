@@ -186,10 +186,11 @@ private Q_SLOTS:
         auto screen = open();
         QVERIFY(settled());
         QTRY_COMPARE(m_notices->unreadSystemCount(), unread);
+        // The page is built again once per burst of notices, a turn after the last.
+        QTRY_COMPARE(screen->findChild<StatCard *>("adminStatNotices")->shownValue(), QString::number(unread));
         QCOMPARE(screen->findChild<QLabel *>("adminDashboardBadge")->isVisibleTo(screen.get()),
                  !badge.isEmpty());
         QCOMPARE(text(screen.get(), "adminDashboardBadge"), badge);
-        QCOMPARE(screen->findChild<StatCard *>("adminStatNotices")->shownValue(), QString::number(unread));
         QCOMPARE(screen->findChild<QWidget *>("adminPendingRegistrationRow") != nullptr, row);
         QCOMPARE(screen->findChild<QWidget *>("adminRecentActivity") != nullptr, row);
     }
