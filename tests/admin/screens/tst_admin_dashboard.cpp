@@ -276,11 +276,12 @@ private Q_SLOTS:
     void firstLoadShowsNoZeros()
     {
         m_service->on("GET", "/api/admin/dashboard/stats", FakeReply::stalled());
+        m_service->on("GET", "/api/admin/notifications/admin-notifications/stats", FakeReply::stalled());
         auto screen = open();
-        QTRY_COMPARE(m_service->stalledCount(), 1);
+        QTRY_COMPARE(m_service->stalledCount(), 2);
         QCoreApplication::processEvents();
         for (const char *name : {"adminStatAccountants", "adminStatActive", "adminStatClients",
-                                 "adminStatPending", "adminStatDeposits"}) {
+                                 "adminStatPending", "adminStatNotices", "adminStatDeposits"}) {
             auto *card = screen->findChild<StatCard *>(name);
             QVERIFY2(card, name);
             QCOMPARE(card->shownValue(), QString("\u2014"));
