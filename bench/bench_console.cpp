@@ -5,7 +5,8 @@
 // same process with nothing drawn. Every run opens the page with fresh state holders, as a
 // first visit does. Aim: at most 300 ms per page.
 //
-//   vandrimel_bench_console [--runs=N] [--quick]
+//   vandrimel_bench_console [--runs=N] [--quick] [--page=NAME]
+// --page measures that page alone (its name as printed).
 #include "admin/providers/admin_client_provider.h"
 #include "admin/providers/admin_provider.h"
 #include "admin/providers/notification_provider.h"
@@ -218,9 +219,12 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QStandardPaths::setTestModeEnabled(true);
     int runs = 7;
+    QString only;
     for (const QString &arg : app.arguments().mid(1)) {
         if (arg == QLatin1String("--quick"))
             runs = 1;
+        else if (arg.startsWith(QLatin1String("--page=")))
+            only = arg.mid(7);
         else if (arg.startsWith(QLatin1String("--runs=")))
             runs = std::max(1, arg.mid(7).toInt());
     }
@@ -251,6 +255,8 @@ int main(int argc, char **argv)
     QString slowestName;
     double slowestRatio = 0;
     for (const ConsolePage &page : pages()) {
+        if (!only.isEmpty() && only != QLatin1String(page.name))
+            continue;
         QList<double> floors, loads;
         // One opening first that is not counted: the connection set-up and the first
         // answers of the service are no part of a page's load.

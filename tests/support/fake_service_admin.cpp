@@ -771,9 +771,15 @@ void FakeService::installAdminRoutes()
         if (delivered(n)) {
             const QStringList kinds = kindsOf(n.value("target_audience").toString());
             const QString id = n.value("id").toString();
+            // Clients as the console lists them: the ledgers' too, who read it once signed in.
+            QList<FakeAccount> audience;
             for (const auto &a : m_accounts) {
-                if (!kinds.contains(a.kind))
-                    continue;
+                if (a.kind != QLatin1String("client") && kinds.contains(a.kind))
+                    audience << a;
+            }
+            if (kinds.contains(QStringLiteral("client")))
+                audience += consoleClients();
+            for (const auto &a : std::as_const(audience)) {
                 ++sent;
                 read += m_notificationMarks.value(id + QLatin1Char('|') + a.id).contains("read_at");
             }

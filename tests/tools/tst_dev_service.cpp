@@ -357,6 +357,23 @@ private Q_SLOTS:
         QCOMPARE(all.clientStats()->totalClients, qint64(all.clients().size()));
         QCOMPARE(all.clients().size(), 2 * expected.size());
 
+        // An announcement to clients goes to every client the console lists.
+        admin::NotificationProvider console;
+        QVERIFY(awaitTask(console.createNotification({{"title", "ساعات کاری"},
+                                                      {"message", "دفتر جمعه بسته است"},
+                                                      {"type", "announcement"},
+                                                      {"target_audience", "clients"},
+                                                      {"is_active", true}})));
+        QVERIFY(awaitTask(console.loadGeneralNotifications()));
+        bool counted = false;
+        for (const AppNotification &n : console.generalNotifications()) {
+            if (n.title == QStringLiteral("ساعات کاری")) {
+                QCOMPARE(n.sentCount, qint64(all.clients().size()));
+                counted = true;
+            }
+        }
+        QVERIFY(counted);
+
         // A portal sign-in keeps the client listed once.
         QVERIFY(awaitTask(ApiService::clientLogin(DevService::kClientUserName,
                                                   DevService::kClientPassword))

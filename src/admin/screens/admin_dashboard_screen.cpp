@@ -185,7 +185,7 @@ AdminDashboardScreen::AdminDashboardScreen(AdminProvider *admin,
 
     buildDrawer();
 
-    const auto later = [this] { rebuild(); };
+    const auto later = [this] { m_rebuildLater.request(); };
     if (m_admin)
         connect(m_admin, &AdminProvider::changed, this, later);
     if (m_notifications)

@@ -4,6 +4,7 @@
 // process clock, stopped when the screen closes) and on a pull past the top of the page.
 #pragma once
 
+#include "utils/coalesced_call.h"
 #include "widgets/page.h"
 
 #include <QPointer>
@@ -86,6 +87,9 @@ private:
     QPointer<SystemProvider> m_system;
     bool m_refreshing = false;
     int m_refreshCount = 0;
+    // The holders notify several times per load (flags, errors, figures): the page is built
+    // again once per burst, not for each.
+    CoalescedCall m_rebuildLater{this, [this] { rebuild(); }};
     int m_page = 0;
     int m_styledDark = -1;
     struct Timer;

@@ -186,10 +186,11 @@ private Q_SLOTS:
         auto screen = open();
         QVERIFY(settled());
         QTRY_COMPARE(m_notices->unreadSystemCount(), unread);
+        // The page is built again once per burst of notices, a turn after the last.
+        QTRY_COMPARE(screen->findChild<StatCard *>("adminStatNotices")->shownValue(), QString::number(unread));
         QCOMPARE(screen->findChild<QLabel *>("adminDashboardBadge")->isVisibleTo(screen.get()),
                  !badge.isEmpty());
         QCOMPARE(text(screen.get(), "adminDashboardBadge"), badge);
-        QCOMPARE(screen->findChild<StatCard *>("adminStatNotices")->shownValue(), QString::number(unread));
         QCOMPARE(screen->findChild<QWidget *>("adminPendingRegistrationRow") != nullptr, row);
         QCOMPARE(screen->findChild<QWidget *>("adminRecentActivity") != nullptr, row);
     }
@@ -275,11 +276,12 @@ private Q_SLOTS:
     void firstLoadShowsNoZeros()
     {
         m_service->on("GET", "/api/admin/dashboard/stats", FakeReply::stalled());
+        m_service->on("GET", "/api/admin/notifications/admin-notifications/stats", FakeReply::stalled());
         auto screen = open();
-        QTRY_COMPARE(m_service->stalledCount(), 1);
+        QTRY_COMPARE(m_service->stalledCount(), 2);
         QCoreApplication::processEvents();
         for (const char *name : {"adminStatAccountants", "adminStatActive", "adminStatClients",
-                                 "adminStatPending", "adminStatDeposits"}) {
+                                 "adminStatPending", "adminStatNotices", "adminStatDeposits"}) {
             auto *card = screen->findChild<StatCard *>(name);
             QVERIFY2(card, name);
             QCOMPARE(card->shownValue(), QString("\u2014"));

@@ -16,6 +16,7 @@
 #include "admin/screens/session_management_screen.h"
 #include "admin/screens/system_health_screen.h"
 #include "admin/screens/system_settings_screen.h"
+#include "admin/widgets/management_ui.h"
 #include "platform/backup_file_picker.h"
 #include "config/app_config.h"
 #include "support/admin_fixture.h"
@@ -250,6 +251,23 @@ private Q_SLOTS:
         QTRY_VERIFY(shows(screen.get(), content));
         QVERIFY(!showsError(screen.get(), errorView));
         QTRY_COMPARE(staleFigures(screen.get(), figure), 0);
+    }
+
+    // The notification centre's counters, before their first answer, are a placeholder: a 0
+    // would read as "no notices".
+    void noticeCountersWaitWithAPlaceholder()
+    {
+        m_service->on("GET", "/api/admin/notifications/admin-notifications/stats", FakeReply::stalled());
+        m_service->on("GET", "/api/admin/notifications/admin-notifications", FakeReply::stalled());
+        m_service->on("GET", "/api/admin/notifications/stats", FakeReply::stalled());
+        auto screen = open("notices");
+        QVERIFY(screen);
+        QTRY_COMPARE(m_service->stalledCount(), 3);
+        QCoreApplication::processEvents();
+        const auto values = screen->findChildren<QLabel *>("tileValue");
+        QCOMPARE(values.size(), 3);
+        for (QLabel *value : values)
+            QCOMPARE(qobject_cast<managementui::ElidedLabel *>(value)->fullText(), QString("\u2014"));
     }
 
     // A page's floating button floats over the page, never over the dimming of a question

@@ -248,7 +248,7 @@ private Q_SLOTS:
                     .contains("اطلاعات به‌روزرسانی شد"));
         QTRY_VERIFY(!screen->findChild<QWidget *>("securityLoadError")->isVisible());
         QCOMPARE(labelText(screen, "noEventsText"), QString("هیچ رویداد امنیتی جدیدی وجود ندارد"));
-        QVERIFY(screen->findChild<QWidget *>("noEventsText")->isVisible());
+        QTRY_VERIFY(screen->findChild<QWidget *>("noEventsText")->isVisible());
     }
 
     void wrongPasswordsBecomeEventsAndResolveInPlace()
