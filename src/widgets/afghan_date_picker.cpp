@@ -19,6 +19,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -231,7 +232,6 @@ AfghanDatePickerDialog::AfghanDatePickerDialog(const QDateTime &initialDate, con
     cancel->setObjectName(QStringLiteral("datePickerCancel"));
     cancel->setFont(themedFont(16, 500));
     cancel->setCursor(Qt::PointingHandCursor);
-    cancel->setAutoDefault(false);
     cancel->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 10px;"
                                          " border-radius: 8px; background: transparent; }"
                                          "QPushButton:hover { background: %2; }")
@@ -242,7 +242,6 @@ AfghanDatePickerDialog::AfghanDatePickerDialog(const QDateTime &initialDate, con
     confirm->setObjectName(QStringLiteral("datePickerConfirm"));
     confirm->setFont(themedFont(16, 600));
     confirm->setCursor(Qt::PointingHandCursor);
-    confirm->setAutoDefault(false);
     confirm->setStyleSheet(QStringLiteral("QPushButton { color: white; background: %1;"
                                           " border: none; border-radius: 8px; padding: 10px; }")
                                .arg(cssColor(primary)));
@@ -261,6 +260,17 @@ AfghanDatePickerDialog::AfghanDatePickerDialog(const QDateTime &initialDate, con
     connect(nextYear, &QToolButton::clicked, this, [this] { moveYears(1); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(confirm, &QPushButton::clicked, this, &QDialog::accept);
+    // By keys alone: the arrows move the chosen day through the grid as it reads (right to
+    // left outside English), a week up or down; Enter confirms, Escape cancels, and Space or
+    // Enter on a focused button presses it.
+    confirm->setDefault(true);
+    const int forward = english ? 1 : -1;
+    for (const auto &[key, days] : {std::pair{Qt::Key_Right, forward}, std::pair{Qt::Key_Left, -forward},
+                                    std::pair{Qt::Key_Down, 7}, std::pair{Qt::Key_Up, -7}}) {
+        auto *shortcut = new QShortcut(QKeySequence(key), this);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this, days = days] { moveSelection(days); });
+    }
 
     // The rounded surface is painted by RoundedSurfaceDialog; the content lies on it.
     setStyleSheet(QString::fromLatin1(kTransparentBackground) +
@@ -289,6 +299,14 @@ void AfghanDatePickerDialog::selectDate(const SolarDate &day)
     m_selected = day;
     m_tapped = true;
     rebuild();
+}
+
+void AfghanDatePickerDialog::moveSelection(int days)
+{
+    const SolarDate day = AfghanCalendar::toSolar(
+        AfghanCalendar::fromSolar(m_selected.year, m_selected.month, m_selected.day).addDays(days));
+    m_currentMonth = SolarDate{day.year, day.month, 1};
+    selectDate(day);
 }
 
 void AfghanDatePickerDialog::previousMonth()

@@ -44,6 +44,8 @@ public:
     void nextMonth();
     // The same month years later (negative: earlier).
     void moveYears(int years);
+    // The chosen day moved by so many days (the month shown follows it): the arrow keys.
+    void moveSelection(int days);
 
 private:
     void rebuild();

@@ -1,5 +1,7 @@
 #include "widgets/modal_barrier.h"
 
+#include "widgets/bottom_sheet.h"
+
 #include <QDialog>
 #include <QEvent>
 #include <QMouseEvent>
@@ -11,10 +13,32 @@ ModalBarrier::ModalBarrier(QWidget *window, QDialog *dialog) : QWidget(window), 
     setObjectName(QStringLiteral("modalBarrier"));
     setGeometry(window->rect());
     window->installEventFilter(this);
+    dialog->installEventFilter(this);
     connect(dialog, &QDialog::finished, this, &QObject::deleteLater);
     connect(dialog, &QObject::destroyed, this, &QObject::deleteLater);
     show();
     raise();
+    fitDialog();
+}
+
+void ModalBarrier::fitDialog()
+{
+    QWidget *window = parentWidget();
+    if (!m_dialog || !window || qobject_cast<BottomSheet *>(m_dialog))
+        return;
+    if (!m_wanted.isValid()) {
+        // The size it would show at: the one its code gave it, or its own hint.
+        if (!m_dialog->testAttribute(Qt::WA_Resized))
+            m_dialog->adjustSize();
+        m_wanted = m_dialog->size();
+    }
+    const int margin = m_dialog->testAttribute(Qt::WA_TranslucentBackground) ? 0 : kDialogMargin;
+    const QRect area(window->mapToGlobal(QPoint(0, 0)), window->size());
+    const QSize room = area.adjusted(margin, margin, -margin, -margin).size();
+    QRect placed(QPoint(0, 0), m_wanted.boundedTo(room).expandedTo(m_dialog->minimumSize()));
+    placed.moveCenter(area.center());
+    m_placed = placed.size();
+    m_dialog->setGeometry(placed);
 }
 
 void ModalBarrier::paintEvent(QPaintEvent *)
@@ -35,6 +59,16 @@ bool ModalBarrier::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == parentWidget() && event->type() == QEvent::Resize)
         setGeometry(parentWidget()->rect());
+    // A window moved, shrunk or grown keeps its dialog over it; the dialog's own new size (a
+    // section it opened) is its new wish, fitted the same way.
+    if (watched == parentWidget() &&
+        (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+        fitDialog();
+    if (watched == m_dialog && event->type() == QEvent::Resize && m_dialog->size() != m_placed &&
+        m_dialog->size() != m_wanted) {
+        m_wanted = m_dialog->size();
+        QTimer::singleShot(0, this, &ModalBarrier::fitDialog);
+    }
     // The window blocked under the barrier must never come up over its question: work that
     // ends meanwhile (a sync, a reload) may activate the window, which would leave the barrier
     // holding it with the question out of sight. The question comes back on top at once.

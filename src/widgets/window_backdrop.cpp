@@ -31,6 +31,7 @@ bool changesLook(QEvent::Type type)
     case QEvent::StyleChange:
     case QEvent::LocaleChange:
     case QEvent::LayoutDirectionChange:
+    case QEvent::Resize:
         return true;
     default:
         return false;

@@ -18,7 +18,7 @@ namespace WindowBackdrop {
 QPixmap behind(const QWidget *overlay, QWidget *window);
 
 // Whether an event of the window changes how it looks as a whole (palette, style, language,
-// direction), so that a backdrop taken of it is stale.
+// direction, size: a page laid out anew), so that a backdrop taken of it is stale.
 bool changesLook(QEvent::Type type);
 
 } // namespace WindowBackdrop

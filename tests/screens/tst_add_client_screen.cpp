@@ -630,6 +630,11 @@ private Q_SLOTS:
                                                                      QPoint(0, note->height())).y();
         QVERIFY(dialog->height() <= window.height() - 32);
         QVERIFY(dialog->width() <= window.width() - 32);
+        // Centred over the window in either language (an English one sat at its top).
+        const QRect area(s->mapToGlobal(QPoint(0, 0)), s->size());
+        QVERIFY2((dialog->geometry().center() - area.center()).manhattanLength() <= 2,
+                 qPrintable(QString("%1,%2 in %3,%4 %5x%6").arg(dialog->x()).arg(dialog->y())
+                                .arg(area.x()).arg(area.y()).arg(area.width()).arg(area.height())));
         if (fits) {
             QCOMPARE(middle->verticalScrollBar()->maximum(), 0);
             QVERIFY2(below >= 0 && below <= 4, qPrintable(QString::number(below)));

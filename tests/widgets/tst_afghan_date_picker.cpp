@@ -4,6 +4,7 @@
 #include "widgets/afghan_date_picker.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -140,6 +141,46 @@ private Q_SLOTS:
         QTest::mouseClick(dialog->findChild<QPushButton *>("datePickerConfirm"), Qt::LeftButton);
         QTRY_VERIFY(task.isReady());
         QCOMPARE(*QCoro::waitFor(task), QDateTime(QDate(2024, 3, 29), QTime(0, 0), Qt::LocalTime));
+    }
+
+    // A day is chosen by keys alone: the arrows walk the grid as it reads (right to left in
+    // Dari), a week up or down, across months and years; Enter confirms it.
+    void arrowsChooseADay_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<QDate>("chosen");
+        QTest::addColumn<QString>("monthEnd"); // how the month title ends
+        const QLocale english(QLocale::English, QLocale::UnitedStates);
+        const QLocale dari(QLocale::Persian, QLocale::Afghanistan);
+        // From 1403/01/05, 24 March 2024.
+        QTest::newRow("English: right, down")
+            << english << QList<int>{Qt::Key_Right, Qt::Key_Down} << QDate(2024, 4, 1) << "1403";
+        QTest::newRow("Dari: left is the next day")
+            << dari << QList<int>{Qt::Key_Left, Qt::Key_Down} << QDate(2024, 4, 1)
+            << QString::fromUtf8("۱۴۰۳");
+        QTest::newRow("up into the year before")
+            << english << QList<int>{Qt::Key_Up} << QDate(2024, 3, 17) << "1402";
+    }
+    void arrowsChooseADay()
+    {
+        QFETCH(QLocale, locale);
+        QFETCH(QList<int>, keys);
+        QFETCH(QDate, chosen);
+        QFETCH(QString, monthEnd);
+        QApplication::setActiveWindow(m_window);
+        auto task = open(QDateTime(QDate(2024, 3, 24), QTime(14, 30), Qt::LocalTime), locale);
+        AfghanDatePickerDialog *dialog = openPicker(m_window);
+        QVERIFY(dialog);
+        QApplication::setActiveWindow(dialog);
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        for (const int key : keys)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+        QVERIFY2(dialog->findChild<QLabel *>("datePickerMonthTitle")->text().endsWith(monthEnd),
+                 qPrintable(dialog->findChild<QLabel *>("datePickerMonthTitle")->text()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_VERIFY(task.isReady());
+        QCOMPARE(*QCoro::waitFor(task), QDateTime(chosen, QTime(0, 0), Qt::LocalTime));
     }
 
     void gridOffsetAndMonthLengths()
