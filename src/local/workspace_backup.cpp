@@ -749,7 +749,10 @@ LocalDatabase::importBackupFrom(WorkspaceBackup::Reader reader, QString wsId)
         auto job = [reader = std::move(reader), wsId](Db &db) {
             return WorkspaceBackup::importFrom(db, reader, wsId);
         };
-        QCoro::Task<WorkspaceBackup::ImportResult> importing = database->withDb(std::move(job));
+        // As any write: refused before anything runs when the file is no longer at its path,
+        // where a restore would be lost at the next start.
+        QCoro::Task<WorkspaceBackup::ImportResult> importing =
+            database->transaction(std::move(job));
         co_return co_await importing;
     } catch (...) {
         co_return WorkspaceBackup::ImportResult{};
@@ -764,7 +767,7 @@ QCoro::Task<bool> LocalDatabase::importBackup(QByteArray document, QString wsId)
         auto job = [document, wsId](Db &db) {
             return WorkspaceBackup::importDocument(db, document, wsId);
         };
-        QCoro::Task<bool> importing = database->withDb(std::move(job));
+        QCoro::Task<bool> importing = database->transaction(std::move(job));
         co_return co_await importing;
     } catch (...) {
         co_return false;
