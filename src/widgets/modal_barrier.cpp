@@ -35,7 +35,20 @@ void ModalBarrier::fitDialog()
     const int margin = m_dialog->testAttribute(Qt::WA_TranslucentBackground) ? 0 : kDialogMargin;
     const QRect area(window->mapToGlobal(QPoint(0, 0)), window->size());
     const QSize room = area.adjusted(margin, margin, -margin, -margin).size();
-    QRect placed(QPoint(0, 0), m_wanted.boundedTo(room).expandedTo(m_dialog->minimumSize()));
+    // A least size the dialog took from the window it opened on gives way when that window
+    // shrinks, and comes back when it grows again; otherwise it would hang out over both edges.
+    if (!m_least.isValid()) {
+        m_least = m_dialog->minimumSize();
+        m_openedOn = window->size();
+    }
+    const bool shrunk = window->width() < m_openedOn.width() || window->height() < m_openedOn.height();
+    const QSize least = shrunk ? m_least.boundedTo(room) : m_least;
+    if (m_dialog->minimumSize() != least) {
+        // Raising the least size resizes the dialog at once: that is fitting, not its own wish.
+        m_placed = m_dialog->size().expandedTo(least);
+        m_dialog->setMinimumSize(least);
+    }
+    QRect placed(QPoint(0, 0), m_wanted.boundedTo(room).expandedTo(least));
     placed.moveCenter(area.center());
     m_placed = placed.size();
     m_dialog->setGeometry(placed);

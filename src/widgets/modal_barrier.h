@@ -34,4 +34,6 @@ private:
     QPointer<QDialog> m_dialog;
     QSize m_wanted; // the size the dialog asked for, before any fitting
     QSize m_placed; // the size fitting gave it last
+    QSize m_least;  // the least size the dialog set for itself
+    QSize m_openedOn; // the window's size when the dialog was first placed
 };

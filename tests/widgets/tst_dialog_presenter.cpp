@@ -84,12 +84,16 @@ private Q_SLOTS:
     void aDialogKeepsInsideItsWindow_data()
     {
         QTest::addColumn<bool>("rounded");
-        QTest::newRow("plain dialog") << false;
-        QTest::newRow("rounded surface") << true;
+        QTest::addColumn<int>("leastWidth");
+        QTest::newRow("plain dialog") << false << 0;
+        QTest::newRow("rounded surface") << true << 0;
+        // Its least width was taken from the wide window it opened on.
+        QTest::newRow("least width of a wide window") << false << 440;
     }
     void aDialogKeepsInsideItsWindow()
     {
         QFETCH(bool, rounded);
+        QFETCH(int, leastWidth);
         WidthColouredWindow window;
         window.move(40, 30);
         window.resize(1000, 700);
@@ -97,6 +101,8 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QPointer<QDialog> dialog = rounded ? new RoundedSurfaceDialog(&window) : new QDialog(&window);
         dialog->resize(600, 400);
+        if (leastWidth > 0)
+            dialog->setMinimumWidth(leastWidth);
         auto answer = watchTask(presentDialog(dialog));
         QTRY_VERIFY(dialog->isVisible());
         const int margin = rounded ? 0 : ModalBarrier::kDialogMargin;
@@ -124,6 +130,8 @@ private Q_SLOTS:
         window.resize(1000, 700);
         QTRY_COMPARE(dialog->size(), QSize(600, 400));
         QVERIFY(placedWell());
+        if (leastWidth > 0)
+            QCOMPARE(dialog->minimumWidth(), leastWidth);
         dialog->accept();
         settle(answer);
         delete dialog;
