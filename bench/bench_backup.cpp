@@ -9,6 +9,7 @@
 #include "local/db.h"
 #include "local/local_database.h"
 #include "security/secure_store.h"
+#include "resident_memory.h"
 #include "support/signed_in_store.h"
 
 #include <QCoreApplication>
@@ -32,23 +33,11 @@ template <typename T> auto wait(QCoro::Task<T> task)
     return TestDatabase::wait(std::move(task), 1800000);
 }
 
-double residentMb(const char *field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const std::string key = std::string(field) + ":";
-    while (std::getline(status, line)) {
-        if (line.rfind(key, 0) == 0)
-            return std::stod(line.substr(key.size())) / 1024.0; // kB
-    }
-    return 0;
-}
-
 // Gives freed memory back and starts a new peak at the present resident size; yields it.
 double rest()
 {
     malloc_trim(0);
-    std::ofstream("/proc/self/clear_refs") << "5";
+    resetPeak();
     return residentMb("VmRSS");
 }
 

@@ -26,6 +26,7 @@
 // With --large (or --dev-service), last, the development service (`make run`'s, which keeps its state in a file
 // written after each request): a device pushes the same number of operations to it, and a new
 // device's pull is timed to its first answer byte.
+#include "resident_memory.h"
 #include "bench_wait.h"
 #include "config/app_config.h"
 #include "ledger/offline_store.h"
@@ -138,26 +139,6 @@ qint64 cpuMs()
     getrusage(RUSAGE_SELF, &usage);
     return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000LL +
            (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000;
-}
-
-// Resident memory of the process in MB: now (VmRSS) or at its peak since the last reset
-// (VmHWM).
-double residentMb(const char *field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const std::string key = std::string(field) + ":";
-    while (std::getline(status, line)) {
-        if (line.rfind(key, 0) == 0)
-            return std::stod(line.substr(key.size())) / 1024.0; // kB
-    }
-    return 0;
-}
-
-// Starts a new peak at the present resident size.
-void resetPeak()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
 }
 
 struct DevicePass
