@@ -1,12 +1,14 @@
 // The first paint of the signed-in client's transaction list: the screen made with its display
-// rows, laid out and painted once at 400 x 800, with 5,000 rows against 20 rows. Rows are
-// painted as they scroll into view, so the long list should cost little more than the short
-// one. The ratio is printed after the runs.
+// rows, laid out and painted once at 400 x 800, with 5,000 rows against 20 rows. Every row is
+// sized (from its line count alone) but only the rows in view are read whole and painted, so
+// the long list should cost little more than the short one. A paint that shows no card does not
+// count: the run stops with an error. The ratio is printed after the runs.
 #include "providers/client_home_summary.h"
 #include "screens/client_transactions_list_screen.h"
 #include "utils/app_fonts.h"
 
 #include <QApplication>
+#include <QListView>
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
@@ -56,6 +58,13 @@ void firstPaint(benchmark::State &state, int count)
         screen.resize(400, 800);
         const QPixmap painted = screen.grab();
         benchmark::DoNotOptimize(painted.cacheKey());
+        // The first card lies under the top of the list, where the paint drew it.
+        const auto *view = screen.findChild<QListView *>(QStringLiteral("clientListRows"));
+        if (!view || view->indexAt(QPoint(view->viewport()->width() / 2, 20)) !=
+                         view->model()->index(0, 0)) {
+            state.SkipWithError("the list painted no card");
+            break;
+        }
     }
 }
 
@@ -66,13 +75,16 @@ class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
     std::map<std::string, double> seconds;
+    bool failed = false;
 
     void ReportRuns(const std::vector<Run> &runs) override
     {
         ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs)
+        for (const Run &run : runs) {
+            failed = failed || run.error_occurred;
             seconds[run.benchmark_name().substr(0, run.benchmark_name().find('/'))] =
                 run.real_accumulated_time / static_cast<double>(run.iterations);
+        }
     }
 };
 
@@ -97,6 +109,8 @@ int main(int argc, char **argv)
             benchmark::kMillisecond);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    if (reporter.failed)
+        return 1;
     const double shortList = reporter.seconds["BM_FirstPaint20"];
     const double longList = reporter.seconds["BM_FirstPaint5000"];
     std::printf("\nClient list first paint, 5,000 rows / 20 rows: %.2fx (aim: under 3x)\n",

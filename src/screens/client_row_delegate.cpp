@@ -38,8 +38,7 @@ ClientListRow rowOf(const QModelIndex &index)
 QSize ClientRowDelegate::sizeHint(const QStyleOptionViewItem &option,
                                   const QModelIndex &index) const
 {
-    const ClientListRow row = rowOf(index);
-    const int lines = 3 + (row.receiverAmount ? 1 : 0) + (row.note.trimmed().isEmpty() ? 0 : 1);
+    const int lines = index.data(ClientRowModel::LinesRole).toInt();
     return QSize(qMax(200, option.rect.width()), 90 + lines * 20);
 }
 

@@ -2,6 +2,8 @@
 
 #include "providers/client_home_summary.h"
 
+#include <algorithm>
+
 namespace {
 
 QString textOf(const QVariantMap &map, const char *key)
@@ -31,28 +33,66 @@ ClientListRow ClientListRow::fromDisplayRow(const QVariantMap &row)
     return r;
 }
 
-void ClientRowModel::setRows(QList<ClientListRow> rows)
+int ClientListRow::lineCount() const
+{
+    return 3 + (receiverAmount ? 1 : 0) + (note.trimmed().isEmpty() ? 0 : 1);
+}
+
+int ClientListRow::lineCount(const QVariantMap &row)
+{
+    // Asked for every row of a long list before its first paint: no copies, no allocations.
+    static const QString receiverAmountKey = QStringLiteral("receiver_amount");
+    static const QString noteKey = QStringLiteral("note");
+    const auto present = [&row](const QString &key) {
+        const auto it = row.constFind(key);
+        return it != row.cend() && it->isValid() && !it->isNull() ? it : row.cend();
+    };
+    const bool received = present(receiverAmountKey) != row.cend();
+    bool note = false;
+    if (const auto it = present(noteKey); it != row.cend()) {
+        const QString text = it->toString();
+        note = std::any_of(text.cbegin(), text.cend(), [](QChar c) { return !c.isSpace(); });
+    }
+    return 3 + (received ? 1 : 0) + (note ? 1 : 0);
+}
+
+void ClientRowModel::setRows(QList<QVariantMap> displayRows)
 {
     beginResetModel();
-    m_rows = std::move(rows);
+    m_displayRows = std::move(displayRows);
+    m_cards.clear();
+    m_cards.resize(size_t(m_displayRows.size()));
     endResetModel();
+}
+
+const ClientListRow &ClientRowModel::rowAt(int row) const
+{
+    std::unique_ptr<const ClientListRow> &card = m_cards.at(size_t(row));
+    if (!card)
+        card = std::make_unique<const ClientListRow>(
+            ClientListRow::fromDisplayRow(m_displayRows.at(row)));
+    return *card;
 }
 
 int ClientRowModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_rows.size());
+    return parent.isValid() ? 0 : int(m_displayRows.size());
 }
 
 QVariant ClientRowModel::data(const QModelIndex &index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
-    const ClientListRow &row = m_rows.at(index.row());
+    if (role == LinesRole) {
+        const std::unique_ptr<const ClientListRow> &card = m_cards.at(size_t(index.row()));
+        return card ? card->lineCount() : ClientListRow::lineCount(m_displayRows.at(index.row()));
+    }
+    if (role != RowRole && role != Qt::DisplayRole && role != Qt::AccessibleTextRole)
+        return {};
+    const ClientListRow &row = rowAt(index.row());
     if (role == RowRole)
         return QVariant::fromValue(row);
-    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
-        return row.senderName + QLatin1Char(' ') +
+    return row.senderName + QLatin1Char(' ') +
                ClientHomeSummary::formatCurrency(row.amount, m_localeName) + QLatin1Char(' ') +
                row.currency;
-    return {};
 }

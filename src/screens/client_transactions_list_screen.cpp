@@ -120,9 +120,8 @@ void ClientTransactionsListScreen::build()
     m_list->setFrameShape(QFrame::NoFrame);
     // Its rows are framed cards: no second frame round them from the application's list rule.
     m_list->setStyleSheet(QStringLiteral("QListView { background: transparent; border: none; }"));
-    // Cards are sized and painted only as they scroll into view.
-    m_list->setLayoutMode(QListView::Batched);
-    m_list->setBatchSize(50);
+    // Laid out in one pass: a list laid out in batches paints no row until its last batch.
+    // Sizing a card reads only its line count; a card is read whole when it is painted.
     m_empty = new QLabel(stackHost);
     m_empty->setObjectName(QStringLiteral("clientListEmpty"));
     m_empty->setAlignment(Qt::AlignCenter);
@@ -152,12 +151,8 @@ void ClientTransactionsListScreen::refresh()
 {
     const AppLocalizations l10n = catalogueOf(this);
     const AppTheme &theme = AppThemeApplier::current();
-    QList<ClientListRow> rows;
-    rows.reserve(m_visibleRows.size());
-    for (const QVariantMap &row : m_visibleRows)
-        rows.append(ClientListRow::fromDisplayRow(row));
     m_model->setLocaleName(catalogueOf(this).localeName());
-    m_model->setRows(std::move(rows));
+    m_model->setRows(m_visibleRows);
     m_stack->setCurrentIndex(m_visibleRows.isEmpty() ? 1 : 0);
     const bool filtered = m_start || m_end;
     m_banner->setVisible(filtered);

@@ -11,6 +11,7 @@
 #include <QColor>
 #include <QDate>
 #include <QDateTime>
+#include <QEvent>
 #include <QListView>
 #include <QTest>
 
@@ -61,22 +62,28 @@ private slots:
         QTest::addColumn<QString>("status");
         QTest::addColumn<QColor>("statusColour");
         QTest::addColumn<QString>("note");
+        // Sets the card's height; read from the display row alone before the card is read.
+        QTest::addColumn<int>("lines");
 
         QTest::newRow("sent, nothing received")
             << record("a", {{"note", "rent"}}) << 1500.0 << std::optional<double>()
-            << ClientStatement::confirmedText() << QColor::fromRgba(0xFF4CAF50) << "rent";
+            << ClientStatement::confirmedText() << QColor::fromRgba(0xFF4CAF50) << "rent" << 4;
         QTest::newRow("received amount shown")
             << record("b", {{"receiver_amount", 2500.0}, {"receiver_currency", "Kaldar"}})
             << 1500.0 << std::optional<double>(2500.0) << ClientStatement::confirmedText()
-            << QColor::fromRgba(0xFF4CAF50) << "";
+            << QColor::fromRgba(0xFF4CAF50) << "" << 4;
         // A zero is an amount somebody received; only a missing one has no line.
         QTest::newRow("zero received amount kept")
             << record("c", {{"receiver_amount", 0.0}}) << 1500.0 << std::optional<double>(0.0)
-            << ClientStatement::confirmedText() << QColor::fromRgba(0xFF4CAF50) << "";
+            << ClientStatement::confirmedText() << QColor::fromRgba(0xFF4CAF50) << "" << 4;
         QTest::newRow("pending")
             << record("d", {{"status", "Pending"}, {"sender_amount", "250.5"}}) << 250.5
             << std::optional<double>() << ClientStatement::pendingText()
-            << QColor::fromRgba(0xFFFF9800) << "";
+            << QColor::fromRgba(0xFFFF9800) << "" << 3;
+        QTest::newRow("received amount and note")
+            << record("e", {{"receiver_amount", 10.0}, {"note", "rent"}}) << 1500.0
+            << std::optional<double>(10.0) << ClientStatement::confirmedText()
+            << QColor::fromRgba(0xFF4CAF50) << "rent" << 5;
     }
 
     void displayRowBecomesCard()
@@ -87,6 +94,7 @@ private slots:
         QFETCH(QString, status);
         QFETCH(QColor, statusColour);
         QFETCH(QString, note);
+        QFETCH(int, lines);
 
         const QList<QVariantMap> rows = displayRows({stored});
         QCOMPARE(rows.size(), 1);
@@ -103,6 +111,43 @@ private slots:
         QCOMPARE(card.receiverName, QStringLiteral("Shop"));
         QCOMPARE(card.date, QStringLiteral("۱۴۰۳/۰۱/۰۱"));
         QCOMPARE(card.note, note);
+        QCOMPARE(card.lineCount(), lines);
+        QCOMPARE(ClientListRow::lineCount(rows.first()), lines);
+    }
+
+    // A long list shows its first cards on its very first paint: laid out in batches, the view
+    // painted no row until its last batch had been laid out.
+    void longListPaintsItsFirstCardAtOnce()
+    {
+        QVariantList records;
+        for (int i = 0; i < 400; ++i)
+            records << record(QStringLiteral("t%1").arg(i),
+                              {{"sender_name", QStringLiteral("Sender %1").arg(i)}});
+        ClientTransactionsListScreen::Arguments args;
+        args.title = QStringLiteral("تمام معاملات");
+        args.rows = displayRows(records);
+        ClientTransactionsListScreen list(args, nullptr);
+        list.resize(400, 800);
+        auto *view = list.findChild<QListView *>(QStringLiteral("clientListRows"));
+        QVERIFY(view);
+        struct FirstPaint : QObject
+        {
+            QListView *view = nullptr;
+            std::optional<QModelIndex> top; // the row under the top of the list when painted
+            bool eventFilter(QObject *watched, QEvent *event) override
+            {
+                if (event->type() == QEvent::Paint && !top)
+                    top = view->indexAt(QPoint(view->viewport()->width() / 2, 20));
+                return QObject::eventFilter(watched, event);
+            }
+        } firstPaint;
+        firstPaint.view = view;
+        view->viewport()->installEventFilter(&firstPaint);
+        list.show();
+        QTRY_VERIFY(firstPaint.top.has_value());
+        QCOMPARE(*firstPaint.top, view->model()->index(0, 0));
+        QCOMPARE(firstPaint.top->data(ClientRowModel::RowRole).value<ClientListRow>().senderName,
+                 args.rows.first().value("sender_name").toString());
     }
 
     // The list's own model, under the tester, as a range narrows the rows and clearing it
