@@ -36,6 +36,8 @@ public:
     QByteArray refuseTable;
     // Files in the temporary folder cannot grow, as on a full disk.
     bool fullTemp = false;
+    // Virtual machine steps of every statement run on the opened files: the work they did.
+    std::atomic<qint64> steps{0};
 
     std::unique_ptr<Db> openDatabase(const QString &path) override
     {
@@ -44,10 +46,18 @@ public:
         if (fullTemp && path.startsWith(QDir::tempPath()))
             db->executeScript("PRAGMA max_page_count = 1;");
         sqlite3_set_authorizer(db->nativeHandle(), &TestFactory::authorize, this);
+        sqlite3_trace_v2(db->nativeHandle(), SQLITE_TRACE_PROFILE, &TestFactory::ended, this);
         return db;
     }
 
 private:
+    static int ended(unsigned, void *self, void *statement, void *)
+    {
+        static_cast<TestFactory *>(self)->steps += sqlite3_stmt_status(
+            static_cast<sqlite3_stmt *>(statement), SQLITE_STMTSTATUS_VM_STEP, 1);
+        return 0;
+    }
+
     static int authorize(void *self, int action, const char *a, const char *, const char *,
                          const char *)
     {
@@ -418,6 +428,126 @@ private Q_SLOTS:
         fixture.wait(db->execute("DROP INDEX client_ws_idx;"));
         fixture.forget();
         db = fixture.open();
+        QCOMPARE(fixture.wait(db->read([](Db &d) { return DbDump::dump(d); })), before);
+    }
+
+    // The open gives every transaction its account-period links, but reads only the rows that
+    // may have lost them since the last open: a ledger in order costs it no pass over its rows.
+    void openRelinksOnlyWhatMayHaveLostItsLinks_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QStringList>("gone");
+        QTest::addColumn<QStringList>("added");
+        QTest::addColumn<bool>("readsEveryRow");
+
+        const QString unlinked =
+            "INSERT INTO \"transaction\" (tx_id, ws_id, date_time, type, sender_id, receiver_type, "
+            "sender_amount, sender_currency, commission_amount, status, rev, created_at, "
+            "updated_at, money_route) VALUES ('%1', 'w', 'x', 'Deposit', '%2', 'Other', 1, "
+            "'Dollar', 0, 'Confirmed', 1, 'x', 'x', 'Safe');";
+        QTest::newRow("nothing changed") << QString() << QStringList() << QStringList() << false;
+        QTest::newRow("a row written without its link")
+            << unlinked.arg("t9000", "a") << QStringList() << QStringList{"assoc:t9000:a:Primary"}
+            << false;
+        QTest::newRow("a link deleted")
+            << "DELETE FROM transaction_client_period WHERE tx_id = 't0100';" << QStringList()
+            << QStringList() << false;
+        QTest::newRow("parties changed without relinking")
+            << "UPDATE \"transaction\" SET sender_id = 'b' WHERE tx_id = 't0100';" << QStringList()
+            << QStringList{"assoc:t0100:b:Primary"} << false;
+        // The new row takes the rowid of the deleted last one.
+        QTest::newRow("a deleted row's place taken by an unlinked one")
+            << "DELETE FROM transaction_client_period WHERE tx_id = 't4999'; DELETE FROM "
+               "\"transaction\" WHERE tx_id = 't4999';" +
+                   unlinked.arg("t9001", "b")
+            << QStringList{"assoc:t4999:b:Primary"} << QStringList{"assoc:t9001:b:Primary"}
+            << false;
+        QTest::newRow("a client's current period cleared")
+            << "UPDATE client SET current_period_id = NULL WHERE client_id = 'b';" << QStringList()
+            << QStringList() << false;
+        // A file from before the open kept track: everything is read once.
+        QTest::newRow("no record of the last check")
+            << "DROP TRIGGER period_link_check_link_delete; DROP TABLE period_link_check; DELETE "
+               "FROM transaction_client_period WHERE tx_id = 't0100';"
+            << QStringList() << QStringList() << true;
+    }
+
+    void openRelinksOnlyWhatMayHaveLostItsLinks()
+    {
+        QFETCH(QString, change);
+        QFETCH(QStringList, gone);
+        QFETCH(QStringList, added);
+        QFETCH(bool, readsEveryRow);
+        constexpr int kRows = 5000;
+        // A pass over every row costs the open some 17 steps a row; without one, the open's own
+        // checks of the schema take about 10,000 in all.
+        constexpr qint64 kWithoutAPass = 4 * kRows;
+        TestDatabase fixture;
+        auto factory = installFactory();
+        auto db = fixture.open();
+        fixture.wait(db->transaction([](Db &t) {
+            t.executeScript(
+                "INSERT INTO workspace VALUES ('w', 'Ali', NULL, 'x', 'x');"
+                "INSERT INTO client (client_id, ws_id, full_name, created_at, updated_at, "
+                "current_period_id) VALUES ('a', 'w', 'A', 'x', 'x', 'period:a:initial'), "
+                "('b', 'w', 'B', 'x', 'x', 'period:b:initial');"
+                "INSERT INTO client_account_period (period_id, ws_id, client_id, status, "
+                "opened_at, created_at, updated_at) VALUES "
+                "('period:a:initial', 'w', 'a', 'Active', 'x', 'x', 'x'), "
+                "('period:b:initial', 'w', 'b', 'Active', 'x', 'x', 'x');"
+                "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 4999) "
+                "INSERT INTO \"transaction\" (tx_id, ws_id, date_time, type, sender_id, "
+                "receiver_type, sender_amount, sender_currency, commission_amount, status, rev, "
+                "created_at, updated_at, money_route) SELECT printf('t%04d', i), 'w', 'x', "
+                "'Deposit', CASE WHEN i % 2 THEN 'b' ELSE 'a' END, 'Other', 1, 'Dollar', 0, "
+                "'Confirmed', 1, 'x', 'x', 'Safe' FROM n;"
+                "INSERT INTO transaction_client_period (association_id, ws_id, tx_id, client_id, "
+                "period_id, role, created_at) SELECT 'assoc:' || tx_id || ':' || sender_id || "
+                "':Primary', 'w', tx_id, sender_id, 'period:' || sender_id || ':initial', "
+                "'Primary', 'x' FROM \"transaction\";");
+        }));
+        // This open reads the rows written since the file was made, and records that it did.
+        fixture.forget();
+        db = fixture.open();
+        const auto picture = [&] {
+            return fixture.wait(db->read([](Db &d) {
+                QStringList lines;
+                for (const QVariantMap &row : d.query(
+                         "SELECT association_id FROM transaction_client_period ORDER BY 1;"))
+                    lines << row.value("association_id").toString();
+                for (const QVariantMap &row :
+                     d.query("SELECT client_id, current_period_id FROM client ORDER BY 1;"))
+                    lines << row.value("client_id").toString() + " in " +
+                                 row.value("current_period_id").toString();
+                return lines;
+            }));
+        };
+        QStringList expected = picture();
+        QCOMPARE(expected.size(), kRows + 2);
+        for (const QString &link : gone)
+            expected.removeOne(link);
+        expected += added;
+        expected.sort();
+        if (!change.isEmpty())
+            fixture.wait(db->transaction([change](Db &t) { t.executeScript(change); }));
+
+        fixture.forget();
+        factory->steps = 0;
+        db = fixture.open();
+        const qint64 mending = factory->steps;
+        QStringList after = picture();
+        after.sort();
+        QCOMPARE(after, expected);
+        if (!readsEveryRow)
+            QVERIFY2(mending < kWithoutAPass, qPrintable(QString::number(mending)));
+
+        // What the open mended stays mended, and the next open finds nothing to do.
+        const QString before = fixture.wait(db->read([](Db &d) { return DbDump::dump(d); }));
+        fixture.forget();
+        factory->steps = 0;
+        db = fixture.open();
+        const qint64 steps = factory->steps;
+        QVERIFY2(steps < kWithoutAPass, qPrintable(QString::number(steps)));
         QCOMPARE(fixture.wait(db->read([](Db &d) { return DbDump::dump(d); })), before);
     }
 

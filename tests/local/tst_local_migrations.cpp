@@ -129,6 +129,8 @@ private Q_SLOTS:
                                       "e2ee_v2_pull_state",
                                       "local_migrations",
                                       "local_notification",
+                                      "period_link_check",
+                                      "period_link_recheck",
                                       "poc",
                                       "safe_account",
                                       "safe_entry",

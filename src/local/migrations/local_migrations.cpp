@@ -2,6 +2,7 @@
 
 #include "local/encrypted_db_exception.h"
 #include "local/migrations/balance_totals_sql.h"
+#include "local/migrations/period_link_check_sql.h"
 #include "local/migrations/schema_sql.h"
 #include "utils/iso_date_time.h"
 
@@ -440,7 +441,25 @@ void rebuildSafeEntry(Db &db, const QString &scratchName, const QStringList &cur
     });
 }
 
-void backfillPeriods(Db &db)
+// The clients' columns the period backfill reads; `where` narrows them (alias c).
+QList<QVariantMap> clientsForPeriods(Db &db, const QString &where)
+{
+    return db.query(QStringLiteral("SELECT c.client_id, c.ws_id, c.current_period_id, "
+                                   "c.created_at, c.updated_at FROM client c %1;")
+                        .arg(where));
+}
+
+// The clients the period backfill would change: a blank current period, or one whose row is
+// missing. Finding none reads only the clients.
+QList<QVariantMap> clientsLackingAPeriod(Db &db)
+{
+    return clientsForPeriods(
+        db, QStringLiteral("WHERE c.current_period_id IS NULL OR trim(c.current_period_id, ' ' "
+                           "|| char(9, 10, 11, 12, 13)) = '' OR NOT EXISTS (SELECT 1 FROM "
+                           "client_account_period p WHERE p.period_id = c.current_period_id)"));
+}
+
+void backfillPeriods(Db &db, const QList<QVariantMap> &clients)
 {
     const QString now = IsoDateTime::nowStamp();
     SqlStatement insertPeriod = db.prepare(QStringLiteral(
@@ -451,8 +470,6 @@ void backfillPeriods(Db &db)
     SqlStatement setCurrent = db.prepare(QStringLiteral(
         "UPDATE client SET current_period_id = ?1 WHERE client_id = ?2 AND ws_id = ?3 "
         "AND (current_period_id IS NULL OR current_period_id <> ?1);"));
-    const QList<QVariantMap> clients = db.query(QStringLiteral(
-        "SELECT client_id, ws_id, current_period_id, created_at, updated_at FROM client;"));
     for (const QVariantMap &client : clients) {
         const QVariant clientId = client.value(QStringLiteral("client_id"));
         const QVariant wsId = client.value(QStringLiteral("ws_id"));
@@ -471,7 +488,15 @@ void backfillPeriods(Db &db)
     }
 }
 
-void backfillLinks(Db &db)
+// Which transactions the link backfill reads: those past a rowid, and those noted for another
+// look. Everything when nothing is known.
+struct LinkScope
+{
+    qlonglong afterRowid = 0;
+    bool noted = false;
+};
+
+void backfillLinks(Db &db, const LinkScope &scope = {})
 {
     const QString now = IsoDateTime::nowStamp();
     SqlStatement currentPeriod = db.prepare(QStringLiteral(
@@ -503,21 +528,35 @@ void backfillLinks(Db &db)
                             clientId, *found, role, createdAt});
     };
 
-    // The repair pass runs this on every open: only rows that may still miss a link are read,
-    // so a linked ledger costs two index probes per row instead of a map and two inserts. The
-    // filter may let through more rows than need a link (the loop decides), never fewer.
-    const QList<QVariantMap> transactions = db.query(QStringLiteral(
-        "SELECT tx_id, ws_id, sender_id, receiver_id, transfer_group_id, created_at "
-        "FROM \"transaction\" t WHERE "
-        "(t.sender_id IS NOT NULL AND NOT EXISTS (SELECT 1 FROM transaction_client_period l "
+    // Only rows that may still miss a link are read, so a linked ledger costs two index probes
+    // per row instead of a map and two inserts. The filter may let through more rows than need
+    // a link (the loop decides), never fewer.
+    const QString missing = QStringLiteral(
+        "((t.sender_id IS NOT NULL AND NOT EXISTS (SELECT 1 FROM transaction_client_period l "
         "WHERE l.ws_id = t.ws_id AND l.tx_id = t.tx_id AND l.client_id = t.sender_id "
         "AND l.role = 'Primary')) "
         "OR (t.receiver_id IS NOT NULL AND t.receiver_id IS NOT t.sender_id "
-        "AND (t.transfer_group_id IS NULL OR trim(t.transfer_group_id, ' ' || char(9, 10, 11, 12, 13)) = '') "
+        "AND (t.transfer_group_id IS NULL OR trim(t.transfer_group_id, ' ' || char(9, 10, 11, "
+        "12, 13)) = '') "
         "AND NOT EXISTS (SELECT 1 FROM transaction_client_period l "
         "WHERE l.ws_id = t.ws_id AND l.tx_id = t.tx_id AND l.client_id = t.receiver_id "
-        "AND l.role = 'Counterparty'));"));
-    for (const QVariantMap &tx : transactions) {
+        "AND l.role = 'Counterparty')))");
+    const QString columns = QStringLiteral(
+        "t.tx_id, t.ws_id, t.sender_id, t.receiver_id, t.transfer_group_id, t.created_at");
+    QList<QVariantMap> transactions =
+        db.query(QStringLiteral("SELECT %1 FROM \"transaction\" t WHERE t.rowid > ? AND %2;")
+                     .arg(columns, missing),
+                 QVariantList{scope.afterRowid});
+    if (scope.noted) {
+        transactions += db.query(
+            // CROSS JOIN keeps the few noted rows outside: without statistics the planner
+            // would walk every transaction instead.
+            QStringLiteral("SELECT %1 FROM period_link_recheck r CROSS JOIN \"transaction\" t "
+                           "ON t.tx_id = r.tx_id AND t.ws_id = r.ws_id WHERE t.rowid <= ? AND %2;")
+                .arg(columns, missing),
+            QVariantList{scope.afterRowid});
+    }
+    for (const QVariantMap &tx : std::as_const(transactions)) {
         const QString txId = textOf(tx.value(QStringLiteral("tx_id")));
         const QString wsId = textOf(tx.value(QStringLiteral("ws_id")));
         if (txId.isEmpty() || wsId.isEmpty())
@@ -534,6 +573,80 @@ void backfillLinks(Db &db)
         if (!receiverId.isEmpty() && receiverId != senderId)
             link(txId, wsId, receiverId, QStringLiteral("Counterparty"), createdAt);
     }
+}
+
+qlonglong highestTransactionRowid(Db &db)
+{
+    return db.scalar(QStringLiteral("SELECT COALESCE(MAX(rowid), 0) FROM \"transaction\";"), {})
+        .toLongLong();
+}
+
+bool allPresent(Db &db, const QStringList &triggerNames)
+{
+    return db.scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger' "
+                                    "AND name IN ('%1');")
+                         .arg(triggerNames.join(QStringLiteral("', '"))),
+                     {})
+               .toLongLong() == triggerNames.size();
+}
+
+// The objects that let a later open check only what changed since this check.
+void ensureLinkCheckObjects(Db &db)
+{
+    for (const QString &statement : PeriodLinkCheckSql::tables())
+        db.executeScript(statement + QLatin1Char(';'));
+    for (const QString &statement : PeriodLinkCheckSql::triggers())
+        db.executeScript(statement + QLatin1Char(';'));
+}
+
+void recordLinksChecked(Db &db, qlonglong rowid)
+{
+    // No upsert: the engine shipped beside the Windows program may predate it.
+    db.execute(QStringLiteral("INSERT OR IGNORE INTO period_link_check (id, checked_rowid) "
+                              "VALUES (1, ?);"),
+               {rowid});
+    db.execute(QStringLiteral("UPDATE period_link_check SET checked_rowid = ?1 WHERE id = 1 AND "
+                              "checked_rowid <> ?1;"),
+               {rowid});
+    db.executeScript(QStringLiteral("DELETE FROM period_link_recheck;"));
+}
+
+// Rows written since the last check are looked at on every open until there are this many;
+// then the check is recorded, which costs the open a write.
+constexpr qlonglong kUnrecordedRows = 1000;
+
+// The repair pass's form of migration 8's backfill: only the clients and transactions that may
+// have lost their period or links since the last check are read, so an open of a ledger in
+// order reads a few rows and writes nothing.
+void backfillWhereNeeded(Db &db)
+{
+    const bool watched = db.tableExists(QStringLiteral("period_link_check")) &&
+                         db.tableExists(QStringLiteral("period_link_recheck")) &&
+                         allPresent(db, PeriodLinkCheckSql::triggerNames());
+    std::optional<qlonglong> checked;
+    bool noted = false;
+    if (watched) {
+        const QVariant stored = db.scalar(
+            QStringLiteral("SELECT checked_rowid FROM period_link_check WHERE id = 1;"), {});
+        if (!stored.isNull() && stored.isValid())
+            checked = stored.toLongLong();
+        noted = db.queryOne(QStringLiteral("SELECT 1 FROM period_link_recheck LIMIT 1;"))
+                    .has_value();
+    }
+    const qlonglong highest = highestTransactionRowid(db);
+    // A record above the table's end belongs to rows that are gone: everything is read again.
+    const qlonglong after = checked && *checked <= highest ? *checked : 0;
+    const QList<QVariantMap> clients = clientsLackingAPeriod(db);
+    if (watched && clients.isEmpty() && !noted && after == highest)
+        return;
+    db.transaction([&](Db &t) {
+        ensureLinkCheckObjects(t);
+        backfillPeriods(t, clients);
+        backfillLinks(t, LinkScope{after, noted});
+        if (noted || !watched || !checked || *checked != after ||
+            highest - after > kUnrecordedRows)
+            recordLinksChecked(t, highest);
+    });
 }
 
 } // namespace
@@ -629,17 +742,28 @@ void migration7(Db &db)
     runBatch(db, SchemaSql::migration7Indexes());
 }
 
-void migration8(Db &db)
+namespace {
+
+void migration8Objects(Db &db)
 {
     ensureColumns(db, QStringLiteral("client"), clientLifecycleColumns());
     db.executeScript(SchemaSql::clientAccountPeriodTable());
     db.executeScript(SchemaSql::transactionClientPeriodTable());
     runBatch(db, SchemaSql::migration8Indexes());
-    // One transaction for the whole backfill: it reads every client and transaction on every
-    // open, and single-statement commits would make that slow.
+}
+
+} // namespace
+
+void migration8(Db &db)
+{
+    migration8Objects(db);
+    // One transaction for the whole backfill: it reads every client and transaction, and
+    // single-statement commits would make that slow.
     db.transaction([](Db &t) {
-        backfillPeriods(t);
+        backfillPeriods(t, clientsForPeriods(t, QString()));
         backfillLinks(t);
+        ensureLinkCheckObjects(t);
+        recordLinksChecked(t, highestTransactionRowid(t));
     });
 }
 
@@ -760,8 +884,14 @@ void runMigrations(Db &db, int fromVersion, int toVersion)
 
 void runRepairPass(Db &db)
 {
-    for (int version = 2; version <= targetVersion; ++version)
-        applyMigrationStep(db, version);
+    for (int version = 2; version <= targetVersion; ++version) {
+        if (version == 8) {
+            migration8Objects(db);
+            backfillWhereNeeded(db);
+        } else {
+            applyMigrationStep(db, version);
+        }
+    }
 }
 
 } // namespace LocalMigrations

@@ -1,7 +1,9 @@
 // The schema migrations of the local database. Each of migrations 2 to 12 first looks at what
 // is there (tables, columns, the text of a creating statement) and changes only what is
 // missing, so running it again on a file that already has its result changes nothing; the
-// open relies on that and runs all of them after every open as a repair pass. Table exchanges
+// open relies on that and runs all of them after every open as a repair pass (migration 8's
+// backfill there reads only the rows that may have lost their periods or links since the last
+// open). Table exchanges
 // run in one transaction with foreign keys off, so a crash loses no rows and no reference is
 // rewritten to a dropped table. Everything here runs on the database thread.
 #pragma once
@@ -30,7 +32,8 @@ void applyMigrationStep(Db &db, int version);
 // migration 2 runs whenever the range reaches it, logged or not.
 void runMigrations(Db &db, int fromVersion, int toVersion);
 
-// Runs migrations 2 to 12 in order without logging them.
+// Runs migrations 2 to 12 in order without logging them; the backfill of migration 8 only
+// where rows may lack their period or links since the last check.
 void runRepairPass(Db &db);
 
 void migration2(Db &db);
