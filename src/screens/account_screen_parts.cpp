@@ -158,9 +158,10 @@ QLabel *chip(const QString &text, const QColor &c, const QString &name)
     auto *l = new QLabel(text);
     l->setObjectName(name);
     l->setFont(themedFont(12, 600));
-    l->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border: 1px solid %1;"
+    l->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border: 1px solid %3;"
                                     " border-radius: 10px; padding: 2px 8px; }")
-                         .arg(cssColor(c), cssColor(withOpacity(c, 0.12))));
+                         .arg(cssColor(AppColors::textShadeOf(c, AppThemeApplier::current().brightness)),
+                              cssColor(withOpacity(c, 0.12)), cssColor(c)));
     return l;
 }
 

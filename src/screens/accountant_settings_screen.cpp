@@ -239,7 +239,7 @@ void AccountantSettingsScreen::rebuild()
         auto *heading = new QLabel(titleText, list);
         heading->setObjectName(name + QStringLiteral("Title"));
         heading->setFont(themedFont(14, 600));
-        setLabelColour(heading, theme.scheme.primary);
+        setLabelColour(heading, AppColors::accentTextThemed(theme.brightness));
         StartAlignment::apply(heading);
         listColumn->addSpacing(8);
         listColumn->addWidget(heading);

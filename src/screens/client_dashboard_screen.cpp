@@ -212,8 +212,9 @@ void ClientDashboardScreen::build()
     m_bellBadge->setAlignment(Qt::AlignCenter);
     m_bellBadge->setFont(themedFont(10, 700));
     m_bellBadge->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_bellBadge->setStyleSheet(QStringLiteral(
-        "background: #E53935; color: white; border-radius: 8px; padding: 0px 3px;"));
+    m_bellBadge->setStyleSheet(
+        QStringLiteral("background: %1; color: white; border-radius: 8px; padding: 0px 3px;")
+            .arg(AppColors::badgeFill().name()));
     m_supportButton = barButton(appBar, QStringLiteral("clientHomeSupport"));
     connect(m_supportButton, &QToolButton::clicked, this, &ClientDashboardScreen::showSupportOptions);
     bar->addWidget(m_menuButton);
@@ -290,7 +291,6 @@ void ClientDashboardScreen::build()
         m_infoValues << value;
     }
     m_unreadLine = wrapped(greeting, QStringLiteral("clientHomeUnreadLine"), 13, 600);
-    setLabelColour(m_unreadLine, kAlertRed);
     greetColumn->addWidget(m_unreadLine);
     inner->addWidget(greeting);
 
@@ -401,7 +401,7 @@ void ClientDashboardScreen::retranslate()
     m_supportButton->setToolTip(l10n.support());
     m_supportButton->setAccessibleName(l10n.support());
     m_notificationTitle->setText(l10n.newNotification());
-    setLabelColour(m_notificationTitle, theme.scheme.primary);
+    setLabelColour(m_notificationTitle, AppColors::accentTextThemed(theme.brightness));
     m_notificationView->setText(l10n.view());
     m_offlineText->setText(l10n.offlineChangesWillSync());
     const QStringList labels{core.shopNameLabel(), core.shopPhoneLabel(), core.shopAddressLabel()};
@@ -427,7 +427,8 @@ void ClientDashboardScreen::retranslate()
     setLabelColour(m_offlineText, offFg);
     if (auto *icon = findChild<QLabel *>(QStringLiteral("clientHomeOfflineIcon")))
         icon->setPixmap(dashboardIconPixmap(DashboardIcon::cloudOff, 22, offFg));
-    setLabelColour(m_welcome, theme.scheme.primary);
+    setLabelColour(m_welcome, AppColors::accentTextThemed(theme.brightness));
+    setLabelColour(m_unreadLine, AppColors::textShadeOf(kAlertRed, theme.brightness));
     m_allCard->setText(fix(l10n.allTransactions()));
     m_pendingCard->setText(fix(l10n.report().reportPendingTransactions()));
 
@@ -517,7 +518,7 @@ void ClientDashboardScreen::rebuildSummary()
         col->setContentsMargins(12, 10, 12, 10);
         QLabel *title = wrapped(box, box->objectName() + QStringLiteral("-name"), 14, 700);
         title->setText(fix(ListTextHelpers::localizedCurrency(labels.at(i), l10n)));
-        setLabelColour(title, theme.scheme.primary);
+        setLabelColour(title, AppColors::accentTextThemed(theme.brightness));
         col->addWidget(title);
         auto line = [&](const QString &key, const QString &label, const QString &value,
                         const QColor &colour, bool bold) {
@@ -537,18 +538,18 @@ void ClientDashboardScreen::rebuildSummary()
         };
         line(QStringLiteral("deposits"), texts.totalDeposited(),
              ClientHomeSummary::formatCurrency(s.value(QStringLiteral("total_deposits_") + suffix), locale),
-             kGreen, false);
+             AppColors::textShadeOf(kGreen, theme.brightness), false);
         line(QStringLiteral("withdrawals"), texts.totalWithdrawn(),
              ClientHomeSummary::formatCurrency(s.value(QStringLiteral("total_withdrawals_") + suffix),
                                                locale),
-             kRed, false);
+             AppColors::textShadeOf(kRed, theme.brightness), false);
         auto *rule = new QFrame(box);
         rule->setFrameShape(QFrame::HLine);
         col->addWidget(rule);
         const QVariant net = s.value(QStringLiteral("net_") + suffix);
         const double netValue = ClientHomeSummary::summaryAmount(net);
         line(QStringLiteral("net"), texts.netBalanceLabel(), ClientHomeSummary::formatNet(net, locale),
-             netValue >= 0 ? kGreen : kRed, true);
+             AppColors::textShadeOf(netValue >= 0 ? kGreen : kRed, theme.brightness), true);
         m_summaryColumn->addWidget(box);
         box->show();
     }

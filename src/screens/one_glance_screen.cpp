@@ -87,13 +87,21 @@ struct Direction
     QColor chip;
 };
 
+// The balance directions' colours; the words take the shade of each hue that reads on its
+// tint, and the dark cards a faint tint of their own.
 Direction directionColours(double balance)
 {
+    const Brightness brightness = AppThemeApplier::current().brightness;
+    const auto pair = [brightness](QRgb hue, const QColor &chip) {
+        const QColor colour = QColor::fromRgba(hue);
+        return Direction{AppColors::textShadeOf(colour, brightness),
+                         brightness == Brightness::dark ? withOpacity(colour, 0.15) : chip};
+    };
     if (balance > 0)
-        return {QColor(0x16, 0xA3, 0x4A), QColor(0xE9, 0xF7, 0xEF)};
+        return pair(0xFF16A34A, QColor(0xE9, 0xF7, 0xEF));
     if (balance < 0)
-        return {QColor(0xDC, 0x26, 0x26), QColor(0xFD, 0xEC, 0xEC)};
-    return {QColor(0x64, 0x74, 0x8B), QColor(0xEE, 0xF2, 0xF8)};
+        return pair(0xFFDC2626, QColor(0xFD, 0xEC, 0xEC));
+    return pair(0xFF64748B, QColor(0xEE, 0xF2, 0xF8));
 }
 
 QLabel *chip(const QString &text, double balance, QWidget *parent)
@@ -570,7 +578,7 @@ void OneGlanceScreen::rebuildList()
         avatar->setAlignment(Qt::AlignCenter);
         // The letter's colour goes in the sheet with its tint: one source for both.
         avatar->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 20px;")
-                                  .arg(cssColor(theme.scheme.primary),
+                                  .arg(cssColor(AppColors::accentTextThemed(theme.brightness)),
                                        cssColor(withOpacity(theme.scheme.primary, 0.12))));
         avatar->setAttribute(Qt::WA_TransparentForMouseEvents);
         h->addWidget(avatar, 0, Qt::AlignTop);

@@ -6,6 +6,7 @@
 #include "l10n/transaction_localizations.h"
 #include "providers/auth_provider.h"
 #include "utils/afghan_calendar.h"
+#include "utils/app_colors.h"
 #include "utils/owned_task.h"
 #include "widgets/app_button.h"
 #include "widgets/active_locale.h"
@@ -58,9 +59,13 @@ QColor primary(const QWidget *widget)
     return widget->palette().color(QPalette::Highlight);
 }
 
+Brightness brightnessOf(const QWidget *widget)
+{
+    return isDark(widget) ? Brightness::dark : Brightness::light;
+}
+
 const QColor kGreen(0x2E, 0x7D, 0x32);
 const QColor kRed(0xD3, 0x2F, 0x2F);
-const QColor kPurple(0x8E, 0x24, 0xAA);
 const QColor kOrange(0xEF, 0x6C, 0x00);
 
 QLabel *makeLabel(const QString &text, QWidget *parent, int pointSize = 0, bool bold = false,
@@ -192,11 +197,16 @@ CurrencySection::CurrencySection(const QString &title, double deposits, double w
         line->addWidget(value);
         column->addLayout(line);
     };
-    row(QStringLiteral("currency-deposits"), texts.reportTotalDeposits(), kGreen, deposits);
-    row(QStringLiteral("currency-withdrawals"), texts.reportTotalWithdrawals(), kRed, withdrawals);
+    const Brightness brightness = brightnessOf(parent);
+    row(QStringLiteral("currency-deposits"), texts.reportTotalDeposits(),
+        AppColors::successTextThemed(brightness), deposits);
+    row(QStringLiteral("currency-withdrawals"), texts.reportTotalWithdrawals(),
+        AppColors::dangerTextThemed(brightness), withdrawals);
     if (showCommission && commission)
-        row(QStringLiteral("currency-commission"), texts.reportTotalCommission(), kPurple, *commission);
-    row(QStringLiteral("currency-net"), texts.reportRemaining(), primary(parent), net);
+        row(QStringLiteral("currency-commission"), texts.reportTotalCommission(),
+            AppColors::purpleTextThemed(brightness), *commission);
+    row(QStringLiteral("currency-net"), texts.reportRemaining(), AppColors::accentTextThemed(brightness),
+        net);
 }
 
 StatCard::StatCard(const QString &title, const QString &value, const QColor &color,
@@ -563,7 +573,7 @@ QWidget *ReportsScreen::buildControls(QWidget *parent)
     v->addWidget(scope);
 
     auto *dates = new QHBoxLayout;
-    dates->addWidget(makeLabel(texts.reportChooseDate(), frame, 0, true, primary(this), false));
+    dates->addWidget(makeLabel(texts.reportChooseDate(), frame, 0, true, AppColors::accentTextThemed(brightnessOf(this)), false));
     auto *choose = new QToolButton(frame);
     choose->setObjectName(QStringLiteral("reports-choose-date"));
     stylePrimaryIconButton(choose, dashboardIconPixmap(DashboardIcon::calendar, 18, Qt::white), primary(this));
@@ -601,7 +611,7 @@ QWidget *ReportsScreen::buildControls(QWidget *parent)
     v->addLayout(dates);
 
     auto *currencies = new QHBoxLayout;
-    currencies->addWidget(makeLabel(texts.reportChooseCurrenciesLabel(), frame, 0, true, primary(this), false));
+    currencies->addWidget(makeLabel(texts.reportChooseCurrenciesLabel(), frame, 0, true, AppColors::accentTextThemed(brightnessOf(this)), false));
     QStringList names;
     for (const QString &key : m_state->selectedCurrencies())
         names.append(localizedCurrencyName(key));
@@ -642,7 +652,7 @@ QWidget *ReportsScreen::buildSummary(QWidget *parent)
     auto *v = new QVBoxLayout(frame);
     auto *header = new QHBoxLayout;
     header->addWidget(iconLabel(dashboardIconPixmap(DashboardIcon::wallet, 20, primary(this)), frame));
-    header->addWidget(makeLabel(texts.reportFinancialDetails(), frame, 0, true, primary(this)), 1);
+    header->addWidget(makeLabel(texts.reportFinancialDetails(), frame, 0, true, AppColors::accentTextThemed(brightnessOf(this))), 1);
     v->addLayout(header);
     const QStringList order = ReportsState::currencyKeys();
     const QStringList shown = m_state->shownCurrencies();

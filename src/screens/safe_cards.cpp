@@ -184,7 +184,7 @@ SafeSectionHeader::SafeSectionHeader(const QString &name, DashboardIcon icon, QW
     texts->setSpacing(2);
     m_title = label(QString(), this, 16, 800, theme.scheme.onSurface);
     texts->addWidget(m_title);
-    m_subtitle = label(QString(), this, 12, 500, AppColors::textSecondaryThemed(theme.brightness));
+    m_subtitle = label(QString(), this, 12, 500, AppColors::textSecondaryOnTintThemed(theme.brightness));
     texts->addWidget(m_subtitle);
     h->addLayout(texts, 1);
 }
@@ -196,7 +196,7 @@ void SafeSectionHeader::apply(const QString &title, const QString &subtitle)
                                    .arg(cssColor(withOpacity(theme.scheme.primary, 0.1))));
     SafeLook::icon(m_iconBox, m_icon, 20, theme.scheme.primary);
     SafeLook::text(m_title, title, 16, 800, theme.scheme.onSurface);
-    SafeLook::text(m_subtitle, subtitle, 12, 500, AppColors::textSecondaryThemed(theme.brightness));
+    SafeLook::text(m_subtitle, subtitle, 12, 500, AppColors::textSecondaryOnTintThemed(theme.brightness));
 }
 
 SafeNotice::SafeNotice(const QString &name, DashboardIcon icon, bool tinted, QWidget *parent)
@@ -345,12 +345,14 @@ SafeMovementCard::SafeMovementCard(const QString &name, const QStringList &curre
 void SafeMovementCard::apply(const QString &title, DashboardIcon icon, const QColor &accent,
                              const QStringList &labels, const QStringList &amounts)
 {
-    const QColor text = AppThemeApplier::current().scheme.onSurface;
+    const AppTheme &theme = AppThemeApplier::current();
+    const QColor text = theme.scheme.onSurface;
+    const QColor figures = AppColors::textShadeOf(accent, theme.brightness);
     SafeLook::icon(m_icon, icon, 20, accent);
     SafeLook::text(m_title, title, 14, 700, text);
     for (int i = 0; i < m_amounts.size(); ++i) {
         SafeLook::text(m_labels.at(i), labels.value(i), 13, 500, text);
-        SafeLook::text(m_amounts.at(i), amounts.value(i), 13, 700, accent);
+        SafeLook::text(m_amounts.at(i), amounts.value(i), 13, 700, figures);
         // Again after a change of direction, which puts a label back at its start side.
         m_amounts.at(i)->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
     }

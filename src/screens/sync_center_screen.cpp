@@ -390,7 +390,7 @@ void SyncCenterScreen::rebuildContent()
     detail(l10n.syncRecoveryKit(),
            status.recoveryKitConfirmed() ? QStringLiteral("✓ ") + l10n.syncRecoveryConfirmed()
                                          : QStringLiteral("⚠ ") + l10n.syncRecoveryNotConfirmed(),
-           status.recoveryKitConfirmed() ? theme.scheme.onSurface : theme.scheme.error,
+           status.recoveryKitConfirmed() ? theme.scheme.onSurface : AppColors::textShadeOf(theme.scheme.error, theme.brightness),
            QStringLiteral("sync-recovery-kit"));
     column->addWidget(details);
 

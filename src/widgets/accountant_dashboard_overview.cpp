@@ -48,9 +48,10 @@ bool isDark()
     return AppThemeApplier::current().brightness == Brightness::dark;
 }
 
+// Much of the home stands on the page, not on a card: the grey that reads there.
 QColor secondaryText()
 {
-    return AppColors::textSecondaryThemed(AppThemeApplier::current().brightness);
+    return AppColors::textSecondaryOnTintThemed(AppThemeApplier::current().brightness);
 }
 
 // The name of a currency and its amount on one left-to-right line, shrunk to fit, at the start

@@ -2,6 +2,7 @@
 
 #include "l10n/app_localizations.h"
 #include "providers/notification_screen_rules.h"
+#include "utils/app_colors.h"
 #include "utils/app_theme.h"
 #include "widgets/active_locale.h"
 #include "widgets/app_theme_applier.h"
@@ -28,6 +29,8 @@ PinnedNotificationCard::PinnedNotificationCard(const UserNotification &notificat
     setAttribute(Qt::WA_Hover);
     const AppTheme &theme = AppThemeApplier::current();
     const NotificationTypeStyle style = NotificationRules::typeStyle(notification.type);
+    // The amber tint is drawn for white; the dark card takes a faint one.
+    const bool dark = theme.isDark();
 
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(14, 12, 14, 12);
@@ -55,8 +58,9 @@ PinnedNotificationCard::PinnedNotificationCard(const UserNotification &notificat
     important->setFont(themedFont(10, 600));
     important->setStyleSheet(
         QStringLiteral("QLabel { color: %1; background: %2; border-radius: 4px; padding: 2px 6px; }")
-            .arg(cssColor(NotificationRules::kImportant),
-                 cssColor(NotificationRules::tintOf(NotificationRules::kImportant))));
+            .arg(cssColor(AppColors::textShadeOf(NotificationRules::kImportant, theme.brightness)),
+                 cssColor(dark ? withOpacity(NotificationRules::kImportant, 0.15)
+                               : NotificationRules::tintOf(NotificationRules::kImportant))));
     first->addWidget(important, 0, Qt::AlignVCenter);
     texts->addLayout(first);
 
@@ -64,7 +68,7 @@ PinnedNotificationCard::PinnedNotificationCard(const UserNotification &notificat
     message->setObjectName(QStringLiteral("pinned-notification-message"));
     message->setWordWrap(true);
     message->setFont(themedFont(12, 400));
-    setLabelColour(message, QColor(0x6B, 0x72, 0x80));
+    setLabelColour(message, AppColors::textShadeOf(QColor(0x6B, 0x72, 0x80), theme.brightness));
     message->setMinimumWidth(1);
     StartAlignment::apply(message);
     texts->addWidget(message);
@@ -72,7 +76,7 @@ PinnedNotificationCard::PinnedNotificationCard(const UserNotification &notificat
     auto *date = new QLabel(notification.formattedDate(), this);
     date->setObjectName(QStringLiteral("pinned-notification-date"));
     date->setFont(themedFont(10, 400));
-    setLabelColour(date, QColor(0x9C, 0xA3, 0xAF));
+    setLabelColour(date, AppColors::textShadeOf(QColor(0x9C, 0xA3, 0xAF), theme.brightness));
     StartAlignment::apply(date);
     texts->addWidget(date);
     row->addLayout(texts, 1);

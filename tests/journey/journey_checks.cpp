@@ -903,7 +903,15 @@ QRect textArea(QWidget *widget, QString *text, QFont *font)
         if (text->isEmpty())
             return {};
         const QRect area = label->contentsRect();
-        const int flags = int(label->alignment()) | (label->wordWrap() ? Qt::TextWordWrap : 0);
+        // As the label places it: a plain text by its own first strong letter, a rich one by
+        // the label's direction.
+        const bool rich = label->textFormat() == Qt::RichText ||
+                          (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()));
+        const Qt::LayoutDirection direction =
+            rich ? label->layoutDirection()
+                 : (label->text().isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+        const int flags = int(QStyle::visualAlignment(direction, label->alignment())) |
+                          (label->wordWrap() ? Qt::TextWordWrap : 0);
         const QRect needed = label->fontMetrics().boundingRect(area, flags, *text);
         return needed.intersected(area);
     }

@@ -98,6 +98,106 @@ private Q_SLOTS:
         QCOMPARE(ScreenHelpers::getLightShadowColor(light), QColor(255, 255, 255, 204));
     }
 
+    // Each text shade against the surfaces it is drawn on: the theme's cards, its page
+    // background, and a tint of the bright hue it stands for (a chip, a status panel).
+    void textShadesReadOnTheirSurfaces_data()
+    {
+        QTest::addColumn<QColor>("shade");
+        QTest::addColumn<QColor>("hue");
+        QTest::addColumn<bool>("dark");
+        using Shade = QColor (*)(Brightness);
+        const struct
+        {
+            const char *name;
+            Shade shade;
+            QRgb hue;
+        } roles[] = {
+            {"secondary on tint", AppColors::textSecondaryOnTintThemed, 0xFF64748B},
+            {"success", AppColors::successTextThemed, 0xFF10B981},
+            {"success (material green)", AppColors::successTextThemed, 0xFF4CAF50},
+            {"danger", AppColors::dangerTextThemed, 0xFFEF4444},
+            {"danger (material red)", AppColors::dangerTextThemed, 0xFFF44336},
+            {"warning", AppColors::warningTextThemed, 0xFFF59E0B},
+            {"warning (orange)", AppColors::warningTextThemed, 0xFFFF9800},
+            {"accent", AppColors::accentTextThemed, 0xFF004AAD},
+            {"info", AppColors::infoTextThemed, 0xFF3B82F6},
+            {"purple", AppColors::purpleTextThemed, 0xFF8B5CF6},
+        };
+        for (const auto &role : roles) {
+            for (const bool dark : {false, true}) {
+                QTest::addRow("%s, %s", role.name, dark ? "dark" : "light")
+                    << role.shade(dark ? Brightness::dark : Brightness::light)
+                    << QColor::fromRgba(role.hue) << dark;
+            }
+        }
+    }
+
+    void textShadesReadOnTheirSurfaces()
+    {
+        QFETCH(QColor, shade);
+        QFETCH(QColor, hue);
+        QFETCH(bool, dark);
+        const AppTheme theme = dark ? ThemeProvider::darkTheme() : ThemeProvider::lightTheme();
+        const QColor tint = alphaBlend(withOpacity(hue, 0.15), theme.card.colour);
+        for (const QColor &surface : {theme.card.colour, theme.scaffoldBackground, tint}) {
+            const double ratio = AppColors::contrastRatio(shade, surface);
+            if (ratio < 4.5)
+                QFAIL(qPrintable(QStringLiteral("%1 on %2 reads at %3:1")
+                                     .arg(shade.name(), surface.name())
+                                     .arg(ratio, 0, 'f', 2)));
+        }
+    }
+
+    void badgeCountReads()
+    {
+        QVERIFY(AppColors::contrastRatio(Qt::white, AppColors::badgeFill()) >= 4.5);
+        // The ratio itself, on pairs whose values are known.
+        QCOMPARE(qRound(AppColors::contrastRatio(Qt::white, Qt::black) * 100), 2100);
+        QCOMPARE(qRound(AppColors::contrastRatio(QColor(0xFF64748B), Qt::white) * 100), 476);
+    }
+
+    // A colour a screen hands over for a chip or a figure comes back as words that read on the
+    // cards, the page and a tint of that colour; one that already reads is kept as it is.
+    void textShadeOfReads_data()
+    {
+        QTest::addColumn<QColor>("given");
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<bool>("kept");
+        const struct
+        {
+            QRgb colour;
+            bool keptLight, keptDark;
+        } colours[] = {{0xFF10B981, false, true},  {0xFF4CAF50, false, false},
+                       {0xFF388E3C, false, false}, {0xFFFF9800, false, true},
+                       {0xFFF59E0B, false, true},  {0xFFF44336, false, false},
+                       {0xFFEF4444, false, false}, {0xFFD32F2F, false, false},
+                       {0xFF1565C0, true, false},  {0xFF3B82F6, false, false},
+                       {0xFF1A5AC4, true, false},  {0xFF8B5CF6, false, false},
+                       {0xFF9C27B0, true, false},  {0xFF6B7280, false, false},
+                       {0xFF9E9E9E, false, false}};
+        for (const auto &one : colours) {
+            const QString name = QColor::fromRgba(one.colour).name();
+            QTest::addRow("%s light", qPrintable(name))
+                << QColor::fromRgba(one.colour) << false << one.keptLight;
+            QTest::addRow("%s dark", qPrintable(name))
+                << QColor::fromRgba(one.colour) << true << one.keptDark;
+        }
+    }
+
+    void textShadeOfReads()
+    {
+        QFETCH(QColor, given);
+        QFETCH(bool, dark);
+        QFETCH(bool, kept);
+        const AppTheme theme = dark ? ThemeProvider::darkTheme() : ThemeProvider::lightTheme();
+        const QColor shade = AppColors::textShadeOf(given, theme.brightness);
+        QCOMPARE(shade == given, kept);
+        const QColor tint = alphaBlend(withOpacity(given, 0.15), theme.card.colour);
+        for (const QColor &surface : {theme.card.colour, theme.scaffoldBackground, tint})
+            QVERIFY2(AppColors::contrastRatio(shade, surface) >= 4.5,
+                     qPrintable(shade.name() + QStringLiteral(" on ") + surface.name()));
+    }
+
     void cardShadowsInOrder()
     {
         const QList<BoxShadow> light = AppElevation::card(Brightness::light);

@@ -16,6 +16,7 @@
 #include "admin/widgets/security_ui.h"
 #include "admin/widgets/stat_card.h"
 #include "platform/clock.h"
+#include "utils/app_colors.h"
 #include "utils/owned_task.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_message.h"
@@ -835,7 +836,7 @@ void AdminDashboardScreen::restyle()
             "#adminDashboardAppBar { background: %6; }"
             "#adminDashboardTitle { color: %3; font-size: 18px; font-weight: bold; }"
             "#adminDashboardMenu, #adminDashboardNotifications { border: none; background: transparent; }"
-            "#adminDashboardBadge { background: #EF4444; color: white; border-radius: 9px;"
+            "#adminDashboardBadge { background: %7; color: white; border-radius: 9px;"
             "  font-size: 10px; padding: 0 3px; }"
             "#adminDashboardFab { background: %2; border: none; border-radius: 28px; }"
             "#adminGreeting { color: %3; font-size: 18px; font-weight: bold; }"
@@ -856,7 +857,8 @@ void AdminDashboardScreen::restyle()
             "#adminDrawer QPushButton#adminDrawerLogout { color: #FF8A80; font-weight: 600; }"
             "#adminDrawerDivider { background: rgba(255,255,255,0.3); }")
             .arg(theme.scaffoldBackground.name(), primary, text, kFamily,
-                 theme.scheme.primary.darker(160).name(), theme.scheme.surface.name()));
+                 theme.scheme.primary.darker(160).name(), theme.scheme.surface.name(),
+                 AppColors::badgeFill().name()));
     m_menuButton->setIcon(QIcon(appIconPixmap(AppIcon::moreHoriz, 24, theme.scheme.primary, devicePixelRatioF())));
     m_bellButton->setIcon(
         QIcon(appIconPixmap(AppIcon::notifications, 24, theme.scheme.primary, devicePixelRatioF())));

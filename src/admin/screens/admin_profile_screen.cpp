@@ -13,6 +13,7 @@
 #include "widgets/app_button.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_message.h"
+#include "utils/app_colors.h"
 #include "widgets/app_theme_applier.h"
 #include "widgets/app_bar.h"
 #include "widgets/bottom_sheet.h"
@@ -1058,7 +1059,7 @@ void AdminProfileScreen::restyle()
             "#adminProfileEditUsername, #adminProfileEditEmail { border: none;"
             "  background: transparent; }"
             "#adminProfileFullName { font-weight: bold; font-size: %5px; }"
-            "#adminProfileUsername, #settingSubtitle, #adminTwoFactorSubtitle { color: #6B7280; }"
+            "#adminProfileUsername, #settingSubtitle, #adminTwoFactorSubtitle { color: %9; }"
             "#adminProfileRoleBadge { background: rgba(21,101,192,0.12); color: %8;"
             "  border-radius: 10px; padding: 4px 12px; font-weight: 600; }"
             "#adminProfileCardTitle { font-weight: bold; font-size: 16px; }"
@@ -1088,7 +1089,8 @@ void AdminProfileScreen::restyle()
             .arg(dark ? theme.card.colour.name() : QStringLiteral("#F9FAFB"),
                  dark ? theme.card.colour.name() : QStringLiteral("#FFFFFF"),
                  // The dark theme's blue is too deep for words on a dark card: a light blue.
-                 dark ? QStringLiteral("#90CAF9") : primary));
+                 dark ? QStringLiteral("#90CAF9") : primary)
+            .arg(AppColors::textSecondaryOnTintThemed(theme.brightness).name()));
     if (m_initialized)
         rebuild();
 }

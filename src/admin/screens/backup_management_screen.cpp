@@ -12,6 +12,8 @@
 #include "platform/clock.h"
 #include "providers/cloud_backup_provider.h"
 #include "screens/desktop_backup_file_picker.h"
+#include "utils/app_colors.h"
+#include "widgets/app_theme_applier.h"
 #include "utils/bidi_text.h"
 #include "utils/owned_task.h"
 #include "widgets/app_icons.h"
@@ -633,7 +635,7 @@ void BackupManagementScreen::rebuildStats()
                              m_provider->loadFailed(SystemProvider::Load::backups));
         value->setAlignment(Qt::AlignCenter);
         value->setStyleSheet(QStringLiteral("color: %1; font-family: Vazirmatn; font-weight: bold; font-size: %2px;")
-                                 .arg(tile.colour.name())
+                                 .arg(AppColors::textShadeOf(tile.colour, AppThemeApplier::current().brightness).name())
                                  .arg(sized(m_compact, 16, 14)));
         column->addWidget(value);
         auto *label = new FittedLabel(tile.label, 1, box);

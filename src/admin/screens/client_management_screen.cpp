@@ -7,6 +7,8 @@
 #include "admin/widgets/client_card.h"
 #include "admin/widgets/client_search_filter_bar.h"
 #include "admin/widgets/management_ui.h"
+#include "utils/app_colors.h"
+#include "widgets/app_theme_applier.h"
 #include "utils/owned_task.h"
 #include "widgets/app_icons.h"
 #include "widgets/bottom_sheet.h"
@@ -547,7 +549,7 @@ void ClientManagementScreen::restyle()
                                            "#tileValue { color: %4; font-family: Vazirmatn; font-weight: 700; font-size: %5px; }"
                                            "#tileLabel { color: %6; font-family: Vazirmatn; font-size: %7px; }")
                                 .arg(QLatin1String(spec.name), t.surface.name(), rgba(spec.colour, 0.25),
-                                     spec.colour.name())
+                                     AppColors::textShadeOf(spec.colour, AppThemeApplier::current().brightness).name())
                                 .arg(sized(compact, 18, 15))
                                 .arg(t.muted.name(QColor::HexArgb))
                                 .arg(sized(compact, 12, 11)));

@@ -8,6 +8,8 @@
 #include "admin/widgets/create_notification_dialog.h"
 #include "admin/widgets/management_ui.h"
 #include "admin/widgets/notification_card.h"
+#include "utils/app_colors.h"
+#include "widgets/app_theme_applier.h"
 #include "utils/bidi_text.h"
 #include "utils/owned_task.h"
 #include "widgets/back_control.h"
@@ -273,8 +275,9 @@ QWidget *NotificationsCenterScreen::buildTitleStrip()
     m_bellBadge = new QLabel(m_bell);
     m_bellBadge->setObjectName(QStringLiteral("bellBadge"));
     m_bellBadge->setAlignment(Qt::AlignCenter);
-    m_bellBadge->setStyleSheet(QStringLiteral("#bellBadge { background: #EF4444; color: white; border-radius: 8px;"
-                                              " font-family: Vazirmatn; font-size: 10px; font-weight: 700; padding: 0 3px; }"));
+    m_bellBadge->setStyleSheet(QStringLiteral("#bellBadge { background: %1; color: white; border-radius: 8px;"
+                                              " font-family: Vazirmatn; font-size: 10px; font-weight: 700; padding: 0 3px; }")
+                                   .arg(AppColors::badgeFill().name()));
     connect(m_bell, &QPushButton::clicked, this, [this] { selectTab(0); });
     row->addWidget(m_bell);
     m_refresh = new QPushButton(m_titleStrip);
@@ -935,7 +938,9 @@ void NotificationsCenterScreen::restyle()
         const QColor colour(box->property("colour").toString());
         box->setStyleSheet(QStringLiteral("#%1 { background: %2; border: 1px solid %3; border-radius: 12px; }"
                                           "#tileValue { color: %4; }")
-                               .arg(QLatin1String(name), t.surface.name(), rgba(colour, 0.25), colour.name()));
+                               .arg(QLatin1String(name), t.surface.name(), rgba(colour, 0.25),
+                                    AppColors::textShadeOf(colour, AppThemeApplier::current().brightness)
+                                        .name()));
     }
     BackControl::apply(m_back, t.text);
     m_bell->setIcon(QIcon(dashboardIconPixmap(DashboardIcon::bell, 24, accent(), dpr)));

@@ -4,6 +4,7 @@
 #include "admin/providers/security_provider.h"
 #include "admin/widgets/security_event_card.h"
 #include "admin/widgets/security_ui.h"
+#include "utils/app_colors.h"
 #include "utils/owned_task.h"
 #include "widgets/app_theme_applier.h"
 
@@ -110,7 +111,7 @@ SecurityDashboardScreen::SecurityDashboardScreen(SecurityProvider *provider, QWi
     all->setCursor(Qt::PointingHandCursor);
     all->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; background: transparent;"
                                       " font-family: Vazirmatn; padding: 4px 8px; }")
-                           .arg(kBlue.name()));
+                           .arg(AppColors::textShadeOf(kBlue, AppThemeApplier::current().brightness).name()));
     connect(all, &QPushButton::clicked, this,
             [this] { Q_EMIT routeRequested(QStringLiteral("/admin/security-events")); });
     eventsHeader->addWidget(all);
@@ -329,7 +330,7 @@ void SecurityDashboardScreen::rebuild()
             markStale(value, unanswered);
             value->setStyleSheet(QStringLiteral("color: %1; font-family: Vazirmatn; font-weight: bold;"
                                                 " font-size: %2px;")
-                                     .arg(colour.name())
+                                     .arg(AppColors::textShadeOf(colour, AppThemeApplier::current().brightness).name())
                                      .arg(sized(compact, 22, 18)));
             top->addWidget(value);
             top->addStretch();

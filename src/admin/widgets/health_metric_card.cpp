@@ -3,7 +3,9 @@
 #include "admin/models/system_display.h"
 #include "admin/widgets/system_icons.h"
 #include "platform/clock.h"
+#include "utils/app_colors.h"
 #include "widgets/app_icons.h"
+#include "widgets/app_theme_applier.h"
 
 #include <QEasingCurve>
 #include <QHBoxLayout>
@@ -178,7 +180,8 @@ void HealthMetricCard::buildFull(bool narrow)
     auto *statusText = new QLabel(m_metric.statusDisplay(), chip);
     statusText->setObjectName(QStringLiteral("metricStatus"));
     statusText->setStyleSheet(QStringLiteral("color: %1; font-family: Vazirmatn; font-size: %2px; background: transparent; border: none;")
-                                  .arg(status.name())
+                                  .arg(AppColors::textShadeOf(status, AppThemeApplier::current().brightness)
+                                           .name())
                                   .arg(sized(narrow, 12, 10)));
     chipRow->addWidget(statusText);
     header->addWidget(chip);
@@ -211,13 +214,15 @@ void HealthMetricCard::buildFull(bool narrow)
             scale->setObjectName(QStringLiteral("metricScale"));
             auto *scaleRow = new QHBoxLayout(scale);
             scaleRow->setContentsMargins(0, 0, 0, 0);
-            const QString faint = QStringLiteral("color: #9E9E9E; font-family: Vazirmatn; font-size: 10px;");
+            const QString faint = QStringLiteral("color: %1; font-family: Vazirmatn; font-size: 10px;")
+                                      .arg(t.muted.name(QColor::HexArgb));
             auto *start = new QLabel(QStringLiteral("0%"), scale);
             start->setStyleSheet(faint);
             auto *middle = new QLabel(display::scaleLabel(number), scale);
             middle->setObjectName(QStringLiteral("metricScaleMiddle"));
             middle->setStyleSheet(QStringLiteral("color: %1; font-family: Vazirmatn; font-weight: 600; font-size: 10px;")
-                                      .arg(fill.name()));
+                                      .arg(AppColors::textShadeOf(fill, AppThemeApplier::current().brightness)
+                                               .name()));
             auto *end = new QLabel(QStringLiteral("100%"), scale);
             end->setStyleSheet(faint);
             scaleRow->addWidget(start);

@@ -2,6 +2,7 @@
 
 #include "admin/models/console_failure_text.h"
 #include "admin/widgets/system_icons.h"
+#include "utils/app_colors.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_message.h"
 #include "widgets/app_theme_applier.h"
@@ -37,8 +38,11 @@ Tones tones()
         c.setAlphaF(a);
         return c;
     };
-    return {theme.scaffoldBackground, theme.card.colour, on,        fade(0.87), theme.input.label,
-            theme.input.hint,         fade(0.3),         fade(0.04), theme.divider.colour};
+    // Labels, dates and hints stand on the page as well as on cards: the secondary shade that
+    // reads on both.
+    const QColor secondary = AppColors::textSecondaryOnTintThemed(theme.brightness);
+    return {theme.scaffoldBackground, theme.card.colour, on,        fade(0.87), secondary,
+            secondary,                fade(0.3),         fade(0.04), theme.divider.colour};
 }
 
 bool isCompact(const QWidget *widget)
@@ -404,7 +408,10 @@ QPushButton *filterChip(const QString &name, const QString &label, const QColor 
                                        " border-radius: 15px; padding: 0 14px; font-family: Vazirmatn;"
                                        " font-size: %4px; }")
                             .arg(selected ? colour.name() : tones().surface.name(),
-                                 selected ? QStringLiteral("white") : colour.name(), colour.name())
+                                 selected ? QStringLiteral("white")
+                                          : AppColors::textShadeOf(colour, AppThemeApplier::current().brightness)
+                                                .name(),
+                                 colour.name())
                             .arg(sized(compact, 14, 12)));
     return chip;
 }
