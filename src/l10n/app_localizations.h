@@ -6,7 +6,7 @@
 #pragma once
 
 #include "l10n/app_localizations_keys.h"
-#include "l10n/text_language.h"
+#include "utils/text_language.h"
 
 #include <QLocale>
 #include <QString>

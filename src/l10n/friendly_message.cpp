@@ -1,7 +1,7 @@
 #include "l10n/friendly_message.h"
 
 #include "l10n/app_localizations.h"
-#include "l10n/text_language.h"
+#include "utils/text_language.h"
 
 #include <QRegularExpression>
 

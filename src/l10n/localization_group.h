@@ -4,7 +4,7 @@
 #pragma once
 
 #include "l10n/localization_tables.h"
-#include "l10n/text_language.h"
+#include "utils/text_language.h"
 
 #include <QString>
 #include <QStringList>

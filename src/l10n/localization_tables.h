@@ -4,7 +4,7 @@
 // Every language has every key; nothing here falls back to another language.
 #pragma once
 
-#include "l10n/text_language.h"
+#include "utils/text_language.h"
 
 #include <QHash>
 #include <QList>

@@ -4,7 +4,7 @@
 // (its canonical language code).
 #pragma once
 
-#include "l10n/text_language.h"
+#include "utils/text_language.h"
 
 #include <QString>
 

@@ -3,10 +3,10 @@
 #include "l10n/app_localizations.h"
 #include "l10n/core_localizations.h"
 #include "ledger/offline_write_exception.h"
-#include "l10n/text_language.h"
 #include "local/ledger_file_check.h"
 #include "local/local_database_open_exception.h"
 #include "local/sql_error.h"
+#include "utils/text_language.h"
 
 #include <sqlcipher/sqlite3.h>
 

@@ -2,7 +2,7 @@
 // the account status ("active" or not) is added by PermissionProvider and the offline gate.
 #pragma once
 
-#include "l10n/text_language.h"
+#include "utils/text_language.h"
 
 #include <QString>
 

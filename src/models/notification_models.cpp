@@ -1,10 +1,8 @@
 #include "models/notification_models.h"
-#include "utils/json_codec.h"
 
+#include "utils/display_dates.h"
 #include "utils/iso_date_time.h"
-#include "utils/persian_number_utils.h"
-
-#include <QTimeZone>
+#include "utils/json_codec.h"
 
 #include <stdexcept>
 
@@ -88,15 +86,8 @@ QDateTime NotificationDate::parseRequired(const QVariant &value, const char *key
 
 QString NotificationDate::format(const QDateTime &value)
 {
-    QDateTime shown = value;
-    if (value.timeSpec() != Qt::LocalTime) {
-        QTimeZone kabul("Asia/Kabul");
-        if (!kabul.isValid())
-            kabul = QTimeZone(4 * 3600 + 30 * 60);
-        shown = value.toTimeZone(kabul);
-    }
-    return PersianNumberUtils::toPersianDigits(
-        shown.toString(QStringLiteral("yyyy/MM/dd - HH:mm")));
+    // Persian digits whatever the reader's language: written as the Dari page writes a moment.
+    return DisplayDates::moment(value, TextLanguage::Dari, DisplayDates::Calendar::Gregorian);
 }
 
 qint64 NotificationDate::parseStrictInt(const QVariantMap &json, const QString &key)

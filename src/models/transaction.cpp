@@ -1,7 +1,7 @@
 #include "models/transaction.h"
 
 #include "models/record_fields.h"
-#include "utils/afghan_calendar.h"
+#include "utils/display_dates.h"
 #include "utils/iso_date_time.h"
 #include "utils/persian_number_utils.h"
 #include "utils/value_readers.h"
@@ -167,7 +167,8 @@ JsonCodec::OrderedObject Transaction::toJson() const
 
 QString Transaction::formattedDate() const
 {
-    return AfghanCalendar::toAfghanDateWithMonth(dateTime);
+    // The solar day with its Dari month name, in every language.
+    return DisplayDates::named(DisplayDates::kabulDate(dateTime), TextLanguage::Dari);
 }
 
 QString Transaction::formattedSenderAmount() const

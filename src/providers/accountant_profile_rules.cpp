@@ -1,9 +1,8 @@
 #include "providers/accountant_profile_rules.h"
 
 #include "utils/accounting_time_service.h"
-#include "utils/afghan_calendar.h"
+#include "utils/display_dates.h"
 #include "utils/iso_date_time.h"
-#include "utils/persian_number_utils.h"
 #include "utils/single_line_text.h"
 #include "utils/value_readers.h"
 
@@ -30,12 +29,10 @@ std::optional<QDate> dateOf(const QVariant &value)
     return AccountingTimeService::calendarDate(*parsed);
 }
 
-QString gregorian(const QDate &d)
+// The profile writes its dates in Latin digits in every language, as an English page does.
+QString latinDate(const QDate &d, DisplayDates::Calendar calendar)
 {
-    return QStringLiteral("%1/%2/%3")
-        .arg(d.year(), 4, 10, QLatin1Char('0'))
-        .arg(d.month(), 2, 10, QLatin1Char('0'))
-        .arg(d.day(), 2, 10, QLatin1Char('0'));
+    return DisplayDates::date(d, TextLanguage::English, calendar);
 }
 
 // A decimal whole number written as text ("1000000"), nothing otherwise.
@@ -98,7 +95,8 @@ AccessLevel accessLevel(const QVariant &value)
 std::optional<QString> formatDate(const QVariant &value)
 {
     const auto d = dateOf(value);
-    return d ? std::optional<QString>(gregorian(*d)) : std::nullopt;
+    return d ? std::optional<QString>(latinDate(*d, DisplayDates::Calendar::Gregorian))
+             : std::nullopt;
 }
 
 std::optional<QString> formatCreationDate(const QVariant &value)
@@ -106,8 +104,8 @@ std::optional<QString> formatCreationDate(const QVariant &value)
     const auto d = dateOf(value);
     if (!d)
         return std::nullopt;
-    return gregorian(*d) + QStringLiteral(" - ") +
-           PersianNumberUtils::convertToEnglishDigits(AfghanCalendar::toAfghanDate(*d));
+    return latinDate(*d, DisplayDates::Calendar::Gregorian) + QStringLiteral(" - ") +
+           latinDate(*d, DisplayDates::Calendar::Solar);
 }
 
 bool isTwoFactorOn(const QVariantMap &profile)

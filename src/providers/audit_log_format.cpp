@@ -1,5 +1,5 @@
 #include "providers/audit_log_format.h"
-#include "l10n/display_dates.h"
+#include "utils/display_dates.h"
 
 #include "utils/accounting_time_service.h"
 #include "utils/afghan_calendar.h"

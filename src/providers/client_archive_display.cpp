@@ -1,5 +1,5 @@
 #include "providers/client_archive_display.h"
-#include "l10n/display_dates.h"
+#include "utils/display_dates.h"
 #include "utils/json_codec.h"
 
 #include "l10n/app_localizations.h"

@@ -3,8 +3,8 @@
 // opening-balance rows and the search of the client list.
 #pragma once
 
-#include "l10n/text_language.h"
 #include "models/client.h"
+#include "utils/text_language.h"
 
 #include <QList>
 #include <QString>

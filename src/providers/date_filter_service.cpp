@@ -1,8 +1,8 @@
 #include "providers/date_filter_service.h"
 
-#include "l10n/text_language.h"
 #include "utils/afghan_calendar.h"
 #include "utils/persian_number_utils.h"
+#include "utils/text_language.h"
 
 #include <stdexcept>
 

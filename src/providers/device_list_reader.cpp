@@ -1,5 +1,5 @@
 #include "providers/device_list_reader.h"
-#include "l10n/display_dates.h"
+#include "utils/display_dates.h"
 
 #include "utils/accounting_time_service.h"
 #include "utils/iso_date_time.h"

@@ -1,6 +1,6 @@
 #include "providers/notification_screen_rules.h"
 
-#include "l10n/display_dates.h"
+#include "utils/display_dates.h"
 
 #include "l10n/app_localizations.h"
 #include "l10n/three_form_picker.h"

@@ -4,7 +4,7 @@
 // the screens' own texts in English, Dari and Pashto.
 #pragma once
 
-#include "l10n/text_language.h"
+#include "utils/text_language.h"
 
 #include "models/notification_models.h"
 

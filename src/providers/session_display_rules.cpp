@@ -1,5 +1,5 @@
 #include "providers/session_display_rules.h"
-#include "l10n/display_dates.h"
+#include "utils/display_dates.h"
 
 #include "utils/accounting_time_service.h"
 #include "utils/persian_number_utils.h"

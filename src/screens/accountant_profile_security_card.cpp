@@ -1,7 +1,6 @@
 #include "screens/accountant_profile_security_card.h"
 
 #include "l10n/app_localizations.h"
-#include "l10n/text_language.h"
 #include "models/two_factor_route_arguments.h"
 #include "platform/clipboard.h"
 #include "providers/accountant_profile_rules.h"
@@ -11,6 +10,7 @@
 #include "screens/accountant_sessions_screen.h"
 #include "utils/app_theme.h"
 #include "utils/owned_task.h"
+#include "utils/text_language.h"
 #include "utils/value_readers.h"
 #include "widgets/app_button.h"
 #include "widgets/app_icons.h"

@@ -1,8 +1,8 @@
 #include "screens/client_notification_list_model.h"
 
 #include "l10n/app_localizations.h"
-#include "l10n/display_dates.h"
 #include "utils/app_theme.h"
+#include "utils/display_dates.h"
 #include "widgets/app_theme_applier.h"
 #include "widgets/notification_glyphs.h"
 #include "widgets/own_direction_text.h"

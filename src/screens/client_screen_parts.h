@@ -7,8 +7,8 @@
 #include "widgets/parts.h"
 
 #include "l10n/app_localizations.h"
-#include "l10n/text_language.h"
 #include "utils/app_theme.h"
+#include "utils/text_language.h"
 
 #include <QFrame>
 #include <QWidget>

@@ -1,5 +1,5 @@
 #include "screens/two_factor_setup_screen.h"
-#include "l10n/text_language.h"
+#include "utils/text_language.h"
 
 #include "l10n/app_localizations.h"
 #include "l10n/core_localizations.h"

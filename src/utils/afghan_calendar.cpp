@@ -1,6 +1,7 @@
 #include "utils/afghan_calendar.h"
 
 #include "utils/accounting_time_service.h"
+#include "utils/display_dates.h"
 #include "utils/persian_number_utils.h"
 
 #include <array>
@@ -118,11 +119,6 @@ QString localizedNumber(int value, const QString &localeName)
                                                        : PersianNumberUtils::toPersianDigits(text);
 }
 
-QString twoDigits(int value)
-{
-    return QString::number(value).rightJustified(2, QLatin1Char('0'));
-}
-
 } // namespace
 
 SolarDate AfghanCalendar::toSolar(const QDate &gregorian)
@@ -173,11 +169,12 @@ int AfghanCalendar::monthLength(int solarYear, int month)
     return isLeapYear(solarYear) ? 30 : 29;
 }
 
+// The two solar forms are the date formatter's, written as a Dari page writes them.
 QString AfghanCalendar::toAfghanDate(const QDate &date)
 {
-    const SolarDate s = toSolar(date);
-    return convertToPersianNumbers(QString::number(s.year) + QLatin1Char('/') + twoDigits(s.month) +
-                                   QLatin1Char('/') + twoDigits(s.day));
+    if (!date.isValid())
+        throw std::out_of_range("Invalid Gregorian date");
+    return DisplayDates::date(date, TextLanguage::Dari);
 }
 
 QString AfghanCalendar::toAfghanDate(const QDateTime &value)
@@ -187,10 +184,10 @@ QString AfghanCalendar::toAfghanDate(const QDateTime &value)
 
 QString AfghanCalendar::toAfghanDateWithMonth(const QDateTime &value)
 {
-    const SolarDate s = toSolar(AccountingTimeService::calendarDate(value));
-    return convertToPersianNumbers(QString::number(s.day)) + QLatin1Char(' ') +
-           monthName(kSolarDari, s.month) + QLatin1Char(' ') +
-           convertToPersianNumbers(QString::number(s.year));
+    const QDate date = AccountingTimeService::calendarDate(value);
+    if (!date.isValid())
+        throw std::out_of_range("Invalid Gregorian date");
+    return DisplayDates::named(date, TextLanguage::Dari);
 }
 
 QString AfghanCalendar::formatNumber(qint64 value)

@@ -1,9 +1,9 @@
 #include "widgets/afghan_date_picker.h"
 
-#include "l10n/text_language.h"
 #include "platform/clock.h"
 #include "utils/screen_helpers.h"
 #include "utils/solar_month_grid.h"
+#include "utils/text_language.h"
 #include "utils/theme_style.h"
 #include "widgets/active_locale.h"
 #include "widgets/app_icons.h"

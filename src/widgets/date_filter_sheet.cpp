@@ -1,9 +1,9 @@
 #include "widgets/date_filter_sheet.h"
 
-#include "l10n/text_language.h"
 #include "platform/clock.h"
 #include "utils/app_colors.h"
 #include "utils/owned_task.h"
+#include "utils/text_language.h"
 #include "utils/theme_style.h"
 #include "widgets/active_locale.h"
 #include "widgets/afghan_date_picker.h"

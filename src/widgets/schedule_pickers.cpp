@@ -1,7 +1,7 @@
 #include "widgets/schedule_pickers.h"
 
-#include "l10n/text_language.h"
 #include "utils/persian_number_utils.h"
+#include "utils/text_language.h"
 #include "utils/theme_style.h"
 #include "widgets/active_locale.h"
 #include "widgets/app_button.h"

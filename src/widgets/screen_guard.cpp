@@ -1,8 +1,8 @@
 #include "widgets/screen_guard.h"
 
-#include "l10n/text_language.h"
 #include "ledger/permission_service.h"
 #include "providers/permission_provider.h"
+#include "utils/text_language.h"
 #include "widgets/active_locale.h"
 #include "widgets/app_icons.h"
 

@@ -1,8 +1,8 @@
 #include "widgets/searchable_dropdown.h"
 
-#include "l10n/text_language.h"
 #include "utils/screen_helpers.h"
 #include "utils/search_folding.h"
+#include "utils/text_language.h"
 #include "utils/theme_style.h"
 #include "widgets/active_locale.h"
 #include "widgets/app_icons.h"

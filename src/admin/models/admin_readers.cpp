@@ -1,12 +1,12 @@
 #include "admin/models/admin_readers.h"
 
 #include "platform/clock.h"
+#include "utils/display_dates.h"
 #include "utils/iso_date_time.h"
 #include "utils/persian_number_utils.h"
 #include "utils/value_readers.h"
 
 #include <QRegularExpression>
-#include <QTimeZone>
 
 #include <cmath>
 #include <stdexcept>
@@ -189,29 +189,20 @@ QDateTime Tolerant::dateTime(const QVariant &value)
 
 QString formatDate(const QDateTime &value, DatePattern pattern)
 {
-    QDateTime shown = value;
-    if (value.timeSpec() != Qt::LocalTime) {
-        QTimeZone kabul("Asia/Kabul");
-        if (!kabul.isValid())
-            kabul = QTimeZone(4 * 3600 + 30 * 60);
-        shown = value.toTimeZone(kabul);
-    }
-    QString format;
+    using DisplayDates::Calendar;
+    const TextLanguage persian = TextLanguage::Dari;
     switch (pattern) {
-    case DatePattern::DateTime:
-        format = QStringLiteral("yyyy/MM/dd - HH:mm");
-        break;
     case DatePattern::Date:
-        format = QStringLiteral("yyyy/MM/dd");
-        break;
+        return DisplayDates::date(DisplayDates::kabulDate(value), persian, Calendar::Gregorian);
     case DatePattern::DateTimeSeconds:
-        format = QStringLiteral("yyyy/MM/dd - HH:mm:ss");
-        break;
+        return DisplayDates::moment(value, persian, Calendar::Gregorian,
+                                    DisplayDates::Precision::Seconds);
     case DatePattern::MonthDayTime:
-        format = QStringLiteral("MM/dd HH:mm");
+        return DisplayDates::recentMoment(value, persian, Calendar::Gregorian);
+    case DatePattern::DateTime:
         break;
     }
-    return PersianNumberUtils::toPersianDigits(shown.toString(format));
+    return DisplayDates::moment(value, persian, Calendar::Gregorian);
 }
 
 QString formatFaDecimal(double value)

@@ -60,6 +60,8 @@ enum class DatePattern {
     MonthDayTime,    // "MM/dd HH:mm"
 };
 
+// The console's dates: the application's date formatter, Gregorian, in the Persian digits the
+// console writes in every look; a zoned stamp on Kabul's clock.
 QString formatDate(const QDateTime &value, DatePattern pattern = DatePattern::DateTime);
 
 // An amount as the locale "fa" writes it: Persian digits, "٬" between groups of three, "٫"

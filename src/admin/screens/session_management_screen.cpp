@@ -6,8 +6,8 @@
 #include "admin/widgets/card_list.h"
 #include "admin/widgets/console_confirmation.h"
 #include "admin/widgets/security_ui.h"
-#include "l10n/text_language.h"
 #include "utils/owned_task.h"
+#include "utils/text_language.h"
 #include "widgets/dialog_presenter.h"
 
 #include <QDialog>

@@ -5,8 +5,8 @@
 #include "admin/widgets/management_ui.h"
 #include "platform/clock.h"
 #include "utils/accounting_time_service.h"
+#include "utils/display_dates.h"
 #include "utils/owned_task.h"
-#include "utils/persian_number_utils.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_theme_applier.h"
 #include "widgets/busy_ring.h"
@@ -403,10 +403,11 @@ void CreateNotificationDialog::updateSwitchWords()
 void CreateNotificationDialog::updateScheduleBox()
 {
     m_scheduleBox->setVisible(m_scheduled->isChecked());
-    m_dateButton->setText(m_date ? PersianNumberUtils::toPersianDigits(m_date->toString(QStringLiteral("yyyy/MM/dd")))
+    // The console's dates: Gregorian, Persian digits; the time 24-hour beside it.
+    m_dateButton->setText(m_date ? DisplayDates::date(*m_date, TextLanguage::Dari,
+                                                      DisplayDates::Calendar::Gregorian)
                                  : QStringLiteral("انتخاب تاریخ"));
-    // 24-hour, in the same digits as the date beside it.
-    m_timeButton->setText(m_time ? PersianNumberUtils::toPersianDigits(m_time->toString(QStringLiteral("HH:mm")))
+    m_timeButton->setText(m_time ? DisplayDates::clock(*m_time, TextLanguage::Dari)
                                  : QStringLiteral("انتخاب زمان"));
 }
 

@@ -1,4 +1,4 @@
-#include "l10n/text_language.h"
+#include "utils/text_language.h"
 
 #include <QLocale>
 

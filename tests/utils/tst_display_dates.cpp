@@ -1,6 +1,6 @@
 // One form of a date, a moment and a named day in each language, whatever the computer's
 // locale says.
-#include "l10n/display_dates.h"
+#include "utils/display_dates.h"
 
 #include <QLocale>
 #include <QTest>
@@ -56,6 +56,40 @@ private Q_SLOTS:
         QCOMPARE(DisplayDates::moment(QDateTime(QDate(2026, 12, 15), QTime(2, 35), Qt::UTC),
                                       language, calendar),
                  moment);
+    }
+
+    // The finer and the shorter forms of a moment keep the digits, calendar and clock of the
+    // plain one: seconds for a figure that changes each second, month and day for a recent one.
+    void secondsAndRecentForms_data()
+    {
+        QTest::addColumn<TextLanguage>("language");
+        QTest::addColumn<Calendar>("calendar");
+        QTest::addColumn<QString>("withSeconds");
+        QTest::addColumn<QString>("recent");
+        QTest::addColumn<QString>("clock");
+        QTest::newRow("dari gregorian") << TextLanguage::Dari << Calendar::Gregorian
+                                        << QString::fromUtf8("۲۰۲۶/۰۳/۲۱ - ۰۰:۳۰:۰۷")
+                                        << QString::fromUtf8("۰۳/۲۱ ۰۰:۳۰")
+                                        << QString::fromUtf8("۰۰:۳۰");
+        QTest::newRow("english solar") << TextLanguage::English << Calendar::Solar
+                                       << "1405/01/01 - 00:30:07" << "01/01 00:30" << "00:30";
+    }
+    void secondsAndRecentForms()
+    {
+        QFETCH(TextLanguage, language);
+        QFETCH(Calendar, calendar);
+        QFETCH(QString, withSeconds);
+        QFETCH(QString, recent);
+        QFETCH(QString, clock);
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        // 20:00:07 UTC on the 20th of March is past midnight in Kabul: a new day, a new solar
+        // year.
+        const QDateTime stamp(QDate(2026, 3, 20), QTime(20, 0, 7), Qt::UTC);
+        QCOMPARE(DisplayDates::moment(stamp, language, calendar, DisplayDates::Precision::Seconds),
+                 withSeconds);
+        QCOMPARE(DisplayDates::recentMoment(stamp, language, calendar), recent);
+        QCOMPARE(DisplayDates::clock(QTime(0, 30, 59), language), clock);
+        QVERIFY(DisplayDates::recentMoment(QDateTime(), language, calendar).isEmpty());
     }
 
     // Late in the evening in UTC is already the next day in Kabul, and a solar month ends there.

@@ -1,4 +1,4 @@
-#include "l10n/display_dates.h"
+#include "utils/display_dates.h"
 
 #include "utils/accounting_time_service.h"
 #include "utils/afghan_calendar.h"
@@ -42,6 +42,13 @@ QString twoDigits(int value)
     return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
 }
 
+// A stamp with a zone is the office's moment, in Kabul; a wall time without one keeps its own
+// day and hour.
+QDateTime wallTime(const QDateTime &time)
+{
+    return time.timeSpec() == Qt::LocalTime ? time : AccountingTimeService::inKabul(time);
+}
+
 } // namespace
 
 QString date(const QDate &date, TextLanguage language, Calendar calendar)
@@ -58,19 +65,37 @@ QDate kabulDate(const QDateTime &time)
 {
     if (!time.isValid())
         return {};
-    return (time.timeSpec() == Qt::LocalTime ? time : AccountingTimeService::inKabul(time)).date();
+    return wallTime(time).date();
 }
 
-QString moment(const QDateTime &time, TextLanguage language, Calendar calendar)
+QString clock(const QTime &time, TextLanguage language)
 {
     if (!time.isValid())
         return {};
-    // A stamp with a zone is the office's moment, in Kabul; a wall time without one keeps its
-    // own day and hour.
-    const QDateTime local =
-        time.timeSpec() == Qt::LocalTime ? time : AccountingTimeService::inKabul(time);
-    return date(local.date(), language, calendar) + QStringLiteral(" - ") +
-           localDigits(language, local.time().toString(QStringLiteral("HH:mm")));
+    return localDigits(language, time.toString(QStringLiteral("HH:mm")));
+}
+
+QString moment(const QDateTime &time, TextLanguage language, Calendar calendar,
+               Precision precision)
+{
+    if (!time.isValid())
+        return {};
+    const QDateTime local = wallTime(time);
+    const QString hours =
+        precision == Precision::Seconds
+            ? localDigits(language, local.time().toString(QStringLiteral("HH:mm:ss")))
+            : clock(local.time(), language);
+    return date(local.date(), language, calendar) + QStringLiteral(" - ") + hours;
+}
+
+QString recentMoment(const QDateTime &time, TextLanguage language, Calendar calendar)
+{
+    if (!time.isValid())
+        return {};
+    const QDateTime local = wallTime(time);
+    const Parts p = partsOf(local.date(), calendar);
+    return localDigits(language, twoDigits(p.month) + QLatin1Char('/') + twoDigits(p.day)) +
+           QLatin1Char(' ') + clock(local.time(), language);
 }
 
 QString named(const QDate &date, TextLanguage language, Calendar calendar)
