@@ -8,12 +8,31 @@
 #pragma once
 
 #include "models/accounting_period_scope.h"
+#include "models/reply.h"
 
 #include <QString>
 #include <QVariantMap>
 #include <qcoro/qcorotask.h>
 
 #include <optional>
+
+// Why the offline gate turned a write away.
+struct LedgerRefusal
+{
+    QString code;
+    QString message;
+
+    template <typename T> Reply<T> reply() const { return Reply<T>::refused(message, code); }
+    bool operator==(const LedgerRefusal &) const = default;
+};
+
+// A stored transaction: its row (a transfer's sender leg carries both legs under
+// "transactions") and the sender's balance summary after the write, when it could be read.
+struct StoredTransaction
+{
+    QVariantMap transaction;
+    std::optional<QVariantMap> balanceSummary;
+};
 
 class LocalLedger
 {
@@ -22,8 +41,8 @@ public:
 
     // Nothing when the signed-in accountant may do action ("create_transaction",
     // "edit_transaction", "delete_transaction", "create_client", "edit_client"), else the
-    // refusal map to answer. Decides from the stored user type and profile alone.
-    static QCoro::Task<std::optional<QVariantMap>> offlineMutationDenial(QString action);
+    // refusal. Decides from the stored user type and profile alone.
+    static QCoro::Task<std::optional<LedgerRefusal>> offlineMutationDenial(QString action);
 
     // data: {"clients": live active clients by name, "total_clients": their number}
     static QCoro::Task<QVariantMap> getClients();
@@ -49,17 +68,15 @@ public:
                    AccountingPeriodScope periodScope = AccountingPeriodScope::current,
                    std::optional<int> rowLimit = std::nullopt);
 
-    // Voids a transaction (and the other leg of a transfer). Answers {"success": true}.
-    static QCoro::Task<QVariantMap> deleteTransaction(QString txId);
+    // Voids a transaction (and the other leg of a transfer).
+    static QCoro::Task<Reply<Done>> deleteTransaction(QString txId);
     // data: {"client": the created row, "password": the form's "password" as given}. Store
     // failures answer their code and Persian message.
     static QCoro::Task<QVariantMap>
     createClient(QVariantMap form, std::optional<QString> preparedPasswordHash = std::nullopt);
-    // data: {"transaction": the stored row (a transfer's sender leg with "transactions"),
-    // "balance_summary": the sender's summary after the write, when it could be read}.
-    static QCoro::Task<QVariantMap> createTransaction(QVariantMap form);
-    // data: {"transaction": the updated row}
-    static QCoro::Task<QVariantMap> updateTransaction(QString txId, QVariantMap form);
+    static QCoro::Task<Reply<StoredTransaction>> createTransaction(QVariantMap form);
+    // The updated row.
+    static QCoro::Task<Reply<QVariantMap>> updateTransaction(QString txId, QVariantMap form);
     // data: {"client": the updated row}. A phone change needs a user name the workspace
     // generated; coded refusals answer their code.
     static QCoro::Task<QVariantMap> updateClient(QString clientId, QVariantMap values);

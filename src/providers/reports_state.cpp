@@ -48,7 +48,7 @@ ReportsState::Sources ReportsState::Sources::standard()
         auto reading = ReportTransactionPages::fetchAll(ReportTransactionPages::storeReader());
         co_return co_await std::move(reading);
     };
-    sources.deleteTransaction = [](QString id) -> QCoro::Task<QVariantMap> {
+    sources.deleteTransaction = [](QString id) -> QCoro::Task<Reply<Done>> {
         auto deleting = LocalLedger::deleteTransaction(id);
         co_return co_await std::move(deleting);
     };
@@ -296,8 +296,8 @@ QCoro::Task<bool> ReportsState::deleteTransaction(Transaction transaction)
     bool ok = false;
     try {
         auto deleting = m_sources.deleteTransaction(transaction.id);
-        const QVariantMap result = co_await std::move(deleting);
-        ok = ServiceReply::isTrue(result.value(QStringLiteral("success")));
+        const Reply<Done> result = co_await std::move(deleting);
+        ok = result.value.has_value();
     } catch (...) {
         ok = false;
     }

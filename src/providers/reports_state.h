@@ -7,6 +7,7 @@
 #pragma once
 
 #include "models/accounting_period_scope.h"
+#include "models/reply.h"
 #include "models/report_data.h"
 #include "models/transaction.h"
 #include "platform/clock.h"
@@ -36,7 +37,7 @@ public:
             reportsData;
         // Every transaction of the ledger, page by page (throws on a failed page).
         std::function<QCoro::Task<QVariantList>()> fetchAllTransactions;
-        std::function<QCoro::Task<QVariantMap>(QString id)> deleteTransaction;
+        std::function<QCoro::Task<Reply<Done>>(QString id)> deleteTransaction;
         // The API client's local operations.
         static Sources standard();
     };

@@ -32,7 +32,6 @@
 #include "sync/workspace_sync_service.h"
 #include "utils/async_completion.h"
 #include "utils/json_codec.h"
-#include "utils/service_reply.h"
 #include "widgets/accountant_bottom_navigation.h"
 #include "widgets/accountant_dashboard_overview.h"
 #include "widgets/app_message.h"
@@ -920,7 +919,7 @@ private Q_SLOTS:
         QTRY_COMPARE(m_screen->state()->clientCount(), 1);
         QCOMPARE(m_screen->state()->confirmedToday(), 0);
 
-        const QVariantMap created = SignedInStore::wait(LocalLedger::createTransaction(
+        const Reply<StoredTransaction> created = SignedInStore::wait(LocalLedger::createTransaction(
             {{"date_time", "2026-03-21T10:00:00Z"}, {"type", "Deposit"}, {"sender_id", client},
              {"sender_name", "Ahmad"}, {"receiver_id", QVariant()}, {"receiver_name", QVariant()},
              {"receiver_type", "Other"}, {"custom_receiver_name", "Shop"}, {"sender_amount", 2500.0},
@@ -928,8 +927,7 @@ private Q_SLOTS:
              {"receiver_currency", QVariant()}, {"commission_amount", 0.0},
              {"receiver_phone_number", QVariant()}, {"status", "Confirmed"}, {"note", ""},
              {"locale_name", "en"}, {"money_route", "Safe"}}));
-        QVERIFY2(ServiceReply::isTrue(created.value("success")),
-                 qPrintable(created.value("message").toString()));
+        QVERIFY2(created.value, qPrintable(created.message.value_or(QString())));
         // The data-changed notice reloads the figures.
         QTRY_COMPARE(m_screen->state()->confirmedToday(), 1);
         QTRY_COMPARE(m_screen->state()->ranking().currencySummaries.value("Afghani").net, 2500.0);

@@ -38,6 +38,28 @@ QVariantMap refusal(const QString &code, const QString &message)
     return {{"success", false}, {"code", code}, {"message", message}};
 }
 
+// A reply in the form the tables compare: {"success"} and the refusal's code and message
+// where given.
+template <typename T> QVariantMap said(const Reply<T> &reply)
+{
+    QVariantMap answer{{"success", reply.value.has_value()}};
+    if (reply.code)
+        answer.insert("code", *reply.code);
+    if (reply.message)
+        answer.insert("message", *reply.message);
+    return answer;
+}
+
+QVariantMap said(const QVariantMap &answer)
+{
+    return answer;
+}
+
+QVariantMap said(const std::optional<LedgerRefusal> &denial)
+{
+    return denial ? refusal(denial->code, denial->message) : QVariantMap();
+}
+
 QVariantMap deposit(const QString &clientId, double amount, const QString &createdNote = {})
 {
     return {{"date_time", "2026-03-20T10:00:00Z"},
@@ -257,16 +279,15 @@ private Q_SLOTS:
         else
             setProfile(profile.toMap());
 
-        QCOMPARE(wait(LocalLedger::offlineMutationDenial(action)).value_or(QVariantMap()),
-                 expected);
+        QCOMPARE(said(wait(LocalLedger::offlineMutationDenial(action))), expected);
 
         QVariantMap answer;
         if (action == "create_transaction")
-            answer = wait(LocalLedger::createTransaction(deposit(client, 20)));
+            answer = said(wait(LocalLedger::createTransaction(deposit(client, 20))));
         else if (action == "edit_transaction")
-            answer = wait(LocalLedger::updateTransaction(tx, deposit(client, 30)));
+            answer = said(wait(LocalLedger::updateTransaction(tx, deposit(client, 30))));
         else if (action == "delete_transaction")
-            answer = wait(LocalLedger::deleteTransaction(tx));
+            answer = said(wait(LocalLedger::deleteTransaction(tx)));
         else if (action == "create_client")
             answer = wait(LocalLedger::createClient(
                 {{"full_name", "Bashir"}, {"phone_number", "0700000002"}, {"password", "secret1"}},
@@ -289,8 +310,8 @@ private Q_SLOTS:
 
     void unknownActionIsRefused()
     {
-        QCOMPARE(wait(LocalLedger::offlineMutationDenial("delete_everything")),
-                 std::optional<QVariantMap>(refusal("permission_denied", kLevel)));
+        QCOMPARE(said(wait(LocalLedger::offlineMutationDenial("delete_everything"))),
+                 refusal("permission_denied", kLevel));
     }
 
     // --- Reads ---
@@ -486,7 +507,7 @@ private Q_SLOTS:
                                   {"message", AppLocalizations::forLocale(QLocale()).core().databaseDamaged()}};
         QCOMPARE(wait(LocalLedger::getClients()), damaged);
         QCOMPARE(wait(LocalLedger::getAllClientsBalances()), damaged);
-        QCOMPARE(wait(LocalLedger::createTransaction(deposit(clientId, 5))), damaged);
+        QCOMPARE(said(wait(LocalLedger::createTransaction(deposit(clientId, 5)))), damaged);
         const QVariantMap client = wait(LocalLedger::createClient(
             {{"full_name", "Late"}, {"phone_number", "0700000009"}, {"password", "secret1"}},
             SignedInStore::verifier()));
@@ -503,8 +524,7 @@ private Q_SLOTS:
         for (int i = 0; i < 12; ++i)
             clientId = m_store->addClient(QStringLiteral("Client %1 ").arg(i) + QString(60, 'x'));
         addTransactions(clientId, 60);
-        QCOMPARE(wait(LocalLedger::createTransaction(deposit(clientId, 5))).value("success"),
-                 QVariant(true));
+        QVERIFY(wait(LocalLedger::createTransaction(deposit(clientId, 5))).value);
         const QString path = m_store->database().path();
         m_store->database().forget();
         QByteArray pristine;
@@ -521,7 +541,8 @@ private Q_SLOTS:
             {"message", AppLocalizations::forLocale(QLocale()).core().databaseDamaged()}};
         QStringList bare;
         int named = 0;
-        auto answer = [&](int page, const char *what, const QVariantMap &reply) {
+        auto answer = [&](int page, const char *what, const auto &given) {
+            const QVariantMap reply = said(given);
             if (reply.value("success").toBool())
                 return;
             if (reply == damaged)
@@ -585,17 +606,17 @@ private Q_SLOTS:
         m_prefs->setValue("transactions_dirty_v1", false);
         m_notices->clear();
 
-        const QVariantMap answer = wait(LocalLedger::createTransaction(deposit(ahmad, 60)));
+        const Reply<StoredTransaction> answer =
+            wait(LocalLedger::createTransaction(deposit(ahmad, 60)));
         disconnect(c);
         drainEvents();
-        QCOMPARE(answer.value("success"), QVariant(true));
-        const QVariantMap tx = data(answer).value("transaction").toMap();
+        QVERIFY(answer.value);
+        const QVariantMap tx = answer.value->transaction;
         QVERIFY(!tx.value("id").toString().isEmpty());
         QCOMPARE(tx.value("sender_id").toString(), ahmad);
-        QCOMPARE(data(answer).value("balance_summary").toMap().value("net_dollar").toDouble(),
-                 100.0);
-        QCOMPARE(data(answer).value("balance_summary").toMap(),
-                 wait(OfflineStore::clientBalanceSummary(ahmad)));
+        QVERIFY(answer.value->balanceSummary);
+        QCOMPARE(answer.value->balanceSummary->value("net_dollar").toDouble(), 100.0);
+        QCOMPARE(*answer.value->balanceSummary, wait(OfflineStore::clientBalanceSummary(ahmad)));
         QCOMPARE(m_notices->size(), 1);
         QVERIFY(dirtyAtNotice);
         QCOMPARE(m_syncPasses, 1);
@@ -614,13 +635,13 @@ private Q_SLOTS:
         form.insert("receiver_amount", 100.0);
         form.insert("receiver_currency", "Dollar");
         form.insert("money_route", "InternalTransfer");
-        const QVariantMap answer = wait(LocalLedger::createTransaction(form));
-        QCOMPARE(answer.value("success"), QVariant(true));
-        const QVariantMap tx = data(answer).value("transaction").toMap();
+        const Reply<StoredTransaction> answer = wait(LocalLedger::createTransaction(form));
+        QVERIFY(answer.value);
+        const QVariantMap tx = answer.value->transaction;
         QCOMPARE(tx.value("sender_id").toString(), ahmad);
         QCOMPARE(tx.value("transactions").toList().size(), 2);
-        QCOMPARE(data(answer).value("balance_summary").toMap().value("net_dollar").toDouble(),
-                 -100.0);
+        QVERIFY(answer.value->balanceSummary);
+        QCOMPARE(answer.value->balanceSummary->value("net_dollar").toDouble(), -100.0);
     }
 
     void storeRefusalOfATransactionWritesNothing()
@@ -630,7 +651,7 @@ private Q_SLOTS:
         form.insert("money_route", "InternalTransfer"); // without a receiving client
         const QString before = m_store->dump();
         m_notices->clear();
-        const QVariantMap answer = wait(LocalLedger::createTransaction(form));
+        const QVariantMap answer = said(wait(LocalLedger::createTransaction(form)));
         drainEvents();
         QCOMPARE(answer, QVariantMap({{"success", false},
                                       {"message", ServiceReply::connectionErrorMessage()}}));
@@ -649,16 +670,20 @@ private Q_SLOTS:
         m_notices->clear();
         QTest::ignoreMessage(QtWarningMsg,
                              QRegularExpression("marking the transaction cache failed"));
-        const QVariantMap created = wait(LocalLedger::createTransaction(deposit(ahmad, 60)));
-        QCOMPARE(created.value("success"), QVariant(true));
-        const QString id = data(created).value("transaction").toMap().value("id").toString();
+        const Reply<StoredTransaction> created =
+            wait(LocalLedger::createTransaction(deposit(ahmad, 60)));
+        QVERIFY(created.value);
+        const QString id = created.value->transaction.value("id").toString();
         QTest::ignoreMessage(QtWarningMsg,
                              QRegularExpression("marking the transaction cache failed"));
-        const QVariantMap edited = wait(LocalLedger::updateTransaction(id, deposit(ahmad, 70)));
-        QCOMPARE(edited.value("success"), QVariant(true));
+        const Reply<QVariantMap> edited =
+            wait(LocalLedger::updateTransaction(id, deposit(ahmad, 70)));
+        QVERIFY(edited.value);
+        QCOMPARE(edited.value->value("id").toString(), id);
         QTest::ignoreMessage(QtWarningMsg,
                              QRegularExpression("marking the transaction cache failed"));
-        QCOMPARE(wait(LocalLedger::deleteTransaction(voided)), QVariantMap({{"success", true}}));
+        QCOMPARE(said(wait(LocalLedger::deleteTransaction(voided))),
+                 QVariantMap({{"success", true}}));
         drainEvents();
 
         // Each write is stored once, with one outbox operation, and still announced and synced.
@@ -682,7 +707,7 @@ private Q_SLOTS:
         const QString ahmad = m_store->addClient("Ahmad", "0700000001");
         const QString tx = addTransaction(ahmad, 5);
         m_notices->clear();
-        QCOMPARE(wait(LocalLedger::deleteTransaction(tx)), QVariantMap({{"success", true}}));
+        QCOMPARE(said(wait(LocalLedger::deleteTransaction(tx))), QVariantMap({{"success", true}}));
         drainEvents();
         QCOMPARE(m_store->query("SELECT voided_at FROM \"transaction\" WHERE tx_id = ? AND "
                                 "voided_at IS NOT NULL;",
@@ -695,8 +720,9 @@ private Q_SLOTS:
 
         // A second void finds no live row: a failure, nothing announced.
         m_notices->clear();
-        const QVariantMap again = wait(LocalLedger::deleteTransaction(tx));
-        QCOMPARE(again.value("success"), QVariant(false));
+        const Reply<Done> again = wait(LocalLedger::deleteTransaction(tx));
+        QVERIFY(!again.value);
+        QVERIFY(!again.message.value_or(QString()).isEmpty());
         QCOMPARE(m_notices->size(), 0);
     }
 

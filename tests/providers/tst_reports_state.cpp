@@ -53,8 +53,8 @@ struct FakeLedger
                 throw std::runtime_error("page failed");
             co_return all;
         };
-        p.deleteTransaction = [](QString) -> QCoro::Task<QVariantMap> {
-            co_return QVariantMap{{QStringLiteral("success"), false}};
+        p.deleteTransaction = [](QString) -> QCoro::Task<Reply<Done>> {
+            co_return Reply<Done>::refused(std::nullopt);
         };
         return p;
     }

@@ -69,8 +69,8 @@ struct Ledger
         };
         // A copy: QCoro 0.8 moves a member given to co_return, and later reads would see none.
         p.fetchAllTransactions = [this]() -> QCoro::Task<QVariantList> { co_return QVariantList(rows); };
-        p.deleteTransaction = [](QString) -> QCoro::Task<QVariantMap> {
-            co_return QVariantMap{{QStringLiteral("success"), false}, {QStringLiteral("message"), QStringLiteral("denied")}};
+        p.deleteTransaction = [](QString) -> QCoro::Task<Reply<Done>> {
+            co_return Reply<Done>::refused(QStringLiteral("denied"));
         };
         return p;
     }
