@@ -284,7 +284,8 @@ QCoro::Task<QVariantMap> LocalLedger::getClientCount()
     co_return storeFailure(error).map();
 }
 
-QCoro::Task<QVariantMap> LocalLedger::getTransactions(int offset, bool createdTodayKabul)
+QCoro::Task<Reply<QList<QVariantMap>>> LocalLedger::getTransactions(int offset,
+                                                                    bool createdTodayKabul)
 {
     std::exception_ptr error;
     try {
@@ -298,20 +299,18 @@ QCoro::Task<QVariantMap> LocalLedger::getTransactions(int offset, bool createdTo
             });
         }
         const qsizetype from = std::clamp<qsizetype>(offset, 0, rows.size());
-        co_return success(QVariantMap{
-            {QStringLiteral("transactions"), asList(rows.mid(from, kTransactionPageSize))}});
+        co_return Reply<QList<QVariantMap>>::agreed(rows.mid(from, kTransactionPageSize));
     } catch (...) {
         error = std::current_exception();
     }
-    co_return storeFailure(error).map();
+    co_return storeFailure(error);
 }
 
-QCoro::Task<QVariantMap> LocalLedger::getRecentTransactions()
+QCoro::Task<QList<QVariantMap>> LocalLedger::getRecentTransactions()
 {
     // The newest rows straight from the database: the dashboard must not read the whole ledger.
     QCoro::Task<QList<QVariantMap>> load = OfflineStore::transactions(kRecentTransactions);
-    const QList<QVariantMap> rows = co_await load;
-    co_return success(QVariantMap{{QStringLiteral("transactions"), asList(rows)}});
+    co_return co_await load;
 }
 
 QCoro::Task<QVariantMap> LocalLedger::getClientDashboardForAccountant(QString clientId)

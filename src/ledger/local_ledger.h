@@ -48,11 +48,12 @@ public:
     static QCoro::Task<QVariantMap> getClients();
     // data: {"total_clients"}
     static QCoro::Task<QVariantMap> getClientCount();
-    // data: {"transactions": at most 500 rows, newest first, from offset}; with
-    // createdTodayKabul only rows recorded on the current Kabul day.
-    static QCoro::Task<QVariantMap> getTransactions(int offset = 0, bool createdTodayKabul = false);
-    // data: {"transactions": the newest 10 rows}
-    static QCoro::Task<QVariantMap> getRecentTransactions();
+    // At most 500 rows, newest first, from offset; with createdTodayKabul only rows recorded
+    // on the current Kabul day.
+    static QCoro::Task<Reply<QList<QVariantMap>>> getTransactions(int offset = 0,
+                                                                 bool createdTodayKabul = false);
+    // The newest 10 rows.
+    static QCoro::Task<QList<QVariantMap>> getRecentTransactions();
     // data: the client's dashboard; "Client not found" for no live active client.
     static QCoro::Task<QVariantMap> getClientDashboardForAccountant(QString clientId);
     // data: {"transactions": page (from 1) of 100 rows of the client's statement}.

@@ -55,6 +55,25 @@ QVariantMap said(const QVariantMap &answer)
     return answer;
 }
 
+// The rows a read answered: a reply's (none when refused), or an envelope's "transactions".
+QList<QVariantMap> rowsOf(const Reply<QList<QVariantMap>> &reply)
+{
+    return reply.value.value_or(QList<QVariantMap>());
+}
+
+QList<QVariantMap> rowsOf(const QList<QVariantMap> &rows)
+{
+    return rows;
+}
+
+QList<QVariantMap> rowsOf(const QVariantMap &answer)
+{
+    QList<QVariantMap> rows;
+    for (const QVariant &row : answer.value("data").toMap().value("transactions").toList())
+        rows << row.toMap();
+    return rows;
+}
+
 QVariantMap said(const std::optional<LedgerRefusal> &denial)
 {
     return denial ? refusal(denial->code, denial->message) : QVariantMap();
@@ -377,10 +396,10 @@ private Q_SLOTS:
         const QList<QVariantMap> all = wait(OfflineStore::transactions());
         QCOMPARE(all.size(), 505);
 
-        auto ids = [](const QVariantMap &answer) {
+        auto ids = [](const auto &answer) {
             QStringList out;
-            for (const QVariant &row : answer.value("data").toMap().value("transactions").toList())
-                out << row.toMap().value("id").toString();
+            for (const QVariantMap &row : rowsOf(answer))
+                out << row.value("id").toString();
             return out;
         };
         QStringList expected;
@@ -389,9 +408,9 @@ private Q_SLOTS:
 
         QCOMPARE(ids(wait(LocalLedger::getTransactions(0))), expected.mid(0, 500));
         QCOMPARE(ids(wait(LocalLedger::getTransactions(500))), expected.mid(500));
-        const QVariantMap beyond = wait(LocalLedger::getTransactions(900));
-        QCOMPARE(beyond, QVariantMap({{"success", true},
-                                      {"data", QVariantMap{{"transactions", QVariantList()}}}}));
+        const Reply<QList<QVariantMap>> beyond = wait(LocalLedger::getTransactions(900));
+        QVERIFY(beyond.value);
+        QVERIFY(beyond.value->isEmpty());
         QCOMPARE(ids(wait(LocalLedger::getRecentTransactions())), expected.mid(0, 10));
 
         // Statement pages of 100 from page 1.
@@ -417,11 +436,11 @@ private Q_SLOTS:
         m_store->clock().setNow(QDateTime(QDate(2026, 3, 21), QTime(6, 0), Qt::UTC));
         const QString now = addTransaction(ahmad, 3);
 
-        const QVariantList today =
-            data(wait(LocalLedger::getTransactions(0, true))).value("transactions").toList();
+        const Reply<QList<QVariantMap>> today = wait(LocalLedger::getTransactions(0, true));
+        QVERIFY(today.value);
         QStringList ids;
-        for (const QVariant &row : today)
-            ids << row.toMap().value("id").toString();
+        for (const QVariantMap &row : *today.value)
+            ids << row.value("id").toString();
         ids.sort();
         QStringList expected{late, now};
         expected.sort();
@@ -475,7 +494,7 @@ private Q_SLOTS:
         const QVariantMap expected{{"success", false}, {"message", storeText}};
         QCOMPARE(wait(LocalLedger::getClients()), expected);
         QCOMPARE(wait(LocalLedger::getClientCount()), expected);
-        QCOMPARE(wait(LocalLedger::getTransactions(0)), expected);
+        QCOMPARE(said(wait(LocalLedger::getTransactions(0))), expected);
         QCOMPARE(wait(LocalLedger::getAllClientsBalances()), expected);
         QCOMPARE(wait(LocalLedger::getClientDashboardForAccountant("x")), expected);
         QCOMPARE(wait(LocalLedger::getClientTransactionsForAccountant("x", 1)), expected);
