@@ -313,19 +313,19 @@ QCoro::Task<QList<QVariantMap>> LocalLedger::getRecentTransactions()
     co_return co_await load;
 }
 
-QCoro::Task<QVariantMap> LocalLedger::getClientDashboardForAccountant(QString clientId)
+QCoro::Task<Reply<QVariantMap>> LocalLedger::getClientDashboardForAccountant(QString clientId)
 {
     std::exception_ptr error;
     try {
         QCoro::Task<std::optional<QVariantMap>> load = OfflineStore::clientDashboard(clientId);
         const std::optional<QVariantMap> dashboard = co_await load;
         if (!dashboard)
-            co_return QVariantMap{{kSuccess, false}, {kMessage, QStringLiteral("Client not found")}};
-        co_return success(*dashboard);
+            co_return Reply<QVariantMap>::refused(QStringLiteral("Client not found"));
+        co_return Reply<QVariantMap>::agreed(*dashboard);
     } catch (...) {
         error = std::current_exception();
     }
-    co_return storeFailure(error).map();
+    co_return storeFailure(error);
 }
 
 QCoro::Task<QVariantMap>
@@ -362,21 +362,21 @@ QCoro::Task<QVariantMap> LocalLedger::getAllClientsBalances()
     co_return storeFailure(error).map();
 }
 
-QCoro::Task<QVariantMap> LocalLedger::getReportsData(std::optional<QString> startDate,
-                                                     std::optional<QString> endDate,
-                                                     AccountingPeriodScope periodScope,
-                                                     std::optional<int> rowLimit)
+QCoro::Task<Reply<QVariantMap>> LocalLedger::getReportsData(std::optional<QString> startDate,
+                                                            std::optional<QString> endDate,
+                                                            AccountingPeriodScope periodScope,
+                                                            std::optional<int> rowLimit)
 {
     std::exception_ptr error;
     try {
         QCoro::Task<QVariantMap> load =
             OfflineStore::reportData(startDate, endDate, periodScope, rowLimit);
         const QVariantMap report = co_await load;
-        co_return success(report);
+        co_return Reply<QVariantMap>::agreed(report);
     } catch (...) {
         error = std::current_exception();
     }
-    co_return storeFailure(error).map();
+    co_return storeFailure(error);
 }
 
 // ---------------------------------------------------------------------------------------

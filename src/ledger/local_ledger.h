@@ -9,6 +9,7 @@
 
 #include "models/accounting_period_scope.h"
 #include "models/reply.h"
+#include "models/stored_transaction.h"
 
 #include <QString>
 #include <QVariantMap>
@@ -24,14 +25,6 @@ struct LedgerRefusal
 
     template <typename T> Reply<T> reply() const { return Reply<T>::refused(message, code); }
     bool operator==(const LedgerRefusal &) const = default;
-};
-
-// A stored transaction: its row (a transfer's sender leg carries both legs under
-// "transactions") and the sender's balance summary after the write, when it could be read.
-struct StoredTransaction
-{
-    QVariantMap transaction;
-    std::optional<QVariantMap> balanceSummary;
 };
 
 class LocalLedger
@@ -54,17 +47,17 @@ public:
                                                                  bool createdTodayKabul = false);
     // The newest 10 rows.
     static QCoro::Task<QList<QVariantMap>> getRecentTransactions();
-    // data: the client's dashboard; "Client not found" for no live active client.
-    static QCoro::Task<QVariantMap> getClientDashboardForAccountant(QString clientId);
+    // The client's dashboard; "Client not found" for no live active client.
+    static QCoro::Task<Reply<QVariantMap>> getClientDashboardForAccountant(QString clientId);
     // data: {"transactions": page (from 1) of 100 rows of the client's statement}.
     static QCoro::Task<QVariantMap>
     getClientTransactionsForAccountant(QString clientId, int page,
                                        std::optional<AccountingPeriodScope> periodScope = {});
     // data: {"clients": one balance row per live active client}
     static QCoro::Task<QVariantMap> getAllClientsBalances();
-    // data: the report map of the period ("yyyy-MM-dd" bounds, each optional), with at most
-    // rowLimit of its newest rows when a limit is given.
-    static QCoro::Task<QVariantMap>
+    // The report map of the period ("yyyy-MM-dd" bounds, each optional), with at most rowLimit
+    // of its newest rows when a limit is given.
+    static QCoro::Task<Reply<QVariantMap>>
     getReportsData(std::optional<QString> startDate, std::optional<QString> endDate,
                    AccountingPeriodScope periodScope = AccountingPeriodScope::current,
                    std::optional<int> rowLimit = std::nullopt);

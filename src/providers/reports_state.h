@@ -30,10 +30,10 @@ public:
     {
         // The report of a range and scope: its totals over every row, and at most rowLimit
         // of its newest rows (all rows without a limit).
-        std::function<QCoro::Task<QVariantMap>(std::optional<QString> start,
-                                               std::optional<QString> end,
-                                               AccountingPeriodScope scope,
-                                               std::optional<int> rowLimit)>
+        std::function<QCoro::Task<Reply<QVariantMap>>(std::optional<QString> start,
+                                                      std::optional<QString> end,
+                                                      AccountingPeriodScope scope,
+                                                      std::optional<int> rowLimit)>
             reportsData;
         // Every transaction of the ledger, page by page (throws on a failed page).
         std::function<QCoro::Task<QVariantList>()> fetchAllTransactions;

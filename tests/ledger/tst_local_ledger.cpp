@@ -376,17 +376,18 @@ private Q_SLOTS:
                      .toDouble(),
                  100.0);
 
-        const QVariantMap dashboard = wait(LocalLedger::getClientDashboardForAccountant(ahmad));
-        QCOMPARE(dashboard.value("success"), QVariant(true));
-        QVERIFY(data(dashboard).contains("summary"));
-        QCOMPARE(wait(LocalLedger::getClientDashboardForAccountant("nobody")),
+        const Reply<QVariantMap> dashboard =
+            wait(LocalLedger::getClientDashboardForAccountant(ahmad));
+        QVERIFY(dashboard.value);
+        QVERIFY(dashboard.value->contains("summary"));
+        QCOMPARE(said(wait(LocalLedger::getClientDashboardForAccountant("nobody"))),
                  QVariantMap({{"success", false}, {"message", "Client not found"}}));
 
-        const QVariantMap report = wait(LocalLedger::getReportsData(
+        const Reply<QVariantMap> report = wait(LocalLedger::getReportsData(
             QString("2026-03-01"), QString("2026-03-31"), AccountingPeriodScope::current));
-        QCOMPARE(report.value("success"), QVariant(true));
-        QCOMPARE(data(report), wait(OfflineStore::reportData(QString("2026-03-01"),
-                                                             QString("2026-03-31"))));
+        QVERIFY(report.value);
+        QCOMPARE(*report.value, wait(OfflineStore::reportData(QString("2026-03-01"),
+                                                              QString("2026-03-31"))));
     }
 
     void transactionListsPageThroughTheRows()
@@ -469,10 +470,10 @@ private Q_SLOTS:
     // A store failure of a read names the store's own trouble, not the connection.
     void readFailuresAnswerTheStoreMessage()
     {
-        const QVariantMap badDate =
+        const Reply<QVariantMap> badDate =
             wait(LocalLedger::getReportsData(QString("21/03/2026"), std::nullopt));
-        QCOMPARE(badDate.value("success"), QVariant(false));
-        const QString badDateMessage = badDate.value("message").toString();
+        QVERIFY(!badDate.value);
+        const QString badDateMessage = badDate.message.value_or(QString());
         QVERIFY(!badDateMessage.isEmpty());
         QVERIFY(badDateMessage != ServiceReply::connectionErrorMessage());
         QVERIFY(badDateMessage != ServiceReply::offlineMessage());
@@ -496,7 +497,7 @@ private Q_SLOTS:
         QCOMPARE(wait(LocalLedger::getClientCount()), expected);
         QCOMPARE(said(wait(LocalLedger::getTransactions(0))), expected);
         QCOMPARE(wait(LocalLedger::getAllClientsBalances()), expected);
-        QCOMPARE(wait(LocalLedger::getClientDashboardForAccountant("x")), expected);
+        QCOMPARE(said(wait(LocalLedger::getClientDashboardForAccountant("x"))), expected);
         QCOMPARE(wait(LocalLedger::getClientTransactionsForAccountant("x", 1)), expected);
         QVERIFY_THROWS_EXCEPTION(std::exception, wait(LocalLedger::getRecentTransactions()));
     }
