@@ -82,9 +82,9 @@ QList<QVariantMap> demoBalances()
     return rows;
 }
 
-QVariantMap recentRows()
+QList<QVariantMap> recentRows()
 {
-    QVariantList rows;
+    QList<QVariantMap> rows;
     for (int i = 0; i < 4; ++i)
         rows << QVariantMap{{"tx_id", QString::number(i)},
                             {"date_time", "2026-12-14T21:00:00Z"},
@@ -97,7 +97,7 @@ QVariantMap recentRows()
                             {"status", "Confirmed"},
                             {"money_route", "Safe"},
                             {"created_at", "2026-12-14T21:00:00Z"}};
-    return {{"success", true}, {"data", QVariantMap{{"transactions", rows}}}};
+    return rows;
 }
 
 DashboardState::Sources scriptedSources()
@@ -112,7 +112,9 @@ DashboardState::Sources scriptedSources()
                     {"today_cash_in", QVariantMap{{"Afghani", 50000.0}}},
                     {"today_cash_out", QVariantMap{{"Afghani", 500.0}}}};
             },
-            []() -> QCoro::Task<QVariantMap> { co_return recentRows(); }};
+            []() -> QCoro::Task<Reply<QList<QVariantMap>>> {
+                co_return Reply<QList<QVariantMap>>::agreed(recentRows());
+            }};
 }
 
 // The colour a label's text is drawn in, as painted.
