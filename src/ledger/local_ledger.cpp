@@ -328,7 +328,7 @@ QCoro::Task<Reply<QVariantMap>> LocalLedger::getClientDashboardForAccountant(QSt
     co_return storeFailure(error);
 }
 
-QCoro::Task<QVariantMap>
+QCoro::Task<Reply<QList<QVariantMap>>>
 LocalLedger::getClientTransactionsForAccountant(QString clientId, int page,
                                                 std::optional<AccountingPeriodScope> periodScope)
 {
@@ -337,16 +337,16 @@ LocalLedger::getClientTransactionsForAccountant(QString clientId, int page,
         QCoro::Task<std::optional<QVariantMap>> find = OfflineStore::client(clientId);
         const std::optional<QVariantMap> client = co_await find;
         if (!client)
-            co_return QVariantMap{{kSuccess, false}, {kMessage, QStringLiteral("Client not found")}};
+            co_return Reply<QList<QVariantMap>>::refused(QStringLiteral("Client not found"));
         const int offset = (page - 1) * kStatementPageSize;
         QCoro::Task<QList<QVariantMap>> load = OfflineStore::clientTransactions(
             clientId, offset, periodScope.value_or(AccountingPeriodScope::current));
         const QList<QVariantMap> rows = co_await load;
-        co_return success(QVariantMap{{QStringLiteral("transactions"), asList(rows)}});
+        co_return Reply<QList<QVariantMap>>::agreed(rows);
     } catch (...) {
         error = std::current_exception();
     }
-    co_return storeFailure(error).map();
+    co_return storeFailure(error);
 }
 
 QCoro::Task<QVariantMap> LocalLedger::getAllClientsBalances()

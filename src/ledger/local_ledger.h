@@ -49,8 +49,8 @@ public:
     static QCoro::Task<QList<QVariantMap>> getRecentTransactions();
     // The client's dashboard; "Client not found" for no live active client.
     static QCoro::Task<Reply<QVariantMap>> getClientDashboardForAccountant(QString clientId);
-    // data: {"transactions": page (from 1) of 100 rows of the client's statement}.
-    static QCoro::Task<QVariantMap>
+    // Page (from 1) of 100 rows of the client's statement; "Client not found" for no live client.
+    static QCoro::Task<Reply<QList<QVariantMap>>>
     getClientTransactionsForAccountant(QString clientId, int page,
                                        std::optional<AccountingPeriodScope> periodScope = {});
     // data: {"clients": one balance row per live active client}

@@ -458,13 +458,13 @@ private Q_SLOTS:
         m_store->execute("UPDATE client SET deleted_at = '2026-03-21T00:00:00Z' WHERE client_id "
                          "= ?;",
                          {bashir});
-        const QVariantMap archived = wait(
+        const Reply<QList<QVariantMap>> archived = wait(
             LocalLedger::getClientTransactionsForAccountant(ahmad, 1, AccountingPeriodScope::all));
-        QCOMPARE(archived.value("success"), QVariant(true));
-        QCOMPARE(data(archived).value("transactions").toList().size(), 1);
+        QVERIFY(archived.value);
+        QCOMPARE(archived.value->size(), 1);
         const QVariantMap notFound{{"success", false}, {"message", "Client not found"}};
-        QCOMPARE(wait(LocalLedger::getClientTransactionsForAccountant(bashir, 1)), notFound);
-        QCOMPARE(wait(LocalLedger::getClientTransactionsForAccountant("never", 1)), notFound);
+        QCOMPARE(said(wait(LocalLedger::getClientTransactionsForAccountant(bashir, 1))), notFound);
+        QCOMPARE(said(wait(LocalLedger::getClientTransactionsForAccountant("never", 1))), notFound);
     }
 
     // A store failure of a read names the store's own trouble, not the connection.
@@ -498,7 +498,7 @@ private Q_SLOTS:
         QCOMPARE(said(wait(LocalLedger::getTransactions(0))), expected);
         QCOMPARE(wait(LocalLedger::getAllClientsBalances()), expected);
         QCOMPARE(said(wait(LocalLedger::getClientDashboardForAccountant("x"))), expected);
-        QCOMPARE(wait(LocalLedger::getClientTransactionsForAccountant("x", 1)), expected);
+        QCOMPARE(said(wait(LocalLedger::getClientTransactionsForAccountant("x", 1))), expected);
         QVERIFY_THROWS_EXCEPTION(std::exception, wait(LocalLedger::getRecentTransactions()));
     }
 
