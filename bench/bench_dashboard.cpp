@@ -271,7 +271,7 @@ int runFloor(int argc, char **argv, const QString &seedFile)
         QCoro::Task<QList<QVariantMap>> balances = OfflineStore::clientBalances();
         QCoro::Task<QVariantMap> activity = OfflineStore::dashboardActivitySummary();
         QCoro::Task<QVariantMap> safe = OfflineStore::safeDashboard();
-        QCoro::Task<QVariantMap> recent = LocalLedger::getRecentTransactions();
+        QCoro::Task<QList<QVariantMap>> recent = LocalLedger::getRecentTransactions();
         const qsizetype rows = (co_await balances).size();
         co_await activity;
         co_await safe;

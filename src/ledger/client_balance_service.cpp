@@ -179,22 +179,13 @@ QCoro::Task<QList<QVariantMap>> ClientBalanceService::fetchAllClientTransactions
 {
     QList<QVariantMap> all;
     for (int page = 1;; ++page) {
-        QCoro::Task<QVariantMap> asking = sources.clientTransactions(clientId, page);
-        const QVariantMap reply = co_await asking;
-        const QVariant data = reply.value(QStringLiteral("data"));
-        const QVariant rows =
-            data.typeId() == QMetaType::QVariantMap ? data.toMap().value(QStringLiteral("transactions"))
-                                                    : QVariant();
+        QCoro::Task<Reply<QList<QVariantMap>>> asking = sources.clientTransactions(clientId, page);
+        const Reply<QList<QVariantMap>> reply = co_await asking;
         // A page that cannot be read leaves the client's figures unknown: summing what came
         // before it would show a wrong balance as if it were right.
-        if (!ServiceReply::isTrue(reply.value(QStringLiteral("success"))) ||
-            rows.typeId() != QMetaType::QVariantList)
-            throw LoadError(reply.value(QStringLiteral("message")).toString());
-        QList<QVariantMap> kept;
-        for (const QVariant &element : rows.toList()) {
-            if (element.typeId() == QMetaType::QVariantMap)
-                kept.append(element.toMap());
-        }
+        if (!reply.value)
+            throw LoadError(reply.message.value_or(QString()));
+        const QList<QVariantMap> &kept = *reply.value;
         if (kept.isEmpty())
             break;
         all.append(kept);

@@ -7,6 +7,7 @@
 
 #include "models/client_balance_entry.h"
 #include "models/currency.h"
+#include "models/reply.h"
 
 #include <QHash>
 #include <QList>
@@ -24,7 +25,8 @@ public:
     {
         std::function<QCoro::Task<QVariantMap>()> allClientsBalances;
         // One page (from 1) of a client's current-period transactions.
-        std::function<QCoro::Task<QVariantMap>(QString clientId, int page)> clientTransactions;
+        std::function<QCoro::Task<Reply<QList<QVariantMap>>>(QString clientId, int page)>
+            clientTransactions;
 
         static Sources standard();
     };

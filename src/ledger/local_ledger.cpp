@@ -3,6 +3,8 @@
 // data-changed notice, the sync request). Failures answer the result maps of the server's client.
 #include "ledger/local_ledger.h"
 
+#include "l10n/app_localizations.h"
+#include "l10n/core_localizations.h"
 #include "ledger/ledger_fault.h"
 #include "ledger/offline_store.h"
 #include "ledger/offline_write_exception.h"
@@ -31,27 +33,39 @@ const QString kData = QStringLiteral("data");
 const QString kMessage = QStringLiteral("message");
 const QString kCode = QStringLiteral("code");
 
-QVariantMap refusal(const QString &code, const QString &message)
+// A failed operation: its text, and its code where it has one. Becomes the refusal of
+// whichever reply the operation answers.
+struct Refusal
 {
-    return QVariantMap{{kSuccess, false}, {kCode, code}, {kMessage, message}};
+    QString message;
+    std::optional<QString> code;
+
+    template <typename T> operator Reply<T>() const { return Reply<T>::refused(message, code); }
+    QVariantMap map() const
+    {
+        QVariantMap answer{{kSuccess, false}, {kMessage, message}};
+        if (code)
+            answer.insert(kCode, *code);
+        return answer;
+    }
+};
+
+LedgerRefusal notAccountantRefusal()
+{
+    return {QStringLiteral("permission_denied"),
+            QStringLiteral("این عملیات فقط برای حساب صراف مجاز است.")};
 }
 
-QVariantMap notAccountantRefusal()
+LedgerRefusal profileUnavailableRefusal()
 {
-    return refusal(QStringLiteral("permission_denied"),
-                   QStringLiteral("این عملیات فقط برای حساب صراف مجاز است."));
+    return {QStringLiteral("profile_unavailable"),
+            QStringLiteral("اطلاعات دسترسی حساب در این دستگاه موجود نیست.")};
 }
 
-QVariantMap profileUnavailableRefusal()
+LedgerRefusal levelRefusal()
 {
-    return refusal(QStringLiteral("profile_unavailable"),
-                   QStringLiteral("اطلاعات دسترسی حساب در این دستگاه موجود نیست."));
-}
-
-QVariantMap levelRefusal()
-{
-    return refusal(QStringLiteral("permission_denied"),
-                   QStringLiteral("سطح دسترسی فعلی شما اجازه این عملیات را نمی\u200Cدهد."));
+    return {QStringLiteral("permission_denied"),
+            QStringLiteral("سطح دسترسی فعلی شما اجازه این عملیات را نمی\u200Cدهد.")};
 }
 
 // A profile field as the gate compares it: text, trimmed, lower case; absent is empty.
@@ -63,7 +77,7 @@ QString profileField(const QVariantMap &profile, const QString &key)
     return ValueReaders::textForm(value).trimmed().toLower();
 }
 
-std::optional<QVariantMap> decideDenial(const QString &action)
+std::optional<LedgerRefusal> decideDenial(const QString &action)
 {
     PreferenceStore &prefs = PreferenceStore::instance();
     if (prefs.string(QStringLiteral("userType")) != QLatin1String("accountant"))
@@ -96,46 +110,62 @@ std::optional<QVariantMap> decideDenial(const QString &action)
     return levelRefusal();
 }
 
-// A store failure of a read: the store's own message, and its code when it has one.
-QVariantMap storeFailure(std::exception_ptr error)
+// The failure of an operation that met the file underneath (damaged, full disk, read-only,
+// moved away or another account's): its code and the catalogue's words.
+std::optional<Refusal> fileFault(std::exception_ptr error)
 {
-    if (std::optional<QVariantMap> fault = LedgerFault::fileFaultAnswer(error))
+    const QString code = LedgerFault::faultCode(error);
+    if (code.isEmpty())
+        return std::nullopt;
+    // The root keeps the default locale on the language the screens show.
+    const AppLocalizations l10n = AppLocalizations::forLocale(QLocale());
+    return Refusal{*LedgerFault::storageCauseText(l10n, error), code};
+}
+
+// A store failure of a read: the store's own message, and its code when it has one.
+Refusal storeFailure(std::exception_ptr error)
+{
+    if (std::optional<Refusal> fault = fileFault(error))
         return *fault;
     try {
         std::rethrow_exception(error);
     } catch (const OfflineWriteException &e) {
-        return QVariantMap{{kSuccess, false}, {kCode, e.code()}, {kMessage, e.message()}};
+        return Refusal{e.message(), e.code()};
     } catch (const std::exception &e) {
-        return QVariantMap{{kSuccess, false}, {kMessage, QString::fromUtf8(e.what())}};
+        return Refusal{QString::fromUtf8(e.what()), std::nullopt};
     } catch (...) {
-        return ServiceReply::networkErrorResponse(QStringLiteral("unknown error"));
+        return Refusal{ServiceReply::friendlyNetworkMessage(QStringLiteral("unknown error")),
+                       std::nullopt};
     }
 }
 
-QVariantMap networkFailure(std::exception_ptr error)
+Refusal networkFailure(std::exception_ptr error)
 {
     // A store write that met a damaged page or a full disk is no network trouble.
-    if (std::optional<QVariantMap> fault = LedgerFault::fileFaultAnswer(error))
+    if (std::optional<Refusal> fault = fileFault(error))
         return *fault;
     try {
         std::rethrow_exception(error);
     } catch (const std::exception &e) {
-        return ServiceReply::networkErrorResponse(e);
+        return Refusal{ServiceReply::friendlyNetworkMessage(QString::fromUtf8(e.what())),
+                       std::nullopt};
     } catch (...) {
-        return ServiceReply::networkErrorResponse(QStringLiteral("unknown error"));
+        return Refusal{ServiceReply::friendlyNetworkMessage(QStringLiteral("unknown error")),
+                       std::nullopt};
     }
 }
 
-QVariantMap codedWriteFailure(std::exception_ptr error)
+Refusal codedWriteFailure(std::exception_ptr error)
 {
+    const AppLocalizations l10n = AppLocalizations::forLocale(QLocale());
     if (LedgerFault::isDamage(error))
-        return LedgerFault::damagedAnswer();
+        return Refusal{l10n.core().databaseDamaged(), LedgerFault::kDatabaseDamaged};
     if (LedgerFault::isReadOnly(error))
-        return LedgerFault::readOnlyAnswer();
+        return Refusal{l10n.core().ledgerReadOnly(), LedgerFault::kReadOnly};
     if (LedgerFault::isMoved(error))
-        return LedgerFault::movedAnswer();
+        return Refusal{l10n.core().ledgerMoved(), LedgerFault::kMoved};
     const OfflineWriteException coded = OfflineWriteException::fromCause(error);
-    return QVariantMap{{kSuccess, false}, {kCode, coded.code()}, {kMessage, coded.message()}};
+    return Refusal{coded.message(), coded.code()};
 }
 
 QVariantMap success(const QVariantMap &data)
@@ -211,9 +241,9 @@ bool generatedFlag(const QVariant &value)
 // ---------------------------------------------------------------------------------------
 // Gate
 
-QCoro::Task<std::optional<QVariantMap>> LocalLedger::offlineMutationDenial(QString action)
+QCoro::Task<std::optional<LedgerRefusal>> LocalLedger::offlineMutationDenial(QString action)
 {
-    std::optional<QVariantMap> denial;
+    std::optional<LedgerRefusal> denial;
     try {
         denial = decideDenial(action);
     } catch (...) {
@@ -236,7 +266,7 @@ QCoro::Task<QVariantMap> LocalLedger::getClients()
     } catch (...) {
         error = std::current_exception();
     }
-    co_return storeFailure(error);
+    co_return storeFailure(error).map();
 }
 
 QCoro::Task<QVariantMap> LocalLedger::getClientCount()
@@ -251,10 +281,11 @@ QCoro::Task<QVariantMap> LocalLedger::getClientCount()
     } catch (...) {
         error = std::current_exception();
     }
-    co_return storeFailure(error);
+    co_return storeFailure(error).map();
 }
 
-QCoro::Task<QVariantMap> LocalLedger::getTransactions(int offset, bool createdTodayKabul)
+QCoro::Task<Reply<QList<QVariantMap>>> LocalLedger::getTransactions(int offset,
+                                                                    bool createdTodayKabul)
 {
     std::exception_ptr error;
     try {
@@ -268,38 +299,36 @@ QCoro::Task<QVariantMap> LocalLedger::getTransactions(int offset, bool createdTo
             });
         }
         const qsizetype from = std::clamp<qsizetype>(offset, 0, rows.size());
-        co_return success(QVariantMap{
-            {QStringLiteral("transactions"), asList(rows.mid(from, kTransactionPageSize))}});
+        co_return Reply<QList<QVariantMap>>::agreed(rows.mid(from, kTransactionPageSize));
     } catch (...) {
         error = std::current_exception();
     }
     co_return storeFailure(error);
 }
 
-QCoro::Task<QVariantMap> LocalLedger::getRecentTransactions()
+QCoro::Task<QList<QVariantMap>> LocalLedger::getRecentTransactions()
 {
     // The newest rows straight from the database: the dashboard must not read the whole ledger.
     QCoro::Task<QList<QVariantMap>> load = OfflineStore::transactions(kRecentTransactions);
-    const QList<QVariantMap> rows = co_await load;
-    co_return success(QVariantMap{{QStringLiteral("transactions"), asList(rows)}});
+    co_return co_await load;
 }
 
-QCoro::Task<QVariantMap> LocalLedger::getClientDashboardForAccountant(QString clientId)
+QCoro::Task<Reply<QVariantMap>> LocalLedger::getClientDashboardForAccountant(QString clientId)
 {
     std::exception_ptr error;
     try {
         QCoro::Task<std::optional<QVariantMap>> load = OfflineStore::clientDashboard(clientId);
         const std::optional<QVariantMap> dashboard = co_await load;
         if (!dashboard)
-            co_return QVariantMap{{kSuccess, false}, {kMessage, QStringLiteral("Client not found")}};
-        co_return success(*dashboard);
+            co_return Reply<QVariantMap>::refused(QStringLiteral("Client not found"));
+        co_return Reply<QVariantMap>::agreed(*dashboard);
     } catch (...) {
         error = std::current_exception();
     }
     co_return storeFailure(error);
 }
 
-QCoro::Task<QVariantMap>
+QCoro::Task<Reply<QList<QVariantMap>>>
 LocalLedger::getClientTransactionsForAccountant(QString clientId, int page,
                                                 std::optional<AccountingPeriodScope> periodScope)
 {
@@ -308,12 +337,12 @@ LocalLedger::getClientTransactionsForAccountant(QString clientId, int page,
         QCoro::Task<std::optional<QVariantMap>> find = OfflineStore::client(clientId);
         const std::optional<QVariantMap> client = co_await find;
         if (!client)
-            co_return QVariantMap{{kSuccess, false}, {kMessage, QStringLiteral("Client not found")}};
+            co_return Reply<QList<QVariantMap>>::refused(QStringLiteral("Client not found"));
         const int offset = (page - 1) * kStatementPageSize;
         QCoro::Task<QList<QVariantMap>> load = OfflineStore::clientTransactions(
             clientId, offset, periodScope.value_or(AccountingPeriodScope::current));
         const QList<QVariantMap> rows = co_await load;
-        co_return success(QVariantMap{{QStringLiteral("transactions"), asList(rows)}});
+        co_return Reply<QList<QVariantMap>>::agreed(rows);
     } catch (...) {
         error = std::current_exception();
     }
@@ -330,20 +359,20 @@ QCoro::Task<QVariantMap> LocalLedger::getAllClientsBalances()
     } catch (...) {
         error = std::current_exception();
     }
-    co_return storeFailure(error);
+    co_return storeFailure(error).map();
 }
 
-QCoro::Task<QVariantMap> LocalLedger::getReportsData(std::optional<QString> startDate,
-                                                     std::optional<QString> endDate,
-                                                     AccountingPeriodScope periodScope,
-                                                     std::optional<int> rowLimit)
+QCoro::Task<Reply<QVariantMap>> LocalLedger::getReportsData(std::optional<QString> startDate,
+                                                            std::optional<QString> endDate,
+                                                            AccountingPeriodScope periodScope,
+                                                            std::optional<int> rowLimit)
 {
     std::exception_ptr error;
     try {
         QCoro::Task<QVariantMap> load =
             OfflineStore::reportData(startDate, endDate, periodScope, rowLimit);
         const QVariantMap report = co_await load;
-        co_return success(report);
+        co_return Reply<QVariantMap>::agreed(report);
     } catch (...) {
         error = std::current_exception();
     }
@@ -353,13 +382,13 @@ QCoro::Task<QVariantMap> LocalLedger::getReportsData(std::optional<QString> star
 // ---------------------------------------------------------------------------------------
 // Writes
 
-QCoro::Task<QVariantMap> LocalLedger::deleteTransaction(QString txId)
+QCoro::Task<Reply<Done>> LocalLedger::deleteTransaction(QString txId)
 {
-    QCoro::Task<std::optional<QVariantMap>> gate =
+    QCoro::Task<std::optional<LedgerRefusal>> gate =
         offlineMutationDenial(QStringLiteral("delete_transaction"));
-    const std::optional<QVariantMap> denial = co_await gate;
+    const std::optional<LedgerRefusal> denial = co_await gate;
     if (denial)
-        co_return *denial;
+        co_return denial->reply<Done>();
 
     std::exception_ptr error;
     try {
@@ -380,17 +409,17 @@ QCoro::Task<QVariantMap> LocalLedger::deleteTransaction(QString txId)
         logAfterCommit("the data-changed notice", std::current_exception());
     }
     requestSyncPass();
-    co_return QVariantMap{{kSuccess, true}};
+    co_return Reply<Done>::agreed({});
 }
 
 QCoro::Task<QVariantMap> LocalLedger::createClient(QVariantMap form,
                                                    std::optional<QString> preparedPasswordHash)
 {
-    QCoro::Task<std::optional<QVariantMap>> gate =
+    QCoro::Task<std::optional<LedgerRefusal>> gate =
         offlineMutationDenial(QStringLiteral("create_client"));
-    const std::optional<QVariantMap> denial = co_await gate;
+    const std::optional<LedgerRefusal> denial = co_await gate;
     if (denial)
-        co_return *denial;
+        co_return Refusal{denial->message, denial->code}.map();
 
     QVariantMap copy = form;
     const QString phoneKey = QStringLiteral("phone_number");
@@ -407,7 +436,7 @@ QCoro::Task<QVariantMap> LocalLedger::createClient(QVariantMap form,
         error = std::current_exception();
     }
     if (error)
-        co_return codedWriteFailure(error);
+        co_return codedWriteFailure(error).map();
 
     raiseNotice(row);
     requestSyncPass();
@@ -415,13 +444,13 @@ QCoro::Task<QVariantMap> LocalLedger::createClient(QVariantMap form,
                                   {QStringLiteral("password"), form.value(QStringLiteral("password"))}});
 }
 
-QCoro::Task<QVariantMap> LocalLedger::createTransaction(QVariantMap form)
+QCoro::Task<Reply<StoredTransaction>> LocalLedger::createTransaction(QVariantMap form)
 {
-    QCoro::Task<std::optional<QVariantMap>> gate =
+    QCoro::Task<std::optional<LedgerRefusal>> gate =
         offlineMutationDenial(QStringLiteral("create_transaction"));
-    const std::optional<QVariantMap> denial = co_await gate;
+    const std::optional<LedgerRefusal> denial = co_await gate;
     if (denial)
-        co_return *denial;
+        co_return denial->reply<StoredTransaction>();
 
     QVariantMap row;
     std::exception_ptr error;
@@ -439,28 +468,27 @@ QCoro::Task<QVariantMap> LocalLedger::createTransaction(QVariantMap form)
     raiseNotice(row);
     requestSyncPass();
 
-    QVariantMap data{{QStringLiteral("transaction"), row}};
+    StoredTransaction stored{row, std::nullopt};
     const QString senderId = ValueReaders::textOrNothing(row.value(QStringLiteral("sender_id")))
                                  .value_or(QString());
     if (!senderId.isEmpty()) {
         try {
             QCoro::Task<QVariantMap> read = OfflineStore::clientBalanceSummary(senderId);
-            const QVariantMap summary = co_await read;
-            data.insert(QStringLiteral("balance_summary"), summary);
+            stored.balanceSummary = co_await read;
         } catch (...) {
             logAfterCommit("reading the sender's balance summary", std::current_exception());
         }
     }
-    co_return success(data);
+    co_return Reply<StoredTransaction>::agreed(stored);
 }
 
-QCoro::Task<QVariantMap> LocalLedger::updateTransaction(QString txId, QVariantMap form)
+QCoro::Task<Reply<QVariantMap>> LocalLedger::updateTransaction(QString txId, QVariantMap form)
 {
-    QCoro::Task<std::optional<QVariantMap>> gate =
+    QCoro::Task<std::optional<LedgerRefusal>> gate =
         offlineMutationDenial(QStringLiteral("edit_transaction"));
-    const std::optional<QVariantMap> denial = co_await gate;
+    const std::optional<LedgerRefusal> denial = co_await gate;
     if (denial)
-        co_return *denial;
+        co_return denial->reply<QVariantMap>();
 
     QVariantMap row;
     std::exception_ptr error;
@@ -476,16 +504,16 @@ QCoro::Task<QVariantMap> LocalLedger::updateTransaction(QString txId, QVariantMa
     co_await markTransactionsDirty();
     raiseNotice(row);
     requestSyncPass();
-    co_return success(QVariantMap{{QStringLiteral("transaction"), row}});
+    co_return Reply<QVariantMap>::agreed(row);
 }
 
 QCoro::Task<QVariantMap> LocalLedger::updateClient(QString clientId, QVariantMap values)
 {
-    QCoro::Task<std::optional<QVariantMap>> gate =
+    QCoro::Task<std::optional<LedgerRefusal>> gate =
         offlineMutationDenial(QStringLiteral("edit_client"));
-    const std::optional<QVariantMap> denial = co_await gate;
+    const std::optional<LedgerRefusal> denial = co_await gate;
     if (denial)
-        co_return *denial;
+        co_return Refusal{denial->message, denial->code}.map();
 
     const QString phoneKey = QStringLiteral("phone_number");
     QVariantMap copy = values;
@@ -500,8 +528,9 @@ QCoro::Task<QVariantMap> LocalLedger::updateClient(QString clientId, QVariantMap
         QCoro::Task<std::optional<QVariantMap>> find = OfflineStore::client(clientId);
         const std::optional<QVariantMap> current = co_await find;
         if (!current) {
-            co_return refusal(QStringLiteral("client_not_found"),
-                              QStringLiteral("مشتری مورد نظر یافت نشد."));
+            co_return Refusal{QStringLiteral("مشتری مورد نظر یافت نشد."),
+                              QStringLiteral("client_not_found")}
+                .map();
         }
         if (hasPhone) {
             const QVariant storedValue = current->value(phoneKey);
@@ -515,10 +544,11 @@ QCoro::Task<QVariantMap> LocalLedger::updateClient(QString clientId, QVariantMap
                                          !ValueReaders::textForm(userName).trimmed().isEmpty();
                 if (!hasUserName ||
                     !generatedFlag(current->value(QStringLiteral("username_generated")))) {
-                    co_return refusal(
-                        QStringLiteral("client_phone_requires_username"),
+                    co_return Refusal{
                         QStringLiteral("شماره تلفن این مشتری پس از دریافت نام کاربری قابل "
-                                       "ویرایش است."));
+                                       "ویرایش است."),
+                        QStringLiteral("client_phone_requires_username")}
+                        .map();
                 }
             }
         }
@@ -531,10 +561,10 @@ QCoro::Task<QVariantMap> LocalLedger::updateClient(QString clientId, QVariantMap
         try {
             std::rethrow_exception(error);
         } catch (const OfflineWriteException &e) {
-            co_return refusal(e.code(), e.message());
+            co_return Refusal{e.message(), e.code()}.map();
         } catch (...) {
         }
-        co_return networkFailure(error);
+        co_return networkFailure(error).map();
     }
 
     // Names show on the dashboard, the lists and the statements: they reload now, not at the

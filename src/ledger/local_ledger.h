@@ -8,12 +8,24 @@
 #pragma once
 
 #include "models/accounting_period_scope.h"
+#include "models/reply.h"
+#include "models/stored_transaction.h"
 
 #include <QString>
 #include <QVariantMap>
 #include <qcoro/qcorotask.h>
 
 #include <optional>
+
+// Why the offline gate turned a write away.
+struct LedgerRefusal
+{
+    QString code;
+    QString message;
+
+    template <typename T> Reply<T> reply() const { return Reply<T>::refused(message, code); }
+    bool operator==(const LedgerRefusal &) const = default;
+};
 
 class LocalLedger
 {
@@ -22,44 +34,43 @@ public:
 
     // Nothing when the signed-in accountant may do action ("create_transaction",
     // "edit_transaction", "delete_transaction", "create_client", "edit_client"), else the
-    // refusal map to answer. Decides from the stored user type and profile alone.
-    static QCoro::Task<std::optional<QVariantMap>> offlineMutationDenial(QString action);
+    // refusal. Decides from the stored user type and profile alone.
+    static QCoro::Task<std::optional<LedgerRefusal>> offlineMutationDenial(QString action);
 
     // data: {"clients": live active clients by name, "total_clients": their number}
     static QCoro::Task<QVariantMap> getClients();
     // data: {"total_clients"}
     static QCoro::Task<QVariantMap> getClientCount();
-    // data: {"transactions": at most 500 rows, newest first, from offset}; with
-    // createdTodayKabul only rows recorded on the current Kabul day.
-    static QCoro::Task<QVariantMap> getTransactions(int offset = 0, bool createdTodayKabul = false);
-    // data: {"transactions": the newest 10 rows}
-    static QCoro::Task<QVariantMap> getRecentTransactions();
-    // data: the client's dashboard; "Client not found" for no live active client.
-    static QCoro::Task<QVariantMap> getClientDashboardForAccountant(QString clientId);
-    // data: {"transactions": page (from 1) of 100 rows of the client's statement}.
-    static QCoro::Task<QVariantMap>
+    // At most 500 rows, newest first, from offset; with createdTodayKabul only rows recorded
+    // on the current Kabul day.
+    static QCoro::Task<Reply<QList<QVariantMap>>> getTransactions(int offset = 0,
+                                                                 bool createdTodayKabul = false);
+    // The newest 10 rows.
+    static QCoro::Task<QList<QVariantMap>> getRecentTransactions();
+    // The client's dashboard; "Client not found" for no live active client.
+    static QCoro::Task<Reply<QVariantMap>> getClientDashboardForAccountant(QString clientId);
+    // Page (from 1) of 100 rows of the client's statement; "Client not found" for no live client.
+    static QCoro::Task<Reply<QList<QVariantMap>>>
     getClientTransactionsForAccountant(QString clientId, int page,
                                        std::optional<AccountingPeriodScope> periodScope = {});
     // data: {"clients": one balance row per live active client}
     static QCoro::Task<QVariantMap> getAllClientsBalances();
-    // data: the report map of the period ("yyyy-MM-dd" bounds, each optional), with at most
-    // rowLimit of its newest rows when a limit is given.
-    static QCoro::Task<QVariantMap>
+    // The report map of the period ("yyyy-MM-dd" bounds, each optional), with at most rowLimit
+    // of its newest rows when a limit is given.
+    static QCoro::Task<Reply<QVariantMap>>
     getReportsData(std::optional<QString> startDate, std::optional<QString> endDate,
                    AccountingPeriodScope periodScope = AccountingPeriodScope::current,
                    std::optional<int> rowLimit = std::nullopt);
 
-    // Voids a transaction (and the other leg of a transfer). Answers {"success": true}.
-    static QCoro::Task<QVariantMap> deleteTransaction(QString txId);
+    // Voids a transaction (and the other leg of a transfer).
+    static QCoro::Task<Reply<Done>> deleteTransaction(QString txId);
     // data: {"client": the created row, "password": the form's "password" as given}. Store
     // failures answer their code and Persian message.
     static QCoro::Task<QVariantMap>
     createClient(QVariantMap form, std::optional<QString> preparedPasswordHash = std::nullopt);
-    // data: {"transaction": the stored row (a transfer's sender leg with "transactions"),
-    // "balance_summary": the sender's summary after the write, when it could be read}.
-    static QCoro::Task<QVariantMap> createTransaction(QVariantMap form);
-    // data: {"transaction": the updated row}
-    static QCoro::Task<QVariantMap> updateTransaction(QString txId, QVariantMap form);
+    static QCoro::Task<Reply<StoredTransaction>> createTransaction(QVariantMap form);
+    // The updated row.
+    static QCoro::Task<Reply<QVariantMap>> updateTransaction(QString txId, QVariantMap form);
     // data: {"client": the updated row}. A phone change needs a user name the workspace
     // generated; coded refusals answer their code.
     static QCoro::Task<QVariantMap> updateClient(QString clientId, QVariantMap values);

@@ -7,6 +7,10 @@
 
 #include <optional>
 #include <utility>
+#include <variant>
+
+// What an agreed reply brings when it brings nothing.
+using Done = std::monostate;
 
 template <typename T> struct Reply
 {

@@ -1,7 +1,6 @@
 #include "providers/client_statement_pages.h"
 
 #include "ledger/local_ledger.h"
-#include "utils/service_reply.h"
 #include "utils/value_readers.h"
 
 #include <QSet>
@@ -28,35 +27,28 @@ QCoro::Task<QList<QVariantMap>> loadAllPages(PageSource source, QString clientId
     // never compare against each other's pages.
     QList<std::optional<QString>> lastPageIds;
     for (int page = 1;; ++page) {
-        QVariantMap answer;
+        Reply<QList<QVariantMap>> answer;
         try {
-            QCoro::Task<QVariantMap> call = source(clientId, page, scope);
+            QCoro::Task<Reply<QList<QVariantMap>>> call = source(clientId, page, scope);
             answer = co_await std::move(call);
         } catch (const std::exception &e) {
             throw PageReadError(e.what());
         }
-        if (!ServiceReply::isTrue(answer.value(QStringLiteral("success"))))
-            throw PageReadError(answer.value(QStringLiteral("message")).toString().toStdString());
-        const QVariantList list = answer.value(QStringLiteral("data"))
-                                      .toMap()
-                                      .value(QStringLiteral("transactions"))
-                                      .toList();
+        if (!answer.value)
+            throw PageReadError(answer.message.value_or(QString()).toStdString());
+        const QList<QVariantMap> &list = *answer.value;
         if (list.isEmpty())
             break;
         QList<std::optional<QString>> ids;
         ids.reserve(list.size());
-        for (const QVariant &item : list) {
-            const QVariantMap row = item.toMap();
+        for (const QVariantMap &row : list) {
             const QVariant id = row.value(QStringLiteral("id"));
-            ids.append(item.typeId() == QMetaType::QVariantMap && !isNull(id)
-                           ? std::optional<QString>(id.toString())
-                           : std::nullopt);
+            ids.append(!isNull(id) ? std::optional<QString>(id.toString()) : std::nullopt);
         }
         if (page > 1 && !lastPageIds.isEmpty() && lastPageIds.first() == ids.first())
             break;
         lastPageIds = ids;
-        for (const QVariant &item : list)
-            gathered.append(item.toMap());
+        gathered.append(list);
         if (list.size() < kPageSize)
             break;
     }

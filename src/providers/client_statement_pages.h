@@ -3,6 +3,7 @@
 #pragma once
 
 #include "models/accounting_period_scope.h"
+#include "models/reply.h"
 
 #include <QList>
 #include <QString>
@@ -21,9 +22,9 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// One page (from 1) of 100 stored rows, newest first: {"success", "data": {"transactions"}}.
-using PageSource =
-    std::function<QCoro::Task<QVariantMap>(QString clientId, int page, AccountingPeriodScope)>;
+// One page (from 1) of 100 stored rows, newest first.
+using PageSource = std::function<QCoro::Task<Reply<QList<QVariantMap>>>(
+    QString clientId, int page, AccountingPeriodScope)>;
 // The local store's pages.
 PageSource storePageSource();
 

@@ -8,7 +8,6 @@
 #include "sync/workspace_sync_coordinator.h"
 #include "sync/workspace_sync_service.h"
 #include "utils/owned_task.h"
-#include "utils/service_reply.h"
 
 #include <QGuiApplication>
 #include <QTimer>
@@ -33,7 +32,11 @@ DashboardState::Sources DashboardState::Sources::standard()
     return {[] { return OfflineStore::clientBalances(); },
             [] { return OfflineStore::dashboardActivitySummary(); },
             [] { return OfflineStore::safeDashboard(); },
-            [] { return LocalLedger::getRecentTransactions(); },
+            []() -> QCoro::Task<Reply<QList<QVariantMap>>> {
+                QCoro::Task<QList<QVariantMap>> reading = LocalLedger::getRecentTransactions();
+                const QList<QVariantMap> rows = co_await std::move(reading);
+                co_return Reply<QList<QVariantMap>>::agreed(rows);
+            },
             []() -> QCoro::Task<bool> {
                 bool pulled = true;
                 try {
@@ -140,22 +143,16 @@ QCoro::Task<void> DashboardState::loadRecentTransactions()
     QPointer<DashboardState> self(this);
     const int generation = ++m_recentGeneration;
     try {
-        QCoro::Task<QVariantMap> asking = m_sources.recentTransactions();
-        const QVariantMap answer = co_await asking;
-        if (!ServiceReply::isTrue(answer.value(QStringLiteral("success"))))
+        QCoro::Task<Reply<QList<QVariantMap>>> asking = m_sources.recentTransactions();
+        const Reply<QList<QVariantMap>> answer = co_await asking;
+        if (!answer.value)
             co_return;
-        QVariant rows;
-        const QVariant data = answer.value(QStringLiteral("data"));
-        if (data.typeId() == QMetaType::QVariantMap)
-            rows = data.toMap().value(QStringLiteral("transactions"));
         if (!self || self->m_recentGeneration != generation)
             co_return;
         QList<Transaction> recent;
-        if (rows.typeId() == QMetaType::QVariantList) {
-            const QVariantList list = rows.toList();
-            for (qsizetype i = 0; i < list.size() && recent.size() < 3; ++i)
-                recent.append(Transaction::fromJson(list.at(i).toMap()));
-        }
+        const QList<QVariantMap> &rows = *answer.value;
+        for (qsizetype i = 0; i < rows.size() && recent.size() < 3; ++i)
+            recent.append(Transaction::fromJson(rows.at(i)));
         self->m_recent = recent;
         self->m_loadingRecent = false;
         Q_EMIT self->changed();

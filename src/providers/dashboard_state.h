@@ -9,6 +9,7 @@
 // to the GUI application when there is one) start a full reload.
 #pragma once
 
+#include "models/reply.h"
 #include "models/transaction.h"
 #include "providers/dashboard_figures.h"
 
@@ -34,7 +35,7 @@ public:
         std::function<QCoro::Task<QList<QVariantMap>>()> clientBalances;
         std::function<QCoro::Task<QVariantMap>()> activitySummary;
         std::function<QCoro::Task<QVariantMap>()> safeDashboard;
-        std::function<QCoro::Task<QVariantMap>()> recentTransactions;
+        std::function<QCoro::Task<Reply<QList<QVariantMap>>>()> recentTransactions;
         // Waits for the first sync of a workspace that has never pulled from the service and
         // answers true; answers false at once for one that has. Unset: nothing to wait for.
         std::function<QCoro::Task<bool>()> firstSync;

@@ -3,6 +3,8 @@
 // service's message when it gave one (an empty text is a message given empty).
 #pragma once
 
+#include "models/reply.h"
+
 #include <QString>
 #include <QVariant>
 
@@ -18,6 +20,11 @@ struct PageOutcome
     // An answer read: accepted only for a map whose "success" is the boolean true; the code
     // and message in their text form where present and not null.
     static PageOutcome of(const QVariant &answer);
+    // A typed reply read: agreed is ok; a refusal keeps its code and message where given.
+    template <typename T> static PageOutcome of(const Reply<T> &reply)
+    {
+        return {reply.value.has_value(), reply.code.value_or(QString()), reply.message};
+    }
     static PageOutcome closed();
     static PageOutcome refused(const QString &code) { return {false, code, std::nullopt}; }
 };

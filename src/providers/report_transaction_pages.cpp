@@ -2,7 +2,6 @@
 
 #include "ledger/local_ledger.h"
 #include "models/transaction.h"
-#include "utils/service_reply.h"
 
 namespace ReportTransactionPages {
 
@@ -17,23 +16,17 @@ QCoro::Task<QVariantList> fetchAll(PageReader reader)
     int offset = 0;
     for (;;) {
         auto page = reader(offset);
-        const QVariantMap result = co_await page;
-        if (result.isEmpty() || !ServiceReply::isTrue(result.value(QStringLiteral("success")))) {
-            const QString message = result.value(QStringLiteral("message")).toString();
+        const Reply<QList<QVariantMap>> result = co_await page;
+        if (!result.value) {
+            const QString message = result.message.value_or(QString());
             throw FetchError(message.isEmpty() ? QStringLiteral("دریافت معاملات ناموفق بود")
                                                : message);
         }
-        const QVariant data = result.value(QStringLiteral("data"));
-        if (data.typeId() != QMetaType::QVariantMap)
-            co_return rows;
-        const QVariant list = data.toMap().value(QStringLiteral("transactions"));
-        if (list.typeId() != QMetaType::QVariantList)
-            co_return rows;
-        const QVariantList entries = list.toList();
+        const QList<QVariantMap> &entries = *result.value;
         if (entries.isEmpty())
             co_return rows;
-        for (const QVariant &entry : entries)
-            rows.append(normalizeFetchedRow(entry.toMap()));
+        for (const QVariantMap &entry : entries)
+            rows.append(normalizeFetchedRow(entry));
         if (entries.size() < kPageSize)
             co_return rows;
         offset += kPageSize;

@@ -2,6 +2,9 @@
 // The report's page state reads through this and hands the rows to the document.
 #pragma once
 
+#include "models/reply.h"
+
+#include <QList>
 #include <QString>
 #include <QVariantList>
 #include <QVariantMap>
@@ -26,8 +29,8 @@ private:
 };
 
 inline constexpr int kPageSize = 500;
-// One page of the transaction list at an offset: {"success", "data": {"transactions"}}.
-using PageReader = std::function<QCoro::Task<QVariantMap>(int offset)>;
+// The stored rows of one page of the transaction list at an offset.
+using PageReader = std::function<QCoro::Task<Reply<QList<QVariantMap>>>(int offset)>;
 // The local store's transaction list.
 PageReader storeReader();
 

@@ -40,7 +40,7 @@ ReportsState::Sources ReportsState::Sources::standard()
     Sources sources;
     sources.reportsData = [](std::optional<QString> start, std::optional<QString> end,
                            AccountingPeriodScope scope,
-                           std::optional<int> rowLimit) -> QCoro::Task<QVariantMap> {
+                           std::optional<int> rowLimit) -> QCoro::Task<Reply<QVariantMap>> {
         auto reading = LocalLedger::getReportsData(start, end, scope, rowLimit);
         co_return co_await std::move(reading);
     };
@@ -48,7 +48,7 @@ ReportsState::Sources ReportsState::Sources::standard()
         auto reading = ReportTransactionPages::fetchAll(ReportTransactionPages::storeReader());
         co_return co_await std::move(reading);
     };
-    sources.deleteTransaction = [](QString id) -> QCoro::Task<QVariantMap> {
+    sources.deleteTransaction = [](QString id) -> QCoro::Task<Reply<Done>> {
         auto deleting = LocalLedger::deleteTransaction(id);
         co_return co_await std::move(deleting);
     };
@@ -140,13 +140,13 @@ QCoro::Task<void> ReportsState::loadReportsData()
         const std::optional<QString> end =
             m_endDate ? std::optional<QString>(formatDateForApi(*m_endDate)) : std::nullopt;
         auto reading = m_sources.reportsData(start, end, m_periodScope, kFirstRows);
-        const QVariantMap result = co_await std::move(reading);
+        const Reply<QVariantMap> result = co_await std::move(reading);
         if (!*alive || m_closed)
             co_return;
         if (serial != m_loadSerial)
             co_return; // a newer load owns the screen now
-        if (ServiceReply::isTrue(result.value(QStringLiteral("success")))) {
-            m_reportData = ReportData::fromApiResponse(result.value(QStringLiteral("data")).toMap());
+        if (result.value) {
+            m_reportData = ReportData::fromApiResponse(*result.value);
             calculateAdditionalCurrenciesAndCommission();
             m_isLoading = false;
             Q_EMIT changed();
@@ -296,8 +296,8 @@ QCoro::Task<bool> ReportsState::deleteTransaction(Transaction transaction)
     bool ok = false;
     try {
         auto deleting = m_sources.deleteTransaction(transaction.id);
-        const QVariantMap result = co_await std::move(deleting);
-        ok = ServiceReply::isTrue(result.value(QStringLiteral("success")));
+        const Reply<Done> result = co_await std::move(deleting);
+        ok = result.value.has_value();
     } catch (...) {
         ok = false;
     }
@@ -324,11 +324,10 @@ QCoro::Task<std::optional<QVariantList>> ReportsState::fetchCompleteTransactions
                                            to ? std::optional<QString>(formatDateForApi(*m_endDate))
                                               : std::nullopt,
                                            m_periodScope, std::nullopt);
-        const QVariantMap result = co_await std::move(reading);
-        if (!ServiceReply::isTrue(result.value(QStringLiteral("success"))))
+        const Reply<QVariantMap> result = co_await std::move(reading);
+        if (!result.value)
             co_return std::nullopt;
-        const QVariantList rows = result.value(QStringLiteral("data")).toMap()
-                                      .value(QStringLiteral("transactions")).toList();
+        const QVariantList rows = result.value->value(QStringLiteral("transactions")).toList();
         QVariantList kept;
         for (const QVariant &row : rows) {
             const QVariantMap map = row.toMap();

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "models/accounting_period_scope.h"
+#include "models/reply.h"
 #include "models/report_data.h"
 #include "models/transaction.h"
 #include "platform/clock.h"
@@ -29,14 +30,14 @@ public:
     {
         // The report of a range and scope: its totals over every row, and at most rowLimit
         // of its newest rows (all rows without a limit).
-        std::function<QCoro::Task<QVariantMap>(std::optional<QString> start,
-                                               std::optional<QString> end,
-                                               AccountingPeriodScope scope,
-                                               std::optional<int> rowLimit)>
+        std::function<QCoro::Task<Reply<QVariantMap>>(std::optional<QString> start,
+                                                      std::optional<QString> end,
+                                                      AccountingPeriodScope scope,
+                                                      std::optional<int> rowLimit)>
             reportsData;
         // Every transaction of the ledger, page by page (throws on a failed page).
         std::function<QCoro::Task<QVariantList>()> fetchAllTransactions;
-        std::function<QCoro::Task<QVariantMap>(QString id)> deleteTransaction;
+        std::function<QCoro::Task<Reply<Done>>(QString id)> deleteTransaction;
         // The API client's local operations.
         static Sources standard();
     };

@@ -28,11 +28,11 @@ QCoro::Task<PageOutcome> TransactionDeletion::remove(QString id)
     QPointer<TransactionDeletion> self(this);
     m_deleting = true;
     Q_EMIT changed();
-    QVariantMap answer;
+    Reply<Done> answer;
     bool failed = false;
     try {
         // Tasks are named before they are awaited (GCC 12 and capturing temporaries).
-        QCoro::Task<QVariantMap> call = m_sources.remove(id);
+        QCoro::Task<Reply<Done>> call = m_sources.remove(id);
         answer = co_await std::move(call);
     } catch (const std::exception &e) {
         qWarning("Deleting a transaction failed: %s", e.what());

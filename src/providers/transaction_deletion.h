@@ -4,6 +4,7 @@
 // so an answer that arrives later is dropped.
 #pragma once
 
+#include "models/reply.h"
 #include "providers/page_outcome.h"
 
 #include <QObject>
@@ -18,7 +19,7 @@ class TransactionDeletion : public QObject
 public:
     struct Sources
     {
-        std::function<QCoro::Task<QVariantMap>(QString id)> remove;
+        std::function<QCoro::Task<Reply<Done>>(QString id)> remove;
         std::function<QCoro::Task<void>()> markBalancesDirty;
         // May be empty: the page keeps no transaction pages of its own.
         std::function<QCoro::Task<void>()> markTransactionsDirty;

@@ -20,8 +20,8 @@
 
 namespace {
 
-// A write's answer: a refusal carries the service's code and message, or the form's own.
-PageOutcome outcomeOf(const QVariantMap &answer, const QString &fallback)
+// A write's answer: a refusal carries the store's code and message, or the form's own.
+template <typename T> PageOutcome outcomeOf(const Reply<T> &answer, const QString &fallback)
 {
     PageOutcome outcome = PageOutcome::of(answer);
     if (outcome.ok)
@@ -369,7 +369,7 @@ QCoro::Task<PageOutcome> TransactionFormState::create(Confirm confirmNegativeSaf
 {
     QPointer<TransactionFormState> self(this);
     const TransactionLocalizations tx = m_texts.transaction();
-    QVariantMap answer;
+    Reply<StoredTransaction> answer;
     try {
         if (m_form.needsSafeCheck()) {
             QCoro::Task<QVariantMap> reading = m_sources.safeDashboard();
@@ -388,7 +388,7 @@ QCoro::Task<PageOutcome> TransactionFormState::create(Confirm confirmNegativeSaf
                 }
             }
         }
-        QCoro::Task<QVariantMap> writing =
+        QCoro::Task<Reply<StoredTransaction>> writing =
             m_sources.create(m_form.buildCreateMap(tx.txAccountReceiver()));
         answer = co_await std::move(writing);
     } catch (const std::exception &e) {
@@ -417,7 +417,7 @@ QCoro::Task<PageOutcome> TransactionFormState::create(Confirm confirmNegativeSaf
     m_saved = true;
     Q_EMIT changed();
     try {
-        QCoro::Task<void> preparing = prepareReceiptBalanceSummary(answer);
+        QCoro::Task<void> preparing = prepareReceiptBalanceSummary(answer.value->balanceSummary);
         co_await std::move(preparing);
     } catch (const std::exception &e) {
         qWarning("Receipt balance after a stored transaction failed: %s", e.what());
@@ -443,7 +443,7 @@ QCoro::Task<PageOutcome> TransactionFormState::update(Confirm confirmNegativeSaf
     // nothing of the closed page may be read by then.
     const QString id = m_form.stored()->id;
     const auto send = m_sources.update;
-    QVariantMap answer;
+    Reply<QVariantMap> answer;
     try {
         const QVariantMap map = m_form.buildUpdateMap();
         if (m_form.needsSafeCheck()) {
@@ -461,7 +461,7 @@ QCoro::Task<PageOutcome> TransactionFormState::update(Confirm confirmNegativeSaf
                 }
             }
         }
-        QCoro::Task<QVariantMap> writing = send(id, map);
+        QCoro::Task<Reply<QVariantMap>> writing = send(id, map);
         answer = co_await std::move(writing);
     } catch (const std::exception &e) {
         qWarning("Transaction update failed: %s", e.what());
@@ -497,12 +497,11 @@ QCoro::Task<PageOutcome> TransactionFormState::update(Confirm confirmNegativeSaf
     co_return PageOutcome{true, {}, std::nullopt};
 }
 
-QCoro::Task<void> TransactionFormState::prepareReceiptBalanceSummary(QVariantMap createAnswer)
+QCoro::Task<void>
+TransactionFormState::prepareReceiptBalanceSummary(std::optional<QVariantMap> fromAnswer)
 {
-    const QVariant summary =
-        createAnswer.value(QStringLiteral("data")).toMap().value(QStringLiteral("balance_summary"));
-    if (summary.typeId() == QMetaType::QVariantMap) {
-        m_receiptBalanceSummary = summary.toMap();
+    if (fromAnswer) {
+        m_receiptBalanceSummary = *fromAnswer;
         co_return;
     }
     QPointer<TransactionFormState> self(this);

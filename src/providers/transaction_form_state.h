@@ -10,6 +10,8 @@
 #include "documents/receipt_image_service.h"
 #include "l10n/app_localizations.h"
 #include "l10n/transaction_localizations.h"
+#include "models/reply.h"
+#include "models/stored_transaction.h"
 #include "models/transaction_form.h"
 #include "providers/page_outcome.h"
 #include "providers/transaction_form_checks.h"
@@ -40,8 +42,8 @@ public:
     {
         std::function<QCoro::Task<QVariantMap>()> clients;
         std::function<QCoro::Task<QVariantMap>()> safeDashboard;
-        std::function<QCoro::Task<QVariantMap>(QVariantMap)> create;
-        std::function<QCoro::Task<QVariantMap>(QString, QVariantMap)> update;
+        std::function<QCoro::Task<Reply<StoredTransaction>>(QVariantMap)> create;
+        std::function<QCoro::Task<Reply<QVariantMap>>(QString, QVariantMap)> update;
         std::function<QCoro::Task<QVariantMap>(QString)> balanceSummary;
         std::function<QCoro::Task<void>()> markBalancesDirty;
         std::function<QVariantMap()> profile;
@@ -139,7 +141,7 @@ Q_SIGNALS:
 private:
     QCoro::Task<PageOutcome> create(Confirm confirmNegativeSafe);
     QCoro::Task<PageOutcome> update(Confirm confirmNegativeSafe);
-    QCoro::Task<void> prepareReceiptBalanceSummary(QVariantMap createAnswer);
+    QCoro::Task<void> prepareReceiptBalanceSummary(std::optional<QVariantMap> fromAnswer);
     void touched();
     QVariantMap profile() const;
 

@@ -5,7 +5,6 @@
 #include "ledger/transaction_cache_service.h"
 #include "ledger/workspace_data_refresh_notifier.h"
 #include "utils/owned_task.h"
-#include "utils/service_reply.h"
 
 #include <QPointer>
 
@@ -89,25 +88,16 @@ QCoro::Task<void> TransactionListLoader::loadTransactions()
     try {
         QList<Transaction> result;
         int offset = 0;
-        std::optional<qint64> total;
         while (true) {
-            QCoro::Task<QVariantMap> read = reader(offset, today);
-            const QVariantMap answer = co_await std::move(read);
-            if (!ServiceReply::isTrue(answer.value(QStringLiteral("success"))))
+            QCoro::Task<Reply<QList<QVariantMap>>> read = reader(offset, today);
+            const Reply<QList<QVariantMap>> answer = co_await std::move(read);
+            if (!answer.value)
                 throw std::runtime_error("the page read was refused");
-            const QVariantMap data = answer.value(QStringLiteral("data")).toMap();
-            const QVariantList rows = data.value(QStringLiteral("transactions")).toList();
             QList<Transaction> page;
-            for (const QVariant &row : rows)
-                page.append(Transaction::fromJson(row.toMap()));
-            if (!total) {
-                bool ok = false;
-                const qint64 t = data.value(QStringLiteral("total")).toLongLong(&ok);
-                if (ok && data.contains(QStringLiteral("total")))
-                    total = t;
-            }
+            for (const QVariantMap &row : *answer.value)
+                page.append(Transaction::fromJson(row));
             result.append(page);
-            if (page.isEmpty() || (total && result.size() >= *total))
+            if (page.isEmpty())
                 break;
             offset += page.size();
         }

@@ -4,7 +4,7 @@
 // reloaded on the workspace-data-changed notice. A generation drops superseded loads.
 #pragma once
 
-#include "ledger/local_ledger.h"
+#include "models/reply.h"
 #include "models/transaction.h"
 
 #include <QList>
@@ -21,10 +21,11 @@ public:
     enum class Scope { today, all };
     static constexpr qint64 kFreshMs = 120000;
 
-    // One page from offset: the API client's answer ("success", "data" → "transactions").
-    using PageReader = std::function<QCoro::Task<QVariantMap>(int offset, bool createdToday)>;
+    // The stored rows of one page from offset.
+    using PageReader =
+        std::function<QCoro::Task<Reply<QList<QVariantMap>>>(int offset, bool createdToday)>;
 
-    // reader: LocalLedger::getTransactions unless given.
+    // reader: the ledger's transaction list unless given.
     explicit TransactionListLoader(PageReader reader = {}, QObject *parent = nullptr);
     ~TransactionListLoader() override;
 

@@ -32,7 +32,6 @@
 #include "sync/workspace_sync_service.h"
 #include "utils/async_completion.h"
 #include "utils/json_codec.h"
-#include "utils/service_reply.h"
 #include "widgets/accountant_bottom_navigation.h"
 #include "widgets/accountant_dashboard_overview.h"
 #include "widgets/app_message.h"
@@ -83,9 +82,9 @@ QList<QVariantMap> demoBalances()
     return rows;
 }
 
-QVariantMap recentRows()
+QList<QVariantMap> recentRows()
 {
-    QVariantList rows;
+    QList<QVariantMap> rows;
     for (int i = 0; i < 4; ++i)
         rows << QVariantMap{{"tx_id", QString::number(i)},
                             {"date_time", "2026-12-14T21:00:00Z"},
@@ -98,7 +97,7 @@ QVariantMap recentRows()
                             {"status", "Confirmed"},
                             {"money_route", "Safe"},
                             {"created_at", "2026-12-14T21:00:00Z"}};
-    return {{"success", true}, {"data", QVariantMap{{"transactions", rows}}}};
+    return rows;
 }
 
 DashboardState::Sources scriptedSources()
@@ -113,7 +112,9 @@ DashboardState::Sources scriptedSources()
                     {"today_cash_in", QVariantMap{{"Afghani", 50000.0}}},
                     {"today_cash_out", QVariantMap{{"Afghani", 500.0}}}};
             },
-            []() -> QCoro::Task<QVariantMap> { co_return recentRows(); }};
+            []() -> QCoro::Task<Reply<QList<QVariantMap>>> {
+                co_return Reply<QList<QVariantMap>>::agreed(recentRows());
+            }};
 }
 
 // The colour a label's text is drawn in, as painted.
@@ -920,7 +921,7 @@ private Q_SLOTS:
         QTRY_COMPARE(m_screen->state()->clientCount(), 1);
         QCOMPARE(m_screen->state()->confirmedToday(), 0);
 
-        const QVariantMap created = SignedInStore::wait(LocalLedger::createTransaction(
+        const Reply<StoredTransaction> created = SignedInStore::wait(LocalLedger::createTransaction(
             {{"date_time", "2026-03-21T10:00:00Z"}, {"type", "Deposit"}, {"sender_id", client},
              {"sender_name", "Ahmad"}, {"receiver_id", QVariant()}, {"receiver_name", QVariant()},
              {"receiver_type", "Other"}, {"custom_receiver_name", "Shop"}, {"sender_amount", 2500.0},
@@ -928,8 +929,7 @@ private Q_SLOTS:
              {"receiver_currency", QVariant()}, {"commission_amount", 0.0},
              {"receiver_phone_number", QVariant()}, {"status", "Confirmed"}, {"note", ""},
              {"locale_name", "en"}, {"money_route", "Safe"}}));
-        QVERIFY2(ServiceReply::isTrue(created.value("success")),
-                 qPrintable(created.value("message").toString()));
+        QVERIFY2(created.value, qPrintable(created.message.value_or(QString())));
         // The data-changed notice reloads the figures.
         QTRY_COMPARE(m_screen->state()->confirmedToday(), 1);
         QTRY_COMPARE(m_screen->state()->ranking().currencySummaries.value("Afghani").net, 2500.0);

@@ -65,15 +65,16 @@ ClientStatementState::Sources statement()
                                       {"father_name", "Karim"},
                                       {"phone_number", "0700111222"}}};
     };
-    s.pages = [](QString, int page, AccountingPeriodScope) -> QCoro::Task<QVariantMap> {
-        QVariantList list;
+    s.pages = [](QString, int page,
+                 AccountingPeriodScope) -> QCoro::Task<Reply<QList<QVariantMap>>> {
+        QList<QVariantMap> list;
         if (page <= 1) {
             list = {storedRow("t1", {{"note", "rentmarch"}}),
                     storedRow("t2", {{"type", "Withdrawal"}, {"sender_amount", 400.0}}),
                     storedRow("t3", {{"sender_amount", 75.0}, {"sender_currency", "Dollar"}}),
                     storedRow("t4", {{"status", "Pending"}})};
         }
-        co_return QVariantMap{{"success", true}, {"data", QVariantMap{{"transactions", list}}}};
+        co_return Reply<QList<QVariantMap>>::agreed(list);
     };
     return s;
 }

@@ -37,18 +37,18 @@ struct Script
     ClientBalanceService::Sources source()
     {
         return {[this]() -> QCoro::Task<QVariantMap> { co_return fastReply; },
-                [this](QString id, int page) -> QCoro::Task<QVariantMap> {
+                [this](QString id, int page) -> QCoro::Task<Reply<QList<QVariantMap>>> {
                     requests.append({id, page});
                     if (failing.contains(id))
-                        co_return QVariantMap{{"success", false}, {"message", "locked"}};
+                        co_return Reply<QList<QVariantMap>>::refused(QStringLiteral("locked"));
                     if (!pages.contains(id))
-                        co_return QVariantMap{{"success", false}, {"message", "Client not found"}};
+                        co_return Reply<QList<QVariantMap>>::refused(
+                            QStringLiteral("Client not found"));
                     const QList<QVariantMap> all = pages.value(id);
-                    QVariantList rows;
+                    QList<QVariantMap> rows;
                     for (int i = (page - 1) * 100; i < all.size() && i < page * 100; ++i)
                         rows << all.at(i);
-                    co_return QVariantMap{{"success", true},
-                                          {"data", QVariantMap{{"transactions", rows}}}};
+                    co_return Reply<QList<QVariantMap>>::agreed(rows);
                 }};
     }
 };

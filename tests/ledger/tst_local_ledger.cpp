@@ -38,6 +38,47 @@ QVariantMap refusal(const QString &code, const QString &message)
     return {{"success", false}, {"code", code}, {"message", message}};
 }
 
+// A reply in the form the tables compare: {"success"} and the refusal's code and message
+// where given.
+template <typename T> QVariantMap said(const Reply<T> &reply)
+{
+    QVariantMap answer{{"success", reply.value.has_value()}};
+    if (reply.code)
+        answer.insert("code", *reply.code);
+    if (reply.message)
+        answer.insert("message", *reply.message);
+    return answer;
+}
+
+QVariantMap said(const QVariantMap &answer)
+{
+    return answer;
+}
+
+// The rows a read answered: a reply's (none when refused), or an envelope's "transactions".
+QList<QVariantMap> rowsOf(const Reply<QList<QVariantMap>> &reply)
+{
+    return reply.value.value_or(QList<QVariantMap>());
+}
+
+QList<QVariantMap> rowsOf(const QList<QVariantMap> &rows)
+{
+    return rows;
+}
+
+QList<QVariantMap> rowsOf(const QVariantMap &answer)
+{
+    QList<QVariantMap> rows;
+    for (const QVariant &row : answer.value("data").toMap().value("transactions").toList())
+        rows << row.toMap();
+    return rows;
+}
+
+QVariantMap said(const std::optional<LedgerRefusal> &denial)
+{
+    return denial ? refusal(denial->code, denial->message) : QVariantMap();
+}
+
 QVariantMap deposit(const QString &clientId, double amount, const QString &createdNote = {})
 {
     return {{"date_time", "2026-03-20T10:00:00Z"},
@@ -257,16 +298,15 @@ private Q_SLOTS:
         else
             setProfile(profile.toMap());
 
-        QCOMPARE(wait(LocalLedger::offlineMutationDenial(action)).value_or(QVariantMap()),
-                 expected);
+        QCOMPARE(said(wait(LocalLedger::offlineMutationDenial(action))), expected);
 
         QVariantMap answer;
         if (action == "create_transaction")
-            answer = wait(LocalLedger::createTransaction(deposit(client, 20)));
+            answer = said(wait(LocalLedger::createTransaction(deposit(client, 20))));
         else if (action == "edit_transaction")
-            answer = wait(LocalLedger::updateTransaction(tx, deposit(client, 30)));
+            answer = said(wait(LocalLedger::updateTransaction(tx, deposit(client, 30))));
         else if (action == "delete_transaction")
-            answer = wait(LocalLedger::deleteTransaction(tx));
+            answer = said(wait(LocalLedger::deleteTransaction(tx)));
         else if (action == "create_client")
             answer = wait(LocalLedger::createClient(
                 {{"full_name", "Bashir"}, {"phone_number", "0700000002"}, {"password", "secret1"}},
@@ -289,8 +329,8 @@ private Q_SLOTS:
 
     void unknownActionIsRefused()
     {
-        QCOMPARE(wait(LocalLedger::offlineMutationDenial("delete_everything")),
-                 std::optional<QVariantMap>(refusal("permission_denied", kLevel)));
+        QCOMPARE(said(wait(LocalLedger::offlineMutationDenial("delete_everything"))),
+                 refusal("permission_denied", kLevel));
     }
 
     // --- Reads ---
@@ -336,17 +376,18 @@ private Q_SLOTS:
                      .toDouble(),
                  100.0);
 
-        const QVariantMap dashboard = wait(LocalLedger::getClientDashboardForAccountant(ahmad));
-        QCOMPARE(dashboard.value("success"), QVariant(true));
-        QVERIFY(data(dashboard).contains("summary"));
-        QCOMPARE(wait(LocalLedger::getClientDashboardForAccountant("nobody")),
+        const Reply<QVariantMap> dashboard =
+            wait(LocalLedger::getClientDashboardForAccountant(ahmad));
+        QVERIFY(dashboard.value);
+        QVERIFY(dashboard.value->contains("summary"));
+        QCOMPARE(said(wait(LocalLedger::getClientDashboardForAccountant("nobody"))),
                  QVariantMap({{"success", false}, {"message", "Client not found"}}));
 
-        const QVariantMap report = wait(LocalLedger::getReportsData(
+        const Reply<QVariantMap> report = wait(LocalLedger::getReportsData(
             QString("2026-03-01"), QString("2026-03-31"), AccountingPeriodScope::current));
-        QCOMPARE(report.value("success"), QVariant(true));
-        QCOMPARE(data(report), wait(OfflineStore::reportData(QString("2026-03-01"),
-                                                             QString("2026-03-31"))));
+        QVERIFY(report.value);
+        QCOMPARE(*report.value, wait(OfflineStore::reportData(QString("2026-03-01"),
+                                                              QString("2026-03-31"))));
     }
 
     void transactionListsPageThroughTheRows()
@@ -356,10 +397,10 @@ private Q_SLOTS:
         const QList<QVariantMap> all = wait(OfflineStore::transactions());
         QCOMPARE(all.size(), 505);
 
-        auto ids = [](const QVariantMap &answer) {
+        auto ids = [](const auto &answer) {
             QStringList out;
-            for (const QVariant &row : answer.value("data").toMap().value("transactions").toList())
-                out << row.toMap().value("id").toString();
+            for (const QVariantMap &row : rowsOf(answer))
+                out << row.value("id").toString();
             return out;
         };
         QStringList expected;
@@ -368,9 +409,9 @@ private Q_SLOTS:
 
         QCOMPARE(ids(wait(LocalLedger::getTransactions(0))), expected.mid(0, 500));
         QCOMPARE(ids(wait(LocalLedger::getTransactions(500))), expected.mid(500));
-        const QVariantMap beyond = wait(LocalLedger::getTransactions(900));
-        QCOMPARE(beyond, QVariantMap({{"success", true},
-                                      {"data", QVariantMap{{"transactions", QVariantList()}}}}));
+        const Reply<QList<QVariantMap>> beyond = wait(LocalLedger::getTransactions(900));
+        QVERIFY(beyond.value);
+        QVERIFY(beyond.value->isEmpty());
         QCOMPARE(ids(wait(LocalLedger::getRecentTransactions())), expected.mid(0, 10));
 
         // Statement pages of 100 from page 1.
@@ -396,11 +437,11 @@ private Q_SLOTS:
         m_store->clock().setNow(QDateTime(QDate(2026, 3, 21), QTime(6, 0), Qt::UTC));
         const QString now = addTransaction(ahmad, 3);
 
-        const QVariantList today =
-            data(wait(LocalLedger::getTransactions(0, true))).value("transactions").toList();
+        const Reply<QList<QVariantMap>> today = wait(LocalLedger::getTransactions(0, true));
+        QVERIFY(today.value);
         QStringList ids;
-        for (const QVariant &row : today)
-            ids << row.toMap().value("id").toString();
+        for (const QVariantMap &row : *today.value)
+            ids << row.value("id").toString();
         ids.sort();
         QStringList expected{late, now};
         expected.sort();
@@ -417,22 +458,22 @@ private Q_SLOTS:
         m_store->execute("UPDATE client SET deleted_at = '2026-03-21T00:00:00Z' WHERE client_id "
                          "= ?;",
                          {bashir});
-        const QVariantMap archived = wait(
+        const Reply<QList<QVariantMap>> archived = wait(
             LocalLedger::getClientTransactionsForAccountant(ahmad, 1, AccountingPeriodScope::all));
-        QCOMPARE(archived.value("success"), QVariant(true));
-        QCOMPARE(data(archived).value("transactions").toList().size(), 1);
+        QVERIFY(archived.value);
+        QCOMPARE(archived.value->size(), 1);
         const QVariantMap notFound{{"success", false}, {"message", "Client not found"}};
-        QCOMPARE(wait(LocalLedger::getClientTransactionsForAccountant(bashir, 1)), notFound);
-        QCOMPARE(wait(LocalLedger::getClientTransactionsForAccountant("never", 1)), notFound);
+        QCOMPARE(said(wait(LocalLedger::getClientTransactionsForAccountant(bashir, 1))), notFound);
+        QCOMPARE(said(wait(LocalLedger::getClientTransactionsForAccountant("never", 1))), notFound);
     }
 
     // A store failure of a read names the store's own trouble, not the connection.
     void readFailuresAnswerTheStoreMessage()
     {
-        const QVariantMap badDate =
+        const Reply<QVariantMap> badDate =
             wait(LocalLedger::getReportsData(QString("21/03/2026"), std::nullopt));
-        QCOMPARE(badDate.value("success"), QVariant(false));
-        const QString badDateMessage = badDate.value("message").toString();
+        QVERIFY(!badDate.value);
+        const QString badDateMessage = badDate.message.value_or(QString());
         QVERIFY(!badDateMessage.isEmpty());
         QVERIFY(badDateMessage != ServiceReply::connectionErrorMessage());
         QVERIFY(badDateMessage != ServiceReply::offlineMessage());
@@ -454,10 +495,10 @@ private Q_SLOTS:
         const QVariantMap expected{{"success", false}, {"message", storeText}};
         QCOMPARE(wait(LocalLedger::getClients()), expected);
         QCOMPARE(wait(LocalLedger::getClientCount()), expected);
-        QCOMPARE(wait(LocalLedger::getTransactions(0)), expected);
+        QCOMPARE(said(wait(LocalLedger::getTransactions(0))), expected);
         QCOMPARE(wait(LocalLedger::getAllClientsBalances()), expected);
-        QCOMPARE(wait(LocalLedger::getClientDashboardForAccountant("x")), expected);
-        QCOMPARE(wait(LocalLedger::getClientTransactionsForAccountant("x", 1)), expected);
+        QCOMPARE(said(wait(LocalLedger::getClientDashboardForAccountant("x"))), expected);
+        QCOMPARE(said(wait(LocalLedger::getClientTransactionsForAccountant("x", 1))), expected);
         QVERIFY_THROWS_EXCEPTION(std::exception, wait(LocalLedger::getRecentTransactions()));
     }
 
@@ -486,7 +527,7 @@ private Q_SLOTS:
                                   {"message", AppLocalizations::forLocale(QLocale()).core().databaseDamaged()}};
         QCOMPARE(wait(LocalLedger::getClients()), damaged);
         QCOMPARE(wait(LocalLedger::getAllClientsBalances()), damaged);
-        QCOMPARE(wait(LocalLedger::createTransaction(deposit(clientId, 5))), damaged);
+        QCOMPARE(said(wait(LocalLedger::createTransaction(deposit(clientId, 5)))), damaged);
         const QVariantMap client = wait(LocalLedger::createClient(
             {{"full_name", "Late"}, {"phone_number", "0700000009"}, {"password", "secret1"}},
             SignedInStore::verifier()));
@@ -503,8 +544,7 @@ private Q_SLOTS:
         for (int i = 0; i < 12; ++i)
             clientId = m_store->addClient(QStringLiteral("Client %1 ").arg(i) + QString(60, 'x'));
         addTransactions(clientId, 60);
-        QCOMPARE(wait(LocalLedger::createTransaction(deposit(clientId, 5))).value("success"),
-                 QVariant(true));
+        QVERIFY(wait(LocalLedger::createTransaction(deposit(clientId, 5))).value);
         const QString path = m_store->database().path();
         m_store->database().forget();
         QByteArray pristine;
@@ -521,7 +561,8 @@ private Q_SLOTS:
             {"message", AppLocalizations::forLocale(QLocale()).core().databaseDamaged()}};
         QStringList bare;
         int named = 0;
-        auto answer = [&](int page, const char *what, const QVariantMap &reply) {
+        auto answer = [&](int page, const char *what, const auto &given) {
+            const QVariantMap reply = said(given);
             if (reply.value("success").toBool())
                 return;
             if (reply == damaged)
@@ -585,17 +626,17 @@ private Q_SLOTS:
         m_prefs->setValue("transactions_dirty_v1", false);
         m_notices->clear();
 
-        const QVariantMap answer = wait(LocalLedger::createTransaction(deposit(ahmad, 60)));
+        const Reply<StoredTransaction> answer =
+            wait(LocalLedger::createTransaction(deposit(ahmad, 60)));
         disconnect(c);
         drainEvents();
-        QCOMPARE(answer.value("success"), QVariant(true));
-        const QVariantMap tx = data(answer).value("transaction").toMap();
+        QVERIFY(answer.value);
+        const QVariantMap tx = answer.value->transaction;
         QVERIFY(!tx.value("id").toString().isEmpty());
         QCOMPARE(tx.value("sender_id").toString(), ahmad);
-        QCOMPARE(data(answer).value("balance_summary").toMap().value("net_dollar").toDouble(),
-                 100.0);
-        QCOMPARE(data(answer).value("balance_summary").toMap(),
-                 wait(OfflineStore::clientBalanceSummary(ahmad)));
+        QVERIFY(answer.value->balanceSummary);
+        QCOMPARE(answer.value->balanceSummary->value("net_dollar").toDouble(), 100.0);
+        QCOMPARE(*answer.value->balanceSummary, wait(OfflineStore::clientBalanceSummary(ahmad)));
         QCOMPARE(m_notices->size(), 1);
         QVERIFY(dirtyAtNotice);
         QCOMPARE(m_syncPasses, 1);
@@ -614,13 +655,13 @@ private Q_SLOTS:
         form.insert("receiver_amount", 100.0);
         form.insert("receiver_currency", "Dollar");
         form.insert("money_route", "InternalTransfer");
-        const QVariantMap answer = wait(LocalLedger::createTransaction(form));
-        QCOMPARE(answer.value("success"), QVariant(true));
-        const QVariantMap tx = data(answer).value("transaction").toMap();
+        const Reply<StoredTransaction> answer = wait(LocalLedger::createTransaction(form));
+        QVERIFY(answer.value);
+        const QVariantMap tx = answer.value->transaction;
         QCOMPARE(tx.value("sender_id").toString(), ahmad);
         QCOMPARE(tx.value("transactions").toList().size(), 2);
-        QCOMPARE(data(answer).value("balance_summary").toMap().value("net_dollar").toDouble(),
-                 -100.0);
+        QVERIFY(answer.value->balanceSummary);
+        QCOMPARE(answer.value->balanceSummary->value("net_dollar").toDouble(), -100.0);
     }
 
     void storeRefusalOfATransactionWritesNothing()
@@ -630,7 +671,7 @@ private Q_SLOTS:
         form.insert("money_route", "InternalTransfer"); // without a receiving client
         const QString before = m_store->dump();
         m_notices->clear();
-        const QVariantMap answer = wait(LocalLedger::createTransaction(form));
+        const QVariantMap answer = said(wait(LocalLedger::createTransaction(form)));
         drainEvents();
         QCOMPARE(answer, QVariantMap({{"success", false},
                                       {"message", ServiceReply::connectionErrorMessage()}}));
@@ -649,16 +690,20 @@ private Q_SLOTS:
         m_notices->clear();
         QTest::ignoreMessage(QtWarningMsg,
                              QRegularExpression("marking the transaction cache failed"));
-        const QVariantMap created = wait(LocalLedger::createTransaction(deposit(ahmad, 60)));
-        QCOMPARE(created.value("success"), QVariant(true));
-        const QString id = data(created).value("transaction").toMap().value("id").toString();
+        const Reply<StoredTransaction> created =
+            wait(LocalLedger::createTransaction(deposit(ahmad, 60)));
+        QVERIFY(created.value);
+        const QString id = created.value->transaction.value("id").toString();
         QTest::ignoreMessage(QtWarningMsg,
                              QRegularExpression("marking the transaction cache failed"));
-        const QVariantMap edited = wait(LocalLedger::updateTransaction(id, deposit(ahmad, 70)));
-        QCOMPARE(edited.value("success"), QVariant(true));
+        const Reply<QVariantMap> edited =
+            wait(LocalLedger::updateTransaction(id, deposit(ahmad, 70)));
+        QVERIFY(edited.value);
+        QCOMPARE(edited.value->value("id").toString(), id);
         QTest::ignoreMessage(QtWarningMsg,
                              QRegularExpression("marking the transaction cache failed"));
-        QCOMPARE(wait(LocalLedger::deleteTransaction(voided)), QVariantMap({{"success", true}}));
+        QCOMPARE(said(wait(LocalLedger::deleteTransaction(voided))),
+                 QVariantMap({{"success", true}}));
         drainEvents();
 
         // Each write is stored once, with one outbox operation, and still announced and synced.
@@ -682,7 +727,7 @@ private Q_SLOTS:
         const QString ahmad = m_store->addClient("Ahmad", "0700000001");
         const QString tx = addTransaction(ahmad, 5);
         m_notices->clear();
-        QCOMPARE(wait(LocalLedger::deleteTransaction(tx)), QVariantMap({{"success", true}}));
+        QCOMPARE(said(wait(LocalLedger::deleteTransaction(tx))), QVariantMap({{"success", true}}));
         drainEvents();
         QCOMPARE(m_store->query("SELECT voided_at FROM \"transaction\" WHERE tx_id = ? AND "
                                 "voided_at IS NOT NULL;",
@@ -695,8 +740,9 @@ private Q_SLOTS:
 
         // A second void finds no live row: a failure, nothing announced.
         m_notices->clear();
-        const QVariantMap again = wait(LocalLedger::deleteTransaction(tx));
-        QCOMPARE(again.value("success"), QVariant(false));
+        const Reply<Done> again = wait(LocalLedger::deleteTransaction(tx));
+        QVERIFY(!again.value);
+        QVERIFY(!again.message.value_or(QString()).isEmpty());
         QCOMPARE(m_notices->size(), 0);
     }
 

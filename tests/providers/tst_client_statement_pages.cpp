@@ -20,17 +20,18 @@ struct ScriptedPages
 
     PageSource source()
     {
-        return [this](QString, int page, AccountingPeriodScope) -> QCoro::Task<QVariantMap> {
+        return [this](QString, int page,
+                      AccountingPeriodScope) -> QCoro::Task<Reply<QList<QVariantMap>>> {
             ++reads;
             if (page == failOnPage)
-                co_return QVariantMap{{"success", false}, {"message", "disk"}};
+                co_return Reply<QList<QVariantMap>>::refused(QStringLiteral("disk"));
             const int first = ignorePage ? 0 : (page - 1) * 100;
-            QVariantList list;
+            QList<QVariantMap> list;
             for (int i = first; i < qMin(rows, first + 100); ++i)
                 list.append(QVariantMap{
                     {"id", repeatedAt.contains(i) ? QString("dup") : QString("r%1").arg(i)},
                     {"n", i}});
-            co_return QVariantMap{{"success", true}, {"data", QVariantMap{{"transactions", list}}}};
+            co_return Reply<QList<QVariantMap>>::agreed(list);
         };
     }
 };
@@ -74,11 +75,9 @@ private Q_SLOTS:
 
     void rowsWithoutIdsAreAllKept()
     {
-        PageSource source = [](QString, int, AccountingPeriodScope) -> QCoro::Task<QVariantMap> {
-            co_return QVariantMap{
-                {"success", true},
-                {"data", QVariantMap{{"transactions", QVariantList{QVariantMap{{"n", 1}},
-                                                                   QVariantMap{{"n", 2}}}}}}};
+        PageSource source = [](QString, int,
+                               AccountingPeriodScope) -> QCoro::Task<Reply<QList<QVariantMap>>> {
+            co_return Reply<QList<QVariantMap>>::agreed({QVariantMap{{"n", 1}}, QVariantMap{{"n", 2}}});
         };
         QCOMPARE(TestDatabase::wait(loadAllPages(source, "c1", AccountingPeriodScope::all)).size(),
                  2);
@@ -90,9 +89,10 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(
             PageReadError,
             TestDatabase::wait(loadAllPages(pages.source(), "c1", AccountingPeriodScope::current)));
-        PageSource throwing = [](QString, int, AccountingPeriodScope) -> QCoro::Task<QVariantMap> {
+        PageSource throwing = [](QString, int,
+                                 AccountingPeriodScope) -> QCoro::Task<Reply<QList<QVariantMap>>> {
             throw std::runtime_error("closed");
-            co_return QVariantMap();
+            co_return Reply<QList<QVariantMap>>::agreed({});
         };
         QVERIFY_THROWS_EXCEPTION(
             PageReadError,

@@ -48,7 +48,7 @@ struct Gates
     QList<AsyncCompletion<QList<QVariantMap>>> balances;
     QList<AsyncCompletion<QVariantMap>> activity;
     QList<AsyncCompletion<QVariantMap>> safe;
-    QList<AsyncCompletion<QVariantMap>> recent;
+    QList<AsyncCompletion<Reply<QList<QVariantMap>>>> recent;
 
     DashboardState::Sources sources()
     {
@@ -67,7 +67,7 @@ struct Gates
                     const auto gate = safe.last();
                     co_return co_await gate;
                 },
-                [this]() -> QCoro::Task<QVariantMap> {
+                [this]() -> QCoro::Task<Reply<QList<QVariantMap>>> {
                     recent.emplaceBack();
                     const auto gate = recent.last();
                     co_return co_await gate;
@@ -311,7 +311,7 @@ private Q_SLOTS:
         auto recent = watch(state.loadRecentTransactions());
         auto waiting = watch(state.awaitFirstSync());
         gates.answerOverview(0, {}, 0);
-        gates.recent[0].setValue(QVariantMap{{"success", true}, {"data", QVariantMap{}}});
+        gates.recent[0].setValue(Reply<QList<QVariantMap>>::agreed({}));
         settle();
         QVERIFY(overview->done && recent->done);
         if (!fresh) {
@@ -327,7 +327,7 @@ private Q_SLOTS:
         QVERIFY(state.isLoading()); // the figures are read again first
         QCOMPARE(gates.balances.size(), 2);
         gates.answerOverview(1, {client("n", "Nadia", {{"net_dollar", -1200}})}, 1);
-        gates.recent[1].setValue(QVariantMap{{"success", true}, {"data", QVariantMap{}}});
+        gates.recent[1].setValue(Reply<QList<QVariantMap>>::agreed({}));
         settle();
         QVERIFY(waiting->done);
         QVERIFY(!state.isLoading());
@@ -420,11 +420,10 @@ private Q_SLOTS:
         QObject port;
         DashboardState state(gates.sources(), nullptr, &port);
         auto load = watch(state.loadRecentTransactions());
-        QVariantList rows;
+        QList<QVariantMap> rows;
         for (int i = 0; i < stored; ++i)
             rows << transactionRow(i);
-        gates.recent[0].setValue(QVariantMap{{"success", true},
-                                             {"data", QVariantMap{{"transactions", rows}}}});
+        gates.recent[0].setValue(Reply<QList<QVariantMap>>::agreed(rows));
         settle();
         QVERIFY(load->done);
         QCOMPARE(state.recentTransactions().size(), kept);
@@ -437,7 +436,7 @@ private Q_SLOTS:
         QObject port;
         DashboardState state(gates.sources(), nullptr, &port);
         auto load = watch(state.loadRecentTransactions());
-        gates.recent[0].setValue(QVariantMap{{"success", false}, {"message", "x"}});
+        gates.recent[0].setValue(Reply<QList<QVariantMap>>::refused(QStringLiteral("x")));
         settle();
         QVERIFY(load->done);
         QVERIFY(state.isLoadingRecent());

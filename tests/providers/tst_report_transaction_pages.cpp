@@ -31,12 +31,12 @@ QVariantMap transactionJson(int n)
 // A reader over `total` transactions that records the offsets asked for.
 PageReader pages(int total, QList<int> *offsets)
 {
-    return [total, offsets](int offset) -> QCoro::Task<QVariantMap> {
+    return [total, offsets](int offset) -> QCoro::Task<Reply<QList<QVariantMap>>> {
         offsets->append(offset);
-        QVariantList list;
+        QList<QVariantMap> list;
         for (int i = offset; i < std::min(total, offset + 500); ++i)
             list.append(transactionJson(i));
-        co_return QVariantMap{{"success", true}, {"data", QVariantMap{{"transactions", list}}}};
+        co_return Reply<QList<QVariantMap>>::agreed(list);
     };
 }
 
@@ -84,21 +84,20 @@ private Q_SLOTS:
     void failedPage()
     {
         int calls = 0;
-        auto reader = [&calls](int offset) -> QCoro::Task<QVariantMap> {
+        auto reader = [&calls](int offset) -> QCoro::Task<Reply<QList<QVariantMap>>> {
             ++calls;
             if (offset == 0) {
-                QVariantList list;
+                QList<QVariantMap> list;
                 for (int i = 0; i < 500; ++i)
                     list.append(transactionJson(i));
-                co_return QVariantMap{{"success", true},
-                                      {"data", QVariantMap{{"transactions", list}}}};
+                co_return Reply<QList<QVariantMap>>::agreed(list);
             }
-            co_return QVariantMap{{"success", false}};
+            co_return Reply<QList<QVariantMap>>::refused(std::nullopt);
         };
         QCOMPARE(QCoro::waitFor(fetchError(reader)), u"دریافت معاملات ناموفق بود"_qs);
         QCOMPARE(calls, 2);
-        auto withMessage = [](int) -> QCoro::Task<QVariantMap> {
-            co_return QVariantMap{{"success", false}, {"message", "offline"}};
+        auto withMessage = [](int) -> QCoro::Task<Reply<QList<QVariantMap>>> {
+            co_return Reply<QList<QVariantMap>>::refused(QStringLiteral("offline"));
         };
         QCOMPARE(QCoro::waitFor(fetchError(withMessage)), QStringLiteral("offline"));
     }

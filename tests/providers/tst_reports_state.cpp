@@ -40,12 +40,12 @@ struct FakeLedger
         ReportsState::Sources p;
         p.reportsData = [this](std::optional<QString> start, std::optional<QString> end,
                                AccountingPeriodScope,
-                               std::optional<int> rowLimit) -> QCoro::Task<QVariantMap> {
+                               std::optional<int> rowLimit) -> QCoro::Task<Reply<QVariantMap>> {
             calls.append({start, end});
             limits.append(rowLimit);
             if (fail)
-                co_return QVariantMap{{QStringLiteral("success"), false}};
-            co_return QVariantMap{{QStringLiteral("success"), true}, {QStringLiteral("data"), answer}};
+                co_return Reply<QVariantMap>::refused(std::nullopt);
+            co_return Reply<QVariantMap>::agreed(answer);
         };
         p.fetchAllTransactions = [this]() -> QCoro::Task<QVariantList> {
             ++pendingReads;
@@ -53,8 +53,8 @@ struct FakeLedger
                 throw std::runtime_error("page failed");
             co_return all;
         };
-        p.deleteTransaction = [](QString) -> QCoro::Task<QVariantMap> {
-            co_return QVariantMap{{QStringLiteral("success"), false}};
+        p.deleteTransaction = [](QString) -> QCoro::Task<Reply<Done>> {
+            co_return Reply<Done>::refused(std::nullopt);
         };
         return p;
     }
@@ -192,11 +192,10 @@ private slots:
         int started = 0;
         sources.reportsData = [&started](std::optional<QString>, std::optional<QString>,
                                        AccountingPeriodScope,
-                                       std::optional<int>) -> QCoro::Task<QVariantMap> {
+                                       std::optional<int>) -> QCoro::Task<Reply<QVariantMap>> {
             const int mine = ++started;
             co_await Clock::instance().sleep(mine == 1 ? 100 : 10);
-            co_return QVariantMap{{QStringLiteral("success"), true},
-                                  {QStringLiteral("data"), reportMap({}, mine)}};
+            co_return Reply<QVariantMap>::agreed(reportMap({}, mine));
         };
         ReportsState state(sources, false);
         auto first = watchTask(state.loadReportsData());

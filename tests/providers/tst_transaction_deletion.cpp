@@ -7,18 +7,22 @@
 
 #include <stdexcept>
 
+// What the delete answers; nothing: it throws.
+using DeleteAnswer = std::optional<Reply<Done>>;
+Q_DECLARE_METATYPE(DeleteAnswer)
+
 namespace {
 
 // The delete answers when the test says so; "log" keeps the order of calls.
 struct Gates
 {
-    QList<AsyncCompletion<QVariantMap>> deletes;
+    QList<AsyncCompletion<Reply<Done>>> deletes;
     QStringList log;
 
     TransactionDeletion::Sources sources(bool withPages)
     {
         TransactionDeletion::Sources s;
-        s.remove = [this](QString id) -> QCoro::Task<QVariantMap> {
+        s.remove = [this](QString id) -> QCoro::Task<Reply<Done>> {
             log << "delete " + id;
             deletes.emplaceBack();
             const auto gate = deletes.last();
@@ -49,29 +53,29 @@ private Q_SLOTS:
     void deleting_data()
     {
         QTest::addColumn<bool>("withPages");
-        QTest::addColumn<QVariant>("answer"); // nothing: the delete throws
+        QTest::addColumn<DeleteAnswer>("answer");
         QTest::addColumn<bool>("ok");
         QTest::addColumn<QString>("code");
         QTest::addColumn<QVariant>("message");
         QTest::addColumn<QStringList>("log");
-        QTest::newRow("deleted, list page") << true << QVariant(QVariantMap{{"success", true}}) << true << ""
-                                            << QVariant() << QStringList{"delete t1", "balances", "pages"};
+        const DeleteAnswer deleted = Reply<Done>::agreed({});
+        QTest::newRow("deleted, list page") << true << deleted << true << "" << QVariant()
+                                            << QStringList{"delete t1", "balances", "pages"};
         QTest::newRow("deleted, statement page")
-            << false << QVariant(QVariantMap{{"success", true}}) << true << "" << QVariant()
-            << QStringList{"delete t1", "balances"};
+            << false << deleted << true << "" << QVariant() << QStringList{"delete t1", "balances"};
         QTest::newRow("refused with a message")
-            << true << QVariant(QVariantMap{{"success", false}, {"message", "Already synced"}}) << false
-            << "" << QVariant("Already synced") << QStringList{"delete t1"};
-        QTest::newRow("refused, success as text")
-            << true << QVariant(QVariantMap{{"success", "true"}}) << false << "" << QVariant()
-            << QStringList{"delete t1"};
-        QTest::newRow("thrown") << true << QVariant() << false << "failed" << QVariant()
+            << true << DeleteAnswer(Reply<Done>::refused(QStringLiteral("Already synced")))
+            << false << "" << QVariant("Already synced") << QStringList{"delete t1"};
+        QTest::newRow("refused with a code alone")
+            << true << DeleteAnswer(Reply<Done>::refused(std::nullopt, QStringLiteral("synced")))
+            << false << "synced" << QVariant() << QStringList{"delete t1"};
+        QTest::newRow("thrown") << true << DeleteAnswer() << false << "failed" << QVariant()
                                 << QStringList{"delete t1"};
     }
     void deleting()
     {
         QFETCH(bool, withPages);
-        QFETCH(QVariant, answer);
+        QFETCH(DeleteAnswer, answer);
         QFETCH(bool, ok);
         QFETCH(QString, code);
         QFETCH(QVariant, message);
@@ -81,8 +85,8 @@ private Q_SLOTS:
         QSignalSpy changed(&deletion, &TransactionDeletion::changed);
         auto remove = watchTask(deletion.remove("t1"));
         QVERIFY(deletion.isDeleting());
-        if (answer.isValid())
-            gates.deletes[0].setValue(answer.toMap());
+        if (answer)
+            gates.deletes[0].setValue(*answer);
         else
             gates.deletes[0].setError(std::make_exception_ptr(std::runtime_error("locked")));
         settle(remove);
@@ -106,7 +110,7 @@ private Q_SLOTS:
         int changes = 0;
         connect(deletion, &TransactionDeletion::changed, this, [&changes] { ++changes; });
         delete deletion;
-        gates.deletes[0].setValue(QVariantMap{{"success", true}});
+        gates.deletes[0].setValue(Reply<Done>::agreed({}));
         settle(remove);
         QCOMPARE(remove->get().code, QStringLiteral("page_closed"));
         QCOMPARE(changes, 0);

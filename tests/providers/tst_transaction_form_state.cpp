@@ -54,6 +54,17 @@ Transaction storedWithdrawal()
                                   {"money_route", "Safe"}});
 }
 
+// A stored creation, with the sender's balance summary when the store gave one.
+Reply<StoredTransaction> created(std::optional<QVariantMap> summary = std::nullopt)
+{
+    return Reply<StoredTransaction>::agreed({QVariantMap{{"id", "tx-new"}}, std::move(summary)});
+}
+
+Reply<QVariantMap> edited()
+{
+    return Reply<QVariantMap>::agreed(QVariantMap{{"id", "tx-1"}});
+}
+
 void settleEvents()
 {
     for (int i = 0; i < 5; ++i)
@@ -65,8 +76,8 @@ struct Gates
 {
     QList<AsyncCompletion<QVariantMap>> clients;
     QList<AsyncCompletion<QVariantMap>> safe;
-    QList<AsyncCompletion<QVariantMap>> creates;
-    QList<AsyncCompletion<QVariantMap>> updates;
+    QList<AsyncCompletion<Reply<StoredTransaction>>> creates;
+    QList<AsyncCompletion<Reply<QVariantMap>>> updates;
     QList<AsyncCompletion<QVariantMap>> summaries;
     QList<QVariantMap> sent; // create and update maps, in order
     QStringList updatedIds;
@@ -85,13 +96,13 @@ struct Gates
                     const auto gate = safe.last();
                     co_return co_await gate;
                 },
-                [this](QVariantMap map) -> QCoro::Task<QVariantMap> {
+                [this](QVariantMap map) -> QCoro::Task<Reply<StoredTransaction>> {
                     sent << map;
                     creates.emplaceBack();
                     const auto gate = creates.last();
                     co_return co_await gate;
                 },
-                [this](QString id, QVariantMap map) -> QCoro::Task<QVariantMap> {
+                [this](QString id, QVariantMap map) -> QCoro::Task<Reply<QVariantMap>> {
                     updatedIds << id;
                     sent << map;
                     updates.emplaceBack();
@@ -432,7 +443,7 @@ private Q_SLOTS:
         QCOMPARE(gates.creates.size(), written ? 1 : 0);
         if (written) {
             QCOMPARE(gates.sent.first().value("receiver_amount").toDouble(), 500.0);
-            gates.creates[0].setValue(QVariantMap{{"success", true}});
+            gates.creates[0].setValue(created());
             settleEvents();
             gates.summaries[0].setValue(QVariantMap{{"net_dollar", -500.0}});
         }
@@ -459,9 +470,7 @@ private Q_SLOTS:
         QCOMPARE(gates.sent.size(), 1);
         QCOMPARE(gates.sent.first().value("receiver_name").toString(),
                  QStringLiteral("To accountant account"));
-        gates.creates[0].setValue(QVariantMap{
-            {"success", true},
-            {"data", QVariantMap{{"balance_summary", QVariantMap{{"net_rial", 1000.0}}}}}});
+        gates.creates[0].setValue(created(QVariantMap{{"net_rial", 1000.0}}));
         settle(first);
         QVERIFY(first->get().ok);
         QVERIFY(state->isSaved());
@@ -494,7 +503,7 @@ private Q_SLOTS:
         fillDeposit(*state);
         int asked = 0;
         auto submit = watchTask(state->submit(answering(true, &asked)));
-        gates.creates[0].setValue(QVariantMap{{"success", true}, {"data", QVariantMap{}}});
+        gates.creates[0].setValue(created());
         settleEvents();
         QCOMPARE(gates.summaries.size(), 1);
         if (storeFails)
@@ -513,32 +522,35 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("edit");
         QTest::addColumn<bool>("throws");
-        QTest::addColumn<QVariantMap>("answer");
+        QTest::addColumn<QVariant>("refusedCode");    // nothing: none given
+        QTest::addColumn<QVariant>("refusedMessage"); // nothing: none given
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("message");
-        const QVariantMap gate{
-            {"success", false}, {"code", "PERMISSION_DENIED"}, {"message", "Not allowed"}};
         QTest::newRow("create refused with a message")
-            << false << false << gate << "PERMISSION_DENIED"
+            << false << false << QVariant("PERMISSION_DENIED") << QVariant("Not allowed")
+            << "PERMISSION_DENIED"
             << "Not allowed";
         QTest::newRow("create refused without one")
-            << false << false << QVariantMap{{"success", false}} << "refused"
+            << false << false << QVariant() << QVariant() << "refused"
             << "Could not create the transaction.";
         QTest::newRow("create fails")
-            << false << true << QVariantMap{} << "connection"
+            << false << true << QVariant() << QVariant() << "connection"
             << "The internet connection is unavailable or weak. Check it and try again.";
         QTest::newRow("update refused without a message")
-            << true << false << QVariantMap{{"success", false}, {"message", QVariant()}}
-            << "refused"
+            << true << false << QVariant() << QVariant() << "refused"
             << "Could not update the transaction.";
-        QTest::newRow("update fails") << true << true << QVariantMap{} << "connection"
+        QTest::newRow("update refused with a code alone")
+            << true << false << QVariant("synced") << QVariant() << "synced"
+            << "Could not update the transaction.";
+        QTest::newRow("update fails") << true << true << QVariant() << QVariant() << "connection"
                                       << "Could not connect to the server.";
     }
     void failureKeepsTheForm()
     {
         QFETCH(bool, edit);
         QFETCH(bool, throws);
-        QFETCH(QVariantMap, answer);
+        QFETCH(QVariant, refusedCode);
+        QFETCH(QVariant, refusedMessage);
         QFETCH(QString, code);
         QFETCH(QString, message);
         Gates gates;
@@ -553,12 +565,21 @@ private Q_SLOTS:
         }
         int asked = 0;
         auto submit = watchTask(state->submit(answering(true, &asked)));
-        auto &gate = edit ? gates.updates : gates.creates;
-        QCOMPARE(gate.size(), 1);
-        if (throws)
-            gate[0].setError(std::make_exception_ptr(std::runtime_error("disk full")));
+        QCOMPARE((edit ? gates.updates.size() : gates.creates.size()), 1);
+        const std::optional<QString> givenCode =
+            refusedCode.isValid() ? std::optional<QString>(refusedCode.toString()) : std::nullopt;
+        const std::optional<QString> givenMessage =
+            refusedMessage.isValid() ? std::optional<QString>(refusedMessage.toString())
+                                     : std::nullopt;
+        const auto error = std::make_exception_ptr(std::runtime_error("disk full"));
+        if (edit && throws)
+            gates.updates[0].setError(error);
+        else if (edit)
+            gates.updates[0].setValue(Reply<QVariantMap>::refused(givenMessage, givenCode));
+        else if (throws)
+            gates.creates[0].setError(error);
         else
-            gate[0].setValue(answer);
+            gates.creates[0].setValue(Reply<StoredTransaction>::refused(givenMessage, givenCode));
         settle(submit);
         QCOMPARE(submit->get().ok, false);
         QCOMPARE(submit->get().code, code);
@@ -606,9 +627,12 @@ private Q_SLOTS:
         state->setTexts(AppLocalizations::forLocaleName("fa"));
         int asked = 0;
         auto submit = watchTask(state->submit(answering(true, &asked)));
-        auto &gate = edit ? gates.updates : gates.creates;
-        QCOMPARE(gate.size(), 1);
-        gate[0].setError(std::make_exception_ptr(SqlError(sqlCode, "refused")));
+        QCOMPARE((edit ? gates.updates.size() : gates.creates.size()), 1);
+        const auto error = std::make_exception_ptr(SqlError(sqlCode, "refused"));
+        if (edit)
+            gates.updates[0].setError(error);
+        else
+            gates.creates[0].setError(error);
         settle(submit);
         QCOMPARE(submit->get().ok, false);
         QCOMPARE(submit->get().code, QStringLiteral("storage"));
@@ -628,7 +652,7 @@ private Q_SLOTS:
         int asked = 0;
         auto submit = watchTask(state->submit(answering(true, &asked)));
         QCOMPARE(gates.updatedIds, QStringList{"tx-1"});
-        gates.updates[0].setValue(QVariantMap{{"success", true}});
+        gates.updates[0].setValue(edited());
         settle(submit);
         QVERIFY(submit->get().ok);
         QVERIFY(state->isSaved());
@@ -679,7 +703,7 @@ private Q_SLOTS:
             gates.safe[0].setValue(step == "add confirm" ? shortSafe : plentySafe);
             settleEvents();
         } else if (step == "add summary") {
-            gates.creates[0].setValue(QVariantMap{{"success", true}});
+            gates.creates[0].setValue(created());
             settleEvents();
         } else if (step == "edit update") {
             gates.safe[0].setValue(plentySafe);
@@ -693,15 +717,15 @@ private Q_SLOTS:
             settleEvents();
             // The edit's update goes out all the same; its answer finds nobody.
             if (!gates.updates.isEmpty())
-                gates.updates[0].setValue(QVariantMap{{"success", true}});
+                gates.updates[0].setValue(edited());
         } else if (step == "add confirm")
             confirmation.setValue(true);
         else if (step == "add create")
-            gates.creates[0].setValue(QVariantMap{{"success", true}});
+            gates.creates[0].setValue(created());
         else if (step == "add summary")
             gates.summaries[0].setValue(QVariantMap{{"net_rial", 1.0}});
         else
-            gates.updates[0].setValue(QVariantMap{{"success", true}});
+            gates.updates[0].setValue(edited());
         settle(submit);
         QCOMPARE(submit->get().ok, false);
         QCOMPARE(submit->get().code, QStringLiteral("page_closed"));

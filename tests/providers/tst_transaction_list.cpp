@@ -47,12 +47,12 @@ struct CountingReader
     {
         const int n = rows;
         auto counter = calls;
-        return [n, counter](int offset, bool) -> QCoro::Task<QVariantMap> {
+        return [n, counter](int offset, bool) -> QCoro::Task<Reply<QList<QVariantMap>>> {
             ++*counter;
-            QVariantList page;
+            QList<QVariantMap> page;
             for (int i = offset; i < qMin(n, offset + 500); ++i)
                 page << row(i);
-            co_return QVariantMap{{"success", true}, {"data", QVariantMap{{"transactions", page}}}};
+            co_return Reply<QList<QVariantMap>>::agreed(page);
         };
     }
 };
@@ -224,12 +224,13 @@ private Q_SLOTS:
     void lastScopeWins()
     {
         std::shared_ptr<QList<bool>> asked = std::make_shared<QList<bool>>();
-        TransactionListLoader loader([asked](int offset, bool today) -> QCoro::Task<QVariantMap> {
+        TransactionListLoader loader(
+            [asked](int offset, bool today) -> QCoro::Task<Reply<QList<QVariantMap>>> {
             asked->append(today);
-            QVariantList page;
+            QList<QVariantMap> page;
             if (offset == 0)
                 page << row(today ? 1 : 2);
-            co_return QVariantMap{{"success", true}, {"data", QVariantMap{{"transactions", page}}}};
+            co_return Reply<QList<QVariantMap>>::agreed(page);
         });
         waitFor(loader.loadTransactions());
         loader.setScope(TransactionListLoader::Scope::today);
@@ -244,8 +245,8 @@ private Q_SLOTS:
 
     void failedReadKeepsTheListAndSaysSo()
     {
-        TransactionListLoader loader([](int, bool) -> QCoro::Task<QVariantMap> {
-            co_return QVariantMap{{"success", false}, {"message", "x"}};
+        TransactionListLoader loader([](int, bool) -> QCoro::Task<Reply<QList<QVariantMap>>> {
+            co_return Reply<QList<QVariantMap>>::refused(QStringLiteral("x"));
         });
         waitFor(loader.loadTransactions());
         QVERIFY(loader.lastLoadFailed());

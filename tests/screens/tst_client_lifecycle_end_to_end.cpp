@@ -15,7 +15,6 @@
 #include "sync/client_archive_service.h"
 #include "sync/workspace_sync_service.h"
 #include "utils/persian_number_utils.h"
-#include "utils/service_reply.h"
 #include "widgets/app_message.h"
 #include "widgets/dialog_presenter.h"
 
@@ -84,7 +83,7 @@ class tst_ClientLifecycleEndToEnd : public QObject
     }
     void record(const QString &client, const QString &type, double amount)
     {
-        const QVariantMap created = SignedInStore::wait(LocalLedger::createTransaction(
+        const Reply<StoredTransaction> created = SignedInStore::wait(LocalLedger::createTransaction(
             {{"date_time", "2026-03-21T10:00:00Z"}, {"type", type}, {"sender_id", client},
              {"sender_name", "Ahmad"}, {"receiver_id", QVariant()}, {"receiver_name", QVariant()},
              {"receiver_type", "Other"}, {"custom_receiver_name", "Shop"}, {"sender_amount", amount},
@@ -92,8 +91,7 @@ class tst_ClientLifecycleEndToEnd : public QObject
              {"receiver_currency", QVariant()}, {"commission_amount", 0.0},
              {"receiver_phone_number", QVariant()}, {"status", "Confirmed"}, {"note", ""},
              {"locale_name", "en"}, {"money_route", "Safe"}}));
-        QVERIFY2(ServiceReply::isTrue(created.value("success")),
-                 qPrintable(created.value("message").toString()));
+        QVERIFY2(created.value, qPrintable(created.message.value_or(QString())));
     }
     // Archives ("archive", sheet answer 10) or closes ("close", 11) through the list's menu flow.
     void runListFlow(const Client &client, int choice, const QString &reason = {})

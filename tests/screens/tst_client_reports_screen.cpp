@@ -76,17 +76,15 @@ struct Script
                  {"phone_number", "0700111222"}, {"created_at", "2024-01-05T08:00:00Z"}},
                 {{"id", "c2"}, {"full_name", "Bahram"}, {"phone_number", "0799000111"}}};
         };
-        s.pages = [this](QString client, int, AccountingPeriodScope) -> QCoro::Task<QVariantMap> {
+        s.pages = [this](QString client, int,
+                         AccountingPeriodScope) -> QCoro::Task<Reply<QList<QVariantMap>>> {
             ++pageReads;
             if (failPages)
-                co_return QVariantMap{{"success", false}, {"message", "x"}};
-            QVariantList list;
-            if (client == "c1") {
-                for (const QVariantMap &r : rows)
-                    list.append(r);
-            }
-            co_return QVariantMap{{"success", true},
-                                  {"data", QVariantMap{{"transactions", list}}}};
+                co_return Reply<QList<QVariantMap>>::refused(QStringLiteral("x"));
+            QList<QVariantMap> list;
+            if (client == "c1")
+                list = rows;
+            co_return Reply<QList<QVariantMap>>::agreed(list);
         };
         return s;
     }

@@ -47,9 +47,8 @@ DashboardState::Sources scriptedSources()
             []() -> QCoro::Task<QVariantMap> {
                 co_return QVariantMap{{"balances", QVariantMap{{"Afghani", 1000.0}}}};
             },
-            []() -> QCoro::Task<QVariantMap> {
-                co_return QVariantMap{{"success", true},
-                                      {"data", QVariantMap{{"transactions", QVariantList()}}}};
+            []() -> QCoro::Task<Reply<QList<QVariantMap>>> {
+                co_return Reply<QList<QVariantMap>>::agreed({});
             }};
 }
 

@@ -205,10 +205,9 @@ class tst_WorkspaceSyncCoordinator : public QObject
         }
         return counts;
     }
-    QVariantMap createTransaction(const QVariantMap &form)
+    Reply<StoredTransaction> createTransaction(const QVariantMap &form)
     {
-        const QVariantMap answer = SignedInStore::wait(LocalLedger::createTransaction(form));
-        return answer;
+        return SignedInStore::wait(LocalLedger::createTransaction(form));
     }
 
 private Q_SLOTS:
@@ -505,8 +504,8 @@ private Q_SLOTS:
     {
         startEndToEnd(false);
         const QString ahmad = m_store->addClient("Ahmad", "0700000001");
-        const QVariantMap answer = createTransaction(deposit(ahmad, 500));
-        QVERIFY(answer.value("success").toBool());
+        const Reply<StoredTransaction> answer = createTransaction(deposit(ahmad, 500));
+        QVERIFY(answer.value);
         settleRuns();
         QVERIFY(syncRequests().isEmpty());
         QCOMPARE(SyncTestDevice::outboxStates(*m_store->database().open(), m_ws).size(), 2);
@@ -541,7 +540,7 @@ private Q_SLOTS:
         QCOMPARE(b.ledgerPicture(),
                  SyncTestDevice::ledgerPicture(*m_store->database().open(), m_ws));
         QCOMPARE(b.query("SELECT sender_amount FROM \"transaction\" WHERE tx_id = ?;",
-                         {answer.value("data").toMap().value("transaction").toMap().value("id")})
+                         {answer.value->transaction.value("id")})
                      .size(),
                  1);
     }
@@ -561,8 +560,8 @@ private Q_SLOTS:
         auto second = watchTask(LocalLedger::createTransaction(deposit(ahmad, 200)));
         settle(first, 30000);
         settle(second, 30000);
-        QVERIFY(first->get().value("success").toBool());
-        QVERIFY(second->get().value("success").toBool());
+        QVERIFY(first->get().value);
+        QVERIFY(second->get().value);
         settleRuns();
 
         // Passes never overlap: every push is followed by its own pull before the next push.
