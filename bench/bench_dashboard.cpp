@@ -88,6 +88,9 @@ void signIn(PreferenceStore &prefs)
                              {"access_level", "full"}};
     prefs.setValue("accountant", QString::fromUtf8(JsonCodec::encode(record)));
     prefs.setValue("userType", "accountant");
+    // Saved before any clock starts: left to the event loop, the settings file was written inside
+    // the first frame's measure.
+    prefs.sync();
 }
 
 // 1,000 clients with their active periods and 100,000 confirmed rows linked to them, without

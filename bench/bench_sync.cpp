@@ -16,6 +16,9 @@
 // applies it as it reads it. Each device's time and peak memory (max RSS, reset before its
 // pass; the in-process test service's share, which holds the log and its answer, included)
 // are printed beside the ratios.
+// The pulling device's memory is then taken without the service's share: a new device pulls the
+// same answer in a process of its own, whose peak resident memory above its memory at rest (the
+// ledger open, nothing pulled) is set against the answer's size (aim: at most 2x).
 // Then the same sync through a slow line (a proxy that paces the bytes, 250 kB/s each way; 1 MB/s
 // with --large): A's operations go up again to an empty log, and a new device D pulls them all.
 // Its time is set against the bytes on the line divided by the rate, plus the store's least work
@@ -48,6 +51,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <sqlcipher/sqlite3.h>
@@ -57,6 +62,7 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace {
@@ -293,6 +299,89 @@ void markRaw(Db &db, const QString &wsId, const QList<QStringList> &requests)
     }
 }
 
+// A new device that pulls everything in a process of its own (--child-pull): its resident memory
+// at rest with its ledger open, its peak during the sync, and the answer's size, printed as
+// key=value for the parent.
+int runPullChild(const QString &baseUrl, const QString &caPath, const QString &ws,
+                 const QString &token)
+{
+    TestDatabase database;
+    PreferenceStore prefs(database.dirs().root() + "/prefs.ini");
+    PreferenceStore::setInstance(&prefs);
+    DeviceIdentityService::resetForTesting();
+    AppConfig::setApiHostForTesting(baseUrl);
+    HttpTransport::setExtraTrustedCaFile(caPath);
+    SyncTestDevice device(QStringLiteral("p"), ws, token);
+    qint64 answer = 0;
+    device.environment().progress = [&answer](const WorkspaceSyncProgress &progress) {
+        if (progress.step == WorkspaceSyncProgress::Step::receiving)
+            answer = std::max(answer, progress.received);
+    };
+    const double restMb = residentMb("VmRSS");
+    resetPeak();
+    try {
+        wait(device.startSync());
+    } catch (const WorkspaceSyncException &e) {
+        std::fprintf(stderr, "the pull did not complete: %s\n", qPrintable(e.diagnosticCode()));
+        return 1;
+    }
+    const double peakMb = residentMb("VmHWM");
+    const qlonglong rows =
+        device.query(QStringLiteral("SELECT COUNT(*) AS n FROM \"transaction\" WHERE ws_id = ?;"),
+                     {ws})
+            .value(0)
+            .value(QStringLiteral("n"))
+            .toLongLong();
+    std::printf("rest_mb=%.3f peak_mb=%.3f answer_bytes=%lld transactions=%lld\n", restMb, peakMb,
+                static_cast<long long>(answer), rows);
+    PreferenceStore::setInstance(nullptr);
+    return 0;
+}
+
+// Runs runPullChild in a new process while this one's service answers it; answers the line to
+// print, or nothing when the pull failed.
+std::optional<QByteArray> measurePullInOwnProcess(FakeService &service, const QString &ws)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::SeparateChannels);
+    QEventLoop loop;
+    QObject::connect(&child, &QProcess::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&child, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--child-pull=") + service.baseUrl(),
+                 QStringLiteral("--ca=") + service.caCertificatePath(), QStringLiteral("--ws=") + ws,
+                 QStringLiteral("--token=") + service.issueToken(ws)});
+    loop.exec();
+    if (child.state() != QProcess::NotRunning || child.exitCode() != 0) {
+        child.kill();
+        std::fprintf(stderr, "The pulling device's process failed: %s\n",
+                     child.readAllStandardError().constData());
+        return std::nullopt;
+    }
+    QMap<QByteArray, double> values;
+    for (const QByteArray &pair : child.readAllStandardOutput().trimmed().split(' ')) {
+        const QList<QByteArray> kv = pair.split('=');
+        if (kv.size() == 2)
+            values.insert(kv[0], kv[1].toDouble());
+    }
+    if (values.value("transactions") != kTransactions || values.value("answer_bytes") <= 0) {
+        std::fprintf(stderr, "The pulling device's process pulled %.0f transactions.\n",
+                     values.value("transactions"));
+        return std::nullopt;
+    }
+    const double above = values.value("peak_mb") - values.value("rest_mb");
+    const double answerMb = values.value("answer_bytes") / 1048576.0;
+    return QStringLiteral("B' (pull, apply, ack; a new device in a process of its own): peak RSS "
+                          "%1 MB (%2 MB above its %3 MB at rest) / the answer's %4 MB = %5x (aim: "
+                          "at most 2x)\n")
+        .arg(values.value("peak_mb"), 0, 'f', 0)
+        .arg(above, 0, 'f', 1)
+        .arg(values.value("rest_mb"), 0, 'f', 0)
+        .arg(answerMb, 0, 'f', 1)
+        .arg(above / std::max(0.001, answerMb), 0, 'f', 2)
+        .toUtf8();
+}
+
 // The development service's answer to a new device, after another device pushed every
 // operation to it; the service's own state is saved in the background meanwhile, as in `make run`.
 int devServiceFirstByte(FakeService &benchService)
@@ -345,6 +434,14 @@ int devServiceFirstByte(FakeService &benchService)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    const QStringList arguments = QCoreApplication::arguments();
+    const auto option = [&arguments](const QString &name) {
+        for (const QString &arg : arguments) {
+            if (arg.startsWith(name + QLatin1Char('=')))
+                return arg.mid(name.size() + 1);
+        }
+        return QString();
+    };
     bool floors = true;
     bool devService = false;
     for (int i = 1; i < argc; ++i) {
@@ -368,6 +465,9 @@ int main(int argc, char **argv)
             kTransactions = operations - kClients;
         }
     }
+    if (const QString baseUrl = option(QStringLiteral("--child-pull")); !baseUrl.isEmpty())
+        return runPullChild(baseUrl, option(QStringLiteral("--ca")), option(QStringLiteral("--ws")),
+                            option(QStringLiteral("--token")));
     TestDatabase database;
     PreferenceStore prefs(database.dirs().root() + "/prefs.ini");
     PreferenceStore::setInstance(&prefs);
@@ -400,6 +500,7 @@ int main(int argc, char **argv)
     DevicePass passB;
     qint64 answerBytes = 0;
     QList<RecordedRequest> sent;
+    std::optional<QByteArray> ownProcessPull;
     {
         FakeSyncLog log(service);
         service.clearRequests();
@@ -446,6 +547,9 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "The devices did not converge.\n");
             return 1;
         }
+        ownProcessPull = measurePullInOwnProcess(service, ws);
+        if (!ownProcessPull)
+            return 1;
     }
 
     const int operations = kClients + kTransactions;
@@ -468,6 +572,7 @@ int main(int argc, char **argv)
                 passB.peakMb, passB.peakMb - passB.restMb,
                 passB.restMb,
                 (passB.peakMb - passB.restMb) * 1048576.0 / std::max<qint64>(1, answerBytes));
+    std::printf("%s", ownProcessPull->constData());
     const auto throughSlowLine = [&](qint64 storeWorkMs) -> int {
         // A's operations wait to go up again, to a log as empty as at the start.
         a.execute("UPDATE change_log SET sync_state = 'pending', acked_server_rev = NULL WHERE "

@@ -20,6 +20,8 @@
 #include <QCryptographicHash>
 #include <QStringList>
 
+#include <algorithm>
+
 namespace {
 
 struct TableSpec
@@ -739,9 +741,11 @@ struct LotRefused
 };
 
 // Pulled operations are written in lots of this many under one savepoint. Every savepoint
-// copies each page it first changes into the statement journal, encrypted, so one per
-// operation cost more than the writes themselves.
-constexpr qsizetype kLotSize = 250;
+// copies each page it first changes into the statement journal, so one per operation cost more
+// than the writes themselves; but that journal is held in memory (temporary data never goes to
+// disk, where it would lie unencrypted), about 100 kB for each operation of the lot: 250 made a
+// pull's memory several times its answer's size.
+constexpr qsizetype kLotSize = 50;
 
 // Takes the pulled operations one at a time, as the answer is read, and writes them in lots
 // inside the pass's transaction; what cannot be applied is set aside and the rest goes on.
@@ -1029,6 +1033,27 @@ PulledApplyResult applyPulledAnswer(Db &t, PullAnswerSpool &answer, const QStrin
                                     qlonglong fallbackRevision,
                                     const std::function<void(qint64 applied)> &applied)
 {
+    // The connection's page cache, held to the answer's measure while it is applied and given
+    // back after, however the apply ends.
+    struct PageCache
+    {
+        Db &db;
+        const QVariant before;
+        PageCache(Db &t, qint64 answerBytes)
+            : db(t), before(t.scalar(QStringLiteral("PRAGMA cache_size;")))
+        {
+            const qint64 kib = std::clamp<qint64>(answerBytes / 4 / 1024, 2048, 16384);
+            db.setPragma(QStringLiteral("cache_size"), -kib);
+        }
+        ~PageCache()
+        {
+            try {
+                db.setPragma(QStringLiteral("cache_size"), before.toLongLong());
+            } catch (...) {
+                // A closed or failed connection has no cache left to give back.
+            }
+        }
+    } cache(t, answer.size());
     return applyDecoded(t, wsId, deviceId, unresolvedKeys, fallbackRevision, applied,
                         [&answer](const std::function<void(QVariant)> &onOperation) {
                             PullAnswerSpool::Reader text(answer);

@@ -80,6 +80,10 @@ PulledApplyResult applyPulledAnswer(Db &transaction, const QByteArray &answerBod
                                     const std::function<void(qint64 applied)> &applied = {});
 // The same from an answer kept in a spool, read back as it is applied; the spool's seal is
 // checked before the cursor is saved (an altered file throws phase "pull_decode" as well).
+// Meanwhile the connection's page cache is held to a quarter of the answer's size (between
+// SQLite's usual 2 MiB and the ledger's 16 MiB) and then set back: a new device's pull should
+// take at most about twice its answer in memory, and the 16 MiB cache alone is more than that
+// for a small one.
 PulledApplyResult applyPulledAnswer(Db &transaction, PullAnswerSpool &answer, const QString &wsId,
                                     const QString &deviceId, const QSet<QString> &unresolvedKeys,
                                     qlonglong fallbackRevision,

@@ -506,6 +506,55 @@ private Q_SLOTS:
         QCOMPARE(DbDump::dump(*db), before);
     }
 
+    // A small answer is applied with SQLite's least page cache (the ledger's 16 MiB alone is
+    // more memory than twice such an answer), and the ledger's own comes back after, however
+    // the apply ends.
+    void pageCacheFollowsTheAnswerAndComesBack_data()
+    {
+        QTest::addColumn<bool>("altered");
+        QTest::newRow("applied") << false;
+        QTest::newRow("altered file refused") << true;
+    }
+    void pageCacheFollowsTheAnswerAndComesBack()
+    {
+        QFETCH(bool, altered);
+        QTemporaryDir folder;
+        const QString ledger = folder.filePath("ledger.db");
+        QVariantList ops;
+        for (int i = 0; i < 300; ++i) // several lots, each telling how far the apply is
+            ops << op(QStringLiteral("op-%1").arg(i), "client", QStringLiteral("c%1").arg(i),
+                      "create", clientPayload(QStringLiteral("c%1").arg(i),
+                                              QStringLiteral("Karim %1").arg(i)));
+        const QByteArray answer = JsonCodec::encode(QVariantMap{{"server_rev", 9}, {"ops", ops}});
+        PullAnswerSpool spool(ledger);
+        QVERIFY(spool.append(answer));
+        if (altered) {
+            QFile sealed(PullAnswerSpool::leftovers(ledger).first());
+            QVERIFY(sealed.open(QIODevice::ReadWrite));
+            const qsizetype at = answer.indexOf("Karim 299");
+            QVERIFY(sealed.seek(at));
+            QVERIFY(sealed.putChar('k' ^ 0x20));
+        }
+        auto db = workspaceDb();
+        db->setPragma("cache_size", -16384);
+        QList<qlonglong> during;
+        try {
+            db->transaction([&](Db &t) {
+                return WorkspaceSyncApply::applyPulledAnswer(
+                    t, spool, kWs, kDevice, {}, 0, [&](qint64) {
+                        during << t.scalar("PRAGMA cache_size;").toLongLong();
+                    });
+            });
+            QVERIFY(!altered);
+        } catch (const WorkspaceSyncException &) {
+            QVERIFY(altered);
+        }
+        QVERIFY(during.size() >= 5);
+        for (const qlonglong size : during)
+            QCOMPARE(size, -2048LL);
+        QCOMPARE(db->scalar("PRAGMA cache_size;").toLongLong(), -16384LL);
+    }
+
     // A process killed mid-pull leaves its file behind, sealed under a key that died with it:
     // the next pull of that ledger removes it, and leaves another ledger's alone.
     void nextSpoolRemovesWhatAKilledPullLeft()
