@@ -388,10 +388,14 @@ private slots:
             placingPages += stream.contains("/B1 Do");
             coloured += stream.count("0.784 0 0 rg");
         }
+        // The resources may stand in a compressed object stream: the file and its decoded
+        // streams together hold every entry.
         QSet<QString> kept;
         static const QRegularExpression entry(QStringLiteral("/([RB]\\d+) \\d+ 0 R"));
-        for (const QRegularExpressionMatch &match : entry.globalMatch(QString::fromLatin1(pdf)))
-            kept.insert(match.captured(1));
+        for (const QByteArray &text : QList<QByteArray>{pdf} + streams(pdf)) {
+            for (const QRegularExpressionMatch &match : entry.globalMatch(QString::fromLatin1(text)))
+                kept.insert(match.captured(1));
+        }
         QCOMPARE(QSet<QString>(named.keyBegin(), named.keyEnd()), kept);
         for (auto it = named.cbegin(); it != named.cend(); ++it)
             QVERIFY2(it.value() >= 2, qPrintable(it.key()));

@@ -140,13 +140,15 @@ public:
         return int(m_bodies.size());
     }
     void set(int number, QByteArray body) { m_bodies[number - 1] = std::move(body); }
+    void pack(int number) { m_packed.insert(number); }
     int add(QByteArray body)
     {
         m_bodies.append(std::move(body));
         return int(m_bodies.size());
     }
     // An object kept in the compressed object stream: a long report has a page object per
-    // page, each a line of text that compresses to a few bytes there.
+    // page, each a line of text that compresses to a few bytes there, and a short statement
+    // three font dictionaries per face.
     int addPacked(QByteArray body)
     {
         const int number = add(std::move(body));
@@ -192,19 +194,22 @@ public:
                    + QByteArray::number(body.size()) + " >>\nstream\n" + body
                    + "\nendstream\nendobj\n";
         }
-        // The cross-reference table as a compressed stream, the last object: seven bytes an
+        // The cross-reference table as a compressed stream, the last object: a few bytes an
         // object before compression where the plain table takes twenty, and a long report has
-        // thousands of objects.
+        // thousands of objects. Offsets take as many bytes as the file's length needs.
         const qsizetype xref = out.size();
         offsets.append(xref);
+        int offsetBytes = 1;
+        while (offsetBytes < 4 && (quint64(xref) >> (8 * offsetBytes)) != 0)
+            ++offsetBytes;
         QByteArray table;
-        table.reserve((offsets.size() + 1) * 7);
-        const auto entry = [&table](char type, quint32 offset, quint16 generation) {
+        table.reserve((offsets.size() + 1) * (offsetBytes + 3));
+        const auto entry = [&table, offsetBytes](char type, quint32 offset, quint16 second) {
             table.append(type);
-            for (int shift = 24; shift >= 0; shift -= 8)
+            for (int shift = 8 * (offsetBytes - 1); shift >= 0; shift -= 8)
                 table.append(char((offset >> shift) & 0xFF));
-            table.append(char(generation >> 8));
-            table.append(char(generation & 0xFF));
+            table.append(char(second >> 8));
+            table.append(char(second & 0xFF));
         };
         entry(0, 0, 0xFFFF);
         for (qsizetype i = 0; i < offsets.size(); ++i) {
@@ -216,7 +221,8 @@ public:
         const QByteArray body = deflate(table);
         const QByteArray size = QByteArray::number(offsets.size() + 1);
         out += QByteArray::number(offsets.size()) + " 0 obj\n<< /Type /XRef /Size " + size
-               + " /W [1 4 2] /Root " + QByteArray::number(catalog) + " 0 R /Info "
+               + " /W [1 " + QByteArray::number(offsetBytes) + " 2] /Root "
+               + QByteArray::number(catalog) + " 0 R /Info "
                + QByteArray::number(info) + " 0 R /Filter /FlateDecode /Length "
                + QByteArray::number(body.size()) + " >>\nstream\n" + body
                + "\nendstream\nendobj\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
@@ -1054,8 +1060,10 @@ void PdfDocumentWriter::drawCondensedRun(const ShapedFont &font, const QList<Sha
                 const qint64 x = glyph.xOffset + pen;
                 const qint64 y = glyph.yOffset;
                 const GlyphForm &form = m_glyphForms.at(index);
-                run.content += "1 0 0 1 " + QByteArray::number(x - atX) + ' '
-                               + QByteArray::number(y - atY) + " cm /" + form.resourceName + " Do\n";
+                if (x != atX || y != atY)
+                    run.content += "1 0 0 1 " + QByteArray::number(x - atX) + ' '
+                                   + QByteArray::number(y - atY) + " cm ";
+                run.content += "/" + form.resourceName + " Do\n";
                 run.box |= form.box.translated(double(x), double(y));
                 atX = x;
                 atY = y;
@@ -1114,7 +1122,7 @@ QByteArray PdfDocumentWriter::toPdf() const
         appendNumbers(box, {program.boundingBox.left() * unit, program.boundingBox.top() * unit,
                             program.boundingBox.right() * unit,
                             program.boundingBox.bottom() * unit});
-        const int descriptor = objects.add(
+        const int descriptor = objects.addPacked(
             "<< /Type /FontDescriptor /FontName /" + name + " /Flags 4 /FontBBox [" + box.trimmed()
             + "] /ItalicAngle 0 /Ascent "
             + QByteArray::number(qRound(program.metrics.ascender * unit)) + " /Descent "
@@ -1126,7 +1134,7 @@ QByteArray PdfDocumentWriter::toPdf() const
             widths += QByteArray::number(it.key()) + " [" + QByteArray::number(use.widths.value(it.value()))
                       + "] ";
         const int glyphMap = objects.addStream(QByteArray(), cidToGlyphMap(use.glyphsByCode));
-        const int cidFont = objects.add(
+        const int cidFont = objects.addPacked(
             "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /" + name
             + " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >>"
               " /FontDescriptor "
@@ -1142,7 +1150,7 @@ QByteArray PdfDocumentWriter::toPdf() const
                 "/Ordering (Identity) /Supplement 0 >>",
                 encodingCMap("VandriMel-Codes"));
         }
-        const int type0 = objects.add("<< /Type /Font /Subtype /Type0 /BaseFont /" + name
+        const int type0 = objects.addPacked("<< /Type /Font /Subtype /Type0 /BaseFont /" + name
                                       + " /Encoding " + QByteArray::number(encoding)
                                       + " 0 R /DescendantFonts ["
                                       + QByteArray::number(cidFont) + " 0 R] /ToUnicode "
@@ -1188,6 +1196,9 @@ QByteArray PdfDocumentWriter::toPdf() const
         stateEntries += "/" + it.value() + " << /Type /ExtGState /ca " + alpha + " /CA " + alpha
                         + " >> ";
     }
+    // The resources name every form and font once: a long list of references that compresses
+    // well among the packed objects.
+    objects.pack(resources);
     objects.set(resources, "<< /ProcSet [/PDF /Text] /Font << " + fontEntries
                                + ">> /XObject << " + formEntries + ">> /ExtGState << "
                                + stateEntries + ">> >>");
