@@ -16,6 +16,8 @@
 #include <QSet>
 #include <QtTest>
 
+#include <utility>
+
 namespace {
 
 QSizeF a4()
@@ -310,6 +312,36 @@ private slots:
         }
         QCOMPARE(leftInk, 0);
         QVERIFY(rightInk > 50);
+    }
+
+    // More distinct characters than a font's one-byte codes hold (brackets and backslash among
+    // them): each reads back as written in both readers.
+    void everyCodedCharacterReadsBack()
+    {
+        QStringList words;
+        QString word;
+        for (char16_t c = 0x21; c < 0x7F; ++c) {
+            word += QChar(c);
+            if (word.size() == 8) {
+                words.append(std::exchange(word, QString()));
+            }
+        }
+        words.append(word);
+        words.append(QStringLiteral("۰۱۲۳۴۵۶۷۸۹"));
+        const QString text = words.join(QLatin1Char(' '));
+        PdfDocumentWriter writer(a4());
+        PageFlow flow;
+        flow.add(m_dari->build(text, m_dari->regularPrimary(), PdfTextDirection::LeftToRight, 10));
+        flow.render(writer);
+        const QByteArray pdf = writer.toPdf();
+        keepSample(pdf, QStringLiteral("coded-characters.pdf"));
+        const QString poppler = PdfTextExtraction::normalized(PdfTextExtraction::pdfToText(pdf));
+        if (poppler.isEmpty())
+            QSKIP("pdftotext is not installed");
+        QCOMPARE(poppler, text);
+        const QString mupdf = PdfTextExtraction::normalized(PdfTextExtraction::mutoolText(pdf));
+        if (!mupdf.isEmpty())
+            QCOMPARE(mupdf, text);
     }
 
     void longTextContinuesOnTheNextPage()
