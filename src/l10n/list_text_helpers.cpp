@@ -11,19 +11,25 @@ QString fixPersianText(const QString &text)
 {
     if (text.isEmpty())
         return text;
+    // The non-joiner stays: it is part of the spelling ("می‌شود" is one word, "دستگاه‌های" one
+    // word with its plural ending), and a blank in its place splits the word on screen.
     QString cleaned;
     cleaned.reserve(text.size());
     for (const QChar c : text) {
         const char16_t u = c.unicode();
-        if (u == 0x200C) {
-            cleaned += QLatin1Char(' ');
-        } else if ((u >= 0x064B && u <= 0x0652) || u == 0x0654) {
+        if ((u >= 0x064B && u <= 0x0652) || u == 0x0654)
             continue;
-        } else {
-            cleaned += c;
-        }
+        cleaned += c;
     }
-    return cleaned.trimmed();
+    // A non-joiner at either end joins nothing and goes with the blanks there.
+    qsizetype begin = 0;
+    qsizetype end = cleaned.size();
+    const auto blank = [](QChar c) { return c.isSpace() || c.unicode() == 0x200C; };
+    while (begin < end && blank(cleaned.at(begin)))
+        ++begin;
+    while (end > begin && blank(cleaned.at(end - 1)))
+        --end;
+    return cleaned.mid(begin, end - begin);
 }
 
 QString convertToEnglishDigits(const QString &text)

@@ -9,8 +9,9 @@ class AppLocalizations;
 
 namespace ListTextHelpers {
 
-// Zero-width non-joiners become blanks, the Arabic vowel marks, shadda, sukun and hamza above
-// are dropped, and the ends are trimmed; nothing else changes.
+// The Arabic vowel marks, shadda, sukun and hamza above are dropped and the ends are trimmed
+// (a zero-width non-joiner at an end too); zero-width non-joiners inside words stay, and
+// nothing else changes.
 QString fixPersianText(const QString &text);
 
 // Persian digits (U+06F0..U+06F9) become ASCII; Arabic-Indic digits and all else stay.

@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <optional>
 
 using PdfTextExtraction::Word;
 
@@ -433,6 +434,48 @@ private slots:
             QVERIFY2(poppler.contains(text), qPrintable(text + QStringLiteral(" | poppler: ") + poppler));
             QVERIFY2(mupdf.contains(text), qPrintable(text + QStringLiteral(" | mupdf: ") + mupdf));
         }
+    }
+
+    // An address wider than its narrow note cell keeps the height of the table's text: it is
+    // narrowed across to fit, not drawn small all over.
+    void longAddressInNarrowNoteKeepsItsHeight_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("note");
+        QTest::newRow("Persian note, Dari report")
+            << QStringLiteral("fa")
+            << QStringLiteral("پیام به abdulrahman.karimi.kabul@example.com فرستاده شد");
+        QTest::newRow("English note, English report")
+            << QStringLiteral("en")
+            << QStringLiteral("Sent to abdulrahman.karimi.kabul@example.com today");
+    }
+    void longAddressInNarrowNoteKeepsItsHeight()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, note);
+        const QString address = QStringLiteral("abdulrahman.karimi.kabul@example.com");
+        const QByteArray pdf = accountantReport(language, {row(1, QStringLiteral("Karim"), note)});
+        keepSample(pdf, QStringLiteral("narrow-address-%1.pdf").arg(language));
+        const QList<PdfTextExtraction::Word> words = PdfTextExtraction::words(pdf, 2);
+        if (words.isEmpty())
+            QSKIP("pdftotext is not installed");
+        const auto find = [&words](const QString &text) {
+            for (const PdfTextExtraction::Word &word : words) {
+                if (word.text == text)
+                    return std::optional<PdfTextExtraction::Word>(word);
+            }
+            return std::optional<PdfTextExtraction::Word>();
+        };
+        const auto found = find(address);
+        QVERIFY2(found, "the address is not one word of the page");
+        // The sender's name is set in the table's size, as the note is (poppler gives Arabic-script
+        // words letter by letter, so a Latin cell is the measure).
+        const auto neighbour = find(QStringLiteral("Karim"));
+        QVERIFY(neighbour);
+        const double height = found->yMax - found->yMin;
+        const double neighbourHeight = neighbour->yMax - neighbour->yMin;
+        QVERIFY2(height > 0.9 * neighbourHeight,
+                 qPrintable(QStringLiteral("%1 against %2").arg(height).arg(neighbourHeight)));
     }
 
     void fontsEmbeddedOnceAsSubsets_data()

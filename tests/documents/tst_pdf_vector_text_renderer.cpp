@@ -16,6 +16,8 @@
 #include <QSet>
 #include <QtTest>
 
+#include <utility>
+
 namespace {
 
 QSizeF a4()
@@ -312,6 +314,36 @@ private slots:
         QVERIFY(rightInk > 50);
     }
 
+    // More distinct characters than a font's one-byte codes hold (brackets and backslash among
+    // them): each reads back as written in both readers.
+    void everyCodedCharacterReadsBack()
+    {
+        QStringList words;
+        QString word;
+        for (char16_t c = 0x21; c < 0x7F; ++c) {
+            word += QChar(c);
+            if (word.size() == 8) {
+                words.append(std::exchange(word, QString()));
+            }
+        }
+        words.append(word);
+        words.append(QStringLiteral("۰۱۲۳۴۵۶۷۸۹"));
+        const QString text = words.join(QLatin1Char(' '));
+        PdfDocumentWriter writer(a4());
+        PageFlow flow;
+        flow.add(m_dari->build(text, m_dari->regularPrimary(), PdfTextDirection::LeftToRight, 10));
+        flow.render(writer);
+        const QByteArray pdf = writer.toPdf();
+        keepSample(pdf, QStringLiteral("coded-characters.pdf"));
+        const QString poppler = PdfTextExtraction::normalized(PdfTextExtraction::pdfToText(pdf));
+        if (poppler.isEmpty())
+            QSKIP("pdftotext is not installed");
+        QCOMPARE(poppler, text);
+        const QString mupdf = PdfTextExtraction::normalized(PdfTextExtraction::mutoolText(pdf));
+        if (!mupdf.isEmpty())
+            QCOMPARE(mupdf, text);
+    }
+
     void longTextContinuesOnTheNextPage()
     {
         PdfDocumentWriter writer(a4());
@@ -388,10 +420,14 @@ private slots:
             placingPages += stream.contains("/B1 Do");
             coloured += stream.count("0.784 0 0 rg");
         }
+        // The resources may stand in a compressed object stream: the file and its decoded
+        // streams together hold every entry.
         QSet<QString> kept;
         static const QRegularExpression entry(QStringLiteral("/([RB]\\d+) \\d+ 0 R"));
-        for (const QRegularExpressionMatch &match : entry.globalMatch(QString::fromLatin1(pdf)))
-            kept.insert(match.captured(1));
+        for (const QByteArray &text : QList<QByteArray>{pdf} + streams(pdf)) {
+            for (const QRegularExpressionMatch &match : entry.globalMatch(QString::fromLatin1(text)))
+                kept.insert(match.captured(1));
+        }
         QCOMPARE(QSet<QString>(named.keyBegin(), named.keyEnd()), kept);
         for (auto it = named.cbegin(); it != named.cend(); ++it)
             QVERIFY2(it.value() >= 2, qPrintable(it.key()));

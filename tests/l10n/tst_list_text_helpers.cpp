@@ -15,13 +15,16 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("joiner before plural becomes a blank")
-            << QString("دستگاه\u200Cهای من") << QString("دستگاه های من");
+        QTest::newRow("joiner before plural kept")
+            << QString("دستگاه\u200Cهای من") << QString("دستگاه\u200Cهای من");
+        QTest::newRow("joiner inside a word kept, marks still dropped")
+            << QString("نمی\u200Cشَود") << QString("نمی\u200Cشود");
         QTest::newRow("shadda and fatha dropped, letters kept")
             << QString("مُحَمَّد") << QString("محمد");
         QTest::newRow("tanween, kasra, sukun, hamza above dropped")
             << QString("اً بِ مْ خانهٔ") << QString("ا ب م خانه");
-        QTest::newRow("trimmed") << QString("  \u200Cسلام\u200C ") << QString("سلام");
+        QTest::newRow("trimmed, joiners at the ends too")
+            << QString("  \u200Cسلام\u200C ") << QString("سلام");
         QTest::newRow("blanks only") << QString("   ") << QString("");
         QTest::newRow("empty") << QString("") << QString("");
         QTest::newRow("digits and other letters untouched")

@@ -126,6 +126,16 @@ public:
                                const QString &text, bool rightToLeft, const QPointF &origin,
                                double fontSize) = 0;
 
+    // The same run squeezed across to `widthScale` (below 1) of its width at its full height: a
+    // whole e-mail address or phone number wider than its line stays as tall as the text
+    // around it. The default draws it smaller all over.
+    virtual void drawCondensedRun(const ShapedFont &font, const QList<ShapedGlyph> &glyphs,
+                                  const QString &text, bool rightToLeft, const QPointF &origin,
+                                  double fontSize, double widthScale)
+    {
+        drawShapedRun(font, glyphs, text, rightToLeft, origin, fontSize * widthScale);
+    }
+
     // The next text drawn is a separate word of the line the last text stands on (a label
     // and its value drawn apart): a writer with a text layer puts a space between them there.
     virtual void wordBreak() {}

@@ -29,8 +29,12 @@ QByteArray subset(const QByteArray &fontFile, const QSet<quint32> &glyphIds)
     // Only what the writer asked for: no characters, so no glyphs reached through them.
     hb_set_clear(hb_subset_input_unicode_set(input));
     hb_set_t *dropped = hb_subset_input_set(input, HB_SUBSET_SETS_DROP_TABLE_TAG);
+    // Nor the tables a font embedded for a CID-keyed PDF font needs not carry: the character
+    // map (the PDF maps its codes to glyphs itself), the names, the glyph names and the
+    // OS/2 metrics (the font descriptor holds the metrics a reader uses).
     for (const char *table : {"GSUB", "GPOS", "GDEF", "BASE", "JSTF", "MATH", "kern", "morx",
-                              "DSIG", "hdmx", "LTSH", "VDMX", "fpgm", "prep", "cvt ", "gasp"})
+                              "DSIG", "hdmx", "LTSH", "VDMX", "fpgm", "prep", "cvt ", "gasp",
+                              "cmap", "name", "post", "OS/2"})
         hb_set_add(dropped, hb_tag_from_string(table, 4));
     hb_subset_input_set_flags(input, HB_SUBSET_FLAGS_RETAIN_GIDS | HB_SUBSET_FLAGS_NO_HINTING);
 

@@ -101,6 +101,17 @@ void PainterPageCanvas::drawShapedRun(const ShapedFont &font, const QList<Shaped
     font.paintShapedRun(*this, glyphs, text, rightToLeft, origin, fontSize);
 }
 
+void PainterPageCanvas::drawCondensedRun(const ShapedFont &font, const QList<ShapedGlyph> &glyphs,
+                                         const QString &text, bool rightToLeft,
+                                         const QPointF &origin, double fontSize, double widthScale)
+{
+    m_painter.save();
+    m_painter.translate(origin);
+    m_painter.scale(widthScale, 1);
+    font.paintShapedRun(*this, glyphs, text, rightToLeft, QPointF(0, 0), fontSize);
+    m_painter.restore();
+}
+
 void PainterPageCanvas::fillGlyph(const ShapedFont &font, quint32 glyphId,
                                   const GlyphOutline &outline, const QPointF &origin, double scale)
 {

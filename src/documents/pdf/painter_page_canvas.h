@@ -42,6 +42,9 @@ public:
     void drawShapedRun(const ShapedFont &font, const QList<ShapedGlyph> &glyphs,
                        const QString &text, bool rightToLeft, const QPointF &origin,
                        double fontSize) override;
+    void drawCondensedRun(const ShapedFont &font, const QList<ShapedGlyph> &glyphs,
+                          const QString &text, bool rightToLeft, const QPointF &origin,
+                          double fontSize, double widthScale) override;
     void drawText(const ShapedFont &font, const QString &text, const QPointF &baseline,
                   double fontSize, bool invisible, double fitWidth = 0,
                   bool rightToLeft = false) override;

@@ -54,6 +54,40 @@ namespace {
 
 using PdfSyntax::appendNumber;
 
+// A length in thousandths of a point as points with at most three decimals, as appendNumber
+// writes it: positions then land where they would if each were written whole, and readers that
+// rebuild lines and columns from places read the page as before.
+void appendThousandths(QByteArray &out, qint64 value)
+{
+    if (value < 0) {
+        out += '-';
+        value = -value;
+    }
+    out += QByteArray::number(value / 1000);
+    int fraction = int(value % 1000);
+    if (fraction != 0) {
+        int digits = 3;
+        while (fraction % 10 == 0) {
+            fraction /= 10;
+            --digits;
+        }
+        char text[3];
+        for (int k = digits - 1; k >= 0; --k) {
+            text[k] = char('0' + fraction % 10);
+            fraction /= 10;
+        }
+        out += '.';
+        out.append(text, digits);
+    }
+}
+
+QByteArray numberText(double value)
+{
+    QByteArray out;
+    PdfSyntax::appendNumber(out, value);
+    return out;
+}
+
 void appendNumbers(QByteArray &out, std::initializer_list<double> values)
 {
     for (double value : values) {
@@ -75,13 +109,6 @@ void appendHex4(QByteArray &out, quint32 value)
     for (int i = 0; i < length / 2; ++i)
         std::swap(text[i], text[length - 1 - i]);
     out.append(text, length);
-}
-
-QByteArray hex4(quint32 value)
-{
-    QByteArray out;
-    appendHex4(out, value);
-    return out;
 }
 
 // Flate-compressed stream body: zlib's stream without the length prefix that qCompress adds.
@@ -113,10 +140,20 @@ public:
         return int(m_bodies.size());
     }
     void set(int number, QByteArray body) { m_bodies[number - 1] = std::move(body); }
+    void pack(int number) { m_packed.insert(number); }
     int add(QByteArray body)
     {
         m_bodies.append(std::move(body));
         return int(m_bodies.size());
+    }
+    // An object kept in the compressed object stream: a long report has a page object per
+    // page, each a line of text that compresses to a few bytes there, and a short statement
+    // three font dictionaries per face.
+    int addPacked(QByteArray body)
+    {
+        const int number = add(std::move(body));
+        m_packed.insert(number);
+        return number;
     }
     int addStream(QByteArray dictionaryEntries, const QByteArray &data, bool compress = true)
     {
@@ -130,32 +167,62 @@ public:
     QByteArray write(int catalog, int info) const
     {
         QByteArray out = "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n";
+        // Each object's place: its offset in the file, or its index in the object stream.
         QList<qsizetype> offsets;
+        QByteArray packedNumbers;
+        QByteArray packedBodies;
+        int packedCount = 0;
+        const int objectStream = int(m_bodies.size()) + 1;
         for (qsizetype i = 0; i < m_bodies.size(); ++i) {
+            if (m_packed.contains(int(i + 1))) {
+                offsets.append(packedCount++);
+                packedNumbers += QByteArray::number(i + 1) + ' '
+                                 + QByteArray::number(packedBodies.size()) + ' ';
+                packedBodies += m_bodies.at(i) + '\n';
+                continue;
+            }
             offsets.append(out.size());
             out += QByteArray::number(i + 1) + " 0 obj\n" + m_bodies.at(i) + "\nendobj\n";
         }
-        // The cross-reference table as a compressed stream, the last object: seven bytes an
+        const bool packing = packedCount > 0;
+        if (packing) {
+            offsets.append(out.size());
+            const QByteArray body = deflate(packedNumbers + packedBodies);
+            out += QByteArray::number(objectStream) + " 0 obj\n<< /Type /ObjStm /N "
+                   + QByteArray::number(packedCount) + " /First "
+                   + QByteArray::number(packedNumbers.size()) + " /Filter /FlateDecode /Length "
+                   + QByteArray::number(body.size()) + " >>\nstream\n" + body
+                   + "\nendstream\nendobj\n";
+        }
+        // The cross-reference table as a compressed stream, the last object: a few bytes an
         // object before compression where the plain table takes twenty, and a long report has
-        // thousands of objects.
+        // thousands of objects. Offsets take as many bytes as the file's length needs.
         const qsizetype xref = out.size();
         offsets.append(xref);
+        int offsetBytes = 1;
+        while (offsetBytes < 4 && (quint64(xref) >> (8 * offsetBytes)) != 0)
+            ++offsetBytes;
         QByteArray table;
-        table.reserve((offsets.size() + 1) * 7);
-        const auto entry = [&table](char type, quint32 offset, quint16 generation) {
+        table.reserve((offsets.size() + 1) * (offsetBytes + 3));
+        const auto entry = [&table, offsetBytes](char type, quint32 offset, quint16 second) {
             table.append(type);
-            for (int shift = 24; shift >= 0; shift -= 8)
+            for (int shift = 8 * (offsetBytes - 1); shift >= 0; shift -= 8)
                 table.append(char((offset >> shift) & 0xFF));
-            table.append(char(generation >> 8));
-            table.append(char(generation & 0xFF));
+            table.append(char(second >> 8));
+            table.append(char(second & 0xFF));
         };
         entry(0, 0, 0xFFFF);
-        for (qsizetype offset : std::as_const(offsets))
-            entry(1, quint32(offset), 0);
+        for (qsizetype i = 0; i < offsets.size(); ++i) {
+            if (m_packed.contains(int(i + 1)))
+                entry(2, quint32(objectStream), quint16(offsets.at(i)));
+            else
+                entry(1, quint32(offsets.at(i)), 0);
+        }
         const QByteArray body = deflate(table);
         const QByteArray size = QByteArray::number(offsets.size() + 1);
         out += QByteArray::number(offsets.size()) + " 0 obj\n<< /Type /XRef /Size " + size
-               + " /W [1 4 2] /Root " + QByteArray::number(catalog) + " 0 R /Info "
+               + " /W [1 " + QByteArray::number(offsetBytes) + " 2] /Root "
+               + QByteArray::number(catalog) + " 0 R /Info "
                + QByteArray::number(info) + " 0 R /Filter /FlateDecode /Length "
                + QByteArray::number(body.size()) + " >>\nstream\n" + body
                + "\nendstream\nendobj\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
@@ -165,38 +232,135 @@ public:
 private:
     int addBody(QByteArray dictionaryEntries, const QByteArray &body, bool compressed)
     {
-        QByteArray object = "<< " + dictionaryEntries;
+        // No blanks where a name or bracket delimits anyway: a report has a stream for every
+        // page and every repeated run.
+        QByteArray object = "<<" + dictionaryEntries;
         if (compressed)
-            object += " /Filter /FlateDecode";
-        object += " /Length " + QByteArray::number(body.size()) + " >>\nstream\n" + body
+            object += "/Filter/FlateDecode";
+        object += "/Length " + QByteArray::number(body.size()) + " >>\nstream\n" + body
                   + "\nendstream";
         return add(object);
     }
 
     QList<QByteArray> m_bodies;
+    QSet<int> m_packed;
 };
 
-QByteArray toUnicodeCMap(const QMap<quint32, QString> &unicode)
+// A string's codes are one byte below 0x80 and two bytes from 0x8000 (see FontUse::code).
+const QByteArray kCodeSpace = "2 begincodespacerange\n<00> <7F>\n<8000> <FFFF>\nendcodespacerange\n";
+
+QByteArray codeHex(quint16 code)
+{
+    QByteArray out;
+    if (code < 0x80) {
+        static const char digits[] = "0123456789ABCDEF";
+        out += digits[code >> 4];
+        out += digits[code & 0xF];
+    } else {
+        appendHex4(out, code);
+    }
+    return out;
+}
+
+// Entries in blocks of at most a hundred, as CMap files keep them.
+QByteArray cmapEntries(const QList<QByteArray> &entries, const char *begin, const char *end)
+{
+    QByteArray out;
+    for (qsizetype start = 0; start < entries.size(); start += 100) {
+        const qsizetype count = std::min<qsizetype>(100, entries.size() - start);
+        out += QByteArray::number(count) + ' ' + begin + '\n';
+        for (qsizetype i = start; i < start + count; ++i)
+            out += entries.at(i);
+        out += QByteArray(end) + '\n';
+    }
+    return out;
+}
+
+QByteArray toUnicodeCMap(const QMap<quint16, quint32> &glyphsByCode,
+                         const QMap<quint32, QString> &unicode)
 {
     QByteArray out = "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
                      "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
                      "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
-                     "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
+                     + kCodeSpace;
     QList<QByteArray> entries;
-    for (auto it = unicode.cbegin(); it != unicode.cend(); ++it)
-        entries.append("<" + hex4(it.key()) + "> <" + utf16Hex(it.value()) + ">\n");
-    for (qsizetype start = 0; start < entries.size(); start += 100) {
-        const qsizetype count = std::min<qsizetype>(100, entries.size() - start);
-        out += QByteArray::number(count) + " beginbfchar\n";
-        for (qsizetype i = start; i < start + count; ++i)
-            out += entries.at(i);
-        out += "endbfchar\n";
+    for (auto it = glyphsByCode.cbegin(); it != glyphsByCode.cend(); ++it) {
+        const auto text = unicode.constFind(it.value());
+        if (text != unicode.cend())
+            entries.append("<" + codeHex(it.key()) + "> <" + utf16Hex(*text) + ">\n");
     }
+    out += cmapEntries(entries, "beginbfchar", "endbfchar");
     out += "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
     return out;
 }
 
+// The font's encoding: each code is its own CID, and the CIDToGIDMap takes it to its glyph.
+// Readers built on mupdf file the text of each character under its CID in a map with the
+// encoding's code space, so CIDs stay inside it.
+QByteArray encodingCMap(const QByteArray &name)
+{
+    return "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
+           "/CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> def\n"
+           "/CMapName /"
+           + name + " def\n/CMapType 1 def\n" + kCodeSpace
+           + "2 begincidrange\n<00> <7F> 0\n<8000> <FFFF> 32768\nendcidrange\n"
+             "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
+}
+
+// Two bytes per CID from 0, each the glyph of that code (0 where no code is used).
+QByteArray cidToGlyphMap(const QMap<quint16, quint32> &glyphsByCode)
+{
+    const int count = glyphsByCode.isEmpty() ? 1 : glyphsByCode.lastKey() + 1;
+    QByteArray out(count * 2, '\0');
+    for (auto it = glyphsByCode.cbegin(); it != glyphsByCode.cend(); ++it) {
+        out[it.key() * 2] = char((it.value() >> 8) & 0xFF);
+        out[it.key() * 2 + 1] = char(it.value() & 0xFF);
+    }
+    return out;
+}
+
+// The codes as a string operand: a literal of plain characters where every code is one
+// printable byte (a Latin word reads as itself), hexadecimal otherwise.
+void appendCodes(QByteArray &out, const QList<quint16> &codes)
+{
+    const bool plain = std::all_of(codes.cbegin(), codes.cend(),
+                                   [](quint16 code) { return code >= 0x20 && code < 0x7F; });
+    if (plain) {
+        out += '(';
+        for (const quint16 code : codes)
+            out += char(code);
+        out += ')';
+        return;
+    }
+    out += '<';
+    for (const quint16 code : codes)
+        out += codeHex(code);
+    out += '>';
+}
+
 } // namespace
+
+quint16 PdfDocumentWriter::FontUse::code(quint32 glyph, char32_t codePoint)
+{
+    const auto known = codes.constFind(glyph);
+    if (known != codes.cend())
+        return *known;
+    const auto free = [this](quint16 candidate) {
+        return candidate != '(' && candidate != ')' && candidate != '\\'
+               && !glyphsByCode.contains(candidate);
+    };
+    quint16 code = 0;
+    if (codePoint >= 0x20 && codePoint < 0x7F && free(quint16(codePoint))) {
+        code = quint16(codePoint);
+    } else {
+        while (nextNarrow < 0x7F && !free(nextNarrow))
+            ++nextNarrow;
+        code = nextNarrow < 0x7F ? nextNarrow++ : nextWide++;
+    }
+    codes.insert(glyph, code);
+    glyphsByCode.insert(code, glyph);
+    return code;
+}
 
 PdfDocumentWriter::PdfDocumentWriter(const QSizeF &pageSizePoints)
     : m_pageSize(pageSizePoints)
@@ -208,17 +372,88 @@ PdfDocumentWriter::~PdfDocumentWriter() = default;
 
 void PdfDocumentWriter::newPage()
 {
-    if (!m_pages.isEmpty())
-        closeChain();
+    if (!m_pages.isEmpty()) {
+        closeOpen();
+        for (qsizetype i = 0; i < m_frameEntries.size(); ++i)
+            m_pages.last() += "Q\n";
+    }
     m_repeatableStarts.clear();
-    // Every page works with y pointing down from the top-left corner, as the layout does.
+    // Every page works with y pointing down from the top-left corner, as the layout does. The
+    // drawing stands in one q … Q frame: moving the origin from piece to piece keeps each
+    // position short, and "Q q" brings the corner back for drawing in page coordinates.
     QByteArray content = "1 0 0 -1 0 ";
     appendNumber(content, m_pageSize.height());
-    content += " cm\n";
+    content += " cm\nq\n";
     m_pages.append(content);
     m_pageUses.append(QList<FormUse>());
     m_lastText.reset();
     m_wordBreak = false;
+    m_open = Open::Nothing;
+    m_chain.reset();
+    m_originX = 0;
+    m_originY = 0;
+    m_fill = Qt::black;
+    EmittedState defaults;
+    defaults.fill = QColor(Qt::black);
+    defaults.renderMode = 0;
+    defaults.horizontalScale = "100";
+    m_emitted = defaults;
+    m_frameEntries = {defaults};
+}
+
+QByteArray &PdfDocumentWriter::page()
+{
+    closeOpen();
+    QByteArray &out = m_pages.last();
+    if (m_originX != 0 || m_originY != 0) {
+        out += "Q q\n";
+        m_emitted = m_frameEntries.last();
+        m_originX = 0;
+        m_originY = 0;
+    }
+    return out;
+}
+
+void PdfDocumentWriter::closeText()
+{
+    if (m_open == Open::Text) {
+        m_pages.last() += "ET\n";
+        m_open = Open::Nothing;
+    }
+}
+
+void PdfDocumentWriter::closeOpen()
+{
+    closeText();
+    closeChain();
+}
+
+void PdfDocumentWriter::moveOrigin(qint64 x, qint64 y)
+{
+    if (x == m_originX && y == m_originY)
+        return;
+    QByteArray &out = m_pages.last();
+    out += "1 0 0 1 ";
+    appendThousandths(out, x - m_originX);
+    out += ' ';
+    appendThousandths(out, y - m_originY);
+    out += " cm ";
+    m_originX = x;
+    m_originY = y;
+}
+
+void PdfDocumentWriter::syncFill(QByteArray &out)
+{
+    const QColor &fill = m_fill;
+    const std::optional<QColor> &known = m_emitted.fill;
+    if (!known || known->rgb() != fill.rgb()) {
+        colorOperands(out, fill);
+        out += "rg ";
+    }
+    const bool alphaKnown = known && known->alpha() == fill.alpha();
+    if (!alphaKnown && (fill.alpha() < 255 || !m_alphaStates.isEmpty()))
+        out += "/" + alphaState(fill.alpha()) + " gs ";
+    m_emitted.fill = fill;
 }
 
 void PdfDocumentWriter::separateFromPrevious(const ShapedFont &font, double left, double right,
@@ -254,17 +489,21 @@ void PdfDocumentWriter::separateFromPrevious(const ShapedFont &font, double left
         return;
     // Filled, not invisible: a space has no ink either way, and readers built on mupdf drop an
     // invisible space that stands alone.
-    QByteArray space;
-    appendTextObject(space, *spaceFont, QStringLiteral(" "), QPointF(from, baseline),
-                     std::min(fontSize, previous->fontSize), false, to - from, false, true);
-    QByteArray &out = page();
+    const double spaceSize = std::min(fontSize, previous->fontSize);
     if (m_repeatableStarts.isEmpty() || previousPiece >= m_repeatableStarts.last().pieces) {
-        out += space;
+        appendPageText(*spaceFont, QStringLiteral(" "), QPointF(from, baseline), spaceSize, false,
+                       to - from, false);
         return;
     }
     // The gap before a repeatable block's first piece depends on what stands before the block
     // (a footer's label after the page number): it goes just before the block, which then
-    // stays the same from page to page.
+    // stays the same from page to page. The origin is the page's corner there, and q … Q
+    // keeps its text settings from what the writer knows of the state.
+    QByteArray space = "q ";
+    appendTextObject(space, *spaceFont, QStringLiteral(" "), QPointF(from, baseline), spaceSize,
+                     false, to - from, false, true);
+    space += "Q\n";
+    QByteArray &out = m_pages.last();
     qsizetype &start = m_repeatableStarts.last().at;
     out.insert(start, space);
     for (FormUse &use : m_pageUses.last()) {
@@ -274,14 +513,17 @@ void PdfDocumentWriter::separateFromPrevious(const ShapedFont &font, double left
     start += space.size();
 }
 
+// The colour is the drawing's only state: saving and restoring it costs no content, and it is
+// written where something is filled in it.
 void PdfDocumentWriter::save()
 {
-    page() += "q\n";
+    m_savedFills.append(m_fill);
 }
 
 void PdfDocumentWriter::restore()
 {
-    page() += "Q\n";
+    if (!m_savedFills.isEmpty())
+        m_fill = m_savedFills.takeLast();
 }
 
 void PdfDocumentWriter::colorOperands(QByteArray &out, const QColor &color) const
@@ -299,42 +541,39 @@ QByteArray PdfDocumentWriter::alphaState(int alpha)
 
 void PdfDocumentWriter::setFillColor(const QColor &color)
 {
-    QByteArray &out = page();
-    colorOperands(out, color);
-    out += "rg\n";
-    if (color.alpha() < 255 || !m_alphaStates.isEmpty())
-        out += "/" + alphaState(color.alpha()) + " gs\n";
+    m_fill = color;
 }
 
 void PdfDocumentWriter::moveTo(double x, double y)
 {
     QByteArray &out = page();
+    syncFill(out);
     appendNumbers(out, {x, y});
     out += "m\n";
 }
 
 void PdfDocumentWriter::lineTo(double x, double y)
 {
-    QByteArray &out = page();
+    QByteArray &out = m_pages.last();
     appendNumbers(out, {x, y});
     out += "l\n";
 }
 
 void PdfDocumentWriter::cubicTo(double x1, double y1, double x2, double y2, double x, double y)
 {
-    QByteArray &out = page();
+    QByteArray &out = m_pages.last();
     appendNumbers(out, {x1, y1, x2, y2, x, y});
     out += "c\n";
 }
 
 void PdfDocumentWriter::closePath()
 {
-    page() += "h\n";
+    m_pages.last() += "h\n";
 }
 
 void PdfDocumentWriter::fillPath()
 {
-    page() += "f\n";
+    m_pages.last() += "f\n";
 }
 
 void PdfDocumentWriter::fillRect(const QRectF &rect, const QColor &color)
@@ -428,21 +667,26 @@ int PdfDocumentWriter::glyphForm(quint64 fontId, quint32 glyphId, const GlyphOut
 
 void PdfDocumentWriter::closeChain()
 {
-    if (m_chain) {
+    if (m_open == Open::Chain) {
         m_pages.last() += "Q\n";
+        m_emitted = m_chainEntry;
         m_chain.reset();
+        m_open = Open::Nothing;
     }
 }
 
-void PdfDocumentWriter::placeForm(int index, const QPointF &origin, double scale)
+void PdfDocumentWriter::placeForm(int index, const QPointF &origin, double scale,
+                                  double widthScale)
 {
     const GlyphForm &form = m_glyphForms.at(index);
+    closeText();
     QByteArray &out = m_pages.last();
-    if (m_chain && m_chain->scale == scale) {
+    if (m_chain && m_chain->scale == scale && m_chain->widthScale == widthScale) {
         // From the last placement, in whole font units of this scale (a few thousandths of a
         // point); each is counted from the chain's start, so the rounding never adds up.
-        const qint64 x = std::llround((origin.x() - m_chain->origin.x()) / scale);
+        const qint64 x = std::llround((origin.x() - m_chain->origin.x()) / (scale * widthScale));
         const qint64 y = std::llround((m_chain->origin.y() - origin.y()) / scale);
+        syncFill(out);
         if (x != m_chain->x || y != m_chain->y) {
             out += "1 0 0 1 ";
             out += QByteArray::number(x - m_chain->x);
@@ -454,19 +698,24 @@ void PdfDocumentWriter::placeForm(int index, const QPointF &origin, double scale
         m_chain->y = y;
     } else {
         closeChain();
+        const qint64 x = std::llround(origin.x() * 1000);
+        const qint64 y = std::llround(origin.y() * 1000);
+        moveOrigin(x, y);
+        syncFill(out);
+        m_chainEntry = m_emitted;
         out += "q ";
         // The scale takes points per font unit (9 pt over 2048 units is 0.0043945): three
         // decimals would draw the glyphs a tenth too small and a run's glyphs too close together.
-        const QByteArray precise = QByteArray::number(scale, 'f', 8);
-        qsizetype end = precise.size();
-        while (end > 0 && precise.at(end - 1) == '0')
-            --end;
-        const QByteArray written =
-            precise.left(end).endsWith('.') ? precise.left(end - 1) : precise.left(end);
-        out += written + " 0 0 -" + written + ' ';
-        appendNumbers(out, {origin.x(), origin.y()});
-        out += "cm ";
-        m_chain = PlacementChain{scale, origin, 0, 0};
+        const auto written = [](double value) {
+            const QByteArray precise = QByteArray::number(value, 'f', 8);
+            qsizetype end = precise.size();
+            while (end > 0 && precise.at(end - 1) == '0')
+                --end;
+            return precise.left(end).endsWith('.') ? precise.left(end - 1) : precise.left(end);
+        };
+        out += written(scale * widthScale) + " 0 0 -" + written(scale) + " 0 0 cm ";
+        m_chain = PlacementChain{scale, widthScale, QPointF(double(x) / 1000, double(y) / 1000), 0, 0};
+        m_open = Open::Chain;
     }
     if (form.inlinable)
         m_pageUses.last().append({out.size(), form.resourceName.size() + 4, index});
@@ -501,45 +750,61 @@ bool keepsGraphicsState(const QByteArray &content)
 
 void PdfDocumentWriter::beginRepeatable()
 {
-    m_repeatableStarts.append({page().size(), m_pieces});
+    QByteArray &out = page();
+    m_repeatableStarts.append({out.size(), m_pieces, m_emitted, m_fill});
+    // The block may be placed on any page: inside it nothing of what came before is known, and
+    // its own q … Q keeps what it sets from what follows.
+    out += "q\n";
+    m_emitted = EmittedState();
+    m_frameEntries.append(EmittedState());
 }
 
 void PdfDocumentWriter::endRepeatable()
 {
     if (m_repeatableStarts.isEmpty())
         return;
-    QByteArray &out = page();
-    const qsizetype start = m_repeatableStarts.takeLast().at;
-    if (start >= out.size())
-        return;
-    const QByteArray block = out.mid(start);
-    if (!keepsGraphicsState(block))
-        return; // drawn in place, as it came
+    closeOpen();
+    QByteArray &out = m_pages.last();
+    out += "Q\n";
+    const RepeatableStart begun = m_repeatableStarts.takeLast();
+    m_frameEntries.removeLast();
+    m_emitted = begun.before;
+    m_originX = 0;
+    m_originY = 0;
+    const qsizetype start = begun.at;
     QList<FormUse> &uses = m_pageUses.last();
-    const auto first = std::find_if(uses.begin(), uses.end(),
-                                    [start](const FormUse &use) { return use.at >= start; });
-    QList<FormUse> inside(first, uses.end());
-    uses.erase(first, uses.end());
-    auto found = m_blockFormIndex.constFind(block);
-    if (found == m_blockFormIndex.constEnd()) {
-        GlyphForm form;
-        form.resourceName = "B" + QByteArray::number(m_blockFormIndex.size() + 1);
-        form.content = block;
-        form.box = QRectF(QPointF(0, 0), m_pageSize);
-        form.usesForms = true;
-        form.inlinable = true;
-        for (FormUse &use : inside)
-            use.at -= start;
-        form.uses = std::move(inside);
-        m_glyphForms.append(form);
-        found = m_blockFormIndex.insert(block, int(m_glyphForms.size() - 1));
+    const QByteArray block = out.mid(start);
+    if (block == "q\nQ\n") {
+        out.truncate(start);
+    } else if (keepsGraphicsState(block)) {
+        const auto first = std::find_if(uses.begin(), uses.end(),
+                                        [start](const FormUse &use) { return use.at >= start; });
+        QList<FormUse> inside(first, uses.end());
+        uses.erase(first, uses.end());
+        auto found = m_blockFormIndex.constFind(block);
+        if (found == m_blockFormIndex.constEnd()) {
+            GlyphForm form;
+            form.resourceName = "B" + QByteArray::number(m_blockFormIndex.size() + 1);
+            form.content = block;
+            form.box = QRectF(QPointF(0, 0), m_pageSize);
+            form.usesForms = true;
+            form.inlinable = true;
+            for (FormUse &use : inside)
+                use.at -= start;
+            form.uses = std::move(inside);
+            m_glyphForms.append(form);
+            found = m_blockFormIndex.insert(block, int(m_glyphForms.size() - 1));
+        }
+        const GlyphForm &form = m_glyphForms.at(*found);
+        out.truncate(start);
+        uses.append({out.size(), form.resourceName.size() + 4, *found});
+        out += '/';
+        out += form.resourceName;
+        out += " Do\n";
     }
-    const GlyphForm &form = m_glyphForms.at(*found);
-    out.truncate(start);
-    uses.append({out.size(), form.resourceName.size() + 4, *found});
-    out += '/';
-    out += form.resourceName;
-    out += " Do\n";
+    // A block that leaves another colour asked for than it found sets it where it stands.
+    if (m_fill != begun.fill)
+        syncFill(out);
 }
 
 QByteArray PdfDocumentWriter::expanded(const QByteArray &content, const QList<FormUse> &uses,
@@ -607,15 +872,15 @@ PdfDocumentWriter::FontUse &PdfDocumentWriter::fontUse(const ShapedFont &font)
     return it->second;
 }
 
-void PdfDocumentWriter::appendTextObject(QByteArray &out, const ShapedFont &font,
-                                         const QString &text, const QPointF &baseline,
-                                         double fontSize, bool invisible, double fitWidth,
-                                         bool rightToLeft, bool yDown)
+PdfDocumentWriter::TextShow PdfDocumentWriter::textShow(const ShapedFont &font,
+                                                        const QString &text,
+                                                        const QPointF &baseline, double fontSize,
+                                                        double fitWidth, bool rightToLeft)
 {
     FontUse &use = fontUse(font);
     const int unitsPerEm = font.unitsPerEm();
-    QList<quint32> glyphs;
-    QList<double> widths; // thousandths of an em
+    QList<quint16> glyphs; // as coded in strings
+    QList<double> widths;  // thousandths of an em
     qint64 advance = 0;
     for (const char32_t codePoint : HarfBuzzUnicodeProperties::codePoints(text)) {
         const quint32 glyph = font.nominalGlyph(codePoint);
@@ -627,27 +892,19 @@ void PdfDocumentWriter::appendTextObject(QByteArray &out, const ShapedFont &font
             char32_t single[1] = {codePoint};
             use.unicode.insert(glyph, QString::fromUcs4(single, 1));
         }
-        glyphs.append(glyph);
+        glyphs.append(use.code(glyph, codePoint));
         widths.append(glyphAdvance * 1000.0 / unitsPerEm);
     }
+    TextShow result;
     const double naturalWidth = double(advance) * fontSize / unitsPerEm;
-    double horizontalScale = 100;
     if (fitWidth > 0 && naturalWidth > 0)
-        horizontalScale = 100.0 * fitWidth / naturalWidth;
-    out += "BT /";
-    out += use.resourceName;
-    out += ' ';
-    appendNumber(out, fontSize);
-    out += invisible ? " Tf 3 Tr " : " Tf 0 Tr ";
-    appendNumber(out, horizontalScale);
-    out += yDown ? " Tz 1 0 0 -1 " : " Tz 1 0 0 1 ";
-    if (!rightToLeft) {
-        appendNumbers(out, {baseline.x(), baseline.y()});
-        out += "Tm <";
-        for (const quint32 glyph : std::as_const(glyphs))
-            appendHex4(out, glyph);
-        out += "> Tj ET\n";
-        return;
+        result.horizontalScale = 100.0 * fitWidth / naturalWidth;
+    QByteArray &out = result.show;
+    if (!rightToLeft || glyphs.isEmpty()) {
+        result.start = baseline;
+        appendCodes(out, glyphs);
+        out += " Tj";
+        return result;
     }
     // Reading order from the right end: the first character stands at the right, and after
     // each one the pen goes back over it and over the next (a positive TJ number moves left).
@@ -655,19 +912,84 @@ void PdfDocumentWriter::appendTextObject(QByteArray &out, const ShapedFont &font
     // neighbour, so a reader that sorts by place keeps it between its two letters.
     for (double &width : widths)
         width = std::max(std::round(width), 1.0);
-    const double stretch = horizontalScale / 100.0;
+    const double stretch = result.horizontalScale / 100.0;
     const double right = baseline.x() + naturalWidth * stretch;
-    appendNumbers(out, {right - widths.first() * fontSize / 1000.0 * stretch, baseline.y()});
-    out += "Tm [<";
+    result.start = QPointF(right - widths.first() * fontSize / 1000.0 * stretch, baseline.y());
+    out += '[';
     for (qsizetype i = 0; i < glyphs.size(); ++i) {
         if (i > 0) {
-            out += "> ";
+            out += ' ';
             appendNumber(out, widths.at(i - 1) + widths.at(i));
-            out += " <";
+            out += ' ';
         }
-        appendHex4(out, glyphs.at(i));
+        appendCodes(out, {glyphs.at(i)});
     }
-    out += ">] TJ ET\n";
+    out += "] TJ";
+    return result;
+}
+
+void PdfDocumentWriter::appendTextObject(QByteArray &out, const ShapedFont &font,
+                                         const QString &text, const QPointF &baseline,
+                                         double fontSize, bool invisible, double fitWidth,
+                                         bool rightToLeft, bool yDown)
+{
+    const TextShow shown = textShow(font, text, baseline, fontSize, fitWidth, rightToLeft);
+    out += "BT /";
+    out += fontUse(font).resourceName;
+    out += ' ';
+    appendNumber(out, fontSize);
+    out += invisible ? " Tf 3 Tr " : " Tf 0 Tr ";
+    appendNumber(out, shown.horizontalScale);
+    out += yDown ? " Tz 1 0 0 -1 " : " Tz 1 0 0 1 ";
+    appendNumbers(out, {shown.start.x(), shown.start.y()});
+    out += "Tm ";
+    out += shown.show;
+    out += " ET\n";
+}
+
+void PdfDocumentWriter::appendPageText(const ShapedFont &font, const QString &text,
+                                       const QPointF &baseline, double fontSize, bool invisible,
+                                       double fitWidth, bool rightToLeft)
+{
+    const TextShow shown = textShow(font, text, baseline, fontSize, fitWidth, rightToLeft);
+    closeChain();
+    QByteArray &out = m_pages.last();
+    const qint64 x = std::llround(shown.start.x() * 1000);
+    const qint64 y = std::llround(shown.start.y() * 1000);
+    if (m_open == Open::Text) {
+        // The next line start, from the last one; the text's y points up.
+        appendThousandths(out, x - m_textX);
+        out += ' ';
+        appendThousandths(out, m_textY - y);
+        out += " Td ";
+    } else {
+        moveOrigin(x, y);
+        out += "BT 1 0 0 -1 0 0 Tm ";
+        m_open = Open::Text;
+    }
+    m_textX = x;
+    m_textY = y;
+    if (!invisible)
+        syncFill(out);
+    const QByteArray &name = fontUse(font).resourceName;
+    const QByteArray size = numberText(fontSize);
+    if (m_emitted.font != name || m_emitted.fontSize != size) {
+        out += '/' + name + ' ' + size + " Tf ";
+        m_emitted.font = name;
+        m_emitted.fontSize = size;
+    }
+    const int mode = invisible ? 3 : 0;
+    if (m_emitted.renderMode != mode) {
+        out += invisible ? "3 Tr " : "0 Tr ";
+        m_emitted.renderMode = mode;
+    }
+    const QByteArray scale = numberText(shown.horizontalScale);
+    if (m_emitted.horizontalScale != scale) {
+        out += scale + " Tz ";
+        m_emitted.horizontalScale = scale;
+    }
+    out += shown.show;
+    out += '\n';
 }
 
 void PdfDocumentWriter::drawText(const ShapedFont &font, const QString &text,
@@ -684,12 +1006,19 @@ void PdfDocumentWriter::drawText(const ShapedFont &font, const QString &text,
         width = double(advance) * fontSize / font.unitsPerEm();
     }
     separateFromPrevious(font, baseline.x(), baseline.x() + width, baseline.y(), fontSize);
-    appendTextObject(page(), font, text, baseline, fontSize, invisible, fitWidth, rightToLeft, true);
+    appendPageText(font, text, baseline, fontSize, invisible, fitWidth, rightToLeft);
 }
 
 void PdfDocumentWriter::drawShapedRun(const ShapedFont &font, const QList<ShapedGlyph> &glyphs,
                                       const QString &text, bool rightToLeft,
                                       const QPointF &origin, double fontSize)
+{
+    drawCondensedRun(font, glyphs, text, rightToLeft, origin, fontSize, 1);
+}
+
+void PdfDocumentWriter::drawCondensedRun(const ShapedFont &font, const QList<ShapedGlyph> &glyphs,
+                                         const QString &text, bool rightToLeft,
+                                         const QPointF &origin, double fontSize, double widthScale)
 {
     // A table repeats the same names, words and currencies on every row: each run, its glyphs
     // and its searchable text, is one form made once and placed wherever it stands. Inside,
@@ -731,8 +1060,10 @@ void PdfDocumentWriter::drawShapedRun(const ShapedFont &font, const QList<Shaped
                 const qint64 x = glyph.xOffset + pen;
                 const qint64 y = glyph.yOffset;
                 const GlyphForm &form = m_glyphForms.at(index);
-                run.content += "1 0 0 1 " + QByteArray::number(x - atX) + ' '
-                               + QByteArray::number(y - atY) + " cm /" + form.resourceName + " Do\n";
+                if (x != atX || y != atY)
+                    run.content += "1 0 0 1 " + QByteArray::number(x - atX) + ' '
+                                   + QByteArray::number(y - atY) + " cm ";
+                run.content += "/" + form.resourceName + " Do\n";
                 run.box |= form.box.translated(double(x), double(y));
                 atX = x;
                 atY = y;
@@ -754,10 +1085,11 @@ void PdfDocumentWriter::drawShapedRun(const ShapedFont &font, const QList<Shaped
         qint64 advance = 0;
         for (const ShapedGlyph &glyph : glyphs)
             advance += glyph.xAdvance;
-        const double width = double(std::llabs(advance)) * fontSize / font.unitsPerEm();
+        const double width =
+            double(std::llabs(advance)) * fontSize * widthScale / font.unitsPerEm();
         separateFromPrevious(font, origin.x(), origin.x() + width, origin.y(), fontSize);
     }
-    placeForm(*found, origin, fontSize / font.unitsPerEm());
+    placeForm(*found, origin, fontSize / font.unitsPerEm(), widthScale);
 }
 
 QByteArray PdfDocumentWriter::toPdf() const
@@ -768,6 +1100,7 @@ QByteArray PdfDocumentWriter::toPdf() const
     const int resources = objects.reserve();
 
     QByteArray fontEntries;
+    int encoding = 0;
     for (const auto &[id, use] : m_fonts) {
         const PdfFontProgram &program = *use.program;
         const double unit = 1000.0 / program.metrics.unitsPerEm;
@@ -789,7 +1122,7 @@ QByteArray PdfDocumentWriter::toPdf() const
         appendNumbers(box, {program.boundingBox.left() * unit, program.boundingBox.top() * unit,
                             program.boundingBox.right() * unit,
                             program.boundingBox.bottom() * unit});
-        const int descriptor = objects.add(
+        const int descriptor = objects.addPacked(
             "<< /Type /FontDescriptor /FontName /" + name + " /Flags 4 /FontBBox [" + box.trimmed()
             + "] /ItalicAngle 0 /Ascent "
             + QByteArray::number(qRound(program.metrics.ascender * unit)) + " /Descent "
@@ -797,17 +1130,29 @@ QByteArray PdfDocumentWriter::toPdf() const
             + " /CapHeight " + QByteArray::number(qRound(program.metrics.ascender * unit))
             + " /StemV 80 /FontFile2 " + QByteArray::number(fontFile) + " 0 R >>");
         QByteArray widths;
-        for (auto it = use.widths.cbegin(); it != use.widths.cend(); ++it)
-            widths += QByteArray::number(it.key()) + " [" + QByteArray::number(it.value()) + "] ";
-        const int cidFont = objects.add(
+        for (auto it = use.glyphsByCode.cbegin(); it != use.glyphsByCode.cend(); ++it)
+            widths += QByteArray::number(it.key()) + " [" + QByteArray::number(use.widths.value(it.value()))
+                      + "] ";
+        const int glyphMap = objects.addStream(QByteArray(), cidToGlyphMap(use.glyphsByCode));
+        const int cidFont = objects.addPacked(
             "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /" + name
             + " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >>"
               " /FontDescriptor "
-            + QByteArray::number(descriptor) + " 0 R /CIDToGIDMap /Identity /W [" + widths
+            + QByteArray::number(descriptor) + " 0 R /CIDToGIDMap " + QByteArray::number(glyphMap)
+            + " 0 R /W [" + widths
             + "] >>");
-        const int toUnicode = objects.addStream(QByteArray(), toUnicodeCMap(use.unicode));
-        const int type0 = objects.add("<< /Type /Font /Subtype /Type0 /BaseFont /" + name
-                                      + " /Encoding /Identity-H /DescendantFonts ["
+        const int toUnicode =
+            objects.addStream(QByteArray(), toUnicodeCMap(use.glyphsByCode, use.unicode));
+        // One encoding serves every font: codes are CIDs in all of them.
+        if (encoding == 0) {
+            encoding = objects.addStream(
+                "/Type /CMap /CMapName /VandriMel-Codes /CIDSystemInfo << /Registry (Adobe) "
+                "/Ordering (Identity) /Supplement 0 >>",
+                encodingCMap("VandriMel-Codes"));
+        }
+        const int type0 = objects.addPacked("<< /Type /Font /Subtype /Type0 /BaseFont /" + name
+                                      + " /Encoding " + QByteArray::number(encoding)
+                                      + " 0 R /DescendantFonts ["
                                       + QByteArray::number(cidFont) + " 0 R] /ToUnicode "
                                       + QByteArray::number(toUnicode) + " 0 R >>");
         fontEntries += "/" + use.resourceName + " " + QByteArray::number(type0) + " 0 R ";
@@ -835,9 +1180,9 @@ QByteArray PdfDocumentWriter::toPdf() const
         // byte of its dictionary counts.
         appendNumbers(box, {std::floor(bounds.left()), std::floor(bounds.top()),
                             std::ceil(bounds.right()), std::ceil(bounds.bottom())});
-        QByteArray entries = "/Subtype /Form /BBox [" + box.trimmed() + "]";
+        QByteArray entries = "/Subtype/Form/BBox[" + box.trimmed() + "]";
         if (form.usesForms)
-            entries += " /Resources " + QByteArray::number(resources) + " 0 R";
+            entries += "/Resources " + QByteArray::number(resources) + " 0 R";
         // Forms are small and written once per document: the best compression costs little.
         const int object =
             objects.addDeflatedStream(entries, deflate(expanded(form.content, form.uses, named), 9));
@@ -851,6 +1196,9 @@ QByteArray PdfDocumentWriter::toPdf() const
         stateEntries += "/" + it.value() + " << /Type /ExtGState /ca " + alpha + " /CA " + alpha
                         + " >> ";
     }
+    // The resources name every form and font once: a long list of references that compresses
+    // well among the packed objects.
+    objects.pack(resources);
     objects.set(resources, "<< /ProcSet [/PDF /Text] /Font << " + fontEntries
                                + ">> /XObject << " + formEntries + ">> /ExtGState << "
                                + stateEntries + ">> >>");
@@ -860,10 +1208,17 @@ QByteArray PdfDocumentWriter::toPdf() const
     QByteArray kids;
     for (qsizetype i = 0; i < m_pages.size(); ++i) {
         QByteArray content = expanded(m_pages.at(i), m_pageUses.at(i), named);
-        if (i == m_pages.size() - 1 && m_chain)
-            content += "Q\n";
+        if (i == m_pages.size() - 1) {
+            // The page still being drawn: what is open closes here, the writer goes on as it was.
+            if (m_open == Open::Text)
+                content += "ET\n";
+            else if (m_open == Open::Chain)
+                content += "Q\n";
+            for (qsizetype frame = 0; frame < m_frameEntries.size(); ++frame)
+                content += "Q\n";
+        }
         const int stream = objects.addStream(QByteArray(), content);
-        const int pageObject = objects.add("<< /Type /Page /Parent " + QByteArray::number(pages)
+        const int pageObject = objects.addPacked("<< /Type /Page /Parent " + QByteArray::number(pages)
                                            + " 0 R /Contents " + QByteArray::number(stream) + " 0 R >>");
         kids += QByteArray::number(pageObject) + " 0 R ";
     }

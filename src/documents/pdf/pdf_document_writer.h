@@ -23,7 +23,10 @@ struct PdfFontProgram;
 // only with the glyphs the document's text uses. A run or a repeated block (a page header, a
 // table's heading row) drawn only once is written in place instead of as a form, and forms placed
 // one after the other at one size are placed by whole font units from the one before: a long
-// report is mostly placements, and each costs a few bytes.
+// report is mostly placements, and each costs a few bytes. For the same reason a page's content
+// moves its origin from piece to piece instead of naming each place whole, writes a colour or a
+// text setting only where it changes, keeps following pieces of text in one text object, and
+// strings code each glyph in one byte where it can (a Latin word reads as itself).
 class PdfDocumentWriter : public PageCanvas
 {
 public:
@@ -59,6 +62,9 @@ public:
     void drawShapedRun(const ShapedFont &font, const QList<ShapedGlyph> &glyphs,
                        const QString &text, bool rightToLeft, const QPointF &origin,
                        double fontSize) override;
+    void drawCondensedRun(const ShapedFont &font, const QList<ShapedGlyph> &glyphs,
+                          const QString &text, bool rightToLeft, const QPointF &origin,
+                          double fontSize, double widthScale) override;
     void wordBreak() override { m_wordBreak = true; }
     void beginRepeatable() override;
     void endRepeatable() override;
@@ -70,6 +76,13 @@ private:
         QByteArray resourceName;
         QMap<quint32, int> widths;      // glyph → advance in thousandths of an em
         QMap<quint32, QString> unicode; // glyph → the characters it stands for
+        // The code a string gives each glyph: one byte for the first glyphs (a Latin letter,
+        // digit or sign under its own ASCII code where that is free), two bytes after them.
+        QHash<quint32, quint16> codes;
+        QMap<quint16, quint32> glyphsByCode;
+        quint16 nextNarrow = 0x20;
+        quint16 nextWide = 0x8000;
+        quint16 code(quint32 glyph, char32_t codePoint);
     };
     // Where a content stream names a run's or a block's form ("/R7 Do"): such a form named
     // only once in the whole document is written there in its place.
@@ -93,17 +106,47 @@ private:
     struct PlacementChain
     {
         double scale = 0;
+        double widthScale = 1;
         QPointF origin;
         qint64 x = 0; // font units from origin, y up
         qint64 y = 0;
     };
 
-    // The current page's content, any open placement chain closed.
-    QByteArray &page()
+    // What the content has set so far, as far as the writer knows it: a setting is written only
+    // where it changes. Empty or negative is not known (the start of a repeatable block, which
+    // may be placed anywhere).
+    struct EmittedState
     {
-        closeChain();
-        return m_pages.last();
-    }
+        std::optional<QColor> fill;
+        QByteArray font;
+        QByteArray fontSize;
+        int renderMode = -1;
+        QByteArray horizontalScale;
+    };
+    enum class Open { Nothing, Text, Chain };
+    // The shown part of a text object: the operator with its glyphs and where the text line
+    // starts.
+    struct TextShow
+    {
+        QPointF start;
+        double horizontalScale = 100;
+        QByteArray show;
+    };
+
+    // The current page's content, ready for drawing given in page coordinates: any open text
+    // object or placement chain closed and the origin back at the page's corner.
+    QByteArray &page();
+    void closeOpen();
+    void closeText();
+    // The origin moved to (x, y), thousandths of a point from the page's corner.
+    void moveOrigin(qint64 x, qint64 y);
+    // The fill colour asked for, written where the content's differs.
+    void syncFill(QByteArray &out);
+    // One piece of text on the page, in the text object open there when there is one.
+    void appendPageText(const ShapedFont &font, const QString &text, const QPointF &baseline,
+                        double fontSize, bool invisible, double fitWidth, bool rightToLeft);
+    TextShow textShow(const ShapedFont &font, const QString &text, const QPointF &baseline,
+                      double fontSize, double fitWidth, bool rightToLeft);
     void closeChain();
     // Content with every form named only once (count from `named`) written in its place.
     QByteArray expanded(const QByteArray &content, const QList<FormUse> &uses,
@@ -113,7 +156,8 @@ private:
     FontUse &fontUse(const ShapedFont &font);
     // The form of one glyph (made on first use); -1 for a glyph without outline.
     int glyphForm(quint64 fontId, quint32 glyphId, const GlyphOutline &outline);
-    void placeForm(int index, const QPointF &origin, double scale);
+    // `widthScale` narrows the form across (a condensed run).
+    void placeForm(int index, const QPointF &origin, double scale, double widthScale = 1);
     // One text object written with the font's own glyphs (see drawText); `yDown` for the page,
     // y up inside a form.
     void appendTextObject(QByteArray &out, const ShapedFont &font, const QString &text,
@@ -135,6 +179,16 @@ private:
         double fontSize = 0;
     };
     std::optional<PlacedText> m_lastText; // on the current page
+    QColor m_fill = Qt::black;            // asked for by the drawing
+    QList<QColor> m_savedFills;
+    EmittedState m_emitted;
+    EmittedState m_chainEntry;            // restored when the chain's q … Q closes
+    QList<EmittedState> m_frameEntries;   // the page's own frame, then each open block's
+    Open m_open = Open::Nothing;
+    qint64 m_originX = 0;                 // thousandths of a point, y down
+    qint64 m_originY = 0;
+    qint64 m_textX = 0;                   // the open text object's line start, the same units
+    qint64 m_textY = 0;
     bool m_wordBreak = false;
 
     QSizeF m_pageSize;
@@ -146,6 +200,8 @@ private:
     {
         qsizetype at = 0;    // in the current page
         qint64 pieces = 0;   // text pieces placed before it
+        EmittedState before; // what the content had set before the block
+        QColor fill;         // the colour asked for before it
     };
     QList<RepeatableStart> m_repeatableStarts; // of the blocks being drawn
     qint64 m_pieces = 0;                       // text pieces placed so far

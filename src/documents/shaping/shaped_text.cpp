@@ -475,7 +475,7 @@ QList<QString> ShapedText::wrapParagraph(const QString &paragraph, double maxWid
             lines.append(trimmed);
     };
     // A token wider than the line: an e-mail address or phone number takes a line of its own
-    // whole (drawn smaller to fit, see layout); any other is cut between characters.
+    // whole (squeezed across to fit, see layout and paint); any other is cut between characters.
     const auto split = [&](const QString &token, bool whole) {
         if (whole) {
             lines.append(token);
@@ -659,9 +659,15 @@ void ShapedText::paint(PageCanvas &canvas, const QPointF &topLeft)
             for (qsizetype k = 0; k < line.runs.size(); ++k) {
                 const qsizetype visual = k < line.readingOrder.size() ? line.readingOrder.at(k) : k;
                 const ShapedRun &run = line.runs.at(visual);
-                canvas.drawShapedRun(*run.font, run.glyphs, run.text, run.rightToLeft,
-                                     QPointF(runX.at(visual), baseline),
-                                     m_style.fontSize * line.scale);
+                const QPointF origin(runX.at(visual), baseline);
+                // A squeezed line (an address wider than the line) narrows its glyphs and keeps
+                // their height, so it reads at the size of the text around it.
+                if (line.scale < 1)
+                    canvas.drawCondensedRun(*run.font, run.glyphs, run.text, run.rightToLeft,
+                                            origin, m_style.fontSize, line.scale);
+                else
+                    canvas.drawShapedRun(*run.font, run.glyphs, run.text, run.rightToLeft, origin,
+                                         m_style.fontSize);
             }
         }
     } catch (...) {

@@ -41,7 +41,7 @@ public:
         QList<int> readingOrder; // indices into runs, in the order the runs are read
         double width = 0;
         // Below 1 for a line wider than the box (one e-mail address or phone number kept
-        // whole): its glyphs are drawn that much smaller, so it fits.
+        // whole): its glyphs are drawn that much narrower, at their full height, so it fits.
         double scale = 1;
     };
 
