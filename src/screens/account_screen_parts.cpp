@@ -127,7 +127,7 @@ QLabel *label(const QString &text, const QString &name, int pixelSize, int weigh
 
 QColor secondaryText()
 {
-    return AppColors::textSecondaryThemed(AppThemeApplier::current().brightness);
+    return AppColors::textSecondaryOnTintThemed(AppThemeApplier::current().brightness);
 }
 
 void colour(QLabel *label, const QColor &c)

@@ -212,9 +212,6 @@ void ClientDashboardScreen::build()
     m_bellBadge->setAlignment(Qt::AlignCenter);
     m_bellBadge->setFont(themedFont(10, 700));
     m_bellBadge->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_bellBadge->setStyleSheet(
-        QStringLiteral("background: %1; color: white; border-radius: 8px; padding: 0px 3px;")
-            .arg(AppColors::badgeFill().name()));
     m_supportButton = barButton(appBar, QStringLiteral("clientHomeSupport"));
     connect(m_supportButton, &QToolButton::clicked, this, &ClientDashboardScreen::showSupportOptions);
     bar->addWidget(m_menuButton);
@@ -442,6 +439,11 @@ void ClientDashboardScreen::refresh()
     const AppTheme &theme = AppThemeApplier::current();
     const int unread = m_env.notifications ? m_env.notifications->totalUnreadCount() : 0;
     m_bellBadge->setVisible(unread > 0);
+    // Set again on each refresh: a change of look re-polishes the bar, and the count was left
+    // in the palette's text colour, black on the red.
+    m_bellBadge->setStyleSheet(
+        QStringLiteral("background: %1; color: white; border-radius: 8px; padding: 0px 3px;")
+            .arg(AppColors::badgeFill().name()));
     m_bellBadge->setText(badgeText(unread));
     m_bellBadge->adjustSize();
     m_bellBadge->move(m_bellButton->width() - m_bellBadge->width() - 1, 1);

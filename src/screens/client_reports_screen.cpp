@@ -13,6 +13,7 @@
 #include "providers/date_filter_service.h"
 #include "providers/permission_provider.h"
 #include "screens/enhanced_transactions_list_screen.h"
+#include "utils/app_colors.h"
 #include "utils/afghan_calendar.h"
 #include "utils/bidi_text.h"
 #include "utils/owned_task.h"
@@ -729,7 +730,7 @@ void ClientReportsScreen::rebuildSummary()
             v->setFont(themedFont(bold ? 15 : 13, bold ? 700 : 600));
             v->setText(value);
             v->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
-            setLabelColour(v, colour);
+            setLabelColour(v, AppColors::textShadeOf(colour, theme.brightness));
             row->addWidget(l, 1);
             row->addWidget(v);
             col->addLayout(row);

@@ -1,4 +1,5 @@
 #include "screens/pending_approval_screen.h"
+#include "utils/app_colors.h"
 #include "widgets/parts.h"
 
 #include "config/pending_approval_links.h"
@@ -272,7 +273,7 @@ void PendingApprovalScreen::restyle()
         "#pendingSupportCard { background: rgba(128,128,128,0.10); border-radius: 14px; }"
         "#pendingJoinChannel { background: #8E24AA; border: none; border-radius: 10px; }"
         "#pendingJoinChannelText { color: white; font-weight: bold; background: transparent; }"
-        "#pendingLogout { background: %3; color: #D32F2F; border: 1px solid #D32F2F;"
+        "#pendingLogout { background: %3; color: %7; border: 1px solid #D32F2F;"
         "  border-radius: 12px; font-weight: bold; }")
                       // Dark: the theme's own page and card colours, as every other dark page.
                       .arg(dark ? theme.scaffoldBackground.name() : QStringLiteral("#FFFFFF"),
@@ -280,7 +281,8 @@ void PendingApprovalScreen::restyle()
                            dark ? theme.card.colour.name() : QStringLiteral("#FFFFFF"))
                       .arg(14 - shrink)
                       .arg(22 - shrink)
-                      .arg(16 - shrink));
+                      .arg(16 - shrink)
+                      .arg(AppColors::textShadeOf(QColor(0xFFD32F2F), theme.brightness).name()));
 }
 
 void PendingApprovalScreen::launch(const QList<QUrl> &addresses, const QString &name)

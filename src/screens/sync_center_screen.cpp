@@ -129,7 +129,7 @@ void SyncCenterScreen::rebuildContent()
     auto *column = new QVBoxLayout(page);
     column->setContentsMargins(16, 16, 16, 24);
     column->setSpacing(12);
-    const QColor secondary = AppColors::textSecondaryThemed(theme.brightness);
+    const QColor secondary = AppColors::textSecondaryOnTintThemed(theme.brightness);
 
     if (!m_holder || (m_holder->isLoading() && !m_holder->loadError())) {
         auto *ring = new AppBusyRing(32, theme.scheme.primary, page);

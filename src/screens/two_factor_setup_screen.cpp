@@ -8,6 +8,7 @@
 #include "platform/clipboard.h"
 #include "providers/two_factor_provider.h"
 #include "screens/pending_approval_screen.h"
+#include "utils/app_colors.h"
 #include "utils/owned_task.h"
 #include "widgets/active_locale.h"
 #include "widgets/app_bar.h"
@@ -497,10 +498,11 @@ void TwoFactorSetupScreen::restyle()
             "  font-size: 12px; font-weight: bold; }"
             "#setupBackupCodeText { font-weight: 600; letter-spacing: 2px; font-size: 15px; }"
             "#setupBackupCodeCopy { border: none; background: transparent; }"
-            "#setupCodesWarning { color: #EF6C00; font-style: italic; }")
+            "#setupCodesWarning { color: %9; font-style: italic; }")
             .arg(primary, onSurface, page, card, theme.scheme.error.name())
             .arg(compact ? 15 : 17)
-            .arg(cardBorder, theme.appBar.foreground.name()));
+            .arg(cardBorder, theme.appBar.foreground.name(),
+                 AppColors::textShadeOf(QColor(0xFFEF6C00), theme.brightness).name()));
     Q_UNUSED(surface);
     const int gap = PendingApprovalScreen::spacingFor(width());
     for (auto *column : m_columns)

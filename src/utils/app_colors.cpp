@@ -31,7 +31,7 @@ QColor textSecondaryOnTintThemed(Brightness brightness)
 
 QColor successTextThemed(Brightness brightness)
 {
-    return pick(brightness, 0xFF047857, 0xFF34D399);
+    return pick(brightness, 0xFF065F46, 0xFF34D399);
 }
 
 QColor dangerTextThemed(Brightness brightness)
@@ -81,8 +81,9 @@ QColor textShadeOf(const QColor &colour, Brightness brightness)
     const QColor page = QColor::fromRgba(dark ? 0xFF0B1220 : 0xFFF1F5FB);
     const QColor tint = alphaBlend(withOpacity(colour, 0.15), card);
     const QColor opaque = alphaBlend(colour, card);
+    // Small words are drawn thinner than their colour: kept only with room above 4.5:1.
     if (std::min({contrastRatio(opaque, card), contrastRatio(opaque, page),
-                  contrastRatio(opaque, tint)}) >= 4.5)
+                  contrastRatio(opaque, tint)}) >= 5.0)
         return opaque;
     const float saturation = opaque.hsvSaturationF();
     const int hue = opaque.hsvHue();
@@ -106,7 +107,7 @@ QColor textShadeOf(const QColor &colour, Brightness brightness)
 
 QColor badgeFill()
 {
-    return QColor::fromRgba(0xFFDC2626);
+    return QColor::fromRgba(0xFFB91C1C);
 }
 
 } // namespace AppColors

@@ -24,14 +24,15 @@ QColor infoTextThemed(Brightness brightness);    // the lighter blues: general, 
 QColor purpleTextThemed(Brightness brightness);  // commission, notifications
 
 // The words' shade for a colour a screen was given for a status or kind (a chip's, a tile's):
-// the colour itself where it already reads at 4.5:1 on the theme's cards and page, else the
+// the colour itself where it already reads at 5:1 on the theme's cards and page, else the
 // shade above of its hue (greys: the secondary text colour for tints).
 QColor textShadeOf(const QColor &colour, Brightness brightness);
 
 // The contrast ratio of two opaque colours, 1 to 21.
 double contrastRatio(const QColor &a, const QColor &b);
 
-// The fill of a small badge that carries a white count: a red white reads on at 4.5:1.
+// The fill of a small badge that carries a white count: a red deep enough that the thin
+// strokes of its small white figures still read.
 QColor badgeFill();
 
 } // namespace AppColors

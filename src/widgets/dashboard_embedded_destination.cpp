@@ -93,6 +93,7 @@ void DashboardEmbeddedDestination::startStack()
     }
     m_stack = new QStackedWidget(m_card);
     m_stack->setObjectName(QStringLiteral("dashboard-destination-") + m_destinationId);
+    m_stack->installEventFilter(this);
     m_card->layout()->addWidget(m_stack);
 
     auto *base = new QWidget;
@@ -281,10 +282,13 @@ void DashboardEmbeddedDestination::paintEvent(QPaintEvent *)
     painter.fillRect(rect(), AppThemeApplier::current().scaffoldBackground);
 }
 
-void DashboardEmbeddedDestination::resizeEvent(QResizeEvent *event)
+bool DashboardEmbeddedDestination::eventFilter(QObject *watched, QEvent *event)
 {
-    QWidget::resizeEvent(event);
-    QTimer::singleShot(0, this, [this] { clipCard(); });
+    // Clipped as the stack takes its new size, before it paints: a clip left from the old size
+    // would cut off the page's last rows until a later pass.
+    if (watched == m_stack && event->type() == QEvent::Resize)
+        clipCard();
+    return QWidget::eventFilter(watched, event);
 }
 
 void DashboardEmbeddedDestination::clipCard()

@@ -39,6 +39,7 @@
 #include <QHash>
 #include <QMovie>
 
+#include <algorithm>
 #include <cmath>
 
 namespace JourneyChecks {
@@ -1061,8 +1062,13 @@ QStringList lowContrast(QWidget *window, const QImage &picture)
         QRect area = textArea(widget, &text, &font);
         if (area.isEmpty())
             continue;
-        // Judged only where it is seen whole: not under a scroll area's edge.
-        if (!widget->visibleRegion().contains(area) )
+        // A lone mark (":", "•") carries nothing to read, and its two or three pixels are all
+        // antialiased edge.
+        if (std::none_of(text.cbegin(), text.cend(), [](QChar c) { return c.isLetterOrNumber(); }))
+            continue;
+        // Judged only where it is seen whole: not under a scroll area's edge. (A region
+        // "contains" a rectangle it merely overlaps.)
+        if (!(QRegion(area) - widget->visibleRegion()).isEmpty())
             continue;
         const QRect drawn(QPointF(widget->mapTo(window, area.topLeft()) * scale).toPoint(),
                           (QSizeF(area.size()) * scale).toSize());
@@ -1083,17 +1089,25 @@ QStringList lowContrast(QWidget *window, const QImage &picture)
                 background = it.key();
             }
         }
-        // The glyphs' own colour: the farthest from the background that is more than an
-        // antialiased edge's stray pixel.
+        // The glyphs' own colour: the contrast that at least three of the text's pixels reach,
+        // so a stray pixel does not count. Small text is drawn in many antialiased shades, each
+        // on a pixel or two, and its true colour may never repeat exactly.
+        QList<QPair<double, QRgb>> shades;
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+            if (it.key() != background)
+                shades.append({contrastRatio(QColor(it.key()), QColor(background)), it.key()});
+        }
+        std::sort(shades.begin(), shades.end(),
+                  [](const auto &a, const auto &b) { return a.first > b.first; });
         double best = 1.0;
         QColor ink;
-        for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
-            if (it.value() < 3 || it.key() == background)
-                continue;
-            const double ratio = contrastRatio(QColor(it.key()), QColor(background));
-            if (ratio > best) {
+        int reached = 0;
+        for (const auto &[ratio, rgb] : std::as_const(shades)) {
+            reached += counts.value(rgb);
+            if (reached >= 3) {
                 best = ratio;
-                ink = QColor(it.key());
+                ink = QColor(rgb);
+                break;
             }
         }
         if (!ink.isValid())

@@ -649,10 +649,8 @@ class tst_Journey : public QObject
             picture.save(QDir(folder).filePath(
                 pictureName(page) + (window == front ? QStringLiteral("+front") : QString()) +
                 QStringLiteral(".png")));
-            // Measured on demand: the colours of many pages are still being brought up to it.
             // A page behind a dialog is dimmed by its scrim on purpose: only the dialog is judged.
-            if (qEnvironmentVariableIntValue("VANDRIMEL_JOURNEY_CONTRAST") == 1 &&
-                (!front || window == front)) {
+            if (!front || window == front) {
                 for (const QString &faint : JourneyChecks::lowContrast(window, picture))
                     note(page, faint);
             }

@@ -9,6 +9,7 @@
 #include "screens/enhanced_transactions_list_screen.h"
 #include "support/signed_in_store.h"
 #include "support/widget_test_support.h"
+#include "utils/app_colors.h"
 #include "utils/json_codec.h"
 #include "widgets/app_message.h"
 #include "widgets/app_bar.h"
@@ -199,7 +200,9 @@ private Q_SLOTS:
         QCOMPARE(cards, QStringList({"afghani", "cheque_toman", "rial"}));
         auto *net = find<QLabel>(s.get(), "clientReportCurrency-afghani-net");
         QCOMPARE(net->text(), "۱,۲۵۰-");
-        QCOMPARE(net->palette().color(QPalette::WindowText), QColor::fromRgba(0xFFEF4444));
+        // A negative balance in the red of a withdrawal, the shade that reads on the card.
+        QCOMPARE(net->palette().color(QPalette::WindowText),
+                 AppColors::textShadeOf(QColor::fromRgba(0xFFEF4444), AppThemeApplier::current().brightness));
         QVERIFY(find<QLabel>(s.get(), "clientReportCurrency-afghani-commission"));
         QVERIFY(!find<QLabel>(s.get(), "clientReportCurrency-rial-commission"));
         QVERIFY(find<QWidget>(s.get(), "clientReportPendingNotice")->isVisible());

@@ -167,13 +167,13 @@ private Q_SLOTS:
         {
             QRgb colour;
             bool keptLight, keptDark;
-        } colours[] = {{0xFF10B981, false, true},  {0xFF4CAF50, false, false},
+        } colours[] = {{0xFF10B981, false, false}, {0xFF4CAF50, false, false},
                        {0xFF388E3C, false, false}, {0xFFFF9800, false, true},
                        {0xFFF59E0B, false, true},  {0xFFF44336, false, false},
                        {0xFFEF4444, false, false}, {0xFFD32F2F, false, false},
-                       {0xFF1565C0, true, false},  {0xFF3B82F6, false, false},
+                       {0xFF1565C0, false, false}, {0xFF3B82F6, false, false},
                        {0xFF1A5AC4, true, false},  {0xFF8B5CF6, false, false},
-                       {0xFF9C27B0, true, false},  {0xFF6B7280, false, false},
+                       {0xFF9C27B0, false, false}, {0xFF6B7280, false, false},
                        {0xFF9E9E9E, false, false}};
         for (const auto &one : colours) {
             const QString name = QColor::fromRgba(one.colour).name();

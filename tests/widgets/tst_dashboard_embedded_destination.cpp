@@ -262,6 +262,26 @@ private Q_SLOTS:
         QVERIFY(colourAt(edge).lightness() > 200);
     }
 
+    // The page's rounded clip grows with the card in the same pass that lays it out: a clip of
+    // the old height left the page's last rows cut off (the window's background showed where
+    // the last lines of a long page stood) until a later turn of the event loop.
+    void theClipFollowsTheCardAsItGrows()
+    {
+        DashboardEmbeddedDestination area("mobile-clients", builder("clients"), [] {});
+        area.resize(800, 400);
+        area.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&area));
+        QStackedWidget *stack = area.stack();
+        QTRY_COMPARE(stack->mask().boundingRect().height(), stack->height());
+        area.resize(800, 700);
+        for (int i = 0; i < 6; ++i)
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QVERIFY(stack->height() > 500);
+        QCOMPARE(stack->mask().boundingRect().height(), stack->height());
+        // A point in the middle of the last row is inside the clip.
+        QVERIFY(stack->mask().contains(QPoint(stack->width() / 2, stack->height() - 1)));
+    }
+
     // The card rounds its top corners; the app bar on a page in it is square at the top. Just
     // outside the card's rounded corner the window's background shows, never the bar's colour
     // or a dark pixel of its square corner.

@@ -53,6 +53,12 @@ QString hex(QRgb rgb)
     return QColor::fromRgba(rgb).name();
 }
 
+// Words in a status colour: its shade that reads on the theme's card.
+QString wordsHex(QRgb rgb)
+{
+    return AppColors::textShadeOf(QColor::fromRgba(rgb), AppThemeApplier::current().brightness).name();
+}
+
 // A figure of the status card: icon over value over label.
 QWidget *figure(AppIcon icon, const QString &value, const QString &caption, QRgb colour,
                 const QString &name)
@@ -69,7 +75,7 @@ QWidget *figure(AppIcon icon, const QString &value, const QString &caption, QRgb
     auto *valueLabel = WidgetParts::plainLabel(value, name + QStringLiteral("-value"), false);
     valueLabel->setAlignment(Qt::AlignCenter);
     valueLabel->setStyleSheet(QStringLiteral("color: %1; font-weight: bold; font-size: 15px;")
-                                  .arg(hex(colour)));
+                                  .arg(wordsHex(colour)));
     column->addWidget(valueLabel);
     auto *captionLabel = WidgetParts::plainLabel(caption, {}, false);
     captionLabel->setAlignment(Qt::AlignCenter);
@@ -483,7 +489,7 @@ QWidget *AdminDashboardScreen::buildStatus()
     badge->setProperty("unknown", unanswered);
     badge->setStyleSheet(QStringLiteral("color: %1; background: rgba(%2,%3,%4,26);"
                                         " border-radius: 8px; padding: 2px 8px;")
-                             .arg(hex(tone))
+                             .arg(wordsHex(tone))
                              .arg(qRed(tone))
                              .arg(qGreen(tone))
                              .arg(qBlue(tone)));
@@ -519,7 +525,7 @@ QWidget *AdminDashboardScreen::buildStatus()
         auto *line = WidgetParts::plainLabel(
             QStringLiteral("سرور پاسخ نداد؛ ارقام آخرین پاسخ نشان داده می‌شوند"),
             QStringLiteral("adminHealthUnanswered"));
-        line->setStyleSheet(QStringLiteral("color: %1;").arg(hex(Colors::grey)));
+        line->setStyleSheet(QStringLiteral("color: %1;").arg(wordsHex(Colors::grey)));
         column->addWidget(line);
     } else if (!healthy && !waiting && !DashboardRules::isHealthyStatus(health)) {
         // A healthy status over a figure in red: the figure says what is wrong.
@@ -527,7 +533,7 @@ QWidget *AdminDashboardScreen::buildStatus()
             QStringLiteral("وضعیت سرور: ") +
                 SystemDisplay::serverStatus(DashboardRules::statusText(health)).text,
             QStringLiteral("adminServerStatusLine"));
-        line->setStyleSheet(QStringLiteral("color: %1;").arg(hex(Colors::red)));
+        line->setStyleSheet(QStringLiteral("color: %1;").arg(wordsHex(Colors::red)));
         column->addWidget(line);
     }
     return card;
@@ -841,7 +847,7 @@ void AdminDashboardScreen::restyle()
             "#adminDashboardFab { background: %2; border: none; border-radius: 28px; }"
             "#adminGreeting { color: %3; font-size: 18px; font-weight: bold; }"
             "#adminWelcomeSubtitle, #dashboardFigureCaption { color: %3; }"
-            "#adminAllSystemsBadge { color: #10B981; background: rgba(16,185,129,26);"
+            "#adminAllSystemsBadge { color: %8; background: rgba(16,185,129,26);"
             "  border-radius: 8px; padding: 2px 8px; }"
             "#adminSectionTitle { color: %3; font-size: 16px; font-weight: bold; }"
             "#adminDrawer { background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 %2,"
@@ -858,7 +864,7 @@ void AdminDashboardScreen::restyle()
             "#adminDrawerDivider { background: rgba(255,255,255,0.3); }")
             .arg(theme.scaffoldBackground.name(), primary, text, kFamily,
                  theme.scheme.primary.darker(160).name(), theme.scheme.surface.name(),
-                 AppColors::badgeFill().name()));
+                 AppColors::badgeFill().name(), wordsHex(0xFF10B981)));
     m_menuButton->setIcon(QIcon(appIconPixmap(AppIcon::moreHoriz, 24, theme.scheme.primary, devicePixelRatioF())));
     m_bellButton->setIcon(
         QIcon(appIconPixmap(AppIcon::notifications, 24, theme.scheme.primary, devicePixelRatioF())));

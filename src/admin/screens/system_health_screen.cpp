@@ -6,6 +6,8 @@
 #include "admin/widgets/security_ui.h"
 #include "admin/widgets/system_icons.h"
 #include "utils/owned_task.h"
+#include "utils/app_colors.h"
+#include "widgets/app_theme_applier.h"
 #include "widgets/app_icons.h"
 #include "widgets/dialog_presenter.h"
 
@@ -325,7 +327,8 @@ QWidget *SystemHealthScreen::buildLive(const SystemHealthMetrics &health)
     statusRow->addWidget(statusLabel);
     auto *statusText = text(QStringLiteral("serverStatusText"), status.text,
                             QStringLiteral("color: %1; font-family: Vazirmatn; font-weight: bold; font-size: %2px;")
-                                .arg(statusColour.name())
+                                .arg(AppColors::textShadeOf(statusColour, AppThemeApplier::current().brightness)
+                                         .name())
                                 .arg(sized(compact, 16, 14)),
                             card);
     statusText->setProperty("statusColor", statusColour);

@@ -1,5 +1,6 @@
 #include "admin/widgets/accountant_style.h"
 
+#include "utils/app_colors.h"
 #include "widgets/app_theme_applier.h"
 
 #include <QEvent>
@@ -18,7 +19,8 @@ Colours current()
     c.background = theme.scaffoldBackground.name();
     c.surface = theme.card.colour.name();
     c.text = theme.scheme.onSurface.name();
-    c.muted = theme.input.label.name();
+    // Captions stand on the page as well as on cards: the grey that reads on both.
+    c.muted = AppColors::textSecondaryOnTintThemed(theme.brightness).name();
     c.border = theme.card.border.name();
     c.accent = (dark ? theme.primaryColorLight : theme.scheme.primary).name();
     return c;

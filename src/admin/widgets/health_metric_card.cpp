@@ -214,8 +214,9 @@ void HealthMetricCard::buildFull(bool narrow)
             scale->setObjectName(QStringLiteral("metricScale"));
             auto *scaleRow = new QHBoxLayout(scale);
             scaleRow->setContentsMargins(0, 0, 0, 0);
+            // Text this small is drawn too thin for a grey: the body colour.
             const QString faint = QStringLiteral("color: %1; font-family: Vazirmatn; font-size: 10px;")
-                                      .arg(t.muted.name(QColor::HexArgb));
+                                      .arg(t.body.name(QColor::HexArgb));
             auto *start = new QLabel(QStringLiteral("0%"), scale);
             start->setStyleSheet(faint);
             auto *middle = new QLabel(display::scaleLabel(number), scale);
@@ -236,7 +237,9 @@ void HealthMetricCard::buildFull(bool narrow)
     column->addStretch();
     auto *time = new FittedLabel(display::relativeTime(m_metric.timestamp, Clock::instance().nowUtc()), 1, this);
     time->setObjectName(QStringLiteral("metricTime"));
-    time->setStyleSheet(QStringLiteral("color: #9E9E9E; font-family: Vazirmatn; font-size: %1px;")
+    // Text this small is drawn too thin for a grey: the body colour.
+    time->setStyleSheet(QStringLiteral("color: %1; font-family: Vazirmatn; font-size: %2px;")
+                            .arg(tones().body.name(QColor::HexArgb))
                             .arg(sized(narrow, 11, 10)));
     column->addWidget(time);
 }

@@ -8,6 +8,7 @@
 #include "platform/clock.h"
 #include "platform/preference_store.h"
 #include "providers/theme_provider.h"
+#include "utils/app_colors.h"
 #include "security/secure_store.h"
 #include "support/admin_fixture.h"
 #include "support/fake_clock.h"
@@ -235,7 +236,10 @@ private Q_SLOTS:
         auto screen = open();
         QVERIFY(settled());
         QTRY_COMPARE(text(screen.get(), "adminHealthBadge"), QString("مشکل"));
-        QVERIFY(screen->findChild<QLabel *>(redFigure)->styleSheet().contains("#ef4444", Qt::CaseInsensitive));
+        // The figure's words are the red of a fault, in the shade that reads on the card.
+        const QString red =
+            AppColors::textShadeOf(QColor(0xFFEF4444), AppThemeApplier::current().brightness).name();
+        QVERIFY(screen->findChild<QLabel *>(redFigure)->styleSheet().contains(red, Qt::CaseInsensitive));
         QVERIFY(!screen->findChild<QLabel *>("adminAllSystemsBadge"));
         QVERIFY(!screen->findChild<QLabel *>("adminServerStatusLine"));
     }
