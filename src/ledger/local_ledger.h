@@ -8,6 +8,7 @@
 #pragma once
 
 #include "models/accounting_period_scope.h"
+#include "models/created_client.h"
 #include "models/reply.h"
 #include "models/stored_transaction.h"
 
@@ -64,14 +65,13 @@ public:
 
     // Voids a transaction (and the other leg of a transfer).
     static QCoro::Task<Reply<Done>> deleteTransaction(QString txId);
-    // data: {"client": the created row, "password": the form's "password" as given}. Store
-    // failures answer their code and Persian message.
-    static QCoro::Task<QVariantMap>
+    // Store failures answer their code and Persian message.
+    static QCoro::Task<Reply<CreatedClient>>
     createClient(QVariantMap form, std::optional<QString> preparedPasswordHash = std::nullopt);
     static QCoro::Task<Reply<StoredTransaction>> createTransaction(QVariantMap form);
     // The updated row.
     static QCoro::Task<Reply<QVariantMap>> updateTransaction(QString txId, QVariantMap form);
-    // data: {"client": the updated row}. A phone change needs a user name the workspace
-    // generated; coded refusals answer their code.
-    static QCoro::Task<QVariantMap> updateClient(QString clientId, QVariantMap values);
+    // The updated row. A phone change needs a user name the workspace generated; coded
+    // refusals answer their code.
+    static QCoro::Task<Reply<QVariantMap>> updateClient(QString clientId, QVariantMap values);
 };
