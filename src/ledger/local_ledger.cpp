@@ -1,6 +1,6 @@
 // The local-first ledger: reads and writes answered from the offline store, the offline
 // permission gate in front of the writes, and the bookkeeping after a write (cache marks, the
-// data-changed notice, the sync request). Failures answer the result maps of the server's client.
+// data-changed notice, the sync request). A failure is refused with the store's words and code.
 #include "ledger/local_ledger.h"
 
 #include "l10n/app_localizations.h"

@@ -1,10 +1,12 @@
 // The local-first ledger operations of the service facade: reads and writes answered from the
 // offline store, never over the network (the server's operations are in net/api_service.h).
-// They never throw, except getRecentTransactions, whose store errors reach the caller. A read
-// whose store fails answers the store's own message ("code" too for a coded store error). A
-// write first passes the offline permission gate; once the store has committed it answers
-// success, whatever happens to the cache mark, the data-changed notice or the sync request after
-// it (those failures are logged), so a caller never retries a write that is already stored.
+// They answer a typed reply and never throw, except getRecentTransactions, whose store errors
+// reach the caller. A read whose store fails is refused with the store's own message (and code
+// for a coded store error). A write first passes the offline permission gate; once the store
+// has committed it is agreed, whatever happens to the cache mark, the data-changed notice or
+// the sync request after it (those failures are logged), so a caller never retries a write that
+// is already stored. getClients, getClientCount and getAllClientsBalances still answer the
+// {"success", "data", "message"} map.
 #pragma once
 
 #include "models/accounting_period_scope.h"
