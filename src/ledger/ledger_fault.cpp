@@ -133,42 +133,6 @@ QString faultCode(std::exception_ptr error)
     return QString();
 }
 
-QVariantMap movedAnswer()
-{
-    const AppLocalizations l10n = AppLocalizations::forLocale(QLocale());
-    return QVariantMap{{QStringLiteral("success"), false},
-                       {QStringLiteral("code"), kMoved},
-                       {QStringLiteral("message"), l10n.core().ledgerMoved()}};
-}
-
-QVariantMap readOnlyAnswer()
-{
-    const AppLocalizations l10n = AppLocalizations::forLocale(QLocale());
-    return QVariantMap{{QStringLiteral("success"), false},
-                       {QStringLiteral("code"), kReadOnly},
-                       {QStringLiteral("message"), l10n.core().ledgerReadOnly()}};
-}
-
-QVariantMap storageFullAnswer()
-{
-    const AppLocalizations l10n = AppLocalizations::forLocale(QLocale());
-    return QVariantMap{{QStringLiteral("success"), false},
-                       {QStringLiteral("code"), kStorageFull},
-                       {QStringLiteral("message"), l10n.core().storageFull()}};
-}
-
-std::optional<QVariantMap> fileFaultAnswer(std::exception_ptr error)
-{
-    const QString code = faultCode(error);
-    if (code.isEmpty())
-        return std::nullopt;
-    // The root keeps the default locale on the language the screens show.
-    const AppLocalizations l10n = AppLocalizations::forLocale(QLocale());
-    return QVariantMap{{QStringLiteral("success"), false},
-                       {QStringLiteral("code"), code},
-                       {QStringLiteral("message"), *storageCauseText(l10n, error)}};
-}
-
 std::optional<QString> storageCauseText(const AppLocalizations &l10n, std::exception_ptr error)
 {
     if (isDamage(error))
@@ -182,15 +146,6 @@ std::optional<QString> storageCauseText(const AppLocalizations &l10n, std::excep
     if (isOtherAccount(error))
         return l10n.core().ledgerOtherAccount();
     return std::nullopt;
-}
-
-QVariantMap damagedAnswer()
-{
-    // The root keeps the default locale on the language the screens show.
-    const AppLocalizations l10n = AppLocalizations::forLocale(QLocale());
-    return QVariantMap{{QStringLiteral("success"), false},
-                       {QStringLiteral("code"), kDatabaseDamaged},
-                       {QStringLiteral("message"), l10n.core().databaseDamaged()}};
 }
 
 QString noticeTitle(const AppLocalizations &l10n, const LedgerFileNotice &notice)

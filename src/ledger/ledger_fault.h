@@ -6,7 +6,6 @@
 #pragma once
 
 #include <QString>
-#include <QVariantMap>
 
 #include <exception>
 #include <optional>
@@ -46,30 +45,10 @@ bool isOtherAccount(std::exception_ptr error);
 // kMoved or kOtherAccount); empty for any other failure.
 QString faultCode(std::exception_ptr error);
 
-// The failure answer of such a write: the code "DATABASE_MOVED" and the catalogue's words.
-QVariantMap movedAnswer();
-
-// The failure answer of a ledger write refused on a file that may only be read: the code
-// "DATABASE_READ_ONLY" and the catalogue's words in the application's language.
-QVariantMap readOnlyAnswer();
-
-// The failure answer of a ledger write that met a full disk: the code "STORAGE_FULL" and the
-// catalogue's words in the application's language.
-QVariantMap storageFullAnswer();
-
-// The failure answer of a ledger operation that failed for the file underneath (damaged, full
-// disk, read-only, moved away or of another account): its code and the catalogue's words in
-// the application's language; nothing for any other failure.
-std::optional<QVariantMap> fileFaultAnswer(std::exception_ptr error);
-
 // The catalogue's words for a failure caused by this computer's storage (a damaged ledger
 // file, a full disk, a file that may only be read, that was moved away or that belongs to
 // another account); nothing for any other failure.
 std::optional<QString> storageCauseText(const AppLocalizations &l10n, std::exception_ptr error);
-
-// The failure answer of a ledger operation that met a damaged file: the code
-// "DATABASE_DAMAGED" and the catalogue's words in the application's language.
-QVariantMap damagedAnswer();
 
 // What the user is told of the ledger file found at the open. For one set aside: what it
 // was, where it is kept, how to get the records back, and how many unsent operations it

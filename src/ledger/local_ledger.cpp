@@ -1,6 +1,6 @@
 // The local-first ledger: reads and writes answered from the offline store, the offline
 // permission gate in front of the writes, and the bookkeeping after a write (cache marks, the
-// data-changed notice, the sync request). Failures answer the result maps of the server's client.
+// data-changed notice, the sync request). A failure is refused with the store's words and code.
 #include "ledger/local_ledger.h"
 
 #include "l10n/app_localizations.h"
@@ -412,14 +412,14 @@ QCoro::Task<Reply<Done>> LocalLedger::deleteTransaction(QString txId)
     co_return Reply<Done>::agreed({});
 }
 
-QCoro::Task<QVariantMap> LocalLedger::createClient(QVariantMap form,
-                                                   std::optional<QString> preparedPasswordHash)
+QCoro::Task<Reply<CreatedClient>>
+LocalLedger::createClient(QVariantMap form, std::optional<QString> preparedPasswordHash)
 {
     QCoro::Task<std::optional<LedgerRefusal>> gate =
         offlineMutationDenial(QStringLiteral("create_client"));
     const std::optional<LedgerRefusal> denial = co_await gate;
     if (denial)
-        co_return Refusal{denial->message, denial->code}.map();
+        co_return denial->reply<CreatedClient>();
 
     QVariantMap copy = form;
     const QString phoneKey = QStringLiteral("phone_number");
@@ -436,12 +436,14 @@ QCoro::Task<QVariantMap> LocalLedger::createClient(QVariantMap form,
         error = std::current_exception();
     }
     if (error)
-        co_return codedWriteFailure(error).map();
+        co_return codedWriteFailure(error);
 
     raiseNotice(row);
     requestSyncPass();
-    co_return success(QVariantMap{{QStringLiteral("client"), row},
-                                  {QStringLiteral("password"), form.value(QStringLiteral("password"))}});
+    const QVariant password = form.value(QStringLiteral("password"));
+    co_return Reply<CreatedClient>::agreed(
+        {row, ValueReaders::isNull(password) ? std::nullopt
+                                             : std::optional<QString>(ValueReaders::textForm(password))});
 }
 
 QCoro::Task<Reply<StoredTransaction>> LocalLedger::createTransaction(QVariantMap form)
@@ -507,13 +509,13 @@ QCoro::Task<Reply<QVariantMap>> LocalLedger::updateTransaction(QString txId, QVa
     co_return Reply<QVariantMap>::agreed(row);
 }
 
-QCoro::Task<QVariantMap> LocalLedger::updateClient(QString clientId, QVariantMap values)
+QCoro::Task<Reply<QVariantMap>> LocalLedger::updateClient(QString clientId, QVariantMap values)
 {
     QCoro::Task<std::optional<LedgerRefusal>> gate =
         offlineMutationDenial(QStringLiteral("edit_client"));
     const std::optional<LedgerRefusal> denial = co_await gate;
     if (denial)
-        co_return Refusal{denial->message, denial->code}.map();
+        co_return denial->reply<QVariantMap>();
 
     const QString phoneKey = QStringLiteral("phone_number");
     QVariantMap copy = values;
@@ -528,9 +530,8 @@ QCoro::Task<QVariantMap> LocalLedger::updateClient(QString clientId, QVariantMap
         QCoro::Task<std::optional<QVariantMap>> find = OfflineStore::client(clientId);
         const std::optional<QVariantMap> current = co_await find;
         if (!current) {
-            co_return Refusal{QStringLiteral("مشتری مورد نظر یافت نشد."),
-                              QStringLiteral("client_not_found")}
-                .map();
+            co_return Reply<QVariantMap>::refused(QStringLiteral("مشتری مورد نظر یافت نشد."),
+                                                  QStringLiteral("client_not_found"));
         }
         if (hasPhone) {
             const QVariant storedValue = current->value(phoneKey);
@@ -544,11 +545,10 @@ QCoro::Task<QVariantMap> LocalLedger::updateClient(QString clientId, QVariantMap
                                          !ValueReaders::textForm(userName).trimmed().isEmpty();
                 if (!hasUserName ||
                     !generatedFlag(current->value(QStringLiteral("username_generated")))) {
-                    co_return Refusal{
+                    co_return Reply<QVariantMap>::refused(
                         QStringLiteral("شماره تلفن این مشتری پس از دریافت نام کاربری قابل "
                                        "ویرایش است."),
-                        QStringLiteral("client_phone_requires_username")}
-                        .map();
+                        QStringLiteral("client_phone_requires_username"));
                 }
             }
         }
@@ -561,15 +561,15 @@ QCoro::Task<QVariantMap> LocalLedger::updateClient(QString clientId, QVariantMap
         try {
             std::rethrow_exception(error);
         } catch (const OfflineWriteException &e) {
-            co_return Refusal{e.message(), e.code()}.map();
+            co_return Reply<QVariantMap>::refused(e.message(), e.code());
         } catch (...) {
         }
-        co_return networkFailure(error).map();
+        co_return networkFailure(error);
     }
 
     // Names show on the dashboard, the lists and the statements: they reload now, not at the
     // next sync.
     raiseNotice(row);
     requestSyncPass();
-    co_return success(QVariantMap{{QStringLiteral("client"), row}});
+    co_return Reply<QVariantMap>::agreed(row);
 }

@@ -1,13 +1,16 @@
 // The local-first ledger operations of the service facade: reads and writes answered from the
 // offline store, never over the network (the server's operations are in net/api_service.h).
-// They never throw, except getRecentTransactions, whose store errors reach the caller. A read
-// whose store fails answers the store's own message ("code" too for a coded store error). A
-// write first passes the offline permission gate; once the store has committed it answers
-// success, whatever happens to the cache mark, the data-changed notice or the sync request after
-// it (those failures are logged), so a caller never retries a write that is already stored.
+// They answer a typed reply and never throw, except getRecentTransactions, whose store errors
+// reach the caller. A read whose store fails is refused with the store's own message (and code
+// for a coded store error). A write first passes the offline permission gate; once the store
+// has committed it is agreed, whatever happens to the cache mark, the data-changed notice or
+// the sync request after it (those failures are logged), so a caller never retries a write that
+// is already stored. getClients, getClientCount and getAllClientsBalances still answer the
+// {"success", "data", "message"} map.
 #pragma once
 
 #include "models/accounting_period_scope.h"
+#include "models/created_client.h"
 #include "models/reply.h"
 #include "models/stored_transaction.h"
 
@@ -64,14 +67,13 @@ public:
 
     // Voids a transaction (and the other leg of a transfer).
     static QCoro::Task<Reply<Done>> deleteTransaction(QString txId);
-    // data: {"client": the created row, "password": the form's "password" as given}. Store
-    // failures answer their code and Persian message.
-    static QCoro::Task<QVariantMap>
+    // Store failures answer their code and Persian message.
+    static QCoro::Task<Reply<CreatedClient>>
     createClient(QVariantMap form, std::optional<QString> preparedPasswordHash = std::nullopt);
     static QCoro::Task<Reply<StoredTransaction>> createTransaction(QVariantMap form);
     // The updated row.
     static QCoro::Task<Reply<QVariantMap>> updateTransaction(QString txId, QVariantMap form);
-    // data: {"client": the updated row}. A phone change needs a user name the workspace
-    // generated; coded refusals answer their code.
-    static QCoro::Task<QVariantMap> updateClient(QString clientId, QVariantMap values);
+    // The updated row. A phone change needs a user name the workspace generated; coded
+    // refusals answer their code.
+    static QCoro::Task<Reply<QVariantMap>> updateClient(QString clientId, QVariantMap values);
 };

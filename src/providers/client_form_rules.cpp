@@ -26,24 +26,6 @@ bool allAsciiDigits(const QString &text)
     return true;
 }
 
-QString codeOf(const QVariant &result)
-{
-    if (result.typeId() != QMetaType::QVariantMap)
-        return {};
-    const QVariant code = result.toMap().value(QStringLiteral("code"));
-    return ValueReaders::isNull(code) ? QString() : ValueReaders::textForm(code);
-}
-
-std::optional<QString> messageOf(const QVariant &result)
-{
-    if (result.typeId() != QMetaType::QVariantMap)
-        return std::nullopt;
-    const QVariant message = result.toMap().value(QStringLiteral("message"));
-    if (ValueReaders::isNull(message))
-        return std::nullopt;
-    return ValueReaders::textForm(message);
-}
-
 } // namespace
 
 // --- Field messages ------------------------------------------------------------------------
@@ -208,10 +190,10 @@ bool canEditPhone(const Client &client)
 
 // --- Refusal texts -------------------------------------------------------------------------
 
-QString creationError(const QVariant &result, const AppLocalizations &l10n)
+QString creationError(const SaveRefusal &refusal, const AppLocalizations &l10n)
 {
     const TextLanguage language = textLanguageForLocaleName(l10n.localeName());
-    const QString code = codeOf(result);
+    const QString code = refusal.code.value_or(QString());
     if (code == QLatin1String("offline_client_phone_already_in_workspace"))
         return l10n.phoneAlreadyRegisteredGuidance();
     if (code == QLatin1String("offline_client_validation")) {
@@ -256,14 +238,14 @@ QString creationError(const QVariant &result, const AppLocalizations &l10n)
     }
     if (code == QLatin1String("permission_denied"))
         return l10n.clientRegistrationNotAllowed();
-    if (const std::optional<QString> message = messageOf(result))
-        return *message;
+    if (refusal.message)
+        return *refusal.message;
     return l10n.clientCreateFailed();
 }
 
-QString updateError(const QVariant &result, TextLanguage language)
+QString updateError(const SaveRefusal &refusal, TextLanguage language)
 {
-    const QString code = codeOf(result);
+    const QString code = refusal.code.value_or(QString());
     if (code == QLatin1String("client_phone_requires_username")) {
         return t(language,
                  QStringLiteral("The phone number can be edited only after this client receives "
@@ -284,8 +266,8 @@ QString updateError(const QVariant &result, TextLanguage language)
         return t(language, QStringLiteral("The client could not be found."),
                  QStringLiteral("مشتری مورد نظر یافت نشد."), QStringLiteral("مشتری ونه موندل شو."));
     }
-    if (const std::optional<QString> message = messageOf(result))
-        return *message;
+    if (refusal.message)
+        return *refusal.message;
     return t(language, QStringLiteral("Could not update the client."),
              QStringLiteral("خطا در بروزرسانی مشتری"), QStringLiteral("مشتری تازه نه شو."));
 }

@@ -76,9 +76,16 @@ QVariantMap updateMap(const ClientFields &fields, bool canEditPhone);
 // A phone may change once the workspace gave the client its sign-in name.
 bool canEditPhone(const Client &client);
 
+// What the ledger said when it refused a save: its code and its text, each where given.
+struct SaveRefusal
+{
+    std::optional<QString> code;
+    std::optional<QString> message;
+};
+
 // The text shown for a refused creation or update.
-QString creationError(const QVariant &result, const AppLocalizations &l10n);
-QString updateError(const QVariant &result, TextLanguage language);
+QString creationError(const SaveRefusal &refusal, const AppLocalizations &l10n);
+QString updateError(const SaveRefusal &refusal, TextLanguage language);
 
 // --- Opening balances ---
 

@@ -2,8 +2,6 @@
 
 #include "ledger/balance_cache_service.h"
 #include "ledger/local_ledger.h"
-#include "utils/service_reply.h"
-#include "utils/value_readers.h"
 
 #include <QPointer>
 
@@ -51,33 +49,29 @@ QCoro::Task<ClientSaveOutcome> ClientFormState::create(QVariantMap form, QString
                 co_return outcome;
             }
         }
-        QCoro::Task<QVariantMap> creating = m_sources.create(form, verifier);
-        outcome.answer = co_await std::move(creating);
+        QCoro::Task<Reply<CreatedClient>> creating = m_sources.create(form, verifier);
+        const Reply<CreatedClient> answer = co_await std::move(creating);
         if (!self) {
             outcome = ClientSaveOutcome();
             outcome.code = PageOutcome::closed().code;
             co_return outcome;
         }
         setSubmitting(false);
-        if (!ServiceReply::isTrue(outcome.answer.value(QStringLiteral("success")))) {
+        if (!answer.value) {
             outcome.code = QStringLiteral("refused");
+            outcome.refusal = {answer.code, answer.message};
             co_return outcome;
         }
         QCoro::Task<void> dirty = m_sources.markBalancesDirty();
         co_await std::move(dirty);
-        const QVariantMap data = outcome.answer.value(QStringLiteral("data")).toMap();
-        const QVariant clientValue = data.value(QStringLiteral("client"));
-        if (clientValue.typeId() == QMetaType::QVariantMap) {
-            try {
-                outcome.client = Client::fromJson(clientValue.toMap());
-            } catch (const std::exception &) {
-                outcome.client.reset();
-            }
+        const CreatedClient &created = *answer.value;
+        try {
+            outcome.client = Client::fromJson(created.client);
+        } catch (const std::exception &) {
+            outcome.client.reset();
         }
-        const QVariant shownPassword = data.value(QStringLiteral("password"));
-        outcome.password = ValueReaders::isNull(shownPassword) ? password
-                                                               : ValueReaders::textForm(shownPassword);
-        outcome.record = clientValue.typeId() == QMetaType::QVariantMap ? clientValue.toMap() : form;
+        outcome.password = created.password.value_or(password);
+        outcome.record = created.client.isEmpty() ? form : created.client;
         for (const QVariant &entry :
              outcome.record.value(QStringLiteral("opening_transactions")).toList()) {
             if (entry.typeId() == QMetaType::QVariantMap)
@@ -107,22 +101,22 @@ QCoro::Task<ClientSaveOutcome> ClientFormState::update(QString clientId, QVarian
     QPointer<ClientFormState> self(this);
     setSubmitting(true);
     try {
-        QCoro::Task<QVariantMap> updating = m_sources.update(clientId, values);
-        outcome.answer = co_await std::move(updating);
+        QCoro::Task<Reply<QVariantMap>> updating = m_sources.update(clientId, values);
+        const Reply<QVariantMap> answer = co_await std::move(updating);
         if (!self) {
             outcome = ClientSaveOutcome();
             outcome.code = PageOutcome::closed().code;
             co_return outcome;
         }
         setSubmitting(false);
-        if (!ServiceReply::isTrue(outcome.answer.value(QStringLiteral("success")))) {
+        if (!answer.value) {
             outcome.code = QStringLiteral("refused");
+            outcome.refusal = {answer.code, answer.message};
             co_return outcome;
         }
         QCoro::Task<void> dirty = m_sources.markBalancesDirty();
         co_await std::move(dirty);
-        outcome.record =
-            outcome.answer.value(QStringLiteral("data")).toMap().value(QStringLiteral("client")).toMap();
+        outcome.record = *answer.value;
         outcome.ok = true;
     } catch (...) {
         outcome = ClientSaveOutcome();

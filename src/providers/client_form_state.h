@@ -6,6 +6,9 @@
 #pragma once
 
 #include "models/client.h"
+#include "models/created_client.h"
+#include "models/reply.h"
+#include "providers/client_form_rules.h"
 #include "providers/page_outcome.h"
 
 #include <QObject>
@@ -21,7 +24,7 @@
 // with what its dialog shows: the record, its opening transactions and the password.
 struct ClientSaveOutcome : PageOutcome
 {
-    QVariantMap answer;
+    ClientFormRules::SaveRefusal refusal;
     std::optional<Client> client;
     QVariantMap record;
     QVariantList openingTransactions;
@@ -34,9 +37,11 @@ class ClientFormState : public QObject
 public:
     struct Sources
     {
-        std::function<QCoro::Task<QVariantMap>(QVariantMap form, std::optional<QString> verifier)>
+        std::function<QCoro::Task<Reply<CreatedClient>>(QVariantMap form,
+                                                        std::optional<QString> verifier)>
             create;
-        std::function<QCoro::Task<QVariantMap>(QString clientId, QVariantMap values)> update;
+        std::function<QCoro::Task<Reply<QVariantMap>>(QString clientId, QVariantMap values)>
+            update;
         // The verifier prepared for the typed password (nothing: the store hashes it).
         std::function<QCoro::Task<std::optional<QString>>(QString password)> passwordVerifier;
         std::function<QCoro::Task<void>()> markBalancesDirty;

@@ -597,7 +597,7 @@ QCoro::Task<void> AddClientScreen::submitForm()
         co_return;
     if (outcome.code == QLatin1String("refused")) {
         AppMessage::snackBar(this, AppMessageKind::error,
-                             ClientFormRules::creationError(outcome.answer, catalogue(this)));
+                             ClientFormRules::creationError(outcome.refusal, catalogue(this)));
         co_return;
     }
     if (!outcome.ok) {

@@ -231,7 +231,7 @@ QCoro::Task<void> EditClientScreen::submitForm()
         co_return;
     if (outcome.code == QLatin1String("refused")) {
         AppMessage::snackBar(this, AppMessageKind::error,
-                             ClientFormRules::updateError(outcome.answer, language(this)));
+                             ClientFormRules::updateError(outcome.refusal, language(this)));
         co_return;
     }
     if (!outcome.ok) {

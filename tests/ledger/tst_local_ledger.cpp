@@ -308,11 +308,11 @@ private Q_SLOTS:
         else if (action == "delete_transaction")
             answer = said(wait(LocalLedger::deleteTransaction(tx)));
         else if (action == "create_client")
-            answer = wait(LocalLedger::createClient(
+            answer = said(wait(LocalLedger::createClient(
                 {{"full_name", "Bashir"}, {"phone_number", "0700000002"}, {"password", "secret1"}},
-                SignedInStore::verifier()));
+                SignedInStore::verifier())));
         else
-            answer = wait(LocalLedger::updateClient(client, {{"full_name", "Ahmad K"}}));
+            answer = said(wait(LocalLedger::updateClient(client, {{"full_name", "Ahmad K"}})));
         drainEvents();
 
         if (expected.isEmpty()) {
@@ -528,9 +528,9 @@ private Q_SLOTS:
         QCOMPARE(wait(LocalLedger::getClients()), damaged);
         QCOMPARE(wait(LocalLedger::getAllClientsBalances()), damaged);
         QCOMPARE(said(wait(LocalLedger::createTransaction(deposit(clientId, 5)))), damaged);
-        const QVariantMap client = wait(LocalLedger::createClient(
+        const QVariantMap client = said(wait(LocalLedger::createClient(
             {{"full_name", "Late"}, {"phone_number", "0700000009"}, {"password", "secret1"}},
-            SignedInStore::verifier()));
+            SignedInStore::verifier())));
         QCOMPARE(client, damaged);
     }
 
@@ -749,26 +749,25 @@ private Q_SLOTS:
     void createClientAnswersTheFormPasswordAndStoreCodes()
     {
         m_notices->clear();
-        const QVariantMap answer = wait(LocalLedger::createClient(
+        const Reply<CreatedClient> answer = wait(LocalLedger::createClient(
             {{"full_name", "Ahmad"}, {"phone_number", "۰۷۰۰۰۰۰۰۰۱"}, {"password", "secret1"}},
             SignedInStore::verifier()));
         drainEvents();
-        QCOMPARE(answer.value("success"), QVariant(true));
-        QCOMPARE(data(answer).value("password").toString(), QString("secret1"));
-        const QVariantMap client = data(answer).value("client").toMap();
+        QVERIFY(answer.value);
+        QCOMPARE(answer.value->password, std::optional<QString>("secret1"));
+        const QVariantMap client = answer.value->client;
         QCOMPARE(client.value("phone_number").toString(), QString("0700000001"));
         QVERIFY(!client.value("id").toString().isEmpty());
         QCOMPARE(m_notices->size(), 1);
         QCOMPARE(m_syncPasses, 1);
 
         const QString before = m_store->dump();
-        const QVariantMap duplicate = wait(LocalLedger::createClient(
+        const Reply<CreatedClient> duplicate = wait(LocalLedger::createClient(
             {{"full_name", "Other"}, {"phone_number", "0700000001"}, {"password", "secret1"}},
             SignedInStore::verifier()));
-        QCOMPARE(duplicate.value("success"), QVariant(false));
-        QCOMPARE(duplicate.value("code").toString(),
-                 QString("offline_client_phone_already_in_workspace"));
-        QVERIFY(!duplicate.value("message").toString().isEmpty());
+        QVERIFY(!duplicate.value);
+        QCOMPARE(duplicate.code, std::optional<QString>("offline_client_phone_already_in_workspace"));
+        QVERIFY(!duplicate.message.value_or(QString()).isEmpty());
         QCOMPARE(m_store->dump(), before);
     }
 
@@ -817,22 +816,22 @@ private Q_SLOTS:
         const QString before = m_store->dump();
         m_notices->clear();
 
-        const QVariantMap answer = wait(LocalLedger::updateClient(ahmad, values));
+        const Reply<QVariantMap> answer = wait(LocalLedger::updateClient(ahmad, values));
         drainEvents();
         // A renamed client's old name stayed on the dashboard until the next sync: an edit is
         // announced like every other committed write, a refusal is not.
         QCOMPARE(m_notices->size(), code.isEmpty() ? 1 : 0);
         if (code.isEmpty()) {
-            QCOMPARE(answer.value("success"), QVariant(true));
-            const QVariantMap client = data(answer).value("client").toMap();
+            QVERIFY(answer.value);
+            const QVariantMap client = *answer.value;
             QCOMPARE(client.value("id").toString(), ahmad);
             if (values.contains("full_name"))
                 QCOMPARE(client.value("full_name").toString(), values.value("full_name").toString());
             QCOMPARE(m_syncPasses, 1);
         } else {
-            QCOMPARE(answer.value("success"), QVariant(false));
-            QCOMPARE(answer.value("code").toString(), code);
-            QVERIFY(!answer.value("message").toString().isEmpty());
+            QVERIFY(!answer.value);
+            QCOMPARE(answer.code, std::optional<QString>(code));
+            QVERIFY(!answer.message.value_or(QString()).isEmpty());
             QCOMPARE(m_store->dump(), before);
             QCOMPARE(m_syncPasses, 0);
         }
@@ -844,8 +843,8 @@ private Q_SLOTS:
         m_store->execute("UPDATE client SET deleted_at = '2026-03-21T00:00:00Z';");
         const QVariantMap expected =
             refusal("client_not_found", QStringLiteral("مشتری مورد نظر یافت نشد."));
-        QCOMPARE(wait(LocalLedger::updateClient(ahmad, {{"full_name", "X"}})), expected);
-        QCOMPARE(wait(LocalLedger::updateClient("never", {{"full_name", "X"}})), expected);
+        QCOMPARE(said(wait(LocalLedger::updateClient(ahmad, {{"full_name", "X"}}))), expected);
+        QCOMPARE(said(wait(LocalLedger::updateClient("never", {{"full_name", "X"}}))), expected);
         QCOMPARE(m_syncPasses, 0);
     }
 };

@@ -32,12 +32,10 @@ AppLocalizations en()
     return *AppLocalizations::lookup(QStringLiteral("en"));
 }
 
-QVariantMap refused(const QString &code, const QVariant &message = QVariant())
+ClientFormRules::SaveRefusal refused(const QString &code,
+                                     std::optional<QString> message = std::nullopt)
 {
-    QVariantMap map{{"success", false}, {"code", code}};
-    if (message.isValid())
-        map.insert("message", message);
-    return map;
+    return {code, std::move(message)};
 }
 
 } // namespace
@@ -274,35 +272,37 @@ private Q_SLOTS:
         QTest::addColumn<QString>("locale");
         QTest::addColumn<QString>("text");
         QTest::newRow("phone in workspace")
-            << QVariant(refused("offline_client_phone_already_in_workspace", "x")) << "en"
+            << QVariant::fromValue(refused("offline_client_phone_already_in_workspace", "x")) << "en"
             << "The phone number is already registered. Open that client’s menu, delete the "
                "unsynchronized registration, and register again with another number.";
         QTest::newRow("validation, Dari")
-            << QVariant(refused("offline_client_validation")) << "fa"
+            << QVariant::fromValue(refused("offline_client_validation")) << "fa"
             << "اطلاعات مشتری را بررسی کنید. رمز عبور باید حداقل ۶ نویسه باشد.";
         QTest::newRow("secure storage, Dari")
-            << QVariant(refused("offline_secure_storage_unavailable")) << "fa"
+            << QVariant::fromValue(refused("offline_secure_storage_unavailable")) << "fa"
             << "ذخیره\u200Cسازی امن در دسترس نیست. تنظیمات امنیتی دستگاه را بررسی و برنامه را "
                "دوباره باز کنید.";
         QTest::newRow("username exhausted, Pashto")
-            << QVariant(refused("offline_client_username_exhausted")) << "ps"
+            << QVariant::fromValue(refused("offline_client_username_exhausted")) << "ps"
             << "ځانګړی کارننوم جوړ نه شو. یوه دقیقه وروسته بیا هڅه وکړئ.";
         QTest::newRow("permission denied")
-            << QVariant(refused("permission_denied", "پیام")) << "en"
+            << QVariant::fromValue(refused("permission_denied", "پیام")) << "en"
             << "The server did not permit client registration for this account. Check the "
                "account access and device approval.";
         QTest::newRow("other code shows the message")
-            << QVariant(refused("profile_unavailable", "پیام دروازه")) << "en" << "پیام دروازه";
-        QTest::newRow("nothing known") << QVariant(QVariantMap{{"success", false}}) << "en"
-                                       << "Could not create the client.";
-        QTest::newRow("not a map") << QVariant("oops") << "en" << "Could not create the client.";
+            << QVariant::fromValue(refused("profile_unavailable", "پیام دروازه")) << "en" << "پیام دروازه";
+        QTest::newRow("nothing known")
+            << QVariant::fromValue(ClientFormRules::SaveRefusal{}) << "en"
+            << "Could not create the client.";
     }
     void creationErrors()
     {
         QFETCH(QVariant, result);
         QFETCH(QString, locale);
         QFETCH(QString, text);
-        QCOMPARE(ClientFormRules::creationError(result, *AppLocalizations::lookup(locale)), text);
+        QCOMPARE(ClientFormRules::creationError(result.value<ClientFormRules::SaveRefusal>(),
+                                                *AppLocalizations::lookup(locale)),
+                 text);
     }
 
     void updateErrors_data()
@@ -311,26 +311,29 @@ private Q_SLOTS:
         QTest::addColumn<int>("language");
         QTest::addColumn<QString>("text");
         QTest::newRow("phone needs user name, Dari")
-            << QVariant(refused("client_phone_requires_username", "x")) << int(TextLanguage::Dari)
+            << QVariant::fromValue(refused("client_phone_requires_username", "x")) << int(TextLanguage::Dari)
             << "شماره تلفن تنها پس از دریافت نام کاربری ساخته\u200Cشده توسط سیستم قابل ویرایش است.";
         QTest::newRow("phone taken")
-            << QVariant(refused("offline_client_phone_already_in_workspace"))
+            << QVariant::fromValue(refused("offline_client_phone_already_in_workspace"))
             << int(TextLanguage::English)
             << "This phone number is already registered for another client in this account.";
-        QTest::newRow("not found, Pashto") << QVariant(refused("client_not_found"))
+        QTest::newRow("not found, Pashto") << QVariant::fromValue(refused("client_not_found"))
                                            << int(TextLanguage::Pashto) << "مشتری ونه موندل شو.";
         QTest::newRow("gate message as it comes")
-            << QVariant(refused("permission_denied", "پیام")) << int(TextLanguage::English)
+            << QVariant::fromValue(refused("permission_denied", "پیام")) << int(TextLanguage::English)
             << "پیام";
-        QTest::newRow("nothing known, Dari") << QVariant(QVariantMap{}) << int(TextLanguage::Dari)
-                                             << "خطا در بروزرسانی مشتری";
+        QTest::newRow("nothing known, Dari")
+            << QVariant::fromValue(ClientFormRules::SaveRefusal{}) << int(TextLanguage::Dari)
+            << "خطا در بروزرسانی مشتری";
     }
     void updateErrors()
     {
         QFETCH(QVariant, result);
         QFETCH(int, language);
         QFETCH(QString, text);
-        QCOMPARE(ClientFormRules::updateError(result, TextLanguage(language)), text);
+        QCOMPARE(ClientFormRules::updateError(result.value<ClientFormRules::SaveRefusal>(),
+                                              TextLanguage(language)),
+                 text);
     }
 
     void previewAmounts_data()

@@ -22,7 +22,9 @@ QVariantMap clientRecord()
 struct Gates
 {
     QList<AsyncCompletion<std::optional<QString>>> verifiers;
-    QList<AsyncCompletion<QVariantMap>> saves;
+    // One of the two per save, in call order.
+    QList<AsyncCompletion<Reply<CreatedClient>>> creates;
+    QList<AsyncCompletion<Reply<QVariantMap>>> updates;
     QStringList log;
 
     ClientFormState::Sources sources()
@@ -34,16 +36,17 @@ struct Gates
             const auto gate = verifiers.last();
             co_return co_await gate;
         };
-        s.create = [this](QVariantMap form, std::optional<QString> verifier) -> QCoro::Task<QVariantMap> {
+        s.create = [this](QVariantMap form,
+                          std::optional<QString> verifier) -> QCoro::Task<Reply<CreatedClient>> {
             log << "create " + form.value("full_name").toString() + " " + verifier.value_or("-");
-            saves.emplaceBack();
-            const auto gate = saves.last();
+            creates.emplaceBack();
+            const auto gate = creates.last();
             co_return co_await gate;
         };
-        s.update = [this](QString id, QVariantMap values) -> QCoro::Task<QVariantMap> {
+        s.update = [this](QString id, QVariantMap values) -> QCoro::Task<Reply<QVariantMap>> {
             log << "update " + id + " " + values.value("full_name").toString();
-            saves.emplaceBack();
-            const auto gate = saves.last();
+            updates.emplaceBack();
+            const auto gate = updates.last();
             co_return co_await gate;
         };
         s.markBalancesDirty = [this]() -> QCoro::Task<void> {
@@ -71,20 +74,22 @@ private Q_SLOTS:
     // stale after the write.
     void creating_data()
     {
-        QTest::addColumn<QVariantMap>("data");
+        QTest::addColumn<QVariantMap>("record");
+        QTest::addColumn<QVariant>("shownPassword"); // nothing: none given
         QTest::addColumn<bool>("typedClient");
         QTest::addColumn<QString>("password");
         QTest::addColumn<int>("openingRows");
-        QTest::newRow("the service's record and password")
-            << QVariantMap{{"client", clientRecord()}, {"password", "Zx81pq"}} << true << "Zx81pq" << 1;
+        QTest::newRow("the store's record and password")
+            << clientRecord() << QVariant("Zx81pq") << true << "Zx81pq" << 1;
         QTest::newRow("no record: the form stands in")
-            << QVariantMap{} << false << "typed-pw" << 0;
+            << QVariantMap{} << QVariant() << false << "typed-pw" << 0;
         QTest::newRow("a record that does not read")
-            << QVariantMap{{"client", QVariantMap{{"full_name", "X"}}}} << false << "typed-pw" << 0;
+            << QVariantMap{{"full_name", "X"}} << QVariant() << false << "typed-pw" << 0;
     }
     void creating()
     {
-        QFETCH(QVariantMap, data);
+        QFETCH(QVariantMap, record);
+        QFETCH(QVariant, shownPassword);
         QFETCH(bool, typedClient);
         QFETCH(QString, password);
         QFETCH(int, openingRows);
@@ -97,7 +102,9 @@ private Q_SLOTS:
         QCOMPARE(awaitTask(state.create(form, "typed-pw")).code, QStringLiteral("busy"));
         gates.verifiers[0].setValue(QString("verifier-1"));
         Gates::settleEvents();
-        gates.saves[0].setValue(QVariantMap{{"success", true}, {"data", data}});
+        gates.creates[0].setValue(Reply<CreatedClient>::agreed(
+            {record, shownPassword.isValid() ? std::optional<QString>(shownPassword.toString())
+                                             : std::nullopt}));
         settle(create);
         QCOMPARE(gates.log, (QStringList{"verifier typed-pw", "create Ahmad Karimi verifier-1", "dirty"}));
         QVERIFY(!state.isSubmitting());
@@ -108,7 +115,7 @@ private Q_SLOTS:
         QCOMPARE(outcome.password, password);
         QCOMPARE(outcome.openingTransactions.size(), openingRows);
         QCOMPARE(outcome.record.value("full_name").toString(),
-                 typedClient ? QStringLiteral("Ahmad Karimi") : data.isEmpty() ? "Ahmad Karimi" : "X");
+                 typedClient ? QStringLiteral("Ahmad Karimi") : record.isEmpty() ? "Ahmad Karimi" : "X");
     }
 
     void refusedAndFailedSaves_data()
@@ -134,16 +141,22 @@ private Q_SLOTS:
             gates.verifiers[0].setValue(std::nullopt);
             Gates::settleEvents();
         }
-        const QVariantMap refusal{{"success", false}, {"code", "client_phone_already_in_workspace"}};
-        if (throws)
-            gates.saves[0].setError(std::make_exception_ptr(std::runtime_error("disk")));
+        const QString code = QStringLiteral("client_phone_already_in_workspace");
+        const auto error = std::make_exception_ptr(std::runtime_error("disk"));
+        if (update && throws)
+            gates.updates[0].setError(error);
+        else if (update)
+            gates.updates[0].setValue(Reply<QVariantMap>::refused(std::nullopt, code));
+        else if (throws)
+            gates.creates[0].setError(error);
         else
-            gates.saves[0].setValue(refusal);
+            gates.creates[0].setValue(Reply<CreatedClient>::refused(std::nullopt, code));
         settle(save);
         const ClientSaveOutcome outcome = save->get();
         QVERIFY(!outcome.ok);
         QCOMPARE(outcome.code, throws ? QStringLiteral("failed") : QStringLiteral("refused"));
-        QCOMPARE(outcome.answer, throws ? QVariantMap() : refusal);
+        QCOMPARE(outcome.refusal.code, throws ? std::nullopt : std::optional<QString>(code));
+        QVERIFY(!outcome.refusal.message);
         QVERIFY(!gates.log.contains("dirty"));
         QVERIFY(!state.isSubmitting());
     }
@@ -153,7 +166,7 @@ private Q_SLOTS:
         Gates gates;
         ClientFormState state(gates.sources());
         auto save = watchTask(state.update("c7", {{"full_name", "Ahmad K."}}));
-        gates.saves[0].setValue(QVariantMap{{"success", true}, {"data", QVariantMap{{"client", clientRecord()}}}});
+        gates.updates[0].setValue(Reply<QVariantMap>::agreed(clientRecord()));
         settle(save);
         QVERIFY(save->get().ok);
         QCOMPARE(save->get().record.value("client_id").toString(), QStringLiteral("c7"));
@@ -183,7 +196,10 @@ private Q_SLOTS:
         int changes = 0;
         connect(state, &ClientFormState::changed, this, [&changes] { ++changes; });
         delete state;
-        gates.saves[0].setValue(QVariantMap{{"success", true}});
+        if (update)
+            gates.updates[0].setValue(Reply<QVariantMap>::agreed(clientRecord()));
+        else
+            gates.creates[0].setValue(Reply<CreatedClient>::agreed({clientRecord(), std::nullopt}));
         settle(save);
         QCOMPARE(save->get().code, QStringLiteral("page_closed"));
         QVERIFY(!save->get().ok);
