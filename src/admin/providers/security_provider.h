@@ -7,6 +7,7 @@
 #pragma once
 
 #include "admin/models/security_models.h"
+#include "admin/providers/paged_load.h"
 #include "providers/page_outcome.h"
 
 #include <QList>
@@ -31,14 +32,14 @@ public:
     const QList<AuditLog> &auditLogs() const { return m_auditLogs; }
     bool isAuditLogsLoading() const { return m_auditLoading; }
     const std::optional<QString> &auditLogsError() const { return m_auditError; }
-    int auditLogsPage() const { return m_auditPage; }
-    bool hasMoreAuditLogs() const { return m_auditHasMore; }
+    int auditLogsPage() const { return m_auditPaging.page; }
+    bool hasMoreAuditLogs() const { return m_auditPaging.hasMore; }
 
     const QList<SecurityEvent> &securityEvents() const { return m_events; }
     bool isSecurityEventsLoading() const { return m_eventsLoading; }
     const std::optional<QString> &securityEventsError() const { return m_eventsError; }
-    int securityEventsPage() const { return m_eventsPage; }
-    bool hasMoreSecurityEvents() const { return m_eventsHasMore; }
+    int securityEventsPage() const { return m_eventsPaging.page; }
+    bool hasMoreSecurityEvents() const { return m_eventsPaging.hasMore; }
 
     const QList<AdminSession> &activeSessions() const { return m_activeSessions; }
     const QList<AdminSession> &sessionHistory() const { return m_sessionHistory; }
@@ -98,14 +99,12 @@ private:
     QList<AuditLog> m_auditLogs;
     bool m_auditLoading = false;
     std::optional<QString> m_auditError;
-    int m_auditPage = 1;
-    bool m_auditHasMore = true;
+    Paging m_auditPaging;
 
     QList<SecurityEvent> m_events;
     bool m_eventsLoading = false;
     std::optional<QString> m_eventsError;
-    int m_eventsPage = 1;
-    bool m_eventsHasMore = true;
+    Paging m_eventsPaging;
 
     QList<AdminSession> m_activeSessions;
     QList<AdminSession> m_sessionHistory;
