@@ -127,32 +127,44 @@ QCoro::Task<bool> SecurityProvider::loadSecurityStats()
 
 // --- Audit log -------------------------------------------------------------------------------
 
-QCoro::Task<bool> SecurityProvider::loadAuditLogs(int page, QString actionType, QString tableName,
-                                                  bool loadMore)
+template <class Record>
+QCoro::Task<bool> SecurityProvider::loadPage(Paged<Record> paged,
+                                             std::function<QCoro::Task<AdminApiService::Reply>()> request,
+                                             QString key, QString failure, int page, bool loadMore)
 {
     if (!loadMore)
-        m_auditPaging.restart();
-    if (m_auditLoading)
+        paged.paging.restart();
+    if (paged.loading)
         co_return false;
     QPointer<SecurityProvider> self(this);
     const quint64 generation = m_generation;
-    setFlag(m_auditLoading, true);
-    setText(m_auditError, std::nullopt);
-    auto request = AdminApiService::getAuditLogs(page, actionType, tableName);
-    const QVariantMap reply = co_await request;
+    setFlag(paged.loading, true);
+    setText(paged.error, std::nullopt);
+    auto call = request();
+    const QVariantMap reply = co_await call;
     if (!self || generation != m_generation)
         co_return false;
     bool taken = false;
-    const std::optional<QString> error =
-        takeReplyPage(reply, QStringLiteral("logs"), kAuditFailed, loadMore, page, m_auditLogs,
-                 m_auditPaging, taken);
+    const std::optional<QString> error = takeReplyPage(reply, key, failure, loadMore, page,
+                                                       paged.list, paged.paging, taken);
     if (error)
-        setText(m_auditError, error);
+        setText(paged.error, error);
     if (!loadMore)
-        noteLoad(Load::auditLogs, !taken);
-    setFlag(m_auditLoading, false);
+        noteLoad(paged.load, !taken);
+    setFlag(paged.loading, false);
     Q_EMIT changed();
     co_return !error.has_value();
+}
+
+QCoro::Task<bool> SecurityProvider::loadAuditLogs(int page, QString actionType, QString tableName,
+                                                  bool loadMore)
+{
+    return loadPage<AuditLog>(
+        {m_auditLogs, m_auditPaging, m_auditLoading, m_auditError, Load::auditLogs},
+        [page, actionType, tableName] {
+            return AdminApiService::getAuditLogs(page, actionType, tableName);
+        },
+        QStringLiteral("logs"), kAuditFailed, page, loadMore);
 }
 
 QCoro::Task<bool> SecurityProvider::loadMoreAuditLogs(QString actionType, QString tableName)
@@ -169,29 +181,12 @@ QCoro::Task<bool> SecurityProvider::loadMoreAuditLogs(QString actionType, QStrin
 QCoro::Task<bool> SecurityProvider::loadSecurityEvents(int page, QString severity, QString resolved,
                                                        bool loadMore)
 {
-    if (!loadMore)
-        m_eventsPaging.restart();
-    if (m_eventsLoading)
-        co_return false;
-    QPointer<SecurityProvider> self(this);
-    const quint64 generation = m_generation;
-    setFlag(m_eventsLoading, true);
-    setText(m_eventsError, std::nullopt);
-    auto request = AdminApiService::getSecurityEvents(page, severity, resolved);
-    const QVariantMap reply = co_await request;
-    if (!self || generation != m_generation)
-        co_return false;
-    bool taken = false;
-    const std::optional<QString> error =
-        takeReplyPage(reply, QStringLiteral("events"), kEventsFailed, loadMore, page, m_events,
-                 m_eventsPaging, taken);
-    if (error)
-        setText(m_eventsError, error);
-    if (!loadMore)
-        noteLoad(Load::securityEvents, !taken);
-    setFlag(m_eventsLoading, false);
-    Q_EMIT changed();
-    co_return !error.has_value();
+    return loadPage<SecurityEvent>(
+        {m_events, m_eventsPaging, m_eventsLoading, m_eventsError, Load::securityEvents},
+        [page, severity, resolved] {
+            return AdminApiService::getSecurityEvents(page, severity, resolved);
+        },
+        QStringLiteral("events"), kEventsFailed, page, loadMore);
 }
 
 QCoro::Task<bool> SecurityProvider::loadMoreSecurityEvents(QString resolved, QString severity)

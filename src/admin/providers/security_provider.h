@@ -8,6 +8,7 @@
 
 #include "admin/models/security_models.h"
 #include "admin/providers/paged_load.h"
+#include "admin/services/admin_api_service.h"
 #include "providers/page_outcome.h"
 
 #include <QList>
@@ -15,6 +16,7 @@
 #include <QString>
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <optional>
 
 namespace admin {
@@ -85,6 +87,21 @@ Q_SIGNALS:
     void changed();
 
 private:
+    // A paged list of the holder: its records, paging, flag, error text and load.
+    template <class Record> struct Paged
+    {
+        QList<Record> &list;
+        Paging &paging;
+        bool &loading;
+        std::optional<QString> &error;
+        Load load;
+    };
+    // A first page (paging starts over, even when a load on its way refuses it) or the next
+    // one; false with the reason in the list's error text when it was refused or unreadable.
+    template <class Record>
+    QCoro::Task<bool> loadPage(Paged<Record> paged,
+                               std::function<QCoro::Task<AdminApiService::Reply>()> request, QString key,
+                               QString failure, int page, bool loadMore);
     void setFlag(bool &field, bool value);
     void setText(std::optional<QString> &field, const std::optional<QString> &value);
     void noteLoad(Load load, bool failed);
