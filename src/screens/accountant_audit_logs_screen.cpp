@@ -214,118 +214,14 @@ void AccountantAuditLogsScreen::rebuild()
     connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this,
             &AccountantAuditLogsScreen::scrolled);
 
-    if (const auto &stats = m_state->stats(); stats && stats->hasTotalEvents) {
-        QFrame *statsCard = card(QStringLiteral("auditStatsCard"), content, 12);
-        auto *row = new QHBoxLayout;
-        auto badge = [&](const QString &name, AppIcon icon, const QString &text) {
-            auto *box = new QFrame(statsCard);
-            box->setObjectName(name);
-            auto *line = new QHBoxLayout(box);
-            line->setContentsMargins(10, 6, 10, 6);
-            auto *symbol = new QLabel(box);
-            symbol->setPixmap(appIconPixmap(icon, 18, theme.scheme.primary, devicePixelRatioF()));
-            line->addWidget(symbol);
-            QLabel *value = label(text, name + QStringLiteral("Text"), 13, 600, box);
-            line->addWidget(value, 1);
-            box->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border-radius: 12px; }")
-                                   .arg(name, cssColor(withOpacity(theme.scheme.primary, 0.1))));
-            row->addWidget(box, 1);
-        };
-        badge(QStringLiteral("auditTotalEvents"), AppIcon::history,
-              AfghanCalendar::formatNumber(stats->totalEvents) +
-                  t(QStringLiteral(" events"), QStringLiteral(" رویداد"), QStringLiteral(" پېښې")));
-        badge(QStringLiteral("auditEventTypes"), AppIcon::dateRange,
-              AfghanCalendar::formatNumber(stats->uniqueEventTypes) +
-                  t(QStringLiteral(" types"), QStringLiteral(" نوع"), QStringLiteral(" ډولونه")));
-        column(statsCard)->addLayout(row);
-        col->addWidget(statsCard);
-    }
-
-    if (!m_state->eventTypes().isEmpty()) {
-        QFrame *filter = card(QStringLiteral("auditFilterCard"), content, 12);
-        auto *head = new QPushButton(filter);
-        head->setObjectName(QStringLiteral("auditFilterToggle"));
-        head->setFlat(true);
-        head->setCursor(Qt::PointingHandCursor);
-        auto *headRow = new QHBoxLayout(head);
-        headRow->setContentsMargins(4, 4, 4, 4);
-        auto *arrow = new QLabel(head);
-        arrow->setPixmap(appIconPixmap(m_filterOpen ? AppIcon::arrowDropUp : AppIcon::arrowDropDown,
-                                       22, theme.scheme.onSurface, devicePixelRatioF()));
-        headRow->addWidget(arrow);
-        QLabel *title = label(t(QStringLiteral("Filter by event type"),
-                                QStringLiteral("فیلتر بر اساس نوع رویداد"),
-                                QStringLiteral("د پېښې د ډول له مخې فلټر")),
-                              QStringLiteral("auditFilterTitle"), 14, 700, head);
-        title->setAttribute(Qt::WA_TransparentForMouseEvents);
-        headRow->addWidget(title, 1);
-        if (!m_state->selectedEventType().isEmpty()) {
-            QLabel *active = chip(t(QStringLiteral("Active"), QStringLiteral("فعال"),
-                                    QStringLiteral("فعال")),
-                                  theme.scheme.primary, QStringLiteral("auditFilterActive"));
-            active->setAttribute(Qt::WA_TransparentForMouseEvents);
-            headRow->addWidget(active);
-        }
-        head->setMinimumHeight(40);
-        connect(head, &QPushButton::clicked, this, [this] {
-            m_filterOpen = !m_filterOpen;
-            rebuild();
-        });
-        column(filter)->addWidget(head);
-        if (m_filterOpen) {
-            auto *chips = new QWidget(filter);
-            chips->setObjectName(QStringLiteral("auditFilterChips"));
-            auto *flow = new FlowLayout(8, 8, chips);
-            auto addChip = [&](const QString &code, const QString &text) {
-                auto *c = new QPushButton(text, chips);
-                c->setObjectName(QStringLiteral("auditFilterChip"));
-                c->setProperty("eventType", code);
-                c->setCheckable(true);
-                c->setChecked(code == m_state->selectedEventType());
-                c->setCursor(Qt::PointingHandCursor);
-                c->setStyleSheet(
-                    QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 14px;"
-                                   " padding: 4px 12px; }"
-                                   "QPushButton:checked { background: %2; color: %3; }")
-                        .arg(cssColor(theme.scheme.primary), cssColor(theme.scheme.primary),
-                             cssColor(theme.scheme.onPrimary)));
-                const bool selected = code == m_state->selectedEventType();
-                connect(c, &QPushButton::clicked, this, [this, code, selected] {
-                    // The selected chip again shows every event.
-                    OwnedTask::start(this, m_state->filterByEventType(selected ? QString() : code),
-                                     "filterByEventType");
-                });
-                flow->addWidget(c);
-            };
-            addChip(QString(), t(QStringLiteral("All"), QStringLiteral("همه"), QStringLiteral("ټول")));
-            for (const auto &type : m_state->eventTypes())
-                addChip(type.first, type.second);
-            column(filter)->addWidget(chips);
-        }
-        col->addWidget(filter);
-    }
-
+    if (const auto &stats = m_state->stats(); stats && stats->hasTotalEvents)
+        col->addWidget(statsCard(content, *stats));
+    if (!m_state->eventTypes().isEmpty())
+        col->addWidget(filterCard(content));
     if (m_state->entries().isEmpty()) {
-        auto *empty = new QWidget(content);
-        empty->setObjectName(QStringLiteral("auditLogsEmpty"));
-        auto *emptyColumn = new QVBoxLayout(empty);
-        emptyColumn->addStretch(1);
-        auto *symbol = new QLabel(empty);
-        symbol->setPixmap(appIconPixmap(AppIcon::history, 56, secondaryText(), devicePixelRatioF()));
-        symbol->setAlignment(Qt::AlignCenter);
-        emptyColumn->addWidget(symbol);
-        QLabel *text = label(t(QStringLiteral("No activity has been recorded."),
-                               QStringLiteral("هیچ فعالیتی ثبت نشده است"),
-                               QStringLiteral("کوم فعالیت نه دی ثبت شوی.")),
-                             QStringLiteral("auditLogsEmptyText"), 15, 500, empty);
-        text->setAlignment(Qt::AlignCenter);
-        colour(text, secondaryText());
-        emptyColumn->addWidget(text);
-        emptyColumn->addStretch(1);
-        col->addWidget(empty, 1);
+        col->addWidget(emptyView(content), 1);
         return;
     }
-
     auto *list = new QWidget(content);
     list->setObjectName(QStringLiteral("auditLogsList"));
     m_list = new QVBoxLayout(list);
@@ -341,6 +237,125 @@ void AccountantAuditLogsScreen::rebuild()
     col->addWidget(m_moreSpinner);
     col->addStretch(1);
     appendEntries();
+}
+
+// How many events there are and of how many kinds.
+QFrame *AccountantAuditLogsScreen::statsCard(QWidget *content,
+                                             const AccountantAuditLogState::Stats &stats)
+{
+    const AppTheme &theme = AppThemeApplier::current();
+    QFrame *frame = card(QStringLiteral("auditStatsCard"), content, 12);
+    auto *row = new QHBoxLayout;
+    auto badge = [&](const QString &name, AppIcon icon, const QString &text) {
+        auto *box = new QFrame(frame);
+        box->setObjectName(name);
+        auto *line = new QHBoxLayout(box);
+        line->setContentsMargins(10, 6, 10, 6);
+        auto *symbol = new QLabel(box);
+        symbol->setPixmap(appIconPixmap(icon, 18, theme.scheme.primary, devicePixelRatioF()));
+        line->addWidget(symbol);
+        QLabel *value = label(text, name + QStringLiteral("Text"), 13, 600, box);
+        line->addWidget(value, 1);
+        box->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border-radius: 12px; }")
+                               .arg(name, cssColor(withOpacity(theme.scheme.primary, 0.1))));
+        row->addWidget(box, 1);
+    };
+    badge(QStringLiteral("auditTotalEvents"), AppIcon::history,
+          AfghanCalendar::formatNumber(stats.totalEvents) +
+              t(QStringLiteral(" events"), QStringLiteral(" رویداد"), QStringLiteral(" پېښې")));
+    badge(QStringLiteral("auditEventTypes"), AppIcon::dateRange,
+          AfghanCalendar::formatNumber(stats.uniqueEventTypes) +
+              t(QStringLiteral(" types"), QStringLiteral(" نوع"), QStringLiteral(" ډولونه")));
+    column(frame)->addLayout(row);
+    return frame;
+}
+
+// The event types to narrow the list by, folded under their heading.
+QFrame *AccountantAuditLogsScreen::filterCard(QWidget *content)
+{
+    const AppTheme &theme = AppThemeApplier::current();
+    QFrame *filter = card(QStringLiteral("auditFilterCard"), content, 12);
+    auto *head = new QPushButton(filter);
+    head->setObjectName(QStringLiteral("auditFilterToggle"));
+    head->setFlat(true);
+    head->setCursor(Qt::PointingHandCursor);
+    auto *headRow = new QHBoxLayout(head);
+    headRow->setContentsMargins(4, 4, 4, 4);
+    auto *arrow = new QLabel(head);
+    arrow->setPixmap(appIconPixmap(m_filterOpen ? AppIcon::arrowDropUp : AppIcon::arrowDropDown,
+                                   22, theme.scheme.onSurface, devicePixelRatioF()));
+    headRow->addWidget(arrow);
+    QLabel *title = label(t(QStringLiteral("Filter by event type"),
+                            QStringLiteral("فیلتر بر اساس نوع رویداد"),
+                            QStringLiteral("د پېښې د ډول له مخې فلټر")),
+                          QStringLiteral("auditFilterTitle"), 14, 700, head);
+    title->setAttribute(Qt::WA_TransparentForMouseEvents);
+    headRow->addWidget(title, 1);
+    if (!m_state->selectedEventType().isEmpty()) {
+        QLabel *active = chip(t(QStringLiteral("Active"), QStringLiteral("فعال"),
+                                QStringLiteral("فعال")),
+                              theme.scheme.primary, QStringLiteral("auditFilterActive"));
+        active->setAttribute(Qt::WA_TransparentForMouseEvents);
+        headRow->addWidget(active);
+    }
+    head->setMinimumHeight(40);
+    connect(head, &QPushButton::clicked, this, [this] {
+        m_filterOpen = !m_filterOpen;
+        rebuild();
+    });
+    column(filter)->addWidget(head);
+    if (m_filterOpen) {
+        auto *chips = new QWidget(filter);
+        chips->setObjectName(QStringLiteral("auditFilterChips"));
+        auto *flow = new FlowLayout(8, 8, chips);
+        auto addChip = [&](const QString &code, const QString &text) {
+            auto *c = new QPushButton(text, chips);
+            c->setObjectName(QStringLiteral("auditFilterChip"));
+            c->setProperty("eventType", code);
+            c->setCheckable(true);
+            c->setChecked(code == m_state->selectedEventType());
+            c->setCursor(Qt::PointingHandCursor);
+            c->setStyleSheet(
+                QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 14px;"
+                               " padding: 4px 12px; }"
+                               "QPushButton:checked { background: %2; color: %3; }")
+                    .arg(cssColor(theme.scheme.primary), cssColor(theme.scheme.primary),
+                         cssColor(theme.scheme.onPrimary)));
+            const bool selected = code == m_state->selectedEventType();
+            connect(c, &QPushButton::clicked, this, [this, code, selected] {
+                // The selected chip again shows every event.
+                OwnedTask::start(this, m_state->filterByEventType(selected ? QString() : code),
+                                 "filterByEventType");
+            });
+            flow->addWidget(c);
+        };
+        addChip(QString(), t(QStringLiteral("All"), QStringLiteral("همه"), QStringLiteral("ټول")));
+        for (const auto &type : m_state->eventTypes())
+            addChip(type.first, type.second);
+        column(filter)->addWidget(chips);
+    }
+    return filter;
+}
+
+QWidget *AccountantAuditLogsScreen::emptyView(QWidget *content)
+{
+    auto *empty = new QWidget(content);
+    empty->setObjectName(QStringLiteral("auditLogsEmpty"));
+    auto *emptyColumn = new QVBoxLayout(empty);
+    emptyColumn->addStretch(1);
+    auto *symbol = new QLabel(empty);
+    symbol->setPixmap(appIconPixmap(AppIcon::history, 56, secondaryText(), devicePixelRatioF()));
+    symbol->setAlignment(Qt::AlignCenter);
+    emptyColumn->addWidget(symbol);
+    QLabel *text = label(t(QStringLiteral("No activity has been recorded."),
+                           QStringLiteral("هیچ فعالیتی ثبت نشده است"),
+                           QStringLiteral("کوم فعالیت نه دی ثبت شوی.")),
+                         QStringLiteral("auditLogsEmptyText"), 15, 500, empty);
+    text->setAlignment(Qt::AlignCenter);
+    colour(text, secondaryText());
+    emptyColumn->addWidget(text);
+    emptyColumn->addStretch(1);
+    return empty;
 }
 
 void AccountantAuditLogsScreen::appendEntries()

@@ -11,6 +11,7 @@
 #include <QWidget>
 #include <qcoro/qcorotask.h>
 
+class QFrame;
 class QLabel;
 class QScrollArea;
 class QVBoxLayout;
@@ -34,6 +35,9 @@ protected:
 private:
     QString t(const QString &en, const QString &fa, const QString &ps) const;
     void rebuild();
+    QFrame *statsCard(QWidget *content, const AccountantAuditLogState::Stats &stats);
+    QFrame *filterCard(QWidget *content);
+    QWidget *emptyView(QWidget *content);
     void stateChanged();
     void appendEntries();
     void showNotice(AccountantAuditLogState::Notice kind, const QString &message);

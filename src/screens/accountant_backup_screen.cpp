@@ -245,6 +245,26 @@ private:
     bool m_fresh;
 };
 
+// A card of the page under its heading, added to column; its column for the card's content.
+std::pair<QFrame *, QVBoxLayout *> section(QWidget *page, QVBoxLayout *column,
+                                           const QString &heading, const QString &name)
+{
+    const AppTheme &theme = AppThemeApplier::current();
+    auto *card = new QFrame(page);
+    card->setObjectName(name);
+    card->setProperty("card", true);
+    auto *cardColumn = new QVBoxLayout(card);
+    cardColumn->setContentsMargins(16, 14, 16, 16);
+    cardColumn->setSpacing(10);
+    auto *headingRow = new QHBoxLayout;
+    headingRow->setSpacing(10);
+    auto *label = wrappedLabel(heading, 16, 700, theme.scheme.onSurface, card);
+    headingRow->addWidget(label, 1);
+    cardColumn->addLayout(headingRow);
+    column->addWidget(card);
+    return std::pair{card, cardColumn};
+}
+
 } // namespace
 
 AccountantBackupScreen::AccountantBackupScreen(CloudBackupProvider *holder,
@@ -296,9 +316,7 @@ bool AccountantBackupScreen::isBusy() const
 
 void AccountantBackupScreen::build()
 {
-    const AppLocalizations text = l10n();
-    const AppTheme &theme = AppThemeApplier::current();
-    m_builtDark = theme.isDark();
+    m_builtDark = AppThemeApplier::current().isDark();
     if (m_body) {
         m_column->removeWidget(m_body);
         m_body->hide();
@@ -310,7 +328,41 @@ void AccountantBackupScreen::build()
     bodyColumn->setContentsMargins(0, 0, 0, 0);
     bodyColumn->setSpacing(0);
 
-    // Title bar: back, title, refresh when connected.
+    addAppBar(bodyColumn);
+    auto *scroll = new QScrollArea(m_body);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("backupPage"));
+    auto *column = new QVBoxLayout(page);
+    column->setContentsMargins(16, 16, 16, 24);
+    column->setSpacing(12);
+
+    addSecurityNotice(page, column);
+    addProgressCard(page, column);
+    addFileSection(page, column);
+    addDriveSection(page, column);
+    m_listSection = new QWidget(page);
+    m_listSection->setObjectName(QStringLiteral("backup-drive-list-section"));
+    m_listColumn = new QVBoxLayout(m_listSection);
+    m_listColumn->setContentsMargins(0, 4, 0, 0);
+    m_listColumn->setSpacing(8);
+    column->addWidget(m_listSection);
+    column->addStretch(1);
+
+    scroll->setWidget(new CenteredContent(page, 720));
+    bodyColumn->addWidget(scroll, 1);
+    m_column->addWidget(m_body);
+    rebuildList();
+    refresh();
+}
+
+// Title bar: back, title, refresh when connected.
+void AccountantBackupScreen::addAppBar(QVBoxLayout *bodyColumn)
+{
+    const AppLocalizations text = l10n();
+    const AppTheme &theme = AppThemeApplier::current();
     auto *appBar = new AppBar(m_body, text.backupTitle());
     appBar->setObjectName(QStringLiteral("backupAppBar"));
     QToolButton *back = appBar->backButton();
@@ -327,18 +379,13 @@ void AccountantBackupScreen::build()
     m_refreshAction = refreshAction;
     m_controls << refreshAction;
     bodyColumn->addWidget(appBar);
+}
 
-    auto *scroll = new QScrollArea(m_body);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *page = new QWidget;
-    page->setObjectName(QStringLiteral("backupPage"));
-    auto *column = new QVBoxLayout(page);
-    column->setContentsMargins(16, 16, 16, 24);
-    column->setSpacing(12);
-
-    // Security notice in the tertiary colours.
+// The security notice in the tertiary colours.
+void AccountantBackupScreen::addSecurityNotice(QWidget *page, QVBoxLayout *column)
+{
+    const AppLocalizations text = l10n();
+    const AppTheme &theme = AppThemeApplier::current();
     QFrame *notice =
         tintedCard(QStringLiteral("backup-security-notice"),
                    withOpacity(theme.scheme.tertiary, theme.isDark() ? 0.22 : 0.12), page);
@@ -351,8 +398,12 @@ void AccountantBackupScreen::build()
                                       theme.scheme.onSurface, notice),
                          1);
     column->addWidget(notice);
+}
 
-    // Progress card in the primary container colour.
+// The progress card in the primary container colour.
+void AccountantBackupScreen::addProgressCard(QWidget *page, QVBoxLayout *column)
+{
+    const AppTheme &theme = AppThemeApplier::current();
     QFrame *progress =
         tintedCard(QStringLiteral("backup-progress-card"),
                    withOpacity(theme.scheme.primary, theme.isDark() ? 0.24 : 0.10), page);
@@ -378,54 +429,37 @@ void AccountantBackupScreen::build()
     progressColumn->addWidget(m_progressBar);
     m_progressCard = progress;
     column->addWidget(progress);
+}
 
-    auto section = [&](const QString &heading, const QString &name) {
-        auto *card = new QFrame(page);
-        card->setObjectName(name);
-        card->setProperty("card", true);
-        auto *cardColumn = new QVBoxLayout(card);
-        cardColumn->setContentsMargins(16, 14, 16, 16);
-        cardColumn->setSpacing(10);
-        auto *headingRow = new QHBoxLayout;
-        headingRow->setSpacing(10);
-        auto *label = wrappedLabel(heading, 16, 700, theme.scheme.onSurface, card);
-        headingRow->addWidget(label, 1);
-        cardColumn->addLayout(headingRow);
-        column->addWidget(card);
-        return std::pair{card, cardColumn};
-    };
-    auto button = [&](QWidget *parent, const QString &label, const QString &name,
-                      AppButtonVariant variant, std::function<QCoro::Task<void>()> action) {
-        auto *made = new WrappingButton(label, variant, parent);
-        made->setObjectName(name);
-        QPointer<AccountantBackupScreen> self(this);
-        made->setOnPressed([self, action] {
-            if (self && !self->isBusy()) {
-                OwnedTask::start(self, action(), "backupAction");
-            }
-        });
-        m_controls << made;
-        return made;
-    };
-
+// A card of buttons: the encrypted backup file.
+void AccountantBackupScreen::addFileSection(QWidget *page, QVBoxLayout *column)
+{
+    const AppLocalizations text = l10n();
+    const AppTheme &theme = AppThemeApplier::current();
     auto [fileCard, fileColumn] =
-        section(text.encryptedBackupFile(), QStringLiteral("backup-file-section"));
-    fileColumn->addWidget(button(fileCard, text.createAndSaveBackupFile(),
+        section(page, column, text.encryptedBackupFile(), QStringLiteral("backup-file-section"));
+    fileColumn->addWidget(actionButton(fileCard, text.createAndSaveBackupFile(),
                                  QStringLiteral("backup-export-file"), AppButtonVariant::primary,
                                  [this] { return exportBackupFile(); }));
-    fileColumn->addWidget(button(fileCard, text.restoreFromBackupFile(),
+    fileColumn->addWidget(actionButton(fileCard, text.restoreFromBackupFile(),
                                  QStringLiteral("backup-restore-file"),
                                  AppButtonVariant::secondary,
                                  [this] { return restoreFromFile(); }));
     fileColumn->addWidget(wrappedLabel(text.transactionRecoveryDescription(), 13, 400,
                                        AppColors::textSecondaryThemed(theme.brightness), fileCard,
                                        QStringLiteral("backup-recovery-description")));
-    fileColumn->addWidget(button(fileCard, text.recoverDeletedTransactionsFromBackupFile(),
+    fileColumn->addWidget(actionButton(fileCard, text.recoverDeletedTransactionsFromBackupFile(),
                                  QStringLiteral("backup-recover-deleted"),
                                  AppButtonVariant::secondary,
                                  [this] { return recoverDeletedTransactionsFromFile(); }));
+}
 
-    auto [driveCard, driveColumn] = section(text.googleDrive(), QStringLiteral("backup-drive"));
+// Google Drive: its state, connect, or back up and disconnect.
+void AccountantBackupScreen::addDriveSection(QWidget *page, QVBoxLayout *column)
+{
+    const AppLocalizations text = l10n();
+    const AppTheme &theme = AppThemeApplier::current();
+    auto [driveCard, driveColumn] = section(page, column, text.googleDrive(), QStringLiteral("backup-drive"));
     m_driveIcon = new QLabel(driveCard);
     m_driveIcon->setObjectName(QStringLiteral("backup-drive-icon"));
     m_driveIcon->setFixedSize(24, 24);
@@ -433,7 +467,7 @@ void AccountantBackupScreen::build()
     m_driveText = wrappedLabel(QString(), 13, 400, theme.scheme.onSurface, driveCard,
                                QStringLiteral("backup-drive-status"));
     driveColumn->addWidget(m_driveText);
-    m_connectButton = button(driveCard, text.connectGoogleDrive(),
+    m_connectButton = actionButton(driveCard, text.connectGoogleDrive(),
                              QStringLiteral("backup-connect-drive"), AppButtonVariant::primary,
                              [this] { return connectGoogleDrive(); });
     driveColumn->addWidget(m_connectButton);
@@ -441,29 +475,33 @@ void AccountantBackupScreen::build()
     auto *connectedColumn = new QVBoxLayout(m_connectedButtons);
     connectedColumn->setContentsMargins(0, 0, 0, 0);
     connectedColumn->setSpacing(10);
-    connectedColumn->addWidget(button(m_connectedButtons, text.createGoogleDriveBackup(),
+    connectedColumn->addWidget(actionButton(m_connectedButtons, text.createGoogleDriveBackup(),
                                       QStringLiteral("backup-create-drive-backup"),
                                       AppButtonVariant::primary,
                                       [this] { return createGoogleBackup(); }));
-    connectedColumn->addWidget(button(m_connectedButtons, text.disconnectGoogleDrive(),
+    connectedColumn->addWidget(actionButton(m_connectedButtons, text.disconnectGoogleDrive(),
                                       QStringLiteral("backup-disconnect-drive"),
                                       AppButtonVariant::tertiary,
                                       [this] { return disconnectGoogleDrive(); }));
     driveColumn->addWidget(m_connectedButtons);
+}
 
-    m_listSection = new QWidget(page);
-    m_listSection->setObjectName(QStringLiteral("backup-drive-list-section"));
-    m_listColumn = new QVBoxLayout(m_listSection);
-    m_listColumn->setContentsMargins(0, 4, 0, 0);
-    m_listColumn->setSpacing(8);
-    column->addWidget(m_listSection);
-    column->addStretch(1);
-
-    scroll->setWidget(new CenteredContent(page, 720));
-    bodyColumn->addWidget(scroll, 1);
-    m_column->addWidget(m_body);
-    rebuildList();
-    refresh();
+// A button that runs its action unless another backup action is under way; it is disabled
+// with the others while one runs.
+WrappingButton *AccountantBackupScreen::actionButton(QWidget *parent, const QString &label,
+                                                     const QString &name, AppButtonVariant variant,
+                                                     std::function<QCoro::Task<void>()> action)
+{
+    auto *made = new WrappingButton(label, variant, parent);
+    made->setObjectName(name);
+    QPointer<AccountantBackupScreen> self(this);
+    made->setOnPressed([self, action] {
+        if (self && !self->isBusy()) {
+            OwnedTask::start(self, action(), "backupAction");
+        }
+    });
+    m_controls << made;
+    return made;
 }
 
 void AccountantBackupScreen::rebuildList()

@@ -13,9 +13,12 @@
 #include <QWidget>
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <memory>
 
 class AppButton;
+class WrappingButton;
+enum class AppButtonVariant;
 class CloudBackupProvider;
 class QLabel;
 class QProgressBar;
@@ -70,6 +73,13 @@ private:
     void showMessage(const QString &text, bool error);
     void showProviderError();
     void build();
+    void addAppBar(QVBoxLayout *bodyColumn);
+    void addSecurityNotice(QWidget *page, QVBoxLayout *column);
+    void addProgressCard(QWidget *page, QVBoxLayout *column);
+    void addFileSection(QWidget *page, QVBoxLayout *column);
+    void addDriveSection(QWidget *page, QVBoxLayout *column);
+    WrappingButton *actionButton(QWidget *parent, const QString &label, const QString &name,
+                                 AppButtonVariant variant, std::function<QCoro::Task<void>()> action);
     void refresh();
     void rebuildList();
     AppLocalizations l10n() const;

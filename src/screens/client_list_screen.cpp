@@ -101,7 +101,35 @@ void ClientListScreen::build()
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+    addAppBar(column);
 
+    m_body = new GradientBody(this);
+    auto *body = new QVBoxLayout(m_body);
+    body->setContentsMargins(16, 10, 16, 0);
+    body->setSpacing(8);
+    addSearchCard(body);
+    addCountCard(body);
+    addCollisionNotice(body);
+    addArea(body);
+    column->addWidget(m_body, 1);
+
+    m_add = new QToolButton(this);
+    m_add->setObjectName(QStringLiteral("client-list-add"));
+    m_add->setCursor(Qt::PointingHandCursor);
+    m_add->setFixedSize(56, 56);
+    m_add->setIconSize(QSize(26, 26));
+    // The button's height and its margin, and a little air above it.
+    m_delegate->setTrailingRoom(56 + 16 + 8);
+    connect(m_add, &QToolButton::clicked, this, &ClientListScreen::openAddClient);
+    m_add->raise();
+
+    restyle();
+    retranslate();
+    refreshView();
+}
+
+void ClientListScreen::addAppBar(QVBoxLayout *column)
+{
     AppBarParts bar = appBar(this, QString(), QStringLiteral("client-list"));
     m_appBar = bar.frame;
     m_title = bar.title;
@@ -113,12 +141,10 @@ void ClientListScreen::build()
             [this] { OwnedTask::start(this, loadClients(), "loadClients"); });
     bar.frame->addTrailing(m_refresh);
     column->addWidget(m_appBar);
+}
 
-    m_body = new GradientBody(this);
-    auto *body = new QVBoxLayout(m_body);
-    body->setContentsMargins(16, 10, 16, 0);
-    body->setSpacing(8);
-
+void ClientListScreen::addSearchCard(QVBoxLayout *body)
+{
     m_searchCard = card(m_body, {}, 4, 8);
     auto *searchRow = new QHBoxLayout;
     searchRow->setContentsMargins(8, 0, 8, 0);
@@ -136,7 +162,11 @@ void ClientListScreen::build()
         m_state->setSearchQuery(text);
     });
     body->addWidget(m_searchCard);
+}
 
+// How many clients show, and the list's heading.
+void ClientListScreen::addCountCard(QVBoxLayout *body)
+{
     m_countCard = new QFrame(m_body);
     m_countCard->setObjectName(QStringLiteral("client-list-count-card"));
     auto *countRow = new QHBoxLayout(m_countCard);
@@ -154,7 +184,11 @@ void ClientListScreen::build()
     countRow->addWidget(m_count, 1);
     countRow->addWidget(m_heading, 1);
     body->addWidget(m_countCard);
+}
 
+// Shown while a client could not be synchronised because its phone number is taken.
+void ClientListScreen::addCollisionNotice(QVBoxLayout *body)
+{
     m_notice = new QFrame(m_body);
     m_notice->setObjectName(QStringLiteral("client-list-collision-notice"));
     auto *noticeRow = new QHBoxLayout(m_notice);
@@ -177,7 +211,11 @@ void ClientListScreen::build()
     noticeRow->addLayout(noticeTexts, 1);
     m_notice->hide();
     body->addWidget(m_notice);
+}
 
+// Loading, the list, the empty view or the error view, one at a time.
+void ClientListScreen::addArea(QVBoxLayout *body)
+{
     m_area = new QStackedWidget(m_body);
     m_area->setObjectName(QStringLiteral("client-list-area"));
     auto *loadingPage = new QWidget(m_area);
@@ -189,6 +227,18 @@ void ClientListScreen::build()
     loadingColumn->addStretch(2);
     m_area->addWidget(loadingPage);
 
+    addList();
+    addEmptyView();
+    // A ledger that could not be read must not look like one without clients.
+    m_failed = new LoadErrorView([this] { OwnedTask::start(this, loadClients(), "loadClients"); },
+                                 m_area);
+    m_failed->setObjectName(QStringLiteral("client-list-error"));
+    m_area->addWidget(m_failed);
+    body->addWidget(m_area, 1);
+}
+
+void ClientListScreen::addList()
+{
     m_model = new ClientListModel(this);
     m_delegate = new ClientCardDelegate(this);
     m_list = new QListView(m_area);
@@ -211,7 +261,10 @@ void ClientListScreen::build()
             showCardMenu(index.row(), m_list->viewport()->mapToGlobal(pos));
     });
     m_area->addWidget(m_list);
+}
 
+void ClientListScreen::addEmptyView()
+{
     m_empty = new QWidget(m_area);
     m_empty->setObjectName(QStringLiteral("client-list-empty"));
     auto *emptyColumn = new QVBoxLayout(m_empty);
@@ -233,27 +286,6 @@ void ClientListScreen::build()
     emptyColumn->addWidget(m_emptyQuery);
     emptyColumn->addStretch(2);
     m_area->addWidget(m_empty);
-    // A ledger that could not be read must not look like one without clients.
-    m_failed = new LoadErrorView([this] { OwnedTask::start(this, loadClients(), "loadClients"); },
-                                 m_area);
-    m_failed->setObjectName(QStringLiteral("client-list-error"));
-    m_area->addWidget(m_failed);
-    body->addWidget(m_area, 1);
-    column->addWidget(m_body, 1);
-
-    m_add = new QToolButton(this);
-    m_add->setObjectName(QStringLiteral("client-list-add"));
-    m_add->setCursor(Qt::PointingHandCursor);
-    m_add->setFixedSize(56, 56);
-    m_add->setIconSize(QSize(26, 26));
-    // The button's height and its margin, and a little air above it.
-    m_delegate->setTrailingRoom(56 + 16 + 8);
-    connect(m_add, &QToolButton::clicked, this, &ClientListScreen::openAddClient);
-    m_add->raise();
-
-    restyle();
-    retranslate();
-    refreshView();
 }
 
 void ClientListScreen::retranslate()

@@ -31,6 +31,7 @@ class QDialog;
 class LoadErrorView;
 class QStackedWidget;
 class QToolButton;
+class QVBoxLayout;
 class QFrame;
 class BusyIndicator;
 
@@ -86,6 +87,13 @@ protected:
 
 private:
     void build();
+    void addAppBar(QVBoxLayout *column);
+    void addSearchCard(QVBoxLayout *body);
+    void addCountCard(QVBoxLayout *body);
+    void addCollisionNotice(QVBoxLayout *body);
+    void addArea(QVBoxLayout *body);
+    void addList();
+    void addEmptyView();
     void retranslate();
     void restyle();
     void refreshView();

@@ -57,6 +57,29 @@
 
 namespace {
 
+// A card of the form (the shared card look) with its column.
+std::pair<QFrame *, QVBoxLayout *> newCard(QWidget *list, const QString &name)
+{
+    auto *frame = new QFrame(list);
+    frame->setObjectName(name);
+    frame->setProperty("card", true);
+    auto *inner = new QVBoxLayout(frame);
+    inner->setContentsMargins(14, 12, 14, 12);
+    inner->setSpacing(8);
+    return std::make_pair(frame, inner);
+}
+
+QComboBox *currencyBox(QWidget *parent, const QString &name)
+{
+    auto *box = new QComboBox(parent);
+    box->setObjectName(name);
+    box->setMinimumHeight(40);
+    box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    for (Currency c : enumValues<Currency>())
+        box->addItem(QString(), wireName(c));
+    return box;
+}
+
 TransactionFormScreen::ReceiptSharer &receiptSharer()
 {
     static TransactionFormScreen::ReceiptSharer sharer;
@@ -181,11 +204,13 @@ void TransactionFormScreen::setReceiptSharer(ReceiptSharer sharer)
     receiptSharer() = std::move(sharer);
 }
 
+std::function<void(QLineEdit *)> TransactionFormScreen::typed(TransactionFormState::Text which)
+{
+    return [this, which](QLineEdit *edit) { m_state->setText(which, edit->text()); };
+}
+
 void TransactionFormScreen::build()
 {
-    const auto typed = [this](TransactionFormState::Text which) {
-        return [this, which](QLineEdit *edit) { m_state->setText(which, edit->text()); };
-    };
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -211,289 +236,18 @@ void TransactionFormScreen::build()
     listColumn->setContentsMargins(12, 12, 12, 24);
     listColumn->setSpacing(12);
 
-    auto card = [&](const QString &name) {
-        auto *frame = new QFrame(list);
-        frame->setObjectName(name);
-        frame->setProperty("card", true);
-        auto *inner = new QVBoxLayout(frame);
-        inner->setContentsMargins(14, 12, 14, 12);
-        inner->setSpacing(8);
-        return std::make_pair(frame, inner);
-    };
-
-    // 1. Date.
-    {
-        auto [frame, inner] = card(QStringLiteral("dateCard"));
-        auto *row = new QHBoxLayout;
-        m_dateTitle = WidgetParts::wrapped(frame, QStringLiteral("dateTitle"), 15, 600);
-        m_dateButton = new QPushButton(frame);
-        m_dateButton->setObjectName(QStringLiteral("transactionDateButton"));
-        m_dateButton->setCursor(Qt::PointingHandCursor);
-        row->addWidget(m_dateTitle, 1);
-        row->addWidget(m_dateButton, 0);
-        inner->addLayout(row);
-        connect(m_dateButton, &QPushButton::clicked, this,
-                [this] { OwnedTask::start(this, selectDate(), "selectDate"); });
-    }
-    // 2. Route.
-    {
-        auto [frame, inner] = card(QStringLiteral("routeCard"));
-        m_routeTitle = WidgetParts::wrapped(frame, QStringLiteral("routeTitle"), 15, 600);
-        m_route = new QComboBox(frame);
-        m_route->setObjectName(QStringLiteral("moneyRouteChooser"));
-        m_route->setProperty("requiredField", true);
-        m_route->setMinimumHeight(40);
-        m_route->setMinimumContentsLength(8);
-        m_route->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-        m_routeWarning =
-            WidgetParts::wrapped(frame, QStringLiteral("internalTransferWarning"), 13, 500);
-        inner->addWidget(m_routeTitle);
-        inner->addWidget(m_route);
-        inner->addWidget(m_routeWarning);
-        connect(m_route, &QComboBox::currentIndexChanged, this, [this](int index) {
-            if (m_refreshing || index < 0)
-                return;
-            const auto route = fromWireName<MoneyRoute>(m_route->itemData(index).toString());
-            if (route)
-                m_state->chooseRoute(*route);
-        });
-    }
-    // 3. Type.
-    {
-        auto [frame, inner] = card(QStringLiteral("typeCard"));
-        m_typeTitle = WidgetParts::wrapped(frame, QStringLiteral("typeTitle"), 15, 600);
-        auto *row = new QHBoxLayout;
-        row->setSpacing(8);
-        m_typeDeposit = choiceCard(frame, QStringLiteral("typeDeposit"));
-        m_typeWithdrawal = choiceCard(frame, QStringLiteral("typeWithdrawal"));
-        row->addWidget(m_typeDeposit, 1);
-        row->addWidget(m_typeWithdrawal, 1);
-        inner->addWidget(m_typeTitle);
-        inner->addLayout(row);
-        connect(m_typeDeposit, &QPushButton::clicked, this, [this] {
-            warn(m_state->chooseDeposit());
-            refresh();
-        });
-        connect(m_typeWithdrawal, &QPushButton::clicked, this,
-                [this] { m_state->chooseWithdrawal(); });
-    }
-    // 4. Sender.
-    {
-        auto [frame, inner] = card(QStringLiteral("senderCard"));
-        m_senderLoading = new QProgressBar(frame);
-        m_senderLoading->setObjectName(QStringLiteral("senderLoading"));
-        m_senderLoading->setRange(0, 0);
-        m_senderLoading->setTextVisible(false);
-        m_senderLoading->setMaximumHeight(6);
-        m_addSender = addClientRow(frame, QStringLiteral("addClientForSender"));
-        m_sender = new SearchableDropdown(
-            {}, [this](const QVariant &id) { return m_state->clientLabel(id); }, QString(),
-            QVariant(), [this](const QVariant &id) { m_state->chooseSender(id); },
-            [this](const QVariant &) {
-                return m_submitTried ? m_state->senderChooserError() : QString();
-            },
-            QString(), frame);
-        m_sender->setObjectName(QStringLiteral("senderDropdown"));
-        inner->addWidget(m_senderLoading);
-        inner->addWidget(m_addSender);
-        inner->addWidget(m_sender);
-        connect(m_addSender, &QPushButton::clicked, this, [this] { addNewClient(false); });
-    }
-    // 5. Receiver (payments only).
-    {
-        auto [frame, inner] = card(QStringLiteral("receiverCard"));
-        m_receiverCard = frame;
-        m_receiverTitle = WidgetParts::wrapped(frame, QStringLiteral("receiverTitle"), 15, 600);
-        auto *row = new QHBoxLayout;
-        row->setSpacing(8);
-        m_receiverTypeClient = choiceCard(frame, QStringLiteral("receiverTypeClient"));
-        m_receiverTypeOther = choiceCard(frame, QStringLiteral("receiverTypeOther"));
-        row->addWidget(m_receiverTypeClient, 1);
-        row->addWidget(m_receiverTypeOther, 1);
-        m_selfButton = new QPushButton(frame);
-        m_selfButton->setObjectName(QStringLiteral("selfReceiverButton"));
-        m_selfButton->setCursor(Qt::PointingHandCursor);
-        m_selfButton->setFlat(true);
-        m_selfButton->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
-        m_addReceiver = addClientRow(frame, QStringLiteral("addClientForReceiver"));
-        m_receiver = new SearchableDropdown(
-            {}, [this](const QVariant &id) { return m_state->clientLabel(id); }, QString(),
-            QVariant(), [this](const QVariant &id) { m_state->chooseReceiver(id); },
-            [this](const QVariant &) {
-                return m_submitTried ? m_state->receiverChooserError() : QString();
-            },
-            QString(), frame);
-        m_receiver->setObjectName(QStringLiteral("receiverDropdown"));
-        m_receiverNameLabel =
-            WidgetParts::wrapped(frame, QStringLiteral("receiverNameLabel"), 14, 500);
-        m_receiverName = field(frame, QStringLiteral("receiverNameField"), true);
-        // A pasted name stays whole; the check refuses one over the bound and names it.
-        m_receiverName->setProperty(SingleLineGuard::kLengthCheckedProperty, true);
-        m_receiverNameError = errorLabel(frame, QStringLiteral("receiverNameError"));
-        m_receiverPhoneLabel =
-            WidgetParts::wrapped(frame, QStringLiteral("receiverPhoneLabel"), 14, 500);
-        m_receiverPhone = field(frame, QStringLiteral("receiverPhoneField"), false);
-        m_receiverPhone->setLayoutDirection(Qt::LeftToRight);
-        m_receiverPhone->setAlignment(Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter);
-        m_receiverPhone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
-        inner->addWidget(m_receiverTitle);
-        inner->addLayout(row);
-        // The self button sits at the left edge in every language.
-        auto *selfRow = new QHBoxLayout;
-        selfRow->addWidget(m_selfButton, 0, Qt::AlignLeft | Qt::AlignAbsolute);
-        inner->addLayout(selfRow);
-        inner->addWidget(m_addReceiver);
-        inner->addWidget(m_receiver);
-        inner->addWidget(m_receiverNameLabel);
-        inner->addWidget(m_receiverName);
-        inner->addWidget(m_receiverNameError);
-        if (!editing()) {
-            inner->addWidget(m_receiverPhoneLabel);
-            inner->addWidget(m_receiverPhone);
-        }
-        connect(m_receiverTypeClient, &QPushButton::clicked, this,
-                [this] { m_state->chooseReceiverTypeClient(); });
-        connect(m_receiverTypeOther, &QPushButton::clicked, this, [this] {
-            warn(m_state->chooseReceiverTypeOther());
-            refresh();
-        });
-        connect(m_selfButton, &QPushButton::clicked, this, [this] { m_state->chooseSelf(); });
-        connect(m_addReceiver, &QPushButton::clicked, this, [this] { addNewClient(true); });
-        follow(m_receiverName, m_refreshing, typed(TransactionFormState::Text::ReceiverName));
-        follow(m_receiverPhone, m_refreshing, typed(TransactionFormState::Text::ReceiverPhone));
-    }
-    // 6. Amount and its currency.
-    auto currencyBox = [this](QWidget *parent, const QString &name) {
-        auto *box = new QComboBox(parent);
-        box->setObjectName(name);
-        box->setMinimumHeight(40);
-        box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-        for (Currency c : enumValues<Currency>())
-            box->addItem(QString(), wireName(c));
-        Q_UNUSED(this);
-        return box;
-    };
-    {
-        auto [frame, inner] = card(QStringLiteral("amountCard"));
-        m_amountTitle = WidgetParts::wrapped(frame, QStringLiteral("amountTitle"), 15, 600);
-        auto *row = new QHBoxLayout;
-        row->setSpacing(8);
-        m_amount = amountField(frame, QStringLiteral("amountField"), true);
-        m_senderCurrency = currencyBox(frame, QStringLiteral("senderCurrency"));
-        m_senderCurrency->setProperty("requiredField", true);
-        row->addWidget(m_amount, 2);
-        row->addWidget(m_senderCurrency, 1);
-        m_amountError = errorLabel(frame, QStringLiteral("amountError"));
-        inner->addWidget(m_amountTitle);
-        inner->addLayout(row);
-        inner->addWidget(m_amountError);
-        follow(m_amount, m_refreshing, typed(TransactionFormState::Text::Amount));
-        connect(m_senderCurrency, &QComboBox::currentIndexChanged, this, [this](int index) {
-            if (!m_refreshing && index >= 0)
-                m_state->chooseSenderCurrency(
-                    currencyByName(m_senderCurrency->itemData(index).toString()));
-        });
-    }
-    // 7. Commission, always in afghani.
-    {
-        auto [frame, inner] = card(QStringLiteral("commissionCard"));
-        frame->setProperty("commissionCard", true);
-        m_commissionTitle = WidgetParts::wrapped(frame, QStringLiteral("commissionTitle"), 15, 600);
-        m_commissionNotice =
-            WidgetParts::wrapped(frame, QStringLiteral("commissionNotice"), 13, 400);
-        m_commissionNotice->setProperty("orangeNotice", true);
-        m_commissionNotice->setMargin(8);
-        m_commission = amountField(frame, QStringLiteral("commissionField"), false);
-        m_commissionError = errorLabel(frame, QStringLiteral("commissionError"));
-        inner->addWidget(m_commissionTitle);
-        inner->addWidget(m_commissionNotice);
-        inner->addWidget(m_commission);
-        inner->addWidget(m_commissionError);
-        follow(m_commission, m_refreshing, typed(TransactionFormState::Text::Commission));
-    }
-    // 8. Received amount (payments only).
-    {
-        auto [frame, inner] = card(QStringLiteral("receivedAmountCard"));
-        m_receivedCard = frame;
-        m_receivedTitle =
-            WidgetParts::wrapped(frame, QStringLiteral("receivedAmountTitle"), 15, 600);
-        auto *row = new QHBoxLayout;
-        row->setSpacing(8);
-        m_receivedAmount = amountField(frame, QStringLiteral("receivedAmountField"), false);
-        m_receiverCurrency = currencyBox(frame, QStringLiteral("receiverCurrency"));
-        m_receiverCurrency->setProperty("optionalField", true);
-        row->addWidget(m_receivedAmount, 2);
-        row->addWidget(m_receiverCurrency, 1);
-        m_receivedError = errorLabel(frame, QStringLiteral("receivedAmountError"));
-        inner->addWidget(m_receivedTitle);
-        inner->addLayout(row);
-        inner->addWidget(m_receivedError);
-        follow(m_receivedAmount, m_refreshing, typed(TransactionFormState::Text::ReceiverAmount));
-        connect(m_receiverCurrency, &QComboBox::currentIndexChanged, this, [this](int index) {
-            if (!m_refreshing && index >= 0)
-                m_state->chooseReceiverCurrency(
-                    currencyByName(m_receiverCurrency->itemData(index).toString()));
-        });
-    }
-    // 9. Status.
-    {
-        auto [frame, inner] = card(QStringLiteral("statusCard"));
-        m_statusTitle = WidgetParts::wrapped(frame, QStringLiteral("statusTitle"), 15, 600);
-        m_status = new QComboBox(frame);
-        m_status->setObjectName(QStringLiteral("statusChooser"));
-        m_status->setProperty("requiredField", true);
-        m_status->setMinimumHeight(40);
-        m_status->setMinimumContentsLength(6);
-        m_status->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-        for (Status s : enumValues<Status>())
-            m_status->addItem(QString(), wireName(s));
-        inner->addWidget(m_statusTitle);
-        inner->addWidget(m_status);
-        connect(m_status, &QComboBox::currentIndexChanged, this, [this](int index) {
-            if (m_refreshing || index < 0)
-                return;
-            if (auto status = fromWireName<Status>(m_status->itemData(index).toString()))
-                m_state->chooseStatus(*status);
-        });
-    }
-    // 10. Note.
-    {
-        auto [frame, inner] = card(QStringLiteral("noteCard"));
-        m_noteTitle = WidgetParts::wrapped(frame, QStringLiteral("noteTitle"), 15, 600);
-        m_note = new QPlainTextEdit(frame);
-        m_note->setObjectName(QStringLiteral("noteField"));
-        m_note->setProperty("optionalField", true);
-        m_note->setFixedHeight(m_note->fontMetrics().lineSpacing() * 3 + 16);
-        m_note->setMinimumWidth(60);
-        // Tab leaves the note for the create button instead of typing a tab into it.
-        m_note->setTabChangesFocus(true);
-        inner->addWidget(m_noteTitle);
-        inner->addWidget(m_note);
-        connect(m_note, &QPlainTextEdit::textChanged, this, [this] {
-            if (!m_refreshing)
-                m_state->setText(TransactionFormState::Text::Note, m_note->toPlainText());
-        });
-    }
-    if (editing()) {
-        auto [legFrame, legInner] = card(QStringLiteral("internalLegNotice"));
-        m_legNotice = legFrame;
-        legFrame->setProperty("commissionCard", true);
-        m_legTitle = WidgetParts::wrapped(legFrame, QStringLiteral("internalLegTitle"), 14, 600);
-        m_legWarning =
-            WidgetParts::wrapped(legFrame, QStringLiteral("internalLegWarning"), 13, 400);
-        legInner->addWidget(m_legTitle);
-        legInner->addWidget(m_legWarning);
-        legFrame->setVisible(m_state->showsLegNotice());
-        auto [phoneFrame, phoneInner] = card(QStringLiteral("receiverPhoneCard"));
-        m_receiverPhoneLabel->setParent(phoneFrame);
-        m_receiverPhone->setParent(phoneFrame);
-        phoneInner->addWidget(m_receiverPhoneLabel);
-        phoneInner->addWidget(m_receiverPhone);
-        m_commissionNotice->hide();
-        m_addSender->hide();
-        m_addReceiver->hide();
-        m_selfButton->hide();
-    }
+    addDateCard(list);
+    addRouteCard(list);
+    addTypeCard(list);
+    addSenderCard(list);
+    addReceiverCard(list);
+    addAmountCard(list);
+    addCommissionCard(list);
+    addReceivedCard(list);
+    addStatusCard(list);
+    addNoteCard(list);
+    if (editing())
+        addEditCards(list);
     // The edit page: the leg notice first, the received amount before the commission, and the
     // receiver phone in a card of its own shown for every type.
     const QStringList order =
@@ -509,7 +263,6 @@ void TransactionFormScreen::build()
         listColumn->addWidget(cards.last());
     }
 
-    // 11. Create.
     m_create = new AppButton(
         QString(), [this] { OwnedTask::start(this, submitForm(), "submitForm"); },
         AppButtonVariant::primary, QIcon(), true, list);
@@ -548,6 +301,287 @@ void TransactionFormScreen::build()
 
     scroll->setWidget(new CenteredContent(list, 720));
     column->addWidget(scroll, 1);
+}
+
+void TransactionFormScreen::addDateCard(QWidget *list)
+{
+    auto [frame, inner] = newCard(list, QStringLiteral("dateCard"));
+    auto *row = new QHBoxLayout;
+    m_dateTitle = WidgetParts::wrapped(frame, QStringLiteral("dateTitle"), 15, 600);
+    m_dateButton = new QPushButton(frame);
+    m_dateButton->setObjectName(QStringLiteral("transactionDateButton"));
+    m_dateButton->setCursor(Qt::PointingHandCursor);
+    row->addWidget(m_dateTitle, 1);
+    row->addWidget(m_dateButton, 0);
+    inner->addLayout(row);
+    connect(m_dateButton, &QPushButton::clicked, this,
+            [this] { OwnedTask::start(this, selectDate(), "selectDate"); });
+}
+
+void TransactionFormScreen::addRouteCard(QWidget *list)
+{
+    auto [frame, inner] = newCard(list, QStringLiteral("routeCard"));
+    m_routeTitle = WidgetParts::wrapped(frame, QStringLiteral("routeTitle"), 15, 600);
+    m_route = new QComboBox(frame);
+    m_route->setObjectName(QStringLiteral("moneyRouteChooser"));
+    m_route->setProperty("requiredField", true);
+    m_route->setMinimumHeight(40);
+    m_route->setMinimumContentsLength(8);
+    m_route->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_routeWarning =
+        WidgetParts::wrapped(frame, QStringLiteral("internalTransferWarning"), 13, 500);
+    inner->addWidget(m_routeTitle);
+    inner->addWidget(m_route);
+    inner->addWidget(m_routeWarning);
+    connect(m_route, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (m_refreshing || index < 0)
+            return;
+        const auto route = fromWireName<MoneyRoute>(m_route->itemData(index).toString());
+        if (route)
+            m_state->chooseRoute(*route);
+    });
+}
+
+void TransactionFormScreen::addTypeCard(QWidget *list)
+{
+    auto [frame, inner] = newCard(list, QStringLiteral("typeCard"));
+    m_typeTitle = WidgetParts::wrapped(frame, QStringLiteral("typeTitle"), 15, 600);
+    auto *row = new QHBoxLayout;
+    row->setSpacing(8);
+    m_typeDeposit = choiceCard(frame, QStringLiteral("typeDeposit"));
+    m_typeWithdrawal = choiceCard(frame, QStringLiteral("typeWithdrawal"));
+    row->addWidget(m_typeDeposit, 1);
+    row->addWidget(m_typeWithdrawal, 1);
+    inner->addWidget(m_typeTitle);
+    inner->addLayout(row);
+    connect(m_typeDeposit, &QPushButton::clicked, this, [this] {
+        warn(m_state->chooseDeposit());
+        refresh();
+    });
+    connect(m_typeWithdrawal, &QPushButton::clicked, this,
+            [this] { m_state->chooseWithdrawal(); });
+}
+
+void TransactionFormScreen::addSenderCard(QWidget *list)
+{
+    auto [frame, inner] = newCard(list, QStringLiteral("senderCard"));
+    m_senderLoading = new QProgressBar(frame);
+    m_senderLoading->setObjectName(QStringLiteral("senderLoading"));
+    m_senderLoading->setRange(0, 0);
+    m_senderLoading->setTextVisible(false);
+    m_senderLoading->setMaximumHeight(6);
+    m_addSender = addClientRow(frame, QStringLiteral("addClientForSender"));
+    m_sender = new SearchableDropdown(
+        {}, [this](const QVariant &id) { return m_state->clientLabel(id); }, QString(),
+        QVariant(), [this](const QVariant &id) { m_state->chooseSender(id); },
+        [this](const QVariant &) {
+            return m_submitTried ? m_state->senderChooserError() : QString();
+        },
+        QString(), frame);
+    m_sender->setObjectName(QStringLiteral("senderDropdown"));
+    inner->addWidget(m_senderLoading);
+    inner->addWidget(m_addSender);
+    inner->addWidget(m_sender);
+    connect(m_addSender, &QPushButton::clicked, this, [this] { addNewClient(false); });
+}
+
+// The receiver: a client or another person (payments only).
+void TransactionFormScreen::addReceiverCard(QWidget *list)
+{
+    auto [frame, inner] = newCard(list, QStringLiteral("receiverCard"));
+    m_receiverCard = frame;
+    m_receiverTitle = WidgetParts::wrapped(frame, QStringLiteral("receiverTitle"), 15, 600);
+    auto *row = new QHBoxLayout;
+    row->setSpacing(8);
+    m_receiverTypeClient = choiceCard(frame, QStringLiteral("receiverTypeClient"));
+    m_receiverTypeOther = choiceCard(frame, QStringLiteral("receiverTypeOther"));
+    row->addWidget(m_receiverTypeClient, 1);
+    row->addWidget(m_receiverTypeOther, 1);
+    m_selfButton = new QPushButton(frame);
+    m_selfButton->setObjectName(QStringLiteral("selfReceiverButton"));
+    m_selfButton->setCursor(Qt::PointingHandCursor);
+    m_selfButton->setFlat(true);
+    m_selfButton->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    m_addReceiver = addClientRow(frame, QStringLiteral("addClientForReceiver"));
+    m_receiver = new SearchableDropdown(
+        {}, [this](const QVariant &id) { return m_state->clientLabel(id); }, QString(),
+        QVariant(), [this](const QVariant &id) { m_state->chooseReceiver(id); },
+        [this](const QVariant &) {
+            return m_submitTried ? m_state->receiverChooserError() : QString();
+        },
+        QString(), frame);
+    m_receiver->setObjectName(QStringLiteral("receiverDropdown"));
+    m_receiverNameLabel =
+        WidgetParts::wrapped(frame, QStringLiteral("receiverNameLabel"), 14, 500);
+    m_receiverName = field(frame, QStringLiteral("receiverNameField"), true);
+    // A pasted name stays whole; the check refuses one over the bound and names it.
+    m_receiverName->setProperty(SingleLineGuard::kLengthCheckedProperty, true);
+    m_receiverNameError = errorLabel(frame, QStringLiteral("receiverNameError"));
+    m_receiverPhoneLabel =
+        WidgetParts::wrapped(frame, QStringLiteral("receiverPhoneLabel"), 14, 500);
+    m_receiverPhone = field(frame, QStringLiteral("receiverPhoneField"), false);
+    m_receiverPhone->setLayoutDirection(Qt::LeftToRight);
+    m_receiverPhone->setAlignment(Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter);
+    m_receiverPhone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+    inner->addWidget(m_receiverTitle);
+    inner->addLayout(row);
+    // The self button sits at the left edge in every language.
+    auto *selfRow = new QHBoxLayout;
+    selfRow->addWidget(m_selfButton, 0, Qt::AlignLeft | Qt::AlignAbsolute);
+    inner->addLayout(selfRow);
+    inner->addWidget(m_addReceiver);
+    inner->addWidget(m_receiver);
+    inner->addWidget(m_receiverNameLabel);
+    inner->addWidget(m_receiverName);
+    inner->addWidget(m_receiverNameError);
+    if (!editing()) {
+        inner->addWidget(m_receiverPhoneLabel);
+        inner->addWidget(m_receiverPhone);
+    }
+    connect(m_receiverTypeClient, &QPushButton::clicked, this,
+            [this] { m_state->chooseReceiverTypeClient(); });
+    connect(m_receiverTypeOther, &QPushButton::clicked, this, [this] {
+        warn(m_state->chooseReceiverTypeOther());
+        refresh();
+    });
+    connect(m_selfButton, &QPushButton::clicked, this, [this] { m_state->chooseSelf(); });
+    connect(m_addReceiver, &QPushButton::clicked, this, [this] { addNewClient(true); });
+    follow(m_receiverName, m_refreshing, typed(TransactionFormState::Text::ReceiverName));
+    follow(m_receiverPhone, m_refreshing, typed(TransactionFormState::Text::ReceiverPhone));
+}
+
+// Amount and its currency.
+void TransactionFormScreen::addAmountCard(QWidget *list)
+{
+    auto [frame, inner] = newCard(list, QStringLiteral("amountCard"));
+    m_amountTitle = WidgetParts::wrapped(frame, QStringLiteral("amountTitle"), 15, 600);
+    auto *row = new QHBoxLayout;
+    row->setSpacing(8);
+    m_amount = amountField(frame, QStringLiteral("amountField"), true);
+    m_senderCurrency = currencyBox(frame, QStringLiteral("senderCurrency"));
+    m_senderCurrency->setProperty("requiredField", true);
+    row->addWidget(m_amount, 2);
+    row->addWidget(m_senderCurrency, 1);
+    m_amountError = errorLabel(frame, QStringLiteral("amountError"));
+    inner->addWidget(m_amountTitle);
+    inner->addLayout(row);
+    inner->addWidget(m_amountError);
+    follow(m_amount, m_refreshing, typed(TransactionFormState::Text::Amount));
+    connect(m_senderCurrency, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (!m_refreshing && index >= 0)
+            m_state->chooseSenderCurrency(
+                currencyByName(m_senderCurrency->itemData(index).toString()));
+    });
+}
+
+// Commission, always in afghani.
+void TransactionFormScreen::addCommissionCard(QWidget *list)
+{
+    auto [frame, inner] = newCard(list, QStringLiteral("commissionCard"));
+    frame->setProperty("commissionCard", true);
+    m_commissionTitle = WidgetParts::wrapped(frame, QStringLiteral("commissionTitle"), 15, 600);
+    m_commissionNotice =
+        WidgetParts::wrapped(frame, QStringLiteral("commissionNotice"), 13, 400);
+    m_commissionNotice->setProperty("orangeNotice", true);
+    m_commissionNotice->setMargin(8);
+    m_commission = amountField(frame, QStringLiteral("commissionField"), false);
+    m_commissionError = errorLabel(frame, QStringLiteral("commissionError"));
+    inner->addWidget(m_commissionTitle);
+    inner->addWidget(m_commissionNotice);
+    inner->addWidget(m_commission);
+    inner->addWidget(m_commissionError);
+    follow(m_commission, m_refreshing, typed(TransactionFormState::Text::Commission));
+}
+
+// The amount the receiver gets, in its currency (payments only).
+void TransactionFormScreen::addReceivedCard(QWidget *list)
+{
+    auto [frame, inner] = newCard(list, QStringLiteral("receivedAmountCard"));
+    m_receivedCard = frame;
+    m_receivedTitle =
+        WidgetParts::wrapped(frame, QStringLiteral("receivedAmountTitle"), 15, 600);
+    auto *row = new QHBoxLayout;
+    row->setSpacing(8);
+    m_receivedAmount = amountField(frame, QStringLiteral("receivedAmountField"), false);
+    m_receiverCurrency = currencyBox(frame, QStringLiteral("receiverCurrency"));
+    m_receiverCurrency->setProperty("optionalField", true);
+    row->addWidget(m_receivedAmount, 2);
+    row->addWidget(m_receiverCurrency, 1);
+    m_receivedError = errorLabel(frame, QStringLiteral("receivedAmountError"));
+    inner->addWidget(m_receivedTitle);
+    inner->addLayout(row);
+    inner->addWidget(m_receivedError);
+    follow(m_receivedAmount, m_refreshing, typed(TransactionFormState::Text::ReceiverAmount));
+    connect(m_receiverCurrency, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (!m_refreshing && index >= 0)
+            m_state->chooseReceiverCurrency(
+                currencyByName(m_receiverCurrency->itemData(index).toString()));
+    });
+}
+
+void TransactionFormScreen::addStatusCard(QWidget *list)
+{
+    auto [frame, inner] = newCard(list, QStringLiteral("statusCard"));
+    m_statusTitle = WidgetParts::wrapped(frame, QStringLiteral("statusTitle"), 15, 600);
+    m_status = new QComboBox(frame);
+    m_status->setObjectName(QStringLiteral("statusChooser"));
+    m_status->setProperty("requiredField", true);
+    m_status->setMinimumHeight(40);
+    m_status->setMinimumContentsLength(6);
+    m_status->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    for (Status s : enumValues<Status>())
+        m_status->addItem(QString(), wireName(s));
+    inner->addWidget(m_statusTitle);
+    inner->addWidget(m_status);
+    connect(m_status, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (m_refreshing || index < 0)
+            return;
+        if (auto status = fromWireName<Status>(m_status->itemData(index).toString()))
+            m_state->chooseStatus(*status);
+    });
+}
+
+void TransactionFormScreen::addNoteCard(QWidget *list)
+{
+    auto [frame, inner] = newCard(list, QStringLiteral("noteCard"));
+    m_noteTitle = WidgetParts::wrapped(frame, QStringLiteral("noteTitle"), 15, 600);
+    m_note = new QPlainTextEdit(frame);
+    m_note->setObjectName(QStringLiteral("noteField"));
+    m_note->setProperty("optionalField", true);
+    m_note->setFixedHeight(m_note->fontMetrics().lineSpacing() * 3 + 16);
+    m_note->setMinimumWidth(60);
+    // Tab leaves the note for the create button instead of typing a tab into it.
+    m_note->setTabChangesFocus(true);
+    inner->addWidget(m_noteTitle);
+    inner->addWidget(m_note);
+    connect(m_note, &QPlainTextEdit::textChanged, this, [this] {
+        if (!m_refreshing)
+            m_state->setText(TransactionFormState::Text::Note, m_note->toPlainText());
+    });
+}
+
+// The edit page's own cards: the internal leg notice and the receiver phone in a card of its
+// own; what only a new transaction offers goes.
+void TransactionFormScreen::addEditCards(QWidget *list)
+{
+    auto [legFrame, legInner] = newCard(list, QStringLiteral("internalLegNotice"));
+    m_legNotice = legFrame;
+    legFrame->setProperty("commissionCard", true);
+    m_legTitle = WidgetParts::wrapped(legFrame, QStringLiteral("internalLegTitle"), 14, 600);
+    m_legWarning =
+        WidgetParts::wrapped(legFrame, QStringLiteral("internalLegWarning"), 13, 400);
+    legInner->addWidget(m_legTitle);
+    legInner->addWidget(m_legWarning);
+    legFrame->setVisible(m_state->showsLegNotice());
+    auto [phoneFrame, phoneInner] = newCard(list, QStringLiteral("receiverPhoneCard"));
+    m_receiverPhoneLabel->setParent(phoneFrame);
+    m_receiverPhone->setParent(phoneFrame);
+    phoneInner->addWidget(m_receiverPhoneLabel);
+    phoneInner->addWidget(m_receiverPhone);
+    m_commissionNotice->hide();
+    m_addSender->hide();
+    m_addReceiver->hide();
+    m_selfButton->hide();
 }
 
 void TransactionFormScreen::retranslate()

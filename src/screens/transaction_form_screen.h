@@ -62,6 +62,19 @@ private:
     // discards it.
     QCoro::Task<void> leave();
     void build();
+    void addDateCard(QWidget *list);
+    void addRouteCard(QWidget *list);
+    void addTypeCard(QWidget *list);
+    void addSenderCard(QWidget *list);
+    void addReceiverCard(QWidget *list);
+    void addAmountCard(QWidget *list);
+    void addCommissionCard(QWidget *list);
+    void addReceivedCard(QWidget *list);
+    void addStatusCard(QWidget *list);
+    void addNoteCard(QWidget *list);
+    void addEditCards(QWidget *list);
+    // What a field's edits tell the state.
+    std::function<void(QLineEdit *)> typed(TransactionFormState::Text which);
     void retranslate();
     void refresh();
     void warn(const QString &text);

@@ -279,7 +279,53 @@ void TransactionListScreen::build()
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+    addAppBar(column);
 
+    auto *body = new QWidget(this);
+    auto *inner = new QVBoxLayout(body);
+    inner->setContentsMargins(12, 12, 12, 12);
+    inner->setSpacing(10);
+    m_search = new QLineEdit(body);
+    m_search->setObjectName(QStringLiteral("transactionSearch"));
+    m_search->setClearButtonEnabled(true);
+    m_search->setMinimumHeight(40);
+    m_search->setMinimumWidth(60);
+    connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) {
+        m_filter.searchQuery = text;
+        refresh();
+    });
+    inner->addWidget(m_search);
+
+    addFilterBanner(body, inner);
+    m_errorBar = new QFrame(body);
+    m_errorBar->setObjectName(QStringLiteral("transactionLoadError"));
+    m_errorBar->setProperty("card", true);
+    auto *errorRow = new QHBoxLayout(m_errorBar);
+    m_errorText = new QLabel(m_errorBar);
+    m_errorText->setWordWrap(true);
+    StartAlignment::apply(m_errorText);
+    errorRow->addWidget(m_errorText, 1);
+    inner->addWidget(m_errorBar);
+
+    addHeader(body, inner);
+    addScopeChips(body, inner);
+    addListStack(body, inner);
+    m_add = new QPushButton(body);
+    m_add->setObjectName(QStringLiteral("transactionAddButton"));
+    m_add->setCursor(Qt::PointingHandCursor);
+    m_add->setMinimumHeight(48);
+    connect(m_add, &QPushButton::clicked, this,
+            [this] { OwnedTask::start(this, openAddTransaction(), "openAddTransaction"); });
+    auto *addRow = new QHBoxLayout;
+    addRow->addStretch(1);
+    addRow->addWidget(m_add);
+    inner->addLayout(addRow);
+
+    column->addWidget(new CenteredContent(body, 900), 1);
+}
+
+void TransactionListScreen::addAppBar(QVBoxLayout *column)
+{
     auto *appBar = new AppBar(this);
     appBar->setObjectName(QStringLiteral("transactionListAppBar"));
     QToolButton *back = appBar->backButton();
@@ -299,23 +345,11 @@ void TransactionListScreen::build()
     appBar->addTrailing(m_filterButton);
     appBar->addTrailing(m_refreshButton);
     column->addWidget(appBar);
+}
 
-    auto *body = new QWidget(this);
-    auto *inner = new QVBoxLayout(body);
-    inner->setContentsMargins(12, 12, 12, 12);
-    inner->setSpacing(10);
-
-    m_search = new QLineEdit(body);
-    m_search->setObjectName(QStringLiteral("transactionSearch"));
-    m_search->setClearButtonEnabled(true);
-    m_search->setMinimumHeight(40);
-    m_search->setMinimumWidth(60);
-    connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) {
-        m_filter.searchQuery = text;
-        refresh();
-    });
-    inner->addWidget(m_search);
-
+// The filters in force, with the button that clears them.
+void TransactionListScreen::addFilterBanner(QWidget *body, QVBoxLayout *inner)
+{
     m_banner = new QFrame(body);
     m_banner->setObjectName(QStringLiteral("transactionFilterBanner"));
     m_banner->setProperty("card", true);
@@ -336,17 +370,11 @@ void TransactionListScreen::build()
     bannerRow->addWidget(m_bannerText, 1);
     bannerRow->addWidget(clearBanner);
     inner->addWidget(m_banner);
+}
 
-    m_errorBar = new QFrame(body);
-    m_errorBar->setObjectName(QStringLiteral("transactionLoadError"));
-    m_errorBar->setProperty("card", true);
-    auto *errorRow = new QHBoxLayout(m_errorBar);
-    m_errorText = new QLabel(m_errorBar);
-    m_errorText->setWordWrap(true);
-    StartAlignment::apply(m_errorText);
-    errorRow->addWidget(m_errorText, 1);
-    inner->addWidget(m_errorBar);
-
+// The count of the transactions shown, the list's heading and the "updating" note.
+void TransactionListScreen::addHeader(QWidget *body, QVBoxLayout *inner)
+{
     auto *header = new QFrame(body);
     header->setObjectName(QStringLiteral("transactionHeader"));
     header->setProperty("card", true);
@@ -364,7 +392,11 @@ void TransactionListScreen::build()
     headerRow->addWidget(m_heading);
     headerRow->addWidget(m_updating);
     inner->addWidget(header);
+}
 
+// Today's transactions or all of them.
+void TransactionListScreen::addScopeChips(QWidget *body, QVBoxLayout *inner)
+{
     auto *scopeRow = new QHBoxLayout;
     scopeRow->setSpacing(8);
     m_scopeToday = new QPushButton(body);
@@ -388,7 +420,11 @@ void TransactionListScreen::build()
         refresh();
     });
     inner->addLayout(scopeRow);
+}
 
+// Loading, the list or the empty view, one at a time.
+void TransactionListScreen::addListStack(QWidget *body, QVBoxLayout *inner)
+{
     auto *stackHost = new QWidget(body);
     m_stack = new QStackedLayout(stackHost);
     auto *loadingHost = new QWidget(stackHost);
@@ -401,6 +437,32 @@ void TransactionListScreen::build()
     loadingColumn->addStretch(1);
     loadingColumn->addWidget(m_loading);
     loadingColumn->addStretch(1);
+    addList(stackHost);
+    m_empty = new QWidget(stackHost);
+    m_empty->setObjectName(QStringLiteral("transactionEmpty"));
+    auto *emptyColumn = new QVBoxLayout(m_empty);
+    m_emptyText = new QLabel(m_empty);
+    m_emptyText->setObjectName(QStringLiteral("transactionEmptyText"));
+    m_emptyText->setAlignment(Qt::AlignCenter);
+    m_emptyText->setWordWrap(true);
+    m_emptyText->setFont(themedFont(15, 600));
+    m_emptySearch = new QLabel(m_empty);
+    m_emptySearch->setObjectName(QStringLiteral("transactionEmptySearch"));
+    m_emptySearch->setAlignment(Qt::AlignCenter);
+    m_emptySearch->setWordWrap(true);
+    emptyColumn->addStretch(1);
+    emptyColumn->addWidget(m_emptyText);
+    emptyColumn->addWidget(m_emptySearch);
+    emptyColumn->addStretch(2);
+    m_stack->addWidget(loadingHost);
+    m_stack->addWidget(m_list);
+    m_stack->addWidget(m_empty);
+    inner->addWidget(stackHost, 1);
+}
+
+// The cards; a click on a card's menu mark, Enter or a right click opens its menu.
+void TransactionListScreen::addList(QWidget *stackHost)
+{
     m_list = new QListView(stackHost);
     m_list->setObjectName(QStringLiteral("transactionList"));
     m_list->setModel(m_model);
@@ -429,39 +491,6 @@ void TransactionListScreen::build()
         if (index.isValid())
             showMenu(index, m_list->viewport()->mapToGlobal(pos));
     });
-    m_empty = new QWidget(stackHost);
-    m_empty->setObjectName(QStringLiteral("transactionEmpty"));
-    auto *emptyColumn = new QVBoxLayout(m_empty);
-    m_emptyText = new QLabel(m_empty);
-    m_emptyText->setObjectName(QStringLiteral("transactionEmptyText"));
-    m_emptyText->setAlignment(Qt::AlignCenter);
-    m_emptyText->setWordWrap(true);
-    m_emptyText->setFont(themedFont(15, 600));
-    m_emptySearch = new QLabel(m_empty);
-    m_emptySearch->setObjectName(QStringLiteral("transactionEmptySearch"));
-    m_emptySearch->setAlignment(Qt::AlignCenter);
-    m_emptySearch->setWordWrap(true);
-    emptyColumn->addStretch(1);
-    emptyColumn->addWidget(m_emptyText);
-    emptyColumn->addWidget(m_emptySearch);
-    emptyColumn->addStretch(2);
-    m_stack->addWidget(loadingHost);
-    m_stack->addWidget(m_list);
-    m_stack->addWidget(m_empty);
-    inner->addWidget(stackHost, 1);
-
-    m_add = new QPushButton(body);
-    m_add->setObjectName(QStringLiteral("transactionAddButton"));
-    m_add->setCursor(Qt::PointingHandCursor);
-    m_add->setMinimumHeight(48);
-    connect(m_add, &QPushButton::clicked, this,
-            [this] { OwnedTask::start(this, openAddTransaction(), "openAddTransaction"); });
-    auto *addRow = new QHBoxLayout;
-    addRow->addStretch(1);
-    addRow->addWidget(m_add);
-    inner->addLayout(addRow);
-
-    column->addWidget(new CenteredContent(body, 900), 1);
 }
 
 void TransactionListScreen::retranslate()

@@ -23,6 +23,7 @@ class QProgressBar;
 class QPushButton;
 class QStackedLayout;
 class QToolButton;
+class QVBoxLayout;
 class TransactionDeletion;
 
 class TransactionListScreen : public QWidget
@@ -64,6 +65,12 @@ protected:
 
 private:
     void build();
+    void addAppBar(QVBoxLayout *column);
+    void addFilterBanner(QWidget *body, QVBoxLayout *inner);
+    void addHeader(QWidget *body, QVBoxLayout *inner);
+    void addScopeChips(QWidget *body, QVBoxLayout *inner);
+    void addListStack(QWidget *body, QVBoxLayout *inner);
+    void addList(QWidget *stackHost);
     // Hides the list's own new-transaction button while the dashboard's bottom bar beside it
     // offers the same, so a phone-wide window shows one.
     void followNewTransactionButton();

@@ -21,8 +21,9 @@
 #include <memory>
 #include <optional>
 
-class QComboBox;
-class QLayout;
+namespace DashboardKit {
+struct Context;
+}
 
 class AccountantDashboardOverview : public QWidget
 {
@@ -78,10 +79,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    // What every section reads while it is drawn: the catalogue, the theme and the formats of
-    // the active language.
-    struct Context;
-    // The widgets of the view on show, kept to be updated in place.
+    // The sections of the view on show, kept to be updated in place.
     struct Parts;
 
     // Shows the view the inputs and the window call for, building it only when its kind
@@ -95,25 +93,10 @@ private:
     // Calls an action through a copy: it may hand the overview new inputs while it runs.
     void run(std::function<void()> Inputs::*action) const;
 
-    QWidget *buildGreeting(QWidget *view, bool wide);
-    QWidget *buildHero(QWidget *view);
-    QWidget *buildSafeOverview(QWidget *view);
-    QLayout *buildMetricRow(QWidget *view, bool compact);
-    QWidget *buildQuickAccess(QWidget *view);
-    QWidget *buildTopBalances(QWidget *view);
-    QWidget *buildRecentTransactions(QWidget *view);
-    QComboBox *buildCurrencyPicker(QWidget *parent, const QString &objectName,
-                                   void (AccountantDashboardOverview::*choose)(const QString &));
-
-    void updateGreeting(const Context &c);
-    void updateHero(const Context &c);
-    void updateSafeOverview(const Context &c);
-    void updateMetrics(const Context &c);
-    void updateQuickAccess(const Context &c);
-    void updateTopBalances(const Context &c);
-    void updateRecentTransactions(const Context &c);
-    static void updateCurrencyPicker(QComboBox *picker, const QString &selected, bool light,
-                                     const Context &c);
+    // The sections whose figures follow a display choice too.
+    void applyHero(const DashboardKit::Context &c);
+    void applySafe(const DashboardKit::Context &c);
+    void applyTopBalances(const DashboardKit::Context &c);
 
     Inputs m_inputs;
     QString m_heroCurrency = QStringLiteral("Afghani");

@@ -1,6 +1,7 @@
 #include "admin/providers/admin_client_provider.h"
 
 #include "admin/models/admin_readers.h"
+#include "admin/providers/paged_load.h"
 #include "admin/services/admin_api_service.h"
 
 #include <QPointer>
@@ -39,10 +40,8 @@ void AdminClientProvider::setError(const std::optional<QString> &value)
 QCoro::Task<bool> AdminClientProvider::loadClients(int page, QString search, QString accountantId,
                                                    bool loadMore, QString sortBy)
 {
-    if (!loadMore) {
-        m_currentPage = 1;
-        m_hasMore = true;
-    }
+    if (!loadMore)
+        m_paging.restart();
     if (m_isLoading)
         co_return false;
     QPointer<AdminClientProvider> self(this);
@@ -57,22 +56,8 @@ QCoro::Task<bool> AdminClientProvider::loadClients(int page, QString search, QSt
     try {
         if (succeeded(reply)) {
             const QVariantMap data = object(reply.value(QStringLiteral("data")));
-            const QVariant list = data.value(QStringLiteral("clients"));
-            if (list.typeId() != QMetaType::QVariantList)
-                throw std::invalid_argument("FormatException: no client list");
-            QList<Client> read;
-            for (const QVariant &item : list.toList())
-                read.append(Client::fromJson(object(item)));
-            if (loadMore)
-                m_clients.append(read);
-            else
-                m_clients = read;
-            // A page without paging data is the last one: asking again would append it twice.
-            const QVariant paging = data.value(QStringLiteral("pagination"));
-            const QVariant hasNext = paging.toMap().value(QStringLiteral("has_next"));
-            m_hasMore = paging.typeId() == QMetaType::QVariantMap &&
-                        hasNext.typeId() == QMetaType::Bool && hasNext.toBool();
-            m_currentPage = page;
+            takePage(m_clients, m_paging, readPage<Client>(data, QStringLiteral("clients")), page,
+                     loadMore);
             ok = true;
         } else {
             setError(messageOr(reply, kListFailed));
@@ -91,9 +76,10 @@ QCoro::Task<bool> AdminClientProvider::loadClients(int page, QString search, QSt
 QCoro::Task<bool> AdminClientProvider::loadMoreClients(QString accountantId, QString search,
                                                        QString sortBy)
 {
-    if (!m_hasMore || m_isLoading)
+    const std::optional<int> next = m_paging.nextPage(m_isLoading);
+    if (!next)
         co_return false;
-    auto load = loadClients(m_currentPage + 1, search, accountantId, true, sortBy);
+    auto load = loadClients(*next, search, accountantId, true, sortBy);
     co_return co_await load;
 }
 
@@ -130,8 +116,7 @@ void AdminClientProvider::clearForSignOut()
     m_stats.reset();
     m_isLoading = false;
     m_error.reset();
-    m_currentPage = 1;
-    m_hasMore = true;
+    m_paging.restart();
     m_listFailed = false;
     m_statsFailed = false;
     Q_EMIT changed();

@@ -3,6 +3,7 @@
 // Nothing throws: a failure answers false with the reason in error().
 #pragma once
 
+#include "admin/providers/paged_load.h"
 #include "admin/models/admin_models.h"
 
 #include <QList>
@@ -23,8 +24,8 @@ public:
     const std::optional<ClientStats> &clientStats() const { return m_stats; }
     bool isLoading() const { return m_isLoading; }
     const std::optional<QString> &error() const { return m_error; }
-    int currentPage() const { return m_currentPage; }
-    bool hasMore() const { return m_hasMore; }
+    int currentPage() const { return m_paging.page; }
+    bool hasMore() const { return m_paging.hasMore; }
     // The last first-page load, and the last statistics load, got no (readable) answer: the page
     // says so instead of showing an empty list or zeros. The next answer clears it.
     bool listLoadFailed() const { return m_listFailed; }
@@ -50,8 +51,7 @@ private:
     std::optional<ClientStats> m_stats;
     bool m_isLoading = false;
     std::optional<QString> m_error;
-    int m_currentPage = 1;
-    bool m_hasMore = true;
+    Paging m_paging;
     bool m_listFailed = false;
     bool m_statsFailed = false;
     quint64 m_generation = 0;

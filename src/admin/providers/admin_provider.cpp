@@ -2,6 +2,7 @@
 
 #include "admin/models/admin_readers.h"
 #include "admin/providers/two_factor_provider.h"
+#include "admin/providers/paged_load.h"
 #include "admin/services/admin_api_service.h"
 #include "admin/services/admin_token_store.h"
 #include "platform/preference_store.h"
@@ -40,15 +41,9 @@ QString text(const QVariantMap &map, const QString &key)
     return v.toString();
 }
 
-QList<Accountant> accountantsOf(const QVariantMap &reply)
+PageOf<Accountant> accountantsOf(const QVariantMap &reply)
 {
-    const QVariant list = object(reply.value(kData)).value(QStringLiteral("accountants"));
-    if (list.typeId() != QMetaType::QVariantList)
-        throw std::invalid_argument("FormatException: no accountant list");
-    QList<Accountant> out;
-    for (const QVariant &item : list.toList())
-        out.append(Accountant::fromJson(object(item)));
-    return out;
+    return readPage<Accountant>(object(reply.value(kData)), QStringLiteral("accountants"));
 }
 
 } // namespace
@@ -273,19 +268,16 @@ QCoro::Task<bool> AdminProvider::loadAccountants(int page, QString search, QStri
     bool ok = false;
     try {
         if (succeeded(reply)) {
-            const QList<Accountant> read = accountantsOf(reply);
+            PageOf<Accountant> read = accountantsOf(reply);
             if (page == 1) {
-                m_accountants = read;
                 m_listStatus = status;
                 m_listAccessLevel = accessLevel;
-            } else
-                m_accountants.append(read);
+            }
             // Only the service knows whether more follow; a reply without paging data is the
             // last page, so a load-more is never offered for nothing.
-            const QVariant paging = object(reply.value(kData)).value(QStringLiteral("pagination"));
-            const QVariant hasNext = paging.toMap().value(QStringLiteral("has_next"));
-            m_hasMoreAccountants = paging.typeId() == QMetaType::QVariantMap &&
-                                   hasNext.typeId() == QMetaType::Bool && hasNext.toBool();
+            Paging paging;
+            takePage(m_accountants, paging, std::move(read), page, page != 1);
+            m_hasMoreAccountants = paging.hasMore;
             ok = true;
         } else {
             setError(messageOf(reply).value_or(QStringLiteral("خطا در دریافت لیست صرافان")));
@@ -311,7 +303,7 @@ QCoro::Task<QList<Accountant>> AdminProvider::getAllAccountants()
         if (!succeeded(reply))
             throw std::runtime_error(
                 messageOf(reply).value_or(QStringLiteral("Failed to load accountants")).toStdString());
-        const QList<Accountant> read = accountantsOf(reply);
+        const QList<Accountant> read = accountantsOf(reply).records;
         all.append(read);
         if (read.size() < kPageSize)
             break;

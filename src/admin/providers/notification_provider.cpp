@@ -1,6 +1,7 @@
 #include "admin/providers/notification_provider.h"
 
 #include "admin/models/admin_readers.h"
+#include "admin/providers/paged_load.h"
 #include "admin/services/admin_api_service.h"
 #include "platform/clock.h"
 #include "platform/local_notification_service.h"
@@ -31,15 +32,6 @@ using Reply::list;
 using Reply::messageOr;
 using Reply::object;
 using Reply::succeeded;
-
-bool hasNext(const QVariantMap &data)
-{
-    // A page without paging data ends paging: asking again would append it twice.
-    const QVariant paging = data.value(QStringLiteral("pagination"));
-    const QVariant next = paging.toMap().value(QStringLiteral("has_next"));
-    return paging.typeId() == QMetaType::QVariantMap && next.typeId() == QMetaType::Bool &&
-           next.toBool();
-}
 
 } // namespace
 
@@ -80,10 +72,8 @@ QCoro::Task<bool> NotificationProvider::loadGeneralNotifications(int page, QStri
                                                                  QString audience, bool activeOnly,
                                                                  bool loadMore)
 {
-    if (!loadMore) {
-        m_currentPage = 1;
-        m_hasMore = true;
-    }
+    if (!loadMore)
+        m_paging.restart();
     if (m_isLoading)
         co_return false;
     QPointer<NotificationProvider> self(this);
@@ -98,15 +88,8 @@ QCoro::Task<bool> NotificationProvider::loadGeneralNotifications(int page, QStri
     try {
         if (succeeded(reply)) {
             const QVariantMap data = object(reply.value(QStringLiteral("data")));
-            QList<AppNotification> read;
-            for (const QVariant &item : list(data.value(QStringLiteral("notifications"))))
-                read.append(AppNotification::fromJson(object(item)));
-            if (loadMore)
-                m_general.append(read);
-            else
-                m_general = read;
-            m_hasMore = hasNext(data);
-            m_currentPage = page;
+            takePage(m_general, m_paging,
+                     readPage<AppNotification>(data, QStringLiteral("notifications")), page, loadMore);
             ok = true;
         } else {
             m_error = messageOr(reply, kGeneralFailed);
@@ -150,7 +133,7 @@ QCoro::Task<bool> NotificationProvider::loadSystemNotifications(int page, QStrin
                 m_system.append(read);
             m_unread = count;
             m_unreadKnown = true;
-            m_currentPage = page;
+            m_paging.page = page;
             ok = true;
         } else {
             m_error = messageOr(reply, kSystemFailed);
@@ -166,13 +149,14 @@ QCoro::Task<bool> NotificationProvider::loadSystemNotifications(int page, QStrin
 QCoro::Task<bool> NotificationProvider::loadMoreNotifications(QString type, QString audience,
                                                               bool activeOnly)
 {
-    if (!m_hasMore || m_isLoading)
+    const std::optional<int> next = m_paging.nextPage(m_isLoading);
+    if (!next)
         co_return false;
     if (m_activeTab != 0) {
-        auto load = loadGeneralNotifications(m_currentPage + 1, type, audience, activeOnly, true);
+        auto load = loadGeneralNotifications(*next, type, audience, activeOnly, true);
         co_return co_await load;
     }
-    auto load = loadSystemNotifications(m_currentPage + 1, type);
+    auto load = loadSystemNotifications(*next, type);
     co_return co_await load;
 }
 
@@ -399,8 +383,7 @@ void NotificationProvider::clearForSignOut()
     m_unreadKnown = false;
     m_isLoading = false;
     m_error.reset();
-    m_currentPage = 1;
-    m_hasMore = true;
+    m_paging.restart();
     m_activeTab = 0;
     Q_EMIT changed();
 }

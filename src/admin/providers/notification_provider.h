@@ -4,6 +4,7 @@
 // serves the active tab. Nothing throws: failures answer false with the reason in error().
 #pragma once
 
+#include "admin/providers/paged_load.h"
 #include "admin/models/app_notification.h"
 
 #include <QList>
@@ -31,8 +32,8 @@ public:
     bool isUnreadKnown() const { return m_unreadKnown; }
     bool isLoading() const { return m_isLoading; }
     const std::optional<QString> &error() const { return m_error; }
-    int currentPage() const { return m_currentPage; }
-    bool hasMore() const { return m_hasMore; }
+    int currentPage() const { return m_paging.page; }
+    bool hasMore() const { return m_paging.hasMore; }
     int activeTab() const { return m_activeTab; }
 
     void setActiveTab(int index);
@@ -69,8 +70,7 @@ private:
     bool m_unreadKnown = false;
     bool m_isLoading = false;
     std::optional<QString> m_error;
-    int m_currentPage = 1;
-    bool m_hasMore = true;
+    Paging m_paging;
     int m_activeTab = 0;
     quint64 m_generation = 0;
 };

@@ -1,6 +1,7 @@
 #include "admin/providers/security_provider.h"
 
 #include "admin/models/admin_readers.h"
+#include "admin/providers/paged_load.h"
 #include "admin/services/admin_api_service.h"
 
 #include <QPointer>
@@ -32,51 +33,28 @@ QVariantMap dataOf(const QVariantMap &reply)
     return object(reply.value(QStringLiteral("data")));
 }
 
+// A list that is not paged.
 template <typename Record> QList<Record> listOf(const QVariantMap &data, const QString &key)
 {
-    const QVariant v = data.value(key);
-    if (v.typeId() != QMetaType::QVariantList)
-        throw std::invalid_argument("not a list");
-    QList<Record> out;
-    for (const QVariant &item : v.toList())
-        out.append(Record::fromJson(object(item)));
-    return out;
+    return readPage<Record>(data, key).records;
 }
 
-// "has_next" of the reply's paging, or nothing when the reply carries no paging object.
-std::optional<bool> hasNextOf(const QVariantMap &data)
-{
-    const QVariant paging = data.value(QStringLiteral("pagination"));
-    if (paging.typeId() != QMetaType::QVariantMap)
-        return std::nullopt;
-    const QVariant next = paging.toMap().value(QStringLiteral("has_next"));
-    return next.typeId() == QMetaType::Bool && next.toBool();
-}
-
-// Takes one page of a paged reply into the holder's list, page number and "more" flag; yields
-// the error text to show, if any. A page without paging data is the last one (asking again would
-// repeat it), but the page is still kept.
+// Takes one page of a paged reply into the holder's list and paging; yields the error text to
+// show, if any. A page without paging data is the last one, but the page is still kept.
 template <typename Record>
-std::optional<QString> takePage(const QVariantMap &reply, const QString &key,
+std::optional<QString> takeReplyPage(const QVariantMap &reply, const QString &key,
                                 const QString &failure, bool loadMore, int page,
-                                QList<Record> &list, int &currentPage, bool &hasMore,
-                                bool &taken)
+                                QList<Record> &list, Paging &paging, bool &taken)
 {
     taken = false;
     if (!succeeded(reply))
         return messageOr(reply, failure);
     try {
-        const QVariantMap data = dataOf(reply);
-        const QList<Record> records = listOf<Record>(data, key);
-        if (loadMore)
-            list.append(records);
-        else
-            list = records;
-        currentPage = page;
+        PageOf<Record> read = readPage<Record>(dataOf(reply), key);
+        const bool paged = read.hasNext.has_value();
+        takePage(list, paging, std::move(read), page, loadMore);
         taken = true;
-        const std::optional<bool> hasNext = hasNextOf(data);
-        hasMore = hasNext.value_or(false);
-        if (!hasNext)
+        if (!paged)
             return failure;
     } catch (const std::exception &) {
         return failure;
@@ -149,41 +127,52 @@ QCoro::Task<bool> SecurityProvider::loadSecurityStats()
 
 // --- Audit log -------------------------------------------------------------------------------
 
-QCoro::Task<bool> SecurityProvider::loadAuditLogs(int page, QString actionType, QString tableName,
-                                                  bool loadMore)
+template <class Record>
+QCoro::Task<bool> SecurityProvider::loadPage(Paged<Record> paged,
+                                             std::function<QCoro::Task<AdminApiService::Reply>()> request,
+                                             QString key, QString failure, int page, bool loadMore)
 {
-    if (!loadMore) {
-        m_auditPage = 1;
-        m_auditHasMore = true;
-    }
-    if (m_auditLoading)
+    if (!loadMore)
+        paged.paging.restart();
+    if (paged.loading)
         co_return false;
     QPointer<SecurityProvider> self(this);
     const quint64 generation = m_generation;
-    setFlag(m_auditLoading, true);
-    setText(m_auditError, std::nullopt);
-    auto request = AdminApiService::getAuditLogs(page, actionType, tableName);
-    const QVariantMap reply = co_await request;
+    setFlag(paged.loading, true);
+    setText(paged.error, std::nullopt);
+    auto call = request();
+    const QVariantMap reply = co_await call;
     if (!self || generation != m_generation)
         co_return false;
     bool taken = false;
-    const std::optional<QString> error =
-        takePage(reply, QStringLiteral("logs"), kAuditFailed, loadMore, page, m_auditLogs,
-                 m_auditPage, m_auditHasMore, taken);
+    const std::optional<QString> error = takeReplyPage(reply, key, failure, loadMore, page,
+                                                       paged.list, paged.paging, taken);
     if (error)
-        setText(m_auditError, error);
+        setText(paged.error, error);
     if (!loadMore)
-        noteLoad(Load::auditLogs, !taken);
-    setFlag(m_auditLoading, false);
+        noteLoad(paged.load, !taken);
+    setFlag(paged.loading, false);
     Q_EMIT changed();
     co_return !error.has_value();
 }
 
+QCoro::Task<bool> SecurityProvider::loadAuditLogs(int page, QString actionType, QString tableName,
+                                                  bool loadMore)
+{
+    return loadPage<AuditLog>(
+        {m_auditLogs, m_auditPaging, m_auditLoading, m_auditError, Load::auditLogs},
+        [page, actionType, tableName] {
+            return AdminApiService::getAuditLogs(page, actionType, tableName);
+        },
+        QStringLiteral("logs"), kAuditFailed, page, loadMore);
+}
+
 QCoro::Task<bool> SecurityProvider::loadMoreAuditLogs(QString actionType, QString tableName)
 {
-    if (!m_auditHasMore || m_auditLoading)
+    const std::optional<int> next = m_auditPaging.nextPage(m_auditLoading);
+    if (!next)
         co_return false;
-    auto load = loadAuditLogs(m_auditPage + 1, actionType, tableName, true);
+    auto load = loadAuditLogs(*next, actionType, tableName, true);
     co_return co_await load;
 }
 
@@ -192,38 +181,20 @@ QCoro::Task<bool> SecurityProvider::loadMoreAuditLogs(QString actionType, QStrin
 QCoro::Task<bool> SecurityProvider::loadSecurityEvents(int page, QString severity, QString resolved,
                                                        bool loadMore)
 {
-    if (!loadMore) {
-        m_eventsPage = 1;
-        m_eventsHasMore = true;
-    }
-    if (m_eventsLoading)
-        co_return false;
-    QPointer<SecurityProvider> self(this);
-    const quint64 generation = m_generation;
-    setFlag(m_eventsLoading, true);
-    setText(m_eventsError, std::nullopt);
-    auto request = AdminApiService::getSecurityEvents(page, severity, resolved);
-    const QVariantMap reply = co_await request;
-    if (!self || generation != m_generation)
-        co_return false;
-    bool taken = false;
-    const std::optional<QString> error =
-        takePage(reply, QStringLiteral("events"), kEventsFailed, loadMore, page, m_events,
-                 m_eventsPage, m_eventsHasMore, taken);
-    if (error)
-        setText(m_eventsError, error);
-    if (!loadMore)
-        noteLoad(Load::securityEvents, !taken);
-    setFlag(m_eventsLoading, false);
-    Q_EMIT changed();
-    co_return !error.has_value();
+    return loadPage<SecurityEvent>(
+        {m_events, m_eventsPaging, m_eventsLoading, m_eventsError, Load::securityEvents},
+        [page, severity, resolved] {
+            return AdminApiService::getSecurityEvents(page, severity, resolved);
+        },
+        QStringLiteral("events"), kEventsFailed, page, loadMore);
 }
 
 QCoro::Task<bool> SecurityProvider::loadMoreSecurityEvents(QString resolved, QString severity)
 {
-    if (!m_eventsHasMore || m_eventsLoading)
+    const std::optional<int> next = m_eventsPaging.nextPage(m_eventsLoading);
+    if (!next)
         co_return false;
-    auto load = loadSecurityEvents(m_eventsPage + 1, severity, resolved, true);
+    auto load = loadSecurityEvents(*next, severity, resolved, true);
     co_return co_await load;
 }
 
@@ -458,13 +429,11 @@ void SecurityProvider::clearForSignOut()
     m_auditLogs.clear();
     m_auditLoading = false;
     m_auditError.reset();
-    m_auditPage = 1;
-    m_auditHasMore = true;
+    m_auditPaging.restart();
     m_events.clear();
     m_eventsLoading = false;
     m_eventsError.reset();
-    m_eventsPage = 1;
-    m_eventsHasMore = true;
+    m_eventsPaging.restart();
     m_activeSessions.clear();
     m_sessionHistory.clear();
     m_sessionsLoading = false;

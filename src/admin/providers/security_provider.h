@@ -7,6 +7,8 @@
 #pragma once
 
 #include "admin/models/security_models.h"
+#include "admin/providers/paged_load.h"
+#include "admin/services/admin_api_service.h"
 #include "providers/page_outcome.h"
 
 #include <QList>
@@ -14,6 +16,7 @@
 #include <QString>
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <optional>
 
 namespace admin {
@@ -31,14 +34,14 @@ public:
     const QList<AuditLog> &auditLogs() const { return m_auditLogs; }
     bool isAuditLogsLoading() const { return m_auditLoading; }
     const std::optional<QString> &auditLogsError() const { return m_auditError; }
-    int auditLogsPage() const { return m_auditPage; }
-    bool hasMoreAuditLogs() const { return m_auditHasMore; }
+    int auditLogsPage() const { return m_auditPaging.page; }
+    bool hasMoreAuditLogs() const { return m_auditPaging.hasMore; }
 
     const QList<SecurityEvent> &securityEvents() const { return m_events; }
     bool isSecurityEventsLoading() const { return m_eventsLoading; }
     const std::optional<QString> &securityEventsError() const { return m_eventsError; }
-    int securityEventsPage() const { return m_eventsPage; }
-    bool hasMoreSecurityEvents() const { return m_eventsHasMore; }
+    int securityEventsPage() const { return m_eventsPaging.page; }
+    bool hasMoreSecurityEvents() const { return m_eventsPaging.hasMore; }
 
     const QList<AdminSession> &activeSessions() const { return m_activeSessions; }
     const QList<AdminSession> &sessionHistory() const { return m_sessionHistory; }
@@ -84,6 +87,21 @@ Q_SIGNALS:
     void changed();
 
 private:
+    // A paged list of the holder: its records, paging, flag, error text and load.
+    template <class Record> struct Paged
+    {
+        QList<Record> &list;
+        Paging &paging;
+        bool &loading;
+        std::optional<QString> &error;
+        Load load;
+    };
+    // A first page (paging starts over, even when a load on its way refuses it) or the next
+    // one; false with the reason in the list's error text when it was refused or unreadable.
+    template <class Record>
+    QCoro::Task<bool> loadPage(Paged<Record> paged,
+                               std::function<QCoro::Task<AdminApiService::Reply>()> request, QString key,
+                               QString failure, int page, bool loadMore);
     void setFlag(bool &field, bool value);
     void setText(std::optional<QString> &field, const std::optional<QString> &value);
     void noteLoad(Load load, bool failed);
@@ -98,14 +116,12 @@ private:
     QList<AuditLog> m_auditLogs;
     bool m_auditLoading = false;
     std::optional<QString> m_auditError;
-    int m_auditPage = 1;
-    bool m_auditHasMore = true;
+    Paging m_auditPaging;
 
     QList<SecurityEvent> m_events;
     bool m_eventsLoading = false;
     std::optional<QString> m_eventsError;
-    int m_eventsPage = 1;
-    bool m_eventsHasMore = true;
+    Paging m_eventsPaging;
 
     QList<AdminSession> m_activeSessions;
     QList<AdminSession> m_sessionHistory;

@@ -1,6 +1,7 @@
 #include "admin/providers/system_provider.h"
 
 #include "admin/models/admin_readers.h"
+#include "admin/providers/paged_load.h"
 #include "admin/services/admin_api_service.h"
 #include "backup/cloud_backup_service.h"
 #include "platform/clock.h"
@@ -266,10 +267,8 @@ QCoro::Task<bool> SystemProvider::loadBackupHistory(int page, QString status, bo
     co_await wait;
     if (!self || generation != m_generation)
         co_return false;
-    if (!loadMore) {
-        m_backupPage = 1;
-        m_hasMoreBackups = true;
-    }
+    if (!loadMore)
+        m_backupPaging.restart();
     set(m_backupError, std::optional<QString>());
     auto call = AdminApiService::getBackupHistory(page, status);
     const QVariantMap reply = co_await call;
@@ -277,25 +276,18 @@ QCoro::Task<bool> SystemProvider::loadBackupHistory(int page, QString status, bo
         co_return false;
     try {
         if (succeeded(reply)) {
-            QList<BackupRecord> read;
-            for (const QVariant &item : list(dataAt(reply, QStringLiteral("backups")))) {
-                const QVariantMap entry = object(item);
+            // A record that does not read strictly is still shown, as far as it reads.
+            const auto read = [](const QVariantMap &entry) {
                 try {
-                    read.append(BackupRecord::fromJson(entry));
+                    return BackupRecord::fromJson(entry);
                 } catch (const std::invalid_argument &) {
-                    read.append(BackupRecord::fromJsonLenient(entry));
+                    return BackupRecord::fromJsonLenient(entry);
                 }
-            }
-            if (loadMore)
-                m_backups.append(read);
-            else
-                m_backups = read;
-            // A page without paging data ends paging: asking again would append it twice.
-            const QVariant paging = dataAt(reply, QStringLiteral("pagination"));
-            const QVariant next = paging.toMap().value(QStringLiteral("has_next"));
-            m_hasMoreBackups = paging.typeId() == QMetaType::QVariantMap &&
-                               next.typeId() == QMetaType::Bool && next.toBool();
-            m_backupPage = page;
+            };
+            takePage(m_backups, m_backupPaging,
+                     readPage<BackupRecord>(object(reply.value(QStringLiteral("data"))),
+                                            QStringLiteral("backups"), read),
+                     page, loadMore);
             if (!loadMore)
                 noteLoad(Load::backups, false);
             m_backupLoading = false;
@@ -315,9 +307,10 @@ QCoro::Task<bool> SystemProvider::loadBackupHistory(int page, QString status, bo
 
 QCoro::Task<bool> SystemProvider::loadMoreBackupHistory(QString status)
 {
-    if (!m_hasMoreBackups || m_backupLoading)
+    const std::optional<int> next = m_backupPaging.nextPage(m_backupLoading);
+    if (!next)
         co_return false;
-    auto load = loadBackupHistory(m_backupPage + 1, status, true);
+    auto load = loadBackupHistory(*next, status, true);
     co_return co_await load;
 }
 
@@ -499,8 +492,7 @@ void SystemProvider::clearForSignOut()
     m_backupStats.reset();
     m_backupLoading = false;
     m_backupError.reset();
-    m_backupPage = 1;
-    m_hasMoreBackups = true;
+    m_backupPaging.restart();
     m_health.reset();
     m_info.reset();
     m_database.reset();

@@ -7,6 +7,7 @@
 
 #include <functional>
 
+#include "admin/providers/paged_load.h"
 #include "admin/models/system_models.h"
 #include "admin/services/admin_api_service.h"
 
@@ -36,8 +37,8 @@ public:
     const std::optional<BackupStats> &backupStats() const { return m_backupStats; }
     bool isBackupLoading() const { return m_backupLoading; }
     const std::optional<QString> &backupError() const { return m_backupError; }
-    int backupPage() const { return m_backupPage; }
-    bool hasMoreBackups() const { return m_hasMoreBackups; }
+    int backupPage() const { return m_backupPaging.page; }
+    bool hasMoreBackups() const { return m_backupPaging.hasMore; }
     const std::optional<SystemHealthMetrics> &health() const { return m_health; }
     const std::optional<SystemInfo> &systemInfo() const { return m_info; }
     const std::optional<DatabaseMetrics> &databaseMetrics() const { return m_database; }
@@ -97,8 +98,7 @@ private:
     std::optional<BackupStats> m_backupStats;
     bool m_backupLoading = false;
     std::optional<QString> m_backupError;
-    int m_backupPage = 1;
-    bool m_hasMoreBackups = true;
+    Paging m_backupPaging;
     std::optional<SystemHealthMetrics> m_health;
     std::optional<SystemInfo> m_info;
     std::optional<DatabaseMetrics> m_database;

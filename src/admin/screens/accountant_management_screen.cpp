@@ -64,6 +64,57 @@ AccountantManagementScreen::AccountantManagementScreen(AdminProvider *admin, QWi
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
 
+    outer->addWidget(titleBar());
+
+    auto *body = new QVBoxLayout;
+    body->setContentsMargins(12, 12, 12, 0);
+    body->setSpacing(12);
+    outer->addLayout(body, 1);
+
+    m_bar = new SearchFilterBar;
+    connect(m_bar->searchField(), &QLineEdit::textChanged, this, [this] { searchChanged(); });
+    connect(m_bar, &SearchFilterBar::statusChosen, this, &AccountantManagementScreen::chooseStatus);
+    connect(m_bar, &SearchFilterBar::accessLevelChosen, this,
+            &AccountantManagementScreen::chooseAccessLevel);
+    body->addWidget(m_bar);
+
+    addCounters(body);
+    addListStack(body);
+
+    const qreal ratio = devicePixelRatioF();
+    m_fab = new QPushButton(this);
+    m_fab->setObjectName(QStringLiteral("accountantsAdd"));
+    m_fab->setFixedSize(56, 56);
+    m_fab->setAccessibleName(QStringLiteral("ثبت صراف جدید"));
+    m_fab->setIcon(QIcon(clientIconPixmap(ClientIcon::personAdd, 26, Qt::white, ratio)));
+    m_fab->setIconSize(QSize(26, 26));
+    connect(m_fab, &QPushButton::clicked, this,
+            [this] { OwnedTask::start(this, addAccountant(), "addAccountant"); });
+
+    if (m_admin) {
+        connect(m_admin, &AdminProvider::changed, this, [this] {
+            refreshCounters();
+            rebuildList();
+        });
+    }
+    restyle();
+    refreshCounters();
+    rebuildList();
+    QPointer<AccountantManagementScreen> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (!self)
+            return;
+        // The counters come from the dashboard's statistics: those held may be from an
+        // earlier visit, so they are read again with the list.
+        if (self->m_admin)
+            OwnedTask::start(self, self->m_admin->loadDashboardStats(), "loadDashboardStats");
+        OwnedTask::start(self, self->loadPage(false), "loadPage");
+    });
+}
+
+// Back, the title, refresh (the counters with the list) and the overflow menu.
+QFrame *AccountantManagementScreen::titleBar()
+{
     auto *bar = new QFrame;
     bar->setObjectName(QStringLiteral("accountantsTitleBar"));
     bar->setMinimumHeight(56);
@@ -96,6 +147,15 @@ AccountantManagementScreen::AccountantManagementScreen(AdminProvider *admin, QWi
     more->setFixedSize(40, 40);
     more->setAccessibleName(QStringLiteral("بیشتر"));
     more->setIcon(QIcon(clientIconPixmap(ClientIcon::moreVert, 22, Qt::white, devicePixelRatioF())));
+    QMenu *menu = overflowMenu(more);
+    more->setMenu(menu);
+    barRow->addWidget(more);
+    return bar;
+}
+
+// Excel export and bulk actions, both announced as coming.
+QMenu *AccountantManagementScreen::overflowMenu(QPushButton *more)
+{
     auto *menu = new QMenu(more);
     menu->addAction(QIcon(appIconPixmap(AppIcon::cloudUpload, 18, QColor(0xFF6B7280))),
                     QStringLiteral("خروجی Excel"), this, [this] {
@@ -115,22 +175,12 @@ AccountantManagementScreen::AccountantManagementScreen(AdminProvider *admin, QWi
                         column->addWidget(ok, 0, Qt::AlignTrailing);
                         OwnedTask::start(this, presentAndDispose(dialog), "bulkActions");
                     });
-    more->setMenu(menu);
-    barRow->addWidget(more);
-    outer->addWidget(bar);
+    return menu;
+}
 
-    auto *body = new QVBoxLayout;
-    body->setContentsMargins(12, 12, 12, 0);
-    body->setSpacing(12);
-    outer->addLayout(body, 1);
-
-    m_bar = new SearchFilterBar;
-    connect(m_bar->searchField(), &QLineEdit::textChanged, this, [this] { searchChanged(); });
-    connect(m_bar, &SearchFilterBar::statusChosen, this, &AccountantManagementScreen::chooseStatus);
-    connect(m_bar, &SearchFilterBar::accessLevelChosen, this,
-            &AccountantManagementScreen::chooseAccessLevel);
-    body->addWidget(m_bar);
-
+// The counters by status, in a strip that scrolls sideways.
+void AccountantManagementScreen::addCounters(QVBoxLayout *body)
+{
     auto *countersScroll = new QScrollArea;
     countersScroll->setFrameShape(QFrame::NoFrame);
     countersScroll->setWidgetResizable(true);
@@ -195,7 +245,10 @@ AccountantManagementScreen::AccountantManagementScreen(AdminProvider *admin, QWi
     countersScroll->setWidget(countersHost);
     countersScroll->setFixedHeight(countersHost->sizeHint().height() + 14);
     body->addWidget(countersScroll);
+}
 
+void AccountantManagementScreen::addListStack(QVBoxLayout *body)
+{
     m_listStack = new QStackedWidget;
     body->addWidget(m_listStack, 1);
     // 0: first load spinner, 1: empty, 2: cards.
@@ -205,6 +258,24 @@ AccountantManagementScreen::AccountantManagementScreen(AdminProvider *admin, QWi
     spinner->setObjectName(QStringLiteral("accountantsSpinner"));
     spinnerColumn->addWidget(spinner, 0, Qt::AlignCenter);
     m_listStack->addWidget(spinnerPage);
+    QWidget *emptyPage = emptyView();
+    m_listStack->addWidget(emptyPage);
+
+    addCardList();
+    m_listStack->addWidget(m_list);
+    // 3: a service that did not answer, never taken for an empty list.
+    m_loadError = new LoadErrorView([this] {
+        if (m_admin)
+            OwnedTask::start(this, m_admin->loadDashboardStats(), "loadDashboardStats");
+        reload();
+    });
+    m_loadError->setObjectName(QStringLiteral("accountantsLoadError"));
+    m_listStack->addWidget(m_loadError);
+}
+
+QWidget *AccountantManagementScreen::emptyView()
+{
+    const qreal ratio = devicePixelRatioF();
     auto *emptyPage = new QWidget;
     emptyPage->setObjectName(QStringLiteral("accountantsEmpty"));
     auto *emptyColumn = new QVBoxLayout(emptyPage);
@@ -225,8 +296,12 @@ AccountantManagementScreen::AccountantManagementScreen(AdminProvider *admin, QWi
     connect(reloadButton, &QPushButton::clicked, this, [this] { reload(); });
     emptyColumn->addWidget(reloadButton, 0, Qt::AlignHCenter);
     emptyColumn->addStretch(1);
-    m_listStack->addWidget(emptyPage);
+    return emptyPage;
+}
 
+// The cards, and under them the load-more row with room for the add button.
+void AccountantManagementScreen::addCardList()
+{
     m_list = new cardlist::CardListView;
     m_list->setObjectName(QStringLiteral("accountantsList"));
     m_list->cardDelegate()->setSideMargin(0);
@@ -255,44 +330,6 @@ AccountantManagementScreen::AccountantManagementScreen(AdminProvider *admin, QWi
     footerColumn->addWidget(m_moreRow);
     m_list->setFooter(footer);
     m_list->viewport()->installEventFilter(this);
-    m_listStack->addWidget(m_list);
-    // 3: a service that did not answer, never taken for an empty list.
-    m_loadError = new LoadErrorView([this] {
-        if (m_admin)
-            OwnedTask::start(this, m_admin->loadDashboardStats(), "loadDashboardStats");
-        reload();
-    });
-    m_loadError->setObjectName(QStringLiteral("accountantsLoadError"));
-    m_listStack->addWidget(m_loadError);
-
-    m_fab = new QPushButton(this);
-    m_fab->setObjectName(QStringLiteral("accountantsAdd"));
-    m_fab->setFixedSize(56, 56);
-    m_fab->setAccessibleName(QStringLiteral("ثبت صراف جدید"));
-    m_fab->setIcon(QIcon(clientIconPixmap(ClientIcon::personAdd, 26, Qt::white, ratio)));
-    m_fab->setIconSize(QSize(26, 26));
-    connect(m_fab, &QPushButton::clicked, this,
-            [this] { OwnedTask::start(this, addAccountant(), "addAccountant"); });
-
-    if (m_admin) {
-        connect(m_admin, &AdminProvider::changed, this, [this] {
-            refreshCounters();
-            rebuildList();
-        });
-    }
-    restyle();
-    refreshCounters();
-    rebuildList();
-    QPointer<AccountantManagementScreen> self(this);
-    QTimer::singleShot(0, this, [self] {
-        if (!self)
-            return;
-        // The counters come from the dashboard's statistics: those held may be from an
-        // earlier visit, so they are read again with the list.
-        if (self->m_admin)
-            OwnedTask::start(self, self->m_admin->loadDashboardStats(), "loadDashboardStats");
-        OwnedTask::start(self, self->loadPage(false), "loadPage");
-    });
 }
 
 AccountantManagementScreen::~AccountantManagementScreen()

@@ -13,7 +13,9 @@
 
 #include <memory>
 
+class QFrame;
 class QLabel;
+class QMenu;
 class QPushButton;
 class QScrollArea;
 class QStackedWidget;
@@ -71,6 +73,12 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    QFrame *titleBar();
+    QMenu *overflowMenu(QPushButton *more);
+    void addCounters(QVBoxLayout *body);
+    void addListStack(QVBoxLayout *body);
+    QWidget *emptyView();
+    void addCardList();
     QCoro::Task<void> loadPage(bool more);
     void rebuildList();
     void showCardMenu(int row);

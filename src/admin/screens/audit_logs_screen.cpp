@@ -53,30 +53,17 @@ const QList<FilterOption> &tableOptions()
 } // namespace
 
 AuditLogsScreen::AuditLogsScreen(SecurityProvider *provider, QWidget *parent)
-    : Page(parent), m_provider(provider)
+    : ConsoleListPage(QStringLiteral("auditLogsScreen"), QStringLiteral("لاگ‌های حسابرسی"),
+                      QStringLiteral("در حال بارگذاری لاگ‌های حسابرسی..."), parent),
+      m_provider(provider)
 {
-    setObjectName(QStringLiteral("auditLogsScreen"));
-    setAttribute(Qt::WA_StyledBackground);
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    m_bar = new PageBar(QStringLiteral("لاگ‌های حسابرسی"), this);
-    connect(m_bar, &PageBar::backRequested, this, &AuditLogsScreen::backRequested);
-    connect(m_bar, &PageBar::refreshRequested, this,
-            [this] { OwnedTask::start(this, refreshData(), "refreshData"); });
     QPushButton *exportButton =
-        m_bar->addAction(QStringLiteral("exportButton"), Glyph::download, QStringLiteral("خروجی"));
+        bar()->addAction(QStringLiteral("exportButton"), Glyph::download, QStringLiteral("خروجی"));
     connect(exportButton, &QPushButton::clicked, this,
             [this] { showBar(this, QStringLiteral("در حال آماده‌سازی فایل خروجی...")); });
-    column->addWidget(m_bar);
-    m_stack = new QStackedLayout;
-    column->addLayout(m_stack, 1);
-    m_stack->addWidget(makeLoadingView(QStringLiteral("در حال بارگذاری لاگ‌های حسابرسی..."), this));
 
-    auto *content = new QWidget(this);
-    auto *contentColumn = new QVBoxLayout(content);
-    contentColumn->setContentsMargins(0, 0, 0, 0);
-    contentColumn->setSpacing(0);
+    QWidget *content = this->content();
+    QVBoxLayout *contentColumn = this->contentColumn();
     auto *panel = new QWidget(content);
     panel->setObjectName(QStringLiteral("filterPanel"));
     panel->setAttribute(Qt::WA_StyledBackground);
@@ -128,8 +115,6 @@ AuditLogsScreen::AuditLogsScreen(SecurityProvider *provider, QWidget *parent)
         refreshFilteredData();
     });
 
-    m_body = new QStackedLayout;
-    contentColumn->addLayout(m_body, 1);
     m_list = new cardlist::CardListView(content);
     m_list->setObjectName(QStringLiteral("auditList"));
     m_model = makeAuditLogModel(this);
@@ -137,45 +122,25 @@ AuditLogsScreen::AuditLogsScreen(SecurityProvider *provider, QWidget *parent)
     connect(m_list, &cardlist::CardListView::cardActivated, this, [this](int row) {
         OwnedTask::start(this, showLogDetails(m_model->recordAt(row)), "showLogDetails");
     });
-    const ListStatusRow status = makeListStatusRow(QStringLiteral("لاگ‌های بیشتری برای نمایش وجود ندارد"));
-    m_footer = status.row;
-    m_footerRing = status.ring;
-    m_footerText = status.endText;
-    m_list->setFooter(m_footer);
-    connect(m_list, &cardlist::CardListView::restedAtEnd, this, &AuditLogsScreen::loadMore);
-    m_body->addWidget(m_list);
-    m_body->addWidget(makeEmptyView(QStringLiteral("هیچ لاگ حسابرسی یافت نشد"), content));
-    m_body->addWidget(makeOutageView(QStringLiteral("auditLoadError"),
-                                     [this] { OwnedTask::start(this, refreshData(), "refreshData"); },
-                                     content));
-    m_stack->addWidget(content);
+    addStatusRow(m_list, QStringLiteral("لاگ‌های بیشتری برای نمایش وجود ندارد"));
+    m_body = addBody(m_list, makeEmptyView(QStringLiteral("هیچ لاگ حسابرسی یافت نشد"), content),
+                     QStringLiteral("auditLoadError"), content, contentColumn);
 
-    m_later = new RebuildLater(this, [this] { rebuild(); });
-    if (m_provider)
-        connect(m_provider, &SecurityProvider::changed, m_later, &RebuildLater::request);
-    themeChanged(m_styledDark);
-    restyle();
-    QTimer::singleShot(0, this,
-                       [this] { OwnedTask::start(this, initializeData(), "initializeData"); });
+    watch(m_provider.data());
+    finishSetup();
 }
 
-QCoro::Task<void> AuditLogsScreen::initializeData()
+QCoro::Task<void> AuditLogsScreen::firstLoad()
 {
-    QPointer<AuditLogsScreen> self(this);
     if (m_provider) {
         auto load = m_provider->loadAuditLogs();
         co_await load;
     }
-    if (!self)
-        co_return;
-    m_loaded = true;
-    m_stack->setCurrentIndex(1);
-    rebuild();
 }
 
 void AuditLogsScreen::refreshFilteredData()
 {
-    m_later->request();
+    requestRebuild();
     if (!m_provider)
         return;
     OwnedTask::start(this, m_provider->loadAuditLogs(1, m_actionType, m_tableName),
@@ -278,38 +243,16 @@ void AuditLogsScreen::rebuild()
         return;
     const bool loading = m_provider->isAuditLogsLoading();
     m_shown = filterAuditLogs(m_provider->auditLogs(), m_actionType, m_tableName, m_search);
-    // No answer is not an empty log: the error view, not "nothing found".
-    const bool unanswered = m_provider->loadFailed(SecurityProvider::Load::auditLogs);
-    m_body->setCurrentIndex(loading ? 0 : unanswered ? 2 : m_shown.isEmpty() ? 1 : 0);
+    showBody(m_body, loading, m_provider->loadFailed(SecurityProvider::Load::auditLogs),
+             m_shown.isEmpty());
     m_model->setRecords(m_shown);
-    showListStatus(m_footerRing, m_footerText, loading, m_provider->hasMoreAuditLogs());
-    m_footer->setVisible(loading || !m_provider->hasMoreAuditLogs());
-}
-
-void AuditLogsScreen::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    const bool compact = isCompact(this);
-    if (compact != m_compact) {
-        m_compact = compact;
-        restyle();
-        rebuild();
-    }
-}
-
-void AuditLogsScreen::changeEvent(QEvent *event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange && m_later && themeChanged(m_styledDark)) {
-        restyle();
-        rebuild();
-    }
+    showStatus(loading, m_provider->hasMoreAuditLogs());
 }
 
 void AuditLogsScreen::restyle()
 {
     const Tones t = tones();
-    const int height = sized(m_compact, 44, 38);
+    const int height = sized(compact(), 44, 38);
     m_actionBox->setFixedHeight(height);
     m_tableBox->setFixedHeight(height);
     m_searchField->setFixedHeight(height);
@@ -323,10 +266,10 @@ void AuditLogsScreen::restyle()
                        "#endOfListText, #emptyText { color: %6; font-family: Vazirmatn; font-size: 14px; }")
             .arg(t.page.name(), t.surface.name(), t.empty.name(QColor::HexArgb), t.text.name(),
                  t.faint.name(QColor::HexArgb), t.muted.name(QColor::HexArgb))
-            .arg(sized(m_compact, 14, 12)));
+            .arg(sized(compact(), 14, 12)));
     if (auto *mark = findChild<QLabel *>(QStringLiteral("emptyIcon")))
         mark->setPixmap(glyph(Glyph::assignment, 72, t.empty, devicePixelRatioF()));
-    m_bar->restyle(m_compact);
+    bar()->restyle(compact());
 }
 
 } // namespace admin

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "admin/models/security_models.h"
-#include "widgets/page.h"
+#include "admin/widgets/console_list_page.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -23,47 +23,34 @@ namespace cardlist {
 class CardListView;
 template <class Record> class RecordCardModel;
 } // namespace cardlist
-namespace securityui {
-class PageBar;
-class RebuildLater;
-} // namespace securityui
 
-class AuditLogsScreen : public Page
+class AuditLogsScreen : public ConsoleListPage
 {
     Q_OBJECT
 public:
     explicit AuditLogsScreen(SecurityProvider *provider, QWidget *parent = nullptr);
 
-    bool isLoaded() const { return m_loaded; }
     cardlist::CardListView *list() const { return m_list; }
     // The entries shown now.
     const QList<AuditLog> &shownLogs() const { return m_shown; }
 
-    QCoro::Task<void> refreshData();
+    QCoro::Task<void> refreshData() override;
     QCoro::Task<void> showLogDetails(AuditLog log);
 
 protected:
-    void resizeEvent(QResizeEvent *event) override;
-    void changeEvent(QEvent *event) override;
+    QCoro::Task<void> firstLoad() override;
+    void rebuild() override;
+    void restyle() override;
+    void loadMore() override;
 
 private:
-    QCoro::Task<void> initializeData();
     void refreshFilteredData();
-    void rebuild();
-    void restyle();
-    void loadMore();
 
     QPointer<SecurityProvider> m_provider;
-    bool m_loaded = false;
-    bool m_compact = false;
-    int m_styledDark = -1;
     QString m_search;
     QString m_actionType;
     QString m_tableName;
     QList<AuditLog> m_shown;
-    securityui::PageBar *m_bar = nullptr;
-    securityui::RebuildLater *m_later = nullptr;
-    QStackedLayout *m_stack = nullptr;
     QStackedLayout *m_body = nullptr;
     QLineEdit *m_searchField = nullptr;
     QToolButton *m_clear = nullptr;
@@ -71,9 +58,6 @@ private:
     QComboBox *m_tableBox = nullptr;
     cardlist::CardListView *m_list = nullptr;
     cardlist::RecordCardModel<AuditLog> *m_model = nullptr;
-    QWidget *m_footer = nullptr;
-    QWidget *m_footerRing = nullptr;
-    QLabel *m_footerText = nullptr;
 };
 
 } // namespace admin

@@ -110,28 +110,14 @@ Icon emptyIcon(display::EmptyIcon icon)
 
 BackupManagementScreen::BackupManagementScreen(SystemProvider *provider, CloudBackupProvider *cloud,
                                                std::unique_ptr<BackupFilePicker> picker, QWidget *parent)
-    : Page(parent), m_provider(provider), m_cloud(cloud), m_picker(std::move(picker))
+    : ConsoleListPage(QStringLiteral("backupManagementScreen"), QStringLiteral("مدیریت پشتیبان‌گیری"),
+                      QStringLiteral("در حال بارگذاری اطلاعات پشتیبان..."), parent),
+      m_provider(provider), m_cloud(cloud), m_picker(std::move(picker))
 {
     if (!m_picker)
         m_picker = std::make_unique<DesktopBackupFilePicker>(this);
-    setObjectName(QStringLiteral("backupManagementScreen"));
-    setAttribute(Qt::WA_StyledBackground);
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    m_bar = new PageBar(QStringLiteral("مدیریت پشتیبان‌گیری"), this);
-    connect(m_bar, &PageBar::backRequested, this, &BackupManagementScreen::backRequested);
-    connect(m_bar, &PageBar::refreshRequested, this,
-            [this] { OwnedTask::start(this, refreshData(), "refreshData"); });
-    column->addWidget(m_bar);
-    m_stack = new QStackedLayout;
-    column->addLayout(m_stack, 1);
-    m_stack->addWidget(makeLoadingView(QStringLiteral("در حال بارگذاری اطلاعات پشتیبان..."), this));
-
-    auto *content = new QWidget(this);
-    auto *contentColumn = new QVBoxLayout(content);
-    contentColumn->setContentsMargins(0, 0, 0, 0);
-    contentColumn->setSpacing(0);
+    QWidget *content = this->content();
+    QVBoxLayout *contentColumn = this->contentColumn();
     m_stats = new QWidget(content);
     m_stats->setObjectName(QStringLiteral("statsSection"));
     auto *statsColumn = new QVBoxLayout(m_stats);
@@ -165,8 +151,6 @@ BackupManagementScreen::BackupManagementScreen(SystemProvider *provider, CloudBa
     chipScroll->setWidget(m_chips);
     contentColumn->addWidget(chipScroll);
 
-    m_body = new QStackedLayout;
-    contentColumn->addLayout(m_body, 1);
     m_list = new cardlist::CardListView(content);
     m_list->setObjectName(QStringLiteral("backupList"));
     m_model = makeBackupCardModel(this);
@@ -183,15 +167,8 @@ BackupManagementScreen::BackupManagementScreen(SystemProvider *provider, CloudBa
             OwnedTask::start(this, showFullBackupError(this, record.errorMessage.value_or(QString())),
                              "showFullBackupError");
     });
-    const ListStatusRow status = makeListStatusRow(QStringLiteral("پشتیبان‌های بیشتری برای نمایش وجود ندارد"));
-    m_footer = status.row;
-    m_footerRing = status.ring;
-    m_footerText = status.endText;
     // Room under the last card for the floating button.
-    status.column->addSpacing(64);
-    m_list->setFooter(m_footer);
-    connect(m_list, &cardlist::CardListView::restedAtEnd, this, &BackupManagementScreen::loadMore);
-    m_body->addWidget(m_list);
+    addStatusRow(m_list, QStringLiteral("پشتیبان‌های بیشتری برای نمایش وجود ندارد"))->addSpacing(64);
     m_empty = new QWidget(content);
     m_empty->setObjectName(QStringLiteral("emptyState"));
     auto *emptyColumn = new QVBoxLayout(m_empty);
@@ -211,16 +188,12 @@ BackupManagementScreen::BackupManagementScreen(SystemProvider *provider, CloudBa
     showAll->setCursor(Qt::PointingHandCursor);
     connect(showAll, &QPushButton::clicked, this, [this] {
         m_filter.clear();
-        m_later->request();
+        requestRebuild();
         OwnedTask::start(this, refreshData(), "refreshData");
     });
     emptyColumn->addWidget(showAll, 0, Qt::AlignHCenter);
     emptyColumn->addStretch();
-    m_body->addWidget(m_empty);
-    m_body->addWidget(makeOutageView(QStringLiteral("backupsLoadError"),
-                                     [this] { OwnedTask::start(this, refreshData(), "refreshData"); },
-                                     content));
-    m_stack->addWidget(content);
+    m_body = addBody(m_list, m_empty, QStringLiteral("backupsLoadError"), content, contentColumn);
 
     m_fab = new QPushButton(this);
     m_fab->setObjectName(QStringLiteral("createBackupButton"));
@@ -232,15 +205,10 @@ BackupManagementScreen::BackupManagementScreen(SystemProvider *provider, CloudBa
             [this] { OwnedTask::start(this, showCreateBackupDialog(), "showCreateBackupDialog"); });
 
     // The stack raises the page it switches to, which would cover the button.
-    connect(m_stack, &QStackedLayout::currentChanged, this, [this] { placeFab(); });
-    m_later = new RebuildLater(this, [this] { rebuild(); });
-    if (m_provider)
-        connect(m_provider, &SystemProvider::changed, m_later, &RebuildLater::request);
-    themeChanged(m_styledDark);
-    restyle();
+    connect(stack(), &QStackedLayout::currentChanged, this, [this] { placeFab(); });
+    watch(m_provider.data());
+    finishSetup();
     rebuild();
-    QTimer::singleShot(0, this,
-                       [this] { OwnedTask::start(this, initializeData(), "initializeData"); });
 }
 
 struct BackupManagementScreen::Poll
@@ -281,9 +249,8 @@ void BackupManagementScreen::setFilePicker(std::unique_ptr<BackupFilePicker> pic
     m_picker = std::move(picker);
 }
 
-QCoro::Task<void> BackupManagementScreen::initializeData()
+QCoro::Task<void> BackupManagementScreen::firstLoad()
 {
-    QPointer<BackupManagementScreen> self(this);
     QPointer<SystemProvider> provider = m_provider;
     if (provider) {
         // Both asked at once: the page waits for the slower, not for the sum.
@@ -292,11 +259,6 @@ QCoro::Task<void> BackupManagementScreen::initializeData()
         co_await history;
         co_await stats;
     }
-    if (!self)
-        co_return;
-    m_initialized = true;
-    m_stack->setCurrentIndex(1);
-    rebuild();
 }
 
 QCoro::Task<void> BackupManagementScreen::refreshData()
@@ -322,7 +284,7 @@ QCoro::Task<void> BackupManagementScreen::refreshData()
 void BackupManagementScreen::selectStatus(const QString &status)
 {
     m_filter = status == m_filter ? QString() : status;
-    m_later->request();
+    requestRebuild();
     OwnedTask::start(this, refreshData(), "refreshData");
 }
 
@@ -594,7 +556,7 @@ void BackupManagementScreen::rebuildStats()
     }
     if (!stats)
         return;
-    const int margin = sized(m_compact, 16, 12);
+    const int margin = sized(compact(), 16, 12);
     m_statColumns = width() - 2 * margin >= 400 ? 4 : 2;
     const Tones t = tones();
     const qreal dpr = devicePixelRatioF();
@@ -636,13 +598,13 @@ void BackupManagementScreen::rebuildStats()
         value->setAlignment(Qt::AlignCenter);
         value->setStyleSheet(QStringLiteral("color: %1; font-family: Vazirmatn; font-weight: bold; font-size: %2px;")
                                  .arg(AppColors::textShadeOf(tile.colour, AppThemeApplier::current().brightness).name())
-                                 .arg(sized(m_compact, 16, 14)));
+                                 .arg(sized(compact(), 16, 14)));
         column->addWidget(value);
         auto *label = new FittedLabel(tile.label, 1, box);
         label->setAlignment(Qt::AlignCenter);
         label->setStyleSheet(QStringLiteral("color: %1; font-family: Vazirmatn; font-size: %2px;")
                                  .arg(t.muted.name(QColor::HexArgb))
-                                 .arg(sized(m_compact, 12, 11)));
+                                 .arg(sized(compact(), 12, 11)));
         column->addWidget(label);
         m_statGrid->addWidget(box, i / m_statColumns, i % m_statColumns);
     }
@@ -656,11 +618,11 @@ void BackupManagementScreen::rebuildChips()
     clearChips(m_chipRow);
     auto addChip = [&](const QString &value, const QString &label, const QColor &colour, bool selected) {
         auto *chip = filterChip(QStringLiteral("statusChip-") + (value.isEmpty() ? QStringLiteral("all") : value),
-                                label, colour, selected, m_compact, m_chips);
+                                label, colour, selected, compact(), m_chips);
         connect(chip, &QPushButton::clicked, this, [this, value] {
             if (value.isEmpty()) {
                 m_filter.clear();
-                m_later->request();
+                requestRebuild();
                 OwnedTask::start(this, refreshData(), "refreshData");
             } else {
                 selectStatus(value);
@@ -686,11 +648,9 @@ void BackupManagementScreen::rebuild()
     rebuildChips();
     rebuildStats();
     const QList<BackupRecord> backups = m_provider->backups();
-    // No answer is not an empty history: the error view, not "no backups yet".
-    const bool unanswered = !loading && m_provider->loadFailed(SystemProvider::Load::backups);
-    const bool empty = backups.isEmpty() && !loading && !unanswered;
-    m_body->setCurrentIndex(unanswered ? 2 : empty ? 1 : 0);
-    if (empty) {
+    const bool unanswered = m_provider->loadFailed(SystemProvider::Load::backups);
+    showBody(m_body, loading, unanswered, backups.isEmpty());
+    if (backups.isEmpty() && !loading && !unanswered) {
         const display::EmptyState state = display::backupEmptyState(m_filter);
         const Tones t = tones();
         if (auto *mark = m_empty->findChild<QLabel *>(QStringLiteral("emptyIcon"))) {
@@ -707,7 +667,8 @@ void BackupManagementScreen::rebuild()
     }
     m_model->setRecords(backups);
     const bool busy = m_provider->isBackupLoading();
-    showListStatus(m_footerRing, m_footerText, busy, m_provider->hasMoreBackups());
+    // The row stays: it holds the room under the last card for the floating button.
+    showStatus(busy, m_provider->hasMoreBackups(), true);
     watchRestores();
 }
 
@@ -727,33 +688,21 @@ void BackupManagementScreen::showEvent(QShowEvent *event)
 
 void BackupManagementScreen::resizeEvent(QResizeEvent *event)
 {
-    QWidget::resizeEvent(event);
+    ConsoleListPage::resizeEvent(event);
     placeFab();
-    const bool compact = isCompact(this);
-    const int margin = sized(compact, 16, 12);
+    const int margin = sized(compact(), 16, 12);
     const int columns = width() - 2 * margin >= 400 ? 4 : 2;
-    if (compact != m_compact || columns != m_statColumns) {
-        const bool restyleNeeded = compact != m_compact;
-        m_compact = compact;
+    if (columns != m_statColumns) {
         m_statColumns = columns;
-        if (restyleNeeded) {
-            restyle();
-            m_chipFilter = QStringLiteral("-");
-        }
         rebuild();
     }
 }
 
 void BackupManagementScreen::changeEvent(QEvent *event)
 {
-    QWidget::changeEvent(event);
+    ConsoleListPage::changeEvent(event);
     if (event->type() == QEvent::LayoutDirectionChange)
         placeFab();
-    if (event->type() == QEvent::PaletteChange && m_later && themeChanged(m_styledDark)) {
-        restyle();
-        m_chipFilter = QStringLiteral("-");
-        rebuild();
-    }
 }
 
 void BackupManagementScreen::restyle()
@@ -773,7 +722,9 @@ void BackupManagementScreen::restyle()
     m_fab->setIconSize(QSize(26, 26));
     if (auto *icon = findChild<QLabel *>(QStringLiteral("statsHeadingIcon")))
         icon->setPixmap(glyph(Glyph::analytics, 20, kBlue, dpr));
-    m_bar->restyle(m_compact);
+    bar()->restyle(compact());
+    // The chips are drawn again in the new look.
+    m_chipFilter = QStringLiteral("-");
 }
 
 } // namespace admin

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "admin/models/system_models.h"
-#include "widgets/page.h"
+#include "admin/widgets/console_list_page.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -27,12 +27,8 @@ namespace cardlist {
 class CardListView;
 template <class Record> class RecordCardModel;
 } // namespace cardlist
-namespace securityui {
-class PageBar;
-class RebuildLater;
-} // namespace securityui
 
-class BackupManagementScreen : public Page
+class BackupManagementScreen : public ConsoleListPage
 {
     Q_OBJECT
 public:
@@ -43,7 +39,7 @@ public:
                            std::unique_ptr<BackupFilePicker> picker = {}, QWidget *parent = nullptr);
     ~BackupManagementScreen() override;
 
-    bool isInitialized() const { return m_initialized; }
+    bool isInitialized() const { return isLoaded(); }
     const QString &statusFilter() const { return m_filter; }
     const QString &description() const { return m_description; }
     cardlist::CardListView *list() const { return m_list; }
@@ -54,7 +50,7 @@ public:
     static constexpr int kRestorePollMs = 3000;
 
     void selectStatus(const QString &status);
-    QCoro::Task<void> refreshData();
+    QCoro::Task<void> refreshData() override;
     QCoro::Task<void> showCreateBackupDialog();
     QCoro::Task<void> downloadBackup(QString id);
     QCoro::Task<void> deleteBackup(QString id);
@@ -64,17 +60,17 @@ protected:
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
+    QCoro::Task<void> firstLoad() override;
+    void rebuild() override;
+    void restyle() override;
+    void loadMore() override;
 
 private:
-    QCoro::Task<void> initializeData();
     QCoro::Task<bool> confirm(QString title, QString text, QString yes, bool destructive);
     QCoro::Task<std::optional<QString>> askRecoveryPassword(QString filename);
     std::optional<BackupRecord> recordOf(const QString &id) const;
-    void loadMore();
-    void rebuild();
     void rebuildStats();
     void rebuildChips();
-    void restyle();
     void placeFab();
 
     void watchRestores();
@@ -84,17 +80,11 @@ private:
     std::unique_ptr<Poll> m_restorePoll;
     QPointer<CloudBackupProvider> m_cloud;
     std::unique_ptr<BackupFilePicker> m_picker;
-    bool m_initialized = false;
-    bool m_compact = false;
     bool m_reloadPending = false;
     int m_statColumns = 4;
-    int m_styledDark = -1;
     QString m_filter;
     QString m_chipFilter = QStringLiteral("-");
     QString m_description;
-    securityui::PageBar *m_bar = nullptr;
-    securityui::RebuildLater *m_later = nullptr;
-    QStackedLayout *m_stack = nullptr;
     QWidget *m_stats = nullptr;
     QGridLayout *m_statGrid = nullptr;
     QWidget *m_chips = nullptr;
@@ -102,9 +92,6 @@ private:
     QStackedLayout *m_body = nullptr;
     cardlist::CardListView *m_list = nullptr;
     cardlist::RecordCardModel<BackupRecord> *m_model = nullptr;
-    QWidget *m_footer = nullptr;
-    QWidget *m_footerRing = nullptr;
-    QLabel *m_footerText = nullptr;
     QWidget *m_empty = nullptr;
     QPushButton *m_fab = nullptr;
 };

@@ -63,26 +63,12 @@ cardlist::Card entryCard(const IpWhitelist &entry, bool compact)
 } // namespace
 
 IpWhitelistScreen::IpWhitelistScreen(SecurityProvider *provider, QWidget *parent)
-    : Page(parent), m_provider(provider)
+    : ConsoleListPage(QStringLiteral("ipWhitelistScreen"), QStringLiteral("مدیریت IPهای مجاز"),
+                      QStringLiteral("در حال بارگذاری لیست IPهای مجاز..."), parent),
+      m_provider(provider)
 {
-    setObjectName(QStringLiteral("ipWhitelistScreen"));
-    setAttribute(Qt::WA_StyledBackground);
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    m_bar = new PageBar(QStringLiteral("مدیریت IPهای مجاز"), this);
-    connect(m_bar, &PageBar::backRequested, this, &IpWhitelistScreen::backRequested);
-    connect(m_bar, &PageBar::refreshRequested, this,
-            [this] { OwnedTask::start(this, refreshData(), "refreshData"); });
-    column->addWidget(m_bar);
-    m_stack = new QStackedLayout;
-    column->addLayout(m_stack, 1);
-    m_stack->addWidget(makeLoadingView(QStringLiteral("در حال بارگذاری لیست IPهای مجاز..."), this));
-
-    auto *content = new QWidget(this);
-    auto *contentColumn = new QVBoxLayout(content);
-    contentColumn->setContentsMargins(0, 0, 0, 0);
-    contentColumn->setSpacing(0);
+    QWidget *content = this->content();
+    QVBoxLayout *contentColumn = this->contentColumn();
     auto *band = new QWidget(content);
     band->setObjectName(QStringLiteral("infoBand"));
     band->setAttribute(Qt::WA_StyledBackground);
@@ -98,8 +84,6 @@ IpWhitelistScreen::IpWhitelistScreen(SecurityProvider *provider, QWidget *parent
         1);
     contentColumn->addWidget(band);
 
-    m_body = new QStackedLayout;
-    contentColumn->addLayout(m_body, 1);
     m_list = new cardlist::CardListView(content);
     m_list->setObjectName(QStringLiteral("ipList"));
     m_model = new cardlist::RecordCardModel<IpWhitelist>(
@@ -124,13 +108,10 @@ IpWhitelistScreen::IpWhitelistScreen(SecurityProvider *provider, QWidget *parent
     clearance->setObjectName(QStringLiteral("ipListClearance"));
     clearance->setFixedHeight(80);
     m_list->setFooter(clearance);
-    m_body->addWidget(m_list);
-    m_body->addWidget(makeEmptyView(QStringLiteral("هیچ IP مجازی تعریف نشده است"), content,
-                                    QStringLiteral("برای افزودن اولین IP، روی دکمه + کلیک کنید")));
-    m_body->addWidget(makeOutageView(QStringLiteral("ipLoadError"),
-                                     [this] { OwnedTask::start(this, refreshData(), "refreshData"); },
-                                     content));
-    m_stack->addWidget(content);
+    m_body = addBody(m_list,
+                     makeEmptyView(QStringLiteral("هیچ IP مجازی تعریف نشده است"), content,
+                                   QStringLiteral("برای افزودن اولین IP، روی دکمه + کلیک کنید")),
+                     QStringLiteral("ipLoadError"), content, contentColumn);
 
     // The floating add button, also while loading.
     m_addButton = new QPushButton(this);
@@ -143,29 +124,32 @@ IpWhitelistScreen::IpWhitelistScreen(SecurityProvider *provider, QWidget *parent
     connect(m_addButton, &QPushButton::clicked, this,
             [this] { OwnedTask::start(this, showAddIpDialog(), "showAddIpDialog"); });
 
-    m_later = new RebuildLater(this, [this] { rebuild(); });
-    if (m_provider)
-        connect(m_provider, &SecurityProvider::changed, m_later, &RebuildLater::request);
-    themeChanged(m_styledDark);
-    restyle();
-    QTimer::singleShot(0, this,
-                       [this] { OwnedTask::start(this, initializeData(), "initializeData"); });
+    watch(m_provider.data());
+    finishSetup();
 }
 
-QCoro::Task<void> IpWhitelistScreen::initializeData()
+QCoro::Task<void> IpWhitelistScreen::firstLoad()
 {
-    QPointer<IpWhitelistScreen> self(this);
     if (m_provider) {
         auto load = m_provider->loadIpWhitelist();
         co_await load;
     }
-    if (!self)
-        co_return;
-    m_loaded = true;
-    m_stack->setCurrentIndex(1);
+}
+
+void IpWhitelistScreen::resizeEvent(QResizeEvent *event)
+{
+    ConsoleListPage::resizeEvent(event);
+    // The add button floats at the bottom end corner.
+    const int margin = 16;
+    const int x = layoutDirection() == Qt::RightToLeft ? margin : width() - m_addButton->width() - margin;
+    m_addButton->move(x, height() - m_addButton->height() - margin);
+    raiseFloatingButton(m_addButton);
+}
+
+void IpWhitelistScreen::contentShown()
+{
     // The stack raises the page it shows; the add button floats above it.
     raiseFloatingButton(m_addButton);
-    rebuild();
 }
 
 QCoro::Task<void> IpWhitelistScreen::refreshData()
@@ -371,31 +355,6 @@ void IpWhitelistScreen::rebuild()
     m_model->setRecords(entries);
 }
 
-void IpWhitelistScreen::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    const bool compact = isCompact(this);
-    if (compact != m_compact) {
-        m_compact = compact;
-        restyle();
-        rebuild();
-    }
-    // The add button floats at the bottom end corner.
-    const int margin = 16;
-    const int x = layoutDirection() == Qt::RightToLeft ? margin : width() - m_addButton->width() - margin;
-    m_addButton->move(x, height() - m_addButton->height() - margin);
-    raiseFloatingButton(m_addButton);
-}
-
-void IpWhitelistScreen::changeEvent(QEvent *event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange && m_later && themeChanged(m_styledDark)) {
-        restyle();
-        rebuild();
-    }
-}
-
 void IpWhitelistScreen::restyle()
 {
     const Tones t = tones();
@@ -407,7 +366,7 @@ void IpWhitelistScreen::restyle()
                                  "#addIpButton { background: %5; border: none; border-radius: 16px; }")
                       .arg(t.page.name(), t.surface.name(), t.muted.name(QColor::HexArgb),
                            t.faint.name(QColor::HexArgb), kBlue.name())
-                      .arg(sized(m_compact, 14, 12)));
+                      .arg(sized(compact(), 14, 12)));
     const qreal dpr = devicePixelRatioF();
     if (auto *info = findChild<QLabel *>(QStringLiteral("infoIcon")))
         info->setPixmap(glyph(Glyph::info, 20, kBlue, dpr));
@@ -415,7 +374,7 @@ void IpWhitelistScreen::restyle()
         globe->setPixmap(glyph(Glyph::globe, 72, t.empty, dpr));
     m_addButton->setIcon(QIcon(glyph(Glyph::add, 28, Qt::white, dpr)));
     m_addButton->setIconSize(QSize(28, 28));
-    m_bar->restyle(m_compact);
+    bar()->restyle(compact());
 }
 
 } // namespace admin

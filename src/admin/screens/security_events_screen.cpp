@@ -48,26 +48,12 @@ const QList<FilterOption> &resolvedOptions()
 } // namespace
 
 SecurityEventsScreen::SecurityEventsScreen(SecurityProvider *provider, QWidget *parent)
-    : Page(parent), m_provider(provider)
+    : ConsoleListPage(QStringLiteral("securityEventsScreen"), QStringLiteral("رویدادهای امنیتی"),
+                      QStringLiteral("در حال بارگذاری رویدادهای امنیتی..."), parent),
+      m_provider(provider)
 {
-    setObjectName(QStringLiteral("securityEventsScreen"));
-    setAttribute(Qt::WA_StyledBackground);
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    m_bar = new PageBar(QStringLiteral("رویدادهای امنیتی"), this);
-    connect(m_bar, &PageBar::backRequested, this, &SecurityEventsScreen::backRequested);
-    connect(m_bar, &PageBar::refreshRequested, this,
-            [this] { OwnedTask::start(this, refreshData(), "refreshData"); });
-    column->addWidget(m_bar);
-    m_stack = new QStackedLayout;
-    column->addLayout(m_stack, 1);
-    m_stack->addWidget(makeLoadingView(QStringLiteral("در حال بارگذاری رویدادهای امنیتی..."), this));
-
-    auto *content = new QWidget(this);
-    auto *contentColumn = new QVBoxLayout(content);
-    contentColumn->setContentsMargins(0, 0, 0, 0);
-    contentColumn->setSpacing(0);
+    QWidget *content = this->content();
+    QVBoxLayout *contentColumn = this->contentColumn();
     m_filterBand = new QWidget(content);
     m_filterBand->setObjectName(QStringLiteral("filterBand"));
     m_filterBand->setAttribute(Qt::WA_StyledBackground);
@@ -96,8 +82,6 @@ SecurityEventsScreen::SecurityEventsScreen(SecurityProvider *provider, QWidget *
         refreshFilteredData();
     });
 
-    m_body = new QStackedLayout;
-    contentColumn->addLayout(m_body, 1);
     m_list = new cardlist::CardListView(content);
     m_list->setObjectName(QStringLiteral("eventList"));
     m_model = makeSecurityEventModel(this);
@@ -107,46 +91,25 @@ SecurityEventsScreen::SecurityEventsScreen(SecurityProvider *provider, QWidget *
                 if (key == QLatin1String("resolveButton"))
                     OwnedTask::start(this, resolveEvent(m_model->idAt(row)), "resolveEvent");
             });
-    const ListStatusRow status = makeListStatusRow(QStringLiteral("رویدادهای بیشتری برای نمایش وجود ندارد"));
-    m_footer = status.row;
-    m_footerRing = status.ring;
-    m_footerText = status.endText;
-    m_list->setFooter(m_footer);
-    connect(m_list, &cardlist::CardListView::restedAtEnd, this, &SecurityEventsScreen::loadMore);
-    m_body->addWidget(m_list);
+    addStatusRow(m_list, QStringLiteral("رویدادهای بیشتری برای نمایش وجود ندارد"));
+    m_body = addBody(m_list, makeEmptyView(QStringLiteral("هیچ رویداد امنیتی یافت نشد"), content),
+                     QStringLiteral("eventsLoadError"), content, contentColumn);
 
-    m_body->addWidget(makeEmptyView(QStringLiteral("هیچ رویداد امنیتی یافت نشد"), content));
-    m_body->addWidget(makeOutageView(QStringLiteral("eventsLoadError"),
-                                     [this] { OwnedTask::start(this, refreshData(), "refreshData"); },
-                                     content));
-    m_stack->addWidget(content);
-
-    m_later = new RebuildLater(this, [this] { rebuild(); });
-    if (m_provider)
-        connect(m_provider, &SecurityProvider::changed, m_later, &RebuildLater::request);
-    themeChanged(m_styledDark);
-    restyle();
-    QTimer::singleShot(0, this,
-                       [this] { OwnedTask::start(this, initializeData(), "initializeData"); });
+    watch(m_provider.data());
+    finishSetup();
 }
 
-QCoro::Task<void> SecurityEventsScreen::initializeData()
+QCoro::Task<void> SecurityEventsScreen::firstLoad()
 {
-    QPointer<SecurityEventsScreen> self(this);
     if (m_provider) {
         auto load = m_provider->loadSecurityEvents();
         co_await load;
     }
-    if (!self)
-        co_return;
-    m_loaded = true;
-    m_stack->setCurrentIndex(1);
-    rebuild();
 }
 
 void SecurityEventsScreen::refreshFilteredData()
 {
-    m_later->request();
+    requestRebuild();
     startFilteredLoad();
 }
 
@@ -220,38 +183,16 @@ void SecurityEventsScreen::rebuild()
         return;
     }
     const QList<SecurityEvent> events = m_provider->securityEvents();
-    // No answer is not an empty answer: the error view, not "nothing found".
-    const bool unanswered = m_provider->loadFailed(SecurityProvider::Load::securityEvents);
-    m_body->setCurrentIndex(loading ? 0 : unanswered ? 2 : events.isEmpty() ? 1 : 0);
+    showBody(m_body, loading, m_provider->loadFailed(SecurityProvider::Load::securityEvents),
+             events.isEmpty());
     m_model->setRecords(events);
-    showListStatus(m_footerRing, m_footerText, loading, m_provider->hasMoreSecurityEvents());
-    m_footer->setVisible(loading || !m_provider->hasMoreSecurityEvents());
-}
-
-void SecurityEventsScreen::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    const bool compact = isCompact(this);
-    if (compact != m_compact) {
-        m_compact = compact;
-        restyle();
-        rebuild();
-    }
-}
-
-void SecurityEventsScreen::changeEvent(QEvent *event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange && m_later && themeChanged(m_styledDark)) {
-        restyle();
-        rebuild();
-    }
+    showStatus(loading, m_provider->hasMoreSecurityEvents());
 }
 
 void SecurityEventsScreen::restyle()
 {
     const Tones t = tones();
-    const int height = sized(m_compact, 44, 38);
+    const int height = sized(compact(), 44, 38);
     m_severityBox->setFixedHeight(height);
     m_resolvedBox->setFixedHeight(height);
     setStyleSheet(
@@ -264,10 +205,10 @@ void SecurityEventsScreen::restyle()
                        "#endOfListText, #emptyText { color: %7; font-family: Vazirmatn; font-size: 14px; }")
             .arg(t.page.name(), t.surface.name(), t.page.name(), t.empty.name(QColor::HexArgb),
                  t.text.name(), t.faint.name(QColor::HexArgb), t.muted.name(QColor::HexArgb))
-            .arg(sized(m_compact, 14, 12)));
+            .arg(sized(compact(), 14, 12)));
     if (auto *mark = findChild<QLabel *>(QStringLiteral("emptyIcon")))
         mark->setPixmap(glyph(Glyph::warning, 64, t.empty, devicePixelRatioF()));
-    m_bar->restyle(m_compact);
+    bar()->restyle(compact());
 }
 
 } // namespace admin

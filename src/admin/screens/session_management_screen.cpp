@@ -92,36 +92,24 @@ QWidget *emptyView(const QString &name, Glyph icon, const QString &text, QWidget
 } // namespace
 
 SessionManagementScreen::SessionManagementScreen(SecurityProvider *provider, QWidget *parent)
-    : Page(parent), m_provider(provider)
+    : ConsoleListPage(QStringLiteral("sessionManagementScreen"), QStringLiteral("مدیریت سشن‌ها"),
+                      QStringLiteral("در حال بارگذاری اطلاعات سشن‌ها..."), parent),
+      m_provider(provider)
 {
-    setObjectName(QStringLiteral("sessionManagementScreen"));
-    setAttribute(Qt::WA_StyledBackground);
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    m_bar = new PageBar(QStringLiteral("مدیریت سشن‌ها"), this);
-    connect(m_bar, &PageBar::backRequested, this, &SessionManagementScreen::backRequested);
-    connect(m_bar, &PageBar::refreshRequested, this,
-            [this] { OwnedTask::start(this, refreshData(), "refreshData"); });
-    column->addWidget(m_bar);
     m_tabs = new QTabBar(this);
     m_tabs->setObjectName(QStringLiteral("sessionTabs"));
     m_tabs->addTab(QStringLiteral("سشن‌های فعال"));
     m_tabs->addTab(QStringLiteral("تاریخچه سشن‌ها"));
     m_tabs->setExpanding(true);
     m_tabs->setDrawBase(false);
-    column->addWidget(m_tabs);
+    addUnderBar(m_tabs);
 
-    m_stack = new QStackedLayout;
-    column->addLayout(m_stack, 1);
-    m_stack->addWidget(makeLoadingView(QStringLiteral("در حال بارگذاری اطلاعات سشن‌ها..."), this));
-    auto *pagesHost = new QWidget(this);
-    m_pages = new QStackedLayout(pagesHost);
-    m_stack->addWidget(pagesHost);
+    QWidget *pagesHost = content();
+    m_pages = new QStackedLayout;
+    contentColumn()->addLayout(m_pages);
 
     // Active tab: the end-all strip above the list, or the empty view.
     auto *activePage = new QWidget(pagesHost);
-    m_activeBody = new QStackedLayout(activePage);
     auto *activeContent = new QWidget(activePage);
     auto *activeColumn = new QVBoxLayout(activeContent);
     activeColumn->setContentsMargins(0, 0, 0, 0);
@@ -149,36 +137,29 @@ SessionManagementScreen::SessionManagementScreen(SecurityProvider *provider, QWi
                                      "terminateSession");
             });
     activeColumn->addWidget(m_activeList, 1);
-    m_activeBody->addWidget(activeContent);
-    m_activeBody->addWidget(emptyView(QStringLiteral("noActiveSessions"), Glyph::people,
-                                      QStringLiteral("هیچ سشن فعالی وجود ندارد"), activePage));
-    const auto retry = [this] { OwnedTask::start(this, refreshData(), "refreshData"); };
-    m_activeBody->addWidget(makeOutageView(QStringLiteral("activeSessionsLoadError"), retry, activePage));
+    m_activeBody = addBody(activeContent,
+                           emptyView(QStringLiteral("noActiveSessions"), Glyph::people,
+                                     QStringLiteral("هیچ سشن فعالی وجود ندارد"), activePage),
+                           QStringLiteral("activeSessionsLoadError"), activePage, nullptr);
     m_pages->addWidget(activePage);
 
     auto *historyPage = new QWidget(pagesHost);
-    m_historyBody = new QStackedLayout(historyPage);
     m_historyList = new cardlist::CardListView(historyPage);
     m_historyList->setObjectName(QStringLiteral("sessionHistoryList"));
     m_historyModel = sessionModel(false, this);
     m_historyList->setCardModel(m_historyModel);
-    m_historyBody->addWidget(m_historyList);
-    m_historyBody->addWidget(emptyView(QStringLiteral("noSessionHistory"), Glyph::history,
-                                       QStringLiteral("هیچ تاریخچه‌ای وجود ندارد"), historyPage));
-    m_historyBody->addWidget(makeOutageView(QStringLiteral("sessionHistoryLoadError"), retry, historyPage));
+    m_historyBody = addBody(m_historyList,
+                            emptyView(QStringLiteral("noSessionHistory"), Glyph::history,
+                                      QStringLiteral("هیچ تاریخچه‌ای وجود ندارد"), historyPage),
+                            QStringLiteral("sessionHistoryLoadError"), historyPage, nullptr);
     m_pages->addWidget(historyPage);
     connect(m_tabs, &QTabBar::currentChanged, m_pages, &QStackedLayout::setCurrentIndex);
 
-    m_later = new RebuildLater(this, [this] { rebuild(); });
-    if (m_provider)
-        connect(m_provider, &SecurityProvider::changed, m_later, &RebuildLater::request);
-    themeChanged(m_styledDark);
-    restyle();
-    QTimer::singleShot(0, this,
-                       [this] { OwnedTask::start(this, initializeData(), "initializeData"); });
+    watch(m_provider.data());
+    finishSetup();
 }
 
-QCoro::Task<void> SessionManagementScreen::initializeData()
+QCoro::Task<void> SessionManagementScreen::firstLoad()
 {
     QPointer<SessionManagementScreen> self(this);
     QPointer<SecurityProvider> provider = m_provider;
@@ -192,11 +173,6 @@ QCoro::Task<void> SessionManagementScreen::initializeData()
         auto history = provider->loadSessionHistory();
         co_await history;
     }
-    if (!self)
-        co_return;
-    m_loaded = true;
-    m_stack->setCurrentIndex(1);
-    rebuild();
 }
 
 QCoro::Task<void> SessionManagementScreen::refreshData()
@@ -307,26 +283,6 @@ void SessionManagementScreen::rebuild()
     m_historyModel->setRecords(history);
 }
 
-void SessionManagementScreen::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    const bool compact = isCompact(this);
-    if (compact != m_compact) {
-        m_compact = compact;
-        restyle();
-        rebuild();
-    }
-}
-
-void SessionManagementScreen::changeEvent(QEvent *event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange && m_later && themeChanged(m_styledDark)) {
-        restyle();
-        rebuild();
-    }
-}
-
 void SessionManagementScreen::restyle()
 {
     const Tones t = tones();
@@ -342,7 +298,7 @@ void SessionManagementScreen::restyle()
                        "#noActiveSessionsText, #noSessionHistoryText { color: %3; font-family: Vazirmatn;"
                        " font-size: 15px; }")
             .arg(t.page.name(), t.surface.name(), t.muted.name(QColor::HexArgb), kBlue.name(), kRed.name())
-            .arg(sized(m_compact, 14, 12)));
+            .arg(sized(compact(), 14, 12)));
     const qreal dpr = devicePixelRatioF();
     for (const char *name : {"noActiveSessionsIcon", "noSessionHistoryIcon"}) {
         if (auto *mark = findChild<QLabel *>(QLatin1String(name)))
@@ -352,7 +308,7 @@ void SessionManagementScreen::restyle()
         endAll->setIcon(QIcon(glyph(Glyph::logout, 18, Qt::white, dpr)));
         endAll->setIconSize(QSize(18, 18));
     }
-    m_bar->restyle(m_compact);
+    bar()->restyle(compact());
 }
 
 } // namespace admin

@@ -121,23 +121,15 @@ QWidget *unavailableView(const QString &name, const QString &message, QWidget *p
 } // namespace
 
 SystemHealthScreen::SystemHealthScreen(SystemProvider *provider, QWidget *parent)
-    : Page(parent), m_provider(provider)
+    : ConsoleListPage(QStringLiteral("systemHealthScreen"), QStringLiteral("وضعیت سیستم"),
+                      QStringLiteral("در حال بارگذاری وضعیت سیستم..."), parent),
+      m_provider(provider)
 {
-    setObjectName(QStringLiteral("systemHealthScreen"));
-    setAttribute(Qt::WA_StyledBackground);
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    m_bar = new PageBar(QStringLiteral("وضعیت سیستم"), this);
-    m_autoButton = m_bar->addAction(QStringLiteral("autoRefreshButton"), Glyph::pause, kAutoOnTip);
+    m_autoButton = bar()->addAction(QStringLiteral("autoRefreshButton"), Glyph::pause, kAutoOnTip);
     m_autoButton->setToolTip(kAutoOnTip);
-    m_bar->refreshButton()->setToolTip(QStringLiteral("بروزرسانی دستی"));
-    m_bar->refreshButton()->setAccessibleName(QStringLiteral("بروزرسانی دستی"));
-    connect(m_bar, &PageBar::backRequested, this, &SystemHealthScreen::backRequested);
-    connect(m_bar, &PageBar::refreshRequested, this,
-            [this] { OwnedTask::start(this, refresh(), "refresh"); });
+    bar()->refreshButton()->setToolTip(QStringLiteral("بروزرسانی دستی"));
+    bar()->refreshButton()->setAccessibleName(QStringLiteral("بروزرسانی دستی"));
     connect(m_autoButton, &QPushButton::clicked, this, &SystemHealthScreen::toggleAutoRefresh);
-    column->addWidget(m_bar);
 
     m_tabs = new QTabBar(this);
     m_tabs->setObjectName(QStringLiteral("healthTabs"));
@@ -148,14 +140,11 @@ SystemHealthScreen::SystemHealthScreen(SystemProvider *provider, QWidget *parent
     m_tabs->setDrawBase(false);
     m_tabs->setElideMode(Qt::ElideRight);
     m_tabs->setUsesScrollButtons(false);
-    column->addWidget(m_tabs);
+    addUnderBar(m_tabs);
 
-    m_stack = new QStackedLayout;
-    column->addLayout(m_stack, 1);
-    m_stack->addWidget(makeLoadingView(QStringLiteral("در حال بارگذاری وضعیت سیستم..."), this));
-    auto *pagesHost = new QWidget(this);
-    m_pages = new QStackedLayout(pagesHost);
-    m_stack->addWidget(pagesHost);
+    QWidget *pagesHost = content();
+    m_pages = new QStackedLayout;
+    contentColumn()->addLayout(m_pages);
     const QString names[3] = {QStringLiteral("livePage"), QStringLiteral("infoPage"),
                               QStringLiteral("databasePage")};
     const QString missing[3] = {QStringLiteral("اطلاعات وضعیت سیستم در دسترس نیست"),
@@ -179,30 +168,27 @@ SystemHealthScreen::SystemHealthScreen(SystemProvider *provider, QWidget *parent
     }
     connect(m_tabs, &QTabBar::currentChanged, m_pages, &QStackedLayout::setCurrentIndex);
 
-    m_later = new RebuildLater(this, [this] { rebuild(); });
-    if (m_provider)
-        connect(m_provider, &SystemProvider::changed, m_later, &RebuildLater::request);
-    themeChanged(m_styledDark);
-    restyle();
+    watch(m_provider.data());
+    finishSetup();
     rebuild();
-    QTimer::singleShot(0, this,
-                       [this] { OwnedTask::start(this, initializeData(), "initializeData"); });
 }
 
 SystemHealthScreen::~SystemHealthScreen() = default;
 
-QCoro::Task<void> SystemHealthScreen::initializeData()
+QCoro::Task<void> SystemHealthScreen::firstLoad()
 {
-    QPointer<SystemHealthScreen> self(this);
     if (m_autoRefresh)
         startAutoRefresh();
     auto first = refresh();
     co_await first;
-    if (!self)
-        co_return;
-    m_loaded = true;
-    m_stack->setCurrentIndex(1);
-    rebuild();
+}
+
+void SystemHealthScreen::resizeEvent(QResizeEvent *event)
+{
+    ConsoleListPage::resizeEvent(event);
+    // A new compact size rebuilt already; a new count of grid columns rebuilds too.
+    if (columnsForWidth() != m_columns)
+        rebuild();
 }
 
 QCoro::Task<void> SystemHealthScreen::refresh()
@@ -244,7 +230,7 @@ void SystemHealthScreen::toggleAutoRefresh()
     const QString tip = m_autoRefresh ? kAutoOnTip : kAutoOffTip;
     m_autoButton->setToolTip(tip);
     m_autoButton->setAccessibleName(tip);
-    m_bar->setActionGlyph(m_autoButton, m_autoRefresh ? Glyph::pause : Glyph::play);
+    bar()->setActionGlyph(m_autoButton, m_autoRefresh ? Glyph::pause : Glyph::play);
 }
 
 QCoro::Task<void> SystemHealthScreen::showMetricDetails(HealthMetric metric)
@@ -284,7 +270,7 @@ QCoro::Task<void> SystemHealthScreen::showMetricDetails(HealthMetric metric)
 int SystemHealthScreen::columnsForWidth() const
 {
     // The tab's width less its side margins.
-    const int margin = sized(m_compact, 16, 12);
+    const int margin = sized(compact(), 16, 12);
     const int available = (m_scrolls[0] ? m_scrolls[0]->width() : width()) - 2 * margin;
     return available >= 400 ? 2 : 1;
 }
@@ -293,7 +279,7 @@ QWidget *SystemHealthScreen::buildLive(const SystemHealthMetrics &health)
 {
     const Tones t = tones();
     const qreal dpr = devicePixelRatioF();
-    const bool compact = m_compact;
+    const bool compact = this->compact();
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("livePageContent"));
     auto *column = new QVBoxLayout(content);
@@ -412,7 +398,7 @@ QWidget *SystemHealthScreen::buildLive(const SystemHealthMetrics &health)
 QWidget *SystemHealthScreen::buildInfo(const SystemInfo &info)
 {
     const qreal dpr = devicePixelRatioF();
-    const bool compact = m_compact;
+    const bool compact = this->compact();
     const int s = sized(compact, 20, 18);
     auto icon = [&](Icon i) { return systemicons::pixmap(i, s, kBlue, dpr); };
     auto *content = new QWidget;
@@ -445,7 +431,7 @@ QWidget *SystemHealthScreen::buildInfo(const SystemInfo &info)
 QWidget *SystemHealthScreen::buildDatabase(const DatabaseMetrics &db)
 {
     const qreal dpr = devicePixelRatioF();
-    const bool compact = m_compact;
+    const bool compact = this->compact();
     const int s = sized(compact, 20, 18);
     auto icon = [&](Icon i) { return systemicons::pixmap(i, s, kBlue, dpr); };
     auto *content = new QWidget;
@@ -526,27 +512,6 @@ void SystemHealthScreen::rebuild()
     }
 }
 
-void SystemHealthScreen::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    const bool compact = isCompact(this);
-    const bool compactChanged = compact != m_compact;
-    m_compact = compact;
-    if (compactChanged)
-        restyle();
-    if (compactChanged || columnsForWidth() != m_columns)
-        rebuild();
-}
-
-void SystemHealthScreen::changeEvent(QEvent *event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange && m_later && themeChanged(m_styledDark)) {
-        restyle();
-        rebuild();
-    }
-}
-
 void SystemHealthScreen::restyle()
 {
     const Tones t = tones();
@@ -559,10 +524,10 @@ void SystemHealthScreen::restyle()
                        "QTabBar::tab:selected { color: %4; border-bottom: 2px solid %4; }"
                        "#unavailableText { color: %3; font-family: Vazirmatn; font-size: 15px; }")
             .arg(t.page.name(), t.surface.name(), t.muted.name(QColor::HexArgb), kBlue.name())
-            .arg(sized(m_compact, 14, 12)));
+            .arg(sized(compact(), 14, 12)));
     for (QLabel *mark : findChildren<QLabel *>(QStringLiteral("unavailableIcon")))
         mark->setPixmap(appIconPixmap(AppIcon::error, 80, QColor(0xFFE0E0E0), devicePixelRatioF()));
-    m_bar->restyle(m_compact);
+    bar()->restyle(compact());
 }
 
 } // namespace admin

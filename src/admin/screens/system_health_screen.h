@@ -4,7 +4,7 @@
 
 #include "admin/models/system_models.h"
 #include "platform/clock.h"
-#include "widgets/page.h"
+#include "admin/widgets/console_list_page.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -21,12 +21,8 @@ class QGridLayout;
 namespace admin {
 
 class SystemProvider;
-namespace securityui {
-class PageBar;
-class RebuildLater;
-} // namespace securityui
 
-class SystemHealthScreen : public Page
+class SystemHealthScreen : public ConsoleListPage
 {
     Q_OBJECT
 public:
@@ -35,7 +31,6 @@ public:
     explicit SystemHealthScreen(SystemProvider *provider, QWidget *parent = nullptr);
     ~SystemHealthScreen() override;
 
-    bool isLoaded() const { return m_loaded; }
     bool isAutoRefreshOn() const { return m_autoRefresh; }
     bool hasPendingRefresh() const { return bool(m_timer); }
     QTabBar *tabs() const { return m_tabs; }
@@ -43,35 +38,29 @@ public:
 
     // The three loads one after the other.
     QCoro::Task<void> refresh();
+    QCoro::Task<void> refreshData() override { return refresh(); }
     void toggleAutoRefresh();
     QCoro::Task<void> showMetricDetails(HealthMetric metric);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
-    void changeEvent(QEvent *event) override;
+    QCoro::Task<void> firstLoad() override;
+    void rebuild() override;
+    void restyle() override;
 
 private:
-    QCoro::Task<void> initializeData();
     void startAutoRefresh();
-    void rebuild();
-    void restyle();
     int columnsForWidth() const;
     QWidget *buildLive(const SystemHealthMetrics &health);
     QWidget *buildInfo(const SystemInfo &info);
     QWidget *buildDatabase(const DatabaseMetrics &db);
 
     QPointer<SystemProvider> m_provider;
-    bool m_loaded = false;
     bool m_autoRefresh = true;
-    bool m_compact = false;
     int m_columns = 1;
-    int m_styledDark = -1;
     std::unique_ptr<Clock::Handle> m_timer;
-    securityui::PageBar *m_bar = nullptr;
     QPushButton *m_autoButton = nullptr;
-    securityui::RebuildLater *m_later = nullptr;
     QTabBar *m_tabs = nullptr;
-    QStackedLayout *m_stack = nullptr;
     QStackedLayout *m_pages = nullptr;
     QStackedLayout *m_bodies[3] = {};
     QScrollArea *m_scrolls[3] = {};

@@ -26,29 +26,18 @@ using namespace securityui;
 namespace display = SystemDisplay;
 
 SystemSettingsScreen::SystemSettingsScreen(SystemProvider *provider, QWidget *parent)
-    : Page(parent), m_provider(provider)
+    : ConsoleListPage(QStringLiteral("systemSettingsScreen"), QStringLiteral("تنظیمات سیستم"),
+                      QStringLiteral("در حال بارگذاری تنظیمات..."), parent),
+      m_provider(provider)
 {
-    setObjectName(QStringLiteral("systemSettingsScreen"));
-    setAttribute(Qt::WA_StyledBackground);
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    m_bar = new PageBar(QStringLiteral("تنظیمات سیستم"), this);
     // The title bar has no actions besides the back arrow.
-    QSizePolicy keep = m_bar->refreshButton()->sizePolicy();
+    QSizePolicy keep = bar()->refreshButton()->sizePolicy();
     keep.setRetainSizeWhenHidden(true); // the title stays centred
-    m_bar->refreshButton()->setSizePolicy(keep);
-    m_bar->refreshButton()->hide();
-    connect(m_bar, &PageBar::backRequested, this, &SystemSettingsScreen::backRequested);
-    column->addWidget(m_bar);
-    m_stack = new QStackedLayout;
-    column->addLayout(m_stack, 1);
-    m_stack->addWidget(makeLoadingView(QStringLiteral("در حال بارگذاری تنظیمات..."), this));
+    bar()->refreshButton()->setSizePolicy(keep);
+    bar()->refreshButton()->hide();
 
-    auto *content = new QWidget(this);
-    auto *contentColumn = new QVBoxLayout(content);
-    contentColumn->setContentsMargins(0, 0, 0, 0);
-    contentColumn->setSpacing(0);
+    QWidget *content = this->content();
+    QVBoxLayout *contentColumn = this->contentColumn();
     auto *panel = new QWidget(content);
     panel->setObjectName(QStringLiteral("filterPanel"));
     panel->setAttribute(Qt::WA_StyledBackground);
@@ -99,8 +88,6 @@ SystemSettingsScreen::SystemSettingsScreen(SystemProvider *provider, QWidget *pa
     panelColumn->addWidget(chipScroll);
     contentColumn->addWidget(panel);
 
-    m_body = new QStackedLayout;
-    contentColumn->addLayout(m_body, 1);
     m_list = new cardlist::CardListView(content);
     m_list->setObjectName(QStringLiteral("settingsList"));
     m_model = makeSettingCardModel(this);
@@ -126,7 +113,6 @@ SystemSettingsScreen::SystemSettingsScreen(SystemProvider *provider, QWidget *pa
                         OwnedTask::start(this, send(key, text), "send");
                 }
             });
-    m_body->addWidget(m_list);
     auto *empty = new QWidget(content);
     empty->setObjectName(QStringLiteral("settingsEmpty"));
     auto *emptyColumn = new QVBoxLayout(empty);
@@ -140,25 +126,14 @@ SystemSettingsScreen::SystemSettingsScreen(SystemProvider *provider, QWidget *pa
     emptyText->setWordWrap(true);
     emptyColumn->addWidget(emptyText);
     emptyColumn->addStretch();
-    m_body->addWidget(empty);
-    // The page has no refresh of its own: the error view's retry asks both again.
-    m_body->addWidget(makeOutageView(QStringLiteral("settingsLoadError"),
-                                     [this] { OwnedTask::start(this, initializeData(), "initializeData"); },
-                                     content));
-    m_stack->addWidget(content);
+    m_body = addBody(m_list, empty, QStringLiteral("settingsLoadError"), content, contentColumn);
 
-    m_later = new RebuildLater(this, [this] { rebuild(); });
-    if (m_provider)
-        connect(m_provider, &SystemProvider::changed, m_later, &RebuildLater::request);
-    themeChanged(m_styledDark);
-    restyle();
-    QTimer::singleShot(0, this,
-                       [this] { OwnedTask::start(this, initializeData(), "initializeData"); });
+    watch(m_provider.data());
+    finishSetup();
 }
 
-QCoro::Task<void> SystemSettingsScreen::initializeData()
+QCoro::Task<void> SystemSettingsScreen::firstLoad()
 {
-    QPointer<SystemSettingsScreen> self(this);
     QPointer<SystemProvider> provider = m_provider;
     if (provider) {
         // Both asked at once: the page waits for the slower, not for the sum.
@@ -167,11 +142,6 @@ QCoro::Task<void> SystemSettingsScreen::initializeData()
         co_await categories;
         co_await settings;
     }
-    if (!self)
-        co_return;
-    m_initialized = true;
-    m_stack->setCurrentIndex(1);
-    rebuild();
 }
 
 QStringList SystemSettingsScreen::shownKeys() const
@@ -229,21 +199,21 @@ void SystemSettingsScreen::rebuildChips()
     m_chipSelection = m_category;
     clearChips(m_chipRow);
     auto addChip = [&](const QString &name, const QString &label, const QColor &colour, bool selected) {
-        auto *chip = filterChip(QStringLiteral("categoryChip-") + name, label, colour, selected, m_compact, m_chips);
+        auto *chip = filterChip(QStringLiteral("categoryChip-") + name, label, colour, selected, compact(), m_chips);
         m_chipRow->insertWidget(m_chipRow->count() - 1, chip);
         return chip;
     };
     auto *all = addChip(QStringLiteral("all"), QStringLiteral("همه"), kBlue, m_category.isEmpty());
     connect(all, &QPushButton::clicked, this, [this] {
         m_category.clear();
-        m_later->request();
+        requestRebuild();
     });
     for (const QString &name : names) {
         const display::Category cat = display::category(name);
         auto *chip = addChip(name, cat.name, QColor::fromRgba(cat.colour), m_category == name);
         connect(chip, &QPushButton::clicked, this, [this, name] {
             m_category = m_category == name ? QString() : name;
-            m_later->request();
+            requestRebuild();
         });
     }
 }
@@ -296,28 +266,6 @@ QCoro::Task<void> SystemSettingsScreen::send(QString key, QString value)
     rebuild();
 }
 
-void SystemSettingsScreen::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    const bool compact = isCompact(this);
-    if (compact != m_compact) {
-        m_compact = compact;
-        restyle();
-        m_chipNames.clear();
-        rebuild();
-    }
-}
-
-void SystemSettingsScreen::changeEvent(QEvent *event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange && m_later && themeChanged(m_styledDark)) {
-        restyle();
-        m_chipNames.clear();
-        rebuild();
-    }
-}
-
 void SystemSettingsScreen::restyle()
 {
     const Tones t = tones();
@@ -330,14 +278,14 @@ void SystemSettingsScreen::restyle()
                                  "#emptyText { color: %5; font-family: Vazirmatn; font-size: 15px; }")
                       .arg(t.page.name(), t.surface.name(), t.empty.name(QColor::HexArgb), t.text.name(),
                            t.muted.name(QColor::HexArgb))
-                      .arg(sized(m_compact, 15, 13)));
+                      .arg(sized(compact(), 15, 13)));
     const qreal dpr = devicePixelRatioF();
     if (auto *icon = findChild<QLabel *>(QStringLiteral("searchIcon")))
         icon->setPixmap(glyph(Glyph::search, 20, t.muted, dpr));
     m_clear->setIcon(QIcon(glyph(Glyph::close, 18, t.muted, dpr)));
     if (auto *mark = findChild<QLabel *>(QStringLiteral("emptyIcon")))
         mark->setPixmap(glyph(Glyph::settings, 72, t.empty, dpr));
-    m_bar->restyle(m_compact);
+    bar()->restyle(compact());
 }
 
 } // namespace admin

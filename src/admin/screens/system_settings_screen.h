@@ -3,7 +3,7 @@
 #pragma once
 
 #include "admin/models/system_models.h"
-#include "widgets/page.h"
+#include "admin/widgets/console_list_page.h"
 
 #include <QHash>
 #include <QPointer>
@@ -23,18 +23,14 @@ namespace cardlist {
 class CardListView;
 template <class Record> class RecordCardModel;
 } // namespace cardlist
-namespace securityui {
-class PageBar;
-class RebuildLater;
-} // namespace securityui
 
-class SystemSettingsScreen : public Page
+class SystemSettingsScreen : public ConsoleListPage
 {
     Q_OBJECT
 public:
     explicit SystemSettingsScreen(SystemProvider *provider, QWidget *parent = nullptr);
 
-    bool isInitialized() const { return m_initialized; }
+    bool isInitialized() const { return isLoaded(); }
     const QString &selectedCategory() const { return m_category; }
     const QString &searchText() const { return m_search; }
     cardlist::CardListView *list() const { return m_list; }
@@ -43,31 +39,25 @@ public:
     void selectCategory(const QString &category);
     QCoro::Task<bool> updateSetting(QString key, QString value);
     QCoro::Task<void> resetSetting(QString key);
+    // The page has no refresh of its own: the error view's retry asks both again.
+    QCoro::Task<void> refreshData() override { return initializeData(); }
 
 protected:
-    void resizeEvent(QResizeEvent *event) override;
-    void changeEvent(QEvent *event) override;
+    QCoro::Task<void> firstLoad() override;
+    void rebuild() override;
+    void restyle() override;
 
 private:
-    QCoro::Task<void> initializeData();
     // Sends a value, showing it at once; a refusal puts the held value back.
     QCoro::Task<void> send(QString key, QString value);
-    void rebuild();
     void rebuildChips();
-    void restyle();
 
     QPointer<SystemProvider> m_provider;
-    bool m_initialized = false;
-    bool m_compact = false;
-    int m_styledDark = -1;
     QString m_search;
     QString m_category;
     QList<SystemSettings> m_shown;
     QStringList m_chipNames;
     QString m_chipSelection;
-    securityui::PageBar *m_bar = nullptr;
-    securityui::RebuildLater *m_later = nullptr;
-    QStackedLayout *m_stack = nullptr;
     QStackedLayout *m_body = nullptr;
     QLineEdit *m_searchField = nullptr;
     QPushButton *m_clear = nullptr;

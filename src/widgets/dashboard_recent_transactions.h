@@ -1,0 +1,44 @@
+// The home's recent transactions (desktop layout): the latest three with their client, date,
+// type and amount, under a header of those columns, and the way to every transaction.
+#pragma once
+
+#include "models/transaction.h"
+#include "widgets/dashboard_overview_kit.h"
+
+#include <QList>
+
+#include <functional>
+
+class QLabel;
+class QToolButton;
+class QVBoxLayout;
+
+class DashboardRecentTransactions : public QFrame
+{
+public:
+    DashboardRecentTransactions(QWidget *parent, std::function<void()> openAll);
+    void apply(const DashboardKit::Context &c, const QList<Transaction> &transactions);
+
+private:
+    struct RecentRow
+    {
+        QFrame *row = nullptr;
+        QLabel *position = nullptr;
+        QLabel *who = nullptr;
+        QLabel *date = nullptr;
+        QLabel *badge = nullptr;
+        DashboardKit::AmountLine *amount = nullptr;
+    };
+    struct Parts
+    {
+        QFrame *frame = nullptr;
+        QVBoxLayout *column = nullptr;
+        QLabel *title = nullptr;
+        QLabel *empty = nullptr;
+        QWidget *header = nullptr;
+        QList<QLabel *> heads;
+        QList<RecentRow> rows;
+        QToolButton *viewAll = nullptr;
+    };
+    Parts m_parts;
+};
