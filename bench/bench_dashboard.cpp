@@ -382,19 +382,28 @@ int runParent(int argc, char **argv, int runs, const QString &cache)
     QCoreApplication app(argc, argv);
     QTemporaryDir keep;
     const QString seedFile = cache.isEmpty() ? keep.filePath("dashboard-seed.db") : cache;
-    if (!QFile::exists(seedFile)) {
+    const bool seeded = QFile::exists(seedFile);
+    if (!seeded || !BenchSeeding::openedSinceSeeding(seedFile, kKey)) {
         TestDatabase database;
         PreferenceStore prefs(database.dirs().root() + "/prefs.ini");
         PreferenceStore::setInstance(&prefs);
         DeviceIdentityService::resetForTesting();
         database.secureStore().entries.insert(LocalDatabase::masterKeyName(), kKey);
         signIn(prefs);
-        std::fprintf(stderr, "Seeding %d clients and %d transactions...\n", kClients, kTransactions);
-        seed(*database.open());
-        // Opened again, the file gets its totals summed from the rows, before any run copies it.
-        database.forget();
+        if (seeded) {
+            std::fprintf(stderr, "Opening the cached file once with this build...\n");
+            QFile::copy(seedFile, database.path());
+        } else {
+            std::fprintf(stderr, "Seeding %d clients and %d transactions...\n", kClients,
+                         kTransactions);
+            seed(*database.open());
+            database.forget();
+        }
+        // Opened again, the file gets its totals summed and its links checked, as on a device
+        // that opened its ledger before, before any run copies it.
         TestDatabase::wait(LocalDatabase::open(), 600000);
         database.forget();
+        QFile::remove(seedFile);
         QFile::copy(database.path(), seedFile);
         PreferenceStore::setInstance(nullptr);
     }
