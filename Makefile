@@ -58,7 +58,7 @@ bench: deps
 		vandrimel_bench_pdf vandrimel_bench_dashboard vandrimel_bench_reports \
 		vandrimel_bench_client_list vandrimel_bench_console \
 		vandrimel_bench_backup
-	$(BENCH_DIR)/bench/vandrimel_bench
+	$(BENCH_DIR)/bench/vandrimel_bench --cache=$(abspath $(BENCH_DIR))/bench-store.db
 	$(BENCH_DIR)/bench/vandrimel_bench --large --cache=$(abspath $(BENCH_DIR))/bench-large.db
 	$(BENCH_DIR)/bench/vandrimel_bench_sync
 	$(BENCH_DIR)/bench/vandrimel_bench_sync --large

@@ -216,6 +216,9 @@ double median(QList<double> values)
 
 int main(int argc, char **argv)
 {
+    // `make bench` runs on machines without a display, as the other window benches do.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QStandardPaths::setTestModeEnabled(true);
     int runs = 7;

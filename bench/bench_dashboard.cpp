@@ -12,7 +12,7 @@
 //       2x plus the data; the growth from the first frame to the figures is printed as the
 //       data's share).
 //   (d) the figures' time against the balances summed from the rows by one raw grouped query,
-//       from the same point: the store keeps totals per client and currency so that the
+//       from the same point (in the first run only): the store keeps totals per client and currency so that the
 //       figures need not wait for that (aim: the figures at most 200 ms at 10,000 clients and
 //       1,000,000 transactions).
 // (b) is printed by the wall clock and by the process's CPU time (every thread) over the same
@@ -51,6 +51,7 @@
 #include <cstdio>
 #include <ctime>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -385,19 +386,28 @@ int runParent(int argc, char **argv, int runs, const QString &cache)
     QCoreApplication app(argc, argv);
     QTemporaryDir keep;
     const QString seedFile = cache.isEmpty() ? keep.filePath("dashboard-seed.db") : cache;
-    if (!QFile::exists(seedFile)) {
+    const bool seeded = QFile::exists(seedFile);
+    if (!seeded || !BenchSeeding::openedSinceSeeding(seedFile, kKey)) {
         TestDatabase database;
         PreferenceStore prefs(database.dirs().root() + "/prefs.ini");
         PreferenceStore::setInstance(&prefs);
         DeviceIdentityService::resetForTesting();
         database.secureStore().entries.insert(LocalDatabase::masterKeyName(), kKey);
         signIn(prefs);
-        std::fprintf(stderr, "Seeding %d clients and %d transactions...\n", kClients, kTransactions);
-        seed(*database.open());
-        // Opened again, the file gets its totals summed from the rows, before any run copies it.
-        database.forget();
+        if (seeded) {
+            std::fprintf(stderr, "Opening the cached file once with this build...\n");
+            QFile::copy(seedFile, database.path());
+        } else {
+            std::fprintf(stderr, "Seeding %d clients and %d transactions...\n", kClients,
+                         kTransactions);
+            seed(*database.open());
+            database.forget();
+        }
+        // Opened again, the file gets its totals summed and its links checked, as on a device
+        // that opened its ledger before, before any run copies it.
         TestDatabase::wait(LocalDatabase::open(), 600000);
         database.forget();
+        QFile::remove(seedFile);
         QFile::copy(database.path(), seedFile);
         PreferenceStore::setInstance(nullptr);
     }
@@ -411,7 +421,10 @@ int runParent(int argc, char **argv, int runs, const QString &cache)
         const auto bare = runChild(program, QStringList{"--child-bare"} + scaleArgs);
         const auto dash = runChild(program, QStringList{"--child-dashboard=" + seedFile} + scaleArgs);
         const auto floor = runChild(program, QStringList{"--child-floor=" + seedFile} + scaleArgs);
-        const auto raw = runChild(program, QStringList{"--child-raw=" + seedFile} + scaleArgs);
+        // The raw grouped query takes seconds and varies little: once is enough for (d).
+        const auto raw = i == 0 ? runChild(program, QStringList{"--child-raw=" + seedFile} +
+                                                        scaleArgs)
+                                : std::optional<Sample>(Sample{});
         if (!bare || !dash || !floor || !raw) {
             std::fprintf(stderr, "A run failed.\n");
             return 1;
@@ -423,7 +436,8 @@ int runParent(int argc, char **argv, int runs, const QString &cache)
         dashRssFirst << dash->rssFirst;
         dashRss << dash->rss;
         floors << floor->overview;
-        raws << raw->overview;
+        if (i == 0)
+            raws << raw->overview;
         ratios << (dash->overview - dash->firstFrame) / std::max(0.001, floor->overview);
         dashCpu << dash->overviewCpu;
         floorCpus << floor->overviewCpu;

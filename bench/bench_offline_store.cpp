@@ -37,6 +37,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 
 namespace {
 
@@ -46,6 +47,8 @@ struct Scale
     int transactions = 100000;
     int balanceIterations = 10;
     int writeIterations = 300;
+    // The raw grouped query takes seconds over a million rows: fewer runs of it suffice.
+    int rawIterations = 10;
 };
 Scale scale;
 const QString kWriteWs = QStringLiteral("bench-writes");
@@ -350,10 +353,12 @@ void registerBenchmarks()
             ->MeasureProcessCPUTime()
             ->UseRealTime()
             ->Unit(benchmark::kMillisecond);
-    for (auto [name, fn] : {std::pair{"BM_ClientBalances", &BM_ClientBalances},
-                            std::pair{"BM_ClientBalancesRawQuery", &BM_ClientBalancesRawQuery}})
+    for (auto [name, fn, iterations] :
+         {std::tuple{"BM_ClientBalances", &BM_ClientBalances, scale.balanceIterations},
+          std::tuple{"BM_ClientBalancesRawQuery", &BM_ClientBalancesRawQuery,
+                     scale.rawIterations}})
         benchmark::RegisterBenchmark(name, fn)
-            ->Iterations(scale.balanceIterations)
+            ->Iterations(iterations)
             ->MeasureProcessCPUTime()
             ->UseRealTime()
             ->Unit(benchmark::kMillisecond);
@@ -424,9 +429,9 @@ int main(int argc, char **argv)
     for (int i = 1; i < argc; ++i) {
         const QString arg = QString::fromLocal8Bit(argv[i]);
         if (arg == "--large")
-            scale = Scale{10000, 1000000, 3};
+            scale = Scale{10000, 1000000, 3, 300, 1};
         else if (arg == "--quick") // proves the program runs through; its ratios mean little
-            scale = Scale{20, 400, 1, 5};
+            scale = Scale{20, 400, 1, 5, 1};
         else if (arg.startsWith("--cache="))
             cacheFile = arg.mid(8);
     }
@@ -444,6 +449,16 @@ int main(int argc, char **argv)
     const bool reused = !cacheFile.isEmpty() && QFile::exists(cacheFile) &&
                         QFile::copy(cacheFile, environment.database->path());
     environment.db = environment.database->open();
+    if (reused && !BenchSeeding::openedSinceSeeding(cacheFile,
+                                                    QStringLiteral("bench-only-synthetic-data"))) {
+        // The copy has just been brought up to this build's open: it replaces the cache, so the
+        // next run does not pay for that again.
+        environment.db.reset();
+        environment.database->forget();
+        QFile::remove(cacheFile);
+        QFile::copy(environment.database->path(), cacheFile);
+        environment.db = environment.database->open();
+    }
 
     if (reused) {
         std::fprintf(stderr, "Using the seeded file %s\n", qPrintable(cacheFile));

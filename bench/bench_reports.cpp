@@ -374,6 +374,16 @@ int main(int argc, char **argv)
     const bool reused = !cacheFile.isEmpty() && QFile::exists(cacheFile)
                         && QFile::copy(cacheFile, environment.database->path());
     environment.db = environment.database->open();
+    if (reused && !BenchSeeding::openedSinceSeeding(cacheFile,
+                                                    QStringLiteral("bench-only-synthetic-data"))) {
+        // The copy has just been brought up to this build's open: it replaces the cache, so the
+        // next run does not pay for that again.
+        environment.db.reset();
+        environment.database->forget();
+        QFile::remove(cacheFile);
+        QFile::copy(environment.database->path(), cacheFile);
+        environment.db = environment.database->open();
+    }
     if (reused) {
         std::fprintf(stderr, "Using the seeded file %s\n", qPrintable(cacheFile));
     } else {

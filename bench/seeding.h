@@ -4,7 +4,10 @@
 #pragma once
 
 #include "local/db.h"
+#include "local/local_database.h"
 #include "local/migrations/balance_totals_sql.h"
+
+#include <QString>
 
 namespace BenchSeeding {
 
@@ -13,6 +16,31 @@ inline void stopKeepingTotals(Db &t)
 {
     for (const QString &name : BalanceTotalsSql::triggerNames())
         t.executeScript(QStringLiteral("DROP TRIGGER IF EXISTS %1;").arg(name));
+}
+
+// Whether a cached seeded file was opened by this build's open since its rows went in: its
+// totals summed and its links checked up to its last row. A file seeded or last opened by an
+// older build would spend its first measured open on that work instead.
+inline bool openedSinceSeeding(const QString &file, const QString &passphrase)
+{
+    try {
+        std::unique_ptr<Db> db = Db::open(file);
+        db->executeScript(QStringLiteral("PRAGMA key = '") +
+                          LocalDatabase::escapeSqlString(passphrase) + QStringLiteral("';"));
+        if (db->userVersion() != LocalDatabase::schemaVersion ||
+            !db->tableExists(QStringLiteral("period_link_check")) ||
+            !db->tableExists(QStringLiteral("client_balance_total_state")))
+            return false;
+        return db
+            ->scalar(QStringLiteral(
+                "SELECT (SELECT checked_rowid FROM period_link_check WHERE id = 1) = "
+                "(SELECT COALESCE(MAX(rowid), 0) FROM \"transaction\") AND (SELECT rule_version "
+                "FROM client_balance_total_state WHERE id = 1) = %1;")
+                         .arg(BalanceTotalsSql::ruleVersion))
+            .toLongLong() == 1;
+    } catch (const std::exception &) {
+        return false;
+    }
 }
 
 } // namespace BenchSeeding

@@ -7,6 +7,11 @@
 
 #include <QHash>
 
+#include <algorithm>
+#include <map>
+#include <tuple>
+#include <vector>
+
 #include <stdexcept>
 
 namespace {
@@ -129,35 +134,77 @@ QList<QVariantMap> OfflineStore::clientBalancesInDatabase(Db &db, const QString 
 {
     QVariantMap params;
     params.insert(QStringLiteral("ws"), wsId);
-    QList<QVariantMap> clients;
+    struct Listed
+    {
+        QString id;
+        QVariant fullName;
+        QVariant fatherName;
+        QVariant phone;
+        LedgerBalanceRule::Totals totals;
+    };
+    std::vector<Listed> listed;
     QHash<QByteArray, int> indexOf;
-    SqlStatement listed = db.prepare(balanceClientsSql());
-    listed.bind(params);
-    while (listed.step()) {
-        const QString clientId = listed.value(0).toString();
-        QVariantMap client;
-        client.insert(QStringLiteral("client_id"), clientId);
-        client.insert(QStringLiteral("full_name"), listed.value(1));
-        client.insert(QStringLiteral("father_name"), listed.value(2));
-        client.insert(QStringLiteral("phone_number"), listed.value(3));
-        client.insert(QStringLiteral("id"), clientId);
-        indexOf.insert(clientId.toUtf8(), int(clients.size()));
-        clients.append(client);
+    SqlStatement clientRows = db.prepare(balanceClientsSql());
+    clientRows.bind(params);
+    while (clientRows.step()) {
+        const QByteArrayView id = clientRows.text(0);
+        indexOf.insert(id.toByteArray(), int(listed.size()));
+        listed.push_back(Listed{QString::fromUtf8(id), clientRows.value(1), clientRows.value(2),
+                                clientRows.value(3), {}});
     }
     // Totals of clients that are not listed (deleted, archived) count for nobody.
-    QList<LedgerBalanceRule::Totals> totals(clients.size());
     SqlStatement rows = db.prepare(balanceTotalsSql());
     rows.bind(params);
     while (rows.step()) {
         const QByteArrayView id = rows.text(0);
         const auto found = indexOf.constFind(QByteArray::fromRawData(id.data(), id.size()));
         if (found != indexOf.cend())
-            totals[*found].addTotals(rows.text(1), rows.real(2), rows.real(3));
+            listed[*found].totals.addTotals(rows.text(1), rows.real(2), rows.real(3));
     }
-    const auto &currencies = LedgerBalanceRule::currencies();
-    for (int i = 0; i < clients.size(); ++i) {
+
+    // Every row has the same twelve keys: each map is built in key order with the end as the
+    // hint, instead of searching its tree for every key of ten thousand clients.
+    enum class Field { id, fullName, fatherName, phone, net };
+    static const std::vector<std::tuple<QString, Field, int>> fields = [] {
+        std::vector<std::tuple<QString, Field, int>> all{
+            {QStringLiteral("client_id"), Field::id, 0},
+            {QStringLiteral("id"), Field::id, 0},
+            {QStringLiteral("full_name"), Field::fullName, 0},
+            {QStringLiteral("father_name"), Field::fatherName, 0},
+            {QStringLiteral("phone_number"), Field::phone, 0}};
+        const auto &currencies = LedgerBalanceRule::currencies();
         for (int c = 0; c < int(currencies.size()); ++c)
-            clients[i].insert(currencyBalanceKey(currencies[c]), totals[i].net(c));
+            all.emplace_back(currencyBalanceKey(currencies[c]), Field::net, c);
+        std::sort(all.begin(), all.end(),
+                  [](const auto &a, const auto &b) { return std::get<0>(a) < std::get<0>(b); });
+        return all;
+    }();
+    QList<QVariantMap> clients;
+    clients.reserve(qsizetype(listed.size()));
+    for (const Listed &client : listed) {
+        std::map<QString, QVariant> row;
+        for (const auto &[key, field, currency] : fields) {
+            QVariant value;
+            switch (field) {
+            case Field::id:
+                value = client.id;
+                break;
+            case Field::fullName:
+                value = client.fullName;
+                break;
+            case Field::fatherName:
+                value = client.fatherName;
+                break;
+            case Field::phone:
+                value = client.phone;
+                break;
+            case Field::net:
+                value = client.totals.net(currency);
+                break;
+            }
+            row.emplace_hint(row.end(), key, std::move(value));
+        }
+        clients.append(QVariantMap(std::move(row)));
     }
     return clients;
 }

@@ -32,7 +32,6 @@ namespace {
 
 using Stage = LocalDatabaseOpenStage;
 
-const QString kProbePassphrase = QStringLiteral("zx7q-wm3v-tn8r-kd2c-hy5b-gf9j-ua4s-e6");
 
 std::function<std::shared_ptr<DatabaseFactory>()> &factoryProvider()
 {
@@ -159,7 +158,14 @@ void runCipherProbe(DatabaseFactory &factory)
         removeStaleProbeFiles(micros);
         path = QDir(QDir::tempPath()).filePath(QStringLiteral("sqlcipher_probe_%1.db").arg(micros));
         db = factory.openDatabase(path);
-        keyDatabase(*db, kProbePassphrase);
+        // A fresh raw key: the probe proves the cipher, not the key derivation, which the real
+        // file pays for anyway; and a throw-away file needs no flush to disk.
+        QByteArray key(32, '\0');
+        if (RAND_bytes(reinterpret_cast<unsigned char *>(key.data()), int(key.size())) != 1)
+            throw EncryptedDbException(QStringLiteral("The secure random source failed."));
+        db->executeScript(QStringLiteral("PRAGMA key = \"x'%1'\";")
+                              .arg(QString::fromLatin1(key.toHex())));
+        db->executeScript(QStringLiteral("PRAGMA synchronous = OFF;"));
 
         const std::optional<QVariantMap> row =
             db->queryOne(QStringLiteral("PRAGMA cipher_version;"));

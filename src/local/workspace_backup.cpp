@@ -674,14 +674,14 @@ WorkspaceBackup::ImportResult WorkspaceBackup::importFrom(Db &db, const Reader &
                       {*id});
             t.execute(QStringLiteral("DELETE FROM change_log WHERE ws_id = ?;"), {*id});
             t.execute(QStringLiteral("DELETE FROM sync_cursor WHERE ws_id = ?;"), {*id});
-            // The transactions go before their links (the keys are checked at the end): a
-            // link deleted under a live transaction is noted for the next open to look at.
+            // Children before their parents: a parent's delete looks for its children, and no
+            // index of the links leads with the transaction's id.
             static const QStringList deleteOrder = {QStringLiteral("local_notification"),
                                                     QStringLiteral("safe_entry"),
                                                     QStringLiteral("safe_account"),
-                                                    QStringLiteral("transaction"),
                                                     QStringLiteral("transaction_client_period"),
                                                     QStringLiteral("client_account_period"),
+                                                    QStringLiteral("transaction"),
                                                     QStringLiteral("app_setting"),
                                                     QStringLiteral("client"),
                                                     QStringLiteral("workspace")};

@@ -34,8 +34,7 @@ QStringList triggers()
 {
     const QStringList names = triggerNames();
     return {
-        // Only while the transaction is there: a transaction deleted first (a backup's import)
-        // has lowered the checked rowid already, and needs no link.
+        // Only while the transaction is there: one already deleted needs no link.
         QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 AFTER DELETE ON transaction_client_period "
                        "WHEN EXISTS (SELECT 1 FROM \"transaction\" WHERE tx_id = OLD.tx_id) "
                        "BEGIN %2 END")
