@@ -2,6 +2,7 @@
 
 #include "l10n/friendly_message.h"
 #include "l10n/localization_tables.h"
+#include "utils/afghan_calendar.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -18,6 +19,9 @@
 #include <QPlainTextEdit>
 #include <QLineEdit>
 #include <QImage>
+#include <QPaintEngine>
+#include <QPainterPath>
+#include <QPainter>
 #include <QPixmap>
 #include <QRegularExpression>
 #include <QTextEdit>
@@ -31,6 +35,7 @@
 #include <QStyleOptionButton>
 #include <QStyleOptionFrame>
 #include <QTextDocument>
+#include <QTextItem>
 #include <QToolButton>
 #include <QToolTip>
 #include <QTest>
@@ -584,6 +589,181 @@ QStringList movePointerAway()
     return still;
 }
 
+namespace {
+
+// A paint engine that draws nothing and keeps every run of text it is handed, where the
+// painter's transformation puts it: a delegate's paint() played on it tells what the row shows.
+class TextRecorder : public QPaintEngine
+{
+public:
+    struct Run
+    {
+        QPointF at;
+        QString text;
+        bool rightToLeft = false; // the direction of the paragraph it stands in
+    };
+
+    TextRecorder() : QPaintEngine(QPaintEngine::AllFeatures) {}
+
+    bool begin(QPaintDevice *) override { return true; }
+    bool end() override { return true; }
+    Type type() const override { return QPaintEngine::User; }
+    void updateState(const QPaintEngineState &state) override
+    {
+        if (state.state() & QPaintEngine::DirtyTransform)
+            m_transform = state.transform();
+    }
+    void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override {}
+    void drawPolygon(const QPointF *, int, PolygonDrawMode) override {}
+    void drawPath(const QPainterPath &) override {}
+    void drawTextItem(const QPointF &p, const QTextItem &item) override
+    {
+        const QString text = item.text();
+        if (!text.trimmed().isEmpty())
+            runs.append({m_transform.map(p), text,
+                         painter()->layoutDirection() == Qt::RightToLeft});
+    }
+
+    QList<Run> runs;
+
+private:
+    QTransform m_transform;
+};
+
+// A surface of the viewport's size and resolution whose painter records instead of drawing.
+class RecordingSurface : public QPaintDevice
+{
+public:
+    explicit RecordingSurface(const QWidget *like) : m_like(like) {}
+    QPaintEngine *paintEngine() const override { return &m_engine; }
+    TextRecorder &recorder() const { return m_engine; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        switch (metric) {
+        case PdmWidth:
+            return m_like->width();
+        case PdmHeight:
+            return m_like->height();
+        case PdmWidthMM:
+            return m_like->widthMM();
+        case PdmHeightMM:
+            return m_like->heightMM();
+        case PdmNumColors:
+            return INT_MAX;
+        case PdmDepth:
+            return 32;
+        case PdmDpiX:
+            return m_like->logicalDpiX();
+        case PdmDpiY:
+            return m_like->logicalDpiY();
+        case PdmPhysicalDpiX:
+            return m_like->physicalDpiX();
+        case PdmPhysicalDpiY:
+            return m_like->physicalDpiY();
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return int(devicePixelRatioFScale());
+        default:
+            return 0;
+        }
+    }
+
+private:
+    const QWidget *m_like;
+    mutable TextRecorder m_engine;
+};
+
+// Opens the view's own making of a row's style option, which item views keep protected.
+struct OptionMaker : QAbstractItemView
+{
+    static void make(const QAbstractItemView *view, QStyleOptionViewItem *option)
+    {
+        (view->*(&OptionMaker::initViewItemOption))(option);
+    }
+};
+
+} // namespace
+
+QStringList paintedTexts(QAbstractItemView *view)
+{
+    QStringList texts;
+    const QAbstractItemModel *model = view->model();
+    if (!model)
+        return texts;
+    const QModelIndex root = view->rootIndex();
+    const QRect seen = view->viewport()->rect();
+    const int columns = std::min(model->columnCount(root), 12);
+    RecordingSurface surface(view->viewport());
+    for (int row = 0; row < model->rowCount(root); ++row) {
+        for (int column = 0; column < columns; ++column) {
+            const QModelIndex index = model->index(row, column, root);
+            const QRect rect = view->visualRect(index);
+            if (!rect.isValid() || !rect.intersects(seen))
+                continue;
+            QStyleOptionViewItem option;
+            OptionMaker::make(view, &option);
+            option.rect = rect;
+            option.index = index;
+            if (view->selectionModel() && view->selectionModel()->isSelected(index))
+                option.state |= QStyle::State_Selected;
+            surface.recorder().runs.clear();
+            {
+                QPainter painter(&surface);
+                // As a painter on the viewport starts.
+                painter.setLayoutDirection(view->viewport()->layoutDirection());
+                painter.setFont(view->viewport()->font());
+                view->itemDelegateForIndex(index)->paint(&painter, option, index);
+            }
+            // Runs on one baseline are one line, read in the view's direction.
+            QList<TextRecorder::Run> runs = surface.recorder().runs;
+            const bool rightToLeft = view->layoutDirection() == Qt::RightToLeft;
+            std::stable_sort(runs.begin(), runs.end(), [](const auto &a, const auto &b) {
+                if (std::abs(a.at.y() - b.at.y()) > 2)
+                    return a.at.y() < b.at.y();
+                return a.at.x() < b.at.x();
+            });
+            QList<TextRecorder::Run> line;
+            qreal baseline = 0;
+            const auto flush = [&texts, &line, rightToLeft] {
+                if (line.isEmpty())
+                    return;
+                // Runs come in the order they stand on the screen, left to right, each in its
+                // own reading order: the runs of a right-to-left paragraph are read from the
+                // right, and so are the paragraphs of a right-to-left view.
+                QList<QStringList> paragraphs;
+                bool last = false;
+                for (const TextRecorder::Run &run : std::as_const(line)) {
+                    if (paragraphs.isEmpty() || run.rightToLeft != last)
+                        paragraphs.append(QStringList());
+                    last = run.rightToLeft;
+                    if (run.rightToLeft)
+                        paragraphs.last().prepend(run.text.trimmed());
+                    else
+                        paragraphs.last().append(run.text.trimmed());
+                }
+                if (rightToLeft)
+                    std::reverse(paragraphs.begin(), paragraphs.end());
+                QStringList words;
+                for (const QStringList &one : std::as_const(paragraphs))
+                    words << one;
+                texts << words.join(QLatin1Char(' ')).trimmed();
+                line.clear();
+            };
+            for (const TextRecorder::Run &run : std::as_const(runs)) {
+                if (!line.isEmpty() && std::abs(run.at.y() - baseline) > 2)
+                    flush();
+                baseline = run.at.y();
+                line << run;
+            }
+            flush();
+        }
+    }
+    return texts;
+}
+
 QList<QPair<QWidget *, QString>> readableTextsOf(QWidget *window)
 {
     QList<QPair<QWidget *, QString>> all;
@@ -627,6 +807,7 @@ QList<QPair<QWidget *, QString>> readableTextsOf(QWidget *window)
                           << index.data(Qt::AccessibleTextRole).toString();
                 }
             }
+            texts << paintedTexts(view);
         } else if (!qobject_cast<QComboBox *>(widget->parentWidget())) {
             texts << ownTexts(widget);
         }
@@ -873,6 +1054,83 @@ QStringList otherDigits(QWidget *window, const QString &language, const QSet<QSt
         }
         found << QStringLiteral("%1 digits on a %2 page in %3: %4")
                      .arg(names.join(QStringLiteral(" and ")), language, path, quoted(whole));
+    }
+    return found;
+}
+
+namespace {
+
+// The month names of both calendars in the three languages, as a pattern's alternatives.
+QString monthNames()
+{
+    QStringList names;
+    for (const char *locale : {"en", "fa", "ps"}) {
+        for (int month = 1; month <= 12; ++month) {
+            names << QRegularExpression::escape(
+                         AfghanCalendar::solarMonthName(month, QLatin1String(locale)))
+                  << QRegularExpression::escape(
+                         AfghanCalendar::gregorianMonthName(month, QLatin1String(locale)));
+        }
+    }
+    names.removeDuplicates();
+    // Longer names first, so that one is not taken for the start of another.
+    std::sort(names.begin(), names.end(),
+              [](const QString &a, const QString &b) { return a.size() > b.size(); });
+    return names.join(QLatin1Char('|'));
+}
+
+} // namespace
+
+QStringList otherDateForms(QWidget *window,
+                           const std::function<bool(const QString &, const QString &)> &keeps)
+{
+    // Read on the text with its digits made Latin. A run of digits joined by "/", "-" or "."
+    // with a year of four digits at one end, and whatever time stands next to it.
+    static const QRegularExpression numeric(QStringLiteral(
+        "(?<![\\d/.:-])"
+        "(?:(\\d{1,2}:\\d{2}(?::\\d{2})?)\\s*[-,،]?\\s*)?"
+        "(\\d{4}[-/.]\\d{1,2}[-/.]\\d{1,2}|\\d{1,2}[-/.]\\d{1,2}[-/.]\\d{4})"
+        "(?:(\\s*(?: - |[ T,،]\\s*)\\s*)(\\d{1,2}:\\d{2}(?::\\d{2})?(?:\\.\\d+)?"
+        "(?:\\s*[AP]M)?))?"
+        "(?![\\d/.:])"));
+    static const QRegularExpression named(QStringLiteral("\\d{1,2}\\s+(?:%1)\\s+\\d{4}\\s*[,،-]?"
+                                                         "\\s*\\d{1,2}:\\d{2}")
+                                              .arg(monthNames()));
+    static const QRegularExpression dateForm(QStringLiteral("^\\d{4}/\\d{2}/\\d{2}$"));
+    static const QRegularExpression timeForm(QStringLiteral("^\\d{2}:\\d{2}(:\\d{2})?$"));
+    QStringList found;
+    QSet<QString> seen;
+    for (const auto &[widget, whole] : readableTextsOf(window)) {
+        QString text;
+        for (const QChar c : whole)
+            text += c.digitValue() >= 0 && c.script() != QChar::Script_Latin
+                        ? QChar(u'0' + c.digitValue())
+                        : c;
+        QString wrong;
+        auto it = numeric.globalMatch(text);
+        while (it.hasNext() && wrong.isEmpty()) {
+            const QRegularExpressionMatch m = it.next();
+            const bool timeFirst = !m.captured(1).isEmpty();
+            const bool goodDate = dateForm.match(m.captured(2)).hasMatch();
+            const bool goodTime = m.captured(4).isEmpty() ||
+                                  (m.captured(3) == QLatin1String(" - ") &&
+                                   timeForm.match(m.captured(4)).hasMatch());
+            if (timeFirst || !goodDate || !goodTime)
+                wrong = m.captured(0).trimmed();
+        }
+        if (wrong.isEmpty()) {
+            const QRegularExpressionMatch m = named.match(text);
+            if (m.hasMatch())
+                wrong = m.captured(0);
+        }
+        if (wrong.isEmpty() || seen.contains(whole))
+            continue;
+        const QString path = describe(widget);
+        if (keeps && keeps(path, whole))
+            continue;
+        seen.insert(whole);
+        found << QStringLiteral("a date in another form than the date formatter's (%1) in %2: %3")
+                     .arg(wrong, path, quoted(whole));
     }
     return found;
 }

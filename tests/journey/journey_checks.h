@@ -12,6 +12,7 @@
 
 #include <functional>
 
+class QAbstractItemView;
 class QImage;
 class QWidget;
 
@@ -65,6 +66,11 @@ QStringList readableTexts(QWidget *window);
 // The same texts, each with the widget that shows it.
 QList<QPair<QWidget *, QString>> readableTextsOf(QWidget *window);
 
+// What the delegates of view draw as text in the rows within its viewport, one text per drawn
+// line: the words and numbers a painted row shows that neither its display nor its accessible
+// text may hold.
+QStringList paintedTexts(QAbstractItemView *view);
+
 // The digit script a page of language writes its numbers in: Latin for "en", Persian (U+06F0 to
 // U+06F9) for "fa" and "ps".
 enum class Digits { Latin, Persian, ArabicIndic };
@@ -79,6 +85,16 @@ enum class Digits { Latin, Persian, ArabicIndic };
 // digits in every language).
 QStringList otherDigits(QWidget *window, const QString &language, const QSet<QString> &userNumbers,
                         const std::function<bool(const QString &, const QString &)> &keeps);
+
+// One line for every visible text of window that writes a date or a moment in another form than
+// the application's date formatter does: year, month and day of two digits joined by "/"; then
+// " - " and the 24-hour time, its seconds optional; or, for a recent moment, month and day and
+// the time; or a named day without a time beside it. Caught: "-" or "." between the parts, a
+// month or day of one digit, the time before the date or without " - ", and a named day with its
+// time ("16 December 2026, 06:44"). Texts for which keeps(widget path, text) answers true keep
+// a form a page's rule fixes.
+QStringList otherDateForms(QWidget *window,
+                           const std::function<bool(const QString &, const QString &)> &keeps);
 
 // One line for every visible widget of window that reads in the other direction than the
 // page's language (right to left for Dari and Pashto) without any widget on its way up having
