@@ -431,7 +431,8 @@ int main(int argc, char **argv)
                         static_cast<long long>(timer.elapsed()), residentMb("VmRSS"),
                         residentMb("VmHWM"));
             PreferenceStore::setInstance(nullptr);
-            return 0;
+            // Pushes go in lots under the request bound, so a sync that stops is a failure to report.
+            return 1;
         }
         syncMs = passA.ms + passB.ms;
         syncCpu = cpuMs() - cpuStart;
