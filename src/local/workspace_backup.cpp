@@ -748,13 +748,17 @@ LocalDatabase::importBackupFrom(WorkspaceBackup::Reader reader, QString wsId)
     try {
         QCoro::Task<std::shared_ptr<LocalDatabase>> opening = open();
         std::shared_ptr<LocalDatabase> database = co_await opening;
-        auto job = [reader = std::move(reader), wsId](Db &db) {
+        auto job = [reader = std::move(reader), wsId, path = database->m_path,
+                    opened = database->m_identity](Db &db) {
+            // As any write: refused before anything runs when the file is no longer at its
+            // path, where a restore would be lost at the next start.
+            LedgerFileCheck::requireAtPath(path, opened);
             return WorkspaceBackup::importFrom(db, reader, wsId);
         };
-        // As any write: refused before anything runs when the file is no longer at its path,
-        // where a restore would be lost at the next start.
-        QCoro::Task<WorkspaceBackup::ImportResult> importing =
-            database->transaction(std::move(job));
+        // Not inside a transaction of ours: the import's own would become a savepoint, and
+        // SQLite keeps every statement's journal in memory until the last savepoint ends, some
+        // thirty times the backup's size.
+        QCoro::Task<WorkspaceBackup::ImportResult> importing = database->withDb(std::move(job));
         co_return co_await importing;
     } catch (...) {
         co_return WorkspaceBackup::ImportResult{};
@@ -766,10 +770,13 @@ QCoro::Task<bool> LocalDatabase::importBackup(QByteArray document, QString wsId)
     try {
         QCoro::Task<std::shared_ptr<LocalDatabase>> opening = open();
         std::shared_ptr<LocalDatabase> database = co_await opening;
-        auto job = [document, wsId](Db &db) {
+        auto job = [document, wsId, path = database->m_path,
+                    opened = database->m_identity](Db &db) {
+            LedgerFileCheck::requireAtPath(path, opened);
             return WorkspaceBackup::importDocument(db, document, wsId);
         };
-        QCoro::Task<bool> importing = database->transaction(std::move(job));
+        // The import's own transaction, not a savepoint in ours (see importBackupFrom).
+        QCoro::Task<bool> importing = database->withDb(std::move(job));
         co_return co_await importing;
     } catch (...) {
         co_return false;
