@@ -18,6 +18,9 @@
 #include <QPlainTextEdit>
 #include <QLineEdit>
 #include <QImage>
+#include <QPaintEngine>
+#include <QPainterPath>
+#include <QPainter>
 #include <QPixmap>
 #include <QRegularExpression>
 #include <QTextEdit>
@@ -31,6 +34,7 @@
 #include <QStyleOptionButton>
 #include <QStyleOptionFrame>
 #include <QTextDocument>
+#include <QTextItem>
 #include <QToolButton>
 #include <QToolTip>
 #include <QTest>
@@ -583,6 +587,167 @@ QStringList movePointerAway()
     return still;
 }
 
+namespace {
+
+// A paint engine that draws nothing and keeps every run of text it is handed, where the
+// painter's transformation puts it: a delegate's paint() played on it tells what the row shows.
+class TextRecorder : public QPaintEngine
+{
+public:
+    struct Run
+    {
+        QPointF at;
+        QString text;
+    };
+
+    TextRecorder() : QPaintEngine(QPaintEngine::AllFeatures) {}
+
+    bool begin(QPaintDevice *) override { return true; }
+    bool end() override { return true; }
+    Type type() const override { return QPaintEngine::User; }
+    void updateState(const QPaintEngineState &state) override
+    {
+        if (state.state() & QPaintEngine::DirtyTransform)
+            m_transform = state.transform();
+    }
+    void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override {}
+    void drawPolygon(const QPointF *, int, PolygonDrawMode) override {}
+    void drawPath(const QPainterPath &) override {}
+    void drawTextItem(const QPointF &p, const QTextItem &item) override
+    {
+        const QString text = item.text();
+        if (!text.trimmed().isEmpty())
+            runs.append({m_transform.map(p), text});
+    }
+
+    QList<Run> runs;
+
+private:
+    QTransform m_transform;
+};
+
+// A surface of the viewport's size and resolution whose painter records instead of drawing.
+class RecordingSurface : public QPaintDevice
+{
+public:
+    explicit RecordingSurface(const QWidget *like) : m_like(like) {}
+    QPaintEngine *paintEngine() const override { return &m_engine; }
+    TextRecorder &recorder() const { return m_engine; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        switch (metric) {
+        case PdmWidth:
+            return m_like->width();
+        case PdmHeight:
+            return m_like->height();
+        case PdmWidthMM:
+            return m_like->widthMM();
+        case PdmHeightMM:
+            return m_like->heightMM();
+        case PdmNumColors:
+            return INT_MAX;
+        case PdmDepth:
+            return 32;
+        case PdmDpiX:
+            return m_like->logicalDpiX();
+        case PdmDpiY:
+            return m_like->logicalDpiY();
+        case PdmPhysicalDpiX:
+            return m_like->physicalDpiX();
+        case PdmPhysicalDpiY:
+            return m_like->physicalDpiY();
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return int(devicePixelRatioFScale());
+        default:
+            return 0;
+        }
+    }
+
+private:
+    const QWidget *m_like;
+    mutable TextRecorder m_engine;
+};
+
+// Opens the view's own making of a row's style option, which item views keep protected.
+struct OptionMaker : QAbstractItemView
+{
+    static void make(const QAbstractItemView *view, QStyleOptionViewItem *option)
+    {
+        (view->*(&OptionMaker::initViewItemOption))(option);
+    }
+};
+
+} // namespace
+
+QStringList paintedTexts(QAbstractItemView *view)
+{
+    QStringList texts;
+    const QAbstractItemModel *model = view->model();
+    if (!model)
+        return texts;
+    const QModelIndex root = view->rootIndex();
+    const QRect seen = view->viewport()->rect();
+    const int columns = std::min(model->columnCount(root), 12);
+    RecordingSurface surface(view->viewport());
+    for (int row = 0; row < model->rowCount(root); ++row) {
+        for (int column = 0; column < columns; ++column) {
+            const QModelIndex index = model->index(row, column, root);
+            const QRect rect = view->visualRect(index);
+            if (!rect.isValid() || !rect.intersects(seen))
+                continue;
+            QStyleOptionViewItem option;
+            OptionMaker::make(view, &option);
+            option.rect = rect;
+            option.index = index;
+            if (view->selectionModel() && view->selectionModel()->isSelected(index))
+                option.state |= QStyle::State_Selected;
+            surface.recorder().runs.clear();
+            {
+                QPainter painter(&surface);
+                view->itemDelegateForIndex(index)->paint(&painter, option, index);
+            }
+            // Runs on one baseline are one line, read in the view's direction.
+            QList<TextRecorder::Run> runs = surface.recorder().runs;
+            const bool rightToLeft = view->layoutDirection() == Qt::RightToLeft;
+            std::stable_sort(runs.begin(), runs.end(), [](const auto &a, const auto &b) {
+                if (std::abs(a.at.y() - b.at.y()) > 2)
+                    return a.at.y() < b.at.y();
+                return a.at.x() < b.at.x();
+            });
+            QStringList line;
+            qreal baseline = 0;
+            const auto flush = [&texts, &line, rightToLeft] {
+                // Runs come in the order they stand on the screen, left to right; a line of
+                // Arabic script, or one of mixed scripts in a right-to-left view, reads from
+                // the right.
+                const QString joined = line.join(QLatin1Char(' '));
+                const auto only = [&joined](QChar::Script script) {
+                    return std::all_of(joined.cbegin(), joined.cend(), [script](QChar c) {
+                        return !c.isLetter() || c.script() == script;
+                    });
+                };
+                if (only(QChar::Script_Arabic) || (rightToLeft && !only(QChar::Script_Latin)))
+                    std::reverse(line.begin(), line.end());
+                if (!line.isEmpty())
+                    texts << line.join(QLatin1Char(' ')).trimmed();
+                line.clear();
+            };
+            for (const TextRecorder::Run &run : std::as_const(runs)) {
+                if (!line.isEmpty() && std::abs(run.at.y() - baseline) > 2)
+                    flush();
+                baseline = run.at.y();
+                line << run.text.trimmed();
+            }
+            flush();
+        }
+    }
+    return texts;
+}
+
 QList<QPair<QWidget *, QString>> readableTextsOf(QWidget *window)
 {
     QList<QPair<QWidget *, QString>> all;
@@ -626,6 +791,7 @@ QList<QPair<QWidget *, QString>> readableTextsOf(QWidget *window)
                           << index.data(Qt::AccessibleTextRole).toString();
                 }
             }
+            texts << paintedTexts(view);
         } else if (!qobject_cast<QComboBox *>(widget->parentWidget())) {
             texts << ownTexts(widget);
         }

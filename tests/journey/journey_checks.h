@@ -12,6 +12,7 @@
 
 #include <functional>
 
+class QAbstractItemView;
 class QImage;
 class QWidget;
 
@@ -64,6 +65,11 @@ QStringList readableTexts(QWidget *window);
 
 // The same texts, each with the widget that shows it.
 QList<QPair<QWidget *, QString>> readableTextsOf(QWidget *window);
+
+// What the delegates of view draw as text in the rows within its viewport, one text per drawn
+// line: the words and numbers a painted row shows that neither its display nor its accessible
+// text may hold.
+QStringList paintedTexts(QAbstractItemView *view);
 
 // The digit script a page of language writes its numbers in: Latin for "en", Persian (U+06F0 to
 // U+06F9) for "fa" and "ps".

@@ -40,11 +40,15 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMenu>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
+#include <QStandardItemModel>
+#include <QStyledItemDelegate>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -272,8 +276,18 @@ const QStringList kDariCurrencies = {
     QStringLiteral("کلدار"), QStringLiteral("پوند"), QStringLiteral("روپیه")};
 const QList<PageWords> kPageWords = {
     {"clientHomeAllTransactions",
-     kDariCurrencies + QStringList{QStringLiteral("تمام"), QStringLiteral("معاملات")},
-     "the client's own transaction list has a Dari title and Dari currency names"},
+     kDariCurrencies + QStringList{QStringLiteral("تمام"), QStringLiteral("معاملات"),
+                                   QStringLiteral("فرستنده"), QStringLiteral("گیرنده"),
+                                   QStringLiteral("مبلغ"), QStringLiteral("تاریخ"),
+                                   QStringLiteral("یادداشت"), QStringLiteral("تکمیل"),
+                                   QStringLiteral("شده"), QStringLiteral("در"),
+                                   QStringLiteral("انتظار")},
+     "the client's own transaction list has a Dari title, Dari currency names, and Dari labels "
+     "and statuses on its cards in every language"},
+    {"client-notifications", kSolarMonths,
+     "the client's notices are dated by solar day, Dari month and year in every language"},
+    {"clientDrawerNotifications", kSolarMonths, "the client's notices, reached from the drawer"},
+    {"clientHomeBell", kSolarMonths, "the client's notices, reached from the bell"},
     {"notification-preferences", {QStringLiteral("push")},
      "the row of push notifications keeps the word push in Dari and Pashto"},
     {"clientDrawerSettings", {QStringLiteral("push")},
@@ -334,6 +348,11 @@ const QList<PageDigits> kPageDigits = {
      "the client statement's dates, phone and id are in Persian digits in every language"},
     {nullptr, "clientReportCurrency-",
      "the client statement's amounts per currency are in Persian digits in every language"},
+    {"clientHomeAllTransactions", "clientListRows",
+     "the client's own transactions show their solar dates in Persian digits in every language"},
+    {nullptr, "accountant-notifications-list",
+     "the accountant's notifications show their dates in the notification date form, Persian "
+     "digits in every language"},
     {nullptr, "pinned-notification-date",
      "a pinned notification's date is in the notification date form, Persian digits in every "
      "language"},
@@ -1377,6 +1396,53 @@ private Q_SLOTS:
         }
         qInstallMessageHandler(g_previousHandler);
         g_ownWarnings = nullptr;
+    }
+
+    // A row whose delegate paints words and numbers its model does not hold is read as it is
+    // drawn: the checks see the Latin date the delegate writes beside a Persian display text.
+    void paintedRowsAreRead()
+    {
+        class Painting : public QStyledItemDelegate
+        {
+        public:
+            using QStyledItemDelegate::QStyledItemDelegate;
+            void paint(QPainter *painter, const QStyleOptionViewItem &option,
+                       const QModelIndex &) const override
+            {
+                painter->save();
+                painter->translate(option.rect.topLeft());
+                painter->drawText(QPointF(4, 14), QStringLiteral("Date:"));
+                painter->drawText(QPointF(60, 14), QStringLiteral("2026/03/20"));
+                painter->drawText(QPointF(4, 30), QStringLiteral("Balance"));
+                painter->restore();
+            }
+            QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override
+            {
+                return {200, 40};
+            }
+        };
+        QWidget window;
+        window.resize(240, 80);
+        auto *view = new QListView(&window);
+        view->setFrameShape(QFrame::NoFrame);
+        view->setGeometry(window.rect());
+        QStandardItemModel model;
+        for (int i = 0; i < 5; ++i)
+            model.appendRow(new QStandardItem(QStringLiteral("۱۴۰۵/۰۱/۰۱")));
+        view->setModel(&model);
+        Painting delegate;
+        view->setItemDelegate(&delegate);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        const QStringList painted = JourneyChecks::paintedTexts(view);
+        // Two rows fit the viewport; the three below it are not in sight.
+        QCOMPARE(painted, (QStringList{QStringLiteral("Date: 2026/03/20"), QStringLiteral("Balance"),
+                                       QStringLiteral("Date: 2026/03/20"), QStringLiteral("Balance")}));
+        const QStringList digits = JourneyChecks::otherDigits(&window, QStringLiteral("fa"), {}, {});
+        QCOMPARE(digits.size(), 1);
+        QVERIFY2(digits.first().contains(QStringLiteral("2026/03/20")), qPrintable(digits.first()));
+        QVERIFY(!JourneyChecks::foreignWords(&window, QStringLiteral("fa"), {}).isEmpty());
     }
 
     void journey()
