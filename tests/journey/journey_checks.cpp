@@ -2,6 +2,7 @@
 
 #include "l10n/friendly_message.h"
 #include "l10n/localization_tables.h"
+#include "utils/afghan_calendar.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -598,6 +599,7 @@ public:
     {
         QPointF at;
         QString text;
+        bool rightToLeft = false; // the direction of the paragraph it stands in
     };
 
     TextRecorder() : QPaintEngine(QPaintEngine::AllFeatures) {}
@@ -617,7 +619,8 @@ public:
     {
         const QString text = item.text();
         if (!text.trimmed().isEmpty())
-            runs.append({m_transform.map(p), text});
+            runs.append({m_transform.map(p), text,
+                         painter()->layoutDirection() == Qt::RightToLeft});
     }
 
     QList<Run> runs;
@@ -708,6 +711,9 @@ QStringList paintedTexts(QAbstractItemView *view)
             surface.recorder().runs.clear();
             {
                 QPainter painter(&surface);
+                // As a painter on the viewport starts.
+                painter.setLayoutDirection(view->viewport()->layoutDirection());
+                painter.setFont(view->viewport()->font());
                 view->itemDelegateForIndex(index)->paint(&painter, option, index);
             }
             // Runs on one baseline are one line, read in the view's direction.
@@ -718,29 +724,38 @@ QStringList paintedTexts(QAbstractItemView *view)
                     return a.at.y() < b.at.y();
                 return a.at.x() < b.at.x();
             });
-            QStringList line;
+            QList<TextRecorder::Run> line;
             qreal baseline = 0;
             const auto flush = [&texts, &line, rightToLeft] {
-                // Runs come in the order they stand on the screen, left to right; a line of
-                // Arabic script, or one of mixed scripts in a right-to-left view, reads from
-                // the right.
-                const QString joined = line.join(QLatin1Char(' '));
-                const auto only = [&joined](QChar::Script script) {
-                    return std::all_of(joined.cbegin(), joined.cend(), [script](QChar c) {
-                        return !c.isLetter() || c.script() == script;
-                    });
-                };
-                if (only(QChar::Script_Arabic) || (rightToLeft && !only(QChar::Script_Latin)))
-                    std::reverse(line.begin(), line.end());
-                if (!line.isEmpty())
-                    texts << line.join(QLatin1Char(' ')).trimmed();
+                if (line.isEmpty())
+                    return;
+                // Runs come in the order they stand on the screen, left to right, each in its
+                // own reading order: the runs of a right-to-left paragraph are read from the
+                // right, and so are the paragraphs of a right-to-left view.
+                QList<QStringList> paragraphs;
+                bool last = false;
+                for (const TextRecorder::Run &run : std::as_const(line)) {
+                    if (paragraphs.isEmpty() || run.rightToLeft != last)
+                        paragraphs.append(QStringList());
+                    last = run.rightToLeft;
+                    if (run.rightToLeft)
+                        paragraphs.last().prepend(run.text.trimmed());
+                    else
+                        paragraphs.last().append(run.text.trimmed());
+                }
+                if (rightToLeft)
+                    std::reverse(paragraphs.begin(), paragraphs.end());
+                QStringList words;
+                for (const QStringList &one : std::as_const(paragraphs))
+                    words << one;
+                texts << words.join(QLatin1Char(' ')).trimmed();
                 line.clear();
             };
             for (const TextRecorder::Run &run : std::as_const(runs)) {
                 if (!line.isEmpty() && std::abs(run.at.y() - baseline) > 2)
                     flush();
                 baseline = run.at.y();
-                line << run.text.trimmed();
+                line << run;
             }
             flush();
         }
@@ -1038,6 +1053,83 @@ QStringList otherDigits(QWidget *window, const QString &language, const QSet<QSt
         }
         found << QStringLiteral("%1 digits on a %2 page in %3: %4")
                      .arg(names.join(QStringLiteral(" and ")), language, path, quoted(whole));
+    }
+    return found;
+}
+
+namespace {
+
+// The month names of both calendars in the three languages, as a pattern's alternatives.
+QString monthNames()
+{
+    QStringList names;
+    for (const char *locale : {"en", "fa", "ps"}) {
+        for (int month = 1; month <= 12; ++month) {
+            names << QRegularExpression::escape(
+                         AfghanCalendar::solarMonthName(month, QLatin1String(locale)))
+                  << QRegularExpression::escape(
+                         AfghanCalendar::gregorianMonthName(month, QLatin1String(locale)));
+        }
+    }
+    names.removeDuplicates();
+    // Longer names first, so that one is not taken for the start of another.
+    std::sort(names.begin(), names.end(),
+              [](const QString &a, const QString &b) { return a.size() > b.size(); });
+    return names.join(QLatin1Char('|'));
+}
+
+} // namespace
+
+QStringList otherDateForms(QWidget *window,
+                           const std::function<bool(const QString &, const QString &)> &keeps)
+{
+    // Read on the text with its digits made Latin. A run of digits joined by "/", "-" or "."
+    // with a year of four digits at one end, and whatever time stands next to it.
+    static const QRegularExpression numeric(QStringLiteral(
+        "(?<![\\d/.:-])"
+        "(?:(\\d{1,2}:\\d{2}(?::\\d{2})?)\\s*[-,،]?\\s*)?"
+        "(\\d{4}[-/.]\\d{1,2}[-/.]\\d{1,2}|\\d{1,2}[-/.]\\d{1,2}[-/.]\\d{4})"
+        "(?:(\\s*(?: - |[ T,،]\\s*)\\s*)(\\d{1,2}:\\d{2}(?::\\d{2})?(?:\\.\\d+)?"
+        "(?:\\s*[AP]M)?))?"
+        "(?![\\d/.:])"));
+    static const QRegularExpression named(QStringLiteral("\\d{1,2}\\s+(?:%1)\\s+\\d{4}\\s*[,،-]?"
+                                                         "\\s*\\d{1,2}:\\d{2}")
+                                              .arg(monthNames()));
+    static const QRegularExpression dateForm(QStringLiteral("^\\d{4}/\\d{2}/\\d{2}$"));
+    static const QRegularExpression timeForm(QStringLiteral("^\\d{2}:\\d{2}(:\\d{2})?$"));
+    QStringList found;
+    QSet<QString> seen;
+    for (const auto &[widget, whole] : readableTextsOf(window)) {
+        QString text;
+        for (const QChar c : whole)
+            text += c.digitValue() >= 0 && c.script() != QChar::Script_Latin
+                        ? QChar(u'0' + c.digitValue())
+                        : c;
+        QString wrong;
+        auto it = numeric.globalMatch(text);
+        while (it.hasNext() && wrong.isEmpty()) {
+            const QRegularExpressionMatch m = it.next();
+            const bool timeFirst = !m.captured(1).isEmpty();
+            const bool goodDate = dateForm.match(m.captured(2)).hasMatch();
+            const bool goodTime = m.captured(4).isEmpty() ||
+                                  (m.captured(3) == QLatin1String(" - ") &&
+                                   timeForm.match(m.captured(4)).hasMatch());
+            if (timeFirst || !goodDate || !goodTime)
+                wrong = m.captured(0).trimmed();
+        }
+        if (wrong.isEmpty()) {
+            const QRegularExpressionMatch m = named.match(text);
+            if (m.hasMatch())
+                wrong = m.captured(0);
+        }
+        if (wrong.isEmpty() || seen.contains(whole))
+            continue;
+        const QString path = describe(widget);
+        if (keeps && keeps(path, whole))
+            continue;
+        seen.insert(whole);
+        found << QStringLiteral("a date in another form than the date formatter's (%1) in %2: %3")
+                     .arg(wrong, path, quoted(whole));
     }
     return found;
 }

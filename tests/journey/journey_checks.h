@@ -86,6 +86,16 @@ enum class Digits { Latin, Persian, ArabicIndic };
 QStringList otherDigits(QWidget *window, const QString &language, const QSet<QString> &userNumbers,
                         const std::function<bool(const QString &, const QString &)> &keeps);
 
+// One line for every visible text of window that writes a date or a moment in another form than
+// the application's date formatter does: year, month and day of two digits joined by "/"; then
+// " - " and the 24-hour time, its seconds optional; or, for a recent moment, month and day and
+// the time; or a named day without a time beside it. Caught: "-" or "." between the parts, a
+// month or day of one digit, the time before the date or without " - ", and a named day with its
+// time ("16 December 2026, 06:44"). Texts for which keeps(widget path, text) answers true keep
+// a form a page's rule fixes.
+QStringList otherDateForms(QWidget *window,
+                           const std::function<bool(const QString &, const QString &)> &keeps);
+
 // One line for every visible widget of window that reads in the other direction than the
 // page's language (right to left for Dari and Pashto) without any widget on its way up having
 // chosen a direction on purpose (a left-to-right amount or phone field): what a language

@@ -367,6 +367,16 @@ const QList<PageDigits> kPageDigits = {
      "the phone hint's examples are written with Latin digits in every language"},
 };
 
+// Dates a page's rule writes in another form than the date formatter's: the page (a part of its
+// name; nullptr: every page), the widget (a part of its path) and the rule's reason.
+struct DateForm
+{
+    const char *page;
+    const char *widget;
+    const char *why;
+};
+const QList<DateForm> kDateForms = {};
+
 // The dialogs and sheets the walk opens on a page, each photographed and checked like a page,
 // then closed: the button that opens it (a part of the page name first).
 struct DialogOpener
@@ -651,6 +661,7 @@ class tst_Journey : public QObject
                      window, pageLanguage(), userNumbers(),
                      [&page](const QString &path, const QString &) { return digitsKept(page, path); }))
                 note(page, digits);
+            checkDateForms(page, window);
             for (const QString &sheet : JourneyChecks::colourUnderSheet(window))
                 note(page, sheet);
             // The console writes Persian but sets no direction of its own: it reads the way the
@@ -690,6 +701,22 @@ class tst_Journey : public QObject
             if (!changed.isEmpty())
                 settle();
         }
+    }
+
+    // Every date on a page in one of the date formatter's forms, but where a page's rule keeps
+    // another.
+    void checkDateForms(const QString &page, QWidget *window)
+    {
+        const auto kept = [&page](const QString &path, const QString &) {
+            for (const DateForm &one : kDateForms) {
+                if ((!one.page || page.contains(QLatin1String(one.page))) &&
+                    path.contains(QLatin1String(one.widget)))
+                    return true;
+            }
+            return false;
+        };
+        for (const QString &form : JourneyChecks::otherDateForms(window, kept))
+            note(page, form);
     }
 
     // --- What a page means --------------------------------------------------------------------
@@ -1413,7 +1440,10 @@ private Q_SLOTS:
                 painter->translate(option.rect.topLeft());
                 painter->drawText(QPointF(4, 14), QStringLiteral("Date:"));
                 painter->drawText(QPointF(60, 14), QStringLiteral("2026/03/20"));
-                painter->drawText(QPointF(4, 30), QStringLiteral("Balance"));
+                // A right-to-left line is read from its right end.
+                painter->setLayoutDirection(Qt::RightToLeft);
+                painter->drawText(QRect(0, 18, 200, 16), Qt::AlignRight,
+                                  QStringLiteral("مانده: ۱۴۰۲/۱۲/۱۹"));
                 painter->restore();
             }
             QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override
@@ -1437,12 +1467,42 @@ private Q_SLOTS:
 
         const QStringList painted = JourneyChecks::paintedTexts(view);
         // Two rows fit the viewport; the three below it are not in sight.
-        QCOMPARE(painted, (QStringList{QStringLiteral("Date: 2026/03/20"), QStringLiteral("Balance"),
-                                       QStringLiteral("Date: 2026/03/20"), QStringLiteral("Balance")}));
+        const QString dari = QStringLiteral("مانده: ۱۴۰۲/۱۲/۱۹");
+        QCOMPARE(painted, (QStringList{QStringLiteral("Date: 2026/03/20"), dari,
+                                       QStringLiteral("Date: 2026/03/20"), dari}));
         const QStringList digits = JourneyChecks::otherDigits(&window, QStringLiteral("fa"), {}, {});
         QCOMPARE(digits.size(), 1);
         QVERIFY2(digits.first().contains(QStringLiteral("2026/03/20")), qPrintable(digits.first()));
         QVERIFY(!JourneyChecks::foreignWords(&window, QStringLiteral("fa"), {}).isEmpty());
+    }
+
+    // The forms the date formatter writes pass, in either digits; the forms seen on pages that
+    // wrote their own dates are named.
+    void dateFormsAreJudged_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("other");
+        QTest::newRow("date") << QStringLiteral("۱۴۰۵/۰۹/۲۵") << false;
+        QTest::newRow("moment") << QStringLiteral("Sent 2026/12/16 - 06:44") << false;
+        QTest::newRow("moment with seconds") << QStringLiteral("۲۰۲۶/۱۲/۱۶ - ۱۵:۳۷:۵۲") << false;
+        QTest::newRow("two dates") << QStringLiteral("2025/03/21 - 1404/01/01") << false;
+        QTest::newRow("named day") << QStringLiteral("۲۵ لیندۍ ۱۴۰۵") << false;
+        QTest::newRow("dashes and seconds") << QStringLiteral("2026-12-16 06:44:16") << true;
+        QTest::newRow("time first") << QStringLiteral("10:15 - 2026/03/20") << true;
+        QTest::newRow("one-digit month") << QStringLiteral("۱۴۰۵/۹/۲۵") << true;
+        QTest::newRow("time without dash") << QStringLiteral("2026/12/16 06:44") << true;
+        QTest::newRow("named day with time") << QStringLiteral("۱۶ دسامبر ۲۰۲۶، ۰۶:۴۴") << true;
+    }
+    void dateFormsAreJudged()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, other);
+        QWidget window;
+        auto *label = new QLabel(text, &window);
+        label->adjustSize();
+        window.show();
+        const QStringList found = JourneyChecks::otherDateForms(&window, {});
+        QVERIFY2(found.isEmpty() != other, qPrintable(found.join(QLatin1Char('\n'))));
     }
 
     void journey()
