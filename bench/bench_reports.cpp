@@ -371,19 +371,8 @@ int main(int argc, char **argv)
                                                        QStringLiteral("bench-only-synthetic-data"));
     const QVariantMap record{{"id", kWs}, {"full_name", "Bench"}, {"phone_number", "0700000034"}};
     environment.prefs->setValue("accountant", QString::fromUtf8(JsonCodec::encode(record)));
-    const bool reused = !cacheFile.isEmpty() && QFile::exists(cacheFile)
-                        && QFile::copy(cacheFile, environment.database->path());
-    environment.db = environment.database->open();
-    if (reused && !BenchSeeding::openedSinceSeeding(cacheFile,
-                                                    QStringLiteral("bench-only-synthetic-data"))) {
-        // The copy has just been brought up to this build's open: it replaces the cache, so the
-        // next run does not pay for that again.
-        environment.db.reset();
-        environment.database->forget();
-        QFile::remove(cacheFile);
-        QFile::copy(environment.database->path(), cacheFile);
-        environment.db = environment.database->open();
-    }
+    const bool reused = BenchSeeding::openFromCache(*environment.database, environment.db, cacheFile,
+                                                    QStringLiteral("bench-only-synthetic-data"));
     if (reused) {
         std::fprintf(stderr, "Using the seeded file %s\n", qPrintable(cacheFile));
     } else {

@@ -6,8 +6,12 @@
 #include "local/db.h"
 #include "local/local_database.h"
 #include "local/migrations/balance_totals_sql.h"
+#include "support/test_database.h"
 
+#include <QFile>
 #include <QString>
+
+#include <memory>
 
 namespace BenchSeeding {
 
@@ -41,6 +45,25 @@ inline bool openedSinceSeeding(const QString &file, const QString &passphrase)
     } catch (const std::exception &) {
         return false;
     }
+}
+
+// Opens the bench's database on a copy of the cached seeded file when there is one. A copy that
+// this build's open has just brought up to date replaces the cache, so the next run does not pay
+// for that again. Yields whether the cache was used.
+inline bool openFromCache(TestDatabase &database, std::shared_ptr<LocalDatabase> &db,
+                          const QString &cacheFile, const QString &passphrase)
+{
+    const bool reused = !cacheFile.isEmpty() && QFile::exists(cacheFile) &&
+                        QFile::copy(cacheFile, database.path());
+    db = database.open();
+    if (reused && !openedSinceSeeding(cacheFile, passphrase)) {
+        db.reset();
+        database.forget();
+        QFile::remove(cacheFile);
+        QFile::copy(database.path(), cacheFile);
+        db = database.open();
+    }
+    return reused;
 }
 
 } // namespace BenchSeeding
