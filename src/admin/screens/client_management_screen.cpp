@@ -17,14 +17,12 @@
 #include "widgets/dialog_presenter.h"
 
 #include <QDialog>
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QStackedLayout>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace admin {
@@ -72,19 +70,14 @@ QLabel *textLabel(const QString &name, const QString &text, QWidget *parent)
 
 ClientManagementScreen::ClientManagementScreen(AdminClientProvider *clients, AdminProvider *admin,
                                                QWidget *parent)
-    : Page(parent), m_clients(clients), m_admin(admin)
+    : ConsoleListPage(QStringLiteral("clientManagementScreen"), QStringLiteral("مدیریت مشتریان"),
+                      QString(), parent),
+      m_clients(clients), m_admin(admin)
 {
-    setObjectName(QStringLiteral("clientManagementScreen"));
-    setAttribute(Qt::WA_StyledBackground);
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-
-    m_bar = new PageBar(QStringLiteral("مدیریت مشتریان"), this);
-    m_bar->setAccent(kNavy);
-    connect(m_bar, &PageBar::backRequested, this, &ClientManagementScreen::backRequested);
-    connect(m_bar, &PageBar::refreshRequested, this, &ClientManagementScreen::refreshClients);
-    QPushButton *menuButton = m_bar->addAction(QStringLiteral("appBarMenu"), Glyph::more,
+    QWidget *content = this->content();
+    QVBoxLayout *column = contentColumn();
+    bar()->setAccent(kNavy);
+    QPushButton *menuButton = bar()->addAction(QStringLiteral("appBarMenu"), Glyph::more,
                                                QStringLiteral("گزینه‌های بیشتر"));
     auto *menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("appBarMenuPopup"));
@@ -97,9 +90,8 @@ ClientManagementScreen::ClientManagementScreen(AdminClientProvider *clients, Adm
         menu->setLayoutDirection(menuButton->layoutDirection());
         menu->popup(menuButton->mapToGlobal(QPoint(0, menuButton->height())));
     });
-    column->addWidget(m_bar);
 
-    m_filterBar = new ClientSearchFilterBar(this);
+    m_filterBar = new ClientSearchFilterBar(content);
     connect(m_filterBar->searchField(), &QLineEdit::textChanged, this,
             &ClientManagementScreen::onSearchChanged);
     connect(m_filterBar, &ClientSearchFilterBar::accountantChosen, this,
@@ -109,7 +101,7 @@ ClientManagementScreen::ClientManagementScreen(AdminClientProvider *clients, Adm
     m_filterBar->setState(m_accountants, m_selectedAccountant, m_selectedSort);
     column->addWidget(m_filterBar);
 
-    auto *tiles = new SideScroller(this);
+    auto *tiles = new SideScroller(content);
     tiles->setObjectName(QStringLiteral("counterTiles"));
     m_tiles = tiles;
     for (const TileSpec &spec : tileSpecs()) {
@@ -136,12 +128,19 @@ ClientManagementScreen::ClientManagementScreen(AdminClientProvider *clients, Adm
     }
     column->addWidget(tiles);
 
-    m_body = new QStackedLayout;
-    column->addLayout(m_body, 1);
-    // 0: first load.
-    m_body->addWidget(makeFirstLoadView(this));
-    // 1: nothing found.
-    auto *empty = new QWidget(this);
+    m_list = new cardlist::CardListView(content);
+    m_list->setObjectName(QStringLiteral("clientList"));
+    m_model = makeClientCardModel(this);
+    m_list->setCardModel(m_model);
+    connect(m_list, &cardlist::CardListView::cardActivated, this, [this](int row) {
+        OwnedTask::start(this, showClientDetails(m_model->recordAt(row)), "showClientDetails");
+    });
+    addLoadMoreRow(m_list, 8, true, false);
+    m_pull = new PullToRefresh(m_list);
+    connect(m_pull, &PullToRefresh::pulled, this,
+            [this] { OwnedTask::start(this, pullToRefresh(), "pullToRefresh"); });
+
+    auto *empty = new QWidget(content);
     empty->setObjectName(QStringLiteral("emptyView"));
     auto *emptyColumn = new QVBoxLayout(empty);
     emptyColumn->setContentsMargins(24, 16, 24, 16);
@@ -163,40 +162,19 @@ ClientManagementScreen::ClientManagementScreen(AdminClientProvider *clients, Adm
     emptyColumn->addSpacing(8);
     emptyColumn->addWidget(reload, 0, Qt::AlignHCenter);
     emptyColumn->addStretch();
-    m_body->addWidget(empty);
-    // 2: the cards.
-    m_list = new cardlist::CardListView(this);
-    m_list->setObjectName(QStringLiteral("clientList"));
-    m_model = makeClientCardModel(this);
-    m_list->setCardModel(m_model);
-    connect(m_list, &cardlist::CardListView::cardActivated, this, [this](int row) {
-        OwnedTask::start(this, showClientDetails(m_model->recordAt(row)), "showClientDetails");
-    });
-    const LoadMoreFooter footer = makeLoadMoreFooter(8, true);
-    m_footer = footer.row;
-    m_footerRing = footer.ring;
-    m_moreButton = footer.more;
-    connect(m_moreButton, &QPushButton::clicked, this, &ClientManagementScreen::loadMoreClients);
-    m_list->setFooter(m_footer);
-    m_pull = new PullToRefresh(m_list);
-    connect(m_pull, &PullToRefresh::pulled, this,
-            [this] { OwnedTask::start(this, pullToRefresh(), "pullToRefresh"); });
-    m_body->addWidget(m_list);
-    // 3: the service did not answer, never taken for "no client found".
-    m_body->addWidget(makeOutageView(QStringLiteral("clientsLoadError"), [this] {
+
+    // The service did not answer: never taken for "no client found"; a retry asks for the
+    // counters too.
+    m_body = addBody(m_list, empty, QStringLiteral("clientsLoadError"), content, column, [this] {
         if (m_clients)
             OwnedTask::start(this, m_clients->loadClientStats(), "loadClientStats");
         refreshClients();
-    }, this));
+    });
+    addFirstLoadState(m_body, content);
 
-    m_later = new RebuildLater(this, [this] { rebuild(); });
-    if (m_clients)
-        connect(m_clients, &AdminClientProvider::changed, m_later, &RebuildLater::request);
-    themeChanged(m_styledDark);
-    restyle();
+    watch(m_clients.data());
+    finishSetup();
     rebuild();
-    QTimer::singleShot(0, this,
-                       [this] { OwnedTask::start(this, loadInitialData(), "loadInitialData"); });
 }
 
 ClientManagementScreen::~ClientManagementScreen() = default;
@@ -211,7 +189,7 @@ QString ClientManagementScreen::searchText() const
     return m_filterBar->searchField()->text();
 }
 
-QCoro::Task<void> ClientManagementScreen::loadInitialData()
+QCoro::Task<void> ClientManagementScreen::firstLoad()
 {
     QPointer<ClientManagementScreen> self(this);
     QPointer<AdminClientProvider> clients = m_clients;
@@ -229,10 +207,6 @@ QCoro::Task<void> ClientManagementScreen::loadInitialData()
         co_return;
     auto accountants = loadAccountants();
     co_await accountants;
-    if (!self)
-        co_return;
-    m_started = true;
-    rebuild();
 }
 
 QCoro::Task<void> ClientManagementScreen::loadAccountants()
@@ -248,7 +222,7 @@ QCoro::Task<void> ClientManagementScreen::loadAccountants()
             co_return;
         m_accountants = read;
         m_filterBar->setState(m_accountants, m_selectedAccountant, m_selectedSort);
-        m_filterBar->restyle(m_compact);
+        m_filterBar->restyle(compact());
     } catch (const std::exception &) {
         // The filter keeps the chip of all accountants.
     }
@@ -279,6 +253,12 @@ void ClientManagementScreen::refreshClients()
         "loadClients");
 }
 
+QCoro::Task<void> ClientManagementScreen::refreshData()
+{
+    refreshClients();
+    co_return;
+}
+
 QCoro::Task<void> ClientManagementScreen::pullToRefresh()
 {
     if (!m_clients || m_clients->clients().isEmpty())
@@ -288,7 +268,7 @@ QCoro::Task<void> ClientManagementScreen::pullToRefresh()
     rebuild();
 }
 
-void ClientManagementScreen::loadMoreClients()
+void ClientManagementScreen::loadMore()
 {
     if (!m_clients)
         return;
@@ -301,7 +281,7 @@ void ClientManagementScreen::onAccountantFilterChanged(const QString &value)
 {
     m_selectedAccountant = value;
     m_filterBar->setState(m_accountants, m_selectedAccountant, m_selectedSort);
-    m_filterBar->restyle(m_compact);
+    m_filterBar->restyle(compact());
     refreshClients();
 }
 
@@ -309,7 +289,7 @@ void ClientManagementScreen::onSortChanged(const QString &value)
 {
     m_selectedSort = value;
     m_filterBar->setState(m_accountants, m_selectedAccountant, m_selectedSort);
-    m_filterBar->restyle(m_compact);
+    m_filterBar->restyle(compact());
     refreshClients();
 }
 
@@ -348,7 +328,7 @@ void ClientManagementScreen::showBulkActionsDialog()
 QCoro::Task<void> ClientManagementScreen::showClientDetails(Client client)
 {
     QPointer<ClientManagementScreen> self(this);
-    const bool compact = m_compact;
+    const bool compact = this->compact();
     const Tones t = tones();
     auto *sheet = new BottomSheet(this);
     sheet->setObjectName(QStringLiteral("clientDetailsSheet"));
@@ -444,7 +424,7 @@ void ClientManagementScreen::resetClientPassword(const Client &client, QWidget *
 
 void ClientManagementScreen::showClientQuickActions(const Client &client)
 {
-    const bool compact = m_compact;
+    const bool compact = this->compact();
     const Tones t = tones();
     auto *sheet = new BottomSheet(this);
     sheet->setObjectName(QStringLiteral("clientQuickActionsSheet"));
@@ -477,16 +457,10 @@ void ClientManagementScreen::rebuild()
         m_pull->setRefreshing(false);
 
     const QList<Client> clients = m_clients->clients();
-    if (m_clients->listLoadFailed() && !loading)
-        m_body->setCurrentIndex(3);
-    else if (clients.isEmpty())
-        m_body->setCurrentIndex(loading ? 0 : 1);
-    else
-        m_body->setCurrentIndex(2);
+    showBody(m_body, loading, m_clients->listLoadFailed(), clients.isEmpty());
     m_pull->setEnabled(!clients.isEmpty());
     m_model->setRecords(clients);
-    m_footerRing->setVisible(loading);
-    m_moreButton->setVisible(!loading && m_clients->hasMore());
+    showStatus(loading, m_clients->hasMore());
 
     const ClientListRules::TileValues values = ClientListRules::tileValues(m_clients->clientStats());
     const QString shown[] = {values.total, values.active, values.today, values.balance};
@@ -501,30 +475,10 @@ void ClientManagementScreen::rebuild()
     }
 }
 
-void ClientManagementScreen::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    const bool compact = isCompact(this);
-    if (compact != m_compact) {
-        m_compact = compact;
-        restyle();
-        rebuild();
-    }
-}
-
-void ClientManagementScreen::changeEvent(QEvent *event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange && m_later && themeChanged(m_styledDark)) {
-        restyle();
-        rebuild();
-    }
-}
-
 void ClientManagementScreen::restyle()
 {
     const Tones t = tones();
-    const bool compact = m_compact;
+    const bool compact = this->compact();
     setStyleSheet(QStringLiteral("#clientManagementScreen, #emptyView, #listLoading { background: %1; }"
                                  "#emptyHeading { color: %2; font-family: Vazirmatn; font-weight: 700; font-size: %4px; }"
                                  "#emptyText { color: %3; font-family: Vazirmatn; font-size: %5px; }"
@@ -536,7 +490,7 @@ void ClientManagementScreen::restyle()
                       .arg(sized(compact, 18, 16))
                       .arg(sized(compact, 14, 13))
                       .arg(kNavy.name()));
-    m_bar->restyle(compact);
+    bar()->restyle(compact);
     m_filterBar->restyle(compact);
     const qreal dpr = devicePixelRatioF();
     if (auto *icon = findChild<QLabel *>(QStringLiteral("emptyIcon")))
@@ -557,7 +511,7 @@ void ClientManagementScreen::restyle()
             ->setPixmap(spec.icon(sized(compact, 22, 18), spec.colour, dpr));
     }
     static_cast<SideScroller *>(m_tiles)->row()->setContentsMargins(12, 8, 12, 4);
-    m_bar->setAccent(accent());
+    bar()->setAccent(accent());
 }
 
 } // namespace admin

@@ -5,8 +5,8 @@
 #pragma once
 
 #include "admin/models/admin_models.h"
+#include "admin/widgets/console_list_page.h"
 #include "platform/clock.h"
-#include "widgets/page.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -14,8 +14,6 @@
 
 #include <memory>
 
-class QLabel;
-class QPushButton;
 class QStackedLayout;
 
 namespace admin {
@@ -27,15 +25,11 @@ namespace cardlist {
 class CardListView;
 template <class Record> class RecordCardModel;
 } // namespace cardlist
-namespace securityui {
-class PageBar;
-class RebuildLater;
-} // namespace securityui
 namespace managementui {
 class PullToRefresh;
 } // namespace managementui
 
-class ClientManagementScreen : public Page
+class ClientManagementScreen : public ConsoleListPage
 {
     Q_OBJECT
 public:
@@ -46,7 +40,7 @@ public:
     ~ClientManagementScreen() override;
 
     // True once the three first loads have ended, whatever their outcome.
-    bool isStarted() const { return m_started; }
+    bool isStarted() const { return isLoaded(); }
     const QList<Accountant> &accountants() const { return m_accountants; }
     const QString &selectedAccountant() const { return m_selectedAccountant; }
     const QString &selectedSort() const { return m_selectedSort; }
@@ -58,33 +52,30 @@ public:
     void handleAppBarMenuSelection(const QString &value);
     // The details sheet of a client; answers once it closed.
     QCoro::Task<void> showClientDetails(Client client);
+    // The list again, with the search and the chips as they are.
+    QCoro::Task<void> refreshData() override;
 
 protected:
-    void resizeEvent(QResizeEvent *event) override;
-    void changeEvent(QEvent *event) override;
+    QCoro::Task<void> firstLoad() override;
+    void rebuild() override;
+    void restyle() override;
+    void loadMore() override;
 
 private:
-    QCoro::Task<void> loadInitialData();
     QCoro::Task<void> loadAccountants();
     void onSearchChanged();
     void refreshClients();
     QCoro::Task<void> pullToRefresh();
-    void loadMoreClients();
     void onAccountantFilterChanged(const QString &value);
     void onSortChanged(const QString &value);
     void showBulkActionsDialog();
     void resetClientPassword(const Client &client, QWidget *sheet);
     void showClientQuickActions(const Client &client);
-    void rebuild();
-    void restyle();
     QString accountantFilter() const;
     QString searchText() const;
 
     QPointer<AdminClientProvider> m_clients;
     QPointer<AdminProvider> m_admin;
-    bool m_started = false;
-    bool m_compact = false;
-    int m_styledDark = -1;
     // A reload asked for while a list load ran: run once it ends, with the latest choices.
     bool m_reloadPending = false;
     QString m_selectedAccountant = QStringLiteral("all");
@@ -92,17 +83,12 @@ private:
     QList<Accountant> m_accountants;
     std::unique_ptr<Clock::Handle> m_searchTimer;
 
-    securityui::PageBar *m_bar = nullptr;
-    securityui::RebuildLater *m_later = nullptr;
     ClientSearchFilterBar *m_filterBar = nullptr;
     QWidget *m_tiles = nullptr;
     QStackedLayout *m_body = nullptr;
     cardlist::CardListView *m_list = nullptr;
     cardlist::RecordCardModel<Client> *m_model = nullptr;
     managementui::PullToRefresh *m_pull = nullptr;
-    QWidget *m_footer = nullptr;
-    QWidget *m_footerRing = nullptr;
-    QPushButton *m_moreButton = nullptr;
 };
 
 } // namespace admin

@@ -12,7 +12,6 @@
 #include "widgets/app_theme_applier.h"
 #include "utils/bidi_text.h"
 #include "utils/owned_task.h"
-#include "widgets/back_control.h"
 #include "widgets/app_icons.h"
 #include "widgets/bottom_sheet.h"
 #include "widgets/dashboard_icons.h"
@@ -27,7 +26,6 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStackedLayout>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -79,14 +77,13 @@ QLabel *chipLabel(const QString &text, const QColor &colour, QWidget *parent)
 } // namespace
 
 NotificationsCenterScreen::NotificationsCenterScreen(NotificationProvider *provider, QWidget *parent)
-    : Page(parent), m_provider(provider)
+    : ConsoleListPage(QStringLiteral("notificationsCenterScreen"), QStringLiteral("مرکز اعلان\u200Cها"),
+                      QString(), parent),
+      m_provider(provider)
 {
-    setObjectName(QStringLiteral("notificationsCenterScreen"));
-    setAttribute(Qt::WA_StyledBackground);
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(buildTitleStrip());
+    QWidget *content = this->content();
+    QVBoxLayout *column = contentColumn();
+    buildBell();
 
     // Three figures.
     m_tiles = new QWidget(this);
@@ -139,10 +136,6 @@ NotificationsCenterScreen::NotificationsCenterScreen(NotificationProvider *provi
     m_filterBar = buildFilterBar();
     column->addWidget(m_filterBar);
 
-    m_body = new QStackedLayout;
-    column->addLayout(m_body, 1);
-    m_body->addWidget(makeFirstLoadView(this));
-
     m_systemEmpty = new QWidget(this);
     m_systemEmpty->setObjectName(QStringLiteral("systemEmpty"));
     auto *systemColumn = new QVBoxLayout(m_systemEmpty);
@@ -158,7 +151,6 @@ NotificationsCenterScreen::NotificationsCenterScreen(NotificationProvider *provi
                                                    "نمایش داده می\u200Cشوند"),
                                     m_systemEmpty));
     systemColumn->addStretch();
-    m_body->addWidget(m_systemEmpty);
 
     m_generalEmpty = new QWidget(this);
     m_generalEmpty->setObjectName(QStringLiteral("generalEmpty"));
@@ -178,7 +170,10 @@ NotificationsCenterScreen::NotificationsCenterScreen(NotificationProvider *provi
     generalColumn->addSpacing(8);
     generalColumn->addWidget(first, 0, Qt::AlignHCenter);
     generalColumn->addStretch();
-    m_body->addWidget(m_generalEmpty);
+    auto *empties = new QWidget(content);
+    m_empties = new QStackedLayout(empties);
+    m_empties->addWidget(m_systemEmpty);
+    m_empties->addWidget(m_generalEmpty);
 
     m_list = new cardlist::CardListView(this);
     m_list->setObjectName(QStringLiteral("noticeList"));
@@ -205,24 +200,16 @@ NotificationsCenterScreen::NotificationsCenterScreen(NotificationProvider *provi
             OwnedTask::start(this, deleteNotification(n), "deleteNotification");
     });
     // Room under the last card for the floating button.
-    const LoadMoreFooter footer = makeLoadMoreFooter(72, false);
-    m_footer = footer.row;
-    m_footerRing = footer.ring;
-    m_moreButton = footer.more;
-    connect(m_moreButton, &QPushButton::clicked, this, &NotificationsCenterScreen::loadMoreNotifications);
-    m_list->setFooter(m_footer);
-    connect(m_list, &cardlist::CardListView::restedAtEnd, this, &NotificationsCenterScreen::loadMoreNotifications);
+    addLoadMoreRow(m_list, 72, false, true);
     m_pull = new PullToRefresh(m_list);
     connect(m_pull, &PullToRefresh::pulled, this,
             [this] { OwnedTask::start(this, pullToRefresh(), "pullToRefresh"); });
-    m_body->addWidget(m_list);
-    // 4: a service that did not answer, never taken for an empty list.
-    m_loadError = new LoadErrorView(
-        [this] { OwnedTask::start(this, refreshCurrentTab(), "refreshCurrentTab"); }, this);
-    m_loadError->setObjectName(QStringLiteral("noticesLoadError"));
-    m_loadError->setTexts(QStringLiteral("دریافت اعلان‌ها ممکن نشد؛ اتصال به سرور را بررسی کنید"),
-                          QStringLiteral("تلاش مجدد"));
-    m_body->addWidget(m_loadError);
+    // A service that did not answer, never taken for an empty list.
+    m_body = addBody(m_list, empties, QStringLiteral("noticesLoadError"), content, column);
+    static_cast<LoadErrorView *>(m_body->widget(2))
+        ->setTexts(QStringLiteral("دریافت اعلان‌ها ممکن نشد؛ اتصال به سرور را بررسی کنید"),
+                   QStringLiteral("تلاش مجدد"));
+    addFirstLoadState(m_body, content);
 
     m_addButton = new QPushButton(this);
     m_addButton->setObjectName(QStringLiteral("addButton"));
@@ -236,40 +223,18 @@ NotificationsCenterScreen::NotificationsCenterScreen(NotificationProvider *provi
                                    .arg(kNavy.name()));
     connect(m_addButton, &QPushButton::clicked, this, [this] { showCreateNotificationDialog(); });
 
-    m_later = new RebuildLater(this, [this] { rebuild(); });
-    if (m_provider)
-        connect(m_provider, &NotificationProvider::changed, m_later, &RebuildLater::request);
-    themeChanged(m_styledDark);
-    restyle();
+    watch(m_provider.data());
+    finishSetup();
     rebuild();
-    QTimer::singleShot(0, this, [this] { OwnedTask::start(this, start(), "start"); });
 }
 
-QWidget *NotificationsCenterScreen::buildTitleStrip()
+void NotificationsCenterScreen::buildBell()
 {
-    const qreal dpr = devicePixelRatioF();
-    m_titleStrip = new QWidget(this);
-    m_titleStrip->setObjectName(QStringLiteral("titleStrip"));
-    m_titleStrip->setAttribute(Qt::WA_StyledBackground);
-    auto *row = new QHBoxLayout(m_titleStrip);
-    row->setContentsMargins(4, 6, 4, 6);
-    m_back = new QPushButton(m_titleStrip);
-    m_back->setObjectName(QStringLiteral("backButton"));
-    m_back->setAccessibleName(QStringLiteral("بازگشت"));
-    m_back->setFlat(true);
-    connect(m_back, &QPushButton::clicked, this, &NotificationsCenterScreen::backRequested);
-    row->addWidget(m_back);
-    m_title = new QLabel(QStringLiteral("مرکز اعلان\u200Cها"), m_titleStrip);
-    m_title->setObjectName(QStringLiteral("pageTitle"));
-    m_title->setAlignment(Qt::AlignCenter);
-    m_title->setWordWrap(true);
-    m_title->setMinimumWidth(40);
-    row->addWidget(m_title, 1);
-    m_bell = new QPushButton(m_titleStrip);
+    // The bar's bell: shown with unread system notices, it opens their tab.
+    m_bell = new QPushButton(this);
     m_bell->setObjectName(QStringLiteral("bellButton"));
     m_bell->setAccessibleName(QStringLiteral("اعلان\u200Cهای سیستم"));
     m_bell->setFlat(true);
-    m_bell->setIcon(QIcon(dashboardIconPixmap(DashboardIcon::bell, 24, Qt::white, dpr)));
     m_bell->setIconSize(QSize(24, 24));
     m_bell->setFixedSize(44, 40);
     m_bellBadge = new QLabel(m_bell);
@@ -279,17 +244,7 @@ QWidget *NotificationsCenterScreen::buildTitleStrip()
                                               " font-family: Vazirmatn; font-size: 10px; font-weight: 700; padding: 0 3px; }")
                                    .arg(AppColors::badgeFill().name()));
     connect(m_bell, &QPushButton::clicked, this, [this] { selectTab(0); });
-    row->addWidget(m_bell);
-    m_refresh = new QPushButton(m_titleStrip);
-    m_refresh->setObjectName(QStringLiteral("refreshButton"));
-    m_refresh->setAccessibleName(QStringLiteral("بروزرسانی"));
-    m_refresh->setFlat(true);
-    m_refresh->setIcon(QIcon(dashboardIconPixmap(DashboardIcon::refresh, 24, Qt::white, dpr)));
-    m_refresh->setIconSize(QSize(24, 24));
-    connect(m_refresh, &QPushButton::clicked, this,
-            [this] { OwnedTask::start(this, refreshCurrentTab(), "refreshCurrentTab"); });
-    row->addWidget(m_refresh);
-    return m_titleStrip;
+    bar()->addOwnAction(m_bell);
 }
 
 QWidget *NotificationsCenterScreen::tile(const QString &name, const QString &title, const QString &caption,
@@ -381,7 +336,7 @@ QWidget *NotificationsCenterScreen::buildFilterBar()
     return bar;
 }
 
-QCoro::Task<void> NotificationsCenterScreen::start()
+QCoro::Task<void> NotificationsCenterScreen::firstLoad()
 {
     QPointer<NotificationsCenterScreen> self(this);
     QPointer<NotificationProvider> provider = m_provider;
@@ -398,10 +353,6 @@ QCoro::Task<void> NotificationsCenterScreen::start()
     co_await general;
     co_await systemStats;
     co_await generalStats;
-    if (!self)
-        co_return;
-    m_started = true;
-    rebuild();
 }
 
 void NotificationsCenterScreen::selectTab(int index)
@@ -602,7 +553,7 @@ void NotificationsCenterScreen::showCreateNotificationDialog(std::optional<AppNo
 QCoro::Task<void> NotificationsCenterScreen::showNotificationDetails(AppNotification n)
 {
     QPointer<NotificationsCenterScreen> self(this);
-    const bool compact = m_compact;
+    const bool compact = this->compact();
     const Tones t = tones();
     auto *sheet = new BottomSheet(this);
     sheet->setObjectName(QStringLiteral("announcementDetailsSheet"));
@@ -679,7 +630,7 @@ QCoro::Task<void> NotificationsCenterScreen::showNotificationDetails(AppNotifica
 QCoro::Task<void> NotificationsCenterScreen::showSystemNotificationDetails(QVariantMap notice)
 {
     QPointer<NotificationsCenterScreen> self(this);
-    const bool compact = m_compact;
+    const bool compact = this->compact();
     const Tones t = tones();
     auto *sheet = new BottomSheet(this);
     sheet->setObjectName(QStringLiteral("systemNoticeSheet"));
@@ -857,15 +808,10 @@ void NotificationsCenterScreen::rebuild()
         if (m_list->cardModel() != m_generalModel)
             m_list->setCardModel(m_generalModel);
     }
-    if (m_loadFailed && !loading)
-        m_body->setCurrentIndex(4);
-    else if (count == 0)
-        m_body->setCurrentIndex(loading ? 0 : (m_tab == 0 ? 1 : 2));
-    else
-        m_body->setCurrentIndex(3);
+    m_empties->setCurrentWidget(m_tab == 0 ? m_systemEmpty : m_generalEmpty);
+    showBody(m_body, loading, m_loadFailed, count == 0);
     m_pull->setEnabled(count > 0);
-    m_footerRing->setVisible(loading);
-    m_moreButton->setVisible(!loading && m_provider->hasMore());
+    showStatus(loading, m_provider->hasMore());
     placeAddButton();
 }
 
@@ -879,41 +825,28 @@ void NotificationsCenterScreen::placeAddButton()
 
 void NotificationsCenterScreen::resizeEvent(QResizeEvent *event)
 {
-    QWidget::resizeEvent(event);
-    const bool compact = isCompact(this);
-    if (compact != m_compact) {
-        m_compact = compact;
-        restyle();
-        rebuild();
-    }
+    ConsoleListPage::resizeEvent(event);
     placeAddButton();
 }
 
 void NotificationsCenterScreen::changeEvent(QEvent *event)
 {
-    QWidget::changeEvent(event);
+    ConsoleListPage::changeEvent(event);
     if (event->type() == QEvent::LayoutDirectionChange && m_addButton) {
         placeAddButton();
         restyle();
-    }
-    if (event->type() == QEvent::PaletteChange && m_later && themeChanged(m_styledDark)) {
-        restyle();
-        rebuild();
     }
 }
 
 void NotificationsCenterScreen::restyle()
 {
     const Tones t = tones();
-    const bool compact = m_compact;
+    const bool compact = this->compact();
     const qreal dpr = devicePixelRatioF();
     setStyleSheet(QStringLiteral("#notificationsCenterScreen, #systemEmpty, #generalEmpty, #listLoading,"
                                  " #figureTiles { background: %1; }"
-                                 // The console's one title bar (as every page's): the surface, a
-                                 // centred bold title, actions in the accent; tabs as its tab bars.
-                                 "#titleStrip, #tabStrip { background: %5; }"
-                                 "#pageTitle { color: %7; font-family: Vazirmatn; font-weight: bold; font-size: %3px; }"
-                                 "#titleStrip QPushButton { border: none; background: transparent; padding: 6px; }"
+                                 // Tabs as the console's tab bars: on the surface of its bar.
+                                 "#tabStrip { background: %5; }"
                                  "#tabStrip QToolButton { color: %6; background: transparent; border: none;"
                                  " border-bottom: 2px solid transparent; padding: 10px 4px; font-family: Vazirmatn; font-size: %4px; }"
                                  "#tabStrip QToolButton:checked { color: %8; border-bottom: 2px solid %8; font-weight: 700; }"
@@ -942,9 +875,9 @@ void NotificationsCenterScreen::restyle()
                                     AppColors::textShadeOf(colour, AppThemeApplier::current().brightness)
                                         .name()));
     }
-    BackControl::apply(m_back, t.text);
+    bar()->restyle(compact);
+    bar()->setAccent(accent());
     m_bell->setIcon(QIcon(dashboardIconPixmap(DashboardIcon::bell, 24, accent(), dpr)));
-    m_refresh->setIcon(QIcon(dashboardIconPixmap(DashboardIcon::refresh, 24, accent(), dpr)));
     QIcon systemIcon(appIconPixmap(AppIcon::restart, 18, t.muted, dpr));
     systemIcon.addPixmap(appIconPixmap(AppIcon::restart, 18, accent(), dpr), QIcon::Normal, QIcon::On);
     m_systemTab->setIcon(systemIcon);

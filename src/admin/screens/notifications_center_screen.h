@@ -6,7 +6,7 @@
 #pragma once
 
 #include "admin/models/app_notification.h"
-#include "widgets/page.h"
+#include "admin/widgets/console_list_page.h"
 
 #include <QPointer>
 #include <QVariantMap>
@@ -15,7 +15,6 @@
 
 #include <optional>
 
-class LoadErrorView;
 class QLabel;
 class QPushButton;
 class QToolButton;
@@ -29,21 +28,18 @@ namespace cardlist {
 class CardListView;
 template <class Record> class RecordCardModel;
 } // namespace cardlist
-namespace securityui {
-class RebuildLater;
-} // namespace securityui
 namespace managementui {
 class ChoiceChip;
 class PullToRefresh;
 } // namespace managementui
 
-class NotificationsCenterScreen : public Page
+class NotificationsCenterScreen : public ConsoleListPage
 {
     Q_OBJECT
 public:
     explicit NotificationsCenterScreen(NotificationProvider *provider, QWidget *parent = nullptr);
 
-    bool isStarted() const { return m_started; }
+    bool isStarted() const { return isLoaded(); }
     // The last list load of the shown tab got no answer: the error view shows in its place.
     bool loadFailed() const { return m_loadFailed; }
     int currentTab() const { return m_tab; }
@@ -59,6 +55,7 @@ public:
     void setActiveOnly(bool on);
     // Reload of the current tab; answers once its two loads have answered.
     QCoro::Task<void> refreshCurrentTab();
+    QCoro::Task<void> refreshData() override { return refreshCurrentTab(); }
     void loadMoreNotifications();
 
     QCoro::Task<void> sendNotification(QString id);
@@ -73,29 +70,27 @@ Q_SIGNALS:
     void accountantRequested(const QString &accountantId);
 
 protected:
+    QCoro::Task<void> firstLoad() override;
+    void rebuild() override;
+    void restyle() override;
+    void loadMore() override { loadMoreNotifications(); }
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:
-    QCoro::Task<void> start();
     QCoro::Task<void> pullToRefresh();
     QCoro::Task<void> markRead(QVariantMap notice, QWidget *sheet);
     void startGeneralLoad();
     // Awaits a list load and keeps whether the service answered it; a load the holder dropped
     // (another one was running) says nothing either way.
     QCoro::Task<void> followListLoad(QCoro::Task<bool> load, bool dropped);
-    void rebuild();
-    void restyle();
     void placeAddButton();
-    QWidget *buildTitleStrip();
+    void buildBell();
     QWidget *buildFilterBar();
     QWidget *tile(const QString &name, const QString &title, const QString &caption, const QColor &colour,
                   const QPixmap &icon);
 
     QPointer<NotificationProvider> m_provider;
-    bool m_started = false;
-    bool m_compact = false;
-    int m_styledDark = -1;
     int m_tab = 0;
     QString m_typeFilter = QStringLiteral("all");
     QString m_audienceFilter = QStringLiteral("all");
@@ -103,15 +98,9 @@ private:
     // A general reload asked for while a list load ran: run once it ends, with the latest filters.
     bool m_generalPending = false;
     bool m_loadFailed = false;
-    LoadErrorView *m_loadError = nullptr;
 
-    securityui::RebuildLater *m_later = nullptr;
-    QWidget *m_titleStrip = nullptr;
-    QLabel *m_title = nullptr;
-    QPushButton *m_back = nullptr;
     QPushButton *m_bell = nullptr;
     QLabel *m_bellBadge = nullptr;
-    QPushButton *m_refresh = nullptr;
     QWidget *m_tiles = nullptr;
     QWidget *m_tabStrip = nullptr;
     QToolButton *m_systemTab = nullptr;
@@ -121,6 +110,8 @@ private:
     QList<managementui::ChoiceChip *> m_audienceChips;
     ToggleSwitch *m_activeSwitch = nullptr;
     QStackedLayout *m_body = nullptr;
+    // The empty view of the shown tab.
+    QStackedLayout *m_empties = nullptr;
     QWidget *m_systemEmpty = nullptr;
     QWidget *m_generalEmpty = nullptr;
     cardlist::CardListView *m_list = nullptr;
@@ -128,9 +119,6 @@ private:
     cardlist::RecordCardModel<QVariantMap> *m_systemModel = nullptr;
     cardlist::RecordCardModel<AppNotification> *m_generalModel = nullptr;
     managementui::PullToRefresh *m_pull = nullptr;
-    QWidget *m_footer = nullptr;
-    QWidget *m_footerRing = nullptr;
-    QPushButton *m_moreButton = nullptr;
     QPushButton *m_addButton = nullptr;
 };
 

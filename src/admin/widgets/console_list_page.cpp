@@ -1,11 +1,13 @@
 #include "admin/widgets/console_list_page.h"
 
 #include "admin/widgets/card_list.h"
+#include "admin/widgets/management_ui.h"
 #include "admin/widgets/security_ui.h"
 #include "utils/owned_task.h"
 
 #include <QEvent>
 #include <QPointer>
+#include <QPushButton>
 #include <QStackedLayout>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -30,7 +32,8 @@ ConsoleListPage::ConsoleListPage(const QString &objectName, const QString &title
     column->addWidget(m_bar);
     m_stack = new QStackedLayout;
     column->addLayout(m_stack, 1);
-    m_stack->addWidget(makeLoadingView(loadingText, this));
+    if (!loadingText.isEmpty())
+        m_stack->addWidget(makeLoadingView(loadingText, this));
     m_content = new QWidget(this);
     m_contentColumn = new QVBoxLayout(m_content);
     m_contentColumn->setContentsMargins(0, 0, 0, 0);
@@ -56,7 +59,7 @@ QCoro::Task<void> ConsoleListPage::initializeData()
     if (!self)
         co_return;
     m_loaded = true;
-    m_stack->setCurrentIndex(1);
+    m_stack->setCurrentWidget(m_content);
     contentShown();
     rebuild();
 }
@@ -72,16 +75,23 @@ void ConsoleListPage::requestRebuild()
 }
 
 QStackedLayout *ConsoleListPage::addBody(QWidget *list, QWidget *empty, const QString &outageName,
-                                         QWidget *host, QVBoxLayout *column)
+                                         QWidget *host, QVBoxLayout *column,
+                                         std::function<void()> retry)
 {
+    if (!retry)
+        retry = [this] { OwnedTask::start(this, refreshData(), "refreshData"); };
     auto *body = column ? new QStackedLayout : new QStackedLayout(host);
     if (column)
         column->addLayout(body, 1);
     body->addWidget(list);
     body->addWidget(empty);
-    body->addWidget(makeOutageView(
-        outageName, [this] { OwnedTask::start(this, refreshData(), "refreshData"); }, host));
+    body->addWidget(makeOutageView(outageName, std::move(retry), host));
     return body;
+}
+
+void ConsoleListPage::addFirstLoadState(QStackedLayout *body, QWidget *host)
+{
+    body->addWidget(managementui::makeFirstLoadView(host));
 }
 
 QVBoxLayout *ConsoleListPage::addStatusRow(cardlist::CardListView *list, const QString &endText)
@@ -95,14 +105,35 @@ QVBoxLayout *ConsoleListPage::addStatusRow(cardlist::CardListView *list, const Q
     return status.column;
 }
 
+void ConsoleListPage::addLoadMoreRow(cardlist::CardListView *list, int bottomMargin,
+                                     bool centredButton, bool moreAtEnd)
+{
+    const managementui::LoadMoreFooter footer = managementui::makeLoadMoreFooter(bottomMargin, centredButton);
+    m_footer = footer.row;
+    m_footerRing = footer.ring;
+    m_footerMore = footer.more;
+    connect(m_footerMore, &QPushButton::clicked, this, [this] { loadMore(); });
+    list->setFooter(m_footer);
+    if (moreAtEnd)
+        connect(list, &cardlist::CardListView::restedAtEnd, this, [this] { loadMore(); });
+}
+
 void ConsoleListPage::showBody(QStackedLayout *body, bool loading, bool unanswered, bool empty)
 {
-    // No answer is not an empty list: the error view, not "nothing found".
-    body->setCurrentIndex(loading ? 0 : unanswered ? 2 : empty ? 1 : 0);
+    constexpr int firstLoad = 3;
+    if (loading)
+        body->setCurrentIndex(empty && body->count() > firstLoad ? firstLoad : 0);
+    else // No answer is not an empty list: the error view, not "nothing found".
+        body->setCurrentIndex(unanswered ? 2 : empty ? 1 : 0);
 }
 
 void ConsoleListPage::showStatus(bool loading, bool hasMore, bool keepRow)
 {
+    if (m_footerMore) {
+        m_footerRing->setVisible(loading);
+        m_footerMore->setVisible(!loading && hasMore);
+        return;
+    }
     showListStatus(m_footerRing, m_footerText, loading, hasMore);
     if (!keepRow)
         m_footer->setVisible(loading || !hasMore);

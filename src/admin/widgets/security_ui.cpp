@@ -167,6 +167,13 @@ QPushButton *PageBar::addAction(const QString &name, Glyph icon, const QString &
     return button;
 }
 
+void PageBar::addOwnAction(QWidget *action)
+{
+    action->setParent(this);
+    auto *row = static_cast<QHBoxLayout *>(layout());
+    row->insertWidget(row->indexOf(m_refresh), action);
+}
+
 void PageBar::setActionGlyph(QPushButton *action, Glyph icon)
 {
     for (auto &entry : m_extra) {

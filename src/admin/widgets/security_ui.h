@@ -92,6 +92,8 @@ public:
     void restyle(bool compact);
     // A further blue action before the refresh.
     QPushButton *addAction(const QString &name, Glyph icon, const QString &accessibleName);
+    // A further action the page draws itself (an icon with a badge), before the refresh.
+    void addOwnAction(QWidget *action);
     void setActionGlyph(QPushButton *action, Glyph icon);
     QPushButton *refreshButton() const { return m_refresh; }
     // The colour of the refresh and further actions (blue unless set).

@@ -270,6 +270,40 @@ private Q_SLOTS:
             QCOMPARE(qobject_cast<managementui::ElidedLabel *>(value)->fullText(), QString("\u2014"));
     }
 
+    // A page whose bands stay usable while its first list load runs shows that load as a ring
+    // in its body, under the bands: neither "nothing found" nor the error view meanwhile.
+    void aFirstLoadShowsInTheBody_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("listPath");
+        QTest::addColumn<QString>("band");
+        QTest::addColumn<QString>("empty");
+        QTest::addColumn<QString>("errorView");
+        QTest::newRow("clients") << "clients" << "/api/admin/clients" << "clientSearchField"
+                                 << "emptyView" << "clientsLoadError";
+        QTest::newRow("notification centre") << "notices" << "/api/admin/notifications/admin-notifications"
+                                             << "tabStrip" << "systemEmpty" << "noticesLoadError";
+    }
+    void aFirstLoadShowsInTheBody()
+    {
+        QFETCH(QString, page);
+        QFETCH(QString, listPath);
+        QFETCH(QString, band);
+        QFETCH(QString, empty);
+        QFETCH(QString, errorView);
+        m_service->on("GET", listPath, FakeReply::stalled());
+        auto screen = open(page);
+        QVERIFY(screen);
+        QTRY_VERIFY(m_service->stalledCount() > 0);
+        QTRY_VERIFY(shows(screen.get(), "listLoading"));
+        QCoreApplication::processEvents();
+        QVERIFY(shows(screen.get(), "listLoading"));
+        QVERIFY(shows(screen.get(), band));
+        QVERIFY(screen->findChild<QWidget *>(band)->isEnabled());
+        QVERIFY(!shows(screen.get(), empty));
+        QVERIFY(!showsError(screen.get(), errorView));
+    }
+
     // A page's floating button floats over the page, never over the dimming of a question
     // open on it, also after the page was resized (which raises the button) and rebuilt.
     void floatingButtonStaysUnderTheDimming_data()
