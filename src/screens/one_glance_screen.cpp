@@ -115,6 +115,34 @@ QLabel *chip(const QString &text, double balance, QWidget *parent)
     return l;
 }
 
+// A state's view in place of the list: an icon over a centred message; the caller adds below.
+std::pair<QWidget *, QVBoxLayout *> centredMessage(QWidget *parent, const QString &name,
+                                                   DashboardIcon icon, const QColor &colour,
+                                                   const QString &message)
+{
+    const QColor secondary = AppColors::textSecondaryThemed(AppThemeApplier::current().brightness);
+    auto *view = new QWidget(parent);
+    view->setObjectName(name);
+    auto *v = new QVBoxLayout(view);
+    v->addStretch(1);
+    auto *i = new QLabel(view);
+    i->setPixmap(dashboardIconPixmap(icon, 48, colour));
+    v->addWidget(i, 0, Qt::AlignHCenter);
+    QLabel *l = tileText(message, view, 14, 600, secondary, true);
+    l->setObjectName(name + QStringLiteral("-text"));
+    l->setAlignment(Qt::AlignCenter);
+    v->addWidget(l);
+    return {view, v};
+}
+
+// Drop-downs are menu buttons: a styled combo box draws its text off-centre right to left.
+QString choiceButtonStyle()
+{
+    return QStringLiteral("QToolButton { border: 1px solid %1; border-radius: 8px; padding: 8px; }"
+                          " QToolButton::menu-indicator { image: none; }")
+        .arg(cssColor(AppColors::borderThemed(AppThemeApplier::current().brightness)));
+}
+
 // A client card that opens the statement on a click.
 class ClientCard : public QFrame
 {
@@ -257,9 +285,6 @@ void OneGlanceScreen::changeEvent(QEvent *event)
 
 void OneGlanceScreen::rebuild()
 {
-    const AppTheme &theme = AppThemeApplier::current();
-    const QColor text = theme.scheme.onSurface;
-    const QColor secondary = AppColors::textSecondaryThemed(theme.brightness);
     m_builtState = m_state->loadState();
     m_builtRefreshing = m_state->isRefreshing();
     const QString typed = m_search ? m_search->text() : m_state->searchText();
@@ -275,12 +300,58 @@ void OneGlanceScreen::rebuild()
     bodyColumn->setContentsMargins(0, 0, 0, 0);
     bodyColumn->setSpacing(0);
     m_column->addWidget(m_body);
+    bodyColumn->addWidget(buildAppBar());
 
+    switch (m_state->loadState()) {
+    case OneGlanceLoadState::loading:
+        bodyColumn->addWidget(buildLoadingView(), 1);
+        return;
+    case OneGlanceLoadState::error:
+        bodyColumn->addWidget(buildErrorView(), 1);
+        return;
+    case OneGlanceLoadState::empty:
+        bodyColumn->addWidget(buildEmptyView(), 1);
+        return;
+    case OneGlanceLoadState::loaded:
+        break;
+    }
+
+    auto *scroll = new QScrollArea(m_body);
+    scroll->setObjectName(QStringLiteral("oneGlanceScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *page = new QWidget;
+    auto *column = new QVBoxLayout(page);
+    column->setContentsMargins(16, 12, 16, 24);
+    column->setSpacing(10);
+
+    // Filter bar: search, then sort and balance status side by side, then the currency.
+    column->addWidget(buildSearch(page, typed, searchFocused));
+    column->addWidget(buildOrderAndStatus(page));
+    column->addWidget(buildCurrencyRow(page));
+
+    m_listHost = new QWidget(page);
+    m_listHost->setObjectName(QStringLiteral("one-glance-list"));
+    auto *list = new QVBoxLayout(m_listHost);
+    list->setContentsMargins(0, 0, 0, 0);
+    list->setSpacing(8);
+    column->addWidget(m_listHost);
+    column->addStretch(1);
+    scroll->setWidget(new CenteredContent(page, 900));
+    bodyColumn->addWidget(scroll, 1);
+    rebuildList();
+}
+
+AppBar *OneGlanceScreen::buildAppBar()
+{
+    const AppTheme &theme = AppThemeApplier::current();
     auto *appBar = new AppBar(m_body, t(this, "At a glance", "یک نگاه", "په یوه نظر"));
     appBar->setObjectName(QStringLiteral("oneGlanceAppBar"));
     appBar->backButton()->setObjectName(QStringLiteral("oneGlanceBack"));
     appBar->titleLabel()->setObjectName(QStringLiteral("oneGlanceTitle"));
     connect(appBar, &AppBar::backRequested, this, &OneGlanceScreen::backRequested);
+    // A running action shows a bar in place of its icon.
     auto busyOr = [&](QToolButton *button, bool busy, DashboardIcon icon) {
         if (busy) {
             auto *ring = new QProgressBar(button);
@@ -316,93 +387,71 @@ void OneGlanceScreen::rebuild()
     connect(pdf, &QToolButton::clicked, this,
             [this] { OwnedTask::start(this, exportPdf(), "exportPdf"); });
     appBar->addTrailing(pdf);
-    bodyColumn->addWidget(appBar);
+    return appBar;
+}
 
-    auto centredMessage = [&](const QString &name, DashboardIcon icon, const QColor &colour,
-                              const QString &message) {
-        auto *view = new QWidget(m_body);
-        view->setObjectName(name);
-        auto *v = new QVBoxLayout(view);
-        v->addStretch(1);
-        auto *i = new QLabel(view);
-        i->setPixmap(dashboardIconPixmap(icon, 48, colour));
-        v->addWidget(i, 0, Qt::AlignHCenter);
-        QLabel *l = tileText(message, view, 14, 600, secondary, true);
-        l->setObjectName(name + QStringLiteral("-text"));
-        l->setAlignment(Qt::AlignCenter);
-        v->addWidget(l);
-        return std::make_pair(view, v);
-    };
+QWidget *OneGlanceScreen::buildLoadingView()
+{
+    const AppTheme &theme = AppThemeApplier::current();
+    auto [view, v] = centredMessage(m_body, QStringLiteral("one-glance-loading"), DashboardIcon::clock,
+                                    theme.scheme.primary,
+                                    t(this, "Loading client balances…", "در حال دریافت مانده مشتریان",
+                                      "د مشتریانو بیلانسونه پورته کېږي…"));
+    const int done = m_state->progressDone();
+    const int total = m_state->progressTotal();
+    if (total > 0) {
+        const QString d = QString::number(done);
+        const QString n = QString::number(total);
+        const QString line = PersianNumberUtils::toPersianDigits(
+            t(this, "%1 of %2", "%1 از %2", "له %2 څخه %1").arg(d, n));
+        QLabel *progress = tileText(line, view, 13, 600, theme.scheme.onSurface);
+        progress->setObjectName(QStringLiteral("one-glance-progress-text"));
+        progress->setAlignment(Qt::AlignCenter);
+        v->addWidget(progress);
+        auto *barWidget = new QProgressBar(view);
+        barWidget->setObjectName(QStringLiteral("one-glance-progress"));
+        barWidget->setRange(0, total);
+        barWidget->setValue(std::min(done, total));
+        barWidget->setTextVisible(false);
+        barWidget->setMaximumWidth(240);
+        barWidget->setMaximumHeight(6);
+        v->addWidget(barWidget, 0, Qt::AlignHCenter);
+    }
+    v->addStretch(1);
+    return view;
+}
 
-    switch (m_state->loadState()) {
-    case OneGlanceLoadState::loading: {
-        auto [view, v] = centredMessage(QStringLiteral("one-glance-loading"), DashboardIcon::clock,
-                                        theme.scheme.primary,
-                                        t(this, "Loading client balances…", "در حال دریافت مانده مشتریان",
-                                          "د مشتریانو بیلانسونه پورته کېږي…"));
-        const int done = m_state->progressDone();
-        const int total = m_state->progressTotal();
-        if (total > 0) {
-            const QString d = QString::number(done);
-            const QString n = QString::number(total);
-            const QString line = PersianNumberUtils::toPersianDigits(
-                t(this, "%1 of %2", "%1 از %2", "له %2 څخه %1").arg(d, n));
-            QLabel *progress = tileText(line, view, 13, 600, text);
-            progress->setObjectName(QStringLiteral("one-glance-progress-text"));
-            progress->setAlignment(Qt::AlignCenter);
-            v->addWidget(progress);
-            auto *barWidget = new QProgressBar(view);
-            barWidget->setObjectName(QStringLiteral("one-glance-progress"));
-            barWidget->setRange(0, total);
-            barWidget->setValue(std::min(done, total));
-            barWidget->setTextVisible(false);
-            barWidget->setMaximumWidth(240);
-            barWidget->setMaximumHeight(6);
-            v->addWidget(barWidget, 0, Qt::AlignHCenter);
-        }
-        v->addStretch(1);
-        bodyColumn->addWidget(view, 1);
-        return;
-    }
-    case OneGlanceLoadState::error: {
-        auto [view, v] = centredMessage(QStringLiteral("one-glance-error"), DashboardIcon::error,
-                                        theme.scheme.error,
-                                        t(this, "Could not load the information.", "دریافت اطلاعات ناموفق بود",
-                                          "معلومات پورته نه شول."));
-        auto *retry = new AppButton(
-            t(this, "Try again", "تلاش دوباره", "بیا هڅه وکړئ"),
-            [this] { OwnedTask::start(this, m_state->load(), "load"); }, AppButtonVariant::tertiary,
-            QIcon(dashboardIconPixmap(DashboardIcon::refresh, 18, theme.scheme.primary)), false, view);
-        retry->setObjectName(QStringLiteral("one-glance-retry"));
-        v->addWidget(retry, 0, Qt::AlignHCenter);
-        v->addStretch(1);
-        bodyColumn->addWidget(view, 1);
-        return;
-    }
-    case OneGlanceLoadState::empty: {
-        auto [view, v] = centredMessage(QStringLiteral("one-glance-empty"), DashboardIcon::people,
-                                        AppColors::textSecondaryThemed(theme.brightness),
-                                        t(this, "No clients have been registered yet.", "هنوز مشتری ثبت نشده",
-                                          "لا کوم مشتری نه دی ثبت شوی."));
-        v->addStretch(1);
-        bodyColumn->addWidget(view, 1);
-        return;
-    }
-    case OneGlanceLoadState::loaded:
-        break;
-    }
+QWidget *OneGlanceScreen::buildErrorView()
+{
+    const AppTheme &theme = AppThemeApplier::current();
+    auto [view, v] = centredMessage(m_body, QStringLiteral("one-glance-error"), DashboardIcon::error,
+                                    theme.scheme.error,
+                                    t(this, "Could not load the information.", "دریافت اطلاعات ناموفق بود",
+                                      "معلومات پورته نه شول."));
+    auto *retry = new AppButton(
+        t(this, "Try again", "تلاش دوباره", "بیا هڅه وکړئ"),
+        [this] { OwnedTask::start(this, m_state->load(), "load"); }, AppButtonVariant::tertiary,
+        QIcon(dashboardIconPixmap(DashboardIcon::refresh, 18, theme.scheme.primary)), false, view);
+    retry->setObjectName(QStringLiteral("one-glance-retry"));
+    v->addWidget(retry, 0, Qt::AlignHCenter);
+    v->addStretch(1);
+    return view;
+}
 
-    auto *scroll = new QScrollArea(m_body);
-    scroll->setObjectName(QStringLiteral("oneGlanceScroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *page = new QWidget;
-    auto *column = new QVBoxLayout(page);
-    column->setContentsMargins(16, 12, 16, 24);
-    column->setSpacing(10);
+QWidget *OneGlanceScreen::buildEmptyView()
+{
+    const AppTheme &theme = AppThemeApplier::current();
+    auto [view, v] = centredMessage(m_body, QStringLiteral("one-glance-empty"), DashboardIcon::people,
+                                    AppColors::textSecondaryThemed(theme.brightness),
+                                    t(this, "No clients have been registered yet.", "هنوز مشتری ثبت نشده",
+                                      "لا کوم مشتری نه دی ثبت شوی."));
+    v->addStretch(1);
+    return view;
+}
 
-    // Filter bar: search, then sort and balance status side by side, then the currency.
+QLineEdit *OneGlanceScreen::buildSearch(QWidget *page, const QString &typed, bool focused)
+{
+    const QColor secondary = AppColors::textSecondaryThemed(AppThemeApplier::current().brightness);
     auto *search = new QLineEdit(page);
     search->setObjectName(QStringLiteral("one-glance-search"));
     search->setPlaceholderText(t(this, "Search by name, father’s name, or phone…",
@@ -412,51 +461,52 @@ void OneGlanceScreen::rebuild()
     search->setText(typed);
     connect(search, &QLineEdit::textEdited, this, [this](const QString &value) { m_state->setSearchText(value); });
     m_search = search;
-    column->addWidget(search);
-    if (searchFocused)
+    if (focused)
         QTimer::singleShot(0, search, [search] { search->setFocus(); });
+    return search;
+}
 
+QToolButton *OneGlanceScreen::choiceButton(QWidget *parent, const QString &name,
+                                           const QList<std::pair<QString, int>> &items, int current,
+                                           std::function<void(int)> choose)
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setLayoutDirection(layoutDirection());
+    button->setPopupMode(QToolButton::InstantPopup);
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    button->setMinimumWidth(60);
+    button->setStyleSheet(choiceButtonStyle());
+    auto *choices = new QMenu(button);
+    auto *group = new QActionGroup(choices);
+    for (const auto &[label, value] : items) {
+        QAction *action = choices->addAction(label);
+        action->setCheckable(true);
+        action->setChecked(value == current);
+        action->setData(value);
+        group->addAction(action);
+        if (value == current)
+            button->setText(label + QStringLiteral("  ▾"));
+        const int chosen = value;
+        connect(action, &QAction::triggered, this, [this, choose, chosen] {
+            QTimer::singleShot(0, this, [this, choose, chosen] {
+                choose(chosen);
+                rebuild();
+            });
+        });
+    }
+    button->setMenu(choices);
+    return button;
+}
+
+QWidget *OneGlanceScreen::buildOrderAndStatus(QWidget *page)
+{
     auto *controls = new QWidget(page);
     controls->setLayoutDirection(Qt::RightToLeft);
     auto *row = new QHBoxLayout(controls);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
-    // Drop-downs are menu buttons: a styled combo box draws its text off-centre right to left.
-    const QString buttonStyle =
-        QStringLiteral("QToolButton { border: 1px solid %1; border-radius: 8px; padding: 8px; }"
-                       " QToolButton::menu-indicator { image: none; }")
-            .arg(cssColor(AppColors::borderThemed(theme.brightness)));
-    auto choiceButton = [&](QWidget *parent, const QString &name, const QList<std::pair<QString, int>> &items,
-                            int current, std::function<void(int)> choose) {
-        auto *button = new QToolButton(parent);
-        button->setObjectName(name);
-        button->setLayoutDirection(layoutDirection());
-        button->setPopupMode(QToolButton::InstantPopup);
-        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        button->setMinimumWidth(60);
-        button->setStyleSheet(buttonStyle);
-        auto *choices = new QMenu(button);
-        auto *group = new QActionGroup(choices);
-        for (const auto &[label, value] : items) {
-            QAction *action = choices->addAction(label);
-            action->setCheckable(true);
-            action->setChecked(value == current);
-            action->setData(value);
-            group->addAction(action);
-            if (value == current)
-                button->setText(label + QStringLiteral("  ▾"));
-            const int chosen = value;
-            connect(action, &QAction::triggered, this, [this, choose, chosen] {
-                QTimer::singleShot(0, this, [this, choose, chosen] {
-                    choose(chosen);
-                    rebuild();
-                });
-            });
-        }
-        button->setMenu(choices);
-        return button;
-    };
     auto *sort = choiceButton(
         controls, QStringLiteral("one-glance-sort"),
         {{t(this, "Sort by name", "مرتب بر اساس نام", "د نوم له مخې"), int(OneGlanceSortMode::byName)},
@@ -464,6 +514,7 @@ void OneGlanceScreen::rebuild()
          {t(this, "Lowest amount", "کمترین مبلغ", "تر ټولو ټیټه اندازه"), int(OneGlanceSortMode::lowest)}},
         int(m_state->sortMode()), [this](int mode) { m_state->setSortMode(OneGlanceSortMode(mode)); });
     row->addWidget(sort, 1);
+    // The balance status takes several directions at once: checkable entries, not one choice.
     auto *status = new QToolButton(controls);
     status->setObjectName(QStringLiteral("one-glance-direction-filter"));
     status->setLayoutDirection(layoutDirection());
@@ -473,7 +524,7 @@ void OneGlanceScreen::rebuild()
     status->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     status->setMinimumWidth(60);
     status->setText(directionFilterSummary() + QStringLiteral("  ▾"));
-    status->setStyleSheet(buttonStyle);
+    status->setStyleSheet(choiceButtonStyle());
     auto *menu = new QMenu(status);
     for (OneGlanceDirectionFilter d : {OneGlanceDirectionFilter::all, OneGlanceDirectionFilter::debtor,
                                        OneGlanceDirectionFilter::creditor, OneGlanceDirectionFilter::settled}) {
@@ -491,8 +542,12 @@ void OneGlanceScreen::rebuild()
     }
     status->setMenu(menu);
     row->addWidget(status, 1);
-    column->addWidget(controls);
+    return controls;
+}
 
+QWidget *OneGlanceScreen::buildCurrencyRow(QWidget *page)
+{
+    const QColor secondary = AppColors::textSecondaryThemed(AppThemeApplier::current().brightness);
     auto *currencyRow = new QWidget(page);
     auto *currencyLine = new QHBoxLayout(currencyRow);
     currencyLine->setContentsMargins(0, 0, 0, 0);
@@ -509,18 +564,7 @@ void OneGlanceScreen::rebuild()
                                                                        : std::optional<Currency>(Currency(c)));
                                   });
     currencyLine->addWidget(currency, 1);
-    column->addWidget(currencyRow);
-
-    m_listHost = new QWidget(page);
-    m_listHost->setObjectName(QStringLiteral("one-glance-list"));
-    auto *list = new QVBoxLayout(m_listHost);
-    list->setContentsMargins(0, 0, 0, 0);
-    list->setSpacing(8);
-    column->addWidget(m_listHost);
-    column->addStretch(1);
-    scroll->setWidget(new CenteredContent(page, 900));
-    bodyColumn->addWidget(scroll, 1);
-    rebuildList();
+    return currencyRow;
 }
 
 void OneGlanceScreen::rebuildList()

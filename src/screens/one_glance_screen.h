@@ -13,7 +13,9 @@
 
 #include <functional>
 
+class AppBar;
 class QLineEdit;
+class QToolButton;
 class QVBoxLayout;
 
 class OneGlanceScreen : public Page
@@ -50,6 +52,19 @@ protected:
 
 private:
     void rebuild();
+    AppBar *buildAppBar();
+    // The views in place of the list while it loads, when it failed and when no client is kept.
+    QWidget *buildLoadingView();
+    QWidget *buildErrorView();
+    QWidget *buildEmptyView();
+    // The filter bar's parts.
+    QLineEdit *buildSearch(QWidget *page, const QString &typed, bool focused);
+    QWidget *buildOrderAndStatus(QWidget *page);
+    QWidget *buildCurrencyRow(QWidget *page);
+    // A drop-down of items (label, value) that calls choose with the value picked, then rebuilds.
+    QToolButton *choiceButton(QWidget *parent, const QString &name,
+                              const QList<std::pair<QString, int>> &items, int current,
+                              std::function<void(int)> choose);
     void rebuildList();
     void leave();
 
