@@ -244,30 +244,7 @@ void ClientReportsScreen::build()
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-
-    auto *appBar = new AppBar(this);
-    appBar->setObjectName(QStringLiteral("clientReportAppBar"));
-    QToolButton *back = appBar->backButton();
-    back->setObjectName(QStringLiteral("clientReportBack"));
-    connect(appBar, &AppBar::backRequested, this, [this] {
-        // The nearest stack: inside the dashboard's page area the area goes back.
-        if (PageStack *navigator = PageStack::of(this))
-            navigator->pop();
-    });
-    m_title = appBar->titleLabel();
-    m_title->setObjectName(QStringLiteral("clientReportTitle"));
-    m_dateButton = barButton(appBar, QStringLiteral("clientReportDateFilter"));
-    connect(m_dateButton, &QToolButton::clicked, this, &ClientReportsScreen::showDateFilter);
-    m_shareButton = barButton(appBar, QStringLiteral("clientReportShare"));
-    connect(m_shareButton, &QToolButton::clicked, this,
-            [this] { OwnedTask::start(this, shareReceipt(), "shareReceipt"); });
-    m_pdfButton = barButton(appBar, QStringLiteral("clientReportPdf"));
-    connect(m_pdfButton, &QToolButton::clicked, this,
-            [this] { OwnedTask::start(this, exportPdf(), "exportPdf"); });
-    appBar->addTrailing(m_dateButton);
-    appBar->addTrailing(m_shareButton);
-    appBar->addTrailing(m_pdfButton);
-    column->addWidget(appBar);
+    column->addWidget(buildAppBar());
 
     m_loading = new QWidget(this);
     m_loading->setObjectName(QStringLiteral("clientReportLoading"));
@@ -295,8 +272,65 @@ void ClientReportsScreen::build()
     auto *inner = new QVBoxLayout(body);
     inner->setContentsMargins(12, 12, 12, 16);
     inner->setSpacing(12);
+    inner->addWidget(buildPendingNotice(body));
+    inner->addWidget(buildClientSelector(body));
 
-    // Pending notice.
+    m_prompt = new QLabel(body);
+    m_prompt->setObjectName(QStringLiteral("clientReportSelectPrompt"));
+    m_prompt->setAlignment(Qt::AlignCenter);
+    m_prompt->setWordWrap(true);
+    inner->addWidget(m_prompt);
+
+    // The statement of the selected client.
+    m_statement = new QWidget(body);
+    m_statement->setObjectName(QStringLiteral("clientReportStatement"));
+    auto *statement = new QVBoxLayout(m_statement);
+    statement->setContentsMargins(0, 0, 0, 0);
+    statement->setSpacing(12);
+    statement->addWidget(buildDateBanner(m_statement));
+    statement->addWidget(buildInfoCard(m_statement));
+
+    m_summary = card(m_statement, QStringLiteral("clientReportSummary"));
+    m_summaryColumn = new QVBoxLayout(m_summary);
+    m_summaryColumn->setContentsMargins(14, 12, 14, 12);
+    m_summaryColumn->setSpacing(10);
+    statement->addWidget(m_summary);
+    statement->addLayout(buildActionCards(m_statement));
+    inner->addWidget(m_statement);
+    inner->addStretch();
+
+    m_scroll->setWidget(new ContentWidth(body));
+}
+
+AppBar *ClientReportsScreen::buildAppBar()
+{
+    auto *appBar = new AppBar(this);
+    appBar->setObjectName(QStringLiteral("clientReportAppBar"));
+    QToolButton *back = appBar->backButton();
+    back->setObjectName(QStringLiteral("clientReportBack"));
+    connect(appBar, &AppBar::backRequested, this, [this] {
+        // The nearest stack: inside the dashboard's page area the area goes back.
+        if (PageStack *navigator = PageStack::of(this))
+            navigator->pop();
+    });
+    m_title = appBar->titleLabel();
+    m_title->setObjectName(QStringLiteral("clientReportTitle"));
+    m_dateButton = barButton(appBar, QStringLiteral("clientReportDateFilter"));
+    connect(m_dateButton, &QToolButton::clicked, this, &ClientReportsScreen::showDateFilter);
+    m_shareButton = barButton(appBar, QStringLiteral("clientReportShare"));
+    connect(m_shareButton, &QToolButton::clicked, this,
+            [this] { OwnedTask::start(this, shareReceipt(), "shareReceipt"); });
+    m_pdfButton = barButton(appBar, QStringLiteral("clientReportPdf"));
+    connect(m_pdfButton, &QToolButton::clicked, this,
+            [this] { OwnedTask::start(this, exportPdf(), "exportPdf"); });
+    appBar->addTrailing(m_dateButton);
+    appBar->addTrailing(m_shareButton);
+    appBar->addTrailing(m_pdfButton);
+    return appBar;
+}
+
+QWidget *ClientReportsScreen::buildPendingNotice(QWidget *body)
+{
     m_pendingNotice = new QFrame(body);
     m_pendingNotice->setObjectName(QStringLiteral("clientReportPendingNotice"));
     auto *noticeRow = new QHBoxLayout(m_pendingNotice);
@@ -311,9 +345,11 @@ void ClientReportsScreen::build()
     noticeText->addWidget(m_pendingGuidance);
     noticeRow->addWidget(noticeIcon);
     noticeRow->addLayout(noticeText, 1);
-    inner->addWidget(m_pendingNotice);
+    return m_pendingNotice;
+}
 
-    // Client selector.
+QFrame *ClientReportsScreen::buildClientSelector(QWidget *body)
+{
     QFrame *selector = card(body, QStringLiteral("clientReportSelector"));
     auto *selectorColumn = new QVBoxLayout(selector);
     selectorColumn->setContentsMargins(14, 12, 14, 12);
@@ -349,6 +385,14 @@ void ClientReportsScreen::build()
     });
     selectorColumn->addWidget(m_scope);
 
+    buildSelectorList(selector);
+    // The list opens right under the line that opened it, not below the next field.
+    selectorColumn->insertWidget(selectorColumn->indexOf(m_selectorToggle) + 1, m_selectorList);
+    return selector;
+}
+
+void ClientReportsScreen::buildSelectorList(QWidget *selector)
+{
     m_selectorList = new QWidget(selector);
     m_selectorList->setObjectName(QStringLiteral("clientReportSelectorList"));
     auto *listColumn = new QVBoxLayout(m_selectorList);
@@ -388,24 +432,11 @@ void ClientReportsScreen::build()
     m_noMatch->setAlignment(Qt::AlignCenter);
     m_noMatch->setWordWrap(true);
     listColumn->addWidget(m_noMatch);
-    // The list opens right under the line that opened it, not below the next field.
-    selectorColumn->insertWidget(selectorColumn->indexOf(m_selectorToggle) + 1, m_selectorList);
-    inner->addWidget(selector);
+}
 
-    m_prompt = new QLabel(body);
-    m_prompt->setObjectName(QStringLiteral("clientReportSelectPrompt"));
-    m_prompt->setAlignment(Qt::AlignCenter);
-    m_prompt->setWordWrap(true);
-    inner->addWidget(m_prompt);
-
-    // The statement of the selected client.
-    m_statement = new QWidget(body);
-    m_statement->setObjectName(QStringLiteral("clientReportStatement"));
-    auto *statement = new QVBoxLayout(m_statement);
-    statement->setContentsMargins(0, 0, 0, 0);
-    statement->setSpacing(12);
-
-    m_banner = new QFrame(m_statement);
+QWidget *ClientReportsScreen::buildDateBanner(QWidget *statement)
+{
+    m_banner = new QFrame(statement);
     m_banner->setObjectName(QStringLiteral("clientReportDateBanner"));
     auto *bannerRow = new QHBoxLayout(m_banner);
     bannerRow->setContentsMargins(12, 8, 6, 8);
@@ -421,9 +452,12 @@ void ClientReportsScreen::build()
     bannerRow->addWidget(bannerIcon);
     bannerRow->addLayout(bannerText, 1);
     bannerRow->addWidget(bannerClear);
-    statement->addWidget(m_banner);
+    return m_banner;
+}
 
-    QFrame *info = card(m_statement, QStringLiteral("clientReportInfoCard"));
+QFrame *ClientReportsScreen::buildInfoCard(QWidget *statement)
+{
+    QFrame *info = card(statement, QStringLiteral("clientReportInfoCard"));
     auto *infoColumn = new QVBoxLayout(info);
     infoColumn->setContentsMargins(14, 12, 14, 12);
     infoColumn->setSpacing(6);
@@ -447,32 +481,25 @@ void ClientReportsScreen::build()
         infoColumn->addLayout(row);
         m_infoRows.append(qMakePair(label, value));
     }
-    statement->addWidget(info);
+    return info;
+}
 
-    m_summary = card(m_statement, QStringLiteral("clientReportSummary"));
-    m_summaryColumn = new QVBoxLayout(m_summary);
-    m_summaryColumn->setContentsMargins(14, 12, 14, 12);
-    m_summaryColumn->setSpacing(10);
-    statement->addWidget(m_summary);
-
+QGridLayout *ClientReportsScreen::buildActionCards(QWidget *statement)
+{
     auto *cards = new QGridLayout;
     cards->setSpacing(12);
     m_allCard = new StatementActionCard(DashboardIcon::receipt,
-                                        AppThemeApplier::current().scheme.primary, m_statement);
+                                        AppThemeApplier::current().scheme.primary, statement);
     m_allCard->setObjectName(QStringLiteral("clientReportAllTransactions"));
     connect(m_allCard, &QPushButton::clicked, this,
             &ClientReportsScreen::navigateToAllTransactions);
-    m_pendingCard = new StatementActionCard(DashboardIcon::pendingActions, kOrange, m_statement);
+    m_pendingCard = new StatementActionCard(DashboardIcon::pendingActions, kOrange, statement);
     m_pendingCard->setObjectName(QStringLiteral("clientReportPendingTransactions"));
     connect(m_pendingCard, &QPushButton::clicked, this,
             &ClientReportsScreen::navigateToPendingTransactions);
     cards->addWidget(m_allCard, 0, 0);
     cards->addWidget(m_pendingCard, 0, 1);
-    statement->addLayout(cards);
-    inner->addWidget(m_statement);
-    inner->addStretch();
-
-    m_scroll->setWidget(new ContentWidth(body));
+    return cards;
 }
 
 void ClientReportsScreen::retranslate()

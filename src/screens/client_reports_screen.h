@@ -15,9 +15,11 @@
 
 #include <optional>
 
+class AppBar;
 class AuthProvider;
 class PermissionProvider;
 class QComboBox;
+class QFrame;
 class QGridLayout;
 class QLabel;
 class QLineEdit;
@@ -75,6 +77,16 @@ private:
     // The selector's drop-down arrow at the end side of the toggle, inside its padding.
     void placeSelectorArrow();
     void build();
+    // The title bar with the date filter, the receipt and the PDF.
+    AppBar *buildAppBar();
+    QWidget *buildPendingNotice(QWidget *body);
+    // The client drop-down with its search list, and the period scope.
+    QFrame *buildClientSelector(QWidget *body);
+    void buildSelectorList(QWidget *selector);
+    // The selected client's statement: its date range, details and the two list cards.
+    QWidget *buildDateBanner(QWidget *statement);
+    QFrame *buildInfoCard(QWidget *statement);
+    QGridLayout *buildActionCards(QWidget *statement);
     void retranslate();
     void refresh();
     void rebuildSummary();
