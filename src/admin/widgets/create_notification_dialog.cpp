@@ -107,8 +107,6 @@ CreateNotificationDialog::CreateNotificationDialog(NotificationProvider *provide
     if (context)
         setLayoutDirection(context->layoutDirection());
     const bool compact = context && context->window()->width() < 360;
-    const Tones t = tones();
-    const qreal dpr = devicePixelRatioF();
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -125,7 +123,37 @@ CreateNotificationDialog::CreateNotificationDialog(NotificationProvider *provide
     scroll->setWidget(content);
     outer->addWidget(scroll);
 
-    // Header.
+    QLabel *title = addHeader(column, content);
+    addTextFields(column, content);
+    addChoices(column, content);
+    column->addWidget(buildSwitches(content));
+    column->addWidget(buildScheduleBox(content));
+    column->addSpacing(6);
+    column->addLayout(buildButtons(content));
+
+    connect(m_active, &QAbstractButton::toggled, this, [this] { updateSwitchWords(); });
+    connect(m_scheduled, &QAbstractButton::toggled, this, [this] {
+        updateSwitchWords();
+        updateScheduleBox();
+    });
+    applyLook(compact, title);
+    connect(m_type, &QComboBox::activated, this, [this] { m_type->setProperty("touched", true); });
+    connect(m_audience, &QComboBox::activated, this, [this] { m_audience->setProperty("touched", true); });
+
+    if (m_notification)
+        initializeWithNotification(*m_notification);
+    else
+        m_active->setChecked(true);
+    updateSwitchWords();
+    updateScheduleBox();
+    const int available = context ? context->window()->width() : 480;
+    resize(std::min(520, std::max(280, available - 24)), std::min(720, context ? context->window()->height() - 40 : 720));
+}
+
+QLabel *CreateNotificationDialog::addHeader(QVBoxLayout *column, QWidget *content)
+{
+    const Tones t = tones();
+    const qreal dpr = devicePixelRatioF();
     auto *header = new QHBoxLayout;
     auto *title = new QLabel(isEdit() ? QStringLiteral("ویرایش اعلان") : QStringLiteral("ایجاد اعلان جدید"), content);
     title->setObjectName(QStringLiteral("editorTitle"));
@@ -142,7 +170,13 @@ CreateNotificationDialog::CreateNotificationDialog(NotificationProvider *provide
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     header->addWidget(close);
     column->addLayout(header);
+    return title;
+}
 
+void CreateNotificationDialog::addTextFields(QVBoxLayout *column, QWidget *content)
+{
+    const Tones t = tones();
+    const qreal dpr = devicePixelRatioF();
     column->addWidget(caption(QStringLiteral("mainSection"), QStringLiteral("اطلاعات اصلی"), content));
     column->addWidget(caption(QStringLiteral("titleLabel"), QStringLiteral("عنوان اعلان"), content));
     m_title = new QLineEdit(content);
@@ -164,7 +198,10 @@ CreateNotificationDialog::CreateNotificationDialog(NotificationProvider *provide
     m_messageError = caption(QStringLiteral("messageError"), QString(), content);
     m_messageError->hide();
     column->addWidget(m_messageError);
+}
 
+void CreateNotificationDialog::addChoices(QVBoxLayout *column, QWidget *content)
+{
     column->addWidget(caption(QStringLiteral("settingsSection"), QStringLiteral("تنظیمات"), content));
     column->addWidget(caption(QStringLiteral("typeLabel"), QStringLiteral("نوع اعلان"), content));
     m_type = selector(QStringLiteral("typeSelector"), typeOptions(), content);
@@ -172,8 +209,11 @@ CreateNotificationDialog::CreateNotificationDialog(NotificationProvider *provide
     column->addWidget(caption(QStringLiteral("audienceLabel"), QStringLiteral("مخاطب"), content));
     m_audience = selector(QStringLiteral("audienceSelector"), audienceOptions(), content);
     column->addWidget(m_audience);
+}
 
-    // The two switches.
+QWidget *CreateNotificationDialog::buildSwitches(QWidget *content)
+{
+    const qreal dpr = devicePixelRatioF();
     auto *switches = new QWidget(content);
     switches->setObjectName(QStringLiteral("switchBox"));
     switches->setAttribute(Qt::WA_StyledBackground);
@@ -205,9 +245,13 @@ CreateNotificationDialog::CreateNotificationDialog(NotificationProvider *provide
               dashboardIconPixmap(DashboardIcon::bell, 20, rules::kGreen, dpr), m_active, m_activeWord);
     addSwitch(QStringLiteral("scheduled"), QStringLiteral("زمان\u200Cبندی ارسال"), rules::kAmber,
               glyph(Glyph::clock, 20, rules::kAmber, dpr), m_scheduled, m_scheduledWord);
-    column->addWidget(switches);
+    return switches;
+}
 
-    // The schedule box.
+QWidget *CreateNotificationDialog::buildScheduleBox(QWidget *content)
+{
+    const Tones t = tones();
+    const qreal dpr = devicePixelRatioF();
     m_scheduleBox = new QWidget(content);
     m_scheduleBox->setObjectName(QStringLiteral("scheduleBox"));
     m_scheduleBox->setAttribute(Qt::WA_StyledBackground);
@@ -233,13 +277,15 @@ CreateNotificationDialog::CreateNotificationDialog(NotificationProvider *provide
     pickers->addWidget(m_dateButton, 1);
     pickers->addWidget(m_timeButton, 1);
     scheduleColumn->addLayout(pickers);
-    column->addWidget(m_scheduleBox);
     connect(m_dateButton, &QPushButton::clicked, this,
             [this] { OwnedTask::start(this, pickDate(), "pickDate"); });
     connect(m_timeButton, &QPushButton::clicked, this,
             [this] { OwnedTask::start(this, pickTime(), "pickTime"); });
+    return m_scheduleBox;
+}
 
-    // Buttons.
+QHBoxLayout *CreateNotificationDialog::buildButtons(QWidget *content)
+{
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(10);
     m_cancel = new QPushButton(QStringLiteral("انصراف"), content);
@@ -260,15 +306,12 @@ CreateNotificationDialog::CreateNotificationDialog(NotificationProvider *provide
             [this] { OwnedTask::start(this, submitForm(), "submitForm"); });
     buttons->addWidget(m_cancel, 1);
     buttons->addWidget(m_submit, 1);
-    column->addSpacing(6);
-    column->addLayout(buttons);
+    return buttons;
+}
 
-    connect(m_active, &QAbstractButton::toggled, this, [this] { updateSwitchWords(); });
-    connect(m_scheduled, &QAbstractButton::toggled, this, [this] {
-        updateSwitchWords();
-        updateScheduleBox();
-    });
-
+void CreateNotificationDialog::applyLook(bool compact, QLabel *title)
+{
+    const Tones t = tones();
     const int field = sized(compact, 44, 38);
     for (QWidget *w : {static_cast<QWidget *>(m_title), static_cast<QWidget *>(m_type),
                        static_cast<QWidget *>(m_audience), static_cast<QWidget *>(m_dateButton),
@@ -297,17 +340,6 @@ CreateNotificationDialog::CreateNotificationDialog(NotificationProvider *provide
                       .arg(sized(compact, 18, 16)));
     if (AppThemeApplier::current().isDark())
         title->setStyleSheet(QStringLiteral("color: %1;").arg(t.text.name()));
-    connect(m_type, &QComboBox::activated, this, [this] { m_type->setProperty("touched", true); });
-    connect(m_audience, &QComboBox::activated, this, [this] { m_audience->setProperty("touched", true); });
-
-    if (m_notification)
-        initializeWithNotification(*m_notification);
-    else
-        m_active->setChecked(true);
-    updateSwitchWords();
-    updateScheduleBox();
-    const int available = context ? context->window()->width() : 480;
-    resize(std::min(520, std::max(280, available - 24)), std::min(720, context ? context->window()->height() - 40 : 720));
 }
 
 void CreateNotificationDialog::initializeWithNotification(const AppNotification &n)

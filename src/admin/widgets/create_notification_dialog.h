@@ -15,10 +15,12 @@
 #include <optional>
 
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QVBoxLayout;
 class ToggleSwitch;
 
 namespace admin {
@@ -53,6 +55,14 @@ protected:
     void done(int result) override;
 
 private:
+    // The editor's parts, top to bottom; the header answers its title.
+    QLabel *addHeader(QVBoxLayout *column, QWidget *content);
+    void addTextFields(QVBoxLayout *column, QWidget *content);
+    void addChoices(QVBoxLayout *column, QWidget *content);
+    QWidget *buildSwitches(QWidget *content);
+    QWidget *buildScheduleBox(QWidget *content);
+    QHBoxLayout *buildButtons(QWidget *content);
+    void applyLook(bool compact, QLabel *title);
     void initializeWithNotification(const AppNotification &n);
     void updateScheduleBox();
     void updateSwitchWords();
