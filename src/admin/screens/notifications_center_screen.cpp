@@ -85,53 +85,8 @@ NotificationsCenterScreen::NotificationsCenterScreen(NotificationProvider *provi
     QVBoxLayout *column = contentColumn();
     buildBell();
 
-    // Three figures.
-    m_tiles = new QWidget(this);
-    m_tiles->setObjectName(QStringLiteral("figureTiles"));
-    auto *tiles = new QHBoxLayout(m_tiles);
-    tiles->setContentsMargins(12, 10, 12, 10);
-    tiles->setSpacing(8);
-    const qreal dpr = devicePixelRatioF();
-    tiles->addWidget(tile(QStringLiteral("tileSystem"), QStringLiteral("اعلان\u200Cهای سیستم"),
-                          QStringLiteral("خوانده نشده"), rules::kViolet,
-                          appIconPixmap(AppIcon::restart, 20, rules::kViolet, dpr)),
-                     1);
-    tiles->addWidget(tile(QStringLiteral("tileGeneral"), QStringLiteral("اعلان\u200Cهای عمومی"),
-                          QStringLiteral("کل اعلان\u200Cها"), rules::kBlue,
-                          dashboardIconPixmap(DashboardIcon::bell, 20, rules::kBlue, dpr)),
-                     1);
-    tiles->addWidget(tile(QStringLiteral("tileActive"), QStringLiteral("فعال"), QStringLiteral("در حال حاضر"),
-                          rules::kGreen, appIconPixmap(AppIcon::notifications, 20, rules::kGreen, dpr)),
-                     1);
-    column->addWidget(m_tiles);
-
-    // Tabs.
-    m_tabStrip = new QWidget(this);
-    m_tabStrip->setObjectName(QStringLiteral("tabStrip"));
-    m_tabStrip->setAttribute(Qt::WA_StyledBackground);
-    auto *tabs = new QHBoxLayout(m_tabStrip);
-    tabs->setContentsMargins(0, 0, 0, 0);
-    tabs->setSpacing(0);
-    m_systemTab = new QToolButton(m_tabStrip);
-    m_systemTab->setText(QStringLiteral("اعلان\u200Cهای سیستم"));
-    m_systemTab->setObjectName(QStringLiteral("systemTab"));
-    m_systemTab->setIcon(QIcon(appIconPixmap(AppIcon::restart, 18, Qt::white, dpr)));
-    m_generalTab = new QToolButton(m_tabStrip);
-    m_generalTab->setText(QStringLiteral("اعلان\u200Cهای عمومی"));
-    m_generalTab->setObjectName(QStringLiteral("generalTab"));
-    m_generalTab->setIcon(QIcon(dashboardIconPixmap(DashboardIcon::bell, 18, Qt::white, dpr)));
-    for (QToolButton *tab : {m_systemTab, m_generalTab}) {
-        tab->setCheckable(true);
-        tab->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        tab->setIconSize(QSize(18, 18));
-        tab->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-        tab->setMinimumWidth(60);
-        tab->setCursor(Qt::PointingHandCursor);
-        tabs->addWidget(tab, 1);
-    }
-    connect(m_systemTab, &QToolButton::clicked, this, [this] { selectTab(0); });
-    connect(m_generalTab, &QToolButton::clicked, this, [this] { selectTab(1); });
-    column->addWidget(m_tabStrip);
+    column->addWidget(buildTiles());
+    column->addWidget(buildTabStrip());
 
     m_filterBar = buildFilterBar();
     column->addWidget(m_filterBar);
@@ -217,7 +172,7 @@ NotificationsCenterScreen::NotificationsCenterScreen(NotificationProvider *provi
     m_addButton->setToolTip(m_addButton->accessibleName());
     m_addButton->setCursor(Qt::PointingHandCursor);
     m_addButton->setFixedSize(56, 56);
-    m_addButton->setIcon(QIcon(appIconPixmap(AppIcon::add, 26, Qt::white, dpr)));
+    m_addButton->setIcon(QIcon(appIconPixmap(AppIcon::add, 26, Qt::white, devicePixelRatioF())));
     m_addButton->setIconSize(QSize(26, 26));
     m_addButton->setStyleSheet(QStringLiteral("#addButton { background: %1; border: none; border-radius: 16px; }")
                                    .arg(kNavy.name()));
@@ -226,6 +181,59 @@ NotificationsCenterScreen::NotificationsCenterScreen(NotificationProvider *provi
     watch(m_provider.data());
     finishSetup();
     rebuild();
+}
+
+QWidget *NotificationsCenterScreen::buildTiles()
+{
+    const qreal dpr = devicePixelRatioF();
+    m_tiles = new QWidget(this);
+    m_tiles->setObjectName(QStringLiteral("figureTiles"));
+    auto *tiles = new QHBoxLayout(m_tiles);
+    tiles->setContentsMargins(12, 10, 12, 10);
+    tiles->setSpacing(8);
+    tiles->addWidget(tile(QStringLiteral("tileSystem"), QStringLiteral("اعلان\u200Cهای سیستم"),
+                          QStringLiteral("خوانده نشده"), rules::kViolet,
+                          appIconPixmap(AppIcon::restart, 20, rules::kViolet, dpr)),
+                     1);
+    tiles->addWidget(tile(QStringLiteral("tileGeneral"), QStringLiteral("اعلان\u200Cهای عمومی"),
+                          QStringLiteral("کل اعلان\u200Cها"), rules::kBlue,
+                          dashboardIconPixmap(DashboardIcon::bell, 20, rules::kBlue, dpr)),
+                     1);
+    tiles->addWidget(tile(QStringLiteral("tileActive"), QStringLiteral("فعال"), QStringLiteral("در حال حاضر"),
+                          rules::kGreen, appIconPixmap(AppIcon::notifications, 20, rules::kGreen, dpr)),
+                     1);
+    return m_tiles;
+}
+
+QWidget *NotificationsCenterScreen::buildTabStrip()
+{
+    const qreal dpr = devicePixelRatioF();
+    m_tabStrip = new QWidget(this);
+    m_tabStrip->setObjectName(QStringLiteral("tabStrip"));
+    m_tabStrip->setAttribute(Qt::WA_StyledBackground);
+    auto *tabs = new QHBoxLayout(m_tabStrip);
+    tabs->setContentsMargins(0, 0, 0, 0);
+    tabs->setSpacing(0);
+    m_systemTab = new QToolButton(m_tabStrip);
+    m_systemTab->setText(QStringLiteral("اعلان\u200Cهای سیستم"));
+    m_systemTab->setObjectName(QStringLiteral("systemTab"));
+    m_systemTab->setIcon(QIcon(appIconPixmap(AppIcon::restart, 18, Qt::white, dpr)));
+    m_generalTab = new QToolButton(m_tabStrip);
+    m_generalTab->setText(QStringLiteral("اعلان\u200Cهای عمومی"));
+    m_generalTab->setObjectName(QStringLiteral("generalTab"));
+    m_generalTab->setIcon(QIcon(dashboardIconPixmap(DashboardIcon::bell, 18, Qt::white, dpr)));
+    for (QToolButton *tab : {m_systemTab, m_generalTab}) {
+        tab->setCheckable(true);
+        tab->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        tab->setIconSize(QSize(18, 18));
+        tab->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        tab->setMinimumWidth(60);
+        tab->setCursor(Qt::PointingHandCursor);
+        tabs->addWidget(tab, 1);
+    }
+    connect(m_systemTab, &QToolButton::clicked, this, [this] { selectTab(0); });
+    connect(m_generalTab, &QToolButton::clicked, this, [this] { selectTab(1); });
+    return m_tabStrip;
 }
 
 void NotificationsCenterScreen::buildBell()

@@ -86,6 +86,9 @@ private:
     QCoro::Task<void> followListLoad(QCoro::Task<bool> load, bool dropped);
     void placeAddButton();
     void buildBell();
+    // The three figures, and the tabs of the system notices and the announcements.
+    QWidget *buildTiles();
+    QWidget *buildTabStrip();
     QWidget *buildFilterBar();
     QWidget *tile(const QString &name, const QString &title, const QString &caption, const QColor &colour,
                   const QPixmap &icon);
