@@ -528,8 +528,6 @@ void AccountantShell::rebuildPersistentDrawer()
 
 QWidget *AccountantShell::buildDrawer(bool persistent, const QString &selectedDestination)
 {
-    const AppLocalizations l10n = catalogueOf(this);
-    const CoreLocalizations core = l10n.core();
     const AppTheme &theme = AppThemeApplier::current();
     QWidget *drawer = persistent ? new GradientColumn : new QWidget;
     drawer->setObjectName(persistent ? QStringLiteral("dashboardPersistentDrawer")
@@ -542,71 +540,90 @@ QWidget *AccountantShell::buildDrawer(bool persistent, const QString &selectedDe
     column->setContentsMargins(0, 0, 0, 8);
     column->setSpacing(2);
 
-    // Header: the accountant's name and shop (or e-mail); opens the profile.
-    auto *header = new DrawerEntry(DashboardIcon::person, QString(), false, persistent, drawer);
-    header->setObjectName(QStringLiteral("dashboard-drawer-header"));
-    header->setMinimumHeight(84);
-    {
-        // The entry's own label stays empty; the header lays out its two lines itself.
-        auto *texts = new QWidget(header);
-        texts->setAttribute(Qt::WA_TransparentForMouseEvents);
-        auto *v = new QVBoxLayout(texts);
-        v->setContentsMargins(0, 0, 0, 0);
-        v->setSpacing(2);
-        auto *name = new QLabel(DashboardScreen::accountantName(m_env.auth, l10n), texts);
-        name->setObjectName(QStringLiteral("dashboard-drawer-name"));
-        name->setFont(themedFont(15, 800));
-        setLabelColour(name, fg);
-        name->setForegroundRole(QPalette::WindowText);
-        name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        // A long name takes a second line rather than ending in "…" beside empty room.
-        name->setWordWrap(true);
-        StartAlignment::apply(name);
-        v->addWidget(name);
-        const std::optional<QVariantMap> profile =
-            m_env.auth ? m_env.auth->profile() : std::optional<QVariantMap>();
-        QString second = textOf(profile, QStringLiteral("shop_name"));
-        if (second.isEmpty())
-            second = textOf(profile, QStringLiteral("email"));
-        if (!second.isEmpty()) {
-            auto *line = new QLabel(second, texts);
-            line->setObjectName(QStringLiteral("dashboard-drawer-second-line"));
-            line->setFont(themedFont(12, 500));
-            setLabelColour(line, secondary);
-            line->setForegroundRole(QPalette::WindowText);
-            line->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-            if (second.contains(QLatin1Char('@'))) {
-                // An e-mail address reads left to right, aligned left, in every language.
-                line->setLayoutDirection(Qt::LeftToRight);
-                line->setAlignment(Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter);
-            } else {
-                StartAlignment::apply(line);
-            }
-            v->addWidget(line);
-        }
-        header->setTrailing(texts, 1);
-        auto *chevron = new QLabel(header);
-        chevron->setPixmap(appIconPixmap(layoutDirection() == Qt::RightToLeft ? AppIcon::chevronLeft
-                                                                              : AppIcon::chevronRight,
-                                         18, secondary, 2.0));
-        header->setTrailing(chevron);
-        // The empty label of the entry would take the room the texts need.
-        if (auto *empty = header->findChild<QLabel *>(QStringLiteral("drawerEntryLabel")))
-            empty->hide();
-    }
-    QPointer<AccountantShell> self(this);
-    connect(header, &QAbstractButton::clicked, this, [self] {
-        if (self)
-            self->openNamed(QStringLiteral("/accountant-profile"));
-    });
-    column->addWidget(header);
+    column->addWidget(buildDrawerHeader(drawer, persistent, fg, secondary));
     auto *rule = new QFrame(drawer);
     rule->setFixedHeight(1);
     rule->setStyleSheet(QStringLiteral("background: %1;")
                             .arg(persistent ? QStringLiteral("rgba(255,255,255,0.25)")
                                             : cssColor(theme.divider.colour)));
     column->addWidget(rule);
+    addDrawerDestinations(drawer, column, persistent, selectedDestination, secondary,
+                          rule->styleSheet());
+    column->addStretch(1);
+    column->addWidget(buildDrawerSignOut(drawer, persistent, fg, secondary));
+    return drawer;
+}
 
+DrawerEntry *AccountantShell::buildDrawerHeader(QWidget *drawer, bool persistent, const QColor &fg,
+                                                const QColor &secondary)
+{
+    const AppLocalizations l10n = catalogueOf(this);
+    // Header: the accountant's name and shop (or e-mail); opens the profile.
+    auto *header = new DrawerEntry(DashboardIcon::person, QString(), false, persistent, drawer);
+    header->setObjectName(QStringLiteral("dashboard-drawer-header"));
+    header->setMinimumHeight(84);
+    // The entry's own label stays empty; the header lays out its two lines itself.
+    auto *texts = new QWidget(header);
+    texts->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto *v = new QVBoxLayout(texts);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(2);
+    auto *name = new QLabel(DashboardScreen::accountantName(m_env.auth, l10n), texts);
+    name->setObjectName(QStringLiteral("dashboard-drawer-name"));
+    name->setFont(themedFont(15, 800));
+    setLabelColour(name, fg);
+    name->setForegroundRole(QPalette::WindowText);
+    name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // A long name takes a second line rather than ending in "…" beside empty room.
+    name->setWordWrap(true);
+    StartAlignment::apply(name);
+    v->addWidget(name);
+    const std::optional<QVariantMap> profile =
+        m_env.auth ? m_env.auth->profile() : std::optional<QVariantMap>();
+    QString second = textOf(profile, QStringLiteral("shop_name"));
+    if (second.isEmpty())
+        second = textOf(profile, QStringLiteral("email"));
+    if (!second.isEmpty()) {
+        auto *line = new QLabel(second, texts);
+        line->setObjectName(QStringLiteral("dashboard-drawer-second-line"));
+        line->setFont(themedFont(12, 500));
+        setLabelColour(line, secondary);
+        line->setForegroundRole(QPalette::WindowText);
+        line->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        if (second.contains(QLatin1Char('@'))) {
+            // An e-mail address reads left to right, aligned left, in every language.
+            line->setLayoutDirection(Qt::LeftToRight);
+            line->setAlignment(Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter);
+        } else {
+            StartAlignment::apply(line);
+        }
+        v->addWidget(line);
+    }
+    header->setTrailing(texts, 1);
+    auto *chevron = new QLabel(header);
+    chevron->setPixmap(appIconPixmap(layoutDirection() == Qt::RightToLeft ? AppIcon::chevronLeft
+                                                                          : AppIcon::chevronRight,
+                                     18, secondary, 2.0));
+    header->setTrailing(chevron);
+    // The empty label of the entry would take the room the texts need.
+    if (auto *empty = header->findChild<QLabel *>(QStringLiteral("drawerEntryLabel")))
+        empty->hide();
+    QPointer<AccountantShell> self(this);
+    connect(header, &QAbstractButton::clicked, this, [self] {
+        if (self)
+            self->openNamed(QStringLiteral("/accountant-profile"));
+    });
+    return header;
+}
+
+void AccountantShell::addDrawerDestinations(QWidget *drawer, QVBoxLayout *column, bool persistent,
+                                            const QString &selectedDestination,
+                                            const QColor &secondary, const QString &ruleStyle)
+{
+    const AppLocalizations l10n = catalogueOf(this);
+    const CoreLocalizations core = l10n.core();
+    const AppTheme &theme = AppThemeApplier::current();
+    QPointer<AccountantShell> self(this);
     const bool allowed = canViewReports();
     auto destination = [&](DashboardIcon icon, const QString &label, const QString &id,
                            bool isProtected, std::function<void()> onTap,
@@ -672,7 +689,7 @@ QWidget *AccountantShell::buildDrawer(bool persistent, const QString &selectedDe
                 open({QStringLiteral("notifications"), {}}, false, QStringLiteral("notifications")), pill);
     auto *divider = new QFrame(drawer);
     divider->setFixedHeight(1);
-    divider->setStyleSheet(rule->styleSheet());
+    divider->setStyleSheet(ruleStyle);
     column->addWidget(divider);
     static const QStringList settingsFamily = {
         QStringLiteral("settings"),          QStringLiteral("profile"),
@@ -685,37 +702,40 @@ QWidget *AccountantShell::buildDrawer(bool persistent, const QString &selectedDe
                         self->openNamed(QStringLiteral("/accountant-settings"));
                 },
                 nullptr, settingsFamily.contains(selectedDestination));
-    column->addStretch(1);
+}
 
+DrawerEntry *AccountantShell::buildDrawerSignOut(QWidget *drawer, bool persistent, const QColor &fg,
+                                                 const QColor &secondary)
+{
+    const AppLocalizations l10n = catalogueOf(this);
     auto *signOut = new DrawerEntry(DashboardIcon::logout, QString(), false, persistent, drawer);
     signOut->setObjectName(QStringLiteral("dashboard-drawer-logout"));
     signOut->setAccessibleName(l10n.logout());
     signOut->setMinimumHeight(60);
-    {
-        if (auto *empty = signOut->findChild<QLabel *>(QStringLiteral("drawerEntryLabel")))
-            empty->hide();
-        auto *texts = new QWidget(signOut);
-        auto *v = new QVBoxLayout(texts);
-        v->setContentsMargins(0, 0, 0, 0);
-        v->setSpacing(1);
-        auto *titleLabel = new QLabel(l10n.logout(), texts);
-        titleLabel->setFont(themedFont(14, 600));
-        setLabelColour(titleLabel, fg);
-        titleLabel->setForegroundRole(QPalette::WindowText);
-        StartAlignment::apply(titleLabel);
-        auto *subtitle = new QLabel(l10n.logoutSubtitle(), texts);
-        subtitle->setFont(themedFont(11, 500));
-        setLabelColour(subtitle, secondary);
-        subtitle->setForegroundRole(QPalette::WindowText);
-        subtitle->setWordWrap(true);
-        StartAlignment::apply(subtitle);
-        for (QLabel *l : {titleLabel, subtitle})
-            l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        v->addWidget(titleLabel);
-        v->addWidget(subtitle);
-        texts->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-        signOut->setTrailing(texts, 1);
-    }
+    if (auto *empty = signOut->findChild<QLabel *>(QStringLiteral("drawerEntryLabel")))
+        empty->hide();
+    auto *texts = new QWidget(signOut);
+    auto *v = new QVBoxLayout(texts);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(1);
+    auto *titleLabel = new QLabel(l10n.logout(), texts);
+    titleLabel->setFont(themedFont(14, 600));
+    setLabelColour(titleLabel, fg);
+    titleLabel->setForegroundRole(QPalette::WindowText);
+    StartAlignment::apply(titleLabel);
+    auto *subtitle = new QLabel(l10n.logoutSubtitle(), texts);
+    subtitle->setFont(themedFont(11, 500));
+    setLabelColour(subtitle, secondary);
+    subtitle->setForegroundRole(QPalette::WindowText);
+    subtitle->setWordWrap(true);
+    StartAlignment::apply(subtitle);
+    for (QLabel *l : {titleLabel, subtitle})
+        l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    v->addWidget(titleLabel);
+    v->addWidget(subtitle);
+    texts->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    signOut->setTrailing(texts, 1);
+    QPointer<AccountantShell> self(this);
     connect(signOut, &QAbstractButton::clicked, this, [self, persistent] {
         if (!self)
             return;
@@ -728,8 +748,7 @@ QWidget *AccountantShell::buildDrawer(bool persistent, const QString &selectedDe
                              "showLogoutConfirmationDialog");
         });
     });
-    column->addWidget(signOut);
-    return drawer;
+    return signOut;
 }
 
 void AccountantShell::openDrawer()

@@ -25,6 +25,7 @@ class AccountantNotificationProvider;
 class ThemeProvider;
 class AccountantBottomNavigation;
 class DashboardEmbeddedDestination;
+class DrawerEntry;
 class QFrame;
 class RealtimeNotificationService;
 class QStackedWidget;
@@ -116,6 +117,15 @@ private:
     void showSyncProgress();
     void rebuildPersistentDrawer();
     QWidget *buildDrawer(bool persistent, const QString &selectedDestination);
+    // The drawer's parts: the accountant's header, the destinations with their dividers, and
+    // the sign-out entry; fg and secondary are the drawer's text colours.
+    DrawerEntry *buildDrawerHeader(QWidget *drawer, bool persistent, const QColor &fg,
+                                   const QColor &secondary);
+    void addDrawerDestinations(QWidget *drawer, QVBoxLayout *column, bool persistent,
+                               const QString &selectedDestination, const QColor &secondary,
+                               const QString &ruleStyle);
+    DrawerEntry *buildDrawerSignOut(QWidget *drawer, bool persistent, const QColor &fg,
+                                    const QColor &secondary);
     QWidget *buildPageWidget(const DashboardPage &page);
     void drawerOpenPage(const DashboardPage &page, bool requiresReportPermission,
                         const QString &destinationId);
