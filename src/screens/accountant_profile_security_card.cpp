@@ -740,65 +740,10 @@ QWidget *AccountantProfileSecurityCard::deviceSection(QWidget *parent)
     const QVariantList approved = m_deviceAccess->approvedDevices();
     const QVariantList pending = m_deviceAccess->pendingDevices();
     const bool on = !approved.isEmpty();
-    auto *head = new QHBoxLayout;
-    auto *lock = new QLabel(box);
-    lock->setPixmap(appIconPixmap(AppIcon::lock, 22, on ? kGreen : theme.scheme.onSurface));
-    head->addWidget(lock, 0, Qt::AlignTop);
-    auto *texts = new QVBoxLayout;
-    texts->addWidget(label(t(QStringLiteral("Device-restricted sign-in"),
-                             QStringLiteral("محدودیت ورود با دستگاه"),
-                             QStringLiteral("د وسیلې له مخې محدود ننوتل")),
-                           QStringLiteral("profileDeviceTitle"), 14, 700, box));
-    QLabel *state = label(on ? t(QStringLiteral("Enabled — only approved devices can sign in."),
-                                 QStringLiteral("فعال - فقط دستگاه‌های تاییدشده می‌توانند وارد شوند"),
-                                 QStringLiteral("فعال — یوازې تایید شوې وسیلې ننوتلای شي."))
-                             : t(QStringLiteral("Disabled — approve this device to restrict sign-in."),
-                                 QStringLiteral("غیرفعال - با تایید دستگاه فعلی، ورود محدود می‌شود"),
-                                 QStringLiteral("غیرفعال — د محدود ننوتلو لپاره دا وسیله تایید کړئ.")),
-                          QStringLiteral("profileDeviceState"), 12, 400, box);
-    colour(state, secondaryText());
-    texts->addWidget(state);
-    head->addLayout(texts, 1);
-    col->addLayout(head);
-    QLabel *note = label(t(QStringLiteral("This restriction applies to each device separately, even "
-                                          "when several devices use the same Wi-Fi."),
-                           QStringLiteral("این محدودیت برای هر دستگاه جداگانه عمل می‌کند؛ حتی اگر چند "
-                                          "دستگاه به یک وای‌فای وصل باشند."),
-                           QStringLiteral("دا محدودیت پر هره وسیله جلا پلي کېږي، که څو وسیلې پر یوه وای "
-                                          "فای هم وي.")),
-                         QStringLiteral("profileDeviceNote"), 12, 400, box);
-    colour(note, secondaryText());
-    col->addWidget(note);
+    addDeviceHeading(box, col, on);
 
     if (const std::optional<QString> failure = deviceAccessError()) {
-        auto *error = new QFrame(box);
-        error->setObjectName(QStringLiteral("profileDeviceError"));
-        error->setStyleSheet(QStringLiteral("QFrame#profileDeviceError { background: %1; border-radius: 8px; }")
-                                 .arg(cssColor(withOpacity(theme.scheme.error, 0.12))));
-        auto *row = new QHBoxLayout(error);
-        auto *symbol = new QLabel(error);
-        symbol->setPixmap(appIconPixmap(AppIcon::warning, 20, theme.scheme.error));
-        row->addWidget(symbol, 0, Qt::AlignTop);
-        QString text = *failure;
-        const QString code = m_deviceAccess->failureCode();
-        if (!code.isEmpty())
-            text += QStringLiteral("\n") +
-                    t(QStringLiteral("Diagnostic code: "), QStringLiteral("کد بررسی: "),
-                      QStringLiteral("د ارزونې کوډ: ")) +
-                    code;
-        QLabel *message = label(text, QStringLiteral("profileDeviceErrorText"), 13, 400, error);
-        colour(message, theme.scheme.error);
-        row->addWidget(message, 1);
-        auto *retry = new QToolButton(error);
-        retry->setObjectName(QStringLiteral("profileDeviceRetry"));
-        retry->setAutoRaise(true);
-        retry->setIcon(QIcon(dashboardIconPixmap(DashboardIcon::refresh, 20, theme.scheme.error)));
-        retry->setToolTip(t(QStringLiteral("Retry"), QStringLiteral("تلاش دوباره"), QStringLiteral("بیا هڅه")));
-        retry->setAccessibleName(retry->toolTip());
-        connect(retry, &QToolButton::clicked, this,
-                [this] { OwnedTask::start(this, loadDeviceAccess(), "loadDeviceAccess"); });
-        row->addWidget(retry, 0, Qt::AlignTop);
-        col->addWidget(error);
+        col->addWidget(deviceError(box, *failure));
         return box;
     }
     if (m_deviceAccess->isLoading() || m_deviceAccess->isActing()) {
@@ -838,63 +783,7 @@ QWidget *AccountantProfileSecurityCard::deviceSection(QWidget *parent)
         col->addWidget(activate);
     }
     auto addRow = [&](const QVariantMap &row, bool isApproved) {
-        auto *line = new QFrame(box);
-        line->setObjectName(isApproved ? QStringLiteral("profileApprovedDevice")
-                                       : QStringLiteral("profilePendingDevice"));
-        auto *h = new QHBoxLayout(line);
-        h->setContentsMargins(0, 4, 0, 4);
-        auto *symbol = new QLabel(line);
-        symbol->setPixmap(isApproved ? appIconPixmap(AppIcon::shield, 20, kGreen)
-                                     : appIconPixmap(AppIcon::moreHoriz, 20, kOrange));
-        h->addWidget(symbol);
-        auto *names = new QVBoxLayout;
-        QString name = deviceName(row);
-        if (m_deviceAccess->isCurrentDevice(row))
-            name += t(QStringLiteral(" (current device)"), QStringLiteral(" (دستگاه فعلی)"),
-                      QStringLiteral(" (اوسنۍ وسیله)"));
-        names->addWidget(label(name, QStringLiteral("profileDeviceName"), 13, 600, line));
-        if (!isApproved) {
-            QLabel *waiting = label(t(QStringLiteral("Awaiting your approval"),
-                                      QStringLiteral("در انتظار تایید شما"),
-                                      QStringLiteral("ستاسو د تایید په انتظار")),
-                                    QStringLiteral("profileDeviceWaiting"), 12, 400, line);
-            colour(waiting, secondaryText());
-            names->addWidget(waiting);
-        }
-        h->addLayout(names, 1);
-        auto button = [&](const QString &objectName, const QPixmap &icon, const QString &tip,
-                          std::function<void()> run) {
-            auto *b = new QToolButton(line);
-            b->setObjectName(objectName);
-            b->setAutoRaise(true);
-            b->setIcon(QIcon(icon));
-            b->setToolTip(tip);
-            b->setAccessibleName(tip);
-            b->setEnabled(!m_deviceAccess->isActing());
-            connect(b, &QToolButton::clicked, this, run);
-            h->addWidget(b);
-        };
-        if (!isApproved) {
-            button(QStringLiteral("profileDeviceApprove"),
-                   appIconPixmap(AppIcon::check, 20, kGreen),
-                   t(QStringLiteral("Approve device"), QStringLiteral("تایید دستگاه"),
-                     QStringLiteral("وسیله تایید کړئ")),
-                   [this, row] { OwnedTask::start(this, approveDevice(row), "approveDevice"); });
-        }
-        button(QStringLiteral("profileDeviceRename"),
-               clientIconPixmap(ClientIcon::edit, 20, secondaryText()),
-               t(QStringLiteral("Rename device"), QStringLiteral("ویرایش نام دستگاه"),
-                 QStringLiteral("د وسیلې نوم بدل کړئ")),
-               [this, row] { OwnedTask::start(this, renameDevice(row), "renameDevice"); });
-        button(QStringLiteral("profileDeviceRemove"),
-               clientIconPixmap(ClientIcon::deleteBin, 20, kRed),
-               isApproved
-                   ? t(QStringLiteral("Remove device access"), QStringLiteral("حذف دسترسی دستگاه"),
-                       QStringLiteral("د وسیلې لاسرسی لرې کړئ"))
-                   : t(QStringLiteral("Reject request"), QStringLiteral("رد درخواست"),
-                       QStringLiteral("غوښتنه رد کړئ")),
-               [this, row] { OwnedTask::start(this, removeDevice(row), "removeDevice"); });
-        col->addWidget(line);
+        col->addWidget(deviceRow(box, row, isApproved));
         auto *divider = new QFrame(box);
         divider->setFrameShape(QFrame::HLine);
         col->addWidget(divider);
@@ -920,6 +809,135 @@ QWidget *AccountantProfileSecurityCard::deviceSection(QWidget *parent)
         col->addWidget(current);
     }
     return box;
+}
+
+void AccountantProfileSecurityCard::addDeviceHeading(QWidget *box, QVBoxLayout *col, bool on)
+{
+    const AppTheme &theme = AppThemeApplier::current();
+    auto *head = new QHBoxLayout;
+    auto *lock = new QLabel(box);
+    lock->setPixmap(appIconPixmap(AppIcon::lock, 22, on ? kGreen : theme.scheme.onSurface));
+    head->addWidget(lock, 0, Qt::AlignTop);
+    auto *texts = new QVBoxLayout;
+    texts->addWidget(label(t(QStringLiteral("Device-restricted sign-in"),
+                             QStringLiteral("محدودیت ورود با دستگاه"),
+                             QStringLiteral("د وسیلې له مخې محدود ننوتل")),
+                           QStringLiteral("profileDeviceTitle"), 14, 700, box));
+    QLabel *state = label(on ? t(QStringLiteral("Enabled — only approved devices can sign in."),
+                                 QStringLiteral("فعال - فقط دستگاه‌های تاییدشده می‌توانند وارد شوند"),
+                                 QStringLiteral("فعال — یوازې تایید شوې وسیلې ننوتلای شي."))
+                             : t(QStringLiteral("Disabled — approve this device to restrict sign-in."),
+                                 QStringLiteral("غیرفعال - با تایید دستگاه فعلی، ورود محدود می‌شود"),
+                                 QStringLiteral("غیرفعال — د محدود ننوتلو لپاره دا وسیله تایید کړئ.")),
+                          QStringLiteral("profileDeviceState"), 12, 400, box);
+    colour(state, secondaryText());
+    texts->addWidget(state);
+    head->addLayout(texts, 1);
+    col->addLayout(head);
+    QLabel *note = label(t(QStringLiteral("This restriction applies to each device separately, even "
+                                          "when several devices use the same Wi-Fi."),
+                           QStringLiteral("این محدودیت برای هر دستگاه جداگانه عمل می‌کند؛ حتی اگر چند "
+                                          "دستگاه به یک وای‌فای وصل باشند."),
+                           QStringLiteral("دا محدودیت پر هره وسیله جلا پلي کېږي، که څو وسیلې پر یوه وای "
+                                          "فای هم وي.")),
+                         QStringLiteral("profileDeviceNote"), 12, 400, box);
+    colour(note, secondaryText());
+    col->addWidget(note);
+
+}
+
+QFrame *AccountantProfileSecurityCard::deviceError(QWidget *parent, const QString &failure)
+{
+    const AppTheme &theme = AppThemeApplier::current();
+    auto *error = new QFrame(parent);
+    error->setObjectName(QStringLiteral("profileDeviceError"));
+    error->setStyleSheet(QStringLiteral("QFrame#profileDeviceError { background: %1; border-radius: 8px; }")
+                             .arg(cssColor(withOpacity(theme.scheme.error, 0.12))));
+    auto *row = new QHBoxLayout(error);
+    auto *symbol = new QLabel(error);
+    symbol->setPixmap(appIconPixmap(AppIcon::warning, 20, theme.scheme.error));
+    row->addWidget(symbol, 0, Qt::AlignTop);
+    QString text = failure;
+    const QString code = m_deviceAccess->failureCode();
+    if (!code.isEmpty())
+        text += QStringLiteral("\n") +
+                t(QStringLiteral("Diagnostic code: "), QStringLiteral("کد بررسی: "),
+                  QStringLiteral("د ارزونې کوډ: ")) +
+                code;
+    QLabel *message = label(text, QStringLiteral("profileDeviceErrorText"), 13, 400, error);
+    colour(message, theme.scheme.error);
+    row->addWidget(message, 1);
+    auto *retry = new QToolButton(error);
+    retry->setObjectName(QStringLiteral("profileDeviceRetry"));
+    retry->setAutoRaise(true);
+    retry->setIcon(QIcon(dashboardIconPixmap(DashboardIcon::refresh, 20, theme.scheme.error)));
+    retry->setToolTip(t(QStringLiteral("Retry"), QStringLiteral("تلاش دوباره"), QStringLiteral("بیا هڅه")));
+    retry->setAccessibleName(retry->toolTip());
+    connect(retry, &QToolButton::clicked, this,
+            [this] { OwnedTask::start(this, loadDeviceAccess(), "loadDeviceAccess"); });
+    row->addWidget(retry, 0, Qt::AlignTop);
+    return error;
+}
+
+QFrame *AccountantProfileSecurityCard::deviceRow(QWidget *parent, const QVariantMap &row, bool isApproved)
+{
+    auto *line = new QFrame(parent);
+    line->setObjectName(isApproved ? QStringLiteral("profileApprovedDevice")
+                                   : QStringLiteral("profilePendingDevice"));
+    auto *h = new QHBoxLayout(line);
+    h->setContentsMargins(0, 4, 0, 4);
+    auto *symbol = new QLabel(line);
+    symbol->setPixmap(isApproved ? appIconPixmap(AppIcon::shield, 20, kGreen)
+                                 : appIconPixmap(AppIcon::moreHoriz, 20, kOrange));
+    h->addWidget(symbol);
+    auto *names = new QVBoxLayout;
+    QString name = deviceName(row);
+    if (m_deviceAccess->isCurrentDevice(row))
+        name += t(QStringLiteral(" (current device)"), QStringLiteral(" (دستگاه فعلی)"),
+                  QStringLiteral(" (اوسنۍ وسیله)"));
+    names->addWidget(label(name, QStringLiteral("profileDeviceName"), 13, 600, line));
+    if (!isApproved) {
+        QLabel *waiting = label(t(QStringLiteral("Awaiting your approval"),
+                                  QStringLiteral("در انتظار تایید شما"),
+                                  QStringLiteral("ستاسو د تایید په انتظار")),
+                                QStringLiteral("profileDeviceWaiting"), 12, 400, line);
+        colour(waiting, secondaryText());
+        names->addWidget(waiting);
+    }
+    h->addLayout(names, 1);
+    auto button = [&](const QString &objectName, const QPixmap &icon, const QString &tip,
+                      std::function<void()> run) {
+        auto *b = new QToolButton(line);
+        b->setObjectName(objectName);
+        b->setAutoRaise(true);
+        b->setIcon(QIcon(icon));
+        b->setToolTip(tip);
+        b->setAccessibleName(tip);
+        b->setEnabled(!m_deviceAccess->isActing());
+        connect(b, &QToolButton::clicked, this, run);
+        h->addWidget(b);
+    };
+    if (!isApproved) {
+        button(QStringLiteral("profileDeviceApprove"),
+               appIconPixmap(AppIcon::check, 20, kGreen),
+               t(QStringLiteral("Approve device"), QStringLiteral("تایید دستگاه"),
+                 QStringLiteral("وسیله تایید کړئ")),
+               [this, row] { OwnedTask::start(this, approveDevice(row), "approveDevice"); });
+    }
+    button(QStringLiteral("profileDeviceRename"),
+           clientIconPixmap(ClientIcon::edit, 20, secondaryText()),
+           t(QStringLiteral("Rename device"), QStringLiteral("ویرایش نام دستگاه"),
+             QStringLiteral("د وسیلې نوم بدل کړئ")),
+           [this, row] { OwnedTask::start(this, renameDevice(row), "renameDevice"); });
+    button(QStringLiteral("profileDeviceRemove"),
+           clientIconPixmap(ClientIcon::deleteBin, 20, kRed),
+           isApproved
+               ? t(QStringLiteral("Remove device access"), QStringLiteral("حذف دسترسی دستگاه"),
+                   QStringLiteral("د وسیلې لاسرسی لرې کړئ"))
+               : t(QStringLiteral("Reject request"), QStringLiteral("رد درخواست"),
+                   QStringLiteral("غوښتنه رد کړئ")),
+           [this, row] { OwnedTask::start(this, removeDevice(row), "removeDevice"); });
+    return line;
 }
 
 // --- The card -------------------------------------------------------------------------------

@@ -62,6 +62,10 @@ private:
     void showSnackBar(const QString &text);
     void openPage(QWidget *next);
     QWidget *deviceSection(QWidget *parent);
+    // The section's parts: its heading and note, the view of a failed read, one device's row.
+    void addDeviceHeading(QWidget *box, QVBoxLayout *col, bool on);
+    QFrame *deviceError(QWidget *parent, const QString &failure);
+    QFrame *deviceRow(QWidget *parent, const QVariantMap &row, bool isApproved);
     void updateDeviceSection();
     QVariantList deviceSectionState() const;
     QString deviceName(const QVariantMap &row) const;
