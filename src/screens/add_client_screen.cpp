@@ -80,6 +80,144 @@ QString textOf(const ClientFormField *field)
     return {};
 }
 
+// The success dialog's band: the verified mark over its title, on the accent's gradient.
+QFrame *createdHeader(QWidget *dialog, const QString &title)
+{
+    const AppTheme &theme = AppThemeApplier::current();
+    auto *header = new QFrame(dialog);
+    header->setObjectName(QStringLiteral("client-created-header"));
+    header->setStyleSheet(QStringLiteral("QFrame { background: qlineargradient(x1:0, y1:0, x2:1, y2:1,"
+                                         " stop:0 %1, stop:1 %2); border-top-left-radius: 16px;"
+                                         " border-top-right-radius: 16px; }"
+                                         " QLabel { background: transparent; }")
+                              .arg(cssColor(theme.scheme.primary),
+                                   cssColor(lerpColor(theme.scheme.primary, Qt::black, 0.25))));
+    auto *headerColumn = new QVBoxLayout(header);
+    headerColumn->setContentsMargins(16, 18, 16, 18);
+    auto *icon = new QLabel(header);
+    icon->setPixmap(clientIconPixmap(ClientIcon::verified, 48, theme.scheme.onPrimary));
+    icon->setAlignment(Qt::AlignCenter);
+    QLabel *headline = label(title, header, 18, 700, theme.scheme.onPrimary);
+    headline->setObjectName(QStringLiteral("client-created-title"));
+    headline->setAlignment(Qt::AlignCenter);
+    headerColumn->addWidget(icon);
+    headerColumn->addWidget(headline);
+    return header;
+}
+
+QString plainText(const QVariant &value)
+{
+    return ValueReaders::isNull(value) ? QString() : ValueReaders::textForm(value);
+}
+
+// One of the new client's details: an icon beside its caption over its value.
+void addPreviewLine(QVBoxLayout *column, QWidget *middle, const QPixmap &pixmap,
+                    const QString &labelText, const QString &value, const QString &name)
+{
+    const AppTheme &theme = AppThemeApplier::current();
+    auto *row = new QHBoxLayout;
+    row->setSpacing(10);
+    auto *glyph = new QLabel(middle);
+    glyph->setFixedSize(22, 22);
+    glyph->setPixmap(pixmap);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(0);
+    texts->addWidget(
+        label(labelText, middle, 12, 500, withOpacity(theme.scheme.onSurface, 0.7)));
+    QLabel *v = label(value, middle, 15, 700, theme.scheme.onSurface);
+    v->setObjectName(name);
+    // A long name without blanks wraps anywhere instead of widening the dialog past its
+    // edge, where it pushed the credentials out of sight.
+    v->setTextFormat(Qt::PlainText);
+    v->setMinimumWidth(1);
+    v->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    texts->addWidget(v);
+    row->addWidget(glyph, 0, Qt::AlignTop);
+    row->addLayout(texts, 1);
+    column->addLayout(row);
+}
+
+// A credential to hand over: its caption over the value in a large fixed-width face.
+void addCredential(QVBoxLayout *column, QWidget *middle, const QString &labelText,
+                   const QString &value, const QString &name)
+{
+    const AppTheme &theme = AppThemeApplier::current();
+    auto *box = new QFrame(middle);
+    box->setStyleSheet(QStringLiteral("QFrame { background: %1; border-radius: 10px; }"
+                                      " QLabel { background: transparent; }")
+                           .arg(cssColor(withOpacity(theme.scheme.primary, 0.10))));
+    auto *boxColumn = new QVBoxLayout(box);
+    boxColumn->setContentsMargins(12, 8, 12, 8);
+    boxColumn->addWidget(
+        label(labelText, box, 12, 500, withOpacity(theme.scheme.onSurface, 0.7)));
+    auto *v = new QLabel(value, box);
+    v->setObjectName(name);
+    QFont mono(QStringLiteral("monospace"));
+    mono.setStyleHint(QFont::Monospace);
+    mono.setPixelSize(22);
+    mono.setBold(true);
+    v->setFont(mono);
+    v->setLayoutDirection(Qt::LeftToRight);
+    v->setAlignment(Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter);
+    v->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    v->setWordWrap(true);
+    v->setTextFormat(Qt::PlainText);
+    v->setMinimumWidth(1);
+    setLabelColour(v, theme.scheme.onSurface);
+    boxColumn->addWidget(v);
+    column->addWidget(box);
+}
+
+// The opening balances recorded with the client: one row a transaction, by direction.
+void addOpeningRows(QVBoxLayout *column, QWidget *middle, const QVariantList &openingTransactions,
+                    TextLanguage lang)
+{
+    const AppTheme &theme = AppThemeApplier::current();
+    QLabel *heading = label(pickText(lang, QStringLiteral("Current account balance"),
+                                     QStringLiteral("ثبت مانده فعلی حساب"),
+                                     QStringLiteral("د اوسني حساب پاتې شوني")),
+                            middle, 14, 700, theme.scheme.onSurface);
+    heading->setObjectName(QStringLiteral("client-created-opening-heading"));
+    column->addWidget(heading);
+    for (int i = 0; i < openingTransactions.size(); ++i) {
+        const QVariantMap tx = openingTransactions.at(i).toMap();
+        const bool deposit = plainText(tx.value(QStringLiteral("type"))) == QLatin1String("Deposit");
+        auto *row = new QHBoxLayout;
+        row->setSpacing(10);
+        auto *badge = new QLabel(middle);
+        badge->setObjectName(QStringLiteral("client-created-opening-badge-%1").arg(i));
+        badge->setProperty("deposit", deposit);
+        badge->setFixedSize(30, 30);
+        badge->setAlignment(Qt::AlignCenter);
+        const QColor colour = deposit ? QColor(0x2E, 0x7D, 0x32) : QColor(0xC6, 0x28, 0x28);
+        badge->setStyleSheet(QStringLiteral("background: %1; border-radius: 15px;")
+                                 .arg(cssColor(withOpacity(colour, 0.15))));
+        badge->setPixmap(clientIconPixmap(deposit ? ClientIcon::callReceived : ClientIcon::callMade,
+                                          18, colour));
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(0);
+        QLabel *title =
+            label(ClientFormRules::openingTypeName(
+                      deposit ? QStringLiteral("Deposit") : QStringLiteral("Withdrawal"), lang),
+                  middle, 13, 600, theme.scheme.onSurface);
+        title->setObjectName(QStringLiteral("client-created-opening-title-%1").arg(i));
+        const QVariant currency = tx.value(QStringLiteral("sender_currency"));
+        QLabel *amount =
+            label(ClientFormRules::previewAmount(tx.value(QStringLiteral("sender_amount")), lang) +
+                      QLatin1Char(' ') +
+                      (ValueReaders::isNull(currency)
+                           ? QString()
+                           : ClientFormRules::currencyName(plainText(currency), lang)),
+                  middle, 13, 400, withOpacity(theme.scheme.onSurface, 0.8));
+        amount->setObjectName(QStringLiteral("client-created-opening-amount-%1").arg(i));
+        texts->addWidget(title);
+        texts->addWidget(amount);
+        row->addWidget(badge, 0, Qt::AlignTop);
+        row->addLayout(texts, 1);
+        column->addLayout(row);
+    }
+}
+
 } // namespace
 
 AddClientScreen::AddClientScreen(PermissionProvider *permissions, QWidget *parent,
@@ -629,25 +767,7 @@ QCoro::Task<void> AddClientScreen::showSuccessDialog(QVariantMap record,
     outer->setContentsMargins(0, 0, 0, 16);
     outer->setSpacing(12);
 
-    auto *header = new QFrame(dialog);
-    header->setObjectName(QStringLiteral("client-created-header"));
-    header->setStyleSheet(QStringLiteral("QFrame { background: qlineargradient(x1:0, y1:0, x2:1, y2:1,"
-                                         " stop:0 %1, stop:1 %2); border-top-left-radius: 16px;"
-                                         " border-top-right-radius: 16px; }"
-                                         " QLabel { background: transparent; }")
-                              .arg(cssColor(theme.scheme.primary),
-                                   cssColor(lerpColor(theme.scheme.primary, Qt::black, 0.25))));
-    auto *headerColumn = new QVBoxLayout(header);
-    headerColumn->setContentsMargins(16, 18, 16, 18);
-    auto *icon = new QLabel(header);
-    icon->setPixmap(clientIconPixmap(ClientIcon::verified, 48, theme.scheme.onPrimary));
-    icon->setAlignment(Qt::AlignCenter);
-    QLabel *headline = label(l10n.clientCreated(), header, 18, 700, theme.scheme.onPrimary);
-    headline->setObjectName(QStringLiteral("client-created-title"));
-    headline->setAlignment(Qt::AlignCenter);
-    headerColumn->addWidget(icon);
-    headerColumn->addWidget(headline);
-    outer->addWidget(header);
+    outer->addWidget(createdHeader(dialog, l10n.clientCreated()));
 
     auto *scroll = new QScrollArea(dialog);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -658,119 +778,26 @@ QCoro::Task<void> AddClientScreen::showSuccessDialog(QVariantMap record,
     column->setContentsMargins(16, 0, 16, 0);
     column->setSpacing(10);
 
-    auto previewLine = [&](const QPixmap &pixmap, const QString &labelText, const QString &value,
-                           const QString &name) {
-        auto *row = new QHBoxLayout;
-        row->setSpacing(10);
-        auto *glyph = new QLabel(middle);
-        glyph->setFixedSize(22, 22);
-        glyph->setPixmap(pixmap);
-        auto *texts = new QVBoxLayout;
-        texts->setSpacing(0);
-        texts->addWidget(
-            label(labelText, middle, 12, 500, withOpacity(theme.scheme.onSurface, 0.7)));
-        QLabel *v = label(value, middle, 15, 700, theme.scheme.onSurface);
-        v->setObjectName(name);
-        // A long name without blanks wraps anywhere instead of widening the dialog past its
-        // edge, where it pushed the credentials out of sight.
-        v->setTextFormat(Qt::PlainText);
-        v->setMinimumWidth(1);
-        v->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        texts->addWidget(v);
-        row->addWidget(glyph, 0, Qt::AlignTop);
-        row->addLayout(texts, 1);
-        column->addLayout(row);
-    };
-    auto text = [](const QVariant &value) {
-        return ValueReaders::isNull(value) ? QString() : ValueReaders::textForm(value);
-    };
-    previewLine(clientIconPixmap(ClientIcon::person, 22, theme.scheme.primary),
-                pickText(lang, QStringLiteral("Client"), QStringLiteral("مشتری"), QStringLiteral("مشتری")),
-                text(record.value(QStringLiteral("full_name"))),
-                QStringLiteral("client-created-name"));
-    previewLine(appIconPixmap(AppIcon::phone, 22, theme.scheme.primary, 2.0),
-                pickText(lang, QStringLiteral("Phone"), QStringLiteral("شماره تلفن"),
-                         QStringLiteral("د تلیفون شمېره")),
-                text(record.value(QStringLiteral("phone_number"))),
-                QStringLiteral("client-created-phone"));
+    addPreviewLine(column, middle, clientIconPixmap(ClientIcon::person, 22, theme.scheme.primary),
+                   pickText(lang, QStringLiteral("Client"), QStringLiteral("مشتری"), QStringLiteral("مشتری")),
+                   plainText(record.value(QStringLiteral("full_name"))),
+                   QStringLiteral("client-created-name"));
+    addPreviewLine(column, middle, appIconPixmap(AppIcon::phone, 22, theme.scheme.primary, 2.0),
+                   pickText(lang, QStringLiteral("Phone"), QStringLiteral("شماره تلفن"),
+                            QStringLiteral("د تلیفون شمېره")),
+                   plainText(record.value(QStringLiteral("phone_number"))),
+                   QStringLiteral("client-created-phone"));
 
-    auto credential = [&](const QString &labelText, const QString &value, const QString &name) {
-        auto *box = new QFrame(middle);
-        box->setStyleSheet(QStringLiteral("QFrame { background: %1; border-radius: 10px; }"
-                                          " QLabel { background: transparent; }")
-                               .arg(cssColor(withOpacity(theme.scheme.primary, 0.10))));
-        auto *boxColumn = new QVBoxLayout(box);
-        boxColumn->setContentsMargins(12, 8, 12, 8);
-        boxColumn->addWidget(
-            label(labelText, box, 12, 500, withOpacity(theme.scheme.onSurface, 0.7)));
-        auto *v = new QLabel(value, box);
-        v->setObjectName(name);
-        QFont mono(QStringLiteral("monospace"));
-        mono.setStyleHint(QFont::Monospace);
-        mono.setPixelSize(22);
-        mono.setBold(true);
-        v->setFont(mono);
-        v->setLayoutDirection(Qt::LeftToRight);
-        v->setAlignment(Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter);
-        v->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-        v->setWordWrap(true);
-        v->setTextFormat(Qt::PlainText);
-        v->setMinimumWidth(1);
-        setLabelColour(v, theme.scheme.onSurface);
-        boxColumn->addWidget(v);
-        column->addWidget(box);
-    };
-    credential(pickText(lang, QStringLiteral("Username"), QStringLiteral("نام کاربری"),
-                        QStringLiteral("کارن\u200Cنوم")),
-               text(record.value(QStringLiteral("username"))),
-               QStringLiteral("client-created-username"));
-    credential(l10n.clientPassword(), password, QStringLiteral("client-created-password"));
+    addCredential(column, middle,
+                  pickText(lang, QStringLiteral("Username"), QStringLiteral("نام کاربری"),
+                           QStringLiteral("کارن\u200Cنوم")),
+                  plainText(record.value(QStringLiteral("username"))),
+                  QStringLiteral("client-created-username"));
+    addCredential(column, middle, l10n.clientPassword(), password,
+                  QStringLiteral("client-created-password"));
 
-    if (!openingTransactions.isEmpty()) {
-        QLabel *heading = label(pickText(lang, QStringLiteral("Current account balance"),
-                                         QStringLiteral("ثبت مانده فعلی حساب"),
-                                         QStringLiteral("د اوسني حساب پاتې شوني")),
-                                middle, 14, 700, theme.scheme.onSurface);
-        heading->setObjectName(QStringLiteral("client-created-opening-heading"));
-        column->addWidget(heading);
-        for (int i = 0; i < openingTransactions.size(); ++i) {
-            const QVariantMap tx = openingTransactions.at(i).toMap();
-            const bool deposit = text(tx.value(QStringLiteral("type"))) == QLatin1String("Deposit");
-            auto *row = new QHBoxLayout;
-            row->setSpacing(10);
-            auto *badge = new QLabel(middle);
-            badge->setObjectName(QStringLiteral("client-created-opening-badge-%1").arg(i));
-            badge->setProperty("deposit", deposit);
-            badge->setFixedSize(30, 30);
-            badge->setAlignment(Qt::AlignCenter);
-            const QColor colour = deposit ? QColor(0x2E, 0x7D, 0x32) : QColor(0xC6, 0x28, 0x28);
-            badge->setStyleSheet(QStringLiteral("background: %1; border-radius: 15px;")
-                                     .arg(cssColor(withOpacity(colour, 0.15))));
-            badge->setPixmap(clientIconPixmap(deposit ? ClientIcon::callReceived : ClientIcon::callMade,
-                                              18, colour));
-            auto *texts = new QVBoxLayout;
-            texts->setSpacing(0);
-            QLabel *title =
-                label(ClientFormRules::openingTypeName(
-                          deposit ? QStringLiteral("Deposit") : QStringLiteral("Withdrawal"), lang),
-                      middle, 13, 600, theme.scheme.onSurface);
-            title->setObjectName(QStringLiteral("client-created-opening-title-%1").arg(i));
-            const QVariant currency = tx.value(QStringLiteral("sender_currency"));
-            QLabel *amount =
-                label(ClientFormRules::previewAmount(tx.value(QStringLiteral("sender_amount")), lang) +
-                          QLatin1Char(' ') +
-                          (ValueReaders::isNull(currency)
-                               ? QString()
-                               : ClientFormRules::currencyName(text(currency), lang)),
-                      middle, 13, 400, withOpacity(theme.scheme.onSurface, 0.8));
-            amount->setObjectName(QStringLiteral("client-created-opening-amount-%1").arg(i));
-            texts->addWidget(title);
-            texts->addWidget(amount);
-            row->addWidget(badge, 0, Qt::AlignTop);
-            row->addLayout(texts, 1);
-            column->addLayout(row);
-        }
-    }
+    if (!openingTransactions.isEmpty())
+        addOpeningRows(column, middle, openingTransactions, lang);
     QLabel *note = label(l10n.givePasswordToClient(), middle, 12, 400,
                          withOpacity(theme.scheme.onSurface, 0.7));
     note->setObjectName(QStringLiteral("client-created-note"));
