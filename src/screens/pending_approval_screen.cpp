@@ -79,7 +79,6 @@ void PendingApprovalScreen::rebuild()
         delete item;
     }
     const AppLocalizations l10n = AppLocalizations::of(this);
-    const CoreLocalizations core = l10n.core();
 
     auto *icon = new QLabel;
     icon->setObjectName(QStringLiteral("pendingIcon"));
@@ -102,6 +101,24 @@ void PendingApprovalScreen::rebuild()
     subtitle->setAlignment(Qt::AlignCenter);
     m_column->addWidget(subtitle);
 
+    m_column->addWidget(infoCard());
+    m_column->addWidget(trainingCard());
+    m_column->addWidget(supportCard());
+
+    auto *logout = new QPushButton(l10n.logout());
+    logout->setObjectName(QStringLiteral("pendingLogout"));
+    logout->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    logout->setMinimumHeight(44);
+    // The only way out of this page: a message bar stands above it, never over it.
+    logout->setProperty(AppMessage::kAvoidProperty, true);
+    connect(logout, &QPushButton::clicked, this, [this] { signOut(); });
+    m_column->addWidget(logout);
+    m_column->addStretch(1);
+    restyle();
+}
+
+QFrame *PendingApprovalScreen::infoCard()
+{
     QFrame *info = card(QStringLiteral("pendingInfoCard"));
     info->layout()->addWidget(
         WidgetParts::plainLabel(pick(QStringLiteral("Important information"),
@@ -122,8 +139,11 @@ void PendingApprovalScreen::rebuild()
                                      QStringLiteral("زمان بررسی: حداکثر ۲۴ ساعت"),
                                      QStringLiteral("د کتنې وخت: تر ۲۴ ساعتونو")),
                                 QStringLiteral("pendingReviewTime")));
-    m_column->addWidget(info);
+    return info;
+}
 
+QFrame *PendingApprovalScreen::trainingCard()
+{
     const SupportContacts &contacts = SupportContacts::current();
     QFrame *training = card(QStringLiteral("pendingTrainingCard"));
     training->layout()->addWidget(WidgetParts::plainLabel(pick(QStringLiteral("Training & support"),
@@ -146,6 +166,13 @@ void PendingApprovalScreen::rebuild()
         QStringLiteral("• ") + pick(QStringLiteral("Watch tutorial videos"),
                                     QStringLiteral("ویدیوهای آموزشی را تماشا کنید"),
                                     QStringLiteral("ښوونیزې ویډیوګانې وګورئ"))));
+    training->layout()->addWidget(joinChannelButton());
+    return training;
+}
+
+QPushButton *PendingApprovalScreen::joinChannelButton()
+{
+    const AppLocalizations l10n = AppLocalizations::of(this);
     // The icon and the text are laid out, not placed by the style: the icon stays at the
     // start side beside the text in either direction (the style drew a right-to-left text
     // apart from its icon, or over it when narrow), and a text without room ends in "…".
@@ -176,9 +203,13 @@ void PendingApprovalScreen::rebuild()
     connect(join, &QPushButton::clicked, this, [this, l10n] {
         launch(PendingApprovalLinks::channel(SupportContacts::current()), l10n.telegram());
     });
-    training->layout()->addWidget(join);
-    m_column->addWidget(training);
+    return join;
+}
 
+QFrame *PendingApprovalScreen::supportCard()
+{
+    const AppLocalizations l10n = AppLocalizations::of(this);
+    const CoreLocalizations core = l10n.core();
     QFrame *support = card(QStringLiteral("pendingSupportCard"));
     support->layout()->addWidget(WidgetParts::plainLabel(
         pick(QStringLiteral("Support"), QStringLiteral("پشتیبانی"), QStringLiteral("ملاتړ")),
@@ -232,18 +263,7 @@ void PendingApprovalScreen::rebuild()
     }
     buttons->addStretch(1);
     static_cast<QVBoxLayout *>(support->layout())->addLayout(buttons);
-    m_column->addWidget(support);
-
-    auto *logout = new QPushButton(l10n.logout());
-    logout->setObjectName(QStringLiteral("pendingLogout"));
-    logout->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    logout->setMinimumHeight(44);
-    // The only way out of this page: a message bar stands above it, never over it.
-    logout->setProperty(AppMessage::kAvoidProperty, true);
-    connect(logout, &QPushButton::clicked, this, [this] { signOut(); });
-    m_column->addWidget(logout);
-    m_column->addStretch(1);
-    restyle();
+    return support;
 }
 
 void PendingApprovalScreen::restyle()

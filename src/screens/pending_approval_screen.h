@@ -10,6 +10,8 @@
 #include <QUrl>
 #include <QWidget>
 
+class QFrame;
+class QPushButton;
 class QVBoxLayout;
 
 class PendingApprovalScreen : public Page
@@ -31,6 +33,12 @@ protected:
 
 private:
     void rebuild();
+    // The cards under the title: what happens next, training with the channel's button, and
+    // the ways to reach support.
+    QFrame *infoCard();
+    QFrame *trainingCard();
+    QPushButton *joinChannelButton();
+    QFrame *supportCard();
     void restyle();
     // Tries each address in turn; names the action in an error bar when the last one fails.
     void launch(const QList<QUrl> &addresses, const QString &name);
