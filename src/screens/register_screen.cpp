@@ -82,6 +82,22 @@ QLabel *wrappingLabel(const QString &name = {})
     return label;
 }
 
+// A section's heading in the form card, a little apart from the fields above it.
+QLabel *addHeading(QVBoxLayout *form)
+{
+    QLabel *label = wrappingLabel(QStringLiteral("registerSectionHeading"));
+    form->addSpacing(6);
+    form->addWidget(label);
+    return label;
+}
+
+QLineEdit *formLineEdit()
+{
+    auto *edit = new QLineEdit;
+    edit->setMinimumWidth(0);
+    return edit;
+}
+
 } // namespace
 
 RegisterScreen::RegisterScreen(AuthProvider *auth, PermissionProvider *permissions,
@@ -125,7 +141,43 @@ RegisterScreen::RegisterScreen(AuthProvider *auth, PermissionProvider *permissio
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(16);
 
-    // Introduction card.
+    column->addWidget(buildIntro());
+
+    // The form card in three sections.
+    auto *card = new QFrame;
+    card->setObjectName(QStringLiteral("registerCard"));
+    auto *form = new QVBoxLayout(card);
+    form->setContentsMargins(16, 16, 16, 16);
+    form->setSpacing(6);
+    column->addWidget(card);
+    addPersonalSection(form);
+    addBusinessSection(form);
+    addSecuritySection(form);
+
+    buildSubmit();
+    column->addWidget(m_submit);
+
+    m_agreement = wrappingLabel(QStringLiteral("registerAgreement"));
+    m_agreement->setAlignment(Qt::AlignCenter);
+    m_agreement->setTextFormat(Qt::RichText);
+    m_agreement->setTextInteractionFlags(Qt::LinksAccessibleByMouse |
+                                         Qt::LinksAccessibleByKeyboard);
+    connect(m_agreement, &QLabel::linkActivated, this, [this] { openPrivacyPolicy(); });
+    column->addWidget(m_agreement);
+
+    m_signInLink = new QPushButton;
+    m_signInLink->setObjectName(QStringLiteral("registerSignInLink"));
+    m_signInLink->setFlat(true);
+    m_signInLink->setCursor(Qt::PointingHandCursor);
+    connect(m_signInLink, &QPushButton::clicked, this, [this] { Q_EMIT backRequested(); });
+    column->addWidget(m_signInLink, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+
+    retranslate();
+}
+
+QFrame *RegisterScreen::buildIntro()
+{
     auto *intro = new QFrame;
     intro->setObjectName(QStringLiteral("registerIntro"));
     auto *introColumn = new QVBoxLayout(intro);
@@ -140,38 +192,25 @@ RegisterScreen::RegisterScreen(AuthProvider *auth, PermissionProvider *permissio
     m_introText = wrappingLabel();
     m_introText->setAlignment(Qt::AlignCenter);
     introColumn->addWidget(m_introText);
-    column->addWidget(intro);
+    return intro;
+}
 
-    // The form card in three sections.
-    auto *card = new QFrame;
-    card->setObjectName(QStringLiteral("registerCard"));
-    auto *form = new QVBoxLayout(card);
-    form->setContentsMargins(16, 16, 16, 16);
-    form->setSpacing(6);
-    column->addWidget(card);
-
-    auto heading = [form](QLabel *&label) {
-        label = wrappingLabel(QStringLiteral("registerSectionHeading"));
-        form->addSpacing(6);
-        form->addWidget(label);
-    };
-    auto lineEdit = [] {
-        auto *edit = new QLineEdit;
-        edit->setMinimumWidth(0);
-        return edit;
-    };
-
-    heading(m_personalHeading);
-    m_fullName = lineEdit();
+void RegisterScreen::addPersonalSection(QVBoxLayout *form)
+{
+    m_personalHeading = addHeading(form);
+    m_fullName = formLineEdit();
     addField(form, Field::fullName, m_fullName, QStringLiteral("registerFullNameField"));
-    m_fatherName = lineEdit();
+    m_fatherName = formLineEdit();
     addField(form, Field::fatherName, m_fatherName, QStringLiteral("registerFatherNameField"));
-    m_nationalId = lineEdit();
+    m_nationalId = formLineEdit();
     m_nationalId->setInputMethodHints(Qt::ImhDigitsOnly);
     addField(form, Field::nationalId, m_nationalId, QStringLiteral("registerNationalIdField"));
+}
 
-    heading(m_businessHeading);
-    m_shopName = lineEdit();
+void RegisterScreen::addBusinessSection(QVBoxLayout *form)
+{
+    m_businessHeading = addHeading(form);
+    m_shopName = formLineEdit();
     addField(form, Field::shopName, m_shopName, QStringLiteral("registerShopNameField"));
     m_address = new QPlainTextEdit;
     m_address->setTabChangesFocus(true);
@@ -204,7 +243,7 @@ RegisterScreen::RegisterScreen(AuthProvider *auth, PermissionProvider *permissio
         m_province->style()->polish(m_province);
     });
 
-    m_phone = lineEdit();
+    m_phone = formLineEdit();
     m_phone->setMaxLength(11);
     m_phone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
     // Phone numbers read left to right in every language.
@@ -212,16 +251,22 @@ RegisterScreen::RegisterScreen(AuthProvider *auth, PermissionProvider *permissio
     m_phone->setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
     attachFormatter(m_phone, std::make_shared<PhoneNumberInputFormatter>());
     addField(form, Field::phone, m_phone, QStringLiteral("registerPhoneField"));
+}
 
-    heading(m_securityHeading);
-    m_password = lineEdit();
+void RegisterScreen::addSecuritySection(QVBoxLayout *form)
+{
+    m_securityHeading = addHeading(form);
+    m_password = formLineEdit();
     m_password->setEchoMode(QLineEdit::Password);
     addField(form, Field::password, m_password, QStringLiteral("registerPasswordField"));
-    m_repeatPassword = lineEdit();
+    m_repeatPassword = formLineEdit();
     m_repeatPassword->setEchoMode(QLineEdit::Password);
     addField(form, Field::repeatPassword, m_repeatPassword,
              QStringLiteral("registerRepeatPasswordField"));
+}
 
+void RegisterScreen::buildSubmit()
+{
     m_submit = new QPushButton;
     m_submit->setObjectName(QStringLiteral("registerSubmitButton"));
     m_submit->setMinimumHeight(48);
@@ -234,25 +279,6 @@ RegisterScreen::RegisterScreen(AuthProvider *auth, PermissionProvider *permissio
     busyLayout->addWidget(m_busyRing, 0, Qt::AlignCenter);
     connect(m_submit, &QPushButton::clicked, this,
             [this] { OwnedTask::start(this, submit(), "submit"); });
-    column->addWidget(m_submit);
-
-    m_agreement = wrappingLabel(QStringLiteral("registerAgreement"));
-    m_agreement->setAlignment(Qt::AlignCenter);
-    m_agreement->setTextFormat(Qt::RichText);
-    m_agreement->setTextInteractionFlags(Qt::LinksAccessibleByMouse |
-                                         Qt::LinksAccessibleByKeyboard);
-    connect(m_agreement, &QLabel::linkActivated, this, [this] { openPrivacyPolicy(); });
-    column->addWidget(m_agreement);
-
-    m_signInLink = new QPushButton;
-    m_signInLink->setObjectName(QStringLiteral("registerSignInLink"));
-    m_signInLink->setFlat(true);
-    m_signInLink->setCursor(Qt::PointingHandCursor);
-    connect(m_signInLink, &QPushButton::clicked, this, [this] { Q_EMIT backRequested(); });
-    column->addWidget(m_signInLink, 0, Qt::AlignHCenter);
-    column->addStretch(1);
-
-    retranslate();
 }
 
 RegisterScreen::~RegisterScreen() = default;

@@ -20,11 +20,13 @@ class AuthProvider;
 class BusyRing;
 class PermissionProvider;
 class QComboBox;
+class QFrame;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QToolButton;
+class QVBoxLayout;
 
 class RegisterScreen : public Page
 {
@@ -55,6 +57,12 @@ private:
         QLabel *error = nullptr;
     };
 
+    // The page's parts: the introduction, the form's three sections and the submit button.
+    QFrame *buildIntro();
+    void addPersonalSection(QVBoxLayout *form);
+    void addBusinessSection(QVBoxLayout *form);
+    void addSecuritySection(QVBoxLayout *form);
+    void buildSubmit();
     void retranslate();
     void restyle();
     void fillProvinces();
