@@ -293,6 +293,18 @@ protected:
     }
 };
 
+// A rounded card of the settings list holding rows one under another.
+QFrame *settingsCard(QWidget *list, const QString &name)
+{
+    auto *frame = new QFrame(list);
+    frame->setObjectName(name);
+    frame->setProperty("card", true);
+    auto *cardColumn = new QVBoxLayout(frame);
+    cardColumn->setContentsMargins(1, 4, 1, 4);
+    cardColumn->setSpacing(0);
+    return frame;
+}
+
 } // namespace
 
 QuorvelLockSettingsScreen::QuorvelLockSettingsScreen(AuthProvider *auth,
@@ -389,18 +401,30 @@ void QuorvelLockSettingsScreen::rebuild()
     listColumn->setContentsMargins(16, 16, 16, 24);
     listColumn->setSpacing(12);
 
-    auto card = [&](const QString &name) {
-        auto *frame = new QFrame(list);
-        frame->setObjectName(name);
-        frame->setProperty("card", true);
-        auto *cardColumn = new QVBoxLayout(frame);
-        cardColumn->setContentsMargins(1, 4, 1, 4);
-        cardColumn->setSpacing(0);
-        listColumn->addWidget(frame);
-        return frame;
-    };
+    listColumn->addWidget(enableCard(list, state));
+    if (state.enabled) {
+        listColumn->addWidget(optionsCard(list, state));
+        auto *notice = new QLabel(l10n.appPinPrivacyNotice(), list);
+        notice->setObjectName(QStringLiteral("lock-privacy-notice"));
+        notice->setWordWrap(true);
+        notice->setFont(themedFont(13, 400));
+        setLabelColour(notice, AppColors::textSecondaryThemed(theme.brightness));
+        StartAlignment::apply(notice);
+        listColumn->addWidget(notice);
+    }
+    listColumn->addStretch(1);
+    scroll->setWidget(new CenteredContent(list, 720));
+    bodyColumn->addWidget(scroll, 1);
+    m_column->addWidget(m_body);
+    m_body->setVisible(true);
+    if (m_overlay)
+        m_overlay->raise();
+}
 
-    QFrame *first = card(QStringLiteral("lock-enable-card"));
+QFrame *QuorvelLockSettingsScreen::enableCard(QWidget *list, const QuorvelLockState &state)
+{
+    const CoreLocalizations l10n(catalogueOf(this));
+    QFrame *first = settingsCard(list, QStringLiteral("lock-enable-card"));
     auto *enableRow =
         new LockRow(AppIcon::lock, l10n.localAppLock(), l10n.localAppLockSubtitle(), first);
     enableRow->setObjectName(QStringLiteral("lock-enable-row"));
@@ -421,79 +445,80 @@ void QuorvelLockSettingsScreen::rebuild()
     };
     connect(enabled, &QAbstractButton::clicked, this, toggleLock);
     connect(enableRow, &QAbstractButton::clicked, this, toggleLock);
+    return first;
+}
 
-    if (state.enabled) {
-        QFrame *second = card(QStringLiteral("lock-options-card"));
-        auto *layout = static_cast<QVBoxLayout *>(second->layout());
-        auto *change = new LockRow(AppIcon::password, l10n.changeSixDigitPin(), QString(), second);
-        change->setObjectName(QStringLiteral("change-app-pin"));
-        connect(change, &QAbstractButton::clicked, this,
-                [this] { OwnedTask::start(this, changePin(), "changePin"); });
-        layout->addWidget(change);
-        layout->addWidget(divider(second));
-        auto *forgot = new LockRow(AppIcon::lockReset, l10n.forgotPin(),
-                                   l10n.recoveryWithAccountSecurity(), second);
-        forgot->setObjectName(QStringLiteral("lock-forgot-pin"));
-        connect(forgot, &QAbstractButton::clicked, this, [this] {
-            if (m_controller)
-                m_controller->lockNow();
-        });
-        layout->addWidget(forgot);
-        layout->addWidget(divider(second));
-        auto *biometric = new LockRow(AppIcon::fingerprint, l10n.biometricUnlock(),
-                                      m_biometricsAvailable ? l10n.useSystemAuthentication()
-                                                            : l10n.unavailableOnDevice(),
-                                      second);
-        biometric->setObjectName(QStringLiteral("lock-biometric-row"));
-        auto *biometricSwitch = new ToggleSwitch(biometric);
-        biometricSwitch->setObjectName(QStringLiteral("lock-biometric-switch"));
-        biometricSwitch->setChecked(state.biometricEnabled);
-        biometricSwitch->setEnabled(m_biometricsAvailable);
-        biometricSwitch->setAccessibleName(l10n.biometricUnlock());
-        biometric->setEnabled(m_biometricsAvailable);
-        biometric->setTrailing(biometricSwitch);
-        auto toggleBiometric = [this] {
-            if (!m_controller || !m_biometricsAvailable)
-                return;
-            OwnedTask::start(this, setSystemAuthentication(!m_controller->state().biometricEnabled),
-                             "setSystemAuthentication");
-        };
-        connect(biometricSwitch, &QAbstractButton::clicked, this, toggleBiometric);
-        connect(biometric, &QAbstractButton::clicked, this, toggleBiometric);
-        layout->addWidget(biometric);
-        layout->addWidget(divider(second));
-        auto *timeout = new LockRow(AppIcon::timer, l10n.lockAfterBackground(), QString(), second);
-        timeout->setObjectName(QStringLiteral("lock-timeout-row"));
-        auto *choices = new QComboBox(timeout);
-        choices->setObjectName(QStringLiteral("lock-timeout"));
-        choices->setAccessibleName(l10n.lockAfterBackground());
-        for (const int seconds : QuorvelLockService::timeoutChoices()) {
-            choices->addItem(seconds == 0 ? l10n.immediately() : l10n.minutes(seconds / 60),
-                             seconds);
-        }
-        choices->setCurrentIndex(qMax(0, choices->findData(state.timeoutSeconds)));
-        choices->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-        timeout->addBelow(choices);
-        connect(choices, &QComboBox::activated, this, [this, choices](int index) {
-            OwnedTask::start(this, setTimeout(choices->itemData(index).toInt()), "setTimeout");
-        });
-        layout->addWidget(timeout);
+QFrame *QuorvelLockSettingsScreen::optionsCard(QWidget *list, const QuorvelLockState &state)
+{
+    const CoreLocalizations l10n(catalogueOf(this));
+    QFrame *second = settingsCard(list, QStringLiteral("lock-options-card"));
+    auto *layout = static_cast<QVBoxLayout *>(second->layout());
+    auto *change = new LockRow(AppIcon::password, l10n.changeSixDigitPin(), QString(), second);
+    change->setObjectName(QStringLiteral("change-app-pin"));
+    connect(change, &QAbstractButton::clicked, this,
+            [this] { OwnedTask::start(this, changePin(), "changePin"); });
+    layout->addWidget(change);
+    layout->addWidget(divider(second));
+    auto *forgot = new LockRow(AppIcon::lockReset, l10n.forgotPin(),
+                               l10n.recoveryWithAccountSecurity(), second);
+    forgot->setObjectName(QStringLiteral("lock-forgot-pin"));
+    connect(forgot, &QAbstractButton::clicked, this, [this] {
+        if (m_controller)
+            m_controller->lockNow();
+    });
+    layout->addWidget(forgot);
+    layout->addWidget(divider(second));
+    layout->addWidget(biometricRow(second, state));
+    layout->addWidget(divider(second));
+    layout->addWidget(timeoutRow(second, state));
+    return second;
+}
 
-        auto *notice = new QLabel(l10n.appPinPrivacyNotice(), list);
-        notice->setObjectName(QStringLiteral("lock-privacy-notice"));
-        notice->setWordWrap(true);
-        notice->setFont(themedFont(13, 400));
-        setLabelColour(notice, AppColors::textSecondaryThemed(theme.brightness));
-        StartAlignment::apply(notice);
-        listColumn->addWidget(notice);
+QWidget *QuorvelLockSettingsScreen::biometricRow(QWidget *card, const QuorvelLockState &state)
+{
+    const CoreLocalizations l10n(catalogueOf(this));
+    auto *biometric = new LockRow(AppIcon::fingerprint, l10n.biometricUnlock(),
+                                  m_biometricsAvailable ? l10n.useSystemAuthentication()
+                                                        : l10n.unavailableOnDevice(),
+                                  card);
+    biometric->setObjectName(QStringLiteral("lock-biometric-row"));
+    auto *biometricSwitch = new ToggleSwitch(biometric);
+    biometricSwitch->setObjectName(QStringLiteral("lock-biometric-switch"));
+    biometricSwitch->setChecked(state.biometricEnabled);
+    biometricSwitch->setEnabled(m_biometricsAvailable);
+    biometricSwitch->setAccessibleName(l10n.biometricUnlock());
+    biometric->setEnabled(m_biometricsAvailable);
+    biometric->setTrailing(biometricSwitch);
+    auto toggleBiometric = [this] {
+        if (!m_controller || !m_biometricsAvailable)
+            return;
+        OwnedTask::start(this, setSystemAuthentication(!m_controller->state().biometricEnabled),
+                         "setSystemAuthentication");
+    };
+    connect(biometricSwitch, &QAbstractButton::clicked, this, toggleBiometric);
+    connect(biometric, &QAbstractButton::clicked, this, toggleBiometric);
+    return biometric;
+}
+
+QWidget *QuorvelLockSettingsScreen::timeoutRow(QWidget *card, const QuorvelLockState &state)
+{
+    const CoreLocalizations l10n(catalogueOf(this));
+    auto *timeout = new LockRow(AppIcon::timer, l10n.lockAfterBackground(), QString(), card);
+    timeout->setObjectName(QStringLiteral("lock-timeout-row"));
+    auto *choices = new QComboBox(timeout);
+    choices->setObjectName(QStringLiteral("lock-timeout"));
+    choices->setAccessibleName(l10n.lockAfterBackground());
+    for (const int seconds : QuorvelLockService::timeoutChoices()) {
+        choices->addItem(seconds == 0 ? l10n.immediately() : l10n.minutes(seconds / 60),
+                         seconds);
     }
-    listColumn->addStretch(1);
-    scroll->setWidget(new CenteredContent(list, 720));
-    bodyColumn->addWidget(scroll, 1);
-    m_column->addWidget(m_body);
-    m_body->setVisible(true);
-    if (m_overlay)
-        m_overlay->raise();
+    choices->setCurrentIndex(qMax(0, choices->findData(state.timeoutSeconds)));
+    choices->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    timeout->addBelow(choices);
+    connect(choices, &QComboBox::activated, this, [this, choices](int index) {
+        OwnedTask::start(this, setTimeout(choices->itemData(index).toInt()), "setTimeout");
+    });
+    return timeout;
 }
 
 void QuorvelLockSettingsScreen::setSaving(bool saving, bool disabling)

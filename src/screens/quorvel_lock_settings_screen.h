@@ -13,6 +13,7 @@
 #include <qcoro/qcorotask.h>
 
 class AuthProvider;
+class QFrame;
 class QVBoxLayout;
 
 class QuorvelLockSettingsScreen : public Page
@@ -44,6 +45,11 @@ protected:
 private:
     QCoro::Task<void> load();
     void rebuild();
+    // The switch of the lock, and once it is on its options: PIN, recovery, biometrics, timeout.
+    QFrame *enableCard(QWidget *list, const QuorvelLockState &state);
+    QFrame *optionsCard(QWidget *list, const QuorvelLockState &state);
+    QWidget *biometricRow(QWidget *card, const QuorvelLockState &state);
+    QWidget *timeoutRow(QWidget *card, const QuorvelLockState &state);
     void setSaving(bool saving, bool disabling);
     std::optional<QString> accountantId() const;
     void showFailure(std::exception_ptr error, bool asError);
