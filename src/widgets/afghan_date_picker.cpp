@@ -86,10 +86,7 @@ AfghanDatePickerDialog::AfghanDatePickerDialog(const QDateTime &initialDate, con
     m_currentMonth = SolarDate{m_selected.year, m_selected.month, 1};
     m_today = AfghanCalendar::toSolar(Clock::instance().nowUtc().toLocalTime().date());
 
-    const AppTheme &theme = AppThemeApplier::current();
-    const QColor textColour = ScreenHelpers::getTextColor(theme);
-    const QColor primary = ScreenHelpers::getPrimaryColor(theme);
-    const TextLanguage language = textLanguageForLocaleName(localeName);
+    const QColor textColour = ScreenHelpers::getTextColor(AppThemeApplier::current());
 
     // Width: 420 on windows of 500 and more, else 95 % of the window, and always 16 clear of
     // the window's sides (24 of its top and bottom).
@@ -126,6 +123,49 @@ AfghanDatePickerDialog::AfghanDatePickerDialog(const QDateTime &initialDate, con
         column->addSpacing(8);
     }
 
+    column->addLayout(buildMonthRow(content));
+    column->addLayout(buildWeekRow(content));
+    auto *divider = new QWidget(content);
+    divider->setFixedHeight(1);
+    divider->setAttribute(Qt::WA_StyledBackground, true);
+    divider->setStyleSheet(
+        QStringLiteral("background: %1;").arg(cssColor(withOpacity(textColour, 0.2))));
+    column->addWidget(divider);
+
+    column->addLayout(buildDayGrid(content, cellWidth, cellHeight));
+    column->addSpacing(16);
+
+    m_selectedLine = new QLabel(content);
+    m_selectedLine->setObjectName(QStringLiteral("datePickerSelected"));
+    m_selectedLine->setAlignment(Qt::AlignCenter);
+    m_selectedLine->setFont(themedFont(14, 400));
+    setLabelColour(m_selectedLine, textColour);
+    column->addWidget(m_selectedLine);
+    column->addSpacing(16);
+
+    column->addLayout(buildActions(content));
+    addKeyMoves();
+
+    // The rounded surface is painted by RoundedSurfaceDialog; the content lies on it.
+    setStyleSheet(QString::fromLatin1(kTransparentBackground) +
+                  QStringLiteral("QWidget#datePickerContent { background: transparent; }"));
+    rebuild();
+    column->activate();
+    setFixedWidth(windowSizeFor(QSize(width, 0)).width());
+    // As tall as the content, at most 90 % of the window; beyond that the content scrolls.
+    const int contentHeight = column->totalSizeHint().height() + 2 * scroll->frameWidth() + 2;
+    const int maxHeight = qMin(int(windowHeight * 0.9), windowHeight - 48);
+    if (contentHeight <= maxHeight)
+        scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    resize(windowSizeFor(QSize(width, qMin(contentHeight, maxHeight))));
+}
+
+QHBoxLayout *AfghanDatePickerDialog::buildMonthRow(QWidget *content)
+{
+    const bool english = SolarMonthGrid::isEnglish(m_localeName);
+    const TextLanguage language = textLanguageForLocaleName(m_localeName);
+    const AppTheme &theme = AppThemeApplier::current();
+    const QColor textColour = ScreenHelpers::getTextColor(theme);
     auto *monthRow = new QHBoxLayout;
     monthRow->setContentsMargins(0, 8, 0, 8);
     auto makeNavButton = [&](const QString &name, AppIcon icon) {
@@ -179,12 +219,21 @@ AfghanDatePickerDialog::AfghanDatePickerDialog(const QDateTime &initialDate, con
     monthRow->addWidget(m_monthTitle, 1);
     monthRow->addWidget(next);
     monthRow->addWidget(nextYear);
-    column->addLayout(monthRow);
+    connect(previous, &QToolButton::clicked, this, &AfghanDatePickerDialog::previousMonth);
+    connect(next, &QToolButton::clicked, this, &AfghanDatePickerDialog::nextMonth);
+    connect(previousYear, &QToolButton::clicked, this, [this] { moveYears(-1); });
+    connect(nextYear, &QToolButton::clicked, this, [this] { moveYears(1); });
+    return monthRow;
+}
 
+QHBoxLayout *AfghanDatePickerDialog::buildWeekRow(QWidget *content)
+{
+    const AppTheme &theme = AppThemeApplier::current();
+    const QColor textColour = ScreenHelpers::getTextColor(theme);
     auto *weekRow = new QHBoxLayout;
     weekRow->setContentsMargins(0, 8, 0, 8);
     weekRow->setSpacing(0);
-    for (const QString &name : SolarMonthGrid::weekDays(localeName)) {
+    for (const QString &name : SolarMonthGrid::weekDays(m_localeName)) {
         auto *label = new QLabel(name, content);
         label->setObjectName(QStringLiteral("datePickerWeekDay"));
         label->setAlignment(Qt::AlignCenter);
@@ -192,15 +241,11 @@ AfghanDatePickerDialog::AfghanDatePickerDialog(const QDateTime &initialDate, con
         setLabelColour(label, withOpacity(textColour, 0.7));
         weekRow->addWidget(label, 1);
     }
-    column->addLayout(weekRow);
+    return weekRow;
+}
 
-    auto *divider = new QWidget(content);
-    divider->setFixedHeight(1);
-    divider->setAttribute(Qt::WA_StyledBackground, true);
-    divider->setStyleSheet(
-        QStringLiteral("background: %1;").arg(cssColor(withOpacity(textColour, 0.2))));
-    column->addWidget(divider);
-
+QGridLayout *AfghanDatePickerDialog::buildDayGrid(QWidget *content, int cellWidth, int cellHeight)
+{
     auto *grid = new QGridLayout;
     grid->setSpacing(0);
     for (int i = 0; i < SolarMonthGrid::kCells; ++i) {
@@ -213,17 +258,15 @@ AfghanDatePickerDialog::AfghanDatePickerDialog(const QDateTime &initialDate, con
         grid->addWidget(cell, i / 7, i % 7);
         m_cells.append(cell);
     }
-    column->addLayout(grid);
-    column->addSpacing(16);
+    return grid;
+}
 
-    m_selectedLine = new QLabel(content);
-    m_selectedLine->setObjectName(QStringLiteral("datePickerSelected"));
-    m_selectedLine->setAlignment(Qt::AlignCenter);
-    m_selectedLine->setFont(themedFont(14, 400));
-    setLabelColour(m_selectedLine, textColour);
-    column->addWidget(m_selectedLine);
-    column->addSpacing(16);
-
+QHBoxLayout *AfghanDatePickerDialog::buildActions(QWidget *content)
+{
+    const TextLanguage language = textLanguageForLocaleName(m_localeName);
+    const AppTheme &theme = AppThemeApplier::current();
+    const QColor textColour = ScreenHelpers::getTextColor(theme);
+    const QColor primary = ScreenHelpers::getPrimaryColor(theme);
     auto *actions = new QHBoxLayout;
     actions->setSpacing(8);
     auto *cancel = new QPushButton(pickText(language, QStringLiteral("Cancel"),
@@ -252,38 +295,24 @@ AfghanDatePickerDialog::AfghanDatePickerDialog(const QDateTime &initialDate, con
     confirm->setGraphicsEffect(shadow);
     actions->addWidget(cancel, 1);
     actions->addWidget(confirm, 1);
-    column->addLayout(actions);
-
-    connect(previous, &QToolButton::clicked, this, &AfghanDatePickerDialog::previousMonth);
-    connect(next, &QToolButton::clicked, this, &AfghanDatePickerDialog::nextMonth);
-    connect(previousYear, &QToolButton::clicked, this, [this] { moveYears(-1); });
-    connect(nextYear, &QToolButton::clicked, this, [this] { moveYears(1); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(confirm, &QPushButton::clicked, this, &QDialog::accept);
-    // By keys alone: the arrows move the chosen day through the grid as it reads (right to
-    // left outside English), a week up or down; Enter confirms, Escape cancels, and Space or
-    // Enter on a focused button presses it.
     confirm->setDefault(true);
-    const int forward = english ? 1 : -1;
+    return actions;
+}
+
+void AfghanDatePickerDialog::addKeyMoves()
+{
+    // By keys alone: the arrows move the chosen day through the grid as it reads (right to
+    // left outside English), a week up or down; Enter confirms (the default button), Escape
+    // cancels, and Space or Enter on a focused button presses it.
+    const int forward = SolarMonthGrid::isEnglish(m_localeName) ? 1 : -1;
     for (const auto &[key, days] : {std::pair{Qt::Key_Right, forward}, std::pair{Qt::Key_Left, -forward},
                                     std::pair{Qt::Key_Down, 7}, std::pair{Qt::Key_Up, -7}}) {
         auto *shortcut = new QShortcut(QKeySequence(key), this);
         shortcut->setContext(Qt::WidgetWithChildrenShortcut);
         connect(shortcut, &QShortcut::activated, this, [this, days = days] { moveSelection(days); });
     }
-
-    // The rounded surface is painted by RoundedSurfaceDialog; the content lies on it.
-    setStyleSheet(QString::fromLatin1(kTransparentBackground) +
-                  QStringLiteral("QWidget#datePickerContent { background: transparent; }"));
-    rebuild();
-    column->activate();
-    setFixedWidth(windowSizeFor(QSize(width, 0)).width());
-    // As tall as the content, at most 90 % of the window; beyond that the content scrolls.
-    const int contentHeight = column->totalSizeHint().height() + 2 * scroll->frameWidth() + 2;
-    const int maxHeight = qMin(int(windowHeight * 0.9), windowHeight - 48);
-    if (contentHeight <= maxHeight)
-        scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    resize(windowSizeFor(QSize(width, qMin(contentHeight, maxHeight))));
 }
 
 QDateTime AfghanDatePickerDialog::result() const

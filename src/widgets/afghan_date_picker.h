@@ -15,6 +15,7 @@
 #include <optional>
 
 class QGridLayout;
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class DayCell;
@@ -48,6 +49,14 @@ public:
     void moveSelection(int days);
 
 private:
+    // The dialog's parts: the month and year steps around the month's name, the weekdays, the
+    // grid of day cells, and cancel and confirm.
+    QHBoxLayout *buildMonthRow(QWidget *content);
+    QHBoxLayout *buildWeekRow(QWidget *content);
+    QGridLayout *buildDayGrid(QWidget *content, int cellWidth, int cellHeight);
+    QHBoxLayout *buildActions(QWidget *content);
+    // The arrows move the chosen day through the grid as it reads.
+    void addKeyMoves();
     void rebuild();
     void confirmSelection();
 
