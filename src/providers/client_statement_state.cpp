@@ -1,27 +1,14 @@
 #include "providers/client_statement_state.h"
 
-#include "ledger/local_ledger.h"
 #include "ledger/offline_store.h"
 #include "utils/owned_task.h"
-#include "utils/service_reply.h"
 
 #include <QPointer>
 
 ClientStatementState::Sources ClientStatementState::Sources::standard()
 {
     Sources sources;
-    sources.clients = []() -> QCoro::Task<QList<QVariantMap>> {
-        QCoro::Task<QVariantMap> call = LocalLedger::getClients();
-        const QVariantMap answer = co_await std::move(call);
-        QList<QVariantMap> clients;
-        if (!ServiceReply::isTrue(answer.value(QStringLiteral("success"))))
-            co_return clients;
-        const QVariantList list =
-            answer.value(QStringLiteral("data")).toMap().value(QStringLiteral("clients")).toList();
-        for (const QVariant &c : list)
-            clients.append(c.toMap());
-        co_return clients;
-    };
+    sources.clients = [] { return OfflineStore::clients(); };
     sources.pages = ClientStatementPages::storePageSource();
     return sources;
 }

@@ -20,7 +20,7 @@ class ClientStatementState : public QObject
 public:
     struct Sources
     {
-        // The workspace's active clients by name; an empty list when they cannot be read.
+        // The workspace's active clients by name (stored rows); a failed read shows none.
         std::function<QCoro::Task<QList<QVariantMap>>()> clients;
         ClientStatementPages::PageSource pages;
         // The store's, for the sources left empty.
