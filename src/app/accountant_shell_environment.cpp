@@ -66,6 +66,17 @@ QWidget *reportsFor(AppState &state, bool openPendingOnLoad)
     return new ReportsScreen(openPendingOnLoad, std::move(env));
 }
 
+QVariantMap balanceRowOf(const Client &client)
+{
+    QVariantMap row{{QStringLiteral("id"), client.id},
+                    {QStringLiteral("full_name"), client.fullName}};
+    if (client.fatherName)
+        row.insert(QStringLiteral("father_name"), *client.fatherName);
+    if (client.phoneNumber)
+        row.insert(QStringLiteral("phone_number"), *client.phoneNumber);
+    return row;
+}
+
 // The at-a-glance page over the application's holders. The client statement opens through its
 // route.
 QWidget *oneGlanceFor(AppState &state, const QString &filterName)
@@ -77,10 +88,15 @@ QWidget *oneGlanceFor(AppState &state, const QString &filterName)
     env.sources = OneGlanceState::Sources::standard(
         [permissions] { return permissions && permissions->canViewReports(); },
         [accountant]() -> QCoro::Task<QList<QVariantMap>> {
+            QList<QVariantMap> rows;
             if (!accountant)
-                co_return QList<QVariantMap>();
-            QCoro::Task<QList<QVariantMap>> reading = accountant->getClients();
-            co_return co_await reading;
+                co_return rows;
+            QCoro::Task<QList<Client>> reading = accountant->getClients();
+            const QList<Client> clients = co_await reading;
+            // The per-client balance sums read a client's id and names from a row.
+            for (const Client &client : clients)
+                rows.append(balanceRowOf(client));
+            co_return rows;
         });
     env.profile = [auth] { return auth && auth->profile() ? *auth->profile() : QVariantMap(); };
     env.exportPdf = [auth, permissions](QWidget *screen, QList<ClientBalanceEntry> entries,

@@ -404,44 +404,40 @@ QString formatBalance(double value)
     return figures;
 }
 
-QString clientLabel(const QVariantMap &client)
+QString clientLabel(const Client &client)
 {
-    if (client.isEmpty())
-        return {};
     QStringList parts;
     for (const QString &part :
-         {text(client.value(QStringLiteral("full_name"))),
-          text(client.value(QStringLiteral("father_name"))),
-          PersianNumberUtils::toPersianDigits(text(client.value(QStringLiteral("phone_number"))))}) {
+         {client.fullName, client.fatherName.value_or(QString()),
+          PersianNumberUtils::toPersianDigits(client.phoneNumber.value_or(QString()))}) {
         if (!part.trimmed().isEmpty())
             parts << part;
     }
     return parts.join(QStringLiteral(" - "));
 }
 
-QList<QVariantMap> filterClients(const QList<QVariantMap> &clients, const QString &query)
+QList<Client> filterClients(const QList<Client> &clients, const QString &query)
 {
     if (query.isEmpty())
         return clients;
     const QString needle = SearchFolding::fold(query);
-    QList<QVariantMap> found;
-    for (const QVariantMap &c : clients) {
-        if (SearchFolding::fold(text(c.value(QStringLiteral("full_name")))).contains(needle) ||
-            SearchFolding::fold(text(c.value(QStringLiteral("phone_number")))).contains(needle) ||
-            SearchFolding::fold(text(c.value(QStringLiteral("father_name")))).contains(needle))
+    QList<Client> found;
+    for (const Client &c : clients) {
+        if (SearchFolding::fold(c.fullName).contains(needle) ||
+            SearchFolding::fold(c.phoneNumber.value_or(QString())).contains(needle) ||
+            SearchFolding::fold(c.fatherName.value_or(QString())).contains(needle))
             found.append(c);
     }
     return found;
 }
 
-int initialClientIndex(const QList<QVariantMap> &clients,
-                       const std::optional<QString> &initialClientId)
+int initialClientIndex(const QList<Client> &clients, const std::optional<QString> &initialClientId)
 {
     if (clients.isEmpty())
         return -1;
     if (initialClientId) {
         for (int i = 0; i < clients.size(); ++i) {
-            if (text(clients[i].value(QStringLiteral("id"))) == *initialClientId)
+            if (clients[i].id == *initialClientId)
                 return i;
         }
     }

@@ -8,6 +8,8 @@
 // Days are Kabul days of the stored stamps (texts without a zone keep their own day).
 #pragma once
 
+#include "models/client.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QList>
@@ -72,12 +74,11 @@ QString formatCurrency(const QVariant &value);
 QString formatBalance(double value);
 
 // "name - father - phone" (phone in Persian digits), empty parts left out.
-QString clientLabel(const QVariantMap &client);
+QString clientLabel(const Client &client);
 // Clients whose name, phone or father's name contains text (case-insensitive); all for "".
-QList<QVariantMap> filterClients(const QList<QVariantMap> &clients, const QString &text);
-// The index of the client whose id (as text) is initialClientId, else 0; -1 for no clients.
-int initialClientIndex(const QList<QVariantMap> &clients,
-                       const std::optional<QString> &initialClientId);
+QList<Client> filterClients(const QList<Client> &clients, const QString &text);
+// The index of the client whose id is initialClientId, else 0; -1 for no clients.
+int initialClientIndex(const QList<Client> &clients, const std::optional<QString> &initialClientId);
 
 // The statement transaction list's filters: the row's perspective currency equals currency
 // (when one is chosen) and, when both dates are set, the row's day lies in the range.

@@ -68,11 +68,11 @@ QString side(double net)
     return net > 0 ? QStringLiteral("طلبکار") : QStringLiteral("قرضدار");
 }
 
-QString accountHolder(const QVariantMap &client, const AppLocalizations &catalogue)
+QString accountHolder(const Client &client, const AppLocalizations &catalogue)
 {
     return catalogue.transaction().txPersonWithFather(
-        receiptValue(client.value(QStringLiteral("full_name")), kUnknown),
-        receiptValue(client.value(QStringLiteral("father_name")), kUnknown));
+        receiptValue(client.fullName, kUnknown),
+        receiptValue(client.fatherName.value_or(QString()), kUnknown));
 }
 
 } // namespace
@@ -106,7 +106,7 @@ QString reportDateTime(const QDateTime &now)
            PersianNumberUtils::toPersianDigits(hourMinute(kabul));
 }
 
-QString buildStatementText(const QVariantMap &client, const QVariantMap &summary,
+QString buildStatementText(const Client &client, const QVariantMap &summary,
                            const QVariantMap &profile, const QDateTime &now,
                            const AppLocalizations &catalogue, const QString &website)
 {
@@ -169,7 +169,7 @@ QString buildStatementText(const QVariantMap &client, const QVariantMap &summary
     return QChar(0x200F) + (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).trimmed();
 }
 
-ReceiptImageData buildStatementImage(const QVariantMap &client, const QVariantMap &summary,
+ReceiptImageData buildStatementImage(const Client &client, const QVariantMap &summary,
                                      const QVariantMap &profile, const QDateTime &now,
                                      const AppLocalizations &catalogue)
 {
@@ -197,8 +197,8 @@ ReceiptImageData buildStatementImage(const QVariantMap &client, const QVariantMa
 
     ReceiptImageData data;
     data.shopName = receiptValue(profile.value(QStringLiteral("shop_name")), QStringLiteral("صرافی"));
-    const QString name = receiptValue(client.value(QStringLiteral("full_name")), kUnknown);
-    const QString father = receiptValue(client.value(QStringLiteral("father_name")), QString());
+    const QString name = receiptValue(client.fullName, kUnknown);
+    const QString father = receiptValue(client.fatherName.value_or(QString()), QString());
     data.accountName =
         father.isEmpty() ? name : catalogue.transaction().txPersonWithFather(name, father);
     data.isDeposit = true;

@@ -5,6 +5,7 @@
 
 #include "documents/receipt_image_service.h"
 #include "documents/receipt_side_rules.h"
+#include "models/client.h"
 #include "models/transaction.h"
 
 #include <QDateTime>
@@ -27,14 +28,14 @@ QString amountInWords(double amount, bool isBankToman, qint64 scale);
 // "yyyy/MM/dd - HH:mm" in Persian digits, of now in Kabul.
 QString reportDateTime(const QDateTime &now);
 
-// The account statement text: client ("full_name", "father_name"), summary (22 keys), the
+// The account statement text: the client's names, summary (22 keys), the
 // accountant's profile, the moment of sharing. Only the joiner between name and father's name
 // follows the catalogue's language.
-QString buildStatementText(const QVariantMap &client, const QVariantMap &summary,
+QString buildStatementText(const Client &client, const QVariantMap &summary,
                            const QVariantMap &profile, const QDateTime &now,
                            const AppLocalizations &catalogue, const QString &website);
 // The statement's receipt image: net balance lines and sentences, no amount panel.
-ReceiptImageData buildStatementImage(const QVariantMap &client, const QVariantMap &summary,
+ReceiptImageData buildStatementImage(const Client &client, const QVariantMap &summary,
                                      const QVariantMap &profile, const QDateTime &now,
                                      const AppLocalizations &catalogue);
 

@@ -255,33 +255,35 @@ QCoro::Task<std::optional<LedgerRefusal>> LocalLedger::offlineMutationDenial(QSt
 // ---------------------------------------------------------------------------------------
 // Reads
 
-QCoro::Task<QVariantMap> LocalLedger::getClients()
+QCoro::Task<Reply<QList<Client>>> LocalLedger::getClients()
 {
     std::exception_ptr error;
     try {
         QCoro::Task<QList<QVariantMap>> load = OfflineStore::clients();
         const QList<QVariantMap> rows = co_await load;
-        co_return success(QVariantMap{{QStringLiteral("clients"), asList(rows)},
-                                      {QStringLiteral("total_clients"), rows.size()}});
+        QList<Client> clients;
+        clients.reserve(rows.size());
+        for (const QVariantMap &row : rows)
+            clients.append(Client::fromJson(row));
+        co_return Reply<QList<Client>>::agreed(std::move(clients));
     } catch (...) {
         error = std::current_exception();
     }
-    co_return storeFailure(error).map();
+    co_return storeFailure(error);
 }
 
-QCoro::Task<QVariantMap> LocalLedger::getClientCount()
+QCoro::Task<Reply<int>> LocalLedger::getClientCount()
 {
     std::exception_ptr error;
     try {
         // Counted in the database: the dashboard asks on every reload, and the rows themselves
         // are not needed.
         QCoro::Task<int> counting = OfflineStore::activeClientCount();
-        const int count = co_await counting;
-        co_return success(QVariantMap{{QStringLiteral("total_clients"), count}});
+        co_return Reply<int>::agreed(co_await counting);
     } catch (...) {
         error = std::current_exception();
     }
-    co_return storeFailure(error).map();
+    co_return storeFailure(error);
 }
 
 QCoro::Task<Reply<QList<QVariantMap>>> LocalLedger::getTransactions(int offset,

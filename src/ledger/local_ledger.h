@@ -5,11 +5,11 @@
 // for a coded store error). A write first passes the offline permission gate; once the store
 // has committed it is agreed, whatever happens to the cache mark, the data-changed notice or
 // the sync request after it (those failures are logged), so a caller never retries a write that
-// is already stored. getClients, getClientCount and getAllClientsBalances still answer the
-// {"success", "data", "message"} map.
+// is already stored. getAllClientsBalances still answers the {"success", "data", "message"} map.
 #pragma once
 
 #include "models/accounting_period_scope.h"
+#include "models/client.h"
 #include "models/created_client.h"
 #include "models/reply.h"
 #include "models/stored_transaction.h"
@@ -40,10 +40,11 @@ public:
     // refusal. Decides from the stored user type and profile alone.
     static QCoro::Task<std::optional<LedgerRefusal>> offlineMutationDenial(QString action);
 
-    // data: {"clients": live active clients by name, "total_clients": their number}
-    static QCoro::Task<QVariantMap> getClients();
-    // data: {"total_clients"}
-    static QCoro::Task<QVariantMap> getClientCount();
+    // The live active clients by name. A stored row that is no readable client refuses the
+    // list rather than hide that client.
+    static QCoro::Task<Reply<QList<Client>>> getClients();
+    // How many clients getClients lists.
+    static QCoro::Task<Reply<int>> getClientCount();
     // At most 500 rows, newest first, from offset; with createdTodayKabul only rows recorded
     // on the current Kabul day.
     static QCoro::Task<Reply<QList<QVariantMap>>> getTransactions(int offset = 0,

@@ -39,8 +39,9 @@ QList<Client> ClientListState::filteredClients() const
 
 int ClientListState::displayedClientCount() const
 {
-    return ClientSearch::displayedCount(m_searchQuery, m_totalClientCount, int(m_clients.size()),
-                                        int(filteredClients().size()));
+    // The ledger lists every client it counts.
+    const int loaded = int(m_clients.size());
+    return ClientSearch::displayedCount(m_searchQuery, loaded, loaded, int(filteredClients().size()));
 }
 
 void ClientListState::setSearchQuery(const QString &query)
@@ -64,31 +65,18 @@ QCoro::Task<void> ClientListState::load()
         co_return;
 
     QList<Client> clients;
-    int total = 0;
     bool succeeded = false;
     QString failure;
     QString fault;
     try {
-        const QVariantMap result = co_await m_sources.clients();
-        if (ServiceReply::isTrue(result.value(QStringLiteral("success")))) {
+        QCoro::Task<Reply<QList<Client>>> reading = m_sources.clients();
+        const Reply<QList<Client>> result = co_await std::move(reading);
+        if (result.value) {
             succeeded = true;
-            const QVariant data = result.value(QStringLiteral("data"));
-            QVariantList list;
-            if (data.typeId() == QMetaType::QVariantMap) {
-                const QVariantMap map = data.toMap();
-                list = map.value(QStringLiteral("clients")).toList();
-                total = int(ValueReaders::parseInt(map.value(QStringLiteral("total_clients")))
-                                .value_or(list.size()));
-            } else if (data.typeId() == QMetaType::QVariantList) {
-                list = data.toList();
-                total = int(list.size());
-            }
-            for (const QVariant &entry : list)
-                clients.append(Client::fromJson(entry.toMap()));
+            clients = *result.value;
         } else {
-            failure = ValueReaders::textOrNothing(result.value(QStringLiteral("message")))
-                          .value_or(ServiceReply::connectionErrorMessage());
-            const QString code = result.value(QStringLiteral("code")).toString();
+            failure = result.message.value_or(ServiceReply::connectionErrorMessage());
+            const QString code = result.code.value_or(QString());
             if (code == LedgerFault::kDatabaseDamaged || code == LedgerFault::kOtherAccount)
                 fault = code;
         }
@@ -101,7 +89,6 @@ QCoro::Task<void> ClientListState::load()
         co_return;
     if (succeeded) {
         m_clients = clients;
-        m_totalClientCount = std::max(int(clients.size()), total);
         m_everHeldClients = m_everHeldClients || !clients.isEmpty();
         m_failure.clear();
         m_failureFault.clear();

@@ -1,5 +1,5 @@
-// The accountant's client list apart from its widgets: the active clients of the local ledger
-// with the service's total, the search over them, the ids of offline registrations the server
+// The accountant's client list apart from its widgets: the active clients of the local ledger,
+// the search over them, the ids of offline registrations the server
 // refused for a taken phone number, and the acts on a client (discarding such a registration,
 // archiving its period or closing its account after the service's preflight, a new sign-in
 // password). A screen owns one and redraws on changed(); it dies with the screen, so an answer
@@ -7,6 +7,7 @@
 #pragma once
 
 #include "models/client.h"
+#include "models/reply.h"
 #include "providers/page_outcome.h"
 #include "sync/client_archive_service.h"
 
@@ -46,7 +47,7 @@ public:
     struct Sources
     {
         std::function<QCoro::Task<QSet<QString>>()> phoneCollisionIds;
-        std::function<QCoro::Task<QVariantMap>()> clients;
+        std::function<QCoro::Task<Reply<QList<Client>>>()> clients;
         std::function<QCoro::Task<void>(QString clientId)> discardPhoneCollision;
         ClientArchiveService lifecycle;
         PasswordReset passwordReset;
@@ -103,7 +104,6 @@ private:
     QList<Client> m_clients;
     QString m_searchQuery;
     QSet<QString> m_collisions;
-    int m_totalClientCount = 0;
     bool m_everHeldClients = false;
     bool m_loading = true;
     QString m_failure;

@@ -3,25 +3,13 @@
 #include "ledger/local_ledger.h"
 #include "ledger/offline_store.h"
 #include "utils/owned_task.h"
-#include "utils/service_reply.h"
 
 #include <QPointer>
 
 ClientStatementState::Sources ClientStatementState::Sources::standard()
 {
     Sources sources;
-    sources.clients = []() -> QCoro::Task<QList<QVariantMap>> {
-        QCoro::Task<QVariantMap> call = LocalLedger::getClients();
-        const QVariantMap answer = co_await std::move(call);
-        QList<QVariantMap> clients;
-        if (!ServiceReply::isTrue(answer.value(QStringLiteral("success"))))
-            co_return clients;
-        const QVariantList list =
-            answer.value(QStringLiteral("data")).toMap().value(QStringLiteral("clients")).toList();
-        for (const QVariant &c : list)
-            clients.append(c.toMap());
-        co_return clients;
-    };
+    sources.clients = [] { return LocalLedger::getClients(); };
     sources.pages = ClientStatementPages::storePageSource();
     return sources;
 }
@@ -60,10 +48,11 @@ QList<QVariantMap> ClientStatementState::visible(const QList<QVariantMap> &rows)
 QCoro::Task<void> ClientStatementState::loadData(std::optional<QString> initialClientId)
 {
     QPointer<ClientStatementState> self(this);
-    QList<QVariantMap> clients;
+    QList<Client> clients;
     try {
-        QCoro::Task<QList<QVariantMap>> call = m_sources.clients();
-        clients = co_await std::move(call);
+        QCoro::Task<Reply<QList<Client>>> call = m_sources.clients();
+        const Reply<QList<Client>> answer = co_await std::move(call);
+        clients = answer.value.value_or(QList<Client>());
     } catch (const std::exception &e) {
         qWarning("The statement's client list could not be read: %s", e.what());
     }
@@ -79,7 +68,7 @@ QCoro::Task<void> ClientStatementState::loadData(std::optional<QString> initialC
     co_await std::move(load);
 }
 
-QCoro::Task<void> ClientStatementState::loadClientData(QVariantMap client)
+QCoro::Task<void> ClientStatementState::loadClientData(Client client)
 {
     QPointer<ClientStatementState> self(this);
     const quint64 generation = ++m_generation;
@@ -93,8 +82,8 @@ QCoro::Task<void> ClientStatementState::loadClientData(QVariantMap client)
     QList<QVariantMap> stored;
     bool readFailed = false;
     try {
-        QCoro::Task<QList<QVariantMap>> read = ClientStatementPages::loadAllPages(
-            m_sources.pages, client.value(QStringLiteral("id")).toString(), m_scope);
+        QCoro::Task<QList<QVariantMap>> read =
+            ClientStatementPages::loadAllPages(m_sources.pages, client.id, m_scope);
         stored = co_await std::move(read);
     } catch (const std::exception &e) {
         qWarning("The statement's rows could not be read: %s", e.what());
@@ -109,8 +98,7 @@ QCoro::Task<void> ClientStatementState::loadClientData(QVariantMap client)
         Q_EMIT failed(Failure::data);
         co_return;
     }
-    m_formatted = ClientStatement::formatRows(stored, client.value(QStringLiteral("id")),
-                                              m_localeName, m_undated);
+    m_formatted = ClientStatement::formatRows(stored, client.id, m_localeName, m_undated);
     m_filtered = visible(m_formatted);
     m_summary = ClientStatement::summarize(m_filtered);
     Q_EMIT changed();
@@ -151,15 +139,15 @@ QCoro::Task<QList<QVariantMap>> ClientStatementState::reloadRows(bool pendingOnl
 {
     if (!m_selected)
         co_return QList<QVariantMap>();
-    const QVariantMap client = *m_selected;
+    const QString clientId = m_selected->id;
     QPointer<ClientStatementState> self(this);
-    QCoro::Task<QList<QVariantMap>> read = ClientStatementPages::loadAllPages(
-        m_sources.pages, client.value(QStringLiteral("id")).toString(), m_scope);
+    QCoro::Task<QList<QVariantMap>> read =
+        ClientStatementPages::loadAllPages(m_sources.pages, clientId, m_scope);
     const QList<QVariantMap> stored = co_await std::move(read);
     if (!self)
         co_return QList<QVariantMap>();
-    QList<QVariantMap> rows = ClientStatement::formatRows(
-        stored, client.value(QStringLiteral("id")), m_localeName, m_undated);
+    QList<QVariantMap> rows =
+        ClientStatement::formatRows(stored, clientId, m_localeName, m_undated);
     co_return pendingOnly ? ClientStatement::pendingRows(rows) : rows;
 }
 

@@ -4,6 +4,8 @@
 #pragma once
 
 #include "documents/client_statement.h"
+#include "models/client.h"
+#include "models/reply.h"
 #include "providers/client_statement_pages.h"
 
 #include <QList>
@@ -20,8 +22,8 @@ class ClientStatementState : public QObject
 public:
     struct Sources
     {
-        // The workspace's active clients by name; an empty list when they cannot be read.
-        std::function<QCoro::Task<QList<QVariantMap>>()> clients;
+        // The workspace's active clients by name; a refused or failed read shows none.
+        std::function<QCoro::Task<Reply<QList<Client>>>()> clients;
         ClientStatementPages::PageSource pages;
         // The store's, for the sources left empty.
         static Sources standard();
@@ -37,7 +39,7 @@ public:
     // Loads the client list once and selects initialClientId's client, else the first.
     QCoro::Task<void> loadData(std::optional<QString> initialClientId = std::nullopt);
     // Selects client and reads its rows; the date range stays.
-    QCoro::Task<void> loadClientData(QVariantMap client);
+    QCoro::Task<void> loadClientData(Client client);
     // A new scope reloads the selected client; the same scope does nothing.
     void setPeriodScope(AccountingPeriodScope scope);
     void applyDateRange(const QDateTime &start, const QDateTime &end);
@@ -51,8 +53,8 @@ public:
 
     bool isLoading() const { return m_isLoading; }
     bool isLoadingRows() const { return m_loadingRows; }
-    const QList<QVariantMap> &clients() const { return m_clients; }
-    const std::optional<QVariantMap> &selectedClient() const { return m_selected; }
+    const QList<Client> &clients() const { return m_clients; }
+    const std::optional<Client> &selectedClient() const { return m_selected; }
     const QList<QVariantMap> &formattedTransactions() const { return m_formatted; }
     const QList<QVariantMap> &filteredTransactions() const { return m_filtered; }
     QList<QVariantMap> pendingTransactions() const;
@@ -74,8 +76,8 @@ private:
     QString m_undated;
     bool m_isLoading = true;
     bool m_loadingRows = false;
-    QList<QVariantMap> m_clients;
-    std::optional<QVariantMap> m_selected;
+    QList<Client> m_clients;
+    std::optional<Client> m_selected;
     QList<QVariantMap> m_formatted;
     QList<QVariantMap> m_filtered;
     QVariantMap m_summary;

@@ -79,7 +79,7 @@ DashboardState::DashboardState(Sources sources, AccountantProvider *accountant,
 
 int DashboardState::clientCount() const
 {
-    return m_accountant ? m_accountant->displayedClientCount() : 0;
+    return m_accountant ? m_accountant->clientCount() : 0;
 }
 
 QCoro::Task<void> DashboardState::loadOverview()
@@ -175,7 +175,7 @@ QCoro::Task<void> DashboardState::loadClients()
     if (!self || !accountant)
         co_return;
     if (count == 0) {
-        QCoro::Task<QList<QVariantMap>> listing = accountant->getClients();
+        QCoro::Task<QList<Client>> listing = accountant->getClients();
         co_await listing;
     }
 }

@@ -12,7 +12,6 @@
 #include "providers/auth_provider.h"
 #include "providers/transaction_form_checks.h"
 #include "utils/amount_in_words.h"
-#include "utils/service_reply.h"
 
 #include <QPointer>
 
@@ -270,15 +269,10 @@ QCoro::Task<void> TransactionFormState::loadClients()
     QList<Client> loaded;
     bool ok = false;
     try {
-        QCoro::Task<QVariantMap> reading = m_sources.clients();
-        const QVariantMap answer = co_await std::move(reading);
-        if (ServiceReply::isTrue(answer.value(QStringLiteral("success")))) {
-            const QVariantList rows = answer.value(QStringLiteral("data"))
-                                          .toMap()
-                                          .value(QStringLiteral("clients"))
-                                          .toList();
-            for (const QVariant &row : rows)
-                loaded << Client::fromJson(row.toMap());
+        QCoro::Task<Reply<QList<Client>>> reading = m_sources.clients();
+        const Reply<QList<Client>> answer = co_await std::move(reading);
+        if (answer.value) {
+            loaded = *answer.value;
             ok = true;
         }
     } catch (const std::exception &e) {

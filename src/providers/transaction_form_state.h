@@ -40,7 +40,7 @@ public:
     // or a test's script. profile: the signed-in accountant's profile (shop, receipt unit).
     struct Sources
     {
-        std::function<QCoro::Task<QVariantMap>()> clients;
+        std::function<QCoro::Task<Reply<QList<Client>>>()> clients;
         std::function<QCoro::Task<QVariantMap>()> safeDashboard;
         std::function<QCoro::Task<Reply<StoredTransaction>>(QVariantMap)> create;
         std::function<QCoro::Task<Reply<QVariantMap>>(QString, QVariantMap)> update;

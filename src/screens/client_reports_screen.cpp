@@ -96,14 +96,14 @@ class ClientChoiceModel : public QAbstractListModel
 {
 public:
     using QAbstractListModel::QAbstractListModel;
-    void setClients(QList<QVariantMap> clients, QString selectedId)
+    void setClients(QList<Client> clients, QString selectedId)
     {
         beginResetModel();
         m_clients = std::move(clients);
         m_selectedId = std::move(selectedId);
         endResetModel();
     }
-    const QList<QVariantMap> &clients() const { return m_clients; }
+    const QList<Client> &clients() const { return m_clients; }
     int rowCount(const QModelIndex &parent = {}) const override
     {
         return parent.isValid() ? 0 : m_clients.size();
@@ -112,11 +112,11 @@ public:
     {
         if (!index.isValid() || index.row() >= m_clients.size())
             return {};
-        const QVariantMap &c = m_clients.at(index.row());
+        const Client &c = m_clients.at(index.row());
         if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
             return fix(ClientStatement::clientLabel(c));
         if (role == Qt::DecorationRole) {
-            const bool chosen = !m_selectedId.isEmpty() && textOf(c, "id") == m_selectedId;
+            const bool chosen = !m_selectedId.isEmpty() && c.id == m_selectedId;
             return chosen ? appIconPixmap(AppIcon::check, 18, kGreen, 2.0)
                           : clientIconPixmap(ClientIcon::person, 18,
                                              AppThemeApplier::current().scheme.onSurface);
@@ -125,7 +125,7 @@ public:
     }
 
 private:
-    QList<QVariantMap> m_clients;
+    QList<Client> m_clients;
     QString m_selectedId;
 };
 
@@ -644,7 +644,7 @@ void ClientReportsScreen::refresh()
             m_scope->setCurrentIndex(index);
     }
     m_selectorList->setVisible(open);
-    m_clientModel->setClients(m_filteredClients, selected ? textOf(*selected, "id") : QString());
+    m_clientModel->setClients(m_filteredClients, selected ? selected->id : QString());
     m_noMatch->setVisible(open && m_filteredClients.isEmpty());
     m_clientList->setVisible(!m_filteredClients.isEmpty());
     m_clientList->setMinimumHeight(qMin(300, int(m_filteredClients.size()) * 36 + 6));
@@ -658,17 +658,13 @@ void ClientReportsScreen::refresh()
     m_bannerTitle->setText(DateFilterService::buildDateFilterText(
         m_state->startDate(), m_state->endDate(), l10n.localeName()));
 
-    const QVariantMap &c = *selected;
-    const auto orUnknown = [&](const char *key) {
-        const QVariant v = c.value(QLatin1String(key));
-        return v.isNull() || !v.isValid() ? texts.unknownValue() : v.toString();
-    };
+    const Client &c = *selected;
     const QStringList values{
-        fix(orUnknown("full_name")), fix(orUnknown("father_name")),
-        BidiText::withTypedRuns(PersianNumberUtils::toPersianDigits(textOf(c, "phone_number"))),
-        PersianNumberUtils::toPersianDigits(textOf(c, "national_id")),
-        ClientStatement::solarDateOf(c.value(QStringLiteral("created_at")))
-            .value_or(texts.notRecorded())};
+        fix(c.fullName), fix(c.fatherName.value_or(texts.unknownValue())),
+        BidiText::withTypedRuns(
+            PersianNumberUtils::toPersianDigits(c.phoneNumber.value_or(QString()))),
+        PersianNumberUtils::toPersianDigits(c.nationalId.value_or(QString())),
+        c.createdAt.isValid() ? AfghanCalendar::toAfghanDate(c.createdAt) : texts.notRecorded()};
     for (int i = 0; i < m_infoRows.size(); ++i) {
         QLabel *value = m_infoRows[i].second;
         value->setText(values.value(i));
@@ -804,7 +800,7 @@ void ClientReportsScreen::filterClients(const QString &text)
     refresh();
 }
 
-void ClientReportsScreen::chooseClient(const QVariantMap &client)
+void ClientReportsScreen::chooseClient(const Client &client)
 {
     m_showClientSelector = false;
     {
@@ -835,7 +831,7 @@ void ClientReportsScreen::showDateFilter()
 QString ClientReportsScreen::buildWhatsAppReceipt() const
 {
     return ClientStatementReceipt::buildStatementText(
-        m_state->selectedClient().value_or(QVariantMap()), m_state->transactionSummary(),
+        m_state->selectedClient().value_or(Client()), m_state->transactionSummary(),
         profile(), Clock::instance().nowUtc(), catalogueOf(this),
         SupportContacts::current().websiteHost);
 }
@@ -843,7 +839,7 @@ QString ClientReportsScreen::buildWhatsAppReceipt() const
 ReceiptImageData ClientReportsScreen::buildReceiptImageData() const
 {
     return ClientStatementReceipt::buildStatementImage(
-        m_state->selectedClient().value_or(QVariantMap()), m_state->transactionSummary(),
+        m_state->selectedClient().value_or(Client()), m_state->transactionSummary(),
         profile(), Clock::instance().nowUtc(), catalogueOf(this));
 }
 
@@ -870,7 +866,7 @@ QCoro::Task<void> ClientReportsScreen::exportPdf()
     const AppLocalizations l10n = catalogueOf(this);
     const ClientReportLocalizations texts = l10n.clientReport();
     const QVariantMap p = profile();
-    const QVariantMap &c = *m_state->selectedClient();
+    const Client &c = *m_state->selectedClient();
     const auto orText = [](const QVariantMap &map, const char *key, const QString &fallback) {
         const QString v = textOf(map, key);
         return v.isEmpty() && map.value(QLatin1String(key)).isNull() ? fallback : v;
@@ -883,10 +879,9 @@ QCoro::Task<void> ClientReportsScreen::exportPdf()
     request.accountantName = orText(p, "full_name", texts.accountantFallback());
     request.accountantAddress = orText(p, "address", QString());
     request.accountantPhone = orText(p, "phone_number", QString());
-    request.clientName = orText(c, "full_name", texts.clientFallback());
-    request.clientPhone = orText(c, "phone_number", QString());
-    if (!c.value(QStringLiteral("father_name")).isNull())
-        request.clientFatherName = textOf(c, "father_name");
+    request.clientName = c.fullName;
+    request.clientPhone = c.phoneNumber.value_or(QString());
+    request.clientFatherName = c.fatherName;
     request.endDate = solar(m_state->endDate());
     request.shopName = orText(p, "shop_name", texts.notRecorded());
     request.startDate = solar(m_state->startDate());
@@ -926,12 +921,10 @@ void ClientReportsScreen::openList(bool pendingOnly)
     if (!m_state->selectedClient())
         return;
     const ClientReportLocalizations texts = catalogueOf(this).clientReport();
-    const QVariantMap &c = *m_state->selectedClient();
+    const Client &c = *m_state->selectedClient();
     const QVariantMap p = profile();
     const QVariantMap info = accountantInfo();
-    QString name = textOf(c, "full_name");
-    if (c.value(QStringLiteral("full_name")).isNull())
-        name = texts.clientFallback();
+    const QString name = c.fullName;
     StatementListArguments args;
     args.title = pendingOnly ? texts.pendingTransactionsFor(name) : texts.allTransactionsFor(name);
     args.rows = pendingOnly ? m_state->pendingTransactions() : m_state->filteredTransactions();
@@ -941,10 +934,10 @@ void ClientReportsScreen::openList(bool pendingOnly)
     args.accountantAddress = textOf(info, "address");
     args.accountantPhone = textOf(info, "phone_number");
     args.shopName = textOf(info, "shop_name");
-    args.clientId = textOf(c, "id");
+    args.clientId = c.id;
     args.clientName = name;
-    args.clientFatherName = textOf(c, "father_name");
-    args.clientPhone = textOf(c, "phone_number");
+    args.clientFatherName = c.fatherName.value_or(QString());
+    args.clientPhone = c.phoneNumber.value_or(QString());
     args.summary = m_state->transactionSummary();
     QPointer<ClientStatementState> state(m_state);
     args.loadRows = [state, pendingOnly]() -> QCoro::Task<QList<QVariantMap>> {

@@ -92,7 +92,7 @@ private:
     void rebuildSummary();
     void toggleClientSelector();
     void filterClients(const QString &text);
-    void chooseClient(const QVariantMap &client);
+    void chooseClient(const Client &client);
     QVariantMap profile() const;
     QVariantMap accountantInfo() const;
     void openList(bool pendingOnly);
@@ -104,7 +104,7 @@ private:
     ClientStatementState *m_state = nullptr;
     bool m_started = false;
     bool m_showClientSelector = false;
-    QList<QVariantMap> m_filteredClients;
+    QList<Client> m_filteredClients;
 
     QLabel *m_title = nullptr;
     QToolButton *m_dateButton = nullptr;

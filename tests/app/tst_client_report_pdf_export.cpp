@@ -59,11 +59,13 @@ QVariantMap storedRow(const QString &id, const QVariantMap &changes)
 ClientStatementState::Sources statement()
 {
     ClientStatementState::Sources s;
-    s.clients = []() -> QCoro::Task<QList<QVariantMap>> {
-        co_return QList<QVariantMap>{{{"id", "c1"},
-                                      {"full_name", "Ahmad"},
-                                      {"father_name", "Karim"},
-                                      {"phone_number", "0700111222"}}};
+    s.clients = []() -> QCoro::Task<Reply<QList<Client>>> {
+        Client ahmad;
+        ahmad.id = "c1";
+        ahmad.fullName = "Ahmad";
+        ahmad.fatherName = "Karim";
+        ahmad.phoneNumber = "0700111222";
+        co_return Reply<QList<Client>>::agreed({ahmad});
     };
     s.pages = [](QString, int page,
                  AccountingPeriodScope) -> QCoro::Task<Reply<QList<QVariantMap>>> {

@@ -329,11 +329,19 @@ private Q_SLOTS:
 
     void clients()
     {
-        const QList<QVariantMap> list{
-            {{"id", "1"}, {"full_name", "ahmad"}, {"father_name", "Karim"}, {"phone_number", "0700111"}},
-            {{"id", 2}, {"full_name", "Bahram"}, {"phone_number", "0799222"}}};
+        const auto client = [](QString id, QString name, std::optional<QString> father,
+                               QString phone) {
+            Client c;
+            c.id = id;
+            c.fullName = name;
+            c.fatherName = father;
+            c.phoneNumber = phone;
+            return c;
+        };
+        const QList<Client> list{client("1", "ahmad", QString("Karim"), "0700111"),
+                                 client("2", "Bahram", std::nullopt, "0799222")};
         QCOMPARE(filterClients(list, "AHM").size(), 1);
-        QCOMPARE(filterClients(list, "992").first().value("id"), 2);
+        QCOMPARE(filterClients(list, "992").first().id, QString("2"));
         QCOMPARE(filterClients(list, "karim").size(), 1);
         QCOMPARE(filterClients(list, "").size(), 2);
         QCOMPARE(initialClientIndex(list, QString("2")), 1);
@@ -341,7 +349,7 @@ private Q_SLOTS:
         QCOMPARE(initialClientIndex(list, std::nullopt), 0);
         QCOMPARE(initialClientIndex({}, QString("1")), -1);
         QCOMPARE(clientLabel(list.first()), "ahmad - Karim - ۰۷۰۰۱۱۱");
-        QCOMPARE(clientLabel({{"full_name", "Bahram"}, {"father_name", " "}}), "Bahram");
+        QCOMPARE(clientLabel(client("3", "Bahram", QString(" "), QString())), "Bahram");
     }
 
     // Tried as a new user would: the statement's balance is the dashboard's.

@@ -32,7 +32,15 @@ QVariantMap summaryWith(const QVariantMap &values)
 
 // 06:00 UTC is 10:30 in Kabul.
 const QDateTime kNow(QDate(2024, 3, 25), QTime(6, 0), Qt::UTC);
-const QVariantMap kClient{{"full_name", "Ahmad"}, {"father_name", QVariant()}};
+Client named(const QString &name, std::optional<QString> father = std::nullopt)
+{
+    Client client;
+    client.fullName = name;
+    client.fatherName = std::move(father);
+    return client;
+}
+
+const Client kClient = named("Ahmad");
 const QVariantMap kProfile{{"full_name", "Karim"}, {"phone_number", "0700123456"}};
 
 } // namespace
@@ -135,7 +143,7 @@ private Q_SLOTS:
 
     void accountLineFollowsTheLanguage()
     {
-        const QVariantMap client{{"full_name", "Ahmad"}, {"father_name", "Karim"}};
+        const Client client = named("Ahmad", QString("Karim"));
         const QString text = buildStatementText(client, ClientStatement::zeroSummary(), {}, kNow,
                                                 english(), "x");
         QVERIFY(text.contains("*حساب:* Ahmad, child of Karim"));

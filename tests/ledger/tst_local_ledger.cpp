@@ -351,7 +351,7 @@ private Q_SLOTS:
         m_store->addClient("Other workspace", "0700000005");
         m_store->signIn("ws-1", "0700000034");
 
-        QCOMPARE(data(wait(LocalLedger::getClientCount())), QVariantMap({{"total_clients", 2}}));
+        QCOMPARE(wait(LocalLedger::getClientCount()).value, std::optional<int>(2));
         QCOMPARE(wait(OfflineStore::clients()).size(), 2);
     }
 
@@ -362,13 +362,13 @@ private Q_SLOTS:
         addTransaction(ahmad, 100);
         addTransaction(bashir, 50);
 
-        const QVariantMap clients = wait(LocalLedger::getClients());
-        QCOMPARE(clients.value("success"), QVariant(true));
-        const QVariantList rows = data(clients).value("clients").toList();
-        QCOMPARE(rows.size(), 2);
-        QCOMPARE(rows.first().toMap().value("id").toString(), ahmad); // by name
-        QCOMPARE(data(clients).value("total_clients").toInt(), 2);
-        QCOMPARE(data(wait(LocalLedger::getClientCount())), QVariantMap({{"total_clients", 2}}));
+        const Reply<QList<Client>> clients = wait(LocalLedger::getClients());
+        QVERIFY(clients.value);
+        QCOMPARE(clients.value->size(), 2);
+        QCOMPARE(clients.value->first().id, ahmad); // by name
+        QCOMPARE(clients.value->first().fullName, QString("Ahmad"));
+        QCOMPARE(clients.value->first().phoneNumber, std::optional<QString>("0700000001"));
+        QCOMPARE(wait(LocalLedger::getClientCount()).value, std::optional<int>(2));
 
         const QVariantMap balances = wait(LocalLedger::getAllClientsBalances());
         QCOMPARE(data(balances).value("clients").toList().size(), 2);
@@ -388,6 +388,18 @@ private Q_SLOTS:
         QVERIFY(report.value);
         QCOMPARE(*report.value, wait(OfflineStore::reportData(QString("2026-03-01"),
                                                               QString("2026-03-31"))));
+    }
+
+    // A stored client the record cannot read refuses the whole list: a list without that
+    // client would pass for the workspace's own.
+    void anUnreadableClientRowRefusesTheList()
+    {
+        m_store->addClient("Ahmad", "0700000001");
+        const QString bashir = m_store->addClient("Bashir", "0700000002");
+        m_store->execute("UPDATE client SET created_at = 'yesterday' WHERE client_id = ?", {bashir});
+        const Reply<QList<Client>> clients = wait(LocalLedger::getClients());
+        QVERIFY(!clients.value);
+        QVERIFY(clients.message && clients.message->contains("created_at"));
     }
 
     void transactionListsPageThroughTheRows()
@@ -493,8 +505,8 @@ private Q_SLOTS:
         }
         QVERIFY(!storeText.isEmpty());
         const QVariantMap expected{{"success", false}, {"message", storeText}};
-        QCOMPARE(wait(LocalLedger::getClients()), expected);
-        QCOMPARE(wait(LocalLedger::getClientCount()), expected);
+        QCOMPARE(said(wait(LocalLedger::getClients())), expected);
+        QCOMPARE(said(wait(LocalLedger::getClientCount())), expected);
         QCOMPARE(said(wait(LocalLedger::getTransactions(0))), expected);
         QCOMPARE(wait(LocalLedger::getAllClientsBalances()), expected);
         QCOMPARE(said(wait(LocalLedger::getClientDashboardForAccountant("x"))), expected);
@@ -525,7 +537,7 @@ private Q_SLOTS:
         const QVariantMap damaged{{"success", false},
                                   {"code", "DATABASE_DAMAGED"},
                                   {"message", AppLocalizations::forLocale(QLocale()).core().databaseDamaged()}};
-        QCOMPARE(wait(LocalLedger::getClients()), damaged);
+        QCOMPARE(said(wait(LocalLedger::getClients())), damaged);
         QCOMPARE(wait(LocalLedger::getAllClientsBalances()), damaged);
         QCOMPARE(said(wait(LocalLedger::createTransaction(deposit(clientId, 5)))), damaged);
         const QVariantMap client = said(wait(LocalLedger::createClient(

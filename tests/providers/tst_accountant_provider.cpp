@@ -1,5 +1,5 @@
-// The accountant's client list and count: scripted answers for the ways a total can be written
-// and the ways a load can fail, and once over the real store through the API client.
+// The accountant's client list and count: scripted answers for the ways a count is found and
+// the ways a load can fail, and once over the real store through the local ledger.
 #include "platform/preference_store.h"
 #include "providers/accountant_provider.h"
 #include "support/signed_in_store.h"
@@ -12,32 +12,40 @@
 
 namespace {
 
-QVariantMap ok(const QVariant &data)
+using ClientList = Reply<QList<Client>>;
+
+ClientList listed(int n)
 {
-    return {{"success", true}, {"data", data}};
+    QList<Client> clients;
+    for (int i = 0; i < n; ++i) {
+        Client client;
+        client.id = QString("c%1").arg(i);
+        clients.append(client);
+    }
+    return ClientList::agreed(clients);
 }
 
-QVariantList clientRows(int n)
+QStringList idsOf(const QList<Client> &clients)
 {
-    QVariantList rows;
-    for (int i = 0; i < n; ++i)
-        rows.append(QVariantMap{{"id", QString("c%1").arg(i)}});
-    return rows;
+    QStringList ids;
+    for (const Client &client : clients)
+        ids << client.id;
+    return ids;
 }
 
-// Answers in order; an invalid entry makes the call throw.
+// Answers in order; an empty entry makes the call throw.
 struct Script
 {
-    QList<QVariant> clients;
-    QList<QVariant> counts;
+    QList<std::optional<ClientList>> clients;
+    QList<std::optional<Reply<int>>> counts;
     int clientCalls = 0;
 
-    static QCoro::Task<QVariantMap> next(QList<QVariant> *queue)
+    template <typename T> static QCoro::Task<T> next(QList<std::optional<T>> *queue)
     {
-        const QVariant answer = queue->takeFirst();
-        if (!answer.isValid())
+        const std::optional<T> answer = queue->takeFirst();
+        if (!answer)
             throw std::runtime_error("store failed");
-        co_return answer.toMap();
+        co_return *answer;
     }
     AccountantProvider::Sources sources()
     {
@@ -49,6 +57,22 @@ struct Script
     }
 };
 
+// A scripted answer from a table row: -2 throws, -1 is refused, else n clients (or a count
+// of n).
+std::optional<ClientList> listAnswer(int n)
+{
+    if (n == -2)
+        return std::nullopt;
+    return n == -1 ? ClientList::refused(QString("x")) : listed(n);
+}
+
+std::optional<Reply<int>> countAnswer(int n)
+{
+    if (n == -2)
+        return std::nullopt;
+    return n == -1 ? Reply<int>::refused(QString("x")) : Reply<int>::agreed(n);
+}
+
 } // namespace
 
 class tst_AccountantProvider : public QObject
@@ -56,111 +80,91 @@ class tst_AccountantProvider : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void clientLoadKeepsTheTotalOrTheListLength_data()
+    void clientLoadCountsTheList_data()
     {
-        QTest::addColumn<QVariantMap>("answer");
         QTest::addColumn<int>("size");
-        QTest::addColumn<int>("count");
-        QTest::addColumn<bool>("fromTotal");
-        QTest::newRow("integer total") << ok(QVariantMap{{"clients", clientRows(2)},
-                                                         {"total_clients", 2}})
-                                       << 2 << 2 << true;
-        QTest::newRow("text total") << ok(QVariantMap{{"clients", clientRows(2)},
-                                                      {"total_clients", "7"}})
-                                    << 2 << 7 << true;
-        QTest::newRow("real total is truncated")
-            << ok(QVariantMap{{"clients", clientRows(1)}, {"total_clients", 7.9}}) << 1 << 7
-            << true;
-        QTest::newRow("unreadable total: the list's length")
-            << ok(QVariantMap{{"clients", clientRows(3)}, {"total_clients", "many"}}) << 3 << 3
-            << false;
-        QTest::newRow("no clients key") << ok(QVariantMap{}) << 0 << 0 << false;
+        QTest::newRow("two clients") << 2;
+        QTest::newRow("empty workspace") << 0;
     }
-    void clientLoadKeepsTheTotalOrTheListLength()
+    void clientLoadCountsTheList()
     {
-        QFETCH(QVariantMap, answer);
         QFETCH(int, size);
-        QFETCH(int, count);
-        QFETCH(bool, fromTotal);
-        Script script{{answer}, {}};
+        Script script{{listed(size)}, {}};
         AccountantProvider holder(script.sources());
         QSignalSpy changes(&holder, &AccountantProvider::changed);
-        const QList<QVariantMap> clients = awaitTask(holder.getClients());
+        const QList<Client> clients = awaitTask(holder.getClients());
         QCOMPARE(clients.size(), size);
-        QCOMPARE(holder.clients(), clients);
-        QCOMPARE(holder.clientCount(), count);
-        QCOMPARE(holder.countFromTotal(), fromTotal);
-        QCOMPARE(holder.displayedClientCount(), fromTotal ? count : size);
+        QCOMPARE(idsOf(holder.clients()), idsOf(clients));
+        QCOMPARE(holder.clientCount(), size);
         QCOMPARE(changes.size(), 2); // on start and on end
     }
 
     void failedLoadsKeepThePreviousClients_data()
     {
-        QTest::addColumn<QVariant>("failure");
-        QTest::newRow("refused") << QVariant(QVariantMap{{"success", false}, {"message", "x"}});
-        QTest::newRow("thrown") << QVariant();
+        QTest::addColumn<int>("failure");
+        QTest::newRow("refused") << -1;
+        QTest::newRow("thrown") << -2;
     }
     void failedLoadsKeepThePreviousClients()
     {
-        QFETCH(QVariant, failure);
-        Script script{{ok(QVariantMap{{"clients", clientRows(2)}, {"total_clients", 2}}), failure},
-                      {}};
+        QFETCH(int, failure);
+        Script script{{listed(2), listAnswer(failure)}, {}};
         AccountantProvider holder(script.sources());
         awaitTask(holder.getClients());
         QSignalSpy changes(&holder, &AccountantProvider::changed);
         QVERIFY(awaitTask(holder.getClients()).isEmpty());
-        QCOMPARE(holder.clients().size(), 2);
+        QCOMPARE(idsOf(holder.clients()), QStringList({"c0", "c1"}));
         QCOMPARE(holder.clientCount(), 2);
         QCOMPARE(changes.size(), 2);
     }
 
     void countFallsBackToTheClientList_data()
     {
-        QTest::addColumn<QVariant>("countAnswer");
-        QTest::addColumn<QVariant>("clientsAnswer");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("listSize");
         QTest::addColumn<int>("expected");
         QTest::addColumn<int>("clientLoads");
-        QTest::newRow("total answered") << QVariant(ok(QVariantMap{{"total_clients", "5"}}))
-                                        << QVariant() << 5 << 0;
-        QTest::newRow("no total: the list's total")
-            << QVariant(ok(QVariantMap{}))
-            << QVariant(ok(QVariantMap{{"clients", clientRows(3)}, {"total_clients", 4}})) << 4
-            << 1;
-        QTest::newRow("no total anywhere: the list's length")
-            << QVariant(ok(QVariantMap{})) << QVariant(ok(QVariantMap{{"clients", clientRows(3)}}))
-            << 3 << 1;
-        QTest::newRow("data is a list")
-            << QVariant(QVariantMap{{"success", false}}) << QVariant(ok(clientRows(6))) << 6 << 1;
-        QTest::newRow("empty workspace")
-            << QVariant(ok(QVariantMap{})) << QVariant(ok(QVariantMap{{"clients", QVariantList()}}))
-            << 0 << 1;
+        QTest::newRow("count answered") << 5 << -2 << 5 << 0;
+        QTest::newRow("nothing counted") << 0 << -2 << 0 << 0;
+        QTest::newRow("count refused: the list's length") << -1 << 3 << 3 << 1;
+        QTest::newRow("count refused, empty workspace") << -1 << 0 << 0 << 1;
     }
     void countFallsBackToTheClientList()
     {
-        QFETCH(QVariant, countAnswer);
-        QFETCH(QVariant, clientsAnswer);
+        QFETCH(int, count);
+        QFETCH(int, listSize);
         QFETCH(int, expected);
         QFETCH(int, clientLoads);
-        Script script{{clientsAnswer}, {countAnswer}};
+        Script script{{listAnswer(listSize)}, {countAnswer(count)}};
         AccountantProvider holder(script.sources());
         QSignalSpy changes(&holder, &AccountantProvider::changed);
         QCOMPARE(awaitTask(holder.refreshClientCount()), expected);
         QCOMPARE(holder.clientCount(), expected);
-        QVERIFY(holder.countFromTotal());
         QCOMPARE(script.clientCalls, clientLoads);
         QCOMPARE(changes.size(), 1);
     }
 
+    void failedCountKeepsWhatWasHeld_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("fallback");
+        QTest::addColumn<int>("clientLoads");
+        QTest::newRow("count refused, list refused") << -1 << -1 << 2;
+        QTest::newRow("count refused, list thrown") << -1 << -2 << 2;
+        QTest::newRow("count thrown: no fallback") << -2 << -2 << 1;
+    }
     void failedCountKeepsWhatWasHeld()
     {
-        Script script{{ok(QVariantMap{{"clients", clientRows(2)}, {"total_clients", "x"}}),
-                       QVariant()},
-                      {QVariant(ok(QVariantMap{}))}};
+        QFETCH(int, count);
+        QFETCH(int, fallback);
+        QFETCH(int, clientLoads);
+        Script script{{listed(2), listAnswer(fallback)}, {countAnswer(count)}};
         AccountantProvider holder(script.sources());
         awaitTask(holder.getClients());
-        // The fallback list load throws: the count stays and the list's length is answered.
         QCOMPARE(awaitTask(holder.refreshClientCount()), 2);
-        QVERIFY(!holder.countFromTotal());
+        QCOMPARE(holder.clientCount(), 2);
+        QCOMPARE(holder.clients().size(), 2);
+        QCOMPARE(script.clientCalls, clientLoads);
     }
 
     void readsTheLocalStoreThroughTheApiClient()
@@ -171,9 +175,9 @@ private Q_SLOTS:
         QCOMPARE(awaitTask(holder.refreshClientCount()), 0);
         store.addClient("Bashir", "0700000002");
         store.addClient("Ahmad", "0700000001");
-        const QList<QVariantMap> clients = SignedInStore::wait(holder.getClients());
+        const QList<Client> clients = SignedInStore::wait(holder.getClients());
         QCOMPARE(clients.size(), 2);
-        QCOMPARE(clients.first().value("full_name").toString(), QString("Ahmad"));
+        QCOMPARE(clients.first().fullName, QString("Ahmad"));
         QCOMPARE(SignedInStore::wait(holder.refreshClientCount()), 2);
     }
 };

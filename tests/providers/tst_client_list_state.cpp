@@ -11,21 +11,20 @@
 
 namespace {
 
-QVariantMap clientRow(const QString &id, const QString &name, const QString &phone = "0700000000")
+using ClientList = Reply<QList<Client>>;
+
+Client clientRow(const QString &id, const QString &name, const QString &phone = "0700000000")
 {
-    return {{"client_id", id},
-            {"full_name", name},
-            {"phone_number", phone},
-            {"created_at", "2026-12-01T08:00:00Z"},
-            {"updated_at", "2026-12-01T08:00:00Z"}};
+    Client client;
+    client.id = id;
+    client.fullName = name;
+    client.phoneNumber = phone;
+    return client;
 }
 
-QVariantMap listAnswer(const QVariantList &rows, const QVariant &total = QVariant())
+ClientList listAnswer(const QList<Client> &rows)
 {
-    QVariantMap data{{"clients", rows}};
-    if (total.isValid())
-        data.insert("total_clients", total);
-    return {{"success", true}, {"data", data}};
+    return ClientList::agreed(rows);
 }
 
 // Ledger and service calls that answer only when the test says so, one gate per call, in
@@ -33,7 +32,7 @@ QVariantMap listAnswer(const QVariantList &rows, const QVariant &total = QVarian
 struct Gates
 {
     QList<AsyncCompletion<QSet<QString>>> collisions;
-    QList<AsyncCompletion<QVariantMap>> lists;
+    QList<AsyncCompletion<ClientList>> lists;
     QList<AsyncCompletion<void>> discards;
     QList<AsyncCompletion<QVariantMap>> preflights;
     QList<AsyncCompletion<QVariantMap>> mutations;
@@ -48,7 +47,7 @@ struct Gates
             const auto gate = collisions.last();
             co_return co_await gate;
         };
-        s.clients = [this]() -> QCoro::Task<QVariantMap> {
+        s.clients = [this]() -> QCoro::Task<ClientList> {
             log << "list";
             lists.emplaceBack();
             const auto gate = lists.last();
@@ -95,7 +94,7 @@ struct Gates
     }
 
     // Answers the newest load: its collision ids, then its list.
-    void answerLoad(const QVariantMap &answer, const QSet<QString> &ids = {})
+    void answerLoad(const ClientList &answer, const QSet<QString> &ids = {})
     {
         collisions.last().setValue(ids);
         settleEvents();
@@ -116,35 +115,29 @@ class tst_ClientListState : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void loadReadsClientsAndTheirTotal_data()
+    void loadReadsTheClients_data()
     {
-        QTest::addColumn<QVariantMap>("answer");
-        QTest::addColumn<int>("clients");
-        QTest::addColumn<int>("shownCount");
-        QTest::newRow("with the service's total")
-            << listAnswer({clientRow("c1", "Ahmad"), clientRow("c2", "Bashir")}, "40") << 2 << 40;
-        QTest::newRow("a total below the list")
-            << listAnswer({clientRow("c1", "Ahmad"), clientRow("c2", "Bashir")}, 1) << 2 << 2;
-        QTest::newRow("a bare list")
-            << QVariantMap{{"success", true}, {"data", QVariantList{clientRow("c1", "Ahmad")}}} << 1
-            << 1;
+        QTest::addColumn<QStringList>("ids");
+        QTest::newRow("two clients") << QStringList{"c1", "c2"};
+        QTest::newRow("empty workspace") << QStringList{};
     }
-    void loadReadsClientsAndTheirTotal()
+    void loadReadsTheClients()
     {
-        QFETCH(QVariantMap, answer);
-        QFETCH(int, clients);
-        QFETCH(int, shownCount);
+        QFETCH(QStringList, ids);
+        QList<Client> rows;
+        for (const QString &id : ids)
+            rows << clientRow(id, "Client " + id);
         Gates gates;
         ClientListState state(gates.sources());
         QSignalSpy changed(&state, &ClientListState::changed);
         QVERIFY(state.isLoading());
         auto load = watchTask(state.load());
-        gates.answerLoad(answer, {"c2"});
+        gates.answerLoad(listAnswer(rows), {"c2"});
         settle(load);
         QVERIFY(!state.isLoading());
         QCOMPARE(changed.count(), 1);
-        QCOMPARE(state.clients().size(), clients);
-        QCOMPARE(state.displayedClientCount(), shownCount);
+        QCOMPARE(int(state.clients().size()), int(ids.size()));
+        QCOMPARE(state.displayedClientCount(), int(ids.size()));
         QCOMPARE(state.phoneCollisionClientIds(), QSet<QString>{"c2"});
         QVERIFY(state.failure().isEmpty());
     }
@@ -156,19 +149,19 @@ private Q_SLOTS:
         Gates gates;
         ClientListState state(gates.sources());
         auto first = watchTask(state.load());
-        gates.answerLoad({{"success", false}, {"message", "Ledger locked"}});
+        gates.answerLoad(ClientList::refused(QString("Ledger locked")));
         settle(first);
         QCOMPARE(state.failure(), QStringLiteral("Ledger locked"));
         QVERIFY(!state.failureIsDamage());
         QVERIFY(!state.isLoading());
 
         auto damaged = watchTask(state.load());
-        gates.answerLoad({{"success", false}, {"code", "DATABASE_DAMAGED"}, {"message", "damaged"}});
+        gates.answerLoad(ClientList::refused(QString("damaged"), QString("DATABASE_DAMAGED")));
         settle(damaged);
         QVERIFY(state.failureIsDamage());
 
         auto theirs = watchTask(state.load());
-        gates.answerLoad({{"success", false}, {"code", "OTHER_ACCOUNT"}, {"message", "theirs"}});
+        gates.answerLoad(ClientList::refused(QString("theirs"), QString("OTHER_ACCOUNT")));
         settle(theirs);
         QCOMPARE(state.failureFault(), QStringLiteral("OTHER_ACCOUNT"));
         QVERIFY(!state.failureIsDamage());
@@ -187,7 +180,7 @@ private Q_SLOTS:
         QVERIFY(state.failure().isEmpty());
 
         auto fourth = watchTask(state.load());
-        gates.answerLoad({{"success", false}});
+        gates.answerLoad(ClientList::refused(std::nullopt));
         settle(fourth);
         QVERIFY(state.failure().isEmpty());
         QCOMPARE(state.clients().size(), 1);
@@ -209,8 +202,8 @@ private Q_SLOTS:
         gates.collisions[0].setValue({"old"});
         gates.collisions[1].setValue({});
         Gates::settleEvents();
-        const QVariantMap older = listAnswer({clientRow("old", "Older")});
-        const QVariantMap newer = listAnswer({clientRow("n1", "Newer"), clientRow("n2", "Nadia")});
+        const ClientList older = listAnswer({clientRow("old", "Older")});
+        const ClientList newer = listAnswer({clientRow("n1", "Newer"), clientRow("n2", "Nadia")});
         if (olderAnswersLast) {
             gates.lists[1].setValue(newer);
             Gates::settleEvents();
@@ -235,8 +228,7 @@ private Q_SLOTS:
         ClientListState state(gates.sources());
         auto load = watchTask(state.load());
         gates.answerLoad(listAnswer({clientRow("c1", "Ahmad", "0700111222"),
-                                     clientRow("c2", "Bashir", "0799000111")},
-                                    25));
+                                     clientRow("c2", "Bashir", "0799000111")}));
         settle(load);
         QSignalSpy changed(&state, &ClientListState::changed);
         state.setSearchQuery("۰۷۹۹"); // Persian digits match the phone
@@ -245,7 +237,7 @@ private Q_SLOTS:
         QCOMPARE(state.filteredClients().first().id, QStringLiteral("c2"));
         QCOMPARE(state.displayedClientCount(), 1);
         state.setSearchQuery(QString());
-        QCOMPARE(state.displayedClientCount(), 25);
+        QCOMPARE(state.displayedClientCount(), 2);
     }
 
     void discardingARefusedRegistration_data()

@@ -29,9 +29,14 @@ QVariantMap clientRow(const QString &id, const QString &name, const QString &pho
     return row;
 }
 
-QVariantMap clientsAnswer(const QVariantList &rows)
+using ClientList = Reply<QList<Client>>;
+
+ClientList clientsAnswer(const QVariantList &rows)
 {
-    return {{"success", true}, {"data", QVariantMap{{"clients", rows}}}};
+    QList<Client> clients;
+    for (const QVariant &row : rows)
+        clients << Client::fromJson(row.toMap());
+    return ClientList::agreed(clients);
 }
 
 Transaction storedWithdrawal()
@@ -74,7 +79,7 @@ void settleEvents()
 // Store calls that answer only when the test says so, one gate per call, in call order.
 struct Gates
 {
-    QList<AsyncCompletion<QVariantMap>> clients;
+    QList<AsyncCompletion<ClientList>> clients;
     QList<AsyncCompletion<QVariantMap>> safe;
     QList<AsyncCompletion<Reply<StoredTransaction>>> creates;
     QList<AsyncCompletion<Reply<QVariantMap>>> updates;
@@ -86,7 +91,7 @@ struct Gates
 
     TransactionFormState::Sources sources()
     {
-        return {[this]() -> QCoro::Task<QVariantMap> {
+        return {[this]() -> QCoro::Task<ClientList> {
                     clients.emplaceBack();
                     const auto gate = clients.last();
                     co_return co_await gate;
@@ -183,26 +188,24 @@ class tst_TransactionFormState : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    // A row the client record cannot read never reaches the form: the ledger refuses the list.
     void clientLoad_data()
     {
         QTest::addColumn<bool>("fails");
-        QTest::addColumn<QVariantMap>("answer");
+        QTest::addColumn<bool>("refused");
         QTest::addColumn<int>("clients");
-        QTest::newRow("two rows") << false
-                                  << clientsAnswer(
-                                         {clientRow("a", "Ahmad"), clientRow("b", "Bahram")})
-                                  << 2;
-        QTest::newRow("refused") << false << QVariantMap{{"success", false}, {"message", "x"}} << 0;
-        QTest::newRow("success as text") << false << QVariantMap{{"success", "true"}} << 0;
-        QTest::newRow("a row without a name")
-            << false << clientsAnswer({clientRow("a", "Ahmad"), QVariantMap{{"id", "b"}}}) << 0;
-        QTest::newRow("store fails") << true << QVariantMap{} << 0;
+        QTest::newRow("two rows") << false << false << 2;
+        QTest::newRow("refused") << false << true << 0;
+        QTest::newRow("store fails") << true << false << 0;
     }
     void clientLoad()
     {
         QFETCH(bool, fails);
-        QFETCH(QVariantMap, answer);
+        QFETCH(bool, refused);
         QFETCH(int, clients);
+        const ClientList answer =
+            refused ? ClientList::refused(QString("x"))
+                    : clientsAnswer({clientRow("a", "Ahmad"), clientRow("b", "Bahram")});
         Gates gates;
         TransactionFormState state(TransactionForm(QDateTime::currentDateTime()), gates.sources());
         QSignalSpy changed(&state, &TransactionFormState::changed);
@@ -237,8 +240,8 @@ private Q_SLOTS:
         TransactionFormState state(TransactionForm(QDateTime::currentDateTime()), gates.sources());
         auto first = watchTask(state.loadClients());
         auto second = watchTask(state.loadClients());
-        const QVariantMap older = clientsAnswer({clientRow("old", "Old")});
-        const QVariantMap newer = clientsAnswer({clientRow("n1", "New"), clientRow("n2", "Newer")});
+        const ClientList older = clientsAnswer({clientRow("old", "Old")});
+        const ClientList newer = clientsAnswer({clientRow("n1", "New"), clientRow("n2", "Newer")});
         if (olderAnswersLast) {
             gates.clients[1].setValue(newer);
             settleEvents();

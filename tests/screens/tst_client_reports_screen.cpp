@@ -71,11 +71,19 @@ struct Script
     ClientStatementState::Sources sources()
     {
         ClientStatementState::Sources s;
-        s.clients = []() -> QCoro::Task<QList<QVariantMap>> {
-            co_return QList<QVariantMap>{
-                {{"id", "c1"}, {"full_name", "Ahmad"}, {"father_name", "Karim"},
-                 {"phone_number", "0700111222"}, {"created_at", "2024-01-05T08:00:00Z"}},
-                {{"id", "c2"}, {"full_name", "Bahram"}, {"phone_number", "0799000111"}}};
+        s.clients = []() -> QCoro::Task<Reply<QList<Client>>> {
+            Client ahmad;
+            ahmad.id = "c1";
+            ahmad.fullName = "Ahmad";
+            ahmad.fatherName = "Karim";
+            ahmad.phoneNumber = "0700111222";
+            // Already the next day in Kabul.
+            ahmad.createdAt = QDateTime(QDate(2024, 1, 5), QTime(20, 0), Qt::UTC);
+            Client bahram;
+            bahram.id = "c2";
+            bahram.fullName = "Bahram";
+            bahram.phoneNumber = "0799000111";
+            co_return Reply<QList<Client>>::agreed({ahmad, bahram});
         };
         s.pages = [this](QString client, int,
                          AccountingPeriodScope) -> QCoro::Task<Reply<QList<QVariantMap>>> {
@@ -177,8 +185,14 @@ private Q_SLOTS:
         QFETCH(std::optional<QString>, initial);
         Script script;
         auto s = open(script, english(), initial);
-        QTEST(s->state().selectedClient()->value("id").toString(), "chosen");
+        QFETCH(QString, chosen);
+        QCOMPARE(s->state().selectedClient()->id, chosen);
         QVERIFY(find<QToolButton>(s.get(), "clientReportShare")->isEnabled());
+        // The client's card names the Kabul day it was registered on.
+        QStringList shown;
+        for (const QLabel *label : s->findChildren<QLabel *>())
+            shown << label->text();
+        QCOMPARE(shown.contains(QString("۱۴۰۲/۱۰/۱۶")), chosen == "c1");
     }
 
     void summaryCardsAndPendingCard()
@@ -276,7 +290,7 @@ private Q_SLOTS:
         find<QLineEdit>(s.get(), "clientReportSearch")->setText("0799");
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                           list->visualRect(list->model()->index(0, 0)).center());
-        QTRY_COMPARE(s->state().selectedClient()->value("id").toString(), "c2");
+        QTRY_COMPARE(s->state().selectedClient()->id, QString("c2"));
         QVERIFY(!find<QWidget>(s.get(), "clientReportSearch")->isVisible());
         QVERIFY(find<QLineEdit>(s.get(), "clientReportSearch")->text().isEmpty());
     }
