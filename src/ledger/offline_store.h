@@ -38,7 +38,9 @@ public:
     };
 
     // Resolves the workspace: the signed-in identity, the shared database, the device id, then
-    // (in a transaction of its own) the workspace row refreshed from the identity. Errors of
+    // (in a transaction of its own) the workspace row refreshed from the identity when it lacks
+    // the identity's name or phone; a row that has them is left as it is, so a read commits
+    // nothing. Errors of
     // these steps pass through unchanged (WorkspaceIdentityException, LocalDatabaseOpenException,
     // SecureStorageUnavailable, SqlError). For the facade's own operations.
     static QCoro::Task<WorkspaceDb> open();
@@ -48,6 +50,8 @@ public:
     struct WritableWorkspaceDb : WorkspaceDb
     {
         std::function<void(Db &)> refreshWorkspace;
+        // Whether the row already holds what refreshWorkspace would write (reads only).
+        std::function<bool(Db &)> workspaceIsCurrent;
     };
     static QCoro::Task<WritableWorkspaceDb> openForWrite();
 
