@@ -272,7 +272,7 @@ int runFloor(int argc, char **argv, const QString &seedFile)
     clock.start();
     const double startCpu = cpuMs();
     auto reads = []() -> QCoro::Task<qsizetype> {
-        QCoro::Task<QList<QVariantMap>> balances = OfflineStore::clientBalances();
+        QCoro::Task<QList<ClientBalanceRow>> balances = OfflineStore::clientBalances();
         QCoro::Task<QVariantMap> activity = OfflineStore::dashboardActivitySummary();
         QCoro::Task<QVariantMap> safe = OfflineStore::safeDashboard();
         QCoro::Task<QList<QVariantMap>> recent = LocalLedger::getRecentTransactions();

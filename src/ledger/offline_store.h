@@ -14,6 +14,7 @@
 
 #include "local/local_database.h"
 #include "models/accounting_period_scope.h"
+#include "models/client_balance_row.h"
 
 #include <QDateTime>
 #include <QList>
@@ -104,8 +105,8 @@ public:
                                                            AccountingPeriodScope scope,
                                                            const QString &wsId);
     // One row per live active client with the seven net balances, ordered by name.
-    static QCoro::Task<QList<QVariantMap>> clientBalances();
-    static QList<QVariantMap> clientBalancesInDatabase(Db &db, const QString &wsId);
+    static QCoro::Task<QList<ClientBalanceRow>> clientBalances();
+    static QList<ClientBalanceRow> clientBalancesInDatabase(Db &db, const QString &wsId);
     // The 14 deposit and withdrawal totals and the seven nets of one client, as reals.
     static QCoro::Task<QVariantMap> clientBalanceSummary(QString clientId);
     static QVariantMap clientBalanceSummaryInDatabase(const QString &clientId, Db &db,

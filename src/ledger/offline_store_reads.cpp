@@ -5,13 +5,8 @@
 #include "ledger/offline_store_rows.h"
 #include "models/ledger_balance_rule.h"
 
-#include <QHash>
-
-#include <algorithm>
-#include <map>
-#include <tuple>
-#include <vector>
-
+#include <cstddef>
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -39,30 +34,21 @@ QList<QVariantMap> withClientIds(QList<QVariantMap> rows)
     return rows;
 }
 
-// The rule's groups of every active client of the workspace: one row per client and group (a
-// client without counted rows comes once, with null groups). The scan runs over the
-// transactions in stored order and looks up each row's links, which keeps the pages it reads
-// close together; starting from the links would visit the transactions at random.
-// The live clients of the list, in its order.
-const QString &balanceClientsSql()
-{
-    static const QString sql = QStringLiteral(
-        "SELECT client_id, full_name, father_name, phone_number FROM client "
-        "WHERE ws_id = :ws AND deleted_at IS NULL AND lifecycle_state = 'Active' "
-        "ORDER BY full_name, client_id;");
-    return sql;
-}
-
-// The maintained totals of the active periods: a few rows per client, kept by the writes
-// themselves (see the schema's balance totals), so the list costs O(clients) however long the
+// Every listed client (live, active) in the list's order, each with the totals the writes keep
+// for its active period (see the schema's balance totals): one row per currency, or one row
+// without a currency for a client with none. One pass over O(clients) rows, however long the
 // ledger.
-const QString &balanceTotalsSql()
+const QString &balanceListSql()
 {
     static const QString sql = QStringLiteral(
-        "SELECT b.client_id, b.currency, b.deposits, b.withdrawals "
-        "FROM client_account_period p JOIN client_balance_total b "
-        "ON b.ws_id = p.ws_id AND b.period_id = p.period_id "
-        "WHERE p.ws_id = :ws AND p.status = 'Active';");
+        "SELECT c.client_id, c.full_name, c.father_name, c.phone_number, b.currency, "
+        "b.deposits, b.withdrawals FROM client c "
+        "LEFT JOIN client_account_period p ON p.ws_id = c.ws_id AND p.client_id = c.client_id "
+        "AND p.status = 'Active' "
+        "LEFT JOIN client_balance_total b ON b.ws_id = p.ws_id AND b.period_id = p.period_id "
+        "AND b.client_id = c.client_id "
+        "WHERE c.ws_id = :ws AND c.deleted_at IS NULL AND c.lifecycle_state = 'Active' "
+        "ORDER BY c.full_name, c.client_id;");
     return sql;
 }
 
@@ -130,82 +116,44 @@ QList<QVariantMap> OfflineStore::clientTransactionsInDatabase(const QString &cli
         QVariantList{wsId, status, clientId, pageSize, offset}));
 }
 
-QList<QVariantMap> OfflineStore::clientBalancesInDatabase(Db &db, const QString &wsId)
+QList<ClientBalanceRow> OfflineStore::clientBalancesInDatabase(Db &db, const QString &wsId)
 {
     QVariantMap params;
     params.insert(QStringLiteral("ws"), wsId);
-    struct Listed
-    {
-        QString id;
-        QVariant fullName;
-        QVariant fatherName;
-        QVariant phone;
-        LedgerBalanceRule::Totals totals;
+    const auto &currencies = LedgerBalanceRule::currencies();
+    QList<ClientBalanceRow> clients;
+    LedgerBalanceRule::Totals totals;
+    const auto finish = [&] {
+        if (clients.isEmpty())
+            return;
+        ClientBalanceRow &last = clients.last();
+        for (int c = 0; c < int(currencies.size()); ++c)
+            last.nets[std::size_t(currencies[c])] = totals.net(c);
+        totals = {};
     };
-    std::vector<Listed> listed;
-    QHash<QByteArray, int> indexOf;
-    SqlStatement clientRows = db.prepare(balanceClientsSql());
-    clientRows.bind(params);
-    while (clientRows.step()) {
-        const QByteArrayView id = clientRows.text(0);
-        indexOf.insert(id.toByteArray(), int(listed.size()));
-        listed.push_back(Listed{QString::fromUtf8(id), clientRows.value(1), clientRows.value(2),
-                                clientRows.value(3), {}});
-    }
-    // Totals of clients that are not listed (deleted, archived) count for nobody.
-    SqlStatement rows = db.prepare(balanceTotalsSql());
+    const auto optionalText = [](const QVariant &value) -> std::optional<QString> {
+        if (value.isNull())
+            return std::nullopt;
+        return value.toString();
+    };
+    QByteArray currentId;
+    SqlStatement rows = db.prepare(balanceListSql());
     rows.bind(params);
     while (rows.step()) {
         const QByteArrayView id = rows.text(0);
-        const auto found = indexOf.constFind(QByteArray::fromRawData(id.data(), id.size()));
-        if (found != indexOf.cend())
-            listed[*found].totals.addTotals(rows.text(1), rows.real(2), rows.real(3));
-    }
-
-    // Every row has the same twelve keys: each map is built in key order with the end as the
-    // hint, instead of searching its tree for every key of ten thousand clients.
-    enum class Field { id, fullName, fatherName, phone, net };
-    static const std::vector<std::tuple<QString, Field, int>> fields = [] {
-        std::vector<std::tuple<QString, Field, int>> all{
-            {QStringLiteral("client_id"), Field::id, 0},
-            {QStringLiteral("id"), Field::id, 0},
-            {QStringLiteral("full_name"), Field::fullName, 0},
-            {QStringLiteral("father_name"), Field::fatherName, 0},
-            {QStringLiteral("phone_number"), Field::phone, 0}};
-        const auto &currencies = LedgerBalanceRule::currencies();
-        for (int c = 0; c < int(currencies.size()); ++c)
-            all.emplace_back(currencyBalanceKey(currencies[c]), Field::net, c);
-        std::sort(all.begin(), all.end(),
-                  [](const auto &a, const auto &b) { return std::get<0>(a) < std::get<0>(b); });
-        return all;
-    }();
-    QList<QVariantMap> clients;
-    clients.reserve(qsizetype(listed.size()));
-    for (const Listed &client : listed) {
-        std::map<QString, QVariant> row;
-        for (const auto &[key, field, currency] : fields) {
-            QVariant value;
-            switch (field) {
-            case Field::id:
-                value = client.id;
-                break;
-            case Field::fullName:
-                value = client.fullName;
-                break;
-            case Field::fatherName:
-                value = client.fatherName;
-                break;
-            case Field::phone:
-                value = client.phone;
-                break;
-            case Field::net:
-                value = client.totals.net(currency);
-                break;
-            }
-            row.emplace_hint(row.end(), key, std::move(value));
+        // A client's rows come together: the order ends with its id.
+        if (clients.isEmpty() || id != QByteArrayView(currentId)) {
+            finish();
+            currentId = id.toByteArray();
+            clients.append(ClientBalanceRow{QString::fromUtf8(id), rows.value(1).toString(),
+                                            optionalText(rows.value(2)),
+                                            optionalText(rows.value(3)),
+                                            {}});
         }
-        clients.append(QVariantMap(std::move(row)));
+        // A client without totals has a NULL currency, which counts nowhere.
+        totals.addTotals(rows.text(4), rows.real(5), rows.real(6));
     }
+    finish();
     return clients;
 }
 
@@ -299,12 +247,12 @@ QCoro::Task<QList<QVariantMap>> OfflineStore::clientTransactions(QString clientI
     co_return co_await reading;
 }
 
-QCoro::Task<QList<QVariantMap>> OfflineStore::clientBalances()
+QCoro::Task<QList<ClientBalanceRow>> OfflineStore::clientBalances()
 {
     QCoro::Task<WorkspaceDb> opening = open();
     const WorkspaceDb handle = co_await opening;
     auto job = [wsId = handle.wsId](Db &db) { return clientBalancesInDatabase(db, wsId); };
-    QCoro::Task<QList<QVariantMap>> reading = handle.database->read(std::move(job));
+    QCoro::Task<QList<ClientBalanceRow>> reading = handle.database->read(std::move(job));
     co_return co_await reading;
 }
 
