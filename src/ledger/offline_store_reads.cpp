@@ -5,6 +5,9 @@
 #include "ledger/offline_store_rows.h"
 #include "models/ledger_balance_rule.h"
 
+#include <QHash>
+#include <QSet>
+
 #include <cstddef>
 #include <optional>
 #include <stdexcept>
@@ -34,21 +37,33 @@ QList<QVariantMap> withClientIds(QList<QVariantMap> rows)
     return rows;
 }
 
-// Every listed client (live, active) in the list's order, each with the totals the writes keep
-// for its active period (see the schema's balance totals): one row per currency, or one row
-// without a currency for a client with none. One pass over O(clients) rows, however long the
-// ledger.
-const QString &balanceListSql()
+// The listed clients (live, active) in the list's order.
+const QString &balanceClientsSql()
 {
     static const QString sql = QStringLiteral(
-        "SELECT c.client_id, c.full_name, c.father_name, c.phone_number, b.currency, "
-        "b.deposits, b.withdrawals FROM client c "
-        "LEFT JOIN client_account_period p ON p.ws_id = c.ws_id AND p.client_id = c.client_id "
-        "AND p.status = 'Active' "
-        "LEFT JOIN client_balance_total b ON b.ws_id = p.ws_id AND b.period_id = p.period_id "
-        "AND b.client_id = c.client_id "
-        "WHERE c.ws_id = :ws AND c.deleted_at IS NULL AND c.lifecycle_state = 'Active' "
-        "ORDER BY c.full_name, c.client_id;");
+        "SELECT client_id, full_name, father_name, phone_number FROM client "
+        "WHERE ws_id = :ws AND deleted_at IS NULL AND lifecycle_state = 'Active' "
+        "ORDER BY full_name, client_id;");
+    return sql;
+}
+
+// The workspace's active periods: only their totals count.
+const QString &activePeriodsSql()
+{
+    static const QString sql = QStringLiteral(
+        "SELECT period_id FROM client_account_period WHERE ws_id = :ws AND status = 'Active';");
+    return sql;
+}
+
+// The totals the writes keep per client, period and currency (see the schema's balance totals),
+// read in one pass over their table: a few rows per client however long the ledger. Looking
+// them up client by client through the periods reads the same pages at random, twice as slow
+// on a cold cache.
+const QString &balanceTotalsSql()
+{
+    static const QString sql = QStringLiteral(
+        "SELECT client_id, period_id, currency, deposits, withdrawals FROM client_balance_total "
+        "WHERE ws_id = :ws;");
     return sql;
 }
 
@@ -120,40 +135,43 @@ QList<ClientBalanceRow> OfflineStore::clientBalancesInDatabase(Db &db, const QSt
 {
     QVariantMap params;
     params.insert(QStringLiteral("ws"), wsId);
-    const auto &currencies = LedgerBalanceRule::currencies();
-    QList<ClientBalanceRow> clients;
-    LedgerBalanceRule::Totals totals;
-    const auto finish = [&] {
-        if (clients.isEmpty())
-            return;
-        ClientBalanceRow &last = clients.last();
-        for (int c = 0; c < int(currencies.size()); ++c)
-            last.nets[std::size_t(currencies[c])] = totals.net(c);
-        totals = {};
-    };
+    QSet<QByteArray> active;
+    SqlStatement periods = db.prepare(activePeriodsSql());
+    periods.bind(params);
+    while (periods.step())
+        active.insert(periods.text(0).toByteArray());
+    QHash<QByteArray, LedgerBalanceRule::Totals> totalsOf;
+    SqlStatement totals = db.prepare(balanceTotalsSql());
+    totals.bind(params);
+    while (totals.step()) {
+        const QByteArrayView period = totals.text(1);
+        if (!active.contains(QByteArray::fromRawData(period.data(), period.size())))
+            continue;
+        totalsOf[totals.text(0).toByteArray()].addTotals(totals.text(2), totals.real(3),
+                                                          totals.real(4));
+    }
+
     const auto optionalText = [](const QVariant &value) -> std::optional<QString> {
         if (value.isNull())
             return std::nullopt;
         return value.toString();
     };
-    QByteArray currentId;
-    SqlStatement rows = db.prepare(balanceListSql());
+    const auto &currencies = LedgerBalanceRule::currencies();
+    QList<ClientBalanceRow> clients;
+    // Totals of clients that are not listed (deleted, archived) count for nobody.
+    SqlStatement rows = db.prepare(balanceClientsSql());
     rows.bind(params);
     while (rows.step()) {
         const QByteArrayView id = rows.text(0);
-        // A client's rows come together: the order ends with its id.
-        if (clients.isEmpty() || id != QByteArrayView(currentId)) {
-            finish();
-            currentId = id.toByteArray();
-            clients.append(ClientBalanceRow{QString::fromUtf8(id), rows.value(1).toString(),
-                                            optionalText(rows.value(2)),
-                                            optionalText(rows.value(3)),
-                                            {}});
+        ClientBalanceRow row{QString::fromUtf8(id), rows.value(1).toString(),
+                             optionalText(rows.value(2)), optionalText(rows.value(3)), {}};
+        const auto found = totalsOf.constFind(QByteArray::fromRawData(id.data(), id.size()));
+        if (found != totalsOf.cend()) {
+            for (int c = 0; c < int(currencies.size()); ++c)
+                row.nets[std::size_t(currencies[c])] = found->net(c);
         }
-        // A client without totals has a NULL currency, which counts nowhere.
-        totals.addTotals(rows.text(4), rows.real(5), rows.real(6));
+        clients.append(std::move(row));
     }
-    finish();
     return clients;
 }
 
