@@ -103,7 +103,7 @@ void seed(LocalDatabase &database)
             BenchSeeding::stopKeepingTotals(t);
             const QString stamp = IsoDateTime::nowStamp();
             t.execute("INSERT OR IGNORE INTO workspace (ws_id, display_name, phone, created_at, "
-                      "updated_at) VALUES (?, 'Bench', '0700000034', ?, ?)",
+                      "updated_at) VALUES (?, 'Bench Accountant', '0700000034', ?, ?)",
                       {kWs, stamp, stamp});
             SqlStatement client = t.prepare(
                 "INSERT INTO client (client_id, ws_id, full_name, phone_number, rev, created_at, "
@@ -272,7 +272,7 @@ int runFloor(int argc, char **argv, const QString &seedFile)
     clock.start();
     const double startCpu = cpuMs();
     auto reads = []() -> QCoro::Task<qsizetype> {
-        QCoro::Task<QList<QVariantMap>> balances = OfflineStore::clientBalances();
+        QCoro::Task<QList<ClientBalanceRow>> balances = OfflineStore::clientBalances();
         QCoro::Task<QVariantMap> activity = OfflineStore::dashboardActivitySummary();
         QCoro::Task<QVariantMap> safe = OfflineStore::safeDashboard();
         QCoro::Task<QList<QVariantMap>> recent = LocalLedger::getRecentTransactions();
@@ -406,6 +406,8 @@ int runParent(int argc, char **argv, int runs, const QString &cache)
         // Opened again, the file gets its totals summed and its links checked, as on a device
         // that opened its ledger before, before any run copies it.
         TestDatabase::wait(LocalDatabase::open(), 600000);
+        // The workspace row holds the signed-in accountant, as on a device signed in before.
+        TestDatabase::wait(OfflineStore::workspaceId(), 600000);
         database.forget();
         QFile::remove(seedFile);
         QFile::copy(database.path(), seedFile);

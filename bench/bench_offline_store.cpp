@@ -197,7 +197,7 @@ QList<QVariantMap> rawBalances()
 bool balancesAgree()
 {
     signIn(kBalanceWs);
-    const QList<QVariantMap> listed = wait(OfflineStore::clientBalances());
+    const QList<ClientBalanceRow> listed = wait(OfflineStore::clientBalances());
     QHash<QString, double> expected;
     for (const QVariantMap &row : rawBalances()) {
         const QString currency = row.value("currency").toString();
@@ -206,11 +206,11 @@ bool balancesAgree()
     }
     if (listed.size() != scale.clients)
         return false;
-    for (const QVariantMap &row : listed) {
-        for (const char *key : {"net_rial", "net_cheque_toman", "net_afghani", "net_kaldar",
-                                "net_dollar", "net_euro", "net_lira"}) {
-            const double want = expected.value(row.value("client_id").toString() + "/" + key);
-            if (std::abs(row.value(key).toDouble() - want) > 1e-6)
+    for (const ClientBalanceRow &row : listed) {
+        for (int c = 0; c < int(row.nets.size()); ++c) {
+            const QString key = currencyBalanceKey(Currency(c));
+            const double want = expected.value(row.clientId + "/" + key);
+            if (std::abs(row.net(Currency(c)) - want) > 1e-6)
                 return false;
         }
     }
@@ -331,7 +331,7 @@ void BM_ClientBalances(benchmark::State &state)
 {
     signIn(kBalanceWs);
     for (auto _ : state) {
-        const QList<QVariantMap> rows = wait(OfflineStore::clientBalances());
+        const QList<ClientBalanceRow> rows = wait(OfflineStore::clientBalances());
         benchmark::DoNotOptimize(rows);
     }
 }

@@ -23,7 +23,7 @@ inline void stopKeepingTotals(Db &t)
 }
 
 // Whether a cached seeded file was opened by this build's open since its rows went in: its
-// totals summed and its links checked up to its last row. A file seeded or last opened by an
+// totals summed, its links checked up to its last row and its clients' periods checked. A file seeded or last opened by an
 // older build would spend its first measured open on that work instead.
 inline bool openedSinceSeeding(const QString &file, const QString &passphrase)
 {
@@ -33,6 +33,7 @@ inline bool openedSinceSeeding(const QString &file, const QString &passphrase)
                           LocalDatabase::escapeSqlString(passphrase) + QStringLiteral("';"));
         if (db->userVersion() != LocalDatabase::schemaVersion ||
             !db->tableExists(QStringLiteral("period_link_check")) ||
+            !db->tableExists(QStringLiteral("client_period_recheck")) ||
             !db->tableExists(QStringLiteral("client_balance_total_state")))
             return false;
         return db

@@ -2,8 +2,6 @@
 #include "ledger/local_ledger.h"
 #include "platform/clock.h"
 
-#include "utils/service_reply.h"
-
 #include <QDateTime>
 
 #include <array>
@@ -128,49 +126,26 @@ QHash<Currency, double> ClientBalanceService::summarize(const QList<QVariantMap>
     return net;
 }
 
-ClientBalanceEntry ClientBalanceService::entryFromServerRow(const QVariantMap &row)
+ClientBalanceEntry ClientBalanceService::entryFromRow(const ClientBalanceRow &row)
 {
-    QString id = textOr(row, QStringLiteral("client_id"), QString());
-    if (!present(row, QStringLiteral("client_id")))
-        id = textOr(row, QStringLiteral("id"), QString());
-    return ClientBalanceEntry(
-        id, textOr(row, QStringLiteral("full_name"), kUnknownName),
-        optionalText(row, QStringLiteral("father_name")),
-        optionalText(row, QStringLiteral("phone_number")),
-        toDouble(row.value(QStringLiteral("net_rial"))),
-        toDouble(row.value(QStringLiteral("net_cheque_toman"))),
-        toDouble(row.value(QStringLiteral("net_afghani"))),
-        toDouble(row.value(QStringLiteral("net_kaldar"))),
-        toDouble(row.value(QStringLiteral("net_dollar"))),
-        toDouble(row.value(QStringLiteral("net_euro"))),
-        toDouble(row.value(QStringLiteral("net_lira"))));
+    return ClientBalanceEntry(row.clientId, row.fullName, row.fatherName, row.phoneNumber,
+                              row.net(Currency::Rial), row.net(Currency::ChequeToman),
+                              row.net(Currency::Afghani), row.net(Currency::Kaldar),
+                              row.net(Currency::Dollar), row.net(Currency::Euro),
+                              row.net(Currency::Lira));
 }
 
 QCoro::Task<ClientBalanceService::FastResult> ClientBalanceService::loadAllFast(Sources sources)
 {
-    QCoro::Task<QVariantMap> asking = sources.allClientsBalances();
-    const QVariantMap reply = co_await asking;
-    if (!ServiceReply::isTrue(reply.value(QStringLiteral("success")))) {
-        const QVariant message = reply.value(QStringLiteral("message"));
-        throw LoadError(message.isValid() && !message.isNull()
-                            ? message.toString()
-                            : QStringLiteral("خطا در دریافت مانده مشتریان"));
-    }
-    const QVariant dataValue = reply.value(QStringLiteral("data"));
-    const QVariantMap data =
-        dataValue.typeId() == QMetaType::QVariantMap ? dataValue.toMap() : QVariantMap();
+    QCoro::Task<Reply<QList<ClientBalanceRow>>> asking = sources.allClientsBalances();
+    const Reply<QList<ClientBalanceRow>> reply = co_await asking;
+    if (!reply.value)
+        throw LoadError(reply.message.value_or(QStringLiteral("خطا در دریافت مانده مشتریان")));
     FastResult result;
-    const QVariant clients = data.value(QStringLiteral("clients"));
-    if (clients.typeId() == QMetaType::QVariantList) {
-        for (const QVariant &element : clients.toList()) {
-            if (element.typeId() == QMetaType::QVariantMap)
-                result.entries.append(entryFromServerRow(element.toMap()));
-        }
-    }
-    const QVariant stamp = data.value(QStringLiteral("generated_at"));
-    const bool integer = stamp.typeId() == QMetaType::Int || stamp.typeId() == QMetaType::LongLong ||
-                         stamp.typeId() == QMetaType::UInt || stamp.typeId() == QMetaType::ULongLong;
-    result.generatedAt = integer ? stamp.toLongLong() : Clock::instance().nowUtc().toMSecsSinceEpoch();
+    result.entries.reserve(reply.value->size());
+    for (const ClientBalanceRow &row : *reply.value)
+        result.entries.append(entryFromRow(row));
+    result.generatedAt = Clock::instance().nowUtc().toMSecsSinceEpoch();
     co_return result;
 }
 

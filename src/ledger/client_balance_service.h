@@ -6,6 +6,7 @@
 #pragma once
 
 #include "models/client_balance_entry.h"
+#include "models/client_balance_row.h"
 #include "models/currency.h"
 #include "models/reply.h"
 
@@ -23,7 +24,7 @@ public:
     // The API client's answers, or a test's script.
     struct Sources
     {
-        std::function<QCoro::Task<QVariantMap>()> allClientsBalances;
+        std::function<QCoro::Task<Reply<QList<ClientBalanceRow>>>()> allClientsBalances;
         // One page (from 1) of a client's current-period transactions.
         std::function<QCoro::Task<Reply<QList<QVariantMap>>>(QString clientId, int page)>
             clientTransactions;
@@ -65,6 +66,6 @@ public:
     // Per-currency net of one client over its transaction rows.
     static QHash<Currency, double> summarize(const QList<QVariantMap> &rows,
                                              const QString &clientId);
-    static ClientBalanceEntry entryFromServerRow(const QVariantMap &row);
+    static ClientBalanceEntry entryFromRow(const ClientBalanceRow &row);
     static double toDouble(const QVariant &value);
 };

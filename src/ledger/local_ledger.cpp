@@ -351,17 +351,17 @@ LocalLedger::getClientTransactionsForAccountant(QString clientId, int page,
     co_return storeFailure(error);
 }
 
-QCoro::Task<QVariantMap> LocalLedger::getAllClientsBalances()
+QCoro::Task<Reply<QList<ClientBalanceRow>>> LocalLedger::getAllClientsBalances()
 {
     std::exception_ptr error;
     try {
-        QCoro::Task<QList<QVariantMap>> load = OfflineStore::clientBalances();
-        const QList<QVariantMap> rows = co_await load;
-        co_return success(QVariantMap{{QStringLiteral("clients"), asList(rows)}});
+        QCoro::Task<QList<ClientBalanceRow>> load = OfflineStore::clientBalances();
+        QList<ClientBalanceRow> rows = co_await load;
+        co_return Reply<QList<ClientBalanceRow>>::agreed(std::move(rows));
     } catch (...) {
         error = std::current_exception();
     }
-    co_return storeFailure(error).map();
+    co_return storeFailure(error);
 }
 
 QCoro::Task<Reply<QVariantMap>> LocalLedger::getReportsData(std::optional<QString> startDate,

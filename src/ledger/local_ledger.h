@@ -5,11 +5,12 @@
 // for a coded store error). A write first passes the offline permission gate; once the store
 // has committed it is agreed, whatever happens to the cache mark, the data-changed notice or
 // the sync request after it (those failures are logged), so a caller never retries a write that
-// is already stored. getAllClientsBalances still answers the {"success", "data", "message"} map.
+// is already stored.
 #pragma once
 
 #include "models/accounting_period_scope.h"
 #include "models/client.h"
+#include "models/client_balance_row.h"
 #include "models/created_client.h"
 #include "models/reply.h"
 #include "models/stored_transaction.h"
@@ -57,8 +58,8 @@ public:
     static QCoro::Task<Reply<QList<QVariantMap>>>
     getClientTransactionsForAccountant(QString clientId, int page,
                                        std::optional<AccountingPeriodScope> periodScope = {});
-    // data: {"clients": one balance row per live active client}
-    static QCoro::Task<QVariantMap> getAllClientsBalances();
+    // One balance row per live active client, by name.
+    static QCoro::Task<Reply<QList<ClientBalanceRow>>> getAllClientsBalances();
     // The report map of the period ("yyyy-MM-dd" bounds, each optional), with at most rowLimit
     // of its newest rows when a limit is given.
     static QCoro::Task<Reply<QVariantMap>>

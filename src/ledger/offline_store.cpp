@@ -13,6 +13,13 @@ QCoro::Task<OfflineStore::WorkspaceDb> OfflineStore::open()
     const WritableWorkspaceDb handle = co_await opening;
     std::shared_ptr<LocalDatabase> database = handle.database;
 
+    // Every read comes through here: a refresh that would only move the row's stamp would make
+    // each read a committed write, flushed to disk.
+    auto isCurrent = handle.workspaceIsCurrent;
+    QCoro::Task<bool> looking = database->read(std::move(isCurrent));
+    if (co_await looking)
+        co_return WorkspaceDb{std::move(database), handle.wsId, handle.deviceId};
+
     auto bootstrap = handle.refreshWorkspace;
     QCoro::Task<void> bootstrapped = database->transaction(std::move(bootstrap));
     std::exception_ptr refreshFailure;
@@ -55,6 +62,9 @@ QCoro::Task<OfflineStore::WritableWorkspaceDb> OfflineStore::openForWrite()
     handle.deviceId = deviceId;
     handle.refreshWorkspace = [identity, stamp](Db &t) {
         WorkspaceBootstrap::ensure(t, identity, stamp);
+    };
+    handle.workspaceIsCurrent = [identity](Db &db) {
+        return WorkspaceBootstrap::isCurrent(db, identity);
     };
     co_return handle;
 }

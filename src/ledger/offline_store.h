@@ -14,6 +14,7 @@
 
 #include "local/local_database.h"
 #include "models/accounting_period_scope.h"
+#include "models/client_balance_row.h"
 
 #include <QDateTime>
 #include <QList>
@@ -38,7 +39,9 @@ public:
     };
 
     // Resolves the workspace: the signed-in identity, the shared database, the device id, then
-    // (in a transaction of its own) the workspace row refreshed from the identity. Errors of
+    // (in a transaction of its own) the workspace row refreshed from the identity when it lacks
+    // the identity's name or phone; a row that has them is left as it is, so a read commits
+    // nothing. Errors of
     // these steps pass through unchanged (WorkspaceIdentityException, LocalDatabaseOpenException,
     // SecureStorageUnavailable, SqlError). For the facade's own operations.
     static QCoro::Task<WorkspaceDb> open();
@@ -48,6 +51,8 @@ public:
     struct WritableWorkspaceDb : WorkspaceDb
     {
         std::function<void(Db &)> refreshWorkspace;
+        // Whether the row already holds what refreshWorkspace would write (reads only).
+        std::function<bool(Db &)> workspaceIsCurrent;
     };
     static QCoro::Task<WritableWorkspaceDb> openForWrite();
 
@@ -100,8 +105,8 @@ public:
                                                            AccountingPeriodScope scope,
                                                            const QString &wsId);
     // One row per live active client with the seven net balances, ordered by name.
-    static QCoro::Task<QList<QVariantMap>> clientBalances();
-    static QList<QVariantMap> clientBalancesInDatabase(Db &db, const QString &wsId);
+    static QCoro::Task<QList<ClientBalanceRow>> clientBalances();
+    static QList<ClientBalanceRow> clientBalancesInDatabase(Db &db, const QString &wsId);
     // The 14 deposit and withdrawal totals and the seven nets of one client, as reals.
     static QCoro::Task<QVariantMap> clientBalanceSummary(QString clientId);
     static QVariantMap clientBalanceSummaryInDatabase(const QString &clientId, Db &db,

@@ -6,12 +6,10 @@
 #include "models/ledger_balance_rule.h"
 
 #include <QHash>
+#include <QSet>
 
-#include <algorithm>
-#include <map>
-#include <tuple>
-#include <vector>
-
+#include <cstddef>
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -39,11 +37,7 @@ QList<QVariantMap> withClientIds(QList<QVariantMap> rows)
     return rows;
 }
 
-// The rule's groups of every active client of the workspace: one row per client and group (a
-// client without counted rows comes once, with null groups). The scan runs over the
-// transactions in stored order and looks up each row's links, which keeps the pages it reads
-// close together; starting from the links would visit the transactions at random.
-// The live clients of the list, in its order.
+// The listed clients (live, active) in the list's order.
 const QString &balanceClientsSql()
 {
     static const QString sql = QStringLiteral(
@@ -53,16 +47,23 @@ const QString &balanceClientsSql()
     return sql;
 }
 
-// The maintained totals of the active periods: a few rows per client, kept by the writes
-// themselves (see the schema's balance totals), so the list costs O(clients) however long the
-// ledger.
+// The workspace's active periods: only their totals count.
+const QString &activePeriodsSql()
+{
+    static const QString sql = QStringLiteral(
+        "SELECT period_id FROM client_account_period WHERE ws_id = :ws AND status = 'Active';");
+    return sql;
+}
+
+// The totals the writes keep per client, period and currency (see the schema's balance totals),
+// read in one pass over their table: a few rows per client however long the ledger. Looking
+// them up client by client through the periods reads the same pages at random, twice as slow
+// on a cold cache.
 const QString &balanceTotalsSql()
 {
     static const QString sql = QStringLiteral(
-        "SELECT b.client_id, b.currency, b.deposits, b.withdrawals "
-        "FROM client_account_period p JOIN client_balance_total b "
-        "ON b.ws_id = p.ws_id AND b.period_id = p.period_id "
-        "WHERE p.ws_id = :ws AND p.status = 'Active';");
+        "SELECT client_id, period_id, currency, deposits, withdrawals FROM client_balance_total "
+        "WHERE ws_id = :ws;");
     return sql;
 }
 
@@ -130,81 +131,46 @@ QList<QVariantMap> OfflineStore::clientTransactionsInDatabase(const QString &cli
         QVariantList{wsId, status, clientId, pageSize, offset}));
 }
 
-QList<QVariantMap> OfflineStore::clientBalancesInDatabase(Db &db, const QString &wsId)
+QList<ClientBalanceRow> OfflineStore::clientBalancesInDatabase(Db &db, const QString &wsId)
 {
     QVariantMap params;
     params.insert(QStringLiteral("ws"), wsId);
-    struct Listed
-    {
-        QString id;
-        QVariant fullName;
-        QVariant fatherName;
-        QVariant phone;
-        LedgerBalanceRule::Totals totals;
-    };
-    std::vector<Listed> listed;
-    QHash<QByteArray, int> indexOf;
-    SqlStatement clientRows = db.prepare(balanceClientsSql());
-    clientRows.bind(params);
-    while (clientRows.step()) {
-        const QByteArrayView id = clientRows.text(0);
-        indexOf.insert(id.toByteArray(), int(listed.size()));
-        listed.push_back(Listed{QString::fromUtf8(id), clientRows.value(1), clientRows.value(2),
-                                clientRows.value(3), {}});
+    QSet<QByteArray> active;
+    SqlStatement periods = db.prepare(activePeriodsSql());
+    periods.bind(params);
+    while (periods.step())
+        active.insert(periods.text(0).toByteArray());
+    QHash<QByteArray, LedgerBalanceRule::Totals> totalsOf;
+    SqlStatement totals = db.prepare(balanceTotalsSql());
+    totals.bind(params);
+    while (totals.step()) {
+        const QByteArrayView period = totals.text(1);
+        if (!active.contains(QByteArray::fromRawData(period.data(), period.size())))
+            continue;
+        totalsOf[totals.text(0).toByteArray()].addTotals(totals.text(2), totals.real(3),
+                                                          totals.real(4));
     }
+
+    const auto optionalText = [](const QVariant &value) -> std::optional<QString> {
+        if (value.isNull())
+            return std::nullopt;
+        return value.toString();
+    };
+    const auto &currencies = LedgerBalanceRule::currencies();
+    QList<ClientBalanceRow> clients;
     // Totals of clients that are not listed (deleted, archived) count for nobody.
-    SqlStatement rows = db.prepare(balanceTotalsSql());
+    SqlStatement rows = db.prepare(balanceClientsSql());
     rows.bind(params);
     while (rows.step()) {
         const QByteArrayView id = rows.text(0);
-        const auto found = indexOf.constFind(QByteArray::fromRawData(id.data(), id.size()));
-        if (found != indexOf.cend())
-            listed[*found].totals.addTotals(rows.text(1), rows.real(2), rows.real(3));
-    }
-
-    // Every row has the same twelve keys: each map is built in key order with the end as the
-    // hint, instead of searching its tree for every key of ten thousand clients.
-    enum class Field { id, fullName, fatherName, phone, net };
-    static const std::vector<std::tuple<QString, Field, int>> fields = [] {
-        std::vector<std::tuple<QString, Field, int>> all{
-            {QStringLiteral("client_id"), Field::id, 0},
-            {QStringLiteral("id"), Field::id, 0},
-            {QStringLiteral("full_name"), Field::fullName, 0},
-            {QStringLiteral("father_name"), Field::fatherName, 0},
-            {QStringLiteral("phone_number"), Field::phone, 0}};
-        const auto &currencies = LedgerBalanceRule::currencies();
-        for (int c = 0; c < int(currencies.size()); ++c)
-            all.emplace_back(currencyBalanceKey(currencies[c]), Field::net, c);
-        std::sort(all.begin(), all.end(),
-                  [](const auto &a, const auto &b) { return std::get<0>(a) < std::get<0>(b); });
-        return all;
-    }();
-    QList<QVariantMap> clients;
-    clients.reserve(qsizetype(listed.size()));
-    for (const Listed &client : listed) {
-        std::map<QString, QVariant> row;
-        for (const auto &[key, field, currency] : fields) {
-            QVariant value;
-            switch (field) {
-            case Field::id:
-                value = client.id;
-                break;
-            case Field::fullName:
-                value = client.fullName;
-                break;
-            case Field::fatherName:
-                value = client.fatherName;
-                break;
-            case Field::phone:
-                value = client.phone;
-                break;
-            case Field::net:
-                value = client.totals.net(currency);
-                break;
-            }
-            row.emplace_hint(row.end(), key, std::move(value));
+        ClientBalanceRow row{QString::fromUtf8(id), rows.value(1).toString(),
+                             optionalText(rows.value(2)), optionalText(rows.value(3)), {}};
+        const auto found = totalsOf.constFind(QByteArray::fromRawData(id.data(), id.size()));
+        if (found != totalsOf.cend()) {
+            for (int c = 0; c < int(currencies.size()); ++c)
+                row.nets[std::size_t(currencies[c])] = found->net(c);
         }
-        clients.append(QVariantMap(std::move(row)));
+        clients.append(std::move(row));
     }
     return clients;
 }
@@ -299,12 +265,12 @@ QCoro::Task<QList<QVariantMap>> OfflineStore::clientTransactions(QString clientI
     co_return co_await reading;
 }
 
-QCoro::Task<QList<QVariantMap>> OfflineStore::clientBalances()
+QCoro::Task<QList<ClientBalanceRow>> OfflineStore::clientBalances()
 {
     QCoro::Task<WorkspaceDb> opening = open();
     const WorkspaceDb handle = co_await opening;
     auto job = [wsId = handle.wsId](Db &db) { return clientBalancesInDatabase(db, wsId); };
-    QCoro::Task<QList<QVariantMap>> reading = handle.database->read(std::move(job));
+    QCoro::Task<QList<ClientBalanceRow>> reading = handle.database->read(std::move(job));
     co_return co_await reading;
 }
 

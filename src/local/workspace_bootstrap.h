@@ -14,4 +14,7 @@ public:
     // timestamp: the stamp written as created_at (new row) and updated_at; empty for now.
     static void ensure(Db &transaction, const WorkspaceIdentity &identity,
                        const QString &timestamp = {});
+    // Whether the row is there and already carries the identity's name and phone: ensure()
+    // would change nothing but its stamp. Only reads, so it works on a full disk and in a read.
+    static bool isCurrent(Db &db, const WorkspaceIdentity &identity);
 };

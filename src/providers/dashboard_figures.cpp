@@ -53,19 +53,19 @@ double amountOf(const QVariant &value)
     return ok && std::isfinite(parsed) ? parsed : 0;
 }
 
-DashboardRanking rank(const QList<QVariantMap> &rows)
+DashboardRanking rank(const QList<ClientBalanceRow> &rows)
 {
     DashboardRanking ranking;
-    for (const auto &[currency, key] : currencyTable()) {
+    for (const auto &entry : currencyTable()) {
+        const QString &currency = entry.first;
+        const Currency which = currencyByName(currency);
         QList<DashboardRankedClient> creditors;
         QList<DashboardRankedClient> debtors;
         DashboardClientCurrencySummary summary;
-        for (const QVariantMap &row : rows) {
-            const double balance = amountOf(row.value(key));
-            QString id = row.value(QStringLiteral("client_id")).toString();
-            if (row.value(QStringLiteral("client_id")).isNull())
-                id = row.value(QStringLiteral("id")).toString();
-            const QString name = row.value(QStringLiteral("full_name")).toString();
+        for (const ClientBalanceRow &row : rows) {
+            const double balance = row.net(which);
+            const QString &id = row.clientId;
+            const QString &name = row.fullName;
             if (balance > 0) {
                 creditors.append({id, name, balance, currency});
                 summary.creditorTotal += balance;

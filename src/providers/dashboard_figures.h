@@ -3,6 +3,8 @@
 // maps, the top-balances list, the number formats and the window classes of the shell.
 #pragma once
 
+#include "models/client_balance_row.h"
+
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -51,7 +53,7 @@ QStringList currencyOrder();
 // A number as a double; any other value as parsed text; 0 when missing or not a number.
 double amountOf(const QVariant &value);
 // Ranks every client row per currency (zero balances count in neither list) and sums.
-DashboardRanking rank(const QList<QVariantMap> &rows);
+DashboardRanking rank(const QList<ClientBalanceRow> &rows);
 // A map value's entries as doubles by amountOf; anything but a map gives an empty map.
 QHash<QString, double> amounts(const QVariant &value);
 

@@ -88,10 +88,10 @@ QCoro::Task<void> DashboardState::loadOverview()
     const int generation = ++m_overviewGeneration;
     // The three reads run together; each is awaited on its own so a failing one never leaves
     // the others unawaited.
-    QCoro::Task<QList<QVariantMap>> balancesTask = m_sources.clientBalances();
+    QCoro::Task<QList<ClientBalanceRow>> balancesTask = m_sources.clientBalances();
     QCoro::Task<QVariantMap> activityTask = m_sources.activitySummary();
     QCoro::Task<QVariantMap> safeTask = m_sources.safeDashboard();
-    QList<QVariantMap> balances;
+    QList<ClientBalanceRow> balances;
     QVariantMap activity;
     QVariantMap safe;
     bool failed = false;

@@ -9,6 +9,7 @@
 // to the GUI application when there is one) start a full reload.
 #pragma once
 
+#include "models/client_balance_row.h"
 #include "models/reply.h"
 #include "models/transaction.h"
 #include "providers/dashboard_figures.h"
@@ -32,7 +33,7 @@ public:
     // test's script.
     struct Sources
     {
-        std::function<QCoro::Task<QList<QVariantMap>>()> clientBalances;
+        std::function<QCoro::Task<QList<ClientBalanceRow>>()> clientBalances;
         std::function<QCoro::Task<QVariantMap>()> activitySummary;
         std::function<QCoro::Task<QVariantMap>()> safeDashboard;
         std::function<QCoro::Task<Reply<QList<QVariantMap>>>()> recentTransactions;

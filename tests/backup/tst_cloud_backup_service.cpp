@@ -81,7 +81,7 @@ class TestCloudBackupService : public QObject
         return service;
     }
 
-    QList<QVariantMap> balances() { return SignedInStore::wait(OfflineStore::clientBalances()); }
+    QList<ClientBalanceRow> balances() { return SignedInStore::wait(OfflineStore::clientBalances()); }
 
 private Q_SLOTS:
     void init()
@@ -111,7 +111,7 @@ private Q_SLOTS:
         QList<BackupOperationProgress> steps;
         connect(service.get(), &CloudBackupService::operationProgressChanged,
                 [&](const BackupOperationProgress &p) { steps << p; });
-        const QList<QVariantMap> before = balances();
+        const QList<ClientBalanceRow> before = balances();
         QVERIFY(!before.isEmpty());
 
         // Blanks around the password are not part of the key.
@@ -124,7 +124,7 @@ private Q_SLOTS:
 
         const QString c = m_store->addClient("Later", "0700000003");
         SignedInStore::wait(OfflineStore::createTransaction(deposit(c, 7, "Euro")));
-        const QList<QVariantMap> changed = balances();
+        const QList<ClientBalanceRow> changed = balances();
         QVERIFY(changed != before);
 
         // A wrong password fails before anything is written.
@@ -172,7 +172,7 @@ private Q_SLOTS:
     {
         auto service = newService();
         QVERIFY(SignedInStore::wait(service->signIn()));
-        const QList<QVariantMap> before = balances();
+        const QList<ClientBalanceRow> before = balances();
 
         const auto result = SignedInStore::wait(service->createAndUploadBackup(kPassword));
         QVERIFY2(result.success, qPrintable(result.message));
@@ -241,7 +241,7 @@ private Q_SLOTS:
         auto service = newService(300);
         const QByteArray container = SignedInStore::wait(service->createPortableBackup(kPassword));
         const QString c = m_store->addClient("Later", "0700000003");
-        const QList<QVariantMap> changed = balances();
+        const QList<ClientBalanceRow> changed = balances();
         m_syncRunning = true;
         const auto error = failureOf(service->restoreFromLocalBackup(container, kPassword));
         QVERIFY(CloudBackupFailures::textOf(error).contains("A workspace sync is still running"));
@@ -280,7 +280,7 @@ private Q_SLOTS:
         document.replace(from, to);
         BackupCryptoCodec codec;
         const QByteArray container = SignedInStore::wait(codec.encrypt(document, kPassword));
-        const QList<QVariantMap> before = balances();
+        const QList<ClientBalanceRow> before = balances();
 
         const auto error = failureOf(service->restoreFromLocalBackup(container, kPassword));
         QCOMPARE(int(CloudBackupFailures::codeOf(error)), code);

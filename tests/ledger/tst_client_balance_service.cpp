@@ -31,12 +31,12 @@ struct Script
 {
     QHash<QString, QList<QVariantMap>> pages; // client id -> all rows
     QSet<QString> failing;                    // clients whose pages fail
-    QVariantMap fastReply;
+    Reply<QList<ClientBalanceRow>> fastReply = Reply<QList<ClientBalanceRow>>::agreed({});
     QList<std::pair<QString, int>> requests;
 
     ClientBalanceService::Sources source()
     {
-        return {[this]() -> QCoro::Task<QVariantMap> { co_return fastReply; },
+        return {[this]() -> QCoro::Task<Reply<QList<ClientBalanceRow>>> { co_return fastReply; },
                 [this](QString id, int page) -> QCoro::Task<Reply<QList<QVariantMap>>> {
                     requests.append({id, page});
                     if (failing.contains(id))
@@ -202,27 +202,23 @@ private Q_SLOTS:
 
     void fastAnswers_data()
     {
-        QTest::addColumn<QVariantMap>("reply");
+        QTest::addColumn<bool>("agreed");
+        QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("error");
-        QTest::addColumn<int>("entries");
-        QTest::newRow("failure with message") << QVariantMap{{"success", false}, {"message", "boom"}}
-                                              << "boom" << 0;
-        QTest::newRow("failure without message") << QVariantMap{{"success", false}}
-                                                 << QString::fromUtf8("خطا در دریافت مانده مشتریان") << 0;
-        QTest::newRow("odd shapes give fewer entries")
-            << QVariantMap{{"success", true},
-                           {"data", QVariantMap{{"clients", QVariantList{QVariantMap{{"id", "x"}}, 5, "y"}}}}}
-            << "" << 1;
-        QTest::newRow("clients not a list") << QVariantMap{{"success", true}, {"data", QVariantMap{{"clients", 3}}}}
-                                            << "" << 0;
+        QTest::newRow("failure with message") << false << "boom" << "boom";
+        QTest::newRow("failure without message")
+            << false << QString() << QString::fromUtf8("خطا در دریافت مانده مشتریان");
+        QTest::newRow("no clients") << true << QString() << QString();
     }
     void fastAnswers()
     {
-        QFETCH(QVariantMap, reply);
+        QFETCH(bool, agreed);
+        QFETCH(QString, message);
         QFETCH(QString, error);
-        QFETCH(int, entries);
         Script script;
-        script.fastReply = reply;
+        if (!agreed)
+            script.fastReply = Reply<QList<ClientBalanceRow>>::refused(
+                message.isNull() ? std::nullopt : std::optional<QString>(message));
         auto watch = watchTask(ClientBalanceService::loadAllFast(script.source()));
         ::settle(watch);
         if (!error.isEmpty()) {
@@ -234,34 +230,43 @@ private Q_SLOTS:
             }
             return;
         }
-        QCOMPARE(watch->get().entries.size(), entries);
+        QVERIFY(!watch->error);
+        QVERIFY(watch->get().entries.isEmpty());
     }
 
+    // The list is stamped by the application's clock, the one its age is measured with, never
+    // the wall clock.
     void generatedAt()
     {
         Script script;
-        script.fastReply = {{"success", true}, {"data", QVariantMap{{"clients", QVariantList{}}, {"generated_at", 42}}}};
-        QCOMPARE(awaitTask(ClientBalanceService::loadAllFast(script.source())).generatedAt, 42);
-        // Without a usable stamp the list is stamped by the application's clock, the one its
-        // age is measured with, never the wall clock.
         FakeClock clock;
         clock.setNow(QDateTime(QDate(2020, 1, 2), QTime(3, 4), Qt::UTC));
         Clock::setInstance(&clock);
-        script.fastReply = {{"success", true}, {"data", QVariantMap{{"generated_at", "42"}}}};
         const qint64 stamped = awaitTask(ClientBalanceService::loadAllFast(script.source())).generatedAt;
         Clock::setInstance(nullptr);
         QCOMPARE(stamped, clock.nowUtc().toMSecsSinceEpoch());
     }
 
-    void serverRow()
+    // Every field of a row lands in its own place of the entry, each currency in its own.
+    void entryFromRow()
     {
-        const ClientBalanceEntry entry = ClientBalanceService::entryFromServerRow(
-            {{"id", "fallback"}, {"net_afghani", -500}, {"net_dollar", "20"}, {"father_name", "F"}});
-        QCOMPARE(entry.id(), QStringLiteral("fallback"));
-        QCOMPARE(entry.fullName(), QString::fromUtf8("نامشخص"));
-        QCOMPARE(entry.sortMagnitude(), 500.0);
+        ClientBalanceRow row{"id-1", "Ahmad", QString("F"), std::nullopt, {}};
+        for (int c = 0; c < int(row.nets.size()); ++c)
+            row.nets[std::size_t(c)] = -(c + 1) * 100.0;
+        Script script;
+        script.fastReply = Reply<QList<ClientBalanceRow>>::agreed({row});
+        const auto fast = awaitTask(ClientBalanceService::loadAllFast(script.source()));
+        QCOMPARE(fast.entries.size(), 1);
+        const ClientBalanceEntry &entry = fast.entries.first();
+        QCOMPARE(entry.id(), QStringLiteral("id-1"));
+        QCOMPARE(entry.fullName(), QStringLiteral("Ahmad"));
         QCOMPARE(entry.fatherName().value(), QStringLiteral("F"));
         QVERIFY(!entry.phoneNumber());
+        for (int c = 0; c < int(row.nets.size()); ++c)
+            QCOMPARE(entry.balance(Currency(c)), row.net(Currency(c)));
+        // The first currency in the entry's order is Rial.
+        QCOMPARE(entry.sortMagnitude(), 100.0);
+        QVERIFY(!entry.isUnavailable());
     }
 };
 

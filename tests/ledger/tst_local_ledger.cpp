@@ -370,11 +370,12 @@ private Q_SLOTS:
         QCOMPARE(clients.value->first().phoneNumber, std::optional<QString>("0700000001"));
         QCOMPARE(wait(LocalLedger::getClientCount()).value, std::optional<int>(2));
 
-        const QVariantMap balances = wait(LocalLedger::getAllClientsBalances());
-        QCOMPARE(data(balances).value("clients").toList().size(), 2);
-        QCOMPARE(data(balances).value("clients").toList().first().toMap().value("net_dollar")
-                     .toDouble(),
-                 100.0);
+        const Reply<QList<ClientBalanceRow>> balances = wait(LocalLedger::getAllClientsBalances());
+        QVERIFY(balances.value);
+        QCOMPARE(balances.value->size(), 2);
+        QCOMPARE(balances.value->first().clientId, ahmad); // by name
+        QCOMPARE(balances.value->first().net(Currency::Dollar), 100.0);
+        QCOMPARE(balances.value->last().net(Currency::Dollar), 50.0);
 
         const Reply<QVariantMap> dashboard =
             wait(LocalLedger::getClientDashboardForAccountant(ahmad));
@@ -508,7 +509,7 @@ private Q_SLOTS:
         QCOMPARE(said(wait(LocalLedger::getClients())), expected);
         QCOMPARE(said(wait(LocalLedger::getClientCount())), expected);
         QCOMPARE(said(wait(LocalLedger::getTransactions(0))), expected);
-        QCOMPARE(wait(LocalLedger::getAllClientsBalances()), expected);
+        QCOMPARE(said(wait(LocalLedger::getAllClientsBalances())), expected);
         QCOMPARE(said(wait(LocalLedger::getClientDashboardForAccountant("x"))), expected);
         QCOMPARE(said(wait(LocalLedger::getClientTransactionsForAccountant("x", 1))), expected);
         QVERIFY_THROWS_EXCEPTION(std::exception, wait(LocalLedger::getRecentTransactions()));
@@ -538,7 +539,7 @@ private Q_SLOTS:
                                   {"code", "DATABASE_DAMAGED"},
                                   {"message", AppLocalizations::forLocale(QLocale()).core().databaseDamaged()}};
         QCOMPARE(said(wait(LocalLedger::getClients())), damaged);
-        QCOMPARE(wait(LocalLedger::getAllClientsBalances()), damaged);
+        QCOMPARE(said(wait(LocalLedger::getAllClientsBalances())), damaged);
         QCOMPARE(said(wait(LocalLedger::createTransaction(deposit(clientId, 5)))), damaged);
         const QVariantMap client = said(wait(LocalLedger::createClient(
             {{"full_name", "Late"}, {"phone_number", "0700000009"}, {"password", "secret1"}},

@@ -178,6 +178,16 @@ private Q_SLOTS:
         QVERIFY(!rows[0].value("phone").isValid());
         QCOMPARE(rows[0].value("created_at").toString(), firstStamp);
         QCOMPARE(rows[0].value("updated_at").toString(), IsoDateTime::nowStamp());
+
+        // A row that already holds the identity is not written again: a read commits nothing.
+        const QString refreshed = IsoDateTime::nowStamp();
+        clock.advance(60000);
+        QCOMPARE(TestDatabase::wait(OfflineStore::workspaceId()), QString("77"));
+        QCOMPARE(TestDatabase::wait(handle.database->query("SELECT updated_at FROM workspace;"))
+                     .first()
+                     .value("updated_at")
+                     .toString(),
+                 refreshed);
     }
 };
 

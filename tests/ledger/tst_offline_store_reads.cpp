@@ -70,11 +70,17 @@ class tst_OfflineStoreReads : public QObject
             .value("id")
             .toString();
     }
+    // The client's net balances from the balance list by their summary keys ("net_dollar").
     QVariantMap balanceRow(const QString &clientId)
     {
-        for (const QVariantMap &row : SignedInStore::wait(OfflineStore::clientBalances()))
-            if (row.value("client_id") == clientId)
-                return row;
+        for (const ClientBalanceRow &row : SignedInStore::wait(OfflineStore::clientBalances())) {
+            if (row.clientId != clientId)
+                continue;
+            QVariantMap nets;
+            for (int c = 0; c < int(row.nets.size()); ++c)
+                nets.insert(currencyBalanceKey(Currency(c)), row.net(Currency(c)));
+            return nets;
+        }
         return {};
     }
     void archiveOnlyPeriod(const QString &clientId)
@@ -158,7 +164,6 @@ private Q_SLOTS:
                 const double want = expected.value(key, 0.0).toDouble();
                 QCOMPARE(listed.value(key).toDouble(), want);
                 QCOMPARE(summary.value(key).toDouble(), want);
-                QCOMPARE(listed.value(key).typeId(), QMetaType::Double);
             }
         }
     }
@@ -190,13 +195,15 @@ private Q_SLOTS:
                          "WHERE client_id = ?",
                          {deleted});
         create(tx("Deposit", "A", 5, "Afghani"));
-        const QList<QVariantMap> rows = SignedInStore::wait(OfflineStore::clientBalances());
+        const QList<ClientBalanceRow> rows = SignedInStore::wait(OfflineStore::clientBalances());
         QCOMPARE(rows.size(), 2);
-        QCOMPARE(rows[0].value("full_name").toString(), "Ahmad");
-        QCOMPARE(rows[1].value("full_name").toString(), "Bashir");
-        QCOMPARE(rows[0].value("id"), rows[0].value("client_id"));
-        QCOMPARE(rows[0].value("phone_number").toString(), "0700000001");
-        QCOMPARE(rows[1].value("net_afghani").toDouble(), 0.0);
+        QCOMPARE(rows[0].fullName, "Ahmad");
+        QCOMPARE(rows[1].fullName, "Bashir");
+        QCOMPARE(rows[0].clientId, m_a);
+        QCOMPARE(rows[0].phoneNumber, std::optional<QString>("0700000001"));
+        QVERIFY(!rows[0].fatherName);
+        QCOMPARE(rows[0].net(Currency::Afghani), 5.0);
+        QCOMPARE(rows[1].net(Currency::Afghani), 0.0);
     }
 
     void archivedPeriodLeavesTheBalancesButNotTheStatement()

@@ -551,6 +551,108 @@ private Q_SLOTS:
         QCOMPARE(fixture.wait(db->read([](Db &d) { return DbDump::dump(d); })), before);
     }
 
+    // The open gives every client a current account period, but reads only the clients that
+    // may have lost theirs since the last open: a ledger in order costs it no pass over them.
+    void openLooksOnlyAtClientsThatMayHaveLostTheirPeriod_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("client");
+        QTest::addColumn<QString>("period");
+        QTest::addColumn<bool>("readsEveryClient");
+
+        QTest::newRow("nothing changed") << QString() << "c0100" << "period:c0100:initial" << false;
+        QTest::newRow("a client written without a period")
+            << "INSERT INTO client (client_id, ws_id, full_name, created_at, updated_at) VALUES "
+               "('n1', 'w', 'N', 'x', 'x');"
+            << "n1" << "period:n1:initial" << false;
+        QTest::newRow("a current period cleared")
+            << "UPDATE client SET current_period_id = '  ' WHERE client_id = 'c0100';" << "c0100"
+            << "period:c0100:initial" << false;
+        QTest::newRow("a current period pointed at one that is not there")
+            << "UPDATE client_account_period SET status = 'Archived' WHERE client_id = 'c0100'; "
+               "UPDATE client SET current_period_id = 'p-new' WHERE client_id = 'c0100';"
+            << "c0100" << "p-new" << false;
+        QTest::newRow("a client's period deleted")
+            << "DELETE FROM client_account_period WHERE period_id = 'period:c0200:initial';"
+            << "c0200" << "period:c0200:initial" << false;
+        QTest::newRow("a client's period renumbered")
+            << "UPDATE client_account_period SET period_id = 'p-moved', status = 'Archived' "
+               "WHERE period_id = 'period:c0300:initial';"
+            << "c0300" << "period:c0300:initial" << false;
+        // A file from before the open kept track (or a rebuilt table lost its triggers):
+        // every client is read once.
+        QTest::newRow("no record of the clients written")
+            << "DROP TRIGGER client_period_check_client_update; UPDATE client SET "
+               "current_period_id = NULL WHERE client_id = 'c0400';"
+            << "c0400" << "period:c0400:initial" << true;
+    }
+
+    void openLooksOnlyAtClientsThatMayHaveLostTheirPeriod()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, client);
+        QFETCH(QString, period);
+        QFETCH(bool, readsEveryClient);
+        constexpr int kClients = 5000;
+        // Reading every client and looking up its period costs the open well above a step a
+        // client; without that, the open's own checks of the schema take about 10,000 in all.
+        constexpr qint64 kWithoutAPass = 10000 + kClients;
+        TestDatabase fixture;
+        auto factory = installFactory();
+        auto db = fixture.open();
+        fixture.wait(db->transaction([](Db &t) {
+            t.executeScript(
+                "INSERT INTO workspace VALUES ('w', 'Ali', NULL, 'x', 'x');"
+                "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 4999) "
+                "INSERT INTO client (client_id, ws_id, full_name, created_at, updated_at, "
+                "current_period_id) SELECT printf('c%04d', i), 'w', 'C', 'x', 'x', "
+                "printf('period:c%04d:initial', i) FROM n;"
+                "INSERT INTO client_account_period (period_id, ws_id, client_id, status, "
+                "opened_at, created_at, updated_at) SELECT current_period_id, 'w', client_id, "
+                "'Active', 'x', 'x', 'x' FROM client;");
+        }));
+        // This open reads the clients written since the file was made.
+        fixture.forget();
+        db = fixture.open();
+        const auto lacking = [&] {
+            return fixture.wait(db->read([](Db &d) {
+                return d
+                    .scalar("SELECT COUNT(*) FROM client c WHERE c.current_period_id IS NULL OR "
+                            "trim(c.current_period_id) = '' OR NOT EXISTS (SELECT 1 FROM "
+                            "client_account_period p WHERE p.period_id = c.current_period_id);",
+                            {})
+                    .toLongLong();
+            }));
+        };
+        QCOMPARE(lacking(), 0);
+        if (!change.isEmpty())
+            fixture.wait(db->transaction([change](Db &t) { t.executeScript(change); }));
+
+        fixture.forget();
+        factory->steps = 0;
+        db = fixture.open();
+        const qint64 mending = factory->steps;
+        QCOMPARE(lacking(), 0);
+        const auto current = fixture.wait(db->read([client](Db &d) {
+            return d.scalar("SELECT current_period_id FROM client WHERE client_id = ?;", {client})
+                .toString();
+        }));
+        QCOMPARE(current, period);
+        if (readsEveryClient)
+            QVERIFY2(mending > kWithoutAPass, qPrintable(QString::number(mending)));
+        else
+            QVERIFY2(mending < kWithoutAPass, qPrintable(QString::number(mending)));
+
+        // The next open finds nothing to do and writes nothing.
+        const QString before = fixture.wait(db->read([](Db &d) { return DbDump::dump(d); }));
+        fixture.forget();
+        factory->steps = 0;
+        db = fixture.open();
+        const qint64 steps = factory->steps;
+        QVERIFY2(steps < kWithoutAPass, qPrintable(QString::number(steps)));
+        QCOMPARE(fixture.wait(db->read([](Db &d) { return DbDump::dump(d); })), before);
+    }
+
     void legacyFileIsUpgradedThroughTheOpen()
     {
         TestDatabase fixture;

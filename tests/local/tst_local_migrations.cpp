@@ -116,6 +116,7 @@ private Q_SLOTS:
                                       "client_account_period",
                                       "client_balance_total",
                                       "client_balance_total_state",
+                                      "client_period_recheck",
                                       "conflict",
                                       "device_identity",
                                       "e2ee_v2_client_binding",

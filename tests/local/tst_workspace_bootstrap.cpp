@@ -26,6 +26,11 @@ private Q_SLOTS:
         QVERIFY(!rows[0].value("phone").isValid());
         QCOMPARE(rows[0].value("created_at").toString(), QString("2026-01-01T00:00:00.000Z"));
         QCOMPARE(rows[0].value("updated_at").toString(), QString("2026-02-02T00:00:00.000Z"));
+
+        // A read asks first whether ensure() has anything to write.
+        QVERIFY(WorkspaceBootstrap::isCurrent(*db, second));
+        QVERIFY(!WorkspaceBootstrap::isCurrent(*db, first));
+        QVERIFY(!WorkspaceBootstrap::isCurrent(*db, WorkspaceIdentity("ws-8", {{"id", "ws-8"}})));
     }
 
     void missingNameIsAnEmptyTextAndNowIsTheDefaultStamp()

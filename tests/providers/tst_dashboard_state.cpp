@@ -16,12 +16,12 @@
 
 namespace {
 
-QVariantMap client(const QString &id, const QString &name, const QVariantMap &balances)
+// A balance row with the given nets by their keys ("net_dollar").
+ClientBalanceRow client(const QString &id, const QString &name, const QVariantMap &balances)
 {
-    QVariantMap row = balances;
-    row.insert(QStringLiteral("client_id"), id);
-    row.insert(QStringLiteral("id"), id);
-    row.insert(QStringLiteral("full_name"), name);
+    ClientBalanceRow row{id, name, std::nullopt, std::nullopt, {}};
+    for (int c = 0; c < int(row.nets.size()); ++c)
+        row.nets[std::size_t(c)] = balances.value(currencyBalanceKey(Currency(c))).toDouble();
     return row;
 }
 
@@ -45,14 +45,14 @@ QVariantMap transactionRow(int i)
 // Store reads that answer only when the test says so, one gate per call, in call order.
 struct Gates
 {
-    QList<AsyncCompletion<QList<QVariantMap>>> balances;
+    QList<AsyncCompletion<QList<ClientBalanceRow>>> balances;
     QList<AsyncCompletion<QVariantMap>> activity;
     QList<AsyncCompletion<QVariantMap>> safe;
     QList<AsyncCompletion<Reply<QList<QVariantMap>>>> recent;
 
     DashboardState::Sources sources()
     {
-        return {[this]() -> QCoro::Task<QList<QVariantMap>> {
+        return {[this]() -> QCoro::Task<QList<ClientBalanceRow>> {
                     balances.emplaceBack();
                     const auto gate = balances.last();
                     co_return co_await gate;
@@ -75,7 +75,7 @@ struct Gates
     }
 
     // Answers the index-th overview load.
-    void answerOverview(int index, const QList<QVariantMap> &rows, int confirmedToday,
+    void answerOverview(int index, const QList<ClientBalanceRow> &rows, int confirmedToday,
                         const QVariantMap &safeMap = {})
     {
         balances[index].setValue(rows);
@@ -99,12 +99,12 @@ class tst_DashboardState : public QObject
 private Q_SLOTS:
     void rankingPerCurrency()
     {
-        const QList<QVariantMap> rows = {
+        const QList<ClientBalanceRow> rows = {
             client("a", "Ali", {{"net_dollar", 100}, {"net_euro", -50}, {"net_afghani", 0}}),
             client("b", "Bashir", {{"net_afghani", 10}}),
             client("c", "Cyrus", {{"net_afghani", 30.0}}),
-            client("d", "Dawood", {{"net_afghani", QStringLiteral("20")}}),
-            client("e", "Elham", {{"net_afghani", QStringLiteral("n/a")}, {"net_euro", -5}}),
+            client("d", "Dawood", {{"net_afghani", 20}}),
+            client("e", "Elham", {{"net_euro", -5}}),
         };
         const DashboardRanking ranking = DashboardFigures::rank(rows);
         const auto afghani = ranking.creditorsByCurrency.value("Afghani");
@@ -133,20 +133,21 @@ private Q_SLOTS:
         QCOMPARE(ranking.currencySummaries.value("Lira").net, 0.0);
     }
 
-    void clientIdentity_data()
+    // Each currency reads its own balance of the row, under the row's own id and name.
+    void eachCurrencyReadsItsOwnBalance()
     {
-        QTest::addColumn<QVariantMap>("row");
-        QTest::addColumn<QString>("id");
-        QTest::newRow("client_id") << QVariantMap{{"client_id", "x"}, {"id", "y"}} << "x";
-        QTest::newRow("id only") << QVariantMap{{"id", "y"}} << "y";
-        QTest::newRow("neither") << QVariantMap{} << "";
-    }
-    void clientIdentity()
-    {
-        QFETCH(QVariantMap, row);
-        QFETCH(QString, id);
-        row.insert("net_lira", 3);
-        QCOMPARE(DashboardFigures::rank({row}).creditorsByCurrency.value("Lira").first().clientId, id);
+        ClientBalanceRow row{"x", "Xena", std::nullopt, std::nullopt, {}};
+        for (int c = 0; c < int(row.nets.size()); ++c)
+            row.nets[std::size_t(c)] = c + 1;
+        const DashboardRanking ranking = DashboardFigures::rank({row});
+        for (const auto &[currency, key] : DashboardFigures::currencyTable()) {
+            const auto creditors = ranking.creditorsByCurrency.value(currency);
+            QCOMPARE(creditors.size(), 1);
+            QCOMPARE(creditors.first().clientId, QStringLiteral("x"));
+            QCOMPARE(creditors.first().fullName, QStringLiteral("Xena"));
+            QCOMPARE(creditors.first().amount, row.net(currencyByName(currency)));
+            QCOMPARE(ranking.currencySummaries.value(currency).net, row.net(currencyByName(currency)));
+        }
     }
 
     void amounts_data()
@@ -263,8 +264,8 @@ private Q_SLOTS:
         DashboardState state(gates.sources(), nullptr, &port);
         auto first = watch(state.loadOverview());
         auto second = watch(state.loadOverview());
-        const QList<QVariantMap> older = {client("a", "Old", {{"net_afghani", 1}})};
-        const QList<QVariantMap> newer = {client("b", "New", {{"net_afghani", 2}})};
+        const QList<ClientBalanceRow> older = {client("a", "Old", {{"net_afghani", 1}})};
+        const QList<ClientBalanceRow> newer = {client("b", "New", {{"net_afghani", 2}})};
         if (olderAnswersLast) {
             gates.answerOverview(1, newer, 5);
             settle();

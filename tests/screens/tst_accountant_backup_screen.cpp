@@ -147,7 +147,7 @@ class TestAccountantBackupScreen : public QObject
         m_answers.push_back([code](QDialog *) { return std::optional<int>(code); });
     }
 
-    QList<QVariantMap> balances() { return SignedInStore::wait(OfflineStore::clientBalances()); }
+    QList<ClientBalanceRow> balances() { return SignedInStore::wait(OfflineStore::clientBalances()); }
 
 private Q_SLOTS:
     void initTestCase() { WidgetTestSupport::prepareApplication(); }
@@ -233,7 +233,7 @@ private Q_SLOTS:
     void fileBackupSaveOutcomesAndRestore()
     {
         makeScreen();
-        const QList<QVariantMap> before = balances();
+        const QList<ClientBalanceRow> before = balances();
 
         typePassword(kPassword);
         m_picker->cancelSave = true;
@@ -257,7 +257,7 @@ private Q_SLOTS:
         // Changes after the backup; a refused restore leaves them.
         const QString later = m_store->addClient("Later", "0700000003");
         SignedInStore::wait(OfflineStore::createTransaction(deposit(later, 7, "Euro")));
-        const QList<QVariantMap> changed = balances();
+        const QList<ClientBalanceRow> changed = balances();
         m_picker->toOpen = backup;
 
         answer(QDialog::Rejected); // "Cancel" on the confirmation: nothing more is asked

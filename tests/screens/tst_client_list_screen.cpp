@@ -63,7 +63,9 @@ class tst_ClientListScreen : public QObject
         screen->setLayoutDirection(locale.textDirection());
         screen->resize(400, 720);
         screen->show();
-        wait(screen->loadClients());
+        // The screen's own first load, and no other: a second one started here could still
+        // be reading when a test's later notice or change comes.
+        [&] { QTRY_VERIFY_WITH_TIMEOUT(!screen->isLoading(), 60000); }();
         return screen;
     }
 
@@ -131,7 +133,9 @@ private Q_SLOTS:
         auto *retry = screen->findChild<QPushButton *>("load-error-retry");
         QVERIFY(retry && retry->isVisible());
         QTest::mouseClick(retry, Qt::LeftButton);
-        QVERIFY(finished.wait(30000));
+        // Counted, not waited for: a load whose reads are all done before it looks may end
+        // inside the click, before a wait would start listening.
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 30000);
         QVERIFY(!screen->findChild<QWidget *>("client-list-error")->isVisible());
         QVERIFY(screen->findChild<QWidget *>("client-list-view")->isVisible());
         QVERIFY(screen->findChild<QWidget *>("client-list-count")->isVisible());
@@ -215,7 +219,8 @@ private Q_SLOTS:
         m_f->store().addClient("Ahmad", "0700112233");
         QSignalSpy loads(screen.get(), &ClientListScreen::loadFinished);
         WorkspaceDataRefreshNotifier::notifyWorkspaceChanged("ws-1");
-        QVERIFY(loads.wait(5000));
+        // The reload may end inside the notice itself: counted rather than waited for.
+        QTRY_COMPARE_WITH_TIMEOUT(loads.count(), 1, 5000);
         QCOMPARE(screen->clients().size(), 1);
     }
 
@@ -246,7 +251,7 @@ private Q_SLOTS:
 
         QSignalSpy loads(screen.get(), &ClientListScreen::loadFinished);
         WorkspaceDataRefreshNotifier::notifyWorkspaceChanged("ws-1");
-        QVERIFY(loads.wait(5000));
+        QTRY_COMPARE_WITH_TIMEOUT(loads.count(), 1, 5000);
         QCoreApplication::processEvents();
         QCOMPARE(list->model()->rowCount(), 20);
         QCOMPARE(list->currentIndex().data(ClientListModel::ClientIdRole).toString(), id);
@@ -255,7 +260,7 @@ private Q_SLOTS:
 
         m_f->store().addClient("Aaron", "0700112299");
         WorkspaceDataRefreshNotifier::notifyWorkspaceChanged("ws-1");
-        QVERIFY(loads.wait(5000));
+        QTRY_COMPARE_WITH_TIMEOUT(loads.count(), 2, 5000);
         QCOMPARE(list->model()->rowCount(), 21);
         QCOMPARE(list->currentIndex().data(ClientListModel::ClientIdRole).toString(), id);
         QCOMPARE(selectedIds(), QStringList{id});

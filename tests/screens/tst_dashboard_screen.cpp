@@ -35,11 +35,10 @@ void drain()
 
 DashboardState::Sources scriptedSources()
 {
-    return {[]() -> QCoro::Task<QList<QVariantMap>> {
-                co_return QList<QVariantMap>{{{"client_id", "1"},
-                                              {"full_name", "Ahmad Zaki"},
-                                              {"net_afghani", 12500.0},
-                                              {"net_dollar", 0.0}}};
+    return {[]() -> QCoro::Task<QList<ClientBalanceRow>> {
+                ClientBalanceRow row{"1", "Ahmad Zaki", std::nullopt, std::nullopt, {}};
+                row.nets[std::size_t(Currency::Afghani)] = 12500.0;
+                co_return QList<ClientBalanceRow>{row};
             },
             []() -> QCoro::Task<QVariantMap> {
                 co_return QVariantMap{{"confirmed_today", 2}, {"pending_transactions", 1}};
@@ -218,7 +217,7 @@ private Q_SLOTS:
         DashboardState::Sources sources = scriptedSources();
         auto reads = std::make_shared<int>(0);
         sources.clientBalances = [reads, theirs,
-                                  ok = sources.clientBalances]() -> QCoro::Task<QList<QVariantMap>> {
+                                  ok = sources.clientBalances]() -> QCoro::Task<QList<ClientBalanceRow>> {
             if ((*reads)++ == 0) {
                 if (theirs)
                     throw LocalDatabaseOpenException(LocalDatabaseOpenStage::configure,

@@ -450,13 +450,19 @@ QList<QVariantMap> clientsForPeriods(Db &db, const QString &where)
 }
 
 // The clients the period backfill would change: a blank current period, or one whose row is
-// missing. Finding none reads only the clients.
-QList<QVariantMap> clientsLackingAPeriod(Db &db)
+// missing. Finding none reads only the clients; with notedOnly, only those noted in
+// client_period_recheck.
+QList<QVariantMap> clientsLackingAPeriod(Db &db, bool notedOnly = false)
 {
-    return clientsForPeriods(
-        db, QStringLiteral("WHERE c.current_period_id IS NULL OR trim(c.current_period_id, ' ' "
-                           "|| char(9, 10, 11, 12, 13)) = '' OR NOT EXISTS (SELECT 1 FROM "
-                           "client_account_period p WHERE p.period_id = c.current_period_id)"));
+    const QString lacking = QStringLiteral(
+        "(c.current_period_id IS NULL OR trim(c.current_period_id, ' ' || char(9, 10, 11, 12, "
+        "13)) = '' OR NOT EXISTS (SELECT 1 FROM client_account_period p WHERE p.period_id = "
+        "c.current_period_id))");
+    if (notedOnly)
+        return clientsForPeriods(db, QStringLiteral("WHERE c.client_id IN (SELECT client_id FROM "
+                                                    "client_period_recheck) AND ") +
+                                         lacking);
+    return clientsForPeriods(db, QStringLiteral("WHERE ") + lacking);
 }
 
 void backfillPeriods(Db &db, const QList<QVariantMap> &clients)
@@ -593,9 +599,11 @@ bool allPresent(Db &db, const QStringList &triggerNames)
 // The objects that let a later open check only what changed since this check.
 void ensureLinkCheckObjects(Db &db)
 {
-    for (const QString &statement : PeriodLinkCheckSql::tables())
+    for (const QString &statement :
+         PeriodLinkCheckSql::tables() + PeriodLinkCheckSql::clientTables())
         db.executeScript(statement + QLatin1Char(';'));
-    for (const QString &statement : PeriodLinkCheckSql::triggers())
+    for (const QString &statement :
+         PeriodLinkCheckSql::triggers() + PeriodLinkCheckSql::clientTriggers())
         db.executeScript(statement + QLatin1Char(';'));
 }
 
@@ -609,6 +617,13 @@ void recordLinksChecked(Db &db, qlonglong rowid)
                               "checked_rowid <> ?1;"),
                {rowid});
     db.executeScript(QStringLiteral("DELETE FROM period_link_recheck;"));
+}
+
+// After the periods were mended: the clients noted so far, the mend's own included, are in
+// order.
+void recordClientsChecked(Db &db)
+{
+    db.executeScript(QStringLiteral("DELETE FROM client_period_recheck;"));
 }
 
 // Rows written since the last check are looked at on every open until there are this many;
@@ -636,8 +651,17 @@ void backfillWhereNeeded(Db &db)
     const qlonglong highest = highestTransactionRowid(db);
     // A record above the table's end belongs to rows that are gone: everything is read again.
     const qlonglong after = checked && *checked <= highest ? *checked : 0;
-    const QList<QVariantMap> clients = clientsLackingAPeriod(db);
-    if (watched && clients.isEmpty() && !noted && after == highest)
+    // Every client is read only when nothing kept track of the clients written since the last
+    // open (a file from before, or a table rebuilt without its triggers).
+    const bool clientsWatched = db.tableExists(QStringLiteral("client_period_recheck")) &&
+                                allPresent(db, PeriodLinkCheckSql::clientTriggerNames());
+    const bool clientsNoted =
+        clientsWatched &&
+        db.queryOne(QStringLiteral("SELECT 1 FROM client_period_recheck LIMIT 1;")).has_value();
+    const QList<QVariantMap> clients =
+        clientsWatched && !clientsNoted ? QList<QVariantMap>()
+                                        : clientsLackingAPeriod(db, clientsWatched);
+    if (watched && clientsWatched && !clientsNoted && !noted && after == highest)
         return;
     db.transaction([&](Db &t) {
         ensureLinkCheckObjects(t);
@@ -646,6 +670,7 @@ void backfillWhereNeeded(Db &db)
         if (noted || !watched || !checked || *checked != after ||
             highest - after > kUnrecordedRows)
             recordLinksChecked(t, highest);
+        recordClientsChecked(t);
     });
 }
 

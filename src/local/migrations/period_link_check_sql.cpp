@@ -11,6 +11,12 @@ QString noteRow(const QString &row)
         .arg(row);
 }
 
+QString noteClient(const QString &clientId)
+{
+    return QStringLiteral("INSERT OR IGNORE INTO client_period_recheck (client_id) VALUES (%1);")
+        .arg(clientId);
+}
+
 } // namespace
 
 QStringList tables()
@@ -50,6 +56,63 @@ QStringList triggers()
                        "UPDATE period_link_check SET checked_rowid = OLD.rowid - 1 "
                        "WHERE id = 1 AND checked_rowid >= OLD.rowid; END")
             .arg(names[2]),
+    };
+}
+
+QStringList clientTables()
+{
+    return {QStringLiteral("CREATE TABLE IF NOT EXISTS client_period_recheck ("
+                           "client_id TEXT PRIMARY KEY)")};
+}
+
+QStringList clientTriggerNames()
+{
+    return {QStringLiteral("client_period_check_client_insert"),
+            QStringLiteral("client_period_check_client_update"),
+            QStringLiteral("client_period_check_period_insert"),
+            QStringLiteral("client_period_check_period_delete"),
+            QStringLiteral("client_period_check_period_update")};
+}
+
+QStringList clientTriggers()
+{
+    const QStringList names = clientTriggerNames();
+    // A client lacks its period when its current one is blank or not there.
+    const auto lacking = [](const QString &row) {
+        return QStringLiteral("(%1.current_period_id IS NULL OR trim(%1.current_period_id, ' ' "
+                              "|| char(9, 10, 11, 12, 13)) = '' OR NOT EXISTS (SELECT 1 FROM "
+                              "client_account_period WHERE period_id = %1.current_period_id))")
+            .arg(row);
+    };
+    // The period was the current one of its client.
+    const auto wasCurrent = QStringLiteral(
+        "EXISTS (SELECT 1 FROM client WHERE client_id = OLD.client_id AND current_period_id = "
+        "OLD.period_id)");
+    return {
+        QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 AFTER INSERT ON client WHEN %2 BEGIN %3 END")
+            .arg(names[0], lacking(QStringLiteral("NEW")),
+                 noteClient(QStringLiteral("NEW.client_id"))),
+        // Looked at as it is now: a note it had is answered, a new one taken when it lacks.
+        QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 AFTER UPDATE OF client_id, "
+                       "current_period_id ON client WHEN OLD.client_id IS NOT NEW.client_id OR "
+                       "OLD.current_period_id IS NOT NEW.current_period_id BEGIN "
+                       "DELETE FROM client_period_recheck WHERE client_id = NEW.client_id; "
+                       "INSERT OR IGNORE INTO client_period_recheck (client_id) SELECT "
+                       "NEW.client_id WHERE %2; END")
+            .arg(names[1], lacking(QStringLiteral("NEW"))),
+        // A client whose current period has just been written lacks nothing.
+        QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 AFTER INSERT ON client_account_period "
+                       "BEGIN DELETE FROM client_period_recheck WHERE client_id = NEW.client_id "
+                       "AND EXISTS (SELECT 1 FROM client WHERE client_id = NEW.client_id AND "
+                       "current_period_id = NEW.period_id); END")
+            .arg(names[2]),
+        QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 AFTER DELETE ON client_account_period "
+                       "WHEN %2 BEGIN %3 END")
+            .arg(names[3], wasCurrent, noteClient(QStringLiteral("OLD.client_id"))),
+        QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 AFTER UPDATE OF period_id, client_id ON "
+                       "client_account_period WHEN (OLD.period_id IS NOT NEW.period_id OR "
+                       "OLD.client_id IS NOT NEW.client_id) AND %2 BEGIN %3 END")
+            .arg(names[4], wasCurrent, noteClient(QStringLiteral("OLD.client_id"))),
     };
 }
 

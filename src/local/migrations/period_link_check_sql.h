@@ -4,6 +4,11 @@
 // link row is deleted or when the row's parties change, and triggers note those
 // rows in period_link_recheck. Deleting a transaction lowers the recorded rowid, since its
 // rowid may be given to a later row. The triggers live in the file, so they see every writer.
+//
+// The same for the clients that may lack a current account period: a client can only lose it
+// when it is written (inserted, or its current period or id changed) or when its current
+// period is deleted or renumbered, and triggers note that client in client_period_recheck when
+// it lacks its period then. The note goes when the period is written.
 #pragma once
 
 #include <QString>
@@ -15,5 +20,10 @@ namespace PeriodLinkCheckSql {
 QStringList tables();
 QStringList triggerNames();
 QStringList triggers();
+
+// The table of clients to look at again, and its triggers.
+QStringList clientTables();
+QStringList clientTriggerNames();
+QStringList clientTriggers();
 
 } // namespace PeriodLinkCheckSql

@@ -1,0 +1,24 @@
+// One live active client in the balance list: who it is, and its net balance in each of the
+// seven currencies over its active period (deposits less withdrawals, from the client's side).
+#pragma once
+
+#include "models/currency.h"
+
+#include <QString>
+
+#include <array>
+#include <cstddef>
+#include <optional>
+
+struct ClientBalanceRow
+{
+    QString clientId;
+    QString fullName;
+    std::optional<QString> fatherName;
+    std::optional<QString> phoneNumber;
+    // Indexed by Currency.
+    std::array<double, 7> nets{};
+
+    double net(Currency currency) const { return nets[std::size_t(currency)]; }
+    bool operator==(const ClientBalanceRow &) const = default;
+};
