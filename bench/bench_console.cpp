@@ -270,9 +270,11 @@ int main(int argc, char **argv)
             const double floorMs = floor.nsecsElapsed() / 1e6;
 
             Holders holders;
-            // The application's holder of the administrator is signed in before any page
-            // opens; the others meet the page's first visit empty.
+            // The application's holder of the administrator is signed in, its background
+            // restore ended, before any page opens; the others meet the page's first visit
+            // empty.
             BenchWait::run(holders.admin.syncTokenFromStorage());
+            waitUntil([&] { return holders.admin.isRestored(); });
             QElapsedTimer clock;
             clock.start();
             std::unique_ptr<QWidget> screen = page.open(holders);

@@ -94,6 +94,31 @@ void signIn(PreferenceStore &prefs)
     prefs.sync();
 }
 
+// A child process's signed-in accountant on its own copy of the seeded file, set up before any
+// clock starts.
+struct ChildLedger
+{
+    TestDatabase database;
+    PreferenceStore prefs{database.dirs().root() + "/prefs.ini"};
+    bool ready = false;
+
+    explicit ChildLedger(const QString &seedFile)
+    {
+        PreferenceStore::setInstance(&prefs);
+        DeviceIdentityService::resetForTesting();
+        database.secureStore().entries.insert(LocalDatabase::masterKeyName(), kKey);
+        if (!QFile::copy(seedFile, database.path())) {
+            std::fprintf(stderr, "cannot copy the seeded file\n");
+            return;
+        }
+        signIn(prefs);
+        ready = true;
+    }
+    ~ChildLedger() { PreferenceStore::setInstance(nullptr); }
+    ChildLedger(const ChildLedger &) = delete;
+    ChildLedger &operator=(const ChildLedger &) = delete;
+};
+
 // 1,000 clients with their active periods and 100,000 confirmed rows linked to them, without
 // statistics (the application gathers none).
 void seed(LocalDatabase &database)
@@ -190,16 +215,9 @@ int runBare(int argc, char **argv)
 int runDashboard(int argc, char **argv, const QString &seedFile)
 {
     QApplication app(argc, argv);
-    TestDatabase database;
-    PreferenceStore prefs(database.dirs().root() + "/prefs.ini");
-    PreferenceStore::setInstance(&prefs);
-    DeviceIdentityService::resetForTesting();
-    database.secureStore().entries.insert(LocalDatabase::masterKeyName(), kKey);
-    if (!QFile::copy(seedFile, database.path())) {
-        std::fprintf(stderr, "cannot copy the seeded file\n");
+    const ChildLedger child(seedFile);
+    if (!child.ready)
         return 1;
-    }
-    signIn(prefs);
     PermissionProvider permissions;
     permissions.updatePermissions({{"status", "active"}, {"access_level", "full"}});
     AccountantProvider accountant;
@@ -248,9 +266,7 @@ int runDashboard(int argc, char **argv, const QString &seedFile)
     window.installEventFilter(&paint);
     QObject::connect(screen->state(), &DashboardState::changed, &app, [&] { report(); });
     window.show();
-    const int code = app.exec();
-    PreferenceStore::setInstance(nullptr);
-    return code;
+    return app.exec();
 }
 
 // The floor: the reads behind the figures, started together as the dashboard starts them,
@@ -258,16 +274,9 @@ int runDashboard(int argc, char **argv, const QString &seedFile)
 int runFloor(int argc, char **argv, const QString &seedFile)
 {
     QApplication app(argc, argv);
-    TestDatabase database;
-    PreferenceStore prefs(database.dirs().root() + "/prefs.ini");
-    PreferenceStore::setInstance(&prefs);
-    DeviceIdentityService::resetForTesting();
-    database.secureStore().entries.insert(LocalDatabase::masterKeyName(), kKey);
-    if (!QFile::copy(seedFile, database.path())) {
-        std::fprintf(stderr, "cannot copy the seeded file\n");
+    const ChildLedger child(seedFile);
+    if (!child.ready)
         return 1;
-    }
-    signIn(prefs);
     QElapsedTimer clock;
     clock.start();
     const double startCpu = cpuMs();
@@ -291,7 +300,6 @@ int runFloor(int argc, char **argv, const QString &seedFile)
     }
     std::printf("first_frame_ms=0 overview_ms=%.3f overview_cpu_ms=%.3f rss_first_kb=0 rss_kb=%ld\n",
                 floor, floorCpu, residentKb());
-    PreferenceStore::setInstance(nullptr);
     return 0;
 }
 
@@ -300,16 +308,9 @@ int runFloor(int argc, char **argv, const QString &seedFile)
 int runRaw(int argc, char **argv, const QString &seedFile)
 {
     QApplication app(argc, argv);
-    TestDatabase database;
-    PreferenceStore prefs(database.dirs().root() + "/prefs.ini");
-    PreferenceStore::setInstance(&prefs);
-    DeviceIdentityService::resetForTesting();
-    database.secureStore().entries.insert(LocalDatabase::masterKeyName(), kKey);
-    if (!QFile::copy(seedFile, database.path())) {
-        std::fprintf(stderr, "cannot copy the seeded file\n");
+    const ChildLedger child(seedFile);
+    if (!child.ready)
         return 1;
-    }
-    signIn(prefs);
     QElapsedTimer clock;
     clock.start();
     const double startCpu = cpuMs();
@@ -331,7 +332,6 @@ int runRaw(int argc, char **argv, const QString &seedFile)
     }
     std::printf("first_frame_ms=0 overview_ms=%.3f overview_cpu_ms=%.3f rss_first_kb=0 rss_kb=%ld\n",
                 raw, rawCpu, residentKb());
-    PreferenceStore::setInstance(nullptr);
     return 0;
 }
 
@@ -454,6 +454,13 @@ int runParent(int argc, char **argv, int runs, const QString &cache)
                 "most 1.5x, and within one 60 Hz frame, 16.7 ms, of the bare window)\n",
                 median(dashFrame), median(bareFrame), frameRatio,
                 median(dashFrame) - median(bareFrame));
+    // The window's first touch of its buffer, the bulk of either frame, costs from 15 to 100 ms
+    // on a loaded virtual machine from one run to the next: the fastest runs show the work.
+    std::printf("    fastest runs: dashboard %.1f ms / bare window %.1f ms, %+.1f ms\n",
+                *std::min_element(dashFrame.cbegin(), dashFrame.cend()),
+                *std::min_element(bareFrame.cbegin(), bareFrame.cend()),
+                *std::min_element(dashFrame.cbegin(), dashFrame.cend()) -
+                    *std::min_element(bareFrame.cbegin(), bareFrame.cend()));
     std::printf("(b) overview figures shown %.0f ms after the first frame (%.0f ms after the start) / "
                 "the store's reads alone %.0f ms = %.2fx (median of the runs' ratios; aim: at most 1.3x)\n",
                 median(dashOverview) - median(dashFrame), median(dashOverview), median(floors),

@@ -31,6 +31,9 @@ inline bool openedSinceSeeding(const QString &file, const QString &passphrase)
         std::unique_ptr<Db> db = Db::open(file);
         db->executeScript(QStringLiteral("PRAGMA key = '") +
                           LocalDatabase::escapeSqlString(passphrase) + QStringLiteral("';"));
+        // Keyed as the ledger's open keys it: without its page size no page reads, and every
+        // cached file looked stale and was opened again on each run.
+        db->executeScript(QStringLiteral("PRAGMA cipher_page_size = 4096;"));
         if (db->userVersion() != LocalDatabase::schemaVersion ||
             !db->tableExists(QStringLiteral("period_link_check")) ||
             !db->tableExists(QStringLiteral("client_period_recheck")) ||

@@ -24,6 +24,7 @@
 #include "widgets/busy_ring.h"
 #include "widgets/dialog_presenter.h"
 
+#include <QDataStream>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QEvent>
@@ -352,10 +353,48 @@ bool AdminDashboardScreen::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
+QByteArray AdminDashboardScreen::shownInputs() const
+{
+    QByteArray inputs;
+    QDataStream out(&inputs, QIODevice::WriteOnly);
+    out << isShowingSkeleton();
+    if (m_admin) {
+        const auto &record = m_admin->admin();
+        out << (record ? record->toJsonText() : QByteArray()) << m_admin->dashboardStatsFailed();
+        const auto &stats = m_admin->dashboardStats();
+        out << stats.has_value();
+        if (stats)
+            out << stats->totalAccountants << stats->activeAccountants << stats->pendingAccountants
+                << stats->totalClients << stats->pendingTransactions << stats->pendingAlerts
+                << stats->totalDeposits << stats->totalWithdrawals
+                << stats->suspendedAccountants.value_or(-1);
+    }
+    if (m_system) {
+        const auto &health = m_system->health();
+        out << health.has_value();
+        if (health)
+            out << health->cpuUsage << health->memoryUsage << health->diskUsage
+                << health->activeConnections << health->serverStatus;
+        // The loading flag counts only while it hides a failed read.
+        const bool failed = m_system->healthError().has_value();
+        out << failed << (failed && !m_system->isHealthLoading());
+    }
+    if (m_notifications)
+        out << m_notifications->unreadSystemCount() << m_notifications->isUnreadKnown();
+    return inputs;
+}
+
+void AdminDashboardScreen::rebuildIfChanged()
+{
+    if (shownInputs() != m_builtFrom)
+        rebuild();
+}
+
 void AdminDashboardScreen::rebuild()
 {
     if (!m_scroll)
         return;
+    m_builtFrom = shownInputs();
     const int position = m_scroll->verticalScrollBar()->value();
     QWidget *next = isShowingSkeleton() ? buildSkeleton() : buildSections();
     next->setObjectName(QStringLiteral("adminDashboardBody"));
@@ -825,11 +864,11 @@ void AdminDashboardScreen::resizeEvent(QResizeEvent *event)
     updateBadge();
 }
 
-void AdminDashboardScreen::restyle()
+bool AdminDashboardScreen::restyle()
 {
     const auto &theme = AppThemeApplier::current();
     if (m_styledDark == int(theme.isDark()))
-        return;
+        return false;
     m_styledDark = int(theme.isDark());
     const QString primary = theme.scheme.primary.name();
     const QString text = theme.scheme.onSurface.name();
@@ -873,6 +912,7 @@ void AdminDashboardScreen::restyle()
     if (auto *avatar = m_drawer->findChild<QLabel *>(QStringLiteral("adminDrawerAvatar")))
         avatar->setPixmap(appIconPixmap(AppIcon::accountCircle, 40, theme.scheme.primary,
                                         devicePixelRatioF()));
+    return true;
 }
 
 void AdminDashboardScreen::changeEvent(QEvent *event)
@@ -880,8 +920,9 @@ void AdminDashboardScreen::changeEvent(QEvent *event)
     QWidget::changeEvent(event);
     if (!m_drawer)
         return;
-    if (event->type() == QEvent::PaletteChange) {
-        restyle();
+    // The page's own style sheet changes its palette when it is first shown: only a change of
+    // the theme is worth building the page again.
+    if (event->type() == QEvent::PaletteChange && restyle()) {
         // Not now: a theme change reaches here while the application still walks its widgets,
         // and the rebuild deletes the old body.
         QPointer<AdminDashboardScreen> self(this);

@@ -68,7 +68,11 @@ private:
     QCoro::Task<void> loadAll();
     void scheduleTick();
     void rebuild();
-    void restyle();
+    void rebuildIfChanged();
+    // Every holder value the sections and the skeleton are built from.
+    QByteArray shownInputs() const;
+    // Yields whether the theme had changed since the last styling.
+    bool restyle();
     void placeOverlays();
     void pulled();
     QWidget *buildSections();
@@ -88,8 +92,10 @@ private:
     bool m_refreshing = false;
     int m_refreshCount = 0;
     // The holders notify several times per load (flags, errors, figures): the page is built
-    // again once per burst, not for each.
-    CoalescedCall m_rebuildLater{this, [this] { rebuild(); }};
+    // again once per burst, not for each, and not at all when the burst left what it shows as
+    // it was (a load's start only raises a loading flag).
+    CoalescedCall m_rebuildLater{this, [this] { rebuildIfChanged(); }};
+    QByteArray m_builtFrom;
     int m_page = 0;
     int m_styledDark = -1;
     struct Timer;

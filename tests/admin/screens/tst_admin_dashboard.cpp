@@ -22,6 +22,7 @@
 
 #include <QDialog>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -274,6 +275,46 @@ private Q_SLOTS:
         QCOMPARE(text(screen.get(), "adminHealthBadge"), QString("سالم"));
         QVERIFY(!screen->findChild<QLabel *>("adminHealthUnanswered"));
         QCOMPARE(staleFigures(), 0);
+    }
+
+    // A holder's notice builds the page again only when it changes what the page shows: a
+    // health read that answers as before leaves the page's widgets in place (its start only
+    // raised the loading flag); new figures or a failed read build it again.
+    void rebuildsOnlyForWhatItShows_data()
+    {
+        QTest::addColumn<QVariantMap>("answer");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("kept");
+        QTest::addColumn<QString>("cpu");
+        QTest::addColumn<QString>("badge");
+        QTest::newRow("the same figures") << health(20, "healthy") << 200 << true << "20%" << "سالم";
+        QTest::newRow("new figures") << health(30, "healthy") << 200 << false << "30%" << "سالم";
+        QTest::newRow("a failed read")
+            << QVariantMap{{"success", false}} << 500 << false << "20%" << "نامعلوم";
+    }
+    void rebuildsOnlyForWhatItShows()
+    {
+        QFETCH(QVariantMap, answer);
+        QFETCH(int, status);
+        QFETCH(bool, kept);
+        QFETCH(QString, cpu);
+        QFETCH(QString, badge);
+        m_service->on("GET", "/api/admin/health", FakeReply::json(health(20, "healthy")));
+        auto screen = open();
+        QVERIFY(settled());
+        QTRY_COMPARE(text(screen.get(), "adminFigureCpu-value"), QString("20%"));
+        auto *scroll = screen->findChild<QScrollArea *>("adminDashboardScroll");
+        QTRY_VERIFY(!m_system->isHealthLoading());
+        QTest::qWait(20);
+        const QPointer<QWidget> body = scroll->widget();
+
+        m_service->on("GET", "/api/admin/health", FakeReply::json(answer, status));
+        awaitTask(m_system->loadSystemHealth());
+        // The coalesced rebuild runs a turn after the last notice.
+        QTest::qWait(20);
+        QCOMPARE(scroll->widget() == body.data(), kept);
+        QCOMPARE(text(screen.get(), "adminFigureCpu-value"), cpu);
+        QCOMPARE(text(screen.get(), "adminHealthBadge"), badge);
     }
 
     // Before the statistics answer, their figures are a placeholder, not 0.
