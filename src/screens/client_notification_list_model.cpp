@@ -204,21 +204,31 @@ void ClientNotificationDelegate::paint(QPainter *painter, const QStyleOptionView
                 const QFont regular = themedFont(13, 400);
                 const int labelWidth =
                     qMin(width, QFontMetrics(bold).horizontalAdvance(line.label) + 1);
+                const int valueWidth = width - labelWidth - 4;
+                const QString value =
+                    line.value.isEmpty() || valueWidth <= 0
+                        ? QString()
+                        : QFontMetrics(regular).elidedText(line.value, Qt::ElideRight, valueWidth);
+                // The label comes first in the line's own reading order: a Dari receipt on an
+                // English screen has its value on the label's left, still from the screen's start.
+                const bool reversed = OwnDirectionText::of(line.label).value_or(dir) != dir;
+                const int valueShown =
+                    value.isEmpty() ? 0
+                                    : qMin(valueWidth, QFontMetrics(regular).horizontalAdvance(value) + 1);
+                const int labelLeft = reversed && valueShown > 0 ? left + valueShown + 4 : left;
+                const int valueLeft = reversed ? left : left + labelWidth + 4;
                 painter->setFont(bold);
                 painter->setPen(theme.scheme.onSurface);
-                OwnDirectionText::draw(painter, visual(QRect(left, top, labelWidth, kLine)),
+                OwnDirectionText::draw(painter, visual(QRect(labelLeft, top, labelWidth, kLine)),
                                        Qt::AlignVCenter | Qt::AlignLeading,
                                        QFontMetrics(bold).elidedText(line.label, Qt::ElideRight,
                                                                      labelWidth));
-                if (!line.value.isEmpty() && labelWidth < width) {
-                    const int valueLeft = left + labelWidth + 4;
-                    const int valueWidth = width - labelWidth - 4;
+                if (!value.isEmpty()) {
                     painter->setFont(regular);
                     painter->setPen(grey);
                     OwnDirectionText::draw(
-                        painter, visual(QRect(valueLeft, top, valueWidth, kLine)),
-                        Qt::AlignVCenter | Qt::AlignLeading,
-                        QFontMetrics(regular).elidedText(line.value, Qt::ElideRight, valueWidth));
+                        painter, visual(QRect(valueLeft, top, reversed ? valueShown : valueWidth, kLine)),
+                        Qt::AlignVCenter | Qt::AlignLeading, value);
                 }
             }
             top += kLine;

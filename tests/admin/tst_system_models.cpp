@@ -180,7 +180,8 @@ private Q_SLOTS:
         QCOMPARE(uint(DashboardRules::connectionColor(20)), 0xFFEF4444u);
         QCOMPARE(uint(DashboardRules::connectionColor(10)), 0xFF3B82F6u);
         SystemHealthMetrics h = SystemHealthMetrics::fromJson(healthJson());
-        QCOMPARE(DashboardRules::percentText(h, 69.6), QString("70%"));
+        QCOMPARE(DashboardRules::percentText(h, 69.6), QString("۷۰%"));
+        QCOMPARE(DashboardRules::countText(1234), QString("۱۲۳۴"));
         QCOMPARE(DashboardRules::percentText(std::nullopt, 0), QString("-"));
         QVERIFY(DashboardRules::isHealthy(h));
         h.serverStatus = "Healthy";
@@ -204,8 +205,8 @@ private Q_SLOTS:
         QVERIFY(!DashboardRules::isHealthy(crowded));
         QCOMPARE(DashboardRules::statusText(std::nullopt), QString("unknown"));
         QCOMPARE(DashboardRules::badgeText(0), QString());
-        QCOMPARE(DashboardRules::badgeText(5), QString("5"));
-        QCOMPARE(DashboardRules::badgeText(100), QString("99+"));
+        QCOMPARE(DashboardRules::badgeText(5), QString("۵"));
+        QCOMPARE(DashboardRules::badgeText(100), QString("۹۹+"));
         // Not yet known is not zero.
         QCOMPARE(DashboardRules::depositsText(std::nullopt), QString("—"));
         QCOMPARE(DashboardRules::counterText(std::nullopt, &DashboardStats::totalAccountants),

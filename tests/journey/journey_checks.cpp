@@ -1001,7 +1001,7 @@ QString digitsName(Digits digits)
 } // namespace
 
 QStringList otherDigits(QWidget *window, const QString &language, const QSet<QString> &userNumbers,
-                        const std::function<bool(const QString &, const QString &)> &keeps)
+                        const std::function<QString(const QString &, const QString &)> &leftToJudge)
 {
     // Not numbers a language writes: addresses, and words that join letters and digits.
     static const QRegularExpression kept(QStringLiteral(
@@ -1012,7 +1012,10 @@ QStringList otherDigits(QWidget *window, const QString &language, const QSet<QSt
     QStringList found;
     QSet<QString> seen;
     for (const auto &[widget, whole] : readableTextsOf(window)) {
-        QString text = whole;
+        if (std::none_of(whole.cbegin(), whole.cend(), [](QChar c) { return c.digitValue() >= 0; }))
+            continue;
+        const QString path = describe(widget);
+        QString text = leftToJudge ? leftToJudge(path, whole) : whole;
         // A key shown in groups with break opportunities between them is one code.
         text.remove(QChar(0x200B));
         text.replace(kept, QStringLiteral(" "));
@@ -1040,9 +1043,6 @@ QStringList otherDigits(QWidget *window, const QString &language, const QSet<QSt
         flush();
         const int kinds = int(scripts[0]) + int(scripts[1]) + int(scripts[2]);
         if (!judged || (kinds == 1 && scripts[int(own)]))
-            continue;
-        const QString path = describe(widget);
-        if (keeps && keeps(path, whole))
             continue;
         if (seen.contains(whole))
             continue;

@@ -81,10 +81,11 @@ enum class Digits { Latin, Persian, ArabicIndic };
 // Kept apart are codes (a word of letters and digits: user names, keys, versions; six digits
 // or more in one run: backup codes, phones, ids), addresses (e-mail, web, IP), the numbers in
 // userNumbers (phones and ids the user typed, as Latin digits)
-// and the texts for which keeps(widget path, text) answers true (a page's rule fixes their
-// digits in every language).
+// and what leftToJudge(widget path, text) takes out of a text: it answers the part left to judge,
+// without the values whose digits a page's rule fixes in every language and the user's own
+// data (empty: nothing left).
 QStringList otherDigits(QWidget *window, const QString &language, const QSet<QString> &userNumbers,
-                        const std::function<bool(const QString &, const QString &)> &keeps);
+                        const std::function<QString(const QString &, const QString &)> &leftToJudge);
 
 // One line for every visible text of window that writes a date or a moment in another form than
 // the application's date formatter does: year, month and day of two digits joined by "/"; then

@@ -316,54 +316,89 @@ const QList<PageWords> kPageWords = {
 };
 
 // Values whose digits a page's rule fixes in every language, whatever the page's own: the
-// widget (a part of its path, as a finding names it) and the rule's reason. Every other number
-// on a page is written in the digits of the page's language.
+// widget (a part of its path, as a finding names it), the kind of value in its texts and the
+// rule's reason. Every other number on a page is written in the digits of the page's language.
 struct PageDigits
 {
     const char *page;   // a part of the page name; nullptr: every page
     const char *widget; // a part of the widget's path
+    const char *value;  // a pattern of the values kept in the widget's texts; nullptr: all of them
     const char *why;
 };
 const QList<PageDigits> kPageDigits = {
-    {"/admin", "",
-     "the console writes its counts in Latin digits and its amounts and dates in Persian ones"},
-    {nullptr, "transactionList",
+    // The console: counts in Latin digits, its amounts and dates in the Persian of its page.
+    {nullptr, "StatCard#adminStat", nullptr,
+     "the console home's statistics write their counters and deposits in Western digits"},
+    {nullptr, "accountantsCounterValue", nullptr,
+     "the accountant counters are plain numbers in Latin digits"},
+    {nullptr, "accountantsList", "\\d+ مشتری",
+     "an accountant card counts its clients in Latin digits"},
+    {nullptr, "accountantsList", "\\d+ روز پیش",
+     "an accountant card's age in days is written in Latin digits"},
+    {nullptr, "clientList", "\\d+ تراکنش",
+     "a console client card counts its transactions in Latin digits"},
+    {nullptr, "tileValue < QWidget#tileTotal", nullptr, "the console's client counts are Latin"},
+    {nullptr, "tileValue < QWidget#tileActive", nullptr,
+     "the console's client and announcement counts are Latin"},
+    {nullptr, "tileValue < QWidget#tileToday", nullptr, "the console's client counts are Latin"},
+    {nullptr, "tileValue < QWidget#tileSystem", nullptr,
+     "the notification centre counts its notices in Latin digits"},
+    {nullptr, "tileValue < QWidget#tileGeneral", nullptr,
+     "the notification centre counts its notices in Latin digits"},
+    {nullptr, "bellBadge < QPushButton#bellButton", nullptr,
+     "the notification centre's unread count is in Latin digits"},
+    {nullptr, "statValue < admin::securityui::Panel#stat", nullptr,
+     "the security counters are in Latin digits"},
+    {nullptr, "QWidget#statsSection < admin::BackupManagementScreen", nullptr,
+     "the backup statistics count in Latin digits and give the storage in the backup size form"},
+    {nullptr, "backupList", "(?:MB|GB) [\\d.]+|[\\d.]+ (?:MB|GB)",
+     "a backup's size is written with a point and Latin digits"},
+    {nullptr, "activeConnectionsValue", nullptr, "the health screen's whole numbers are Latin"},
+    {nullptr, "responseTimeValue", nullptr, "the health screen's response time is Latin"},
+    {nullptr, "metricValue", nullptr, "a health metric's value is shown as the service sent it"},
+    {nullptr, "metricFormattedValue", nullptr,
+     "a health metric's value and unit are shown as the service sent them"},
+    {nullptr, "metricScale", nullptr, "a metric's scale gives its value's whole per cent as sent"},
+    // A setting's value: one field of its row's text, or the whole text of its value box.
+    {nullptr, "settingsList", "(?:^|(?<=, ))[\\d.]+(?=, |$)",
+     "a setting's value is shown as the service holds it"},
+    {nullptr, "transactionList", nullptr,
      "the transaction list writes its amounts and solar dates in Persian digits in every language"},
-    {nullptr, "dashboard-recent-date",
+    {nullptr, "dashboard-recent-date", nullptr,
      "the home's recent transactions show their solar dates in Persian digits also in English"},
-    {nullptr, "safe-entry-title", "a safe entry's amount is in Persian digits in every language"},
-    {nullptr, "safe-balance-amount", "the safe's balances are in Persian digits in every language"},
-    {nullptr, "SafeMovementCard#safe-cash-",
+    {nullptr, "safe-entry-title", nullptr, "a safe entry's amount is in Persian digits in every language"},
+    {nullptr, "safe-balance-amount", nullptr, "the safe's balances are in Persian digits in every language"},
+    {nullptr, "SafeMovementCard#safe-cash-", nullptr,
      "the safe's money in and out today are in Persian digits in every language"},
-    {nullptr, "client-notifications-list",
+    {nullptr, "client-notifications-list", nullptr,
      "a transaction notice's amounts are shown as the service wrote them (its dates in the "
      "page's form)"},
-    {nullptr, "one-glance-line-text",
+    {nullptr, "one-glance-line-text", nullptr,
      "the at-a-glance balance lines are drawn in Persian digits in every language"},
-    {nullptr, "CurrencySection#currency-section-",
+    {nullptr, "CurrencySection#currency-section-", nullptr,
      "the accountant report's amounts per currency are in Persian digits in every language"},
-    {nullptr, "StatCard#reports-stat-",
+    {nullptr, "StatCard#reports-stat-", nullptr,
      "the accountant report's statistics tiles show Persian digits in every language"},
-    {nullptr, "clientReportInfo-",
+    {nullptr, "clientReportInfo-", nullptr,
      "the client statement's dates, phone and id are in Persian digits in every language"},
-    {nullptr, "clientReportCurrency-",
+    {nullptr, "clientReportCurrency-", nullptr,
      "the client statement's amounts per currency are in Persian digits in every language"},
-    {"clientHomeAllTransactions", "clientListRows",
+    {"clientHomeAllTransactions", "clientListRows", nullptr,
      "the client's own transactions show their solar dates in Persian digits in every language"},
-    {nullptr, "accountant-notifications-list",
+    {nullptr, "accountant-notifications-list", nullptr,
      "the accountant's notifications show their dates in the notification date form, Persian "
      "digits in every language"},
-    {nullptr, "pinned-notification-date",
+    {nullptr, "pinned-notification-date", nullptr,
      "a pinned notification's date is in the notification date form, Persian digits in every "
      "language"},
-    {nullptr, "pinned-notification-message",
+    {nullptr, "pinned-notification-message", nullptr,
      "a pinned notification's message is shown as the service wrote it"},
-    {nullptr, "clientHomeBellBadge", "the portal's bell counts in Latin digits in every language"},
-    {nullptr, "profileDeviceCount",
+    {nullptr, "clientHomeBellBadge", nullptr, "the portal's bell counts in Latin digits in every language"},
+    {nullptr, "profileDeviceCount", nullptr,
      "the profile counts approved devices in Latin digits in every language"},
-    {nullptr, "QScrollArea#devicesScroll",
+    {nullptr, "QScrollArea#devicesScroll", nullptr,
      "the device list writes its slots and Gregorian dates in Latin digits in every language"},
-    {nullptr, "add-client-phone",
+    {nullptr, "add-client-phone", nullptr,
      "the phone hint's examples are written with Latin digits in every language"},
 };
 
@@ -482,6 +517,7 @@ class tst_Journey : public QObject
     QStringList m_typed; // everything the journey typed
     QSet<QString> m_userWords;
     QSet<QString> m_userNumbers;
+    QSet<QString> m_userTexts; // whole names and addresses users wrote that hold numbers
     int m_userWordsLook = -1;
 
     // --- Finding widgets ---------------------------------------------------------------------
@@ -659,7 +695,9 @@ class tst_Journey : public QObject
                 note(page, foreign);
             for (const QString &digits : JourneyChecks::otherDigits(
                      window, pageLanguage(), userNumbers(),
-                     [&page](const QString &path, const QString &) { return digitsKept(page, path); }))
+                     [&](const QString &path, const QString &text) {
+                         return digitsToJudge(page, path, text, userTexts());
+                     }))
                 note(page, digits);
             checkDateForms(page, window);
             for (const QString &sheet : JourneyChecks::colourUnderSheet(window))
@@ -741,14 +779,27 @@ class tst_Journey : public QObject
         return allowed;
     }
 
-    static bool digitsKept(const QString &page, const QString &path)
+    // A text of the widget at path with the values a page's rule keeps and the user's data
+    // (names and addresses with numbers in them, standing whole) taken out.
+    static QString digitsToJudge(const QString &page, const QString &path, const QString &text,
+                                 const QSet<QString> &userTexts)
     {
+        QString left = text;
         for (const PageDigits &one : kPageDigits) {
-            if ((!one.page || page.contains(QLatin1String(one.page))) &&
-                path.contains(QLatin1String(one.widget)))
-                return true;
+            if ((one.page && !page.contains(QLatin1String(one.page))) ||
+                !path.contains(QLatin1String(one.widget)))
+                continue;
+            if (!one.value)
+                return {};
+            left.replace(QRegularExpression(QString::fromUtf8(one.value)), QStringLiteral(" "));
         }
-        return false;
+        for (const QString &data : userTexts) {
+            if (left.contains(data))
+                left.replace(QRegularExpression(QStringLiteral("(?:^|(?<=, ))%1(?=, |$)")
+                                                    .arg(QRegularExpression::escape(data))),
+                             QStringLiteral(" "));
+        }
+        return left;
     }
 
     // The long numbers users typed (phones, ids), Latin digits: they show as typed.
@@ -756,6 +807,12 @@ class tst_Journey : public QObject
     {
         userWords();
         return m_userNumbers;
+    }
+
+    const QSet<QString> &userTexts()
+    {
+        userWords();
+        return m_userTexts;
     }
 
     // The words of what users typed, in whatever script: the service's records (names, shop
@@ -772,9 +829,14 @@ class tst_Journey : public QObject
         m_userWordsLook = m_lookIndex;
         m_userWords.clear();
         m_userNumbers.clear();
+        m_userTexts.clear();
         const auto add = [this](const QString &text) {
-            for (const QString &word : JourneyChecks::wordsOf(text))
+            const QStringList words = JourneyChecks::wordsOf(text);
+            for (const QString &word : words)
                 m_userWords.insert(word.toLower());
+            if (!words.isEmpty() && !JourneyChecks::numbersOf(text).isEmpty() &&
+                !text.contains(QLatin1Char('\n')))
+                m_userTexts.insert(text.trimmed());
             for (const QString &number : JourneyChecks::numbersOf(text)) {
                 if (number.size() >= 5)
                     m_userNumbers.insert(number);
@@ -1472,6 +1534,68 @@ private Q_SLOTS:
         QCOMPARE(digits.size(), 1);
         QVERIFY2(digits.first().contains(QStringLiteral("2026/03/20")), qPrintable(digits.first()));
         QVERIFY(!JourneyChecks::foreignWords(&window, QStringLiteral("fa"), {}).isEmpty());
+    }
+
+    // A value whose digits a rule fixes is kept on its own widget and of its own kind only, and
+    // the user's data only where it stands whole: the console's Latin counts beside its Persian
+    // amounts and dates are told apart value by value.
+    void keptDigitsAreNarrow_data()
+    {
+        QTest::addColumn<QString>("parent");
+        QTest::addColumn<QString>("child");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("reported");
+        const QString accountants = QStringLiteral("accountantsList");
+        QTest::newRow("client count on a card") << accountants << QString()
+                                                << QStringLiteral("0799000010 کابل 4 مشتری") << false;
+        QTest::newRow("days on a card") << accountants << QString() << QStringLiteral("3 روز پیش")
+                                        << false;
+        QTest::newRow("Latin amount on a card")
+            << accountants << QString() << QStringLiteral("موجودی: 2400") << true;
+        QTest::newRow("a shop name the service holds")
+            << accountants << QString()
+            << QStringLiteral("احمد کریمی, صرافی نمونه 1, فعال, 4 مشتری") << false;
+        QTest::newRow("a shop name inside a longer text")
+            << accountants << QString() << QStringLiteral("صرافی نمونه 12") << true;
+        QTest::newRow("a setting's value")
+            << QStringLiteral("settingsList") << QString()
+            << QStringLiteral("حداقل طول رمز عبور, کمترین طول, 8, امنیتی, آخرین تغییر: ۱۴۰۵/۰۱/۰۱")
+            << false;
+        QTest::newRow("a setting's Latin date")
+            << QStringLiteral("settingsList") << QString()
+            << QStringLiteral("حداقل طول رمز عبور, 8, آخرین تغییر: 2026/01/01") << true;
+        QTest::newRow("a count tile") << QStringLiteral("tileTotal") << QStringLiteral("tileValue")
+                                      << QStringLiteral("8") << false;
+        QTest::newRow("the balance tile")
+            << QStringLiteral("tileBalance") << QStringLiteral("tileValue") << QStringLiteral("2400")
+            << true;
+        QTest::newRow("a backup's size")
+            << QStringLiteral("backupList") << QString()
+            << QStringLiteral("نوع: خودکار ⁦ حجم: MB 12.5 ⁩") << false;
+        QTest::newRow("a backup's Latin date")
+            << QStringLiteral("backupList") << QString()
+            << QStringLiteral("تاریخ ایجاد: 2026/01/01 - 02:00") << true;
+    }
+    void keptDigitsAreNarrow()
+    {
+        QFETCH(QString, parent);
+        QFETCH(QString, child);
+        QFETCH(QString, text);
+        QFETCH(bool, reported);
+        QWidget window;
+        auto *holder = new QWidget(&window);
+        holder->setObjectName(parent);
+        auto *label = new QLabel(text, holder);
+        label->setObjectName(child);
+        label->adjustSize();
+        holder->adjustSize();
+        window.show();
+        const QSet<QString> userTexts = {QStringLiteral("صرافی نمونه 1")};
+        const QStringList found = JourneyChecks::otherDigits(
+            &window, QStringLiteral("fa"), {}, [&](const QString &path, const QString &one) {
+                return digitsToJudge(QStringLiteral("/admin-accountants"), path, one, userTexts);
+            });
+        QVERIFY2(found.size() == (reported ? 1 : 0), qPrintable(found.join(QLatin1Char('\n'))));
     }
 
     // The forms the date formatter writes pass, in either digits; the forms seen on pages that

@@ -2,6 +2,8 @@
 
 #include <QDateTime>
 
+#include "utils/accounting_time_service.h"
+#include "utils/afghan_calendar.h"
 #include "utils/json_codec.h"
 
 #include <QDir>
@@ -293,36 +295,45 @@ void DevService::seedDemoAccounts()
 
 void DevService::seedDemoNotifications(const QString &clientId)
 {
+    // The service sends every notice in the words its office wrote, and the demo office, like
+    // the exchange offices it stands for, writes Dari: no page of any language composes them.
     const QDateTime now = QDateTime::currentDateTimeUtc();
     const auto hoursAgo = [&](int h) { return now.addSecs(-3600 * h); };
-    m_service.addNotification(QStringLiteral("accountant"), QStringLiteral("Service window"),
-                              QStringLiteral("The service will be down for maintenance on Friday "
-                                             "from 02:00 to 03:00 (Kabul time)."),
+    m_service.addNotification(QStringLiteral("accountant"), QStringLiteral("وقفه خدمات"),
+                              QStringLiteral("خدمات روز جمعه از ساعت دو تا سه بامداد (به وقت "
+                                             "کابل) برای مرمت متوقف می\u200Cشود."),
                               QStringLiteral("system"), true, hoursAgo(30));
-    m_service.addNotification(QStringLiteral("accountant"), QStringLiteral("New report layout"),
-                              QStringLiteral("The period report now shows each currency on its "
-                                             "own page."),
+    m_service.addNotification(QStringLiteral("accountant"), QStringLiteral("شکل تازه گزارش"),
+                              QStringLiteral("گزارش دوره\u200Cای اکنون هر ارز را در صفحه "
+                                             "جداگانه نشان می\u200Cدهد."),
                               QStringLiteral("announcement"), false, hoursAgo(5));
-    m_service.addNotification(QStringLiteral("accountant"), QStringLiteral("Half-price SMS"),
-                              QStringLiteral("Text-message receipts cost half this month."),
+    m_service.addNotification(QStringLiteral("accountant"), QStringLiteral("کارمزد کمتر حواله"),
+                              QStringLiteral("کارمزد حواله\u200Cهای داخلی در این هفته کمتر است."),
                               QStringLiteral("promotional"), false, hoursAgo(50));
-    m_service.addNotification(QStringLiteral("client"), QStringLiteral("Holiday hours"),
-                              QStringLiteral("Offices close early on Thursday."),
+    m_service.addNotification(QStringLiteral("client"), QStringLiteral("ساعات کار روز پنج\u200Cشنبه"),
+                              QStringLiteral("دفترها روز پنج\u200Cشنبه زودتر بسته می\u200Cشوند."),
                               QStringLiteral("announcement"), true, hoursAgo(20));
-    m_service.addNotification(QStringLiteral("client"), QStringLiteral("Welcome"),
-                              QStringLiteral("You can follow your balances here."),
+    m_service.addNotification(QStringLiteral("client"), QStringLiteral("خوش آمدید"),
+                              QStringLiteral("از این\u200Cجا مانده حساب\u200Cهای خود را دنبال "
+                                             "کرده می\u200Cتوانید."),
                               QStringLiteral("system"), false, hoursAgo(72));
     if (clientId.isEmpty())
         return;
+    // The receipt lines as the office prints them: its solar date and Kabul time.
+    const QDateTime at = hoursAgo(2);
+    const QDateTime kabul = AccountingTimeService::inKabul(at);
+    const QString when = AfghanCalendar::toAfghanDate(kabul.date()) + QStringLiteral(" - ") +
+                         AfghanCalendar::convertToPersianNumbers(
+                             kabul.time().toString(QStringLiteral("HH:mm")));
     m_service.addTransactionNotification(
-        clientId, {{QStringLiteral("title"), QStringLiteral("Deposit received")},
+        clientId, {{QStringLiteral("title"), QStringLiteral("رسید پول به حساب شما")},
                    {QStringLiteral("message"),
-                    QStringLiteral("Amount: 500 USD\nDate: 2026/03/20 - 10:15\n\nBalance:")},
+                    QStringLiteral("مبلغ: ۵۰۰ دالر\nتاریخ: %1\n\nتشکر از اعتماد شما").arg(when)},
                    {QStringLiteral("notification_type"), QStringLiteral("deposit")},
                    {QStringLiteral("accountant_name"), QStringLiteral("Demo Accountant")},
                    {QStringLiteral("shop_name"), QStringLiteral("Demo Exchange")},
                    {QStringLiteral("transaction_type"), QStringLiteral("deposit")},
-                   {QStringLiteral("created_at"), hoursAgo(2).toString(Qt::ISODateWithMs)}});
+                   {QStringLiteral("created_at"), at.toString(Qt::ISODateWithMs)}});
 }
 
 QString DevService::demoUserName(const QString &accountantPhone, const QString &clientPhone)

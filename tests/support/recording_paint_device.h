@@ -16,6 +16,7 @@ public:
     {
         QString text;
         QColor colour;
+        QPointF at; // where the text item starts, in the painter's device coordinates
     };
 
     explicit RecordingPaintDevice(QSize size = QSize(2000, 2000)) : m_engine(this), m_size(size) {}
@@ -91,9 +92,9 @@ private:
                 m_pen = state.pen().color();
         }
         void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override {}
-        void drawTextItem(const QPointF &, const QTextItem &item) override
+        void drawTextItem(const QPointF &at, const QTextItem &item) override
         {
-            m_owner->m_drawn << Drawn{item.text(), m_pen};
+            m_owner->m_drawn << Drawn{item.text(), m_pen, at};
         }
         Type type() const override { return QPaintEngine::User; }
 

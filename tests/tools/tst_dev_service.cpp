@@ -17,6 +17,8 @@
 #include "support/test_database.h"
 #include "support/totp.h"
 #include "sync/workspace_sync_service.h"
+#include "utils/accounting_time_service.h"
+#include "utils/afghan_calendar.h"
 #include "utils/json_codec.h"
 
 #include <QFile>
@@ -310,6 +312,55 @@ private Q_SLOTS:
                     .value("success")
                     .toBool());
         QVERIFY(!accountantCopy());
+    }
+
+    // The demo office writes its notices in Dari, as the service sends them to every page: no
+    // Latin word in a title or message, and the receipt's date is the notice's own, its solar
+    // date and Kabul time.
+    void demoNoticesAreWrittenInDari()
+    {
+        TestDatabase database; // the secure store that keeps the sign-in token
+        DevService dev(m_dir.filePath("notices/state.json"));
+        QString error;
+        QVERIFY2(dev.load(&error), qPrintable(error));
+        dev.service().useAsApiHost();
+        static const QRegularExpression latinWord(QStringLiteral("[A-Za-z]{2,}"));
+        int notices = 0;
+        const auto judge = [&](const QVariantMap &answer, const QString &list) {
+            QVERIFY(answer.value("success").toBool());
+            for (const QVariant &one : answer.value("data").toMap().value(list).toList()) {
+                const QVariantMap notice = one.toMap();
+                for (const char *key : {"title", "message"}) {
+                    const QString text = notice.value(key).toString();
+                    QVERIFY2(!text.isEmpty() && !latinWord.match(text).hasMatch(), qPrintable(text));
+                }
+                ++notices;
+            }
+        };
+        QVERIFY(awaitTask(ApiService::accountantLogin(DevService::kAccountantPhone,
+                                                      DevService::kAccountantPassword))
+                    .value("success")
+                    .toBool());
+        judge(awaitTask(NotificationApiService::getAccountantNotifications(false)), "notifications");
+        QVERIFY(awaitTask(ApiService::clientLogin(DevService::kClientUserName,
+                                                  DevService::kClientPassword))
+                    .value("success")
+                    .toBool());
+        judge(awaitTask(NotificationApiService::getClientNotifications(false)), "notifications");
+        const QVariantMap receipts = awaitTask(ApiService::getClientTransactionNotifications());
+        judge(receipts, "notifications");
+        // Three of the accountant's, two of the client's and a receipt, besides the console's.
+        QVERIFY2(notices >= 6, qPrintable(QString::number(notices)));
+
+        const QVariantMap receipt =
+            receipts.value("data").toMap().value("notifications").toList().value(0).toMap();
+        const QDateTime kabul = AccountingTimeService::inKabul(
+            QDateTime::fromString(receipt.value("created_at").toString(), Qt::ISODateWithMs));
+        QVERIFY(kabul.isValid());
+        const QString dateLine = receipt.value("message").toString().split('\n').value(1);
+        QCOMPARE(dateLine, QStringLiteral("تاریخ: ") + AfghanCalendar::toAfghanDate(kabul.date()) +
+                               QStringLiteral(" - ") +
+                               AfghanCalendar::convertToPersianNumbers(kabul.toString("HH:mm")));
     }
 
     // The console lists the clients the demo accountants hold in their ledgers, each once, with

@@ -1,6 +1,7 @@
 #include "l10n/app_localizations.h"
 #include "screens/client_notification_list_model.h"
 #include "screens/notification_list_model.h"
+#include "support/recording_paint_device.h"
 #include "support/widget_test_support.h"
 #include "widgets/own_direction_text.h"
 
@@ -107,6 +108,37 @@ QImage card(bool client, Qt::LayoutDirection direction, const QString &message)
     return image;
 }
 
+// Where the client's card draws its receipt line's label and value on a screen of the given
+// direction: the x of the text items holding them.
+std::pair<qreal, qreal> receiptLineDrawn(Qt::LayoutDirection direction, const QString &label,
+                                         const QString &value)
+{
+    NotificationRules::ClientEntry entry;
+    entry.isTransaction = true;
+    entry.transaction.id = QStringLiteral("t1");
+    entry.transaction.title = QStringLiteral("t");
+    entry.transaction.message = label + QLatin1Char(' ') + value;
+    entry.transaction.createdAt = QDateTime(QDate(2026, 12, 14), QTime(8, 0), Qt::UTC);
+    ClientNotificationListModel model;
+    model.setEntries({entry});
+    ClientNotificationDelegate delegate(AppLocalizations::forLocaleName(QStringLiteral("en")));
+    RecordingPaintDevice device(QSize(400, 400));
+    {
+        QPainter painter(&device);
+        delegate.paint(&painter, rowOption(direction, ClientNotificationDelegate::heightOf(entry)),
+                       model.index(0, 0));
+    }
+    qreal labelAt = -1;
+    qreal valueAt = -1;
+    for (const RecordingPaintDevice::Drawn &drawn : device.drawn()) {
+        if (drawn.text.contains(label.chopped(1)))
+            labelAt = drawn.at.x();
+        else if (drawn.text.contains(value.section(QLatin1Char(' '), -1)))
+            valueAt = drawn.at.x();
+    }
+    return {labelAt, valueAt};
+}
+
 } // namespace
 
 class tst_OwnDirectionText : public QObject
@@ -185,6 +217,35 @@ private Q_SLOTS:
                                                               "stop stands before the sentence")
                                                    .arg(first)
                                                    .arg(last)));
+    }
+
+    // A receipt line of the service reads label first in its own language, whatever the
+    // screen's: a Dari receipt on an English screen read "۵۰۰ دالر" before "مبلغ:".
+    void receiptLinesReadLabelFirst_data()
+    {
+        QTest::addColumn<int>("screen");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("Dari receipt, English screen")
+            << int(Qt::LeftToRight) << "مبلغ:" << "۵۰۰ دالر";
+        QTest::newRow("Dari receipt, Dari screen") << int(Qt::RightToLeft) << "مبلغ:" << "۵۰۰ دالر";
+        QTest::newRow("English receipt, Dari screen")
+            << int(Qt::RightToLeft) << "Amount:" << "500 USD";
+        QTest::newRow("English receipt, English screen")
+            << int(Qt::LeftToRight) << "Amount:" << "500 USD";
+    }
+    void receiptLinesReadLabelFirst()
+    {
+        QFETCH(int, screen);
+        QFETCH(QString, label);
+        QFETCH(QString, value);
+        const auto [labelAt, valueAt] =
+            receiptLineDrawn(Qt::LayoutDirection(screen), label, value);
+        QVERIFY(labelAt >= 0 && valueAt >= 0);
+        if (OwnDirectionText::of(label) == Qt::RightToLeft)
+            QVERIFY2(labelAt > valueAt, qPrintable(QStringLiteral("%1 %2").arg(labelAt).arg(valueAt)));
+        else
+            QVERIFY2(labelAt < valueAt, qPrintable(QStringLiteral("%1 %2").arg(labelAt).arg(valueAt)));
     }
 };
 

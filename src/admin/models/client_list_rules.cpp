@@ -1,6 +1,7 @@
 #include "admin/models/client_list_rules.h"
 
 #include "admin/models/dashboard_rules.h"
+#include "utils/persian_number_utils.h"
 
 #include <cmath>
 
@@ -37,11 +38,12 @@ TileValues tileValues(const std::optional<ClientStats> &stats)
         const QString none = QString::fromUtf16(DashboardRules::kPlaceholder);
         return {none, none, none, none};
     }
-    // Half away from zero, as a person rounds; a huge or broken figure shows as it reads.
+    // Half away from zero, as a person rounds; a huge or broken figure shows as it reads. An
+    // amount, in the Persian digits of the clients' balances beside it; the counts stay Latin.
     const double rounded = std::round(stats->totalBalance);
-    const QString balance = std::isfinite(rounded) && std::fabs(rounded) < 9e15
-                                ? QString::number(qint64(rounded))
-                                : QString::number(rounded, 'f', 0);
+    const QString balance = PersianNumberUtils::toPersianDigits(
+        std::isfinite(rounded) && std::fabs(rounded) < 9e15 ? QString::number(qint64(rounded))
+                                                            : QString::number(rounded, 'f', 0));
     return {QString::number(stats->totalClients), QString::number(stats->activeClients),
             QString::number(stats->newClientsToday), balance};
 }

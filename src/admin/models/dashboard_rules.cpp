@@ -1,6 +1,7 @@
 #include "admin/models/dashboard_rules.h"
 
 #include "utils/accounting_time_service.h"
+#include "utils/persian_number_utils.h"
 
 #include <cmath>
 
@@ -70,19 +71,24 @@ QString percentText(const std::optional<SystemHealthMetrics> &health, double val
 {
     if (!health)
         return QStringLiteral("-");
-    return QString::number(static_cast<qint64>(std::round(value))) + QLatin1Char('%');
+    return countText(static_cast<qint64>(std::round(value))) + QLatin1Char('%');
 }
 
 QString connectionsText(const std::optional<SystemHealthMetrics> &health)
 {
-    return health ? QString::number(health->activeConnections) : QStringLiteral("-");
+    return health ? countText(health->activeConnections) : QStringLiteral("-");
 }
 
 QString badgeText(int unread)
 {
     if (unread <= 0)
         return {};
-    return unread >= 100 ? QStringLiteral("99+") : QString::number(unread);
+    return unread >= 100 ? countText(99) + QLatin1Char('+') : countText(unread);
+}
+
+QString countText(qint64 count)
+{
+    return PersianNumberUtils::toPersianDigits(QString::number(count));
 }
 
 QString counterText(const std::optional<DashboardStats> &stats, qint64 DashboardStats::*field)

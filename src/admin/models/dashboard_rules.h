@@ -29,12 +29,17 @@ bool isHealthy(const std::optional<SystemHealthMetrics> &health);
 bool isHealthyStatus(const std::optional<SystemHealthMetrics> &health);
 // The server status, "unknown" without a health record.
 QString statusText(const std::optional<SystemHealthMetrics> &health);
+// The health figures, the badge and the pending registrations are written in the Persian
+// digits of the console's pages; only the statistic cards keep Western digits.
 // Whole per cent with "%", or "-" without a health record.
 QString percentText(const std::optional<SystemHealthMetrics> &health, double value);
 QString connectionsText(const std::optional<SystemHealthMetrics> &health);
-// The unread badge: nothing at 0, the count, "99+" from 100.
+// The unread badge: nothing at 0, the count, "۹۹+" from 100.
 QString badgeText(int unread);
-// A counter of the statistics; before they are loaded a placeholder, never a zero.
+// A count in Persian digits, without grouping.
+QString countText(qint64 count);
+// A counter of the statistics (Western digits); before they are loaded a placeholder, never a
+// zero.
 QString counterText(const std::optional<DashboardStats> &stats, qint64 DashboardStats::*field);
 // The deposits as whole units; the placeholder before the statistics are loaded.
 QString depositsText(const std::optional<DashboardStats> &stats);

@@ -732,7 +732,7 @@ QWidget *AdminDashboardScreen::buildActivity()
     auto *rows = new QVBoxLayout(card);
     auto *row = new RecentActivityItem(
         AppIcon::group, QStringLiteral("ثبت\u200Cنام جدید انتظار دارد"),
-        QString::number(unread) + QStringLiteral(" صراف جدید"), QStringLiteral("هم اکنون"),
+        DashboardRules::countText(unread) + QStringLiteral(" صراف جدید"), QStringLiteral("هم اکنون"),
         QColor(0xFF8B5CF6),
         [this] { Q_EMIT routeRequested(QStringLiteral("/admin-notifications")); });
     row->setObjectName(QStringLiteral("adminPendingRegistrationRow"));

@@ -152,15 +152,20 @@ private Q_SLOTS:
         auto screen = open();
         QVERIFY(settled());
         QTRY_COMPARE(screen->findChild<StatCard *>("adminStatAccountants")->shownValue(), QString("1"));
-        QCOMPARE(text(screen.get(), "adminFigureCpu-value"), QString("70%"));
-        QCOMPARE(text(screen.get(), "adminFigureMemory-value"), QString("84%"));
-        QCOMPARE(text(screen.get(), "adminFigureDatabase-value"), QString("19"));
+        // The figures in the Persian digits of the page; the statistic cards keep Western ones.
+        QCOMPARE(text(screen.get(), "adminFigureCpu-value"), QString("۷۰%"));
+        QCOMPARE(text(screen.get(), "adminFigureMemory-value"), QString("۸۴%"));
+        QCOMPARE(text(screen.get(), "adminFigureDatabase-value"), QString("۱۹"));
         QVERIFY(screen->findChild<QLabel *>("adminAllSystemsBadge"));
         QVERIFY(!screen->findChild<QLabel *>("adminServerStatusLine"));
         QVERIFY(text(screen.get(), "adminGreeting").contains("Root Admin"));
         // The pending registration shows as the one activity row, and in the badge.
         QTRY_VERIFY(screen->findChild<QWidget *>("adminPendingRegistrationRow"));
-        QCOMPARE(text(screen.get(), "adminDashboardBadge"), QString("1"));
+        QCOMPARE(text(screen.get(), "adminDashboardBadge"), QString("۱"));
+        QCOMPARE(screen->findChild<QWidget *>("adminPendingRegistrationRow")
+                     ->findChild<QLabel *>("activitySubtitle")
+                     ->text(),
+                 QString("۱ صراف جدید"));
         QSignalSpy routes(screen.get(), &AdminDashboardScreen::routeRequested);
         auto *row = screen->findChild<QWidget *>("adminPendingRegistrationRow");
         QTest::mouseClick(row, Qt::LeftButton, {}, row->rect().center());
@@ -173,8 +178,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("badge");
         QTest::addColumn<bool>("row");
         QTest::newRow("0") << 0 << "" << false;
-        QTest::newRow("5") << 5 << "5" << true;
-        QTest::newRow("100") << 100 << "99+" << true;
+        QTest::newRow("5") << 5 << "۵" << true;
+        QTest::newRow("100") << 100 << "۹۹+" << true;
     }
     void unreadCounts()
     {
@@ -216,7 +221,7 @@ private Q_SLOTS:
                  QString("وضعیت سرور: ") + (answered ? "Healthy" : "نامشخص"));
         QCOMPARE(text(screen.get(), "adminHealthBadge"), QString("مشکل"));
         QVERIFY(!screen->findChild<QLabel *>("adminAllSystemsBadge"));
-        QCOMPARE(text(screen.get(), "adminFigureCpu-value"), answered ? QString("10%") : QString("-"));
+        QCOMPARE(text(screen.get(), "adminFigureCpu-value"), answered ? QString("۱۰%") : QString("-"));
     }
 
     // One rule for the chip and the figures: a "healthy" status over a figure drawn red is no
@@ -266,7 +271,7 @@ private Q_SLOTS:
         awaitTask(screen->refreshData());
         QCOMPARE(text(screen.get(), "adminHealthBadge"), QString("نامعلوم"));
         QVERIFY(screen->findChild<QLabel *>("adminHealthUnanswered"));
-        QCOMPARE(text(screen.get(), "adminFigureCpu-value"), QString("20%"));
+        QCOMPARE(text(screen.get(), "adminFigureCpu-value"), QString("۲۰%"));
         QCOMPARE(staleFigures(), 4);
         QVERIFY(!screen->findChild<QLabel *>("adminAllSystemsBadge"));
 

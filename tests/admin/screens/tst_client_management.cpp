@@ -412,9 +412,12 @@ private Q_SLOTS:
     {
         ClientStats stats;
         stats.totalBalance = 1234.6;
-        QCOMPARE(ClientListRules::tileValues(stats).balance, QString("1235"));
+        QCOMPARE(ClientListRules::tileValues(stats).balance, QString("۱۲۳۵"));
+        QCOMPARE(ClientListRules::tileValues(stats).total, QString("0"));
         stats.totalBalance = -0.4;
-        QCOMPARE(ClientListRules::tileValues(stats).balance, QString("0"));
+        QCOMPARE(ClientListRules::tileValues(stats).balance, QString("۰"));
+        stats.totalBalance = -2400;
+        QCOMPARE(ClientListRules::tileValues(stats).balance, QString("-۲۴۰۰"));
         QCOMPARE(ClientListRules::tileValues(std::nullopt).total, QString::fromUtf16(DashboardRules::kPlaceholder));
     }
 
