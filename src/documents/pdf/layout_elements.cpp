@@ -554,11 +554,16 @@ QSizeF TableElement::layout(const BoxConstraints &constraints)
 
 void TableElement::paintRow(PageCanvas &canvas, Row &row, double x, double y)
 {
-    for (size_t i = 0; i < row.cells.size() && i < size_t(m_columnWidths.size()); ++i) {
+    const size_t cells = std::min(row.cells.size(), size_t(m_columnWidths.size()));
+    // One rectangle under the whole row; white on the white page needs no paint.
+    if (row.fill && *row.fill != QColor(Qt::white) && cells > 0) {
+        double width = 0;
+        for (size_t i = 0; i < cells; ++i)
+            width += m_columnWidths.at(qsizetype(i));
+        canvas.fillRect(QRectF(x, y, width, row.height), *row.fill);
+    }
+    for (size_t i = 0; i < cells; ++i) {
         const double width = m_columnWidths.at(qsizetype(i));
-        // White on the white page needs no paint.
-        if (row.fill && *row.fill != QColor(Qt::white))
-            canvas.fillRect(QRectF(x, y, width, row.height), *row.fill);
         row.cells[i]->paint(canvas, QPointF(x, y + (row.height - row.sizes[i].height()) / 2));
         x += width;
     }

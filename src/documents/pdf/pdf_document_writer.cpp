@@ -580,12 +580,28 @@ void PdfDocumentWriter::fillPath()
 
 void PdfDocumentWriter::fillRect(const QRectF &rect, const QColor &color)
 {
-    QByteArray &out = page();
+    // Inside an open chain in its units, edges rounded each on its own so that rectangles side
+    // by side still meet: a row's background does not end the chain its text stands in.
+    const bool chained = m_chain.has_value();
+    if (chained)
+        closeText();
+    QByteArray &out = chained ? m_pages.last() : page();
     out += "q ";
     colorOperands(out, color);
     out += "rg ";
     if (color.alpha() < 255)
         out += "/" + alphaState(color.alpha()) + " gs ";
+    if (chained) {
+        const double unit = m_chain->scale;
+        const qint64 left = std::llround((rect.left() - m_chain->origin.x()) / unit);
+        const qint64 right = std::llround((rect.right() - m_chain->origin.x()) / unit);
+        const qint64 bottom = std::llround((m_chain->origin.y() - rect.bottom()) / unit);
+        const qint64 top = std::llround((m_chain->origin.y() - rect.top()) / unit);
+        out += QByteArray::number(left - m_chain->x) + ' ' + QByteArray::number(bottom - m_chain->y)
+               + ' ' + QByteArray::number(right - left) + ' ' + QByteArray::number(top - bottom);
+        out += " re f Q\n";
+        return;
+    }
     appendNumbers(out, {rect.x(), rect.y(), rect.width(), rect.height()});
     out += "re f Q\n";
 }
@@ -721,25 +737,22 @@ void PdfDocumentWriter::placeForm(int index, const QPointF &origin, double scale
     const qint64 x = std::llround((origin.x() - m_chain->origin.x()) / m_chain->scale);
     const qint64 y = std::llround((m_chain->origin.y() - origin.y()) / m_chain->scale);
     syncFill(out);
-    // A form at another size or narrowed across is placed on its own, the chain staying where
-    // it is.
+    if (x != m_chain->x || y != m_chain->y) {
+        out += "1 0 0 1 ";
+        out += QByteArray::number(x - m_chain->x);
+        out += ' ';
+        out += QByteArray::number(y - m_chain->y);
+        out += " cm ";
+    }
+    m_chain->x = x;
+    m_chain->y = y;
+    m_formScale = scale;
+    // A form at another size or narrowed across is scaled where it stands.
     const bool own = scale != m_chain->scale || widthScale != 1;
     const EmittedState before = m_emitted;
-    if (own) {
+    if (own)
         out += "q " + scaleText(scale * widthScale / m_chain->scale) + " 0 0 "
-               + scaleText(scale / m_chain->scale) + ' ' + QByteArray::number(x - m_chain->x)
-               + ' ' + QByteArray::number(y - m_chain->y) + " cm ";
-    } else {
-        if (x != m_chain->x || y != m_chain->y) {
-            out += "1 0 0 1 ";
-            out += QByteArray::number(x - m_chain->x);
-            out += ' ';
-            out += QByteArray::number(y - m_chain->y);
-            out += " cm ";
-        }
-        m_chain->x = x;
-        m_chain->y = y;
-    }
+               + scaleText(scale / m_chain->scale) + " 0 0 cm ";
     if (form.writesText) {
         // The run's text draws filled at its own width, whatever text came before it.
         if (m_emitted.renderMode != 0) {
@@ -1152,8 +1165,10 @@ void PdfDocumentWriter::appendShow(const ShapedFont &font, const TextShow &shown
 {
     // Text goes into the placement chain, in its units: the text and the forms of a table row
     // follow each other without leaving it, and every move is a whole number of units.
+    // At the scale of the forms placed last: the runs around the text are then placed without
+    // a scale of their own.
     if (!m_chain)
-        openChain(shown.start, fontSize / font.unitsPerEm());
+        openChain(shown.start, m_formScale > 0 ? m_formScale : fontSize / font.unitsPerEm());
     QByteArray &out = m_pages.last();
     const double unit = m_chain->scale;
     const qint64 x = std::llround((shown.start.x() - m_chain->origin.x()) / unit);

@@ -212,6 +212,7 @@ private:
     QList<QByteArray> m_pages;
     QList<QList<FormUse>> m_pageUses;
     std::optional<PlacementChain> m_chain;
+    double m_formScale = 0; // of the form placed last
     struct RepeatableStart
     {
         qsizetype at = 0;    // in the current page
