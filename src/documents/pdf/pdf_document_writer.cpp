@@ -246,13 +246,15 @@ private:
     QSet<int> m_packed;
 };
 
-// A string's codes are one byte below 0x80 and two bytes from 0x8000 (see FontUse::code).
-const QByteArray kCodeSpace = "2 begincodespacerange\n<00> <7F>\n<8000> <FFFF>\nendcodespacerange\n";
+// A string's codes are one byte below 0xC0 and two bytes from 0xC000 (see FontUse::code).
+constexpr quint16 kNarrowEnd = 0xC0;
+constexpr quint16 kWideStart = 0xC000;
+const QByteArray kCodeSpace = "2 begincodespacerange\n<00> <BF>\n<C000> <FFFF>\nendcodespacerange\n";
 
 QByteArray codeHex(quint16 code)
 {
     QByteArray out;
-    if (code < 0x80) {
+    if (code < kNarrowEnd) {
         static const char digits[] = "0123456789ABCDEF";
         out += digits[code >> 4];
         out += digits[code & 0xF];
@@ -299,7 +301,7 @@ QByteArray encodingCMap(const QByteArray &name)
            "/CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> def\n"
            "/CMapName /"
            + name + " def\n/CMapType 1 def\n" + kCodeSpace
-           + "2 begincidrange\n<00> <7F> 0\n<8000> <FFFF> 32768\nendcidrange\n"
+           + "2 begincidrange\n<00> <BF> 0\n<C000> <FFFF> 49152\nendcidrange\n"
              "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
 }
 
@@ -315,23 +317,36 @@ QByteArray cidToGlyphMap(const QMap<quint16, quint32> &glyphsByCode)
     return out;
 }
 
-// The codes as a string operand: a literal of plain characters where every code is one
-// printable byte (a Latin word reads as itself), hexadecimal otherwise.
+// The codes as a literal string of their bytes (a Latin word reads as itself): a byte a
+// literal string cannot hold as it is goes escaped, a line end included, which a reader would
+// otherwise take as a plain newline.
 void appendCodes(QByteArray &out, const QList<quint16> &codes)
 {
-    const bool plain = std::all_of(codes.cbegin(), codes.cend(),
-                                   [](quint16 code) { return code >= 0x20 && code < 0x7F; });
-    if (plain) {
-        out += '(';
-        for (const quint16 code : codes)
-            out += char(code);
-        out += ')';
-        return;
+    const auto byte = [&out](quint8 value) {
+        switch (value) {
+        case '(':
+        case ')':
+        case '\\':
+            out += '\\';
+            out += char(value);
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        default:
+            out += char(value);
+        }
+    };
+    out += '(';
+    for (const quint16 code : codes) {
+        if (code >= kNarrowEnd)
+            byte(quint8(code >> 8));
+        byte(quint8(code & 0xFF));
     }
-    out += '<';
-    for (const quint16 code : codes)
-        out += codeHex(code);
-    out += '>';
+    out += ')';
 }
 
 } // namespace
@@ -342,18 +357,19 @@ quint16 PdfDocumentWriter::FontUse::code(quint32 glyph, const QString &text, int
     const auto known = codes.constFind(key);
     if (known != codes.cend())
         return *known;
+    // Bytes a literal string holds only escaped are left to two-byte codes.
     const auto free = [this](quint16 candidate) {
-        return candidate != '(' && candidate != ')' && candidate != '\\'
-               && !glyphsByCode.contains(candidate);
+        return candidate != '(' && candidate != ')' && candidate != '\\' && candidate != '\r'
+               && candidate != '\n' && !glyphsByCode.contains(candidate);
     };
     quint16 code = 0;
     const char16_t first = text.size() == 1 ? text.at(0).unicode() : 0;
     if (first >= 0x20 && first < 0x7F && free(quint16(first))) {
         code = quint16(first);
     } else {
-        while (nextNarrow < 0x7F && !free(nextNarrow))
+        while (nextNarrow < kNarrowEnd && !free(nextNarrow))
             ++nextNarrow;
-        code = nextNarrow < 0x7F ? nextNarrow++ : nextWide++;
+        code = nextNarrow < kNarrowEnd ? nextNarrow++ : nextWide++;
     }
     codes.insert(key, code);
     glyphsByCode.insert(code, glyph);

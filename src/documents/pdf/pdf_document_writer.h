@@ -81,11 +81,11 @@ private:
         QMap<quint16, QString> unicode;    // code → the characters it stands for
         // The code a string gives a glyph standing for some characters at some width: one
         // byte for the first ones (a Latin letter, digit or sign under its own ASCII code where
-        // that is free), two bytes after them. One glyph may stand for different characters
+        // that is free), two bytes after them (see kCodeSpace). One glyph may stand for different characters
         // (a shaped form shared by two letters), each then with a code of its own.
         QHash<QPair<quint64, QString>, quint16> codes;
-        quint16 nextNarrow = 0x20;
-        quint16 nextWide = 0x8000;
+        quint16 nextNarrow = 0x00;
+        quint16 nextWide = 0xC000;
         // An empty `text` maps the code to no characters.
         quint16 code(quint32 glyph, const QString &text, int width);
     };
