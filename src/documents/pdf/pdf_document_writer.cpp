@@ -876,19 +876,22 @@ void PdfDocumentWriter::endRepeatable()
 }
 
 QByteArray PdfDocumentWriter::expanded(const QByteArray &content, const QList<FormUse> &uses,
-                                       const QList<int> &named) const
+                                       const QList<int> &named,
+                                       const QList<QByteArray> &names) const
 {
     QByteArray out;
     out.reserve(content.size());
     qsizetype from = 0;
     for (const FormUse &use : uses) {
-        if (named.at(use.form) > 1)
-            continue;
         out.append(content.constData() + from, use.at - from);
-        const GlyphForm &form = m_glyphForms.at(use.form);
-        out += "q\n";
-        out += expanded(form.content, form.uses, named);
-        out += 'Q';
+        if (named.at(use.form) > 1) {
+            out += '/' + names.at(use.form) + " Do";
+        } else {
+            const GlyphForm &form = m_glyphForms.at(use.form);
+            out += "q\n";
+            out += expanded(form.content, form.uses, named, names);
+            out += 'Q';
+        }
         from = use.at + use.length;
     }
     if (from == 0)
@@ -1425,6 +1428,24 @@ QByteArray PdfDocumentWriter::toPdf() const
             ++named[use.form];
     }
 
+    // The forms kept are named again by how often they are placed, the most placed with the
+    // shortest names: a long report names its forms tens of thousands of times.
+    QList<QByteArray> names(m_glyphForms.size());
+    {
+        QList<qsizetype> kept;
+        for (qsizetype i = 0; i < m_glyphForms.size(); ++i) {
+            names[i] = m_glyphForms.at(i).resourceName;
+            if (m_glyphForms.at(i).inlinable && named.at(i) > 1)
+                kept.append(i);
+        }
+        std::stable_sort(kept.begin(), kept.end(),
+                         [&named](qsizetype a, qsizetype b) { return named.at(a) > named.at(b); });
+        QHash<char, int> counts;
+        for (const qsizetype i : std::as_const(kept)) {
+            const char prefix = m_glyphForms.at(i).resourceName.at(0);
+            names[i] = prefix + QByteArray::number(++counts[prefix]);
+        }
+    }
     QByteArray formEntries;
     for (qsizetype i = 0; i < m_glyphForms.size(); ++i) {
         const GlyphForm &form = m_glyphForms.at(i);
@@ -1441,8 +1462,9 @@ QByteArray PdfDocumentWriter::toPdf() const
             entries += "/Resources " + QByteArray::number(resources) + " 0 R";
         // Forms are small and written once per document: the best compression costs little.
         const int object =
-            objects.addDeflatedStream(entries, deflate(expanded(form.content, form.uses, named), 9));
-        formEntries += "/" + form.resourceName + " " + QByteArray::number(object) + " 0 R ";
+            objects.addDeflatedStream(entries,
+                                      deflate(expanded(form.content, form.uses, named, names), 9));
+        formEntries += "/" + names.at(i) + " " + QByteArray::number(object) + " 0 R ";
     }
 
     QByteArray stateEntries;
@@ -1463,7 +1485,7 @@ QByteArray PdfDocumentWriter::toPdf() const
     appendNumbers(mediaBox, {m_pageSize.width(), m_pageSize.height()});
     QByteArray kids;
     for (qsizetype i = 0; i < m_pages.size(); ++i) {
-        QByteArray content = expanded(m_pages.at(i), m_pageUses.at(i), named);
+        QByteArray content = expanded(m_pages.at(i), m_pageUses.at(i), named, names);
         if (i == m_pages.size() - 1) {
             // The page still being drawn: what is open closes here, the writer goes on as it was.
             if (m_open == Open::Text)
@@ -1473,7 +1495,8 @@ QByteArray PdfDocumentWriter::toPdf() const
             for (qsizetype frame = 0; frame < m_frameEntries.size(); ++frame)
                 content += "Q\n";
         }
-        const int stream = objects.addStream(QByteArray(), content);
+        // The best compression: a long report is mostly page content.
+        const int stream = objects.addDeflatedStream(QByteArray(), deflate(content, 9));
         const int pageObject = objects.addPacked("<< /Type /Page /Parent " + QByteArray::number(pages)
                                            + " 0 R /Contents " + QByteArray::number(stream) + " 0 R >>");
         kids += QByteArray::number(pageObject) + " 0 R ";

@@ -165,8 +165,9 @@ private:
     // A chain from `origin` at `scale` points per unit, y up.
     void openChain(const QPointF &origin, double scale);
     // Content with every form named only once (count from `named`) written in its place.
+    // The forms kept are named by `names` there.
     QByteArray expanded(const QByteArray &content, const QList<FormUse> &uses,
-                        const QList<int> &named) const;
+                        const QList<int> &named, const QList<QByteArray> &names) const;
     void colorOperands(QByteArray &out, const QColor &color) const;
     QByteArray alphaState(int alpha);
     FontUse &fontUse(const ShapedFont &font);
