@@ -3,6 +3,7 @@
 #include "documents/pdf/pdf_document_writer.h"
 #include "documents/pdf/pdf_vector_text_renderer.h"
 #include "documents/pdf/plain_text_element.h"
+#include "documents/shaping/harfbuzz_shaper.h"
 #include "documents/shaping/harfbuzz_unicode_properties.h"
 #include "documents/shaping/shaped_font.h"
 #include "documents/shaping/shaped_text.h"
@@ -212,43 +213,32 @@ private slots:
         got.remove(QChar(0x200C));
         QCOMPARE(got, expected);
 
-        // The visible text is outlines only: every text object is invisible (mode 3), each
-        // glyph is a form holding one filled path, and each shaped run a form that holds its
-        // invisible text and places its glyphs.
+        // The drawn glyphs are the text layer: no invisible copy of the text that a reader
+        // could take twice, and no glyph drawn as an outline form.
         const QList<QByteArray> decoded = streams(pdf);
-        int glyphForms = 0;
-        int placed = 0;
-        bool layer = false;
+        int shows = 0;
         for (const QByteArray &stream : decoded) {
-            QVERIFY(!stream.contains(" 0 Tr "));
-            layer = layer || stream.contains(" 3 Tr ");
-            if (stream.contains(" Do\n")) { // a run
-                placed += stream.count(" Do\n");
-            } else if (stream.endsWith("h\nf\n")) {
-                ++glyphForms;
-                QCOMPARE(stream.count("f\n"), 1);
-            }
+            QVERIFY(!stream.contains(" 3 Tr"));
+            QVERIFY(!stream.endsWith("h\nf\n"));
+            shows += stream.count(" TJ") + stream.count(" Tj");
         }
-        QVERIFY(layer);
-        QVERIFY(glyphForms > 5);
-        // Runs are placed at the size asked for: points per font unit to the last digit that
-        // counts (three decimals drew 9 pt text a tenth too small). A run drawn once is written
-        // in place of its form.
-        static const QRegularExpression placement(
-            QStringLiteral("q ([\\d.]+) 0 0 -([\\d.]+) [\\d.]+ [\\d.]+ cm (?:/R|q\n)"));
-        const ShapedFont &font = *renderer.regularPrimary();
+        QVERIFY(shows > 0);
+        // The text stands at the size asked for: the chain's points per unit times the font
+        // size in its units, to the last digit that counts (three decimals drew 9 pt text a
+        // tenth too small).
+        static const QRegularExpression sized(
+            QStringLiteral("q ([\\d.]+) 0 0 -([\\d.]+) 0 0 cm BT (?:-?\\d+ -?\\d+ Td )?/F\\d+ ([\\d.]+) Tf"));
         const double size = language == QLatin1String("ps") ? 14 * 1.08 : 14;
         bool checked = false;
         for (const QByteArray &stream : decoded) {
-            const QRegularExpressionMatch match = placement.match(QString::fromLatin1(stream));
+            const QRegularExpressionMatch match = sized.match(QString::fromLatin1(stream));
             if (match.hasMatch()) {
-                QVERIFY2(std::abs(match.captured(1).toDouble() - size / font.unitsPerEm()) < 1e-7,
-                         qPrintable(match.captured(1)));
+                const double drawn = match.captured(1).toDouble() * match.captured(3).toDouble();
+                QVERIFY2(std::abs(drawn - size) < 1e-4, qPrintable(QString::number(drawn)));
                 checked = true;
             }
         }
         QVERIFY(checked);
-        QVERIFY2(placed >= text.size() / 2, qPrintable(QString::number(placed)));
     }
 
     // Each document embeds the font cut to the glyphs its text uses, with the glyph numbers
@@ -276,8 +266,11 @@ private slots:
             QVERIFY2(program.size() < file.size() / 4, qPrintable(QString::number(program.size())));
             QVERIFY(pdf.contains("/Length1 " + QByteArray::number(program.size())));
             const auto cut = ShapedFont::fromBytes(program, QStringLiteral("cut"));
-            for (const char32_t c : HarfBuzzUnicodeProperties::codePoints(text)) {
-                const quint32 glyph = whole.nominalGlyph(c);
+            const ShapedRun drawn =
+                HarfBuzzShaper().shape(text, ShapedTextDirection::RightToLeft, whole, QStringLiteral("fa"));
+            QVERIFY(!drawn.glyphs.isEmpty());
+            for (const ShapedGlyph &shaped : drawn.glyphs) {
+                const quint32 glyph = shaped.glyphId;
                 QVERIFY(!cut->glyphOutline(glyph).isEmpty());
                 QCOMPARE(cut->glyphOutline(glyph).commands().size(),
                          whole.glyphOutline(glyph).commands().size());

@@ -22,6 +22,8 @@ struct ShapedGlyph
     qint32 xAdvance = 0;
     qint32 xOffset = 0;
     qint32 yOffset = 0;
+    // Where the glyph's characters start in the shaped text (UTF-16 index); -1 when not known.
+    qint32 cluster = -1;
 };
 
 // One drawing step of a glyph outline in font units, y pointing up. There is no quadratic step:

@@ -268,12 +268,15 @@ void HeaderRowElement::paint(PageCanvas &canvas, const QPointF &topLeft)
     const double right = topLeft.x() + m_size.width();
     const QSizeF &leftSize = m_rightToLeft ? m_endSize : m_startSize;
     const QSizeF &rightSize = m_rightToLeft ? m_startSize : m_endSize;
-    PageElement &leftPart = m_rightToLeft ? *m_end : *m_start;
-    PageElement &rightPart = m_rightToLeft ? *m_start : *m_end;
-    leftPart.paint(canvas, QPointF(left, top(leftSize)));
+    // The title first, then the sides in reading order: readers that join what is drawn one
+    // after another on a near baseline would otherwise run a side's last line (a tall title's
+    // baseline lies within its height) into the title.
     m_middle->paint(canvas, QPointF(left + (m_size.width() - m_middleSize.width()) / 2,
                                     top(m_middleSize)));
-    rightPart.paint(canvas, QPointF(right - rightSize.width(), top(rightSize)));
+    const QPointF leftAt(left, top(leftSize));
+    const QPointF rightAt(right - rightSize.width(), top(rightSize));
+    m_start->paint(canvas, m_rightToLeft ? rightAt : leftAt);
+    m_end->paint(canvas, m_rightToLeft ? leftAt : rightAt);
 }
 
 ColumnElement::ColumnElement(bool rightToLeft, CrossAxisAlign cross, double spacing)
@@ -551,11 +554,16 @@ QSizeF TableElement::layout(const BoxConstraints &constraints)
 
 void TableElement::paintRow(PageCanvas &canvas, Row &row, double x, double y)
 {
-    for (size_t i = 0; i < row.cells.size() && i < size_t(m_columnWidths.size()); ++i) {
+    const size_t cells = std::min(row.cells.size(), size_t(m_columnWidths.size()));
+    // One rectangle under the whole row; white on the white page needs no paint.
+    if (row.fill && *row.fill != QColor(Qt::white) && cells > 0) {
+        double width = 0;
+        for (size_t i = 0; i < cells; ++i)
+            width += m_columnWidths.at(qsizetype(i));
+        canvas.fillRect(QRectF(x, y, width, row.height), *row.fill);
+    }
+    for (size_t i = 0; i < cells; ++i) {
         const double width = m_columnWidths.at(qsizetype(i));
-        // White on the white page needs no paint.
-        if (row.fill && *row.fill != QColor(Qt::white))
-            canvas.fillRect(QRectF(x, y, width, row.height), *row.fill);
         row.cells[i]->paint(canvas, QPointF(x, y + (row.height - row.sizes[i].height()) / 2));
         x += width;
     }

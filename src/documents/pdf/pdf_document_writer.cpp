@@ -246,13 +246,15 @@ private:
     QSet<int> m_packed;
 };
 
-// A string's codes are one byte below 0x80 and two bytes from 0x8000 (see FontUse::code).
-const QByteArray kCodeSpace = "2 begincodespacerange\n<00> <7F>\n<8000> <FFFF>\nendcodespacerange\n";
+// A string's codes are one byte below 0xC0 and two bytes from 0xC000 (see FontUse::code).
+constexpr quint16 kNarrowEnd = 0xC0;
+constexpr quint16 kWideStart = 0xC000;
+const QByteArray kCodeSpace = "2 begincodespacerange\n<00> <BF>\n<C000> <FFFF>\nendcodespacerange\n";
 
 QByteArray codeHex(quint16 code)
 {
     QByteArray out;
-    if (code < 0x80) {
+    if (code < kNarrowEnd) {
         static const char digits[] = "0123456789ABCDEF";
         out += digits[code >> 4];
         out += digits[code & 0xF];
@@ -276,19 +278,15 @@ QByteArray cmapEntries(const QList<QByteArray> &entries, const char *begin, cons
     return out;
 }
 
-QByteArray toUnicodeCMap(const QMap<quint16, quint32> &glyphsByCode,
-                         const QMap<quint32, QString> &unicode)
+QByteArray toUnicodeCMap(const QMap<quint16, QString> &unicode)
 {
     QByteArray out = "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
                      "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
                      "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
                      + kCodeSpace;
     QList<QByteArray> entries;
-    for (auto it = glyphsByCode.cbegin(); it != glyphsByCode.cend(); ++it) {
-        const auto text = unicode.constFind(it.value());
-        if (text != unicode.cend())
-            entries.append("<" + codeHex(it.key()) + "> <" + utf16Hex(*text) + ">\n");
-    }
+    for (auto it = unicode.cbegin(); it != unicode.cend(); ++it)
+        entries.append("<" + codeHex(it.key()) + "> <" + utf16Hex(*it) + ">\n");
     out += cmapEntries(entries, "beginbfchar", "endbfchar");
     out += "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
     return out;
@@ -303,7 +301,7 @@ QByteArray encodingCMap(const QByteArray &name)
            "/CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> def\n"
            "/CMapName /"
            + name + " def\n/CMapType 1 def\n" + kCodeSpace
-           + "2 begincidrange\n<00> <7F> 0\n<8000> <FFFF> 32768\nendcidrange\n"
+           + "2 begincidrange\n<00> <BF> 0\n<C000> <FFFF> 49152\nendcidrange\n"
              "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
 }
 
@@ -319,46 +317,66 @@ QByteArray cidToGlyphMap(const QMap<quint16, quint32> &glyphsByCode)
     return out;
 }
 
-// The codes as a string operand: a literal of plain characters where every code is one
-// printable byte (a Latin word reads as itself), hexadecimal otherwise.
+// The codes as a literal string of their bytes (a Latin word reads as itself): a byte a
+// literal string cannot hold as it is goes escaped, a line end included, which a reader would
+// otherwise take as a plain newline.
 void appendCodes(QByteArray &out, const QList<quint16> &codes)
 {
-    const bool plain = std::all_of(codes.cbegin(), codes.cend(),
-                                   [](quint16 code) { return code >= 0x20 && code < 0x7F; });
-    if (plain) {
-        out += '(';
-        for (const quint16 code : codes)
-            out += char(code);
-        out += ')';
-        return;
+    const auto byte = [&out](quint8 value) {
+        switch (value) {
+        case '(':
+        case ')':
+        case '\\':
+            out += '\\';
+            out += char(value);
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        default:
+            out += char(value);
+        }
+    };
+    out += '(';
+    for (const quint16 code : codes) {
+        if (code >= kNarrowEnd)
+            byte(quint8(code >> 8));
+        byte(quint8(code & 0xFF));
     }
-    out += '<';
-    for (const quint16 code : codes)
-        out += codeHex(code);
-    out += '>';
+    out += ')';
 }
 
 } // namespace
 
-quint16 PdfDocumentWriter::FontUse::code(quint32 glyph, char32_t codePoint)
+quint16 PdfDocumentWriter::FontUse::code(quint32 glyph, const QString &text, int width)
 {
-    const auto known = codes.constFind(glyph);
+    const QPair<quint64, QString> key((quint64(glyph) << 32) | quint32(width), text);
+    const auto known = codes.constFind(key);
     if (known != codes.cend())
         return *known;
+    // Bytes a literal string holds only escaped are left to two-byte codes.
     const auto free = [this](quint16 candidate) {
-        return candidate != '(' && candidate != ')' && candidate != '\\'
-               && !glyphsByCode.contains(candidate);
+        return candidate != '(' && candidate != ')' && candidate != '\\' && candidate != '\r'
+               && candidate != '\n' && !glyphsByCode.contains(candidate);
     };
     quint16 code = 0;
-    if (codePoint >= 0x20 && codePoint < 0x7F && free(quint16(codePoint))) {
-        code = quint16(codePoint);
+    const char16_t first = text.size() == 1 ? text.at(0).unicode() : 0;
+    if (first >= 0x20 && first < 0x7F && free(quint16(first))) {
+        code = quint16(first);
     } else {
-        while (nextNarrow < 0x7F && !free(nextNarrow))
+        while (nextNarrow < kNarrowEnd && !free(nextNarrow))
             ++nextNarrow;
-        code = nextNarrow < 0x7F ? nextNarrow++ : nextWide++;
+        code = nextNarrow < kNarrowEnd ? nextNarrow++ : nextWide++;
     }
-    codes.insert(glyph, code);
+    codes.insert(key, code);
     glyphsByCode.insert(code, glyph);
+    glyphs.insert(glyph);
+    widths.insert(code, width);
+    if (!text.isEmpty())
+        unicode.insert(code, text);
     return code;
 }
 
@@ -418,7 +436,7 @@ void PdfDocumentWriter::closeText()
 {
     if (m_open == Open::Text) {
         m_pages.last() += "ET\n";
-        m_open = Open::Nothing;
+        m_open = Open::Chain;
     }
 }
 
@@ -578,12 +596,28 @@ void PdfDocumentWriter::fillPath()
 
 void PdfDocumentWriter::fillRect(const QRectF &rect, const QColor &color)
 {
-    QByteArray &out = page();
+    // Inside an open chain in its units, edges rounded each on its own so that rectangles side
+    // by side still meet: a row's background does not end the chain its text stands in.
+    const bool chained = m_chain.has_value();
+    if (chained)
+        closeText();
+    QByteArray &out = chained ? m_pages.last() : page();
     out += "q ";
     colorOperands(out, color);
     out += "rg ";
     if (color.alpha() < 255)
         out += "/" + alphaState(color.alpha()) + " gs ";
+    if (chained) {
+        const double unit = m_chain->scale;
+        const qint64 left = std::llround((rect.left() - m_chain->origin.x()) / unit);
+        const qint64 right = std::llround((rect.right() - m_chain->origin.x()) / unit);
+        const qint64 bottom = std::llround((m_chain->origin.y() - rect.bottom()) / unit);
+        const qint64 top = std::llround((m_chain->origin.y() - rect.top()) / unit);
+        out += QByteArray::number(left - m_chain->x) + ' ' + QByteArray::number(bottom - m_chain->y)
+               + ' ' + QByteArray::number(right - left) + ' ' + QByteArray::number(top - bottom);
+        out += " re f Q\n";
+        return;
+    }
     appendNumbers(out, {rect.x(), rect.y(), rect.width(), rect.height()});
     out += "re f Q\n";
 }
@@ -667,6 +701,7 @@ int PdfDocumentWriter::glyphForm(quint64 fontId, quint32 glyphId, const GlyphOut
 
 void PdfDocumentWriter::closeChain()
 {
+    closeText();
     if (m_open == Open::Chain) {
         m_pages.last() += "Q\n";
         m_emitted = m_chainEntry;
@@ -675,53 +710,86 @@ void PdfDocumentWriter::closeChain()
     }
 }
 
+namespace {
+
+// A scale of points per font unit (9 pt over 2048 units is 0.0043945): three decimals would
+// draw the glyphs a tenth too small and a run's glyphs too close together.
+QByteArray scaleText(double value)
+{
+    const QByteArray precise = QByteArray::number(value, 'f', 8);
+    qsizetype end = precise.size();
+    while (end > 0 && precise.at(end - 1) == '0')
+        --end;
+    return precise.left(end).endsWith('.') ? precise.left(end - 1) : precise.left(end);
+}
+
+} // namespace
+
+void PdfDocumentWriter::openChain(const QPointF &origin, double scale)
+{
+    closeChain();
+    const qint64 x = std::llround(origin.x() * 1000);
+    const qint64 y = std::llround(origin.y() * 1000);
+    moveOrigin(x, y);
+    QByteArray &out = m_pages.last();
+    syncFill(out);
+    m_chainEntry = m_emitted;
+    const QByteArray written = scaleText(scale);
+    out += "q " + written + " 0 0 -" + written + " 0 0 cm ";
+    m_chain = PlacementChain{scale, 1, QPointF(double(x) / 1000, double(y) / 1000), 0, 0};
+    m_open = Open::Chain;
+}
+
 void PdfDocumentWriter::placeForm(int index, const QPointF &origin, double scale,
                                   double widthScale)
 {
     const GlyphForm &form = m_glyphForms.at(index);
     closeText();
+    if (!m_chain)
+        openChain(origin, scale);
     QByteArray &out = m_pages.last();
-    if (m_chain && m_chain->scale == scale && m_chain->widthScale == widthScale) {
-        // From the last placement, in whole font units of this scale (a few thousandths of a
-        // point); each is counted from the chain's start, so the rounding never adds up.
-        const qint64 x = std::llround((origin.x() - m_chain->origin.x()) / (scale * widthScale));
-        const qint64 y = std::llround((m_chain->origin.y() - origin.y()) / scale);
-        syncFill(out);
-        if (x != m_chain->x || y != m_chain->y) {
-            out += "1 0 0 1 ";
-            out += QByteArray::number(x - m_chain->x);
-            out += ' ';
-            out += QByteArray::number(y - m_chain->y);
-            out += " cm ";
+    // From the last placement, in whole units of the chain's scale (a few thousandths of a
+    // point); each is counted from the chain's start, so the rounding never adds up.
+    const qint64 x = std::llround((origin.x() - m_chain->origin.x()) / m_chain->scale);
+    const qint64 y = std::llround((m_chain->origin.y() - origin.y()) / m_chain->scale);
+    syncFill(out);
+    if (x != m_chain->x || y != m_chain->y) {
+        out += "1 0 0 1 ";
+        out += QByteArray::number(x - m_chain->x);
+        out += ' ';
+        out += QByteArray::number(y - m_chain->y);
+        out += " cm ";
+    }
+    m_chain->x = x;
+    m_chain->y = y;
+    m_formScale = scale;
+    // A form at another size or narrowed across is scaled where it stands.
+    const bool own = scale != m_chain->scale || widthScale != 1;
+    const EmittedState before = m_emitted;
+    if (own)
+        out += "q " + scaleText(scale * widthScale / m_chain->scale) + " 0 0 "
+               + scaleText(scale / m_chain->scale) + " 0 0 cm ";
+    if (form.writesText) {
+        // The run's text draws filled at its own width, whatever text came before it.
+        if (m_emitted.renderMode != 0) {
+            out += "0 Tr ";
+            m_emitted.renderMode = 0;
         }
-        m_chain->x = x;
-        m_chain->y = y;
-    } else {
-        closeChain();
-        const qint64 x = std::llround(origin.x() * 1000);
-        const qint64 y = std::llround(origin.y() * 1000);
-        moveOrigin(x, y);
-        syncFill(out);
-        m_chainEntry = m_emitted;
-        out += "q ";
-        // The scale takes points per font unit (9 pt over 2048 units is 0.0043945): three
-        // decimals would draw the glyphs a tenth too small and a run's glyphs too close together.
-        const auto written = [](double value) {
-            const QByteArray precise = QByteArray::number(value, 'f', 8);
-            qsizetype end = precise.size();
-            while (end > 0 && precise.at(end - 1) == '0')
-                --end;
-            return precise.left(end).endsWith('.') ? precise.left(end - 1) : precise.left(end);
-        };
-        out += written(scale * widthScale) + " 0 0 -" + written(scale) + " 0 0 cm ";
-        m_chain = PlacementChain{scale, widthScale, QPointF(double(x) / 1000, double(y) / 1000), 0, 0};
-        m_open = Open::Chain;
+        if (m_emitted.horizontalScale != "100") {
+            out += "100 Tz ";
+            m_emitted.horizontalScale = "100";
+        }
     }
     if (form.inlinable)
         m_pageUses.last().append({out.size(), form.resourceName.size() + 4, index});
     out += '/';
     out += form.resourceName;
-    out += " Do\n";
+    if (own) {
+        out += " Do Q\n";
+        m_emitted = before;
+    } else {
+        out += " Do\n";
+    }
 }
 
 namespace {
@@ -808,19 +876,22 @@ void PdfDocumentWriter::endRepeatable()
 }
 
 QByteArray PdfDocumentWriter::expanded(const QByteArray &content, const QList<FormUse> &uses,
-                                       const QList<int> &named) const
+                                       const QList<int> &named,
+                                       const QList<QByteArray> &names) const
 {
     QByteArray out;
     out.reserve(content.size());
     qsizetype from = 0;
     for (const FormUse &use : uses) {
-        if (named.at(use.form) > 1)
-            continue;
         out.append(content.constData() + from, use.at - from);
-        const GlyphForm &form = m_glyphForms.at(use.form);
-        out += "q\n";
-        out += expanded(form.content, form.uses, named);
-        out += 'Q';
+        if (named.at(use.form) > 1) {
+            out += '/' + names.at(use.form) + " Do";
+        } else {
+            const GlyphForm &form = m_glyphForms.at(use.form);
+            out += "q\n";
+            out += expanded(form.content, form.uses, named, names);
+            out += 'Q';
+        }
         from = use.at + use.length;
     }
     if (from == 0)
@@ -886,13 +957,9 @@ PdfDocumentWriter::TextShow PdfDocumentWriter::textShow(const ShapedFont &font,
         const quint32 glyph = font.nominalGlyph(codePoint);
         const int glyphAdvance = font.glyphAdvance(glyph);
         advance += glyphAdvance;
-        if (!use.widths.contains(glyph))
-            use.widths.insert(glyph, int(std::lround(glyphAdvance * 1000.0 / unitsPerEm)));
-        if (glyph != 0 && !use.unicode.contains(glyph)) {
-            char32_t single[1] = {codePoint};
-            use.unicode.insert(glyph, QString::fromUcs4(single, 1));
-        }
-        glyphs.append(use.code(glyph, codePoint));
+        const char32_t single[1] = {codePoint};
+        glyphs.append(use.code(glyph, glyph != 0 ? QString::fromUcs4(single, 1) : QString(),
+                               int(std::lround(glyphAdvance * 1000.0 / unitsPerEm))));
         widths.append(glyphAdvance * 1000.0 / unitsPerEm);
     }
     TextShow result;
@@ -928,6 +995,163 @@ PdfDocumentWriter::TextShow PdfDocumentWriter::textShow(const ShapedFont &font,
     return result;
 }
 
+std::optional<PdfDocumentWriter::TextShow>
+PdfDocumentWriter::shapedShow(const ShapedFont &font, const QList<ShapedGlyph> &glyphs,
+                              const QString &text, bool rightToLeft, const QPointF &origin,
+                              double fontSize, double widthScale, bool raised)
+{
+    if (glyphs.isEmpty() || text.isEmpty())
+        return std::nullopt;
+    if (!raised && std::any_of(glyphs.cbegin(), glyphs.cend(),
+                               [](const ShapedGlyph &glyph) { return glyph.yOffset != 0; }))
+        return std::nullopt;
+    const double unit = 1000.0 / font.unitsPerEm(); // thousandths of an em per font unit
+    qint64 signedAdvance = 0;
+    for (const ShapedGlyph &glyph : glyphs)
+        signedAdvance += glyph.xAdvance;
+    // Where each glyph stands, in thousandths of an em from the run's left end, as the run's
+    // outlines would be placed.
+    QList<double> at(glyphs.size());
+    qint64 pen = signedAdvance < 0 ? -signedAdvance : 0;
+    for (qsizetype i = 0; i < glyphs.size(); ++i) {
+        at[i] = double(pen + glyphs.at(i).xOffset) * unit;
+        pen += glyphs.at(i).xAdvance;
+    }
+
+    // What the run writes, in reading order: its glyphs (HarfBuzz gives a right-to-left run's
+    // from its left end), each standing for its characters.
+    struct Piece
+    {
+        qsizetype glyph = -1; // -1: a blank that only carries a character
+        QString text;
+        double at = 0;
+        int width = 0;
+    };
+    QList<Piece> pieces;
+    pieces.reserve(glyphs.size());
+    const quint32 blank = font.nominalGlyph(U' ');
+    const bool blankInvisible = blank != 0 && font.glyphOutline(blank).isEmpty();
+    const qsizetype count = glyphs.size();
+    const auto glyphAt = [&](qsizetype k) { return rightToLeft ? count - 1 - k : k; };
+    for (qsizetype k = 0; k < count;) {
+        const qint32 cluster = glyphs.at(glyphAt(k)).cluster;
+        if (cluster < 0 || cluster >= text.size() || (k == 0 && cluster != 0))
+            return std::nullopt;
+        qsizetype end = k + 1;
+        while (end < count && glyphs.at(glyphAt(end)).cluster == cluster)
+            ++end;
+        const qint32 next = end < count ? glyphs.at(glyphAt(end)).cluster : qint32(text.size());
+        if (next <= cluster)
+            return std::nullopt;
+        const QList<char32_t> characters =
+            HarfBuzzUnicodeProperties::codePoints(text.mid(cluster, next - cluster));
+        if (characters.size() < end - k)
+            return std::nullopt;
+        // One character to each glyph (a letter and its marks); the characters a glyph stands
+        // for beyond its first (the alef of a lam-alef) go on blanks of their own inside it:
+        // a reader gives several characters of one glyph in the order the font's direction
+        // reads them, which reverses a right-to-left ligature.
+        for (qsizetype g = k; g < end; ++g) {
+            const ShapedGlyph &glyph = glyphs.at(glyphAt(g));
+            const bool last = g == end - 1;
+            const qsizetype taken = g - k;
+            const qsizetype extra = last ? characters.size() - (end - k) : 0;
+            if (extra > 0 && !blankInvisible) {
+                // No blank to carry them: the glyph stands for all of them.
+                pieces.append({glyphAt(g), QString::fromUcs4(characters.constData() + taken, extra + 1),
+                               at.at(glyphAt(g)), 0});
+            } else {
+                pieces.append({glyphAt(g), QString::fromUcs4(characters.constData() + taken, 1),
+                               at.at(glyphAt(g)), 0});
+                for (qsizetype e = 1; e <= extra; ++e) {
+                    // Thousandths of an em past the glyph's far end, as a character without
+                    // width stands, so readers keep them after the glyph's first.
+                    const double advance = std::abs(glyph.xAdvance) * unit;
+                    const double inside = rightToLeft ? at.at(glyphAt(g)) - double(e)
+                                                      : at.at(glyphAt(g)) + advance - double(extra + 1 - e);
+                    pieces.append({-1, QString::fromUcs4(characters.constData() + taken + e, 1),
+                                   inside, 1});
+                }
+            }
+        }
+        k = end;
+    }
+    for (Piece &piece : pieces) {
+        if (piece.glyph < 0)
+            continue;
+        const ShapedGlyph &glyph = glyphs.at(piece.glyph);
+        // A glyph without width (the non-joiner, a mark) stands a thousandth of an em into its
+        // left neighbour, so a reader that sorts by place keeps it after its letter.
+        if (glyph.xAdvance == 0) {
+            if (rightToLeft)
+                piece.at -= 1;
+        } else {
+            // Its width as shaped, not the font's: the boxes a reader makes of the characters
+            // then tile the run in reading order (a lam-alef's two glyphs overlap otherwise).
+            piece.width = int(std::lround(std::abs(glyph.xAdvance) * unit));
+        }
+    }
+
+    FontUse &use = fontUse(font);
+    TextShow result;
+    result.horizontalScale = 100.0 * widthScale;
+    const double toPoints = fontSize * widthScale / 1000.0;
+    result.start = QPointF(origin.x() + pieces.first().at * toPoints, origin.y());
+    QByteArray &out = result.show;
+    QList<quint16> codes; // not yet written
+    bool numbers = false; // the show is a TJ array
+    QByteArray parts;
+    const auto flush = [&] {
+        if (!codes.isEmpty())
+            appendCodes(parts, codes);
+        codes.clear();
+    };
+    const auto finish = [&] {
+        flush();
+        if (parts.isEmpty())
+            return;
+        if (numbers)
+            out += '[' + parts + "] TJ";
+        else
+            out += parts + " Tj";
+        parts.clear();
+        numbers = false;
+    };
+    qint32 rise = 0;
+    double penAt = pieces.first().at; // where the next glyph would go, thousandths of an em
+    for (const Piece &piece : std::as_const(pieces)) {
+        const qint32 yOffset = piece.glyph < 0 ? rise : glyphs.at(piece.glyph).yOffset;
+        if (yOffset != rise) {
+            // A mark above or below its letter: raised by the text rise, back to 0 after it.
+            finish();
+            out += ' ';
+            appendNumber(out, yOffset * fontSize / font.unitsPerEm());
+            out += " Ts ";
+            rise = yOffset;
+        }
+        // Only where the glyph would stand more than a thousandth of an em off its place (a
+        // right-to-left run steps back over every glyph): smaller differences cannot be seen.
+        const double off = penAt - piece.at;
+        if (std::abs(off) >= 1) {
+            const long long step = std::llround(off);
+            flush();
+            if (!parts.isEmpty())
+                parts += ' ';
+            parts += QByteArray::number(step);
+            parts += ' ';
+            numbers = true;
+            penAt -= double(step);
+        }
+        codes.append(use.code(piece.glyph < 0 ? blank : glyphs.at(piece.glyph).glyphId, piece.text,
+                              piece.width));
+        penAt += piece.width;
+    }
+    finish();
+    if (rise != 0)
+        out += " 0 Ts";
+    return result;
+}
+
 void PdfDocumentWriter::appendTextObject(QByteArray &out, const ShapedFont &font,
                                          const QString &text, const QPointF &baseline,
                                          double fontSize, bool invisible, double fitWidth,
@@ -951,20 +1175,32 @@ void PdfDocumentWriter::appendPageText(const ShapedFont &font, const QString &te
                                        const QPointF &baseline, double fontSize, bool invisible,
                                        double fitWidth, bool rightToLeft)
 {
-    const TextShow shown = textShow(font, text, baseline, fontSize, fitWidth, rightToLeft);
-    closeChain();
+    appendShow(font, textShow(font, text, baseline, fontSize, fitWidth, rightToLeft), fontSize,
+               invisible);
+}
+
+void PdfDocumentWriter::appendShow(const ShapedFont &font, const TextShow &shown, double fontSize,
+                                   bool invisible)
+{
+    // Text goes into the placement chain, in its units: the text and the forms of a table row
+    // follow each other without leaving it, and every move is a whole number of units.
+    // At the scale of the forms placed last: the runs around the text are then placed without
+    // a scale of their own.
+    if (!m_chain)
+        openChain(shown.start, m_formScale > 0 ? m_formScale : fontSize / font.unitsPerEm());
     QByteArray &out = m_pages.last();
-    const qint64 x = std::llround(shown.start.x() * 1000);
-    const qint64 y = std::llround(shown.start.y() * 1000);
+    const double unit = m_chain->scale;
+    const qint64 x = std::llround((shown.start.x() - m_chain->origin.x()) / unit);
+    const qint64 y = std::llround((m_chain->origin.y() - shown.start.y()) / unit);
     if (m_open == Open::Text) {
-        // The next line start, from the last one; the text's y points up.
-        appendThousandths(out, x - m_textX);
-        out += ' ';
-        appendThousandths(out, m_textY - y);
-        out += " Td ";
+        // The next line start, from the last one.
+        out += QByteArray::number(x - m_textX) + ' ' + QByteArray::number(y - m_textY) + " Td ";
     } else {
-        moveOrigin(x, y);
-        out += "BT 1 0 0 -1 0 0 Tm ";
+        // A text object starts at the chain's last placement.
+        out += "BT ";
+        if (x != m_chain->x || y != m_chain->y)
+            out += QByteArray::number(x - m_chain->x) + ' ' + QByteArray::number(y - m_chain->y)
+                   + " Td ";
         m_open = Open::Text;
     }
     m_textX = x;
@@ -972,7 +1208,7 @@ void PdfDocumentWriter::appendPageText(const ShapedFont &font, const QString &te
     if (!invisible)
         syncFill(out);
     const QByteArray &name = fontUse(font).resourceName;
-    const QByteArray size = numberText(fontSize);
+    const QByteArray size = numberText(fontSize / unit);
     if (m_emitted.font != name || m_emitted.fontSize != size) {
         out += '/' + name + ' ' + size + " Tf ";
         m_emitted.font = name;
@@ -1020,56 +1256,89 @@ void PdfDocumentWriter::drawCondensedRun(const ShapedFont &font, const QList<Sha
                                          const QString &text, bool rightToLeft,
                                          const QPointF &origin, double fontSize, double widthScale)
 {
-    // A table repeats the same names, words and currencies on every row: each run, its glyphs
-    // and its searchable text, is one form made once and placed wherever it stands. Inside,
-    // font units with y up: the text is set at the em size, stretched over the run's advance.
+    // A run is written as text with the font's own glyphs, each code standing for its
+    // characters, so the run is its own text layer. A table repeats the same names, words and
+    // currencies on every row: a run met again is one form made once and placed wherever it
+    // stands (its first time stays text on its page). Inside the form, font units with y up.
     const quint64 fontId = canonicalFontId(*font.pdfFont());
     QByteArray key;
-    key.reserve(qsizetype(sizeof(quint64) + 1 + glyphs.size() * 16 + text.size() * 2));
+    key.reserve(qsizetype(sizeof(quint64) + 1 + glyphs.size() * 20 + text.size() * 2));
     key.append(reinterpret_cast<const char *>(&fontId), sizeof fontId);
     key.append(rightToLeft ? 'r' : 'l');
     for (const ShapedGlyph &glyph : glyphs) {
-        const qint32 values[4] = {qint32(glyph.glyphId), glyph.xAdvance, glyph.xOffset, glyph.yOffset};
+        const qint32 values[5] = {qint32(glyph.glyphId), glyph.xAdvance, glyph.xOffset,
+                                  glyph.yOffset, glyph.cluster};
         key.append(reinterpret_cast<const char *>(values), sizeof values);
     }
     key.append(reinterpret_cast<const char *>(text.constData()), text.size() * qsizetype(sizeof(QChar)));
+    qint64 signedAdvance = 0;
+    for (const ShapedGlyph &glyph : glyphs)
+        signedAdvance += glyph.xAdvance;
+    const qint64 advance = std::llabs(signedAdvance);
+    const auto separate = [&] {
+        if (!text.isEmpty())
+            separateFromPrevious(font, origin.x(),
+                                 origin.x() + double(advance) * fontSize * widthScale / font.unitsPerEm(),
+                                 origin.y(), fontSize);
+    };
     auto found = m_runFormIndex.constFind(key);
+    // Inside a repeatable block a run is always a form: the block stays the same on every page.
+    if (found == m_runFormIndex.constEnd() && m_repeatableStarts.isEmpty()
+        && !m_runsWritten.contains(key)) {
+        if (const std::optional<TextShow> shown =
+                shapedShow(font, glyphs, text, rightToLeft, origin, fontSize, widthScale, false)) {
+            m_runsWritten.insert(key);
+            separate();
+            appendShow(font, *shown, fontSize, false);
+            return;
+        }
+    }
     if (found == m_runFormIndex.constEnd()) {
-        qint64 signedAdvance = 0;
-        for (const ShapedGlyph &glyph : glyphs)
-            signedAdvance += glyph.xAdvance;
-        const qint64 advance = std::llabs(signedAdvance);
         GlyphForm run;
         run.usesForms = true;
         run.inlinable = true;
         int placed = 0;
-        if (!text.isEmpty()) {
-            appendTextObject(run.content, font, text, QPointF(0, 0), font.unitsPerEm(), true,
-                             double(advance), rightToLeft, false);
-            const ShapedFontMetrics &metrics = font.metrics();
-            run.box = QRectF(0, metrics.descender, double(std::max<qint64>(advance, 1)),
-                             metrics.ascender - metrics.descender);
+        const int unitsPerEm = font.unitsPerEm();
+        if (const std::optional<TextShow> shown =
+                shapedShow(font, glyphs, text, rightToLeft, QPointF(0, 0), unitsPerEm, 1, true)) {
+            // The page sets the text state the run needs before placing it (see placeForm).
+            run.content = "BT /" + fontUse(font).resourceName + ' '
+                          + QByteArray::number(unitsPerEm) + " Tf 1 0 0 1 ";
+            appendNumbers(run.content, {shown->start.x(), 0});
+            run.content += "Tm " + shown->show + " ET\n";
+            run.writesText = true;
+            const QRectF box = font.pdfFont()->boundingBox;
+            run.box = QRectF(box.left(), box.top(), double(advance) + box.width(), box.height());
             ++placed;
-        }
-        qint64 pen = signedAdvance < 0 ? -signedAdvance : 0;
-        qint64 atX = 0;
-        qint64 atY = 0;
-        for (const ShapedGlyph &glyph : glyphs) {
-            const int index = glyphForm(fontId, glyph.glyphId, font.glyphOutline(glyph.glyphId));
-            if (index >= 0) {
-                const qint64 x = glyph.xOffset + pen;
-                const qint64 y = glyph.yOffset;
-                const GlyphForm &form = m_glyphForms.at(index);
-                if (x != atX || y != atY)
-                    run.content += "1 0 0 1 " + QByteArray::number(x - atX) + ' '
-                                   + QByteArray::number(y - atY) + " cm ";
-                run.content += "/" + form.resourceName + " Do\n";
-                run.box |= form.box.translated(double(x), double(y));
-                atX = x;
-                atY = y;
+        } else {
+            if (!text.isEmpty()) {
+                appendTextObject(run.content, font, text, QPointF(0, 0), unitsPerEm, true,
+                                 double(advance), rightToLeft, false);
+                const ShapedFontMetrics &metrics = font.metrics();
+                run.box = QRectF(0, metrics.descender, double(std::max<qint64>(advance, 1)),
+                                 metrics.ascender - metrics.descender);
                 ++placed;
             }
-            pen += glyph.xAdvance;
+            qint64 pen = signedAdvance < 0 ? -signedAdvance : 0;
+            qint64 atX = 0;
+            qint64 atY = 0;
+            for (const ShapedGlyph &glyph : glyphs) {
+                const int index = glyphForm(fontId, glyph.glyphId, font.glyphOutline(glyph.glyphId));
+                if (index >= 0) {
+                    const qint64 x = glyph.xOffset + pen;
+                    const qint64 y = glyph.yOffset;
+                    const GlyphForm &form = m_glyphForms.at(index);
+                    if (x != atX || y != atY)
+                        run.content += "1 0 0 1 " + QByteArray::number(x - atX) + ' '
+                                       + QByteArray::number(y - atY) + " cm ";
+                    run.content += "/" + form.resourceName + " Do\n";
+                    run.box |= form.box.translated(double(x), double(y));
+                    atX = x;
+                    atY = y;
+                    ++placed;
+                }
+                pen += glyph.xAdvance;
+            }
         }
         int index = -1;
         if (placed > 0) {
@@ -1081,14 +1350,7 @@ void PdfDocumentWriter::drawCondensedRun(const ShapedFont &font, const QList<Sha
     }
     if (*found < 0)
         return;
-    if (!text.isEmpty()) {
-        qint64 advance = 0;
-        for (const ShapedGlyph &glyph : glyphs)
-            advance += glyph.xAdvance;
-        const double width =
-            double(std::llabs(advance)) * fontSize * widthScale / font.unitsPerEm();
-        separateFromPrevious(font, origin.x(), origin.x() + width, origin.y(), fontSize);
-    }
+    separate();
     placeForm(*found, origin, fontSize / font.unitsPerEm(), widthScale);
 }
 
@@ -1105,9 +1367,7 @@ QByteArray PdfDocumentWriter::toPdf() const
         const PdfFontProgram &program = *use.program;
         const double unit = 1000.0 / program.metrics.unitsPerEm;
         // Cut once per face per document, to the glyphs its text used.
-        QSet<quint32> used;
-        for (auto glyph = use.widths.cbegin(); glyph != use.widths.cend(); ++glyph)
-            used.insert(glyph.key());
+        const QSet<quint32> &used = use.glyphs;
         const QByteArray subset = FontSubset::subset(program.bytes, used);
         QByteArray name = program.postScriptName.toLatin1();
         int fontFile = 0;
@@ -1130,9 +1390,8 @@ QByteArray PdfDocumentWriter::toPdf() const
             + " /CapHeight " + QByteArray::number(qRound(program.metrics.ascender * unit))
             + " /StemV 80 /FontFile2 " + QByteArray::number(fontFile) + " 0 R >>");
         QByteArray widths;
-        for (auto it = use.glyphsByCode.cbegin(); it != use.glyphsByCode.cend(); ++it)
-            widths += QByteArray::number(it.key()) + " [" + QByteArray::number(use.widths.value(it.value()))
-                      + "] ";
+        for (auto it = use.widths.cbegin(); it != use.widths.cend(); ++it)
+            widths += QByteArray::number(it.key()) + " [" + QByteArray::number(it.value()) + "] ";
         const int glyphMap = objects.addStream(QByteArray(), cidToGlyphMap(use.glyphsByCode));
         const int cidFont = objects.addPacked(
             "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /" + name
@@ -1142,7 +1401,7 @@ QByteArray PdfDocumentWriter::toPdf() const
             + " 0 R /W [" + widths
             + "] >>");
         const int toUnicode =
-            objects.addStream(QByteArray(), toUnicodeCMap(use.glyphsByCode, use.unicode));
+            objects.addStream(QByteArray(), toUnicodeCMap(use.unicode));
         // One encoding serves every font: codes are CIDs in all of them.
         if (encoding == 0) {
             encoding = objects.addStream(
@@ -1169,6 +1428,24 @@ QByteArray PdfDocumentWriter::toPdf() const
             ++named[use.form];
     }
 
+    // The forms kept are named again by how often they are placed, the most placed with the
+    // shortest names: a long report names its forms tens of thousands of times.
+    QList<QByteArray> names(m_glyphForms.size());
+    {
+        QList<qsizetype> kept;
+        for (qsizetype i = 0; i < m_glyphForms.size(); ++i) {
+            names[i] = m_glyphForms.at(i).resourceName;
+            if (m_glyphForms.at(i).inlinable && named.at(i) > 1)
+                kept.append(i);
+        }
+        std::stable_sort(kept.begin(), kept.end(),
+                         [&named](qsizetype a, qsizetype b) { return named.at(a) > named.at(b); });
+        QHash<char, int> counts;
+        for (const qsizetype i : std::as_const(kept)) {
+            const char prefix = m_glyphForms.at(i).resourceName.at(0);
+            names[i] = prefix + QByteArray::number(++counts[prefix]);
+        }
+    }
     QByteArray formEntries;
     for (qsizetype i = 0; i < m_glyphForms.size(); ++i) {
         const GlyphForm &form = m_glyphForms.at(i);
@@ -1185,8 +1462,9 @@ QByteArray PdfDocumentWriter::toPdf() const
             entries += "/Resources " + QByteArray::number(resources) + " 0 R";
         // Forms are small and written once per document: the best compression costs little.
         const int object =
-            objects.addDeflatedStream(entries, deflate(expanded(form.content, form.uses, named), 9));
-        formEntries += "/" + form.resourceName + " " + QByteArray::number(object) + " 0 R ";
+            objects.addDeflatedStream(entries,
+                                      deflate(expanded(form.content, form.uses, named, names), 9));
+        formEntries += "/" + names.at(i) + " " + QByteArray::number(object) + " 0 R ";
     }
 
     QByteArray stateEntries;
@@ -1207,17 +1485,18 @@ QByteArray PdfDocumentWriter::toPdf() const
     appendNumbers(mediaBox, {m_pageSize.width(), m_pageSize.height()});
     QByteArray kids;
     for (qsizetype i = 0; i < m_pages.size(); ++i) {
-        QByteArray content = expanded(m_pages.at(i), m_pageUses.at(i), named);
+        QByteArray content = expanded(m_pages.at(i), m_pageUses.at(i), named, names);
         if (i == m_pages.size() - 1) {
             // The page still being drawn: what is open closes here, the writer goes on as it was.
             if (m_open == Open::Text)
-                content += "ET\n";
+                content += "ET\nQ\n";
             else if (m_open == Open::Chain)
                 content += "Q\n";
             for (qsizetype frame = 0; frame < m_frameEntries.size(); ++frame)
                 content += "Q\n";
         }
-        const int stream = objects.addStream(QByteArray(), content);
+        // The best compression: a long report is mostly page content.
+        const int stream = objects.addDeflatedStream(QByteArray(), deflate(content, 9));
         const int pageObject = objects.addPacked("<< /Type /Page /Parent " + QByteArray::number(pages)
                                            + " 0 R /Contents " + QByteArray::number(stream) + " 0 R >>");
         kids += QByteArray::number(pageObject) + " 0 R ";

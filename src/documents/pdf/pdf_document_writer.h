@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QList>
 #include <QMap>
+#include <QSet>
 
 #include <map>
 #include <memory>
@@ -74,15 +75,19 @@ private:
     {
         std::shared_ptr<const PdfFontProgram> program;
         QByteArray resourceName;
-        QMap<quint32, int> widths;      // glyph → advance in thousandths of an em
-        QMap<quint32, QString> unicode; // glyph → the characters it stands for
-        // The code a string gives each glyph: one byte for the first glyphs (a Latin letter,
-        // digit or sign under its own ASCII code where that is free), two bytes after them.
-        QHash<quint32, quint16> codes;
+        QSet<quint32> glyphs;              // every glyph written, for the font's subset
         QMap<quint16, quint32> glyphsByCode;
-        quint16 nextNarrow = 0x20;
-        quint16 nextWide = 0x8000;
-        quint16 code(quint32 glyph, char32_t codePoint);
+        QMap<quint16, int> widths;         // code → advance in thousandths of an em
+        QMap<quint16, QString> unicode;    // code → the characters it stands for
+        // The code a string gives a glyph standing for some characters at some width: one
+        // byte for the first ones (a Latin letter, digit or sign under its own ASCII code where
+        // that is free), two bytes after them (see kCodeSpace). One glyph may stand for different characters
+        // (a shaped form shared by two letters), each then with a code of its own.
+        QHash<QPair<quint64, QString>, quint16> codes;
+        quint16 nextNarrow = 0x00;
+        quint16 nextWide = 0xC000;
+        // An empty `text` maps the code to no characters.
+        quint16 code(quint32 glyph, const QString &text, int width);
     };
     // Where a content stream names a run's or a block's form ("/R7 Do"): such a form named
     // only once in the whole document is written there in its place.
@@ -99,6 +104,7 @@ private:
         QRectF box;
         bool usesForms = false; // a run's or block's form places glyph forms
         bool inlinable = false; // a run or a block, written in place where named once
+        bool writesText = false; // a run's visible text: needs the text drawn filled, unstretched
         QList<FormUse> uses;    // in content
     };
     // Consecutive placements at one scale share one transformation: each next one moves from
@@ -147,10 +153,21 @@ private:
                         double fontSize, bool invisible, double fitWidth, bool rightToLeft);
     TextShow textShow(const ShapedFont &font, const QString &text, const QPointF &baseline,
                       double fontSize, double fitWidth, bool rightToLeft);
+    // A shaped run written with its own glyphs, each standing for its characters, in reading
+    // order; nothing when its glyphs cannot be matched to its characters one by one.
+    std::optional<TextShow> shapedShow(const ShapedFont &font, const QList<ShapedGlyph> &glyphs,
+                                       const QString &text, bool rightToLeft,
+                                       const QPointF &origin, double fontSize,
+                                       double widthScale, bool raised);
+    void appendShow(const ShapedFont &font, const TextShow &shown, double fontSize,
+                    bool invisible);
     void closeChain();
+    // A chain from `origin` at `scale` points per unit, y up.
+    void openChain(const QPointF &origin, double scale);
     // Content with every form named only once (count from `named`) written in its place.
+    // The forms kept are named by `names` there.
     QByteArray expanded(const QByteArray &content, const QList<FormUse> &uses,
-                        const QList<int> &named) const;
+                        const QList<int> &named, const QList<QByteArray> &names) const;
     void colorOperands(QByteArray &out, const QColor &color) const;
     QByteArray alphaState(int alpha);
     FontUse &fontUse(const ShapedFont &font);
@@ -196,6 +213,7 @@ private:
     QList<QByteArray> m_pages;
     QList<QList<FormUse>> m_pageUses;
     std::optional<PlacementChain> m_chain;
+    double m_formScale = 0; // of the form placed last
     struct RepeatableStart
     {
         qsizetype at = 0;    // in the current page
@@ -212,6 +230,7 @@ private:
     QHash<QPair<quint64, quint32>, int> m_glyphFormIndex;
     QList<GlyphForm> m_glyphForms;
     QHash<QByteArray, int> m_runFormIndex; // a run's font and glyphs → its form
+    QSet<QByteArray> m_runsWritten;        // runs written as text so far, not yet as forms
     QMap<int, QByteArray> m_alphaStates;
 };
 

@@ -23,7 +23,6 @@ ShapedRun HarfBuzzShaper::shape(const QString &text, ShapedTextDirection directi
         return run;
     }
 
-    const QByteArray utf8 = text.toUtf8();
     hb_buffer_t *buffer = hb_buffer_create();
     if (!buffer || !hb_buffer_allocation_successful(buffer)) {
         hb_buffer_destroy(buffer);
@@ -35,7 +34,9 @@ ShapedRun HarfBuzzShaper::shape(const QString &text, ShapedTextDirection directi
         ~BufferGuard() { hb_buffer_destroy(buffer); }
     } guard{buffer};
 
-    hb_buffer_add_utf8(buffer, utf8.constData(), int(utf8.size()), 0, int(utf8.size()));
+    // From UTF-16, so each glyph's cluster is an index into the text as the run holds it.
+    hb_buffer_add_utf16(buffer, reinterpret_cast<const uint16_t *>(text.utf16()), int(text.size()), 0,
+                        int(text.size()));
     hb_buffer_guess_segment_properties(buffer);
     if (direction == ShapedTextDirection::LeftToRight)
         hb_buffer_set_direction(buffer, HB_DIRECTION_LTR);
@@ -55,7 +56,7 @@ ShapedRun HarfBuzzShaper::shape(const QString &text, ShapedTextDirection directi
         run.glyphs.reserve(length);
         for (unsigned int i = 0; i < length; ++i)
             run.glyphs.append({infos[i].codepoint, positions[i].x_advance, positions[i].x_offset,
-                               positions[i].y_offset});
+                               positions[i].y_offset, qint32(infos[i].cluster)});
     }
     font.cacheShape(key, run.glyphs);
     return run;
