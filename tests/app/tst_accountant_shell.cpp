@@ -5,6 +5,7 @@
 #include "app/app_state.h"
 #include "l10n/app_localizations.h"
 #include "l10n/core_localizations.h"
+#include "models/client_balance_row.h"
 #include "ledger/local_ledger.h"
 #include "ledger/offline_store.h"
 #include "net/api_service.h"
@@ -68,16 +69,17 @@ void drain(int rounds = 10)
     }
 }
 
-QList<QVariantMap> demoBalances()
+QList<ClientBalanceRow> demoBalances()
 {
-    QList<QVariantMap> rows;
+    QList<ClientBalanceRow> rows;
     const char *names[] = {"Ahmad Zaki", "Bashir Rahimi", "Farid Noori", "Gul Agha", "Hamid Sultani",
                            "Karim Jan", "Laila Ahmadi", "Maryam Sadat"};
     for (int i = 0; i < 8; ++i) {
-        rows.append({{"client_id", QString::number(i)},
-                     {"full_name", QString::fromLatin1(names[i])},
-                     {"net_afghani", (i % 2 ? -1 : 1) * (i + 1) * 12500.0},
-                     {"net_dollar", i == 3 ? 900.0 : 0.0}});
+        ClientBalanceRow row{QString::number(i), QString::fromLatin1(names[i]), std::nullopt,
+                             std::nullopt, {}};
+        row.nets[std::size_t(Currency::Afghani)] = (i % 2 ? -1 : 1) * (i + 1) * 12500.0;
+        row.nets[std::size_t(Currency::Dollar)] = i == 3 ? 900.0 : 0.0;
+        rows.append(row);
     }
     return rows;
 }
@@ -102,7 +104,7 @@ QList<QVariantMap> recentRows()
 
 DashboardState::Sources scriptedSources()
 {
-    return {[]() -> QCoro::Task<QList<QVariantMap>> { co_return demoBalances(); },
+    return {[]() -> QCoro::Task<QList<ClientBalanceRow>> { co_return demoBalances(); },
             []() -> QCoro::Task<QVariantMap> {
                 co_return QVariantMap{{"confirmed_today", 12}, {"pending_transactions", 3}};
             },
