@@ -292,10 +292,10 @@ private Q_SLOTS:
         QTest::addColumn<bool>("kept");
         QTest::addColumn<QString>("cpu");
         QTest::addColumn<QString>("badge");
-        QTest::newRow("the same figures") << health(20, "healthy") << 200 << true << "20%" << "سالم";
-        QTest::newRow("new figures") << health(30, "healthy") << 200 << false << "30%" << "سالم";
+        QTest::newRow("the same figures") << health(20, "healthy") << 200 << true << "۲۰%" << "سالم";
+        QTest::newRow("new figures") << health(30, "healthy") << 200 << false << "۳۰%" << "سالم";
         QTest::newRow("a failed read")
-            << QVariantMap{{"success", false}} << 500 << false << "20%" << "نامعلوم";
+            << QVariantMap{{"success", false}} << 500 << false << "۲۰%" << "نامعلوم";
     }
     void rebuildsOnlyForWhatItShows()
     {
@@ -307,7 +307,7 @@ private Q_SLOTS:
         m_service->on("GET", "/api/admin/health", FakeReply::json(health(20, "healthy")));
         auto screen = open();
         QVERIFY(settled());
-        QTRY_COMPARE(text(screen.get(), "adminFigureCpu-value"), QString("20%"));
+        QTRY_COMPARE(text(screen.get(), "adminFigureCpu-value"), QString("۲۰%"));
         auto *scroll = screen->findChild<QScrollArea *>("adminDashboardScroll");
         QTRY_VERIFY(!m_system->isHealthLoading());
         QTest::qWait(20);
