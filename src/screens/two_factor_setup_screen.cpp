@@ -120,153 +120,12 @@ TwoFactorSetupScreen::TwoFactorSetupScreen(QString userId, QString userType, QSt
         m_stack->addWidget(viewPage);
     }
 
-    // Loading.
-    {
-        auto *c = m_columns[int(View::loading)];
-        c->addStretch(1);
-        m_loadingRing = new BusyRing(36);
-        m_loadingRing->setObjectName(QStringLiteral("setupLoadingIndicator"));
-        c->addWidget(m_loadingRing, 0, Qt::AlignHCenter);
-        m_loadingText = label(QStringLiteral("setupLoadingText"));
-        c->addWidget(m_loadingText);
-        c->addStretch(1);
-    }
-    // Error.
-    {
-        auto *c = m_columns[int(View::error)];
-        c->addStretch(1);
-        m_errorIcon = label();
-        c->addWidget(m_errorIcon);
-        m_errorText = label(QStringLiteral("setupErrorText"));
-        c->addWidget(m_errorText);
-        m_retry = wideButton(QStringLiteral("setupRetryButton"));
-        connect(m_retry, &QPushButton::clicked, this, [this] {
-            if (m_twoFactor)
-                m_twoFactor->clearSetupError();
-            startSetup();
-        });
-        c->addWidget(m_retry);
-        c->addStretch(1);
-    }
-    // Introduction.
-    {
-        auto *c = m_columns[int(View::introduction)];
-        auto *card = raisedCard();
-        auto *cc = new QVBoxLayout(card);
-        cc->setContentsMargins(20, 20, 20, 20);
-        cc->setSpacing(12);
-        m_introIcon = label();
-        cc->addWidget(m_introIcon);
-        m_introTitle = label(QStringLiteral("setupIntroTitle"));
-        cc->addWidget(m_introTitle);
-        m_introText = label();
-        cc->addWidget(m_introText);
-        m_start = wideButton(QStringLiteral("setupStartButton"));
-        connect(m_start, &QPushButton::clicked, this, [this] { startSetup(); });
-        cc->addWidget(m_start);
-        c->addWidget(card);
-        c->addStretch(1);
-    }
-    // Step 1: the QR image.
-    {
-        auto *c = m_columns[int(View::qrCode)];
-        m_qrCard = raisedCard();
-        auto *cc = new QVBoxLayout(m_qrCard);
-        cc->setContentsMargins(16, 16, 16, 16);
-        cc->setSpacing(12);
-        m_qrHeading = label(QStringLiteral("setupStepHeading"));
-        cc->addWidget(m_qrHeading);
-        m_qrText = label();
-        cc->addWidget(m_qrText);
-        c->addWidget(m_qrCard);
-        m_continue = wideButton(QStringLiteral("setupContinueButton"));
-        connect(m_continue, &QPushButton::clicked, this, [this] {
-            m_verificationShown = true;
-            refresh();
-            m_codeField->setFocus();
-        });
-        c->addWidget(m_continue);
-        c->addStretch(1);
-    }
-    // Step 2: the first code.
-    {
-        auto *c = m_columns[int(View::verification)];
-        auto *card = raisedCard();
-        auto *cc = new QVBoxLayout(card);
-        cc->setContentsMargins(16, 16, 16, 16);
-        cc->setSpacing(12);
-        m_verifyHeading = label(QStringLiteral("setupStepHeading"));
-        cc->addWidget(m_verifyHeading);
-        m_verifyText = label();
-        cc->addWidget(m_verifyText);
-        m_codeField = new QLineEdit;
-        m_codeField->setObjectName(QStringLiteral("setupCodeField"));
-        m_codeField->setAlignment(Qt::AlignCenter);
-        m_codeField->setMaxLength(kCodeLength);
-        m_codeField->setInputMethodHints(Qt::ImhDigitsOnly);
-        m_codeField->setLayoutDirection(Qt::LeftToRight);
-        m_codeField->setMinimumWidth(0);
-        connect(m_codeField, &QLineEdit::textChanged, this, [this](const QString &text) {
-            if (text.size() == kCodeLength)
-                OwnedTask::start(this, verifyCode(), "verifyCode");
-        });
-        connect(m_codeField, &QLineEdit::returnPressed, this,
-                [this] { OwnedTask::start(this, verifyCode(), "verifyCode"); });
-        cc->addWidget(m_codeField);
-        m_verifyErrorBox = new QFrame;
-        m_verifyErrorBox->setObjectName(QStringLiteral("setupVerifyErrorBox"));
-        auto *row = new QHBoxLayout(m_verifyErrorBox);
-        row->setContentsMargins(10, 8, 10, 8);
-        m_verifyErrorIcon = new QLabel;
-        row->addWidget(m_verifyErrorIcon, 0, Qt::AlignTop);
-        m_verifyErrorText = label(QStringLiteral("setupVerifyErrorText"),
-                                  Qt::AlignLeading | Qt::AlignVCenter);
-        row->addWidget(m_verifyErrorText, 1);
-        m_verifyErrorBox->hide();
-        cc->addWidget(m_verifyErrorBox);
-        m_verifyButton = wideButton(QStringLiteral("setupVerifyButton"));
-        auto *busy = new QHBoxLayout(m_verifyButton);
-        m_verifyRing = new BusyRing(20);
-        m_verifyRing->setObjectName(QStringLiteral("setupVerifyBusyIndicator"));
-        m_verifyRing->hide();
-        busy->addWidget(m_verifyRing, 0, Qt::AlignCenter);
-        connect(m_verifyButton, &QPushButton::clicked, this,
-                [this] { OwnedTask::start(this, verifyCode(), "verifyCode"); });
-        cc->addWidget(m_verifyButton);
-        c->addWidget(card);
-        c->addStretch(1);
-    }
-    // Step 3: the backup codes.
-    {
-        auto *c = m_columns[int(View::backupCodes)];
-        auto *done = raisedCard();
-        auto *dc = new QVBoxLayout(done);
-        dc->setContentsMargins(16, 16, 16, 16);
-        m_doneIcon = label();
-        dc->addWidget(m_doneIcon);
-        m_doneHeading = label(QStringLiteral("setupStepHeading"));
-        dc->addWidget(m_doneHeading);
-        m_doneText = label();
-        dc->addWidget(m_doneText);
-        c->addWidget(done);
-        auto *codes = raisedCard();
-        auto *kc = new QVBoxLayout(codes);
-        kc->setContentsMargins(16, 16, 16, 16);
-        m_codesHeading = label(QStringLiteral("setupCodesHeading"),
-                               Qt::AlignLeading | Qt::AlignVCenter);
-        kc->addWidget(m_codesHeading);
-        m_codeRows = new QVBoxLayout;
-        m_codeRows->setSpacing(6);
-        kc->addLayout(m_codeRows);
-        m_codesWarning = label(QStringLiteral("setupCodesWarning"));
-        kc->addWidget(m_codesWarning);
-        c->addWidget(codes);
-        m_finish = wideButton(QStringLiteral("setupFinishButton"));
-        connect(m_finish, &QPushButton::clicked, this,
-                [this] { Q_EMIT finished(QVariant(true)); });
-        c->addWidget(m_finish);
-        c->addStretch(1);
-    }
+    buildLoadingView(m_columns[int(View::loading)]);
+    buildErrorView(m_columns[int(View::error)]);
+    buildIntroductionView(m_columns[int(View::introduction)]);
+    buildQrView(m_columns[int(View::qrCode)]);
+    buildVerificationView(m_columns[int(View::verification)]);
+    buildBackupCodesView(m_columns[int(View::backupCodes)]);
 
     if (m_twoFactor)
         connect(m_twoFactor, &TwoFactorProvider::changed, this, [this] { refresh(); });
@@ -278,6 +137,153 @@ TwoFactorSetupScreen::TwoFactorSetupScreen(QString userId, QString userType, QSt
         if (self)
             self->startSetup();
     });
+}
+
+void TwoFactorSetupScreen::buildLoadingView(QVBoxLayout *c)
+{
+    c->addStretch(1);
+    m_loadingRing = new BusyRing(36);
+    m_loadingRing->setObjectName(QStringLiteral("setupLoadingIndicator"));
+    c->addWidget(m_loadingRing, 0, Qt::AlignHCenter);
+    m_loadingText = label(QStringLiteral("setupLoadingText"));
+    c->addWidget(m_loadingText);
+    c->addStretch(1);
+}
+
+void TwoFactorSetupScreen::buildErrorView(QVBoxLayout *c)
+{
+    c->addStretch(1);
+    m_errorIcon = label();
+    c->addWidget(m_errorIcon);
+    m_errorText = label(QStringLiteral("setupErrorText"));
+    c->addWidget(m_errorText);
+    m_retry = wideButton(QStringLiteral("setupRetryButton"));
+    connect(m_retry, &QPushButton::clicked, this, [this] {
+        if (m_twoFactor)
+            m_twoFactor->clearSetupError();
+        startSetup();
+    });
+    c->addWidget(m_retry);
+    c->addStretch(1);
+}
+
+void TwoFactorSetupScreen::buildIntroductionView(QVBoxLayout *c)
+{
+    auto *card = raisedCard();
+    auto *cc = new QVBoxLayout(card);
+    cc->setContentsMargins(20, 20, 20, 20);
+    cc->setSpacing(12);
+    m_introIcon = label();
+    cc->addWidget(m_introIcon);
+    m_introTitle = label(QStringLiteral("setupIntroTitle"));
+    cc->addWidget(m_introTitle);
+    m_introText = label();
+    cc->addWidget(m_introText);
+    m_start = wideButton(QStringLiteral("setupStartButton"));
+    connect(m_start, &QPushButton::clicked, this, [this] { startSetup(); });
+    cc->addWidget(m_start);
+    c->addWidget(card);
+    c->addStretch(1);
+}
+
+void TwoFactorSetupScreen::buildQrView(QVBoxLayout *c)
+{
+    m_qrCard = raisedCard();
+    auto *cc = new QVBoxLayout(m_qrCard);
+    cc->setContentsMargins(16, 16, 16, 16);
+    cc->setSpacing(12);
+    m_qrHeading = label(QStringLiteral("setupStepHeading"));
+    cc->addWidget(m_qrHeading);
+    m_qrText = label();
+    cc->addWidget(m_qrText);
+    c->addWidget(m_qrCard);
+    m_continue = wideButton(QStringLiteral("setupContinueButton"));
+    connect(m_continue, &QPushButton::clicked, this, [this] {
+        m_verificationShown = true;
+        refresh();
+        m_codeField->setFocus();
+    });
+    c->addWidget(m_continue);
+    c->addStretch(1);
+}
+
+void TwoFactorSetupScreen::buildVerificationView(QVBoxLayout *c)
+{
+    auto *card = raisedCard();
+    auto *cc = new QVBoxLayout(card);
+    cc->setContentsMargins(16, 16, 16, 16);
+    cc->setSpacing(12);
+    m_verifyHeading = label(QStringLiteral("setupStepHeading"));
+    cc->addWidget(m_verifyHeading);
+    m_verifyText = label();
+    cc->addWidget(m_verifyText);
+    m_codeField = new QLineEdit;
+    m_codeField->setObjectName(QStringLiteral("setupCodeField"));
+    m_codeField->setAlignment(Qt::AlignCenter);
+    m_codeField->setMaxLength(kCodeLength);
+    m_codeField->setInputMethodHints(Qt::ImhDigitsOnly);
+    m_codeField->setLayoutDirection(Qt::LeftToRight);
+    m_codeField->setMinimumWidth(0);
+    connect(m_codeField, &QLineEdit::textChanged, this, [this](const QString &text) {
+        if (text.size() == kCodeLength)
+            OwnedTask::start(this, verifyCode(), "verifyCode");
+    });
+    connect(m_codeField, &QLineEdit::returnPressed, this,
+            [this] { OwnedTask::start(this, verifyCode(), "verifyCode"); });
+    cc->addWidget(m_codeField);
+    m_verifyErrorBox = new QFrame;
+    m_verifyErrorBox->setObjectName(QStringLiteral("setupVerifyErrorBox"));
+    auto *row = new QHBoxLayout(m_verifyErrorBox);
+    row->setContentsMargins(10, 8, 10, 8);
+    m_verifyErrorIcon = new QLabel;
+    row->addWidget(m_verifyErrorIcon, 0, Qt::AlignTop);
+    m_verifyErrorText = label(QStringLiteral("setupVerifyErrorText"),
+                              Qt::AlignLeading | Qt::AlignVCenter);
+    row->addWidget(m_verifyErrorText, 1);
+    m_verifyErrorBox->hide();
+    cc->addWidget(m_verifyErrorBox);
+    m_verifyButton = wideButton(QStringLiteral("setupVerifyButton"));
+    auto *busy = new QHBoxLayout(m_verifyButton);
+    m_verifyRing = new BusyRing(20);
+    m_verifyRing->setObjectName(QStringLiteral("setupVerifyBusyIndicator"));
+    m_verifyRing->hide();
+    busy->addWidget(m_verifyRing, 0, Qt::AlignCenter);
+    connect(m_verifyButton, &QPushButton::clicked, this,
+            [this] { OwnedTask::start(this, verifyCode(), "verifyCode"); });
+    cc->addWidget(m_verifyButton);
+    c->addWidget(card);
+    c->addStretch(1);
+}
+
+void TwoFactorSetupScreen::buildBackupCodesView(QVBoxLayout *c)
+{
+    auto *done = raisedCard();
+    auto *dc = new QVBoxLayout(done);
+    dc->setContentsMargins(16, 16, 16, 16);
+    m_doneIcon = label();
+    dc->addWidget(m_doneIcon);
+    m_doneHeading = label(QStringLiteral("setupStepHeading"));
+    dc->addWidget(m_doneHeading);
+    m_doneText = label();
+    dc->addWidget(m_doneText);
+    c->addWidget(done);
+    auto *codes = raisedCard();
+    auto *kc = new QVBoxLayout(codes);
+    kc->setContentsMargins(16, 16, 16, 16);
+    m_codesHeading = label(QStringLiteral("setupCodesHeading"),
+                           Qt::AlignLeading | Qt::AlignVCenter);
+    kc->addWidget(m_codesHeading);
+    m_codeRows = new QVBoxLayout;
+    m_codeRows->setSpacing(6);
+    kc->addLayout(m_codeRows);
+    m_codesWarning = label(QStringLiteral("setupCodesWarning"));
+    kc->addWidget(m_codesWarning);
+    c->addWidget(codes);
+    m_finish = wideButton(QStringLiteral("setupFinishButton"));
+    connect(m_finish, &QPushButton::clicked, this,
+            [this] { Q_EMIT finished(QVariant(true)); });
+    c->addWidget(m_finish);
+    c->addStretch(1);
 }
 
 TwoFactorSetupScreen::~TwoFactorSetupScreen() = default;

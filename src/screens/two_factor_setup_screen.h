@@ -69,6 +69,13 @@ protected:
 
 private:
     View chooseView() const;
+    // The six views of the stack, each into its own column.
+    void buildLoadingView(QVBoxLayout *c);
+    void buildErrorView(QVBoxLayout *c);
+    void buildIntroductionView(QVBoxLayout *c);
+    void buildQrView(QVBoxLayout *c);
+    void buildVerificationView(QVBoxLayout *c);
+    void buildBackupCodesView(QVBoxLayout *c);
     void refresh();
     void retranslate();
     void restyle();
