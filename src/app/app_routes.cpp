@@ -122,19 +122,9 @@ QCoro::Task<void> exportStatement(QObject *context, QPointer<AppState> state,
     co_await std::move(run);
 }
 
-} // namespace
-
-ClientReportPdf::Exporter statementPdfExporter(AppState &state)
+// The entry and sign-in pages, and the accountant's and the client's working pages.
+AppRouteTable signInAndWorkRoutes(AppState *s)
 {
-    QPointer<AppState> registry(&state);
-    return [registry](QObject *context, ClientReportPdfRequest request) {
-        return exportStatement(context, registry, std::move(request));
-    };
-}
-
-AppRouteTable appRoutes(AppState &state)
-{
-    AppState *s = &state;
     return {
         {QStringLiteral("/"), [s](const QVariantMap &) { return new AppEntryScreen(*s); }},
         {QStringLiteral("/login"),
@@ -189,6 +179,13 @@ AppRouteTable appRoutes(AppState &state)
          }},
         {QStringLiteral("/pending-approval"),
          [](const QVariantMap &) { return new PendingApprovalScreen; }},
+    };
+}
+
+// Notifications, profile, settings, backup, archive, lock, sync and encryption.
+AppRouteTable accountRoutes(AppState *s)
+{
+    return {
         {QStringLiteral("/accountant-notifications"),
          [s](const QVariantMap &) {
              return new AccountantNotificationsScreen(s->holder<AccountantNotificationProvider>());
@@ -234,6 +231,13 @@ AppRouteTable appRoutes(AppState &state)
          [s](const QVariantMap &) {
              return new E2eeDeviceManagementScreen(s->holder<SyncV2Provider>());
          }},
+    };
+}
+
+// The accountant's two-step sign-in: its verification and its set-up.
+AppRouteTable twoFactorRoutes(AppState *s)
+{
+    return {
         {QStringLiteral("/accountant-two-factor-verification"),
          [s](const QVariantMap &arguments) {
              const auto given = TwoFactorVerificationArguments::from(arguments);
@@ -257,6 +261,13 @@ AppRouteTable appRoutes(AppState &state)
              return new TwoFactorSetupScreen(given.userId, given.userType, given.userEmail,
                                              s->holder<TwoFactorProvider>());
          }},
+    };
+}
+
+// The administrators' console: its sign-in, and its pages behind the console's session gate.
+AppRouteTable consoleRoutes(AppState *s)
+{
+    return {
         {QStringLiteral("/admin-login"),
          [s](const QVariantMap &arguments) {
              auto *screen = new admin::AdminLoginScreen(s->holder<admin::AdminProvider>());
@@ -333,12 +344,32 @@ AppRouteTable appRoutes(AppState &state)
         securityPage<admin::SessionManagementScreen>(s, QStringLiteral("/admin/session-management")),
         securityPage<admin::IpWhitelistScreen>(s, QStringLiteral("/admin/ip-whitelist")),
         securityPage<admin::SecurityEventsScreen>(s, QStringLiteral("/admin/security-events")),
+    };
+}
+
+} // namespace
+
+ClientReportPdf::Exporter statementPdfExporter(AppState &state)
+{
+    QPointer<AppState> registry(&state);
+    return [registry](QObject *context, ClientReportPdfRequest request) {
+        return exportStatement(context, registry, std::move(request));
+    };
+}
+
+AppRouteTable appRoutes(AppState &state)
+{
+    AppState *s = &state;
+    AppRouteTable routes = signInAndWorkRoutes(s);
+    routes << accountRoutes(s) << twoFactorRoutes(s) << consoleRoutes(s);
+    routes << AppRouteTable{
         // One page under two paths.
         {QStringLiteral("/admin/device-management"),
          [](const QVariantMap &) { return new DeviceManagementScreen; }},
         {QStringLiteral("/device-management"),
          [](const QVariantMap &) { return new DeviceManagementScreen; }},
     };
+    return routes;
 }
 
 QWidget *pushAccountantDetails(AppState &state, const QWidget *from, const QString &accountantId)
