@@ -53,6 +53,28 @@ AddAccountantDialog::AddAccountantDialog(AdminProvider *admin, std::function<voi
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
+    outer->addLayout(buildHead());
+
+    auto *scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    outer->addWidget(scroll, 1);
+    auto *body = new QWidget;
+    scroll->setWidget(body);
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(20, 8, 20, 8);
+    column->setSpacing(6);
+    addPersonalFields(column);
+    addBusinessFields(column);
+    addSecurityFields(column);
+
+    outer->addLayout(buildButtons());
+    resize(480, 640);
+}
+
+QHBoxLayout *AddAccountantDialog::buildHead()
+{
     auto *head = new QHBoxLayout;
     head->setContentsMargins(20, 16, 12, 0);
     head->addWidget(WidgetParts::plainLabel(QStringLiteral("ثبت صراف جدید"),
@@ -65,48 +87,45 @@ AddAccountantDialog::AddAccountantDialog(AdminProvider *admin, std::function<voi
     close->setFixedSize(32, 32);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     head->addWidget(close);
-    outer->addLayout(head);
+    return head;
+}
 
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    outer->addWidget(scroll, 1);
-    auto *body = new QWidget;
-    scroll->setWidget(body);
-    auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(20, 8, 20, 8);
-    column->setSpacing(6);
+void AddAccountantDialog::addSection(QVBoxLayout *column, const QString &text)
+{
+    auto *l = WidgetParts::plainLabel(text);
+    l->setProperty("section", true);
+    column->addSpacing(6);
+    column->addWidget(l);
+}
 
-    auto section = [column](const QString &text) {
-        auto *l = WidgetParts::plainLabel(text);
-        l->setProperty("section", true);
-        column->addSpacing(6);
-        column->addWidget(l);
-    };
-    auto addError = [this, column](const QString &key) {
-        auto *error = WidgetParts::plainLabel({}, QStringLiteral("addAccountantError-") + key);
-        error->setProperty("fieldError", true);
-        error->hide();
-        column->addWidget(error);
-        m_errors.insert(key, error);
-    };
+void AddAccountantDialog::addError(QVBoxLayout *column, const QString &key)
+{
+    auto *error = WidgetParts::plainLabel({}, QStringLiteral("addAccountantError-") + key);
+    error->setProperty("fieldError", true);
+    error->hide();
+    column->addWidget(error);
+    m_errors.insert(key, error);
+}
+
+void AddAccountantDialog::addLine(QVBoxLayout *column, const QString &key, const QString &caption,
+                                  QLineEdit *edit, const QPixmap &icon)
+{
+    column->addWidget(WidgetParts::plainLabel(caption));
+    edit->addAction(QIcon(icon), QLineEdit::LeadingPosition);
+    edit->setObjectName(QStringLiteral("addAccountantField-") + key);
+    edit->setMinimumWidth(0);
+    column->addWidget(edit);
+    m_fields.insert(key, edit);
+    addError(column, key);
+}
+
+void AddAccountantDialog::addPersonalFields(QVBoxLayout *column)
+{
     const qreal ratio = devicePixelRatioF();
-    auto addLine = [this, column, addError, ratio](const QString &key, const QString &caption,
-                                                   QLineEdit *edit, const QPixmap &icon) {
-        column->addWidget(WidgetParts::plainLabel(caption));
-        edit->addAction(QIcon(icon), QLineEdit::LeadingPosition);
-        edit->setObjectName(QStringLiteral("addAccountantField-") + key);
-        edit->setMinimumWidth(0);
-        column->addWidget(edit);
-        m_fields.insert(key, edit);
-        addError(key);
-    };
-
-    section(QStringLiteral("اطلاعات شخصی"));
-    addLine(QStringLiteral("full_name"), QStringLiteral("نام کامل"), new QLineEdit,
+    addSection(column, QStringLiteral("اطلاعات شخصی"));
+    addLine(column, QStringLiteral("full_name"), QStringLiteral("نام کامل"), new QLineEdit,
             clientIconPixmap(ClientIcon::person, 18, QColor(0xFF6B7280), ratio));
-    addLine(QStringLiteral("father_name"), QStringLiteral("نام پدر"), new QLineEdit,
+    addLine(column, QStringLiteral("father_name"), QStringLiteral("نام پدر"), new QLineEdit,
             clientIconPixmap(ClientIcon::people, 18, QColor(0xFF6B7280), ratio));
     // A pasted name stays whole: the check refuses a longer one and names the bound, which the
     // field says beforehand.
@@ -117,11 +136,15 @@ AddAccountantDialog::AddAccountantDialog(AdminProvider *admin, std::function<voi
     }
     auto *national = new QLineEdit;
     national->setInputMethodHints(Qt::ImhDigitsOnly);
-    addLine(QStringLiteral("national_id"), QStringLiteral("کد ملی"), national,
+    addLine(column, QStringLiteral("national_id"), QStringLiteral("کد ملی"), national,
             clientIconPixmap(ClientIcon::verified, 18, QColor(0xFF6B7280), ratio));
+}
 
-    section(QStringLiteral("اطلاعات تجاری"));
-    addLine(QStringLiteral("shop_name"), QStringLiteral("نام صرافی"), new QLineEdit,
+void AddAccountantDialog::addBusinessFields(QVBoxLayout *column)
+{
+    const qreal ratio = devicePixelRatioF();
+    addSection(column, QStringLiteral("اطلاعات تجاری"));
+    addLine(column, QStringLiteral("shop_name"), QStringLiteral("نام صرافی"), new QLineEdit,
             clientIconPixmap(ClientIcon::wallet, 18, QColor(0xFF6B7280), ratio));
     column->addWidget(WidgetParts::plainLabel(QStringLiteral("آدرس")));
     m_address = new QPlainTextEdit;
@@ -129,7 +152,7 @@ AddAccountantDialog::AddAccountantDialog(AdminProvider *admin, std::function<voi
     m_address->setFixedHeight(m_address->fontMetrics().lineSpacing() * 2 + 18);
     m_address->setTabChangesFocus(true);
     column->addWidget(m_address);
-    addError(QStringLiteral("address"));
+    addError(column, QStringLiteral("address"));
     column->addWidget(WidgetParts::plainLabel(QStringLiteral("ولایت")));
     m_province = new QComboBox;
     m_province->setObjectName(QStringLiteral("addAccountantProvince"));
@@ -139,13 +162,13 @@ AddAccountantDialog::AddAccountantDialog(AdminProvider *admin, std::function<voi
     m_province->setMinimumContentsLength(6);
     m_province->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     column->addWidget(m_province);
-    addError(QStringLiteral("province"));
+    addError(column, QStringLiteral("province"));
     auto *phone = new FormattedLineEdit(std::make_shared<PhoneNumberInputFormatter>());
     phone->setMaxLength(11);
     phone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
     // Numbers read left to right in every language.
     phone->setLayoutDirection(Qt::LeftToRight);
-    addLine(QStringLiteral("phone_number"), QStringLiteral("شماره تماس"), phone,
+    addLine(column, QStringLiteral("phone_number"), QStringLiteral("شماره تماس"), phone,
             appIconPixmap(AppIcon::phone, 18, QColor(0xFF6B7280), ratio));
     auto *counter = WidgetParts::plainLabel(QStringLiteral("0/11"),
                                             QStringLiteral("addAccountantPhoneCounter"));
@@ -153,17 +176,24 @@ AddAccountantDialog::AddAccountantDialog(AdminProvider *admin, std::function<voi
     connect(phone, &QLineEdit::textChanged, counter,
             [counter](const QString &text) { counter->setText(QStringLiteral("%1/11").arg(text.size())); });
     column->addWidget(counter);
+}
 
-    section(QStringLiteral("اطلاعات امنیتی"));
+void AddAccountantDialog::addSecurityFields(QVBoxLayout *column)
+{
+    const qreal ratio = devicePixelRatioF();
+    addSection(column, QStringLiteral("اطلاعات امنیتی"));
     auto *password = new QLineEdit;
     password->setEchoMode(QLineEdit::Password);
-    addLine(QStringLiteral("password"), QStringLiteral("رمز عبور"), password,
+    addLine(column, QStringLiteral("password"), QStringLiteral("رمز عبور"), password,
             appIconPixmap(AppIcon::lock, 18, QColor(0xFF6B7280), ratio));
     auto *repeat = new QLineEdit;
     repeat->setEchoMode(QLineEdit::Password);
-    addLine(QStringLiteral("password_repeat"), QStringLiteral("تکرار رمز عبور"), repeat,
+    addLine(column, QStringLiteral("password_repeat"), QStringLiteral("تکرار رمز عبور"), repeat,
             appIconPixmap(AppIcon::lockOpen, 18, QColor(0xFF6B7280), ratio));
+}
 
+QHBoxLayout *AddAccountantDialog::buildButtons()
+{
     auto *buttons = new QHBoxLayout;
     buttons->setContentsMargins(20, 8, 20, 16);
     m_cancel = new QPushButton(QStringLiteral("انصراف"));
@@ -180,8 +210,7 @@ AddAccountantDialog::AddAccountantDialog(AdminProvider *admin, std::function<voi
             [this] { OwnedTask::start(this, submit(), "submit"); });
     buttons->addWidget(m_cancel, 1);
     buttons->addWidget(m_submit, 1);
-    outer->addLayout(buttons);
-    resize(480, 640);
+    return buttons;
 }
 
 QString AddAccountantDialog::errorText(const QString &key) const

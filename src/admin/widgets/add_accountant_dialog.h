@@ -13,10 +13,13 @@
 #include <functional>
 
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
+class QPixmap;
 class QPlainTextEdit;
 class QPushButton;
+class QVBoxLayout;
 class BusyRing;
 
 namespace admin {
@@ -40,6 +43,17 @@ public:
     QCoro::Task<void> submit();
 
 private:
+    // The title row, the form's three sections and the buttons.
+    QHBoxLayout *buildHead();
+    void addPersonalFields(QVBoxLayout *column);
+    void addBusinessFields(QVBoxLayout *column);
+    void addSecurityFields(QVBoxLayout *column);
+    QHBoxLayout *buildButtons();
+    // A section's caption; a field's caption, line and error line; an error line alone.
+    void addSection(QVBoxLayout *column, const QString &text);
+    void addLine(QVBoxLayout *column, const QString &key, const QString &caption, QLineEdit *edit,
+                 const QPixmap &icon);
+    void addError(QVBoxLayout *column, const QString &key);
     AccountantRules::Registration form() const;
     void setBusy(bool value);
 
