@@ -34,6 +34,150 @@ bool readOf(const NotificationRules::ClientEntry &e)
     return e.isTransaction ? e.transaction.isRead : e.regular.isRead;
 }
 
+// Where a card's texts go: the card, the text column beside the badge, and the row's
+// direction, in which every rectangle is mirrored.
+struct CardArea
+{
+    QRect row;
+    Qt::LayoutDirection direction;
+    QRect card;
+    int left = 0;
+    int width = 0;
+    QRect visual(const QRect &r) const { return QStyle::visualRect(direction, row, r); }
+};
+
+// The card's rounded surface, a shade darker under the pointer, with the focus ring.
+void paintCardFrame(QPainter *painter, const QStyleOptionViewItem &option, const QRect &card)
+{
+    const AppTheme &theme = AppThemeApplier::current();
+    painter->setPen(QPen(theme.divider.colour, 1));
+    painter->setBrush((option.state & QStyle::State_MouseOver)
+                          ? theme.scheme.surface.darker(theme.isDark() ? 80 : 103)
+                          : theme.scheme.surface);
+    painter->drawRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
+    if ((option.state & QStyle::State_HasFocus) && option.widget &&
+        option.widget->window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
+        painter->setPen(QPen(theme.scheme.primary, 2));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRoundedRect(QRectF(card).adjusted(1, 1, -1, -1), 14, 14);
+    }
+}
+
+// The title with its chip (when it has one) at the far end; answers where the message starts.
+int paintTitleRow(QPainter *painter, const CardArea &area, int top, const QString &title,
+                  const QString &chipText, const QColor &chipColour)
+{
+    const AppTheme &theme = AppThemeApplier::current();
+    const int left = area.left;
+    const int width = area.width;
+    const QFont small = themedFont(11, 600);
+    const QFontMetrics smallMetrics(small);
+    int chipWidth = 0;
+    if (!chipText.isEmpty()) {
+        chipWidth = smallMetrics.horizontalAdvance(chipText) + 14;
+        const QRect chip = area.visual(QRect(left + width - chipWidth, top + 2, chipWidth,
+                                             smallMetrics.height() + 4));
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(NotificationRules::tintOf(chipColour));
+        painter->drawRoundedRect(QRectF(chip), 6, 6);
+        painter->setFont(small);
+        painter->setPen(chipColour);
+        painter->drawText(chip, Qt::AlignCenter, chipText);
+        chipWidth += 8;
+    }
+    const QFont titleFont = themedFont(15, 700);
+    painter->setFont(titleFont);
+    painter->setPen(theme.scheme.onSurface);
+    const QRect titleRect = area.visual(QRect(left, top, width - chipWidth, kTitle));
+    // The service's texts keep their own direction (an English notice on a Dari screen).
+    OwnDirectionText::draw(
+        painter, titleRect, Qt::AlignVCenter | Qt::AlignLeading,
+        QFontMetrics(titleFont).elidedText(title, Qt::ElideRight, titleRect.width()));
+    return top + kTitle + 4;
+}
+
+// A receipt's lines: a plain line bold, a label bold beside its value in grey; gaps between
+// groups. Answers where the next part starts.
+int paintReceiptLines(QPainter *painter, const CardArea &area, int top,
+                      const QList<NotificationRules::ReceiptLine> &lines)
+{
+    const AppTheme &theme = AppThemeApplier::current();
+    const int left = area.left;
+    const int width = area.width;
+    const QColor grey(0x6B, 0x72, 0x80);
+    using K = NotificationRules::ReceiptLine::Kind;
+    for (const auto &line : lines) {
+        if (line.kind == K::gap) {
+            top += kGap;
+            continue;
+        }
+        const QRect lineRect = area.visual(QRect(left, top, width, kLine));
+        if (line.kind == K::plain) {
+            const QFont f = themedFont(13, 600);
+            painter->setFont(f);
+            painter->setPen(theme.scheme.onSurface);
+            OwnDirectionText::draw(painter, lineRect, Qt::AlignVCenter | Qt::AlignLeading,
+                                   QFontMetrics(f).elidedText(line.label, Qt::ElideRight,
+                                                              width));
+        } else {
+            const QFont bold = themedFont(13, 700);
+            const QFont regular = themedFont(13, 400);
+            const int labelWidth =
+                qMin(width, QFontMetrics(bold).horizontalAdvance(line.label) + 1);
+            const int valueWidth = width - labelWidth - 4;
+            const QString value =
+                line.value.isEmpty() || valueWidth <= 0
+                    ? QString()
+                    : QFontMetrics(regular).elidedText(line.value, Qt::ElideRight, valueWidth);
+            // The label comes first in the line's own reading order: a Dari receipt on an
+            // English screen has its value on the label's left, still from the screen's start.
+            const bool reversed =
+                OwnDirectionText::of(line.label).value_or(area.direction) != area.direction;
+            const int valueShown =
+                value.isEmpty() ? 0
+                                : qMin(valueWidth, QFontMetrics(regular).horizontalAdvance(value) + 1);
+            const int labelLeft = reversed && valueShown > 0 ? left + valueShown + 4 : left;
+            const int valueLeft = reversed ? left : left + labelWidth + 4;
+            painter->setFont(bold);
+            painter->setPen(theme.scheme.onSurface);
+            OwnDirectionText::draw(painter, area.visual(QRect(labelLeft, top, labelWidth, kLine)),
+                                   Qt::AlignVCenter | Qt::AlignLeading,
+                                   QFontMetrics(bold).elidedText(line.label, Qt::ElideRight,
+                                                                 labelWidth));
+            if (!value.isEmpty()) {
+                painter->setFont(regular);
+                painter->setPen(grey);
+                OwnDirectionText::draw(
+                    painter,
+                    area.visual(QRect(valueLeft, top, reversed ? valueShown : valueWidth, kLine)),
+                    Qt::AlignVCenter | Qt::AlignLeading, value);
+            }
+        }
+        top += kLine;
+    }
+    return top;
+}
+
+// Any other message: two lines at most, the rest cut with an ellipsis.
+int paintPlainMessage(QPainter *painter, const CardArea &area, int top, const QString &message)
+{
+    const int width = area.width;
+    const QColor grey(0x6B, 0x72, 0x80);
+    const QFont f = themedFont(13, 400);
+    painter->setFont(f);
+    painter->setPen(grey);
+    const QRect box = area.visual(QRect(area.left, top, width, 2 * kLine));
+    const QFontMetrics metrics(f);
+    // Two lines at most; the rest is cut with an ellipsis.
+    QString shown = message.simplified();
+    const int room = 2 * width - 4 * metrics.averageCharWidth();
+    if (metrics.horizontalAdvance(shown) > room)
+        shown = metrics.elidedText(shown, Qt::ElideRight, room);
+    OwnDirectionText::draw(painter, box, Qt::AlignTop | Qt::AlignLeading | Qt::TextWordWrap,
+                           shown);
+    return top + 2 * kLine;
+}
+
 } // namespace
 
 void ClientNotificationListModel::setEntries(const QList<NotificationRules::ClientEntry> &entries)
@@ -109,7 +253,6 @@ void ClientNotificationDelegate::paint(QPainter *painter, const QStyleOptionView
         return;
     const NotificationRules::ClientEntry &e = model->at(index.row());
     const AppLocalizations l10n = AppLocalizations::forLocaleName(m_localeName);
-    const AppTheme &theme = AppThemeApplier::current();
     const Qt::LayoutDirection dir = option.direction;
     const auto visual = [&](const QRect &r) { return QStyle::visualRect(dir, option.rect, r); };
     painter->save();
@@ -117,17 +260,7 @@ void ClientNotificationDelegate::paint(QPainter *painter, const QStyleOptionView
     painter->setLayoutDirection(dir);
 
     const QRect card = option.rect.adjusted(0, 4, 0, -4);
-    painter->setPen(QPen(theme.divider.colour, 1));
-    painter->setBrush((option.state & QStyle::State_MouseOver)
-                          ? theme.scheme.surface.darker(theme.isDark() ? 80 : 103)
-                          : theme.scheme.surface);
-    painter->drawRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
-    if ((option.state & QStyle::State_HasFocus) && option.widget &&
-        option.widget->window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
-        painter->setPen(QPen(theme.scheme.primary, 2));
-        painter->setBrush(Qt::NoBrush);
-        painter->drawRoundedRect(QRectF(card).adjusted(1, 1, -1, -1), 14, 14);
-    }
+    paintCardFrame(painter, option, card);
 
     const NotificationTypeStyle style =
         e.isTransaction ? NotificationRules::transactionTypeStyle(e.transaction.notificationType)
@@ -142,11 +275,12 @@ void ClientNotificationDelegate::paint(QPainter *painter, const QStyleOptionView
             visual(QRect(card.left() + kPad + tile - 7, card.top() + kPad - 1, 8, 8))));
     }
 
-    const int left = card.left() + kPad + tile + 12;
-    const int width = card.right() - kPad - left;
+    CardArea area{option.rect, dir, card};
+    area.left = card.left() + kPad + tile + 12;
+    area.width = card.right() - kPad - area.left;
+    const int left = area.left;
+    const int width = area.width;
     int top = card.top() + kPad;
-    const QFont small = themedFont(11, 600);
-    const QFontMetrics smallMetrics(small);
 
     // Title row with its badge at the far end.
     QString chipText;
@@ -158,96 +292,18 @@ void ClientNotificationDelegate::paint(QPainter *painter, const QStyleOptionView
         chipText = m_important;
         chipColour = NotificationRules::kImportant;
     }
-    int chipWidth = 0;
-    if (!chipText.isEmpty()) {
-        chipWidth = smallMetrics.horizontalAdvance(chipText) + 14;
-        const QRect chip = visual(QRect(left + width - chipWidth, top + 2, chipWidth,
-                                        smallMetrics.height() + 4));
-        painter->setPen(Qt::NoPen);
-        painter->setBrush(NotificationRules::tintOf(chipColour));
-        painter->drawRoundedRect(QRectF(chip), 6, 6);
-        painter->setFont(small);
-        painter->setPen(chipColour);
-        painter->drawText(chip, Qt::AlignCenter, chipText);
-        chipWidth += 8;
-    }
-    const QFont titleFont = themedFont(15, 700);
-    painter->setFont(titleFont);
-    painter->setPen(theme.scheme.onSurface);
-    const QRect titleRect = visual(QRect(left, top, width - chipWidth, kTitle));
-    const QString title = e.isTransaction ? e.transaction.title : e.regular.title;
-    // The service's texts keep their own direction (an English notice on a Dari screen).
-    OwnDirectionText::draw(
-        painter, titleRect, Qt::AlignVCenter | Qt::AlignLeading,
-        QFontMetrics(titleFont).elidedText(title, Qt::ElideRight, titleRect.width()));
-    top += kTitle + 4;
+    top = paintTitleRow(painter, area, top,
+                        e.isTransaction ? e.transaction.title : e.regular.title, chipText,
+                        chipColour);
 
     // The message.
     const QColor grey(0x6B, 0x72, 0x80);
-    if (receiptStyle(e)) {
-        using K = NotificationRules::ReceiptLine::Kind;
-        for (const auto &line : NotificationRules::receiptLines(messageOf(e), textLanguageForLocaleName(m_localeName))) {
-            if (line.kind == K::gap) {
-                top += kGap;
-                continue;
-            }
-            const QRect lineRect = visual(QRect(left, top, width, kLine));
-            if (line.kind == K::plain) {
-                const QFont f = themedFont(13, 600);
-                painter->setFont(f);
-                painter->setPen(theme.scheme.onSurface);
-                OwnDirectionText::draw(painter, lineRect, Qt::AlignVCenter | Qt::AlignLeading,
-                                       QFontMetrics(f).elidedText(line.label, Qt::ElideRight,
-                                                                  width));
-            } else {
-                const QFont bold = themedFont(13, 700);
-                const QFont regular = themedFont(13, 400);
-                const int labelWidth =
-                    qMin(width, QFontMetrics(bold).horizontalAdvance(line.label) + 1);
-                const int valueWidth = width - labelWidth - 4;
-                const QString value =
-                    line.value.isEmpty() || valueWidth <= 0
-                        ? QString()
-                        : QFontMetrics(regular).elidedText(line.value, Qt::ElideRight, valueWidth);
-                // The label comes first in the line's own reading order: a Dari receipt on an
-                // English screen has its value on the label's left, still from the screen's start.
-                const bool reversed = OwnDirectionText::of(line.label).value_or(dir) != dir;
-                const int valueShown =
-                    value.isEmpty() ? 0
-                                    : qMin(valueWidth, QFontMetrics(regular).horizontalAdvance(value) + 1);
-                const int labelLeft = reversed && valueShown > 0 ? left + valueShown + 4 : left;
-                const int valueLeft = reversed ? left : left + labelWidth + 4;
-                painter->setFont(bold);
-                painter->setPen(theme.scheme.onSurface);
-                OwnDirectionText::draw(painter, visual(QRect(labelLeft, top, labelWidth, kLine)),
-                                       Qt::AlignVCenter | Qt::AlignLeading,
-                                       QFontMetrics(bold).elidedText(line.label, Qt::ElideRight,
-                                                                     labelWidth));
-                if (!value.isEmpty()) {
-                    painter->setFont(regular);
-                    painter->setPen(grey);
-                    OwnDirectionText::draw(
-                        painter, visual(QRect(valueLeft, top, reversed ? valueShown : valueWidth, kLine)),
-                        Qt::AlignVCenter | Qt::AlignLeading, value);
-                }
-            }
-            top += kLine;
-        }
-    } else {
-        const QFont f = themedFont(13, 400);
-        painter->setFont(f);
-        painter->setPen(grey);
-        const QRect box = visual(QRect(left, top, width, 2 * kLine));
-        const QFontMetrics metrics(f);
-        // Two lines at most; the rest is cut with an ellipsis.
-        QString shown = e.regular.message.simplified();
-        const int room = 2 * width - 4 * metrics.averageCharWidth();
-        if (metrics.horizontalAdvance(shown) > room)
-            shown = metrics.elidedText(shown, Qt::ElideRight, room);
-        OwnDirectionText::draw(painter, box, Qt::AlignTop | Qt::AlignLeading | Qt::TextWordWrap,
-                               shown);
-        top += 2 * kLine;
-    }
+    if (receiptStyle(e))
+        top = paintReceiptLines(
+            painter, area, top,
+            NotificationRules::receiptLines(messageOf(e), textLanguageForLocaleName(m_localeName)));
+    else
+        top = paintPlainMessage(painter, area, top, e.regular.message);
     if (e.isTransaction && e.transaction.accountantName) {
         painter->setFont(themedFont(12, 500));
         painter->setPen(grey);
@@ -257,7 +313,7 @@ void ClientNotificationDelegate::paint(QPainter *painter, const QStyleOptionView
     }
 
     const QRect footer = visual(QRect(left, card.bottom() - kPad - kFooter + 2, width, kFooter));
-    painter->setFont(small);
+    painter->setFont(themedFont(11, 600));
     painter->setPen(QColor(0x9C, 0xA3, 0xAF));
     // The solar date is Dari text ("۲۴ قوس ۱۴۰۵"): in its own order on an English screen too,
     // where it read "۲۴ ۱۴۰۵ قوس".
