@@ -163,6 +163,161 @@ public:
     int end;
 };
 
+// The direction classes of the bidirectional resolution below.
+enum class BidiClass : char { Left, Right, Number, Neutral };
+using enum BidiClass;
+
+// A number counts as right to left where only the sides matter.
+BidiClass strongSide(BidiClass kind)
+{
+    return kind == Number ? Right : kind;
+}
+
+// Each character's own class: digits are numbers, marks take the class of the character
+// before them, letters their script's direction, the rest is neutral.
+QList<BidiClass> ownClasses(const QList<char32_t> &codePoints,
+                            const QList<HarfBuzzScriptProperties> &properties)
+{
+    const qsizetype count = codePoints.size();
+    QList<BidiClass> classes;
+    classes.reserve(count);
+    for (qsizetype i = 0; i < count; ++i) {
+        const char32_t c = codePoints.at(i);
+        const HarfBuzzScriptProperties &p = properties.at(i);
+        BidiClass kind = Neutral;
+        if (isDigit(c))
+            kind = Number;
+        else if (p.inherited)
+            kind = i > 0 ? classes.at(i - 1) : Neutral;
+        else if (!p.common)
+            kind = p.rightToLeft ? Right : Left; // a character of unknown script reads left to right
+        classes.append(kind);
+    }
+    return classes;
+}
+
+// An e-mail address or phone number reads left to right as typed, whatever stands around it:
+// its characters count as left-to-right letters.
+void markAddressesLeftToRight(const QString &text, const QList<char32_t> &codePoints,
+                              const QList<HarfBuzzScriptProperties> &properties,
+                              QList<BidiClass> &classes)
+{
+    const qsizetype count = codePoints.size();
+    const QList<UnbreakableSpans::Span> spans = UnbreakableSpans::find(text);
+    qsizetype unit = 0;
+    qsizetype span = 0;
+    for (qsizetype i = 0; i < count && span < spans.size(); ++i) {
+        while (span < spans.size() && spans.at(span).end <= unit)
+            ++span;
+        if (span < spans.size() && spans.at(span).start <= unit && !properties.at(i).inherited)
+            classes[i] = Left;
+        unit += QChar::requiresSurrogates(codePoints.at(i)) ? 2 : 1;
+    }
+}
+
+// A separator between two digits belongs to the number ("1,500", "1403/01/05").
+void joinNumberSeparators(const QList<char32_t> &codePoints, QList<BidiClass> &classes)
+{
+    const qsizetype count = codePoints.size();
+    for (qsizetype i = 1; i + 1 < count; ++i) {
+        if (classes.at(i) == Neutral && isNumberSeparator(codePoints.at(i))
+            && classes.at(i - 1) == Number && isDigit(codePoints.at(i + 1)))
+            classes[i] = Number;
+    }
+}
+
+// Numbers after left-to-right letters (or at the start of a left-to-right line) are left to
+// right.
+void numbersAfterLeftLetters(QList<BidiClass> &classes, BidiClass lineClass)
+{
+    const qsizetype count = classes.size();
+    BidiClass lastStrong = lineClass;
+    for (qsizetype i = 0; i < count; ++i) {
+        if (classes.at(i) == Left || classes.at(i) == Right)
+            lastStrong = classes.at(i);
+        else if (classes.at(i) == Number && lastStrong == Left)
+            classes[i] = Left;
+    }
+}
+
+// A pair of brackets takes the direction of what it encloses when the text before it has that
+// direction too, else the line's: "Ahmadzai (Kabul)" at the end of a Persian line keeps its
+// closing bracket after "Kabul", not at the line's far end.
+void resolveBracketPairs(const QList<char32_t> &codePoints, QList<BidiClass> &classes,
+                         BidiClass lineClass)
+{
+    const qsizetype count = codePoints.size();
+    const auto closerOf = [](char32_t c) -> char32_t {
+        switch (c) {
+        case U'(': return U')';
+        case U'[': return U']';
+        case U'{': return U'}';
+        default: return 0;
+        }
+    };
+    QList<std::pair<qsizetype, char32_t>> open; // opening bracket and the closer it waits for
+    QList<std::pair<qsizetype, qsizetype>> pairs;
+    for (qsizetype i = 0; i < count; ++i) {
+        if (classes.at(i) != Neutral)
+            continue;
+        const char32_t c = codePoints.at(i);
+        if (const char32_t closer = closerOf(c)) {
+            open.append({i, closer});
+            continue;
+        }
+        for (qsizetype k = open.size() - 1; k >= 0; --k) {
+            if (open.at(k).second == c) {
+                pairs.append({open.at(k).first, i});
+                open.resize(k);
+                break;
+            }
+        }
+    }
+    std::sort(pairs.begin(), pairs.end());
+    for (const auto &[first, last] : pairs) {
+        bool same = false;
+        bool other = false;
+        for (qsizetype k = first + 1; k < last; ++k) {
+            if (classes.at(k) == Neutral)
+                continue;
+            (strongSide(classes.at(k)) == lineClass ? same : other) = true;
+        }
+        if (same || !other)
+            continue; // the line's direction, or nothing strong inside: as any neutral
+        BidiClass before = lineClass;
+        for (qsizetype k = first - 1; k >= 0; --k) {
+            if (classes.at(k) != Neutral) {
+                before = strongSide(classes.at(k));
+                break;
+            }
+        }
+        if (before != lineClass)
+            classes[first] = classes[last] = before;
+    }
+}
+
+// Neutrals between two strong sides of one direction (a number counts as right to left here)
+// take it; otherwise the line's.
+void resolveNeutrals(QList<BidiClass> &classes, BidiClass lineClass)
+{
+    const qsizetype count = classes.size();
+    for (qsizetype i = 0; i < count;) {
+        if (classes.at(i) != Neutral) {
+            ++i;
+            continue;
+        }
+        qsizetype end = i;
+        while (end < count && classes.at(end) == Neutral)
+            ++end;
+        const BidiClass before = i > 0 ? strongSide(classes.at(i - 1)) : lineClass;
+        const BidiClass after = end < count ? strongSide(classes.at(end)) : lineClass;
+        const BidiClass resolved = before == after ? before : lineClass;
+        for (qsizetype k = i; k < end; ++k)
+            classes[k] = resolved;
+        i = end;
+    }
+}
+
 } // namespace
 
 ShapedText::ShapedText(QString text, ShapedTextStyle style, QString language,
@@ -211,127 +366,20 @@ QList<ShapedText::SourceRun> ShapedText::segment(const QString &text, bool lineR
     // directions the line's. So brackets and spaces at the border of a Latin stretch in a
     // Persian line (or the other way round) stand on the side the reader expects, and
     // right-to-left runs mirror their brackets.
-    enum Class : char { Left, Right, Number, Neutral };
     const QList<char32_t> codePoints = HarfBuzzUnicodeProperties::codePoints(text);
     const qsizetype count = codePoints.size();
     QList<HarfBuzzScriptProperties> properties;
-    QList<Class> classes;
     properties.reserve(count);
-    classes.reserve(count);
-    for (qsizetype i = 0; i < count; ++i) {
-        const char32_t c = codePoints.at(i);
-        const HarfBuzzScriptProperties p = HarfBuzzUnicodeProperties::ofRune(c);
-        properties.append(p);
-        Class kind = Neutral;
-        if (isDigit(c))
-            kind = Number;
-        else if (p.inherited)
-            kind = i > 0 ? classes.at(i - 1) : Neutral;
-        else if (!p.common)
-            kind = p.rightToLeft ? Right : Left; // a character of unknown script reads left to right
-        classes.append(kind);
-    }
-    // An e-mail address or phone number reads left to right as typed, whatever stands around
-    // it: its characters count as left-to-right letters.
-    {
-        const QList<UnbreakableSpans::Span> spans = UnbreakableSpans::find(text);
-        qsizetype unit = 0;
-        qsizetype span = 0;
-        for (qsizetype i = 0; i < count && span < spans.size(); ++i) {
-            while (span < spans.size() && spans.at(span).end <= unit)
-                ++span;
-            if (span < spans.size() && spans.at(span).start <= unit && !properties.at(i).inherited)
-                classes[i] = Left;
-            unit += QChar::requiresSurrogates(codePoints.at(i)) ? 2 : 1;
-        }
-    }
-    // A separator between two digits belongs to the number ("1,500", "1403/01/05").
-    for (qsizetype i = 1; i + 1 < count; ++i) {
-        if (classes.at(i) == Neutral && isNumberSeparator(codePoints.at(i))
-            && classes.at(i - 1) == Number && isDigit(codePoints.at(i + 1)))
-            classes[i] = Number;
-    }
-    const Class lineClass = lineRightToLeft ? Right : Left;
-    // Numbers after left-to-right letters (or at the start of a left-to-right line) are left
-    // to right.
-    Class lastStrong = lineClass;
-    for (qsizetype i = 0; i < count; ++i) {
-        if (classes.at(i) == Left || classes.at(i) == Right)
-            lastStrong = classes.at(i);
-        else if (classes.at(i) == Number && lastStrong == Left)
-            classes[i] = Left;
-    }
-    const auto strongSide = [](Class kind) { return kind == Number ? Right : kind; };
-    // A pair of brackets takes the direction of what it encloses when the text before it has
-    // that direction too, else the line's: "Ahmadzai (Kabul)" at the end of a Persian line
-    // keeps its closing bracket after "Kabul", not at the line's far end.
-    {
-        const auto closerOf = [](char32_t c) -> char32_t {
-            switch (c) {
-            case U'(': return U')';
-            case U'[': return U']';
-            case U'{': return U'}';
-            default: return 0;
-            }
-        };
-        QList<std::pair<qsizetype, char32_t>> open; // opening bracket and the closer it waits for
-        QList<std::pair<qsizetype, qsizetype>> pairs;
-        for (qsizetype i = 0; i < count; ++i) {
-            if (classes.at(i) != Neutral)
-                continue;
-            const char32_t c = codePoints.at(i);
-            if (const char32_t closer = closerOf(c)) {
-                open.append({i, closer});
-                continue;
-            }
-            for (qsizetype k = open.size() - 1; k >= 0; --k) {
-                if (open.at(k).second == c) {
-                    pairs.append({open.at(k).first, i});
-                    open.resize(k);
-                    break;
-                }
-            }
-        }
-        std::sort(pairs.begin(), pairs.end());
-        for (const auto &[first, last] : pairs) {
-            bool same = false;
-            bool other = false;
-            for (qsizetype k = first + 1; k < last; ++k) {
-                if (classes.at(k) == Neutral)
-                    continue;
-                (strongSide(classes.at(k)) == lineClass ? same : other) = true;
-            }
-            if (same || !other)
-                continue; // the line's direction, or nothing strong inside: as any neutral
-            Class before = lineClass;
-            for (qsizetype k = first - 1; k >= 0; --k) {
-                if (classes.at(k) != Neutral) {
-                    before = strongSide(classes.at(k));
-                    break;
-                }
-            }
-            if (before != lineClass)
-                classes[first] = classes[last] = before;
-        }
-    }
-    // Neutrals between two strong sides of one direction (a number counts as right to left
-    // here) take it; otherwise the line's.
-    for (qsizetype i = 0; i < count;) {
-        if (classes.at(i) != Neutral) {
-            ++i;
-            continue;
-        }
-        qsizetype end = i;
-        while (end < count && classes.at(end) == Neutral)
-            ++end;
-        const Class before = i > 0 ? strongSide(classes.at(i - 1)) : lineClass;
-        const Class after = end < count ? strongSide(classes.at(end)) : lineClass;
-        const Class resolved = before == after ? before : lineClass;
-        for (qsizetype k = i; k < end; ++k)
-            classes[k] = resolved;
-        i = end;
-    }
-    const auto levelOf = [lineRightToLeft](Class kind) {
+    for (const char32_t c : codePoints)
+        properties.append(HarfBuzzUnicodeProperties::ofRune(c));
+    QList<BidiClass> classes = ownClasses(codePoints, properties);
+    markAddressesLeftToRight(text, codePoints, properties, classes);
+    joinNumberSeparators(codePoints, classes);
+    const BidiClass lineClass = lineRightToLeft ? Right : Left;
+    numbersAfterLeftLetters(classes, lineClass);
+    resolveBracketPairs(codePoints, classes, lineClass);
+    resolveNeutrals(classes, lineClass);
+    const auto levelOf = [lineRightToLeft](BidiClass kind) {
         if (lineRightToLeft)
             return kind == Right ? 1 : 2;
         return kind == Left ? 0 : (kind == Right ? 1 : 2);
@@ -389,7 +437,6 @@ QList<ShapedText::SourceRun> ShapedText::segment(const QString &text, bool lineR
     close();
     return runs;
 }
-
 ShapedText::LayoutLine ShapedText::shapeLine(const QString &text) const
 {
     LayoutLine line;
