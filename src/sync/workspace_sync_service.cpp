@@ -196,6 +196,127 @@ struct PullState
     bool missingEcho = false;
 };
 
+// Sends the operations in lots, each answer recorded before the next lot goes: a failure keeps
+// what the earlier lots recorded, and the operations of the lots not sent stay pending.
+// Answers whether any was refused (and the first code). phase follows the step.
+QCoro::Task<PushOutcome> pushInLots(std::shared_ptr<WorkspaceSyncService::Engine> engine,
+                                    std::shared_ptr<LocalDatabase> db, QString wsId,
+                                    QString deviceId, qlonglong cursor,
+                                    QMap<QString, QString> headers, QList<ChangeLogOp> toPush,
+                                    QSet<QString> *attempted, QString *phase)
+{
+    const WorkspaceSyncService::Environment &env = engine->environment;
+    PushOutcome pushed;
+    const QVariantMap envelope{{QStringLiteral("ws_id"), wsId},
+                               {QStringLiteral("device_id"), deviceId},
+                               {QStringLiteral("last_server_rev"), cursor}};
+    const qint64 envelopeBytes = JsonCodec::encode(envelope).size() + 16;
+    // The first lot is small; each later one is sized by the rate the line showed, so a
+    // lot takes about PushLotTargetMs however slow the line is (a cut then loses little).
+    qint64 lotBudget = qMin(env.pushLotBytes, WorkspaceSyncService::FirstPushLotBytes);
+    qsizetype next = 0;
+    int lotsSent = 0;
+    while (next < toPush.size()) {
+        *phase = QStringLiteral("read_outbox");
+        QList<QByteArray> lot;
+        QStringList lotIds;
+        qint64 lotBytes = envelopeBytes;
+        while (next < toPush.size()) {
+            if (env.pushLotOperations > 0 && lot.size() >= env.pushLotOperations)
+                break;
+            QByteArray encoded = JsonCodec::encode(toPush.at(next).toWireJson());
+            if (!lot.isEmpty() && lotBytes + encoded.size() + 1 > lotBudget)
+                break;
+            lotBytes += encoded.size() + 1;
+            lot << std::move(encoded);
+            lotIds << toPush.at(next).opId;
+            ++next;
+        }
+        for (const QString &id : std::as_const(lotIds))
+            attempted->insert(id);
+        ++lotsSent;
+        if (env.progress) {
+            // The lots still to go, counted at this lot's size.
+            const qsizetype left = toPush.size() - next;
+            WorkspaceSyncProgress progress;
+            progress.step = WorkspaceSyncProgress::Step::pushing;
+            progress.lot = lotsSent;
+            progress.lots = lotsSent + static_cast<int>((left + lotIds.size() - 1) /
+                                                        qMax<qsizetype>(1, lotIds.size()));
+            env.progress(progress);
+        }
+
+        *phase = QStringLiteral("push_network");
+        const qint64 startedMs = MonotonicClock::nowMs();
+        const HttpResponse answer =
+            co_await exchange(QStringLiteral("push"), kPushPath, headers,
+                              pushBody(envelope, lot),
+                              timeoutsWithFirstByte(WorkspaceSyncService::PushFirstByteMs));
+        lot.clear();
+        lotBudget = WorkspaceSyncService::nextPushLotBytes(
+            lotBytes, MonotonicClock::nowMs() - startedMs, env.pushLotBytes);
+
+        *phase = QStringLiteral("push_decode");
+        const QVariantMap decoded = JsonCodec::decodeObject(answer.body);
+
+        *phase = QStringLiteral("sync");
+        auto record = [decoded, cursor](Db &t) { return recordPushAnswer(t, decoded, cursor); };
+        const PushOutcome outcome = co_await db->transaction(std::move(record));
+        if (outcome.malformedConflict)
+            throw WorkspaceSyncException(QStringLiteral("sync"), std::nullopt, std::nullopt);
+        if (!pushed.firstRejectionCode)
+            pushed.firstRejectionCode = outcome.firstRejectionCode;
+        pushed.rejected = pushed.rejected || outcome.rejected;
+    }
+
+    co_return pushed;
+}
+
+// Asks for what changed since from and keeps the answer in spool as it comes. phase follows
+// the step.
+QCoro::Task<void> pullIntoSpool(std::shared_ptr<WorkspaceSyncService::Engine> engine,
+                                std::shared_ptr<PullAnswerSpool> spool, QString wsId,
+                                QString deviceId, qlonglong from, QMap<QString, QString> headers,
+                                QString *phase)
+{
+    const WorkspaceSyncService::Environment &env = engine->environment;
+    *phase = QStringLiteral("pull_network");
+    const QVariantMap pullBody{{QStringLiteral("ws_id"), wsId},
+                               {QStringLiteral("device_id"), deviceId},
+                               {QStringLiteral("last_server_rev"), from}};
+    HttpTransport::Progress receiving;
+    if (env.progress) {
+        // Told at most every 256 kB: a fast line brings thousands of blocks a second.
+        receiving = [report = env.progress, shown = qint64(-1)](qint64 received,
+                                                               qint64 length) mutable {
+            if (shown >= 0 && received - shown < 256 * 1024 && received != length)
+                return;
+            shown = received;
+            WorkspaceSyncProgress progress;
+            progress.step = WorkspaceSyncProgress::Step::receiving;
+            progress.received = received;
+            progress.length = length;
+            report(progress);
+        };
+    }
+    HttpTransport::BodySink keep = [spool](QByteArrayView bytes) {
+        return spool->append(bytes);
+    };
+    try {
+        co_await exchange(QStringLiteral("pull"), kPullPath, headers,
+                          JsonCodec::encode(pullBody),
+                          timeoutsWithFirstByte(WorkspaceSyncService::PullFirstByteMs),
+                          WorkspaceSyncService::MaxPullAnswerBytes, std::move(receiving),
+                          std::move(keep));
+    } catch (const HttpTransportException &) {
+        // The line was fine; this device could not keep what came (a full disk).
+        if (!spool->failure())
+            throw;
+        *phase = QStringLiteral("sync");
+        throw *spool->failure();
+    }
+}
+
 QCoro::Task<int> syncPass(std::shared_ptr<WorkspaceSyncService::Engine> engine,
                           QSet<QString> *attempted, bool replay, WorkspaceSyncResult *result)
 {
@@ -229,68 +350,8 @@ QCoro::Task<int> syncPass(std::shared_ptr<WorkspaceSyncService::Engine> engine,
 
         // In lots, each recorded before the next goes: a failure keeps what the earlier lots
         // recorded, and the operations of the lots not sent stay pending.
-        PushOutcome pushed;
-        const QVariantMap envelope{{QStringLiteral("ws_id"), wsId},
-                                   {QStringLiteral("device_id"), deviceId},
-                                   {QStringLiteral("last_server_rev"), cursor}};
-        const qint64 envelopeBytes = JsonCodec::encode(envelope).size() + 16;
-        // The first lot is small; each later one is sized by the rate the line showed, so a
-        // lot takes about PushLotTargetMs however slow the line is (a cut then loses little).
-        qint64 lotBudget = qMin(env.pushLotBytes, WorkspaceSyncService::FirstPushLotBytes);
-        qsizetype next = 0;
-        int lotsSent = 0;
-        while (next < toPush.size()) {
-            phase = QStringLiteral("read_outbox");
-            QList<QByteArray> lot;
-            QStringList lotIds;
-            qint64 lotBytes = envelopeBytes;
-            while (next < toPush.size()) {
-                if (env.pushLotOperations > 0 && lot.size() >= env.pushLotOperations)
-                    break;
-                QByteArray encoded = JsonCodec::encode(toPush.at(next).toWireJson());
-                if (!lot.isEmpty() && lotBytes + encoded.size() + 1 > lotBudget)
-                    break;
-                lotBytes += encoded.size() + 1;
-                lot << std::move(encoded);
-                lotIds << toPush.at(next).opId;
-                ++next;
-            }
-            for (const QString &id : std::as_const(lotIds))
-                attempted->insert(id);
-            ++lotsSent;
-            if (env.progress) {
-                // The lots still to go, counted at this lot's size.
-                const qsizetype left = toPush.size() - next;
-                WorkspaceSyncProgress progress;
-                progress.step = WorkspaceSyncProgress::Step::pushing;
-                progress.lot = lotsSent;
-                progress.lots = lotsSent + static_cast<int>((left + lotIds.size() - 1) /
-                                                            qMax<qsizetype>(1, lotIds.size()));
-                env.progress(progress);
-            }
-
-            phase = QStringLiteral("push_network");
-            const qint64 startedMs = MonotonicClock::nowMs();
-            const HttpResponse answer =
-                co_await exchange(QStringLiteral("push"), kPushPath, headers,
-                                  pushBody(envelope, lot),
-                                  timeoutsWithFirstByte(WorkspaceSyncService::PushFirstByteMs));
-            lot.clear();
-            lotBudget = WorkspaceSyncService::nextPushLotBytes(
-                lotBytes, MonotonicClock::nowMs() - startedMs, env.pushLotBytes);
-
-            phase = QStringLiteral("push_decode");
-            const QVariantMap decoded = JsonCodec::decodeObject(answer.body);
-
-            phase = QStringLiteral("sync");
-            auto record = [decoded, cursor](Db &t) { return recordPushAnswer(t, decoded, cursor); };
-            const PushOutcome outcome = co_await db->transaction(std::move(record));
-            if (outcome.malformedConflict)
-                throw WorkspaceSyncException(QStringLiteral("sync"), std::nullopt, std::nullopt);
-            if (!pushed.firstRejectionCode)
-                pushed.firstRejectionCode = outcome.firstRejectionCode;
-            pushed.rejected = pushed.rejected || outcome.rejected;
-        }
+        const PushOutcome pushed = co_await pushInLots(engine, db, wsId, deviceId, cursor, headers,
+                                                       std::move(toPush), attempted, &phase);
 
         phase = QStringLiteral("sync");
         auto readPullState = [wsId](Db &d) {
@@ -309,41 +370,7 @@ QCoro::Task<int> syncPass(std::shared_ptr<WorkspaceSyncService::Engine> engine,
         // The answer goes into a sealed file beside the ledger as it comes, so it never sits
         // whole in memory, and is read back from there as it is applied.
         const auto spool = std::make_shared<PullAnswerSpool>(db->path());
-        phase = QStringLiteral("pull_network");
-        const QVariantMap pullBody{{QStringLiteral("ws_id"), wsId},
-                                   {QStringLiteral("device_id"), deviceId},
-                                   {QStringLiteral("last_server_rev"), from}};
-        HttpTransport::Progress receiving;
-        if (env.progress) {
-            // Told at most every 256 kB: a fast line brings thousands of blocks a second.
-            receiving = [report = env.progress, shown = qint64(-1)](qint64 received,
-                                                                   qint64 length) mutable {
-                if (shown >= 0 && received - shown < 256 * 1024 && received != length)
-                    return;
-                shown = received;
-                WorkspaceSyncProgress progress;
-                progress.step = WorkspaceSyncProgress::Step::receiving;
-                progress.received = received;
-                progress.length = length;
-                report(progress);
-            };
-        }
-        HttpTransport::BodySink keep = [spool](QByteArrayView bytes) {
-            return spool->append(bytes);
-        };
-        try {
-            co_await exchange(QStringLiteral("pull"), kPullPath, headers,
-                              JsonCodec::encode(pullBody),
-                              timeoutsWithFirstByte(WorkspaceSyncService::PullFirstByteMs),
-                              WorkspaceSyncService::MaxPullAnswerBytes, std::move(receiving),
-                              std::move(keep));
-        } catch (const HttpTransportException &) {
-            // The line was fine; this device could not keep what came (a full disk).
-            if (!spool->failure())
-                throw;
-            phase = QStringLiteral("sync");
-            throw *spool->failure();
-        }
+        co_await pullIntoSpool(engine, spool, wsId, deviceId, from, headers, &phase);
 
         // Decoded as it is applied, in one database transaction with the cursor; a fault in
         // the text (phase "pull_decode") rolls back what was written before it.
