@@ -7,9 +7,14 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <optional>
+
 namespace admin::systemicons {
 
-QPixmap pixmap(Icon icon, int size, const QColor &colour, qreal dpr)
+namespace {
+
+// The icons this set shares with the application's other sets.
+std::optional<QPixmap> sharedPixmap(Icon icon, int size, const QColor &colour, qreal dpr)
 {
     switch (icon) {
     case Icon::people:
@@ -29,17 +34,13 @@ QPixmap pixmap(Icon icon, int size, const QColor &colour, qreal dpr)
     case Icon::eye:
         return dashboardIconPixmap(DashboardIcon::eye, size, colour, dpr);
     default:
-        break;
+        return std::nullopt;
     }
-    QPixmap pm(QSize(size, size) * dpr);
-    pm.setDevicePixelRatio(dpr);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.scale(size / 24.0, size / 24.0);
-    QPen pen(colour, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-    p.setPen(pen);
-    p.setBrush(Qt::NoBrush);
+}
+
+// The console's own shapes on the 24-unit grid, with the pen already set to the colour.
+void paintShape(QPainter &p, Icon icon, const QColor &colour)
+{
     switch (icon) {
     case Icon::chip:
         p.drawRoundedRect(QRectF(6, 6, 12, 12), 2, 2);
@@ -164,6 +165,24 @@ QPixmap pixmap(Icon icon, int size, const QColor &colour, qreal dpr)
     default:
         break;
     }
+}
+
+} // namespace
+
+QPixmap pixmap(Icon icon, int size, const QColor &colour, qreal dpr)
+{
+    if (std::optional<QPixmap> shared = sharedPixmap(icon, size, colour, dpr))
+        return *shared;
+    QPixmap pm(QSize(size, size) * dpr);
+    pm.setDevicePixelRatio(dpr);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(size / 24.0, size / 24.0);
+    QPen pen(colour, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    paintShape(p, icon, colour);
     return pm;
 }
 
