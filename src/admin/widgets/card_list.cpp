@@ -560,6 +560,114 @@ void CardDelegate::setFocusedPart(const QModelIndex &index, const QString &key)
     m_focusKey = key;
 }
 
+namespace {
+
+// A tag: a tinted rounded frame around its icon and text.
+void paintTag(QPainter *painter, const Block &b, const QRect &r, Qt::LayoutDirection dir, qreal dpr)
+{
+    const QRectF frame = QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5);
+    painter->setPen(QPen(faded(b.colour, 0.3), 1));
+    painter->setBrush(faded(b.colour, 0.1));
+    painter->drawRoundedRect(frame, 10, 10);
+    QRect inner = r.adjusted(kTagPadH, 0, -kTagPadH, 0);
+    if (b.icon) {
+        const QRect mark = QStyle::visualRect(
+            dir, inner, QRect(inner.left(), r.center().y() - b.size / 2, b.size, b.size));
+        painter->drawPixmap(mark, b.icon(b.size, b.colour, dpr));
+        inner = QStyle::visualRect(
+            dir, inner,
+            QRect(inner.left() + b.size + 4, inner.top(), inner.width() - b.size - 4,
+                  inner.height()));
+    }
+    painter->setFont(fontOf(b));
+    painter->setPen(b.colour);
+    const QString shown =
+        QFontMetrics(fontOf(b)).elidedText(b.text, Qt::ElideRight, qMax(1, inner.width()));
+    drawLine(*painter, inner, shown, dir,
+             b.leftToRight ? Qt::LeftToRight : directionOf(b.text), false);
+}
+
+// An icon on a tinted rounded square.
+void paintIconBox(QPainter *painter, const Block &b, const QRect &r, qreal dpr)
+{
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(faded(b.colour, 0.1));
+    painter->drawRoundedRect(QRectF(r), b.size / 4.0, b.size / 4.0);
+    const int inner = b.weight;
+    const QRect mark(r.center().x() - inner / 2 + 1, r.center().y() - inner / 2 + 1, inner,
+                     inner);
+    if (b.icon)
+        painter->drawPixmap(mark, b.icon(inner, b.colour, dpr));
+}
+
+// A button: an icon alone (framed unless flat), an underlined link, or a framed or filled
+// button with its icon and text centred; faded when disabled.
+void paintButton(QPainter *painter, const Block &b, const QRect &r, Qt::LayoutDirection dir, qreal dpr)
+{
+    painter->save();
+    if (!b.enabled)
+        painter->setOpacity(0.45);
+    const QRectF frame = QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5);
+    if (b.text.isEmpty()) {
+        if (!b.flat) {
+            painter->setPen(QPen(faded(b.colour, 0.3), 1));
+            painter->setBrush(faded(b.colour, 0.1));
+            painter->drawRoundedRect(frame, 6, 6);
+        }
+        const QRect mark(r.center().x() - b.size / 2 + 1, r.center().y() - b.size / 2 + 1,
+                         b.size, b.size);
+        if (b.icon)
+            painter->drawPixmap(mark, b.icon(b.size, b.colour, dpr));
+    } else if (b.flat) {
+        QFont font = fontOf(b);
+        font.setUnderline(true);
+        painter->setFont(font);
+        painter->setPen(b.colour);
+        drawLine(*painter, r, QFontMetrics(font).elidedText(b.text, Qt::ElideRight, r.width()),
+                 dir, directionOf(b.text), false);
+    } else {
+        const QColor ink = b.filled ? QColor(Qt::white) : b.colour;
+        painter->setPen(b.filled ? QPen(Qt::NoPen) : QPen(faded(b.colour, 0.35), 1));
+        painter->setBrush(b.filled ? b.colour : faded(b.colour, 0.08));
+        painter->drawRoundedRect(frame, 8, 8);
+        QRect inner = r.adjusted(12, 0, -12, 0);
+        const QFontMetrics fm(fontOf(b));
+        const QString shown = fm.elidedText(
+            b.text, Qt::ElideRight, qMax(1, inner.width() - (b.icon ? b.size + 6 : 0)));
+        if (b.icon) {
+            const int used = b.size + 6 + fm.horizontalAdvance(shown);
+            const int start = inner.left() + qMax(0, (inner.width() - used) / 2);
+            const QRect mark = QStyle::visualRect(
+                dir, inner, QRect(start, r.center().y() - b.size / 2, b.size, b.size));
+            painter->drawPixmap(mark, b.icon(b.size, ink, dpr));
+            inner = QStyle::visualRect(
+                dir, inner, QRect(start + b.size + 6, inner.top(), used - b.size - 6,
+                                  inner.height()));
+        }
+        painter->setFont(fontOf(b));
+        painter->setPen(ink);
+        drawLine(*painter, inner, shown, dir, directionOf(b.text), true);
+    }
+    painter->restore();
+}
+
+// A progress bar: the track and the share done from the start side; an unknown share shows
+// a third.
+void paintProgress(QPainter *painter, const Block &b, const QRect &r, Qt::LayoutDirection dir)
+{
+    const QRectF track(r);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(faded(b.colour, 0.15));
+    painter->drawRoundedRect(track, 3, 3);
+    const qreal share = b.progress < 0 ? 0.3 : qBound(0.0, b.progress, 1.0);
+    QRectF done(track.left(), track.top(), track.width() * share, track.height());
+    done = QStyle::visualRect(dir, r, done.toRect());
+    painter->setBrush(b.colour);
+    painter->drawRoundedRect(done, 3, 3);
+}
+
+} // namespace
+
 void CardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                          const QModelIndex &index) const
 {
@@ -612,29 +720,9 @@ void CardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
             }
             break;
         }
-        case Block::Kind::tag: {
-            const QRectF frame = QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5);
-            painter->setPen(QPen(faded(b.colour, 0.3), 1));
-            painter->setBrush(faded(b.colour, 0.1));
-            painter->drawRoundedRect(frame, 10, 10);
-            QRect inner = r.adjusted(kTagPadH, 0, -kTagPadH, 0);
-            if (b.icon) {
-                const QRect mark = QStyle::visualRect(
-                    dir, inner, QRect(inner.left(), r.center().y() - b.size / 2, b.size, b.size));
-                painter->drawPixmap(mark, b.icon(b.size, b.colour, dpr));
-                inner = QStyle::visualRect(
-                    dir, inner,
-                    QRect(inner.left() + b.size + 4, inner.top(), inner.width() - b.size - 4,
-                          inner.height()));
-            }
-            painter->setFont(fontOf(b));
-            painter->setPen(b.colour);
-            const QString shown =
-                QFontMetrics(fontOf(b)).elidedText(b.text, Qt::ElideRight, qMax(1, inner.width()));
-            drawLine(*painter, inner, shown, dir,
-                     b.leftToRight ? Qt::LeftToRight : directionOf(b.text), false);
+        case Block::Kind::tag:
+            paintTag(painter, b, r, dir, dpr);
             break;
-        }
         case Block::Kind::dot:
             painter->setPen(Qt::NoPen);
             painter->setBrush(b.colour);
@@ -644,65 +732,12 @@ void CardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
             if (b.icon)
                 painter->drawPixmap(r, b.icon(b.size, inkColour(b, t), dpr));
             break;
-        case Block::Kind::iconBox: {
-            painter->setPen(Qt::NoPen);
-            painter->setBrush(faded(b.colour, 0.1));
-            painter->drawRoundedRect(QRectF(r), b.size / 4.0, b.size / 4.0);
-            const int inner = b.weight;
-            const QRect mark(r.center().x() - inner / 2 + 1, r.center().y() - inner / 2 + 1, inner,
-                             inner);
-            if (b.icon)
-                painter->drawPixmap(mark, b.icon(inner, b.colour, dpr));
+        case Block::Kind::iconBox:
+            paintIconBox(painter, b, r, dpr);
             break;
-        }
-        case Block::Kind::button: {
-            painter->save();
-            if (!b.enabled)
-                painter->setOpacity(0.45);
-            const QRectF frame = QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5);
-            if (b.text.isEmpty()) {
-                if (!b.flat) {
-                    painter->setPen(QPen(faded(b.colour, 0.3), 1));
-                    painter->setBrush(faded(b.colour, 0.1));
-                    painter->drawRoundedRect(frame, 6, 6);
-                }
-                const QRect mark(r.center().x() - b.size / 2 + 1, r.center().y() - b.size / 2 + 1,
-                                 b.size, b.size);
-                if (b.icon)
-                    painter->drawPixmap(mark, b.icon(b.size, b.colour, dpr));
-            } else if (b.flat) {
-                QFont font = fontOf(b);
-                font.setUnderline(true);
-                painter->setFont(font);
-                painter->setPen(b.colour);
-                drawLine(*painter, r, QFontMetrics(font).elidedText(b.text, Qt::ElideRight, r.width()),
-                         dir, directionOf(b.text), false);
-            } else {
-                const QColor ink = b.filled ? QColor(Qt::white) : b.colour;
-                painter->setPen(b.filled ? QPen(Qt::NoPen) : QPen(faded(b.colour, 0.35), 1));
-                painter->setBrush(b.filled ? b.colour : faded(b.colour, 0.08));
-                painter->drawRoundedRect(frame, 8, 8);
-                QRect inner = r.adjusted(12, 0, -12, 0);
-                const QFontMetrics fm(fontOf(b));
-                const QString shown = fm.elidedText(
-                    b.text, Qt::ElideRight, qMax(1, inner.width() - (b.icon ? b.size + 6 : 0)));
-                if (b.icon) {
-                    const int used = b.size + 6 + fm.horizontalAdvance(shown);
-                    const int start = inner.left() + qMax(0, (inner.width() - used) / 2);
-                    const QRect mark = QStyle::visualRect(
-                        dir, inner, QRect(start, r.center().y() - b.size / 2, b.size, b.size));
-                    painter->drawPixmap(mark, b.icon(b.size, ink, dpr));
-                    inner = QStyle::visualRect(
-                        dir, inner, QRect(start + b.size + 6, inner.top(), used - b.size - 6,
-                                          inner.height()));
-                }
-                painter->setFont(fontOf(b));
-                painter->setPen(ink);
-                drawLine(*painter, inner, shown, dir, directionOf(b.text), true);
-            }
-            painter->restore();
+        case Block::Kind::button:
+            paintButton(painter, b, r, dir, dpr);
             break;
-        }
         case Block::Kind::toggle:
             if (b.colour.isValid()) {
                 painter->setPen(QPen(b.colour, 2));
@@ -714,18 +749,9 @@ void CardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                                       QRectF(r.adjusted(b.padding, b.padding, -b.padding, -b.padding)),
                                       ToggleSwitch::Look::marked, b.checked, b.enabled, dir);
             break;
-        case Block::Kind::progress: {
-            const QRectF track(r);
-            painter->setPen(Qt::NoPen);
-            painter->setBrush(faded(b.colour, 0.15));
-            painter->drawRoundedRect(track, 3, 3);
-            const qreal share = b.progress < 0 ? 0.3 : qBound(0.0, b.progress, 1.0);
-            QRectF done(track.left(), track.top(), track.width() * share, track.height());
-            done = QStyle::visualRect(dir, r, done.toRect());
-            painter->setBrush(b.colour);
-            painter->drawRoundedRect(done, 3, 3);
+        case Block::Kind::progress:
+            paintProgress(painter, b, r, dir);
             break;
-        }
         case Block::Kind::column:
             if (b.colour.isValid() || b.line.isValid()) {
                 painter->setPen(b.line.isValid() ? QPen(b.line, 1) : QPen(Qt::NoPen));
