@@ -28,11 +28,6 @@ constexpr int kTransactionPageSize = 500;
 constexpr int kRecentTransactions = 10;
 constexpr int kStatementPageSize = 100;
 
-const QString kSuccess = QStringLiteral("success");
-const QString kData = QStringLiteral("data");
-const QString kMessage = QStringLiteral("message");
-const QString kCode = QStringLiteral("code");
-
 // A failed operation: its text, and its code where it has one. Becomes the refusal of
 // whichever reply the operation answers.
 struct Refusal
@@ -41,13 +36,6 @@ struct Refusal
     std::optional<QString> code;
 
     template <typename T> operator Reply<T>() const { return Reply<T>::refused(message, code); }
-    QVariantMap map() const
-    {
-        QVariantMap answer{{kSuccess, false}, {kMessage, message}};
-        if (code)
-            answer.insert(kCode, *code);
-        return answer;
-    }
 };
 
 LedgerRefusal notAccountantRefusal()
@@ -166,20 +154,6 @@ Refusal codedWriteFailure(std::exception_ptr error)
         return Refusal{l10n.core().ledgerMoved(), LedgerFault::kMoved};
     const OfflineWriteException coded = OfflineWriteException::fromCause(error);
     return Refusal{coded.message(), coded.code()};
-}
-
-QVariantMap success(const QVariantMap &data)
-{
-    return QVariantMap{{kSuccess, true}, {kData, data}};
-}
-
-QVariantList asList(const QList<QVariantMap> &rows)
-{
-    QVariantList list;
-    list.reserve(rows.size());
-    for (const QVariantMap &row : rows)
-        list.append(row);
-    return list;
 }
 
 void logAfterCommit(const char *step, std::exception_ptr error)

@@ -50,12 +50,7 @@ template <typename T> QVariantMap said(const Reply<T> &reply)
     return answer;
 }
 
-QVariantMap said(const QVariantMap &answer)
-{
-    return answer;
-}
-
-// The rows a read answered: a reply's (none when refused), or an envelope's "transactions".
+// The rows a read answered: a reply's (none when refused), or the store's own.
 QList<QVariantMap> rowsOf(const Reply<QList<QVariantMap>> &reply)
 {
     return reply.value.value_or(QList<QVariantMap>());
@@ -63,14 +58,6 @@ QList<QVariantMap> rowsOf(const Reply<QList<QVariantMap>> &reply)
 
 QList<QVariantMap> rowsOf(const QList<QVariantMap> &rows)
 {
-    return rows;
-}
-
-QList<QVariantMap> rowsOf(const QVariantMap &answer)
-{
-    QList<QVariantMap> rows;
-    for (const QVariant &row : answer.value("data").toMap().value("transactions").toList())
-        rows << row.toMap();
     return rows;
 }
 
@@ -168,7 +155,6 @@ class tst_LocalLedger : public QObject
         };
         wait(db->transaction(std::move(job)));
     }
-    QVariantMap data(const QVariantMap &answer) { return answer.value("data").toMap(); }
 
 private Q_SLOTS:
     void init()
