@@ -248,9 +248,9 @@ void printBalancePlans(const char *when)
     wait(OfflineStore::clientBalances());
     auto unhook = [](Db &db) { sqlite3_trace_v2(db.nativeHandle(), 0, nullptr, nullptr); };
     wait(env->db->read(std::move(unhook)));
-    // The list's own statements: its clients and its links.
+    // The list's own statements: its clients, their active periods and their kept totals.
     for (const QString &sql : std::as_const(*texts)) {
-        if (sql.contains("transaction_client_period") || sql.contains("FROM client "))
+        if (sql.contains("FROM client"))
             printPlan("Balance list plan:", sql, {kBalanceWs});
     }
     printPlan("Raw grouped query plan:", QString::fromLatin1(RawBalances::kGroupedSql), {kBalanceWs});

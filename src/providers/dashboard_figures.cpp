@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace DashboardFigures {
 
@@ -102,16 +103,41 @@ QHash<QString, double> amounts(const QVariant &value)
 QList<DashboardRankedClient>
 topBalances(const QHash<QString, QList<DashboardRankedClient>> &byCurrency, int limit)
 {
-    QList<DashboardRankedClient> joined;
-    for (const auto &entry : currencyTable())
-        joined.append(byCurrency.value(entry.first));
-    std::stable_sort(joined.begin(), joined.end(),
-                     [](const DashboardRankedClient &a, const DashboardRankedClient &b) {
-                         return a.amount > b.amount;
-                     });
-    if (limit >= 0 && joined.size() > limit)
-        joined.resize(limit);
-    return joined;
+    // Only the first few of up to every client per side are shown: pick them with a partial
+    // sort over pointers instead of copying and fully sorting the joined lists. The position
+    // in the joined order breaks ties, so the result is that of a stable sort.
+    struct Candidate
+    {
+        const DashboardRankedClient *client;
+        qsizetype position;
+    };
+    std::vector<Candidate> candidates;
+    QList<QList<DashboardRankedClient>> lists;
+    for (const auto &entry : currencyTable()) {
+        const auto found = byCurrency.constFind(entry.first);
+        if (found != byCurrency.cend())
+            lists.append(found.value());
+    }
+    qsizetype total = 0;
+    for (const auto &list : std::as_const(lists))
+        total += list.size();
+    candidates.reserve(size_t(total));
+    for (const auto &list : std::as_const(lists))
+        for (const DashboardRankedClient &client : list)
+            candidates.push_back({&client, qsizetype(candidates.size())});
+    const auto before = [](const Candidate &a, const Candidate &b) {
+        if (a.client->amount != b.client->amount)
+            return a.client->amount > b.client->amount;
+        return a.position < b.position;
+    };
+    const size_t keep = limit >= 0 ? std::min(size_t(limit), candidates.size()) : candidates.size();
+    std::partial_sort(candidates.begin(), candidates.begin() + qsizetype(keep), candidates.end(),
+                      before);
+    QList<DashboardRankedClient> top;
+    top.reserve(qsizetype(keep));
+    for (size_t i = 0; i < keep; ++i)
+        top.append(*candidates[i].client);
+    return top;
 }
 
 QString digits(const QString &text, const QString &localeName)

@@ -184,6 +184,25 @@ private Q_SLOTS:
         QVERIFY(DashboardFigures::topBalances({}, 5).isEmpty());
     }
 
+    // Equal amounts keep the joined order: currency order first, then each list's own order,
+    // also when the cut falls inside the tie.
+    void topBalancesKeepJoinedOrderOnTies()
+    {
+        QHash<QString, QList<DashboardRankedClient>> byCurrency;
+        byCurrency.insert("Euro", {{"e1", "E1", 70, "Euro"}, {"e2", "E2", 70, "Euro"}});
+        byCurrency.insert("Afghani", {{"a1", "A1", 70, "Afghani"}, {"a2", "A2", 10, "Afghani"},
+                                      {"a3", "A3", 70, "Afghani"}});
+        byCurrency.insert("Rial", {{"r1", "R1", 90, "Rial"}});
+        QStringList ids;
+        for (const auto &client : DashboardFigures::topBalances(byCurrency, 4))
+            ids << client.clientId;
+        QCOMPARE(ids, QStringList({"r1", "a1", "a3", "e1"}));
+        ids.clear();
+        for (const auto &client : DashboardFigures::topBalances(byCurrency, -1))
+            ids << client.clientId;
+        QCOMPARE(ids, QStringList({"r1", "a1", "a3", "e1", "e2", "a2"}));
+    }
+
     void formats_data()
     {
         QTest::addColumn<double>("amount");
