@@ -816,9 +816,10 @@ class tst_Journey : public QObject
     }
 
     // The words of what users typed, in whatever script: the service's records (names, shop
-    // names, notes, announcements, the receipt lines of a transaction notice, which the client
-    // shows as the service words them), what the journey typed, and this computer's names,
-    // which a device list shows.
+    // names, notes, the receipt lines of a transaction notice, which the client shows as the
+    // service words them), what the journey typed, and this computer's names, which a device
+    // list shows. A notice's title and message are the office's words to its readers: their
+    // Persian words may stand on any page, their Latin ones on none in Dari or Pashto.
     const QSet<QString> &userWords()
     {
         // Read again once a look: the service writes its state after every request, and the
@@ -846,22 +847,39 @@ class tst_Journey : public QObject
             QStringLiteral("name|title|message|body|address|reason|note|description|email|"
                            "file|label|detail|comment|agent|location|key|value|unit|phone|national|login"),
             QRegularExpression::CaseInsensitiveOption);
-        std::function<void(const QJsonValue &, const QString &)> walk =
-            [&](const QJsonValue &value, const QString &key) {
+        const auto addNotice = [&](const QString &text) {
+            QString persian;
+            for (const QString &word : JourneyChecks::wordsOf(text)) {
+                if (word.at(0).script() != QChar::Script_Latin)
+                    persian += word + QLatin1Char(' ');
+            }
+            add(persian);
+            for (const QString &number : JourneyChecks::numbersOf(text)) {
+                if (number.size() >= 5)
+                    m_userNumbers.insert(number);
+            }
+        };
+        std::function<void(const QJsonValue &, const QString &, bool)> walk =
+            [&](const QJsonValue &value, const QString &key, bool notice) {
                 if (value.isObject()) {
                     const QJsonObject object = value.toObject();
                     for (auto it = object.begin(); it != object.end(); ++it)
-                        walk(it.value(), it.key());
+                        walk(it.value(), it.key(),
+                             notice || it.key() == QLatin1String("notifications") ||
+                                 it.key() == QLatin1String("announcements"));
                 } else if (value.isArray()) {
                     for (const QJsonValue &one : value.toArray())
-                        walk(one, key);
+                        walk(one, key, notice);
+                } else if (value.isString() && notice &&
+                           (key == QLatin1String("title") || key == QLatin1String("message"))) {
+                    addNotice(value.toString());
                 } else if (value.isString() && freeText.match(key).hasMatch()) {
                     add(value.toString());
                 }
             };
         QFile file(path);
         if (file.open(QIODevice::ReadOnly))
-            walk(QJsonDocument::fromJson(file.readAll()).object(), QString());
+            walk(QJsonDocument::fromJson(file.readAll()).object(), QString(), false);
         for (const QString &typed : std::as_const(m_typed))
             add(typed);
         add(QSysInfo::machineHostName());
