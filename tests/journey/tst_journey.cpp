@@ -331,11 +331,11 @@ const QList<PageDigits> kPageDigits = {
      "the console home's statistics write their counters and deposits in Western digits"},
     {nullptr, "accountantsCounterValue", nullptr,
      "the accountant counters are plain numbers in Latin digits"},
-    {nullptr, "accountantsList", "\\d+ مشتری",
+    {nullptr, "#accountantsList <", "\\d+ مشتری",
      "an accountant card counts its clients in Latin digits"},
-    {nullptr, "accountantsList", "\\d+ روز پیش",
+    {nullptr, "#accountantsList <", "\\d+ روز پیش",
      "an accountant card's age in days is written in Latin digits"},
-    {nullptr, "clientList", "\\d+ تراکنش",
+    {nullptr, "#clientList <", "\\d+ تراکنش",
      "a console client card counts its transactions in Latin digits"},
     {nullptr, "tileValue < QWidget#tileTotal", nullptr, "the console's client counts are Latin"},
     {nullptr, "tileValue < QWidget#tileActive", nullptr,
@@ -351,7 +351,7 @@ const QList<PageDigits> kPageDigits = {
      "the security counters are in Latin digits"},
     {nullptr, "QWidget#statsSection < admin::BackupManagementScreen", nullptr,
      "the backup statistics count in Latin digits and give the storage in the backup size form"},
-    {nullptr, "backupList", "(?:MB|GB) [\\d.]+|[\\d.]+ (?:MB|GB)",
+    {nullptr, "#backupList <", "(?:MB|GB) [\\d.]+|[\\d.]+ (?:MB|GB)",
      "a backup's size is written with a point and Latin digits"},
     {nullptr, "activeConnectionsValue", nullptr, "the health screen's whole numbers are Latin"},
     {nullptr, "responseTimeValue", nullptr, "the health screen's response time is Latin"},
@@ -360,7 +360,7 @@ const QList<PageDigits> kPageDigits = {
      "a health metric's value and unit are shown as the service sent them"},
     {nullptr, "metricScale", nullptr, "a metric's scale gives its value's whole per cent as sent"},
     // A setting's value: one field of its row's text, or the whole text of its value box.
-    {nullptr, "settingsList", "(?:^|(?<=, ))[\\d.]+(?=, |$)",
+    {nullptr, "#settingsList <", "(?:^|(?<=, ))[\\d.]+(?=, |$)",
      "a setting's value is shown as the service holds it"},
     {nullptr, "transactionList", nullptr,
      "the transaction list writes its amounts and solar dates in Persian digits in every language"},
@@ -1582,6 +1582,8 @@ private Q_SLOTS:
         QTest::newRow("a setting's Latin date")
             << QStringLiteral("settingsList") << QString()
             << QStringLiteral("حداقل طول رمز عبور, 8, آخرین تغییر: 2026/01/01") << true;
+        QTest::newRow("a count on the client's own list")
+            << QStringLiteral("clientListRows") << QString() << QStringLiteral("5 تراکنش") << true;
         QTest::newRow("a count tile") << QStringLiteral("tileTotal") << QStringLiteral("tileValue")
                                       << QStringLiteral("8") << false;
         QTest::newRow("the balance tile")
@@ -1601,12 +1603,15 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(bool, reported);
         QWidget window;
-        auto *holder = new QWidget(&window);
+        auto *page = new QWidget(&window);
+        page->setObjectName(QStringLiteral("page"));
+        auto *holder = new QWidget(page);
         holder->setObjectName(parent);
         auto *label = new QLabel(text, holder);
         label->setObjectName(child);
         label->adjustSize();
         holder->adjustSize();
+        page->adjustSize();
         window.show();
         const QSet<QString> userTexts = {QStringLiteral("صرافی نمونه 1")};
         const QStringList found = JourneyChecks::otherDigits(
