@@ -331,11 +331,11 @@ const QList<PageDigits> kPageDigits = {
      "the console home's statistics write their counters and deposits in Western digits"},
     {nullptr, "accountantsCounterValue", nullptr,
      "the accountant counters are plain numbers in Latin digits"},
-    {nullptr, "accountantsList", "\\d+ مشتری",
+    {nullptr, "#accountantsList <", "\\d+ مشتری",
      "an accountant card counts its clients in Latin digits"},
-    {nullptr, "accountantsList", "\\d+ روز پیش",
+    {nullptr, "#accountantsList <", "\\d+ روز پیش",
      "an accountant card's age in days is written in Latin digits"},
-    {nullptr, "clientList", "\\d+ تراکنش",
+    {nullptr, "#clientList <", "\\d+ تراکنش",
      "a console client card counts its transactions in Latin digits"},
     {nullptr, "tileValue < QWidget#tileTotal", nullptr, "the console's client counts are Latin"},
     {nullptr, "tileValue < QWidget#tileActive", nullptr,
@@ -351,7 +351,7 @@ const QList<PageDigits> kPageDigits = {
      "the security counters are in Latin digits"},
     {nullptr, "QWidget#statsSection < admin::BackupManagementScreen", nullptr,
      "the backup statistics count in Latin digits and give the storage in the backup size form"},
-    {nullptr, "backupList", "(?:MB|GB) [\\d.]+|[\\d.]+ (?:MB|GB)",
+    {nullptr, "#backupList <", "(?:MB|GB) [\\d.]+|[\\d.]+ (?:MB|GB)",
      "a backup's size is written with a point and Latin digits"},
     {nullptr, "activeConnectionsValue", nullptr, "the health screen's whole numbers are Latin"},
     {nullptr, "responseTimeValue", nullptr, "the health screen's response time is Latin"},
@@ -360,7 +360,7 @@ const QList<PageDigits> kPageDigits = {
      "a health metric's value and unit are shown as the service sent them"},
     {nullptr, "metricScale", nullptr, "a metric's scale gives its value's whole per cent as sent"},
     // A setting's value: one field of its row's text, or the whole text of its value box.
-    {nullptr, "settingsList", "(?:^|(?<=, ))[\\d.]+(?=, |$)",
+    {nullptr, "#settingsList <", "(?:^|(?<=, ))[\\d.]+(?=, |$)",
      "a setting's value is shown as the service holds it"},
     {nullptr, "transactionList", nullptr,
      "the transaction list writes its amounts and solar dates in Persian digits in every language"},
@@ -816,9 +816,10 @@ class tst_Journey : public QObject
     }
 
     // The words of what users typed, in whatever script: the service's records (names, shop
-    // names, notes, announcements, the receipt lines of a transaction notice, which the client
-    // shows as the service words them), what the journey typed, and this computer's names,
-    // which a device list shows.
+    // names, notes, the receipt lines of a transaction notice, which the client shows as the
+    // service words them), what the journey typed, and this computer's names, which a device
+    // list shows. A notice's title and message are the office's words to its readers: their
+    // Persian words may stand on any page, their Latin ones on none in Dari or Pashto.
     const QSet<QString> &userWords()
     {
         // Read again once a look: the service writes its state after every request, and the
@@ -846,22 +847,39 @@ class tst_Journey : public QObject
             QStringLiteral("name|title|message|body|address|reason|note|description|email|"
                            "file|label|detail|comment|agent|location|key|value|unit|phone|national|login"),
             QRegularExpression::CaseInsensitiveOption);
-        std::function<void(const QJsonValue &, const QString &)> walk =
-            [&](const QJsonValue &value, const QString &key) {
+        const auto addNotice = [&](const QString &text) {
+            QString persian;
+            for (const QString &word : JourneyChecks::wordsOf(text)) {
+                if (word.at(0).script() != QChar::Script_Latin)
+                    persian += word + QLatin1Char(' ');
+            }
+            add(persian);
+            for (const QString &number : JourneyChecks::numbersOf(text)) {
+                if (number.size() >= 5)
+                    m_userNumbers.insert(number);
+            }
+        };
+        std::function<void(const QJsonValue &, const QString &, bool)> walk =
+            [&](const QJsonValue &value, const QString &key, bool notice) {
                 if (value.isObject()) {
                     const QJsonObject object = value.toObject();
                     for (auto it = object.begin(); it != object.end(); ++it)
-                        walk(it.value(), it.key());
+                        walk(it.value(), it.key(),
+                             notice || it.key() == QLatin1String("notifications") ||
+                                 it.key() == QLatin1String("announcements"));
                 } else if (value.isArray()) {
                     for (const QJsonValue &one : value.toArray())
-                        walk(one, key);
+                        walk(one, key, notice);
+                } else if (value.isString() && notice &&
+                           (key == QLatin1String("title") || key == QLatin1String("message"))) {
+                    addNotice(value.toString());
                 } else if (value.isString() && freeText.match(key).hasMatch()) {
                     add(value.toString());
                 }
             };
         QFile file(path);
         if (file.open(QIODevice::ReadOnly))
-            walk(QJsonDocument::fromJson(file.readAll()).object(), QString());
+            walk(QJsonDocument::fromJson(file.readAll()).object(), QString(), false);
         for (const QString &typed : std::as_const(m_typed))
             add(typed);
         add(QSysInfo::machineHostName());
@@ -1564,6 +1582,8 @@ private Q_SLOTS:
         QTest::newRow("a setting's Latin date")
             << QStringLiteral("settingsList") << QString()
             << QStringLiteral("حداقل طول رمز عبور, 8, آخرین تغییر: 2026/01/01") << true;
+        QTest::newRow("a count on the client's own list")
+            << QStringLiteral("clientListRows") << QString() << QStringLiteral("5 تراکنش") << true;
         QTest::newRow("a count tile") << QStringLiteral("tileTotal") << QStringLiteral("tileValue")
                                       << QStringLiteral("8") << false;
         QTest::newRow("the balance tile")
@@ -1583,12 +1603,15 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(bool, reported);
         QWidget window;
-        auto *holder = new QWidget(&window);
+        auto *page = new QWidget(&window);
+        page->setObjectName(QStringLiteral("page"));
+        auto *holder = new QWidget(page);
         holder->setObjectName(parent);
         auto *label = new QLabel(text, holder);
         label->setObjectName(child);
         label->adjustSize();
         holder->adjustSize();
+        page->adjustSize();
         window.show();
         const QSet<QString> userTexts = {QStringLiteral("صرافی نمونه 1")};
         const QStringList found = JourneyChecks::otherDigits(
