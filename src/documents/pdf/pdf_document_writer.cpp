@@ -967,6 +967,8 @@ PdfDocumentWriter::TextShow PdfDocumentWriter::textShow(const ShapedFont &font,
     if (fitWidth > 0 && naturalWidth > 0)
         result.horizontalScale = 100.0 * fitWidth / naturalWidth;
     QByteArray &out = result.show;
+    for (const quint16 code : std::as_const(glyphs))
+        result.advance += use.widths.value(code);
     if (!rightToLeft || glyphs.isEmpty()) {
         result.start = baseline;
         appendCodes(out, glyphs);
@@ -988,6 +990,7 @@ PdfDocumentWriter::TextShow PdfDocumentWriter::textShow(const ShapedFont &font,
             out += ' ';
             appendNumber(out, widths.at(i - 1) + widths.at(i));
             out += ' ';
+            result.advance -= widths.at(i - 1) + widths.at(i);
         }
         appendCodes(out, {glyphs.at(i)});
     }
@@ -1149,6 +1152,7 @@ PdfDocumentWriter::shapedShow(const ShapedFont &font, const QList<ShapedGlyph> &
     finish();
     if (rise != 0)
         out += " 0 Ts";
+    result.advance = penAt - pieces.first().at;
     return result;
 }
 
@@ -1192,9 +1196,17 @@ void PdfDocumentWriter::appendShow(const ShapedFont &font, const TextShow &shown
     const double unit = m_chain->scale;
     const qint64 x = std::llround((shown.start.x() - m_chain->origin.x()) / unit);
     const qint64 y = std::llround((m_chain->origin.y() - shown.start.y()) / unit);
+    double from = double(x); // where the show starts, in chain units
     if (m_open == Open::Text) {
-        // The next line start, from the last one.
-        out += QByteArray::number(x - m_textX) + ' ' + QByteArray::number(y - m_textY) + " Td ";
+        // Text that goes on where the last stopped (the pieces of a line drawn in two fonts)
+        // needs no move; else the next line start, from the last one.
+        if (y == m_penY && std::abs(double(x) - m_penX) <= 0.5) {
+            from = m_penX;
+        } else {
+            out += QByteArray::number(x - m_textX) + ' ' + QByteArray::number(y - m_textY) + " Td ";
+            m_textX = x;
+            m_textY = y;
+        }
     } else {
         // A text object starts at the chain's last placement.
         out += "BT ";
@@ -1202,9 +1214,11 @@ void PdfDocumentWriter::appendShow(const ShapedFont &font, const TextShow &shown
             out += QByteArray::number(x - m_chain->x) + ' ' + QByteArray::number(y - m_chain->y)
                    + " Td ";
         m_open = Open::Text;
+        m_textX = x;
+        m_textY = y;
     }
-    m_textX = x;
-    m_textY = y;
+    m_penX = from + shown.advance / 1000.0 * (fontSize / unit) * (shown.horizontalScale / 100);
+    m_penY = y;
     if (!invisible)
         syncFill(out);
     const QByteArray &name = fontUse(font).resourceName;

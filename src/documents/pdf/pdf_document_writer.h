@@ -137,6 +137,7 @@ private:
         QPointF start;
         double horizontalScale = 100;
         QByteArray show;
+        double advance = 0; // how far the show moves the pen, thousandths of an em unstretched
     };
 
     // The current page's content, ready for drawing given in page coordinates: any open text
@@ -204,8 +205,10 @@ private:
     Open m_open = Open::Nothing;
     qint64 m_originX = 0;                 // thousandths of a point, y down
     qint64 m_originY = 0;
-    qint64 m_textX = 0;                   // the open text object's line start, the same units
+    qint64 m_textX = 0;                   // the open text object's line start, in chain units
     qint64 m_textY = 0;
+    double m_penX = 0;                    // where the last show left the pen, the same units
+    qint64 m_penY = 0;
     bool m_wordBreak = false;
 
     QSizeF m_pageSize;
