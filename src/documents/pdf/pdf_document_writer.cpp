@@ -641,19 +641,68 @@ void PdfDocumentWriter::strokeLines(const QList<QLineF> &lines, const QColor &co
 {
     if (lines.isEmpty())
         return;
-    QByteArray &out = page();
-    out += "q ";
-    colorOperands(out, color);
-    out += "RG ";
-    appendNumber(out, width);
-    out += " w\n";
+    // Upright lines of one extent (a table's column edges) are the same on page after page
+    // but for how far down they reach: one form holds them at unit height, stretched to the
+    // extent where it is placed. Upright lines keep their width under the stretch.
+    QList<double> upright;
+    const QLineF *first = nullptr;
     for (const QLineF &line : lines) {
+        if (line.x1() != line.x2())
+            continue;
+        if (!first)
+            first = &line;
+        if (std::min(line.y1(), line.y2()) == std::min(first->y1(), first->y2())
+            && std::max(line.y1(), line.y2()) == std::max(first->y1(), first->y2()))
+            upright.append(line.x1());
+    }
+    if (upright.size() < 2)
+        upright.clear();
+    QByteArray &out = page();
+    QByteArray pen;
+    colorOperands(pen, color);
+    pen += "RG ";
+    appendNumber(pen, width);
+    pen += " w\n";
+    out += "q " + pen;
+    for (const QLineF &line : lines) {
+        if (!upright.isEmpty() && line.x1() == line.x2() && upright.contains(line.x1())
+            && std::min(line.y1(), line.y2()) == std::min(first->y1(), first->y2())
+            && std::max(line.y1(), line.y2()) == std::max(first->y1(), first->y2()))
+            continue;
         appendNumbers(out, {line.x1(), line.y1()});
         out += "m ";
         appendNumbers(out, {line.x2(), line.y2()});
         out += "l\n";
     }
     out += "S Q\n";
+    if (upright.isEmpty())
+        return;
+    QByteArray content = pen;
+    double left = upright.first();
+    double right = left;
+    for (const double x : std::as_const(upright)) {
+        appendNumbers(content, {x, 0});
+        content += "m ";
+        appendNumbers(content, {x, 1});
+        content += "l\n";
+        left = std::min(left, x);
+        right = std::max(right, x);
+    }
+    content += "S\n";
+    auto found = m_strokeFormIndex.constFind(content);
+    if (found == m_strokeFormIndex.constEnd()) {
+        GlyphForm form;
+        form.resourceName = "V" + QByteArray::number(m_strokeFormIndex.size() + 1);
+        form.content = content;
+        form.box = QRectF(left - width, -1, right - left + 2 * width, 3);
+        m_glyphForms.append(form);
+        found = m_strokeFormIndex.insert(content, int(m_glyphForms.size() - 1));
+    }
+    const double top = std::min(first->y1(), first->y2());
+    const double bottom = std::max(first->y1(), first->y2());
+    out += "q 1 0 0 ";
+    appendNumbers(out, {bottom - top, 0, top});
+    out += "cm /" + m_glyphForms.at(*found).resourceName + " Do Q\n";
 }
 
 int PdfDocumentWriter::glyphForm(quint64 fontId, quint32 glyphId, const GlyphOutline &outline)
@@ -819,7 +868,9 @@ bool keepsGraphicsState(const QByteArray &content)
 void PdfDocumentWriter::beginRepeatable()
 {
     QByteArray &out = page();
-    m_repeatableStarts.append({out.size(), m_pieces, m_emitted, m_fill});
+    m_repeatableStarts.append({out.size(), m_pieces, m_emitted, m_fill, m_formScale});
+    // Nor the scale of the forms placed before it, which a chain opened by text would take.
+    m_formScale = 0;
     // The block may be placed on any page: inside it nothing of what came before is known, and
     // its own q … Q keeps what it sets from what follows.
     out += "q\n";
@@ -835,6 +886,7 @@ void PdfDocumentWriter::endRepeatable()
     QByteArray &out = m_pages.last();
     out += "Q\n";
     const RepeatableStart begun = m_repeatableStarts.takeLast();
+    m_formScale = begun.formScale;
     m_frameEntries.removeLast();
     m_emitted = begun.before;
     m_originX = 0;

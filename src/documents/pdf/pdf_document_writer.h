@@ -223,10 +223,12 @@ private:
         qint64 pieces = 0;   // text pieces placed before it
         EmittedState before; // what the content had set before the block
         QColor fill;         // the colour asked for before it
+        double formScale = 0; // the scale of the forms placed last before it
     };
     QList<RepeatableStart> m_repeatableStarts; // of the blocks being drawn
     qint64 m_pieces = 0;                       // text pieces placed so far
     QHash<QByteArray, int> m_blockFormIndex; // a block's content → its form
+    QHash<QByteArray, int> m_strokeFormIndex; // upright lines at unit height → their form
     std::map<quint64, FontUse> m_fonts; // by canonical font id
     QHash<quint64, quint64> m_canonicalIds;
     QHash<QByteArray, quint64> m_idsByContent;
