@@ -10,6 +10,13 @@
 #include <cmath>
 #include <utility>
 
+namespace {
+
+// The units of an em a run's text form is written in, whatever its font's.
+constexpr int kTextFormUnits = 2048;
+
+} // namespace
+
 namespace PdfSyntax {
 
 void appendNumber(QByteArray &out, double value)
@@ -1243,7 +1250,7 @@ void PdfDocumentWriter::appendShow(const ShapedFont &font, const TextShow &shown
     // At the scale of the forms placed last: the runs around the text are then placed without
     // a scale of their own.
     if (!m_chain)
-        openChain(shown.start, m_formScale > 0 ? m_formScale : fontSize / font.unitsPerEm());
+        openChain(shown.start, m_formScale > 0 ? m_formScale : fontSize / kTextFormUnits);
     QByteArray &out = m_pages.last();
     const double unit = m_chain->scale;
     const qint64 x = std::llround((shown.start.x() - m_chain->origin.x()) / unit);
@@ -1365,18 +1372,23 @@ void PdfDocumentWriter::drawCondensedRun(const ShapedFont &font, const QList<Sha
         run.inlinable = true;
         int placed = 0;
         const int unitsPerEm = font.unitsPerEm();
-        if (const std::optional<TextShow> shown =
-                shapedShow(font, glyphs, text, rightToLeft, QPointF(0, 0), unitsPerEm, 1, true)) {
-            // The page sets the text state the run needs before placing it (see placeForm).
+        if (const std::optional<TextShow> shown = shapedShow(
+                font, glyphs, text, rightToLeft, QPointF(0, 0), kTextFormUnits, 1, true)) {
+            // In the same units whatever the font's: runs of two fonts at one size are placed
+            // at one scale. The page sets the text state the run needs (see placeForm).
             run.content = "BT /" + fontUse(font).resourceName + ' '
-                          + QByteArray::number(unitsPerEm) + " Tf 1 0 0 1 ";
+                          + QByteArray::number(kTextFormUnits) + " Tf 1 0 0 1 ";
             appendNumbers(run.content, {shown->start.x(), 0});
             run.content += "Tm " + shown->show + " ET\n";
             run.writesText = true;
+            run.unitsPerEm = kTextFormUnits;
+            const double toUnits = double(kTextFormUnits) / unitsPerEm;
             const QRectF box = font.pdfFont()->boundingBox;
-            run.box = QRectF(box.left(), box.top(), double(advance) + box.width(), box.height());
+            run.box = QRectF(box.left() * toUnits, box.top() * toUnits,
+                             (double(advance) + box.width()) * toUnits, box.height() * toUnits);
             ++placed;
         } else {
+            run.unitsPerEm = unitsPerEm;
             if (!text.isEmpty()) {
                 appendTextObject(run.content, font, text, QPointF(0, 0), unitsPerEm, true,
                                  double(advance), rightToLeft, false);
@@ -1417,7 +1429,7 @@ void PdfDocumentWriter::drawCondensedRun(const ShapedFont &font, const QList<Sha
     if (*found < 0)
         return;
     separate();
-    placeForm(*found, origin, fontSize / font.unitsPerEm(), widthScale);
+    placeForm(*found, origin, fontSize / m_glyphForms.at(*found).unitsPerEm, widthScale);
 }
 
 QByteArray PdfDocumentWriter::toPdf() const

@@ -105,6 +105,7 @@ private:
         bool usesForms = false; // a run's or block's form places glyph forms
         bool inlinable = false; // a run or a block, written in place where named once
         bool writesText = false; // a run's visible text: needs the text drawn filled, unstretched
+        int unitsPerEm = 1000;   // a run's: the units of an em it is drawn in
         QList<FormUse> uses;    // in content
     };
     // Consecutive placements at one scale share one transformation: each next one moves from
