@@ -15,19 +15,18 @@
 struct PdfFontProgram;
 
 // A small PDF writer of our own. Qt's PDF engine writes Arabic-script text as presentation forms
-// and drops the letters whose shaped forms have no code point, so the invisible text layer could
-// not be searched or copied; here every text is written with the font's own glyph for each
-// character and a ToUnicode map, so extraction gives back the characters as written.
-// Glyph outlines are written once per document as form objects and placed per use: each glyph
-// stays one filled path on the page, and a long table costs little more than its text.
+// and drops the letters whose shaped forms have no code point, so the text could not be searched
+// or copied; here a shaped run is written with the glyphs HarfBuzz chose, in reading order, each
+// code standing for its characters in a ToUnicode map, so the drawn text is itself the text
+// layer and extraction gives back the characters as written.
 // Each font file is embedded once per document however many ShapedFonts were made from it, and
-// only with the glyphs the document's text uses. A run or a repeated block (a page header, a
-// table's heading row) drawn only once is written in place instead of as a form, and forms placed
-// one after the other at one size are placed by whole font units from the one before: a long
-// report is mostly placements, and each costs a few bytes. For the same reason a page's content
-// moves its origin from piece to piece instead of naming each place whole, writes a colour or a
-// text setting only where it changes, keeps following pieces of text in one text object, and
-// strings code each glyph in one byte where it can (a Latin word reads as itself).
+// only with the glyphs the document's text uses. A run met again (a table repeats the same
+// names, words and currencies on every row) and a repeated block (a page header, a table's
+// heading row) are forms placed wherever they stand; one named only once is written in place.
+// Text and placements share one chain of moves in whole units from the last, so a long report,
+// mostly placements, costs a few bytes for each. For the same reason a page's content writes a
+// colour or a text setting only where it changes, and strings code each glyph in one byte where
+// they can (a Latin word reads as itself).
 class PdfDocumentWriter : public PageCanvas
 {
 public:
