@@ -1238,6 +1238,15 @@ void PdfDocumentWriter::appendPageText(const ShapedFont &font, const QString &te
                                        const QPointF &baseline, double fontSize, bool invisible,
                                        double fitWidth, bool rightToLeft)
 {
+    // Spaces carry no ink: ones stretched by a few hundredths to fill a gap are written at
+    // their own width, which keeps the text's width setting as it is.
+    if (fitWidth > 0 && !invisible
+        && std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c == u' '; })) {
+        const double natural = double(font.glyphAdvance(font.nominalGlyph(U' '))) * text.size()
+                               * fontSize / font.unitsPerEm();
+        if (natural > 0 && std::abs(fitWidth / natural - 1) < 0.03)
+            fitWidth = 0;
+    }
     appendShow(font, textShow(font, text, baseline, fontSize, fitWidth, rightToLeft), fontSize,
                invisible);
 }
