@@ -10,6 +10,13 @@
 #include <cmath>
 #include <utility>
 
+namespace {
+
+// The units of an em a run's text form is written in, whatever its font's.
+constexpr int kTextFormUnits = 2048;
+
+} // namespace
+
 namespace PdfSyntax {
 
 void appendNumber(QByteArray &out, double value)
@@ -641,19 +648,68 @@ void PdfDocumentWriter::strokeLines(const QList<QLineF> &lines, const QColor &co
 {
     if (lines.isEmpty())
         return;
-    QByteArray &out = page();
-    out += "q ";
-    colorOperands(out, color);
-    out += "RG ";
-    appendNumber(out, width);
-    out += " w\n";
+    // Upright lines of one extent (a table's column edges) are the same on page after page
+    // but for how far down they reach: one form holds them at unit height, stretched to the
+    // extent where it is placed. Upright lines keep their width under the stretch.
+    QList<double> upright;
+    const QLineF *first = nullptr;
     for (const QLineF &line : lines) {
+        if (line.x1() != line.x2())
+            continue;
+        if (!first)
+            first = &line;
+        if (std::min(line.y1(), line.y2()) == std::min(first->y1(), first->y2())
+            && std::max(line.y1(), line.y2()) == std::max(first->y1(), first->y2()))
+            upright.append(line.x1());
+    }
+    if (upright.size() < 2)
+        upright.clear();
+    QByteArray &out = page();
+    QByteArray pen;
+    colorOperands(pen, color);
+    pen += "RG ";
+    appendNumber(pen, width);
+    pen += " w\n";
+    out += "q " + pen;
+    for (const QLineF &line : lines) {
+        if (!upright.isEmpty() && line.x1() == line.x2() && upright.contains(line.x1())
+            && std::min(line.y1(), line.y2()) == std::min(first->y1(), first->y2())
+            && std::max(line.y1(), line.y2()) == std::max(first->y1(), first->y2()))
+            continue;
         appendNumbers(out, {line.x1(), line.y1()});
         out += "m ";
         appendNumbers(out, {line.x2(), line.y2()});
         out += "l\n";
     }
     out += "S Q\n";
+    if (upright.isEmpty())
+        return;
+    QByteArray content = pen;
+    double left = upright.first();
+    double right = left;
+    for (const double x : std::as_const(upright)) {
+        appendNumbers(content, {x, 0});
+        content += "m ";
+        appendNumbers(content, {x, 1});
+        content += "l\n";
+        left = std::min(left, x);
+        right = std::max(right, x);
+    }
+    content += "S\n";
+    auto found = m_strokeFormIndex.constFind(content);
+    if (found == m_strokeFormIndex.constEnd()) {
+        GlyphForm form;
+        form.resourceName = "V" + QByteArray::number(m_strokeFormIndex.size() + 1);
+        form.content = content;
+        form.box = QRectF(left - width, -1, right - left + 2 * width, 3);
+        m_glyphForms.append(form);
+        found = m_strokeFormIndex.insert(content, int(m_glyphForms.size() - 1));
+    }
+    const double top = std::min(first->y1(), first->y2());
+    const double bottom = std::max(first->y1(), first->y2());
+    out += "q 1 0 0 ";
+    appendNumbers(out, {bottom - top, 0, top});
+    out += "cm /" + m_glyphForms.at(*found).resourceName + " Do Q\n";
 }
 
 int PdfDocumentWriter::glyphForm(quint64 fontId, quint32 glyphId, const GlyphOutline &outline)
@@ -819,7 +875,9 @@ bool keepsGraphicsState(const QByteArray &content)
 void PdfDocumentWriter::beginRepeatable()
 {
     QByteArray &out = page();
-    m_repeatableStarts.append({out.size(), m_pieces, m_emitted, m_fill});
+    m_repeatableStarts.append({out.size(), m_pieces, m_emitted, m_fill, m_formScale});
+    // Nor the scale of the forms placed before it, which a chain opened by text would take.
+    m_formScale = 0;
     // The block may be placed on any page: inside it nothing of what came before is known, and
     // its own q … Q keeps what it sets from what follows.
     out += "q\n";
@@ -835,6 +893,7 @@ void PdfDocumentWriter::endRepeatable()
     QByteArray &out = m_pages.last();
     out += "Q\n";
     const RepeatableStart begun = m_repeatableStarts.takeLast();
+    m_formScale = begun.formScale;
     m_frameEntries.removeLast();
     m_emitted = begun.before;
     m_originX = 0;
@@ -967,6 +1026,8 @@ PdfDocumentWriter::TextShow PdfDocumentWriter::textShow(const ShapedFont &font,
     if (fitWidth > 0 && naturalWidth > 0)
         result.horizontalScale = 100.0 * fitWidth / naturalWidth;
     QByteArray &out = result.show;
+    for (const quint16 code : std::as_const(glyphs))
+        result.advance += use.widths.value(code);
     if (!rightToLeft || glyphs.isEmpty()) {
         result.start = baseline;
         appendCodes(out, glyphs);
@@ -988,6 +1049,7 @@ PdfDocumentWriter::TextShow PdfDocumentWriter::textShow(const ShapedFont &font,
             out += ' ';
             appendNumber(out, widths.at(i - 1) + widths.at(i));
             out += ' ';
+            result.advance -= widths.at(i - 1) + widths.at(i);
         }
         appendCodes(out, {glyphs.at(i)});
     }
@@ -1149,6 +1211,7 @@ PdfDocumentWriter::shapedShow(const ShapedFont &font, const QList<ShapedGlyph> &
     finish();
     if (rise != 0)
         out += " 0 Ts";
+    result.advance = penAt - pieces.first().at;
     return result;
 }
 
@@ -1175,6 +1238,15 @@ void PdfDocumentWriter::appendPageText(const ShapedFont &font, const QString &te
                                        const QPointF &baseline, double fontSize, bool invisible,
                                        double fitWidth, bool rightToLeft)
 {
+    // Spaces carry no ink: ones stretched by a few hundredths to fill a gap are written at
+    // their own width, which keeps the text's width setting as it is.
+    if (fitWidth > 0 && !invisible
+        && std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c == u' '; })) {
+        const double natural = double(font.glyphAdvance(font.nominalGlyph(U' '))) * text.size()
+                               * fontSize / font.unitsPerEm();
+        if (natural > 0 && std::abs(fitWidth / natural - 1) < 0.03)
+            fitWidth = 0;
+    }
     appendShow(font, textShow(font, text, baseline, fontSize, fitWidth, rightToLeft), fontSize,
                invisible);
 }
@@ -1187,14 +1259,22 @@ void PdfDocumentWriter::appendShow(const ShapedFont &font, const TextShow &shown
     // At the scale of the forms placed last: the runs around the text are then placed without
     // a scale of their own.
     if (!m_chain)
-        openChain(shown.start, m_formScale > 0 ? m_formScale : fontSize / font.unitsPerEm());
+        openChain(shown.start, m_formScale > 0 ? m_formScale : fontSize / kTextFormUnits);
     QByteArray &out = m_pages.last();
     const double unit = m_chain->scale;
     const qint64 x = std::llround((shown.start.x() - m_chain->origin.x()) / unit);
     const qint64 y = std::llround((m_chain->origin.y() - shown.start.y()) / unit);
+    double from = double(x); // where the show starts, in chain units
     if (m_open == Open::Text) {
-        // The next line start, from the last one.
-        out += QByteArray::number(x - m_textX) + ' ' + QByteArray::number(y - m_textY) + " Td ";
+        // Text that goes on where the last stopped (the pieces of a line drawn in two fonts)
+        // needs no move; else the next line start, from the last one.
+        if (y == m_penY && std::abs(double(x) - m_penX) <= 0.5) {
+            from = m_penX;
+        } else {
+            out += QByteArray::number(x - m_textX) + ' ' + QByteArray::number(y - m_textY) + " Td ";
+            m_textX = x;
+            m_textY = y;
+        }
     } else {
         // A text object starts at the chain's last placement.
         out += "BT ";
@@ -1202,9 +1282,11 @@ void PdfDocumentWriter::appendShow(const ShapedFont &font, const TextShow &shown
             out += QByteArray::number(x - m_chain->x) + ' ' + QByteArray::number(y - m_chain->y)
                    + " Td ";
         m_open = Open::Text;
+        m_textX = x;
+        m_textY = y;
     }
-    m_textX = x;
-    m_textY = y;
+    m_penX = from + shown.advance / 1000.0 * (fontSize / unit) * (shown.horizontalScale / 100);
+    m_penY = y;
     if (!invisible)
         syncFill(out);
     const QByteArray &name = fontUse(font).resourceName;
@@ -1299,18 +1381,23 @@ void PdfDocumentWriter::drawCondensedRun(const ShapedFont &font, const QList<Sha
         run.inlinable = true;
         int placed = 0;
         const int unitsPerEm = font.unitsPerEm();
-        if (const std::optional<TextShow> shown =
-                shapedShow(font, glyphs, text, rightToLeft, QPointF(0, 0), unitsPerEm, 1, true)) {
-            // The page sets the text state the run needs before placing it (see placeForm).
+        if (const std::optional<TextShow> shown = shapedShow(
+                font, glyphs, text, rightToLeft, QPointF(0, 0), kTextFormUnits, 1, true)) {
+            // In the same units whatever the font's: runs of two fonts at one size are placed
+            // at one scale. The page sets the text state the run needs (see placeForm).
             run.content = "BT /" + fontUse(font).resourceName + ' '
-                          + QByteArray::number(unitsPerEm) + " Tf 1 0 0 1 ";
+                          + QByteArray::number(kTextFormUnits) + " Tf 1 0 0 1 ";
             appendNumbers(run.content, {shown->start.x(), 0});
             run.content += "Tm " + shown->show + " ET\n";
             run.writesText = true;
+            run.unitsPerEm = kTextFormUnits;
+            const double toUnits = double(kTextFormUnits) / unitsPerEm;
             const QRectF box = font.pdfFont()->boundingBox;
-            run.box = QRectF(box.left(), box.top(), double(advance) + box.width(), box.height());
+            run.box = QRectF(box.left() * toUnits, box.top() * toUnits,
+                             (double(advance) + box.width()) * toUnits, box.height() * toUnits);
             ++placed;
         } else {
+            run.unitsPerEm = unitsPerEm;
             if (!text.isEmpty()) {
                 appendTextObject(run.content, font, text, QPointF(0, 0), unitsPerEm, true,
                                  double(advance), rightToLeft, false);
@@ -1351,7 +1438,7 @@ void PdfDocumentWriter::drawCondensedRun(const ShapedFont &font, const QList<Sha
     if (*found < 0)
         return;
     separate();
-    placeForm(*found, origin, fontSize / font.unitsPerEm(), widthScale);
+    placeForm(*found, origin, fontSize / m_glyphForms.at(*found).unitsPerEm, widthScale);
 }
 
 QByteArray PdfDocumentWriter::toPdf() const

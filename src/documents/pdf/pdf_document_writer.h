@@ -15,19 +15,18 @@
 struct PdfFontProgram;
 
 // A small PDF writer of our own. Qt's PDF engine writes Arabic-script text as presentation forms
-// and drops the letters whose shaped forms have no code point, so the invisible text layer could
-// not be searched or copied; here every text is written with the font's own glyph for each
-// character and a ToUnicode map, so extraction gives back the characters as written.
-// Glyph outlines are written once per document as form objects and placed per use: each glyph
-// stays one filled path on the page, and a long table costs little more than its text.
+// and drops the letters whose shaped forms have no code point, so the text could not be searched
+// or copied; here a shaped run is written with the glyphs HarfBuzz chose, in reading order, each
+// code standing for its characters in a ToUnicode map, so the drawn text is itself the text
+// layer and extraction gives back the characters as written.
 // Each font file is embedded once per document however many ShapedFonts were made from it, and
-// only with the glyphs the document's text uses. A run or a repeated block (a page header, a
-// table's heading row) drawn only once is written in place instead of as a form, and forms placed
-// one after the other at one size are placed by whole font units from the one before: a long
-// report is mostly placements, and each costs a few bytes. For the same reason a page's content
-// moves its origin from piece to piece instead of naming each place whole, writes a colour or a
-// text setting only where it changes, keeps following pieces of text in one text object, and
-// strings code each glyph in one byte where it can (a Latin word reads as itself).
+// only with the glyphs the document's text uses. A run met again (a table repeats the same
+// names, words and currencies on every row) and a repeated block (a page header, a table's
+// heading row) are forms placed wherever they stand; one named only once is written in place.
+// Text and placements share one chain of moves in whole units from the last, so a long report,
+// mostly placements, costs a few bytes for each. For the same reason a page's content writes a
+// colour or a text setting only where it changes, and strings code each glyph in one byte where
+// they can (a Latin word reads as itself).
 class PdfDocumentWriter : public PageCanvas
 {
 public:
@@ -105,6 +104,7 @@ private:
         bool usesForms = false; // a run's or block's form places glyph forms
         bool inlinable = false; // a run or a block, written in place where named once
         bool writesText = false; // a run's visible text: needs the text drawn filled, unstretched
+        int unitsPerEm = 1000;   // a run's: the units of an em it is drawn in
         QList<FormUse> uses;    // in content
     };
     // Consecutive placements at one scale share one transformation: each next one moves from
@@ -137,6 +137,7 @@ private:
         QPointF start;
         double horizontalScale = 100;
         QByteArray show;
+        double advance = 0; // how far the show moves the pen, thousandths of an em unstretched
     };
 
     // The current page's content, ready for drawing given in page coordinates: any open text
@@ -204,8 +205,10 @@ private:
     Open m_open = Open::Nothing;
     qint64 m_originX = 0;                 // thousandths of a point, y down
     qint64 m_originY = 0;
-    qint64 m_textX = 0;                   // the open text object's line start, the same units
+    qint64 m_textX = 0;                   // the open text object's line start, in chain units
     qint64 m_textY = 0;
+    double m_penX = 0;                    // where the last show left the pen, the same units
+    qint64 m_penY = 0;
     bool m_wordBreak = false;
 
     QSizeF m_pageSize;
@@ -220,10 +223,12 @@ private:
         qint64 pieces = 0;   // text pieces placed before it
         EmittedState before; // what the content had set before the block
         QColor fill;         // the colour asked for before it
+        double formScale = 0; // the scale of the forms placed last before it
     };
     QList<RepeatableStart> m_repeatableStarts; // of the blocks being drawn
     qint64 m_pieces = 0;                       // text pieces placed so far
     QHash<QByteArray, int> m_blockFormIndex; // a block's content → its form
+    QHash<QByteArray, int> m_strokeFormIndex; // upright lines at unit height → their form
     std::map<quint64, FontUse> m_fonts; // by canonical font id
     QHash<quint64, quint64> m_canonicalIds;
     QHash<QByteArray, quint64> m_idsByContent;
