@@ -46,23 +46,6 @@ struct CardArea
     QRect visual(const QRect &r) const { return QStyle::visualRect(direction, row, r); }
 };
 
-// The card's rounded surface, a shade darker under the pointer, with the focus ring.
-void paintCardFrame(QPainter *painter, const QStyleOptionViewItem &option, const QRect &card)
-{
-    const AppTheme &theme = AppThemeApplier::current();
-    painter->setPen(QPen(theme.divider.colour, 1));
-    painter->setBrush((option.state & QStyle::State_MouseOver)
-                          ? theme.scheme.surface.darker(theme.isDark() ? 80 : 103)
-                          : theme.scheme.surface);
-    painter->drawRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
-    if ((option.state & QStyle::State_HasFocus) && option.widget &&
-        option.widget->window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
-        painter->setPen(QPen(theme.scheme.primary, 2));
-        painter->setBrush(Qt::NoBrush);
-        painter->drawRoundedRect(QRectF(card).adjusted(1, 1, -1, -1), 14, 14);
-    }
-}
-
 // The title with its chip (when it has one) at the far end; answers where the message starts.
 int paintTitleRow(QPainter *painter, const CardArea &area, int top, const QString &title,
                   const QString &chipText, const QColor &chipColour)
@@ -260,7 +243,7 @@ void ClientNotificationDelegate::paint(QPainter *painter, const QStyleOptionView
     painter->setLayoutDirection(dir);
 
     const QRect card = option.rect.adjusted(0, 4, 0, -4);
-    paintCardFrame(painter, option, card);
+    paintNotificationCardFrame(painter, option, card);
 
     const NotificationTypeStyle style =
         e.isTransaction ? NotificationRules::transactionTypeStyle(e.transaction.notificationType)

@@ -60,17 +60,7 @@ void NotificationCardDelegate::paint(QPainter *painter, const QStyleOptionViewIt
     painter->setLayoutDirection(dir);
 
     const QRect card = option.rect.adjusted(0, 4, 0, -4);
-    painter->setPen(QPen(theme.divider.colour, 1));
-    const bool hovered = option.state & QStyle::State_MouseOver;
-    painter->setBrush(hovered ? theme.scheme.surface.darker(theme.isDark() ? 80 : 103)
-                              : theme.scheme.surface);
-    painter->drawRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
-    if ((option.state & QStyle::State_HasFocus) && option.widget &&
-        option.widget->window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
-        painter->setPen(QPen(theme.scheme.primary, 2));
-        painter->setBrush(Qt::NoBrush);
-        painter->drawRoundedRect(QRectF(card).adjusted(1, 1, -1, -1), 14, 14);
-    }
+    paintNotificationCardFrame(painter, option, card);
 
     const int pad = 14;
     const int badgeSize = 40;

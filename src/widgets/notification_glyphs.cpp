@@ -1,7 +1,13 @@
 #include "widgets/notification_glyphs.h"
 
+#include "utils/app_theme.h"
+#include "widgets/app_theme_applier.h"
+
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+#include <QWidget>
 
 namespace {
 
@@ -170,4 +176,21 @@ QPixmap notificationBadgePixmap(const NotificationTypeStyle &style, int size, qr
     paintNotificationGlyph(painter, QRectF(inset, inset, size - 2 * inset, size - 2 * inset),
                            style.glyph, style.accent);
     return pixmap;
+}
+
+void paintNotificationCardFrame(QPainter *painter, const QStyleOptionViewItem &option,
+                                const QRect &card)
+{
+    const AppTheme &theme = AppThemeApplier::current();
+    painter->setPen(QPen(theme.divider.colour, 1));
+    painter->setBrush((option.state & QStyle::State_MouseOver)
+                          ? theme.scheme.surface.darker(theme.isDark() ? 80 : 103)
+                          : theme.scheme.surface);
+    painter->drawRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
+    if ((option.state & QStyle::State_HasFocus) && option.widget &&
+        option.widget->window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
+        painter->setPen(QPen(theme.scheme.primary, 2));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRoundedRect(QRectF(card).adjusted(1, 1, -1, -1), 14, 14);
+    }
 }

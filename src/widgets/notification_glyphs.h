@@ -8,7 +8,9 @@
 #include <QPixmap>
 
 class QPainter;
+class QRect;
 class QRectF;
+class QStyleOptionViewItem;
 
 void paintNotificationGlyph(QPainter &painter, const QRectF &box, NotificationGlyph glyph,
                             const QColor &colour);
@@ -20,3 +22,8 @@ void paintBellGlyph(QPainter &painter, const QRectF &box, const QColor &colour, 
 
 // The type badge: a rounded square in the tint holding the glyph in the accent.
 QPixmap notificationBadgePixmap(const NotificationTypeStyle &style, int size, qreal dpr = 2.0);
+
+// A notice card's rounded frame on the surface (a shade darker under the pointer), with the
+// primary-coloured focus ring when the keyboard moved focus to it.
+void paintNotificationCardFrame(QPainter *painter, const QStyleOptionViewItem &option,
+                                const QRect &card);
