@@ -138,7 +138,9 @@ QByteArray pdfTextString(const QString &text)
     return "<FEFF" + utf16Hex(text) + ">";
 }
 
-class ObjectList
+} // namespace
+
+class PdfDocumentWriter::ObjectList
 {
 public:
     int reserve()
@@ -252,6 +254,8 @@ private:
     QList<QByteArray> m_bodies;
     QSet<int> m_packed;
 };
+
+namespace {
 
 // A string's codes are one byte below 0xC0 and two bytes from 0xC000 (see FontUse::code).
 constexpr quint16 kNarrowEnd = 0xC0;
@@ -1057,6 +1061,16 @@ PdfDocumentWriter::TextShow PdfDocumentWriter::textShow(const ShapedFont &font,
     return result;
 }
 
+// One code of a shaped run's show: a glyph standing for its characters, where it stands in
+// thousandths of an em from the run's left end and the width its character box takes.
+struct PdfDocumentWriter::ShowPiece
+{
+    qsizetype glyph = -1; // -1: a blank that only carries a character
+    QString text;
+    double at = 0;
+    int width = 0;
+};
+
 std::optional<PdfDocumentWriter::TextShow>
 PdfDocumentWriter::shapedShow(const ShapedFont &font, const QList<ShapedGlyph> &glyphs,
                               const QString &text, bool rightToLeft, const QPointF &origin,
@@ -1067,6 +1081,16 @@ PdfDocumentWriter::shapedShow(const ShapedFont &font, const QList<ShapedGlyph> &
     if (!raised && std::any_of(glyphs.cbegin(), glyphs.cend(),
                                [](const ShapedGlyph &glyph) { return glyph.yOffset != 0; }))
         return std::nullopt;
+    const std::optional<QList<ShowPiece>> pieces = readingPieces(font, glyphs, text, rightToLeft);
+    if (!pieces)
+        return std::nullopt;
+    return writtenShow(font, glyphs, *pieces, origin, fontSize, widthScale);
+}
+
+std::optional<QList<PdfDocumentWriter::ShowPiece>>
+PdfDocumentWriter::readingPieces(const ShapedFont &font, const QList<ShapedGlyph> &glyphs,
+                                 const QString &text, bool rightToLeft)
+{
     const double unit = 1000.0 / font.unitsPerEm(); // thousandths of an em per font unit
     qint64 signedAdvance = 0;
     for (const ShapedGlyph &glyph : glyphs)
@@ -1082,14 +1106,7 @@ PdfDocumentWriter::shapedShow(const ShapedFont &font, const QList<ShapedGlyph> &
 
     // What the run writes, in reading order: its glyphs (HarfBuzz gives a right-to-left run's
     // from its left end), each standing for its characters.
-    struct Piece
-    {
-        qsizetype glyph = -1; // -1: a blank that only carries a character
-        QString text;
-        double at = 0;
-        int width = 0;
-    };
-    QList<Piece> pieces;
+    QList<ShowPiece> pieces;
     pieces.reserve(glyphs.size());
     const quint32 blank = font.nominalGlyph(U' ');
     const bool blankInvisible = blank != 0 && font.glyphOutline(blank).isEmpty();
@@ -1138,7 +1155,7 @@ PdfDocumentWriter::shapedShow(const ShapedFont &font, const QList<ShapedGlyph> &
         }
         k = end;
     }
-    for (Piece &piece : pieces) {
+    for (ShowPiece &piece : pieces) {
         if (piece.glyph < 0)
             continue;
         const ShapedGlyph &glyph = glyphs.at(piece.glyph);
@@ -1153,7 +1170,16 @@ PdfDocumentWriter::shapedShow(const ShapedFont &font, const QList<ShapedGlyph> &
             piece.width = int(std::lround(std::abs(glyph.xAdvance) * unit));
         }
     }
+    return pieces;
+}
 
+PdfDocumentWriter::TextShow PdfDocumentWriter::writtenShow(const ShapedFont &font,
+                                                           const QList<ShapedGlyph> &glyphs,
+                                                           const QList<ShowPiece> &pieces,
+                                                           const QPointF &origin, double fontSize,
+                                                           double widthScale)
+{
+    const quint32 blank = font.nominalGlyph(U' ');
     FontUse &use = fontUse(font);
     TextShow result;
     result.horizontalScale = 100.0 * widthScale;
@@ -1181,7 +1207,7 @@ PdfDocumentWriter::shapedShow(const ShapedFont &font, const QList<ShapedGlyph> &
     };
     qint32 rise = 0;
     double penAt = pieces.first().at; // where the next glyph would go, thousandths of an em
-    for (const Piece &piece : std::as_const(pieces)) {
+    for (const ShowPiece &piece : pieces) {
         const qint32 yOffset = piece.glyph < 0 ? rise : glyphs.at(piece.glyph).yOffset;
         if (yOffset != rise) {
             // A mark above or below its letter: raised by the text rise, back to 0 after it.
@@ -1448,6 +1474,42 @@ QByteArray PdfDocumentWriter::toPdf() const
     const int pages = objects.reserve();
     const int resources = objects.reserve();
 
+    const QByteArray fontEntries = writeFonts(objects);
+    const FormNames forms = formNames();
+    const QByteArray formEntries = writeForms(objects, forms, resources);
+
+    QByteArray stateEntries;
+    for (auto it = m_alphaStates.cbegin(); it != m_alphaStates.cend(); ++it) {
+        QByteArray alpha;
+        appendNumber(alpha, it.key() / 255.0);
+        stateEntries += "/" + it.value() + " << /Type /ExtGState /ca " + alpha + " /CA " + alpha
+                        + " >> ";
+    }
+    // The resources name every form and font once: a long list of references that compresses
+    // well among the packed objects.
+    objects.pack(resources);
+    objects.set(resources, "<< /ProcSet [/PDF /Text] /Font << " + fontEntries
+                               + ">> /XObject << " + formEntries + ">> /ExtGState << "
+                               + stateEntries + ">> >>");
+
+    QByteArray mediaBox = "0 0 ";
+    appendNumbers(mediaBox, {m_pageSize.width(), m_pageSize.height()});
+    const QByteArray kids = writePages(objects, forms, pages);
+    // Every page has the same size and resources: the page tree holds them once for all.
+    objects.set(pages, "<< /Type /Pages /Kids [" + kids + "] /Count "
+                           + QByteArray::number(m_pages.size()) + " /MediaBox [" + mediaBox.trimmed()
+                           + "] /Resources " + QByteArray::number(resources) + " 0 R >>");
+    objects.set(catalog, "<< /Type /Catalog /Pages " + QByteArray::number(pages) + " 0 R >>");
+    QByteArray info = "<< /Producer " + pdfTextString(QStringLiteral("VandriMel"));
+    if (!m_title.isEmpty())
+        info += " /Title " + pdfTextString(m_title);
+    info += " >>";
+    const int infoObject = objects.add(info);
+    return objects.write(catalog, infoObject);
+}
+
+QByteArray PdfDocumentWriter::writeFonts(ObjectList &objects) const
+{
     QByteArray fontEntries;
     int encoding = 0;
     for (const auto &[id, use] : m_fonts) {
@@ -1503,9 +1565,15 @@ QByteArray PdfDocumentWriter::toPdf() const
                                       + QByteArray::number(toUnicode) + " 0 R >>");
         fontEntries += "/" + use.resourceName + " " + QByteArray::number(type0) + " 0 R ";
     }
+    return fontEntries;
+}
 
+PdfDocumentWriter::FormNames PdfDocumentWriter::formNames() const
+{
     // How often each run and block is named; one named once is written where it is named.
-    QList<int> named(m_glyphForms.size(), 0);
+    FormNames forms;
+    QList<int> &named = forms.named;
+    named = QList<int>(m_glyphForms.size(), 0);
     for (const QList<FormUse> &uses : m_pageUses) {
         for (const FormUse &use : uses)
             ++named[use.form];
@@ -1517,26 +1585,31 @@ QByteArray PdfDocumentWriter::toPdf() const
 
     // The forms kept are named again by how often they are placed, the most placed with the
     // shortest names: a long report names its forms tens of thousands of times.
-    QList<QByteArray> names(m_glyphForms.size());
-    {
-        QList<qsizetype> kept;
-        for (qsizetype i = 0; i < m_glyphForms.size(); ++i) {
-            names[i] = m_glyphForms.at(i).resourceName;
-            if (m_glyphForms.at(i).inlinable && named.at(i) > 1)
-                kept.append(i);
-        }
-        std::stable_sort(kept.begin(), kept.end(),
-                         [&named](qsizetype a, qsizetype b) { return named.at(a) > named.at(b); });
-        QHash<char, int> counts;
-        for (const qsizetype i : std::as_const(kept)) {
-            const char prefix = m_glyphForms.at(i).resourceName.at(0);
-            names[i] = prefix + QByteArray::number(++counts[prefix]);
-        }
+    QList<QByteArray> &names = forms.names;
+    names = QList<QByteArray>(m_glyphForms.size());
+    QList<qsizetype> kept;
+    for (qsizetype i = 0; i < m_glyphForms.size(); ++i) {
+        names[i] = m_glyphForms.at(i).resourceName;
+        if (m_glyphForms.at(i).inlinable && named.at(i) > 1)
+            kept.append(i);
     }
+    std::stable_sort(kept.begin(), kept.end(),
+                     [&named](qsizetype a, qsizetype b) { return named.at(a) > named.at(b); });
+    QHash<char, int> counts;
+    for (const qsizetype i : std::as_const(kept)) {
+        const char prefix = m_glyphForms.at(i).resourceName.at(0);
+        names[i] = prefix + QByteArray::number(++counts[prefix]);
+    }
+    return forms;
+}
+
+QByteArray PdfDocumentWriter::writeForms(ObjectList &objects, const FormNames &forms,
+                                         int resources) const
+{
     QByteArray formEntries;
     for (qsizetype i = 0; i < m_glyphForms.size(); ++i) {
         const GlyphForm &form = m_glyphForms.at(i);
-        if (form.inlinable && named.at(i) <= 1)
+        if (form.inlinable && forms.named.at(i) <= 1)
             continue;
         QByteArray box;
         const QRectF bounds = form.box.isNull() ? QRectF(0, 0, 1, 1) : form.box;
@@ -1548,31 +1621,19 @@ QByteArray PdfDocumentWriter::toPdf() const
         if (form.usesForms)
             entries += "/Resources " + QByteArray::number(resources) + " 0 R";
         // Forms are small and written once per document: the best compression costs little.
-        const int object =
-            objects.addDeflatedStream(entries,
-                                      deflate(expanded(form.content, form.uses, named, names), 9));
-        formEntries += "/" + names.at(i) + " " + QByteArray::number(object) + " 0 R ";
+        const int object = objects.addDeflatedStream(
+            entries, deflate(expanded(form.content, form.uses, forms.named, forms.names), 9));
+        formEntries += "/" + forms.names.at(i) + " " + QByteArray::number(object) + " 0 R ";
     }
+    return formEntries;
+}
 
-    QByteArray stateEntries;
-    for (auto it = m_alphaStates.cbegin(); it != m_alphaStates.cend(); ++it) {
-        QByteArray alpha;
-        appendNumber(alpha, it.key() / 255.0);
-        stateEntries += "/" + it.value() + " << /Type /ExtGState /ca " + alpha + " /CA " + alpha
-                        + " >> ";
-    }
-    // The resources name every form and font once: a long list of references that compresses
-    // well among the packed objects.
-    objects.pack(resources);
-    objects.set(resources, "<< /ProcSet [/PDF /Text] /Font << " + fontEntries
-                               + ">> /XObject << " + formEntries + ">> /ExtGState << "
-                               + stateEntries + ">> >>");
-
-    QByteArray mediaBox = "0 0 ";
-    appendNumbers(mediaBox, {m_pageSize.width(), m_pageSize.height()});
+QByteArray PdfDocumentWriter::writePages(ObjectList &objects, const FormNames &forms,
+                                         int pages) const
+{
     QByteArray kids;
     for (qsizetype i = 0; i < m_pages.size(); ++i) {
-        QByteArray content = expanded(m_pages.at(i), m_pageUses.at(i), named, names);
+        QByteArray content = expanded(m_pages.at(i), m_pageUses.at(i), forms.named, forms.names);
         if (i == m_pages.size() - 1) {
             // The page still being drawn: what is open closes here, the writer goes on as it was.
             if (m_open == Open::Text)
@@ -1588,15 +1649,5 @@ QByteArray PdfDocumentWriter::toPdf() const
                                            + " 0 R /Contents " + QByteArray::number(stream) + " 0 R >>");
         kids += QByteArray::number(pageObject) + " 0 R ";
     }
-    // Every page has the same size and resources: the page tree holds them once for all.
-    objects.set(pages, "<< /Type /Pages /Kids [" + kids + "] /Count "
-                           + QByteArray::number(m_pages.size()) + " /MediaBox [" + mediaBox.trimmed()
-                           + "] /Resources " + QByteArray::number(resources) + " 0 R >>");
-    objects.set(catalog, "<< /Type /Catalog /Pages " + QByteArray::number(pages) + " 0 R >>");
-    QByteArray info = "<< /Producer " + pdfTextString(QStringLiteral("VandriMel"));
-    if (!m_title.isEmpty())
-        info += " /Title " + pdfTextString(m_title);
-    info += " >>";
-    const int infoObject = objects.add(info);
-    return objects.write(catalog, infoObject);
+    return kids;
 }

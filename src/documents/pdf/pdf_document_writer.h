@@ -160,11 +160,35 @@ private:
                                        const QString &text, bool rightToLeft,
                                        const QPointF &origin, double fontSize,
                                        double widthScale, bool raised);
+    struct ShowPiece;
+    // The run's codes in reading order; nothing when its glyphs cannot be matched to its
+    // characters one by one.
+    static std::optional<QList<ShowPiece>> readingPieces(const ShapedFont &font,
+                                                         const QList<ShapedGlyph> &glyphs,
+                                                         const QString &text, bool rightToLeft);
+    // The show of those codes from `origin`, each moved to its place where the pen would not
+    // bring it there.
+    TextShow writtenShow(const ShapedFont &font, const QList<ShapedGlyph> &glyphs,
+                         const QList<ShowPiece> &pieces, const QPointF &origin, double fontSize,
+                         double widthScale);
     void appendShow(const ShapedFont &font, const TextShow &shown, double fontSize,
                     bool invisible);
     void closeChain();
     // A chain from `origin` at `scale` points per unit, y up.
     void openChain(const QPointF &origin, double scale);
+    class ObjectList;
+    // How often each form is named in the document, and the names of those kept as objects.
+    struct FormNames
+    {
+        QList<int> named;
+        QList<QByteArray> names;
+    };
+    // The document's parts as objects; each answers the entries its resources name them by
+    // (the page tree: its kids).
+    QByteArray writeFonts(ObjectList &objects) const;
+    FormNames formNames() const;
+    QByteArray writeForms(ObjectList &objects, const FormNames &forms, int resources) const;
+    QByteArray writePages(ObjectList &objects, const FormNames &forms, int pages) const;
     // Content with every form named only once (count from `named`) written in its place.
     // The forms kept are named by `names` there.
     QByteArray expanded(const QByteArray &content, const QList<FormUse> &uses,
