@@ -138,6 +138,8 @@ QByteArray pdfTextString(const QString &text)
     return "<FEFF" + utf16Hex(text) + ">";
 }
 
+const QByteArray kFilterEntry = "/Filter/FlateDecode";
+
 } // namespace
 
 class PdfDocumentWriter::ObjectList
@@ -245,7 +247,7 @@ private:
         // page and every repeated run.
         QByteArray object = "<<" + dictionaryEntries;
         if (compressed)
-            object += "/Filter/FlateDecode";
+            object += kFilterEntry;
         object += "/Length " + QByteArray::number(body.size()) + " >>\nstream\n" + body
                   + "\nendstream";
         return add(object);
@@ -433,6 +435,10 @@ void PdfDocumentWriter::newPage()
 QByteArray &PdfDocumentWriter::page()
 {
     closeOpen();
+    // What follows is drawn in page coordinates: the blocks it stands in are fixed where they
+    // are.
+    for (RepeatableStart &block : m_repeatableStarts)
+        block.fixed = true;
     QByteArray &out = m_pages.last();
     if (m_originX != 0 || m_originY != 0) {
         out += "Q q\n";
@@ -462,11 +468,20 @@ void PdfDocumentWriter::moveOrigin(qint64 x, qint64 y)
     if (x == m_originX && y == m_originY)
         return;
     QByteArray &out = m_pages.last();
+    const qsizetype before = out.size();
     out += "1 0 0 1 ";
     appendThousandths(out, x - m_originX);
     out += ' ';
     appendThousandths(out, y - m_originY);
     out += " cm ";
+    // A block's first move, from the page's corner, before anything else in it.
+    if (!m_repeatableStarts.isEmpty() && m_repeatableStarts.last().at + 2 == before
+        && m_originX == 0 && m_originY == 0) {
+        RepeatableStart &block = m_repeatableStarts.last();
+        block.firstMoveLength = out.size() - before;
+        block.firstMoveX = x;
+        block.firstMoveY = y;
+    }
     m_originX = x;
     m_originY = y;
 }
@@ -668,6 +683,25 @@ void PdfDocumentWriter::strokeLines(const QList<QLineF> &lines, const QColor &co
     }
     if (upright.size() < 2)
         upright.clear();
+    // Level lines of one extent (a table's row edges) stand where nothing stood on the page
+    // before, but a table's rows repeat a few heights: each is drawn from the last one, moved
+    // by the height between them.
+    const QLineF *level = nullptr;
+    int levels = 0;
+    for (const QLineF &line : lines) {
+        if (line.y1() != line.y2() || line.x1() == line.x2())
+            continue;
+        if (!level)
+            level = &line;
+        if (line.x1() == level->x1() && line.x2() == level->x2())
+            ++levels;
+    }
+    if (levels < 2)
+        level = nullptr;
+    const auto isLevel = [level](const QLineF &line) {
+        return level && line.y1() == line.y2() && line.x1() == level->x1()
+               && line.x2() == level->x2();
+    };
     QByteArray &out = page();
     QByteArray pen;
     colorOperands(pen, color);
@@ -675,17 +709,25 @@ void PdfDocumentWriter::strokeLines(const QList<QLineF> &lines, const QColor &co
     appendNumber(pen, width);
     pen += " w\n";
     out += "q " + pen;
+    bool path = false;
     for (const QLineF &line : lines) {
         if (!upright.isEmpty() && line.x1() == line.x2() && upright.contains(line.x1())
             && std::min(line.y1(), line.y2()) == std::min(first->y1(), first->y2())
             && std::max(line.y1(), line.y2()) == std::max(first->y1(), first->y2()))
             continue;
+        if (isLevel(line))
+            continue;
         appendNumbers(out, {line.x1(), line.y1()});
         out += "m ";
         appendNumbers(out, {line.x2(), line.y2()});
         out += "l\n";
+        path = true;
     }
-    out += "S Q\n";
+    if (path || !level)
+        out += "S ";
+    if (level)
+        appendLevelLines(out, lines, *level);
+    out += "Q\n";
     if (upright.isEmpty())
         return;
     QByteArray content = pen;
@@ -714,6 +756,27 @@ void PdfDocumentWriter::strokeLines(const QList<QLineF> &lines, const QColor &co
     out += "q 1 0 0 ";
     appendNumbers(out, {bottom - top, 0, top});
     out += "cm /" + m_glyphForms.at(*found).resourceName + " Do Q\n";
+}
+
+void PdfDocumentWriter::appendLevelLines(QByteArray &out, const QList<QLineF> &lines,
+                                         const QLineF &level)
+{
+    // Each move counts from the last line's place as written, so the lines land exactly where
+    // they would if each were written whole.
+    qint64 at = 0;
+    for (const QLineF &line : lines) {
+        if (line.y1() != line.y2() || line.x1() != level.x1() || line.x2() != level.x2())
+            continue;
+        const qint64 y = std::llround(line.y1() * 1000);
+        out += "1 0 0 1 0 ";
+        appendThousandths(out, y - at);
+        out += " cm ";
+        appendNumbers(out, {level.x1(), 0});
+        out += "m ";
+        appendNumbers(out, {level.x2(), 0});
+        out += "l S\n";
+        at = y;
+    }
 }
 
 int PdfDocumentWriter::glyphForm(quint64 fontId, quint32 glyphId, const GlyphOutline &outline)
@@ -912,7 +975,23 @@ void PdfDocumentWriter::endRepeatable()
                                         [start](const FormUse &use) { return use.at >= start; });
         QList<FormUse> inside(first, uses.end());
         uses.erase(first, uses.end());
+        // A block drawn only from its first move (a footer's label, which moves with the
+        // width of the page number beside it) is the same block wherever that move takes it:
+        // one drawn elsewhere before is placed again, moved by the difference.
+        QByteArray relative;
+        if (!begun.fixed && begun.firstMoveLength > 0)
+            relative = "q\n" + block.mid(2 + begun.firstMoveLength);
+        qint64 shiftX = 0;
+        qint64 shiftY = 0;
         auto found = m_blockFormIndex.constFind(block);
+        if (found == m_blockFormIndex.constEnd() && !relative.isEmpty()) {
+            const auto moved = m_movableBlocks.constFind(relative);
+            if (moved != m_movableBlocks.constEnd()) {
+                found = m_blockFormIndex.constFind(moved->content);
+                shiftX = begun.firstMoveX - moved->x;
+                shiftY = begun.firstMoveY - moved->y;
+            }
+        }
         if (found == m_blockFormIndex.constEnd()) {
             GlyphForm form;
             form.resourceName = "B" + QByteArray::number(m_blockFormIndex.size() + 1);
@@ -925,9 +1004,12 @@ void PdfDocumentWriter::endRepeatable()
             form.uses = std::move(inside);
             m_glyphForms.append(form);
             found = m_blockFormIndex.insert(block, int(m_glyphForms.size() - 1));
+            if (!relative.isEmpty())
+                m_movableBlocks.insert(relative, {block, begun.firstMoveX, begun.firstMoveY});
         }
         const GlyphForm &form = m_glyphForms.at(*found);
         out.truncate(start);
+        moveOrigin(shiftX, shiftY);
         uses.append({out.size(), form.resourceName.size() + 4, *found});
         out += '/';
         out += form.resourceName;
@@ -1620,9 +1702,14 @@ QByteArray PdfDocumentWriter::writeForms(ObjectList &objects, const FormNames &f
         QByteArray entries = "/Subtype/Form/BBox[" + box.trimmed() + "]";
         if (form.usesForms)
             entries += "/Resources " + QByteArray::number(resources) + " 0 R";
-        // Forms are small and written once per document: the best compression costs little.
-        const int object = objects.addDeflatedStream(
-            entries, deflate(expanded(form.content, form.uses, forms.named, forms.names), 9));
+        // Forms are small and written once per document: the best compression costs little,
+        // and one that saves less than its filter's name is written as it is.
+        const QByteArray content = expanded(form.content, form.uses, forms.named, forms.names);
+        const QByteArray deflated = deflate(content, 9);
+        const int object =
+            content.size() <= deflated.size() + kFilterEntry.size() && !content.contains("endstream")
+                ? objects.addStream(entries, content, false)
+                : objects.addDeflatedStream(entries, deflated);
         formEntries += "/" + forms.names.at(i) + " " + QByteArray::number(object) + " 0 R ";
     }
     return formEntries;

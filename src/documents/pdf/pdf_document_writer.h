@@ -196,6 +196,8 @@ private:
     void colorOperands(QByteArray &out, const QColor &color) const;
     QByteArray alphaState(int alpha);
     FontUse &fontUse(const ShapedFont &font);
+    // The level lines of `lines` with the extent of `level`, each stroked on its own.
+    static void appendLevelLines(QByteArray &out, const QList<QLineF> &lines, const QLineF &level);
     // The form of one glyph (made on first use); -1 for a glyph without outline.
     int glyphForm(quint64 fontId, quint32 glyphId, const GlyphOutline &outline);
     // `widthScale` narrows the form across (a condensed run).
@@ -248,10 +250,25 @@ private:
         EmittedState before; // what the content had set before the block
         QColor fill;         // the colour asked for before it
         double formScale = 0; // the scale of the forms placed last before it
+        // Whether anything in it is drawn in page coordinates; when nothing is, the block
+        // stands wherever its first move takes it, and that move is its placement.
+        bool fixed = false;
+        qsizetype firstMoveLength = 0; // of the move written just after its "q"
+        qint64 firstMoveX = 0;         // thousandths of a point from the page's corner
+        qint64 firstMoveY = 0;
     };
     QList<RepeatableStart> m_repeatableStarts; // of the blocks being drawn
     qint64 m_pieces = 0;                       // text pieces placed so far
     QHash<QByteArray, int> m_blockFormIndex; // a block's content → its form
+    // A block drawn only from its first move, by its content without that move: the block
+    // first drawn so and where its move took it.
+    struct MovableBlock
+    {
+        QByteArray content;
+        qint64 x = 0;
+        qint64 y = 0;
+    };
+    QHash<QByteArray, MovableBlock> m_movableBlocks;
     QHash<QByteArray, int> m_strokeFormIndex; // upright lines at unit height → their form
     std::map<quint64, FontUse> m_fonts; // by canonical font id
     QHash<quint64, quint64> m_canonicalIds;
