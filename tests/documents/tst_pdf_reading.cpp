@@ -8,6 +8,7 @@
 #include "support/pdf_text_extraction.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTest>
 
@@ -403,6 +404,52 @@ private slots:
             QVERIFY2(mupdf.contains(text), qPrintable(text + QStringLiteral(" | mupdf: ") + mupdf));
             QVERIFY2(poppler.contains(text), qPrintable(text + QStringLiteral(" | poppler: ") + poppler));
         }
+    }
+
+    // The cells of one table row are separate words in both readers, whatever their lines:
+    // mupdf runs text on into the line before it when their baselines stand near, so a phone
+    // number, the last line of a two-line Latin name or a Latin note would otherwise be glued
+    // to the Persian word of the cell beside it ("Rahimi 4بانکي", "97چک").
+    void cellsOfOneRowReadApart_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("ps") << QStringLiteral("ps");
+        QTest::newRow("fa") << QStringLiteral("fa");
+    }
+    void cellsOfOneRowReadApart()
+    {
+        QFETCH(QString, language);
+        QVariantList rows;
+        for (const QString &currency : {QStringLiteral("Rial"), QStringLiteral("ChequeToman")}) {
+            QVariantMap paid = row(rows.size() + 1, QStringLiteral("Karim"), QStringLiteral("note"));
+            paid.insert(QStringLiteral("type"), QStringLiteral("Withdrawal"));
+            paid.insert(QStringLiteral("receiver_name"), QStringLiteral("Mohammad Nabi Waliullah Rahimi 4"));
+            paid.insert(QStringLiteral("receiver_phone_number"), QStringLiteral("0700000097"));
+            paid.insert(QStringLiteral("sender_currency"), currency);
+            paid.insert(QStringLiteral("receiver_currency"), currency);
+            rows.append(paid);
+        }
+        const QByteArray pdf = accountantReport(language, rows);
+        keepSample(pdf, QStringLiteral("row-cells-%1.pdf").arg(language));
+        // A word with a Latin letter or digit next to an Arabic-script letter joins two cells:
+        // no cell of these rows mixes the two.
+        static const QRegularExpression glued(
+            QStringLiteral("[A-Za-z0-9][\\x{0600}-\\x{06FF}]|[\\x{0600}-\\x{06FF}][A-Za-z0-9]"));
+        const auto gluedWords = [](const QString &text) {
+            QStringList found;
+            for (const QString &word : text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)) {
+                if (glued.match(word).hasMatch())
+                    found.append(word);
+            }
+            return found;
+        };
+        const QString mupdf = PdfTextExtraction::mutoolText(pdf);
+        const QString poppler = PdfTextExtraction::normalized(PdfTextExtraction::pdfToText(pdf));
+        QVERIFY2(mupdf.contains(QStringLiteral("Rahimi 4")), qPrintable(mupdf));
+        QVERIFY2(gluedWords(mupdf).isEmpty(), qPrintable(gluedWords(mupdf).join(QLatin1Char(' '))));
+        QVERIFY2(gluedWords(poppler).isEmpty(), qPrintable(gluedWords(poppler).join(QLatin1Char(' '))));
+        for (const QString &word : {QStringLiteral("0700000097"), QStringLiteral("Rahimi"), QStringLiteral("note")})
+            QVERIFY2(poppler.contains(word), qPrintable(word + QStringLiteral(" | poppler: ") + poppler));
     }
 
     // Contact details in a narrow note cell: the e-mail address and both phone numbers are

@@ -141,6 +141,9 @@ public:
     // The next text drawn is a separate word of the line the last text stands on (a label
     // and its value drawn apart): a writer with a text layer puts a space between them there.
     virtual void wordBreak() {}
+    // The next text drawn begins the next cell of a table's row: a writer with a text layer
+    // keeps it apart from the last cell's text however near their lines stand.
+    virtual void cellBreak() {}
 
     // The drawing between these two calls may stand the same on many pages (a page's header
     // and footer, a table's heading row): a writer may keep one copy of identical drawing and

@@ -564,6 +564,8 @@ void TableElement::paintRow(PageCanvas &canvas, Row &row, double x, double y)
     }
     for (size_t i = 0; i < cells; ++i) {
         const double width = m_columnWidths.at(qsizetype(i));
+        if (i > 0)
+            canvas.cellBreak();
         row.cells[i]->paint(canvas, QPointF(x, y + (row.height - row.sizes[i].height()) / 2));
         x += width;
     }

@@ -419,6 +419,8 @@ void PdfDocumentWriter::newPage()
     m_pageUses.append(QList<FormUse>());
     m_lastText.reset();
     m_wordBreak = false;
+    m_cellBreak = false;
+    m_leadingSpace = false;
     m_open = Open::Nothing;
     m_chain.reset();
     m_originX = 0;
@@ -507,12 +509,21 @@ void PdfDocumentWriter::separateFromPrevious(const ShapedFont &font, double left
     m_lastText = PlacedText{&font, left, right, baseline, fontSize};
     const qint64 previousPiece = m_pieces++ - 1;
     const bool wordBreak = std::exchange(m_wordBreak, false);
-    if (!previous || !wordBreak)
+    const bool cellBreak = std::exchange(m_cellBreak, false);
+    if (!previous || !(wordBreak || cellBreak))
         return;
+    const double size = std::max(fontSize, previous->fontSize);
+    if (cellBreak) {
+        // Readers built on mupdf run a character on into the line before it when their
+        // baselines are less than 0.8 of its size apart, across a column and without a space
+        // ("Rahimi 4بانکي" of a two-line name and the currency beside it): the next cell's
+        // text begins with a space of its own.
+        m_leadingSpace = std::abs(baseline - previous->baseline) < size;
+        return;
+    }
     // Pieces of one line drawn apart (a label and its value, "Page", "1", "of", "2") carry no
     // space of their own: readers that take only the characters written would glue them.
     // Pieces centred in one row may sit a little above or below each other.
-    const double size = std::max(fontSize, previous->fontSize);
     if (std::abs(baseline - previous->baseline) > 0.35 * size)
         return;
     double from = 0;
@@ -1156,16 +1167,33 @@ struct PdfDocumentWriter::ShowPiece
 std::optional<PdfDocumentWriter::TextShow>
 PdfDocumentWriter::shapedShow(const ShapedFont &font, const QList<ShapedGlyph> &glyphs,
                               const QString &text, bool rightToLeft, const QPointF &origin,
-                              double fontSize, double widthScale, bool raised)
+                              double fontSize, double widthScale, bool raised, bool leadingSpace)
 {
     if (glyphs.isEmpty() || text.isEmpty())
         return std::nullopt;
     if (!raised && std::any_of(glyphs.cbegin(), glyphs.cend(),
                                [](const ShapedGlyph &glyph) { return glyph.yOffset != 0; }))
         return std::nullopt;
-    const std::optional<QList<ShowPiece>> pieces = readingPieces(font, glyphs, text, rightToLeft);
+    std::optional<QList<ShowPiece>> pieces = readingPieces(font, glyphs, text, rightToLeft);
     if (!pieces)
         return std::nullopt;
+    const quint32 blank = font.nominalGlyph(U' ');
+    if (leadingSpace && blank != 0 && font.glyphOutline(blank).isEmpty()) {
+        // Before the first glyph in reading order: at the run's right end when it reads from
+        // the right. The pen then reaches the first glyph by whole thousandths of an em, and
+        // the glyph stands where it stood without the space.
+        const double unit = 1000.0 / font.unitsPerEm();
+        qint64 advance = 0;
+        for (const ShapedGlyph &glyph : glyphs)
+            advance += glyph.xAdvance;
+        const int width = int(std::lround(font.glyphAdvance(blank) * unit));
+        const double firstAt = pieces->first().at;
+        pieces->prepend({-1, QStringLiteral(" "),
+                         rightToLeft
+                             ? firstAt + std::round(double(std::llabs(advance)) * unit - firstAt)
+                             : firstAt - width,
+                         width});
+    }
     return writtenShow(font, glyphs, *pieces, origin, fontSize, widthScale);
 }
 
@@ -1432,6 +1460,28 @@ void PdfDocumentWriter::drawText(const ShapedFont &font, const QString &text,
         width = double(advance) * fontSize / font.unitsPerEm();
     }
     separateFromPrevious(font, baseline.x(), baseline.x() + width, baseline.y(), fontSize);
+    const quint32 space = font.nominalGlyph(U' ');
+    if (std::exchange(m_leadingSpace, false) && space != 0 && !invisible) {
+        // The space stands just before the first character, to its left or, read from the
+        // right, to its right; the text keeps its place and its stretch.
+        qint64 advance = 0;
+        for (const char32_t codePoint : HarfBuzzUnicodeProperties::codePoints(text))
+            advance += font.glyphAdvance(font.nominalGlyph(codePoint));
+        const double stretch = fitWidth > 0 && advance > 0
+                                   ? fitWidth / (double(advance) * fontSize / font.unitsPerEm())
+                                   : 1;
+        // The pen steps over the space by its width in whole thousandths of an em, as the
+        // font's widths give it, where the text's width counts its own.
+        const double perThousandth = fontSize / 1000.0 * stretch;
+        const double exact = font.glyphAdvance(space) * 1000.0 / font.unitsPerEm();
+        const double written = std::round(exact);
+        const QPointF start(rightToLeft ? baseline.x() - (exact - written) * perThousandth
+                                        : baseline.x() - written * perThousandth,
+                            baseline.y());
+        appendPageText(font, QLatin1Char(' ') + text, start, fontSize, invisible,
+                       fitWidth > 0 ? fitWidth + exact * perThousandth : 0, rightToLeft);
+        return;
+    }
     appendPageText(font, text, baseline, fontSize, invisible, fitWidth, rightToLeft);
 }
 
@@ -1465,20 +1515,21 @@ void PdfDocumentWriter::drawCondensedRun(const ShapedFont &font, const QList<Sha
     for (const ShapedGlyph &glyph : glyphs)
         signedAdvance += glyph.xAdvance;
     const qint64 advance = std::llabs(signedAdvance);
-    const auto separate = [&] {
-        if (!text.isEmpty())
-            separateFromPrevious(font, origin.x(),
-                                 origin.x() + double(advance) * fontSize * widthScale / font.unitsPerEm(),
-                                 origin.y(), fontSize);
-    };
+    if (!text.isEmpty())
+        separateFromPrevious(font, origin.x(),
+                             origin.x() + double(advance) * fontSize * widthScale / font.unitsPerEm(),
+                             origin.y(), fontSize);
+    // A run that begins a table's cell after another is another form: it carries a space.
+    const bool leadingSpace = std::exchange(m_leadingSpace, false) && !text.isEmpty();
+    if (leadingSpace)
+        key.append('s');
     auto found = m_runFormIndex.constFind(key);
     // Inside a repeatable block a run is always a form: the block stays the same on every page.
     if (found == m_runFormIndex.constEnd() && m_repeatableStarts.isEmpty()
         && !m_runsWritten.contains(key)) {
-        if (const std::optional<TextShow> shown =
-                shapedShow(font, glyphs, text, rightToLeft, origin, fontSize, widthScale, false)) {
+        if (const std::optional<TextShow> shown = shapedShow(
+                font, glyphs, text, rightToLeft, origin, fontSize, widthScale, false, leadingSpace)) {
             m_runsWritten.insert(key);
-            separate();
             appendShow(font, *shown, fontSize, false);
             return;
         }
@@ -1489,8 +1540,9 @@ void PdfDocumentWriter::drawCondensedRun(const ShapedFont &font, const QList<Sha
         run.inlinable = true;
         int placed = 0;
         const int unitsPerEm = font.unitsPerEm();
-        if (const std::optional<TextShow> shown = shapedShow(
-                font, glyphs, text, rightToLeft, QPointF(0, 0), kTextFormUnits, 1, true)) {
+        if (const std::optional<TextShow> shown = shapedShow(font, glyphs, text, rightToLeft,
+                                                             QPointF(0, 0), kTextFormUnits, 1,
+                                                             true, leadingSpace)) {
             // In the same units whatever the font's: runs of two fonts at one size are placed
             // at one scale. The page sets the text state the run needs (see placeForm).
             run.content = "BT /" + fontUse(font).resourceName + ' '
@@ -1545,7 +1597,6 @@ void PdfDocumentWriter::drawCondensedRun(const ShapedFont &font, const QList<Sha
     }
     if (*found < 0)
         return;
-    separate();
     placeForm(*found, origin, fontSize / m_glyphForms.at(*found).unitsPerEm, widthScale);
 }
 

@@ -66,6 +66,7 @@ public:
                           const QString &text, bool rightToLeft, const QPointF &origin,
                           double fontSize, double widthScale) override;
     void wordBreak() override { m_wordBreak = true; }
+    void cellBreak() override { m_cellBreak = true; }
     void beginRepeatable() override;
     void endRepeatable() override;
 
@@ -155,11 +156,12 @@ private:
     TextShow textShow(const ShapedFont &font, const QString &text, const QPointF &baseline,
                       double fontSize, double fitWidth, bool rightToLeft);
     // A shaped run written with its own glyphs, each standing for its characters, in reading
-    // order; nothing when its glyphs cannot be matched to its characters one by one.
+    // order; nothing when its glyphs cannot be matched to its characters one by one. With
+    // `leadingSpace`, a space comes first, just before the run's first glyph.
     std::optional<TextShow> shapedShow(const ShapedFont &font, const QList<ShapedGlyph> &glyphs,
                                        const QString &text, bool rightToLeft,
                                        const QPointF &origin, double fontSize,
-                                       double widthScale, bool raised);
+                                       double widthScale, bool raised, bool leadingSpace);
     struct ShowPiece;
     // The run's codes in reading order; nothing when its glyphs cannot be matched to its
     // characters one by one.
@@ -236,6 +238,8 @@ private:
     double m_penX = 0;                    // where the last show left the pen, the same units
     qint64 m_penY = 0;
     bool m_wordBreak = false;
+    bool m_cellBreak = false;
+    bool m_leadingSpace = false;          // the next text begins with a space (see cellBreak)
 
     QSizeF m_pageSize;
     QString m_title;
