@@ -15,8 +15,10 @@
 #include <QRegularExpression>
 #include <QPainter>
 #include <QSet>
+#include <QTransform>
 #include <QtTest>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -462,6 +464,102 @@ private slots:
                 QVERIFY(std::abs((tops.at(i) - tops.at(i - 1)) - (tops.at(1) - tops.at(0))) <= 5);
         }
         QVERIFY(std::abs(lineRight.first() - (300 + size.width())) < 1.5);
+    }
+
+    // A block that stands elsewhere on the next page only by where it starts (a footer's label
+    // beside page numbers of other widths) is still one form, placed where each page draws it.
+    void aBlockDrawnElsewhereIsPlacedAgain()
+    {
+        const PdfVectorTextRenderer &renderer = *m_dari;
+        const QString label = QStringLiteral("وندری مل حسابداری صرافی");
+        const QList<double> lefts = {40, 47.25, 61.125};
+        PdfDocumentWriter writer(a4());
+        for (qsizetype page = 0; page < lefts.size(); ++page) {
+            if (page > 0)
+                writer.newPage();
+            writer.beginRepeatable();
+            auto element = renderer.build(label, renderer.regularPrimary(), PdfTextDirection::RightToLeft, 10);
+            element->layout(BoxConstraints::loose(500, 100));
+            element->paint(writer, QPointF(lefts.at(page), 780));
+            writer.endRepeatable();
+        }
+        const QByteArray pdf = writer.toPdf();
+        keepSample(pdf, QStringLiteral("moved-block.pdf"));
+        QSet<QString> blocks;
+        int placings = 0;
+        static const QRegularExpression use(QStringLiteral("/(B\\d+) Do"));
+        for (const QByteArray &stream : streams(pdf)) {
+            for (const QRegularExpressionMatch &match : use.globalMatch(QString::fromLatin1(stream))) {
+                blocks.insert(match.captured(1));
+                ++placings;
+            }
+        }
+        QCOMPARE(blocks.size(), 1);
+        QCOMPARE(placings, 3);
+
+        if (PdfTextExtraction::words(pdf, 1).isEmpty())
+            QSKIP("pdftotext is not installed");
+        const auto left = [&pdf](int page) {
+            double least = 1e9;
+            for (const PdfTextExtraction::Word &word : PdfTextExtraction::words(pdf, page))
+                least = std::min(least, word.xMin);
+            return least;
+        };
+        const double first = left(1);
+        for (qsizetype page = 1; page < lefts.size(); ++page) {
+            const double moved = left(int(page) + 1) - first;
+            QVERIFY2(std::abs(moved - (lefts.at(page) - lefts.first())) < 0.002,
+                     qPrintable(QStringLiteral("page %1 moved %2").arg(page + 1).arg(moved)));
+        }
+        for (int page = 1; page <= 3; ++page) {
+            const QString text = PdfTextExtraction::normalized(PdfTextExtraction::pdfToText(pdf, page, page));
+            QVERIFY2(text.contains(label), qPrintable(text));
+        }
+    }
+
+    // A table's row edges, each written from the last, stand where they were drawn to the
+    // thousandth of a point, beside a line of another extent and the column edges.
+    void rowEdgesStandWhereDrawn()
+    {
+        const QList<double> edges = {84.3271, 125.4339, 172.8168, 233.9941, 281.3772, 300.0005};
+        QList<QLineF> lines;
+        for (const double y : edges)
+            lines.append(QLineF(25.512, y, 569.764, y));
+        lines.append(QLineF(25.512, edges.first(), 25.512, edges.last()));
+        lines.append(QLineF(569.764, edges.first(), 569.764, edges.last()));
+        lines.append(QLineF(100, 320.25, 200, 320.25));
+        PdfDocumentWriter writer(a4());
+        writer.strokeLines(lines, QColor(158, 158, 158), 1);
+        const QString trace = PdfTextExtraction::mutoolTrace(writer.toPdf());
+        if (trace.isNull())
+            QSKIP("mutool is not installed");
+        // Every level segment stroked, in page space.
+        QList<QLineF> level;
+        static const QRegularExpression stroke(QStringLiteral(
+            "<stroke_path [^>]*transform=\"([-\\d. ]+)\">\\s*<moveto x=\"([-\\d.]+)\" y=\"([-\\d.]+)\"/>"
+            "\\s*<lineto x=\"([-\\d.]+)\" y=\"([-\\d.]+)\"/>"));
+        for (const QRegularExpressionMatch &match : stroke.globalMatch(trace)) {
+            const QStringList m = match.captured(1).split(QLatin1Char(' '));
+            const QTransform transform(m.at(0).toDouble(), m.at(1).toDouble(), m.at(2).toDouble(),
+                                       m.at(3).toDouble(), m.at(4).toDouble(), m.at(5).toDouble());
+            const QLineF line = transform.map(QLineF(match.captured(2).toDouble(), match.captured(3).toDouble(),
+                                                     match.captured(4).toDouble(), match.captured(5).toDouble()));
+            if (std::abs(line.y1() - line.y2()) < 1e-6)
+                level.append(line);
+        }
+        std::sort(level.begin(), level.end(),
+                  [](const QLineF &a, const QLineF &b) { return a.y1() < b.y1(); });
+        QList<double> expected = edges;
+        expected.append(320.25);
+        QCOMPARE(level.size(), expected.size());
+        for (qsizetype i = 0; i < expected.size(); ++i) {
+            const QLineF &line = level.at(i);
+            const double from = i + 1 < expected.size() ? 25.512 : 100;
+            const double to = i + 1 < expected.size() ? 569.764 : 200;
+            QVERIFY2(std::abs(line.y1() - expected.at(i)) < 0.0006 && std::abs(line.x1() - from) < 0.0006
+                         && std::abs(line.x2() - to) < 0.0006,
+                     qPrintable(QStringLiteral("%1: %2 %3 %4").arg(expected.at(i)).arg(line.y1()).arg(line.x1()).arg(line.x2())));
+        }
     }
 };
 

@@ -64,6 +64,15 @@ QString mutoolText(const QByteArray &pdf)
     return run.ran ? run.out : QString();
 }
 
+QString mutoolTrace(const QByteArray &pdf)
+{
+    const ToolRun run = runOnPdf(QStringLiteral("mutool"), pdf,
+                                 {QStringLiteral("draw"), QStringLiteral("-q"), QStringLiteral("-F"),
+                                  QStringLiteral("trace"), QStringLiteral("-o"), QStringLiteral("-"),
+                                  QStringLiteral("%PDF%")});
+    return run.ran ? run.out : QString();
+}
+
 QList<Word> words(const QByteArray &pdf, int page)
 {
     const ToolRun run = runOnPdf(QStringLiteral("pdftotext"), pdf,

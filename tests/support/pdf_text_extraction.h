@@ -17,6 +17,10 @@ QString normalized(const QString &text);
 // The text as readers built on mupdf extract it (`mutool draw -F txt`); null without mutool.
 QString mutoolText(const QByteArray &pdf);
 
+// Every drawing call mupdf makes of the document (`mutool draw -F trace`), paths with their
+// points and transforms in page space, y down; null without mutool.
+QString mutoolTrace(const QByteArray &pdf);
+
 // One word of `pdftotext -bbox`, in points from the page's top-left corner.
 struct Word
 {
