@@ -1555,6 +1555,11 @@ void PdfDocumentWriter::drawCondensedRun(const ShapedFont &font, const QList<Sha
             const QRectF box = font.pdfFont()->boundingBox;
             run.box = QRectF(box.left() * toUnits, box.top() * toUnits,
                              (double(advance) + box.width()) * toUnits, box.height() * toUnits);
+            // A leading space stands outside the run's ink, on either side of it.
+            if (leadingSpace) {
+                const double space = font.glyphAdvance(font.nominalGlyph(U' ')) * toUnits;
+                run.box.adjust(-space, 0, space, 0);
+            }
             ++placed;
         } else {
             run.unitsPerEm = unitsPerEm;
