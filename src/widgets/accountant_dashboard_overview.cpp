@@ -2,6 +2,7 @@
 
 #include "l10n/app_localizations.h"
 #include "l10n/archive_localizations.h"
+#include "platform/clock.h"
 #include "widgets/active_locale.h"
 #include "widgets/dashboard_greeting.h"
 #include "widgets/dashboard_hero.h"
@@ -14,6 +15,7 @@
 #include "widgets/load_error_view.h"
 #include "widgets/themed_text.h"
 
+#include <QDateTime>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -23,7 +25,59 @@
 using DashboardKit::Context;
 using DashboardKit::sectionTitle;
 
-// The sections of the view on show, kept to be updated in place.
+namespace {
+
+// What a section was last applied with; each section's own figures and choices, and the look
+// they all follow. Compared whole: the figures are shared copies of the state's, so an unchanged
+// ranking of thousands of clients compares at once.
+struct Look
+{
+    QString localeName;
+    Qt::LayoutDirection direction = Qt::LeftToRight;
+    bool dark = false;
+    bool operator==(const Look &) const = default;
+};
+struct GreetingFigures
+{
+    QString fullName;
+    int clientCount = 0;
+    QDate day;
+    bool operator==(const GreetingFigures &) const = default;
+};
+struct HeroFigures
+{
+    QHash<QString, DashboardClientCurrencySummary> summaries;
+    QString currency;
+    bool operator==(const HeroFigures &) const = default;
+};
+struct SafeFigures
+{
+    QHash<QString, double> balances;
+    QHash<QString, double> todayIn;
+    QHash<QString, double> todayOut;
+    QString currency;
+    bool operator==(const SafeFigures &) const = default;
+};
+struct RankingFigures
+{
+    QHash<QString, QList<DashboardRankedClient>> side;
+    bool creditors = true;
+    bool operator==(const RankingFigures &) const = default;
+};
+
+// Notes what a section is about to show; false when it shows that already.
+template <typename Figures>
+bool differs(std::optional<Figures> &shown, Figures now, bool restyle)
+{
+    if (!restyle && shown && *shown == now)
+        return false;
+    shown = std::move(now);
+    return true;
+}
+
+} // namespace
+
+// The sections of the view on show, kept to be updated in place, and what each shows.
 struct AccountantDashboardOverview::Parts
 {
     LoadErrorView *failure = nullptr;
@@ -36,6 +90,16 @@ struct AccountantDashboardOverview::Parts
     DashboardTopBalances *ranking = nullptr;
     DashboardRecentTransactions *recent = nullptr; // desktop only
     QLabel *todaysSummary = nullptr; // mobile only
+
+    // Unset until applied in this view.
+    std::optional<Look> look;
+    std::optional<QString> failureText;
+    std::optional<GreetingFigures> greetingShown;
+    std::optional<HeroFigures> heroShown;
+    std::optional<SafeFigures> safeShown;
+    std::optional<std::pair<int, int>> metricsShown;
+    std::optional<RankingFigures> rankingShown;
+    std::optional<QList<Transaction>> recentShown;
 };
 
 AccountantDashboardOverview::AccountantDashboardOverview(QWidget *parent) : QWidget(parent)
@@ -46,7 +110,8 @@ AccountantDashboardOverview::AccountantDashboardOverview(QWidget *parent) : QWid
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
-    refresh();
+    // No view until the first inputs or the first show: the home hands its loading state at
+    // once, and a layout built for the default inputs would only be thrown away.
 }
 
 AccountantDashboardOverview::~AccountantDashboardOverview() = default;
@@ -84,8 +149,8 @@ void AccountantDashboardOverview::setHeroCurrency(const QString &currency)
     if (currency.isEmpty() || currency == m_heroCurrency)
         return;
     m_heroCurrency = currency;
-    if (m_parts && m_parts->laidOut)
-        applyHero(Context(this));
+    if (m_parts)
+        applyChanged(false);
 }
 
 void AccountantDashboardOverview::setSafeCurrency(const QString &currency)
@@ -93,8 +158,8 @@ void AccountantDashboardOverview::setSafeCurrency(const QString &currency)
     if (currency.isEmpty() || currency == m_safeCurrency)
         return;
     m_safeCurrency = currency;
-    if (m_parts && m_parts->laidOut)
-        applySafe(Context(this));
+    if (m_parts)
+        applyChanged(false);
 }
 
 void AccountantDashboardOverview::setShowCreditors(bool creditors)
@@ -102,8 +167,8 @@ void AccountantDashboardOverview::setShowCreditors(bool creditors)
     if (creditors == m_showCreditors)
         return;
     m_showCreditors = creditors;
-    if (m_parts && m_parts->laidOut)
-        applyTopBalances(Context(this));
+    if (m_parts)
+        applyChanged(false);
 }
 
 QString AccountantDashboardOverview::currentView() const
@@ -131,8 +196,10 @@ void AccountantDashboardOverview::changeEvent(QEvent *event)
     const auto type = event->type();
     if ((type == QEvent::PaletteChange || type == QEvent::LocaleChange ||
          type == QEvent::LayoutDirectionChange) &&
-        m_content)
+        m_content) {
+        m_restyle = true;
         queueRefresh();
+    }
 }
 
 void AccountantDashboardOverview::showEvent(QShowEvent *event)
@@ -184,24 +251,76 @@ void AccountantDashboardOverview::refresh()
     const QString wanted = wantedView();
     if (!m_parts || wanted != m_view)
         replaceView(wanted);
-    const Context c(this);
-    if (m_parts->failure)
-        m_parts->failure->setTexts(m_inputs.loadFailure.value_or(QString()), c.l10n.archive().retry());
-    if (m_parts->laidOut) {
-        m_parts->greeting->apply(c, m_inputs.fullName, m_inputs.clientCount);
-        applyHero(c);
-        applySafe(c);
-        m_parts->metrics->apply(c, m_inputs.confirmedToday, m_inputs.pendingTransactions);
-        m_parts->quickAccess->apply(c);
-        applyTopBalances(c);
-        if (m_parts->recent)
-            m_parts->recent->apply(c, m_inputs.recentTransactions);
-        if (m_parts->todaysSummary) {
-            m_parts->todaysSummary->setText(c.tr3("Today’s summary", "خلاصه امروز", "د نن ورځې لنډیز"));
-            setLabelColour(m_parts->todaysSummary, c.text);
+    const bool restyle = m_restyle;
+    m_restyle = false;
+    applyChanged(restyle);
+}
+
+void AccountantDashboardOverview::applyChanged(bool restyle)
+{
+    Parts &p = *m_parts;
+    const AppLocalizations l10n = catalogueOf(this);
+    const Look look{l10n.localeName(), layoutDirection(), DashboardKit::isDark()};
+    restyle = differs(p.look, look, restyle);
+    // The context reads the catalogue and the theme: made only when a section needs it.
+    std::optional<Context> context;
+    const auto c = [&]() -> const Context & {
+        if (!context)
+            context.emplace(this);
+        return *context;
+    };
+    bool applied = false;
+    const auto note = [&](const QString &section) {
+        applied = true;
+        Q_EMIT sectionApplied(section);
+    };
+    if (p.failure && differs(p.failureText, m_inputs.loadFailure.value_or(QString()), restyle)) {
+        p.failure->setTexts(*p.failureText, c().l10n.archive().retry());
+        note(QStringLiteral("failure"));
+    }
+    if (p.laidOut) {
+        const QDate today = Clock::instance().nowUtc().toLocalTime().date();
+        if (differs(p.greetingShown, {m_inputs.fullName, m_inputs.clientCount, today}, restyle)) {
+            p.greeting->apply(c(), m_inputs.fullName, m_inputs.clientCount);
+            note(QStringLiteral("greeting"));
+        }
+        if (differs(p.heroShown, {m_inputs.ranking.currencySummaries, m_heroCurrency}, restyle)) {
+            p.hero->apply(c(), m_inputs.ranking, m_heroCurrency);
+            note(QStringLiteral("hero"));
+        }
+        if (differs(p.safeShown,
+                    {m_inputs.safeBalances, m_inputs.safeTodayIn, m_inputs.safeTodayOut, m_safeCurrency},
+                    restyle)) {
+            p.safe->apply(c(), m_safeCurrency, m_inputs.safeBalances, m_inputs.safeTodayIn,
+                          m_inputs.safeTodayOut);
+            note(QStringLiteral("safe"));
+        }
+        if (differs(p.metricsShown, {m_inputs.confirmedToday, m_inputs.pendingTransactions}, restyle)) {
+            p.metrics->apply(c(), m_inputs.confirmedToday, m_inputs.pendingTransactions);
+            note(QStringLiteral("metrics"));
+        }
+        if (restyle) {
+            p.quickAccess->apply(c());
+            note(QStringLiteral("quick-access"));
+        }
+        const auto &side = m_showCreditors ? m_inputs.ranking.creditorsByCurrency
+                                           : m_inputs.ranking.debtorsByCurrency;
+        if (differs(p.rankingShown, {side, m_showCreditors}, restyle)) {
+            p.ranking->apply(c(), m_inputs.ranking, m_showCreditors);
+            note(QStringLiteral("ranking"));
+        }
+        if (p.recent && differs(p.recentShown, m_inputs.recentTransactions, restyle)) {
+            p.recent->apply(c(), m_inputs.recentTransactions);
+            note(QStringLiteral("recent"));
+        }
+        if (p.todaysSummary && restyle) {
+            p.todaysSummary->setText(c().tr3("Today’s summary", "خلاصه امروز", "د نن ورځې لنډیز"));
+            setLabelColour(p.todaysSummary, c().text);
+            note(QStringLiteral("summary"));
         }
     }
-    updateGeometry();
+    if (applied)
+        updateGeometry();
 }
 
 // Only a change between loading, error, desktop and mobile builds anew; the old view may hold
@@ -302,20 +421,3 @@ void AccountantDashboardOverview::buildLayout(QWidget *view, bool desktop)
         viewColumn->addWidget(p.ranking = new DashboardTopBalances(view, 5, chooseRanking, openRanking));
     }
 }
-
-void AccountantDashboardOverview::applyHero(const Context &c)
-{
-    m_parts->hero->apply(c, m_inputs.ranking, m_heroCurrency);
-}
-
-void AccountantDashboardOverview::applySafe(const Context &c)
-{
-    m_parts->safe->apply(c, m_safeCurrency, m_inputs.safeBalances, m_inputs.safeTodayIn,
-                         m_inputs.safeTodayOut);
-}
-
-void AccountantDashboardOverview::applyTopBalances(const Context &c)
-{
-    m_parts->ranking->apply(c, m_inputs.ranking, m_showCreditors);
-}
-

@@ -2,7 +2,8 @@
 // client-balance hero, the safe overview, the two metric cards, quick access, the top balances
 // and (desktop layout) the recent transactions. It loads nothing: the dashboard hands it every
 // figure and eight navigation actions, and hands it new inputs, which update the parts on show in
-// place (scroll position, focus and the pickers' choices stay). Its own state is three
+// place (scroll position, focus and the pickers' choices stay); a part whose own figures did not
+// change is left alone. Its own state is three
 // display choices (hero currency, safe currency, creditor or debtor ranking), kept across new
 // inputs and layout changes.
 //
@@ -73,6 +74,11 @@ public:
     // The currency's name in the active language; any other key unchanged.
     static QString currencyName(const QString &key, const QLocale &locale);
 
+Q_SIGNALS:
+    // A section took new figures or a new look: "greeting", "hero", "safe", "metrics",
+    // "quick-access", "ranking", "recent", "summary" or "failure". Tests count them.
+    void sectionApplied(const QString &section);
+
 protected:
     void changeEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -83,8 +89,11 @@ private:
     struct Parts;
 
     // Shows the view the inputs and the window call for, building it only when its kind
-    // (loading, error, desktop, mobile) changes, and brings every part up to date.
+    // (loading, error, desktop, mobile) changes, and brings the parts up to date.
     void refresh();
+    // Applies the sections whose figures, display choice or look differ from what they show;
+    // restyle applies them all.
+    void applyChanged(bool restyle);
     void queueRefresh();
     QString wantedView() const;
     void replaceView(const QString &view);
@@ -93,10 +102,6 @@ private:
     // Calls an action through a copy: it may hand the overview new inputs while it runs.
     void run(std::function<void()> Inputs::*action) const;
 
-    // The sections whose figures follow a display choice too.
-    void applyHero(const DashboardKit::Context &c);
-    void applySafe(const DashboardKit::Context &c);
-    void applyTopBalances(const DashboardKit::Context &c);
 
     Inputs m_inputs;
     QString m_heroCurrency = QStringLiteral("Afghani");
@@ -105,6 +110,8 @@ private:
     QWidget *m_content = nullptr;
     std::unique_ptr<Parts> m_parts;
     QString m_view;
+    // A theme, language or direction change arrived since the parts were last applied.
+    bool m_restyle = false;
     QPointer<QWidget> m_watchedWindow;
     CoalescedCall m_refreshCall{this, [this] { refresh(); }};
 };
