@@ -34,6 +34,7 @@
 #include <QAbstractButton>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -54,6 +55,14 @@ void retire(QStackedWidget *stack, QWidget *page)
     stack->removeWidget(page);
     page->hide();
     page->deleteLater();
+}
+
+// The ledger's open comes back to this thread between its steps (the cipher check, the key, the
+// key derivation, the reads): taking its answers between the parts of the frame lets its next
+// step run on the database thread while the rest of the frame is built, instead of after it.
+void letTheLedgerGoOn()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::FutureCallOut);
 }
 
 QString textOf(const std::optional<QVariantMap> &profile, const QString &key)
@@ -79,10 +88,7 @@ AccountantShell::AccountantShell(Environment environment, QWidget *parent)
                 &AccountantShell::refreshUnreadCount);
     if (m_env.locale)
         connect(m_env.locale, &LocaleProvider::changed, this, [this] {
-            QTimer::singleShot(0, this, [this] {
-                rebuildAppBar();
-                applyShell();
-            });
+            QTimer::singleShot(0, this, [this] { rebuildAppBar(); });
         });
 
     // The first frame shows a skeleton; the shell and the first loads (whose database open,
@@ -192,17 +198,21 @@ void AccountantShell::buildFrame()
     middle->addWidget(m_content, 1);
     m_root->addLayout(middle, 1);
 
+    letTheLedgerGoOn();
     m_home = new DashboardScreen(m_env, m_state, m_content);
+    letTheLedgerGoOn();
     // Every page the home's figures and quick actions lead to needs the report permission.
     connect(m_home, &DashboardScreen::pageRequested, this,
             [this](const DashboardPage &page, const QString &destinationId) {
                 openPage(page, true, destinationId);
             });
     m_content->addWidget(m_home);
+    letTheLedgerGoOn();
 
     m_shellBuilt = true;
+    // The bar applies the shell when it is built: a second pass would build the persistent
+    // drawer twice.
     rebuildAppBar();
-    applyShell();
 }
 
 void AccountantShell::rebuildAppBar()
@@ -518,6 +528,27 @@ QWidget *AccountantShell::buildPageWidget(const DashboardPage &page)
 
 void AccountantShell::rebuildPersistentDrawer()
 {
+    // The shell applies itself on every show, resize and holder notice, and the unread count
+    // rebuilds the bar and the drawer: the drawer is built again only when what it shows changed.
+    const AppLocalizations l10n = catalogueOf(this);
+    const AppTheme &theme = AppThemeApplier::current();
+    const std::optional<QVariantMap> profile =
+        m_env.auth ? m_env.auth->profile() : std::optional<QVariantMap>();
+    const QStringList shows = {
+        l10n.localeName(),
+        QString::number(int(layoutDirection())),
+        QString::number(int(theme.brightness)),
+        theme.scheme.onSurface.name(QColor::HexArgb),
+        theme.scheme.error.name(QColor::HexArgb),
+        DashboardScreen::accountantName(m_env.auth, l10n),
+        textOf(profile, QStringLiteral("shop_name")),
+        textOf(profile, QStringLiteral("email")),
+        canViewReports() ? QStringLiteral("reports") : QString(),
+        QString::number(m_env.unreadCount ? m_env.unreadCount() : 0),
+        m_desktopDestinationId};
+    if (m_persistentDrawer && shows == m_persistentDrawerShows)
+        return;
+    m_persistentDrawerShows = shows;
     if (m_persistentDrawer) {
         m_persistentDrawer->hide();
         m_persistentDrawer->deleteLater();

@@ -467,6 +467,39 @@ private Q_SLOTS:
         m_auth = nullptr;
     }
 
+    // The shell applies itself on every resize, show and holder notice, and each pass built the
+    // persistent drawer anew (four times before the home's first figures). It is built again
+    // only when what it shows changes.
+    void persistentDrawerIsBuiltOnlyForWhatItShows_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("kept");
+        QTest::addColumn<bool>("locked");
+        QTest::newRow("a wider window") << "wider" << true << false;
+        QTest::newRow("view only: the same entries") << "view_only" << true << false;
+        QTest::newRow("no access: the entries lock") << "none" << false << true;
+    }
+    void persistentDrawerIsBuiltOnlyForWhatItShows()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, kept);
+        QFETCH(bool, locked);
+        show(1280);
+        const QPointer<QWidget> drawer = m_screen->findChild<QWidget *>("dashboardPersistentDrawer");
+        QVERIFY(drawer);
+        QCOMPARE(m_screen->findChildren<QWidget *>("dashboardPersistentDrawer").size(), 1);
+        if (change == QLatin1String("wider"))
+            m_window->resize(1400, 900);
+        else
+            m_permissions->updatePermissions({{"status", "active"}, {"access_level", change}});
+        drain();
+        QCOMPARE(drawer && drawer->isVisible(), kept);
+        QCOMPARE(m_screen->findChildren<QWidget *>("dashboardPersistentDrawer").size(), 1);
+        auto *safe = visibleButton("dashboard-drawer-safe");
+        QVERIFY(safe);
+        QCOMPARE(safe->findChild<QLabel *>("dashboard-drawer-lock") != nullptr, locked);
+    }
+
     void permissionGate()
     {
         grant(false);
