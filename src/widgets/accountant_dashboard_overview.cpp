@@ -15,6 +15,7 @@
 #include "widgets/load_error_view.h"
 #include "widgets/themed_text.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -150,7 +151,7 @@ void AccountantDashboardOverview::setHeroCurrency(const QString &currency)
         return;
     m_heroCurrency = currency;
     if (m_parts)
-        applyChanged(false);
+        applyChanged(*m_parts, false);
 }
 
 void AccountantDashboardOverview::setSafeCurrency(const QString &currency)
@@ -159,7 +160,7 @@ void AccountantDashboardOverview::setSafeCurrency(const QString &currency)
         return;
     m_safeCurrency = currency;
     if (m_parts)
-        applyChanged(false);
+        applyChanged(*m_parts, false);
 }
 
 void AccountantDashboardOverview::setShowCreditors(bool creditors)
@@ -168,7 +169,7 @@ void AccountantDashboardOverview::setShowCreditors(bool creditors)
         return;
     m_showCreditors = creditors;
     if (m_parts)
-        applyChanged(false);
+        applyChanged(*m_parts, false);
 }
 
 QString AccountantDashboardOverview::currentView() const
@@ -208,6 +209,14 @@ void AccountantDashboardOverview::showEvent(QShowEvent *event)
     watchWindow();
     if (wantedView() != m_view)
         refresh();
+}
+
+// Once the loading view is on screen, the figures' view is prepared behind it.
+void AccountantDashboardOverview::paintEvent(QPaintEvent *event)
+{
+    QWidget::paintEvent(event);
+    if (m_view == QLatin1String("dashboard-loading") && !m_prepared)
+        m_prepareCall.request();
 }
 
 void AccountantDashboardOverview::watchWindow()
@@ -253,12 +262,26 @@ void AccountantDashboardOverview::refresh()
         replaceView(wanted);
     const bool restyle = m_restyle;
     m_restyle = false;
-    applyChanged(restyle);
+    applyChanged(*m_parts, restyle);
+    // The view being prepared takes what came meanwhile too (the newest rows, a new look).
+    if (m_prepared) {
+        applyChanged(*m_prepared->parts, restyle);
+        measure(m_prepared->content);
+    }
 }
 
-void AccountantDashboardOverview::applyChanged(bool restyle)
+// Polishes and lays out a view that is out of sight, so that its styles, fonts and texts are
+// ready when it shows.
+void AccountantDashboardOverview::measure(QWidget *content)
 {
-    Parts &p = *m_parts;
+    content->resize(width(), content->sizeHint().height());
+    content->ensurePolished();
+    if (QLayout *column = content->layout())
+        column->activate();
+}
+
+void AccountantDashboardOverview::applyChanged(Parts &p, bool restyle)
+{
     const AppLocalizations l10n = catalogueOf(this);
     const Look look{l10n.localeName(), layoutDirection(), DashboardKit::isDark()};
     restyle = differs(p.look, look, restyle);
@@ -332,16 +355,77 @@ void AccountantDashboardOverview::replaceView(const QString &view)
         m_content->hide();
         m_content->deleteLater();
     }
+    if (m_prepared && m_prepared->view == view) {
+        m_parts = std::move(m_prepared->parts);
+        m_content = m_prepared->content;
+        m_prepared.reset();
+        m_view = view;
+        layout()->addWidget(m_content);
+        m_content->show();
+        return;
+    }
+    dropPrepared();
     m_parts = std::make_unique<Parts>();
     m_view = view;
-    m_content = new QWidget(this);
-    auto *column = new QVBoxLayout(m_content);
+    m_content = buildView(view, *m_parts);
+    layout()->addWidget(m_content);
+}
+
+// While the ledger is read, the figures' view is built, filled and measured out of sight, so
+// that the figures need only their own texts when they come: the window thread is mostly idle
+// then, and the widgets, styles and fonts of a whole view cost more than the figures' reads at
+// a hundred thousand rows. The reads come back to this thread between their steps: their
+// answers are taken between the parts of the work, so the next step is not kept waiting.
+void AccountantDashboardOverview::prepareFigures()
+{
+    const auto letTheReadsGoOn = [] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::FutureCallOut);
+    };
+    if (m_view != QLatin1String("dashboard-loading") || !isVisible())
+        return;
+    const QWidget *top = window();
+    const QString view = DashboardFigures::overviewIsDesktop(top ? top->width() : width())
+                             ? QStringLiteral("dashboard-desktop")
+                             : QStringLiteral("dashboard-mobile");
+    if (m_prepared && m_prepared->view == view)
+        return;
+    dropPrepared();
+    auto prepared = std::make_unique<Prepared>();
+    prepared->view = view;
+    prepared->parts = std::make_unique<Parts>();
+    prepared->content = buildView(view, *prepared->parts);
+    prepared->content->hide();
+    const QPointer<QWidget> content = prepared->content;
+    m_prepared = std::move(prepared);
+    // An answer may end the loading view and take this view, or close the page.
+    const QPointer<AccountantDashboardOverview> self(this);
+    const auto stillPrepared = [&] { return self && m_prepared && m_prepared->content == content; };
+    letTheReadsGoOn();
+    if (!stillPrepared())
+        return;
+    applyChanged(*m_prepared->parts, false);
+    letTheReadsGoOn();
+    if (stillPrepared())
+        measure(content);
+}
+
+void AccountantDashboardOverview::dropPrepared()
+{
+    if (m_prepared)
+        m_prepared->content->deleteLater();
+    m_prepared.reset();
+}
+
+// A view of its kind, with its parts noted in parts; not yet in the overview's layout.
+QWidget *AccountantDashboardOverview::buildView(const QString &view, Parts &parts)
+{
+    auto *content = new QWidget(this);
+    auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    layout()->addWidget(m_content);
 
     if (view == QLatin1String("dashboard-loading")) {
-        auto *loading = new QWidget(m_content);
+        auto *loading = new QWidget(content);
         loading->setObjectName(view);
         auto *v = new QVBoxLayout(loading);
         v->setContentsMargins(0, 80, 0, 80);
@@ -352,22 +436,23 @@ void AccountantDashboardOverview::replaceView(const QString &view)
         busy->setMaximumHeight(6);
         v->addWidget(busy, 0, Qt::AlignCenter);
         column->addWidget(loading);
-        return;
+        return content;
     }
     if (view == QLatin1String("dashboard-error")) {
-        m_parts->failure = new LoadErrorView([this] { run(&Inputs::onRetry); }, m_content);
-        m_parts->failure->setObjectName(view);
-        column->addWidget(m_parts->failure);
-        return;
+        parts.failure = new LoadErrorView([this] { run(&Inputs::onRetry); }, content);
+        parts.failure->setObjectName(view);
+        column->addWidget(parts.failure);
+        return content;
     }
-    auto *shown = new QWidget(m_content);
+    auto *shown = new QWidget(content);
     shown->setObjectName(view);
     column->addWidget(shown);
-    buildLayout(shown, view == QLatin1String("dashboard-desktop"));
-    m_parts->laidOut = true;
+    buildLayout(shown, view == QLatin1String("dashboard-desktop"), parts);
+    parts.laidOut = true;
+    return content;
 }
 
-void AccountantDashboardOverview::buildLayout(QWidget *view, bool desktop)
+void AccountantDashboardOverview::buildLayout(QWidget *view, bool desktop, Parts &p)
 {
     const auto chooseHero = [this](const QString &currency) { setHeroCurrency(currency); };
     const auto chooseSafe = [this](const QString &currency) { setSafeCurrency(currency); };
@@ -380,7 +465,6 @@ void AccountantDashboardOverview::buildLayout(QWidget *view, bool desktop)
     const auto openRanking = [this] {
         run(m_showCreditors ? &Inputs::onOpenCreditors : &Inputs::onOpenDebtors);
     };
-    Parts &p = *m_parts;
     auto *viewColumn = new QVBoxLayout(view);
     viewColumn->setContentsMargins(0, 0, 0, 0);
     if (desktop) {

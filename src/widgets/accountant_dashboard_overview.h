@@ -83,6 +83,7 @@ protected:
     void changeEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     // The sections of the view on show, kept to be updated in place.
@@ -93,11 +94,15 @@ private:
     void refresh();
     // Applies the sections whose figures, display choice or look differ from what they show;
     // restyle applies them all.
-    void applyChanged(bool restyle);
+    void applyChanged(Parts &parts, bool restyle);
     void queueRefresh();
     QString wantedView() const;
     void replaceView(const QString &view);
-    void buildLayout(QWidget *view, bool desktop);
+    QWidget *buildView(const QString &view, Parts &parts);
+    void buildLayout(QWidget *view, bool desktop, Parts &parts);
+    void prepareFigures();
+    void dropPrepared();
+    void measure(QWidget *content);
     void watchWindow();
     // Calls an action through a copy: it may hand the overview new inputs while it runs.
     void run(std::function<void()> Inputs::*action) const;
@@ -110,8 +115,17 @@ private:
     QWidget *m_content = nullptr;
     std::unique_ptr<Parts> m_parts;
     QString m_view;
+    // The figures' view built out of sight while the loading view shows.
+    struct Prepared
+    {
+        QString view;
+        QWidget *content = nullptr;
+        std::unique_ptr<Parts> parts;
+    };
+    std::unique_ptr<Prepared> m_prepared;
     // A theme, language or direction change arrived since the parts were last applied.
     bool m_restyle = false;
     QPointer<QWidget> m_watchedWindow;
     CoalescedCall m_refreshCall{this, [this] { refresh(); }};
+    CoalescedCall m_prepareCall{this, [this] { prepareFigures(); }};
 };

@@ -114,10 +114,10 @@ class tst_DashboardScreen : public QObject
     // A quiet application-state port: no reload when the test's application changes state.
     QObject m_port;
 
-    DashboardScreen *show(DashboardScreen::Environment env, DashboardState *state)
+    DashboardScreen *show(DashboardScreen::Environment env, DashboardState *state, int width = 1280)
     {
         m_window = std::make_unique<QWidget>();
-        m_window->resize(1280, 900);
+        m_window->resize(width, 900);
         auto *layout = new QVBoxLayout(m_window.get());
         layout->setContentsMargins(0, 0, 0, 0);
         auto *screen = new DashboardScreen(std::move(env), state);
@@ -282,14 +282,12 @@ private Q_SLOTS:
         DashboardScreen *screen = show({}, &state);
         QVERIFY(screen);
         QSignalSpy sections(screen->overview(), &AccountantDashboardOverview::sectionApplied);
-        // The first load: the recent rows answer first and end the loading view, so the
-        // figures of the ledger's read are applied apart; every other section once.
+        // The first load: the view was filled while the loading view showed; the recent rows
+        // answer first (none) and end the loading view, then the ledger's figures come.
         awaitTask(state.reloadAll());
         drain();
         QVERIFY(visibleChild("dashboard-desktop"));
-        const QMap<QString, int> first{{"greeting", 1}, {"hero", 2},    {"metrics", 2},
-                                       {"quick-access", 1}, {"ranking", 2}, {"recent", 1},
-                                       {"safe", 2}};
+        const QMap<QString, int> first{{"hero", 1}, {"metrics", 1}, {"ranking", 1}, {"safe", 1}};
         QCOMPARE(counted(sections), first);
 
         sections.clear();
@@ -318,6 +316,38 @@ private Q_SLOTS:
         const QString net = visibleChild("dashboard-hero-net")->accessibleName();
         QVERIFY2(net.endsWith(ledger->afghani < 0 ? QStringLiteral("\u2212400") : QStringLiteral("12,500")),
                  qPrintable(net));
+    }
+
+    // The figures' view is built while the ledger is read, out of sight, and is the one shown
+    // when the figures come: nothing is built after them, and nothing built is left behind.
+    void figuresViewIsReadyBeforeTheFigures_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("view");
+        QTest::newRow("desktop") << 1280 << "dashboard-desktop";
+        QTest::newRow("mobile") << 600 << "dashboard-mobile";
+    }
+    void figuresViewIsReadyBeforeTheFigures()
+    {
+        QFETCH(int, width);
+        QFETCH(QString, view);
+        DashboardState state(scriptedSources(), nullptr, &m_port);
+        DashboardScreen *screen = show({}, &state, width);
+        QVERIFY(screen);
+        QVERIFY(visibleChild("dashboard-loading"));
+        const QList<QWidget *> ready = screen->findChildren<QWidget *>(view);
+        QCOMPARE(ready.size(), 1);
+        QVERIFY(!ready.first()->isVisible());
+        const QPointer<QWidget> prepared = ready.first();
+
+        awaitTask(state.reloadAll());
+        drain();
+        QCOMPARE(visibleChild(view), prepared.data());
+        QCOMPARE(screen->findChildren<QWidget *>(view).size(), 1);
+        QVERIFY(!screen->findChild<QWidget *>("dashboard-loading"));
+        auto *confirmed = qobject_cast<QLabel *>(visibleChild("dashboard-confirmed-today-value"));
+        QVERIFY(confirmed);
+        QCOMPARE(confirmed->text(), QStringLiteral("2"));
     }
 
     // A ledger that cannot be read shows the catalogue's words for why and a retry in place
