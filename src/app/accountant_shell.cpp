@@ -221,6 +221,23 @@ void AccountantShell::rebuildAppBar()
         return;
     const AppLocalizations l10n = catalogueOf(this);
     const AppTheme &theme = AppThemeApplier::current();
+    const QString badge =
+        l10n.localDigits(DashboardFigures::unreadBadge(m_env.unreadCount ? m_env.unreadCount() : 0));
+    // Every unread count and language notice asks for the bar: it is built again only when what
+    // it shows changed.
+    const QStringList shows = {l10n.localeName(),
+                               QString::number(int(layoutDirection())),
+                               QString::number(int(theme.brightness)),
+                               QString::number(theme.appBar.titleSize),
+                               theme.scheme.error.name(QColor::HexArgb),
+                               m_isSyncing ? QStringLiteral("syncing") : QString(),
+                               badge};
+    if (m_appBar->layout() && shows == m_appBarShows) {
+        showSyncProgress();
+        applyShell();
+        return;
+    }
+    m_appBarShows = shows;
     // The bar is rebuilt from inside its own buttons' clicks: widgets go later, not now.
     delete m_appBar->layout();
     for (QWidget *child : m_appBar->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
@@ -300,8 +317,6 @@ void AccountantShell::rebuildAppBar()
     bell->setAccessibleName(l10n.notifications());
     bell->setFixedSize(40, 40);
     bell->setCursor(Qt::PointingHandCursor);
-    const QString badge =
-        l10n.localDigits(DashboardFigures::unreadBadge(m_env.unreadCount ? m_env.unreadCount() : 0));
     bell->setProperty("badge", badge);
     {
         // The bell of the shared icon set, with the badge over its top end corner.

@@ -500,6 +500,42 @@ private Q_SLOTS:
         QCOMPARE(safe->findChild<QLabel *>("dashboard-drawer-lock") != nullptr, locked);
     }
 
+    // Every unread count and language notice rebuilt the app bar (twice before the home's first
+    // figures); it is built again only when what it shows changes: here a sync starting.
+    void appBarIsBuiltOnlyForWhatItShows_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("a wider window") << "wider" << true;
+        QTest::newRow("the unread count read again") << "unread" << true;
+        QTest::newRow("a sync starts") << "sync" << false;
+    }
+    void appBarIsBuiltOnlyForWhatItShows()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, kept);
+        show(900);
+        const QPointer<QAbstractButton> menu = visibleButton("dashboard-menu");
+        QVERIFY(menu);
+        if (change == QLatin1String("wider")) {
+            m_window->resize(1000, 900);
+        } else if (change == QLatin1String("unread")) {
+            m_screen->refreshUnreadCount();
+        } else {
+            m_syncGate.emplace();
+            tap("dashboard-sync");
+        }
+        drain();
+        QCOMPARE(menu && menu->isVisible(), kept);
+        QVERIFY(visibleButton("dashboard-menu"));
+        QCOMPARE(m_screen->findChild<QWidget *>("dashboard-sync-progress") != nullptr, !kept);
+        if (m_syncGate) {
+            m_syncGate->setValue();
+            drain(30);
+            m_syncGate.reset();
+        }
+    }
+
     void permissionGate()
     {
         grant(false);
