@@ -5,7 +5,7 @@
 //       (aim: at most 1.5x the bare window, and within one 60 Hz frame of it; the database
 //       opens after the first frame);
 //   (b) time from the first frame until the overview's figures are shown (both first loads
-//       ended, painted), against its floor: the store reads those figures need (the balance
+//       and the loading view ended, the figures applied, laid out and painted), against its floor: the store reads those figures need (the balance
 //       list, today's activity, the safe and the newest rows), run alone in a process of the
 //       same kind from the same point (the database not yet open) (aim: at most 1.3x);
 //   (c) resident memory once the figures are shown, against the bare window's (aim: at most
@@ -38,6 +38,7 @@
 #include "utils/iso_date_time.h"
 #include "utils/json_codec.h"
 #include "utils/uuid.h"
+#include "widgets/accountant_dashboard_overview.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -242,19 +243,31 @@ int runDashboard(int argc, char **argv, const QString &seedFile)
     long rssFirst = 0;
     bool reported = false;
     const auto report = [&] {
-        if (reported || firstFrame < 0 || screen->state()->isLoadingOverview() ||
-            screen->state()->isLoadingRecent())
+        const DashboardState *state = screen->state();
+        if (reported || firstFrame < 0 || state->isLoadingOverview() || state->isLoadingRecent() ||
+            state->isLoading())
             return;
         reported = true;
-        // The figures reach the screen on the next paint.
-        screen->repaint();
-        const double overview = clock.nsecsElapsed() / 1e6;
-        const double overviewCpu = cpuMs() - firstFrameCpu;
-        QTimer::singleShot(300, &app, [&, overview, overviewCpu] {
-            std::printf("first_frame_ms=%.3f overview_ms=%.3f overview_cpu_ms=%.3f "
-                        "rss_first_kb=%ld rss_kb=%ld\n",
-                        firstFrame, overview, overviewCpu, rssFirst, residentKb());
-            app.quit();
+        // The home hears this notice after us: the figures reach the screen once it has applied
+        // them, laid them out and painted them.
+        QTimer::singleShot(0, &app, [&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            screen->repaint();
+            const double overview = clock.nsecsElapsed() / 1e6;
+            const double overviewCpu = cpuMs() - firstFrameCpu;
+            const auto *home = screen->findChild<AccountantDashboardOverview *>();
+            if (!home || home->currentView() != QLatin1String("dashboard-desktop")) {
+                std::fprintf(stderr, "the figures were not on show: %s\n",
+                             home ? qPrintable(home->currentView()) : "no home");
+                app.exit(1);
+                return;
+            }
+            QTimer::singleShot(300, &app, [&, overview, overviewCpu] {
+                std::printf("first_frame_ms=%.3f overview_ms=%.3f overview_cpu_ms=%.3f "
+                            "rss_first_kb=%ld rss_kb=%ld\n",
+                            firstFrame, overview, overviewCpu, rssFirst, residentKb());
+                app.quit();
+            });
         });
     };
     FirstPaint paint([&] {

@@ -34,6 +34,7 @@
 #include <QAbstractButton>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -54,6 +55,14 @@ void retire(QStackedWidget *stack, QWidget *page)
     stack->removeWidget(page);
     page->hide();
     page->deleteLater();
+}
+
+// The ledger's open comes back to this thread between its steps (the cipher check, the key, the
+// key derivation, the reads): taking its answers between the parts of the frame lets its next
+// step run on the database thread while the rest of the frame is built, instead of after it.
+void letTheLedgerGoOn()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::FutureCallOut);
 }
 
 QString textOf(const std::optional<QVariantMap> &profile, const QString &key)
@@ -79,10 +88,7 @@ AccountantShell::AccountantShell(Environment environment, QWidget *parent)
                 &AccountantShell::refreshUnreadCount);
     if (m_env.locale)
         connect(m_env.locale, &LocaleProvider::changed, this, [this] {
-            QTimer::singleShot(0, this, [this] {
-                rebuildAppBar();
-                applyShell();
-            });
+            QTimer::singleShot(0, this, [this] { rebuildAppBar(); });
         });
 
     // The first frame shows a skeleton; the shell and the first loads (whose database open,
@@ -192,17 +198,21 @@ void AccountantShell::buildFrame()
     middle->addWidget(m_content, 1);
     m_root->addLayout(middle, 1);
 
+    letTheLedgerGoOn();
     m_home = new DashboardScreen(m_env, m_state, m_content);
+    letTheLedgerGoOn();
     // Every page the home's figures and quick actions lead to needs the report permission.
     connect(m_home, &DashboardScreen::pageRequested, this,
             [this](const DashboardPage &page, const QString &destinationId) {
                 openPage(page, true, destinationId);
             });
     m_content->addWidget(m_home);
+    letTheLedgerGoOn();
 
     m_shellBuilt = true;
+    // The bar applies the shell when it is built: a second pass would build the persistent
+    // drawer twice.
     rebuildAppBar();
-    applyShell();
 }
 
 void AccountantShell::rebuildAppBar()
@@ -211,6 +221,23 @@ void AccountantShell::rebuildAppBar()
         return;
     const AppLocalizations l10n = catalogueOf(this);
     const AppTheme &theme = AppThemeApplier::current();
+    const QString badge =
+        l10n.localDigits(DashboardFigures::unreadBadge(m_env.unreadCount ? m_env.unreadCount() : 0));
+    // Every unread count and language notice asks for the bar: it is built again only when what
+    // it shows changed.
+    const QStringList shows = {l10n.localeName(),
+                               QString::number(int(layoutDirection())),
+                               QString::number(int(theme.brightness)),
+                               QString::number(theme.appBar.titleSize),
+                               theme.scheme.error.name(QColor::HexArgb),
+                               m_isSyncing ? QStringLiteral("syncing") : QString(),
+                               badge};
+    if (m_appBar->layout() && shows == m_appBarShows) {
+        showSyncProgress();
+        applyShell();
+        return;
+    }
+    m_appBarShows = shows;
     // The bar is rebuilt from inside its own buttons' clicks: widgets go later, not now.
     delete m_appBar->layout();
     for (QWidget *child : m_appBar->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
@@ -290,8 +317,6 @@ void AccountantShell::rebuildAppBar()
     bell->setAccessibleName(l10n.notifications());
     bell->setFixedSize(40, 40);
     bell->setCursor(Qt::PointingHandCursor);
-    const QString badge =
-        l10n.localDigits(DashboardFigures::unreadBadge(m_env.unreadCount ? m_env.unreadCount() : 0));
     bell->setProperty("badge", badge);
     {
         // The bell of the shared icon set, with the badge over its top end corner.
@@ -518,6 +543,27 @@ QWidget *AccountantShell::buildPageWidget(const DashboardPage &page)
 
 void AccountantShell::rebuildPersistentDrawer()
 {
+    // The shell applies itself on every show, resize and holder notice, and the unread count
+    // rebuilds the bar and the drawer: the drawer is built again only when what it shows changed.
+    const AppLocalizations l10n = catalogueOf(this);
+    const AppTheme &theme = AppThemeApplier::current();
+    const std::optional<QVariantMap> profile =
+        m_env.auth ? m_env.auth->profile() : std::optional<QVariantMap>();
+    const QStringList shows = {
+        l10n.localeName(),
+        QString::number(int(layoutDirection())),
+        QString::number(int(theme.brightness)),
+        theme.scheme.onSurface.name(QColor::HexArgb),
+        theme.scheme.error.name(QColor::HexArgb),
+        DashboardScreen::accountantName(m_env.auth, l10n),
+        textOf(profile, QStringLiteral("shop_name")),
+        textOf(profile, QStringLiteral("email")),
+        canViewReports() ? QStringLiteral("reports") : QString(),
+        QString::number(m_env.unreadCount ? m_env.unreadCount() : 0),
+        m_desktopDestinationId};
+    if (m_persistentDrawer && shows == m_persistentDrawerShows)
+        return;
+    m_persistentDrawerShows = shows;
     if (m_persistentDrawer) {
         m_persistentDrawer->hide();
         m_persistentDrawer->deleteLater();

@@ -11,6 +11,7 @@
 #include "widgets/page.h"
 
 #include <QList>
+#include <QStringList>
 #include <QPointer>
 #include <QVariantMap>
 #include <QWidget>
@@ -155,6 +156,9 @@ private:
     QFrame *m_appBar = nullptr;
     QWidget *m_persistentDrawerHost = nullptr;
     QWidget *m_persistentDrawer = nullptr;
+    // What the persistent drawer and the app bar were built to show.
+    QStringList m_persistentDrawerShows;
+    QStringList m_appBarShows;
     QStackedWidget *m_content = nullptr;
     DashboardScreen *m_home = nullptr;
     QPointer<DashboardEmbeddedDestination> m_desktopEmbedded;

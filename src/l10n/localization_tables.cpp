@@ -6,6 +6,8 @@
 #include <QRegularExpression>
 #include <QtDebug>
 
+#include <mutex>
+
 static void initLocalizationResources()
 {
     // The resource lives in a static library; it must be pulled in by name.
@@ -33,48 +35,60 @@ QString fileFor(TextLanguage language)
     return QStringLiteral(":/l10n/en.json");
 }
 
-} // namespace
+using Table = QHash<QString, QHash<QString, QString>>;
 
-LocalizationTables::LocalizationTables()
+// A language's file is read when its first text is asked for, once: a page in one language
+// never pays for parsing the other two.
+const Table &loaded(const Table (&tables)[3], TextLanguage language)
 {
-    initLocalizationResources();
-    for (TextLanguage language :
-         {TextLanguage::English, TextLanguage::Dari, TextLanguage::Pashto}) {
+    static std::once_flag once[3];
+    const int index = static_cast<int>(language);
+    std::call_once(once[index], [&] {
         QFile file(fileFor(language));
         if (!file.open(QIODevice::ReadOnly)) {
             qWarning("Text table %s is missing", qPrintable(file.fileName()));
-            continue;
+            return;
         }
         QJsonParseError error;
         const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
         if (!document.isObject()) {
             qWarning("Text table %s is not valid JSON: %s", qPrintable(file.fileName()),
                      qPrintable(error.errorString()));
-            continue;
+            return;
         }
-        auto &table = m_tables[static_cast<int>(language)];
+        // The one instance is not a const object (see instance()).
+        Table &table = const_cast<Table &>(tables[index]);
         const QJsonObject root = document.object();
         for (auto it = root.begin(); it != root.end(); ++it) {
             if (!it.value().isObject())
                 continue; // the file's own description
-            Section &section = table[it.key()];
+            auto &section = table[it.key()];
             const QJsonObject entries = it.value().toObject();
             for (auto entry = entries.begin(); entry != entries.end(); ++entry)
                 section.insert(entry.key(), entry.value().toString());
         }
-    }
+    });
+    return tables[index];
+}
+
+} // namespace
+
+LocalizationTables::LocalizationTables()
+{
+    initLocalizationResources();
 }
 
 const LocalizationTables &LocalizationTables::instance()
 {
-    static const LocalizationTables tables;
+    // Not a const object: each language's table is filled in place when first asked for.
+    static LocalizationTables tables;
     return tables;
 }
 
 std::optional<QString> LocalizationTables::find(TextLanguage language, const QString &section,
                                                 const QString &key) const
 {
-    const auto &table = m_tables[static_cast<int>(language)];
+    const auto &table = loaded(m_tables, language);
     const auto sectionIt = table.constFind(section);
     if (sectionIt == table.constEnd())
         return std::nullopt;
@@ -95,12 +109,12 @@ QString LocalizationTables::text(TextLanguage language, const QString &section,
 
 QStringList LocalizationTables::keys(TextLanguage language, const QString &section) const
 {
-    return m_tables[static_cast<int>(language)].value(section).keys();
+    return loaded(m_tables, language).value(section).keys();
 }
 
 QStringList LocalizationTables::sections(TextLanguage language) const
 {
-    return m_tables[static_cast<int>(language)].keys();
+    return loaded(m_tables, language).keys();
 }
 
 QString LocalizationTables::fill(const QString &pattern, const Arguments &arguments)

@@ -20,6 +20,7 @@ struct DashboardRankedClient
     QString fullName;
     double amount = 0;
     QString currency;
+    bool operator==(const DashboardRankedClient &) const = default;
 };
 
 // The totals of one currency over all active clients.
@@ -30,6 +31,7 @@ struct DashboardClientCurrencySummary
     double debtorTotal = 0;
     int creditorCount = 0;
     int debtorCount = 0;
+    bool operator==(const DashboardClientCurrencySummary &) const = default;
 };
 
 // Everything one overview load derives from the balance rows.

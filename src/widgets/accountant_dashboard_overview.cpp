@@ -2,6 +2,7 @@
 
 #include "l10n/app_localizations.h"
 #include "l10n/archive_localizations.h"
+#include "platform/clock.h"
 #include "widgets/active_locale.h"
 #include "widgets/dashboard_greeting.h"
 #include "widgets/dashboard_hero.h"
@@ -14,6 +15,8 @@
 #include "widgets/load_error_view.h"
 #include "widgets/themed_text.h"
 
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -23,7 +26,59 @@
 using DashboardKit::Context;
 using DashboardKit::sectionTitle;
 
-// The sections of the view on show, kept to be updated in place.
+namespace {
+
+// What a section was last applied with; each section's own figures and choices, and the look
+// they all follow. Compared whole: the figures are shared copies of the state's, so an unchanged
+// ranking of thousands of clients compares at once.
+struct Look
+{
+    QString localeName;
+    Qt::LayoutDirection direction = Qt::LeftToRight;
+    bool dark = false;
+    bool operator==(const Look &) const = default;
+};
+struct GreetingFigures
+{
+    QString fullName;
+    int clientCount = 0;
+    QDate day;
+    bool operator==(const GreetingFigures &) const = default;
+};
+struct HeroFigures
+{
+    QHash<QString, DashboardClientCurrencySummary> summaries;
+    QString currency;
+    bool operator==(const HeroFigures &) const = default;
+};
+struct SafeFigures
+{
+    QHash<QString, double> balances;
+    QHash<QString, double> todayIn;
+    QHash<QString, double> todayOut;
+    QString currency;
+    bool operator==(const SafeFigures &) const = default;
+};
+struct RankingFigures
+{
+    QHash<QString, QList<DashboardRankedClient>> side;
+    bool creditors = true;
+    bool operator==(const RankingFigures &) const = default;
+};
+
+// Notes what a section is about to show; false when it shows that already.
+template <typename Figures>
+bool differs(std::optional<Figures> &shown, Figures now, bool restyle)
+{
+    if (!restyle && shown && *shown == now)
+        return false;
+    shown = std::move(now);
+    return true;
+}
+
+} // namespace
+
+// The sections of the view on show, kept to be updated in place, and what each shows.
 struct AccountantDashboardOverview::Parts
 {
     LoadErrorView *failure = nullptr;
@@ -36,6 +91,16 @@ struct AccountantDashboardOverview::Parts
     DashboardTopBalances *ranking = nullptr;
     DashboardRecentTransactions *recent = nullptr; // desktop only
     QLabel *todaysSummary = nullptr; // mobile only
+
+    // Unset until applied in this view.
+    std::optional<Look> look;
+    std::optional<QString> failureText;
+    std::optional<GreetingFigures> greetingShown;
+    std::optional<HeroFigures> heroShown;
+    std::optional<SafeFigures> safeShown;
+    std::optional<std::pair<int, int>> metricsShown;
+    std::optional<RankingFigures> rankingShown;
+    std::optional<QList<Transaction>> recentShown;
 };
 
 AccountantDashboardOverview::AccountantDashboardOverview(QWidget *parent) : QWidget(parent)
@@ -46,7 +111,8 @@ AccountantDashboardOverview::AccountantDashboardOverview(QWidget *parent) : QWid
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
-    refresh();
+    // No view until the first inputs or the first show: the home hands its loading state at
+    // once, and a layout built for the default inputs would only be thrown away.
 }
 
 AccountantDashboardOverview::~AccountantDashboardOverview() = default;
@@ -84,8 +150,8 @@ void AccountantDashboardOverview::setHeroCurrency(const QString &currency)
     if (currency.isEmpty() || currency == m_heroCurrency)
         return;
     m_heroCurrency = currency;
-    if (m_parts && m_parts->laidOut)
-        applyHero(Context(this));
+    if (m_parts)
+        applyChanged(*m_parts, false);
 }
 
 void AccountantDashboardOverview::setSafeCurrency(const QString &currency)
@@ -93,8 +159,8 @@ void AccountantDashboardOverview::setSafeCurrency(const QString &currency)
     if (currency.isEmpty() || currency == m_safeCurrency)
         return;
     m_safeCurrency = currency;
-    if (m_parts && m_parts->laidOut)
-        applySafe(Context(this));
+    if (m_parts)
+        applyChanged(*m_parts, false);
 }
 
 void AccountantDashboardOverview::setShowCreditors(bool creditors)
@@ -102,8 +168,8 @@ void AccountantDashboardOverview::setShowCreditors(bool creditors)
     if (creditors == m_showCreditors)
         return;
     m_showCreditors = creditors;
-    if (m_parts && m_parts->laidOut)
-        applyTopBalances(Context(this));
+    if (m_parts)
+        applyChanged(*m_parts, false);
 }
 
 QString AccountantDashboardOverview::currentView() const
@@ -131,8 +197,10 @@ void AccountantDashboardOverview::changeEvent(QEvent *event)
     const auto type = event->type();
     if ((type == QEvent::PaletteChange || type == QEvent::LocaleChange ||
          type == QEvent::LayoutDirectionChange) &&
-        m_content)
+        m_content) {
+        m_restyle = true;
         queueRefresh();
+    }
 }
 
 void AccountantDashboardOverview::showEvent(QShowEvent *event)
@@ -141,6 +209,14 @@ void AccountantDashboardOverview::showEvent(QShowEvent *event)
     watchWindow();
     if (wantedView() != m_view)
         refresh();
+}
+
+// Once the loading view is on screen, the figures' view is prepared behind it.
+void AccountantDashboardOverview::paintEvent(QPaintEvent *event)
+{
+    QWidget::paintEvent(event);
+    if (m_view == QLatin1String("dashboard-loading") && !m_prepared)
+        m_prepareCall.request();
 }
 
 void AccountantDashboardOverview::watchWindow()
@@ -184,24 +260,90 @@ void AccountantDashboardOverview::refresh()
     const QString wanted = wantedView();
     if (!m_parts || wanted != m_view)
         replaceView(wanted);
-    const Context c(this);
-    if (m_parts->failure)
-        m_parts->failure->setTexts(m_inputs.loadFailure.value_or(QString()), c.l10n.archive().retry());
-    if (m_parts->laidOut) {
-        m_parts->greeting->apply(c, m_inputs.fullName, m_inputs.clientCount);
-        applyHero(c);
-        applySafe(c);
-        m_parts->metrics->apply(c, m_inputs.confirmedToday, m_inputs.pendingTransactions);
-        m_parts->quickAccess->apply(c);
-        applyTopBalances(c);
-        if (m_parts->recent)
-            m_parts->recent->apply(c, m_inputs.recentTransactions);
-        if (m_parts->todaysSummary) {
-            m_parts->todaysSummary->setText(c.tr3("Today’s summary", "خلاصه امروز", "د نن ورځې لنډیز"));
-            setLabelColour(m_parts->todaysSummary, c.text);
+    const bool restyle = m_restyle;
+    m_restyle = false;
+    applyChanged(*m_parts, restyle);
+    // The view being prepared takes what came meanwhile too (the newest rows, a new look).
+    if (m_prepared) {
+        applyChanged(*m_prepared->parts, restyle);
+        measure(m_prepared->content);
+    }
+}
+
+// Polishes and lays out a view that is out of sight, so that its styles, fonts and texts are
+// ready when it shows.
+void AccountantDashboardOverview::measure(QWidget *content)
+{
+    content->resize(width(), content->sizeHint().height());
+    content->ensurePolished();
+    if (QLayout *column = content->layout())
+        column->activate();
+}
+
+void AccountantDashboardOverview::applyChanged(Parts &p, bool restyle)
+{
+    const AppLocalizations l10n = catalogueOf(this);
+    const Look look{l10n.localeName(), layoutDirection(), DashboardKit::isDark()};
+    restyle = differs(p.look, look, restyle);
+    // The context reads the catalogue and the theme: made only when a section needs it.
+    std::optional<Context> context;
+    const auto c = [&]() -> const Context & {
+        if (!context)
+            context.emplace(this);
+        return *context;
+    };
+    bool applied = false;
+    const auto note = [&](const QString &section) {
+        applied = true;
+        Q_EMIT sectionApplied(section);
+    };
+    if (p.failure && differs(p.failureText, m_inputs.loadFailure.value_or(QString()), restyle)) {
+        p.failure->setTexts(*p.failureText, c().l10n.archive().retry());
+        note(QStringLiteral("failure"));
+    }
+    if (p.laidOut) {
+        const QDate today = Clock::instance().nowUtc().toLocalTime().date();
+        if (differs(p.greetingShown, {m_inputs.fullName, m_inputs.clientCount, today}, restyle)) {
+            p.greeting->apply(c(), m_inputs.fullName, m_inputs.clientCount);
+            note(QStringLiteral("greeting"));
+        }
+        if (differs(p.heroShown, {m_inputs.ranking.currencySummaries, m_heroCurrency}, restyle)) {
+            p.hero->apply(c(), m_inputs.ranking, m_heroCurrency);
+            note(QStringLiteral("hero"));
+        }
+        if (differs(p.safeShown,
+                    {m_inputs.safeBalances, m_inputs.safeTodayIn, m_inputs.safeTodayOut, m_safeCurrency},
+                    restyle)) {
+            p.safe->apply(c(), m_safeCurrency, m_inputs.safeBalances, m_inputs.safeTodayIn,
+                          m_inputs.safeTodayOut);
+            note(QStringLiteral("safe"));
+        }
+        if (differs(p.metricsShown, {m_inputs.confirmedToday, m_inputs.pendingTransactions}, restyle)) {
+            p.metrics->apply(c(), m_inputs.confirmedToday, m_inputs.pendingTransactions);
+            note(QStringLiteral("metrics"));
+        }
+        if (restyle) {
+            p.quickAccess->apply(c());
+            note(QStringLiteral("quick-access"));
+        }
+        const auto &side = m_showCreditors ? m_inputs.ranking.creditorsByCurrency
+                                           : m_inputs.ranking.debtorsByCurrency;
+        if (differs(p.rankingShown, {side, m_showCreditors}, restyle)) {
+            p.ranking->apply(c(), m_inputs.ranking, m_showCreditors);
+            note(QStringLiteral("ranking"));
+        }
+        if (p.recent && differs(p.recentShown, m_inputs.recentTransactions, restyle)) {
+            p.recent->apply(c(), m_inputs.recentTransactions);
+            note(QStringLiteral("recent"));
+        }
+        if (p.todaysSummary && restyle) {
+            p.todaysSummary->setText(c().tr3("Today’s summary", "خلاصه امروز", "د نن ورځې لنډیز"));
+            setLabelColour(p.todaysSummary, c().text);
+            note(QStringLiteral("summary"));
         }
     }
-    updateGeometry();
+    if (applied)
+        updateGeometry();
 }
 
 // Only a change between loading, error, desktop and mobile builds anew; the old view may hold
@@ -213,16 +355,77 @@ void AccountantDashboardOverview::replaceView(const QString &view)
         m_content->hide();
         m_content->deleteLater();
     }
+    if (m_prepared && m_prepared->view == view) {
+        m_parts = std::move(m_prepared->parts);
+        m_content = m_prepared->content;
+        m_prepared.reset();
+        m_view = view;
+        layout()->addWidget(m_content);
+        m_content->show();
+        return;
+    }
+    dropPrepared();
     m_parts = std::make_unique<Parts>();
     m_view = view;
-    m_content = new QWidget(this);
-    auto *column = new QVBoxLayout(m_content);
+    m_content = buildView(view, *m_parts);
+    layout()->addWidget(m_content);
+}
+
+// While the ledger is read, the figures' view is built, filled and measured out of sight, so
+// that the figures need only their own texts when they come: the window thread is mostly idle
+// then, and the widgets, styles and fonts of a whole view cost more than the figures' reads at
+// a hundred thousand rows. The reads come back to this thread between their steps: their
+// answers are taken between the parts of the work, so the next step is not kept waiting.
+void AccountantDashboardOverview::prepareFigures()
+{
+    const auto letTheReadsGoOn = [] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::FutureCallOut);
+    };
+    if (m_view != QLatin1String("dashboard-loading") || !isVisible())
+        return;
+    const QWidget *top = window();
+    const QString view = DashboardFigures::overviewIsDesktop(top ? top->width() : width())
+                             ? QStringLiteral("dashboard-desktop")
+                             : QStringLiteral("dashboard-mobile");
+    if (m_prepared && m_prepared->view == view)
+        return;
+    dropPrepared();
+    auto prepared = std::make_unique<Prepared>();
+    prepared->view = view;
+    prepared->parts = std::make_unique<Parts>();
+    prepared->content = buildView(view, *prepared->parts);
+    prepared->content->hide();
+    const QPointer<QWidget> content = prepared->content;
+    m_prepared = std::move(prepared);
+    // An answer may end the loading view and take this view, or close the page.
+    const QPointer<AccountantDashboardOverview> self(this);
+    const auto stillPrepared = [&] { return self && m_prepared && m_prepared->content == content; };
+    letTheReadsGoOn();
+    if (!stillPrepared())
+        return;
+    applyChanged(*m_prepared->parts, false);
+    letTheReadsGoOn();
+    if (stillPrepared())
+        measure(content);
+}
+
+void AccountantDashboardOverview::dropPrepared()
+{
+    if (m_prepared)
+        m_prepared->content->deleteLater();
+    m_prepared.reset();
+}
+
+// A view of its kind, with its parts noted in parts; not yet in the overview's layout.
+QWidget *AccountantDashboardOverview::buildView(const QString &view, Parts &parts)
+{
+    auto *content = new QWidget(this);
+    auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    layout()->addWidget(m_content);
 
     if (view == QLatin1String("dashboard-loading")) {
-        auto *loading = new QWidget(m_content);
+        auto *loading = new QWidget(content);
         loading->setObjectName(view);
         auto *v = new QVBoxLayout(loading);
         v->setContentsMargins(0, 80, 0, 80);
@@ -233,22 +436,23 @@ void AccountantDashboardOverview::replaceView(const QString &view)
         busy->setMaximumHeight(6);
         v->addWidget(busy, 0, Qt::AlignCenter);
         column->addWidget(loading);
-        return;
+        return content;
     }
     if (view == QLatin1String("dashboard-error")) {
-        m_parts->failure = new LoadErrorView([this] { run(&Inputs::onRetry); }, m_content);
-        m_parts->failure->setObjectName(view);
-        column->addWidget(m_parts->failure);
-        return;
+        parts.failure = new LoadErrorView([this] { run(&Inputs::onRetry); }, content);
+        parts.failure->setObjectName(view);
+        column->addWidget(parts.failure);
+        return content;
     }
-    auto *shown = new QWidget(m_content);
+    auto *shown = new QWidget(content);
     shown->setObjectName(view);
     column->addWidget(shown);
-    buildLayout(shown, view == QLatin1String("dashboard-desktop"));
-    m_parts->laidOut = true;
+    buildLayout(shown, view == QLatin1String("dashboard-desktop"), parts);
+    parts.laidOut = true;
+    return content;
 }
 
-void AccountantDashboardOverview::buildLayout(QWidget *view, bool desktop)
+void AccountantDashboardOverview::buildLayout(QWidget *view, bool desktop, Parts &p)
 {
     const auto chooseHero = [this](const QString &currency) { setHeroCurrency(currency); };
     const auto chooseSafe = [this](const QString &currency) { setSafeCurrency(currency); };
@@ -261,7 +465,6 @@ void AccountantDashboardOverview::buildLayout(QWidget *view, bool desktop)
     const auto openRanking = [this] {
         run(m_showCreditors ? &Inputs::onOpenCreditors : &Inputs::onOpenDebtors);
     };
-    Parts &p = *m_parts;
     auto *viewColumn = new QVBoxLayout(view);
     viewColumn->setContentsMargins(0, 0, 0, 0);
     if (desktop) {
@@ -302,20 +505,3 @@ void AccountantDashboardOverview::buildLayout(QWidget *view, bool desktop)
         viewColumn->addWidget(p.ranking = new DashboardTopBalances(view, 5, chooseRanking, openRanking));
     }
 }
-
-void AccountantDashboardOverview::applyHero(const Context &c)
-{
-    m_parts->hero->apply(c, m_inputs.ranking, m_heroCurrency);
-}
-
-void AccountantDashboardOverview::applySafe(const Context &c)
-{
-    m_parts->safe->apply(c, m_safeCurrency, m_inputs.safeBalances, m_inputs.safeTodayIn,
-                         m_inputs.safeTodayOut);
-}
-
-void AccountantDashboardOverview::applyTopBalances(const Context &c)
-{
-    m_parts->ranking->apply(c, m_inputs.ranking, m_showCreditors);
-}
-

@@ -2,7 +2,8 @@
 // client-balance hero, the safe overview, the two metric cards, quick access, the top balances
 // and (desktop layout) the recent transactions. It loads nothing: the dashboard hands it every
 // figure and eight navigation actions, and hands it new inputs, which update the parts on show in
-// place (scroll position, focus and the pickers' choices stay). Its own state is three
+// place (scroll position, focus and the pickers' choices stay); a part whose own figures did not
+// change is left alone. Its own state is three
 // display choices (hero currency, safe currency, creditor or debtor ranking), kept across new
 // inputs and layout changes.
 //
@@ -73,30 +74,39 @@ public:
     // The currency's name in the active language; any other key unchanged.
     static QString currencyName(const QString &key, const QLocale &locale);
 
+Q_SIGNALS:
+    // A section took new figures or a new look: "greeting", "hero", "safe", "metrics",
+    // "quick-access", "ranking", "recent", "summary" or "failure". Tests count them.
+    void sectionApplied(const QString &section);
+
 protected:
     void changeEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     // The sections of the view on show, kept to be updated in place.
     struct Parts;
 
     // Shows the view the inputs and the window call for, building it only when its kind
-    // (loading, error, desktop, mobile) changes, and brings every part up to date.
+    // (loading, error, desktop, mobile) changes, and brings the parts up to date.
     void refresh();
+    // Applies the sections whose figures, display choice or look differ from what they show;
+    // restyle applies them all.
+    void applyChanged(Parts &parts, bool restyle);
     void queueRefresh();
     QString wantedView() const;
     void replaceView(const QString &view);
-    void buildLayout(QWidget *view, bool desktop);
+    QWidget *buildView(const QString &view, Parts &parts);
+    void buildLayout(QWidget *view, bool desktop, Parts &parts);
+    void prepareFigures();
+    void dropPrepared();
+    void measure(QWidget *content);
     void watchWindow();
     // Calls an action through a copy: it may hand the overview new inputs while it runs.
     void run(std::function<void()> Inputs::*action) const;
 
-    // The sections whose figures follow a display choice too.
-    void applyHero(const DashboardKit::Context &c);
-    void applySafe(const DashboardKit::Context &c);
-    void applyTopBalances(const DashboardKit::Context &c);
 
     Inputs m_inputs;
     QString m_heroCurrency = QStringLiteral("Afghani");
@@ -105,6 +115,17 @@ private:
     QWidget *m_content = nullptr;
     std::unique_ptr<Parts> m_parts;
     QString m_view;
+    // The figures' view built out of sight while the loading view shows.
+    struct Prepared
+    {
+        QString view;
+        QWidget *content = nullptr;
+        std::unique_ptr<Parts> parts;
+    };
+    std::unique_ptr<Prepared> m_prepared;
+    // A theme, language or direction change arrived since the parts were last applied.
+    bool m_restyle = false;
     QPointer<QWidget> m_watchedWindow;
     CoalescedCall m_refreshCall{this, [this] { refresh(); }};
+    CoalescedCall m_prepareCall{this, [this] { prepareFigures(); }};
 };

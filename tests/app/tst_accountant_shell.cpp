@@ -467,6 +467,75 @@ private Q_SLOTS:
         m_auth = nullptr;
     }
 
+    // The shell applies itself on every resize, show and holder notice, and each pass built the
+    // persistent drawer anew (four times before the home's first figures). It is built again
+    // only when what it shows changes.
+    void persistentDrawerIsBuiltOnlyForWhatItShows_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("kept");
+        QTest::addColumn<bool>("locked");
+        QTest::newRow("a wider window") << "wider" << true << false;
+        QTest::newRow("view only: the same entries") << "view_only" << true << false;
+        QTest::newRow("no access: the entries lock") << "none" << false << true;
+    }
+    void persistentDrawerIsBuiltOnlyForWhatItShows()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, kept);
+        QFETCH(bool, locked);
+        show(1280);
+        const QPointer<QWidget> drawer = m_screen->findChild<QWidget *>("dashboardPersistentDrawer");
+        QVERIFY(drawer);
+        QCOMPARE(m_screen->findChildren<QWidget *>("dashboardPersistentDrawer").size(), 1);
+        if (change == QLatin1String("wider"))
+            m_window->resize(1400, 900);
+        else
+            m_permissions->updatePermissions({{"status", "active"}, {"access_level", change}});
+        drain();
+        QCOMPARE(drawer && drawer->isVisible(), kept);
+        QCOMPARE(m_screen->findChildren<QWidget *>("dashboardPersistentDrawer").size(), 1);
+        auto *safe = visibleButton("dashboard-drawer-safe");
+        QVERIFY(safe);
+        QCOMPARE(safe->findChild<QLabel *>("dashboard-drawer-lock") != nullptr, locked);
+    }
+
+    // Every unread count and language notice rebuilt the app bar (twice before the home's first
+    // figures); it is built again only when what it shows changes: here a sync starting.
+    void appBarIsBuiltOnlyForWhatItShows_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("a wider window") << "wider" << true;
+        QTest::newRow("the unread count read again") << "unread" << true;
+        QTest::newRow("a sync starts") << "sync" << false;
+    }
+    void appBarIsBuiltOnlyForWhatItShows()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, kept);
+        show(900);
+        const QPointer<QAbstractButton> menu = visibleButton("dashboard-menu");
+        QVERIFY(menu);
+        if (change == QLatin1String("wider")) {
+            m_window->resize(1000, 900);
+        } else if (change == QLatin1String("unread")) {
+            m_screen->refreshUnreadCount();
+        } else {
+            m_syncGate.emplace();
+            tap("dashboard-sync");
+        }
+        drain();
+        QCOMPARE(menu && menu->isVisible(), kept);
+        QVERIFY(visibleButton("dashboard-menu"));
+        QCOMPARE(m_screen->findChild<QWidget *>("dashboard-sync-progress") != nullptr, !kept);
+        if (m_syncGate) {
+            m_syncGate->setValue();
+            drain(30);
+            m_syncGate.reset();
+        }
+    }
+
     void permissionGate()
     {
         grant(false);

@@ -7,6 +7,7 @@
 #include "providers/connectivity_provider.h"
 #include "providers/dashboard_state.h"
 #include "providers/permission_provider.h"
+#include "providers/theme_provider.h"
 #include "repositories/local_first_repository.h"
 #include "repositories/connectivity_stream.h"
 #include "screens/dashboard_screen.h"
@@ -15,9 +16,11 @@
 #include "support/task_watch.h"
 #include "support/widget_test_support.h"
 #include "widgets/accountant_dashboard_overview.h"
+#include "widgets/app_theme_applier.h"
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QMap>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
@@ -51,6 +54,55 @@ DashboardState::Sources scriptedSources()
             }};
 }
 
+// The ledger a load reads, changed by a test between loads.
+struct Ledger
+{
+    double afghani = 12500.0;
+    int pending = 1;
+    double cashIn = 0;
+    int recent = 0;
+};
+
+DashboardState::Sources sourcesOf(std::shared_ptr<Ledger> ledger)
+{
+    return {[ledger]() -> QCoro::Task<QList<ClientBalanceRow>> {
+                ClientBalanceRow row{"1", "Ahmad Zaki", std::nullopt, std::nullopt, {}};
+                row.nets[std::size_t(Currency::Afghani)] = ledger->afghani;
+                co_return QList<ClientBalanceRow>{row};
+            },
+            [ledger]() -> QCoro::Task<QVariantMap> {
+                co_return QVariantMap{{"confirmed_today", 2}, {"pending_transactions", ledger->pending}};
+            },
+            [ledger]() -> QCoro::Task<QVariantMap> {
+                co_return QVariantMap{{"balances", QVariantMap{{"Afghani", 1000.0}}},
+                                      {"today_cash_in", QVariantMap{{"Afghani", ledger->cashIn}}}};
+            },
+            [ledger]() -> QCoro::Task<Reply<QList<QVariantMap>>> {
+                QList<QVariantMap> rows;
+                for (int i = 0; i < ledger->recent; ++i)
+                    rows.append({{"tx_id", QStringLiteral("tx-%1").arg(i)},
+                                 {"date_time", "2026-12-14T08:00:00Z"},
+                                 {"type", "Deposit"},
+                                 {"sender_id", "1"},
+                                 {"sender_name", "Ahmad Zaki"},
+                                 {"receiver_type", "Unspecified"},
+                                 {"sender_amount", 100.0},
+                                 {"sender_currency", "Afghani"},
+                                 {"status", "Confirmed"},
+                                 {"money_route", "Safe"},
+                                 {"created_at", "2026-12-14T08:00:00Z"}});
+                co_return Reply<QList<QVariantMap>>::agreed(rows);
+            }};
+}
+
+QMap<QString, int> counted(const QSignalSpy &spy)
+{
+    QMap<QString, int> counts;
+    for (const QList<QVariant> &call : spy)
+        ++counts[call.at(0).toString()];
+    return counts;
+}
+
 } // namespace
 
 class tst_DashboardScreen : public QObject
@@ -62,10 +114,10 @@ class tst_DashboardScreen : public QObject
     // A quiet application-state port: no reload when the test's application changes state.
     QObject m_port;
 
-    DashboardScreen *show(DashboardScreen::Environment env, DashboardState *state)
+    DashboardScreen *show(DashboardScreen::Environment env, DashboardState *state, int width = 1280)
     {
         m_window = std::make_unique<QWidget>();
-        m_window->resize(1280, 900);
+        m_window->resize(width, 900);
         auto *layout = new QVBoxLayout(m_window.get());
         layout->setContentsMargins(0, 0, 0, 0);
         auto *screen = new DashboardScreen(std::move(env), state);
@@ -103,6 +155,7 @@ private Q_SLOTS:
     }
     void cleanup()
     {
+        AppThemeApplier::apply(ThemeProvider::lightTheme());
         m_window.reset();
         LocalFirstRepository::resetForTesting();
         LocalFirstRepository::setConnectivitySource(nullptr);
@@ -201,6 +254,100 @@ private Q_SLOTS:
         QCOMPARE(asked.size(), 1);
         QCOMPARE(asked.first().at(0).value<DashboardPage>(), (DashboardPage{kind, arguments}));
         QCOMPARE(asked.first().at(1).toString(), destination);
+    }
+
+    // Every notice of the state (each source's answer, the loading flags) once applied every
+    // section again: the whole home was re-laid and restyled several times per load, and at
+    // 10,000 clients the top balances were picked anew each time. A section now takes only its
+    // own new figures; a new look takes them all, once.
+    void appliesOnlyWhatChanged_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QStringList>("applied");
+        const QStringList all = {"greeting", "hero",    "metrics", "quick-access",
+                                 "ranking",  "recent", "safe"};
+        QTest::newRow("the same figures again") << "none" << QStringList();
+        QTest::newRow("a client's balance") << "balance" << QStringList{"hero", "ranking"};
+        QTest::newRow("a pending transaction") << "pending" << QStringList{"metrics"};
+        QTest::newRow("cash in today") << "cash" << QStringList{"safe"};
+        QTest::newRow("a new transaction") << "recent" << QStringList{"recent"};
+        QTest::newRow("the dark theme") << "theme" << all;
+    }
+    void appliesOnlyWhatChanged()
+    {
+        QFETCH(QString, change);
+        QFETCH(QStringList, applied);
+        auto ledger = std::make_shared<Ledger>();
+        DashboardState state(sourcesOf(ledger), nullptr, &m_port);
+        DashboardScreen *screen = show({}, &state);
+        QVERIFY(screen);
+        QSignalSpy sections(screen->overview(), &AccountantDashboardOverview::sectionApplied);
+        // The first load: the view was filled while the loading view showed; the recent rows
+        // answer first (none) and end the loading view, then the ledger's figures come.
+        awaitTask(state.reloadAll());
+        drain();
+        QVERIFY(visibleChild("dashboard-desktop"));
+        const QMap<QString, int> first{{"hero", 1}, {"metrics", 1}, {"ranking", 1}, {"safe", 1}};
+        QCOMPARE(counted(sections), first);
+
+        sections.clear();
+        if (change == QLatin1String("balance"))
+            ledger->afghani = -400;
+        else if (change == QLatin1String("pending"))
+            ledger->pending = 4;
+        else if (change == QLatin1String("cash"))
+            ledger->cashIn = 250;
+        else if (change == QLatin1String("recent"))
+            ledger->recent = 1;
+        if (change == QLatin1String("theme"))
+            AppThemeApplier::apply(ThemeProvider::darkTheme());
+        else
+            awaitTask(state.reloadAll());
+        drain();
+        QMap<QString, int> once;
+        for (const QString &section : applied)
+            once.insert(section, 1);
+        QCOMPARE(counted(sections), once);
+        // What was applied is on show.
+        auto *pending = qobject_cast<QLabel *>(visibleChild("dashboard-pending-today-value"));
+        QVERIFY(pending);
+        QCOMPARE(pending->text(), QString::number(ledger->pending));
+        QCOMPARE(visibleChild("dashboard-recent-row-1") != nullptr, ledger->recent > 0);
+        const QString net = visibleChild("dashboard-hero-net")->accessibleName();
+        QVERIFY2(net.endsWith(ledger->afghani < 0 ? QStringLiteral("\u2212400") : QStringLiteral("12,500")),
+                 qPrintable(net));
+    }
+
+    // The figures' view is built while the ledger is read, out of sight, and is the one shown
+    // when the figures come: nothing is built after them, and nothing built is left behind.
+    void figuresViewIsReadyBeforeTheFigures_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("view");
+        QTest::newRow("desktop") << 1280 << "dashboard-desktop";
+        QTest::newRow("mobile") << 600 << "dashboard-mobile";
+    }
+    void figuresViewIsReadyBeforeTheFigures()
+    {
+        QFETCH(int, width);
+        QFETCH(QString, view);
+        DashboardState state(scriptedSources(), nullptr, &m_port);
+        DashboardScreen *screen = show({}, &state, width);
+        QVERIFY(screen);
+        QVERIFY(visibleChild("dashboard-loading"));
+        const QList<QWidget *> ready = screen->findChildren<QWidget *>(view);
+        QCOMPARE(ready.size(), 1);
+        QVERIFY(!ready.first()->isVisible());
+        const QPointer<QWidget> prepared = ready.first();
+
+        awaitTask(state.reloadAll());
+        drain();
+        QCOMPARE(visibleChild(view), prepared.data());
+        QCOMPARE(screen->findChildren<QWidget *>(view).size(), 1);
+        QVERIFY(!screen->findChild<QWidget *>("dashboard-loading"));
+        auto *confirmed = qobject_cast<QLabel *>(visibleChild("dashboard-confirmed-today-value"));
+        QVERIFY(confirmed);
+        QCOMPARE(confirmed->text(), QStringLiteral("2"));
     }
 
     // A ledger that cannot be read shows the catalogue's words for why and a retry in place
