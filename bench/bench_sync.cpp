@@ -24,11 +24,11 @@
 // Its time is set against the bytes on the line divided by the rate, plus the store's least work
 // of the second floor; D's time from the press to a usable ledger is what a new device of an
 // office waits on such a line. The pulling devices report their progress as the application's
-// sync does, and the first answer byte of each pull is taken from it: the service builds the
-// whole answer before it sends a byte.
-// With --large (or --dev-service), last, the development service (`make run`'s, which keeps its state in a file
+// sync does, and the first answer byte of each pull is taken from it: the service sends the
+// answer as it joins it, so that byte is the service's time to start, not to build it all.
+// With --large, last, the development service (`make run`'s, which keeps its state in a file
 // written after each request): a device pushes the same number of operations to it, and a new
-// device's pull is timed to its first answer byte.
+// device's pull is timed to its first answer byte. --dev-service runs that pass alone.
 #include "resident_memory.h"
 #include "bench_wait.h"
 #include "config/app_config.h"
@@ -444,12 +444,13 @@ int main(int argc, char **argv)
     };
     bool floors = true;
     bool devService = false;
+    bool devServiceOnly = false;
     for (int i = 1; i < argc; ++i) {
         const QByteArray arg(argv[i]);
         if (arg == "--no-floor")
             floors = false;
-        if (arg == "--dev-service") // the development service's pass at any size
-            devService = true;
+        if (arg == "--dev-service") // the development service's pass alone, at any size
+            devServiceOnly = true;
         int operations = 0;
         if (arg == "--large") {
             operations = 100000;
@@ -475,6 +476,11 @@ int main(int argc, char **argv)
 
     FakeService service;
     service.useAsApiHost();
+    if (devServiceOnly) {
+        const int failed = devServiceFirstByte(service);
+        PreferenceStore::setInstance(nullptr);
+        return failed;
+    }
     const QString ws = service.addAccountant("0700000034", "secret1");
     SyncTestDevice a(QStringLiteral("a"), ws, service.issueToken(ws));
     SyncTestDevice b(QStringLiteral("b"), ws, service.issueToken(ws));
