@@ -28,7 +28,8 @@
 // answer as it joins it, so that byte is the service's time to start, not to build it all.
 // With --large, last, the development service (`make run`'s, which keeps its state in a file
 // written after each request): a device pushes the same number of operations to it, and a new
-// device's pull is timed to its first answer byte. --dev-service runs that pass alone.
+// device's pull is timed to its first answer byte (also with --quick). --dev-service runs that
+// pass alone.
 #include "resident_memory.h"
 #include "bench_wait.h"
 #include "config/app_config.h"
@@ -457,8 +458,10 @@ int main(int argc, char **argv)
             kLineBytesPerSecond = 1000000;
             devService = true;
         }
-        else if (arg == "--quick") // proves the program runs through; its ratios mean little
+        else if (arg == "--quick") { // proves the program runs through; its ratios mean little
             operations = 200;
+            devService = true;
+        }
         else if (arg.startsWith("--operations="))
             operations = arg.mid(13).toInt();
         if (operations >= 2) {
