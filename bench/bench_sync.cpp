@@ -14,8 +14,8 @@
 // requests and rows would not fit beside the sync). A pushes in lots under the service's
 // request bound; B takes everything in one pull answer (about 0.95 kB per operation) and
 // applies it as it reads it. Each device's time and peak memory (max RSS, reset before its
-// pass; the in-process test service's share, which holds the log and its answer, included)
-// are printed beside the ratios.
+// pass; the in-process test service's share, which holds the log and the answer's pieces on
+// their way, included) are printed beside the ratios.
 // The pulling device's memory is then taken without the service's share: a new device pulls the
 // same answer in a process of its own, whose peak resident memory above its memory at rest (the
 // ledger open, nothing pulled) is set against the answer's size (aim: at most 2x).
@@ -577,7 +577,7 @@ int main(int argc, char **argv)
                 passA.restMb);
     std::printf("B (pull, apply, ack): %lld ms, the answer's first byte after %lld ms, peak RSS "
                 "%.0f MB (%.0f MB above its %.0f MB at rest, %.2fx the answer; the in-process "
-                "service's copy of the answer included)\n",
+                "service's share included)\n",
                 static_cast<long long>(passB.ms), static_cast<long long>(bFirstByte.ms()),
                 passB.peakMb, passB.peakMb - passB.restMb,
                 passB.restMb,
