@@ -14,8 +14,8 @@
 // requests and rows would not fit beside the sync). A pushes in lots under the service's
 // request bound; B takes everything in one pull answer (about 0.95 kB per operation) and
 // applies it as it reads it. Each device's time and peak memory (max RSS, reset before its
-// pass; the in-process test service's share, which holds the log and its answer, included)
-// are printed beside the ratios.
+// pass; the in-process test service's share, which holds the log and the answer's pieces on
+// their way, included) are printed beside the ratios.
 // The pulling device's memory is then taken without the service's share: a new device pulls the
 // same answer in a process of its own, whose peak resident memory above its memory at rest (the
 // ledger open, nothing pulled) is set against the answer's size (aim: at most 2x).
@@ -24,11 +24,12 @@
 // Its time is set against the bytes on the line divided by the rate, plus the store's least work
 // of the second floor; D's time from the press to a usable ledger is what a new device of an
 // office waits on such a line. The pulling devices report their progress as the application's
-// sync does, and the first answer byte of each pull is taken from it: the service builds the
-// whole answer before it sends a byte.
-// With --large (or --dev-service), last, the development service (`make run`'s, which keeps its state in a file
+// sync does, and the first answer byte of each pull is taken from it: the service sends the
+// answer as it joins it, so that byte is the service's time to start, not to build it all.
+// With --large, last, the development service (`make run`'s, which keeps its state in a file
 // written after each request): a device pushes the same number of operations to it, and a new
-// device's pull is timed to its first answer byte.
+// device's pull is timed to its first answer byte (also with --quick). --dev-service runs that
+// pass alone.
 #include "resident_memory.h"
 #include "bench_wait.h"
 #include "config/app_config.h"
@@ -444,20 +445,23 @@ int main(int argc, char **argv)
     };
     bool floors = true;
     bool devService = false;
+    bool devServiceOnly = false;
     for (int i = 1; i < argc; ++i) {
         const QByteArray arg(argv[i]);
         if (arg == "--no-floor")
             floors = false;
-        if (arg == "--dev-service") // the development service's pass at any size
-            devService = true;
+        if (arg == "--dev-service") // the development service's pass alone, at any size
+            devServiceOnly = true;
         int operations = 0;
         if (arg == "--large") {
             operations = 100000;
             kLineBytesPerSecond = 1000000;
             devService = true;
         }
-        else if (arg == "--quick") // proves the program runs through; its ratios mean little
+        else if (arg == "--quick") { // proves the program runs through; its ratios mean little
             operations = 200;
+            devService = true;
+        }
         else if (arg.startsWith("--operations="))
             operations = arg.mid(13).toInt();
         if (operations >= 2) {
@@ -475,6 +479,11 @@ int main(int argc, char **argv)
 
     FakeService service;
     service.useAsApiHost();
+    if (devServiceOnly) {
+        const int failed = devServiceFirstByte(service);
+        PreferenceStore::setInstance(nullptr);
+        return failed;
+    }
     const QString ws = service.addAccountant("0700000034", "secret1");
     SyncTestDevice a(QStringLiteral("a"), ws, service.issueToken(ws));
     SyncTestDevice b(QStringLiteral("b"), ws, service.issueToken(ws));
@@ -568,7 +577,7 @@ int main(int argc, char **argv)
                 passA.restMb);
     std::printf("B (pull, apply, ack): %lld ms, the answer's first byte after %lld ms, peak RSS "
                 "%.0f MB (%.0f MB above its %.0f MB at rest, %.2fx the answer; the in-process "
-                "service's copy of the answer included)\n",
+                "service's share included)\n",
                 static_cast<long long>(passB.ms), static_cast<long long>(bFirstByte.ms()),
                 passB.peakMb, passB.peakMb - passB.restMb,
                 passB.restMb,

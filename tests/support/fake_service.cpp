@@ -14,6 +14,7 @@
 #include <QHttpServerResponder>
 #include <QSslConfiguration>
 #include <QSslServer>
+#include <QSslSocket>
 #include <QTcpServer>
 #include <QTimer>
 #include <QUuid>
@@ -134,6 +135,17 @@ FakeReply FakeReply::raw(const QByteArray &body, int status, const QByteArray &c
     return r;
 }
 
+FakeReply FakeReply::inPieces(qint64 length, std::function<QByteArray()> nextPiece, int status,
+                              const QByteArray &contentType)
+{
+    FakeReply r;
+    r.status = status;
+    r.contentType = contentType;
+    r.pieceLength = length;
+    r.nextPiece = std::move(nextPiece);
+    return r;
+}
+
 FakeReply FakeReply::stalled()
 {
     FakeReply r;
@@ -238,6 +250,86 @@ public:
     }
 };
 
+// Writes a reply made in pieces: the head as QHttpServerResponder writes a whole reply, then
+// the next piece only while less than kQueuedBytes wait in the socket (plain and encrypted),
+// so the first bytes leave at once and the service never holds the body whole. Lives on the
+// connection: a client that goes away ends it.
+class PieceWriter : public QObject
+{
+public:
+    static constexpr qint64 kQueuedBytes = 1024 * 1024;
+
+    PieceWriter(QHttpServerResponder &&responder, QTcpSocket *socket, const FakeReply &reply)
+        : QObject(socket), m_responder(std::move(responder)), m_socket(socket),
+          m_length(reply.pieceLength), m_next(reply.nextPiece)
+    {
+        m_responder.writeStatusLine(static_cast<QHttpServerResponder::StatusCode>(reply.status));
+        m_responder.writeHeader("Content-Type", reply.contentType);
+        m_responder.writeHeader("Content-Length", QByteArray::number(m_length));
+        connect(socket, &QIODevice::bytesWritten, this, &PieceWriter::pump);
+        if (auto *tls = qobject_cast<QSslSocket *>(socket))
+            connect(tls, &QSslSocket::encryptedBytesWritten, this, &PieceWriter::pump);
+        pump();
+    }
+
+private:
+    qint64 queued() const
+    {
+        qint64 bytes = m_socket->bytesToWrite();
+        if (const auto *tls = qobject_cast<const QSslSocket *>(m_socket))
+            bytes += tls->encryptedBytesToWrite();
+        return bytes;
+    }
+
+    void pump()
+    {
+        if (m_pumping || m_ended)
+            return;
+        m_pumping = true;
+        while (!m_ended && queued() < kQueuedBytes) {
+            const QByteArray piece = m_next();
+            const qint64 after = m_sent + piece.size();
+            if (piece.isEmpty() || after > m_length) {
+                end(piece.isEmpty() && m_sent == m_length);
+            } else if (after == m_length) {
+                // The piece that completes the body goes only when no other follows: after
+                // it the client holds what it takes for the whole answer.
+                if (m_next().isEmpty()) {
+                    m_responder.writeBody(piece);
+                    m_sent = after;
+                    end(true);
+                } else {
+                    end(false);
+                }
+            } else {
+                m_responder.writeBody(piece);
+                m_sent = after;
+            }
+        }
+        m_pumping = false;
+    }
+
+    void end(bool whole)
+    {
+        m_ended = true;
+        if (whole && m_length == 0)
+            m_responder.writeBody(QByteArray()); // the head's end
+        // A body that does not match its declared length must not pass for a whole answer.
+        if (!whole)
+            m_socket->abort();
+        m_next = nullptr; // whatever the pieces were made from goes now
+        deleteLater();
+    }
+
+    QHttpServerResponder m_responder;
+    QTcpSocket *m_socket;
+    qint64 m_length;
+    std::function<QByteArray()> m_next;
+    qint64 m_sent = 0;
+    bool m_pumping = false;
+    bool m_ended = false;
+};
+
 bool isJsonBody(const QHttpServerRequest &request)
 {
     for (const auto &[name, value] : request.headers()) {
@@ -283,6 +375,10 @@ protected:
         const FakeReply reply = m_service->dispatch(recorded);
         if (reply.stall) {
             m_stalled.push_back(std::make_unique<QHttpServerResponder>(std::move(responder)));
+            return true;
+        }
+        if (reply.nextPiece) {
+            new PieceWriter(std::move(responder), socket, reply);
             return true;
         }
         responder.write(reply.body, reply.contentType,

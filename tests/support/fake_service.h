@@ -59,10 +59,19 @@ struct FakeReply
     QByteArray body;
     QByteArray contentType = "application/json";
     bool stall = false; // never answer (the connection stays open)
+    // A body made as the line takes it, in place of body (an answer of hundreds of megabytes
+    // would otherwise be built, copied and encrypted whole before its first byte leaves): its
+    // length, declared in the head, then each call answers the next piece, an empty one at the
+    // end. On the wire it is the same answer as body would be. A body that comes out longer or
+    // shorter than declared cuts the connection.
+    qint64 pieceLength = -1;
+    std::function<QByteArray()> nextPiece;
 
     static FakeReply json(const QVariant &value, int status = 200);
     static FakeReply raw(const QByteArray &body, int status = 200,
                          const QByteArray &contentType = "text/html");
+    static FakeReply inPieces(qint64 length, std::function<QByteArray()> nextPiece,
+                              int status = 200, const QByteArray &contentType = "application/json");
     static FakeReply stalled();
 };
 

@@ -5,12 +5,16 @@
 #include "utils/value_readers.h"
 
 #include <algorithm>
+#include <memory>
+#include <utility>
 
 namespace {
 
 const QString kPush = QStringLiteral("/api/sync/push");
 const QString kPull = QStringLiteral("/api/sync/pull");
 const QString kAck = QStringLiteral("/api/sync/ack");
+// About what a pull answer's next piece holds (a whole entry may take it over).
+constexpr qsizetype kPullPieceBytes = 256 * 1024;
 
 QVariantMap error(const QString &code, const QString &message)
 {
@@ -444,28 +448,40 @@ FakeReply FakeSyncLog::pull(const RecordedRequest &request)
         return *refused;
     const qlonglong since = integer(body.value(QStringLiteral("last_server_rev")));
     const Workspace ws = m_workspaces.value(wsId);
-    // Everything since the revision in one body, joined from each entry's encoding: a new
-    // device of a busy workspace gets hundreds of megabytes, which a decoded copy of the whole
-    // answer would multiply.
-    qsizetype size = 64;
-    for (const Entry &entry : ws.log) {
-        if (entry.rev > since)
-            size += entry.wire.size() + 1;
-    }
-    QByteArray answer;
-    answer.reserve(size);
-    answer += "{\"ops\":[";
-    bool first = true;
-    for (const Entry &entry : ws.log) {
-        if (entry.rev <= since)
-            continue;
-        if (!first)
-            answer += ',';
-        first = false;
-        answer += entry.wire;
-    }
-    answer += "],\"server_rev\":" + QByteArray::number(ws.rev) + '}';
-    return FakeReply::raw(answer, 200, "application/json");
+    // Everything since the revision in one body, joined from each entry's encoding as the line
+    // takes it: a new device of a busy workspace gets hundreds of megabytes, which built whole
+    // (and copied and encrypted whole) would hold its first byte back for seconds. The pieces
+    // read this answer's own copy of the log; entries recorded meanwhile are not in it.
+    struct Pieces
+    {
+        QList<Entry> log;
+        qsizetype next = 0;
+        qsizetype first = 0;
+        QByteArray head = "{\"ops\":[";
+        QByteArray tail;
+    };
+    auto pieces = std::make_shared<Pieces>();
+    pieces->log = ws.log;
+    pieces->tail = "],\"server_rev\":" + QByteArray::number(ws.rev) + '}';
+    // The log is in revision order.
+    pieces->first = std::partition_point(pieces->log.cbegin(), pieces->log.cend(),
+                                         [since](const Entry &e) { return e.rev <= since; }) -
+                    pieces->log.cbegin();
+    pieces->next = pieces->first;
+    qint64 length = pieces->head.size() + pieces->tail.size();
+    for (qsizetype i = pieces->first; i < pieces->log.size(); ++i)
+        length += pieces->log.at(i).wire.size() + (i > pieces->first ? 1 : 0);
+    return FakeReply::inPieces(length, [pieces]() {
+        QByteArray piece = std::exchange(pieces->head, {});
+        while (pieces->next < pieces->log.size() && piece.size() < kPullPieceBytes) {
+            if (pieces->next > pieces->first)
+                piece += ',';
+            piece += pieces->log.at(pieces->next++).wire;
+        }
+        if (pieces->next == pieces->log.size())
+            piece += std::exchange(pieces->tail, {});
+        return piece;
+    });
 }
 
 FakeReply FakeSyncLog::ack(const RecordedRequest &request)

@@ -13,9 +13,9 @@
 // ("SAFE_OPENING_ALREADY_SET"), and reports a conflict when an operation's base revision is
 // older than the server's revision of that row. Pull answers every entry after the given
 // revision, the caller's own included (the device sees its echoes), in one body whatever its
-// size, as the real service does; pushes come in lots of any number (each request body stays
-// under FakeService::kMaxBodyBytes). Every request needs the bearer token of the workspace's
-// accountant.
+// size, as the real service does, sent piece by piece as the line takes it; pushes come in lots
+// of any number (each request body stays under FakeService::kMaxBodyBytes). Every request needs
+// the bearer token of the workspace's accountant.
 //
 // The client lifecycle of the service answers here too (fake_sync_log_lifecycle.cpp), over the
 // client, transaction and period rows of the log: the preflight, archiving and closing, period
