@@ -1,5 +1,6 @@
 #include "providers/accountant_profile_rules.h"
 
+#include "providers/device_list_reader.h"
 #include "utils/accounting_time_service.h"
 #include "utils/display_dates.h"
 #include "utils/iso_date_time.h"
@@ -8,7 +9,6 @@
 
 #include <QRegularExpression>
 
-#include <cmath>
 
 namespace AccountantProfileRules {
 
@@ -199,63 +199,20 @@ qlonglong echoedReceiptScale(const QVariant &answer, qlonglong chosen)
     return wholeNumber(text(unit)).value_or(chosen);
 }
 
-bool isApproved(const QVariantMap &row)
-{
-    const QVariant v = row.value(QStringLiteral("is_approved"));
-    return v.typeId() == QMetaType::Bool && v.toBool();
-}
-
-QString rowId(const QVariantMap &row)
-{
-    return text(row.value(QStringLiteral("id")));
-}
-
-DeviceAccess readDeviceAccess(const QVariant &answer)
+DeviceAccess deviceAccessFailure(const Reply<DeviceList> &refusal)
 {
     DeviceAccess out;
-    if (answer.typeId() != QMetaType::QVariantMap) {
-        out.failure = DeviceAccess::Failure::general;
+    out.failure = DeviceAccess::Failure::general;
+    if (refusal.code == DeviceListReader::kMalformed)
         return out;
-    }
-    const QVariantMap map = answer.toMap();
-    const QVariant success = map.value(QStringLiteral("success"));
-    if (success.typeId() == QMetaType::Bool && success.toBool()) {
-        const QVariant data = map.value(QStringLiteral("data"));
-        if (!ValueReaders::isNull(data) && data.typeId() != QMetaType::QVariantMap) {
-            out.failure = DeviceAccess::Failure::general;
-            return out;
-        }
-        const QVariant devices = data.toMap().value(QStringLiteral("devices"));
-        if (devices.typeId() == QMetaType::QVariantList) {
-            for (const QVariant &row : devices.toList()) {
-                if (row.typeId() == QMetaType::QVariantMap)
-                    out.rows.append(row);
-            }
-        }
-        const QVariant max = data.toMap().value(QStringLiteral("max_devices"));
-        std::optional<qlonglong> n;
-        if (ValueReaders::isNumber(max) && std::isfinite(max.toDouble()))
-            n = ValueReaders::isInteger(max) ? max.toLongLong()
-                                             : static_cast<qlonglong>(std::trunc(max.toDouble()));
-        else if (!ValueReaders::isNull(max))
-            n = wholeNumber(text(max));
-        if (n && *n > 0)
-            out.maxDevices = n;
-        return out;
-    }
-    const QVariant rawCode = map.value(QStringLiteral("code"));
-    const QString code = ValueReaders::isNull(rawCode) ? QString() : text(rawCode).trimmed().toUpper();
-    const QVariant rawStatus = map.value(QStringLiteral("_http_status"));
-    const QString status = ValueReaders::isNull(rawStatus) ? QString() : text(rawStatus);
+    const QString code = refusal.code.value_or(QString()).trimmed().toUpper();
     if (code == QLatin1String("DEVICE_ACCESS_DENIED"))
         out.failure = DeviceAccess::Failure::notApproved;
-    else if (status == QLatin1String("401"))
+    else if (refusal.status == 401)
         out.failure = DeviceAccess::Failure::session;
-    else
-        out.failure = DeviceAccess::Failure::general;
     QStringList parts;
-    if (!status.isEmpty())
-        parts.append(status);
+    if (refusal.status)
+        parts.append(QString::number(*refusal.status));
     if (!code.isEmpty())
         parts.append(code);
     out.diagnosticCode = parts.join(QLatin1Char('-'));

@@ -1,15 +1,16 @@
 // The rules of the accountant's profile screen: the status and access-level kinds, the two
-// date forms, the checks of the editable fields, the update body, the receipt unit and the
-// reading of the device list of device-restricted sign-in.
+// date forms, the checks of the editable fields, the update body, the receipt unit and why
+// the device list of device-restricted sign-in failed.
 #pragma once
 
+#include "models/device_list.h"
+#include "models/reply.h"
 #include "utils/json_ordered_object.h"
 
 #include <QColor>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
-#include <QVariantList>
 #include <QVariantMap>
 
 #include <optional>
@@ -52,19 +53,16 @@ qlonglong echoedReceiptScale(const QVariant &answer, qlonglong chosen);
 
 // --- Device-restricted sign-in ---------------------------------------------------------
 
-bool isApproved(const QVariantMap &row);
-QString rowId(const QVariantMap &row);
-
 struct DeviceAccess
 {
     enum class Failure { none, notApproved, session, general };
     Failure failure = Failure::none;
     // "403-DEVICE_ACCESS_DENIED", "401", "" ...
     QString diagnosticCode;
-    QVariantList rows;
-    // The service's maximum when it is a whole number above 0.
-    std::optional<qlonglong> maxDevices;
 };
-DeviceAccess readDeviceAccess(const QVariant &answer);
+// Why the device list was refused: this installation not approved (the service's code
+// "DEVICE_ACCESS_DENIED", in any case), the session (HTTP 401), else a general failure; an
+// answer that could not be read carries no code to show.
+DeviceAccess deviceAccessFailure(const Reply<DeviceList> &refusal);
 
 } // namespace AccountantProfileRules

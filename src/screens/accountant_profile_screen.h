@@ -47,7 +47,7 @@ public:
     // The record shown: the service's, else the signed-in profile.
     std::optional<QVariantMap> shownProfile() const { return m_profile->shownProfile(); }
 
-    const QVariantList &devices() const { return m_deviceAccess->devices(); }
+    const QList<Device> &devices() const { return m_deviceAccess->devices(); }
     bool isLoadingDevices() const { return m_deviceAccess->isLoading(); }
     bool isDeviceActionInProgress() const { return m_deviceAccess->isActing(); }
     QString deviceAccessErrorCode() const { return m_deviceAccess->failureCode(); }

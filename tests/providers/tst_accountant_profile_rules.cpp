@@ -1,4 +1,5 @@
 #include "providers/accountant_profile_rules.h"
+#include "providers/device_list_reader.h"
 
 #include <QTest>
 
@@ -146,47 +147,21 @@ private Q_SLOTS:
         QTest::newRow("data not an object") << QVariant(QVariantMap{{"success", true}, {"data", 5}})
                                             << int(F::general) << "";
         QTest::newRow("not an object") << QVariant(QVariantList{}) << int(F::general) << "";
+        QTest::newRow("denied wins over 401")
+            << QVariant(QVariantMap{{"success", false}, {"code", "DEVICE_ACCESS_DENIED"},
+                                    {"_http_status", 401}})
+            << int(F::notApproved) << "401-DEVICE_ACCESS_DENIED";
     }
     void deviceAccess()
     {
         QFETCH(QVariant, answer);
         QFETCH(int, failure);
         QFETCH(QString, code);
-        const auto read = R::readDeviceAccess(answer);
+        const Reply<DeviceList> reply = DeviceListReader::readList(answer);
+        QVERIFY(!reply.value);
+        const auto read = R::deviceAccessFailure(reply);
         QCOMPARE(int(read.failure), failure);
         QCOMPARE(read.diagnosticCode, code);
-    }
-
-    void deviceRowsAndMaximum_data()
-    {
-        QTest::addColumn<QVariant>("max");
-        QTest::addColumn<qlonglong>("read"); // 0: none
-        QTest::newRow("3 as text") << QVariant("3") << 3LL;
-        QTest::newRow("2.9") << QVariant(2.9) << 2LL;
-        QTest::newRow("zero") << QVariant(0) << 0LL;
-        QTest::newRow("negative") << QVariant(-4) << 0LL;
-        QTest::newRow("null") << QVariant() << 0LL;
-        QTest::newRow("words") << QVariant("many") << 0LL;
-    }
-    void deviceRowsAndMaximum()
-    {
-        QFETCH(QVariant, max);
-        QFETCH(qlonglong, read);
-        const QVariantList rows{QVariantMap{{"id", 1}, {"is_approved", true}},
-                                QVariantMap{{"id", 2}, {"is_approved", 1}}, QString("x")};
-        const auto access = R::readDeviceAccess(QVariantMap{
-            {"success", true}, {"data", QVariantMap{{"devices", rows}, {"max_devices", max}}}});
-        QCOMPARE(access.failure, R::DeviceAccess::Failure::none);
-        QCOMPARE(access.maxDevices.value_or(0), read);
-        QCOMPARE(access.rows.size(), 2);
-        QVERIFY(R::isApproved(access.rows[0].toMap()));
-        QVERIFY(!R::isApproved(access.rows[1].toMap()));
-        QCOMPARE(R::rowId(access.rows[1].toMap()), "2");
-        // No data at all: no rows, and the maximum stays.
-        const auto empty = R::readDeviceAccess(QVariantMap{{"success", true}});
-        QCOMPARE(empty.failure, R::DeviceAccess::Failure::none);
-        QVERIFY(empty.rows.isEmpty());
-        QVERIFY(!empty.maxDevices);
     }
 };
 

@@ -203,7 +203,9 @@ private Q_SLOTS:
     void nothingStoredAndServiceDown()
     {
         m_service->on("GET", "/api/accountant/profile", FakeReply::stalled());
-        m_service->on("GET", "/api/accountant/profile/devices", FakeReply::json(QVariantMap{{"success", true}}));
+        m_service->on("GET", "/api/accountant/profile/devices",
+                      FakeReply::json(QVariantMap{{"success", true},
+                                                  {"data", QVariantMap{{"devices", QVariantList{}}}}}));
         auto screen = open();
         QTest::qWait(100);
         QVERIFY(!screen->isInitialized());
@@ -632,7 +634,7 @@ private Q_SLOTS:
 
         // No tick while an action runs.
         m_service->on("POST", "/api/accountant/profile/devices/{id}/approve", FakeReply::stalled());
-        auto approving = watchTask(screen->securityCard()->approveDevice(screen->devices().at(1).toMap()));
+        auto approving = watchTask(screen->securityCard()->approveDevice(screen->devices().at(1)));
         QVERIFY(screen->isDeviceActionInProgress());
         clock.advance(5000);
         QTest::qWait(100);
@@ -775,7 +777,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!screen->isLoadingDevices());
         QString question;
         m_fill = [&](QDialog *d) { question = d->findChild<QLabel *>("dialogBody")->text(); };
-        awaitTask(screen->securityCard()->removeDevice(screen->devices().at(0).toMap()));
+        awaitTask(screen->securityCard()->removeDevice(screen->devices().at(0)));
         QCOMPARE(question, "Remove access for “Office”? Removing the last device disables "
                            "device-restricted sign-in.");
         QTRY_VERIFY(m_service->devices(m_accountant).isEmpty());
