@@ -20,8 +20,11 @@ struct AccountantDeviceAccessState::Timer
 
 AccountantDeviceAccessState::Sources AccountantDeviceAccessState::Sources::standard()
 {
-    return {[] { return DeviceIdentityService::getDeviceId(); }, &DeviceRequests::list,
-            &DeviceRequests::approve, &DeviceRequests::approveThisDevice, &DeviceRequests::rename,
+    return {[] { return DeviceIdentityService::getDeviceId(); },
+            &DeviceRequests::list,
+            &DeviceRequests::approve,
+            &DeviceRequests::approveThisDevice,
+            &DeviceRequests::rename,
             &DeviceRequests::remove};
 }
 
@@ -125,8 +128,8 @@ void AccountantDeviceAccessState::scheduleTick()
     });
 }
 
-QCoro::Task<PageOutcome> AccountantDeviceAccessState::act(
-    std::function<QCoro::Task<Reply<Done>>()> request, PageTell tell)
+QCoro::Task<PageOutcome>
+AccountantDeviceAccessState::act(std::function<QCoro::Task<Reply<Done>>()> request, PageTell tell)
 {
     QPointer<AccountantDeviceAccessState> self(this);
     m_acting = true;
@@ -160,7 +163,9 @@ QCoro::Task<PageOutcome> AccountantDeviceAccessState::approve(Device row, PageTe
     const QString id = row.id;
     // Tasks are named before they are awaited (GCC 12 destroys a capturing temporary inside a
     // co_await expression twice).
-    std::function<QCoro::Task<Reply<Done>>()> request = [this, id] { return m_sources.approve(id); };
+    std::function<QCoro::Task<Reply<Done>>()> request = [this, id] {
+        return m_sources.approve(id);
+    };
     QCoro::Task<PageOutcome> acting = act(std::move(request), std::move(tell));
     co_return co_await std::move(acting);
 }
@@ -169,12 +174,15 @@ QCoro::Task<PageOutcome> AccountantDeviceAccessState::activate(PageTell tell)
 {
     if (m_acting)
         co_return PageOutcome::refused(kBusy);
-    std::function<QCoro::Task<Reply<Done>>()> request = [this] { return m_sources.approveThisDevice(); };
+    std::function<QCoro::Task<Reply<Done>>()> request = [this] {
+        return m_sources.approveThisDevice();
+    };
     QCoro::Task<PageOutcome> acting = act(std::move(request), std::move(tell));
     co_return co_await std::move(acting);
 }
 
-QCoro::Task<PageOutcome> AccountantDeviceAccessState::rename(Device row, QString typed, PageTell tell)
+QCoro::Task<PageOutcome> AccountantDeviceAccessState::rename(Device row, QString typed,
+                                                             PageTell tell)
 {
     if (!canActOn(row))
         co_return PageOutcome::refused(kBusy);

@@ -59,8 +59,9 @@ template <typename T> Reply<T> refusalOf(const QVariantMap &map)
     if (!messageIsText(map))
         return malformed<T>();
     const QVariant message = map.value(QStringLiteral("message"));
-    Reply<T> reply = Reply<T>::refused(ValueReaders::textOrNothing(message),
-                                       ValueReaders::textOrNothing(map.value(QStringLiteral("code"))));
+    Reply<T> reply =
+        Reply<T>::refused(ValueReaders::textOrNothing(message),
+                          ValueReaders::textOrNothing(map.value(QStringLiteral("code"))));
     const QVariant status = map.value(QStringLiteral("_http_status"));
     if (ValueReaders::isInteger(status))
         reply.status = static_cast<int>(status.toLongLong());

@@ -51,8 +51,8 @@ QCoro::Task<void> DeviceManagementState::load()
                 device.approvedAt = now;
             devices.append(device);
         }
-        const qlonglong approved = answer.value->approvedCount.value_or(
-            std::count_if(devices.cbegin(), devices.cend(), [](const Device &d) { return !d.isPending; }));
+        const qlonglong approved = answer.value->approvedCount.value_or(std::count_if(
+            devices.cbegin(), devices.cend(), [](const Device &d) { return !d.isPending; }));
         m_availableSlots =
             DeviceListReader::freeSlots(answer.value->maxDevices.value_or(approved), approved);
         m_devices = devices;

@@ -11,7 +11,6 @@
 #include "utils/app_theme.h"
 #include "utils/owned_task.h"
 #include "utils/text_language.h"
-#include "utils/value_readers.h"
 #include "widgets/app_button.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_theme_applier.h"
@@ -41,11 +40,6 @@ namespace {
 const QColor kGreen(0xFF4CAF50);
 const QColor kOrange(0xFFFF9800);
 const QColor kRed(0xFFD32F2F);
-
-QString textOf(const QVariant &v)
-{
-    return ValueReaders::isNull(v) ? QString() : ValueReaders::textForm(v);
-}
 
 // A question or small form: title, content the caller adds, "Cancel" and one confirm button.
 struct Ask
@@ -213,17 +207,15 @@ void AccountantProfileSecurityCard::openPage(QWidget *next)
 QCoro::Task<void> AccountantProfileSecurityCard::enable2FA()
 {
     QPointer<AccountantProfileSecurityCard> self(this);
-    const std::optional<QVariantMap> signedIn = m_profile->signedInProfile();
+    const std::optional<AccountantProfile> signedIn = m_profile->signedInProfile();
     if (!signedIn) {
         showSnackBar(t(QStringLiteral("Could not load user information."),
                        QStringLiteral("خطا در دریافت اطلاعات کاربر"),
                        QStringLiteral("د کارن معلومات پورته نه شول.")));
         co_return;
     }
-    const QVariantMap profile = *signedIn;
-    const TwoFactorSetupArguments arguments{textOf(profile.value(QStringLiteral("id"))),
-                                            QStringLiteral("accountant"),
-                                            textOf(profile.value(QStringLiteral("phone_number")))};
+    const TwoFactorSetupArguments arguments{signedIn->id, QStringLiteral("accountant"),
+                                            signedIn->phoneNumber};
     PageStack *navigator = PageStack::of(page(), PageStack::Reach::window);
     if (!navigator)
         co_return;
@@ -560,7 +552,8 @@ std::optional<QString> AccountantProfileSecurityCard::deviceAccessError() const
              QStringLiteral("نښلول شوې وسیلې پورته نه شوې. اړیکه وګورئ او بیا هڅه وکړئ."));
 }
 
-AccountantProfileSecurityCard::DeviceSectionState AccountantProfileSecurityCard::deviceSectionState() const
+AccountantProfileSecurityCard::DeviceSectionState
+AccountantProfileSecurityCard::deviceSectionState() const
 {
     const AccountantDeviceAccessState &d = *m_deviceAccess;
     return {d.devices(), d.currentDeviceId().value_or(QString()), d.maxDevices(),
@@ -879,7 +872,8 @@ QFrame *AccountantProfileSecurityCard::deviceError(QWidget *parent, const QStrin
     return error;
 }
 
-QFrame *AccountantProfileSecurityCard::deviceRow(QWidget *parent, const Device &row, bool isApproved)
+QFrame *AccountantProfileSecurityCard::deviceRow(QWidget *parent, const Device &row,
+                                                 bool isApproved)
 {
     auto *line = new QFrame(parent);
     line->setObjectName(isApproved ? QStringLiteral("profileApprovedDevice")
@@ -942,7 +936,7 @@ QFrame *AccountantProfileSecurityCard::deviceRow(QWidget *parent, const Device &
 
 // --- The card -------------------------------------------------------------------------------
 
-void AccountantProfileSecurityCard::showProfile(const QVariantMap &p)
+void AccountantProfileSecurityCard::showProfile(const AccountantProfile &p)
 {
     clear();
     const AppTheme &theme = AppThemeApplier::current();
@@ -962,7 +956,7 @@ void AccountantProfileSecurityCard::showProfile(const QVariantMap &p)
     m_column->addLayout(head);
 
     // Two-factor block: the switch shows the profile's state until the next reload.
-    const bool on = R::isTwoFactorOn(p);
+    const bool on = p.isTwoFactorOn();
     auto *twoFactor = new QHBoxLayout;
     auto *icon = new QLabel(frame);
     icon->setPixmap(appIconPixmap(AppIcon::key, 22, on ? kGreen : theme.scheme.onSurface));

@@ -30,7 +30,7 @@ public:
                                   SessionProvider *sessions, QWidget *page);
 
     // Builds the card for the profile shown (the two-factor block follows the profile).
-    void showProfile(const QVariantMap &profile);
+    void showProfile(const AccountantProfile &profile);
     // Drops what the card shows, while the page shows something else.
     void clear();
 

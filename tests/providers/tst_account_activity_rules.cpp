@@ -192,55 +192,69 @@ private Q_SLOTS:
         QTest::addColumn<QVariant>("answer");
         QTest::addColumn<bool>("agreed");
         QTest::addColumn<int>("rows");
-        QTest::addColumn<QString>("counts"); // "approved/maximum", "-" for none
+        QTest::addColumn<QString>("counts");  // "approved/maximum", "-" for none
         QTest::addColumn<QString>("refusal"); // "code|message|status", "-" for none
         const auto agreed = [](const QVariantMap &data) {
             return QVariant(QVariantMap{{"success", true}, {"data", data}});
         };
-        const QVariantList twoRows{QVariantMap{{"id", "1"}, {"device_id", "a"}, {"is_approved", true}},
-                                   QStringLiteral("not a row"),
-                                   QVariantMap{{"id", "2"}}};
+        const QVariantList twoRows{
+            QVariantMap{{"id", "1"}, {"device_id", "a"}, {"is_approved", true}},
+            QStringLiteral("not a row"), QVariantMap{{"id", "2"}}};
         QTest::newRow("rows and counts")
-            << agreed({{"devices", twoRows}, {"max_devices", 3}, {"approved_count", 1}}) << true << 2
-            << "1/3" << "";
-        QTest::newRow("no counts") << agreed({{"devices", twoRows}}) << true << 2 << "-/-" << "";
-        QTest::newRow("null counts")
-            << agreed({{"devices", QVariantList{}}, {"max_devices", QVariant::fromValue(nullptr)},
-                       {"approved_count", QVariant::fromValue(nullptr)}})
-            << true << 0 << "-/-" << "";
+            << agreed({{"devices", twoRows}, {"max_devices", 3}, {"approved_count", 1}}) << true
+            << 2 << "1/3"
+            << "";
+        QTest::newRow("no counts") << agreed({{"devices", twoRows}}) << true << 2 << "-/-"
+                                   << "";
+        QTest::newRow("null counts") << agreed({{"devices", QVariantList{}},
+                                                {"max_devices", QVariant::fromValue(nullptr)},
+                                                {"approved_count", QVariant::fromValue(nullptr)}})
+                                     << true << 0 << "-/-"
+                                     << "";
         QTest::newRow("real 2.0 counts as 2")
             << agreed({{"devices", QVariantList{}}, {"max_devices", 2.0}, {"approved_count", 0}})
-            << true << 0 << "0/2" << "";
-        QTest::newRow("a real is cut") << agreed({{"devices", QVariantList{}}, {"max_devices", 2.7}})
-                                       << true << 0 << "-/2" << "";
+            << true << 0 << "0/2"
+            << "";
+        QTest::newRow("a real is cut")
+            << agreed({{"devices", QVariantList{}}, {"max_devices", 2.7}}) << true << 0 << "-/2"
+            << "";
         QTest::newRow("negative counts as sent")
             << agreed({{"devices", QVariantList{}}, {"max_devices", -1}, {"approved_count", -2}})
-            << true << 0 << "-2/-1" << "";
+            << true << 0 << "-2/-1"
+            << "";
         QTest::newRow("refused without message")
-            << QVariant(QVariantMap{{"success", false}}) << false << 0 << "" << "||";
+            << QVariant(QVariantMap{{"success", false}}) << false << 0 << ""
+            << "||";
         QTest::newRow("refused with message")
-            << QVariant(QVariantMap{{"success", false}, {"message", "No access"}}) << false << 0 << ""
+            << QVariant(QVariantMap{{"success", false}, {"message", "No access"}}) << false << 0
+            << ""
             << "|No access|";
         QTest::newRow("refused with code and status")
-            << QVariant(QVariantMap{{"success", false},
-                                    {"code", " device_access_denied "},
-                                    {"_http_status", 403}})
-            << false << 0 << "" << " device_access_denied ||403";
+            << QVariant(QVariantMap{
+                   {"success", false}, {"code", " device_access_denied "}, {"_http_status", 403}})
+            << false << 0 << ""
+            << " device_access_denied ||403";
         QTest::newRow("numeric code in its text form")
-            << QVariant(QVariantMap{{"success", false}, {"code", 409}}) << false << 0 << "" << "409||";
-        QTest::newRow("not an object") << QVariant(QVariantList{}) << false << 0 << "" << "malformed||";
-        QTest::newRow("null answer") << QVariant() << false << 0 << "" << "malformed||";
+            << QVariant(QVariantMap{{"success", false}, {"code", 409}}) << false << 0 << ""
+            << "409||";
+        QTest::newRow("not an object") << QVariant(QVariantList{}) << false << 0 << ""
+                                       << "malformed||";
+        QTest::newRow("null answer") << QVariant() << false << 0 << ""
+                                     << "malformed||";
         QTest::newRow("success as text")
-            << QVariant(QVariantMap{{"success", "true"}, {"data", QVariantMap{{"devices", QVariantList{}}}}})
-            << false << 0 << "" << "||";
+            << QVariant(QVariantMap{{"success", "true"},
+                                    {"data", QVariantMap{{"devices", QVariantList{}}}}})
+            << false << 0 << ""
+            << "||";
         QTest::newRow("message no text")
             << QVariant(QVariantMap{{"success", false}, {"message", 5}}) << false << 0 << ""
             << "malformed||";
         QTest::newRow("no data") << QVariant(QVariantMap{{"success", true}}) << false << 0 << ""
                                  << "malformed||";
-        QTest::newRow("data null") << QVariant(QVariantMap{{"success", true},
-                                                           {"data", QVariant::fromValue(nullptr)}})
-                                   << false << 0 << "" << "malformed||";
+        QTest::newRow("data null")
+            << QVariant(QVariantMap{{"success", true}, {"data", QVariant::fromValue(nullptr)}})
+            << false << 0 << ""
+            << "malformed||";
         QTest::newRow("devices not a list") << agreed({{"devices", "x"}}) << false << 0 << ""
                                             << "malformed||";
         QTest::newRow("maximum as text")
@@ -270,7 +284,8 @@ private Q_SLOTS:
         };
         if (agreed) {
             QCOMPARE(read.value->devices.size(), rows);
-            QCOMPARE(shown(read.value->approvedCount) + "/" + shown(read.value->maxDevices), counts);
+            QCOMPARE(shown(read.value->approvedCount) + "/" + shown(read.value->maxDevices),
+                     counts);
             QVERIFY(!read.code && !read.message && !read.status);
         } else {
             QCOMPARE(read.code.value_or("") + "|" + read.message.value_or("") + "|" +
@@ -287,22 +302,31 @@ private Q_SLOTS:
         QTest::addColumn<bool>("agreed");
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("message"); // "-" for none
-        QTest::newRow("accepted") << QVariant(QVariantMap{{"success", true}}) << true << "" << "-";
+        QTest::newRow("accepted") << QVariant(QVariantMap{{"success", true}}) << true << ""
+                                  << "-";
         QTest::newRow("accepted with a text message")
-            << QVariant(QVariantMap{{"success", true}, {"message", "Done"}}) << true << "" << "-";
+            << QVariant(QVariantMap{{"success", true}, {"message", "Done"}}) << true << ""
+            << "-";
         QTest::newRow("refused with code and message")
-            << QVariant(QVariantMap{{"success", false}, {"code", "limit"}, {"message", "Full"}}) << false
-            << "limit" << "Full";
+            << QVariant(QVariantMap{{"success", false}, {"code", "limit"}, {"message", "Full"}})
+            << false << "limit"
+            << "Full";
         QTest::newRow("refused with an empty message")
-            << QVariant(QVariantMap{{"success", false}, {"message", ""}}) << false << "" << "";
+            << QVariant(QVariantMap{{"success", false}, {"message", ""}}) << false << ""
+            << "";
         QTest::newRow("success as text is no success")
-            << QVariant(QVariantMap{{"success", "true"}}) << false << "" << "-";
-        QTest::newRow("success missing") << QVariant(QVariantMap{}) << false << "" << "-";
+            << QVariant(QVariantMap{{"success", "true"}}) << false << ""
+            << "-";
+        QTest::newRow("success missing") << QVariant(QVariantMap{}) << false << ""
+                                         << "-";
         QTest::newRow("accepted, message no text")
-            << QVariant(QVariantMap{{"success", true}, {"message", 5}}) << false << "malformed" << "-";
+            << QVariant(QVariantMap{{"success", true}, {"message", 5}}) << false << "malformed"
+            << "-";
         QTest::newRow("refused, message no text")
-            << QVariant(QVariantMap{{"success", false}, {"message", 7}}) << false << "malformed" << "-";
-        QTest::newRow("not an object") << QVariant(QVariantList{}) << false << "malformed" << "-";
+            << QVariant(QVariantMap{{"success", false}, {"message", 7}}) << false << "malformed"
+            << "-";
+        QTest::newRow("not an object") << QVariant(QVariantList{}) << false << "malformed"
+                                       << "-";
     }
     void deviceActAnswers()
     {
@@ -319,10 +343,13 @@ private Q_SLOTS:
     void deviceRows()
     {
         const QVariantList rows = {
-            QVariantMap{{"id", "1"}, {"device_name", "x"}},                 // no device_id
+            QVariantMap{{"id", "1"}, {"device_name", "x"}}, // no device_id
             QStringLiteral("not a row"),
-            QVariantMap{{"id", " 7 "}, {"device_id", " this "}, {"device_name", " Home PC "},
-                        {"is_approved", true}, {"approved_at", "bad"},
+            QVariantMap{{"id", " 7 "},
+                        {"device_id", " this "},
+                        {"device_name", " Home PC "},
+                        {"is_approved", true},
+                        {"approved_at", "bad"},
                         {"created_at", "2025-03-07T09:35:09Z"},
                         {"last_seen_at", "2025-03-08T00:00:00Z"}},
             QVariantMap{{"id", 8}, {"device_id", "other"}, {"is_approved", 1}},

@@ -57,21 +57,22 @@ struct Gates
             const auto gate = acts.last();
             co_return co_await gate;
         };
-        return {[this]() -> QCoro::Task<QString> {
-                    identities.emplaceBack();
-                    const auto gate = identities.last();
-                    co_return co_await gate;
-                },
-                [this]() -> QCoro::Task<Reply<DeviceList>> {
-                    log << "list";
-                    lists.emplaceBack();
-                    const auto gate = lists.last();
-                    co_return co_await gate;
-                },
-                [gateAct](QString id) { return gateAct("approve " + id); },
-                [gateAct]() { return gateAct("activate"); },
-                [gateAct](QString id, QString name) { return gateAct("rename " + id + "=" + name); },
-                [gateAct](QString id) { return gateAct("remove " + id); }};
+        return {
+            [this]() -> QCoro::Task<QString> {
+                identities.emplaceBack();
+                const auto gate = identities.last();
+                co_return co_await gate;
+            },
+            [this]() -> QCoro::Task<Reply<DeviceList>> {
+                log << "list";
+                lists.emplaceBack();
+                const auto gate = lists.last();
+                co_return co_await gate;
+            },
+            [gateAct](QString id) { return gateAct("approve " + id); },
+            [gateAct]() { return gateAct("activate"); },
+            [gateAct](QString id, QString name) { return gateAct("rename " + id + "=" + name); },
+            [gateAct](QString id) { return gateAct("remove " + id); }};
     }
 
     PageTell tell()
@@ -115,9 +116,8 @@ private Q_SLOTS:
         // A second load while one runs starts nothing.
         awaitTask(state.load());
         QCOMPARE(gates.identities.size(), 1);
-        gates.answerLoad(listAnswer({row("r1", "dev-1", true), row("r2", "dev-2", false),
-                                     row("r3", "dev-3", false)},
-                                    3));
+        gates.answerLoad(listAnswer(
+            {row("r1", "dev-1", true), row("r2", "dev-2", false), row("r3", "dev-3", false)}, 3));
         settle(load);
         QVERIFY(!state.isLoading());
         QCOMPARE(changed.count(), 2);
@@ -144,7 +144,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("failure");
         QTest::addColumn<QString>("code");
         using F = AccountantDeviceAccessState::Failure;
-        auto refused = [](const QString &code, std::optional<int> status, const QString &message = {}) {
+        auto refused = [](const QString &code, std::optional<int> status,
+                          const QString &message = {}) {
             Reply<DeviceList> r = Reply<DeviceList>::refused(given(message), given(code));
             r.status = status;
             return r;
@@ -152,11 +153,12 @@ private Q_SLOTS:
         QTest::newRow("denied") << refused(" device_access_denied ", 403) << false
                                 << int(F::notApproved) << "403-DEVICE_ACCESS_DENIED";
         QTest::newRow("session") << refused("", 401) << false << int(F::session) << "401";
-        QTest::newRow("transport") << refused("", std::nullopt, "offline") << false << int(F::general)
-                                   << "";
-        QTest::newRow("unreadable answer") << refused("malformed", std::nullopt) << false
-                                           << int(F::general) << "";
-        QTest::newRow("identity unreadable") << Reply<DeviceList>{} << true << int(F::general) << "";
+        QTest::newRow("transport")
+            << refused("", std::nullopt, "offline") << false << int(F::general) << "";
+        QTest::newRow("unreadable answer")
+            << refused("malformed", std::nullopt) << false << int(F::general) << "";
+        QTest::newRow("identity unreadable")
+            << Reply<DeviceList>{} << true << int(F::general) << "";
     }
     void failedLoadsKeepTheRows()
     {
@@ -214,10 +216,12 @@ private Q_SLOTS:
         QTest::newRow("approve accepted: told, then reloaded")
             << "approve" << accepted << QStringList{"approve r2", "told ok  -", "list"};
         QTest::newRow("approve refused with a message")
-            << "approve" << refusal("limit", "Full") << QStringList{"approve r2", "told no limit Full"};
+            << "approve" << refusal("limit", "Full")
+            << QStringList{"approve r2", "told no limit Full"};
         QTest::newRow("remove: unreadable answer")
             << "remove" << refusal("malformed") << QStringList{"remove r2", "told no malformed -"};
-        QTest::newRow("activate refused") << "activate" << refusal() << QStringList{"activate", "told no  -"};
+        QTest::newRow("activate refused")
+            << "activate" << refusal() << QStringList{"activate", "told no  -"};
         QTest::newRow("rename accepted")
             << "rename" << accepted << QStringList{"rename r2=Office", "told ok  -", "list"};
         QTest::newRow("rename refused with its message")

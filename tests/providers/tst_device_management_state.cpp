@@ -110,10 +110,10 @@ private Q_SLOTS:
         QCOMPARE(changed.count(), 1);
         Device untimed = deviceRow("r3", "dev-3", false);
         untimed.approvedAt = QDateTime();
-        gates.answerList(0, listAnswer({deviceRow("r1", "dev-1", true), deviceRow("r2", "dev-2", false),
-                                        deviceRow("broken", "", true), deviceRow("", "dev-4", true),
-                                        untimed},
-                                       1, 3));
+        gates.answerList(
+            0, listAnswer({deviceRow("r1", "dev-1", true), deviceRow("r2", "dev-2", false),
+                           deviceRow("broken", "", true), deviceRow("", "dev-4", true), untimed},
+                          1, 3));
         settle(load);
         QVERIFY(!state.isFetching());
         QVERIFY(state.fetchFailure().isEmpty());
@@ -150,8 +150,8 @@ private Q_SLOTS:
                                  << std::optional<qlonglong>(3) << 2;
         QTest::newRow("3 and 5") << QList<Device>{} << std::optional<qlonglong>(5)
                                  << std::optional<qlonglong>(3) << 0;
-        QTest::newRow("negative maximum") << QList<Device>{} << std::optional<qlonglong>(0)
-                                          << std::optional<qlonglong>(-1) << 0;
+        QTest::newRow("negative maximum")
+            << QList<Device>{} << std::optional<qlonglong>(0) << std::optional<qlonglong>(-1) << 0;
         QTest::newRow("negative approved capped at maximum")
             << QList<Device>{} << std::optional<qlonglong>(-2) << std::optional<qlonglong>(3) << 3;
         QTest::newRow("approved counted from the listed rows")
@@ -179,9 +179,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("failure");
-        QTest::newRow("refused without message") << "" << "" << "Unable to load devices.";
-        QTest::newRow("refused with message") << "No access" << "denied" << "No access";
-        QTest::newRow("unreadable answer") << "" << "malformed" << "Invalid device response.";
+        QTest::newRow("refused without message") << ""
+                                                 << ""
+                                                 << "Unable to load devices.";
+        QTest::newRow("refused with message") << "No access"
+                                              << "denied"
+                                              << "No access";
+        QTest::newRow("unreadable answer") << ""
+                                           << "malformed"
+                                           << "Invalid device response.";
     }
     void failureTexts()
     {
@@ -247,14 +253,18 @@ private Q_SLOTS:
             << "approve"
             << Reply<Done>::refused(QStringLiteral("No free device slot."),
                                     QStringLiteral("device_limit_reached"))
-            << false << "device_limit_reached" << "No free device slot.";
+            << false << "device_limit_reached"
+            << "No free device slot.";
         QTest::newRow("remove refused, no text")
-            << "remove" << Reply<Done>::refused(std::nullopt, QStringLiteral("409")) << false << "409"
+            << "remove" << Reply<Done>::refused(std::nullopt, QStringLiteral("409")) << false
+            << "409"
             << "";
         QTest::newRow("remove: unreadable answer")
             << "remove" << Reply<Done>::refused(std::nullopt, QStringLiteral("malformed")) << false
-            << "malformed" << "";
-        QTest::newRow("rename accepted") << "rename" << accepted() << true << "" << "";
+            << "malformed"
+            << "";
+        QTest::newRow("rename accepted") << "rename" << accepted() << true << ""
+                                         << "";
     }
     void actionOutcome()
     {
