@@ -103,4 +103,6 @@ struct Device
     bool isPending = false;
     QDateTime approvedAt;
     std::optional<QDateTime> lastSeen;
+
+    bool operator==(const Device &) const = default;
 };

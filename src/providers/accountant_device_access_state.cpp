@@ -1,14 +1,15 @@
 #include "providers/accountant_device_access_state.h"
 
 #include "local/device_identity_service.h"
-#include "net/api_service.h"
 #include "platform/clock.h"
+#include "providers/device_list_reader.h"
 #include "utils/owned_task.h"
-#include "utils/value_readers.h"
 
 #include <QPointer>
 
+#include <algorithm>
 #include <exception>
+#include <iterator>
 
 namespace R = AccountantProfileRules;
 
@@ -20,13 +21,11 @@ struct AccountantDeviceAccessState::Timer
 AccountantDeviceAccessState::Sources AccountantDeviceAccessState::Sources::standard()
 {
     return {[] { return DeviceIdentityService::getDeviceId(); },
-            [] { return ApiService::getAccountantAllowedDevices(); },
-            [](QString id) { return ApiService::approveAccountantDevice(id); },
-            [] { return ApiService::approveCurrentAccountantDevice(); },
-            [](QString id, QString name) {
-                return ApiService::updateAccountantDeviceName(id, name);
-            },
-            [](QString id) { return ApiService::removeAccountantDevice(id); }};
+            &DeviceRequests::list,
+            &DeviceRequests::approve,
+            &DeviceRequests::approveThisDevice,
+            &DeviceRequests::rename,
+            &DeviceRequests::remove};
 }
 
 AccountantDeviceAccessState::AccountantDeviceAccessState(Sources sources, QObject *parent)
@@ -37,41 +36,35 @@ AccountantDeviceAccessState::AccountantDeviceAccessState(Sources sources, QObjec
 // Dropping the handle cancels the refresh.
 AccountantDeviceAccessState::~AccountantDeviceAccessState() = default;
 
-QVariantList AccountantDeviceAccessState::approvedDevices() const
+QList<Device> AccountantDeviceAccessState::approvedDevices() const
 {
-    QVariantList out;
-    for (const QVariant &row : m_devices) {
-        if (R::isApproved(row.toMap()))
-            out.append(row);
-    }
+    QList<Device> out;
+    std::copy_if(m_devices.cbegin(), m_devices.cend(), std::back_inserter(out),
+                 [](const Device &d) { return !d.isPending; });
     return out;
 }
 
-QVariantList AccountantDeviceAccessState::pendingDevices() const
+QList<Device> AccountantDeviceAccessState::pendingDevices() const
 {
-    QVariantList out;
-    for (const QVariant &row : m_devices) {
-        if (!R::isApproved(row.toMap()))
-            out.append(row);
-    }
+    QList<Device> out;
+    std::copy_if(m_devices.cbegin(), m_devices.cend(), std::back_inserter(out),
+                 [](const Device &d) { return d.isPending; });
     return out;
 }
 
-bool AccountantDeviceAccessState::isCurrentDevice(const QVariantMap &row) const
+bool AccountantDeviceAccessState::isCurrentDevice(const Device &row) const
 {
-    const QVariant id = row.value(QStringLiteral("device_id"));
-    return m_currentDeviceId &&
-           (ValueReaders::isNull(id) ? QString() : ValueReaders::textForm(id)) == *m_currentDeviceId;
+    return m_currentDeviceId && row.deviceId == *m_currentDeviceId;
 }
 
-bool AccountantDeviceAccessState::isLastApproved(const QVariantMap &row) const
+bool AccountantDeviceAccessState::isLastApproved(const Device &row) const
 {
-    return R::isApproved(row) && approvedDevices().size() == 1;
+    return !row.isPending && approvedDevices().size() == 1;
 }
 
-bool AccountantDeviceAccessState::canActOn(const QVariantMap &row) const
+bool AccountantDeviceAccessState::canActOn(const Device &row) const
 {
-    return !m_acting && !R::rowId(row).isEmpty();
+    return !m_acting && !row.id.isEmpty();
 }
 
 QCoro::Task<void> AccountantDeviceAccessState::load(bool showLoading)
@@ -94,19 +87,20 @@ QCoro::Task<void> AccountantDeviceAccessState::load(bool showLoading)
         m_failure = Failure::general;
         m_failureCode.clear();
     } else {
-        const QVariant answer = co_await m_sources.deviceList();
+        const Reply<DeviceList> answer = co_await m_sources.deviceList();
         if (!self)
             co_return;
-        const R::DeviceAccess read = R::readDeviceAccess(answer);
-        if (read.failure == Failure::none) {
+        if (answer.value) {
             m_currentDeviceId = deviceId;
             m_currentDeviceName = DeviceIdentityService::deviceName();
-            m_devices = read.rows;
+            m_devices = answer.value->devices;
             m_failure = Failure::none;
             m_failureCode.clear();
-            if (read.maxDevices)
-                m_maxDevices = *read.maxDevices;
+            // A maximum of none keeps the one known before.
+            if (answer.value->maxDevices && *answer.value->maxDevices > 0)
+                m_maxDevices = *answer.value->maxDevices;
         } else {
+            const R::DeviceAccess read = R::deviceAccessFailure(answer);
             m_failure = read.failure;
             m_failureCode = read.diagnosticCode;
         }
@@ -134,23 +128,17 @@ void AccountantDeviceAccessState::scheduleTick()
     });
 }
 
-QCoro::Task<PageOutcome> AccountantDeviceAccessState::act(
-    std::function<QCoro::Task<QVariant>()> request, bool strictMessage, PageTell tell)
+QCoro::Task<PageOutcome>
+AccountantDeviceAccessState::act(std::function<QCoro::Task<Reply<Done>>()> request, PageTell tell)
 {
     QPointer<AccountantDeviceAccessState> self(this);
     m_acting = true;
     Q_EMIT changed();
-    QCoro::Task<QVariant> asking = request();
-    const QVariant answer = co_await std::move(asking);
+    QCoro::Task<Reply<Done>> asking = request();
+    const Reply<Done> answer = co_await std::move(asking);
     if (!self)
         co_return PageOutcome::closed();
-    PageOutcome outcome = PageOutcome::of(answer);
-    if (strictMessage) {
-        const QVariant message = answer.toMap().value(QStringLiteral("message"));
-        if (answer.typeId() != QMetaType::QVariantMap ||
-            (!ValueReaders::isNull(message) && message.typeId() != QMetaType::QString))
-            outcome = PageOutcome::refused(QStringLiteral("malformed"));
-    }
+    const PageOutcome outcome = PageOutcome::of(answer);
     tell(outcome);
     if (outcome.ok) {
         co_await load();
@@ -168,18 +156,17 @@ const QString kBusy = QStringLiteral("busy");
 
 } // namespace
 
-QCoro::Task<PageOutcome> AccountantDeviceAccessState::approve(QVariantMap row, PageTell tell)
+QCoro::Task<PageOutcome> AccountantDeviceAccessState::approve(Device row, PageTell tell)
 {
     if (!canActOn(row))
         co_return PageOutcome::refused(kBusy);
-    const QString id = R::rowId(row);
+    const QString id = row.id;
     // Tasks are named before they are awaited (GCC 12 destroys a capturing temporary inside a
     // co_await expression twice).
-    std::function<QCoro::Task<QVariant>()> request = [this, id]() -> QCoro::Task<QVariant> {
-        QCoro::Task<QVariantMap> approving = m_sources.approve(id);
-        co_return QVariant(co_await std::move(approving));
+    std::function<QCoro::Task<Reply<Done>>()> request = [this, id] {
+        return m_sources.approve(id);
     };
-    QCoro::Task<PageOutcome> acting = act(std::move(request), true, std::move(tell));
+    QCoro::Task<PageOutcome> acting = act(std::move(request), std::move(tell));
     co_return co_await std::move(acting);
 }
 
@@ -187,15 +174,14 @@ QCoro::Task<PageOutcome> AccountantDeviceAccessState::activate(PageTell tell)
 {
     if (m_acting)
         co_return PageOutcome::refused(kBusy);
-    std::function<QCoro::Task<QVariant>()> request = [this]() -> QCoro::Task<QVariant> {
-        QCoro::Task<QVariantMap> approving = m_sources.approveThisDevice();
-        co_return QVariant(co_await std::move(approving));
+    std::function<QCoro::Task<Reply<Done>>()> request = [this] {
+        return m_sources.approveThisDevice();
     };
-    QCoro::Task<PageOutcome> acting = act(std::move(request), true, std::move(tell));
+    QCoro::Task<PageOutcome> acting = act(std::move(request), std::move(tell));
     co_return co_await std::move(acting);
 }
 
-QCoro::Task<PageOutcome> AccountantDeviceAccessState::rename(QVariantMap row, QString typed,
+QCoro::Task<PageOutcome> AccountantDeviceAccessState::rename(Device row, QString typed,
                                                              PageTell tell)
 {
     if (!canActOn(row))
@@ -206,20 +192,20 @@ QCoro::Task<PageOutcome> AccountantDeviceAccessState::rename(QVariantMap row, QS
         tell(bounds);
         co_return bounds;
     }
-    const QString id = R::rowId(row);
-    std::function<QCoro::Task<QVariant>()> request = [this, id, name]() {
+    const QString id = row.id;
+    std::function<QCoro::Task<Reply<Done>>()> request = [this, id, name] {
         return m_sources.rename(id, name);
     };
-    QCoro::Task<PageOutcome> acting = act(std::move(request), false, std::move(tell));
+    QCoro::Task<PageOutcome> acting = act(std::move(request), std::move(tell));
     co_return co_await std::move(acting);
 }
 
-QCoro::Task<PageOutcome> AccountantDeviceAccessState::remove(QVariantMap row, PageTell tell)
+QCoro::Task<PageOutcome> AccountantDeviceAccessState::remove(Device row, PageTell tell)
 {
     if (!canActOn(row))
         co_return PageOutcome::refused(kBusy);
-    const QString id = R::rowId(row);
-    std::function<QCoro::Task<QVariant>()> request = [this, id]() { return m_sources.remove(id); };
-    QCoro::Task<PageOutcome> acting = act(std::move(request), true, std::move(tell));
+    const QString id = row.id;
+    std::function<QCoro::Task<Reply<Done>>()> request = [this, id] { return m_sources.remove(id); };
+    QCoro::Task<PageOutcome> acting = act(std::move(request), std::move(tell));
     co_return co_await std::move(acting);
 }

@@ -11,12 +11,13 @@
 // before it ends.
 #pragma once
 
+#include "models/device_list.h"
+#include "models/reply.h"
 #include "providers/accountant_profile_rules.h"
 #include "providers/page_outcome.h"
 
+#include <QList>
 #include <QObject>
-#include <QVariantList>
-#include <QVariantMap>
 #include <qcoro/qcorotask.h>
 
 #include <functional>
@@ -31,14 +32,16 @@ public:
     static constexpr int kRefreshMs = 5000;
     static constexpr int kMaxNameLength = 80;
 
+    // This installation's identity and the service, its answers read as they arrive (the
+    // device management page's readers), or a test's script.
     struct Sources
     {
         std::function<QCoro::Task<QString>()> thisDeviceId;
-        std::function<QCoro::Task<QVariant>()> deviceList;
-        std::function<QCoro::Task<QVariantMap>(QString)> approve;
-        std::function<QCoro::Task<QVariantMap>()> approveThisDevice;
-        std::function<QCoro::Task<QVariant>(QString, QString)> rename;
-        std::function<QCoro::Task<QVariant>(QString)> remove;
+        std::function<QCoro::Task<Reply<DeviceList>>()> deviceList;
+        std::function<QCoro::Task<Reply<Done>>(QString)> approve;
+        std::function<QCoro::Task<Reply<Done>>()> approveThisDevice;
+        std::function<QCoro::Task<Reply<Done>>(QString, QString)> rename;
+        std::function<QCoro::Task<Reply<Done>>(QString)> remove;
 
         static Sources standard();
     };
@@ -46,7 +49,7 @@ public:
     explicit AccountantDeviceAccessState(Sources sources, QObject *parent = nullptr);
     ~AccountantDeviceAccessState() override;
 
-    const QVariantList &devices() const { return m_devices; }
+    const QList<Device> &devices() const { return m_devices; }
     const std::optional<QString> &currentDeviceId() const { return m_currentDeviceId; }
     const QString &currentDeviceName() const { return m_currentDeviceName; }
     qlonglong maxDevices() const { return m_maxDevices; }
@@ -57,13 +60,13 @@ public:
     bool isLoading() const { return m_loading; }
     bool isActing() const { return m_acting; }
 
-    QVariantList approvedDevices() const;
-    QVariantList pendingDevices() const;
-    bool isCurrentDevice(const QVariantMap &row) const;
+    QList<Device> approvedDevices() const;
+    QList<Device> pendingDevices() const;
+    bool isCurrentDevice(const Device &row) const;
     // The row is the one approved installation left: removing it switches the restriction off.
-    bool isLastApproved(const QVariantMap &row) const;
+    bool isLastApproved(const Device &row) const;
     // No act runs and the row has an id to act on.
-    bool canActOn(const QVariantMap &row) const;
+    bool canActOn(const Device &row) const;
 
     // Ends when done and never fails; returns at once while another load runs.
     QCoro::Task<void> load(bool showLoading = true);
@@ -71,27 +74,25 @@ public:
     // says the page is not on screen; until this state dies.
     void startAutoRefresh(std::function<bool()> shown);
 
-    // Acts; "busy" (nothing told) when an act runs or the row has no id. Their outcome:
-    // "malformed" for an answer that is no map or whose message is no text (approve,
-    // activate, remove), else the answer read.
-    QCoro::Task<PageOutcome> approve(QVariantMap row, PageTell tell);
+    // Acts; "busy" (nothing told) when an act runs or the row has no id. Their outcome is the
+    // answer read ("malformed" for one that could not be read).
+    QCoro::Task<PageOutcome> approve(Device row, PageTell tell);
     QCoro::Task<PageOutcome> activate(PageTell tell);
     // The typed name is trimmed; an empty one or one longer than kMaxNameLength is refused as
     // "name_bounds" without asking the service.
-    QCoro::Task<PageOutcome> rename(QVariantMap row, QString typed, PageTell tell);
-    QCoro::Task<PageOutcome> remove(QVariantMap row, PageTell tell);
+    QCoro::Task<PageOutcome> rename(Device row, QString typed, PageTell tell);
+    QCoro::Task<PageOutcome> remove(Device row, PageTell tell);
 
 Q_SIGNALS:
     void changed();
 
 private:
     // Sends one act's request, tells its outcome and reloads after a success.
-    QCoro::Task<PageOutcome> act(std::function<QCoro::Task<QVariant>()> request, bool strictMessage,
-                                 PageTell tell);
+    QCoro::Task<PageOutcome> act(std::function<QCoro::Task<Reply<Done>>()> request, PageTell tell);
     void scheduleTick();
 
     Sources m_sources;
-    QVariantList m_devices;
+    QList<Device> m_devices;
     std::optional<QString> m_currentDeviceId;
     QString m_currentDeviceName;
     qlonglong m_maxDevices = 2;

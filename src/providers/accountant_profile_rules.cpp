@@ -1,14 +1,12 @@
 #include "providers/accountant_profile_rules.h"
 
+#include "providers/device_list_reader.h"
 #include "utils/accounting_time_service.h"
 #include "utils/display_dates.h"
-#include "utils/iso_date_time.h"
 #include "utils/single_line_text.h"
 #include "utils/value_readers.h"
 
 #include <QRegularExpression>
-
-#include <cmath>
 
 namespace AccountantProfileRules {
 
@@ -19,14 +17,11 @@ QString text(const QVariant &value)
     return ValueReaders::isNull(value) ? QString() : ValueReaders::textForm(value);
 }
 
-std::optional<QDate> dateOf(const QVariant &value)
+std::optional<QDate> dateOf(const std::optional<QDateTime> &stamp)
 {
-    if (ValueReaders::isNull(value))
+    if (!stamp)
         return std::nullopt;
-    const auto parsed = IsoDateTime::parse(text(value).trimmed());
-    if (!parsed)
-        return std::nullopt;
-    return AccountingTimeService::calendarDate(*parsed);
+    return AccountingTimeService::calendarDate(*stamp);
 }
 
 // The profile writes its dates in Latin digits in every language, as an English page does.
@@ -46,11 +41,23 @@ std::optional<qlonglong> wholeNumber(const QString &t)
     return ok ? std::optional<qlonglong>(n) : std::nullopt;
 }
 
+bool isAgreed(const QVariantMap &map)
+{
+    const QVariant success = map.value(QStringLiteral("success"));
+    return success.typeId() == QMetaType::Bool && success.toBool();
+}
+
+template <typename T> Reply<T> refusalOf(const QVariant &answer)
+{
+    const QVariantMap map = answer.toMap();
+    return Reply<T>::refused(ValueReaders::textOrNothing(map.value(QStringLiteral("message"))),
+                             ValueReaders::textOrNothing(map.value(QStringLiteral("code"))));
+}
+
 } // namespace
 
-Status status(const QVariant &value)
+Status status(const QString &s)
 {
-    const QString s = text(value);
     if (s == QLatin1String("active"))
         return Status::active;
     if (s == QLatin1String("pending"))
@@ -78,9 +85,8 @@ QColor statusColour(Status status)
     return QColor(0xFF9E9E9E);
 }
 
-AccessLevel accessLevel(const QVariant &value)
+AccessLevel accessLevel(const QString &s)
 {
-    const QString s = text(value);
     if (s == QLatin1String("full"))
         return AccessLevel::full;
     if (s == QLatin1String("view_only"))
@@ -92,26 +98,20 @@ AccessLevel accessLevel(const QVariant &value)
     return AccessLevel::unknown;
 }
 
-std::optional<QString> formatDate(const QVariant &value)
+std::optional<QString> formatDate(const std::optional<QDateTime> &stamp)
 {
-    const auto d = dateOf(value);
+    const auto d = dateOf(stamp);
     return d ? std::optional<QString>(latinDate(*d, DisplayDates::Calendar::Gregorian))
              : std::nullopt;
 }
 
-std::optional<QString> formatCreationDate(const QVariant &value)
+std::optional<QString> formatCreationDate(const std::optional<QDateTime> &stamp)
 {
-    const auto d = dateOf(value);
+    const auto d = dateOf(stamp);
     if (!d)
         return std::nullopt;
     return latinDate(*d, DisplayDates::Calendar::Gregorian) + QStringLiteral(" - ") +
            latinDate(*d, DisplayDates::Calendar::Solar);
-}
-
-bool isTwoFactorOn(const QVariantMap &profile)
-{
-    const QVariant v = profile.value(QStringLiteral("two_factor_enabled"));
-    return v.typeId() == QMetaType::Bool && v.toBool();
 }
 
 std::optional<FieldProblem> checkField(Field field, const QString &typed)
@@ -165,6 +165,34 @@ QString fieldKey(Field field)
     return QStringLiteral("address");
 }
 
+namespace {
+
+// The held value of one of the six keys.
+QString *detail(AccountantProfile *p, const QString &key)
+{
+    if (key == QLatin1String("full_name"))
+        return &p->fullName;
+    if (key == QLatin1String("father_name"))
+        return &p->fatherName;
+    if (key == QLatin1String("national_id"))
+        return &p->nationalId;
+    if (key == QLatin1String("shop_name"))
+        return &p->shopName;
+    if (key == QLatin1String("address"))
+        return &p->address;
+    if (key == QLatin1String("province"))
+        return &p->province;
+    return nullptr;
+}
+
+} // namespace
+
+QString fieldValue(const AccountantProfile &profile, Field field)
+{
+    AccountantProfile held = profile;
+    return *detail(&held, fieldKey(field));
+}
+
 QStringList updateKeys()
 {
     return {QStringLiteral("full_name"), QStringLiteral("father_name"),
@@ -172,90 +200,71 @@ QStringList updateKeys()
             QStringLiteral("address"),   QStringLiteral("province")};
 }
 
-JsonCodec::OrderedObject updateBody(const QVariantMap &profile, const QVariantMap &changes)
+JsonCodec::OrderedObject updateBody(const AccountantProfile &profile, const QVariantMap &changes)
 {
+    AccountantProfile held = profile;
     JsonCodec::OrderedObject body;
     for (const QString &key : updateKeys()) {
-        const QVariant value = changes.contains(key) ? changes.value(key) : profile.value(key);
-        body.entries.append({key, ValueReaders::isNull(value) ? QString() : text(value)});
+        const QString value =
+            changes.contains(key) ? text(changes.value(key)) : *detail(&held, key);
+        body.entries.append({key, value});
     }
     return body;
 }
 
-qlonglong receiptScale(const QVariant &value)
+void applyChanges(AccountantProfile *profile, const QVariantMap &changes)
 {
-    const auto n = wholeNumber(text(value));
-    return n && *n == 1000000 ? 1000000 : 1000;
+    for (auto it = changes.cbegin(); it != changes.cend(); ++it) {
+        if (QString *field = detail(profile, it.key()))
+            *field = text(it.value());
+    }
 }
 
-qlonglong echoedReceiptScale(const QVariant &answer, qlonglong chosen)
+Reply<AccountantProfile> readProfile(const QVariant &answer)
 {
+    const QVariantMap map = answer.toMap();
+    const QVariant record =
+        map.value(QStringLiteral("data")).toMap().value(QStringLiteral("accountant"));
+    if (answer.typeId() != QMetaType::QVariantMap || !isAgreed(map) ||
+        record.typeId() != QMetaType::QVariantMap)
+        return refusalOf<AccountantProfile>(answer);
+    return Reply<AccountantProfile>::agreed(AccountantProfile::fromJson(record.toMap()));
+}
+
+Reply<Done> readDone(const QVariant &answer)
+{
+    if (answer.typeId() == QMetaType::QVariantMap && isAgreed(answer.toMap()))
+        return Reply<Done>::agreed(Done{});
+    return refusalOf<Done>(answer);
+}
+
+Reply<qlonglong> readReceiptScale(const QVariant &answer, qlonglong chosen)
+{
+    if (answer.typeId() != QMetaType::QVariantMap || !isAgreed(answer.toMap()))
+        return refusalOf<qlonglong>(answer);
     const QVariant data = answer.toMap().value(QStringLiteral("data"));
     const QVariant accountant = data.toMap().value(QStringLiteral("accountant"));
     const QVariant unit = accountant.toMap().value(QStringLiteral("toman_receipt_scale"));
     if (data.typeId() != QMetaType::QVariantMap || accountant.typeId() != QMetaType::QVariantMap ||
         ValueReaders::isNull(unit))
-        return chosen;
-    return wholeNumber(text(unit)).value_or(chosen);
+        return Reply<qlonglong>::agreed(chosen);
+    return Reply<qlonglong>::agreed(wholeNumber(text(unit)).value_or(chosen));
 }
 
-bool isApproved(const QVariantMap &row)
-{
-    const QVariant v = row.value(QStringLiteral("is_approved"));
-    return v.typeId() == QMetaType::Bool && v.toBool();
-}
-
-QString rowId(const QVariantMap &row)
-{
-    return text(row.value(QStringLiteral("id")));
-}
-
-DeviceAccess readDeviceAccess(const QVariant &answer)
+DeviceAccess deviceAccessFailure(const Reply<DeviceList> &refusal)
 {
     DeviceAccess out;
-    if (answer.typeId() != QMetaType::QVariantMap) {
-        out.failure = DeviceAccess::Failure::general;
+    out.failure = DeviceAccess::Failure::general;
+    if (refusal.code == DeviceListReader::kMalformed)
         return out;
-    }
-    const QVariantMap map = answer.toMap();
-    const QVariant success = map.value(QStringLiteral("success"));
-    if (success.typeId() == QMetaType::Bool && success.toBool()) {
-        const QVariant data = map.value(QStringLiteral("data"));
-        if (!ValueReaders::isNull(data) && data.typeId() != QMetaType::QVariantMap) {
-            out.failure = DeviceAccess::Failure::general;
-            return out;
-        }
-        const QVariant devices = data.toMap().value(QStringLiteral("devices"));
-        if (devices.typeId() == QMetaType::QVariantList) {
-            for (const QVariant &row : devices.toList()) {
-                if (row.typeId() == QMetaType::QVariantMap)
-                    out.rows.append(row);
-            }
-        }
-        const QVariant max = data.toMap().value(QStringLiteral("max_devices"));
-        std::optional<qlonglong> n;
-        if (ValueReaders::isNumber(max) && std::isfinite(max.toDouble()))
-            n = ValueReaders::isInteger(max) ? max.toLongLong()
-                                             : static_cast<qlonglong>(std::trunc(max.toDouble()));
-        else if (!ValueReaders::isNull(max))
-            n = wholeNumber(text(max));
-        if (n && *n > 0)
-            out.maxDevices = n;
-        return out;
-    }
-    const QVariant rawCode = map.value(QStringLiteral("code"));
-    const QString code = ValueReaders::isNull(rawCode) ? QString() : text(rawCode).trimmed().toUpper();
-    const QVariant rawStatus = map.value(QStringLiteral("_http_status"));
-    const QString status = ValueReaders::isNull(rawStatus) ? QString() : text(rawStatus);
+    const QString code = refusal.code.value_or(QString()).trimmed().toUpper();
     if (code == QLatin1String("DEVICE_ACCESS_DENIED"))
         out.failure = DeviceAccess::Failure::notApproved;
-    else if (status == QLatin1String("401"))
+    else if (refusal.status == 401)
         out.failure = DeviceAccess::Failure::session;
-    else
-        out.failure = DeviceAccess::Failure::general;
     QStringList parts;
-    if (!status.isEmpty())
-        parts.append(status);
+    if (refusal.status)
+        parts.append(QString::number(*refusal.status));
     if (!code.isEmpty())
         parts.append(code);
     out.diagnosticCode = parts.join(QLatin1Char('-'));

@@ -5,7 +5,6 @@
 #include "providers/auth_provider.h"
 #include "providers/two_factor_provider.h"
 #include "utils/service_reply.h"
-#include "utils/value_readers.h"
 
 #include <QPointer>
 
@@ -13,34 +12,25 @@ namespace R = AccountantProfileRules;
 
 namespace {
 
-// The record inside a profile answer: "data" → "accountant" of an answer whose "success" is
-// the boolean true.
-std::optional<QVariantMap> recordOf(const QVariant &answer)
-{
-    if (answer.typeId() != QMetaType::QVariantMap)
-        return std::nullopt;
-    const QVariantMap map = answer.toMap();
-    const QVariant success = map.value(QStringLiteral("success"));
-    const QVariant record =
-        map.value(QStringLiteral("data")).toMap().value(QStringLiteral("accountant"));
-    if (success.typeId() != QMetaType::Bool || !success.toBool() ||
-        record.typeId() != QMetaType::QVariantMap)
-        return std::nullopt;
-    return record.toMap();
-}
-
 // The REST client's own texts for a service it could not reach.
-bool isNetworkFailure(const QVariantMap &answer)
+bool isNetworkFailure(const Reply<Done> &answer)
 {
-    const QString message = answer.value(QStringLiteral("message")).toString();
-    return !answer.contains(QStringLiteral("code")) &&
-           (message == ServiceReply::offlineMessage() ||
-            message == ServiceReply::connectionErrorMessage());
+    return !answer.code && (answer.message == ServiceReply::offlineMessage() ||
+                            answer.message == ServiceReply::connectionErrorMessage());
 }
 
-QString textOf(const QVariant &v)
+// A record's fields the answer did not carry (empty texts, no time) keep what sign-in stored.
+QVariantMap carried(const AccountantProfile &record)
 {
-    return ValueReaders::isNull(v) ? QString() : ValueReaders::textForm(v);
+    QVariantMap out;
+    const QVariantMap all = record.toJson();
+    for (auto it = all.cbegin(); it != all.cend(); ++it) {
+        const bool emptyText =
+            it.value().typeId() == QMetaType::QString && it.value().toString().isEmpty();
+        if (!it.value().isNull() && !emptyText)
+            out.insert(it.key(), it.value());
+    }
+    return out;
 }
 
 } // namespace
@@ -51,20 +41,30 @@ AccountantProfileState::Sources AccountantProfileState::Sources::standard(AuthPr
     QPointer<AuthProvider> a(auth);
     QPointer<TwoFactorProvider> f(twoFactor);
     Sources s;
-    s.profile = [] { return ApiService::getAccountantProfile(); };
-    s.update = [](QVariantMap body) { return ApiService::updateAccountantProfile(body); };
-    s.receiptScale = [](qlonglong unit) {
-        return ApiService::updateAccountantTomanReceiptScale(unit);
+    s.profile = []() -> QCoro::Task<Reply<AccountantProfile>> {
+        auto request = ApiService::getAccountantProfile();
+        co_return R::readProfile(co_await request);
     };
-    s.changePassword = [](QString current, QString next) {
-        return ApiService::updateAccountantPassword(current, next);
+    s.update = [](QVariantMap body) -> QCoro::Task<Reply<Done>> {
+        auto request = ApiService::updateAccountantProfile(body);
+        co_return R::readDone(co_await request);
     };
-    s.signedInProfile = [a]() -> std::optional<QVariantMap> {
-        return a ? a->profile() : std::nullopt;
+    s.receiptScale = [](qlonglong unit) -> QCoro::Task<Reply<qlonglong>> {
+        auto request = ApiService::updateAccountantTomanReceiptScale(unit);
+        co_return R::readReceiptScale(co_await request, unit);
     };
-    s.rememberProfile = [a](QVariantMap record) {
+    s.changePassword = [](QString current, QString next) -> QCoro::Task<Reply<Done>> {
+        auto request = ApiService::updateAccountantPassword(current, next);
+        co_return R::readDone(co_await request);
+    };
+    s.signedInProfile = [a]() -> std::optional<AccountantProfile> {
+        if (!a || !a->profile())
+            return std::nullopt;
+        return AccountantProfile::fromJson(*a->profile());
+    };
+    s.rememberProfile = [a](AccountantProfile record) {
         if (a)
-            a->updateAccountantUserData(record);
+            a->updateAccountantUserData(carried(record));
     };
     s.forgetSignedInTwoFactor = [a]() {
         if (a)
@@ -99,12 +99,12 @@ AccountantProfileState::AccountantProfileState(Sources sources, QObject *parent)
 {
 }
 
-std::optional<QVariantMap> AccountantProfileState::signedInProfile() const
+std::optional<AccountantProfile> AccountantProfileState::signedInProfile() const
 {
     return m_sources.signedInProfile ? m_sources.signedInProfile() : std::nullopt;
 }
 
-std::optional<QVariantMap> AccountantProfileState::shownProfile() const
+std::optional<AccountantProfile> AccountantProfileState::shownProfile() const
 {
     return m_data ? m_data : signedInProfile();
 }
@@ -124,7 +124,7 @@ void AccountantProfileState::setLoading(bool loading)
 
 bool AccountantProfileState::showSignedInProfile()
 {
-    const std::optional<QVariantMap> stored = signedInProfile();
+    const std::optional<AccountantProfile> stored = signedInProfile();
     if (!stored)
         return false;
     m_data = *stored;
@@ -146,12 +146,12 @@ QCoro::Task<void> AccountantProfileState::load(bool showLoading)
     const int generation = ++m_generation;
     if (showLoading)
         setLoading(true);
-    const QVariant answer = co_await m_sources.profile();
+    const Reply<AccountantProfile> answer = co_await m_sources.profile();
     if (!self)
         co_return;
     if (generation == m_generation) {
-        if (const std::optional<QVariantMap> record = recordOf(answer)) {
-            m_data = *record;
+        if (answer.value) {
+            m_data = *answer.value;
             m_serviceRecord = m_data;
             if (m_sources.rememberProfile)
                 m_sources.rememberProfile(*m_data);
@@ -169,14 +169,13 @@ QCoro::Task<PageOutcome> AccountantProfileState::save(QVariantMap changes, PageT
     QPointer<AccountantProfileState> self(this);
     setLoading(true);
     if (!m_serviceRecord) {
-        const QVariant answer = co_await m_sources.profile();
+        const Reply<AccountantProfile> answer = co_await m_sources.profile();
         if (!self)
             co_return PageOutcome::closed();
-        if (const std::optional<QVariantMap> record = recordOf(answer)) {
-            m_serviceRecord = *record;
+        if (answer.value) {
+            m_serviceRecord = *answer.value;
         } else {
-            PageOutcome refused = PageOutcome::of(answer);
-            refused.ok = false;
+            const PageOutcome refused = PageOutcome::of(answer);
             tell(refused);
             setLoading(false);
             co_return refused;
@@ -186,17 +185,16 @@ QCoro::Task<PageOutcome> AccountantProfileState::save(QVariantMap changes, PageT
     for (const auto &entry : R::updateBody(*m_serviceRecord, changes).entries)
         body.insert(entry.first, entry.second);
     // Tasks are named before they are awaited (GCC 12 and capturing temporaries).
-    QCoro::Task<QVariantMap> updating = m_sources.update(body);
-    const QVariantMap answer = co_await std::move(updating);
+    QCoro::Task<Reply<Done>> updating = m_sources.update(body);
+    const Reply<Done> answer = co_await std::move(updating);
     if (!self)
         co_return PageOutcome::closed();
     const PageOutcome outcome = PageOutcome::of(answer);
     tell(outcome);
     if (outcome.ok) {
         if (!m_data)
-            m_data = QVariantMap();
-        for (auto it = changes.cbegin(); it != changes.cend(); ++it)
-            m_data->insert(it.key(), it.value());
+            m_data = AccountantProfile();
+        R::applyChanges(&*m_data, changes);
         co_await load();
         if (!self)
             co_return PageOutcome::closed();
@@ -209,20 +207,22 @@ QCoro::Task<PageOutcome> AccountantProfileState::saveReceiptScale(qlonglong unit
 {
     QPointer<AccountantProfileState> self(this);
     setLoading(true);
-    QCoro::Task<QVariant> saving = m_sources.receiptScale(unit);
-    const QVariant answer = co_await std::move(saving);
+    QCoro::Task<Reply<qlonglong>> saving = m_sources.receiptScale(unit);
+    const Reply<qlonglong> answer = co_await std::move(saving);
     if (!self)
         co_return PageOutcome::closed();
     const PageOutcome outcome = PageOutcome::of(answer);
-    if (outcome.ok) {
-        const qlonglong stored = R::echoedReceiptScale(answer, unit);
-        const QVariantMap entry{{QStringLiteral("toman_receipt_scale"), stored}};
+    if (answer.value) {
         if (m_data)
-            m_data->insert(entry);
+            m_data->tomanReceiptScale = *answer.value;
         if (m_serviceRecord)
-            m_serviceRecord->insert(entry);
-        if (m_sources.rememberProfile)
-            m_sources.rememberProfile(entry);
+            m_serviceRecord->tomanReceiptScale = *answer.value;
+        // The signed-in profile keeps the unit for the receipts printed while offline.
+        std::optional<AccountantProfile> remembered = m_data ? m_data : signedInProfile();
+        if (remembered && m_sources.rememberProfile) {
+            remembered->tomanReceiptScale = *answer.value;
+            m_sources.rememberProfile(*remembered);
+        }
     }
     setLoading(false);
     co_return outcome;
@@ -232,8 +232,8 @@ QCoro::Task<PageOutcome> AccountantProfileState::changePassword(QString current,
 {
     QPointer<AccountantProfileState> self(this);
     setLoading(true);
-    QCoro::Task<QVariantMap> changing = m_sources.changePassword(current, next);
-    const QVariantMap answer = co_await std::move(changing);
+    QCoro::Task<Reply<Done>> changing = m_sources.changePassword(current, next);
+    const Reply<Done> answer = co_await std::move(changing);
     if (!self)
         co_return PageOutcome::closed();
     setLoading(false);
@@ -244,22 +244,22 @@ QCoro::Task<std::pair<std::optional<QString>, PageOutcome>>
 AccountantProfileState::confirmPassword(QString password)
 {
     QPointer<AccountantProfileState> self(this);
-    const std::optional<QVariantMap> profile = signedInProfile();
+    const std::optional<AccountantProfile> profile = signedInProfile();
     if (!profile)
         co_return std::pair{std::nullopt, PageOutcome::refused(QStringLiteral("no_profile"))};
-    const QString userId = textOf(profile->value(QStringLiteral("id")));
+    const QString userId = profile->id;
     setLoading(true);
     // The service answers success when the current password is right and the new one equals it.
-    QCoro::Task<QVariantMap> checking = m_sources.changePassword(password, password);
-    const QVariantMap check = co_await std::move(checking);
+    QCoro::Task<Reply<Done>> checking = m_sources.changePassword(password, password);
+    const Reply<Done> check = co_await std::move(checking);
     if (!self)
         co_return std::pair{std::nullopt, PageOutcome::closed()};
-    if (PageOutcome::of(check).ok)
+    if (check.value)
         co_return std::pair{std::optional<QString>(userId), PageOutcome{true, {}, {}}};
     PageOutcome refused = PageOutcome::refused(QStringLiteral("wrong_password"));
     if (isNetworkFailure(check)) {
         refused.code = QStringLiteral("network");
-        refused.message = check.value(QStringLiteral("message")).toString();
+        refused.message = check.message;
     }
     setLoading(false);
     co_return std::pair{std::nullopt, refused};
@@ -297,8 +297,8 @@ QCoro::Task<PageOutcome> AccountantProfileState::disableTwoFactor(QString passwo
     }
     const PageOutcome accepted{true, {}, {}};
     tell(accepted);
-    if (m_data && m_data->contains(QStringLiteral("two_factor_enabled")))
-        m_data->insert(QStringLiteral("two_factor_enabled"), false);
+    if (m_data)
+        m_data->twoFactorEnabled = false;
     // Whatever reads the signed-in profile (the lock's two-step gate) must not see it on.
     if (m_sources.forgetSignedInTwoFactor)
         m_sources.forgetSignedInTwoFactor();

@@ -8,11 +8,12 @@
 // screen's message bar shows it while the reload runs), then end after the reload.
 #pragma once
 
+#include "models/accountant_profile.h"
+#include "models/reply.h"
 #include "providers/page_outcome.h"
 
 #include <QObject>
 #include <QStringList>
-#include <QVariant>
 #include <QVariantMap>
 #include <qcoro/qcorotask.h>
 
@@ -32,17 +33,20 @@ class AccountantProfileState : public QObject
 {
     Q_OBJECT
 public:
-    // Where the record and the acts go: the service, the signed-in profile and the two-factor
-    // holder, or a test's script. The two-factor functions may be empty (no holder).
+    // Where the record and the acts go: the service (its answers read as they arrive), the
+    // signed-in profile and the two-factor holder, or a test's script. The two-factor
+    // functions may be empty (no holder).
     struct Sources
     {
-        std::function<QCoro::Task<QVariant>()> profile;
-        std::function<QCoro::Task<QVariantMap>(QVariantMap)> update;
-        std::function<QCoro::Task<QVariant>(qlonglong)> receiptScale;
-        std::function<QCoro::Task<QVariantMap>(QString, QString)> changePassword;
-        std::function<std::optional<QVariantMap>()> signedInProfile;
+        std::function<QCoro::Task<Reply<AccountantProfile>>()> profile;
+        // The body: the six details under their keys.
+        std::function<QCoro::Task<Reply<Done>>(QVariantMap)> update;
+        // Agreed with the unit the service kept.
+        std::function<QCoro::Task<Reply<qlonglong>>(qlonglong)> receiptScale;
+        std::function<QCoro::Task<Reply<Done>>(QString, QString)> changePassword;
+        std::function<std::optional<AccountantProfile>()> signedInProfile;
         // Merges a record into the signed-in profile (stored and announced there).
-        std::function<void(QVariantMap)> rememberProfile;
+        std::function<void(AccountantProfile)> rememberProfile;
         // Marks two-step sign-in off in the signed-in profile, in memory only.
         std::function<void()> forgetSignedInTwoFactor;
         std::function<QCoro::Task<bool>(QString)> disableTwoFactor;
@@ -59,10 +63,10 @@ public:
     bool isLoading() const { return m_loading; }
     bool isInitialized() const { return m_initialized; }
     bool hasFinishedFirstLoads() const { return m_firstLoadsDone; }
-    const std::optional<QVariantMap> &accountantData() const { return m_data; }
+    const std::optional<AccountantProfile> &accountantData() const { return m_data; }
     // The record shown: the loaded one, else the signed-in profile.
-    std::optional<QVariantMap> shownProfile() const;
-    std::optional<QVariantMap> signedInProfile() const;
+    std::optional<AccountantProfile> shownProfile() const;
+    std::optional<AccountantProfile> signedInProfile() const;
     // The codes the two-factor holder keeps from this run (empty when none).
     QStringList heldBackupCodes() const;
     int generation() const { return m_generation; }
@@ -98,8 +102,8 @@ private:
     bool m_loading = false;
     bool m_initialized = false;
     bool m_firstLoadsDone = false;
-    std::optional<QVariantMap> m_data;
+    std::optional<AccountantProfile> m_data;
     // The last record the service answered; saves build their body from it.
-    std::optional<QVariantMap> m_serviceRecord;
+    std::optional<AccountantProfile> m_serviceRecord;
     int m_generation = 0;
 };

@@ -1,7 +1,7 @@
 #include "providers/device_list_reader.h"
-#include "utils/display_dates.h"
 
-#include "utils/accounting_time_service.h"
+#include "net/api_service.h"
+#include "utils/display_dates.h"
 #include "utils/iso_date_time.h"
 #include "utils/value_readers.h"
 
@@ -25,7 +25,7 @@ std::optional<QDateTime> time(const QVariant &value)
 }
 
 // Its integer part when it is a number, nothing when absent or null; false when present
-// and of another kind.
+// and of another kind (a count sent as text is not read).
 bool readCount(const QVariantMap &data, const QString &key, std::optional<qlonglong> *out)
 {
     const QVariant value = data.value(key);
@@ -42,28 +42,87 @@ bool readCount(const QVariantMap &data, const QString &key, std::optional<qlongl
     return false;
 }
 
+template <typename T> Reply<T> malformed()
+{
+    return Reply<T>::refused(std::nullopt, kMalformed);
+}
+
+bool messageIsText(const QVariantMap &map)
+{
+    const QVariant message = map.value(QStringLiteral("message"));
+    return ValueReaders::isNull(message) || message.typeId() == QMetaType::QString;
+}
+
+// The refusal an envelope carries, or a malformed one when its message is no text.
+template <typename T> Reply<T> refusalOf(const QVariantMap &map)
+{
+    if (!messageIsText(map))
+        return malformed<T>();
+    const QVariant message = map.value(QStringLiteral("message"));
+    Reply<T> reply =
+        Reply<T>::refused(ValueReaders::textOrNothing(message),
+                          ValueReaders::textOrNothing(map.value(QStringLiteral("code"))));
+    const QVariant status = map.value(QStringLiteral("_http_status"));
+    if (ValueReaders::isInteger(status))
+        reply.status = static_cast<int>(status.toLongLong());
+    return reply;
+}
+
+bool isAgreed(const QVariantMap &map)
+{
+    const QVariant success = map.value(QStringLiteral("success"));
+    return success.typeId() == QMetaType::Bool && success.toBool();
+}
+
 } // namespace
 
-std::optional<Device> readDevice(const QVariantMap &row, const QString &thisDeviceId,
-                                 const QDateTime &now)
+Device readDevice(const QVariantMap &row)
 {
     Device d;
     d.id = trimmedText(row.value(QStringLiteral("id")));
     d.deviceId = trimmedText(row.value(QStringLiteral("device_id")));
-    if (d.id.isEmpty() || d.deviceId.isEmpty())
-        return std::nullopt;
     d.deviceName = trimmedText(row.value(QStringLiteral("device_name")));
-    d.isCurrentDevice = d.deviceId == thisDeviceId;
     const QVariant approved = row.value(QStringLiteral("is_approved"));
     d.isPending = !(approved.typeId() == QMetaType::Bool && approved.toBool());
     if (const auto at = time(row.value(QStringLiteral("approved_at"))))
         d.approvedAt = *at;
     else if (const auto created = time(row.value(QStringLiteral("created_at"))))
         d.approvedAt = *created;
-    else
-        d.approvedAt = now;
     d.lastSeen = time(row.value(QStringLiteral("last_seen_at")));
     return d;
+}
+
+Reply<DeviceList> readList(const QVariant &answer)
+{
+    if (answer.typeId() != QMetaType::QVariantMap)
+        return malformed<DeviceList>();
+    const QVariantMap map = answer.toMap();
+    if (!isAgreed(map))
+        return refusalOf<DeviceList>(map);
+    const QVariant data = map.value(QStringLiteral("data"));
+    const QVariant rows = data.toMap().value(QStringLiteral("devices"));
+    if (data.typeId() != QMetaType::QVariantMap || rows.typeId() != QMetaType::QVariantList)
+        return malformed<DeviceList>();
+    DeviceList list;
+    const QVariantMap dataMap = data.toMap();
+    if (!readCount(dataMap, QStringLiteral("approved_count"), &list.approvedCount) ||
+        !readCount(dataMap, QStringLiteral("max_devices"), &list.maxDevices))
+        return malformed<DeviceList>();
+    for (const QVariant &row : rows.toList()) {
+        if (row.typeId() == QMetaType::QVariantMap)
+            list.devices.append(readDevice(row.toMap()));
+    }
+    return Reply<DeviceList>::agreed(std::move(list));
+}
+
+Reply<Done> readAct(const QVariant &answer)
+{
+    if (answer.typeId() != QMetaType::QVariantMap)
+        return malformed<Done>();
+    const QVariantMap map = answer.toMap();
+    if (!messageIsText(map))
+        return malformed<Done>();
+    return isAgreed(map) ? Reply<Done>::agreed(Done{}) : refusalOf<Done>(map);
 }
 
 int freeSlots(qlonglong maxDevices, qlonglong approvedCount)
@@ -71,45 +130,6 @@ int freeSlots(qlonglong maxDevices, qlonglong approvedCount)
     if (maxDevices <= 0)
         return 0;
     return static_cast<int>(std::clamp(maxDevices - approvedCount, qlonglong(0), maxDevices));
-}
-
-DeviceListRead read(const QVariant &answer, const QString &thisDeviceId, const QDateTime &now)
-{
-    if (answer.typeId() != QMetaType::QVariantMap)
-        return {std::nullopt, QStringLiteral("Unable to load devices.")};
-    const QVariantMap map = answer.toMap();
-    const QVariant success = map.value(QStringLiteral("success"));
-    if (!(success.typeId() == QMetaType::Bool && success.toBool())) {
-        const QVariant message = map.value(QStringLiteral("message"));
-        return {std::nullopt, ValueReaders::isNull(message) ? QStringLiteral("Unable to load devices.")
-                                                            : ValueReaders::textForm(message)};
-    }
-    const QVariant data = map.value(QStringLiteral("data"));
-    const QVariant rows = data.toMap().value(QStringLiteral("devices"));
-    if (data.typeId() != QMetaType::QVariantMap || rows.typeId() != QMetaType::QVariantList)
-        return {std::nullopt, QStringLiteral("Invalid device response.")};
-
-    DeviceSnapshot snapshot;
-    for (const QVariant &row : rows.toList()) {
-        if (row.typeId() != QMetaType::QVariantMap)
-            continue;
-        if (auto device = readDevice(row.toMap(), thisDeviceId, now))
-            snapshot.devices.append(*device);
-    }
-    const QVariantMap dataMap = data.toMap();
-    std::optional<qlonglong> approved;
-    std::optional<qlonglong> maximum;
-    if (!readCount(dataMap, QStringLiteral("approved_count"), &approved) ||
-        !readCount(dataMap, QStringLiteral("max_devices"), &maximum))
-        return {std::nullopt, QStringLiteral("Invalid device response.")};
-    if (!approved) {
-        approved = std::count_if(snapshot.devices.cbegin(), snapshot.devices.cend(),
-                                 [](const Device &d) { return !d.isPending; });
-    }
-    if (!maximum)
-        maximum = *approved;
-    snapshot.availableSlots = freeSlots(*maximum, *approved);
-    return {snapshot, QString()};
 }
 
 QString formatDateTime(const QDateTime &time)
@@ -121,3 +141,37 @@ QString formatDateTime(const QDateTime &time)
 }
 
 } // namespace DeviceListReader
+
+namespace DeviceRequests {
+
+QCoro::Task<Reply<DeviceList>> list()
+{
+    auto request = ApiService::getAccountantAllowedDevices();
+    co_return DeviceListReader::readList(co_await request);
+}
+
+QCoro::Task<Reply<Done>> approve(QString id)
+{
+    auto request = ApiService::approveAccountantDevice(id);
+    co_return DeviceListReader::readAct(co_await request);
+}
+
+QCoro::Task<Reply<Done>> approveThisDevice()
+{
+    auto request = ApiService::approveCurrentAccountantDevice();
+    co_return DeviceListReader::readAct(co_await request);
+}
+
+QCoro::Task<Reply<Done>> rename(QString id, QString name)
+{
+    auto request = ApiService::updateAccountantDeviceName(id, name);
+    co_return DeviceListReader::readAct(co_await request);
+}
+
+QCoro::Task<Reply<Done>> remove(QString id)
+{
+    auto request = ApiService::removeAccountantDevice(id);
+    co_return DeviceListReader::readAct(co_await request);
+}
+
+} // namespace DeviceRequests

@@ -1,23 +1,18 @@
 #include "providers/device_management_state.h"
 
 #include "local/device_identity_service.h"
-#include "net/api_service.h"
 #include "platform/clock.h"
 #include "providers/device_list_reader.h"
 
 #include <QPointer>
 
+#include <algorithm>
 #include <exception>
 
 DeviceManagementState::Sources DeviceManagementState::Sources::standard()
 {
-    return {[] { return ApiService::getAccountantAllowedDevices(); },
-            [] { return DeviceIdentityService::getDeviceId(); },
-            [](QString id) { return ApiService::approveAccountantDevice(id); },
-            [](QString id) { return ApiService::removeAccountantDevice(id); },
-            [](QString id, QString name) {
-                return ApiService::updateAccountantDeviceName(id, name);
-            }};
+    return {&DeviceRequests::list, [] { return DeviceIdentityService::getDeviceId(); },
+            &DeviceRequests::approve, &DeviceRequests::remove, &DeviceRequests::rename};
 }
 
 DeviceManagementState::DeviceManagementState(Sources sources, QObject *parent)
@@ -32,7 +27,7 @@ QCoro::Task<void> DeviceManagementState::load()
     m_fetching = true;
     m_fetchFailure.clear();
     Q_EMIT changed();
-    const QVariant answer = co_await m_sources.deviceList();
+    const Reply<DeviceList> answer = co_await m_sources.deviceList();
     if (!self)
         co_return;
     QString thisDevice;
@@ -44,14 +39,28 @@ QCoro::Task<void> DeviceManagementState::load()
     }
     if (!self || generation != m_generation)
         co_return;
-    const DeviceListRead read =
-        DeviceListReader::read(answer, thisDevice, Clock::instance().nowUtc());
-    if (read.snapshot) {
-        m_devices = read.snapshot->devices;
-        m_availableSlots = read.snapshot->availableSlots;
+    if (answer.value) {
+        const QDateTime now = Clock::instance().nowUtc();
+        QList<Device> devices;
+        for (Device device : answer.value->devices) {
+            if (device.id.isEmpty() || device.deviceId.isEmpty())
+                continue;
+            device.isCurrentDevice = device.deviceId == thisDevice;
+            // A row without a readable time still shows one rather than a blank line.
+            if (!device.approvedAt.isValid())
+                device.approvedAt = now;
+            devices.append(device);
+        }
+        const qlonglong approved = answer.value->approvedCount.value_or(std::count_if(
+            devices.cbegin(), devices.cend(), [](const Device &d) { return !d.isPending; }));
+        m_availableSlots =
+            DeviceListReader::freeSlots(answer.value->maxDevices.value_or(approved), approved);
+        m_devices = devices;
         m_shownGeneration = generation;
+    } else if (answer.code == DeviceListReader::kMalformed) {
+        m_fetchFailure = QStringLiteral("Invalid device response.");
     } else {
-        m_fetchFailure = read.failure;
+        m_fetchFailure = answer.message.value_or(QStringLiteral("Unable to load devices."));
     }
     m_fetching = false;
     Q_EMIT changed();
@@ -60,7 +69,7 @@ QCoro::Task<void> DeviceManagementState::load()
 QCoro::Task<PageOutcome> DeviceManagementState::approve(QString id)
 {
     QPointer<DeviceManagementState> self(this);
-    const QVariantMap answer = co_await m_sources.approve(id);
+    const Reply<Done> answer = co_await m_sources.approve(id);
     if (!self)
         co_return PageOutcome::closed();
     co_return PageOutcome::of(answer);
@@ -69,7 +78,7 @@ QCoro::Task<PageOutcome> DeviceManagementState::approve(QString id)
 QCoro::Task<PageOutcome> DeviceManagementState::remove(QString id)
 {
     QPointer<DeviceManagementState> self(this);
-    const QVariant answer = co_await m_sources.remove(id);
+    const Reply<Done> answer = co_await m_sources.remove(id);
     if (!self)
         co_return PageOutcome::closed();
     co_return PageOutcome::of(answer);
@@ -82,7 +91,7 @@ QCoro::Task<PageOutcome> DeviceManagementState::rename(QString id, QString text)
         co_return PageOutcome{false, QStringLiteral("name_required"),
                               QStringLiteral("Device name is required.")};
     QPointer<DeviceManagementState> self(this);
-    const QVariant answer = co_await m_sources.rename(id, name);
+    const Reply<Done> answer = co_await m_sources.rename(id, name);
     if (!self)
         co_return PageOutcome::closed();
     co_return PageOutcome::of(answer);

@@ -6,13 +6,13 @@
 #pragma once
 
 #include "models/accountant_session.h"
+#include "models/device_list.h"
+#include "models/reply.h"
 #include "providers/page_outcome.h"
 
 #include <QList>
 #include <QObject>
 #include <QString>
-#include <QVariant>
-#include <QVariantMap>
 #include <qcoro/qcorotask.h>
 
 #include <functional>
@@ -21,15 +21,15 @@ class DeviceManagementState : public QObject
 {
     Q_OBJECT
 public:
-    // Where the list and the acts go: the service and this installation's identity, or a
-    // test's script.
+    // Where the list and the acts go: the service (its answers read as they arrive) and this
+    // installation's identity, or a test's script.
     struct Sources
     {
-        std::function<QCoro::Task<QVariant>()> deviceList;
+        std::function<QCoro::Task<Reply<DeviceList>>()> deviceList;
         std::function<QCoro::Task<QString>()> thisDeviceId;
-        std::function<QCoro::Task<QVariantMap>(QString)> approve;
-        std::function<QCoro::Task<QVariant>(QString)> remove;
-        std::function<QCoro::Task<QVariant>(QString, QString)> rename;
+        std::function<QCoro::Task<Reply<Done>>(QString)> approve;
+        std::function<QCoro::Task<Reply<Done>>(QString)> remove;
+        std::function<QCoro::Task<Reply<Done>>(QString, QString)> rename;
 
         static Sources standard();
     };
@@ -38,6 +38,7 @@ public:
 
     bool isFetching() const { return m_fetching; }
     // English failure text of the last load; empty when it succeeded or still runs.
+    // Rows without both ids are not listed: they could be neither named nor acted on.
     QString fetchFailure() const { return m_fetchFailure; }
     const QList<Device> &devices() const { return m_devices; }
     int availableSlots() const { return m_availableSlots; }

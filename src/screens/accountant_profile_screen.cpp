@@ -11,7 +11,6 @@
 #include "utils/app_theme.h"
 #include "utils/owned_task.h"
 #include "utils/single_line_text.h"
-#include "utils/value_readers.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_theme_applier.h"
 #include "widgets/client_icons.h"
@@ -45,12 +44,6 @@ namespace R = AccountantProfileRules;
 namespace {
 
 constexpr int kWideFrom = 620;
-
-QString textOf(const QVariantMap &p, const QString &key)
-{
-    const QVariant v = p.value(key);
-    return ValueReaders::isNull(v) ? QString() : ValueReaders::textForm(v);
-}
 
 // A row of a details card: icon square, label over the bold value, chevron; the whole row taps.
 class DetailRow : public QFrame
@@ -383,7 +376,7 @@ QCoro::Task<void> AccountantProfileScreen::editField(R::Field field)
         break;
     }
     const QString key = R::fieldKey(field);
-    const QString current = textOf(shownProfile().value_or(QVariantMap()), key);
+    const QString current = R::fieldValue(shownProfile().value_or(AccountantProfile()), field);
     FormDialog f = formDialog(this, QStringLiteral("profileFieldDialog"), spec.title, l10n.cancel(),
                               t(QStringLiteral("Save changes"), QStringLiteral("ذخیره تغییرات"),
                                 QStringLiteral("بدلونونه وساتئ")));
@@ -436,7 +429,7 @@ QCoro::Task<void> AccountantProfileScreen::editProvince()
 {
     QPointer<AccountantProfileScreen> self(this);
     const AppLocalizations l10n = AppLocalizations::of(this);
-    const QString current = textOf(shownProfile().value_or(QVariantMap()), QStringLiteral("province"));
+    const QString current = shownProfile().value_or(AccountantProfile()).province;
     FormDialog f = formDialog(this, QStringLiteral("profileProvinceDialog"),
                               t(QStringLiteral("Edit province"), QStringLiteral("ویرایش ولایت"),
                                 QStringLiteral("ولایت سم کړئ")),
@@ -471,7 +464,7 @@ QCoro::Task<void> AccountantProfileScreen::showPersonalInfoEdit()
 {
     QPointer<AccountantProfileScreen> self(this);
     const AppLocalizations l10n = AppLocalizations::of(this);
-    const QVariantMap p = shownProfile().value_or(QVariantMap());
+    const AccountantProfile p = shownProfile().value_or(AccountantProfile());
     FormDialog f = formDialog(this, QStringLiteral("profilePersonalDialog"),
                               t(QStringLiteral("Edit personal information"),
                                 QStringLiteral("ویرایش اطلاعات شخصی"),
@@ -495,7 +488,7 @@ QCoro::Task<void> AccountantProfileScreen::showPersonalInfoEdit()
     for (const auto &[field, caption] : fields) {
         QLabel *error = nullptr;
         QLineEdit *edit = addLine(f, QStringLiteral("profileEdit_") + R::fieldKey(field), caption,
-                                  textOf(p, R::fieldKey(field)), &error);
+                                  R::fieldValue(p, field), &error);
         if (field != R::Field::nationalId)
             boundName(f, edit, l10n.nameLengthHint());
         entries.append({field, edit, error});
@@ -526,7 +519,7 @@ QCoro::Task<void> AccountantProfileScreen::showShopInfoEdit()
 {
     QPointer<AccountantProfileScreen> self(this);
     const AppLocalizations l10n = AppLocalizations::of(this);
-    const QVariantMap p = shownProfile().value_or(QVariantMap());
+    const AccountantProfile p = shownProfile().value_or(AccountantProfile());
     FormDialog f = formDialog(this, QStringLiteral("profileShopDialog"),
                               t(QStringLiteral("Edit business information"),
                                 QStringLiteral("ویرایش اطلاعات صرافی"),
@@ -538,13 +531,13 @@ QCoro::Task<void> AccountantProfileScreen::showShopInfoEdit()
     QLineEdit *shop = addLine(f, QStringLiteral("profileEdit_shop_name"),
                               t(QStringLiteral("Business name"), QStringLiteral("نام صرافی"),
                                 QStringLiteral("د کاروبار نوم")),
-                              textOf(p, QStringLiteral("shop_name")), &shopError);
+                              p.shopName, &shopError);
     QLabel *addressError = nullptr;
-    QLineEdit *address = addLine(f, QStringLiteral("profileEdit_address"), l10n.core().addressLabel(),
-                                 textOf(p, QStringLiteral("address")), &addressError);
+    QLineEdit *address = addLine(f, QStringLiteral("profileEdit_address"),
+                                 l10n.core().addressLabel(), p.address, &addressError);
     f.fields->addWidget(label(l10n.core().province(), QStringLiteral("profileProvinceLabel"), 13,
                               600, f.dialog));
-    QComboBox *box = provinceBox(this, textOf(p, QStringLiteral("province")), f.dialog);
+    QComboBox *box = provinceBox(this, p.province, f.dialog);
     f.fields->addWidget(box);
     QLabel *provinceError = label(QString(), QStringLiteral("profileProvinceError"), 12, 400, f.dialog);
     colour(provinceError, QColor(0xFFD32F2F));
@@ -676,7 +669,7 @@ void AccountantProfileScreen::rebuild()
                               1);
         return;
     }
-    const std::optional<QVariantMap> profile = shownProfile();
+    const std::optional<AccountantProfile> profile = shownProfile();
     if (!profile) {
         auto *error = new QWidget(m_body);
         error->setObjectName(QStringLiteral("profileError"));
@@ -746,7 +739,7 @@ void AccountantProfileScreen::rebuild()
     }
 }
 
-QFrame *AccountantProfileScreen::headerCard(const QVariantMap &p, QWidget *parent)
+QFrame *AccountantProfileScreen::headerCard(const AccountantProfile &p, QWidget *parent)
 {
     QFrame *frame = card(QStringLiteral("profileHeader"), parent, 16, 8);
     frame->setProperty("wide", m_builtWide);
@@ -763,12 +756,12 @@ QFrame *AccountantProfileScreen::headerCard(const QVariantMap &p, QWidget *paren
             .arg(cssColor(theme.scheme.primary), cssColor(lerpColor(theme.scheme.primary, Qt::black, 0.3))));
 
     const QString unknown = t(QStringLiteral("Unknown"), QStringLiteral("نامشخص"), QStringLiteral("نامعلوم"));
-    const QString fullName = textOf(p, QStringLiteral("full_name")).trimmed();
+    const QString fullName = p.fullName.trimmed();
     QLabel *name = label(fullName.isEmpty() ? unknown : fullName, QStringLiteral("profileName"),
                          m_builtWide ? 21 : 19, 700, frame);
     name->setWordWrap(false);
     name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    const QString shopName = textOf(p, QStringLiteral("shop_name")).trimmed();
+    const QString shopName = p.shopName.trimmed();
     QLabel *shop = label(shopName.isEmpty() ? t(QStringLiteral("Unknown business name"),
                                                 QStringLiteral("نام صرافی نامشخص"),
                                                 QStringLiteral("د کاروبار نوم نامعلوم"))
@@ -776,7 +769,7 @@ QFrame *AccountantProfileScreen::headerCard(const QVariantMap &p, QWidget *paren
                          QStringLiteral("profileShopLine"), 14, 400, frame);
     shop->setWordWrap(false);
     shop->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    const QString phoneNumber = textOf(p, QStringLiteral("phone_number")).trimmed();
+    const QString phoneNumber = p.phoneNumber.trimmed();
     QLabel *phone = label(phoneNumber.isEmpty() ? t(QStringLiteral("Unknown phone number"),
                                                     QStringLiteral("شماره تماس نامشخص"),
                                                     QStringLiteral("د تلیفون شمېره نامعلومه"))
@@ -792,7 +785,7 @@ QFrame *AccountantProfileScreen::headerCard(const QVariantMap &p, QWidget *paren
     colour(shop, secondaryText());
     colour(phone, secondaryText());
 
-    const R::Status status = R::status(p.value(QStringLiteral("status")));
+    const R::Status status = R::status(p.status);
     QLabel *badge = chip(QStringLiteral("● ") + statusText(status), R::statusColour(status),
                          QStringLiteral("profileStatusBadge"));
     badge->setProperty("statusColour", R::statusColour(status));
@@ -879,7 +872,7 @@ QFrame *AccountantProfileScreen::headerCard(const QVariantMap &p, QWidget *paren
     return frame;
 }
 
-QFrame *AccountantProfileScreen::personalCard(const QVariantMap &p, QWidget *parent)
+QFrame *AccountantProfileScreen::personalCard(const AccountantProfile &p, QWidget *parent)
 {
     const AppLocalizations l10n = AppLocalizations::of(this);
     const QColor primary = AppThemeApplier::current().scheme.primary;
@@ -888,9 +881,7 @@ QFrame *AccountantProfileScreen::personalCard(const QVariantMap &p, QWidget *par
     const QString unknown = t(QStringLiteral("Unknown"), QStringLiteral("نامشخص"), QStringLiteral("نامعلوم"));
     // A field never filled in reads "Unknown" whether the service keeps it absent or, after any
     // other field was saved (every save sends all six), as an empty text.
-    auto valueOr = [&](const QString &key, const QString &fallback) {
-        const QString value =
-            p.contains(key) && !ValueReaders::isNull(p.value(key)) ? textOf(p, key) : QString();
+    auto valueOr = [&](const QString &value, const QString &fallback) {
         return value.trimmed().isEmpty() ? fallback : value;
     };
     struct Row
@@ -898,27 +889,29 @@ QFrame *AccountantProfileScreen::personalCard(const QVariantMap &p, QWidget *par
         QString name;
         QPixmap icon;
         QString caption;
-        QString key;
+        QString value;
+        // The identity card's and the phone's numbers show the language's digits; they are
+        // stored and sent with Latin ones. Names stay as typed.
+        bool number;
         std::function<void()> tap;
     };
     const QList<Row> rows = {
         {QStringLiteral("profileRowFullName"),
-         dashboardIconPixmap(DashboardIcon::person, 20, primary), l10n.fullName(),
-         QStringLiteral("full_name"),
-         [this] { OwnedTask::start(this, editField(R::Field::fullName), "editField"); }},
+         dashboardIconPixmap(DashboardIcon::person, 20, primary), l10n.fullName(), p.fullName,
+         false, [this] { OwnedTask::start(this, editField(R::Field::fullName), "editField"); }},
         {QStringLiteral("profileRowFatherName"),
          dashboardIconPixmap(DashboardIcon::people, 20, primary),
          t(QStringLiteral("Father's name"), QStringLiteral("نام پدر"),
            QStringLiteral("د پلار نوم")),
-         QStringLiteral("father_name"),
+         p.fatherName, false,
          [this] { OwnedTask::start(this, editField(R::Field::fatherName), "editField"); }},
         {QStringLiteral("profileRowNationalId"), appIconPixmap(AppIcon::accountCircle, 20, primary),
          t(QStringLiteral("National ID number"), QStringLiteral("شماره تذکره "),
            QStringLiteral("د تذکرې شمېره")),
-         QStringLiteral("national_id"),
+         p.nationalId, true,
          [this] { OwnedTask::start(this, editField(R::Field::nationalId), "editField"); }},
         {QStringLiteral("profileRowPhone"), appIconPixmap(AppIcon::phone, 20, primary),
-         l10n.phone(), QStringLiteral("phone_number"),
+         l10n.phone(), p.phoneNumber, true,
          [this] {
              showSnackBar(t(QStringLiteral("The phone number cannot be changed. Contact support."),
                             QStringLiteral("شماره تلفن قابل تغییر نیست. لطفاً با پشتیبانی تماس بگیرید."),
@@ -926,19 +919,16 @@ QFrame *AccountantProfileScreen::personalCard(const QVariantMap &p, QWidget *par
          }},
     };
     for (const Row &r : rows) {
-        // The identity card's and the phone's numbers show the language's digits; they are
-        // stored and sent with Latin ones. Names stay as typed.
-        const bool number = r.key == QLatin1String("national_id") || r.key == QLatin1String("phone_number");
-        const QString value = valueOr(r.key, unknown);
-        auto *row = new DetailRow(r.name, r.icon, r.caption, number ? l10n.localDigits(value) : value,
-                                  frame);
+        const QString value = valueOr(r.value, unknown);
+        auto *row = new DetailRow(r.name, r.icon, r.caption,
+                                  r.number ? l10n.localDigits(value) : value, frame);
         row->onTap = r.tap;
         column(frame)->addWidget(row);
     }
     return frame;
 }
 
-QFrame *AccountantProfileScreen::shopCard(const QVariantMap &p, QWidget *parent)
+QFrame *AccountantProfileScreen::shopCard(const AccountantProfile &p, QWidget *parent)
 {
     const AppLocalizations l10n = AppLocalizations::of(this);
     const QColor primary = AppThemeApplier::current().scheme.primary;
@@ -948,42 +938,34 @@ QFrame *AccountantProfileScreen::shopCard(const QVariantMap &p, QWidget *parent)
                                 dashboardIconPixmap(DashboardIcon::home, 22, primary), parent);
     const QString unknown = t(QStringLiteral("Unknown"), QStringLiteral("نامشخص"), QStringLiteral("نامعلوم"));
     // Blank counts as not recorded, as on the personal card.
-    auto present = [&](const QString &key) {
-        return p.contains(key) && !ValueReaders::isNull(p.value(key)) &&
-               !textOf(p, key).trimmed().isEmpty();
-    };
+    auto present = [](const QString &value) { return !value.trimmed().isEmpty(); };
     auto *shop = new DetailRow(QStringLiteral("profileRowShopName"),
                                dashboardIconPixmap(DashboardIcon::home, 20, primary),
                                t(QStringLiteral("Business name"), QStringLiteral("نام صرافی"),
                                  QStringLiteral("د کاروبار نوم")),
-                               present(QStringLiteral("shop_name")) ? textOf(p, QStringLiteral("shop_name"))
-                                                                    : unknown,
-                               frame);
+                               present(p.shopName) ? p.shopName : unknown, frame);
     shop->onTap = [this] { OwnedTask::start(this, editField(R::Field::shopName), "editField"); };
     column(frame)->addWidget(shop);
-    auto *address = new DetailRow(
-        QStringLiteral("profileRowAddress"), clientIconPixmap(ClientIcon::location, 20, primary),
-        l10n.core().addressLabel(),
-        present(QStringLiteral("address"))
-            ? textOf(p, QStringLiteral("address"))
-            : t(QStringLiteral("No address recorded"), QStringLiteral("آدرس ثبت نشده"),
-                QStringLiteral("پته نه ده ثبت شوې")),
-        frame);
+    auto *address = new DetailRow(QStringLiteral("profileRowAddress"),
+                                  clientIconPixmap(ClientIcon::location, 20, primary),
+                                  l10n.core().addressLabel(),
+                                  present(p.address) ? p.address
+                                                     : t(QStringLiteral("No address recorded"),
+                                                         QStringLiteral("آدرس ثبت نشده"),
+                                                         QStringLiteral("پته نه ده ثبت شوې")),
+                                  frame);
     address->onTap = [this] { OwnedTask::start(this, editField(R::Field::address), "editField"); };
     column(frame)->addWidget(address);
-    auto *province = new DetailRow(
-        QStringLiteral("profileRowProvince"), appIconPixmap(AppIcon::language, 20, primary),
-        l10n.core().province(),
-        present(QStringLiteral("province"))
-            ? l10n.core().provinceName(textOf(p, QStringLiteral("province")))
-            : unknown,
-        frame);
+    auto *province =
+        new DetailRow(QStringLiteral("profileRowProvince"),
+                      appIconPixmap(AppIcon::language, 20, primary), l10n.core().province(),
+                      present(p.province) ? l10n.core().provinceName(p.province) : unknown, frame);
     province->onTap = [this] { OwnedTask::start(this, editProvince(), "editProvince"); };
     column(frame)->addWidget(province);
     return frame;
 }
 
-QFrame *AccountantProfileScreen::receiptCard(const QVariantMap &p, QWidget *parent)
+QFrame *AccountantProfileScreen::receiptCard(const AccountantProfile &p, QWidget *parent)
 {
     const QColor primary = AppThemeApplier::current().scheme.primary;
     QFrame *frame = sectionCard(QStringLiteral("profileReceiptCard"),
@@ -1009,7 +991,7 @@ QFrame *AccountantProfileScreen::receiptCard(const QVariantMap &p, QWidget *pare
                    QStringLiteral("۱٬۰۰۰٬۰۰۰ تومان = یک میلیون تومان"),
                    QStringLiteral("۱٬۰۰۰٬۰۰۰ تومان = یو میلیون تومان")),
                  1000000LL);
-    const qlonglong current = R::receiptScale(p.value(QStringLiteral("toman_receipt_scale")));
+    const qlonglong current = p.receiptScale();
     box->setCurrentIndex(current == 1000000 ? 1 : 0);
     box->setEnabled(!m_profile->isLoading());
     connect(box, &QComboBox::activated, this, [this, box, current](int index) {
@@ -1022,7 +1004,7 @@ QFrame *AccountantProfileScreen::receiptCard(const QVariantMap &p, QWidget *pare
     return frame;
 }
 
-QFrame *AccountantProfileScreen::statusCard(const QVariantMap &p, QWidget *parent)
+QFrame *AccountantProfileScreen::statusCard(const AccountantProfile &p, QWidget *parent)
 {
     const AppLocalizations l10n = AppLocalizations::of(this);
     QFrame *frame = sectionCard(QStringLiteral("profileStatusCard"),
@@ -1033,25 +1015,29 @@ QFrame *AccountantProfileScreen::statusCard(const QVariantMap &p, QWidget *paren
     const QString unknown = t(QStringLiteral("Unknown"), QStringLiteral("نامشخص"), QStringLiteral("نامعلوم"));
     QList<std::tuple<QString, QString, QString, bool>> rows = {
         {QStringLiteral("status"),
-         t(QStringLiteral("Account status"), QStringLiteral("وضعیت حساب"), QStringLiteral("د حساب حالت")),
-         statusText(R::status(p.value(QStringLiteral("status")))), false},
+         t(QStringLiteral("Account status"), QStringLiteral("وضعیت حساب"),
+           QStringLiteral("د حساب حالت")),
+         statusText(R::status(p.status)), false},
         {QStringLiteral("accessLevel"),
-         t(QStringLiteral("Access level"), QStringLiteral("سطح دسترسی"), QStringLiteral("د لاسرسي کچه")),
-         accessText(R::accessLevel(p.value(QStringLiteral("access_level")))), false},
+         t(QStringLiteral("Access level"), QStringLiteral("سطح دسترسی"),
+           QStringLiteral("د لاسرسي کچه")),
+         accessText(R::accessLevel(p.accessLevel)), false},
         {QStringLiteral("created"),
-         t(QStringLiteral("Created"), QStringLiteral("تاریخ ایجاد"), QStringLiteral("د جوړېدو نېټه")),
-         R::formatCreationDate(p.value(QStringLiteral("created_at"))).value_or(unknown), true},
+         t(QStringLiteral("Created"), QStringLiteral("تاریخ ایجاد"),
+           QStringLiteral("د جوړېدو نېټه")),
+         R::formatCreationDate(p.createdAt).value_or(unknown), true},
     };
-    if (p.contains(QStringLiteral("last_login"))) {
+    if (p.reportsLastLogin) {
         rows.append({QStringLiteral("lastLogin"),
                      t(QStringLiteral("Last sign-in"), QStringLiteral("آخرین ورود"),
                        QStringLiteral("وروستی ننوتل")),
-                     R::formatDate(p.value(QStringLiteral("last_login"))).value_or(unknown), true});
+                     R::formatDate(p.lastLogin).value_or(unknown), true});
     }
     rows.append({QStringLiteral("twoFactor"),
                  t(QStringLiteral("Two-factor authentication"),
-                   QStringLiteral("احراز هویت دو مرحله‌ای"), QStringLiteral("دوه پړاوه تایید")),
-                 R::isTwoFactorOn(p) ? l10n.enabled() : l10n.disabled(), false});
+                   QStringLiteral("احراز هویت دو مرحله‌ای"),
+                   QStringLiteral("دوه پړاوه تایید")),
+                 p.isTwoFactorOn() ? l10n.enabled() : l10n.disabled(), false});
     for (const auto &[field, caption, value, ltr] : rows) {
         auto *row = new QHBoxLayout;
         QLabel *c = label(caption, QStringLiteral("profileStatusLabel"), 13, 400, frame);

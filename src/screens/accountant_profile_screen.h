@@ -43,11 +43,14 @@ public:
     bool isInitialized() const { return m_profile->isInitialized(); }
     // The start-up's profile and device loads have both ended.
     bool hasFinishedFirstLoads() const { return m_profile->hasFinishedFirstLoads(); }
-    const std::optional<QVariantMap> &accountantData() const { return m_profile->accountantData(); }
+    const std::optional<AccountantProfile> &accountantData() const
+    {
+        return m_profile->accountantData();
+    }
     // The record shown: the service's, else the signed-in profile.
-    std::optional<QVariantMap> shownProfile() const { return m_profile->shownProfile(); }
+    std::optional<AccountantProfile> shownProfile() const { return m_profile->shownProfile(); }
 
-    const QVariantList &devices() const { return m_deviceAccess->devices(); }
+    const QList<Device> &devices() const { return m_deviceAccess->devices(); }
     bool isLoadingDevices() const { return m_deviceAccess->isLoading(); }
     bool isDeviceActionInProgress() const { return m_deviceAccess->isActing(); }
     QString deviceAccessErrorCode() const { return m_deviceAccess->failureCode(); }
@@ -75,11 +78,11 @@ private:
     QString t(const QString &en, const QString &fa, const QString &ps) const;
     void showSnackBar(const QString &text);
     void rebuild();
-    QFrame *headerCard(const QVariantMap &p, QWidget *parent);
-    QFrame *personalCard(const QVariantMap &p, QWidget *parent);
-    QFrame *shopCard(const QVariantMap &p, QWidget *parent);
-    QFrame *receiptCard(const QVariantMap &p, QWidget *parent);
-    QFrame *statusCard(const QVariantMap &p, QWidget *parent);
+    QFrame *headerCard(const AccountantProfile &p, QWidget *parent);
+    QFrame *personalCard(const AccountantProfile &p, QWidget *parent);
+    QFrame *shopCard(const AccountantProfile &p, QWidget *parent);
+    QFrame *receiptCard(const AccountantProfile &p, QWidget *parent);
+    QFrame *statusCard(const AccountantProfile &p, QWidget *parent);
     QString statusText(AccountantProfileRules::Status status) const;
     QString accessText(AccountantProfileRules::AccessLevel level) const;
     QString problemText(AccountantProfileRules::Field field,

@@ -11,7 +11,6 @@
 #include "utils/app_theme.h"
 #include "utils/owned_task.h"
 #include "utils/text_language.h"
-#include "utils/value_readers.h"
 #include "widgets/app_button.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_theme_applier.h"
@@ -41,11 +40,6 @@ namespace {
 const QColor kGreen(0xFF4CAF50);
 const QColor kOrange(0xFFFF9800);
 const QColor kRed(0xFFD32F2F);
-
-QString textOf(const QVariant &v)
-{
-    return ValueReaders::isNull(v) ? QString() : ValueReaders::textForm(v);
-}
 
 // A question or small form: title, content the caller adds, "Cancel" and one confirm button.
 struct Ask
@@ -182,7 +176,7 @@ void AccountantProfileSecurityCard::clear()
     m_content = nullptr;
     m_column = nullptr;
     m_deviceSection = nullptr;
-    m_shownDeviceState.clear();
+    m_shownDeviceState.reset();
 }
 
 QString AccountantProfileSecurityCard::t(const QString &en, const QString &fa, const QString &ps) const
@@ -213,17 +207,15 @@ void AccountantProfileSecurityCard::openPage(QWidget *next)
 QCoro::Task<void> AccountantProfileSecurityCard::enable2FA()
 {
     QPointer<AccountantProfileSecurityCard> self(this);
-    const std::optional<QVariantMap> signedIn = m_profile->signedInProfile();
+    const std::optional<AccountantProfile> signedIn = m_profile->signedInProfile();
     if (!signedIn) {
         showSnackBar(t(QStringLiteral("Could not load user information."),
                        QStringLiteral("خطا در دریافت اطلاعات کاربر"),
                        QStringLiteral("د کارن معلومات پورته نه شول.")));
         co_return;
     }
-    const QVariantMap profile = *signedIn;
-    const TwoFactorSetupArguments arguments{textOf(profile.value(QStringLiteral("id"))),
-                                            QStringLiteral("accountant"),
-                                            textOf(profile.value(QStringLiteral("phone_number")))};
+    const TwoFactorSetupArguments arguments{signedIn->id, QStringLiteral("accountant"),
+                                            signedIn->phoneNumber};
     PageStack *navigator = PageStack::of(page(), PageStack::Reach::window);
     if (!navigator)
         co_return;
@@ -519,9 +511,9 @@ QCoro::Task<void> AccountantProfileSecurityCard::updatePassword(QString current,
 
 // --- Device-restricted sign-in --------------------------------------------------------------
 
-QString AccountantProfileSecurityCard::deviceName(const QVariantMap &row) const
+QString AccountantProfileSecurityCard::deviceName(const Device &row) const
 {
-    const QString name = textOf(row.value(QStringLiteral("device_name"))).trimmed();
+    const QString &name = row.deviceName;
     return name.isEmpty() ? t(QStringLiteral("Unnamed device"), QStringLiteral("دستگاه بدون نام"),
                               QStringLiteral("بې نومه وسیله"))
                           : name;
@@ -560,7 +552,8 @@ std::optional<QString> AccountantProfileSecurityCard::deviceAccessError() const
              QStringLiteral("نښلول شوې وسیلې پورته نه شوې. اړیکه وګورئ او بیا هڅه وکړئ."));
 }
 
-QVariantList AccountantProfileSecurityCard::deviceSectionState() const
+AccountantProfileSecurityCard::DeviceSectionState
+AccountantProfileSecurityCard::deviceSectionState() const
 {
     const AccountantDeviceAccessState &d = *m_deviceAccess;
     return {d.devices(), d.currentDeviceId().value_or(QString()), d.maxDevices(),
@@ -571,7 +564,7 @@ void AccountantProfileSecurityCard::updateDeviceSection()
 {
     QWidget *old = m_deviceSection;
     // A card not built yet builds its section with the rest.
-    if (!old || !m_column || deviceSectionState() == m_shownDeviceState)
+    if (!old || !m_column || m_shownDeviceState == deviceSectionState())
         return;
     QWidget *focused = QApplication::focusWidget();
     const QString focusName = focused && old->isAncestorOf(focused) ? focused->objectName() : QString();
@@ -596,7 +589,7 @@ QString actText(const PageOutcome &outcome, const QString &done, const QString &
 
 } // namespace
 
-QCoro::Task<void> AccountantProfileSecurityCard::approveDevice(QVariantMap row)
+QCoro::Task<void> AccountantProfileSecurityCard::approveDevice(Device row)
 {
     const QString done = t(QStringLiteral("Device approved."), QStringLiteral("دستگاه تایید شد"),
                            QStringLiteral("وسیله تایید شوه."));
@@ -626,7 +619,7 @@ QCoro::Task<void> AccountantProfileSecurityCard::activateDeviceRestriction()
     co_await std::move(acting);
 }
 
-QCoro::Task<void> AccountantProfileSecurityCard::renameDevice(QVariantMap row)
+QCoro::Task<void> AccountantProfileSecurityCard::renameDevice(Device row)
 {
     if (!m_deviceAccess->canActOn(row))
         co_return;
@@ -682,7 +675,7 @@ QCoro::Task<void> AccountantProfileSecurityCard::renameDevice(QVariantMap row)
     co_await std::move(acting);
 }
 
-QCoro::Task<void> AccountantProfileSecurityCard::removeDevice(QVariantMap row)
+QCoro::Task<void> AccountantProfileSecurityCard::removeDevice(Device row)
 {
     if (!m_deviceAccess->canActOn(row))
         co_return;
@@ -737,8 +730,8 @@ QWidget *AccountantProfileSecurityCard::deviceSection(QWidget *parent)
     auto *col = new QVBoxLayout(box);
     col->setContentsMargins(0, 8, 0, 8);
     col->setSpacing(6);
-    const QVariantList approved = m_deviceAccess->approvedDevices();
-    const QVariantList pending = m_deviceAccess->pendingDevices();
+    const QList<Device> approved = m_deviceAccess->approvedDevices();
+    const QList<Device> pending = m_deviceAccess->pendingDevices();
     const bool on = !approved.isEmpty();
     addDeviceHeading(box, col, on);
 
@@ -782,14 +775,14 @@ QWidget *AccountantProfileSecurityCard::deviceSection(QWidget *parent)
         });
         col->addWidget(activate);
     }
-    auto addRow = [&](const QVariantMap &row, bool isApproved) {
+    auto addRow = [&](const Device &row, bool isApproved) {
         col->addWidget(deviceRow(box, row, isApproved));
         auto *divider = new QFrame(box);
         divider->setFrameShape(QFrame::HLine);
         col->addWidget(divider);
     };
-    for (const QVariant &row : approved)
-        addRow(row.toMap(), true);
+    for (const Device &row : approved)
+        addRow(row, true);
     if (!pending.isEmpty()) {
         QLabel *heading = label(t(QStringLiteral("New sign-in requests"),
                                   QStringLiteral("درخواست‌های ورود جدید"),
@@ -797,8 +790,8 @@ QWidget *AccountantProfileSecurityCard::deviceSection(QWidget *parent)
                                 QStringLiteral("profilePendingHeading"), 13, 700, box);
         colour(heading, kOrange);
         col->addWidget(heading);
-        for (const QVariant &row : pending)
-            addRow(row.toMap(), false);
+        for (const Device &row : pending)
+            addRow(row, false);
     }
     if (approved.isEmpty() && pending.isEmpty()) {
         QLabel *current = label(t(QStringLiteral("Current device: "), QStringLiteral("دستگاه فعلی: "),
@@ -879,7 +872,8 @@ QFrame *AccountantProfileSecurityCard::deviceError(QWidget *parent, const QStrin
     return error;
 }
 
-QFrame *AccountantProfileSecurityCard::deviceRow(QWidget *parent, const QVariantMap &row, bool isApproved)
+QFrame *AccountantProfileSecurityCard::deviceRow(QWidget *parent, const Device &row,
+                                                 bool isApproved)
 {
     auto *line = new QFrame(parent);
     line->setObjectName(isApproved ? QStringLiteral("profileApprovedDevice")
@@ -942,7 +936,7 @@ QFrame *AccountantProfileSecurityCard::deviceRow(QWidget *parent, const QVariant
 
 // --- The card -------------------------------------------------------------------------------
 
-void AccountantProfileSecurityCard::showProfile(const QVariantMap &p)
+void AccountantProfileSecurityCard::showProfile(const AccountantProfile &p)
 {
     clear();
     const AppTheme &theme = AppThemeApplier::current();
@@ -962,7 +956,7 @@ void AccountantProfileSecurityCard::showProfile(const QVariantMap &p)
     m_column->addLayout(head);
 
     // Two-factor block: the switch shows the profile's state until the next reload.
-    const bool on = R::isTwoFactorOn(p);
+    const bool on = p.isTwoFactorOn();
     auto *twoFactor = new QHBoxLayout;
     auto *icon = new QLabel(frame);
     icon->setPixmap(appIconPixmap(AppIcon::key, 22, on ? kGreen : theme.scheme.onSurface));

@@ -30,7 +30,7 @@ public:
                                   SessionProvider *sessions, QWidget *page);
 
     // Builds the card for the profile shown (the two-factor block follows the profile).
-    void showProfile(const QVariantMap &profile);
+    void showProfile(const AccountantProfile &profile);
     // Drops what the card shows, while the page shows something else.
     void clear();
 
@@ -47,10 +47,10 @@ public:
     QCoro::Task<void> showPasswordChangeDialog();
     QCoro::Task<void> updatePassword(QString current, QString next);
     QCoro::Task<void> loadDeviceAccess(bool showLoading = true);
-    QCoro::Task<void> approveDevice(QVariantMap row);
+    QCoro::Task<void> approveDevice(Device row);
     QCoro::Task<void> activateDeviceRestriction();
-    QCoro::Task<void> renameDevice(QVariantMap row);
-    QCoro::Task<void> removeDevice(QVariantMap row);
+    QCoro::Task<void> renameDevice(Device row);
+    QCoro::Task<void> removeDevice(Device row);
 
 Q_SIGNALS:
     // A short message for the page's snack bar.
@@ -65,10 +65,22 @@ private:
     // The section's parts: its heading and note, the view of a failed read, one device's row.
     void addDeviceHeading(QWidget *box, QVBoxLayout *col, bool on);
     QFrame *deviceError(QWidget *parent, const QString &failure);
-    QFrame *deviceRow(QWidget *parent, const QVariantMap &row, bool isApproved);
+    QFrame *deviceRow(QWidget *parent, const Device &row, bool isApproved);
     void updateDeviceSection();
-    QVariantList deviceSectionState() const;
-    QString deviceName(const QVariantMap &row) const;
+    // What the device section is drawn from: a refresh that changes none of it redraws nothing.
+    struct DeviceSectionState
+    {
+        QList<Device> devices;
+        QString currentDeviceId;
+        qlonglong maxDevices = 0;
+        int failure = 0;
+        QString failureCode;
+        bool loading = false;
+        bool acting = false;
+        bool operator==(const DeviceSectionState &) const = default;
+    };
+    DeviceSectionState deviceSectionState() const;
+    QString deviceName(const Device &row) const;
     QCoro::Task<std::optional<QString>> askPassword(QString title, QString prompt,
                                                     QString fieldLabel, QString confirm,
                                                     bool destructive);
@@ -83,5 +95,5 @@ private:
     QVBoxLayout *m_column = nullptr;
     QPointer<QWidget> m_deviceSection;
     // What the device section on the card was built from.
-    QVariantList m_shownDeviceState;
+    std::optional<DeviceSectionState> m_shownDeviceState;
 };

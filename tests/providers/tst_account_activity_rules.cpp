@@ -185,108 +185,195 @@ private Q_SLOTS:
 
     // --- Device list ----------------------------------------------------------------------
 
-    void freeSlots_data()
-    {
-        QTest::addColumn<QVariantMap>("data");
-        QTest::addColumn<int>("freeSlotCount");
-        const QVariantList approvedRow = {
-            QVariantMap{{"id", "1"}, {"device_id", "a"}, {"is_approved", true}}};
-        QTest::newRow("no counts") << QVariantMap{{"devices", approvedRow}} << 0;
-        QTest::newRow("3 and 1") << QVariantMap{{"devices", QVariantList{}}, {"max_devices", 3},
-                                                {"approved_count", 1}}
-                                 << 2;
-        QTest::newRow("3 and 5") << QVariantMap{{"devices", QVariantList{}}, {"max_devices", 3},
-                                                {"approved_count", 5}}
-                                 << 0;
-        QTest::newRow("real 2.0 counts as 2")
-            << QVariantMap{{"devices", QVariantList{}}, {"max_devices", 2.0}, {"approved_count", 0}}
-            << 2;
-        QTest::newRow("negative maximum") << QVariantMap{{"devices", QVariantList{}},
-                                                         {"max_devices", -1},
-                                                         {"approved_count", 0}}
-                                          << 0;
-        QTest::newRow("negative approved capped at maximum")
-            << QVariantMap{{"devices", QVariantList{}}, {"max_devices", 3}, {"approved_count", -2}}
-            << 3;
-        QTest::newRow("maximum from rows counted")
-            << QVariantMap{{"devices", approvedRow}, {"max_devices", 3}} << 2;
-    }
-    void freeSlots()
-    {
-        QFETCH(QVariantMap, data);
-        QFETCH(int, freeSlotCount);
-        const DeviceListRead read = DeviceListReader::read(
-            QVariantMap{{"success", true}, {"data", data}}, "this", QDateTime::currentDateTimeUtc());
-        QVERIFY2(read.snapshot.has_value(), qPrintable(read.failure));
-        QCOMPARE(read.snapshot->availableSlots, freeSlotCount);
-    }
-
-    void refusedAnswers_data()
+    // The service's list answer read once, as it arrives: what is agreed, what is refused and
+    // with what, and what cannot be read at all.
+    void deviceListAnswers_data()
     {
         QTest::addColumn<QVariant>("answer");
-        QTest::addColumn<QString>("failure");
-        QTest::newRow("not an object") << QVariant(QVariantList{}) << "Unable to load devices.";
+        QTest::addColumn<bool>("agreed");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QString>("counts");  // "approved/maximum", "-" for none
+        QTest::addColumn<QString>("refusal"); // "code|message|status", "-" for none
+        const auto agreed = [](const QVariantMap &data) {
+            return QVariant(QVariantMap{{"success", true}, {"data", data}});
+        };
+        const QVariantList twoRows{
+            QVariantMap{{"id", "1"}, {"device_id", "a"}, {"is_approved", true}},
+            QStringLiteral("not a row"), QVariantMap{{"id", "2"}}};
+        QTest::newRow("rows and counts")
+            << agreed({{"devices", twoRows}, {"max_devices", 3}, {"approved_count", 1}}) << true
+            << 2 << "1/3"
+            << "";
+        QTest::newRow("no counts") << agreed({{"devices", twoRows}}) << true << 2 << "-/-"
+                                   << "";
+        QTest::newRow("null counts") << agreed({{"devices", QVariantList{}},
+                                                {"max_devices", QVariant::fromValue(nullptr)},
+                                                {"approved_count", QVariant::fromValue(nullptr)}})
+                                     << true << 0 << "-/-"
+                                     << "";
+        QTest::newRow("real 2.0 counts as 2")
+            << agreed({{"devices", QVariantList{}}, {"max_devices", 2.0}, {"approved_count", 0}})
+            << true << 0 << "0/2"
+            << "";
+        QTest::newRow("a real is cut")
+            << agreed({{"devices", QVariantList{}}, {"max_devices", 2.7}}) << true << 0 << "-/2"
+            << "";
+        QTest::newRow("negative counts as sent")
+            << agreed({{"devices", QVariantList{}}, {"max_devices", -1}, {"approved_count", -2}})
+            << true << 0 << "-2/-1"
+            << "";
         QTest::newRow("refused without message")
-            << QVariant(QVariantMap{{"success", false}}) << "Unable to load devices.";
+            << QVariant(QVariantMap{{"success", false}}) << false << 0 << ""
+            << "||";
         QTest::newRow("refused with message")
-            << QVariant(QVariantMap{{"success", false}, {"message", "No access"}}) << "No access";
+            << QVariant(QVariantMap{{"success", false}, {"message", "No access"}}) << false << 0
+            << ""
+            << "|No access|";
+        QTest::newRow("refused with code and status")
+            << QVariant(QVariantMap{
+                   {"success", false}, {"code", " device_access_denied "}, {"_http_status", 403}})
+            << false << 0 << ""
+            << " device_access_denied ||403";
+        QTest::newRow("numeric code in its text form")
+            << QVariant(QVariantMap{{"success", false}, {"code", 409}}) << false << 0 << ""
+            << "409||";
+        QTest::newRow("not an object") << QVariant(QVariantList{}) << false << 0 << ""
+                                       << "malformed||";
+        QTest::newRow("null answer") << QVariant() << false << 0 << ""
+                                     << "malformed||";
         QTest::newRow("success as text")
-            << QVariant(QVariantMap{{"success", "true"}, {"data", QVariantMap{{"devices", QVariantList{}}}}})
-            << "Unable to load devices.";
-        QTest::newRow("devices not a list")
-            << QVariant(QVariantMap{{"success", true}, {"data", QVariantMap{{"devices", "x"}}}})
-            << "Invalid device response.";
+            << QVariant(QVariantMap{{"success", "true"},
+                                    {"data", QVariantMap{{"devices", QVariantList{}}}}})
+            << false << 0 << ""
+            << "||";
+        QTest::newRow("message no text")
+            << QVariant(QVariantMap{{"success", false}, {"message", 5}}) << false << 0 << ""
+            << "malformed||";
+        QTest::newRow("no data") << QVariant(QVariantMap{{"success", true}}) << false << 0 << ""
+                                 << "malformed||";
+        QTest::newRow("data null")
+            << QVariant(QVariantMap{{"success", true}, {"data", QVariant::fromValue(nullptr)}})
+            << false << 0 << ""
+            << "malformed||";
+        QTest::newRow("devices not a list") << agreed({{"devices", "x"}}) << false << 0 << ""
+                                            << "malformed||";
         QTest::newRow("maximum as text")
-            << QVariant(QVariantMap{{"success", true},
-                                    {"data", QVariantMap{{"devices", QVariantList{}},
-                                                         {"max_devices", "2"}}}})
-            << "Invalid device response.";
+            << agreed({{"devices", QVariantList{}}, {"max_devices", "2"}}) << false << 0 << ""
+            << "malformed||";
+        QTest::newRow("maximum with a thousands comma")
+            << agreed({{"devices", QVariantList{}}, {"max_devices", "1,000"}}) << false << 0 << ""
+            << "malformed||";
         QTest::newRow("approved count as text")
-            << QVariant(QVariantMap{{"success", true},
-                                    {"data", QVariantMap{{"devices", QVariantList{}},
-                                                         {"approved_count", "1"}}}})
-            << "Invalid device response.";
+            << agreed({{"devices", QVariantList{}}, {"approved_count", "1"}}) << false << 0 << ""
+            << "malformed||";
+        QTest::newRow("approved count a boolean")
+            << agreed({{"devices", QVariantList{}}, {"approved_count", true}}) << false << 0 << ""
+            << "malformed||";
     }
-    void refusedAnswers()
+    void deviceListAnswers()
     {
         QFETCH(QVariant, answer);
-        QFETCH(QString, failure);
-        const DeviceListRead read =
-            DeviceListReader::read(answer, "this", QDateTime::currentDateTimeUtc());
-        QVERIFY(!read.snapshot);
-        QCOMPARE(read.failure, failure);
+        QFETCH(bool, agreed);
+        QFETCH(int, rows);
+        QFETCH(QString, counts);
+        QFETCH(QString, refusal);
+        const Reply<DeviceList> read = DeviceListReader::readList(answer);
+        QCOMPARE(read.value.has_value(), agreed);
+        const auto shown = [](std::optional<qlonglong> v) {
+            return v ? QString::number(*v) : QStringLiteral("-");
+        };
+        if (agreed) {
+            QCOMPARE(read.value->devices.size(), rows);
+            QCOMPARE(shown(read.value->approvedCount) + "/" + shown(read.value->maxDevices),
+                     counts);
+            QVERIFY(!read.code && !read.message && !read.status);
+        } else {
+            QCOMPARE(read.code.value_or("") + "|" + read.message.value_or("") + "|" +
+                         (read.status ? QString::number(*read.status) : QString()),
+                     refusal);
+        }
+    }
+
+    // An act's answer (approve, rename, remove): agreed only for the boolean true, and a message
+    // of another kind than text is no answer to word.
+    void deviceActAnswers_data()
+    {
+        QTest::addColumn<QVariant>("answer");
+        QTest::addColumn<bool>("agreed");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("message"); // "-" for none
+        QTest::newRow("accepted") << QVariant(QVariantMap{{"success", true}}) << true << ""
+                                  << "-";
+        QTest::newRow("accepted with a text message")
+            << QVariant(QVariantMap{{"success", true}, {"message", "Done"}}) << true << ""
+            << "-";
+        QTest::newRow("refused with code and message")
+            << QVariant(QVariantMap{{"success", false}, {"code", "limit"}, {"message", "Full"}})
+            << false << "limit"
+            << "Full";
+        QTest::newRow("refused with an empty message")
+            << QVariant(QVariantMap{{"success", false}, {"message", ""}}) << false << ""
+            << "";
+        QTest::newRow("success as text is no success")
+            << QVariant(QVariantMap{{"success", "true"}}) << false << ""
+            << "-";
+        QTest::newRow("success missing") << QVariant(QVariantMap{}) << false << ""
+                                         << "-";
+        QTest::newRow("accepted, message no text")
+            << QVariant(QVariantMap{{"success", true}, {"message", 5}}) << false << "malformed"
+            << "-";
+        QTest::newRow("refused, message no text")
+            << QVariant(QVariantMap{{"success", false}, {"message", 7}}) << false << "malformed"
+            << "-";
+        QTest::newRow("not an object") << QVariant(QVariantList{}) << false << "malformed"
+                                       << "-";
+    }
+    void deviceActAnswers()
+    {
+        QFETCH(QVariant, answer);
+        QFETCH(bool, agreed);
+        QFETCH(QString, code);
+        QFETCH(QString, message);
+        const Reply<Done> read = DeviceListReader::readAct(answer);
+        QCOMPARE(read.value.has_value(), agreed);
+        QCOMPARE(read.code.value_or(QString()), code);
+        QCOMPARE(read.message.value_or(QStringLiteral("-")), message);
     }
 
     void deviceRows()
     {
-        const QDateTime now = QDateTime(QDate(2025, 1, 1), QTime(0, 0), Qt::UTC);
         const QVariantList rows = {
-            QVariantMap{{"id", "1"}, {"device_name", "x"}},                 // no device_id
-            QVariantMap{{"id", "   "}, {"device_id", "b"}},                 // blank id
+            QVariantMap{{"id", "1"}, {"device_name", "x"}}, // no device_id
             QStringLiteral("not a row"),
-            QVariantMap{{"id", " 7 "}, {"device_id", " this "}, {"device_name", " Home PC "},
-                        {"is_approved", true}, {"approved_at", "bad"},
+            QVariantMap{{"id", " 7 "},
+                        {"device_id", " this "},
+                        {"device_name", " Home PC "},
+                        {"is_approved", true},
+                        {"approved_at", "bad"},
                         {"created_at", "2025-03-07T09:35:09Z"},
                         {"last_seen_at", "2025-03-08T00:00:00Z"}},
             QVariantMap{{"id", 8}, {"device_id", "other"}, {"is_approved", 1}},
         };
-        const DeviceListRead read = DeviceListReader::read(
-            QVariantMap{{"success", true}, {"data", QVariantMap{{"devices", rows}}}}, "this", now);
-        QVERIFY(read.snapshot);
-        const QList<Device> &devices = read.snapshot->devices;
-        QCOMPARE(devices.size(), 2);
-        QCOMPARE(devices[0].id, "7");
-        QCOMPARE(devices[0].deviceName, "Home PC");
-        QVERIFY(devices[0].isCurrentDevice);
-        QVERIFY(!devices[0].isPending);
+        const Reply<DeviceList> read = DeviceListReader::readList(
+            QVariantMap{{"success", true}, {"data", QVariantMap{{"devices", rows}}}});
+        QVERIFY(read.value);
+        const QList<Device> &devices = read.value->devices;
+        QCOMPARE(devices.size(), 3);
+        QCOMPARE(devices[0].id, "1");
+        QVERIFY(devices[0].deviceId.isEmpty());
+        QCOMPARE(devices[1].id, "7");
+        QCOMPARE(devices[1].deviceId, "this");
+        QCOMPARE(devices[1].deviceName, "Home PC");
+        QVERIFY(!devices[1].isPending);
         // The creation time stands in for an approval time that does not parse; Kabul time.
-        QCOMPARE(DeviceListReader::formatDateTime(devices[0].approvedAt), "2025/03/07 - 14:05");
-        QVERIFY(devices[0].lastSeen.has_value());
-        QCOMPARE(devices[1].id, "8");
-        QVERIFY(!devices[1].isCurrentDevice);
-        QVERIFY(devices[1].isPending); // 1 is not exactly true
-        QCOMPARE(devices[1].approvedAt, now);
-        QVERIFY(!devices[1].lastSeen.has_value());
+        QCOMPARE(DeviceListReader::formatDateTime(devices[1].approvedAt), "2025/03/07 - 14:05");
+        QCOMPARE(devices[1].lastSeen, QDateTime(QDate(2025, 3, 8), QTime(0, 0), Qt::UTC));
+        QCOMPARE(devices[2].id, "8");
+        QVERIFY(devices[2].isPending); // 1 is not exactly true
+        QVERIFY(!devices[2].approvedAt.isValid());
+        QVERIFY(!devices[2].lastSeen.has_value());
+        for (const Device &d : devices)
+            QVERIFY(!d.isCurrentDevice); // the page marks its own installation
     }
 };
 

@@ -9,16 +9,35 @@
 
 #include <stdexcept>
 
+Q_DECLARE_METATYPE(Reply<Done>)
+Q_DECLARE_METATYPE(Reply<DeviceList>)
+
 namespace {
 
-QVariantMap row(const QString &id, const QString &deviceId, const QVariant &approved)
+Device row(const QString &id, const QString &deviceId, bool approved)
 {
-    return {{"id", id}, {"device_id", deviceId}, {"device_name", "Desk " + id}, {"is_approved", approved}};
+    Device d;
+    d.id = id;
+    d.deviceId = deviceId;
+    d.deviceName = "Desk " + id;
+    d.isPending = !approved;
+    return d;
 }
 
-QVariantMap listAnswer(const QVariantList &rows, const QVariant &maximum = 3)
+Reply<DeviceList> listAnswer(const QList<Device> &rows, std::optional<qlonglong> maximum = 3)
 {
-    return {{"success", true}, {"data", QVariantMap{{"devices", rows}, {"max_devices", maximum}}}};
+    return Reply<DeviceList>::agreed(DeviceList{rows, std::nullopt, maximum});
+}
+
+std::optional<QString> given(const QString &text)
+{
+    return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
+}
+
+// A refusal: its code and message where not empty.
+Reply<Done> refusal(const QString &code = {}, const QString &message = {})
+{
+    return Reply<Done>::refused(given(message), given(code));
 }
 
 // Identity and service calls that answer only when the test says so, one gate per call, in
@@ -26,39 +45,34 @@ QVariantMap listAnswer(const QVariantList &rows, const QVariant &maximum = 3)
 struct Gates
 {
     QList<AsyncCompletion<QString>> identities;
-    QList<AsyncCompletion<QVariant>> lists;
-    QList<AsyncCompletion<QVariant>> acts; // approve, activate, rename and remove alike
+    QList<AsyncCompletion<Reply<DeviceList>>> lists;
+    QList<AsyncCompletion<Reply<Done>>> acts; // approve, activate, rename and remove alike
     QStringList log;
 
     AccountantDeviceAccessState::Sources sources()
     {
-        auto gateAct = [this](QString what) -> QCoro::Task<QVariant> {
+        auto gateAct = [this](QString what) -> QCoro::Task<Reply<Done>> {
             log << what;
             acts.emplaceBack();
             const auto gate = acts.last();
             co_return co_await gate;
         };
-        return {[this]() -> QCoro::Task<QString> {
-                    identities.emplaceBack();
-                    const auto gate = identities.last();
-                    co_return co_await gate;
-                },
-                [this]() -> QCoro::Task<QVariant> {
-                    log << "list";
-                    lists.emplaceBack();
-                    const auto gate = lists.last();
-                    co_return co_await gate;
-                },
-                [gateAct](QString id) -> QCoro::Task<QVariantMap> {
-                    QCoro::Task<QVariant> asking = gateAct("approve " + id);
-                    co_return (co_await std::move(asking)).toMap();
-                },
-                [gateAct]() -> QCoro::Task<QVariantMap> {
-                    QCoro::Task<QVariant> asking = gateAct("activate");
-                    co_return (co_await std::move(asking)).toMap();
-                },
-                [gateAct](QString id, QString name) { return gateAct("rename " + id + "=" + name); },
-                [gateAct](QString id) { return gateAct("remove " + id); }};
+        return {
+            [this]() -> QCoro::Task<QString> {
+                identities.emplaceBack();
+                const auto gate = identities.last();
+                co_return co_await gate;
+            },
+            [this]() -> QCoro::Task<Reply<DeviceList>> {
+                log << "list";
+                lists.emplaceBack();
+                const auto gate = lists.last();
+                co_return co_await gate;
+            },
+            [gateAct](QString id) { return gateAct("approve " + id); },
+            [gateAct]() { return gateAct("activate"); },
+            [gateAct](QString id, QString name) { return gateAct("rename " + id + "=" + name); },
+            [gateAct](QString id) { return gateAct("remove " + id); }};
     }
 
     PageTell tell()
@@ -70,7 +84,7 @@ struct Gates
     }
 
     // Answers the next load: this installation's id, then the list.
-    void answerLoad(const QVariant &answer, const QString &thisDevice = "dev-1")
+    void answerLoad(const Reply<DeviceList> &answer, const QString &thisDevice = "dev-1")
     {
         identities.last().setValue(thisDevice);
         settleEvents();
@@ -102,18 +116,19 @@ private Q_SLOTS:
         // A second load while one runs starts nothing.
         awaitTask(state.load());
         QCOMPARE(gates.identities.size(), 1);
-        gates.answerLoad(listAnswer({row("r1", "dev-1", true), row("r2", "dev-2", 1),
-                                     row("r3", "dev-3", "true"), "not a row"},
-                                    "3"));
+        gates.answerLoad(listAnswer(
+            {row("r1", "dev-1", true), row("r2", "dev-2", false), row("r3", "dev-3", false)}, 3));
         settle(load);
         QVERIFY(!state.isLoading());
         QCOMPARE(changed.count(), 2);
         QCOMPARE(state.devices().size(), 3);
         QCOMPARE(state.approvedDevices().size(), 1);
-        QCOMPARE(state.pendingDevices().size(), 2); // 1 and "true" are no approval
-        QVERIFY(state.isCurrentDevice(state.devices().at(0).toMap()));
-        QVERIFY(!state.isCurrentDevice(state.devices().at(1).toMap()));
-        QVERIFY(state.isLastApproved(state.devices().at(0).toMap()));
+        QCOMPARE(state.pendingDevices().size(), 2);
+        QCOMPARE(state.pendingDevices().at(1).id, QStringLiteral("r3"));
+        QVERIFY(state.isCurrentDevice(state.devices().at(0)));
+        QVERIFY(!state.isCurrentDevice(state.devices().at(1)));
+        QVERIFY(state.isLastApproved(state.devices().at(0)));
+        QVERIFY(!state.isLastApproved(state.devices().at(1)));
         QCOMPARE(state.maxDevices(), 3);
         QCOMPARE(state.currentDeviceName(), DeviceIdentityService::deviceName());
 #ifdef Q_OS_LINUX
@@ -124,23 +139,30 @@ private Q_SLOTS:
 
     void failedLoadsKeepTheRows_data()
     {
-        QTest::addColumn<QVariant>("answer");
+        QTest::addColumn<Reply<DeviceList>>("answer");
         QTest::addColumn<bool>("identityFails");
         QTest::addColumn<int>("failure");
         QTest::addColumn<QString>("code");
         using F = AccountantDeviceAccessState::Failure;
-        QTest::newRow("denied")
-            << QVariant(QVariantMap{{"success", false}, {"code", " device_access_denied "}, {"_http_status", 403}})
-            << false << int(F::notApproved) << "403-DEVICE_ACCESS_DENIED";
-        QTest::newRow("session") << QVariant(QVariantMap{{"success", false}, {"_http_status", 401}})
-                                 << false << int(F::session) << "401";
-        QTest::newRow("transport") << QVariant(QVariantMap{{"success", false}, {"message", "offline"}})
-                                   << false << int(F::general) << "";
-        QTest::newRow("identity unreadable") << QVariant() << true << int(F::general) << "";
+        auto refused = [](const QString &code, std::optional<int> status,
+                          const QString &message = {}) {
+            Reply<DeviceList> r = Reply<DeviceList>::refused(given(message), given(code));
+            r.status = status;
+            return r;
+        };
+        QTest::newRow("denied") << refused(" device_access_denied ", 403) << false
+                                << int(F::notApproved) << "403-DEVICE_ACCESS_DENIED";
+        QTest::newRow("session") << refused("", 401) << false << int(F::session) << "401";
+        QTest::newRow("transport")
+            << refused("", std::nullopt, "offline") << false << int(F::general) << "";
+        QTest::newRow("unreadable answer")
+            << refused("malformed", std::nullopt) << false << int(F::general) << "";
+        QTest::newRow("identity unreadable")
+            << Reply<DeviceList>{} << true << int(F::general) << "";
     }
     void failedLoadsKeepTheRows()
     {
-        QFETCH(QVariant, answer);
+        QFETCH(Reply<DeviceList>, answer);
         QFETCH(bool, identityFails);
         QFETCH(int, failure);
         QFETCH(QString, code);
@@ -188,36 +210,32 @@ private Q_SLOTS:
     void actionOutcome_data()
     {
         QTest::addColumn<QString>("action");
-        QTest::addColumn<QVariant>("answer");
+        QTest::addColumn<Reply<Done>>("answer");
         QTest::addColumn<QStringList>("log");
-        const QVariantMap accepted{{"success", true}};
+        const Reply<Done> accepted = Reply<Done>::agreed(Done{});
         QTest::newRow("approve accepted: told, then reloaded")
-            << "approve" << QVariant(accepted)
-            << QStringList{"approve r2", "told ok  -", "list"};
+            << "approve" << accepted << QStringList{"approve r2", "told ok  -", "list"};
         QTest::newRow("approve refused with a message")
-            << "approve" << QVariant(QVariantMap{{"success", false}, {"code", "limit"}, {"message", "Full"}})
+            << "approve" << refusal("limit", "Full")
             << QStringList{"approve r2", "told no limit Full"};
-        QTest::newRow("remove: message no text")
-            << "remove" << QVariant(QVariantMap{{"success", true}, {"message", 5}})
-            << QStringList{"remove r2", "told no malformed -"};
-        QTest::newRow("remove: not a map")
-            << "remove" << QVariant(QVariantList{}) << QStringList{"remove r2", "told no malformed -"};
+        QTest::newRow("remove: unreadable answer")
+            << "remove" << refusal("malformed") << QStringList{"remove r2", "told no malformed -"};
         QTest::newRow("activate refused")
-            << "activate" << QVariant(QVariantMap{{"success", false}}) << QStringList{"activate", "told no  -"};
+            << "activate" << refusal() << QStringList{"activate", "told no  -"};
         QTest::newRow("rename accepted")
-            << "rename" << QVariant(accepted) << QStringList{"rename r2=Office", "told ok  -", "list"};
-        QTest::newRow("rename refused: any message form")
-            << "rename" << QVariant(QVariantMap{{"success", false}, {"message", 7}})
-            << QStringList{"rename r2=Office", "told no  7"};
+            << "rename" << accepted << QStringList{"rename r2=Office", "told ok  -", "list"};
+        QTest::newRow("rename refused with its message")
+            << "rename" << refusal("", "Name taken")
+            << QStringList{"rename r2=Office", "told no  Name taken"};
     }
     void actionOutcome()
     {
         QFETCH(QString, action);
-        QFETCH(QVariant, answer);
+        QFETCH(Reply<Done>, answer);
         QFETCH(QStringList, log);
         Gates gates;
         AccountantDeviceAccessState state(gates.sources());
-        const QVariantMap target = row("r2", "dev-2", false);
+        const Device target = row("r2", "dev-2", false);
         std::shared_ptr<TaskWatch<PageOutcome>> act;
         if (action == "approve")
             act = watchTask(state.approve(target, gates.tell()));
@@ -260,7 +278,7 @@ private Q_SLOTS:
         auto act = watchTask(state.rename(row("r1", "dev-1", true), typed, gates.tell()));
         QCOMPARE(gates.acts.size(), sent ? 1 : 0);
         if (sent)
-            gates.acts[0].setValue(QVariantMap{{"success", false}});
+            gates.acts[0].setValue(refusal());
         settle(act);
         QCOMPARE(act->get().code, sent ? QString() : QStringLiteral("name_bounds"));
         QCOMPARE(gates.log.last(), sent ? "told no  -" : "told no name_bounds -");
@@ -270,7 +288,7 @@ private Q_SLOTS:
     {
         Gates gates;
         AccountantDeviceAccessState state(gates.sources());
-        QVariantMap noId = row("", "dev-9", false);
+        const Device noId = row("", "dev-9", false);
         QVERIFY(!state.canActOn(noId));
         QCOMPARE(awaitTask(state.remove(noId, gates.tell())).code, QStringLiteral("busy"));
         QVERIFY(gates.log.isEmpty());
@@ -298,7 +316,7 @@ private Q_SLOTS:
         auto act = watchTask(state->activate(gates.tell()));
         clock.advance(AccountantDeviceAccessState::kRefreshMs);
         QCOMPARE(gates.identities.size(), 1);
-        gates.acts[0].setValue(QVariantMap{{"success", false}});
+        gates.acts[0].setValue(refusal());
         settle(act);
         clock.advance(AccountantDeviceAccessState::kRefreshMs);
         QCOMPARE(gates.identities.size(), 2);
@@ -336,7 +354,7 @@ private Q_SLOTS:
             QVERIFY(gates.lists.isEmpty());
             return;
         }
-        const QVariantMap target = row("r2", "dev-2", false);
+        const Device target = row("r2", "dev-2", false);
         std::shared_ptr<TaskWatch<PageOutcome>> act;
         if (action == "approve")
             act = watchTask(state->approve(target, gates.tell()));
@@ -346,7 +364,7 @@ private Q_SLOTS:
             act = watchTask(state->remove(target, gates.tell()));
         delete state;
         const int before = changes;
-        gates.acts[0].setValue(QVariantMap{{"success", true}});
+        gates.acts[0].setValue(Reply<Done>::agreed(Done{}));
         settle(act);
         QCOMPARE(act->get().code, QStringLiteral("page_closed"));
         QCOMPARE(changes, before);

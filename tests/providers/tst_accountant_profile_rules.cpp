@@ -1,4 +1,5 @@
 #include "providers/accountant_profile_rules.h"
+#include "providers/device_list_reader.h"
 
 #include <QTest>
 
@@ -15,15 +16,20 @@ private Q_SLOTS:
         QCOMPARE(R::status("active"), R::Status::active);
         QCOMPARE(R::status("inactive"), R::Status::inactive);
         QCOMPARE(R::status("blocked"), R::Status::unknown);
-        QCOMPARE(R::status(QVariant()), R::Status::unknown);
+        QCOMPARE(R::status(AccountantProfile::fromJson({}).status), R::Status::unknown);
         QCOMPARE(R::statusColour(R::Status::inactive), QColor(0xFF9E9E9E));
         QCOMPARE(R::statusColour(R::Status::pending), QColor(0xFFFF9800));
         QCOMPARE(R::accessLevel("view_only"), R::AccessLevel::viewOnly);
         QCOMPARE(R::accessLevel("admin"), R::AccessLevel::unknown);
-        QVERIFY(R::isTwoFactorOn({{"two_factor_enabled", true}}));
-        QVERIFY(!R::isTwoFactorOn({{"two_factor_enabled", "true"}}));
-        QVERIFY(!R::isTwoFactorOn({{"two_factor_enabled", 1}}));
-        QVERIFY(!R::isTwoFactorOn({}));
+        QVERIFY(AccountantProfile::fromJson({{"two_factor_enabled", true}}).isTwoFactorOn());
+        QCOMPARE(AccountantProfile::fromJson({{"two_factor_enabled", "true"}}).twoFactorEnabled,
+                 false);
+        QCOMPARE(AccountantProfile::fromJson({{"two_factor_enabled", 1}}).twoFactorEnabled, false);
+        // Not said at all: unknown, shown as off.
+        QVERIFY(!AccountantProfile::fromJson({}).twoFactorEnabled);
+        QVERIFY(!AccountantProfile::fromJson({{"two_factor_enabled", QVariant::fromValue(nullptr)}})
+                     .twoFactorEnabled);
+        QVERIFY(!AccountantProfile::fromJson({}).isTwoFactorOn());
     }
 
     void dates_data()
@@ -43,8 +49,11 @@ private Q_SLOTS:
         QFETCH(QVariant, value);
         QFETCH(QString, date);
         QFETCH(QString, creation);
-        QCOMPARE(R::formatDate(value).value_or(QString()), date);
-        QCOMPARE(R::formatCreationDate(value).value_or(QString()), creation);
+        // As the record reads the stamp the service sent.
+        const AccountantProfile p =
+            AccountantProfile::fromJson({{"created_at", value}, {"last_login", value}});
+        QCOMPARE(R::formatDate(p.lastLogin).value_or(QString()), date);
+        QCOMPARE(R::formatCreationDate(p.createdAt).value_or(QString()), creation);
     }
 
     void fieldRules_data()
@@ -82,8 +91,13 @@ private Q_SLOTS:
 
     void updateBodyKeepsSixKeysInOrder()
     {
-        const QVariantMap profile{{"id", "7"}, {"full_name", "Ahmad"}, {"national_id", "1234567890"},
-                                  {"shop_name", "Ahmad Exchange"}, {"province", "کابل"}};
+        const AccountantProfile profile =
+            AccountantProfile::fromJson({{"id", "7"},
+                                         {"full_name", "Ahmad"},
+                                         {"national_id", 1234567890LL},
+                                         {"shop_name", "Ahmad Exchange"},
+                                         {"province", "کابل"},
+                                         {"address", QVariant::fromValue(nullptr)}});
         const auto body = R::updateBody(profile, {{"province", "هرات"}});
         QStringList keys;
         QStringList values;
@@ -107,23 +121,138 @@ private Q_SLOTS:
         QTest::newRow("500") << QVariant(500) << 1000LL;
         QTest::newRow("abc") << QVariant("abc") << 1000LL;
         QTest::newRow("none") << QVariant() << 1000LL;
+        QTest::newRow("million with thousands commas") << QVariant("1,000,000") << 1000LL;
     }
     void receiptScale()
     {
         QFETCH(QVariant, value);
         QFETCH(qlonglong, unit);
-        QCOMPARE(R::receiptScale(value), unit);
+        QCOMPARE(AccountantProfile::fromJson({{"toman_receipt_scale", value}}).receiptScale(),
+                 unit);
     }
 
-    void echoedReceiptScale()
+    // The receipt unit a save answered, else the chosen one.
+    void receiptScaleAnswers_data()
     {
-        const QVariantMap echo{{"success", true},
-                               {"data", QVariantMap{{"accountant", QVariantMap{{"toman_receipt_scale", "1000"}}}}}};
-        QCOMPARE(R::echoedReceiptScale(echo, 1000000), 1000);
-        QCOMPARE(R::echoedReceiptScale(QVariantMap{{"success", true}}, 1000000), 1000000);
-        const QVariantMap broken{{"success", true},
-                                 {"data", QVariantMap{{"accountant", QVariantMap{{"toman_receipt_scale", "x"}}}}}};
-        QCOMPARE(R::echoedReceiptScale(broken, 1000000), 1000000);
+        QTest::addColumn<QVariant>("answer");
+        QTest::addColumn<qlonglong>("unit"); // 0: refused
+        const auto echo = [](const QVariant &unit) {
+            return QVariant(QVariantMap{
+                {"success", true},
+                {"data", QVariantMap{{"accountant", QVariantMap{{"toman_receipt_scale", unit}}}}}});
+        };
+        QTest::newRow("echo of another unit") << echo("1000") << 1000LL;
+        QTest::newRow("no data: the chosen unit")
+            << QVariant(QVariantMap{{"success", true}}) << 1000000LL;
+        QTest::newRow("unit not a number") << echo("x") << 1000000LL;
+        QTest::newRow("unit with a comma") << echo("1,000") << 1000000LL;
+        QTest::newRow("unit null") << echo(QVariant::fromValue(nullptr)) << 1000000LL;
+        QTest::newRow("refused") << QVariant(QVariantMap{{"success", false}, {"message", "No"}})
+                                 << 0LL;
+        QTest::newRow("success as text") << QVariant(QVariantMap{{"success", "true"}}) << 0LL;
+        QTest::newRow("not a map") << QVariant(QString("oops")) << 0LL;
+    }
+    void receiptScaleAnswers()
+    {
+        QFETCH(QVariant, answer);
+        QFETCH(qlonglong, unit);
+        const Reply<qlonglong> read = R::readReceiptScale(answer, 1000000);
+        QCOMPARE(read.value.value_or(0), unit);
+    }
+
+    // The profile answer read once, where it arrives: the record when agreed with one, else a
+    // refusal keeping what the service said.
+    void profileAnswers_data()
+    {
+        QTest::addColumn<QVariant>("answer");
+        QTest::addColumn<QString>("read"); // the full name and shop, or "refused code|message"
+        const auto agreed = [](const QVariant &record) {
+            return QVariant(
+                QVariantMap{{"success", true}, {"data", QVariantMap{{"accountant", record}}}});
+        };
+        QTest::newRow("record") << agreed(
+                                       QVariantMap{{"full_name", "Fresh"}, {"shop_name", "Shop"}})
+                                << "Fresh/Shop";
+        QTest::newRow("missing fields are empty") << agreed(QVariantMap{}) << "/";
+        QTest::newRow("null fields are empty")
+            << agreed(QVariantMap{{"full_name", QVariant::fromValue(nullptr)}, {"shop_name", "S"}})
+            << "/S";
+        QTest::newRow("a number in its text form")
+            << agreed(QVariantMap{{"full_name", 42}}) << "42/";
+        QTest::newRow("refused") << QVariant(QVariantMap{{"success", false}, {"message", "down"}})
+                                 << "refused |down";
+        QTest::newRow("refused with a code")
+            << QVariant(QVariantMap{{"success", false}, {"code", 401}}) << "refused 401|";
+        QTest::newRow("success as text")
+            << QVariant(QVariantMap{
+                   {"success", "true"},
+                   {"data", QVariantMap{{"accountant", QVariantMap{{"full_name", "X"}}}}}})
+            << "refused |";
+        QTest::newRow("no accountant map") << agreed("x") << "refused |";
+        QTest::newRow("no data") << QVariant(QVariantMap{{"success", true}}) << "refused |";
+        QTest::newRow("not a map") << QVariant(QVariantList{}) << "refused |";
+    }
+    void profileAnswers()
+    {
+        QFETCH(QVariant, answer);
+        QFETCH(QString, read);
+        const Reply<AccountantProfile> reply = R::readProfile(answer);
+        const QString shown =
+            reply.value ? reply.value->fullName + "/" + reply.value->shopName
+                        : "refused " + reply.code.value_or("") + "|" + reply.message.value_or("");
+        QCOMPARE(shown, read);
+    }
+
+    // The record shown, remembered and read again is the same record.
+    void profileRecordRoundTrip()
+    {
+        const AccountantProfile p =
+            AccountantProfile::fromJson({{"id", 7},
+                                         {"full_name", "Ahmad"},
+                                         {"father_name", "Rahim"},
+                                         {"national_id", "1234567890"},
+                                         {"shop_name", "Karimi"},
+                                         {"address", "Street 1, Kabul"},
+                                         {"province", "کابل"},
+                                         {"phone_number", "0700000000"},
+                                         {"email", "a@b.af"},
+                                         {"status", "active"},
+                                         {"access_level", "full"},
+                                         {"created_at", "2025-03-20T21:00:00Z"},
+                                         {"last_login", QVariant::fromValue(nullptr)},
+                                         {"two_factor_enabled", true},
+                                         {"toman_receipt_scale", 1000000}});
+        QCOMPARE(p.id, "7");
+        QVERIFY(p.reportsLastLogin);
+        QVERIFY(!p.lastLogin);
+        QCOMPARE(p.createdAt, QDateTime(QDate(2025, 3, 20), QTime(21, 0), Qt::UTC));
+        QCOMPARE(AccountantProfile::fromJson(p.toJson()), p);
+        QVERIFY(!AccountantProfile::fromJson({{"full_name", "A"}}).reportsLastLogin);
+    }
+
+    // An act's answer (a save, a password change): agreed only for the boolean true.
+    void doneAnswers_data()
+    {
+        QTest::addColumn<QVariant>("answer");
+        QTest::addColumn<QString>("read"); // "ok", or "code|message" ("-" for none)
+        QTest::newRow("agreed") << QVariant(QVariantMap{{"success", true}}) << "ok";
+        QTest::newRow("refused with both")
+            << QVariant(QVariantMap{
+                   {"success", false}, {"code", "INVALID_PASSWORD"}, {"message", "Wrong"}})
+            << "INVALID_PASSWORD|Wrong";
+        QTest::newRow("refused, message a number")
+            << QVariant(QVariantMap{{"success", false}, {"message", 7}}) << "-|7";
+        QTest::newRow("success as text") << QVariant(QVariantMap{{"success", "true"}}) << "-|-";
+        QTest::newRow("not a map") << QVariant(QVariantList{}) << "-|-";
+    }
+    void doneAnswers()
+    {
+        QFETCH(QVariant, answer);
+        QFETCH(QString, read);
+        const Reply<Done> reply = R::readDone(answer);
+        QCOMPARE(reply.value ? QStringLiteral("ok")
+                             : reply.code.value_or("-") + "|" + reply.message.value_or("-"),
+                 read);
     }
 
     void deviceAccess_data()
@@ -146,47 +275,21 @@ private Q_SLOTS:
         QTest::newRow("data not an object") << QVariant(QVariantMap{{"success", true}, {"data", 5}})
                                             << int(F::general) << "";
         QTest::newRow("not an object") << QVariant(QVariantList{}) << int(F::general) << "";
+        QTest::newRow("denied wins over 401")
+            << QVariant(QVariantMap{
+                   {"success", false}, {"code", "DEVICE_ACCESS_DENIED"}, {"_http_status", 401}})
+            << int(F::notApproved) << "401-DEVICE_ACCESS_DENIED";
     }
     void deviceAccess()
     {
         QFETCH(QVariant, answer);
         QFETCH(int, failure);
         QFETCH(QString, code);
-        const auto read = R::readDeviceAccess(answer);
+        const Reply<DeviceList> reply = DeviceListReader::readList(answer);
+        QVERIFY(!reply.value);
+        const auto read = R::deviceAccessFailure(reply);
         QCOMPARE(int(read.failure), failure);
         QCOMPARE(read.diagnosticCode, code);
-    }
-
-    void deviceRowsAndMaximum_data()
-    {
-        QTest::addColumn<QVariant>("max");
-        QTest::addColumn<qlonglong>("read"); // 0: none
-        QTest::newRow("3 as text") << QVariant("3") << 3LL;
-        QTest::newRow("2.9") << QVariant(2.9) << 2LL;
-        QTest::newRow("zero") << QVariant(0) << 0LL;
-        QTest::newRow("negative") << QVariant(-4) << 0LL;
-        QTest::newRow("null") << QVariant() << 0LL;
-        QTest::newRow("words") << QVariant("many") << 0LL;
-    }
-    void deviceRowsAndMaximum()
-    {
-        QFETCH(QVariant, max);
-        QFETCH(qlonglong, read);
-        const QVariantList rows{QVariantMap{{"id", 1}, {"is_approved", true}},
-                                QVariantMap{{"id", 2}, {"is_approved", 1}}, QString("x")};
-        const auto access = R::readDeviceAccess(QVariantMap{
-            {"success", true}, {"data", QVariantMap{{"devices", rows}, {"max_devices", max}}}});
-        QCOMPARE(access.failure, R::DeviceAccess::Failure::none);
-        QCOMPARE(access.maxDevices.value_or(0), read);
-        QCOMPARE(access.rows.size(), 2);
-        QVERIFY(R::isApproved(access.rows[0].toMap()));
-        QVERIFY(!R::isApproved(access.rows[1].toMap()));
-        QCOMPARE(R::rowId(access.rows[1].toMap()), "2");
-        // No data at all: no rows, and the maximum stays.
-        const auto empty = R::readDeviceAccess(QVariantMap{{"success", true}});
-        QCOMPARE(empty.failure, R::DeviceAccess::Failure::none);
-        QVERIFY(empty.rows.isEmpty());
-        QVERIFY(!empty.maxDevices);
     }
 };
 

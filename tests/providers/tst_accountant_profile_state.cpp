@@ -6,33 +6,66 @@
 #include <QSignalSpy>
 #include <QTest>
 
+Q_DECLARE_METATYPE(Reply<AccountantProfile>)
+Q_DECLARE_METATYPE(Reply<Done>)
+Q_DECLARE_METATYPE(Reply<qlonglong>)
+
 namespace {
 
-QVariantMap profileAnswer(const QVariantMap &record)
+AccountantProfile named(const QString &fullName)
 {
-    return {{"success", true}, {"data", QVariantMap{{"accountant", record}}}};
+    AccountantProfile p;
+    p.fullName = fullName;
+    return p;
 }
 
-const QVariantMap kRecord{{"id", "acc-1"},          {"full_name", "Ahmad Karimi"},
-                          {"father_name", "Rahim"}, {"national_id", "1234567890"},
-                          {"shop_name", "Karimi"},  {"province", "کابل"},
-                          {"two_factor_enabled", true}};
+Reply<AccountantProfile> profileAnswer(const AccountantProfile &record)
+{
+    return Reply<AccountantProfile>::agreed(record);
+}
+
+Reply<Done> accepted()
+{
+    return Reply<Done>::agreed(Done{});
+}
+
+std::optional<QString> given(const QString &text)
+{
+    return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
+}
+
+Reply<Done> refused(const QString &message = {}, const QString &code = {})
+{
+    return Reply<Done>::refused(given(message), given(code));
+}
+
+const AccountantProfile kRecord = [] {
+    AccountantProfile p;
+    p.id = "acc-1";
+    p.fullName = "Ahmad Karimi";
+    p.fatherName = "Rahim";
+    p.nationalId = "1234567890";
+    p.shopName = "Karimi";
+    p.province = "کابل";
+    p.twoFactorEnabled = true;
+    return p;
+}();
 
 // Service and holder calls that answer only when the test says so, one gate per call, in
 // call order; "log" keeps the order of calls and tells across all of them.
 struct Gates
 {
-    QList<AsyncCompletion<QVariant>> profiles;
-    QList<AsyncCompletion<QVariantMap>> updates;
+    QList<AsyncCompletion<Reply<AccountantProfile>>> profiles;
+    QList<AsyncCompletion<Reply<Done>>> updates;
     QList<QVariantMap> bodies;
-    QList<AsyncCompletion<QVariant>> receipts;
-    QList<AsyncCompletion<QVariantMap>> passwords;
+    QList<AsyncCompletion<Reply<qlonglong>>> receipts;
+    QList<AsyncCompletion<Reply<Done>>> passwords;
     QStringList passwordPairs; // "current>next" as sent
     QList<AsyncCompletion<bool>> disables;
     QList<AsyncCompletion<std::optional<QStringList>>> regenerations;
     QStringList users; // the ids the two-factor holder was asked about
-    std::optional<QVariantMap> signedIn = kRecord;
-    QList<QVariantMap> remembered;
+    std::optional<AccountantProfile> signedIn = kRecord;
+    QList<AccountantProfile> remembered;
     std::optional<QString> twoFactorError;
     bool withTwoFactor = true;
     QStringList log;
@@ -40,25 +73,25 @@ struct Gates
     AccountantProfileState::Sources sources()
     {
         AccountantProfileState::Sources s;
-        s.profile = [this]() -> QCoro::Task<QVariant> {
+        s.profile = [this]() -> QCoro::Task<Reply<AccountantProfile>> {
             log << "profile";
             profiles.emplaceBack();
             const auto gate = profiles.last();
             co_return co_await gate;
         };
-        s.update = [this](QVariantMap body) -> QCoro::Task<QVariantMap> {
+        s.update = [this](QVariantMap body) -> QCoro::Task<Reply<Done>> {
             log << "update";
             bodies << body;
             updates.emplaceBack();
             const auto gate = updates.last();
             co_return co_await gate;
         };
-        s.receiptScale = [this](qlonglong) -> QCoro::Task<QVariant> {
+        s.receiptScale = [this](qlonglong) -> QCoro::Task<Reply<qlonglong>> {
             receipts.emplaceBack();
             const auto gate = receipts.last();
             co_return co_await gate;
         };
-        s.changePassword = [this](QString current, QString next) -> QCoro::Task<QVariantMap> {
+        s.changePassword = [this](QString current, QString next) -> QCoro::Task<Reply<Done>> {
             log << "password";
             passwordPairs << current + '>' + next;
             passwords.emplaceBack();
@@ -66,11 +99,11 @@ struct Gates
             co_return co_await gate;
         };
         s.signedInProfile = [this] { return signedIn; };
-        s.rememberProfile = [this](QVariantMap record) { remembered << record; };
+        s.rememberProfile = [this](AccountantProfile record) { remembered << record; };
         s.forgetSignedInTwoFactor = [this] {
             log << "signed-in off";
             if (signedIn)
-                signedIn->insert("two_factor_enabled", false);
+                signedIn->twoFactorEnabled = false;
         };
         if (withTwoFactor) {
             s.disableTwoFactor = [this](QString user) -> QCoro::Task<bool> {
@@ -117,25 +150,18 @@ class tst_AccountantProfileState : public QObject
 private Q_SLOTS:
     void loadTakesTheServiceRecordElseTheSignedInProfile_data()
     {
-        QTest::addColumn<QVariant>("answer");
+        QTest::addColumn<Reply<AccountantProfile>>("answer");
         QTest::addColumn<QString>("shownName");
         QTest::addColumn<bool>("remembered");
-        QTest::newRow("service record") << QVariant(profileAnswer({{"full_name", "Fresh"}}))
-                                        << "Fresh" << true;
-        QTest::newRow("refused") << QVariant(QVariantMap{{"success", false}, {"message", "down"}})
+        QTest::newRow("service record") << profileAnswer(named("Fresh")) << "Fresh" << true;
+        QTest::newRow("refused") << Reply<AccountantProfile>::refused(QStringLiteral("down"))
                                  << "Ahmad Karimi" << false;
-        QTest::newRow("success as text")
-            << QVariant(QVariantMap{{"success", "true"},
-                                    {"data", QVariantMap{{"accountant", QVariantMap{{"full_name", "X"}}}}}})
-            << "Ahmad Karimi" << false;
-        QTest::newRow("no accountant map")
-            << QVariant(QVariantMap{{"success", true}, {"data", QVariantMap{{"accountant", "x"}}}})
-            << "Ahmad Karimi" << false;
-        QTest::newRow("not a map") << QVariant(QVariantList{}) << "Ahmad Karimi" << false;
+        QTest::newRow("refused without a word")
+            << Reply<AccountantProfile>::refused(std::nullopt) << "Ahmad Karimi" << false;
     }
     void loadTakesTheServiceRecordElseTheSignedInProfile()
     {
-        QFETCH(QVariant, answer);
+        QFETCH(Reply<AccountantProfile>, answer);
         QFETCH(QString, shownName);
         QFETCH(bool, remembered);
         Gates gates;
@@ -148,13 +174,15 @@ private Q_SLOTS:
         settle(load);
         QVERIFY(!state.isLoading());
         QCOMPARE(changed.count(), 2);
-        QCOMPARE(state.accountantData()->value("full_name").toString(), shownName);
+        QCOMPARE(state.accountantData()->fullName, shownName);
         QCOMPARE(gates.remembered.size(), remembered ? 1 : 0);
+        if (remembered)
+            QCOMPARE(gates.remembered[0], *state.accountantData());
 
         // Nobody signed in and no record: nothing to show.
         gates.signedIn.reset();
         auto again = watchTask(state.load(false));
-        gates.profiles[1].setValue(QVariantMap{{"success", false}});
+        gates.profiles[1].setValue(Reply<AccountantProfile>::refused(std::nullopt));
         settle(again);
         if (!remembered) {
             QVERIFY(!state.accountantData());
@@ -170,15 +198,15 @@ private Q_SLOTS:
         QVERIFY(state.showSignedInProfile());
         QVERIFY(state.isInitialized());
         QVERIFY(!state.hasFinishedFirstLoads());
-        QCOMPARE(state.accountantData()->value("full_name").toString(), "Ahmad Karimi");
+        QCOMPARE(state.accountantData()->fullName, "Ahmad Karimi");
         // A silent load keeps the content up.
         auto load = watchTask(state.load(false));
         QVERIFY(!state.isLoading());
-        gates.profiles[0].setValue(profileAnswer({{"full_name", "Fresh"}}));
+        gates.profiles[0].setValue(profileAnswer(named("Fresh")));
         settle(load);
         state.finishFirstLoads();
         QVERIFY(state.hasFinishedFirstLoads());
-        QCOMPARE(state.shownProfile()->value("full_name").toString(), "Fresh");
+        QCOMPARE(state.shownProfile()->fullName, "Fresh");
 
         gates.signedIn.reset();
         AccountantProfileState nobody(gates.sources());
@@ -199,8 +227,8 @@ private Q_SLOTS:
         AccountantProfileState state(gates.sources());
         auto first = watchTask(state.load(false));
         auto second = watchTask(state.load(false));
-        const QVariant older = profileAnswer({{"full_name", "Older"}});
-        const QVariant newer = profileAnswer({{"full_name", "Newer"}});
+        const Reply<AccountantProfile> older = profileAnswer(named("Older"));
+        const Reply<AccountantProfile> newer = profileAnswer(named("Newer"));
         if (olderAnswersLast) {
             gates.profiles[1].setValue(newer);
             settleEvents();
@@ -213,7 +241,7 @@ private Q_SLOTS:
         }
         settle(first);
         settle(second);
-        QCOMPARE(state.accountantData()->value("full_name").toString(), "Newer");
+        QCOMPARE(state.accountantData()->fullName, "Newer");
         QCOMPARE(gates.remembered.size(), 1);
     }
 
@@ -236,13 +264,14 @@ private Q_SLOTS:
         QCOMPARE(body.value("full_name").toString(), "Ahmad Karimi");
         QCOMPARE(body.value("address").toString(), QString());
         QCOMPARE(body.value("province").toString(), "هرات");
-        gates.updates[0].setValue(QVariantMap{{"success", true}});
+        gates.updates[0].setValue(accepted());
         settleEvents();
         QCOMPARE(gates.log, (QStringList{"update", "told ok", "profile"}));
         QVERIFY(state.isLoading());
-        QCOMPARE(state.accountantData()->value("province").toString(), "هرات");
-        QVariantMap fresh = kRecord;
-        fresh.insert("province", "هرات");
+        QCOMPARE(state.accountantData()->province, "هرات");
+        QCOMPARE(state.accountantData()->fullName, "Ahmad Karimi");
+        AccountantProfile fresh = kRecord;
+        fresh.province = "هرات";
         gates.profiles[1].setValue(profileAnswer(fresh));
         settle(save);
         QVERIFY(save->get().ok);
@@ -251,15 +280,15 @@ private Q_SLOTS:
 
     void refusedSaveKeepsTheRecord_data()
     {
-        QTest::addColumn<QVariantMap>("answer");
+        QTest::addColumn<Reply<Done>>("answer");
         QTest::addColumn<QString>("told");
-        QTest::newRow("with a message")
-            << QVariantMap{{"success", false}, {"message", "Not allowed"}} << "told :Not allowed";
-        QTest::newRow("without one") << QVariantMap{{"success", false}} << "told :-";
+        QTest::newRow("with a message") << refused("Not allowed") << "told :Not allowed";
+        QTest::newRow("without one") << refused() << "told :-";
+        QTest::newRow("with a code") << refused("", "locked") << "told locked:-";
     }
     void refusedSaveKeepsTheRecord()
     {
-        QFETCH(QVariantMap, answer);
+        QFETCH(Reply<Done>, answer);
         QFETCH(QString, told);
         Gates gates;
         AccountantProfileState state(gates.sources());
@@ -271,7 +300,7 @@ private Q_SLOTS:
         gates.updates[0].setValue(answer);
         settle(save);
         QCOMPARE(gates.log, (QStringList{"update", told}));
-        QCOMPARE(state.accountantData()->value("shop_name").toString(), "Karimi");
+        QCOMPARE(state.accountantData()->shopName, "Karimi");
         QVERIFY(!state.isLoading());
     }
 
@@ -283,38 +312,38 @@ private Q_SLOTS:
         AccountantProfileState state(gates.sources());
         state.showSignedInProfile();
         auto save = watchTask(state.save({{"shop_name", "New"}}, gates.tell()));
-        gates.profiles[0].setValue(QVariantMap{{"success", false}, {"message", "down"}});
+        gates.profiles[0].setValue(Reply<AccountantProfile>::refused(QStringLiteral("down")));
         settle(save);
         QCOMPARE(gates.log, (QStringList{"profile", "told :down"}));
         QVERIFY(gates.bodies.isEmpty());
         QVERIFY(!state.isLoading());
 
         auto again = watchTask(state.save({{"shop_name", "New"}}, gates.tell()));
-        gates.profiles[1].setValue(profileAnswer({{"national_id", "1234567890"}}));
+        AccountantProfile idOnly;
+        idOnly.nationalId = "1234567890";
+        gates.profiles[1].setValue(profileAnswer(idOnly));
         settleEvents();
         QCOMPARE(gates.bodies.size(), 1);
         QCOMPARE(gates.bodies[0].value("national_id").toString(), "1234567890");
         QCOMPARE(gates.bodies[0].value("full_name").toString(), QString());
-        gates.updates[0].setValue(QVariantMap{{"success", false}});
+        gates.updates[0].setValue(refused());
         settle(again);
     }
 
     void receiptScale_data()
     {
-        QTest::addColumn<QVariant>("answer");
+        QTest::addColumn<Reply<qlonglong>>("answer");
         QTest::addColumn<bool>("ok");
         QTest::addColumn<qlonglong>("stored");
-        QTest::newRow("echo of another unit")
-            << QVariant(profileAnswer({{"toman_receipt_scale", "1000"}})) << true << 1000LL;
-        QTest::newRow("no data: the chosen unit")
-            << QVariant(QVariantMap{{"success", true}}) << true << 1000000LL;
-        QTest::newRow("refused") << QVariant(QVariantMap{{"success", false}, {"message", "No"}})
-                                 << false << 0LL;
-        QTest::newRow("not a map") << QVariant(QString("oops")) << false << 0LL;
+        QTest::newRow("echo of another unit") << Reply<qlonglong>::agreed(1000) << true << 1000LL;
+        QTest::newRow("the chosen unit") << Reply<qlonglong>::agreed(1000000) << true << 1000000LL;
+        QTest::newRow("refused") << Reply<qlonglong>::refused(QStringLiteral("No")) << false << 0LL;
+        QTest::newRow("refused without a word")
+            << Reply<qlonglong>::refused(std::nullopt) << false << 0LL;
     }
     void receiptScale()
     {
-        QFETCH(QVariant, answer);
+        QFETCH(Reply<qlonglong>, answer);
         QFETCH(bool, ok);
         QFETCH(qlonglong, stored);
         Gates gates;
@@ -327,11 +356,13 @@ private Q_SLOTS:
         QVERIFY(!state.isLoading());
         QCOMPARE(save->get().ok, ok);
         if (ok) {
-            QCOMPARE(state.accountantData()->value("toman_receipt_scale").toLongLong(), stored);
+            QCOMPARE(state.accountantData()->tomanReceiptScale, std::optional<qlonglong>(stored));
             QCOMPARE(gates.remembered.size(), 1);
-            QCOMPARE(gates.remembered[0], (QVariantMap{{"toman_receipt_scale", stored}}));
+            AccountantProfile expected = kRecord;
+            expected.tomanReceiptScale = stored;
+            QCOMPARE(gates.remembered[0], expected);
         } else {
-            QVERIFY(!state.accountantData()->contains("toman_receipt_scale"));
+            QVERIFY(!state.accountantData()->tomanReceiptScale); // the held one: none said
             QVERIFY(gates.remembered.isEmpty());
         }
     }
@@ -343,7 +374,7 @@ private Q_SLOTS:
         auto change = watchTask(state.changePassword("old-pass", "new-pass"));
         QVERIFY(state.isLoading());
         QCOMPARE(gates.passwordPairs, QStringList{"old-pass>new-pass"});
-        gates.passwords[0].setValue(QVariantMap{{"success", false}, {"message", "Wrong"}});
+        gates.passwords[0].setValue(refused("Wrong"));
         settle(change);
         QVERIFY(!state.isLoading());
         QCOMPARE(change->get().ok, false);
@@ -356,20 +387,22 @@ private Q_SLOTS:
     void disablingTwoFactor_data()
     {
         QTest::addColumn<QString>("setup"); // "", "no profile", "no holder"
-        QTest::addColumn<QVariantMap>("check");
+        QTest::addColumn<Reply<Done>>("check");
         QTest::addColumn<int>("disabled"); // -1: not asked, 0: refused, 1: done
         QTest::addColumn<QStringList>("log");
-        const QVariantMap right{{"success", true}};
+        const Reply<Done> right = accepted();
         QTest::newRow("done") << "" << right << 1
                               << QStringList{"password", "disable", "told ok", "signed-in off", "profile"};
         QTest::newRow("holder refuses")
             << "" << right << 0 << QStringList{"password", "disable", "told refused:Code expired"};
-        QTest::newRow("wrong password")
-            << "" << QVariantMap{{"success", false}, {"code", "invalid_password"}, {"message", "x"}}
-            << -1 << QStringList{"password", "told wrong_password:-"};
+        QTest::newRow("wrong password") << "" << refused("x", "invalid_password") << -1
+                                        << QStringList{"password", "told wrong_password:-"};
         QTest::newRow("service unreachable")
-            << "" << QVariantMap{{"success", false}, {"message", ServiceReply::offlineMessage()}}
-            << -1 << QStringList{"password", "told network:" + ServiceReply::offlineMessage()};
+            << "" << refused(ServiceReply::offlineMessage()) << -1
+            << QStringList{"password", "told network:" + ServiceReply::offlineMessage()};
+        QTest::newRow("the offline text with a code is the service's")
+            << "" << refused(ServiceReply::offlineMessage(), "500") << -1
+            << QStringList{"password", "told wrong_password:-"};
         QTest::newRow("nobody signed in") << "no profile" << right << -1
                                           << QStringList{"told no_profile:-"};
         QTest::newRow("no two-factor holder") << "no holder" << right << -1
@@ -378,7 +411,7 @@ private Q_SLOTS:
     void disablingTwoFactor()
     {
         QFETCH(QString, setup);
-        QFETCH(QVariantMap, check);
+        QFETCH(Reply<Done>, check);
         QFETCH(int, disabled);
         QFETCH(QStringList, log);
         Gates gates;
@@ -401,7 +434,7 @@ private Q_SLOTS:
         }
         if (disabled == 1) {
             QVERIFY(state.isLoading());
-            QCOMPARE(state.accountantData()->value("two_factor_enabled"), QVariant(false));
+            QCOMPARE(state.accountantData()->twoFactorEnabled, std::optional<bool>(false));
             gates.profiles[0].setValue(profileAnswer(kRecord));
         }
         settle(act);
@@ -423,7 +456,7 @@ private Q_SLOTS:
         Gates gates;
         AccountantProfileState state(gates.sources());
         auto act = watchTask(state.regenerateBackupCodes("pw-1"));
-        gates.passwords[0].setValue(QVariantMap{{"success", true}});
+        gates.passwords[0].setValue(accepted());
         settleEvents();
         QVERIFY(state.isLoading());
         gates.regenerations[0].setValue(answered ? std::optional<QStringList>({"11", "22"})
@@ -474,19 +507,19 @@ private Q_SLOTS:
         if (action == "save") {
             act = watchTask(state->save({{"shop_name", "New"}}, gates.tell()));
             delete state;
-            gates.updates[0].setValue(QVariantMap{{"success", true}});
+            gates.updates[0].setValue(accepted());
         } else if (action == "receipt") {
             act = watchTask(state->saveReceiptScale(1000000));
             delete state;
-            gates.receipts[0].setValue(QVariantMap{{"success", true}});
+            gates.receipts[0].setValue(Reply<qlonglong>::agreed(1000000));
         } else if (action == "password") {
             act = watchTask(state->changePassword("a", "b"));
             delete state;
-            gates.passwords[0].setValue(QVariantMap{{"success", true}});
+            gates.passwords[0].setValue(accepted());
         } else {
             act = watchTask(state->disableTwoFactor("a", gates.tell()));
             delete state;
-            gates.passwords[0].setValue(QVariantMap{{"success", true}});
+            gates.passwords[0].setValue(accepted());
         }
         const int before = changes;
         settle(act);

@@ -200,10 +200,35 @@ private Q_SLOTS:
         QCOMPARE(texts(screen.get(), "profileStatusValue").size(), 4);
     }
 
+    // A profile answer that leaves fields out changes none of what sign-in stored for them.
+    void aShortProfileAnswerKeepsWhatSignInStored()
+    {
+        signIn();
+        m_auth->updateAccountantUserData(
+            {{"two_factor_enabled", true}, {"toman_receipt_scale", 1000000}});
+        m_service->on(
+            "GET", "/api/accountant/profile", [](const RecordedRequest &, const QStringList &) {
+                return FakeReply::json(QVariantMap{
+                    {"success", true},
+                    {"data",
+                     QVariantMap{{"accountant", QVariantMap{{"full_name", "Short Answer"}}}}}});
+            });
+        auto screen = open();
+        QTRY_VERIFY(screen->hasFinishedFirstLoads());
+        QTRY_COMPARE(texts(screen.get(), "profileName"), QStringList{"Short Answer"});
+        const QVariantMap stored = *m_auth->profile();
+        QCOMPARE(stored.value("full_name").toString(), "Short Answer");
+        QCOMPARE(stored.value("shop_name").toString(), "Karimi Exchange");
+        QCOMPARE(stored.value("two_factor_enabled"), QVariant(true));
+        QCOMPARE(stored.value("toman_receipt_scale").toLongLong(), 1000000);
+    }
+
     void nothingStoredAndServiceDown()
     {
         m_service->on("GET", "/api/accountant/profile", FakeReply::stalled());
-        m_service->on("GET", "/api/accountant/profile/devices", FakeReply::json(QVariantMap{{"success", true}}));
+        m_service->on("GET", "/api/accountant/profile/devices",
+                      FakeReply::json(QVariantMap{
+                          {"success", true}, {"data", QVariantMap{{"devices", QVariantList{}}}}}));
         auto screen = open();
         QTest::qWait(100);
         QVERIFY(!screen->isInitialized());
@@ -524,7 +549,7 @@ private Q_SLOTS:
         QCOMPARE(to("/api/accountant/profile/receipt-settings").at(0).jsonObject().value("toman_receipt_scale").toLongLong(),
                  1000000);
         QCOMPARE(m_auth->profile()->value("toman_receipt_scale").toLongLong(), 1000000);
-        QCOMPARE(screen->accountantData()->value("toman_receipt_scale").toLongLong(), 1000000);
+        QCOMPARE(screen->accountantData()->receiptScale(), 1000000);
         QCOMPARE(barText(screen.get()), "Receipt Toman unit saved.");
         QCoreApplication::processEvents();
         box = nullptr;
@@ -632,7 +657,7 @@ private Q_SLOTS:
 
         // No tick while an action runs.
         m_service->on("POST", "/api/accountant/profile/devices/{id}/approve", FakeReply::stalled());
-        auto approving = watchTask(screen->securityCard()->approveDevice(screen->devices().at(1).toMap()));
+        auto approving = watchTask(screen->securityCard()->approveDevice(screen->devices().at(1)));
         QVERIFY(screen->isDeviceActionInProgress());
         clock.advance(5000);
         QTest::qWait(100);
@@ -775,7 +800,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!screen->isLoadingDevices());
         QString question;
         m_fill = [&](QDialog *d) { question = d->findChild<QLabel *>("dialogBody")->text(); };
-        awaitTask(screen->securityCard()->removeDevice(screen->devices().at(0).toMap()));
+        awaitTask(screen->securityCard()->removeDevice(screen->devices().at(0)));
         QCOMPARE(question, "Remove access for “Office”? Removing the last device disables "
                            "device-restricted sign-in.");
         QTRY_VERIFY(m_service->devices(m_accountant).isEmpty());
