@@ -41,7 +41,7 @@ public:
     struct Sources
     {
         std::function<QCoro::Task<Reply<QList<Client>>>()> clients;
-        std::function<QCoro::Task<QVariantMap>()> safeDashboard;
+        std::function<QCoro::Task<Reply<SafeSummary>>()> safeDashboard;
         std::function<QCoro::Task<Reply<StoredTransaction>>(QVariantMap)> create;
         std::function<QCoro::Task<Reply<QVariantMap>>(QString, QVariantMap)> update;
         std::function<QCoro::Task<QVariantMap>(QString)> balanceSummary;

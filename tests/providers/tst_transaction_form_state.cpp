@@ -70,6 +70,15 @@ Reply<QVariantMap> edited()
     return Reply<QVariantMap>::agreed(QVariantMap{{"id", "tx-1"}});
 }
 
+// The safe's summary holding these confirmed balances.
+Reply<SafeSummary> safeHolding(std::initializer_list<std::pair<Currency, double>> balances)
+{
+    SafeSummary safe;
+    for (const auto &[currency, balance] : balances)
+        safe.balances.values[std::size_t(currency)] = balance;
+    return Reply<SafeSummary>::agreed(safe);
+}
+
 void settleEvents()
 {
     for (int i = 0; i < 5; ++i)
@@ -80,7 +89,7 @@ void settleEvents()
 struct Gates
 {
     QList<AsyncCompletion<ClientList>> clients;
-    QList<AsyncCompletion<QVariantMap>> safe;
+    QList<AsyncCompletion<Reply<SafeSummary>>> safe;
     QList<AsyncCompletion<Reply<StoredTransaction>>> creates;
     QList<AsyncCompletion<Reply<QVariantMap>>> updates;
     QList<AsyncCompletion<QVariantMap>> summaries;
@@ -96,7 +105,7 @@ struct Gates
                     const auto gate = clients.last();
                     co_return co_await gate;
                 },
-                [this]() -> QCoro::Task<QVariantMap> {
+                [this]() -> QCoro::Task<Reply<SafeSummary>> {
                     safe.emplaceBack();
                     const auto gate = safe.last();
                     co_return co_await gate;
@@ -439,8 +448,7 @@ private Q_SLOTS:
         int confirmations = 0;
         auto submit = watchTask(state->submit(answering(yes, &confirmations)));
         QVERIFY(state->isSubmitting());
-        gates.safe[0].setValue(
-            QVariantMap{{"balances", QVariantMap{{"Dollar", balance}, {"Afghani", 1e9}}}});
+        gates.safe[0].setValue(safeHolding({{Currency::Dollar, balance}, {Currency::Afghani, 1e9}}));
         settleEvents();
         QCOMPARE(confirmations, asked ? 1 : 0);
         QCOMPARE(gates.creates.size(), written ? 1 : 0);
@@ -700,8 +708,8 @@ private Q_SLOTS:
             ++asked;
             co_return co_await confirmation;
         }));
-        const QVariantMap shortSafe{{"balances", QVariantMap{{"Dollar", 100.0}}}};
-        const QVariantMap plentySafe{{"balances", QVariantMap{{"Dollar", 1e6}}}};
+        const Reply<SafeSummary> shortSafe = safeHolding({{Currency::Dollar, 100.0}});
+        const Reply<SafeSummary> plentySafe = safeHolding({{Currency::Dollar, 1e6}});
         if (step == "add confirm" || step == "add create") {
             gates.safe[0].setValue(step == "add confirm" ? shortSafe : plentySafe);
             settleEvents();
