@@ -652,6 +652,58 @@ private Q_SLOTS:
         QVERIFY(!state->isSaved());
     }
 
+    // A Safe read that fails writes nothing: a storage fault says its cause, anything else is
+    // the connection text, and the form can be sent again.
+    void safeReadFails_data()
+    {
+        QTest::addColumn<bool>("edit");
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("code");
+        for (bool edit : {false, true}) {
+            const char *mode = edit ? "edit" : "add";
+            QTest::addRow("%s: storage fault", mode) << edit << "storage" << "storage";
+            QTest::addRow("%s: summary refused", mode) << edit << "refused" << "connection";
+            QTest::addRow("%s: read throws", mode) << edit << "throws" << "connection";
+        }
+    }
+    void safeReadFails()
+    {
+        QFETCH(bool, edit);
+        QFETCH(QString, how);
+        QFETCH(QString, code);
+        Gates gates;
+        std::unique_ptr<TransactionFormState> state;
+        if (edit) {
+            state = editState(gates, storedWithdrawal());
+            state->setText(TransactionFormState::Text::ReceiverAmount, "1,300");
+        } else {
+            state = addState(gates);
+            fillSafePayment(*state, "500");
+        }
+        int asked = 0;
+        auto submit = watchTask(state->submit(answering(true, &asked)));
+        QCOMPARE(gates.safe.size(), 1);
+        const QString full = QStringLiteral("The disk is full.");
+        if (how == "storage")
+            gates.safe[0].setValue(Reply<SafeSummary>::refused(full, QStringLiteral("STORAGE_FULL")));
+        else if (how == "refused")
+            gates.safe[0].setValue(Reply<SafeSummary>::refused(QStringLiteral("Field \"balances\" must be a map")));
+        else
+            gates.safe[0].setError(std::make_exception_ptr(std::runtime_error("no workspace")));
+        settle(submit);
+        const TransactionLocalizations tx = AppLocalizations::forLocaleName("en").transaction();
+        QCOMPARE(submit->get().ok, false);
+        QCOMPARE(submit->get().code, code);
+        QCOMPARE(submit->get().message.value_or(QString()),
+                 how == "storage" ? full
+                 : edit           ? tx.txServerConnectionError()
+                                  : tx.txConnectionError());
+        QCOMPARE(asked, 0);
+        QVERIFY(gates.sent.isEmpty());
+        QVERIFY(!state->isSubmitting());
+        QVERIFY(!state->isSaved());
+    }
+
     // A stored edit closes the page even when the balance cache cannot be marked.
     void editSavedThoughTheCacheMarkFails()
     {
