@@ -452,7 +452,7 @@ QCoro::Task<PageOutcome> TransactionFormState::update(Confirm confirmNegativeSaf
     // nothing of the closed page may be read by then.
     const QString id = m_form.stored()->id;
     const auto send = m_sources.update;
-    Reply<QVariantMap> answer;
+    Reply<StoredTransaction> answer;
     try {
         const QVariantMap map = m_form.buildUpdateMap();
         if (m_form.needsSafeCheck()) {
@@ -477,7 +477,7 @@ QCoro::Task<PageOutcome> TransactionFormState::update(Confirm confirmNegativeSaf
                 }
             }
         }
-        QCoro::Task<Reply<QVariantMap>> writing = send(id, map);
+        QCoro::Task<Reply<StoredTransaction>> writing = send(id, map);
         answer = co_await std::move(writing);
     } catch (const std::exception &e) {
         qWarning("Transaction update failed: %s", e.what());

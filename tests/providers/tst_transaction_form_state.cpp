@@ -65,9 +65,9 @@ Reply<StoredTransaction> created(std::optional<QVariantMap> summary = std::nullo
     return Reply<StoredTransaction>::agreed({QVariantMap{{"id", "tx-new"}}, std::move(summary)});
 }
 
-Reply<QVariantMap> edited()
+Reply<StoredTransaction> edited()
 {
-    return Reply<QVariantMap>::agreed(QVariantMap{{"id", "tx-1"}});
+    return Reply<StoredTransaction>::agreed({QVariantMap{{"id", "tx-1"}}, std::nullopt});
 }
 
 // The safe's summary holding these confirmed balances.
@@ -91,7 +91,7 @@ struct Gates
     QList<AsyncCompletion<ClientList>> clients;
     QList<AsyncCompletion<Reply<SafeSummary>>> safe;
     QList<AsyncCompletion<Reply<StoredTransaction>>> creates;
-    QList<AsyncCompletion<Reply<QVariantMap>>> updates;
+    QList<AsyncCompletion<Reply<StoredTransaction>>> updates;
     QList<AsyncCompletion<QVariantMap>> summaries;
     QList<QVariantMap> sent; // create and update maps, in order
     QStringList updatedIds;
@@ -116,7 +116,7 @@ struct Gates
                     const auto gate = creates.last();
                     co_return co_await gate;
                 },
-                [this](QString id, QVariantMap map) -> QCoro::Task<Reply<QVariantMap>> {
+                [this](QString id, QVariantMap map) -> QCoro::Task<Reply<StoredTransaction>> {
                     updatedIds << id;
                     sent << map;
                     updates.emplaceBack();
@@ -586,7 +586,7 @@ private Q_SLOTS:
         if (edit && throws)
             gates.updates[0].setError(error);
         else if (edit)
-            gates.updates[0].setValue(Reply<QVariantMap>::refused(givenMessage, givenCode));
+            gates.updates[0].setValue(Reply<StoredTransaction>::refused(givenMessage, givenCode));
         else if (throws)
             gates.creates[0].setError(error);
         else
