@@ -460,13 +460,14 @@ QCoro::Task<Reply<StoredTransaction>> LocalLedger::createTransaction(QVariantMap
     co_return Reply<StoredTransaction>::agreed(stored);
 }
 
-QCoro::Task<Reply<QVariantMap>> LocalLedger::updateTransaction(QString txId, QVariantMap form)
+QCoro::Task<Reply<StoredTransaction>> LocalLedger::updateTransaction(QString txId,
+                                                                    QVariantMap form)
 {
     QCoro::Task<std::optional<LedgerRefusal>> gate =
         offlineMutationDenial(QStringLiteral("edit_transaction"));
     const std::optional<LedgerRefusal> denial = co_await gate;
     if (denial)
-        co_return denial->reply<QVariantMap>();
+        co_return denial->reply<StoredTransaction>();
 
     QVariantMap row;
     std::exception_ptr error;
@@ -482,7 +483,7 @@ QCoro::Task<Reply<QVariantMap>> LocalLedger::updateTransaction(QString txId, QVa
     co_await markTransactionsDirty();
     raiseNotice(row);
     requestSyncPass();
-    co_return Reply<QVariantMap>::agreed(row);
+    co_return Reply<StoredTransaction>::agreed({row, std::nullopt});
 }
 
 QCoro::Task<Reply<QVariantMap>> LocalLedger::updateClient(QString clientId, QVariantMap values)

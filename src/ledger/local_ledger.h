@@ -73,8 +73,8 @@ public:
     static QCoro::Task<Reply<CreatedClient>>
     createClient(QVariantMap form, std::optional<QString> preparedPasswordHash = std::nullopt);
     static QCoro::Task<Reply<StoredTransaction>> createTransaction(QVariantMap form);
-    // The updated row.
-    static QCoro::Task<Reply<QVariantMap>> updateTransaction(QString txId, QVariantMap form);
+    // The updated row (no balance summary: an edit prints no receipt).
+    static QCoro::Task<Reply<StoredTransaction>> updateTransaction(QString txId, QVariantMap form);
     // The updated row. A phone change needs a user name the workspace generated; coded
     // refusals answer their code.
     static QCoro::Task<Reply<QVariantMap>> updateClient(QString clientId, QVariantMap values);

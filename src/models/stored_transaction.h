@@ -1,5 +1,6 @@
-// A transaction the ledger has just stored: its row (a transfer's sender leg carries both legs
-// under "transactions") and the sender's balance summary after the write, when it could be read.
+// A transaction the ledger has just stored, created or edited: its row (a transfer's sender leg
+// carries both legs under "transactions") and, after a creation, the sender's balance summary
+// when it could be read.
 #pragma once
 
 #include <QVariantMap>

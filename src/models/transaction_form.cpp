@@ -388,11 +388,10 @@ TransactionForm::Payout TransactionForm::safePayout() const
     return {parseAmount(amount), senderCurrency};
 }
 
-bool TransactionForm::safeWouldGoNegative(const QVariantMap &dashboard, double credit) const
+bool TransactionForm::safeWouldGoNegative(const SafeSummary &safe, double credit) const
 {
     const Payout payout = safePayout();
-    const QVariantMap balances = dashboard.value(QStringLiteral("balances")).toMap();
-    const double balance = balances.value(wireName(payout.currency)).toDouble() + credit;
+    const double balance = safe.balances.of(payout.currency) + credit;
     return balance < payout.amount;
 }
 

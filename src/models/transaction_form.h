@@ -12,6 +12,7 @@
 #include "models/currency.h"
 #include "models/money_route.h"
 #include "models/receiver_type.h"
+#include "models/safe_summary.h"
 #include "models/status.h"
 #include "models/transaction.h"
 #include "models/transaction_type.h"
@@ -128,9 +129,9 @@ public:
     // The received amount in its currency when the field holds a number, else the sender
     // amount in the sender currency.
     Payout safePayout() const;
-    // dashboard: the Safe read ("balances": wire name -> balance). True when the Safe holds
-    // less than the payout; credit is added first (an edit's stored payout, see below).
-    bool safeWouldGoNegative(const QVariantMap &dashboard, double credit = 0) const;
+    // True when the safe's confirmed balance in the payout currency is less than the payout;
+    // credit is added first (an edit's stored payout, see below).
+    bool safeWouldGoNegative(const SafeSummary &safe, double credit = 0) const;
 
     // --- Maps ---------------------------------------------------------------------------
     // The 18-key map of a new transaction. accountReceiverText: "To accountant account" in

@@ -3,6 +3,7 @@
 #include "l10n/app_localizations.h"
 #include "models/ledger_amount.h"
 
+#include "ledger/ledger_fault.h"
 #include "ledger/offline_store.h"
 #include "sync/workspace_sync_coordinator.h"
 #include "utils/owned_task.h"
@@ -12,6 +13,7 @@
 #include <QPointer>
 
 #include <cmath>
+#include <exception>
 
 namespace SafeRules {
 
@@ -36,85 +38,50 @@ QString amountError(const QString &text, const AppLocalizations &l10n, const QSt
     return reading.problem == LedgerAmount::Problem::TooLarge ? l10n.amountTooLarge() : unreadable;
 }
 
-double numberOf(const QVariant &value)
+QString format(double value)
 {
-    if (!value.isValid() || value.isNull())
-        return 0;
-    switch (value.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-    case QMetaType::Float:
-        return value.toDouble();
-    default:
-        break;
-    }
-    bool ok = false;
-    const double parsed = value.toString().trimmed().toDouble(&ok);
-    return ok ? parsed : 0;
-}
-
-QString format(const QVariant &value)
-{
-    const QString text = PersianNumberUtils::formatNumber(numberOf(value));
+    const QString text = PersianNumberUtils::formatNumber(value);
     return text.isEmpty() ? QStringLiteral("۰") : text;
 }
 
-bool isVoided(const QVariantMap &entry)
+bool isManual(const SafeEntry &entry)
 {
-    const QVariant deleted = entry.value(QStringLiteral("deleted_at"));
-    const QVariant voided = entry.value(QStringLiteral("voided_at"));
-    return (deleted.isValid() && !deleted.isNull()) || (voided.isValid() && !voided.isNull());
-}
-
-bool isManual(const QVariantMap &entry)
-{
-    const QVariant source = entry.value(QStringLiteral("source_tx_id"));
-    if (source.isValid() && !source.isNull())
-        return false;
     static const QStringList kinds = {QStringLiteral("ManualAdd"), QStringLiteral("ManualRemove"),
                                       QStringLiteral("Correction")};
-    return kinds.contains(entry.value(QStringLiteral("kind")).toString());
+    return !entry.sourceTxId && kinds.contains(entry.kind);
 }
 
-QStringList actionsFor(const QVariantMap &entry)
+QStringList actionsFor(const SafeEntry &entry)
 {
     if (!isManual(entry))
         return {};
-    if (isVoided(entry))
+    if (entry.voided)
         return {QStringLiteral("restore")};
     QStringList actions;
-    if (entry.value(QStringLiteral("status")).toString() == QLatin1String("Pending"))
+    if (entry.status == QLatin1String("Pending"))
         actions << QStringLiteral("confirm");
     actions << QStringLiteral("void");
     return actions;
 }
 
-QList<QVariantMap> visibleEntries(const QVariantList &entries, const QString &filter, int limit)
+QList<SafeEntry> visibleEntries(const QList<SafeEntry> &entries, const QString &filter, int limit)
 {
-    QList<QVariantMap> visible;
-    for (const QVariant &value : entries) {
-        const QVariantMap row = value.toMap();
-        const QString currency = row.value(QStringLiteral("currency")).toString();
-        if (!currencies().contains(currency) || (!filter.isEmpty() && currency != filter))
+    QList<SafeEntry> visible;
+    for (const SafeEntry &entry : entries) {
+        if (!currencies().contains(entry.currency) || (!filter.isEmpty() && entry.currency != filter))
             continue;
-        visible.append(row);
+        visible.append(entry);
         if (visible.size() >= limit)
             break;
     }
     return visible;
 }
 
-QStringList missingOpenings(const QVariantList &openingCurrencies)
+QStringList missingOpenings(const QStringList &openingCurrencies)
 {
-    QStringList opened;
-    for (const QVariant &value : openingCurrencies)
-        opened << value.toString();
     QStringList missing;
     for (const QString &currency : currencies()) {
-        if (!opened.contains(currency))
+        if (!openingCurrencies.contains(currency))
             missing << currency;
     }
     return missing;
@@ -122,22 +89,70 @@ QStringList missingOpenings(const QVariantList &openingCurrencies)
 
 } // namespace SafeRules
 
+namespace {
+
+QString failureText(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
+
+// A store write is agreed once it is stored (the screen reloads what it wrote); a write the
+// store turns away is refused with the store's words.
+template <typename Row> QCoro::Task<Reply<Done>> stored(QCoro::Task<Row> writing)
+{
+    std::exception_ptr error;
+    try {
+        co_await std::move(writing);
+        co_return Reply<Done>::agreed(Done{});
+    } catch (...) {
+        error = std::current_exception();
+    }
+    co_return Reply<Done>::refused(failureText(error));
+}
+
+} // namespace
+
+QCoro::Task<Reply<SafeSummary>> SafeState::storedSummary()
+{
+    std::exception_ptr error;
+    try {
+        QCoro::Task<QVariantMap> reading = OfflineStore::safeDashboard();
+        const QVariantMap map = co_await std::move(reading);
+        co_return Reply<SafeSummary>::agreed(SafeSummary::fromMap(map));
+    } catch (...) {
+        error = std::current_exception();
+    }
+    // A fault of the file underneath keeps its code and the catalogue's words for it.
+    const QString fault = LedgerFault::faultCode(error);
+    if (!fault.isEmpty())
+        co_return Reply<SafeSummary>::refused(
+            LedgerFault::storageCauseText(AppLocalizations::forLocale(QLocale()), error), fault);
+    co_return Reply<SafeSummary>::refused(failureText(error));
+}
+
 SafeState::Sources SafeState::Sources::standard()
 {
     Sources w;
-    w.summary = [] { return OfflineStore::safeDashboard(); };
-    w.confirmEntry = [](QString id) { return OfflineStore::setManualSafeEntryStatus(id); };
-    w.voidEntry = [](QString id) { return OfflineStore::voidManualSafeEntry(id); };
-    w.restoreEntry = [](QString id) { return OfflineStore::restoreManualSafeEntry(id); };
+    w.summary = [] { return storedSummary(); };
+    w.confirmEntry = [](QString id) { return stored(OfflineStore::setManualSafeEntryStatus(id)); };
+    w.voidEntry = [](QString id) { return stored(OfflineStore::voidManualSafeEntry(id)); };
+    w.restoreEntry = [](QString id) { return stored(OfflineStore::restoreManualSafeEntry(id)); };
     w.createEntry = [](double amount, QString currency, QString direction, QString kind,
                        QString note, QString status) {
-        return OfflineStore::createSafeEntry(amount, currency, direction, kind, note, status);
+        return stored(
+            OfflineStore::createSafeEntry(amount, currency, direction, kind, note, status));
     };
     w.correctBalance = [](QString currency, QString note, double target) {
-        return OfflineStore::correctSafeBalance(currency, note, target);
+        return stored(OfflineStore::correctSafeBalance(currency, note, target));
     };
     w.createOpenings = [](QList<std::pair<QString, double>> openings) {
-        return OfflineStore::createSafeOpenings(openings);
+        return stored(OfflineStore::createSafeOpenings(openings));
     };
     w.requestSync = [] {
         try {
@@ -195,14 +210,19 @@ QCoro::Task<bool> SafeState::runOnce()
         m_loading = true;
         Q_EMIT changed();
     }
-    bool ok = true;
+    bool ok = false;
     try {
-        QCoro::Task<QVariantMap> reading = m_sources.summary();
-        const QVariantMap summary = co_await reading;
-        if (self)
-            self->m_summary = summary;
+        QCoro::Task<Reply<SafeSummary>> reading = m_sources.summary();
+        const Reply<SafeSummary> answer = co_await std::move(reading);
+        if (answer.value) {
+            ok = true;
+            if (self)
+                self->m_summary = *answer.value;
+        } else {
+            qWarning("The safe summary was refused: %s",
+                     qPrintable(answer.message.value_or(QString())));
+        }
     } catch (...) {
-        ok = false;
     }
     if (!self)
         co_return ok;
@@ -213,15 +233,22 @@ QCoro::Task<bool> SafeState::runOnce()
     co_return ok;
 }
 
-QCoro::Task<PageOutcome> SafeState::write(std::function<QCoro::Task<void>()> writing)
+QCoro::Task<PageOutcome> SafeState::write(std::function<QCoro::Task<Reply<Done>>()> writing)
 {
     QPointer<SafeState> self(this);
     // Held apart: the sync is asked for even when the page closed during the write.
     const std::function<void()> requestSync = m_sources.requestSync;
     PageOutcome outcome;
     try {
-        QCoro::Task<void> written = writing();
-        co_await std::move(written);
+        QCoro::Task<Reply<Done>> written = writing();
+        const Reply<Done> answer = co_await std::move(written);
+        if (!answer.value) {
+            qWarning("A safe write was refused: %s",
+                     qPrintable(answer.message.value_or(QString())));
+            if (!self)
+                co_return PageOutcome::closed();
+            co_return PageOutcome::refused(QStringLiteral("failed"));
+        }
         if (requestSync)
             requestSync();
         if (!self)
@@ -237,10 +264,10 @@ QCoro::Task<PageOutcome> SafeState::write(std::function<QCoro::Task<void>()> wri
     co_return outcome;
 }
 
-QCoro::Task<PageOutcome> SafeState::applyEntryAction(QVariantMap entry, QString action)
+QCoro::Task<PageOutcome> SafeState::applyEntryAction(SafeEntry entry, QString action)
 {
-    const QString id = entry.value(QStringLiteral("entry_id")).toString();
-    std::function<QCoro::Task<QVariantMap>(QString)> change =
+    const QString id = entry.entryId;
+    std::function<QCoro::Task<Reply<Done>>(QString)> change =
         action == QLatin1String("confirm")   ? m_sources.confirmEntry
         : action == QLatin1String("void")    ? m_sources.voidEntry
         : action == QLatin1String("restore") ? m_sources.restoreEntry
@@ -249,11 +276,7 @@ QCoro::Task<PageOutcome> SafeState::applyEntryAction(QVariantMap entry, QString 
         co_return PageOutcome::refused(QStringLiteral("ignored"));
     // Tasks are named before they are awaited (GCC 12 destroys a capturing temporary inside a
     // co_await expression twice).
-    std::function<QCoro::Task<void>()> writing = [change, id]() -> QCoro::Task<void> {
-        QCoro::Task<QVariantMap> changing = change(id);
-        co_await std::move(changing);
-    };
-    QCoro::Task<PageOutcome> running = write(std::move(writing));
+    QCoro::Task<PageOutcome> running = write([change, id] { return change(id); });
     co_return co_await std::move(running);
 }
 
@@ -266,23 +289,16 @@ QCoro::Task<PageOutcome> SafeState::createEntry(QString kind, QString currency, 
     const double amount = *value;
     const Sources writes = m_sources;
     if (kind == QLatin1String("Correction")) {
-        std::function<QCoro::Task<void>()> writing = [writes, currency, note,
-                                                      amount]() -> QCoro::Task<void> {
-            QCoro::Task<QVariantMap> correcting = writes.correctBalance(currency, note, amount);
-            co_await std::move(correcting);
-        };
-        QCoro::Task<PageOutcome> running = write(std::move(writing));
+        QCoro::Task<PageOutcome> running = write(
+            [writes, currency, note, amount] { return writes.correctBalance(currency, note, amount); });
         co_return co_await std::move(running);
     }
     const QString direction =
         kind == QLatin1String("ManualAdd") ? QStringLiteral("In") : QStringLiteral("Out");
-    std::function<QCoro::Task<void>()> writing =
-        [writes, amount, currency, direction, kind, note, status]() -> QCoro::Task<void> {
-        QCoro::Task<QVariantMap> creating =
-            writes.createEntry(amount, currency, direction, kind, note, status);
-        co_await std::move(creating);
-    };
-    QCoro::Task<PageOutcome> running = write(std::move(writing));
+    QCoro::Task<PageOutcome> running =
+        write([writes, amount, currency, direction, kind, note, status] {
+            return writes.createEntry(amount, currency, direction, kind, note, status);
+        });
     co_return co_await std::move(running);
 }
 
@@ -296,10 +312,7 @@ QCoro::Task<PageOutcome> SafeState::createOpenings(QStringList currencies, QStri
         openings.append({currencies.at(i), value});
     }
     const Sources writes = m_sources;
-    std::function<QCoro::Task<void>()> writing = [writes, openings]() -> QCoro::Task<void> {
-        QCoro::Task<QList<QVariantMap>> creating = writes.createOpenings(openings);
-        co_await std::move(creating);
-    };
-    QCoro::Task<PageOutcome> running = write(std::move(writing));
+    QCoro::Task<PageOutcome> running =
+        write([writes, openings] { return writes.createOpenings(openings); });
     co_return co_await std::move(running);
 }

@@ -5,13 +5,14 @@
 // again as soon as it ends, so a write made meanwhile always reaches the screen.
 #pragma once
 
+#include "models/reply.h"
+#include "models/safe_summary.h"
 #include "providers/page_outcome.h"
 
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
-#include <QVariantMap>
 #include "utils/async_completion.h"
 #include <qcoro/qcorotask.h>
 
@@ -30,19 +31,18 @@ std::optional<double> readAmount(const QString &text);
 // Why a typed amount is not taken, in the catalogue's words (empty when it is): too large
 // names the largest amount; anything else is `unreadable`.
 QString amountError(const QString &text, const AppLocalizations &l10n, const QString &unreadable);
-// A value of the summary as a number: numbers as they are, anything else parsed, else 0.
-double numberOf(const QVariant &value);
 // Rounded, unsigned, grouped by three, Persian digits in every language.
-QString format(const QVariant &value);
+QString format(double value);
 
-bool isVoided(const QVariantMap &entry);
-bool isManual(const QVariantMap &entry);
+// Entered by hand ("ManualAdd", "ManualRemove", "Correction") and not made by a transaction.
+bool isManual(const SafeEntry &entry);
 // "confirm", "void", "restore" as the entry allows; nothing for entries that are not manual.
-QStringList actionsFor(const QVariantMap &entry);
+QStringList actionsFor(const SafeEntry &entry);
 // The rows of a safe currency (and of the filter, when set), in the store's order, at most limit.
-QList<QVariantMap> visibleEntries(const QVariantList &entries, const QString &filter, int limit = 20);
+QList<SafeEntry> visibleEntries(const QList<SafeEntry> &entries, const QString &filter,
+                                int limit = 20);
 // The safe currencies without a live opening, in the safe order.
-QStringList missingOpenings(const QVariantList &openingCurrencies);
+QStringList missingOpenings(const QStringList &openingCurrencies);
 
 } // namespace SafeRules
 
@@ -51,19 +51,19 @@ class SafeState : public QObject
     Q_OBJECT
 public:
     // Where the summary comes from and the writes go: the local store and a sync request, or a
-    // test's script.
+    // test's script. A write is agreed once it is stored; what it stored shows in the reload.
     struct Sources
     {
-        std::function<QCoro::Task<QVariantMap>()> summary;
-        std::function<QCoro::Task<QVariantMap>(QString entryId)> confirmEntry;
-        std::function<QCoro::Task<QVariantMap>(QString entryId)> voidEntry;
-        std::function<QCoro::Task<QVariantMap>(QString entryId)> restoreEntry;
-        std::function<QCoro::Task<QVariantMap>(double amount, QString currency, QString direction,
+        std::function<QCoro::Task<Reply<SafeSummary>>()> summary;
+        std::function<QCoro::Task<Reply<Done>>(QString entryId)> confirmEntry;
+        std::function<QCoro::Task<Reply<Done>>(QString entryId)> voidEntry;
+        std::function<QCoro::Task<Reply<Done>>(QString entryId)> restoreEntry;
+        std::function<QCoro::Task<Reply<Done>>(double amount, QString currency, QString direction,
                                                QString kind, QString note, QString status)>
             createEntry;
-        std::function<QCoro::Task<QVariantMap>(QString currency, QString note, double target)>
+        std::function<QCoro::Task<Reply<Done>>(QString currency, QString note, double target)>
             correctBalance;
-        std::function<QCoro::Task<QList<QVariantMap>>(QList<std::pair<QString, double>>)>
+        std::function<QCoro::Task<Reply<Done>>(QList<std::pair<QString, double>>)>
             createOpenings;
         // Asks for a sync pass after a write; never fails.
         std::function<void()> requestSync;
@@ -74,20 +74,24 @@ public:
     explicit SafeState(Sources sources = Sources::standard(), QObject *parent = nullptr);
     ~SafeState() override;
 
-    const std::optional<QVariantMap> &summary() const { return m_summary; }
+    // The store's safe summary: a store failure, or a summary map that does not read, is
+    // refused with its own text.
+    static QCoro::Task<Reply<SafeSummary>> storedSummary();
+
+    const std::optional<SafeSummary> &summary() const { return m_summary; }
     bool isLoading() const { return m_loading; }
     bool isInFlight() const { return m_inFlight; }
     int loadsRun() const { return m_loadsRun; }
 
     // Loads the summary. While a load runs the call waits for a fresh load that starts when the
     // running one ends (all calls made meanwhile share that one). Answers false when the load
-    // it waited for failed.
+    // it waited for failed or was refused.
     QCoro::Task<bool> load();
 
     // The writes: each asks for a sync and reloads after it; a failed write or a failed reload
     // is "failed". An entry without an id or an action a manual entry does not offer is
     // "ignored" ("confirm", "void", "restore").
-    QCoro::Task<PageOutcome> applyEntryAction(QVariantMap entry, QString action);
+    QCoro::Task<PageOutcome> applyEntryAction(SafeEntry entry, QString action);
     // kind "ManualAdd", "ManualRemove" or "Correction" (which brings the currency's balance to
     // the amount); a typed amount that does not read as a number of 0 or more is
     // "invalid_amount", and nothing is written.
@@ -105,10 +109,10 @@ Q_SIGNALS:
 private:
     QCoro::Task<bool> runOnce();
     // Runs a write, asks for a sync and reloads.
-    QCoro::Task<PageOutcome> write(std::function<QCoro::Task<void>()> writing);
+    QCoro::Task<PageOutcome> write(std::function<QCoro::Task<Reply<Done>>()> writing);
 
     Sources m_sources;
-    std::optional<QVariantMap> m_summary;
+    std::optional<SafeSummary> m_summary;
     bool m_loading = true;
     bool m_inFlight = false;
     std::optional<AsyncCompletion<bool>> m_nextRound;

@@ -10,6 +10,7 @@
 #include "ledger/offline_store.h"
 #include "platform/clock.h"
 #include "providers/auth_provider.h"
+#include "providers/safe_state.h"
 #include "providers/transaction_form_checks.h"
 #include "utils/amount_in_words.h"
 
@@ -37,13 +38,22 @@ PageOutcome told(const QString &code, const QString &message)
     return {false, code, message};
 }
 
+// A Safe read that was refused: a fault of this computer's storage (coded) in its own words,
+// anything else as the connection text.
+PageOutcome safeUnread(const Reply<SafeSummary> &read, const QString &connectionText)
+{
+    if (read.code && read.message)
+        return told(QStringLiteral("storage"), *read.message);
+    return told(QStringLiteral("connection"), connectionText);
+}
+
 } // namespace
 
 TransactionFormState::Sources TransactionFormState::Sources::standard(AuthProvider *auth)
 {
     QPointer<AuthProvider> signedIn(auth);
     return {[] { return LocalLedger::getClients(); },
-            [] { return OfflineStore::safeDashboard(); },
+            [] { return SafeState::storedSummary(); },
             [](QVariantMap map) { return LocalLedger::createTransaction(map); },
             [](QString id, QVariantMap map) { return LocalLedger::updateTransaction(id, map); },
             [](QString clientId) { return OfflineStore::clientBalanceSummary(clientId); },
@@ -366,11 +376,16 @@ QCoro::Task<PageOutcome> TransactionFormState::create(Confirm confirmNegativeSaf
     Reply<StoredTransaction> answer;
     try {
         if (m_form.needsSafeCheck()) {
-            QCoro::Task<QVariantMap> reading = m_sources.safeDashboard();
-            const QVariantMap dashboard = co_await std::move(reading);
+            QCoro::Task<Reply<SafeSummary>> reading = m_sources.safeDashboard();
+            const Reply<SafeSummary> safe = co_await std::move(reading);
             if (!self)
                 co_return PageOutcome::closed();
-            if (m_form.safeWouldGoNegative(dashboard)) {
+            if (!safe.value) {
+                m_submitting = false;
+                Q_EMIT changed();
+                co_return safeUnread(safe, tx.txConnectionError());
+            }
+            if (m_form.safeWouldGoNegative(*safe.value)) {
                 QCoro::Task<bool> asking = confirmNegativeSafe();
                 const bool yes = co_await std::move(asking);
                 if (!self)
@@ -437,13 +452,20 @@ QCoro::Task<PageOutcome> TransactionFormState::update(Confirm confirmNegativeSaf
     // nothing of the closed page may be read by then.
     const QString id = m_form.stored()->id;
     const auto send = m_sources.update;
-    Reply<QVariantMap> answer;
+    Reply<StoredTransaction> answer;
     try {
         const QVariantMap map = m_form.buildUpdateMap();
         if (m_form.needsSafeCheck()) {
-            QCoro::Task<QVariantMap> reading = m_sources.safeDashboard();
-            const QVariantMap dashboard = co_await std::move(reading);
-            if (self && m_form.safeWouldGoNegative(dashboard, m_form.editSafeCredit())) {
+            QCoro::Task<Reply<SafeSummary>> reading = m_sources.safeDashboard();
+            const Reply<SafeSummary> safe = co_await std::move(reading);
+            if (!safe.value) {
+                if (!self)
+                    co_return PageOutcome::closed();
+                m_submitting = false;
+                Q_EMIT changed();
+                co_return safeUnread(safe, tx.txServerConnectionError());
+            }
+            if (self && m_form.safeWouldGoNegative(*safe.value, m_form.editSafeCredit())) {
                 QCoro::Task<bool> asking = confirmNegativeSafe();
                 const bool yes = co_await std::move(asking);
                 if (!yes) {
@@ -455,7 +477,7 @@ QCoro::Task<PageOutcome> TransactionFormState::update(Confirm confirmNegativeSaf
                 }
             }
         }
-        QCoro::Task<Reply<QVariantMap>> writing = send(id, map);
+        QCoro::Task<Reply<StoredTransaction>> writing = send(id, map);
         answer = co_await std::move(writing);
     } catch (const std::exception &e) {
         qWarning("Transaction update failed: %s", e.what());

@@ -41,9 +41,9 @@ public:
     struct Sources
     {
         std::function<QCoro::Task<Reply<QList<Client>>>()> clients;
-        std::function<QCoro::Task<QVariantMap>()> safeDashboard;
+        std::function<QCoro::Task<Reply<SafeSummary>>()> safeDashboard;
         std::function<QCoro::Task<Reply<StoredTransaction>>(QVariantMap)> create;
-        std::function<QCoro::Task<Reply<QVariantMap>>(QString, QVariantMap)> update;
+        std::function<QCoro::Task<Reply<StoredTransaction>>(QString, QVariantMap)> update;
         std::function<QCoro::Task<QVariantMap>(QString)> balanceSummary;
         std::function<QCoro::Task<void>()> markBalancesDirty;
         std::function<QVariantMap()> profile;

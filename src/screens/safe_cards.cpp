@@ -358,7 +358,7 @@ void SafeMovementCard::apply(const QString &title, DashboardIcon icon, const QCo
     }
 }
 
-SafeEntryCard::SafeEntryCard(const QString &id, std::function<void(QVariantMap, QString)> onAction,
+SafeEntryCard::SafeEntryCard(const QString &id, std::function<void(SafeEntry, QString)> onAction,
                              QWidget *parent)
     : QFrame(parent), m_id(id), m_onAction(std::move(onAction))
 {
@@ -383,7 +383,7 @@ SafeEntryCard::SafeEntryCard(const QString &id, std::function<void(QVariantMap, 
     m_row->addLayout(texts, 1);
 }
 
-void SafeEntryCard::apply(const QVariantMap &entry, const Look &look)
+void SafeEntryCard::apply(const SafeEntry &entry, const Look &look)
 {
     m_entry = entry;
     const AppTheme &theme = AppThemeApplier::current();

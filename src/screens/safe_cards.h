@@ -10,7 +10,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <QVariantMap>
+#include "models/safe_summary.h"
 #include <QWidget>
 
 #include <algorithm>
@@ -155,7 +155,7 @@ class SafeEntryCard : public QFrame
     Q_OBJECT
 public:
     // onAction: a menu item was chosen, with the entry as last applied.
-    SafeEntryCard(const QString &id, std::function<void(QVariantMap, QString)> onAction,
+    SafeEntryCard(const QString &id, std::function<void(SafeEntry, QString)> onAction,
                   QWidget *parent);
 
     struct Look
@@ -170,15 +170,15 @@ public:
         QStringList captions;
         QString actionsTip;
     };
-    void apply(const QVariantMap &entry, const Look &look);
+    void apply(const SafeEntry &entry, const Look &look);
     QString id() const { return m_id; }
 
 private:
     void applyMenu(const Look &look);
 
     QString m_id;
-    std::function<void(QVariantMap, QString)> m_onAction;
-    QVariantMap m_entry;
+    std::function<void(SafeEntry, QString)> m_onAction;
+    SafeEntry m_entry;
     QHBoxLayout *m_row = nullptr;
     QLabel *m_circle = nullptr;
     QLabel *m_title = nullptr;

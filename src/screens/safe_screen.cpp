@@ -161,7 +161,7 @@ void SafeScreen::setCurrencyFilter(const QString &currency)
     if (!m_scroll)
         return;
     refreshFilter();
-    refreshEntries(m_state->summary().value_or(QVariantMap()));
+    refreshEntries(m_state->summary().value_or(SafeSummary()));
 }
 
 QCoro::Task<void> SafeScreen::load()
@@ -376,7 +376,7 @@ void SafeScreen::refresh()
             return;
         buildPage();
     }
-    const QVariantMap summary = m_state->summary().value_or(QVariantMap());
+    const SafeSummary summary = m_state->summary().value_or(SafeSummary());
     applyWidth();
     refreshNotices(summary);
     refreshFigures(summary);
@@ -441,7 +441,7 @@ SafeNotice *SafeScreen::keepNotice(QPointer<SafeNotice> &notice, bool wanted, in
     return notice;
 }
 
-void SafeScreen::refreshNotices(const QVariantMap &summary)
+void SafeScreen::refreshNotices(const SafeSummary &summary)
 {
     const AppLocalizations l10n = catalogueOf(this);
     const AppTheme &theme = AppThemeApplier::current();
@@ -449,7 +449,7 @@ void SafeScreen::refreshNotices(const QVariantMap &summary)
     QPointer<SafeScreen> self(this);
     int position = 0;
 
-    const int pending = int(SafeRules::numberOf(summary.value(QStringLiteral("pending_count"))));
+    const int pending = int(summary.pendingCount);
     if (SafeNotice *notice = keepNotice(m_pendingNotice, pending > 0, position, [list] {
             return new SafeNotice(QStringLiteral("safe-pending-notice"), DashboardIcon::pendingActions, true, list);
         })) {
@@ -457,8 +457,7 @@ void SafeScreen::refreshNotices(const QVariantMap &summary)
         ++position;
     }
 
-    const QVariantList openings = summary.value(QStringLiteral("opening_currencies")).toList();
-    const bool missing = !SafeRules::missingOpenings(openings).isEmpty();
+    const bool missing = !SafeRules::missingOpenings(summary.openingCurrencies).isEmpty();
     if (!missing)
         m_setup = nullptr;
     if (SafeNotice *prompt = keepNotice(m_openingPrompt, missing, position, [this, list, self] {
@@ -466,10 +465,8 @@ void SafeScreen::refreshNotices(const QVariantMap &summary)
             m_setup = new AppButton(QString(), [self] {
                 if (!self)
                     return;
-                QStringList opened;
-                const QVariantMap now = self->m_state->summary().value_or(QVariantMap());
-                for (const QVariant &value : now.value(QStringLiteral("opening_currencies")).toList())
-                    opened << value.toString();
+                const QStringList opened =
+                    self->m_state->summary().value_or(SafeSummary()).openingCurrencies;
                 OwnedTask::start(self, self->setupOpenings(opened), "setupOpenings");
             });
             m_setup->setObjectName(QStringLiteral("safe-setup"));
@@ -481,7 +478,7 @@ void SafeScreen::refreshNotices(const QVariantMap &summary)
         ++position;
     }
 
-    const int conflicts = int(SafeRules::numberOf(summary.value(QStringLiteral("opening_conflicts"))));
+    const int conflicts = int(summary.openingConflicts);
     if (SafeNotice *conflict = keepNotice(m_conflictNotice, conflicts > 0, position, [list, self] {
             auto *made = new SafeNotice(QStringLiteral("safe-opening-conflicts"), DashboardIcon::warning, true, list);
             made->setCursor(Qt::PointingHandCursor);
@@ -496,7 +493,7 @@ void SafeScreen::refreshNotices(const QVariantMap &summary)
     }
 }
 
-void SafeScreen::refreshFigures(const QVariantMap &summary)
+void SafeScreen::refreshFigures(const SafeSummary &summary)
 {
     const AppLocalizations l10n = catalogueOf(this);
     const AppTheme &theme = AppThemeApplier::current();
@@ -504,25 +501,24 @@ void SafeScreen::refreshFigures(const QVariantMap &summary)
     const QStringList &currencies = SafeRules::currencies();
 
     m_balancesHeader->apply(l10n.currencyBalances(), l10n.confirmedOnlyCalculated());
-    const QVariantMap balances = summary.value(QStringLiteral("balances")).toMap();
     QStringList labels;
     for (int i = 0; i < currencies.size(); ++i) {
         labels << currencyLabel(currencies.at(i));
-        const double value = SafeRules::numberOf(balances.value(currencies.at(i)));
+        const double value = summary.balances.of(currencies.at(i));
         m_balanceCards.at(i)->apply(labels.last(), SafeRules::format(value), value < 0, l10n.negativeBalance());
     }
 
     m_todayHeader->apply(l10n.confirmedToday(), l10n.todayByCurrency());
-    auto amounts = [&currencies](const QVariantMap &map) {
+    auto amounts = [&currencies](const SafeFigures &figures) {
         QStringList shown;
         for (const QString &currency : currencies)
-            shown << SafeRules::format(map.value(currency));
+            shown << SafeRules::format(figures.of(currency));
         return shown;
     };
     m_cashIn->apply(l10n.cashInToday(), rtl ? DashboardIcon::arrowUpEnd : DashboardIcon::arrowDownStart, kGreen,
-                    labels, amounts(summary.value(QStringLiteral("today_cash_in")).toMap()));
+                    labels, amounts(summary.todayCashIn));
     m_cashOut->apply(l10n.cashOutToday(), rtl ? DashboardIcon::arrowDownStart : DashboardIcon::arrowUpEnd,
-                     theme.scheme.error, labels, amounts(summary.value(QStringLiteral("today_cash_out")).toMap()));
+                     theme.scheme.error, labels, amounts(summary.todayCashOut));
 }
 
 void SafeScreen::refreshOperations()
@@ -573,12 +569,11 @@ void SafeScreen::refreshFilter()
     }
 }
 
-void SafeScreen::refreshEntries(const QVariantMap &summary)
+void SafeScreen::refreshEntries(const SafeSummary &summary)
 {
     const AppLocalizations l10n = catalogueOf(this);
     const AppTheme &theme = AppThemeApplier::current();
-    const QList<QVariantMap> visible =
-        SafeRules::visibleEntries(summary.value(QStringLiteral("entries")).toList(), m_filter);
+    const QList<SafeEntry> visible = SafeRules::visibleEntries(summary.entries, m_filter);
 
     if (visible.isEmpty() && !m_noEntries) {
         m_noEntries = card(m_column->parentWidget(), QStringLiteral("safe-no-entries"));
@@ -605,8 +600,8 @@ void SafeScreen::refreshEntries(const QVariantMap &summary)
     QList<SafeEntryCard *> shown;
     QList<QWidget *> placed;
     const bool rtl = layoutDirection() == Qt::RightToLeft;
-    for (const QVariantMap &entry : visible) {
-        const QString id = entry.value(QStringLiteral("entry_id")).toString();
+    for (const SafeEntry &entry : visible) {
+        const QString &id = entry.entryId;
         SafeEntryCard *entryCard = nullptr;
         for (int i = 0; i < previous.size(); ++i) {
             if (previous.at(i)->id() == id) {
@@ -616,7 +611,7 @@ void SafeScreen::refreshEntries(const QVariantMap &summary)
         }
         if (!entryCard) {
             entryCard = new SafeEntryCard(id,
-                                          [self](QVariantMap chosen, QString action) {
+                                          [self](SafeEntry chosen, QString action) {
                                               if (self)
                                                   OwnedTask::start(self, self->applyEntryAction(chosen, action),
                                                                    "applyEntryAction");
@@ -624,16 +619,13 @@ void SafeScreen::refreshEntries(const QVariantMap &summary)
                                           m_entryGrid);
         }
         SafeEntryCard::Look look;
-        look.in = entry.value(QStringLiteral("direction")).toString() == QLatin1String("In");
-        look.voided = SafeRules::isVoided(entry);
+        look.in = entry.in;
+        look.voided = entry.voided;
         look.rightToLeft = rtl;
-        look.title = SafeRules::format(entry.value(QStringLiteral("amount"))) + QLatin1Char(' ') +
-                     currencyLabel(entry.value(QStringLiteral("currency")).toString());
-        const QVariant note = entry.value(QStringLiteral("note"));
-        const QString described = note.isNull() || !note.isValid() ? entry.value(QStringLiteral("kind")).toString()
-                                                                   : BidiText::withTypedRuns(note.toString());
+        look.title = SafeRules::format(entry.amount) + QLatin1Char(' ') + currencyLabel(entry.currency);
+        const QString described = entry.note ? BidiText::withTypedRuns(*entry.note) : entry.kind;
         const QString state = look.voided ? l10n.voided()
-                              : entry.value(QStringLiteral("status")).toString() == QLatin1String("Confirmed")
+                              : entry.status == QLatin1String("Confirmed")
                                   ? l10n.confirmed()
                                   : l10n.pending();
         look.subtitle = described + QStringLiteral(" • ") + state;
@@ -656,7 +648,7 @@ void SafeScreen::refreshEntries(const QVariantMap &summary)
     m_entryGrid->setVisible(!visible.isEmpty());
 }
 
-QCoro::Task<void> SafeScreen::applyEntryAction(QVariantMap entry, QString action)
+QCoro::Task<void> SafeScreen::applyEntryAction(SafeEntry entry, QString action)
 {
     QPointer<SafeScreen> self(this);
     QCoro::Task<PageOutcome> applying = m_state->applyEntryAction(entry, action);
@@ -766,7 +758,7 @@ QCoro::Task<void> SafeScreen::entryDialog(QString kind)
 QCoro::Task<void> SafeScreen::setupOpenings(QStringList openingCurrencies)
 {
     QPointer<SafeScreen> self(this);
-    const QStringList missing = SafeRules::missingOpenings(QVariant(openingCurrencies).toList());
+    const QStringList missing = SafeRules::missingOpenings(openingCurrencies);
     if (missing.isEmpty())
         co_return;
     const AppLocalizations l10n = catalogueOf(this);

@@ -49,7 +49,7 @@ public:
 
     QCoro::Task<void> load();
     // "confirm", "void" or "restore" on a manual entry.
-    QCoro::Task<void> applyEntryAction(QVariantMap entry, QString action);
+    QCoro::Task<void> applyEntryAction(SafeEntry entry, QString action);
     // The entry dialog of "ManualAdd", "ManualRemove" or "Correction".
     QCoro::Task<void> entryDialog(QString kind);
     QCoro::Task<void> setupOpenings(QStringList openingCurrencies);
@@ -75,11 +75,11 @@ private:
     void queueRefresh();
     void refreshBar();
     void applyWidth();
-    void refreshNotices(const QVariantMap &summary);
-    void refreshFigures(const QVariantMap &summary);
+    void refreshNotices(const SafeSummary &summary);
+    void refreshFigures(const SafeSummary &summary);
     void refreshOperations();
     void refreshFilter();
-    void refreshEntries(const QVariantMap &summary);
+    void refreshEntries(const SafeSummary &summary);
     // Shows a notice while wanted, made when it first is and removed when it no longer is;
     // answers it while shown. position: its place among the notices.
     SafeNotice *keepNotice(QPointer<SafeNotice> &notice, bool wanted, int position,

@@ -53,7 +53,9 @@ class tst_PageBack : public QObject
     {
         if (kind == QLatin1String("safe")) {
             SafeState::Sources sources = SafeState::Sources::standard();
-            sources.summary = []() -> QCoro::Task<QVariantMap> { co_return QVariantMap(); };
+            sources.summary = []() -> QCoro::Task<Reply<SafeSummary>> {
+                co_return Reply<SafeSummary>::agreed(SafeSummary());
+            };
             sources.requestSync = [] {};
             return new SafeScreen(sources);
         }

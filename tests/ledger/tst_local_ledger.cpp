@@ -695,10 +695,11 @@ private Q_SLOTS:
         const QString id = created.value->transaction.value("id").toString();
         QTest::ignoreMessage(QtWarningMsg,
                              QRegularExpression("marking the transaction cache failed"));
-        const Reply<QVariantMap> edited =
+        const Reply<StoredTransaction> edited =
             wait(LocalLedger::updateTransaction(id, deposit(ahmad, 70)));
         QVERIFY(edited.value);
-        QCOMPARE(edited.value->value("id").toString(), id);
+        QCOMPARE(edited.value->transaction.value("id").toString(), id);
+        QVERIFY(!edited.value->balanceSummary);
         QTest::ignoreMessage(QtWarningMsg,
                              QRegularExpression("marking the transaction cache failed"));
         QCOMPARE(said(wait(LocalLedger::deleteTransaction(voided))),

@@ -337,7 +337,9 @@ private Q_SLOTS:
         form.receiverAmount = received;
         form.receiverCurrency = Currency::Dollar;
         QCOMPARE(form.needsSafeCheck(), checked);
-        const QVariantMap safe{{"balances", QVariantMap{{"Dollar", 200.0}, {"Afghani", 1.0}}}};
+        SafeSummary safe;
+        safe.balances.values[std::size_t(Currency::Dollar)] = 200.0;
+        safe.balances.values[std::size_t(Currency::Afghani)] = 1.0;
         QCOMPARE(checked && form.safeWouldGoNegative(safe), warns);
     }
 
@@ -436,7 +438,8 @@ private Q_SLOTS:
         form.chooseStatus(Status::Confirmed);
         form.receiverAmount = received;
         QVERIFY(form.needsSafeCheck());
-        const QVariantMap safe{{"balances", QVariantMap{{"Dollar", 200.0}}}};
+        SafeSummary safe;
+        safe.balances.values[std::size_t(Currency::Dollar)] = 200.0;
         QCOMPARE(form.safeWouldGoNegative(safe, form.editSafeCredit()), warns);
         // Another currency in the form: no credit.
         form.receiverCurrency = Currency::Afghani;

@@ -12,13 +12,13 @@ namespace {
 // order of writes, sync requests and reads.
 struct Gates
 {
-    QList<AsyncCompletion<QVariantMap>> reads;
-    QList<AsyncCompletion<QVariantMap>> writes;
+    QList<AsyncCompletion<Reply<SafeSummary>>> reads;
+    QList<AsyncCompletion<Reply<Done>>> writes;
     QStringList log;
 
-    std::function<QCoro::Task<QVariantMap>()> source()
+    std::function<QCoro::Task<Reply<SafeSummary>>()> source()
     {
-        return [this]() -> QCoro::Task<QVariantMap> {
+        return [this]() -> QCoro::Task<Reply<SafeSummary>> {
             log << "read";
             reads.emplaceBack();
             const auto gate = reads.last();
@@ -26,7 +26,7 @@ struct Gates
         };
     }
 
-    QCoro::Task<QVariantMap> next(const QString &what)
+    QCoro::Task<Reply<Done>> next(const QString &what)
     {
         log << what;
         writes.emplaceBack();
@@ -51,14 +51,11 @@ struct Gates
         w.correctBalance = [this](QString currency, QString note, double target) {
             return next(QStringLiteral("correct %1 %2 %3").arg(currency, note).arg(target));
         };
-        w.createOpenings = [this](QList<std::pair<QString, double>> openings)
-            -> QCoro::Task<QList<QVariantMap>> {
+        w.createOpenings = [this](QList<std::pair<QString, double>> openings) {
             QStringList parts;
             for (const auto &[currency, amount] : openings)
                 parts << QStringLiteral("%1=%2").arg(currency).arg(amount);
-            QCoro::Task<QVariantMap> writing = next("openings " + parts.join(','));
-            co_await std::move(writing);
-            co_return QList<QVariantMap>{};
+            return next("openings " + parts.join(','));
         };
         w.requestSync = [this] { log << "sync"; };
         return w;
@@ -71,7 +68,19 @@ struct Gates
     }
 };
 
-const QVariantMap kManualPending{{"entry_id", "e1"}, {"kind", "ManualAdd"}, {"status", "Pending"}};
+const Reply<Done> kStored = Reply<Done>::agreed(Done{});
+
+SafeEntry manualPending(const QString &id = QStringLiteral("e1"))
+{
+    SafeEntry e;
+    e.entryId = id;
+    e.currency = QStringLiteral("Dollar");
+    e.in = true;
+    e.amount = 10;
+    e.kind = QStringLiteral("ManualAdd");
+    e.status = QStringLiteral("Pending");
+    return e;
+}
 
 } // namespace
 
@@ -99,7 +108,7 @@ private Q_SLOTS:
         SafeState state(gates.sources());
         std::shared_ptr<TaskWatch<PageOutcome>> watch;
         if (act == "confirm" || act == "void")
-            watch = watchTask(state.applyEntryAction(kManualPending, act));
+            watch = watchTask(state.applyEntryAction(manualPending(), act));
         else if (act == "add")
             watch = watchTask(state.createEntry("ManualAdd", "Dollar", "۱,۲۵۰.۵", "Pending", "cash"));
         else if (act == "remove")
@@ -109,13 +118,15 @@ private Q_SLOTS:
         else
             watch = watchTask(state.createOpenings({"Dollar", "Euro"}, {"10", "0"}));
         QCOMPARE(gates.log, QStringList{logged});
-        gates.writes[0].setValue({});
+        gates.writes[0].setValue(kStored);
         Gates::settleEvents();
         QCOMPARE(gates.log, (QStringList{logged, "sync", "read"}));
-        gates.reads[0].setValue({{"balances", QVariantMap()}});
+        SafeSummary reloaded;
+        reloaded.pendingCount = 3;
+        gates.reads[0].setValue(Reply<SafeSummary>::agreed(reloaded));
         settle(watch);
         QVERIFY(watch->get().ok);
-        QVERIFY(state.summary().has_value());
+        QCOMPARE(state.summary(), std::optional<SafeSummary>(reloaded));
     }
 
     void refusedWrites_data()
@@ -129,6 +140,8 @@ private Q_SLOTS:
         QTest::newRow("entry without an id") << "no id" << "ignored" << false;
         QTest::newRow("unknown action") << "unknown" << "ignored" << false;
         QTest::newRow("the store refuses") << "store refuses" << "failed" << true;
+        QTest::newRow("the store throws") << "store throws" << "failed" << true;
+        QTest::newRow("the reload is refused") << "reload refused" << "failed" << true;
         QTest::newRow("the reload fails") << "reload fails" << "failed" << true;
     }
     void refusedWrites()
@@ -144,21 +157,26 @@ private Q_SLOTS:
         else if (act == "openings")
             watch = watchTask(state.createOpenings({"Dollar", "Euro"}, {"10", "x"}));
         else if (act == "no id")
-            watch = watchTask(state.applyEntryAction({{"kind", "ManualAdd"}}, "confirm"));
+            watch = watchTask(state.applyEntryAction(manualPending(QString()), "confirm"));
         else
-            watch = watchTask(state.applyEntryAction(kManualPending, act == "unknown" ? "update" : "restore"));
+            watch = watchTask(state.applyEntryAction(manualPending(), act == "unknown" ? "update" : "restore"));
         QCOMPARE(gates.writes.size(), written ? 1 : 0);
         if (act == "store refuses") {
+            gates.writes[0].setValue(Reply<Done>::refused(QStringLiteral("not voided")));
+        } else if (act == "store throws") {
             gates.writes[0].setError(std::make_exception_ptr(std::runtime_error("not voided")));
-        } else if (act == "reload fails") {
-            gates.writes[0].setValue({});
+        } else if (act.startsWith("reload")) {
+            gates.writes[0].setValue(kStored);
             Gates::settleEvents();
-            gates.reads[0].setError(std::make_exception_ptr(std::runtime_error("locked")));
+            if (act == "reload refused")
+                gates.reads[0].setValue(Reply<SafeSummary>::refused(QStringLiteral("Field \"entries\"")));
+            else
+                gates.reads[0].setError(std::make_exception_ptr(std::runtime_error("locked")));
         }
         settle(watch);
         QCOMPARE(watch->get().ok, false);
         QCOMPARE(watch->get().code, code);
-        QCOMPARE(gates.log.contains("sync"), act == "reload fails");
+        QCOMPARE(gates.log.contains("sync"), act.startsWith("reload"));
     }
 
     // The page is closed during a write: the sync is still asked for (the write is made), and
@@ -167,9 +185,9 @@ private Q_SLOTS:
     {
         Gates gates;
         auto *state = new SafeState(gates.sources());
-        auto watch = watchTask(state->applyEntryAction(kManualPending, "void"));
+        auto watch = watchTask(state->applyEntryAction(manualPending(), "void"));
         delete state;
-        gates.writes[0].setValue({});
+        gates.writes[0].setValue(kStored);
         settle(watch);
         QCOMPARE(watch->get().code, QStringLiteral("page_closed"));
         QCOMPARE(gates.log, (QStringList{"void e1", "sync"}));

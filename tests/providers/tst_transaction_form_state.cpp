@@ -65,9 +65,18 @@ Reply<StoredTransaction> created(std::optional<QVariantMap> summary = std::nullo
     return Reply<StoredTransaction>::agreed({QVariantMap{{"id", "tx-new"}}, std::move(summary)});
 }
 
-Reply<QVariantMap> edited()
+Reply<StoredTransaction> edited()
 {
-    return Reply<QVariantMap>::agreed(QVariantMap{{"id", "tx-1"}});
+    return Reply<StoredTransaction>::agreed({QVariantMap{{"id", "tx-1"}}, std::nullopt});
+}
+
+// The safe's summary holding these confirmed balances.
+Reply<SafeSummary> safeHolding(std::initializer_list<std::pair<Currency, double>> balances)
+{
+    SafeSummary safe;
+    for (const auto &[currency, balance] : balances)
+        safe.balances.values[std::size_t(currency)] = balance;
+    return Reply<SafeSummary>::agreed(safe);
 }
 
 void settleEvents()
@@ -80,9 +89,9 @@ void settleEvents()
 struct Gates
 {
     QList<AsyncCompletion<ClientList>> clients;
-    QList<AsyncCompletion<QVariantMap>> safe;
+    QList<AsyncCompletion<Reply<SafeSummary>>> safe;
     QList<AsyncCompletion<Reply<StoredTransaction>>> creates;
-    QList<AsyncCompletion<Reply<QVariantMap>>> updates;
+    QList<AsyncCompletion<Reply<StoredTransaction>>> updates;
     QList<AsyncCompletion<QVariantMap>> summaries;
     QList<QVariantMap> sent; // create and update maps, in order
     QStringList updatedIds;
@@ -96,7 +105,7 @@ struct Gates
                     const auto gate = clients.last();
                     co_return co_await gate;
                 },
-                [this]() -> QCoro::Task<QVariantMap> {
+                [this]() -> QCoro::Task<Reply<SafeSummary>> {
                     safe.emplaceBack();
                     const auto gate = safe.last();
                     co_return co_await gate;
@@ -107,7 +116,7 @@ struct Gates
                     const auto gate = creates.last();
                     co_return co_await gate;
                 },
-                [this](QString id, QVariantMap map) -> QCoro::Task<Reply<QVariantMap>> {
+                [this](QString id, QVariantMap map) -> QCoro::Task<Reply<StoredTransaction>> {
                     updatedIds << id;
                     sent << map;
                     updates.emplaceBack();
@@ -439,8 +448,7 @@ private Q_SLOTS:
         int confirmations = 0;
         auto submit = watchTask(state->submit(answering(yes, &confirmations)));
         QVERIFY(state->isSubmitting());
-        gates.safe[0].setValue(
-            QVariantMap{{"balances", QVariantMap{{"Dollar", balance}, {"Afghani", 1e9}}}});
+        gates.safe[0].setValue(safeHolding({{Currency::Dollar, balance}, {Currency::Afghani, 1e9}}));
         settleEvents();
         QCOMPARE(confirmations, asked ? 1 : 0);
         QCOMPARE(gates.creates.size(), written ? 1 : 0);
@@ -578,7 +586,7 @@ private Q_SLOTS:
         if (edit && throws)
             gates.updates[0].setError(error);
         else if (edit)
-            gates.updates[0].setValue(Reply<QVariantMap>::refused(givenMessage, givenCode));
+            gates.updates[0].setValue(Reply<StoredTransaction>::refused(givenMessage, givenCode));
         else if (throws)
             gates.creates[0].setError(error);
         else
@@ -644,6 +652,58 @@ private Q_SLOTS:
         QVERIFY(!state->isSaved());
     }
 
+    // A Safe read that fails writes nothing: a storage fault says its cause, anything else is
+    // the connection text, and the form can be sent again.
+    void safeReadFails_data()
+    {
+        QTest::addColumn<bool>("edit");
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("code");
+        for (bool edit : {false, true}) {
+            const char *mode = edit ? "edit" : "add";
+            QTest::addRow("%s: storage fault", mode) << edit << "storage" << "storage";
+            QTest::addRow("%s: summary refused", mode) << edit << "refused" << "connection";
+            QTest::addRow("%s: read throws", mode) << edit << "throws" << "connection";
+        }
+    }
+    void safeReadFails()
+    {
+        QFETCH(bool, edit);
+        QFETCH(QString, how);
+        QFETCH(QString, code);
+        Gates gates;
+        std::unique_ptr<TransactionFormState> state;
+        if (edit) {
+            state = editState(gates, storedWithdrawal());
+            state->setText(TransactionFormState::Text::ReceiverAmount, "1,300");
+        } else {
+            state = addState(gates);
+            fillSafePayment(*state, "500");
+        }
+        int asked = 0;
+        auto submit = watchTask(state->submit(answering(true, &asked)));
+        QCOMPARE(gates.safe.size(), 1);
+        const QString full = QStringLiteral("The disk is full.");
+        if (how == "storage")
+            gates.safe[0].setValue(Reply<SafeSummary>::refused(full, QStringLiteral("STORAGE_FULL")));
+        else if (how == "refused")
+            gates.safe[0].setValue(Reply<SafeSummary>::refused(QStringLiteral("Field \"balances\" must be a map")));
+        else
+            gates.safe[0].setError(std::make_exception_ptr(std::runtime_error("no workspace")));
+        settle(submit);
+        const TransactionLocalizations tx = AppLocalizations::forLocaleName("en").transaction();
+        QCOMPARE(submit->get().ok, false);
+        QCOMPARE(submit->get().code, code);
+        QCOMPARE(submit->get().message.value_or(QString()),
+                 how == "storage" ? full
+                 : edit           ? tx.txServerConnectionError()
+                                  : tx.txConnectionError());
+        QCOMPARE(asked, 0);
+        QVERIFY(gates.sent.isEmpty());
+        QVERIFY(!state->isSubmitting());
+        QVERIFY(!state->isSaved());
+    }
+
     // A stored edit closes the page even when the balance cache cannot be marked.
     void editSavedThoughTheCacheMarkFails()
     {
@@ -700,8 +760,8 @@ private Q_SLOTS:
             ++asked;
             co_return co_await confirmation;
         }));
-        const QVariantMap shortSafe{{"balances", QVariantMap{{"Dollar", 100.0}}}};
-        const QVariantMap plentySafe{{"balances", QVariantMap{{"Dollar", 1e6}}}};
+        const Reply<SafeSummary> shortSafe = safeHolding({{Currency::Dollar, 100.0}});
+        const Reply<SafeSummary> plentySafe = safeHolding({{Currency::Dollar, 1e6}});
         if (step == "add confirm" || step == "add create") {
             gates.safe[0].setValue(step == "add confirm" ? shortSafe : plentySafe);
             settleEvents();

@@ -86,7 +86,14 @@ class tst_SafeScreen : public QObject
         QTRY_VERIFY(!m_screen->state()->isLoading());
         drain();
     }
-    QVariantMap summary() { return m_store->wait(OfflineStore::safeDashboard()); }
+    // The store's summary as the screen reads it.
+    SafeSummary summary()
+    {
+        const Reply<SafeSummary> read = m_store->wait(SafeState::storedSummary());
+        if (!read.value)
+            qFatal("The safe summary was refused: %s", qPrintable(read.message.value_or(QString())));
+        return *read.value;
+    }
     QString shownBalance(const QString &currency)
     {
         auto *card = m_screen->findChild<QWidget *>("safe-balance-" + currency);
@@ -185,18 +192,27 @@ private Q_SLOTS:
 
     void entryRules()
     {
-        const QVariantMap manualPending{{"kind", "ManualAdd"}, {"status", "Pending"}};
-        const QVariantMap manualConfirmed{{"kind", "Correction"}, {"status", "Confirmed"}};
-        const QVariantMap voided{{"kind", "ManualRemove"}, {"status", "Confirmed"}, {"voided_at", "x"}};
-        const QVariantMap automatic{{"kind", "ManualAdd"}, {"source_tx_id", "tx-1"}};
-        const QVariantMap opening{{"kind", "Opening"}, {"status", "Confirmed"}};
+        auto entry = [](const QString &kind, const QString &status, const QString &currency = "Dollar") {
+            SafeEntry e;
+            e.kind = kind;
+            e.status = status;
+            e.currency = currency;
+            return e;
+        };
+        const SafeEntry manualPending = entry("ManualAdd", "Pending");
+        const SafeEntry manualConfirmed = entry("Correction", "Confirmed");
+        SafeEntry voided = entry("ManualRemove", "Confirmed");
+        voided.voided = true;
+        SafeEntry automatic = entry("ManualAdd", "Confirmed");
+        automatic.sourceTxId = "tx-1";
+        const SafeEntry opening = entry("Opening", "Confirmed");
         QCOMPARE(SafeRules::actionsFor(manualPending), QStringList({"confirm", "void"}));
         QCOMPARE(SafeRules::actionsFor(manualConfirmed), QStringList({"void"}));
         QCOMPARE(SafeRules::actionsFor(voided), QStringList({"restore"}));
         QVERIFY(SafeRules::actionsFor(automatic).isEmpty());
         QVERIFY(SafeRules::actionsFor(opening).isEmpty());
-        const QVariantList rows = {QVariantMap{{"currency", "Rial"}}, QVariantMap{{"currency", "Dollar"}},
-                                   QVariantMap{{"currency", "Afghani"}}};
+        const QList<SafeEntry> rows = {entry("ManualAdd", "Pending", "Rial"), entry("ManualAdd", "Pending", "Dollar"),
+                                       entry("ManualAdd", "Pending", "Afghani")};
         QCOMPARE(SafeRules::visibleEntries(rows, {}).size(), 2);
         QCOMPARE(SafeRules::visibleEntries(rows, "Dollar").size(), 1);
         QVERIFY(SafeRules::visibleEntries(rows, "Euro").isEmpty());
@@ -220,9 +236,9 @@ private Q_SLOTS:
         m_store->wait(OfflineStore::voidManualSafeEntry(voided.value("entry_id").toString()));
         m_store->wait(OfflineStore::createSafeEntry(40, "Rial", "In", "ManualAdd", std::nullopt, "Confirmed"));
         show();
-        const QVariantMap stored = summary().value("balances").toMap();
+        const SafeFigures stored = summary().balances;
         for (const QString &currency : SafeRules::currencies())
-            QCOMPARE(shownBalance(currency), SafeRules::format(stored.value(currency)));
+            QCOMPARE(shownBalance(currency), SafeRules::format(stored.of(currency)));
         QCOMPARE(shownBalance("Afghani"), QString::fromUtf8("۳,۸۰۰"));
         // The Euro balance is negative and flagged.
         QVERIFY(m_screen->findChild<QWidget *>("safe-balance-Euro")->findChild<QLabel *>("safe-negative-flag"));
@@ -239,8 +255,8 @@ private Q_SLOTS:
 
     void manualEntryRoundTrip()
     {
-        const QVariantMap entry = m_store->wait(
-            OfflineStore::createSafeEntry(250, "Dollar", "In", "ManualAdd", QString("cash"), "Pending"));
+        const SafeEntry entry = SafeEntry::fromRow(m_store->wait(
+            OfflineStore::createSafeEntry(250, "Dollar", "In", "ManualAdd", QString("cash"), "Pending")));
         show();
         QCOMPARE(shownBalance("Dollar"), QString::fromUtf8("۰"));
         awaitTask(m_screen->applyEntryAction(entry, "confirm"));
@@ -298,7 +314,7 @@ private Q_SLOTS:
             m_store->wait(OfflineStore::createSafeEntry(40, "Dollar", "In", "ManualAdd", QString("tip"), "Confirmed"));
             awaitTask(m_screen->load());
         } else {
-            awaitTask(m_screen->applyEntryAction(pending, change));
+            awaitTask(m_screen->applyEntryAction(SafeEntry::fromRow(pending), change));
         }
         QTRY_VERIFY(!m_screen->state()->isInFlight());
         drain();
@@ -414,10 +430,10 @@ private Q_SLOTS:
         QCOMPARE(m_kept, QStringLiteral("-3"));
         runEntryDialog("Correction", fill("Afghani", "0"));
         QTRY_COMPARE(shownBalance("Afghani"), QString::fromUtf8("۰"));
-        const int entries = summary().value("entries").toList().size();
+        const int entries = summary().entries.size();
         runEntryDialog("Correction", fill("Afghani", "0"));
         QCOMPARE(m_refusal, QStringLiteral("Could not record the Safe entry."));
-        QCOMPARE(summary().value("entries").toList().size(), entries);
+        QCOMPARE(summary().entries.size(), entries);
         // A pending entry does not count until it is confirmed.
         runEntryDialog("ManualAdd", fill("Kaldar", "60", "Pending"));
         QCOMPARE(shownBalance("Kaldar"), QString::fromUtf8("۰"));
@@ -425,7 +441,7 @@ private Q_SLOTS:
         // Cancel writes nothing.
         m_answer = QDialog::Rejected;
         runEntryDialog("ManualAdd", fill("Euro", "10"));
-        QCOMPARE(summary().value("entries").toList().size(), entries + 1);
+        QCOMPARE(summary().entries.size(), entries + 1);
     }
 
     // More than the ledger keeps exactly is refused in the dialog with the largest amount named,
@@ -436,7 +452,7 @@ private Q_SLOTS:
         m_store->wait(OfflineStore::createSafeEntry(7200, "Afghani", "In", "ManualAdd", std::nullopt, "Confirmed"));
         show();
         QCOMPARE(shownBalance("Afghani"), QString::fromUtf8("۷,۲۰۰"));
-        const int entries = summary().value("entries").toList().size();
+        const int entries = summary().entries.size();
         const QString huge = QString::fromUtf8("۹۹۹,۹۹۹,۹۹۹,۹۹۹,۹۹۹,۹۹۹,۹۹۹");
         runEntryDialog("ManualAdd", [&huge](QDialog *d) {
             d->findChild<QLineEdit *>("safe-entry-amount")->setText(huge);
@@ -444,7 +460,7 @@ private Q_SLOTS:
         QCOMPARE(m_refusal,
                  QStringLiteral("The amount is too large: the largest amount is 999,999,999,999."));
         QCOMPARE(m_kept, huge);
-        QCOMPARE(summary().value("entries").toList().size(), entries);
+        QCOMPARE(summary().entries.size(), entries);
         QCOMPARE(shownBalance("Afghani"), QString::fromUtf8("۷,۲۰۰"));
         // The largest amount goes through and is shown as typed.
         runEntryDialog("ManualAdd", [](QDialog *d) {
@@ -465,14 +481,14 @@ private Q_SLOTS:
     void aDoublePressSavesOnce()
     {
         show();
-        const int entries = summary().value("entries").toList().size();
+        const int entries = summary().entries.size();
         runEntryDialog("ManualAdd", [](QDialog *d) {
             d->findChild<QLineEdit *>("safe-entry-amount")->setText("500");
             auto *save = d->findChild<QPushButton *>("safe-entry-save");
             QTimer::singleShot(0, save, [save] { save->click(); });
         });
         QTRY_COMPARE(shownBalance("Afghani"), QString::fromUtf8("۵۰۰"));
-        QCOMPARE(summary().value("entries").toList().size(), entries + 1);
+        QCOMPARE(summary().entries.size(), entries + 1);
     }
 
     // One bad field stores no opening at all; a full set-up stores all six and the prompt goes.
@@ -488,54 +504,93 @@ private Q_SLOTS:
         drain();
         QCOMPARE(m_refusal,
                  QStringLiteral("The opening balance is invalid or has already been recorded."));
-        QVERIFY(summary().value("opening_currencies").toList().isEmpty());
+        QVERIFY(summary().openingCurrencies.isEmpty());
 
         m_fill = [](QDialog *d) { d->findChild<QLineEdit *>("safe-opening-Afghani")->setText("5,000"); };
         awaitTask(m_screen->setupOpenings({"Rial"}));
         QTRY_COMPARE(shownBalance("Afghani"), QString::fromUtf8("۵,۰۰۰"));
-        QCOMPARE(summary().value("opening_currencies").toList().size(), 6);
+        QCOMPARE(summary().openingCurrencies.size(), 6);
         QTRY_VERIFY(!m_screen->findChild<QWidget *>("safe-opening-prompt"));
         // Nothing left to set up: no dialog.
         m_fill = [](QDialog *) { QFAIL("no dialog expected"); };
         awaitTask(m_screen->setupOpenings(SafeRules::currencies()));
     }
 
+    // An entry amount the store holds as text: with a thousands comma it shows as that amount;
+    // one that is no amount refuses the summary, said so, and what was shown stays.
+    void storedTextAmounts_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("thousands comma") << "1,250" << QString::fromUtf8("۱,۲۵۰ Dollar");
+        QTest::newRow("no amount") << "12abc" << QString::fromUtf8("۲۵۰ Dollar");
+    }
+    void storedTextAmounts()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, title);
+        const QVariantMap entry = m_store->wait(
+            OfflineStore::createSafeEntry(250, "Dollar", "In", "ManualAdd", QString("cash"), "Pending"));
+        show();
+        QCOMPARE(m_screen->findChild<QLabel *>("safe-entry-title")->text(), QString::fromUtf8("۲۵۰ Dollar"));
+        m_store->execute("UPDATE safe_entry SET amount = ? WHERE entry_id = ?", {stored, entry.value("entry_id")});
+        awaitTask(m_screen->load());
+        drain();
+        const bool refused = title.startsWith(QString::fromUtf8("۲۵۰"));
+        QCOMPARE(barText(m_window.get()),
+                 refused ? QStringLiteral("Could not open Safe information.") : QString());
+        QCOMPARE(m_screen->findChild<QLabel *>("safe-entry-title")->text(), title);
+    }
+
     // A load asked for while one runs is run again afterwards, so the later write shows.
     void loadDuringLoadRunsAgain()
     {
-        QList<AsyncCompletion<QVariantMap>> gates;
+        QList<AsyncCompletion<Reply<SafeSummary>>> gates;
         SafeState::Sources sources = SafeState::Sources::standard();
-        sources.summary = [&gates]() -> QCoro::Task<QVariantMap> {
+        sources.summary = [&gates]() -> QCoro::Task<Reply<SafeSummary>> {
             gates.emplaceBack();
-            const AsyncCompletion<QVariantMap> gate = gates.last();
+            const AsyncCompletion<Reply<SafeSummary>> gate = gates.last();
             co_return co_await gate;
+        };
+        auto pending = [](int count) {
+            SafeSummary s;
+            s.pendingCount = count;
+            return Reply<SafeSummary>::agreed(s);
         };
         SafeState state(sources);
         auto first = watchTask(state.load());
         auto second = watchTask(state.load());
         auto third = watchTask(state.load());
         QCOMPARE(gates.size(), 1);
-        gates[0].setValue(QVariantMap{{"pending_count", 1}});
+        gates[0].setValue(pending(1));
         drain();
         QVERIFY(!second->done);
         QCOMPARE(gates.size(), 2); // one more run for both waiting calls
-        gates[1].setValue(QVariantMap{{"pending_count", 2}});
+        gates[1].setValue(pending(2));
         drain();
         QVERIFY(first->done && second->done && third->done);
         QCOMPARE(state.loadsRun(), 2);
-        QCOMPARE(state.summary()->value("pending_count").toInt(), 2);
+        QCOMPARE(state.summary()->pendingCount, 2);
         QVERIFY(!state.isInFlight());
     }
 
+    void firstLoadFailureShowsEmptyFigures_data()
+    {
+        QTest::addColumn<bool>("throws");
+        QTest::newRow("the store throws") << true;
+        QTest::newRow("the summary is refused") << false;
+    }
     void firstLoadFailureShowsEmptyFigures()
     {
+        QFETCH(bool, throws);
         m_window = std::make_unique<QWidget>();
         m_window->resize(800, 1200);
         auto *layout = new QVBoxLayout(m_window.get());
         SafeState::Sources sources = SafeState::Sources::standard();
-        sources.summary = []() -> QCoro::Task<QVariantMap> {
-            throw std::runtime_error("locked");
-            co_return QVariantMap();
+        sources.summary = [throws]() -> QCoro::Task<Reply<SafeSummary>> {
+            if (throws)
+                throw std::runtime_error("locked");
+            co_return Reply<SafeSummary>::refused(QStringLiteral("Field \"balances\" must be a map"));
         };
         m_screen = new SafeScreen(sources);
         layout->addWidget(m_screen);
