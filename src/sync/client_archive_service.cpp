@@ -201,9 +201,9 @@ QCoro::Task<QVariantMap> ClientArchiveService::restoreAccount(QString clientId,
     return mutate(clientId, QStringLiteral("restore"), expectedRevision, QString(), QString());
 }
 
-QCoro::Task<QVariantMap> ClientArchiveService::listArchive() const
+QCoro::Task<ClientArchive> ClientArchiveService::listArchive() const
 {
     QCoro::Task<QVariantMap> ask = m_c.archive();
     const QVariantMap result = co_await ask;
-    co_return successData(result);
+    co_return ClientArchive::fromJson(successData(result));
 }

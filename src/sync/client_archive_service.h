@@ -5,6 +5,8 @@
 // current-period transactions must all be acknowledged.
 #pragma once
 
+#include "models/client_archive.h"
+
 #include <QString>
 #include <QVariantMap>
 #include <qcoro/qcorotask.h>
@@ -63,7 +65,8 @@ public:
     QCoro::Task<QVariantMap> restorePeriod(QString clientId, QString periodId,
                                            qlonglong expectedRevision) const;
     QCoro::Task<QVariantMap> restoreAccount(QString clientId, qlonglong expectedRevision) const;
-    QCoro::Task<QVariantMap> listArchive() const;
+    // The archive as records, read where the service's answer arrives.
+    QCoro::Task<ClientArchive> listArchive() const;
 
     // The data map of a successful answer; otherwise its message (or "عملیات انجام نشد.") and
     // code as a ClientArchiveException.
