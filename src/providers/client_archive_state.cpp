@@ -9,14 +9,6 @@
 
 namespace {
 
-// The preflight's revision; 1 without a readable one.
-qlonglong revisionOf(const QVariant &value)
-{
-    bool ok = false;
-    const qlonglong revision = value.toString().trimmed().toLongLong(&ok);
-    return ok ? revision : 1;
-}
-
 // A refusal with the service's message when it gave one.
 ClientArchiveOutcome refusal(const QString &code, const std::optional<QString> &message)
 {
@@ -132,10 +124,9 @@ QCoro::Task<ClientArchiveOutcome> ClientArchiveState::restorePeriod(ArchivedPeri
     // co_await expression twice).
     std::function<QCoro::Task<ClientArchiveOutcome>()> act =
         [service, clientId, periodId]() -> QCoro::Task<ClientArchiveOutcome> {
-        QCoro::Task<QVariantMap> checking = service.preflight(clientId);
-        const QVariantMap preflight = co_await std::move(checking);
-        QCoro::Task<QVariantMap> restoring = service.restorePeriod(
-            clientId, periodId, revisionOf(preflight.value(QStringLiteral("lifecycle_revision"))));
+        QCoro::Task<qlonglong> checking = service.preflightRevision(clientId);
+        const qlonglong revision = co_await std::move(checking);
+        QCoro::Task<QVariantMap> restoring = service.restorePeriod(clientId, periodId, revision);
         co_await std::move(restoring);
         ClientArchiveOutcome done;
         done.ok = true;

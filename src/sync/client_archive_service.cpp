@@ -151,6 +151,16 @@ QCoro::Task<QVariantMap> ClientArchiveService::preflight(QString clientId) const
     co_return successData(result);
 }
 
+QCoro::Task<qlonglong> ClientArchiveService::preflightRevision(QString clientId) const
+{
+    QCoro::Task<QVariantMap> checking = preflight(clientId);
+    const QVariantMap data = co_await std::move(checking);
+    bool ok = false;
+    const qlonglong revision =
+        data.value(QStringLiteral("lifecycle_revision")).toString().trimmed().toLongLong(&ok);
+    co_return ok ? revision : 1;
+}
+
 QCoro::Task<QVariantMap> ClientArchiveService::mutate(QString clientId, QString action,
                                                       qlonglong expectedRevision, QString periodId,
                                                       QString reason) const

@@ -58,6 +58,8 @@ public:
     explicit ClientArchiveService(Collaborators collaborators);
 
     QCoro::Task<QVariantMap> preflight(QString clientId) const;
+    // The preflight's lifecycle revision, 1 when it gives none that reads as a whole number.
+    QCoro::Task<qlonglong> preflightRevision(QString clientId) const;
     QCoro::Task<QVariantMap> archiveCurrentPeriod(QString clientId, qlonglong expectedRevision,
                                                   QString reason) const;
     QCoro::Task<QVariantMap> closeAccount(QString clientId, qlonglong expectedRevision,
