@@ -4,6 +4,7 @@
 
 #include "utils/json_ordered_object.h"
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QByteArray>
 #include <QVariantMap>
@@ -35,6 +36,16 @@ struct UserNotification
     QString formattedDate() const;
 
     bool operator==(const UserNotification &) const = default;
+};
+
+// One page of an own notification list: its rows, and whether a further page may follow (the
+// service answered a full page).
+struct NotificationListPage
+{
+    QList<UserNotification> items;
+    bool morePages = false;
+
+    bool operator==(const NotificationListPage &) const = default;
 };
 
 namespace NotificationDate {

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace {
 
@@ -34,27 +35,27 @@ double amountOf(const QVariant &value)
     return ok ? amount : 0;
 }
 
-QString trimmedText(const QVariant &value)
-{
-    return value.isNull() ? QString() : value.toString().trimmed();
-}
-
 // The balances in the ledger's currency order (bank toman under either key first, then cheque
 // toman, afghani, dollar, kaldar, euro, lira), any other key after them in the service's order:
 // a line reads the same whatever order the service wrote its map in.
-QList<std::pair<QString, QVariant>> inCurrencyOrder(const QVariant &balances)
+template <typename Entry> QList<Entry> inCurrencyOrder(QList<Entry> entries)
 {
     static const QStringList order = {QStringLiteral("Rial"),    QStringLiteral("Toman"),
                                       QStringLiteral("ChequeToman"), QStringLiteral("Afghani"),
                                       QStringLiteral("Dollar"),  QStringLiteral("Kaldar"),
                                       QStringLiteral("Euro"),    QStringLiteral("Lira")};
-    auto entries = JsonCodec::objectEntries(balances);
-    std::stable_sort(entries.begin(), entries.end(), [](const auto &a, const auto &b) {
+    const auto keyOf = [](const Entry &e) -> const QString & {
+        if constexpr (std::is_same_v<Entry, ClosingBalance>)
+            return e.currency;
+        else
+            return e.first;
+    };
+    std::stable_sort(entries.begin(), entries.end(), [&keyOf](const Entry &a, const Entry &b) {
         const auto rank = [](const QString &key) {
             const qsizetype at = order.indexOf(key);
             return at < 0 ? order.size() : at;
         };
-        return rank(a.first) < rank(b.first);
+        return rank(keyOf(a)) < rank(keyOf(b));
     });
     return entries;
 }
@@ -83,7 +84,7 @@ QString currencyLabel(const QString &key, const AppLocalizations &catalogue)
 QString formatArchiveBalances(const QVariant &balances, const AppLocalizations &catalogue)
 {
     QStringList parts;
-    for (const auto &[currency, value] : inCurrencyOrder(balances)) {
+    for (const auto &[currency, value] : inCurrencyOrder(JsonCodec::objectEntries(balances))) {
         const double amount = amountOf(value);
         if (std::isnan(amount) || std::fabs(amount) <= kZeroTolerance)
             continue;
@@ -94,14 +95,12 @@ QString formatArchiveBalances(const QVariant &balances, const AppLocalizations &
     return parts.isEmpty() ? catalogue.zero() : parts.join(QStringLiteral(" • "));
 }
 
-QString formatBalances(const QVariant &value, const AppLocalizations &catalogue)
+QString formatBalances(const QList<ClosingBalance> &balances, const AppLocalizations &catalogue)
 {
-    if (!JsonCodec::isObject(value))
-        return catalogue.zero();
     const QLocale locale(catalogue.localeName());
     QStringList parts;
-    for (const auto &[currency, entry] : inCurrencyOrder(value)) {
-        const double amount = amountOf(entry);
+    for (const ClosingBalance &balance : inCurrencyOrder(balances)) {
+        const double amount = balance.amount;
         if (std::isnan(amount) || std::fabs(amount) <= kZeroTolerance)
             continue;
         // "#,##0.##": grouped, up to two decimals, no trailing zeros.
@@ -112,55 +111,41 @@ QString formatBalances(const QVariant &value, const AppLocalizations &catalogue)
         else if (std::fabs(rounded - std::round(rounded)) > 1e-9)
             decimals = 1;
         parts << locale.toString(rounded, 'f', decimals) + QLatin1Char(' ') +
-                     currencyLabel(currency, catalogue);
+                     currencyLabel(balance.currency, catalogue);
     }
     return parts.isEmpty() ? catalogue.zero() : parts.join(QStringLiteral(" • "));
 }
 
-QString formatDateTime(const QVariant &value, const AppLocalizations &catalogue)
+QString formatDateTime(const std::optional<QDateTime> &stamp, const AppLocalizations &catalogue)
 {
-    const QDateTime stamp =
-        QDateTime::fromString(value.isNull() ? QString() : value.toString(), Qt::ISODateWithMs);
-    if (!stamp.isValid())
+    if (!stamp || !stamp->isValid())
         return catalogue.clientReport().notRecorded();
     // The archive's moments keep the Gregorian calendar; their digits follow the language.
-    return DisplayDates::moment(stamp, isEnglish(catalogue) ? TextLanguage::English : TextLanguage::Dari,
+    return DisplayDates::moment(*stamp, isEnglish(catalogue) ? TextLanguage::English : TextLanguage::Dari,
                                 DisplayDates::Calendar::Gregorian);
 }
 
-QString formatCount(const QVariant &value, const AppLocalizations &catalogue)
+QString formatCount(qint64 count, const AppLocalizations &catalogue)
 {
-    qlonglong count = 0;
-    const int type = value.typeId();
-    if (type == QMetaType::Double || type == QMetaType::Float || type == QMetaType::Int ||
-        type == QMetaType::LongLong || type == QMetaType::UInt || type == QMetaType::ULongLong) {
-        const double number = value.toDouble();
-        count = std::isfinite(number) ? static_cast<qlonglong>(std::trunc(number)) : 0;
-    } else {
-        bool ok = false;
-        count = trimmedText(value).toLongLong(&ok);
-        if (!ok)
-            count = 0;
-    }
     const QString text = QString::number(count);
     return isEnglish(catalogue) ? text : PersianNumberUtils::toPersianDigits(text);
 }
 
-QString formatReason(const QVariant &value, const AppLocalizations &catalogue)
+QString formatReason(const QString &reason, const AppLocalizations &catalogue)
 {
-    const QString reason = trimmedText(value);
-    return reason.isEmpty() ? catalogue.archive().noReason() : reason;
+    const QString trimmed = reason.trimmed();
+    return trimmed.isEmpty() ? catalogue.archive().noReason() : trimmed;
 }
 
-QString actorName(const QVariantMap &entry, const AppLocalizations &catalogue)
+QString actorName(const ArchiveRowFacts &row, const AppLocalizations &catalogue)
 {
-    const QString name = trimmedText(entry.value(QStringLiteral("actor_name")));
+    const QString name = row.actorName.trimmed();
     return name.isEmpty() ? catalogue.clientReport().accountantFallback() : name;
 }
 
-QString deviceName(const QVariantMap &entry, const AppLocalizations &catalogue)
+QString deviceName(const ArchiveRowFacts &row, const AppLocalizations &catalogue)
 {
-    const QString name = trimmedText(entry.value(QStringLiteral("actor_device_name")));
+    const QString name = row.actorDeviceName.trimmed();
     return name.isEmpty() ? catalogue.archive().approvedDevice() : name;
 }
 

@@ -1,52 +1,55 @@
 #include "providers/client_archive_state.h"
 
+#include "models/service_answer.h"
 #include "net/api_service.h"
 #include "sync/workspace_sync_service.h"
-#include "utils/service_reply.h"
 #include "utils/uuid.h"
 
 #include <QPointer>
 
 namespace {
 
-qlonglong revisionOf(const QVariant &value)
-{
-    bool ok = false;
-    const qlonglong revision = value.toString().trimmed().toLongLong(&ok);
-    return ok ? revision : 1;
-}
-
-QList<QVariantMap> mapsOf(const QVariant &value)
-{
-    QList<QVariantMap> maps;
-    for (const QVariant &item : value.toList())
-        if (item.typeId() == QMetaType::QVariantMap)
-            maps << item.toMap();
-    return maps;
-}
-
 // A refusal with the service's message when it gave one.
-ClientArchiveOutcome refusal(const QString &code, const QVariantMap &answer)
+ClientArchiveOutcome refusal(const QString &code, const std::optional<QString> &message)
 {
     ClientArchiveOutcome outcome;
     outcome.code = code;
-    const QVariant message = answer.value(QStringLiteral("message"));
-    if (message.isValid() && !message.isNull())
-        outcome.message = message.toString();
+    outcome.message = message;
     return outcome;
 }
 
 } // namespace
 
+Reply<QString> ClientArchiveState::readGrant(const QVariantMap &answer)
+{
+    return ServiceAnswer::read<QString>(answer, [](const QVariantMap &a) {
+        const QVariant token =
+            a.value(QStringLiteral("data")).toMap().value(QStringLiteral("purge_grant"));
+        return token.typeId() == QMetaType::QString ? token.toString() : QString();
+    });
+}
+
+Reply<Done> ClientArchiveState::readPurge(const QVariantMap &answer)
+{
+    return ServiceAnswer::read<Done>(answer, [](const QVariantMap &) { return Done{}; });
+}
+
 ClientArchiveState::Sources ClientArchiveState::Sources::standard()
 {
     Sources s;
     s.createPurgeGrant = [](QString clientId, QString typedName, qlonglong revision,
-                            QString password, QString code) {
-        return ApiService::createClientPurgeGrant(clientId, typedName, revision, password, code);
+                            QString password, QString code) -> QCoro::Task<Reply<QString>> {
+        QCoro::Task<QVariantMap> asking =
+            ApiService::createClientPurgeGrant(clientId, typedName, revision, password, code);
+        const QVariantMap answer = co_await std::move(asking);
+        co_return readGrant(answer);
     };
-    s.purge = [](QString clientId, QString commandId, qlonglong revision, QString grant) {
-        return ApiService::purgeClientAccount(clientId, commandId, revision, grant);
+    s.purge = [](QString clientId, QString commandId, qlonglong revision,
+                 QString grant) -> QCoro::Task<Reply<Done>> {
+        QCoro::Task<QVariantMap> purging =
+            ApiService::purgeClientAccount(clientId, commandId, revision, grant);
+        const QVariantMap answer = co_await std::move(purging);
+        co_return readPurge(answer);
     };
     s.replaySync = []() -> QCoro::Task<void> {
         WorkspaceSyncService sync;
@@ -69,9 +72,10 @@ QCoro::Task<void> ClientArchiveState::load()
     m_failure = nullptr;
     Q_EMIT changed();
     std::exception_ptr failure;
-    QVariantMap data;
+    ClientArchive archive;
     try {
-        data = co_await m_sources.service.listArchive();
+        QCoro::Task<ClientArchive> listing = m_sources.service.listArchive();
+        archive = co_await std::move(listing);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -80,8 +84,8 @@ QCoro::Task<void> ClientArchiveState::load()
     if (failure) {
         m_failure = failure;
     } else {
-        m_periods = mapsOf(data.value(QStringLiteral("archived_periods")));
-        m_closed = mapsOf(data.value(QStringLiteral("closed_clients")));
+        m_periods = std::move(archive.archivedPeriods);
+        m_closed = std::move(archive.closedClients);
     }
     m_loading = false;
     Q_EMIT changed();
@@ -111,19 +115,18 @@ ClientArchiveState::run(std::function<QCoro::Task<ClientArchiveOutcome>()> act, 
     co_return outcome;
 }
 
-QCoro::Task<ClientArchiveOutcome> ClientArchiveState::restorePeriod(QVariantMap entry, PageTell tell)
+QCoro::Task<ClientArchiveOutcome> ClientArchiveState::restorePeriod(ArchivedPeriod entry, PageTell tell)
 {
-    const QString clientId = entry.value(QStringLiteral("client_id")).toString();
-    const QString periodId = entry.value(QStringLiteral("period_id")).toString();
+    const QString clientId = entry.clientId;
+    const QString periodId = entry.periodId;
     const ClientArchiveService service = m_sources.service;
     // Tasks are named before they are awaited (GCC 12 destroys a capturing temporary inside a
     // co_await expression twice).
     std::function<QCoro::Task<ClientArchiveOutcome>()> act =
         [service, clientId, periodId]() -> QCoro::Task<ClientArchiveOutcome> {
-        QCoro::Task<QVariantMap> checking = service.preflight(clientId);
-        const QVariantMap preflight = co_await std::move(checking);
-        QCoro::Task<QVariantMap> restoring = service.restorePeriod(
-            clientId, periodId, revisionOf(preflight.value(QStringLiteral("lifecycle_revision"))));
+        QCoro::Task<qlonglong> checking = service.preflightRevision(clientId);
+        const qlonglong revision = co_await std::move(checking);
+        QCoro::Task<QVariantMap> restoring = service.restorePeriod(clientId, periodId, revision);
         co_await std::move(restoring);
         ClientArchiveOutcome done;
         done.ok = true;
@@ -133,10 +136,10 @@ QCoro::Task<ClientArchiveOutcome> ClientArchiveState::restorePeriod(QVariantMap 
     co_return co_await std::move(running);
 }
 
-QCoro::Task<ClientArchiveOutcome> ClientArchiveState::restoreClient(QVariantMap entry, PageTell tell)
+QCoro::Task<ClientArchiveOutcome> ClientArchiveState::restoreClient(ClosedClient entry, PageTell tell)
 {
-    const QString clientId = entry.value(QStringLiteral("client_id")).toString();
-    const qlonglong revision = revisionOf(entry.value(QStringLiteral("lifecycle_rev")));
+    const QString clientId = entry.clientId;
+    const qlonglong revision = entry.lifecycleRevision;
     const ClientArchiveService service = m_sources.service;
     std::function<QCoro::Task<ClientArchiveOutcome>()> act =
         [service, clientId, revision]() -> QCoro::Task<ClientArchiveOutcome> {
@@ -150,32 +153,29 @@ QCoro::Task<ClientArchiveOutcome> ClientArchiveState::restoreClient(QVariantMap 
     co_return co_await std::move(running);
 }
 
-QCoro::Task<ClientArchiveOutcome> ClientArchiveState::purge(QVariantMap entry, QString password,
+QCoro::Task<ClientArchiveOutcome> ClientArchiveState::purge(ClosedClient entry, QString password,
                                                             QString code, QString typedName,
                                                             PageTell tell)
 {
-    const QString clientId = entry.value(QStringLiteral("client_id")).toString();
-    const qlonglong revision = revisionOf(entry.value(QStringLiteral("lifecycle_rev")));
+    const QString clientId = entry.clientId;
+    const qlonglong revision = entry.lifecycleRevision;
     const Sources sources = m_sources;
     std::function<QCoro::Task<ClientArchiveOutcome>()> act =
         [sources, clientId, revision, password, code,
          typedName]() -> QCoro::Task<ClientArchiveOutcome> {
-        QCoro::Task<QVariantMap> granting =
+        QCoro::Task<Reply<QString>> granting =
             sources.createPurgeGrant(clientId, typedName, revision, password, code);
-        const QVariantMap grant = co_await std::move(granting);
-        if (!ServiceReply::isTrue(grant.value(QStringLiteral("success"))))
-            co_return refusal(QStringLiteral("grant_refused"), grant);
-        const QVariant token =
-            grant.value(QStringLiteral("data")).toMap().value(QStringLiteral("purge_grant"));
+        const Reply<QString> grant = co_await std::move(granting);
+        if (!grant.value)
+            co_return refusal(QStringLiteral("grant_refused"), grant.message);
         // A success without a grant proves nothing: no deletion request goes out with an
         // empty grant.
-        if (token.typeId() != QMetaType::QString || token.toString().trimmed().isEmpty())
-            co_return refusal(QStringLiteral("no_grant"), {});
-        QCoro::Task<QVariantMap> purging =
-            sources.purge(clientId, Uuid::v4(), revision, token.toString());
-        const QVariantMap purged = co_await std::move(purging);
-        if (!ServiceReply::isTrue(purged.value(QStringLiteral("success"))))
-            co_return refusal(QStringLiteral("purge_refused"), purged);
+        if (grant.value->trimmed().isEmpty())
+            co_return refusal(QStringLiteral("no_grant"), std::nullopt);
+        QCoro::Task<Reply<Done>> purging = sources.purge(clientId, Uuid::v4(), revision, *grant.value);
+        const Reply<Done> purged = co_await std::move(purging);
+        if (!purged.value)
+            co_return refusal(QStringLiteral("purge_refused"), purged.message);
         // The service has deleted the client: a failing replay does not undo that, so the
         // deletion is reported as done (and the list reloaded), the sync failure on its own.
         ClientArchiveOutcome done;

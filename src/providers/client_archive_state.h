@@ -8,6 +8,8 @@
 // ends.
 #pragma once
 
+#include "models/client_archive.h"
+#include "models/reply.h"
 #include "providers/page_outcome.h"
 #include "sync/client_archive_service.h"
 
@@ -38,11 +40,12 @@ public:
     struct Sources
     {
         ClientArchiveService service;
-        std::function<QCoro::Task<QVariantMap>(QString clientId, QString typedName,
-                                               qlonglong revision, QString password,
-                                               QString code)>
+        // The grant the identity proof earns (blank when the service gave none that reads).
+        std::function<QCoro::Task<Reply<QString>>(QString clientId, QString typedName,
+                                                  qlonglong revision, QString password,
+                                                  QString code)>
             createPurgeGrant;
-        std::function<QCoro::Task<QVariantMap>(QString clientId, QString commandId,
+        std::function<QCoro::Task<Reply<Done>>(QString clientId, QString commandId,
                                                qlonglong revision, QString grant)>
             purge;
         std::function<QCoro::Task<void>()> replaySync;
@@ -55,19 +58,24 @@ public:
     bool isLoading() const { return m_loading; }
     // Why the last load failed, as thrown (null after a success or while loading).
     std::exception_ptr failure() const { return m_failure; }
-    const QList<QVariantMap> &archivedPeriods() const { return m_periods; }
-    const QList<QVariantMap> &closedClients() const { return m_closed; }
+    const QList<ArchivedPeriod> &archivedPeriods() const { return m_periods; }
+    const QList<ClosedClient> &closedClients() const { return m_closed; }
     int generation() const { return m_generation; }
 
     // Ends when done and never fails; loads may overlap (a retry while an act's reload runs).
     QCoro::Task<void> load();
     // At the revision the preflight answers (1 without a readable one).
-    QCoro::Task<ClientArchiveOutcome> restorePeriod(QVariantMap entry, PageTell tell);
-    QCoro::Task<ClientArchiveOutcome> restoreClient(QVariantMap entry, PageTell tell);
+    QCoro::Task<ClientArchiveOutcome> restorePeriod(ArchivedPeriod entry, PageTell tell);
+    QCoro::Task<ClientArchiveOutcome> restoreClient(ClosedClient entry, PageTell tell);
     // The identity proof as typed, then the deletion with the grant it gave; no deletion goes
     // out without a grant. A sync failure after the deletion leaves the outcome ok.
-    QCoro::Task<ClientArchiveOutcome> purge(QVariantMap entry, QString password, QString code,
+    QCoro::Task<ClientArchiveOutcome> purge(ClosedClient entry, QString password, QString code,
                                             QString typedName, PageTell tell);
+
+    // The purge calls' answers, read where they arrive: the grant as text (blank when it is
+    // missing or not a text), the deletion agreed or refused, refusals with their message.
+    static Reply<QString> readGrant(const QVariantMap &answer);
+    static Reply<Done> readPurge(const QVariantMap &answer);
 
 Q_SIGNALS:
     void changed();
@@ -80,7 +88,7 @@ private:
     Sources m_sources;
     bool m_loading = true;
     std::exception_ptr m_failure;
-    QList<QVariantMap> m_periods;
-    QList<QVariantMap> m_closed;
+    QList<ArchivedPeriod> m_periods;
+    QList<ClosedClient> m_closed;
     int m_generation = 0;
 };

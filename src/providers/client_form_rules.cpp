@@ -170,17 +170,17 @@ QVariantMap creationMap(const ClientFields &fields, const QString &password,
     };
 }
 
-QVariantMap updateMap(const ClientFields &fields, bool canEditPhone)
+ClientCorrection correction(const ClientFields &fields, bool canEditPhone)
 {
-    QVariantMap map{
-        {QStringLiteral("full_name"), SingleLineText::clean(fields.fullName)},
-        {QStringLiteral("father_name"), SingleLineText::clean(fields.fatherName)},
-        {QStringLiteral("national_id"), SingleLineText::clean(fields.nationalId)},
-        {QStringLiteral("address"), fields.address.isEmpty() ? QVariant() : QVariant(fields.address)},
-    };
+    ClientCorrection c;
+    c.fullName = SingleLineText::clean(fields.fullName);
+    c.fatherName = SingleLineText::clean(fields.fatherName);
+    c.nationalId = SingleLineText::clean(fields.nationalId);
+    if (!fields.address.isEmpty())
+        c.address = fields.address;
     if (canEditPhone)
-        map.insert(QStringLiteral("phone_number"), SingleLineText::clean(fields.phoneNumber));
-    return map;
+        c.phoneNumber = SingleLineText::clean(fields.phoneNumber);
+    return c;
 }
 
 bool canEditPhone(const Client &client)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "models/client.h"
+#include "models/client_correction.h"
 #include "utils/text_language.h"
 
 #include <QList>
@@ -70,8 +71,9 @@ struct ClientFields
 // The creation map: raw texts, "address" none when empty, every draft in order.
 QVariantMap creationMap(const ClientFields &fields, const QString &password,
                         const QList<OpeningBalanceDraft> &drafts);
-// The update map: "phone_number" only when the phone may be edited, "address" none when empty.
-QVariantMap updateMap(const ClientFields &fields, bool canEditPhone);
+// The correction of a stored client: the phone only when it may be edited, the address none
+// when empty.
+ClientCorrection correction(const ClientFields &fields, bool canEditPhone);
 
 // A phone may change once the workspace gave the client its sign-in name.
 bool canEditPhone(const Client &client);

@@ -11,11 +11,25 @@ ClientFormState::Sources ClientFormState::Sources::standard()
     s.create = [](QVariantMap form, std::optional<QString> verifier) {
         return LocalLedger::createClient(form, verifier);
     };
-    s.update = [](QString clientId, QVariantMap values) {
-        return LocalLedger::updateClient(clientId, values);
+    s.update = [](QString clientId, ClientCorrection correction) -> QCoro::Task<Reply<Client>> {
+        QCoro::Task<Reply<QVariantMap>> writing =
+            LocalLedger::updateClient(clientId, correction.toMap());
+        const Reply<QVariantMap> stored = co_await std::move(writing);
+        co_return readUpdated(stored);
     };
     s.markBalancesDirty = [] { return BalanceCacheService::markDirty(); };
     return s;
+}
+
+Reply<Client> ClientFormState::readUpdated(const Reply<QVariantMap> &stored)
+{
+    if (!stored.value)
+        return Reply<Client>::refused(stored.message, stored.code);
+    try {
+        return Reply<Client>::agreed(Client::fromJson(*stored.value));
+    } catch (const std::exception &) {
+        return Reply<Client>::refused(std::nullopt);
+    }
 }
 
 ClientFormState::ClientFormState(Sources sources, QObject *parent)
@@ -91,7 +105,7 @@ QCoro::Task<ClientSaveOutcome> ClientFormState::create(QVariantMap form, QString
     co_return outcome;
 }
 
-QCoro::Task<ClientSaveOutcome> ClientFormState::update(QString clientId, QVariantMap values)
+QCoro::Task<ClientSaveOutcome> ClientFormState::update(QString clientId, ClientCorrection correction)
 {
     ClientSaveOutcome outcome;
     if (m_submitting) {
@@ -101,8 +115,8 @@ QCoro::Task<ClientSaveOutcome> ClientFormState::update(QString clientId, QVarian
     QPointer<ClientFormState> self(this);
     setSubmitting(true);
     try {
-        QCoro::Task<Reply<QVariantMap>> updating = m_sources.update(clientId, values);
-        const Reply<QVariantMap> answer = co_await std::move(updating);
+        QCoro::Task<Reply<Client>> updating = m_sources.update(clientId, correction);
+        const Reply<Client> answer = co_await std::move(updating);
         if (!self) {
             outcome = ClientSaveOutcome();
             outcome.code = PageOutcome::closed().code;
@@ -116,7 +130,7 @@ QCoro::Task<ClientSaveOutcome> ClientFormState::update(QString clientId, QVarian
         }
         QCoro::Task<void> dirty = m_sources.markBalancesDirty();
         co_await std::move(dirty);
-        outcome.record = *answer.value;
+        outcome.client = *answer.value;
         outcome.ok = true;
     } catch (...) {
         outcome = ClientSaveOutcome();

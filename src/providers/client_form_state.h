@@ -6,6 +6,7 @@
 #pragma once
 
 #include "models/client.h"
+#include "models/client_correction.h"
 #include "models/created_client.h"
 #include "models/reply.h"
 #include "providers/client_form_rules.h"
@@ -21,7 +22,8 @@
 
 // A save's outcome: "busy" while another save runs, "refused" with the store's answer (the
 // screen words it), "failed" when the save could not be made at all. A created client comes
-// with what its dialog shows: the record, its opening transactions and the password.
+// with what its dialog shows: the record, its opening transactions and the password; a
+// corrected one with the client as stored.
 struct ClientSaveOutcome : PageOutcome
 {
     ClientFormRules::SaveRefusal refusal;
@@ -40,7 +42,7 @@ public:
         std::function<QCoro::Task<Reply<CreatedClient>>(QVariantMap form,
                                                         std::optional<QString> verifier)>
             create;
-        std::function<QCoro::Task<Reply<QVariantMap>>(QString clientId, QVariantMap values)>
+        std::function<QCoro::Task<Reply<Client>>(QString clientId, ClientCorrection correction)>
             update;
         // The verifier prepared for the typed password (nothing: the store hashes it).
         std::function<QCoro::Task<std::optional<QString>>(QString password)> passwordVerifier;
@@ -55,7 +57,12 @@ public:
 
     // form: the creation map of the client form rules; password: the one it carries.
     QCoro::Task<ClientSaveOutcome> create(QVariantMap form, QString password);
-    QCoro::Task<ClientSaveOutcome> update(QString clientId, QVariantMap values);
+    QCoro::Task<ClientSaveOutcome> update(QString clientId, ClientCorrection correction);
+
+    // The store's answer to a correction, read where it arrives: its refusal as given, or the
+    // stored row as a client; a row that does not read as one is refused with no code, so the
+    // form stays open with what was typed.
+    static Reply<Client> readUpdated(const Reply<QVariantMap> &stored);
 
 Q_SIGNALS:
     void changed();

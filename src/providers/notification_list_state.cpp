@@ -1,29 +1,98 @@
 #include "providers/notification_list_state.h"
 
+#include "models/service_answer.h"
 #include "net/notification_api_service.h"
 #include "platform/clock.h"
 #include "providers/notification_screen_rules.h"
-#include "utils/service_reply.h"
 
 #include <QPointer>
 
+#include <stdexcept>
+
+namespace NotificationAnswer {
+
+Reply<QList<UserNotification>> list(const QVariantMap &answer)
+{
+    return ServiceAnswer::read<QList<UserNotification>>(answer, [](const QVariantMap &a) {
+        const QVariant data = a.value(QStringLiteral("data"));
+        if (ValueReaders::isNull(data))
+            return QList<UserNotification>();
+        if (data.typeId() != QMetaType::QVariantMap)
+            throw std::invalid_argument("\"data\" is not an object");
+        const QVariant rows = data.toMap().value(QStringLiteral("notifications"));
+        if (ValueReaders::isNull(rows))
+            return QList<UserNotification>();
+        if (rows.typeId() != QMetaType::QVariantList)
+            throw std::invalid_argument("\"notifications\" is not a list");
+        QList<UserNotification> list;
+        for (const QVariant &row : rows.toList()) {
+            if (row.typeId() != QMetaType::QVariantMap)
+                throw std::invalid_argument("a notification is not an object");
+            list << UserNotification::fromJson(row.toMap());
+        }
+        return list;
+    });
+}
+
+Reply<NotificationListPage> page(const QVariantMap &answer)
+{
+    Reply<QList<UserNotification>> rows = list(answer);
+    if (!rows.value)
+        return Reply<NotificationListPage>::refused(std::move(rows.message), std::move(rows.code));
+    const bool more = NotificationRules::morePagesAfter(rows.value->size());
+    return Reply<NotificationListPage>::agreed({std::move(*rows.value), more});
+}
+
+Reply<Done> mark(const QVariantMap &answer)
+{
+    return ServiceAnswer::read<Done>(answer, [](const QVariantMap &) { return Done{}; });
+}
+
+} // namespace NotificationAnswer
+
+namespace {
+
+// Tasks are named before they are awaited (GCC 12 and capturing temporaries).
+template <typename T, typename Read>
+QCoro::Task<Reply<T>> readAnswer(QCoro::Task<QVariantMap> call, Read read)
+{
+    const QVariantMap answer = co_await std::move(call);
+    co_return read(answer);
+}
+
+} // namespace
+
 NotificationListState::Sources NotificationListState::Sources::accountant()
 {
-    return {[](bool unreadOnly, int page) {
-                return NotificationApiService::getAccountantNotifications(unreadOnly, page);
-            },
-            [] { return NotificationApiService::getPinnedNotifications(); }};
+    Sources sources;
+    sources.page = [](bool unreadOnly, int page) {
+        return readAnswer<NotificationListPage>(
+            NotificationApiService::getAccountantNotifications(unreadOnly, page),
+            NotificationAnswer::page);
+    };
+    sources.pinned = [] {
+        return readAnswer<QList<UserNotification>>(NotificationApiService::getPinnedNotifications(),
+                                                   NotificationAnswer::list);
+    };
+    return sources;
 }
 
 NotificationListState::Sources NotificationListState::Sources::client()
 {
     Sources sources;
     sources.page = [](bool unreadOnly, int page) {
-        return NotificationApiService::getClientNotifications(unreadOnly, page);
+        return readAnswer<NotificationListPage>(
+            NotificationApiService::getClientNotifications(unreadOnly, page),
+            NotificationAnswer::page);
     };
-    sources.pinned = [] { return NotificationApiService::getClientPinnedNotifications(); };
+    sources.pinned = [] {
+        return readAnswer<QList<UserNotification>>(
+            NotificationApiService::getClientPinnedNotifications(), NotificationAnswer::list);
+    };
     sources.mark = [](QString id) {
-        return NotificationApiService::markClientNotificationAsRead(std::move(id));
+        return readAnswer<Done>(
+            NotificationApiService::markClientNotificationAsRead(std::move(id)),
+            NotificationAnswer::mark);
     };
     return sources;
 }
@@ -62,16 +131,15 @@ QCoro::Task<bool> NotificationListState::loadPage()
     QPointer<NotificationListState> self(this);
     const int generation = m_generation;
     // Tasks are named before they are awaited (GCC 12 and capturing temporaries).
-    QCoro::Task<QVariantMap> call = m_sources.page(m_unreadOnly, m_page);
-    const QVariantMap answer = co_await std::move(call);
+    QCoro::Task<Reply<NotificationListPage>> call = m_sources.page(m_unreadOnly, m_page);
+    const Reply<NotificationListPage> answer = co_await std::move(call);
     if (!self || generation != m_generation)
         co_return false;
-    const std::optional<QList<UserNotification>> page = NotificationRules::parsedList(answer);
-    if (!page)
+    if (!answer.value)
         co_return false;
     // Merged by the page current when the answer arrives.
-    m_notifications = NotificationRules::mergePage(m_notifications, *page, m_page);
-    m_morePages = NotificationRules::morePagesAfter(page->size());
+    m_notifications = NotificationRules::mergePage(m_notifications, answer.value->items, m_page);
+    m_morePages = answer.value->morePages;
     if (!m_loading)
         Q_EMIT changed();
     co_return true;
@@ -80,12 +148,12 @@ QCoro::Task<bool> NotificationListState::loadPage()
 QCoro::Task<void> NotificationListState::loadPinned()
 {
     QPointer<NotificationListState> self(this);
-    QCoro::Task<QVariantMap> call = m_sources.pinned();
-    const QVariantMap answer = co_await std::move(call);
+    QCoro::Task<Reply<QList<UserNotification>>> call = m_sources.pinned();
+    const Reply<QList<UserNotification>> answer = co_await std::move(call);
     if (!self)
         co_return;
-    if (const auto list = NotificationRules::parsedList(answer)) {
-        m_pinned = *list;
+    if (answer.value) {
+        m_pinned = *answer.value;
         if (!m_loading)
             Q_EMIT changed();
     }
@@ -167,9 +235,9 @@ QCoro::Task<bool> NotificationListState::markRead(QString id)
             co_return false;
     }
     QPointer<NotificationListState> self(this);
-    QCoro::Task<QVariantMap> call = m_sources.mark(id);
-    const QVariantMap answer = co_await std::move(call);
-    if (!self || !ServiceReply::isTrue(answer.value(QStringLiteral("success"))))
+    QCoro::Task<Reply<Done>> call = m_sources.mark(id);
+    const Reply<Done> answer = co_await std::move(call);
+    if (!self || !answer.value)
         co_return false;
     for (UserNotification &n : m_notifications) {
         if (n.id == id) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "models/notification_models.h"
+#include "models/reply.h"
 
 #include <QDateTime>
 #include <QList>
@@ -13,16 +14,27 @@
 
 #include <functional>
 
+// The notification service's answers, read once where they arrive. A list is "data" →
+// "notifications" (none when either is absent or null); one row that does not read, or a
+// "data" or list of another kind, refuses the whole answer as a refusal does, so a broken
+// answer never replaces what a page shows.
+namespace NotificationAnswer {
+Reply<QList<UserNotification>> list(const QVariantMap &answer);
+// A list answer as a page of the size the lists ask for: a full one may have a next.
+Reply<NotificationListPage> page(const QVariantMap &answer);
+Reply<Done> mark(const QVariantMap &answer);
+} // namespace NotificationAnswer
+
 class NotificationListState : public QObject
 {
     Q_OBJECT
 public:
     struct Sources
     {
-        std::function<QCoro::Task<QVariantMap>(bool unreadOnly, int page)> page;
-        std::function<QCoro::Task<QVariantMap>()> pinned;
+        std::function<QCoro::Task<Reply<NotificationListPage>>(bool unreadOnly, int page)> page;
+        std::function<QCoro::Task<Reply<QList<UserNotification>>>()> pinned;
         // Marks one notification read; empty where marks are sent elsewhere.
-        std::function<QCoro::Task<QVariantMap>(QString id)> mark;
+        std::function<QCoro::Task<Reply<Done>>(QString id)> mark;
         // A third load the first view and a refresh wait for together with the other two
         // (the client's transaction notices); empty for none.
         std::function<QCoro::Task<void>()> alongside;

@@ -5,7 +5,6 @@
 #include "l10n/app_localizations.h"
 #include "l10n/three_form_picker.h"
 #include "utils/afghan_calendar.h"
-#include "utils/service_reply.h"
 
 #include <QSet>
 
@@ -91,24 +90,6 @@ QList<ReceiptLine> receiptLines(const QString &message, TextLanguage language)
                              piece.mid(colon + 1).trimmed()};
     }
     return lines;
-}
-
-std::optional<QList<UserNotification>> parsedList(const QVariantMap &answer)
-{
-    if (!ServiceReply::isTrue(answer.value(QStringLiteral("success"))))
-        return std::nullopt;
-    QList<UserNotification> list;
-    try {
-        const QVariantList items = answer.value(QStringLiteral("data"))
-                                       .toMap()
-                                       .value(QStringLiteral("notifications"))
-                                       .toList();
-        for (const QVariant &item : items)
-            list << UserNotification::fromJson(item.toMap());
-    } catch (const std::exception &) {
-        return std::nullopt;
-    }
-    return list;
 }
 
 QList<UserNotification> mergePage(const QList<UserNotification> &loaded,

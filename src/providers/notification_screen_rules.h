@@ -58,9 +58,6 @@ struct ReceiptLine
 // A date or moment the service wrote into a line is shown in the page's form (language).
 QList<ReceiptLine> receiptLines(const QString &message, TextLanguage language);
 
-// The notifications of a list answer ("success" true, "data" → "notifications"); nothing for a
-// refusal or a row that does not read.
-std::optional<QList<UserNotification>> parsedList(const QVariantMap &answer);
 // A page merged into the loaded list: page 1 replaces it, any other page is appended.
 QList<UserNotification> mergePage(const QList<UserNotification> &loaded,
                                   const QList<UserNotification> &page, int pageNumber);

@@ -3,9 +3,10 @@
 #include "ledger/local_ledger.h"
 #include "providers/report_transaction_pages.h"
 #include "utils/owned_task.h"
-#include "utils/service_reply.h"
 
 #include <QTimeZone>
+
+#include <stdexcept>
 
 namespace {
 
@@ -17,20 +18,13 @@ const QString kDollar = QStringLiteral("دالر");
 const QString kEuro = QStringLiteral("یورو");
 const QString kLira = QStringLiteral("لیر");
 
-// The Kabul calendar day of a stored UTC stamp.
-std::optional<QDate> kabulDateOf(const QVariant &value)
+// The Kabul calendar day of a stored stamp; a stamp without a zone is the store's UTC.
+QDate kabulDateOf(const QDateTime &stamp)
 {
-    const QString text = value.isValid() && !value.isNull() ? value.toString().trimmed() : QString();
-    if (text.isEmpty())
-        return std::nullopt;
-    QDateTime stamp = QDateTime::fromString(text, Qt::ISODateWithMs);
-    if (!stamp.isValid())
-        stamp = QDateTime::fromString(text, Qt::ISODate);
-    if (!stamp.isValid())
-        return std::nullopt;
-    if (stamp.timeSpec() == Qt::LocalTime)
-        stamp.setTimeZone(QTimeZone::utc()); // the store writes UTC
-    return stamp.toTimeZone(QTimeZone(16200)).date();
+    const QDateTime utc = stamp.timeSpec() == Qt::LocalTime
+                              ? QDateTime(stamp.date(), stamp.time(), QTimeZone::utc())
+                              : stamp;
+    return utc.toTimeZone(QTimeZone(16200)).date();
 }
 
 } // namespace
@@ -40,19 +34,53 @@ ReportsState::Sources ReportsState::Sources::standard()
     Sources sources;
     sources.reportsData = [](std::optional<QString> start, std::optional<QString> end,
                            AccountingPeriodScope scope,
-                           std::optional<int> rowLimit) -> QCoro::Task<Reply<QVariantMap>> {
+                           std::optional<int> rowLimit) -> QCoro::Task<Reply<ReportData>> {
         auto reading = LocalLedger::getReportsData(start, end, scope, rowLimit);
-        co_return co_await std::move(reading);
+        const Reply<QVariantMap> stored = co_await std::move(reading);
+        co_return readReport(stored);
     };
-    sources.fetchAllTransactions = []() -> QCoro::Task<QVariantList> {
-        auto reading = ReportTransactionPages::fetchAll(ReportTransactionPages::storeReader());
-        co_return co_await std::move(reading);
+    sources.fetchAllTransactions = []() -> QCoro::Task<Reply<QList<Transaction>>> {
+        QVariantList rows;
+        try {
+            auto reading = ReportTransactionPages::fetchAll(ReportTransactionPages::storeReader());
+            rows = co_await std::move(reading);
+        } catch (const ReportTransactionPages::FetchError &e) {
+            co_return Reply<QList<Transaction>>::refused(e.message());
+        }
+        co_return readTransactions(rows);
     };
     sources.deleteTransaction = [](QString id) -> QCoro::Task<Reply<Done>> {
         auto deleting = LocalLedger::deleteTransaction(id);
         co_return co_await std::move(deleting);
     };
     return sources;
+}
+
+Reply<ReportData> ReportsState::readReport(const Reply<QVariantMap> &stored)
+{
+    if (!stored.value)
+        return Reply<ReportData>::refused(stored.message, stored.code);
+    try {
+        return Reply<ReportData>::agreed(ReportData::fromApiResponse(*stored.value));
+    } catch (const std::exception &e) {
+        return Reply<ReportData>::refused(QString::fromUtf8(e.what()));
+    }
+}
+
+Reply<QList<Transaction>> ReportsState::readTransactions(const QVariantList &rows)
+{
+    QList<Transaction> read;
+    read.reserve(rows.size());
+    try {
+        for (const QVariant &row : rows) {
+            if (row.typeId() != QMetaType::QVariantMap)
+                throw std::invalid_argument("a transaction is not an object");
+            read.append(Transaction::fromJson(row.toMap()));
+        }
+    } catch (const std::exception &e) {
+        return Reply<QList<Transaction>>::refused(QString::fromUtf8(e.what()));
+    }
+    return Reply<QList<Transaction>>::agreed(std::move(read));
 }
 
 const QStringList &ReportsState::currencyKeys()
@@ -140,13 +168,13 @@ QCoro::Task<void> ReportsState::loadReportsData()
         const std::optional<QString> end =
             m_endDate ? std::optional<QString>(formatDateForApi(*m_endDate)) : std::nullopt;
         auto reading = m_sources.reportsData(start, end, m_periodScope, kFirstRows);
-        const Reply<QVariantMap> result = co_await std::move(reading);
+        const Reply<ReportData> result = co_await std::move(reading);
         if (!*alive || m_closed)
             co_return;
         if (serial != m_loadSerial)
             co_return; // a newer load owns the screen now
         if (result.value) {
-            m_reportData = ReportData::fromApiResponse(*result.value);
+            m_reportData = *result.value;
             calculateAdditionalCurrenciesAndCommission();
             m_isLoading = false;
             Q_EMIT changed();
@@ -176,14 +204,16 @@ QCoro::Task<void> ReportsState::loadPendingTransactions()
     const std::shared_ptr<bool> alive = m_alive;
     try {
         auto reading = m_sources.fetchAllTransactions();
-        const QVariantList rows = co_await std::move(reading);
+        const Reply<QList<Transaction>> rows = co_await std::move(reading);
         if (!*alive || m_closed)
             co_return;
+        // A refused read keeps the previous list; the dialog waits for a success.
+        if (!rows.value)
+            co_return;
         QList<Transaction> pending;
-        for (const QVariant &row : rows) {
-            Transaction transaction = Transaction::fromJson(row.toMap());
+        for (const Transaction &transaction : *rows.value) {
             if (transaction.status == Status::Pending)
-                pending.append(std::move(transaction));
+                pending.append(transaction);
         }
         m_pendingList = std::move(pending);
         Q_EMIT changed();
@@ -324,20 +354,18 @@ QCoro::Task<std::optional<QVariantList>> ReportsState::fetchCompleteTransactions
                                            to ? std::optional<QString>(formatDateForApi(*m_endDate))
                                               : std::nullopt,
                                            m_periodScope, std::nullopt);
-        const Reply<QVariantMap> result = co_await std::move(reading);
+        const Reply<ReportData> result = co_await std::move(reading);
         if (!result.value)
             co_return std::nullopt;
-        const QVariantList rows = result.value->value(QStringLiteral("transactions")).toList();
         QVariantList kept;
-        for (const QVariant &row : rows) {
-            const QVariantMap map = row.toMap();
+        for (const Transaction &row : result.value->transactions) {
             if (from || to) {
                 // The same day as the store's query gives it: the Kabul date of the stamp.
-                const std::optional<QDate> day = kabulDateOf(map.value(QStringLiteral("date_time")));
-                if (!day || (from && *day < *from) || (to && *day > *to))
+                const QDate day = kabulDateOf(row.dateTime);
+                if ((from && day < *from) || (to && day > *to))
                     continue;
             }
-            kept.append(Transaction::fromJson(map).toJson().toMap());
+            kept.append(row.toJson().toMap());
         }
         co_return std::optional<QVariantList>(kept);
     } catch (...) {

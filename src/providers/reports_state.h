@@ -16,6 +16,7 @@
 #include <QObject>
 #include <QStringList>
 #include <QVariantList>
+#include <QVariantMap>
 #include <qcoro/qcorotask.h>
 
 #include <functional>
@@ -30,13 +31,13 @@ public:
     {
         // The report of a range and scope: its totals over every row, and at most rowLimit
         // of its newest rows (all rows without a limit).
-        std::function<QCoro::Task<Reply<QVariantMap>>(std::optional<QString> start,
-                                                      std::optional<QString> end,
-                                                      AccountingPeriodScope scope,
-                                                      std::optional<int> rowLimit)>
+        std::function<QCoro::Task<Reply<ReportData>>(std::optional<QString> start,
+                                                     std::optional<QString> end,
+                                                     AccountingPeriodScope scope,
+                                                     std::optional<int> rowLimit)>
             reportsData;
-        // Every transaction of the ledger, page by page (throws on a failed page).
-        std::function<QCoro::Task<QVariantList>()> fetchAllTransactions;
+        // Every transaction of the ledger, read page by page; a failed page refuses the whole.
+        std::function<QCoro::Task<Reply<QList<Transaction>>>()> fetchAllTransactions;
         std::function<QCoro::Task<Reply<Done>>(QString id)> deleteTransaction;
         // The API client's local operations.
         static Sources standard();
@@ -51,6 +52,13 @@ public:
         double withdrawals = 0;
         double net = 0;
     };
+
+    // The store's answers, read once where they arrive: a refusal as given; a report or a row
+    // that does not read (a total that is not a number, a count that is not whole, a row the
+    // transaction model refuses) is refused with the reading's text, so nothing half-read
+    // reaches the figures or the pending list.
+    static Reply<ReportData> readReport(const Reply<QVariantMap> &stored);
+    static Reply<QList<Transaction>> readTransactions(const QVariantList &rows);
 
     // The currency keys in their fixed order.
     static const QStringList &currencyKeys();

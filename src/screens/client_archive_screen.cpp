@@ -38,9 +38,9 @@
 
 namespace {
 
-QString textOr(const QVariant &value, const QString &fallback)
+QString textOr(const std::optional<QString> &value, const QString &fallback)
 {
-    return value.isNull() || !value.isValid() ? fallback : value.toString();
+    return value.value_or(fallback);
 }
 
 QLabel *avatar(const QPixmap &icon, const QColor &tint, QWidget *parent)
@@ -182,18 +182,17 @@ PageTell ClientArchiveScreen::tellOutcome(bool identityRefusalInDialog)
     };
 }
 
-QCoro::Task<void> ClientArchiveScreen::restorePeriod(QVariantMap entry)
+QCoro::Task<void> ClientArchiveScreen::restorePeriod(ArchivedPeriod entry)
 {
     QPointer<ClientArchiveScreen> self(this);
     const AppLocalizations l10n = catalogueOf(this);
     const ArchiveLocalizations texts = l10n.archive();
     using namespace ClientArchiveDisplay;
     const QString message =
-        QStringList{texts.clientLine(textOr(entry.value(QStringLiteral("client_name")),
-                                            l10n.clientReport().clientFallback())),
-                    texts.affectedArchivedPeriod(formatDateTime(entry.value(QStringLiteral("archived_at")), l10n)),
-                    texts.transactionCountLine(formatCount(entry.value(QStringLiteral("transaction_count")), l10n)),
-                    texts.closingBalanceLine(formatBalances(entry.value(QStringLiteral("closing_balances")), l10n)),
+        QStringList{texts.clientLine(textOr(entry.clientName, l10n.clientReport().clientFallback())),
+                    texts.affectedArchivedPeriod(formatDateTime(entry.archivedAt, l10n)),
+                    texts.transactionCountLine(formatCount(entry.transactionCount, l10n)),
+                    texts.closingBalanceLine(formatBalances(entry.closingBalances, l10n)),
                     QString(), texts.restorePeriodExplanation()}
             .join(QLatin1Char('\n'));
     QCoro::Task<bool> asking = confirm(texts.restoreAccountPeriod(), message);
@@ -204,18 +203,17 @@ QCoro::Task<void> ClientArchiveScreen::restorePeriod(QVariantMap entry)
     co_await std::move(restoring);
 }
 
-QCoro::Task<void> ClientArchiveScreen::restoreClient(QVariantMap entry)
+QCoro::Task<void> ClientArchiveScreen::restoreClient(ClosedClient entry)
 {
     QPointer<ClientArchiveScreen> self(this);
     const AppLocalizations l10n = catalogueOf(this);
     const ArchiveLocalizations texts = l10n.archive();
     using namespace ClientArchiveDisplay;
     const QString message =
-        QStringList{texts.clientLine(textOr(entry.value(QStringLiteral("full_name")),
-                                            l10n.clientReport().clientFallback())),
-                    texts.closedDateLine(formatDateTime(entry.value(QStringLiteral("closed_at")), l10n)),
-                    texts.transactionCountLine(formatCount(entry.value(QStringLiteral("transaction_count")), l10n)),
-                    texts.closingBalanceLine(formatBalances(entry.value(QStringLiteral("closing_balances")), l10n)),
+        QStringList{texts.clientLine(textOr(entry.fullName, l10n.clientReport().clientFallback())),
+                    texts.closedDateLine(formatDateTime(entry.closedAt, l10n)),
+                    texts.transactionCountLine(formatCount(entry.transactionCount, l10n)),
+                    texts.closingBalanceLine(formatBalances(entry.closingBalances, l10n)),
                     QString(), texts.restoreClientExplanation()}
             .join(QLatin1Char('\n'));
     QCoro::Task<bool> asking = confirm(texts.restoreClientAccount(), message);
@@ -225,12 +223,12 @@ QCoro::Task<void> ClientArchiveScreen::restoreClient(QVariantMap entry)
     co_await std::move(restoring);
 }
 
-QCoro::Task<void> ClientArchiveScreen::purge(QVariantMap entry)
+QCoro::Task<void> ClientArchiveScreen::purge(ClosedClient entry)
 {
     QPointer<ClientArchiveScreen> self(this);
     const AppLocalizations l10n = catalogueOf(this);
     const ArchiveLocalizations texts = l10n.archive();
-    const QString fullName = textOr(entry.value(QStringLiteral("full_name")), QString());
+    const QString fullName = textOr(entry.fullName, QString());
 
     // The identity proof. The fields are sent as typed; their texts live only in this flow and
     // the request. A refused proof (a wrong code) opens the dialog again with everything typed
@@ -412,8 +410,7 @@ QWidget *ClientArchiveScreen::buildList(bool periods)
     const AppLocalizations l10n = catalogueOf(this);
     const ArchiveLocalizations texts = l10n.archive();
     const AppTheme &theme = AppThemeApplier::current();
-    const QList<QVariantMap> &entries = periods ? archivedPeriods() : closedClients();
-    if (entries.isEmpty()) {
+    if (periods ? archivedPeriods().isEmpty() : closedClients().isEmpty()) {
         auto *view = new QWidget(m_body);
         view->setObjectName(periods ? QStringLiteral("clientArchiveNoPeriods")
                                     : QStringLiteral("clientArchiveNoClosed"));
@@ -443,8 +440,13 @@ QWidget *ClientArchiveScreen::buildList(bool periods)
     auto *column = new QVBoxLayout(page);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(10);
-    for (const QVariantMap &entry : entries)
-        column->addWidget(periods ? periodRow(entry, page) : closedRow(entry, page));
+    if (periods) {
+        for (const ArchivedPeriod &entry : archivedPeriods())
+            column->addWidget(periodRow(entry, page));
+    } else {
+        for (const ClosedClient &entry : closedClients())
+            column->addWidget(closedRow(entry, page));
+    }
     column->addStretch(1);
     scroll->setWidget(new CenteredContent(page, 900));
     return scroll;
@@ -483,7 +485,7 @@ QFrame *rowCard(QWidget *parent, QLabel *leading, const QString &title, const QS
 
 } // namespace
 
-QWidget *ClientArchiveScreen::periodRow(const QVariantMap &entry, QWidget *parent)
+QWidget *ClientArchiveScreen::periodRow(const ArchivedPeriod &entry, QWidget *parent)
 {
     using namespace ClientArchiveDisplay;
     const AppLocalizations l10n = catalogueOf(this);
@@ -491,19 +493,17 @@ QWidget *ClientArchiveScreen::periodRow(const QVariantMap &entry, QWidget *paren
     const AppTheme &theme = AppThemeApplier::current();
     const QString subtitle =
         QStringList{texts.transactionNumber() + QLatin1Char(' ') +
-                        formatCount(entry.value(QStringLiteral("transaction_count")), l10n),
-                    texts.archivedDate() + QLatin1Char(' ') +
-                        formatDateTime(entry.value(QStringLiteral("archived_at")), l10n),
-                    l10n.finalBalance(formatBalances(entry.value(QStringLiteral("closing_balances")), l10n)),
-                    texts.reasonLabel() + QLatin1Char(' ') +
-                        formatReason(entry.value(QStringLiteral("archive_reason")), l10n),
+                        formatCount(entry.transactionCount, l10n),
+                    texts.archivedDate() + QLatin1Char(' ') + formatDateTime(entry.archivedAt, l10n),
+                    l10n.finalBalance(formatBalances(entry.closingBalances, l10n)),
+                    texts.reasonLabel() + QLatin1Char(' ') + formatReason(entry.archiveReason, l10n),
                     texts.actorLabel() + QLatin1Char(' ') + actorName(entry, l10n),
                     texts.deviceLabel() + QLatin1Char(' ') + deviceName(entry, l10n)}
             .join(QLatin1Char('\n'));
     QFrame *card = rowCard(parent,
                            avatar(appIconPixmap(AppIcon::history, 22, theme.scheme.primary, 2.0),
                                   theme.scheme.primary, nullptr),
-                           textOr(entry.value(QStringLiteral("client_name")), l10n.clientReport().clientFallback()),
+                           textOr(entry.clientName, l10n.clientReport().clientFallback()),
                            subtitle);
     card->setObjectName(QStringLiteral("clientArchivePeriodRow"));
     auto *restore = new AppButton(texts.restorePeriod(), {}, AppButtonVariant::tertiary);
@@ -518,22 +518,22 @@ QWidget *ClientArchiveScreen::periodRow(const QVariantMap &entry, QWidget *paren
     return card;
 }
 
-QWidget *ClientArchiveScreen::closedRow(const QVariantMap &entry, QWidget *parent)
+QWidget *ClientArchiveScreen::closedRow(const ClosedClient &entry, QWidget *parent)
 {
     using namespace ClientArchiveDisplay;
     const AppLocalizations l10n = catalogueOf(this);
     const ArchiveLocalizations texts = l10n.archive();
     const AppTheme &theme = AppThemeApplier::current();
-    const bool purged = entry.value(QStringLiteral("lifecycle_state")).toString() == QLatin1String("Purged");
+    const bool purged = entry.purged();
     const QString subtitle =
         purged ? texts.permanentlyDelete()
                : QStringList{texts.closedDate() + QLatin1Char(' ') +
-                                 formatDateTime(entry.value(QStringLiteral("closed_at")), l10n),
+                                 formatDateTime(entry.closedAt, l10n),
                              texts.transactionNumber() + QLatin1Char(' ') +
-                                 formatCount(entry.value(QStringLiteral("transaction_count")), l10n),
-                             l10n.finalBalance(formatBalances(entry.value(QStringLiteral("closing_balances")), l10n)),
+                                 formatCount(entry.transactionCount, l10n),
+                             l10n.finalBalance(formatBalances(entry.closingBalances, l10n)),
                              texts.reasonLabel() + QLatin1Char(' ') +
-                                 formatReason(entry.value(QStringLiteral("closure_reason")), l10n),
+                                 formatReason(entry.closureReason, l10n),
                              texts.actorLabel() + QLatin1Char(' ') + actorName(entry, l10n),
                              texts.deviceLabel() + QLatin1Char(' ') + deviceName(entry, l10n)}
                      .join(QLatin1Char('\n'));
@@ -542,7 +542,7 @@ QWidget *ClientArchiveScreen::closedRow(const QVariantMap &entry, QWidget *paren
         parent,
         avatar(clientIconPixmap(purged ? ClientIcon::deleteBin : ClientIcon::person, 22, tint), tint,
                nullptr),
-        textOr(entry.value(QStringLiteral("full_name")), l10n.clientReport().clientFallback()), subtitle);
+        textOr(entry.fullName, l10n.clientReport().clientFallback()), subtitle);
     card->setObjectName(purged ? QStringLiteral("clientArchivePurgedRow")
                                : QStringLiteral("clientArchiveClosedRow"));
     if (purged)

@@ -9,7 +9,6 @@
 
 #include <QList>
 #include <QPointer>
-#include <QVariantMap>
 #include <QWidget>
 #include <qcoro/qcorotask.h>
 
@@ -35,15 +34,15 @@ public:
     bool isLoading() const { return m_state->isLoading(); }
     // The last load's failure in words.
     std::optional<QString> error() const;
-    const QList<QVariantMap> &archivedPeriods() const { return m_state->archivedPeriods(); }
-    const QList<QVariantMap> &closedClients() const { return m_state->closedClients(); }
+    const QList<ArchivedPeriod> &archivedPeriods() const { return m_state->archivedPeriods(); }
+    const QList<ClosedClient> &closedClients() const { return m_state->closedClients(); }
     int currentTab() const;
     void setCurrentTab(int index);
 
     QCoro::Task<void> load();
-    QCoro::Task<void> restorePeriod(QVariantMap entry);
-    QCoro::Task<void> restoreClient(QVariantMap entry);
-    QCoro::Task<void> purge(QVariantMap entry);
+    QCoro::Task<void> restorePeriod(ArchivedPeriod entry);
+    QCoro::Task<void> restoreClient(ClosedClient entry);
+    QCoro::Task<void> purge(ClosedClient entry);
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -57,8 +56,8 @@ private:
     void closeProgress();
     void rebuild();
     QWidget *buildList(bool periods);
-    QWidget *periodRow(const QVariantMap &entry, QWidget *parent);
-    QWidget *closedRow(const QVariantMap &entry, QWidget *parent);
+    QWidget *periodRow(const ArchivedPeriod &entry, QWidget *parent);
+    QWidget *closedRow(const ClosedClient &entry, QWidget *parent);
 
     ClientArchiveState *m_state = nullptr;
     int m_tab = 0;

@@ -220,12 +220,12 @@ QCoro::Task<void> EditClientScreen::submitForm()
     if (m_state->isSubmitting() || !validate())
         co_return;
     QPointer<EditClientScreen> self(this);
-    const QVariantMap values = ClientFormRules::updateMap(
+    const ClientCorrection correction = ClientFormRules::correction(
         {textOf(m_fullName), textOf(m_fatherName), textOf(m_nationalId), textOf(m_phone),
          textOf(m_address)},
         canEditPhone());
     // Named before it is awaited (GCC 12 and capturing temporaries).
-    QCoro::Task<ClientSaveOutcome> updating = m_state->update(m_client.id, values);
+    QCoro::Task<ClientSaveOutcome> updating = m_state->update(m_client.id, correction);
     const ClientSaveOutcome outcome = co_await std::move(updating);
     if (!self || outcome.code == QLatin1String("page_closed") || outcome.code == QLatin1String("busy"))
         co_return;
@@ -245,7 +245,7 @@ QCoro::Task<void> EditClientScreen::submitForm()
                          t(this, QStringLiteral("Client information updated successfully."),
                            QStringLiteral("اطلاعات مشتری با موفقیت بروزرسانی شد"),
                            QStringLiteral("د مشتری معلومات په بریالیتوب تازه شول.")));
-    Q_EMIT clientUpdated(outcome.record);
+    Q_EMIT clientUpdated(*outcome.client);
     if (!m_closing) {
         m_closing = true;
         closePage(this);

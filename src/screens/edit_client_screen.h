@@ -35,7 +35,7 @@ public:
 
 Q_SIGNALS:
     // The client was saved; sent before the screen closes.
-    void clientUpdated(const QVariantMap &row);
+    void clientUpdated(const Client &client);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

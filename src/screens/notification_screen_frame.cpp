@@ -105,9 +105,4 @@ QPixmap glyphPixmap(const std::function<void(QPainter &, const QRectF &)> &paint
     return pixmap;
 }
 
-std::optional<QList<UserNotification>> parsed(const QVariantMap &answer)
-{
-    return NotificationRules::parsedList(answer);
-}
-
 } // namespace NotificationScreenFrame

@@ -1,17 +1,13 @@
 #pragma once
 
 // What the accountant's and the client's notification screens share: the app bar (back,
-// title, bell, unread filter, refresh) over a pull-to-refresh page, the filter button's look,
-// and the reading of a notification page from the service's answer.
-#include "models/notification_models.h"
-
+// title, bell, unread filter, refresh) over a pull-to-refresh page, and the filter button's
+// look.
 #include <QList>
 #include <QPixmap>
 #include <QString>
-#include <QVariantMap>
 
 #include <functional>
-#include <optional>
 
 class NotificationBellButton;
 class NotificationTexts;
@@ -53,8 +49,5 @@ void showFilter(QToolButton *filter, bool unreadOnly, const NotificationTexts &t
 
 // A glyph painted at twice the size, for sharp icons on high-density screens.
 QPixmap glyphPixmap(const std::function<void(QPainter &, const QRectF &)> &paint, int size);
-
-// The notifications of a successful answer; nothing when it failed or an element is broken.
-std::optional<QList<UserNotification>> parsed(const QVariantMap &answer);
 
 } // namespace NotificationScreenFrame

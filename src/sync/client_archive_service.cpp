@@ -151,6 +151,16 @@ QCoro::Task<QVariantMap> ClientArchiveService::preflight(QString clientId) const
     co_return successData(result);
 }
 
+QCoro::Task<qlonglong> ClientArchiveService::preflightRevision(QString clientId) const
+{
+    QCoro::Task<QVariantMap> checking = preflight(clientId);
+    const QVariantMap data = co_await std::move(checking);
+    bool ok = false;
+    const qlonglong revision =
+        data.value(QStringLiteral("lifecycle_revision")).toString().trimmed().toLongLong(&ok);
+    co_return ok ? revision : 1;
+}
+
 QCoro::Task<QVariantMap> ClientArchiveService::mutate(QString clientId, QString action,
                                                       qlonglong expectedRevision, QString periodId,
                                                       QString reason) const
@@ -201,9 +211,9 @@ QCoro::Task<QVariantMap> ClientArchiveService::restoreAccount(QString clientId,
     return mutate(clientId, QStringLiteral("restore"), expectedRevision, QString(), QString());
 }
 
-QCoro::Task<QVariantMap> ClientArchiveService::listArchive() const
+QCoro::Task<ClientArchive> ClientArchiveService::listArchive() const
 {
     QCoro::Task<QVariantMap> ask = m_c.archive();
     const QVariantMap result = co_await ask;
-    co_return successData(result);
+    co_return ClientArchive::fromJson(successData(result));
 }

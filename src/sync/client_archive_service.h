@@ -5,6 +5,8 @@
 // current-period transactions must all be acknowledged.
 #pragma once
 
+#include "models/client_archive.h"
+
 #include <QString>
 #include <QVariantMap>
 #include <qcoro/qcorotask.h>
@@ -56,6 +58,8 @@ public:
     explicit ClientArchiveService(Collaborators collaborators);
 
     QCoro::Task<QVariantMap> preflight(QString clientId) const;
+    // The preflight's lifecycle revision, 1 when it gives none that reads as a whole number.
+    QCoro::Task<qlonglong> preflightRevision(QString clientId) const;
     QCoro::Task<QVariantMap> archiveCurrentPeriod(QString clientId, qlonglong expectedRevision,
                                                   QString reason) const;
     QCoro::Task<QVariantMap> closeAccount(QString clientId, qlonglong expectedRevision,
@@ -63,7 +67,8 @@ public:
     QCoro::Task<QVariantMap> restorePeriod(QString clientId, QString periodId,
                                            qlonglong expectedRevision) const;
     QCoro::Task<QVariantMap> restoreAccount(QString clientId, qlonglong expectedRevision) const;
-    QCoro::Task<QVariantMap> listArchive() const;
+    // The archive as records, read where the service's answer arrives.
+    QCoro::Task<ClientArchive> listArchive() const;
 
     // The data map of a successful answer; otherwise its message (or "عملیات انجام نشد.") and
     // code as a ClientArchiveException.

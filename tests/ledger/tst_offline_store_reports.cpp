@@ -214,8 +214,8 @@ private Q_SLOTS:
         ReportsState::Sources sources;
         sources.reportsData = [report](std::optional<QString>, std::optional<QString>,
                                      AccountingPeriodScope,
-                                     std::optional<int>) -> QCoro::Task<Reply<QVariantMap>> {
-            co_return Reply<QVariantMap>::agreed(report);
+                                     std::optional<int>) -> QCoro::Task<Reply<ReportData>> {
+            co_return ReportsState::readReport(Reply<QVariantMap>::agreed(report));
         };
         ReportsState state(sources, false);
         awaitTask(state.loadReportsData());

@@ -25,6 +25,17 @@ QVariant answered(const QByteArray &balances)
         .value(QStringLiteral("balances"));
 }
 
+// A row's values as the archive list reads them, for the row texts.
+ArchivedPeriod period(const QVariantMap &row)
+{
+    return ArchivedPeriod::fromJson(row);
+}
+
+QList<ClosingBalance> balances(const QVariant &value)
+{
+    return period({{"closing_balances", value}}).closingBalances;
+}
+
 } // namespace
 
 class tst_ClientArchiveDisplay : public QObject
@@ -87,29 +98,31 @@ private Q_SLOTS:
         QFETCH(QVariant, count);
         QFETCH(QString, countText);
         const AppLocalizations texts = catalogue(locale);
-        QCOMPARE(formatDateTime(stamp, texts), date);
-        QCOMPARE(formatCount(count, texts), countText);
+        QCOMPARE(formatDateTime(period({{"archived_at", stamp}}).archivedAt, texts), date);
+        QCOMPARE(formatCount(period({{"transaction_count", count}}).transactionCount, texts), countText);
     }
 
     void rowBalancesAndFallbacks()
     {
         const AppLocalizations en = catalogue("en_US");
-        QCOMPARE(formatBalances(QVariantMap{{"Dollar", -1234.5}, {"Afghani", 0}, {"Rial", 1000000}}, en),
+        QCOMPARE(formatBalances(balances(QVariantMap{{"Dollar", -1234.5}, {"Afghani", 0}, {"Rial", 1000000}}), en),
                  QStringLiteral("1,000,000 Bank Toman • -1,234.5 Dollar"));
-        QCOMPARE(formatBalances(QVariantMap{{"Euro", 0.0000002}}, en), QStringLiteral("Zero"));
-        QCOMPARE(formatBalances(answered(R"({"Dollar":-1234.5,"Rial":1000000})"), en),
+        QCOMPARE(formatBalances(balances(QVariantMap{{"Euro", 0.0000002}}), en), QStringLiteral("Zero"));
+        QCOMPARE(formatBalances(balances(answered(R"({"Dollar":-1234.5,"Rial":1000000})")), en),
                  QStringLiteral("1,000,000 Bank Toman • -1,234.5 Dollar"));
         QCOMPARE(formatArchiveBalances(answered(R"({"Dollar":-25,"Rial":1000})"), catalogue("fa_AF")),
                  QString::fromUtf8("۱,۰۰۰ تومان بانکی • -۲۵ دالر"));
-        QCOMPARE(formatBalances(QVariant(), en), QStringLiteral("Zero"));
-        QCOMPARE(formatBalances(QVariantMap{{"Lira", 2.456}}, catalogue("fa_AF")),
+        QCOMPARE(formatBalances(balances(QVariant()), en), QStringLiteral("Zero"));
+        QCOMPARE(formatBalances(balances(QVariantMap{{"Lira", 2.456}}), catalogue("fa_AF")),
                  QString::fromUtf8("۲٫۴۶ لیر"));
-        const QVariantMap blanks{{"actor_name", "  "}, {"actor_device_name", " "}};
+        const ArchivedPeriod blanks = period({{"actor_name", "  "}, {"actor_device_name", " "}});
         QCOMPARE(actorName(blanks, en), QStringLiteral("Accountant"));
         QCOMPARE(deviceName(blanks, en), QStringLiteral("Approved device"));
-        QCOMPARE(deviceName({{"actor_device_name", " Desk PC "}}, en), QStringLiteral("Desk PC"));
-        QCOMPARE(formatReason(QVariant(" "), en), QStringLiteral("No reason recorded"));
-        QCOMPARE(formatReason(QVariant(" moved "), en), QStringLiteral("moved"));
+        QCOMPARE(deviceName(period({{"actor_device_name", " Desk PC "}}), en), QStringLiteral("Desk PC"));
+        QCOMPARE(formatReason(period({{"archive_reason", " "}}).archiveReason, en),
+                 QStringLiteral("No reason recorded"));
+        QCOMPARE(formatReason(ClosedClient::fromJson({{"closure_reason", " moved "}}).closureReason, en),
+                 QStringLiteral("moved"));
     }
 
     // A sync failure reads as the catalogue's text with its code, never the exception's name.

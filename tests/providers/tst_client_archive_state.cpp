@@ -20,8 +20,8 @@ struct Gates
     QList<AsyncCompletion<QVariantMap>> lists;
     QList<AsyncCompletion<QVariantMap>> preflights;
     QList<AsyncCompletion<QVariantMap>> mutations;
-    QList<AsyncCompletion<QVariantMap>> grants;
-    QList<AsyncCompletion<QVariantMap>> purges;
+    QList<AsyncCompletion<Reply<QString>>> grants;
+    QList<AsyncCompletion<Reply<Done>>> purges;
     QList<AsyncCompletion<void>> replays;
     QStringList log;
 
@@ -85,7 +85,8 @@ struct Gates
     }
 };
 
-const QVariantMap kClosed{{"client_id", "c1"}, {"full_name", "Ahmad"}, {"lifecycle_rev", "4"}};
+const QVariantMap kClosedRow{{"client_id", "c1"}, {"full_name", "Ahmad"}, {"lifecycle_rev", "4"}};
+const ClosedClient kClosed = ClosedClient::fromJson(kClosedRow);
 
 } // namespace
 
@@ -101,11 +102,13 @@ private Q_SLOTS:
         auto load = watchTask(state.load());
         QVERIFY(state.isLoading());
         QCOMPARE(changed.count(), 1);
-        gates.lists[0].setValue(archive({QVariantMap{{"period_id", "p1"}}, "not a map"}, {kClosed}));
+        gates.lists[0].setValue(archive({QVariantMap{{"period_id", "p1"}}, "not a map"}, {kClosedRow}));
         settle(load);
         QVERIFY(!state.isLoading());
         QCOMPARE(state.archivedPeriods().size(), 1);
-        QCOMPARE(state.closedClients().size(), 1);
+        QCOMPARE(state.archivedPeriods()[0].periodId, QStringLiteral("p1"));
+        QCOMPARE(state.closedClients(), QList<ClosedClient>{kClosed});
+        QCOMPARE(state.closedClients()[0].lifecycleRevision, 4);
         QVERIFY(!state.failure());
 
         // A failed reload keeps the lists and its failure as thrown.
@@ -134,8 +137,8 @@ private Q_SLOTS:
         ClientArchiveState state(gates.sources());
         auto first = watchTask(state.load());
         auto second = watchTask(state.load());
-        const QVariantMap older = archive({}, {kClosed, kClosed});
-        const QVariantMap newer = archive({}, {kClosed});
+        const QVariantMap older = archive({}, {kClosedRow, kClosedRow});
+        const QVariantMap newer = archive({}, {kClosedRow});
         if (olderAnswersLast) {
             gates.lists[1].setValue(newer);
             Gates::settleEvents();
@@ -176,7 +179,8 @@ private Q_SLOTS:
         ClientArchiveState state(gates.sources());
         std::shared_ptr<TaskWatch<ClientArchiveOutcome>> act;
         if (period) {
-            act = watchTask(state.restorePeriod({{"client_id", "c1"}, {"period_id", "p1"}}, gates.tell()));
+            act = watchTask(state.restorePeriod(
+                ArchivedPeriod::fromJson({{"client_id", "c1"}, {"period_id", "p1"}}), gates.tell()));
             Gates::settleEvents();
             gates.preflights[0].setValue(QVariantMap{{"success", true}, {"data", QVariantMap{{"lifecycle_revision", "7"}}}});
         } else {
@@ -225,10 +229,10 @@ private Q_SLOTS:
         Gates gates;
         ClientArchiveState state(gates.sources());
         auto act = watchTask(state.purge(kClosed, "pw", "123456", "Ahmad", gates.tell()));
-        gates.grants[0].setValue(grant);
+        gates.grants[0].setValue(ClientArchiveState::readGrant(grant));
         Gates::settleEvents();
         if (!gates.purges.isEmpty()) {
-            gates.purges[0].setValue(purged);
+            gates.purges[0].setValue(ClientArchiveState::readPurge(purged));
             Gates::settleEvents();
         }
         if (!gates.replays.isEmpty()) {
@@ -265,7 +269,7 @@ private Q_SLOTS:
             auto load = watchTask(state->load());
             const int before = changes;
             delete state;
-            gates.lists[0].setValue(archive({}, {kClosed}));
+            gates.lists[0].setValue(archive({}, {kClosedRow}));
             settle(load);
             QCOMPARE(changes, before);
             return;
@@ -279,7 +283,7 @@ private Q_SLOTS:
         } else {
             act = watchTask(state->purge(kClosed, "pw", "1", "Ahmad", gates.tell()));
             delete state;
-            gates.grants[0].setValue(QVariantMap{{"success", false}});
+            gates.grants[0].setValue(Reply<QString>::refused(std::nullopt));
         }
         settle(act);
         QCOMPARE(act->get().code, QStringLiteral("page_closed"));

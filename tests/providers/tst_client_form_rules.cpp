@@ -253,8 +253,8 @@ private Q_SLOTS:
     void updateMapSendsThePhoneOnlyWhenEditable()
     {
         ClientFormRules::ClientFields fields{"A", "B", "12345", "0700112233", ""};
-        QVERIFY(!ClientFormRules::updateMap(fields, false).contains("phone_number"));
-        const QVariantMap map = ClientFormRules::updateMap(fields, true);
+        QVERIFY(!ClientFormRules::correction(fields, false).toMap().contains("phone_number"));
+        const QVariantMap map = ClientFormRules::correction(fields, true).toMap();
         QCOMPARE(map.value("phone_number").toString(), QString("0700112233"));
         QVERIFY(map.contains("address") && map.value("address").isNull());
 

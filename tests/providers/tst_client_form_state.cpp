@@ -24,7 +24,7 @@ struct Gates
     QList<AsyncCompletion<std::optional<QString>>> verifiers;
     // One of the two per save, in call order.
     QList<AsyncCompletion<Reply<CreatedClient>>> creates;
-    QList<AsyncCompletion<Reply<QVariantMap>>> updates;
+    QList<AsyncCompletion<Reply<Client>>> updates;
     QStringList log;
 
     ClientFormState::Sources sources()
@@ -43,8 +43,8 @@ struct Gates
             const auto gate = creates.last();
             co_return co_await gate;
         };
-        s.update = [this](QString id, QVariantMap values) -> QCoro::Task<Reply<QVariantMap>> {
-            log << "update " + id + " " + values.value("full_name").toString();
+        s.update = [this](QString id, ClientCorrection values) -> QCoro::Task<Reply<Client>> {
+            log << "update " + id + " " + values.fullName;
             updates.emplaceBack();
             const auto gate = updates.last();
             co_return co_await gate;
@@ -135,7 +135,7 @@ private Q_SLOTS:
         ClientFormState state(gates.sources());
         std::shared_ptr<TaskWatch<ClientSaveOutcome>> save;
         if (update) {
-            save = watchTask(state.update("c7", {{"full_name", "New"}}));
+            save = watchTask(state.update("c7", ClientCorrection{"New"}));
         } else {
             save = watchTask(state.create({{"full_name", "New"}}, "pw"));
             gates.verifiers[0].setValue(std::nullopt);
@@ -146,7 +146,7 @@ private Q_SLOTS:
         if (update && throws)
             gates.updates[0].setError(error);
         else if (update)
-            gates.updates[0].setValue(Reply<QVariantMap>::refused(std::nullopt, code));
+            gates.updates[0].setValue(Reply<Client>::refused(std::nullopt, code));
         else if (throws)
             gates.creates[0].setError(error);
         else
@@ -165,12 +165,58 @@ private Q_SLOTS:
     {
         Gates gates;
         ClientFormState state(gates.sources());
-        auto save = watchTask(state.update("c7", {{"full_name", "Ahmad K."}}));
-        gates.updates[0].setValue(Reply<QVariantMap>::agreed(clientRecord()));
+        auto save = watchTask(state.update("c7", ClientCorrection{"Ahmad K."}));
+        gates.updates[0].setValue(Reply<Client>::agreed(Client::fromJson(clientRecord())));
         settle(save);
         QVERIFY(save->get().ok);
-        QCOMPARE(save->get().record.value("client_id").toString(), QStringLiteral("c7"));
+        QCOMPARE(save->get().client->id, QStringLiteral("c7"));
         QCOMPARE(gates.log, (QStringList{"update c7 Ahmad K.", "dirty"}));
+    }
+
+    // The store's answer to a correction is read once where it arrives: a refusal keeps its
+    // code and text; a stored row reads as the client; a row that does not read is refused, so
+    // the form stays open instead of announcing a client it cannot show.
+    void updateAnswersRead_data()
+    {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<QString>("clientId"); // empty: refused
+        QTest::addColumn<std::optional<QString>>("code");
+        QTest::addColumn<std::optional<QString>>("message");
+        QVariantMap noName = clientRecord();
+        noName.remove("full_name");
+        QVariantMap badStamp = clientRecord();
+        badStamp.insert("created_at", "01/12/2026");
+        QVariantMap numberName = clientRecord();
+        numberName.insert("full_name", 12);
+        const auto agreed = [](const QVariantMap &row) {
+            return QVariant::fromValue(Reply<QVariantMap>::agreed(row));
+        };
+        const std::optional<QString> none;
+        QTest::newRow("stored row") << agreed(clientRecord()) << "c7" << none << none;
+        QTest::newRow("refused with code and text")
+            << QVariant::fromValue(Reply<QVariantMap>::refused(QStringLiteral("مشتری مورد نظر یافت نشد."),
+                                                               QStringLiteral("client_not_found")))
+            << "" << std::optional<QString>("client_not_found")
+            << std::optional<QString>("مشتری مورد نظر یافت نشد.");
+        QTest::newRow("row without a name") << agreed(noName) << "" << none << none;
+        QTest::newRow("unreadable stamp") << agreed(badStamp) << "" << none << none;
+        QTest::newRow("name not a text") << agreed(numberName) << "" << none << none;
+    }
+    void updateAnswersRead()
+    {
+        QFETCH(QVariant, stored);
+        QFETCH(QString, clientId);
+        QFETCH(std::optional<QString>, code);
+        QFETCH(std::optional<QString>, message);
+        const Reply<Client> read = ClientFormState::readUpdated(stored.value<Reply<QVariantMap>>());
+        QCOMPARE(read.value.has_value(), !clientId.isEmpty());
+        if (read.value) {
+            QCOMPARE(read.value->id, clientId);
+            QCOMPARE(read.value->fullName, QStringLiteral("Ahmad Karimi"));
+            return;
+        }
+        QCOMPARE(read.code, code);
+        QCOMPARE(read.message, message);
     }
 
     // The page is closed while the write is on its way: nothing is marked, nothing announced.
@@ -187,7 +233,7 @@ private Q_SLOTS:
         auto *state = new ClientFormState(gates.sources());
         std::shared_ptr<TaskWatch<ClientSaveOutcome>> save;
         if (update) {
-            save = watchTask(state->update("c7", {}));
+            save = watchTask(state->update("c7", ClientCorrection{}));
         } else {
             save = watchTask(state->create({}, "pw"));
             gates.verifiers[0].setValue(std::nullopt);
@@ -197,7 +243,7 @@ private Q_SLOTS:
         connect(state, &ClientFormState::changed, this, [&changes] { ++changes; });
         delete state;
         if (update)
-            gates.updates[0].setValue(Reply<QVariantMap>::agreed(clientRecord()));
+            gates.updates[0].setValue(Reply<Client>::agreed(Client::fromJson(clientRecord())));
         else
             gates.creates[0].setValue(Reply<CreatedClient>::agreed({clientRecord(), std::nullopt}));
         settle(save);

@@ -8,38 +8,57 @@
 
 namespace {
 
+using PageReply = Reply<NotificationListPage>;
+using ListReply = Reply<QList<UserNotification>>;
+
 QVariantMap row(const QString &id, bool read = false)
 {
     return {{"id", id}, {"title", "T " + id}, {"message", "M"}, {"type", "info"},
             {"created_at", "2026-12-14T08:00:00Z"}, {"is_read", read}};
 }
 
-QVariantMap page(int count, const QString &prefix, bool read = false)
+QList<UserNotification> rows(int count, const QString &prefix, bool read = false)
 {
-    QVariantList rows;
+    QList<UserNotification> list;
     for (int i = 0; i < count; ++i)
-        rows << row(prefix + QString::number(i), read);
+        list << UserNotification::fromJson(row(prefix + QString::number(i), read));
+    return list;
+}
+
+// A page as the service's answer reads: a full one may have a next.
+PageReply page(int count, const QString &prefix, bool read = false)
+{
+    return PageReply::agreed({rows(count, prefix, read), count >= NotificationRules::kPageSize});
+}
+
+ListReply pinnedList(int count, const QString &prefix)
+{
+    return ListReply::agreed(rows(count, prefix));
+}
+
+QVariantMap answer(const QVariantList &rows)
+{
     return {{"success", true}, {"data", QVariantMap{{"notifications", rows}}}};
 }
 
 // Page and pinned reads that answer only when the test says so; "log" keeps what was asked.
 struct Gates
 {
-    QList<AsyncCompletion<QVariantMap>> pages;
-    QList<AsyncCompletion<QVariantMap>> pinned;
-    QList<AsyncCompletion<QVariantMap>> marks;
+    QList<AsyncCompletion<PageReply>> pages;
+    QList<AsyncCompletion<ListReply>> pinned;
+    QList<AsyncCompletion<Reply<Done>>> marks;
     QList<AsyncCompletion<QVariantMap>> thirds;
     QStringList log;
 
     NotificationListState::Sources sources()
     {
-        return {[this](bool unreadOnly, int number) -> QCoro::Task<QVariantMap> {
+        return {[this](bool unreadOnly, int number) -> QCoro::Task<PageReply> {
                     log << QStringLiteral("page %1%2").arg(number).arg(unreadOnly ? " unread" : "");
                     pages.emplaceBack();
                     const auto gate = pages.last();
                     co_return co_await gate;
                 },
-                [this]() -> QCoro::Task<QVariantMap> {
+                [this]() -> QCoro::Task<ListReply> {
                     log << "pinned";
                     pinned.emplaceBack();
                     const auto gate = pinned.last();
@@ -51,7 +70,7 @@ struct Gates
     NotificationListState::Sources clientSources()
     {
         NotificationListState::Sources s = sources();
-        s.mark = [this](QString id) -> QCoro::Task<QVariantMap> {
+        s.mark = [this](QString id) -> QCoro::Task<Reply<Done>> {
             log << "mark " + id;
             marks.emplaceBack();
             const auto gate = marks.last();
@@ -71,7 +90,7 @@ struct Gates
     {
         auto load = watchTask(state.loadInitial());
         pages.last().setValue(page(2, "n"));
-        pinned.last().setValue(page(1, "n"));
+        pinned.last().setValue(pinnedList(1, "n"));
         thirds.last().setValue({});
         settle(load);
         log.clear();
@@ -92,6 +111,90 @@ class tst_NotificationListState : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    // The service's list answer is read once where it arrives: rows read whole, a full page may
+    // have a next, and a refusal, a row that does not read or a part of another kind refuses the
+    // answer (a broken answer then leaves the shown list as it was).
+    void listAnswersRead_data()
+    {
+        QTest::addColumn<QVariantMap>("given");
+        QTest::addColumn<int>("rowsRead"); // -1: refused
+        QTest::addColumn<bool>("more");
+        QTest::addColumn<std::optional<QString>>("message");
+        QVariantList full;
+        for (int i = 0; i < kFull; ++i)
+            full << row("f" + QString::number(i));
+        QVariantMap noStamp = row("x");
+        noStamp.remove("created_at");
+        QVariantMap badStamp = row("x");
+        badStamp.insert("created_at", "14/12/2026");
+        const std::optional<QString> none;
+        QTest::newRow("full page") << answer(full) << kFull << true << none;
+        QTest::newRow("short page") << answer({row("a"), row("b", true)}) << 2 << false << none;
+        QTest::newRow("no data") << QVariantMap{{"success", true}} << 0 << false << none;
+        QTest::newRow("null list")
+            << QVariantMap{{"success", true}, {"data", QVariantMap{{"notifications", QVariant()}}}}
+            << 0 << false << none;
+        QTest::newRow("refused") << QVariantMap{{"success", false}, {"message", "نه"}} << -1
+                                 << false << std::optional<QString>("نه");
+        QTest::newRow("success as text")
+            << QVariantMap{{"success", "true"}, {"data", answer({row("a")}).value("data")}} << -1
+            << false << none;
+        QTest::newRow("empty answer") << QVariantMap{} << -1 << false << none;
+        QTest::newRow("row without a stamp") << answer({row("a"), noStamp}) << -1 << false << none;
+        QTest::newRow("unreadable stamp") << answer({badStamp}) << -1 << false << none;
+        QTest::newRow("row not an object") << answer({row("a"), "b"}) << -1 << false << none;
+        QTest::newRow("data a list")
+            << QVariantMap{{"success", true}, {"data", QVariantList{row("a")}}} << -1 << false
+            << none;
+        QTest::newRow("list an object")
+            << QVariantMap{{"success", true}, {"data", QVariantMap{{"notifications", row("a")}}}}
+            << -1 << false << none;
+    }
+    void listAnswersRead()
+    {
+        QFETCH(QVariantMap, given);
+        QFETCH(int, rowsRead);
+        QFETCH(bool, more);
+        QFETCH(std::optional<QString>, message);
+        const PageReply read = NotificationAnswer::page(given);
+        const ListReply pinned = NotificationAnswer::list(given);
+        QCOMPARE(read.value.has_value(), rowsRead >= 0);
+        QCOMPARE(pinned.value.has_value(), rowsRead >= 0);
+        if (rowsRead < 0) {
+            if (message)
+                QCOMPARE(read.message, message);
+            return;
+        }
+        QCOMPARE(read.value->items.size(), rowsRead);
+        QCOMPARE(read.value->morePages, more);
+        QCOMPARE(read.value->items, *pinned.value);
+        if (rowsRead > 0) {
+            QCOMPARE(read.value->items.first().id, given["data"].toMap()["notifications"]
+                                                       .toList()
+                                                       .first()
+                                                       .toMap()["id"]
+                                                       .toString());
+            QVERIFY(read.value->items.first().createdAt.isValid());
+        }
+    }
+
+    // A mark counts as accepted only on a JSON true "success".
+    void markAnswersRead_data()
+    {
+        QTest::addColumn<QVariantMap>("given");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("accepted") << QVariantMap{{"success", true}} << true;
+        QTest::newRow("refused") << QVariantMap{{"success", false}, {"message", "no"}} << false;
+        QTest::newRow("success as 1") << QVariantMap{{"success", 1}} << false;
+        QTest::newRow("no answer") << QVariantMap{} << false;
+    }
+    void markAnswersRead()
+    {
+        QFETCH(QVariantMap, given);
+        QFETCH(bool, accepted);
+        QCOMPARE(NotificationAnswer::mark(given).value.has_value(), accepted);
+    }
+
     // The loading view lasts until the first page and the pinned ones have both ended.
     void initialLoadWaitsForBoth()
     {
@@ -104,7 +207,7 @@ private Q_SLOTS:
         Gates::settleEvents();
         QVERIFY(state.isLoading());
         QCOMPARE(changed.count(), 0);
-        gates.pinned[0].setValue(page(1, "p"));
+        gates.pinned[0].setValue(pinnedList(1, "p"));
         settle(load);
         QVERIFY(!state.isLoading());
         QCOMPARE(changed.count(), 1);
@@ -121,7 +224,7 @@ private Q_SLOTS:
         NotificationListState state(gates.sources());
         auto load = watchTask(state.loadInitial());
         gates.pages[0].setValue(page(kFull, "a"));
-        gates.pinned[0].setValue(page(0, "p"));
+        gates.pinned[0].setValue(pinnedList(0, "p"));
         settle(load);
 
         auto more = watchTask(state.loadMore());
@@ -129,7 +232,7 @@ private Q_SLOTS:
         QCOMPARE(state.currentPage(), 2);
         awaitTask(state.loadMore());
         QCOMPARE(gates.pages.size(), 2);
-        gates.pages[1].setValue(QVariantMap{{"success", false}});
+        gates.pages[1].setValue(PageReply::refused(std::nullopt));
         settle(more);
         QCOMPARE(state.currentPage(), 1);
         QVERIFY(!state.isLoadingMore());
@@ -150,7 +253,7 @@ private Q_SLOTS:
         NotificationListState state(gates.sources());
         auto load = watchTask(state.loadInitial());
         gates.pages[0].setValue(page(kFull, "a"));
-        gates.pinned[0].setValue(page(0, "p"));
+        gates.pinned[0].setValue(pinnedList(0, "p"));
         settle(load);
         auto more = watchTask(state.loadMore());
         gates.pages[1].setValue(page(kFull, "b"));
@@ -180,7 +283,7 @@ private Q_SLOTS:
         NotificationListState state(gates.sources());
         auto load = watchTask(state.loadInitial());
         gates.pages[0].setValue(page(kFull, "a"));
-        gates.pinned[0].setValue(page(0, "p"));
+        gates.pinned[0].setValue(pinnedList(0, "p"));
         settle(load);
 
         // The earlier list's page on its way (page 1 again, or the next page), then the new
@@ -199,7 +302,7 @@ private Q_SLOTS:
             gates.pages[2].setValue(page(2, "u"));
             Gates::settleEvents();
             // Without a third load the pinned ones follow page 1.
-            gates.pinned[1].setValue(page(0, "p"));
+            gates.pinned[1].setValue(pinnedList(0, "p"));
             settle(later);
             gates.pages[1].setValue(page(kFull, "x"));
             settle(earlier);
@@ -218,10 +321,9 @@ private Q_SLOTS:
         Gates gates;
         NotificationListState state(gates.sources());
         auto load = watchTask(state.loadInitial());
-        QVariantMap first = page(2, "n");
-        gates.pages[0].setValue(first);
-        gates.pinned[0].setValue(QVariantMap{{"success", true},
-                                             {"data", QVariantMap{{"notifications", QVariantList{row("n0"), row("p9", true)}}}}});
+        gates.pages[0].setValue(page(2, "n"));
+        gates.pinned[0].setValue(ListReply::agreed(
+            {UserNotification::fromJson(row("n0")), UserNotification::fromJson(row("p9", true))}));
         settle(load);
         QCOMPARE(state.unreadIds(), (QStringList{"n0", "n1"}));
         QSignalSpy changed(&state, &NotificationListState::changed);
@@ -242,7 +344,7 @@ private Q_SLOTS:
         connect(state, &NotificationListState::changed, this, [&changes] { ++changes; });
         delete state;
         gates.pages[0].setValue(page(1, "n"));
-        gates.pinned[0].setValue(page(1, "p"));
+        gates.pinned[0].setValue(pinnedList(1, "p"));
         settle(load);
         QVERIFY(!load->error);
         QCOMPARE(changes, 0);
@@ -266,7 +368,7 @@ private Q_SLOTS:
         auto load = watchTask(refresh ? state.refresh() : state.loadInitial());
         QCOMPARE(gates.log, (QStringList{"page 1", "pinned", "third"}));
         gates.pages.last().setValue(page(3, "r"));
-        gates.pinned.last().setValue(page(0, "p"));
+        gates.pinned.last().setValue(pinnedList(0, "p"));
         Gates::settleEvents();
         QVERIFY(!load->done);
         QCOMPARE(state.isLoading(), !refresh);
@@ -281,16 +383,18 @@ private Q_SLOTS:
     // pinned copy; a notification the list already holds as read is not sent again.
     void clientMarks_data()
     {
-        QTest::addColumn<QVariantMap>("answer");
         QTest::addColumn<bool>("accepted");
-        QTest::newRow("accepted") << QVariantMap{{"success", true}} << true;
-        QTest::newRow("refused") << QVariantMap{{"success", false}, {"message", "no"}} << false;
-        QTest::newRow("no answer") << QVariantMap{} << false;
+        QTest::addColumn<std::optional<QString>>("message");
+        QTest::newRow("accepted") << true << std::optional<QString>();
+        QTest::newRow("refused") << false << std::optional<QString>("no");
+        QTest::newRow("no answer") << false << std::optional<QString>();
     }
     void clientMarks()
     {
-        QFETCH(QVariantMap, answer);
         QFETCH(bool, accepted);
+        QFETCH(std::optional<QString>, message);
+        const Reply<Done> answer =
+            accepted ? Reply<Done>::agreed(Done{}) : Reply<Done>::refused(message);
         Gates gates;
         NotificationListState state(gates.clientSources());
         gates.openClient(state);
@@ -313,7 +417,7 @@ private Q_SLOTS:
             QCOMPARE(gates.log, QStringList{"mark n0"});
         } else {
             QCOMPARE(gates.log, (QStringList{"mark n0", "mark n0"}));
-            gates.marks.last().setValue(QVariantMap{{"success", false}});
+            gates.marks.last().setValue(Reply<Done>::refused(std::nullopt));
             settle(again);
             QVERIFY(!again->get());
         }
@@ -344,12 +448,12 @@ private Q_SLOTS:
         connect(state, &NotificationListState::changed, this, [&changes] { ++changes; });
         delete state;
         if (marking) {
-            gates.marks.last().setValue(QVariantMap{{"success", true}});
+            gates.marks.last().setValue(Reply<Done>::agreed(Done{}));
             settle(mark);
             QVERIFY(!mark->get());
         } else {
             gates.pages.last().setValue(page(1, "n"));
-            gates.pinned.last().setValue(page(1, "p"));
+            gates.pinned.last().setValue(pinnedList(1, "p"));
             gates.thirds.last().setValue({});
             settle(load);
             QVERIFY(!load->error);
@@ -370,7 +474,7 @@ private Q_SLOTS:
         gates.pages[1].setValue(page(2, "u", false));
         settle(toggled);
         QVERIFY(state.isLoading());
-        gates.pinned.last().setValue(page(0, "p"));
+        gates.pinned.last().setValue(pinnedList(0, "p"));
         gates.thirds.last().setValue({});
         settle(load);
         QCOMPARE(state.notifications().size(), 2);

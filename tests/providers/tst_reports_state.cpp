@@ -32,7 +32,8 @@ struct FakeLedger
     QVariantMap answer;
     bool fail = false;
     QVariantList all;
-    bool failPending = false;
+    enum class Failure { none, refused, thrown };
+    Failure failPending = Failure::none;
     int pendingReads = 0;
 
     ReportsState::Sources sources()
@@ -40,18 +41,20 @@ struct FakeLedger
         ReportsState::Sources p;
         p.reportsData = [this](std::optional<QString> start, std::optional<QString> end,
                                AccountingPeriodScope,
-                               std::optional<int> rowLimit) -> QCoro::Task<Reply<QVariantMap>> {
+                               std::optional<int> rowLimit) -> QCoro::Task<Reply<ReportData>> {
             calls.append({start, end});
             limits.append(rowLimit);
             if (fail)
-                co_return Reply<QVariantMap>::refused(std::nullopt);
-            co_return Reply<QVariantMap>::agreed(answer);
+                co_return Reply<ReportData>::refused(std::nullopt);
+            co_return Reply<ReportData>::agreed(ReportData::fromApiResponse(answer));
         };
-        p.fetchAllTransactions = [this]() -> QCoro::Task<QVariantList> {
+        p.fetchAllTransactions = [this]() -> QCoro::Task<Reply<QList<Transaction>>> {
             ++pendingReads;
-            if (failPending)
+            if (failPending == Failure::thrown)
                 throw std::runtime_error("page failed");
-            co_return all;
+            if (failPending == Failure::refused)
+                co_return Reply<QList<Transaction>>::refused(QStringLiteral("page failed"));
+            co_return ReportsState::readTransactions(all);
         };
         p.deleteTransaction = [](QString) -> QCoro::Task<Reply<Done>> {
             co_return Reply<Done>::refused(std::nullopt);
@@ -84,6 +87,88 @@ class TestReportsState : public QObject
 private slots:
     void init() { Clock::setInstance(&m_clock); }
     void cleanup() { Clock::setInstance(nullptr); }
+
+    // The store's report is read once where it arrives; a total or count of another kind, or a
+    // row that does not read, refuses the whole report instead of reaching the figures.
+    void reportAnswersRead_data()
+    {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<bool>("agreed");
+        QTest::addColumn<double>("afghaniDeposits");
+        QTest::addColumn<int>("rows");
+        const QVariantMap good = reportMap(
+            {tx(QStringLiteral("1"), QStringLiteral("Deposit"), 5, QStringLiteral("Dollar"),
+                QStringLiteral("Confirmed"), 0)},
+            1500);
+        const auto with = [&good](const char *key, const QVariant &value) {
+            QVariantMap m = good;
+            m.insert(QLatin1String(key), value);
+            return QVariant::fromValue(Reply<QVariantMap>::agreed(m));
+        };
+        QVariantMap noStamp = tx(QStringLiteral("2"), QStringLiteral("Deposit"), 5,
+                                 QStringLiteral("Dollar"), QStringLiteral("Confirmed"), 0);
+        noStamp.remove(QStringLiteral("date_time"));
+        QTest::newRow("readable") << QVariant::fromValue(Reply<QVariantMap>::agreed(good)) << true
+                                  << 1500.0 << 1;
+        QTest::newRow("null total reads as none")
+            << with("total_deposit_afghani", QVariant()) << true << 0.0 << 1;
+        QTest::newRow("total with a thousands comma")
+            << with("total_deposit_afghani", "1,500") << false << 0.0 << 0;
+        QTest::newRow("total as text") << with("total_withdrawal_dollar", "40") << false << 0.0 << 0;
+        QTest::newRow("count not whole") << with("total_transactions", 2.5) << false << 0.0 << 0;
+        QTest::newRow("rows not a list") << with("transactions", good) << false << 0.0 << 0;
+        QTest::newRow("row not an object")
+            << with("transactions", QVariantList{QStringLiteral("1")}) << false << 0.0 << 0;
+        QTest::newRow("row without a date")
+            << with("transactions", QVariantList{noStamp}) << false << 0.0 << 0;
+        QTest::newRow("refused") << QVariant::fromValue(Reply<QVariantMap>::refused(
+                                        QStringLiteral("denied"), QStringLiteral("offline")))
+                                 << false << 0.0 << 0;
+    }
+    void reportAnswersRead()
+    {
+        QFETCH(QVariant, stored);
+        QFETCH(bool, agreed);
+        QFETCH(double, afghaniDeposits);
+        QFETCH(int, rows);
+        const Reply<QVariantMap> given = stored.value<Reply<QVariantMap>>();
+        const Reply<ReportData> read = ReportsState::readReport(given);
+        QCOMPARE(read.value.has_value(), agreed);
+        if (!agreed) {
+            if (!given.value) {
+                QCOMPARE(read.message, given.message);
+                QCOMPARE(read.code, given.code);
+            } else {
+                QVERIFY(read.message && !read.message->isEmpty());
+            }
+            return;
+        }
+        QCOMPARE(read.value->totalDepositAfghani, afghaniDeposits);
+        QCOMPARE(read.value->transactions.size(), rows);
+        QCOMPARE(read.value->transactions.first().id, QStringLiteral("1"));
+        QCOMPARE(read.value->totalTransactions, 3);
+    }
+
+    // Every row of the pending read is read whole; one that does not read refuses the read.
+    void transactionRowsRead()
+    {
+        const QVariantMap pending = tx(QStringLiteral("p"), QStringLiteral("Deposit"), 5,
+                                       QStringLiteral("Dollar"), QStringLiteral("Pending"), 0);
+        // An amount the store wrote with a thousands comma reads as the transaction model reads
+        // it; a row without its currency does not read at all.
+        QVariantMap commaAmount = pending;
+        commaAmount.insert(QStringLiteral("sender_amount"), QStringLiteral("1,500"));
+        QVariantMap noCurrency = pending;
+        noCurrency.remove(QStringLiteral("sender_currency"));
+        const Reply<QList<Transaction>> read = ReportsState::readTransactions({pending, commaAmount});
+        QVERIFY(read.value);
+        QCOMPARE(read.value->size(), 2);
+        QCOMPARE(read.value->first().status, Status::Pending);
+        QCOMPARE(read.value->at(1).senderAmount, 1500.0);
+        QVERIFY(!ReportsState::readTransactions({pending, noCurrency}).value);
+        QVERIFY(!ReportsState::readTransactions({pending, QStringLiteral("p")}).value);
+        QVERIFY(ReportsState::readTransactions({}).value->isEmpty());
+    }
 
     void figuresAreTheStoresTotalsOverEveryRow()
     {
@@ -192,10 +277,10 @@ private slots:
         int started = 0;
         sources.reportsData = [&started](std::optional<QString>, std::optional<QString>,
                                        AccountingPeriodScope,
-                                       std::optional<int>) -> QCoro::Task<Reply<QVariantMap>> {
+                                       std::optional<int>) -> QCoro::Task<Reply<ReportData>> {
             const int mine = ++started;
             co_await Clock::instance().sleep(mine == 1 ? 100 : 10);
-            co_return Reply<QVariantMap>::agreed(reportMap({}, mine));
+            co_return Reply<ReportData>::agreed(ReportData::fromApiResponse(reportMap({}, mine)));
         };
         ReportsState state(sources, false);
         auto first = watchTask(state.loadReportsData());
@@ -207,19 +292,26 @@ private slots:
         QVERIFY(!state.isLoading());
     }
 
+    void pendingDialogOnceAfterTheFirstSuccess_data()
+    {
+        QTest::addColumn<int>("failure");
+        QTest::newRow("a page throws") << int(FakeLedger::Failure::thrown);
+        QTest::newRow("a read refused") << int(FakeLedger::Failure::refused);
+    }
     void pendingDialogOnceAfterTheFirstSuccess()
     {
+        QFETCH(int, failure);
         FakeLedger ledger;
         ledger.all = {tx(QStringLiteral("1"), QStringLiteral("Deposit"), 5, QStringLiteral("Dollar"), QStringLiteral("Pending"), 0),
                       tx(QStringLiteral("2"), QStringLiteral("Deposit"), 5, QStringLiteral("Dollar"), QStringLiteral("Confirmed"), 0)};
-        ledger.failPending = true;
+        ledger.failPending = FakeLedger::Failure(failure);
         ReportsState state(ledger.sources(), true);
         QSignalSpy asked(&state, &ReportsState::pendingDialogRequested);
         awaitTask(state.loadPendingTransactions());
         QCoreApplication::processEvents();
         QCOMPARE(asked.size(), 0);
         QVERIFY(state.pendingList().isEmpty());
-        ledger.failPending = false;
+        ledger.failPending = FakeLedger::Failure::none;
         awaitTask(state.loadPendingTransactions());
         QCoreApplication::processEvents();
         QCOMPARE(asked.size(), 1);

@@ -98,14 +98,14 @@ class tst_ClientArchiveScreen : public QObject
         ClientArchiveScreen::Environment env;
         env.service = ClientArchiveService(c);
         env.createPurgeGrant = [this](QString id, QString name, qlonglong revision, QString password,
-                                      QString code) -> QCoro::Task<QVariantMap> {
+                                      QString code) -> QCoro::Task<Reply<QString>> {
             m_grants << QVariantMap{{"id", id}, {"name", name}, {"revision", revision},
                                     {"password", password}, {"code", code}};
-            co_return QVariantMap(m_grantAnswer);
+            co_return ClientArchiveState::readGrant(m_grantAnswer);
         };
-        env.purge = [this](QString id, QString command, qlonglong revision, QString grant) -> QCoro::Task<QVariantMap> {
+        env.purge = [this](QString id, QString command, qlonglong revision, QString grant) -> QCoro::Task<Reply<Done>> {
             m_purges << QVariantMap{{"id", id}, {"command", command}, {"revision", revision}, {"grant", grant}};
-            co_return QVariantMap{{"success", true}};
+            co_return ClientArchiveState::readPurge({{"success", true}});
         };
         env.replaySync = [this]() -> QCoro::Task<void> {
             ++m_replays;
@@ -242,8 +242,9 @@ private Q_SLOTS:
     void restoresSendTheirRevision()
     {
         show();
+        QTRY_COMPARE(m_screen->archivedPeriods().size(), 2);
         m_answers["clientArchiveConfirm"] = QDialog::Accepted;
-        awaitTask(m_screen->restorePeriod(m_archive["data"].toMap()["archived_periods"].toList()[0].toMap()));
+        awaitTask(m_screen->restorePeriod(m_screen->archivedPeriods()[0]));
         QCOMPARE(m_mutations.size(), 1);
         QCOMPARE(m_mutations[0]["action"].toString(), QStringLiteral("restore-period"));
         QCOMPARE(m_mutations[0]["period"].toString(), QStringLiteral("p1"));
@@ -251,17 +252,17 @@ private Q_SLOTS:
         QCOMPARE(bar(), QStringLiteral("Operation completed successfully."));
 
         m_preflightRefusal = QStringLiteral("finish syncing first");
-        awaitTask(m_screen->restorePeriod(m_archive["data"].toMap()["archived_periods"].toList()[0].toMap()));
+        awaitTask(m_screen->restorePeriod(m_screen->archivedPeriods()[0]));
         QCOMPARE(m_mutations.size(), 1);
         QCOMPARE(bar(), QStringLiteral("finish syncing first"));
 
-        awaitTask(m_screen->restoreClient({{"client_id", "c9"}, {"full_name", "Zia"}}));
+        awaitTask(m_screen->restoreClient(ClosedClient::fromJson({{"client_id", "c9"}, {"full_name", "Zia"}})));
         QCOMPARE(m_mutations.size(), 2);
         QCOMPARE(m_mutations[1]["action"].toString(), QStringLiteral("restore"));
         QCOMPARE(m_mutations[1]["revision"].toLongLong(), 1);
 
         m_answers["clientArchiveConfirm"] = QDialog::Rejected;
-        awaitTask(m_screen->restoreClient({{"client_id", "c9"}}));
+        awaitTask(m_screen->restoreClient(ClosedClient::fromJson({{"client_id", "c9"}})));
         QCOMPARE(m_mutations.size(), 2);
     }
 
@@ -270,7 +271,8 @@ private Q_SLOTS:
     void purgeSendsTheProofAsTyped()
     {
         show();
-        const QVariantMap bahram{{"client_id", "c2"}, {"full_name", "Bahram"}, {"lifecycle_rev", 3}};
+        const ClosedClient bahram =
+            ClosedClient::fromJson({{"client_id", "c2"}, {"full_name", "Bahram"}, {"lifecycle_rev", 3}});
         m_fill = [](QDialog *d) {
             d->findChild<QLineEdit *>("purgePassword")->setText("pass word");
             d->findChild<QLineEdit *>("purgeCode")->setText("0123 ");
@@ -327,7 +329,8 @@ private Q_SLOTS:
         m_answers["clientArchiveConfirm"] = QDialog::Accepted;
         m_replayFails = true;
         const int readsBefore = m_archiveReads;
-        awaitTask(m_screen->purge({{"client_id", "c2"}, {"full_name", "Bahram"}, {"lifecycle_rev", 3}}));
+        awaitTask(m_screen->purge(
+            ClosedClient::fromJson({{"client_id", "c2"}, {"full_name", "Bahram"}, {"lifecycle_rev", 3}})));
         QCOMPARE(m_purges.size(), 1);
         QCOMPARE(m_replays, 1);
         QCOMPARE(m_archiveReads, readsBefore + 1);
@@ -372,8 +375,9 @@ private Q_SLOTS:
             const bool isRed = fill.red() > 150 && fill.green() < 110 && fill.blue() < 110;
             QVERIFY2(isRed == red, qPrintable(fill.name()));
         };
-        const QVariantMap period = m_archive["data"].toMap()["archived_periods"].toList()[0].toMap();
-        const QVariantMap closed = m_archive["data"].toMap()["closed_clients"].toList()[0].toMap();
+        QTRY_COMPARE(m_screen->closedClients().size(), 2);
+        const ArchivedPeriod period = m_screen->archivedPeriods()[0];
+        const ClosedClient closed = m_screen->closedClients()[0];
         if (action == QLatin1String("restorePeriod"))
             awaitTask(m_screen->restorePeriod(period));
         else if (action == QLatin1String("restoreClient"))

@@ -121,10 +121,10 @@ class tst_ClientLifecycleEndToEnd : public QObject
         WorkspaceSyncService sync;
         SignedInStore::wait(sync.syncNow(false));
     }
-    static QVariantMap entryFor(const QList<QVariantMap> &entries, const QString &clientId)
+    template <typename Row> static Row entryFor(const QList<Row> &entries, const QString &clientId)
     {
-        for (const QVariantMap &e : entries)
-            if (e.value("client_id").toString() == clientId)
+        for (const Row &e : entries)
+            if (e.clientId == clientId)
                 return e;
         return {};
     }
@@ -246,15 +246,15 @@ private Q_SLOTS:
 
         auto screen = archiveScreen();
         QVERIFY(!screen->error());
-        const QVariantMap period = entryFor(screen->archivedPeriods(), id);
-        QCOMPARE(period.value("client_name").toString(), QStringLiteral("Ahmad"));
-        QCOMPARE(period.value("transaction_count").toInt(), 2);
-        QCOMPARE(period.value("archive_reason").toString(), QStringLiteral("year end"));
-        QCOMPARE(period.value("actor_name").toString(), QStringLiteral("Sima Accountant"));
-        const QVariantMap closed = entryFor(screen->closedClients(), id);
-        QCOMPARE(closed.value("lifecycle_state").toString(), QStringLiteral("Closed"));
-        QCOMPARE(closed.value("closure_reason").toString(), QStringLiteral("moved"));
-        QCOMPARE(closed.value("lifecycle_rev").toLongLong(), 3);
+        const ArchivedPeriod period = entryFor(screen->archivedPeriods(), id);
+        QCOMPARE(period.clientName, std::optional<QString>(QStringLiteral("Ahmad")));
+        QCOMPARE(period.transactionCount, 2);
+        QCOMPARE(period.archiveReason, QStringLiteral("year end"));
+        QCOMPARE(period.actorName, QStringLiteral("Sima Accountant"));
+        const ClosedClient closed = entryFor(screen->closedClients(), id);
+        QCOMPARE(closed.lifecycleState, QStringLiteral("Closed"));
+        QCOMPARE(closed.closureReason, QStringLiteral("moved"));
+        QCOMPARE(closed.lifecycleRevision, 3);
 
         // Account restore: back on the list.
         m_answers["clientArchiveConfirm"] = QDialog::Accepted;
@@ -391,8 +391,8 @@ private Q_SLOTS:
         QVERIFY(!listedIds().contains(id));
         auto screen = archiveScreen();
         QVERIFY2(!screen->error(), qPrintable(screen->error().value_or(QString())));
-        const QVariantMap closed = entryFor(screen->closedClients(), id);
-        QCOMPARE(closed.value("lifecycle_rev").toLongLong(), 2);
+        const ClosedClient closed = entryFor(screen->closedClients(), id);
+        QCOMPARE(closed.lifecycleRevision, 2);
 
         // A wrong password: the identity dialog opens again with the refusal and everything
         // typed; only the password is corrected, and the deletion goes on.
@@ -434,8 +434,9 @@ private Q_SLOTS:
         QCOMPARE(QUuid(purgeBody.value("command_id").toString()).version(), QUuid::Random);
 
         QCOMPARE(barIn(screen.get()), QStringLiteral("Operation completed successfully."));
-        const QVariantMap purged = entryFor(screen->closedClients(), id);
-        QCOMPARE(purged.value("lifecycle_state").toString(), QStringLiteral("Purged"));
+        const ClosedClient purged = entryFor(screen->closedClients(), id);
+        QCOMPARE(purged.lifecycleState, QStringLiteral("Purged"));
+        QVERIFY(purged.purged());
         const QVariantMap row = clientRow(id);
         QCOMPARE(row.value("lifecycle_state").toString(), QStringLiteral("Purged"));
         QVERIFY(row.value("phone_number").isNull());

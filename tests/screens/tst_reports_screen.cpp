@@ -48,10 +48,10 @@ struct Ledger
         ReportsState::Sources p;
         p.reportsData = [this](std::optional<QString>, std::optional<QString>,
                                AccountingPeriodScope,
-                               std::optional<int>) -> QCoro::Task<Reply<QVariantMap>> {
+                               std::optional<int>) -> QCoro::Task<Reply<ReportData>> {
             if (fail)
-                co_return Reply<QVariantMap>::refused(std::nullopt);
-            co_return Reply<QVariantMap>::agreed(
+                co_return Reply<ReportData>::refused(std::nullopt);
+            co_return ReportsState::readReport(Reply<QVariantMap>::agreed(
                  QVariantMap{{QStringLiteral("total_deposit_afghani"), 0},
                              {QStringLiteral("total_withdrawal_afghani"), 0},
                              {QStringLiteral("total_deposit_rial"), 0},
@@ -63,10 +63,11 @@ struct Ledger
                              {QStringLiteral("total_commission_afghani"), 10},
                              {QStringLiteral("total_transactions"), 1},
                              {QStringLiteral("pending_transactions"), pendingCount},
-                             {QStringLiteral("transactions"), rows}});
+                             {QStringLiteral("transactions"), rows}}));
         };
-        // A copy: QCoro 0.8 moves a member given to co_return, and later reads would see none.
-        p.fetchAllTransactions = [this]() -> QCoro::Task<QVariantList> { co_return QVariantList(rows); };
+        p.fetchAllTransactions = [this]() -> QCoro::Task<Reply<QList<Transaction>>> {
+            co_return ReportsState::readTransactions(rows);
+        };
         p.deleteTransaction = [](QString) -> QCoro::Task<Reply<Done>> {
             co_return Reply<Done>::refused(QStringLiteral("denied"));
         };

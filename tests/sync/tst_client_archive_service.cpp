@@ -127,6 +127,35 @@ private Q_SLOTS:
         }
     }
 
+    // A period restore goes at the revision the preflight answers; 1 when it answers none that
+    // reads as a whole number.
+    void preflightRevision_data()
+    {
+        QTest::addColumn<QVariant>("revision");
+        QTest::addColumn<qlonglong>("read");
+        QTest::newRow("number") << QVariant(7) << qlonglong(7);
+        QTest::newRow("text") << QVariant(" 12 ") << qlonglong(12);
+        QTest::newRow("missing") << QVariant() << qlonglong(1);
+        QTest::newRow("fraction") << QVariant("2.5") << qlonglong(1);
+        QTest::newRow("words") << QVariant("seven") << qlonglong(1);
+    }
+    void preflightRevision()
+    {
+        QFETCH(QVariant, revision);
+        QFETCH(qlonglong, read);
+        ClientArchiveService::Collaborators c;
+        c.syncNow = [](bool) -> QCoro::Task<void> { co_return; };
+        c.assertSettled = [](QString) -> QCoro::Task<void> { co_return; };
+        c.preflight = [revision](QString) -> QCoro::Task<QVariantMap> {
+            QVariantMap data{{"can_archive", true}};
+            if (revision.isValid())
+                data.insert("lifecycle_revision", revision);
+            co_return QVariantMap{{"success", true}, {"data", data}};
+        };
+        const ClientArchiveService service(c);
+        QCOMPARE(wait(service.preflightRevision("c-1")), read);
+    }
+
     void aChangeSyncsChecksSendsAndReplays()
     {
         QStringList steps;

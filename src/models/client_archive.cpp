@@ -1,0 +1,125 @@
+#include "models/client_archive.h"
+
+#include "utils/json_codec.h"
+#include "utils/value_readers.h"
+
+#include <QRegularExpression>
+
+#include <cmath>
+
+namespace {
+
+std::optional<QString> textOrNone(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return std::nullopt;
+    return value.toString();
+}
+
+QString trimmedText(const QVariant &value)
+{
+    return value.isNull() ? QString() : value.toString().trimmed();
+}
+
+std::optional<QDateTime> stampOf(const QVariant &value)
+{
+    const QDateTime stamp =
+        QDateTime::fromString(value.isNull() ? QString() : value.toString(), Qt::ISODateWithMs);
+    return stamp.isValid() ? std::optional<QDateTime>(stamp) : std::nullopt;
+}
+
+qint64 countOf(const QVariant &value)
+{
+    if (ValueReaders::isNumber(value)) {
+        const double number = value.toDouble();
+        return std::isfinite(number) ? static_cast<qint64>(std::trunc(number)) : 0;
+    }
+    bool ok = false;
+    const qint64 count = trimmedText(value).toLongLong(&ok);
+    return ok ? count : 0;
+}
+
+// A number, or a decimal text that may group its thousands with commas ("1,500.5").
+std::optional<double> amountOf(const QVariant &value)
+{
+    if (ValueReaders::isNumber(value))
+        return value.toDouble();
+    if (value.typeId() != QMetaType::QString)
+        return std::nullopt;
+    static const QRegularExpression grouped(QStringLiteral("^-?\\d{1,3}(,\\d{3})+(\\.\\d+)?$"));
+    QString text = value.toString().trimmed();
+    // Only commas that group thousands: "1,5" is no amount rather than fifteen.
+    if (grouped.match(text).hasMatch())
+        text.remove(QLatin1Char(','));
+    bool ok = false;
+    const double amount = text.toDouble(&ok);
+    return ok ? std::optional<double>(amount) : std::nullopt;
+}
+
+// An amount that does not read is no balance.
+QList<ClosingBalance> balancesOf(const QVariant &value)
+{
+    QList<ClosingBalance> balances;
+    for (const auto &[currency, amount] : JsonCodec::objectEntries(value)) {
+        const std::optional<double> read = amountOf(amount);
+        if (read && std::isfinite(*read))
+            balances.append({currency, *read});
+    }
+    return balances;
+}
+
+qint64 revisionOf(const QVariant &value)
+{
+    bool ok = false;
+    const qint64 revision = value.toString().trimmed().toLongLong(&ok);
+    return ok ? revision : 1;
+}
+
+void readFacts(ArchiveRowFacts &facts, const QVariantMap &json)
+{
+    facts.clientId = json.value(QStringLiteral("client_id")).toString();
+    facts.transactionCount = countOf(json.value(QStringLiteral("transaction_count")));
+    facts.closingBalances = balancesOf(json.value(QStringLiteral("closing_balances")));
+    facts.actorName = trimmedText(json.value(QStringLiteral("actor_name")));
+    facts.actorDeviceName = trimmedText(json.value(QStringLiteral("actor_device_name")));
+}
+
+template <typename Row> QList<Row> rowsOf(const QVariant &value)
+{
+    QList<Row> rows;
+    for (const QVariant &item : value.toList())
+        if (item.typeId() == QMetaType::QVariantMap)
+            rows << Row::fromJson(item.toMap());
+    return rows;
+}
+
+} // namespace
+
+ArchivedPeriod ArchivedPeriod::fromJson(const QVariantMap &json)
+{
+    ArchivedPeriod row;
+    readFacts(row, json);
+    row.periodId = json.value(QStringLiteral("period_id")).toString();
+    row.clientName = textOrNone(json.value(QStringLiteral("client_name")));
+    row.archivedAt = stampOf(json.value(QStringLiteral("archived_at")));
+    row.archiveReason = trimmedText(json.value(QStringLiteral("archive_reason")));
+    return row;
+}
+
+ClosedClient ClosedClient::fromJson(const QVariantMap &json)
+{
+    ClosedClient row;
+    readFacts(row, json);
+    row.fullName = textOrNone(json.value(QStringLiteral("full_name")));
+    row.lifecycleState = json.value(QStringLiteral("lifecycle_state")).toString();
+    row.lifecycleRevision = revisionOf(json.value(QStringLiteral("lifecycle_rev")));
+    row.closedAt = stampOf(json.value(QStringLiteral("closed_at")));
+    row.closureReason = trimmedText(json.value(QStringLiteral("closure_reason")));
+    return row;
+}
+
+ClientArchive ClientArchive::fromJson(const QVariantMap &data)
+{
+    return {rowsOf<ArchivedPeriod>(data.value(QStringLiteral("archived_periods"))),
+            rowsOf<ClosedClient>(data.value(QStringLiteral("closed_clients")))};
+}

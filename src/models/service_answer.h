@@ -1,0 +1,41 @@
+// The service's answer envelope ({"success", "data", "message", "code"}) read into a typed
+// reply where the answer arrives, so the seams past that point carry records, not keys.
+#pragma once
+
+#include "models/reply.h"
+#include "utils/service_reply.h"
+#include "utils/value_readers.h"
+
+#include <QVariantMap>
+
+#include <exception>
+
+namespace ServiceAnswer {
+
+// The refusal an answer carries: its "message" and "code" in their text form, when sent.
+template <typename T> Reply<T> refusal(const QVariantMap &answer)
+{
+    const auto text = [&answer](const char *key) -> std::optional<QString> {
+        const QVariant value = answer.value(QLatin1String(key));
+        if (ValueReaders::isNull(value))
+            return std::nullopt;
+        return ValueReaders::textForm(value);
+    };
+    return Reply<T>::refused(text("message"), text("code"));
+}
+
+// "success" exactly true: agreed with what read makes of the answer, where a read that throws
+// (a missing field, a wrong type) refuses with its text, so bad data never reaches a page as
+// a value. Any other answer is its refusal.
+template <typename T, typename Read> Reply<T> read(const QVariantMap &answer, Read read)
+{
+    if (!ServiceReply::isTrue(answer.value(QStringLiteral("success"))))
+        return refusal<T>(answer);
+    try {
+        return Reply<T>::agreed(read(answer));
+    } catch (const std::exception &e) {
+        return Reply<T>::refused(QString::fromUtf8(e.what()));
+    }
+}
+
+} // namespace ServiceAnswer
