@@ -8,22 +8,6 @@
 
 namespace {
 
-const QString kUnknownName = QStringLiteral("نامشخص");
-
-std::optional<QString> optionalText(const QVariantMap &row, const QString &key)
-{
-    const QVariant value = row.value(key);
-    if (!value.isValid() || value.isNull())
-        return std::nullopt;
-    return value.toString();
-}
-
-QString textOr(const QVariantMap &row, const QString &key, const QString &fallback)
-{
-    const QVariant value = row.value(key);
-    return value.isValid() && !value.isNull() ? value.toString() : fallback;
-}
-
 bool present(const QVariantMap &row, const QString &key)
 {
     const QVariant value = row.value(key);
@@ -171,24 +155,23 @@ QCoro::Task<QList<QVariantMap>> ClientBalanceService::fetchAllClientTransactions
 }
 
 QCoro::Task<QList<ClientBalanceEntry>>
-ClientBalanceService::loadAll(QList<QVariantMap> clients, std::function<void(int, int)> onProgress,
+ClientBalanceService::loadAll(QList<Client> clients, std::function<void(int, int)> onProgress,
                               Sources sources)
 {
     QList<ClientBalanceEntry> entries;
     const int total = int(clients.size());
     for (int i = 0; i < total; ++i) {
-        const QVariantMap &row = clients.at(i);
-        const QString id = textOr(row, QStringLiteral("id"), QString());
-        const QString name = textOr(row, QStringLiteral("full_name"), kUnknownName);
-        const std::optional<QString> father = optionalText(row, QStringLiteral("father_name"));
-        const std::optional<QString> phone = optionalText(row, QStringLiteral("phone_number"));
+        const Client &client = clients.at(i);
         std::optional<ClientBalanceEntry> entry;
         try {
-            QCoro::Task<QList<QVariantMap>> fetching = fetchAllClientTransactions(id, sources);
+            QCoro::Task<QList<QVariantMap>> fetching =
+                fetchAllClientTransactions(client.id, sources);
             const QList<QVariantMap> rows = co_await fetching;
-            entry.emplace(buildEntry(id, name, father, phone, summarize(rows, id)));
+            entry.emplace(buildEntry(client.id, client.fullName, client.fatherName,
+                                     client.phoneNumber, summarize(rows, client.id)));
         } catch (...) {
-            entry.emplace(ClientBalanceEntry::unavailable(id, name, father, phone));
+            entry.emplace(ClientBalanceEntry::unavailable(client.id, client.fullName,
+                                                          client.fatherName, client.phoneNumber));
         }
         entries.append(*entry);
         onProgress(i + 1, total);

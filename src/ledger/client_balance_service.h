@@ -6,6 +6,7 @@
 #pragma once
 
 #include "models/client_balance_entry.h"
+#include "models/client.h"
 #include "models/client_balance_row.h"
 #include "models/currency.h"
 #include "models/reply.h"
@@ -53,10 +54,10 @@ public:
     };
 
     static QCoro::Task<FastResult> loadAllFast(Sources sources = Sources::standard());
-    // One entry per client row, in order; onProgress(done, total) after each client. A client
+    // One entry per client, in order; onProgress(done, total) after each client. A client
     // whose transactions cannot be read is marked unavailable, never shown as settled.
     static QCoro::Task<QList<ClientBalanceEntry>>
-    loadAll(QList<QVariantMap> clients, std::function<void(int, int)> onProgress,
+    loadAll(QList<Client> clients, std::function<void(int, int)> onProgress,
             Sources sources = Sources::standard());
 
     // All of one client's rows, page after page; a failed page ends the reading.
