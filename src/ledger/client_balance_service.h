@@ -8,12 +8,12 @@
 #include "models/client_balance_entry.h"
 #include "models/client.h"
 #include "models/client_balance_row.h"
+#include "models/client_transaction_row.h"
 #include "models/currency.h"
 #include "models/reply.h"
 
 #include <QHash>
 #include <QList>
-#include <QVariantMap>
 #include <qcoro/qcorotask.h>
 
 #include <functional>
@@ -27,7 +27,7 @@ public:
     {
         std::function<QCoro::Task<Reply<QList<ClientBalanceRow>>>()> allClientsBalances;
         // One page (from 1) of a client's current-period transactions.
-        std::function<QCoro::Task<Reply<QList<QVariantMap>>>(QString clientId, int page)>
+        std::function<QCoro::Task<Reply<QList<ClientTransactionRow>>>(QString clientId, int page)>
             clientTransactions;
 
         static Sources standard();
@@ -62,11 +62,10 @@ public:
 
     // All of one client's rows, page after page; a failed page ends the reading.
     // Throws when the first page cannot be read at all.
-    static QCoro::Task<QList<QVariantMap>> fetchAllClientTransactions(QString clientId,
-                                                                      Sources sources);
+    static QCoro::Task<QList<ClientTransactionRow>> fetchAllClientTransactions(QString clientId,
+                                                                               Sources sources);
     // Per-currency net of one client over its transaction rows.
-    static QHash<Currency, double> summarize(const QList<QVariantMap> &rows,
+    static QHash<Currency, double> summarize(const QList<ClientTransactionRow> &rows,
                                              const QString &clientId);
     static ClientBalanceEntry entryFromRow(const ClientBalanceRow &row);
-    static double toDouble(const QVariant &value);
 };

@@ -48,18 +48,18 @@ struct Script
     ClientBalanceService::Sources source()
     {
         return {[this]() -> QCoro::Task<Reply<QList<ClientBalanceRow>>> { co_return fastReply; },
-                [this](QString id, int page) -> QCoro::Task<Reply<QList<QVariantMap>>> {
+                [this](QString id, int page) -> QCoro::Task<Reply<QList<ClientTransactionRow>>> {
                     requests.append({id, page});
                     if (failing.contains(id))
-                        co_return Reply<QList<QVariantMap>>::refused(QStringLiteral("locked"));
+                        co_return Reply<QList<ClientTransactionRow>>::refused(QStringLiteral("locked"));
                     if (!pages.contains(id))
-                        co_return Reply<QList<QVariantMap>>::refused(
+                        co_return Reply<QList<ClientTransactionRow>>::refused(
                             QStringLiteral("Client not found"));
                     const QList<QVariantMap> all = pages.value(id);
-                    QList<QVariantMap> rows;
+                    QList<ClientTransactionRow> rows;
                     for (int i = (page - 1) * 100; i < all.size() && i < page * 100; ++i)
-                        rows << all.at(i);
-                    co_return Reply<QList<QVariantMap>>::agreed(rows);
+                        rows << ClientTransactionRow::fromStoreRow(all.at(i));
+                    co_return Reply<QList<ClientTransactionRow>>::agreed(rows);
                 }};
     }
 };
@@ -111,15 +111,23 @@ private Q_SLOTS:
             << L{tx(me, me, "Withdrawal", "Dollar", 100, "Dollar", 90)} << "Dollar" << -10.0;
         QTest::newRow("text amounts") << L{tx(me, {}, "Deposit", "Lira", QStringLiteral("1500.5")),
                                            tx(me, {}, "Deposit", "Lira", QStringLiteral(" 20 ")),
-                                           tx(me, {}, "Deposit", "Lira", QStringLiteral("1,500"))}
+                                           tx(me, {}, "Deposit", "Lira", QStringLiteral("abc"))}
                                       << "Lira" << 1520.5;
+        // Grouped texts count what the client's statement shows for them.
+        QTest::newRow("grouped text amounts")
+            << L{tx(me, {}, "Deposit", "Lira", QStringLiteral("1,500")),
+                 tx(me, {}, "Withdrawal", "Lira", QString::fromUtf8("۱٬۲۵۰"))}
+            << "Lira" << 250.0;
     }
     void summarize()
     {
         QFETCH(QList<QVariantMap>, rows);
         QFETCH(QString, currency);
         QFETCH(double, net);
-        const auto sums = ClientBalanceService::summarize(rows, QStringLiteral("me"));
+        QList<ClientTransactionRow> typed;
+        for (const QVariantMap &row : rows)
+            typed << ClientTransactionRow::fromStoreRow(row);
+        const auto sums = ClientBalanceService::summarize(typed, QStringLiteral("me"));
         QCOMPARE(sums.size(), 7);
         QCOMPARE(sums.value(currencyByName(currency)), net);
     }
