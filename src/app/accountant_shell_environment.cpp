@@ -66,17 +66,6 @@ QWidget *reportsFor(AppState &state, bool openPendingOnLoad)
     return new ReportsScreen(openPendingOnLoad, std::move(env));
 }
 
-QVariantMap balanceRowOf(const Client &client)
-{
-    QVariantMap row{{QStringLiteral("id"), client.id},
-                    {QStringLiteral("full_name"), client.fullName}};
-    if (client.fatherName)
-        row.insert(QStringLiteral("father_name"), *client.fatherName);
-    if (client.phoneNumber)
-        row.insert(QStringLiteral("phone_number"), *client.phoneNumber);
-    return row;
-}
-
 // The at-a-glance page over the application's holders. The client statement opens through its
 // route.
 QWidget *oneGlanceFor(AppState &state, const QString &filterName)
@@ -87,16 +76,11 @@ QWidget *oneGlanceFor(AppState &state, const QString &filterName)
     OneGlanceScreen::Environment env;
     env.sources = OneGlanceState::Sources::standard(
         [permissions] { return permissions && permissions->canViewReports(); },
-        [accountant]() -> QCoro::Task<QList<QVariantMap>> {
-            QList<QVariantMap> rows;
+        [accountant]() -> QCoro::Task<QList<Client>> {
             if (!accountant)
-                co_return rows;
+                co_return QList<Client>();
             QCoro::Task<QList<Client>> reading = accountant->getClients();
-            const QList<Client> clients = co_await reading;
-            // The per-client balance sums read a client's id and names from a row.
-            for (const Client &client : clients)
-                rows.append(balanceRowOf(client));
-            co_return rows;
+            co_return co_await reading;
         });
     env.profile = [auth] { return auth && auth->profile() ? *auth->profile() : QVariantMap(); };
     env.exportPdf = [auth, permissions](QWidget *screen, QList<ClientBalanceEntry> entries,

@@ -29,33 +29,9 @@ const QString kUnknownName = QStringLiteral("نامشخص");
 using ValueReaders::isNull;
 using ValueReaders::isNumber;
 
-// Plain equality of two ids as stored: texts with texts, numbers with numbers.
-bool sameId(const QVariant &a, const QVariant &b)
-{
-    if (isNull(a) || isNull(b))
-        return false;
-    const bool aText = a.typeId() == QMetaType::QString;
-    const bool bText = b.typeId() == QMetaType::QString;
-    if (aText || bText)
-        return aText && bText && a.toString() == b.toString();
-    if (isNumber(a) && isNumber(b))
-        return a.toDouble() == b.toDouble();
-    return a == b;
-}
-
 QString text(const QVariant &value)
 {
     return isNull(value) ? QString() : value.toString();
-}
-
-// A stored value unchanged when it is a text or a number, else its text form.
-QVariant plain(const QVariant &value)
-{
-    if (isNull(value))
-        return {};
-    if (value.typeId() == QMetaType::QString || isNumber(value))
-        return value;
-    return value.toString();
 }
 
 QString groupDigits(qint64 whole)
@@ -68,12 +44,6 @@ QString groupDigits(qint64 whole)
         grouped += digits.at(i);
     }
     return whole < 0 ? QLatin1Char('-') + grouped : grouped;
-}
-
-QString statusOf(const QVariantMap &stored)
-{
-    const QVariant status = stored.value(QStringLiteral("status"));
-    return isNull(status) ? QStringLiteral("Pending") : status.toString();
 }
 
 } // namespace
@@ -190,13 +160,12 @@ std::optional<QString> solarDateOf(const QVariant &rawDate)
     return AfghanCalendar::toAfghanDate(*day);
 }
 
-QVariantMap formatRow(const QVariantMap &stored, const QVariant &clientId,
+QVariantMap formatRow(const ClientTransactionRow &stored, const QString &clientId,
                       const QString &localeName, const QString &undated)
 {
-    const bool isSent = sameId(stored.value(QStringLiteral("sender_id")), clientId);
-    const bool isReceiver = sameId(stored.value(QStringLiteral("receiver_id")), clientId);
-    const QVariant type = stored.value(QStringLiteral("type"));
-    const QVariant rawType = isNull(type) ? QVariant() : QVariant(type.toString().toLower());
+    const bool isSent = stored.senderId == clientId;
+    const bool isReceiver = stored.receiverId == clientId;
+    const QVariant rawType = stored.type ? QVariant(stored.type->toLower()) : QVariant();
     const ClientReportAmountPerspective perspective =
         ReceiptPerspectiveService::amountForClientReportRow(isReceiver, isSent, stored);
     const QVariant perspectiveCurrency =
@@ -208,39 +177,36 @@ QVariantMap formatRow(const QVariantMap &stored, const QVariant &clientId,
     else if (isSent && rawType == QStringLiteral("withdrawal"))
         typeLabel = QStringLiteral("برد");
 
-    const bool confirmed = statusOf(stored) == QLatin1String("Confirmed");
+    const bool confirmed = stored.status == QLatin1String("Confirmed");
+    const auto orEmpty = [](const std::optional<QString> &text) {
+        return text.value_or(QString());
+    };
+    const auto orNull = [](const std::optional<QString> &text) {
+        return text ? QVariant(*text) : QVariant();
+    };
 
-    QString senderName =
-        transactionClientDisplayName(text(stored.value(QStringLiteral("sender_name"))),
-                                     text(stored.value(QStringLiteral("sender_father_name"))));
+    QString senderName = transactionClientDisplayName(orEmpty(stored.senderName),
+                                                      orEmpty(stored.senderFatherName));
     if (senderName.isEmpty())
         senderName = kUnknownName;
 
-    const QString custom = text(stored.value(QStringLiteral("custom_receiver_name")));
+    const QString custom = orEmpty(stored.customReceiverName);
     QString receiverName;
-    if (text(stored.value(QStringLiteral("receiver_type"))) == QLatin1String("Client") ||
-        custom.isEmpty()) {
-        const QVariant name = stored.value(QStringLiteral("receiver_name"));
-        receiverName = transactionClientDisplayName(
-            isNull(name) ? kUnknownName : name.toString(),
-            text(stored.value(QStringLiteral("receiver_father_name"))));
+    if (stored.receiverType == QLatin1String("Client") || custom.isEmpty()) {
+        receiverName = transactionClientDisplayName(stored.receiverName.value_or(kUnknownName),
+                                                    orEmpty(stored.receiverFatherName));
     } else {
         receiverName = localizedTransactionParty(custom, localeName);
     }
 
-    const QString rawDate = text(stored.value(QStringLiteral("date_time")));
+    const QString &rawDate = stored.dateTime;
     const bool receiverOnly = isReceiver && !isSent;
-    const QVariant id = stored.value(QStringLiteral("id"));
 
-    // Each amount is read the way the totals and the ledger read it ("1,250" is 1250): a
+    // The amounts were read from the stored row as the totals read them ("1,250" is 1250): a
     // table cell never shows 0 for a row its totals count.
-    const auto amount = [&stored](const char *key) {
-        return ReceiptPerspectiveService::rowAmount(stored.value(QLatin1String(key)));
-    };
-
     QVariantMap row;
-    row.insert(QStringLiteral("raw_transaction"), stored);
-    row.insert(QStringLiteral("id"), isNull(id) ? QStringLiteral("unknown") : id.toString());
+    row.insert(QStringLiteral("raw_transaction"), stored.toStoreRow());
+    row.insert(QStringLiteral("id"), stored.id.value_or(QStringLiteral("unknown")));
     row.insert(QStringLiteral("date"), solarDateOf(rawDate).value_or(undated));
     row.insert(QStringLiteral("type"), typeLabel);
     row.insert(QStringLiteral("amount"), perspective.amount);
@@ -250,7 +216,7 @@ QVariantMap formatRow(const QVariantMap &stored, const QVariant &clientId,
     row.insert(QStringLiteral("receiver_name"), receiverName);
     row.insert(QStringLiteral("status_color"),
                confirmed ? QColor::fromRgba(0xFF4CAF50) : QColor::fromRgba(0xFFFF9800));
-    row.insert(QStringLiteral("note"), text(stored.value(QStringLiteral("note"))));
+    row.insert(QStringLiteral("note"), orEmpty(stored.note));
     row.insert(QStringLiteral("raw_date"), rawDate);
     row.insert(QStringLiteral("raw_type"), rawType);
     row.insert(QStringLiteral("is_sent"), isSent);
@@ -258,27 +224,23 @@ QVariantMap formatRow(const QVariantMap &stored, const QVariant &clientId,
     row.insert(QStringLiteral("perspective_amount"), perspective.amount);
     row.insert(QStringLiteral("perspective_currency"), perspectiveCurrency);
     row.insert(QStringLiteral("used_sender_amount_fallback"), perspective.senderAmountFallback);
-    row.insert(QStringLiteral("sender_amount"), amount("sender_amount"));
-    row.insert(QStringLiteral("sender_currency"),
-               plain(stored.value(QStringLiteral("sender_currency"))));
+    row.insert(QStringLiteral("sender_amount"), stored.senderAmount.value_or(0));
+    row.insert(QStringLiteral("sender_currency"), orNull(stored.senderCurrency));
     row.insert(QStringLiteral("receiver_amount"),
-               receiverOnly ? perspective.amount
-                            : amount("receiver_amount"));
+               receiverOnly ? perspective.amount : stored.receiverAmount.value_or(0));
     row.insert(QStringLiteral("receiver_currency"),
-               receiverOnly ? perspectiveCurrency
-                            : plain(stored.value(QStringLiteral("receiver_currency"))));
-    row.insert(QStringLiteral("receiver_phone_number"),
-               plain(stored.value(QStringLiteral("receiver_phone_number"))));
-    row.insert(QStringLiteral("commission_amount"), amount("commission_amount"));
+               receiverOnly ? perspectiveCurrency : orNull(stored.receiverCurrency));
+    row.insert(QStringLiteral("receiver_phone_number"), orNull(stored.receiverPhoneNumber));
+    row.insert(QStringLiteral("commission_amount"), stored.commissionAmount.value_or(0));
     return row;
 }
 
-QList<QVariantMap> formatRows(const QList<QVariantMap> &stored, const QVariant &clientId,
+QList<QVariantMap> formatRows(const QList<ClientTransactionRow> &stored, const QString &clientId,
                               const QString &localeName, const QString &undated)
 {
     QList<QVariantMap> rows;
     rows.reserve(stored.size());
-    for (const QVariantMap &s : stored)
+    for (const ClientTransactionRow &s : stored)
         rows.append(formatRow(s, clientId, localeName, undated));
     return rows;
 }

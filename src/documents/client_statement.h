@@ -9,6 +9,7 @@
 #pragma once
 
 #include "models/client.h"
+#include "models/client_transaction_row.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -47,11 +48,11 @@ std::optional<QDate> dayOf(const QVariant &rawDate);
 // "yyyy/MM/dd" in Persian digits of dayOf(text); none when the text carries no readable date.
 std::optional<QString> solarDateOf(const QVariant &text);
 
-// The statement row of a stored row for the client with id clientId (plain equality: a text
-// id never equals a number). undated: the "date" of a row without a readable date.
-QVariantMap formatRow(const QVariantMap &stored, const QVariant &clientId,
+// The statement row of a stored row for the client with id clientId. undated: the "date" of
+// a row without a readable date.
+QVariantMap formatRow(const ClientTransactionRow &stored, const QString &clientId,
                       const QString &localeName, const QString &undated);
-QList<QVariantMap> formatRows(const QList<QVariantMap> &stored, const QVariant &clientId,
+QList<QVariantMap> formatRows(const QList<ClientTransactionRow> &stored, const QString &clientId,
                               const QString &localeName, const QString &undated);
 
 // Rows whose day lies in [start, end] (either end optional, both inclusive); with a range set

@@ -1,9 +1,5 @@
 #include "documents/receipt_side_rules.h"
 
-#include "utils/value_readers.h"
-
-#include <cmath>
-
 namespace {
 
 const QString kFatherJoin = QStringLiteral(" ولد ");
@@ -12,8 +8,6 @@ QString trimmedOrEmpty(const std::optional<QString> &text)
 {
     return text ? text->trimmed() : QString();
 }
-
-using ValueReaders::isNumber;
 
 } // namespace
 
@@ -72,19 +66,20 @@ ReceiptPerspectiveService::forClientReport(const QString &selectedName,
 }
 
 ClientReportAmountPerspective ReceiptPerspectiveService::amountForClientReportRow(
-    bool isReceiver, bool isSender, const QVariantMap &row)
+    bool isReceiver, bool isSender, const ClientTransactionRow &row)
 {
-    const double senderAmount = rowAmount(row.value(QStringLiteral("sender_amount")));
-    const std::optional<QString> senderCurrency =
-        rowCurrency(row.value(QStringLiteral("sender_currency")));
+    const auto currencyOf = [](const std::optional<QString> &text) -> std::optional<QString> {
+        return text ? rowCurrency(*text) : std::nullopt;
+    };
+    const double senderAmount = row.senderAmount.value_or(0);
+    const std::optional<QString> senderCurrency = currencyOf(row.senderCurrency);
 
     ClientReportAmountPerspective result;
     result.amount = senderAmount;
     result.currency = senderCurrency;
     if (isReceiver && !isSender) {
-        const double receiverAmount = rowAmount(row.value(QStringLiteral("receiver_amount")));
-        const std::optional<QString> receiverCurrency =
-            rowCurrency(row.value(QStringLiteral("receiver_currency")));
+        const double receiverAmount = row.receiverAmount.value_or(0);
+        const std::optional<QString> receiverCurrency = currencyOf(row.receiverCurrency);
         if (receiverAmount > 0) {
             result.amount = receiverAmount;
             result.currency = receiverCurrency ? receiverCurrency : senderCurrency;
@@ -109,25 +104,7 @@ QString ReceiptPerspectiveService::failureMessage(ClientReportReceiptPerspective
 
 double ReceiptPerspectiveService::rowAmount(const QVariant &value)
 {
-    if (isNumber(value))
-        return value.toDouble();
-    QString text = value.isValid() && !value.isNull() ? value.toString().trimmed() : QString();
-    QString cleaned;
-    cleaned.reserve(text.size());
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u >= 0x06F0 && u <= 0x06F9)
-            cleaned.append(QChar(u'0' + (u - 0x06F0)));
-        else if (u >= 0x0660 && u <= 0x0669)
-            cleaned.append(QChar(u'0' + (u - 0x0660)));
-        else if (u == u',' || u == 0x066C)
-            continue;
-        else
-            cleaned.append(c);
-    }
-    bool ok = false;
-    const double parsed = cleaned.toDouble(&ok);
-    return ok && std::isfinite(parsed) ? parsed : 0;
+    return ClientTransactionRow::readAmount(value).value_or(0);
 }
 
 std::optional<QString> ReceiptPerspectiveService::rowCurrency(const QVariant &value)

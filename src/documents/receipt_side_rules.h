@@ -3,6 +3,7 @@
 // client received is a deposit for them, in the receiver's amount and currency.
 #pragma once
 
+#include "models/client_transaction_row.h"
 #include "models/currency.h"
 #include "models/transaction.h"
 
@@ -48,7 +49,7 @@ public:
 
     // isReceiver / isSender: the row's receiver / sender id equals the selected client's id.
     static ClientReportAmountPerspective amountForClientReportRow(bool isReceiver, bool isSender,
-                                                                  const QVariantMap &row);
+                                                                  const ClientTransactionRow &row);
 
     // The error shown by the statement when a receipt is refused.
     static QString failureMessage(ClientReportReceiptPerspectiveFailure failure);

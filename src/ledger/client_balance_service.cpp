@@ -8,28 +8,6 @@
 
 namespace {
 
-const QString kUnknownName = QStringLiteral("نامشخص");
-
-std::optional<QString> optionalText(const QVariantMap &row, const QString &key)
-{
-    const QVariant value = row.value(key);
-    if (!value.isValid() || value.isNull())
-        return std::nullopt;
-    return value.toString();
-}
-
-QString textOr(const QVariantMap &row, const QString &key, const QString &fallback)
-{
-    const QVariant value = row.value(key);
-    return value.isValid() && !value.isNull() ? value.toString() : fallback;
-}
-
-bool present(const QVariantMap &row, const QString &key)
-{
-    const QVariant value = row.value(key);
-    return value.isValid() && !value.isNull();
-}
-
 ClientBalanceEntry buildEntry(const QString &id, const QString &fullName,
                               const std::optional<QString> &fatherName,
                               const std::optional<QString> &phoneNumber,
@@ -60,52 +38,23 @@ ClientBalanceService::Sources ClientBalanceService::Sources::standard()
             }};
 }
 
-double ClientBalanceService::toDouble(const QVariant &value)
-{
-    if (!value.isValid() || value.isNull())
-        return 0;
-    switch (value.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Long:
-    case QMetaType::Short:
-        return value.toDouble();
-    case QMetaType::QString: {
-        bool ok = false;
-        const double parsed = value.toString().trimmed().toDouble(&ok);
-        return ok ? parsed : 0;
-    }
-    default:
-        return 0;
-    }
-}
-
-QHash<Currency, double> ClientBalanceService::summarize(const QList<QVariantMap> &rows,
+QHash<Currency, double> ClientBalanceService::summarize(const QList<ClientTransactionRow> &rows,
                                                         const QString &clientId)
 {
     std::array<double, 7> deposits{};
     std::array<double, 7> withdrawals{};
-    for (const QVariantMap &row : rows) {
-        if (row.value(QStringLiteral("status")).toString() != QLatin1String("Confirmed") ||
-            present(row, QStringLiteral("deleted_at")) || present(row, QStringLiteral("voided_at")))
+    for (const ClientTransactionRow &row : rows) {
+        if (row.status != QLatin1String("Confirmed") || row.deletedAt || row.voidedAt)
             continue;
-        const bool isSender = present(row, QStringLiteral("sender_id")) &&
-                              row.value(QStringLiteral("sender_id")).toString() == clientId;
-        const bool isReceiver = present(row, QStringLiteral("receiver_id")) &&
-                                row.value(QStringLiteral("receiver_id")).toString() == clientId;
-        const QString type = row.value(QStringLiteral("type")).toString().toLower();
-        const std::optional<Currency> sent =
-            exactCurrency(row.value(QStringLiteral("sender_currency")).toString());
+        const bool isSender = row.senderId == clientId;
+        const bool isReceiver = row.receiverId == clientId;
+        const QString type = row.type.value_or(QString()).toLower();
+        const std::optional<Currency> sent = exactCurrency(row.senderCurrency.value_or(QString()));
         const std::optional<Currency> received =
-            exactCurrency(row.value(QStringLiteral("receiver_currency")).toString());
-        const double sentAmount = toDouble(row.value(QStringLiteral("sender_amount")));
-        const double receivedAmount = toDouble(row.value(QStringLiteral("receiver_amount")));
-        const bool internal =
-            row.value(QStringLiteral("money_route")).toString() == QLatin1String("InternalTransfer");
+            exactCurrency(row.receiverCurrency.value_or(QString()));
+        const double sentAmount = row.senderAmount.value_or(0);
+        const double receivedAmount = row.receiverAmount.value_or(0);
+        const bool internal = row.moneyRoute == QLatin1String("InternalTransfer");
 
         // The store's rule, currency by currency: what the client received in it outside an
         // internal transfer, else what it deposited in it; less what it withdrew in it. A
@@ -149,18 +98,19 @@ QCoro::Task<ClientBalanceService::FastResult> ClientBalanceService::loadAllFast(
     co_return result;
 }
 
-QCoro::Task<QList<QVariantMap>> ClientBalanceService::fetchAllClientTransactions(QString clientId,
-                                                                                 Sources sources)
+QCoro::Task<QList<ClientTransactionRow>>
+ClientBalanceService::fetchAllClientTransactions(QString clientId, Sources sources)
 {
-    QList<QVariantMap> all;
+    QList<ClientTransactionRow> all;
     for (int page = 1;; ++page) {
-        QCoro::Task<Reply<QList<QVariantMap>>> asking = sources.clientTransactions(clientId, page);
-        const Reply<QList<QVariantMap>> reply = co_await asking;
+        QCoro::Task<Reply<QList<ClientTransactionRow>>> asking =
+            sources.clientTransactions(clientId, page);
+        const Reply<QList<ClientTransactionRow>> reply = co_await asking;
         // A page that cannot be read leaves the client's figures unknown: summing what came
         // before it would show a wrong balance as if it were right.
         if (!reply.value)
             throw LoadError(reply.message.value_or(QString()));
-        const QList<QVariantMap> &kept = *reply.value;
+        const QList<ClientTransactionRow> &kept = *reply.value;
         if (kept.isEmpty())
             break;
         all.append(kept);
@@ -171,24 +121,23 @@ QCoro::Task<QList<QVariantMap>> ClientBalanceService::fetchAllClientTransactions
 }
 
 QCoro::Task<QList<ClientBalanceEntry>>
-ClientBalanceService::loadAll(QList<QVariantMap> clients, std::function<void(int, int)> onProgress,
+ClientBalanceService::loadAll(QList<Client> clients, std::function<void(int, int)> onProgress,
                               Sources sources)
 {
     QList<ClientBalanceEntry> entries;
     const int total = int(clients.size());
     for (int i = 0; i < total; ++i) {
-        const QVariantMap &row = clients.at(i);
-        const QString id = textOr(row, QStringLiteral("id"), QString());
-        const QString name = textOr(row, QStringLiteral("full_name"), kUnknownName);
-        const std::optional<QString> father = optionalText(row, QStringLiteral("father_name"));
-        const std::optional<QString> phone = optionalText(row, QStringLiteral("phone_number"));
+        const Client &client = clients.at(i);
         std::optional<ClientBalanceEntry> entry;
         try {
-            QCoro::Task<QList<QVariantMap>> fetching = fetchAllClientTransactions(id, sources);
-            const QList<QVariantMap> rows = co_await fetching;
-            entry.emplace(buildEntry(id, name, father, phone, summarize(rows, id)));
+            QCoro::Task<QList<ClientTransactionRow>> fetching =
+                fetchAllClientTransactions(client.id, sources);
+            const QList<ClientTransactionRow> rows = co_await fetching;
+            entry.emplace(buildEntry(client.id, client.fullName, client.fatherName,
+                                     client.phoneNumber, summarize(rows, client.id)));
         } catch (...) {
-            entry.emplace(ClientBalanceEntry::unavailable(id, name, father, phone));
+            entry.emplace(ClientBalanceEntry::unavailable(client.id, client.fullName,
+                                                          client.fatherName, client.phoneNumber));
         }
         entries.append(*entry);
         onProgress(i + 1, total);

@@ -6,13 +6,14 @@
 #pragma once
 
 #include "models/client_balance_entry.h"
+#include "models/client.h"
 #include "models/client_balance_row.h"
+#include "models/client_transaction_row.h"
 #include "models/currency.h"
 #include "models/reply.h"
 
 #include <QHash>
 #include <QList>
-#include <QVariantMap>
 #include <qcoro/qcorotask.h>
 
 #include <functional>
@@ -26,7 +27,7 @@ public:
     {
         std::function<QCoro::Task<Reply<QList<ClientBalanceRow>>>()> allClientsBalances;
         // One page (from 1) of a client's current-period transactions.
-        std::function<QCoro::Task<Reply<QList<QVariantMap>>>(QString clientId, int page)>
+        std::function<QCoro::Task<Reply<QList<ClientTransactionRow>>>(QString clientId, int page)>
             clientTransactions;
 
         static Sources standard();
@@ -53,19 +54,18 @@ public:
     };
 
     static QCoro::Task<FastResult> loadAllFast(Sources sources = Sources::standard());
-    // One entry per client row, in order; onProgress(done, total) after each client. A client
+    // One entry per client, in order; onProgress(done, total) after each client. A client
     // whose transactions cannot be read is marked unavailable, never shown as settled.
     static QCoro::Task<QList<ClientBalanceEntry>>
-    loadAll(QList<QVariantMap> clients, std::function<void(int, int)> onProgress,
+    loadAll(QList<Client> clients, std::function<void(int, int)> onProgress,
             Sources sources = Sources::standard());
 
     // All of one client's rows, page after page; a failed page ends the reading.
     // Throws when the first page cannot be read at all.
-    static QCoro::Task<QList<QVariantMap>> fetchAllClientTransactions(QString clientId,
-                                                                      Sources sources);
+    static QCoro::Task<QList<ClientTransactionRow>> fetchAllClientTransactions(QString clientId,
+                                                                               Sources sources);
     // Per-currency net of one client over its transaction rows.
-    static QHash<Currency, double> summarize(const QList<QVariantMap> &rows,
+    static QHash<Currency, double> summarize(const QList<ClientTransactionRow> &rows,
                                              const QString &clientId);
     static ClientBalanceEntry entryFromRow(const ClientBalanceRow &row);
-    static double toDouble(const QVariant &value);
 };

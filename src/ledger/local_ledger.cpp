@@ -304,7 +304,7 @@ QCoro::Task<Reply<QVariantMap>> LocalLedger::getClientDashboardForAccountant(QSt
     co_return storeFailure(error);
 }
 
-QCoro::Task<Reply<QList<QVariantMap>>>
+QCoro::Task<Reply<QList<ClientTransactionRow>>>
 LocalLedger::getClientTransactionsForAccountant(QString clientId, int page,
                                                 std::optional<AccountingPeriodScope> periodScope)
 {
@@ -313,12 +313,17 @@ LocalLedger::getClientTransactionsForAccountant(QString clientId, int page,
         QCoro::Task<std::optional<QVariantMap>> find = OfflineStore::client(clientId);
         const std::optional<QVariantMap> client = co_await find;
         if (!client)
-            co_return Reply<QList<QVariantMap>>::refused(QStringLiteral("Client not found"));
+            co_return Reply<QList<ClientTransactionRow>>::refused(
+                QStringLiteral("Client not found"));
         const int offset = (page - 1) * kStatementPageSize;
         QCoro::Task<QList<QVariantMap>> load = OfflineStore::clientTransactions(
             clientId, offset, periodScope.value_or(AccountingPeriodScope::current));
-        const QList<QVariantMap> rows = co_await load;
-        co_return Reply<QList<QVariantMap>>::agreed(rows);
+        const QList<QVariantMap> stored = co_await load;
+        QList<ClientTransactionRow> rows;
+        rows.reserve(stored.size());
+        for (const QVariantMap &row : stored)
+            rows.append(ClientTransactionRow::fromStoreRow(row));
+        co_return Reply<QList<ClientTransactionRow>>::agreed(std::move(rows));
     } catch (...) {
         error = std::current_exception();
     }

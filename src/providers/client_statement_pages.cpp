@@ -1,15 +1,12 @@
 #include "providers/client_statement_pages.h"
 
 #include "ledger/local_ledger.h"
-#include "utils/value_readers.h"
 
 #include <QSet>
 
 #include <optional>
 
 namespace ClientStatementPages {
-
-using ValueReaders::isNull;
 
 PageSource storePageSource()
 {
@@ -18,33 +15,31 @@ PageSource storePageSource()
     };
 }
 
-QCoro::Task<QList<QVariantMap>> loadAllPages(PageSource source, QString clientId,
-                                             AccountingPeriodScope scope)
+QCoro::Task<QList<ClientTransactionRow>> loadAllPages(PageSource source, QString clientId,
+                                                      AccountingPeriodScope scope)
 {
     constexpr int kPageSize = 100;
-    QList<QVariantMap> gathered;
+    QList<ClientTransactionRow> gathered;
     // The ids of the page read last belong to this read alone: two loads running at once
     // never compare against each other's pages.
     QList<std::optional<QString>> lastPageIds;
     for (int page = 1;; ++page) {
-        Reply<QList<QVariantMap>> answer;
+        Reply<QList<ClientTransactionRow>> answer;
         try {
-            QCoro::Task<Reply<QList<QVariantMap>>> call = source(clientId, page, scope);
+            QCoro::Task<Reply<QList<ClientTransactionRow>>> call = source(clientId, page, scope);
             answer = co_await std::move(call);
         } catch (const std::exception &e) {
             throw PageReadError(e.what());
         }
         if (!answer.value)
             throw PageReadError(answer.message.value_or(QString()).toStdString());
-        const QList<QVariantMap> &list = *answer.value;
+        const QList<ClientTransactionRow> &list = *answer.value;
         if (list.isEmpty())
             break;
         QList<std::optional<QString>> ids;
         ids.reserve(list.size());
-        for (const QVariantMap &row : list) {
-            const QVariant id = row.value(QStringLiteral("id"));
-            ids.append(!isNull(id) ? std::optional<QString>(id.toString()) : std::nullopt);
-        }
+        for (const ClientTransactionRow &row : list)
+            ids.append(row.id);
         if (page > 1 && !lastPageIds.isEmpty() && lastPageIds.first() == ids.first())
             break;
         lastPageIds = ids;
@@ -52,16 +47,14 @@ QCoro::Task<QList<QVariantMap>> loadAllPages(PageSource source, QString clientId
         if (list.size() < kPageSize)
             break;
     }
-    QList<QVariantMap> unique;
+    QList<ClientTransactionRow> unique;
     unique.reserve(gathered.size());
     QSet<QString> seen;
-    for (const QVariantMap &row : gathered) {
-        const QVariant id = row.value(QStringLiteral("id"));
-        if (!isNull(id)) {
-            const QString key = id.toString();
-            if (seen.contains(key))
+    for (const ClientTransactionRow &row : gathered) {
+        if (row.id) {
+            if (seen.contains(*row.id))
                 continue;
-            seen.insert(key);
+            seen.insert(*row.id);
         }
         unique.append(row);
     }

@@ -3,11 +3,11 @@
 #pragma once
 
 #include "models/accounting_period_scope.h"
+#include "models/client_transaction_row.h"
 #include "models/reply.h"
 
 #include <QList>
 #include <QString>
-#include <QVariantMap>
 #include <qcoro/qcorotask.h>
 
 #include <functional>
@@ -23,7 +23,7 @@ public:
 };
 
 // One page (from 1) of 100 stored rows, newest first.
-using PageSource = std::function<QCoro::Task<Reply<QList<QVariantMap>>>(
+using PageSource = std::function<QCoro::Task<Reply<QList<ClientTransactionRow>>>(
     QString clientId, int page, AccountingPeriodScope)>;
 // The local store's pages.
 PageSource storePageSource();
@@ -33,7 +33,7 @@ PageSource storePageSource();
 // that ignores the page number). A repeated id is kept once, at its first place; rows without
 // an id are all kept. Throws PageReadError when any page read fails: a statement built from
 // the pages before it would state a wrong balance.
-QCoro::Task<QList<QVariantMap>> loadAllPages(PageSource source, QString clientId,
+QCoro::Task<QList<ClientTransactionRow>> loadAllPages(PageSource source, QString clientId,
                                              AccountingPeriodScope scope);
 
 } // namespace ClientStatementPages

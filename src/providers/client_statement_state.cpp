@@ -79,10 +79,10 @@ QCoro::Task<void> ClientStatementState::loadClientData(Client client)
     m_loadingRows = true;
     Q_EMIT changed();
 
-    QList<QVariantMap> stored;
+    QList<ClientTransactionRow> stored;
     bool readFailed = false;
     try {
-        QCoro::Task<QList<QVariantMap>> read =
+        QCoro::Task<QList<ClientTransactionRow>> read =
             ClientStatementPages::loadAllPages(m_sources.pages, client.id, m_scope);
         stored = co_await std::move(read);
     } catch (const std::exception &e) {
@@ -141,9 +141,9 @@ QCoro::Task<QList<QVariantMap>> ClientStatementState::reloadRows(bool pendingOnl
         co_return QList<QVariantMap>();
     const QString clientId = m_selected->id;
     QPointer<ClientStatementState> self(this);
-    QCoro::Task<QList<QVariantMap>> read =
+    QCoro::Task<QList<ClientTransactionRow>> read =
         ClientStatementPages::loadAllPages(m_sources.pages, clientId, m_scope);
-    const QList<QVariantMap> stored = co_await std::move(read);
+    const QList<ClientTransactionRow> stored = co_await std::move(read);
     if (!self)
         co_return QList<QVariantMap>();
     QList<QVariantMap> rows =

@@ -115,7 +115,7 @@ QList<Currency> nonZeroCurrencies(const ClientBalanceEntry &entry, std::optional
 
 OneGlanceState::Sources
 OneGlanceState::Sources::standard(std::function<bool()> canViewReports,
-                                std::function<QCoro::Task<QList<QVariantMap>>()> clientRows)
+                                std::function<QCoro::Task<QList<Client>>()> clients)
 {
     Sources sources;
     sources.canViewReports = std::move(canViewReports);
@@ -131,9 +131,9 @@ OneGlanceState::Sources::standard(std::function<bool()> canViewReports,
         const ClientBalanceService::FastResult result = co_await loading;
         co_return std::make_pair(result.entries, result.generatedAt);
     };
-    sources.clientRows = std::move(clientRows);
-    sources.perClientList = [](QList<QVariantMap> rows, std::function<void(int, int)> progress) {
-        return ClientBalanceService::loadAll(std::move(rows), std::move(progress));
+    sources.clients = std::move(clients);
+    sources.perClientList = [](QList<Client> clients, std::function<void(int, int)> progress) {
+        return ClientBalanceService::loadAll(std::move(clients), std::move(progress));
     };
     return sources;
 }
@@ -250,17 +250,17 @@ QCoro::Task<void> OneGlanceState::loadLegacy(int generation)
 {
     QPointer<OneGlanceState> self(this);
     try {
-        QCoro::Task<QList<QVariantMap>> reading = m_sources.clientRows();
-        const QList<QVariantMap> rows = co_await reading;
+        QCoro::Task<QList<Client>> reading = m_sources.clients();
+        const QList<Client> clients = co_await reading;
         if (!self || !self->isCurrent(generation))
             co_return;
-        if (rows.isEmpty()) {
+        if (clients.isEmpty()) {
             self->m_loadState = OneGlanceLoadState::empty;
             self->m_refreshing = false;
             Q_EMIT self->changed();
             co_return;
         }
-        self->m_progressTotal = int(rows.size());
+        self->m_progressTotal = int(clients.size());
         Q_EMIT self->changed();
         auto progress = [self, generation](int done, int total) {
             if (!self || !self->isCurrent(generation))
@@ -269,7 +269,7 @@ QCoro::Task<void> OneGlanceState::loadLegacy(int generation)
             self->m_progressTotal = total;
             Q_EMIT self->changed();
         };
-        QCoro::Task<QList<ClientBalanceEntry>> summing = self->m_sources.perClientList(rows, progress);
+        QCoro::Task<QList<ClientBalanceEntry>> summing = self->m_sources.perClientList(clients, progress);
         const QList<ClientBalanceEntry> entries = co_await summing;
         if (!self || !self->isCurrent(generation))
             co_return;

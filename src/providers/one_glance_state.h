@@ -4,13 +4,13 @@
 // cached). Every load takes a new number and only the newest changes the state.
 #pragma once
 
+#include "models/client.h"
 #include "models/client_balance_entry.h"
 #include "models/currency.h"
 
 #include <QList>
 #include <QObject>
 #include <QString>
-#include <QVariantMap>
 #include <qcoro/qcorotask.h>
 
 #include <functional>
@@ -53,14 +53,15 @@ public:
         std::function<QCoro::Task<void>(QList<ClientBalanceEntry>, int, qint64)> saveCache;
         // The fast list: entries and the time they were computed.
         std::function<QCoro::Task<std::pair<QList<ClientBalanceEntry>, qint64>>()> fastList;
-        std::function<QCoro::Task<QList<QVariantMap>>()> clientRows;
-        std::function<QCoro::Task<QList<ClientBalanceEntry>>(QList<QVariantMap>,
+        // The clients the per-client fallback sums, when the fast list fails.
+        std::function<QCoro::Task<QList<Client>>()> clients;
+        std::function<QCoro::Task<QList<ClientBalanceEntry>>(QList<Client>,
                                                              std::function<void(int, int)>)>
             perClientList;
 
         // The balance cache, the client balance service and the given client list source.
         static Sources standard(std::function<bool()> canViewReports,
-                              std::function<QCoro::Task<QList<QVariantMap>>()> clientRows);
+                                std::function<QCoro::Task<QList<Client>>()> clients);
     };
 
     static constexpr qint64 kFreshForMs = 120000;

@@ -68,15 +68,17 @@ ClientStatementState::Sources statement()
         co_return Reply<QList<Client>>::agreed({ahmad});
     };
     s.pages = [](QString, int page,
-                 AccountingPeriodScope) -> QCoro::Task<Reply<QList<QVariantMap>>> {
-        QList<QVariantMap> list;
+                 AccountingPeriodScope) -> QCoro::Task<Reply<QList<ClientTransactionRow>>> {
+        QList<ClientTransactionRow> list;
         if (page <= 1) {
-            list = {storedRow("t1", {{"note", "rentmarch"}}),
-                    storedRow("t2", {{"type", "Withdrawal"}, {"sender_amount", 400.0}}),
-                    storedRow("t3", {{"sender_amount", 75.0}, {"sender_currency", "Dollar"}}),
-                    storedRow("t4", {{"status", "Pending"}})};
+            for (const QVariantMap &row :
+                 {storedRow("t1", {{"note", "rentmarch"}}),
+                  storedRow("t2", {{"type", "Withdrawal"}, {"sender_amount", 400.0}}),
+                  storedRow("t3", {{"sender_amount", 75.0}, {"sender_currency", "Dollar"}}),
+                  storedRow("t4", {{"status", "Pending"}})})
+                list.append(ClientTransactionRow::fromStoreRow(row));
         }
-        co_return Reply<QList<QVariantMap>>::agreed(list);
+        co_return Reply<QList<ClientTransactionRow>>::agreed(list);
     };
     return s;
 }

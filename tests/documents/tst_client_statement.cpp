@@ -35,9 +35,19 @@ QVariantMap stored(const QVariantMap &changes)
     return row;
 }
 
-QVariantMap row(const QVariantMap &changes, const QVariant &client = QString("c1"))
+// Stored rows as the ledger hands them over: read once from the store's row.
+QList<ClientTransactionRow> read(const QList<QVariantMap> &rows)
 {
-    return formatRow(stored(changes), client, "fa", "ثبت نشده");
+    QList<ClientTransactionRow> typed;
+    for (const QVariantMap &row : rows)
+        typed.append(ClientTransactionRow::fromStoreRow(row));
+    return typed;
+}
+
+QVariantMap row(const QVariantMap &changes, const QString &client = QString("c1"))
+{
+    return formatRow(ClientTransactionRow::fromStoreRow(stored(changes)), client, "fa",
+                     "ثبت نشده");
 }
 
 } // namespace
@@ -62,13 +72,13 @@ private Q_SLOTS:
     void rowValues_data()
     {
         QTest::addColumn<QVariantMap>("changes");
-        QTest::addColumn<QVariant>("client");
+        QTest::addColumn<QString>("client");
         QTest::addColumn<QVariantMap>("expected");
         QTest::newRow("client on both sides")
             << QVariantMap{{"receiver_id", "c1"}, {"type", "Withdrawal"},
                            {"sender_currency", "Euro"}, {"receiver_amount", 90.0},
                            {"receiver_currency", "Dollar"}}
-            << QVariant("c1")
+            << QString("c1")
             << QVariantMap{{"is_sent", true},         {"is_receiver", true},
                            {"type", "رسید"},          {"amount", 100.0},
                            {"currency", "یورو"},      {"receiver_amount", 90.0},
@@ -77,7 +87,7 @@ private Q_SLOTS:
             << QVariantMap{{"sender_id", "x"}, {"receiver_id", "c1"}, {"type", "Withdrawal"},
                            {"sender_amount", 700.0}, {"receiver_amount", 0.0},
                            {"receiver_currency", "Dollar"}}
-            << QVariant("c1")
+            << QString("c1")
             << QVariantMap{{"type", "رسید"},
                            {"amount", 700.0},
                            {"receiver_amount", 700.0},
@@ -87,47 +97,47 @@ private Q_SLOTS:
         QTest::newRow("receiver only, 500 without currency")
             << QVariantMap{{"sender_id", "x"}, {"receiver_id", "c1"}, {"receiver_amount", 500.0},
                            {"receiver_currency", ""}}
-            << QVariant("c1")
+            << QString("c1")
             << QVariantMap{{"amount", 500.0},
                            {"perspective_currency", "Afghani"},
                            {"used_sender_amount_fallback", false}};
         QTest::newRow("confirmed in lower case is pending")
-            << QVariantMap{{"status", "confirmed"}} << QVariant("c1")
+            << QVariantMap{{"status", "confirmed"}} << QString("c1")
             << QVariantMap{{"status", "در انتظار"}, {"status_color", QColor::fromRgba(0xFFFF9800)}};
         QTest::newRow("missing status is pending")
-            << QVariantMap{{"status", QVariant()}} << QVariant("c1")
+            << QVariantMap{{"status", QVariant()}} << QString("c1")
             << QVariantMap{{"status", "در انتظار"}};
         QTest::newRow("amounts with a comma read as the totals read them")
             << QVariantMap{{"sender_amount", "1,000"}, {"commission_amount", "1,250"}}
-            << QVariant("c1")
+            << QString("c1")
             << QVariantMap{{"sender_amount", 1000.0}, {"amount", 1000.0},
                            {"commission_amount", 1250.0}};
         QTest::newRow("received text amount in Persian digits")
             << QVariantMap{{"receiver_id", "c1"}, {"receiver_amount", QString::fromUtf8("۲,۰۰۰.۵۰")},
                            {"receiver_currency", "Dollar"}}
-            << QVariant("c1")
+            << QString("c1")
             << QVariantMap{{"receiver_amount", 2000.5}, {"receiver_currency", "Dollar"}};
-        QTest::newRow("a text id never equals a number")
-            << QVariantMap{{"sender_id", 7}} << QVariant("7")
+        QTest::newRow("another client's row")
+            << QVariantMap{{"sender_id", "c7"}} << QString("c1")
             << QVariantMap{{"is_sent", false}, {"type", "نامشخص"}};
         QTest::newRow("paid by the client")
-            << QVariantMap{{"type", "Withdrawal"}} << QVariant("c1")
+            << QVariantMap{{"type", "Withdrawal"}} << QString("c1")
             << QVariantMap{{"type", "برد"}, {"raw_type", "withdrawal"}};
         QTest::newRow("no id, no date: unknown and the undated text")
-            << QVariantMap{{"id", QVariant()}, {"date_time", ""}} << QVariant("c1")
+            << QVariantMap{{"id", QVariant()}, {"date_time", ""}} << QString("c1")
             << QVariantMap{{"id", "unknown"}, {"date", "ثبت نشده"}, {"raw_date", ""}};
         // 21:00 UTC on 20 March is already 21 March (1 Hamal 1403) in Kabul.
         QTest::newRow("Kabul date of the stamp")
-            << QVariantMap{{"date_time", "2024-03-20T21:00:00Z"}} << QVariant("c1")
+            << QVariantMap{{"date_time", "2024-03-20T21:00:00Z"}} << QString("c1")
             << QVariantMap{{"date", "۱۴۰۳/۰۱/۰۲"}};
         QTest::newRow("custom receiver in words of the locale")
             << QVariantMap{{"receiver_type", "Other"}, {"custom_receiver_name", "__SELF__"}}
-            << QVariant("c1") << QVariantMap{{"receiver_name", "خودشان"}};
+            << QString("c1") << QVariantMap{{"receiver_name", "خودشان"}};
     }
     void rowValues()
     {
         QFETCH(QVariantMap, changes);
-        QFETCH(QVariant, client);
+        QFETCH(QString, client);
         QFETCH(QVariantMap, expected);
         const QVariantMap r = row(changes, client);
         for (auto it = expected.cbegin(); it != expected.cend(); ++it)
@@ -226,7 +236,7 @@ private Q_SLOTS:
     {
         QFETCH(QList<QVariantMap>, stored);
         QFETCH(QVariantMap, expected);
-        const QVariantMap s = ClientStatement::summarize(formatRows(stored, "c1", "fa", ""));
+        const QVariantMap s = ClientStatement::summarize(formatRows(read(stored), "c1", "fa", ""));
         QStringList sortedKeys = summaryKeys();
         sortedKeys.sort();
         QCOMPARE(s.keys(), sortedKeys);
@@ -279,12 +289,12 @@ private Q_SLOTS:
     void dateRange()
     {
         const QList<QVariantMap> rows = formatRows(
-            {stored({{"id", "feb"}, {"date_time", "2024-02-28T12:00:00Z"}}),
+            read({stored({{"id", "feb"}, {"date_time", "2024-02-28T12:00:00Z"}}),
              // 19:45 UTC on 29 February is 00:15 on 1 March in Kabul.
              stored({{"id", "early"}, {"date_time", "2024-02-29T19:45:00Z"}}),
              stored({{"id", "late"}, {"date_time", "2024-03-01T19:00:00Z"}}),
              stored({{"id", "next"}, {"date_time", "2024-03-01T19:45:00Z"}}),
-             stored({{"id", "undated"}, {"date_time", ""}})},
+             stored({{"id", "undated"}, {"date_time", ""}})}),
             "c1", "fa", "");
         auto ids = [](const QList<QVariantMap> &list) {
             QStringList out;
@@ -352,6 +362,34 @@ private Q_SLOTS:
         QCOMPARE(clientLabel(client("3", "Bahram", QString(" "), QString())), "Bahram");
     }
 
+    // A row another device kept with its amount as a grouped text reaches the statement as the
+    // amount it shows, and the totals count it.
+    void groupedTextAmountFromTheStore()
+    {
+        SignedInStore store;
+        const QString ahmad = store.addClient("Ahmad", "0700000001");
+        SignedInStore::wait(OfflineStore::createTransaction(
+            {{"date_time", "2024-03-20T10:15:00Z"}, {"type", "Deposit"}, {"sender_id", ahmad},
+             {"sender_name", "Ahmad"}, {"receiver_type", "Unspecified"},
+             {"sender_amount", 100.0}, {"sender_currency", "Afghani"}, {"status", "Confirmed"},
+             {"locale_name", "en"}, {"money_route", "External"}}));
+        store.execute("UPDATE \"transaction\" SET sender_amount = '1,250';");
+        QCOMPARE(store.query("SELECT typeof(sender_amount) AS t FROM \"transaction\";")
+                     .first()
+                     .value("t"),
+                 "text");
+        const QList<ClientTransactionRow> kept = SignedInStore::wait(ClientStatementPages::loadAllPages(
+            ClientStatementPages::storePageSource(), ahmad, AccountingPeriodScope::current));
+        QCOMPARE(kept.size(), 1);
+        const QList<QVariantMap> rows = formatRows(kept, ahmad, "fa", "");
+        QCOMPARE(rows.first().value("amount").toDouble(), 1250.0);
+        QCOMPARE(formatCurrency(rows.first().value("amount")), "۱,۲۵۰");
+        QCOMPARE(rows.first().value("currency"), "افغانی");
+        const QVariantMap totals = ClientStatement::summarize(rows);
+        QCOMPARE(totals.value("total_deposits_afghani").toDouble(), 1250.0);
+        QCOMPARE(totals.value("net_afghani").toDouble(), 1250.0);
+    }
+
     // Tried as a new user would: the statement's balance is the dashboard's.
     void netsEqualTheStoreBalance()
     {
@@ -401,9 +439,9 @@ private Q_SLOTS:
         create({{"status", "Pending"}, {"sender_amount", 999.0}});
 
         for (const QString &client : {ahmad, bahram}) {
-            const QList<QVariantMap> read = SignedInStore::wait(ClientStatementPages::loadAllPages(
+            const QList<ClientTransactionRow> kept = SignedInStore::wait(ClientStatementPages::loadAllPages(
                 ClientStatementPages::storePageSource(), client, AccountingPeriodScope::current));
-            const QVariantMap ours = ClientStatement::summarize(formatRows(read, client, "en", ""));
+            const QVariantMap ours = ClientStatement::summarize(formatRows(kept, client, "en", ""));
             const QVariantMap theirs =
                 SignedInStore::wait(OfflineStore::clientBalanceSummary(client));
             for (const QString &suffix : currencySuffixes()) {

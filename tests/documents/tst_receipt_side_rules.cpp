@@ -187,8 +187,8 @@ private Q_SLOTS:
         QFETCH(bool, isSender);
         QFETCH(QVariantMap, row);
         QFETCH(QString, currency);
-        const auto result = ReceiptPerspectiveService::amountForClientReportRow(isReceiver,
-                                                                                isSender, row);
+        const auto result = ReceiptPerspectiveService::amountForClientReportRow(
+            isReceiver, isSender, ClientTransactionRow::fromStoreRow(row));
         QTEST(result.amount, "amount");
         QCOMPARE(result.currency.value_or(QString()), currency);
         QCOMPARE(result.currency.has_value(), !currency.isEmpty());

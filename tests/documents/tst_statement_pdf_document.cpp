@@ -252,7 +252,7 @@ private slots:
         QFETCH(QString, dollar);
         const auto stored = [](const QString &id, const QString &type, const QVariant &amount,
                                const QString &currency) {
-            return QVariantMap{{QStringLiteral("id"), id},
+            return ClientTransactionRow::fromStoreRow(QVariantMap{{QStringLiteral("id"), id},
                                {QStringLiteral("sender_id"), QStringLiteral("c1")},
                                {QStringLiteral("type"), type},
                                {QStringLiteral("status"), QStringLiteral("Confirmed")},
@@ -260,7 +260,7 @@ private slots:
                                {QStringLiteral("sender_name"), QStringLiteral("Karim")},
                                {QStringLiteral("sender_amount"), amount},
                                {QStringLiteral("sender_currency"), currency},
-                               {QStringLiteral("note"), QStringLiteral("row") + id}};
+                               {QStringLiteral("note"), QStringLiteral("row") + id}});
         };
         const QList<QVariantMap> rows = ClientStatement::formatRows(
             {stored(QStringLiteral("1"), QStringLiteral("Deposit"), QStringLiteral("1,250"),

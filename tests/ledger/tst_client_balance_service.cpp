@@ -1,4 +1,5 @@
 #include "ledger/client_balance_service.h"
+#include "ledger/local_ledger.h"
 #include "ledger/offline_store.h"
 #include "support/fake_clock.h"
 #include "support/signed_in_store.h"
@@ -26,6 +27,16 @@ QVariantMap tx(const QString &sender, const QString &receiver, const QString &ty
     return row;
 }
 
+Client client(const QString &id, const QString &name,
+              std::optional<QString> phone = std::nullopt)
+{
+    Client c;
+    c.id = id;
+    c.fullName = name;
+    c.phoneNumber = std::move(phone);
+    return c;
+}
+
 // A scripted API client: pages of transactions per client, and the balance list answer.
 struct Script
 {
@@ -37,18 +48,18 @@ struct Script
     ClientBalanceService::Sources source()
     {
         return {[this]() -> QCoro::Task<Reply<QList<ClientBalanceRow>>> { co_return fastReply; },
-                [this](QString id, int page) -> QCoro::Task<Reply<QList<QVariantMap>>> {
+                [this](QString id, int page) -> QCoro::Task<Reply<QList<ClientTransactionRow>>> {
                     requests.append({id, page});
                     if (failing.contains(id))
-                        co_return Reply<QList<QVariantMap>>::refused(QStringLiteral("locked"));
+                        co_return Reply<QList<ClientTransactionRow>>::refused(QStringLiteral("locked"));
                     if (!pages.contains(id))
-                        co_return Reply<QList<QVariantMap>>::refused(
+                        co_return Reply<QList<ClientTransactionRow>>::refused(
                             QStringLiteral("Client not found"));
                     const QList<QVariantMap> all = pages.value(id);
-                    QList<QVariantMap> rows;
+                    QList<ClientTransactionRow> rows;
                     for (int i = (page - 1) * 100; i < all.size() && i < page * 100; ++i)
-                        rows << all.at(i);
-                    co_return Reply<QList<QVariantMap>>::agreed(rows);
+                        rows << ClientTransactionRow::fromStoreRow(all.at(i));
+                    co_return Reply<QList<ClientTransactionRow>>::agreed(rows);
                 }};
     }
 };
@@ -100,15 +111,23 @@ private Q_SLOTS:
             << L{tx(me, me, "Withdrawal", "Dollar", 100, "Dollar", 90)} << "Dollar" << -10.0;
         QTest::newRow("text amounts") << L{tx(me, {}, "Deposit", "Lira", QStringLiteral("1500.5")),
                                            tx(me, {}, "Deposit", "Lira", QStringLiteral(" 20 ")),
-                                           tx(me, {}, "Deposit", "Lira", QStringLiteral("1,500"))}
+                                           tx(me, {}, "Deposit", "Lira", QStringLiteral("abc"))}
                                       << "Lira" << 1520.5;
+        // Grouped texts count what the client's statement shows for them.
+        QTest::newRow("grouped text amounts")
+            << L{tx(me, {}, "Deposit", "Lira", QStringLiteral("1,500")),
+                 tx(me, {}, "Withdrawal", "Lira", QString::fromUtf8("۱٬۲۵۰"))}
+            << "Lira" << 250.0;
     }
     void summarize()
     {
         QFETCH(QList<QVariantMap>, rows);
         QFETCH(QString, currency);
         QFETCH(double, net);
-        const auto sums = ClientBalanceService::summarize(rows, QStringLiteral("me"));
+        QList<ClientTransactionRow> typed;
+        for (const QVariantMap &row : rows)
+            typed << ClientTransactionRow::fromStoreRow(row);
+        const auto sums = ClientBalanceService::summarize(typed, QStringLiteral("me"));
         QCOMPARE(sums.size(), 7);
         QCOMPARE(sums.value(currencyByName(currency)), net);
     }
@@ -144,8 +163,9 @@ private Q_SLOTS:
         store.wait(OfflineStore::createTransaction(form(b, {}, "Deposit", "Lira", 12.5, {}, 0)));
 
         const auto fast = awaitTask(ClientBalanceService::loadAllFast());
-        const QList<QVariantMap> clients = store.wait(OfflineStore::clients());
-        const auto slow = awaitTask(ClientBalanceService::loadAll(clients, [](int, int) {}));
+        const Reply<QList<Client>> clients = store.wait(LocalLedger::getClients());
+        QVERIFY(clients.value);
+        const auto slow = awaitTask(ClientBalanceService::loadAll(*clients.value, [](int, int) {}));
         QCOMPARE(fast.entries.size(), 2);
         QCOMPARE(slow.size(), 2);
         for (int i = 0; i < 2; ++i) {
@@ -168,9 +188,8 @@ private Q_SLOTS:
         script.pages.insert("b", {tx("b", {}, "Withdrawal", "Dollar", 5)});
         script.pages.insert("c", {});
         QList<std::pair<int, int>> progress;
-        const QList<QVariantMap> clients = {{{"id", "a"}, {"full_name", "A"}},
-                                            {{"id", "b"}, {"full_name", "B"}, {"phone_number", "079"}},
-                                            {{"id", "c"}}};
+        const QList<Client> clients = {client("a", "A"), client("b", "B", QStringLiteral("079")),
+                                       client("c", "C")};
         const auto entries = awaitTask(ClientBalanceService::loadAll(
             clients, [&](int done, int total) { progress.append({done, total}); }, script.source()));
         QCOMPARE(progress, (QList<std::pair<int, int>>{{1, 3}, {2, 3}, {3, 3}}));
@@ -180,7 +199,8 @@ private Q_SLOTS:
         QCOMPARE(entries.at(0).afghani(), 100.0);
         QCOMPARE(entries.at(1).dollar(), -5.0);
         QCOMPARE(entries.at(1).phoneNumber().value(), QStringLiteral("079"));
-        QCOMPARE(entries.at(2).fullName(), QString::fromUtf8("نامشخص"));
+        QCOMPARE(entries.at(2).fullName(), QStringLiteral("C"));
+        QVERIFY(!entries.at(2).phoneNumber());
         QVERIFY(!entries.at(2).isUnavailable());
     }
 
@@ -191,7 +211,7 @@ private Q_SLOTS:
         script.pages.insert("ok", {tx("ok", {}, "Deposit", "Euro", 3)});
         script.failing.insert("broken");
         const auto entries = awaitTask(ClientBalanceService::loadAll(
-            {{{"id", "broken"}, {"full_name", "Broken"}}, {{"id", "ok"}, {"full_name", "Ok"}}},
+            {client("broken", "Broken"), client("ok", "Ok")},
             [](int, int) {}, script.source()));
         QCOMPARE(entries.size(), 2);
         QVERIFY(entries.at(0).isUnavailable());

@@ -414,10 +414,16 @@ private Q_SLOTS:
         QCOMPARE(ids(wait(LocalLedger::getRecentTransactions())), expected.mid(0, 10));
 
         // Statement pages of 100 from page 1.
+        const auto pageIds = [](const Reply<QList<ClientTransactionRow>> &answer) {
+            QStringList out;
+            for (const ClientTransactionRow &row : answer.value.value_or(QList<ClientTransactionRow>()))
+                out << row.id.value_or(QString());
+            return out;
+        };
         const QStringList page1 =
-            ids(wait(LocalLedger::getClientTransactionsForAccountant(ahmad, 1)));
+            pageIds(wait(LocalLedger::getClientTransactionsForAccountant(ahmad, 1)));
         const QStringList page3 =
-            ids(wait(LocalLedger::getClientTransactionsForAccountant(ahmad, 3)));
+            pageIds(wait(LocalLedger::getClientTransactionsForAccountant(ahmad, 3)));
         QCOMPARE(page1.size(), 100);
         QCOMPARE(page3.size(), 100);
         QList<QVariantMap> fromStore = wait(OfflineStore::clientTransactions(ahmad, 200));
@@ -457,7 +463,7 @@ private Q_SLOTS:
         m_store->execute("UPDATE client SET deleted_at = '2026-03-21T00:00:00Z' WHERE client_id "
                          "= ?;",
                          {bashir});
-        const Reply<QList<QVariantMap>> archived = wait(
+        const Reply<QList<ClientTransactionRow>> archived = wait(
             LocalLedger::getClientTransactionsForAccountant(ahmad, 1, AccountingPeriodScope::all));
         QVERIFY(archived.value);
         QCOMPARE(archived.value->size(), 1);

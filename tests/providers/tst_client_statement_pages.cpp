@@ -21,17 +21,19 @@ struct ScriptedPages
     PageSource source()
     {
         return [this](QString, int page,
-                      AccountingPeriodScope) -> QCoro::Task<Reply<QList<QVariantMap>>> {
+                      AccountingPeriodScope) -> QCoro::Task<Reply<QList<ClientTransactionRow>>> {
             ++reads;
             if (page == failOnPage)
-                co_return Reply<QList<QVariantMap>>::refused(QStringLiteral("disk"));
+                co_return Reply<QList<ClientTransactionRow>>::refused(QStringLiteral("disk"));
             const int first = ignorePage ? 0 : (page - 1) * 100;
-            QList<QVariantMap> list;
-            for (int i = first; i < qMin(rows, first + 100); ++i)
-                list.append(QVariantMap{
-                    {"id", repeatedAt.contains(i) ? QString("dup") : QString("r%1").arg(i)},
-                    {"n", i}});
-            co_return Reply<QList<QVariantMap>>::agreed(list);
+            QList<ClientTransactionRow> list;
+            for (int i = first; i < qMin(rows, first + 100); ++i) {
+                ClientTransactionRow row;
+                row.id = repeatedAt.contains(i) ? QString("dup") : QString("r%1").arg(i);
+                row.note = QString::number(i);
+                list.append(row);
+            }
+            co_return Reply<QList<ClientTransactionRow>>::agreed(list);
         };
     }
 };
@@ -61,23 +63,26 @@ private Q_SLOTS:
         QFETCH(bool, ignorePage);
         QFETCH(QList<int>, repeatedAt);
         ScriptedPages pages{rows, ignorePage, 0, repeatedAt};
-        const QList<QVariantMap> read =
+        const QList<ClientTransactionRow> read =
             TestDatabase::wait(loadAllPages(pages.source(), "c1", AccountingPeriodScope::current));
         QTEST(pages.reads, "reads");
         QTEST(int(read.size()), "kept");
         if (!repeatedAt.isEmpty()) {
             // The first occurrence keeps its place.
-            QCOMPARE(read.at(5).value("id"), "dup");
-            QCOMPARE(read.at(5).value("n"), 5);
-            QCOMPARE(read.at(6).value("id"), "r6");
+            QCOMPARE(read.at(5).id, "dup");
+            QCOMPARE(read.at(5).note, "5");
+            QCOMPARE(read.at(6).id, "r6");
         }
     }
 
     void rowsWithoutIdsAreAllKept()
     {
         PageSource source = [](QString, int,
-                               AccountingPeriodScope) -> QCoro::Task<Reply<QList<QVariantMap>>> {
-            co_return Reply<QList<QVariantMap>>::agreed({QVariantMap{{"n", 1}}, QVariantMap{{"n", 2}}});
+                               AccountingPeriodScope) -> QCoro::Task<Reply<QList<ClientTransactionRow>>> {
+            ClientTransactionRow first, second;
+            first.note = "1";
+            second.note = "2";
+            co_return Reply<QList<ClientTransactionRow>>::agreed({first, second});
         };
         QCOMPARE(TestDatabase::wait(loadAllPages(source, "c1", AccountingPeriodScope::all)).size(),
                  2);
@@ -90,9 +95,9 @@ private Q_SLOTS:
             PageReadError,
             TestDatabase::wait(loadAllPages(pages.source(), "c1", AccountingPeriodScope::current)));
         PageSource throwing = [](QString, int,
-                                 AccountingPeriodScope) -> QCoro::Task<Reply<QList<QVariantMap>>> {
+                                 AccountingPeriodScope) -> QCoro::Task<Reply<QList<ClientTransactionRow>>> {
             throw std::runtime_error("closed");
-            co_return Reply<QList<QVariantMap>>::agreed({});
+            co_return Reply<QList<ClientTransactionRow>>::agreed({});
         };
         QVERIFY_THROWS_EXCEPTION(
             PageReadError,

@@ -19,6 +19,14 @@ ClientBalanceEntry entry(const QString &id, const QString &name, double afghani,
                               dollar, 0, 0);
 }
 
+Client client(const QString &id)
+{
+    Client c;
+    c.id = id;
+    c.fullName = id.toUpper();
+    return c;
+}
+
 QStringList ids(const QList<ClientBalanceEntry> &entries)
 {
     QStringList list;
@@ -45,7 +53,7 @@ struct Script
     bool fastFails = false;
     QList<ClientBalanceEntry> fast;
     int fastCalls = 0;
-    QList<QVariantMap> clients;
+    QList<Client> clients;
     std::optional<AsyncCompletion<void>> perClientGate;
     QList<ClientBalanceEntry> perClient;
 
@@ -67,8 +75,8 @@ struct Script
                 throw std::runtime_error("store locked");
             co_return std::make_pair(QList<ClientBalanceEntry>(fast), qint64(1));
         };
-        p.clientRows = [this]() -> QCoro::Task<QList<QVariantMap>> { co_return QList<QVariantMap>(clients); };
-        p.perClientList = [this](QList<QVariantMap> rows,
+        p.clients = [this]() -> QCoro::Task<QList<Client>> { co_return QList<Client>(clients); };
+        p.perClientList = [this](QList<Client> rows,
                                  std::function<void(int, int)> progress) -> QCoro::Task<QList<ClientBalanceEntry>> {
             for (int i = 0; i < rows.size(); ++i) {
                 progress(i + 1, int(rows.size()));
@@ -219,7 +227,7 @@ private Q_SLOTS:
     {
         Script script;
         script.fastFails = true;
-        script.clients = {{{"id", "a"}}, {{"id", "b"}}, {{"id", "c"}}};
+        script.clients = {client("a"), client("b"), client("c")};
         script.perClient = {entry("a", "A", 1, 0)};
         script.perClientGate.emplace();
         OneGlanceState state(script.sources(), OneGlanceDirectionFilter::creditor);

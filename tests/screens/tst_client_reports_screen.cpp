@@ -86,14 +86,16 @@ struct Script
             co_return Reply<QList<Client>>::agreed({ahmad, bahram});
         };
         s.pages = [this](QString client, int,
-                         AccountingPeriodScope) -> QCoro::Task<Reply<QList<QVariantMap>>> {
+                         AccountingPeriodScope) -> QCoro::Task<Reply<QList<ClientTransactionRow>>> {
             ++pageReads;
             if (failPages)
-                co_return Reply<QList<QVariantMap>>::refused(QStringLiteral("x"));
-            QList<QVariantMap> list;
-            if (client == "c1")
-                list = rows;
-            co_return Reply<QList<QVariantMap>>::agreed(list);
+                co_return Reply<QList<ClientTransactionRow>>::refused(QStringLiteral("x"));
+            QList<ClientTransactionRow> list;
+            if (client == "c1") {
+                for (const QVariantMap &row : rows)
+                    list.append(ClientTransactionRow::fromStoreRow(row));
+            }
+            co_return Reply<QList<ClientTransactionRow>>::agreed(list);
         };
         return s;
     }

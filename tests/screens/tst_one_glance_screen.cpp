@@ -1,5 +1,9 @@
 // The at-a-glance screen over scripted balances: its views, the filter bar and the cards.
+#include "ledger/local_ledger.h"
+#include "ledger/offline_store.h"
+#include "providers/accountant_provider.h"
 #include "screens/one_glance_screen.h"
+#include "support/signed_in_store.h"
 #include "support/task_watch.h"
 #include "support/widget_test_support.h"
 #include "utils/async_completion.h"
@@ -13,6 +17,8 @@
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <map>
 
 namespace {
 
@@ -49,7 +55,7 @@ class tst_OneGlanceScreen : public QObject
     QList<ClientBalanceEntry> m_fast;
     bool m_fastFails = false;
     std::optional<AsyncCompletion<void>> m_gate;
-    QList<QVariantMap> m_clients;
+    QList<Client> m_clients;
     int m_exports = 0;
     int m_exportedCount = 0;
     bool m_exportFails = false;
@@ -70,8 +76,8 @@ class tst_OneGlanceScreen : public QObject
                 throw std::runtime_error("locked");
             co_return std::make_pair(m_fast, qint64(0));
         };
-        env.sources.clientRows = [this]() -> QCoro::Task<QList<QVariantMap>> { co_return QList<QVariantMap>(m_clients); };
-        env.sources.perClientList = [this](QList<QVariantMap> rows,
+        env.sources.clients = [this]() -> QCoro::Task<QList<Client>> { co_return QList<Client>(m_clients); };
+        env.sources.perClientList = [this](QList<Client> rows,
                                          std::function<void(int, int)> progress) -> QCoro::Task<QList<ClientBalanceEntry>> {
             for (int i = 0; i < rows.size(); ++i) {
                 progress(i + 1, int(rows.size()));
@@ -169,8 +175,12 @@ private Q_SLOTS:
     void fallbackProgressInPersianDigits()
     {
         m_fastFails = true;
-        for (int i = 0; i < 40; ++i)
-            m_clients.append({{"id", QString::number(i)}});
+        for (int i = 0; i < 40; ++i) {
+            Client client;
+            client.id = QString::number(i);
+            client.fullName = QStringLiteral("Client ") + client.id;
+            m_clients.append(client);
+        }
         m_gate.emplace();
         show(QStringLiteral("en"));
         QTRY_VERIFY(m_screen->findChild<QLabel *>("one-glance-progress-text"));
@@ -181,6 +191,72 @@ private Q_SLOTS:
         m_gate->setValue();
         QTRY_VERIFY(m_screen->findChild<QWidget *>("one-glance-card-1"));
         QVERIFY(button("one-glance-export")->isEnabled());
+    }
+
+    // When the store's balance list cannot be read and nothing is cached, the page sums each
+    // of the holder's clients over its own stored rows: every client is listed with its own
+    // balances, as the balance list would have shown them.
+    void fallbackShowsEachClientsStoredBalances()
+    {
+        SignedInStore store;
+        const QString ahmad = store.addClient(QStringLiteral("Ahmad"), QStringLiteral("0700000001"));
+        const QString bashir = store.addClient(QStringLiteral("Bashir"), QStringLiteral("0700000002"));
+        const QString cyrus = store.addClient(QStringLiteral("Cyrus"), QStringLiteral("0700000003"));
+        auto create = [](const QString &sender, const QString &type, double amount,
+                         const QString &currency) {
+            SignedInStore::wait(OfflineStore::createTransaction(
+                {{"date_time", "2026-12-01T08:00:00Z"}, {"type", type}, {"sender_id", sender},
+                 {"receiver_type", "Unspecified"}, {"sender_amount", amount},
+                 {"sender_currency", currency}, {"status", "Confirmed"},
+                 {"money_route", "Safe"}}));
+        };
+        create(ahmad, QStringLiteral("Deposit"), 1500, QStringLiteral("Afghani"));
+        create(bashir, QStringLiteral("Withdrawal"), 40, QStringLiteral("Dollar"));
+        create(ahmad, QStringLiteral("Withdrawal"), 25, QStringLiteral("Euro"));
+        // The fast list's totals go; each client's rows stay.
+        store.execute(QStringLiteral("DROP TABLE client_balance_total;"));
+        QVERIFY(!SignedInStore::wait(LocalLedger::getAllClientsBalances()).value);
+
+        AccountantProvider holder;
+        OneGlanceScreen::Environment env = environment();
+        env.sources = OneGlanceState::Sources::standard(
+            [] { return true; }, [&holder] { return holder.getClients(); });
+        env.sources.cachedList = []() -> QCoro::Task<std::optional<QList<ClientBalanceEntry>>> {
+            co_return std::nullopt;
+        };
+        env.sources.saveCache = [](QList<ClientBalanceEntry>, int, qint64) -> QCoro::Task<void> {
+            co_return;
+        };
+        m_window = std::make_unique<QWidget>();
+        m_window->resize(420, 900);
+        auto *layout = new QVBoxLayout(m_window.get());
+        m_screen = new OneGlanceScreen(std::move(env), OneGlanceDirectionFilter::all);
+        layout->addWidget(m_screen);
+        m_window->show();
+        QTRY_COMPARE(m_screen->state()->loadState(), OneGlanceLoadState::loaded);
+        // Only the per-client way counts its progress, client by client.
+        QCOMPARE(m_screen->state()->progressDone(), 3);
+        QCOMPARE(m_screen->state()->progressTotal(), 3);
+        std::map<QString, ClientBalanceEntry> byId;
+        for (const ClientBalanceEntry &e : m_screen->state()->entries())
+            byId.emplace(e.id(), e);
+        QCOMPARE(byId.size(), std::size_t(3));
+        QCOMPARE(byId.at(ahmad).fullName(), QStringLiteral("Ahmad"));
+        QCOMPARE(byId.at(ahmad).phoneNumber().value_or(QString()), QStringLiteral("0700000001"));
+        QCOMPARE(byId.at(ahmad).afghani(), 1500.0);
+        QCOMPARE(byId.at(ahmad).euro(), -25.0);
+        QCOMPARE(byId.at(bashir).dollar(), -40.0);
+        QCOMPARE(byId.at(bashir).afghani(), 0.0);
+        for (const QString &id : {ahmad, bashir, cyrus})
+            QVERIFY(!byId.at(id).isUnavailable());
+        drain();
+        auto *card = m_screen->findChild<QWidget *>(QStringLiteral("one-glance-card-") + ahmad);
+        QVERIFY(card);
+        QCOMPARE(lineTexts(card), (QStringList{QString::fromUtf8("۱,۵۰۰  Afghani"),
+                                               QString::fromUtf8("۲۵  Euro")}));
+        card = m_screen->findChild<QWidget *>(QStringLiteral("one-glance-card-") + cyrus);
+        QVERIFY(card);
+        QCOMPARE(lineTexts(card), QStringList{"No outstanding balance"});
     }
 
     // The header is the shared bar, rebuilt with the body: right to left its back control
