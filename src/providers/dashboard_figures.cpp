@@ -57,33 +57,46 @@ double amountOf(const QVariant &value)
 DashboardRanking rank(const QList<ClientBalanceRow> &rows)
 {
     DashboardRanking ranking;
+    // Each side is sorted as row positions, then its list is made once in that order: sorting
+    // the entries themselves grew and copied lists of up to every client, and at ten thousand
+    // clients each fresh page of those copies cost more than the ranking.
+    std::vector<qsizetype> owed;
+    std::vector<qsizetype> owing;
+    const auto listed = [&rows](std::vector<qsizetype> &positions, Currency which,
+                                const QString &currency, double sign) {
+        // Largest first; equal amounts keep the rows' order.
+        std::stable_sort(positions.begin(), positions.end(), [&](qsizetype a, qsizetype b) {
+            return sign * rows.at(a).net(which) > sign * rows.at(b).net(which);
+        });
+        QList<DashboardRankedClient> list;
+        list.reserve(qsizetype(positions.size()));
+        for (const qsizetype at : positions) {
+            const ClientBalanceRow &row = rows.at(at);
+            list.append({row.clientId, row.fullName, sign * row.net(which), currency});
+        }
+        return list;
+    };
     for (const auto &entry : currencyTable()) {
         const QString &currency = entry.first;
         const Currency which = currencyByName(currency);
-        QList<DashboardRankedClient> creditors;
-        QList<DashboardRankedClient> debtors;
+        owed.clear();
+        owing.clear();
         DashboardClientCurrencySummary summary;
-        for (const ClientBalanceRow &row : rows) {
-            const double balance = row.net(which);
-            const QString &id = row.clientId;
-            const QString &name = row.fullName;
+        for (qsizetype at = 0; at < rows.size(); ++at) {
+            const double balance = rows.at(at).net(which);
             if (balance > 0) {
-                creditors.append({id, name, balance, currency});
+                owed.push_back(at);
                 summary.creditorTotal += balance;
                 ++summary.creditorCount;
             } else if (balance < 0) {
-                debtors.append({id, name, -balance, currency});
+                owing.push_back(at);
                 summary.debtorTotal += -balance;
                 ++summary.debtorCount;
             }
             summary.net += balance;
         }
-        const auto largestFirst = [](const DashboardRankedClient &a,
-                                     const DashboardRankedClient &b) { return a.amount > b.amount; };
-        std::stable_sort(creditors.begin(), creditors.end(), largestFirst);
-        std::stable_sort(debtors.begin(), debtors.end(), largestFirst);
-        ranking.creditorsByCurrency.insert(currency, creditors);
-        ranking.debtorsByCurrency.insert(currency, debtors);
+        ranking.creditorsByCurrency.insert(currency, listed(owed, which, currency, 1));
+        ranking.debtorsByCurrency.insert(currency, listed(owing, which, currency, -1));
         ranking.currencySummaries.insert(currency, summary);
     }
     return ranking;

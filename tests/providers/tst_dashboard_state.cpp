@@ -133,6 +133,30 @@ private Q_SLOTS:
         QCOMPARE(ranking.currencySummaries.value("Lira").net, 0.0);
     }
 
+    // Clients owed or owing the same keep the list's order on either side, however many rows
+    // are ranked around them (an unstable sort reorders ties once a side outgrows a few rows).
+    void rankingKeepsTheListsOrderOnTies()
+    {
+        QList<ClientBalanceRow> rows;
+        for (int i = 0; i < 40; ++i) {
+            const double amount = i % 2 ? 70 : 30 + i;
+            rows.append(client(QStringLiteral("c%1").arg(i), QStringLiteral("Client %1").arg(i),
+                               {{"net_afghani", amount}, {"net_dollar", -amount}}));
+        }
+        const DashboardRanking ranking = DashboardFigures::rank(rows);
+        for (const auto &side : {ranking.creditorsByCurrency.value("Afghani"),
+                                 ranking.debtorsByCurrency.value("Dollar")}) {
+            QCOMPARE(side.size(), 40);
+            // 30 + 38 = 68 and below go after the twenty 70s, which keep their order.
+            for (int i = 0; i < 20; ++i) {
+                QCOMPARE(side.at(i).amount, 70.0);
+                QCOMPARE(side.at(i).clientId, QStringLiteral("c%1").arg(2 * i + 1));
+            }
+            QCOMPARE(side.at(20).clientId, QStringLiteral("c38"));
+            QCOMPARE(side.last().clientId, QStringLiteral("c0"));
+        }
+    }
+
     // Each currency reads its own balance of the row, under the row's own id and name.
     void eachCurrencyReadsItsOwnBalance()
     {
