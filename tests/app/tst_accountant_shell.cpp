@@ -56,6 +56,7 @@
 #include <QVBoxLayout>
 
 #include <thread>
+#include <tuple>
 
 Q_DECLARE_METATYPE(WorkspaceSyncProgress)
 
@@ -377,6 +378,59 @@ private Q_SLOTS:
         QCOMPARE(screen->state()->directionFilters(),
                  QList<OneGlanceDirectionFilter>{OneGlanceDirectionFilter::debtor});
         drain();
+    }
+
+    // The application's at-a-glance page when the store's balance list cannot be read and
+    // nothing is cached: the accountant holder's clients are summed one by one over their own
+    // rows, and each is listed with its balances.
+    void glanceFallsBackToTheHoldersClients()
+    {
+        SignedInStore store;
+        const QString ahmad = store.addClient(QStringLiteral("Ahmad"), QStringLiteral("0700000001"));
+        const QString bashir = store.addClient(QStringLiteral("Bashir"), QStringLiteral("0700000002"));
+        for (const auto &[client, type, amount, currency] :
+             {std::tuple{ahmad, "Deposit", 1500.0, "Afghani"},
+              std::tuple{bashir, "Withdrawal", 40.0, "Dollar"}}) {
+            SignedInStore::wait(OfflineStore::createTransaction(
+                {{"date_time", "2026-12-01T08:00:00Z"}, {"type", type}, {"sender_id", client},
+                 {"receiver_type", "Unspecified"}, {"sender_amount", amount},
+                 {"sender_currency", currency}, {"status", "Confirmed"}, {"money_route", "Safe"}}));
+        }
+        store.execute(QStringLiteral("DROP TABLE client_balance_total;"));
+        QVERIFY(!SignedInStore::wait(LocalLedger::getAllClientsBalances()).value);
+
+        AppState app;
+        const AccountantShell::Environment env = AccountantShell::Environment::fromAppState(app);
+        drain();
+        // Granted after the session holders settled, as a signed-in accountant's profile does.
+        app.holder<PermissionProvider>()->updatePermissions(
+            {{"status", "active"}, {"access_level", "full"}});
+        m_window = std::make_unique<QWidget>();
+        m_window->resize(420, 900);
+        auto *layout = new QVBoxLayout(m_window.get());
+        auto *screen = qobject_cast<OneGlanceScreen *>(
+            env.buildPage({QStringLiteral("one_glance"), {}}, nullptr));
+        QVERIFY(screen);
+        layout->addWidget(screen);
+        m_window->show();
+        QTRY_COMPARE(screen->state()->loadState(), OneGlanceLoadState::loaded);
+        // Only the per-client sums count clients done.
+        QCOMPARE(screen->state()->progressDone(), 2);
+        const QList<ClientBalanceEntry> entries = screen->state()->entries();
+        QCOMPARE(entries.size(), 2);
+        for (const ClientBalanceEntry &entry : entries) {
+            QVERIFY(!entry.isUnavailable());
+            if (entry.id() == ahmad) {
+                QCOMPARE(entry.fullName(), QStringLiteral("Ahmad"));
+                QCOMPARE(entry.afghani(), 1500.0);
+            } else {
+                QCOMPARE(entry.id(), bashir);
+                QCOMPARE(entry.phoneNumber().value_or(QString()), QStringLiteral("0700000002"));
+                QCOMPARE(entry.dollar(), -40.0);
+            }
+            QVERIFY(screen->findChild<QWidget *>(QStringLiteral("one-glance-card-") + entry.id()));
+        }
+        m_window.reset();
     }
 
     // The bell and the drawer show the holder's count: loaded from the service after the first
