@@ -12,7 +12,8 @@
 
 namespace ServiceAnswer {
 
-// The refusal an answer carries: its "message" and "code" in their text form, when sent.
+// The refusal an answer carries: its "message" and "code" in their text form, when sent, and
+// the HTTP status the transport noted beside them.
 template <typename T> Reply<T> refusal(const QVariantMap &answer)
 {
     const auto text = [&answer](const char *key) -> std::optional<QString> {
@@ -21,7 +22,11 @@ template <typename T> Reply<T> refusal(const QVariantMap &answer)
             return std::nullopt;
         return ValueReaders::textForm(value);
     };
-    return Reply<T>::refused(text("message"), text("code"));
+    Reply<T> reply = Reply<T>::refused(text("message"), text("code"));
+    const QVariant status = answer.value(QStringLiteral("_http_status"));
+    if (ValueReaders::isInteger(status))
+        reply.status = static_cast<int>(status.toLongLong());
+    return reply;
 }
 
 // "success" exactly true: agreed with what read makes of the answer, where a read that throws

@@ -1,5 +1,6 @@
 #include "providers/accountant_profile_rules.h"
 
+#include "models/service_answer.h"
 #include "providers/device_list_reader.h"
 #include "utils/accounting_time_service.h"
 #include "utils/display_dates.h"
@@ -39,19 +40,6 @@ std::optional<qlonglong> wholeNumber(const QString &t)
     bool ok = false;
     const qlonglong n = t.trimmed().toLongLong(&ok);
     return ok ? std::optional<qlonglong>(n) : std::nullopt;
-}
-
-bool isAgreed(const QVariantMap &map)
-{
-    const QVariant success = map.value(QStringLiteral("success"));
-    return success.typeId() == QMetaType::Bool && success.toBool();
-}
-
-template <typename T> Reply<T> refusalOf(const QVariant &answer)
-{
-    const QVariantMap map = answer.toMap();
-    return Reply<T>::refused(ValueReaders::textOrNothing(map.value(QStringLiteral("message"))),
-                             ValueReaders::textOrNothing(map.value(QStringLiteral("code"))));
 }
 
 } // namespace
@@ -225,23 +213,23 @@ Reply<AccountantProfile> readProfile(const QVariant &answer)
     const QVariantMap map = answer.toMap();
     const QVariant record =
         map.value(QStringLiteral("data")).toMap().value(QStringLiteral("accountant"));
-    if (answer.typeId() != QMetaType::QVariantMap || !isAgreed(map) ||
+    if (answer.typeId() != QMetaType::QVariantMap || !ServiceReply::isTrue(map.value(QStringLiteral("success"))) ||
         record.typeId() != QMetaType::QVariantMap)
-        return refusalOf<AccountantProfile>(answer);
+        return ServiceAnswer::refusal<AccountantProfile>(answer.toMap());
     return Reply<AccountantProfile>::agreed(AccountantProfile::fromJson(record.toMap()));
 }
 
 Reply<Done> readDone(const QVariant &answer)
 {
-    if (answer.typeId() == QMetaType::QVariantMap && isAgreed(answer.toMap()))
+    if (answer.typeId() == QMetaType::QVariantMap && ServiceReply::isTrue(answer.toMap().value(QStringLiteral("success"))))
         return Reply<Done>::agreed(Done{});
-    return refusalOf<Done>(answer);
+    return ServiceAnswer::refusal<Done>(answer.toMap());
 }
 
 Reply<qlonglong> readReceiptScale(const QVariant &answer, qlonglong chosen)
 {
-    if (answer.typeId() != QMetaType::QVariantMap || !isAgreed(answer.toMap()))
-        return refusalOf<qlonglong>(answer);
+    if (answer.typeId() != QMetaType::QVariantMap || !ServiceReply::isTrue(answer.toMap().value(QStringLiteral("success"))))
+        return ServiceAnswer::refusal<qlonglong>(answer.toMap());
     const QVariant data = answer.toMap().value(QStringLiteral("data"));
     const QVariant accountant = data.toMap().value(QStringLiteral("accountant"));
     const QVariant unit = accountant.toMap().value(QStringLiteral("toman_receipt_scale"));

@@ -1,6 +1,7 @@
 #include "providers/device_list_reader.h"
 
 #include "net/api_service.h"
+#include "models/service_answer.h"
 #include "utils/display_dates.h"
 #include "utils/iso_date_time.h"
 #include "utils/value_readers.h"
@@ -58,20 +59,12 @@ template <typename T> Reply<T> refusalOf(const QVariantMap &map)
 {
     if (!messageIsText(map))
         return malformed<T>();
-    const QVariant message = map.value(QStringLiteral("message"));
-    Reply<T> reply =
-        Reply<T>::refused(ValueReaders::textOrNothing(message),
-                          ValueReaders::textOrNothing(map.value(QStringLiteral("code"))));
-    const QVariant status = map.value(QStringLiteral("_http_status"));
-    if (ValueReaders::isInteger(status))
-        reply.status = static_cast<int>(status.toLongLong());
-    return reply;
+    return ServiceAnswer::refusal<T>(map);
 }
 
 bool isAgreed(const QVariantMap &map)
 {
-    const QVariant success = map.value(QStringLiteral("success"));
-    return success.typeId() == QMetaType::Bool && success.toBool();
+    return ServiceReply::isTrue(map.value(QStringLiteral("success")));
 }
 
 } // namespace
