@@ -328,9 +328,11 @@ private Q_SLOTS:
         QVERIFY(m_service->requestsTo("/api/admin/auth/verify-2fa").isEmpty());
         QTest::keyClick(backup, Qt::Key_Enter, Qt::KeypadModifier); // Enter sends the code
         QTRY_VERIFY(atDashboard(*app));
-        QCOMPARE(m_service->requestsTo("/api/admin/auth/verify-2fa").size(), 1);
-        QCOMPARE(m_service->lastRequest().jsonObject().value("token").toString(),
-                 QString("33334444"));
+        // Read the verification itself: the console home's own requests may already follow it.
+        const QList<RecordedRequest> verifications =
+            m_service->requestsTo("/api/admin/auth/verify-2fa");
+        QCOMPARE(verifications.size(), 1);
+        QCOMPARE(verifications.first().jsonObject().value("token").toString(), QString("33334444"));
     }
 
     void twoStepPageLeadsBackToTheSignIn()
