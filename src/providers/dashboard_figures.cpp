@@ -32,28 +32,6 @@ QStringList currencyOrder()
     return names;
 }
 
-double amountOf(const QVariant &value)
-{
-    if (!value.isValid() || value.isNull())
-        return 0;
-    switch (value.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Long:
-    case QMetaType::Short:
-        return value.toDouble();
-    default:
-        break;
-    }
-    bool ok = false;
-    const double parsed = value.toString().trimmed().toDouble(&ok);
-    return ok && std::isfinite(parsed) ? parsed : 0;
-}
-
 DashboardRanking rank(const QList<ClientBalanceRow> &rows)
 {
     DashboardRanking ranking;
@@ -100,17 +78,6 @@ DashboardRanking rank(const QList<ClientBalanceRow> &rows)
         ranking.currencySummaries.insert(currency, summary);
     }
     return ranking;
-}
-
-QHash<QString, double> amounts(const QVariant &value)
-{
-    QHash<QString, double> result;
-    if (value.typeId() != QMetaType::QVariantMap)
-        return result;
-    const QVariantMap map = value.toMap();
-    for (auto it = map.cbegin(); it != map.cend(); ++it)
-        result.insert(it.key(), amountOf(it.value()));
-    return result;
 }
 
 QList<DashboardRankedClient>

@@ -52,12 +52,8 @@ const QList<std::pair<QString, QString>> &currencyTable();
 // The seven wire names in that order (also the order of the overview's currency pickers).
 QStringList currencyOrder();
 
-// A number as a double; any other value as parsed text; 0 when missing or not a number.
-double amountOf(const QVariant &value);
 // Ranks every client row per currency (zero balances count in neither list) and sums.
 DashboardRanking rank(const QList<ClientBalanceRow> &rows);
-// A map value's entries as doubles by amountOf; anything but a map gives an empty map.
-QHash<QString, double> amounts(const QVariant &value);
 
 // All ranked lists of one side joined in currency order, sorted by amount (largest first,
 // stable, amounts compared without conversion), cut to limit.

@@ -5,6 +5,7 @@
 #include "ledger/offline_store.h"
 #include "ledger/workspace_data_refresh_notifier.h"
 #include "providers/accountant_provider.h"
+#include "providers/safe_state.h"
 #include "sync/workspace_sync_coordinator.h"
 #include "sync/workspace_sync_service.h"
 #include "utils/owned_task.h"
@@ -25,17 +26,36 @@ int integerOf(const QVariant &value)
     return int(value.toDouble());
 }
 
+// The safe's figures keyed by the currencies' wire names, as the home's cards look them up.
+QHash<QString, double> byCurrencyName(const SafeFigures &figures)
+{
+    QHash<QString, double> named;
+    for (Currency currency : enumValues<Currency>())
+        named.insert(wireName(currency), figures.of(currency));
+    return named;
+}
+
 } // namespace
 
 DashboardState::Sources DashboardState::Sources::standard()
 {
     return {[] { return OfflineStore::clientBalances(); },
-            [] { return OfflineStore::dashboardActivitySummary(); },
-            [] { return OfflineStore::safeDashboard(); },
-            []() -> QCoro::Task<Reply<QList<QVariantMap>>> {
+            []() -> QCoro::Task<DashboardActivity> {
+                QCoro::Task<QVariantMap> reading = OfflineStore::dashboardActivitySummary();
+                const QVariantMap counts = co_await std::move(reading);
+                co_return DashboardActivity{
+                    integerOf(counts.value(QStringLiteral("confirmed_today"))),
+                    integerOf(counts.value(QStringLiteral("pending_transactions")))};
+            },
+            [] { return SafeState::storedSummary(); },
+            []() -> QCoro::Task<Reply<QList<Transaction>>> {
                 QCoro::Task<QList<QVariantMap>> reading = LocalLedger::getRecentTransactions();
                 const QList<QVariantMap> rows = co_await std::move(reading);
-                co_return Reply<QList<QVariantMap>>::agreed(rows);
+                // Only the rows the home shows are read into records.
+                QList<Transaction> recent;
+                for (qsizetype i = 0; i < rows.size() && recent.size() < kRecentShown; ++i)
+                    recent.append(Transaction::fromJson(rows.at(i)));
+                co_return Reply<QList<Transaction>>::agreed(std::move(recent));
             },
             []() -> QCoro::Task<bool> {
                 bool pulled = true;
@@ -89,11 +109,11 @@ QCoro::Task<void> DashboardState::loadOverview()
     // The three reads run together; each is awaited on its own so a failing one never leaves
     // the others unawaited.
     QCoro::Task<QList<ClientBalanceRow>> balancesTask = m_sources.clientBalances();
-    QCoro::Task<QVariantMap> activityTask = m_sources.activitySummary();
-    QCoro::Task<QVariantMap> safeTask = m_sources.safeDashboard();
+    QCoro::Task<DashboardActivity> activityTask = m_sources.activitySummary();
+    QCoro::Task<Reply<SafeSummary>> safeTask = m_sources.safeDashboard();
     QList<ClientBalanceRow> balances;
-    QVariantMap activity;
-    QVariantMap safe;
+    DashboardActivity activity;
+    SafeSummary safe;
     bool failed = false;
     QString fault;
     auto note = [&](std::exception_ptr error) {
@@ -112,7 +132,15 @@ QCoro::Task<void> DashboardState::loadOverview()
         note(std::current_exception());
     }
     try {
-        safe = co_await safeTask;
+        const Reply<SafeSummary> answer = co_await safeTask;
+        if (answer.value) {
+            safe = *answer.value;
+        } else {
+            // A refusal for a fault of the ledger file carries that fault's code.
+            failed = true;
+            if (fault.isEmpty())
+                fault = answer.code.value_or(QString());
+        }
     } catch (...) {
         note(std::current_exception());
     }
@@ -129,11 +157,11 @@ QCoro::Task<void> DashboardState::loadOverview()
     self->m_overviewFailed = false;
     self->m_overviewFault.clear();
     self->m_ranking = DashboardFigures::rank(balances);
-    self->m_confirmedToday = integerOf(activity.value(QStringLiteral("confirmed_today")));
-    self->m_pendingTransactions = integerOf(activity.value(QStringLiteral("pending_transactions")));
-    self->m_safeBalances = DashboardFigures::amounts(safe.value(QStringLiteral("balances")));
-    self->m_safeTodayIn = DashboardFigures::amounts(safe.value(QStringLiteral("today_cash_in")));
-    self->m_safeTodayOut = DashboardFigures::amounts(safe.value(QStringLiteral("today_cash_out")));
+    self->m_confirmedToday = activity.confirmedToday;
+    self->m_pendingTransactions = activity.pendingTransactions;
+    self->m_safeBalances = byCurrencyName(safe.balances);
+    self->m_safeTodayIn = byCurrencyName(safe.todayCashIn);
+    self->m_safeTodayOut = byCurrencyName(safe.todayCashOut);
     self->m_loadingOverview = false;
     Q_EMIT self->changed();
 }
@@ -143,17 +171,13 @@ QCoro::Task<void> DashboardState::loadRecentTransactions()
     QPointer<DashboardState> self(this);
     const int generation = ++m_recentGeneration;
     try {
-        QCoro::Task<Reply<QList<QVariantMap>>> asking = m_sources.recentTransactions();
-        const Reply<QList<QVariantMap>> answer = co_await asking;
+        QCoro::Task<Reply<QList<Transaction>>> asking = m_sources.recentTransactions();
+        const Reply<QList<Transaction>> answer = co_await asking;
         if (!answer.value)
             co_return;
         if (!self || self->m_recentGeneration != generation)
             co_return;
-        QList<Transaction> recent;
-        const QList<QVariantMap> &rows = *answer.value;
-        for (qsizetype i = 0; i < rows.size() && recent.size() < 3; ++i)
-            recent.append(Transaction::fromJson(rows.at(i)));
-        self->m_recent = recent;
+        self->m_recent = answer.value->mid(0, kRecentShown);
         self->m_loadingRecent = false;
         Q_EMIT self->changed();
     } catch (...) {

@@ -11,6 +11,7 @@
 
 #include "models/client_balance_row.h"
 #include "models/reply.h"
+#include "models/safe_summary.h"
 #include "models/transaction.h"
 #include "providers/dashboard_figures.h"
 
@@ -25,6 +26,13 @@
 
 class AccountantProvider;
 
+// Today's work on the home: the confirmed transactions of the Kabul day and those still pending.
+struct DashboardActivity
+{
+    int confirmedToday = 0;
+    int pendingTransactions = 0;
+};
+
 class DashboardState : public QObject
 {
     Q_OBJECT
@@ -34,9 +42,10 @@ public:
     struct Sources
     {
         std::function<QCoro::Task<QList<ClientBalanceRow>>()> clientBalances;
-        std::function<QCoro::Task<QVariantMap>()> activitySummary;
-        std::function<QCoro::Task<QVariantMap>()> safeDashboard;
-        std::function<QCoro::Task<Reply<QList<QVariantMap>>>()> recentTransactions;
+        std::function<QCoro::Task<DashboardActivity>()> activitySummary;
+        std::function<QCoro::Task<Reply<SafeSummary>>()> safeDashboard;
+        // The newest transactions, newest first.
+        std::function<QCoro::Task<Reply<QList<Transaction>>>()> recentTransactions;
         // Waits for the first sync of a workspace that has never pulled from the service and
         // answers true; answers false at once for one that has. Unset: nothing to wait for.
         std::function<QCoro::Task<bool>()> firstSync;
@@ -68,6 +77,8 @@ public:
     }
     bool isAwaitingFirstSync() const { return m_awaitingFirstSync; }
     static constexpr int kFirstSyncWaitMs = 20000;
+    // The newest transactions the home lists.
+    static constexpr int kRecentShown = 3;
     int overviewGeneration() const { return m_overviewGeneration; }
     int recentGeneration() const { return m_recentGeneration; }
     // The accountant holder's count when known, else its list's length.

@@ -106,17 +106,20 @@ QList<QVariantMap> recentRows()
 DashboardState::Sources scriptedSources()
 {
     return {[]() -> QCoro::Task<QList<ClientBalanceRow>> { co_return demoBalances(); },
-            []() -> QCoro::Task<QVariantMap> {
-                co_return QVariantMap{{"confirmed_today", 12}, {"pending_transactions", 3}};
+            []() -> QCoro::Task<DashboardActivity> { co_return DashboardActivity{12, 3}; },
+            []() -> QCoro::Task<Reply<SafeSummary>> {
+                SafeSummary safe;
+                safe.balances.values[std::size_t(Currency::Afghani)] = 250000.0;
+                safe.balances.values[std::size_t(Currency::Dollar)] = 1200.0;
+                safe.todayCashIn.values[std::size_t(Currency::Afghani)] = 50000.0;
+                safe.todayCashOut.values[std::size_t(Currency::Afghani)] = 500.0;
+                co_return Reply<SafeSummary>::agreed(safe);
             },
-            []() -> QCoro::Task<QVariantMap> {
-                co_return QVariantMap{
-                    {"balances", QVariantMap{{"Afghani", 250000.0}, {"Dollar", 1200.0}}},
-                    {"today_cash_in", QVariantMap{{"Afghani", 50000.0}}},
-                    {"today_cash_out", QVariantMap{{"Afghani", 500.0}}}};
-            },
-            []() -> QCoro::Task<Reply<QList<QVariantMap>>> {
-                co_return Reply<QList<QVariantMap>>::agreed(recentRows());
+            []() -> QCoro::Task<Reply<QList<Transaction>>> {
+                QList<Transaction> recent;
+                for (const QVariantMap &row : recentRows())
+                    recent.append(Transaction::fromJson(row));
+                co_return Reply<QList<Transaction>>::agreed(recent);
             }};
 }
 

@@ -1,4 +1,5 @@
 #include "l10n/app_localizations.h"
+#include "ledger/ledger_fault.h"
 #include "ledger/workspace_data_refresh_notifier.h"
 #include "local/sql_error.h"
 #include "local/local_database_open_exception.h"
@@ -46,9 +47,9 @@ QVariantMap transactionRow(int i)
 struct Gates
 {
     QList<AsyncCompletion<QList<ClientBalanceRow>>> balances;
-    QList<AsyncCompletion<QVariantMap>> activity;
-    QList<AsyncCompletion<QVariantMap>> safe;
-    QList<AsyncCompletion<Reply<QList<QVariantMap>>>> recent;
+    QList<AsyncCompletion<DashboardActivity>> activity;
+    QList<AsyncCompletion<Reply<SafeSummary>>> safe;
+    QList<AsyncCompletion<Reply<QList<Transaction>>>> recent;
 
     DashboardState::Sources sources()
     {
@@ -57,17 +58,17 @@ struct Gates
                     const auto gate = balances.last();
                     co_return co_await gate;
                 },
-                [this]() -> QCoro::Task<QVariantMap> {
+                [this]() -> QCoro::Task<DashboardActivity> {
                     activity.emplaceBack();
                     const auto gate = activity.last();
                     co_return co_await gate;
                 },
-                [this]() -> QCoro::Task<QVariantMap> {
+                [this]() -> QCoro::Task<Reply<SafeSummary>> {
                     safe.emplaceBack();
                     const auto gate = safe.last();
                     co_return co_await gate;
                 },
-                [this]() -> QCoro::Task<Reply<QList<QVariantMap>>> {
+                [this]() -> QCoro::Task<Reply<QList<Transaction>>> {
                     recent.emplaceBack();
                     const auto gate = recent.last();
                     co_return co_await gate;
@@ -76,12 +77,11 @@ struct Gates
 
     // Answers the index-th overview load.
     void answerOverview(int index, const QList<ClientBalanceRow> &rows, int confirmedToday,
-                        const QVariantMap &safeMap = {})
+                        const SafeSummary &safeSummary = {})
     {
         balances[index].setValue(rows);
-        activity[index].setValue(QVariantMap{{"confirmed_today", confirmedToday},
-                                             {"pending_transactions", 2}});
-        safe[index].setValue(safeMap);
+        activity[index].setValue(DashboardActivity{confirmedToday, 2});
+        safe[index].setValue(Reply<SafeSummary>::agreed(safeSummary));
     }
 };
 
@@ -172,23 +172,6 @@ private Q_SLOTS:
             QCOMPARE(creditors.first().amount, row.net(currencyByName(currency)));
             QCOMPARE(ranking.currencySummaries.value(currency).net, row.net(currencyByName(currency)));
         }
-    }
-
-    void amounts_data()
-    {
-        QTest::addColumn<QVariant>("value");
-        QTest::addColumn<double>("expected");
-        QTest::newRow("real") << QVariant(2.5) << 2.5;
-        QTest::newRow("integer") << QVariant(7) << 7.0;
-        QTest::newRow("text number") << QVariant(QStringLiteral("12.5")) << 12.5;
-        QTest::newRow("text not a number") << QVariant(QStringLiteral("abc")) << 0.0;
-        QTest::newRow("missing") << QVariant() << 0.0;
-    }
-    void amounts()
-    {
-        QFETCH(QVariant, value);
-        QFETCH(double, expected);
-        QCOMPARE(DashboardFigures::amountOf(value), expected);
     }
 
     void topBalancesCompareWithoutConversion()
@@ -355,7 +338,7 @@ private Q_SLOTS:
         auto recent = watch(state.loadRecentTransactions());
         auto waiting = watch(state.awaitFirstSync());
         gates.answerOverview(0, {}, 0);
-        gates.recent[0].setValue(Reply<QList<QVariantMap>>::agreed({}));
+        gates.recent[0].setValue(Reply<QList<Transaction>>::agreed({}));
         settle();
         QVERIFY(overview->done && recent->done);
         if (!fresh) {
@@ -371,7 +354,7 @@ private Q_SLOTS:
         QVERIFY(state.isLoading()); // the figures are read again first
         QCOMPARE(gates.balances.size(), 2);
         gates.answerOverview(1, {client("n", "Nadia", {{"net_dollar", -1200}})}, 1);
-        gates.recent[1].setValue(Reply<QList<QVariantMap>>::agreed({}));
+        gates.recent[1].setValue(Reply<QList<Transaction>>::agreed({}));
         settle();
         QVERIFY(waiting->done);
         QVERIFY(!state.isLoading());
@@ -403,8 +386,8 @@ private Q_SLOTS:
                 : std::make_exception_ptr(LocalDatabaseOpenException(
                       LocalDatabaseOpenStage::configure, "unable to open database file",
                       LocalDatabaseCondition::otherAccount)));
-        gates.activity[0].setValue(QVariantMap{{"confirmed_today", 4}});
-        gates.safe[0].setValue(QVariantMap{});
+        gates.activity[0].setValue(DashboardActivity{4, 0});
+        gates.safe[0].setValue(Reply<SafeSummary>::agreed({}));
         settle();
         QVERIFY(load->done);
         QVERIFY(!state.isLoadingOverview());
@@ -423,29 +406,73 @@ private Q_SLOTS:
         auto failing = watch(state.loadOverview());
         gates.safe[2].setError(std::make_exception_ptr(std::runtime_error("gone")));
         gates.balances[2].setValue({});
-        gates.activity[2].setValue({});
+        gates.activity[2].setValue(DashboardActivity{});
         settle();
         QCOMPARE(state.confirmedToday(), 6);
         QCOMPARE(state.ranking().creditorsByCurrency.value("Rial").size(), 1);
         QVERIFY(!state.overviewFailed());
     }
 
-    void safeMaps()
+    // The safe's figures reach the home under each currency's wire name.
+    void safeFigures()
     {
         Gates gates;
         QObject port;
         DashboardState state(gates.sources(), nullptr, &port);
         auto load = watch(state.loadOverview());
-        gates.answerOverview(0, {}, 0,
-                             {{"balances", QVariantMap{{"Afghani", 1500.5}, {"Dollar", "20"}}},
-                              {"today_cash_in", QVariantMap{{"Afghani", 300}}},
-                              {"today_cash_out", QStringLiteral("broken")}});
+        SafeSummary safe;
+        safe.balances.values[std::size_t(Currency::Afghani)] = 1500.5;
+        safe.balances.values[std::size_t(Currency::Dollar)] = 20;
+        safe.todayCashIn.values[std::size_t(Currency::Afghani)] = 300;
+        safe.todayCashOut.values[std::size_t(Currency::Euro)] = 7;
+        gates.answerOverview(0, {}, 0, safe);
         settle();
         QCOMPARE(state.safeBalances().value("Afghani"), 1500.5);
         QCOMPARE(state.safeBalances().value("Dollar"), 20.0);
+        QCOMPARE(state.safeBalances().value("Euro"), 0.0);
         QCOMPARE(state.safeTodayIn().value("Afghani"), 300.0);
-        QVERIFY(state.safeTodayOut().isEmpty());
+        QCOMPARE(state.safeTodayOut().value("Euro"), 7.0);
+        QCOMPARE(state.safeTodayOut().value("Afghani"), 0.0);
         QCOMPARE(state.pendingTransactions(), 2);
+    }
+
+    // A safe that cannot be read fails the first load as a thrown read does, with the ledger
+    // file's fault when the refusal names one; later, the last figures stay.
+    void refusedSafe_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::newRow("ledger file fault") << QString(LedgerFault::kDatabaseDamaged);
+        QTest::newRow("unreadable summary") << QString();
+    }
+    void refusedSafe()
+    {
+        QFETCH(QString, code);
+        Gates gates;
+        QObject port;
+        DashboardState state(gates.sources(), nullptr, &port);
+        auto load = watch(state.loadOverview());
+        gates.balances[0].setValue({client("a", "Ali", {{"net_rial", 3}})});
+        gates.activity[0].setValue(DashboardActivity{4, 1});
+        gates.safe[0].setValue(Reply<SafeSummary>::refused(
+            QStringLiteral("x"), code.isEmpty() ? std::nullopt : std::optional<QString>(code)));
+        settle();
+        QVERIFY(load->done);
+        QVERIFY(state.overviewFailed());
+        QCOMPARE(state.overviewFailureFault(), code);
+        QCOMPARE(state.overviewFailureIsDamage(), !code.isEmpty());
+        QCOMPARE(state.confirmedToday(), 0);
+
+        auto ok = watch(state.loadOverview());
+        gates.answerOverview(1, {client("a", "Ali", {{"net_rial", 3}})}, 6);
+        settle();
+        auto refused = watch(state.loadOverview());
+        gates.balances[2].setValue({});
+        gates.activity[2].setValue(DashboardActivity{9, 9});
+        gates.safe[2].setValue(Reply<SafeSummary>::refused(QStringLiteral("x")));
+        settle();
+        QVERIFY(!state.overviewFailed());
+        QCOMPARE(state.confirmedToday(), 6);
+        QCOMPARE(state.ranking().creditorsByCurrency.value("Rial").size(), 1);
     }
 
     void recentKeepsThree_data()
@@ -464,10 +491,10 @@ private Q_SLOTS:
         QObject port;
         DashboardState state(gates.sources(), nullptr, &port);
         auto load = watch(state.loadRecentTransactions());
-        QList<QVariantMap> rows;
+        QList<Transaction> rows;
         for (int i = 0; i < stored; ++i)
-            rows << transactionRow(i);
-        gates.recent[0].setValue(Reply<QList<QVariantMap>>::agreed(rows));
+            rows << Transaction::fromJson(transactionRow(i));
+        gates.recent[0].setValue(Reply<QList<Transaction>>::agreed(rows));
         settle();
         QVERIFY(load->done);
         QCOMPARE(state.recentTransactions().size(), kept);
@@ -480,7 +507,7 @@ private Q_SLOTS:
         QObject port;
         DashboardState state(gates.sources(), nullptr, &port);
         auto load = watch(state.loadRecentTransactions());
-        gates.recent[0].setValue(Reply<QList<QVariantMap>>::refused(QStringLiteral("x")));
+        gates.recent[0].setValue(Reply<QList<Transaction>>::refused(QStringLiteral("x")));
         settle();
         QVERIFY(load->done);
         QVERIFY(state.isLoadingRecent());

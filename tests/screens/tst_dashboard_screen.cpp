@@ -43,14 +43,14 @@ DashboardState::Sources scriptedSources()
                 row.nets[std::size_t(Currency::Afghani)] = 12500.0;
                 co_return QList<ClientBalanceRow>{row};
             },
-            []() -> QCoro::Task<QVariantMap> {
-                co_return QVariantMap{{"confirmed_today", 2}, {"pending_transactions", 1}};
+            []() -> QCoro::Task<DashboardActivity> { co_return DashboardActivity{2, 1}; },
+            []() -> QCoro::Task<Reply<SafeSummary>> {
+                SafeSummary safe;
+                safe.balances.values[std::size_t(Currency::Afghani)] = 1000.0;
+                co_return Reply<SafeSummary>::agreed(safe);
             },
-            []() -> QCoro::Task<QVariantMap> {
-                co_return QVariantMap{{"balances", QVariantMap{{"Afghani", 1000.0}}}};
-            },
-            []() -> QCoro::Task<Reply<QList<QVariantMap>>> {
-                co_return Reply<QList<QVariantMap>>::agreed({});
+            []() -> QCoro::Task<Reply<QList<Transaction>>> {
+                co_return Reply<QList<Transaction>>::agreed({});
             }};
 }
 
@@ -70,17 +70,19 @@ DashboardState::Sources sourcesOf(std::shared_ptr<Ledger> ledger)
                 row.nets[std::size_t(Currency::Afghani)] = ledger->afghani;
                 co_return QList<ClientBalanceRow>{row};
             },
-            [ledger]() -> QCoro::Task<QVariantMap> {
-                co_return QVariantMap{{"confirmed_today", 2}, {"pending_transactions", ledger->pending}};
+            [ledger]() -> QCoro::Task<DashboardActivity> {
+                co_return DashboardActivity{2, ledger->pending};
             },
-            [ledger]() -> QCoro::Task<QVariantMap> {
-                co_return QVariantMap{{"balances", QVariantMap{{"Afghani", 1000.0}}},
-                                      {"today_cash_in", QVariantMap{{"Afghani", ledger->cashIn}}}};
+            [ledger]() -> QCoro::Task<Reply<SafeSummary>> {
+                SafeSummary safe;
+                safe.balances.values[std::size_t(Currency::Afghani)] = 1000.0;
+                safe.todayCashIn.values[std::size_t(Currency::Afghani)] = ledger->cashIn;
+                co_return Reply<SafeSummary>::agreed(safe);
             },
-            [ledger]() -> QCoro::Task<Reply<QList<QVariantMap>>> {
-                QList<QVariantMap> rows;
+            [ledger]() -> QCoro::Task<Reply<QList<Transaction>>> {
+                QList<Transaction> rows;
                 for (int i = 0; i < ledger->recent; ++i)
-                    rows.append({{"tx_id", QStringLiteral("tx-%1").arg(i)},
+                    rows.append(Transaction::fromJson({{"tx_id", QStringLiteral("tx-%1").arg(i)},
                                  {"date_time", "2026-12-14T08:00:00Z"},
                                  {"type", "Deposit"},
                                  {"sender_id", "1"},
@@ -90,8 +92,8 @@ DashboardState::Sources sourcesOf(std::shared_ptr<Ledger> ledger)
                                  {"sender_currency", "Afghani"},
                                  {"status", "Confirmed"},
                                  {"money_route", "Safe"},
-                                 {"created_at", "2026-12-14T08:00:00Z"}});
-                co_return Reply<QList<QVariantMap>>::agreed(rows);
+                                 {"created_at", "2026-12-14T08:00:00Z"}}));
+                co_return Reply<QList<Transaction>>::agreed(rows);
             }};
 }
 
