@@ -90,7 +90,7 @@ private:
 
 } // namespace
 
-class tst_AnswerInPieces : public QObject
+class tst_StreamedAnswer : public QObject
 {
     Q_OBJECT
 
@@ -250,5 +250,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(tst_AnswerInPieces)
-#include "tst_answer_in_pieces.moc"
+QTEST_MAIN(tst_StreamedAnswer)
+#include "tst_streamed_answer.moc"
