@@ -1,9 +1,9 @@
 #include "models/client_archive.h"
 
+#include "models/ledger_amount.h"
 #include "utils/json_codec.h"
 #include "utils/value_readers.h"
 
-#include <QRegularExpression>
 
 #include <cmath>
 
@@ -39,30 +39,13 @@ qint64 countOf(const QVariant &value)
     return ok ? count : 0;
 }
 
-// A number, or a decimal text that may group its thousands with commas ("1,500.5").
-std::optional<double> amountOf(const QVariant &value)
-{
-    if (ValueReaders::isNumber(value))
-        return value.toDouble();
-    if (value.typeId() != QMetaType::QString)
-        return std::nullopt;
-    static const QRegularExpression grouped(QStringLiteral("^-?\\d{1,3}(,\\d{3})+(\\.\\d+)?$"));
-    QString text = value.toString().trimmed();
-    // Only commas that group thousands: "1,5" is no amount rather than fifteen.
-    if (grouped.match(text).hasMatch())
-        text.remove(QLatin1Char(','));
-    bool ok = false;
-    const double amount = text.toDouble(&ok);
-    return ok ? std::optional<double>(amount) : std::nullopt;
-}
-
 // An amount that does not read is no balance.
 QList<ClosingBalance> balancesOf(const QVariant &value)
 {
     QList<ClosingBalance> balances;
     for (const auto &[currency, amount] : JsonCodec::objectEntries(value)) {
-        const std::optional<double> read = amountOf(amount);
-        if (read && std::isfinite(*read))
+        const std::optional<double> read = LedgerAmount::ofValue(amount);
+        if (read)
             balances.append({currency, *read});
     }
     return balances;

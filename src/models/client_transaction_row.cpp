@@ -1,5 +1,6 @@
 #include "models/client_transaction_row.h"
 
+#include "models/ledger_amount.h"
 #include "utils/value_readers.h"
 
 #include <cmath>
@@ -30,29 +31,7 @@ QVariant valueOf(const std::optional<double> &number)
 
 std::optional<double> ClientTransactionRow::readAmount(const QVariant &value)
 {
-    if (ValueReaders::isNumber(value))
-        return value.toDouble();
-    if (isNull(value))
-        return std::nullopt;
-    const QString text = value.toString().trimmed();
-    QString cleaned;
-    cleaned.reserve(text.size());
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u >= 0x06F0 && u <= 0x06F9)
-            cleaned.append(QChar(u'0' + (u - 0x06F0)));
-        else if (u >= 0x0660 && u <= 0x0669)
-            cleaned.append(QChar(u'0' + (u - 0x0660)));
-        else if (u == u',' || u == 0x066C)
-            continue;
-        else
-            cleaned.append(c);
-    }
-    bool ok = false;
-    const double parsed = cleaned.toDouble(&ok);
-    if (!ok || !std::isfinite(parsed))
-        return std::nullopt;
-    return parsed;
+    return LedgerAmount::ofValue(value);
 }
 
 ClientTransactionRow ClientTransactionRow::fromStoreRow(const QVariantMap &row)

@@ -1,5 +1,7 @@
 #include "models/ledger_amount.h"
 
+#include "utils/value_readers.h"
+
 #include <cmath>
 
 namespace LedgerAmount {
@@ -102,6 +104,17 @@ Reading read(const QString &typed, Sign sign)
 bool withinLimit(double value)
 {
     return std::isfinite(value) && std::fabs(value) <= kMaximum;
+}
+
+std::optional<double> ofValue(const QVariant &value)
+{
+    if (ValueReaders::isNumber(value)) {
+        const double number = value.toDouble();
+        return std::isfinite(number) ? std::optional<double>(number) : std::nullopt;
+    }
+    if (value.typeId() != QMetaType::QString)
+        return std::nullopt;
+    return read(value.toString(), Sign::Allowed).value;
 }
 
 QString maximumText()

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QString>
+#include <QVariant>
 
 #include <optional>
 
@@ -39,6 +40,10 @@ enum class Sign { NotAllowed, Allowed };
 // or "٬" between them, one decimal separator ("." or "٫") with at most two decimals, blanks
 // at the ends. A leading "-" only where the field takes signed amounts.
 Reading read(const QString &typed, Sign sign = Sign::NotAllowed);
+
+// An amount as stored or sent: a finite number as it is, a text by read() with its sign allowed;
+// nothing for anything else, so a figure is never guessed at.
+std::optional<double> ofValue(const QVariant &value);
 
 // kMaximum as people read it, in Latin digits grouped in threes: "999,999,999,999".
 QString maximumText();
