@@ -1,7 +1,9 @@
-// What the client statement hands to the statement PDF: the rows in view, both parties, the
-// date range as solar texts and the summary. Each statement page is handed its exporter (the
+// What the client statement hands to the statement PDF: the rows in view, both parties and the
+// date range as solar texts. Each statement page is handed its exporter (the
 // document service that writes the PDF) by whoever builds it.
 #pragma once
+
+#include "models/statement_row.h"
 
 #include <QList>
 #include <QString>
@@ -16,7 +18,7 @@ struct StatementPdfInput;
 
 struct ClientReportPdfRequest
 {
-    QList<QVariantMap> rows;
+    QList<StatementRow> rows;
     QString accountantName;
     QString accountantAddress;
     QString accountantPhone;
@@ -26,7 +28,6 @@ struct ClientReportPdfRequest
     std::optional<QString> endDate; // solar "yyyy/MM/dd"
     QString shopName;
     std::optional<QString> startDate;
-    QVariantMap summary;
     std::optional<QString> periodScopeLabel;
 };
 
@@ -42,5 +43,8 @@ QCoro::Task<void> export_(Exporter exporter, QObject *context, ClientReportPdfRe
 // The request as the statement document reads it: the rows in their order, the names, the
 // solar range texts, the scope label; a blank client phone is no phone.
 StatementPdfInput toStatementPdfInput(ClientReportPdfRequest request);
+// A statement row in the keys the statement document reads (it also lays out the accountant's
+// report, whose rows come from elsewhere): the fields a row has, null where it has none.
+QVariantMap documentRow(const StatementRow &row);
 
 } // namespace ClientReportPdf

@@ -15,7 +15,6 @@
 #include "utils/transaction_display_text.h"
 #include "utils/value_readers.h"
 
-#include <QColor>
 
 #include <array>
 #include <cmath>
@@ -50,83 +49,12 @@ QString groupDigits(qint64 whole)
 
 QString confirmedText()
 {
-    return QStringLiteral("تکمیل شده");
+    return StatementRow::confirmedText();
 }
 
 QString pendingText()
 {
-    return QStringLiteral("در انتظار");
-}
-
-const QStringList &rowKeys()
-{
-    static const QStringList keys = {
-        QStringLiteral("raw_transaction"),
-        QStringLiteral("id"),
-        QStringLiteral("date"),
-        QStringLiteral("type"),
-        QStringLiteral("amount"),
-        QStringLiteral("currency"),
-        QStringLiteral("status"),
-        QStringLiteral("sender_name"),
-        QStringLiteral("receiver_name"),
-        QStringLiteral("status_color"),
-        QStringLiteral("note"),
-        QStringLiteral("raw_date"),
-        QStringLiteral("raw_type"),
-        QStringLiteral("is_sent"),
-        QStringLiteral("is_receiver"),
-        QStringLiteral("perspective_amount"),
-        QStringLiteral("perspective_currency"),
-        QStringLiteral("used_sender_amount_fallback"),
-        QStringLiteral("sender_amount"),
-        QStringLiteral("sender_currency"),
-        QStringLiteral("receiver_amount"),
-        QStringLiteral("receiver_currency"),
-        QStringLiteral("receiver_phone_number"),
-        QStringLiteral("commission_amount"),
-    };
-    return keys;
-}
-
-const QStringList &currencySuffixes()
-{
-    static const QStringList suffixes = [] {
-        QStringList list;
-        for (Currency c : LedgerBalanceRule::currencies())
-            list << LedgerBalanceRule::keySuffix(c);
-        return list;
-    }();
-    return suffixes;
-}
-
-const QStringList &summaryKeys()
-{
-    static const QStringList keys = [] {
-        QStringList list;
-        for (const QString &s : currencySuffixes())
-            list << QStringLiteral("total_deposits_") + s;
-        for (const QString &s : currencySuffixes())
-            list << QStringLiteral("total_withdrawals_") + s;
-        list << QStringLiteral("total_commission_afghani");
-        for (const QString &s : currencySuffixes())
-            list << QStringLiteral("net_") + s;
-        return list;
-    }();
-    return keys;
-}
-
-double toDouble(const QVariant &value)
-{
-    if (isNull(value))
-        return 0;
-    if (isNumber(value))
-        return value.toDouble();
-    QString t = PersianNumberUtils::convertToEnglishDigits(value.toString());
-    t.remove(QLatin1Char(',')).remove(QChar(0x066C));
-    bool ok = false;
-    const double parsed = t.trimmed().toDouble(&ok);
-    return ok && std::isfinite(parsed) ? parsed : 0;
+    return StatementRow::pendingText();
 }
 
 QString currencyLabel(const QVariant &wire)
@@ -160,98 +88,78 @@ std::optional<QString> solarDateOf(const QVariant &rawDate)
     return AfghanCalendar::toAfghanDate(*day);
 }
 
-QVariantMap formatRow(const ClientTransactionRow &stored, const QString &clientId,
-                      const QString &localeName, const QString &undated)
+StatementRow formatRow(const ClientTransactionRow &stored, const QString &clientId,
+                       const QString &localeName, const QString &undated)
 {
-    const bool isSent = stored.senderId == clientId;
-    const bool isReceiver = stored.receiverId == clientId;
-    const QVariant rawType = stored.type ? QVariant(stored.type->toLower()) : QVariant();
+    StatementRow row;
+    row.isSent = stored.senderId == clientId;
+    row.isReceiver = stored.receiverId == clientId;
+    if (stored.type)
+        row.rawType = stored.type->toLower();
     const ClientReportAmountPerspective perspective =
-        ReceiptPerspectiveService::amountForClientReportRow(isReceiver, isSent, stored);
-    const QVariant perspectiveCurrency =
-        perspective.currency ? QVariant(*perspective.currency) : QVariant();
+        ReceiptPerspectiveService::amountForClientReportRow(row.isReceiver, row.isSent, stored);
 
-    QString typeLabel = kUnknownName;
-    if (isReceiver || (isSent && rawType == QStringLiteral("deposit")))
-        typeLabel = QStringLiteral("رسید");
-    else if (isSent && rawType == QStringLiteral("withdrawal"))
-        typeLabel = QStringLiteral("برد");
+    row.type = kUnknownName;
+    if (row.isReceiver || (row.isSent && row.rawType == QStringLiteral("deposit")))
+        row.type = QStringLiteral("رسید");
+    else if (row.isSent && row.rawType == QStringLiteral("withdrawal"))
+        row.type = QStringLiteral("برد");
 
-    const bool confirmed = stored.status == QLatin1String("Confirmed");
     const auto orEmpty = [](const std::optional<QString> &text) {
         return text.value_or(QString());
     };
-    const auto orNull = [](const std::optional<QString> &text) {
-        return text ? QVariant(*text) : QVariant();
-    };
-
-    QString senderName = transactionClientDisplayName(orEmpty(stored.senderName),
-                                                      orEmpty(stored.senderFatherName));
-    if (senderName.isEmpty())
-        senderName = kUnknownName;
+    row.senderName = transactionClientDisplayName(orEmpty(stored.senderName),
+                                                  orEmpty(stored.senderFatherName));
+    if (row.senderName.isEmpty())
+        row.senderName = kUnknownName;
 
     const QString custom = orEmpty(stored.customReceiverName);
-    QString receiverName;
     if (stored.receiverType == QLatin1String("Client") || custom.isEmpty()) {
-        receiverName = transactionClientDisplayName(stored.receiverName.value_or(kUnknownName),
-                                                    orEmpty(stored.receiverFatherName));
+        row.receiverName = transactionClientDisplayName(stored.receiverName.value_or(kUnknownName),
+                                                        orEmpty(stored.receiverFatherName));
     } else {
-        receiverName = localizedTransactionParty(custom, localeName);
+        row.receiverName = localizedTransactionParty(custom, localeName);
     }
 
-    const QString &rawDate = stored.dateTime;
-    const bool receiverOnly = isReceiver && !isSent;
-
+    const bool receiverOnly = row.isReceiver && !row.isSent;
     // The amounts were read from the stored row as the totals read them ("1,250" is 1250): a
     // table cell never shows 0 for a row its totals count.
-    QVariantMap row;
-    row.insert(QStringLiteral("raw_transaction"), stored.toStoreRow());
-    row.insert(QStringLiteral("id"), stored.id.value_or(QStringLiteral("unknown")));
-    row.insert(QStringLiteral("date"), solarDateOf(rawDate).value_or(undated));
-    row.insert(QStringLiteral("type"), typeLabel);
-    row.insert(QStringLiteral("amount"), perspective.amount);
-    row.insert(QStringLiteral("currency"), currencyLabel(perspectiveCurrency));
-    row.insert(QStringLiteral("status"), confirmed ? confirmedText() : pendingText());
-    row.insert(QStringLiteral("sender_name"), senderName);
-    row.insert(QStringLiteral("receiver_name"), receiverName);
-    row.insert(QStringLiteral("status_color"),
-               confirmed ? QColor::fromRgba(0xFF4CAF50) : QColor::fromRgba(0xFFFF9800));
-    row.insert(QStringLiteral("note"), orEmpty(stored.note));
-    row.insert(QStringLiteral("raw_date"), rawDate);
-    row.insert(QStringLiteral("raw_type"), rawType);
-    row.insert(QStringLiteral("is_sent"), isSent);
-    row.insert(QStringLiteral("is_receiver"), isReceiver);
-    row.insert(QStringLiteral("perspective_amount"), perspective.amount);
-    row.insert(QStringLiteral("perspective_currency"), perspectiveCurrency);
-    row.insert(QStringLiteral("used_sender_amount_fallback"), perspective.senderAmountFallback);
-    row.insert(QStringLiteral("sender_amount"), stored.senderAmount.value_or(0));
-    row.insert(QStringLiteral("sender_currency"), orNull(stored.senderCurrency));
-    row.insert(QStringLiteral("receiver_amount"),
-               receiverOnly ? perspective.amount : stored.receiverAmount.value_or(0));
-    row.insert(QStringLiteral("receiver_currency"),
-               receiverOnly ? perspectiveCurrency : orNull(stored.receiverCurrency));
-    row.insert(QStringLiteral("receiver_phone_number"), orNull(stored.receiverPhoneNumber));
-    row.insert(QStringLiteral("commission_amount"), stored.commissionAmount.value_or(0));
+    row.id = stored.id.value_or(QStringLiteral("unknown"));
+    row.rawDate = stored.dateTime;
+    row.date = solarDateOf(row.rawDate).value_or(undated);
+    row.amount = perspective.amount;
+    row.perspectiveCurrency = perspective.currency;
+    row.currency = perspective.currency ? currencyLabel(*perspective.currency) : QString();
+    row.confirmed = stored.status == QLatin1String("Confirmed");
+    row.note = orEmpty(stored.note);
+    row.usedSenderAmountFallback = perspective.senderAmountFallback;
+    row.senderAmount = stored.senderAmount.value_or(0);
+    row.senderCurrency = stored.senderCurrency;
+    row.receiverAmount = receiverOnly ? perspective.amount : stored.receiverAmount.value_or(0);
+    row.receiverCurrency = receiverOnly ? perspective.currency : stored.receiverCurrency;
+    row.receiverPhoneNumber = stored.receiverPhoneNumber;
+    row.commissionAmount = stored.commissionAmount.value_or(0);
+    row.stored = stored;
     return row;
 }
 
-QList<QVariantMap> formatRows(const QList<ClientTransactionRow> &stored, const QString &clientId,
-                              const QString &localeName, const QString &undated)
+QList<StatementRow> formatRows(const QList<ClientTransactionRow> &stored, const QString &clientId,
+                               const QString &localeName, const QString &undated)
 {
-    QList<QVariantMap> rows;
+    QList<StatementRow> rows;
     rows.reserve(stored.size());
     for (const ClientTransactionRow &s : stored)
         rows.append(formatRow(s, clientId, localeName, undated));
     return rows;
 }
 
-QList<QVariantMap> filterByDateRange(const QList<QVariantMap> &rows,
-                                     const std::optional<QDate> &start,
-                                     const std::optional<QDate> &end)
+QList<StatementRow> filterByDateRange(const QList<StatementRow> &rows,
+                                      const std::optional<QDate> &start,
+                                      const std::optional<QDate> &end)
 {
-    QList<QVariantMap> kept;
-    for (const QVariantMap &row : rows) {
-        const auto day = dayOf(row.value(QStringLiteral("raw_date")));
+    QList<StatementRow> kept;
+    for (const StatementRow &row : rows) {
+        const auto day = dayOf(row.rawDate);
         if (!day)
             continue;
         if ((start && *day < *start) || (end && *day > *end))
@@ -261,25 +169,17 @@ QList<QVariantMap> filterByDateRange(const QList<QVariantMap> &rows,
     return kept;
 }
 
-QList<QVariantMap> pendingRows(const QList<QVariantMap> &rows)
+QList<StatementRow> pendingRows(const QList<StatementRow> &rows)
 {
-    QList<QVariantMap> pending;
-    for (const QVariantMap &row : rows) {
-        if (row.value(QStringLiteral("status")).toString() == pendingText())
+    QList<StatementRow> pending;
+    for (const StatementRow &row : rows) {
+        if (!row.confirmed)
             pending.append(row);
     }
     return pending;
 }
 
-QVariantMap zeroSummary()
-{
-    QVariantMap summary;
-    for (const QString &key : summaryKeys())
-        summary.insert(key, 0.0);
-    return summary;
-}
-
-QVariantMap summarize(const QList<QVariantMap> &rows)
+StatementSummary summarize(const QList<StatementRow> &rows)
 {
     // The totals read every row as the table shows it: what the client received is the row's
     // perspective amount in its currency (the sender's amount when nothing received is
@@ -288,55 +188,42 @@ QVariantMap summarize(const QList<QVariantMap> &rows)
     // ledger's rule decides where each amount goes: an internal transfer credits its receiving
     // client through the receiver leg only, and a row the client both sends and receives in one
     // currency is received once.
+    const auto orNull = [](const std::optional<QString> &text) {
+        return text ? QVariant(*text) : QVariant();
+    };
     LedgerBalanceRule::Totals totals;
-    double commission = 0;
-    for (const QVariantMap &row : rows) {
-        if (row.value(QStringLiteral("status")).toString() != confirmedText())
+    StatementSummary summary;
+    for (const StatementRow &row : rows) {
+        if (!row.confirmed)
             continue;
-        commission += toDouble(row.value(QStringLiteral("commission_amount")));
-        const QVariant rawValue = row.value(QStringLiteral("raw_transaction"));
-        const QVariantMap raw =
-            rawValue.typeId() == QMetaType::QVariantMap ? rawValue.toMap() : row;
-        const bool receives =
-            row.value(QStringLiteral("is_receiver")).toBool() &&
-            text(raw.value(QStringLiteral("money_route"))) != QLatin1String("InternalTransfer");
-        const bool sends = row.value(QStringLiteral("is_sent")).toBool();
+        summary.commissionAfghani += row.commissionAmount;
+        // A row without its stored transaction is read from its own fields.
+        const std::optional<QString> route = row.stored ? row.stored->moneyRoute : std::nullopt;
+        const bool receives = row.isReceiver && route != QLatin1String("InternalTransfer");
+        const bool sends = row.isSent;
+        const std::optional<QString> receiverCurrency =
+            row.stored ? row.stored->receiverCurrency : row.receiverCurrency;
+        const std::optional<double> receiverAmount =
+            row.stored ? row.stored->receiverAmount : row.receiverAmount;
+        const std::optional<QString> senderCurrency =
+            row.stored ? row.stored->senderCurrency : row.senderCurrency;
+        const double senderAmount =
+            row.stored ? row.stored->senderAmount.value_or(0) : row.senderAmount;
         QVariant receivedCurrency, received;
         if (receives && !sends) {
-            receivedCurrency = row.value(QStringLiteral("perspective_currency"));
-            received = toDouble(row.value(QStringLiteral("perspective_amount")));
+            receivedCurrency = orNull(row.perspectiveCurrency);
+            received = row.amount;
         } else if (receives) {
-            receivedCurrency = raw.value(QStringLiteral("receiver_currency"));
-            received = ReceiptPerspectiveService::rowAmount(raw.value(QStringLiteral("receiver_amount")));
+            receivedCurrency = orNull(receiverCurrency);
+            received = receiverAmount.value_or(0);
         }
-        totals.addGroup(receivedCurrency,
-                        sends ? raw.value(QStringLiteral("sender_currency")) : QVariant(),
-                        sends ? QVariant(text(row.value(QStringLiteral("raw_type")))) : QVariant(),
-                        received,
-                        sends ? QVariant(ReceiptPerspectiveService::rowAmount(
-                                    raw.value(QStringLiteral("sender_amount"))))
-                              : QVariant());
+        totals.addGroup(receivedCurrency, sends ? orNull(senderCurrency) : QVariant(),
+                        sends ? QVariant(row.rawType.value_or(QString())) : QVariant(), received,
+                        sends ? QVariant(senderAmount) : QVariant());
     }
-    const auto &deposits = totals.deposits;
-    const auto &withdrawals = totals.withdrawals;
-    QVariantMap summary;
-    const QStringList &suffixes = currencySuffixes();
-    for (int i = 0; i < suffixes.size(); ++i) {
-        summary.insert(QStringLiteral("total_deposits_") + suffixes[i], deposits[i]);
-        summary.insert(QStringLiteral("total_withdrawals_") + suffixes[i], withdrawals[i]);
-        summary.insert(QStringLiteral("net_") + suffixes[i], deposits[i] - withdrawals[i]);
-    }
-    summary.insert(QStringLiteral("total_commission_afghani"), commission);
+    summary.deposits = totals.deposits;
+    summary.withdrawals = totals.withdrawals;
     return summary;
-}
-
-bool hasCurrencyActivity(const QVariantMap &summary, const QString &suffix)
-{
-    for (const char *prefix : {"total_deposits_", "total_withdrawals_", "net_"}) {
-        if (toDouble(summary.value(QLatin1String(prefix) + suffix)) != 0)
-            return true;
-    }
-    return false;
 }
 
 QString formatCurrency(const QVariant &value)
@@ -406,20 +293,17 @@ int initialClientIndex(const QList<Client> &clients, const std::optional<QString
     return 0;
 }
 
-QList<QVariantMap> filterListRows(const QList<QVariantMap> &rows,
-                                  const std::optional<QString> &currency,
-                                  const std::optional<QDate> &start,
-                                  const std::optional<QDate> &end)
+QList<StatementRow> filterListRows(const QList<StatementRow> &rows,
+                                   const std::optional<QString> &currency,
+                                   const std::optional<QDate> &start,
+                                   const std::optional<QDate> &end)
 {
-    QList<QVariantMap> kept;
-    for (const QVariantMap &row : rows) {
-        if (currency) {
-            const QVariant own = row.value(QStringLiteral("perspective_currency"));
-            if (isNull(own) || own.toString() != *currency)
-                continue;
-        }
+    QList<StatementRow> kept;
+    for (const StatementRow &row : rows) {
+        if (currency && row.perspectiveCurrency != *currency)
+            continue;
         if (start && end) {
-            const auto day = dayOf(row.value(QStringLiteral("raw_date")));
+            const auto day = dayOf(row.rawDate);
             if (!day || *day < *start || *day > *end)
                 continue;
         }

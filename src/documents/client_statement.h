@@ -10,6 +10,8 @@
 
 #include "models/client.h"
 #include "models/client_transaction_row.h"
+#include "models/statement_row.h"
+#include "models/statement_summary.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -17,7 +19,6 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
-#include <QVariantMap>
 
 #include <optional>
 
@@ -29,15 +30,6 @@ namespace ClientStatement {
 QString confirmedText(); // "تکمیل شده"
 QString pendingText();   // "در انتظار"
 
-// The 24 keys of a statement row and the 22 of a summary, in their order.
-const QStringList &rowKeys();
-const QStringList &summaryKeys();
-
-// The suffixes of the seven currencies in summary order ("rial", "cheque_toman", ...).
-const QStringList &currencySuffixes();
-
-// Lenient: Persian digits read, "," and "٬" dropped, unreadable 0.
-double toDouble(const QVariant &value);
 // The Persian name of a currency wire name; empty for anything else.
 QString currencyLabel(const QVariant &wireName);
 
@@ -50,23 +42,20 @@ std::optional<QString> solarDateOf(const QVariant &text);
 
 // The statement row of a stored row for the client with id clientId. undated: the "date" of
 // a row without a readable date.
-QVariantMap formatRow(const ClientTransactionRow &stored, const QString &clientId,
-                      const QString &localeName, const QString &undated);
-QList<QVariantMap> formatRows(const QList<ClientTransactionRow> &stored, const QString &clientId,
-                              const QString &localeName, const QString &undated);
+StatementRow formatRow(const ClientTransactionRow &stored, const QString &clientId,
+                       const QString &localeName, const QString &undated);
+QList<StatementRow> formatRows(const QList<ClientTransactionRow> &stored, const QString &clientId,
+                               const QString &localeName, const QString &undated);
 
 // Rows whose day lies in [start, end] (either end optional, both inclusive); with a range set
 // a row without a readable date is dropped. With neither end every dated row passes.
-QList<QVariantMap> filterByDateRange(const QList<QVariantMap> &rows,
-                                     const std::optional<QDate> &start,
-                                     const std::optional<QDate> &end);
-QList<QVariantMap> pendingRows(const QList<QVariantMap> &rows);
+QList<StatementRow> filterByDateRange(const QList<StatementRow> &rows,
+                                      const std::optional<QDate> &start,
+                                      const std::optional<QDate> &end);
+QList<StatementRow> pendingRows(const QList<StatementRow> &rows);
 
-QVariantMap zeroSummary();
 // Received, paid and net per currency, and the commission, of the confirmed rows.
-QVariantMap summarize(const QList<QVariantMap> &rows);
-// A deposit, withdrawal or net value of the suffix is not zero.
-bool hasCurrencyActivity(const QVariantMap &summary, const QString &suffix);
+StatementSummary summarize(const QList<StatementRow> &rows);
 
 // Whole number, grouped by three with ",", Persian digits; a text that already has "," only
 // gets Persian digits. Unreadable values count 0.
@@ -83,10 +72,10 @@ int initialClientIndex(const QList<Client> &clients, const std::optional<QString
 
 // The statement transaction list's filters: the row's perspective currency equals currency
 // (when one is chosen) and, when both dates are set, the row's day lies in the range.
-QList<QVariantMap> filterListRows(const QList<QVariantMap> &rows,
-                                  const std::optional<QString> &currency,
-                                  const std::optional<QDate> &start,
-                                  const std::optional<QDate> &end);
+QList<StatementRow> filterListRows(const QList<StatementRow> &rows,
+                                   const std::optional<QString> &currency,
+                                   const std::optional<QDate> &start,
+                                   const std::optional<QDate> &end);
 
 // Texts of the statement transaction list's cards.
 // Absent gives "0" (ASCII); a text with "," stays as it is; else whole and grouped; then all

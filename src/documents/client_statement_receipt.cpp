@@ -28,27 +28,37 @@ const QString kSingleRule = QString(9, QChar(0x2500));
 struct CurrencyEntry
 {
     QString label;
-    QString suffix;
+    Currency currency;
     bool alwaysShown;
 };
 
 const QList<CurrencyEntry> &currencyTable()
 {
     static const QList<CurrencyEntry> table = {
-        {QStringLiteral("تومان بانکی"), QStringLiteral("rial"), true},
-        {QStringLiteral("تومان چک"), QStringLiteral("cheque_toman"), false},
-        {QStringLiteral("افغانی"), QStringLiteral("afghani"), true},
-        {QStringLiteral("کلدار"), QStringLiteral("kaldar"), false},
-        {QStringLiteral("دالر"), QStringLiteral("dollar"), false},
-        {QStringLiteral("یورو"), QStringLiteral("euro"), false},
-        {QStringLiteral("لیر"), QStringLiteral("lira"), false},
+        {QStringLiteral("تومان بانکی"), Currency::Rial, true},
+        {QStringLiteral("تومان چک"), Currency::ChequeToman, false},
+        {QStringLiteral("افغانی"), Currency::Afghani, true},
+        {QStringLiteral("کلدار"), Currency::Kaldar, false},
+        {QStringLiteral("دالر"), Currency::Dollar, false},
+        {QStringLiteral("یورو"), Currency::Euro, false},
+        {QStringLiteral("لیر"), Currency::Lira, false},
     };
     return table;
 }
 
-double value(const QVariantMap &summary, const QString &prefix, const QString &suffix)
+double deposits(const StatementSummary &summary, Currency currency)
 {
-    return ClientStatement::toDouble(summary.value(prefix + suffix));
+    return summary.deposits[StatementSummary::indexOf(currency)];
+}
+
+double withdrawals(const StatementSummary &summary, Currency currency)
+{
+    return summary.withdrawals[StatementSummary::indexOf(currency)];
+}
+
+double net(const StatementSummary &summary, Currency currency)
+{
+    return summary.net(StatementSummary::indexOf(currency));
 }
 
 QString center(const QString &text)
@@ -106,7 +116,7 @@ QString reportDateTime(const QDateTime &now)
            PersianNumberUtils::toPersianDigits(hourMinute(kabul));
 }
 
-QString buildStatementText(const Client &client, const QVariantMap &summary,
+QString buildStatementText(const Client &client, const StatementSummary &summary,
                            const QVariantMap &profile, const QDateTime &now,
                            const AppLocalizations &catalogue, const QString &website)
 {
@@ -134,29 +144,29 @@ QString buildStatementText(const Client &client, const QVariantMap &summary,
     lines << center(QStringLiteral("*خلاصه حساب*"));
     bool anyOpen = false;
     for (const CurrencyEntry &c : currencyTable()) {
-        const double deposits = value(summary, QStringLiteral("total_deposits_"), c.suffix);
-        const double withdrawals = value(summary, QStringLiteral("total_withdrawals_"), c.suffix);
-        const double net = value(summary, QStringLiteral("net_"), c.suffix);
-        anyOpen = anyOpen || net != 0;
-        if (deposits == 0 && withdrawals == 0)
+        const double in = deposits(summary, c.currency);
+        const double out = withdrawals(summary, c.currency);
+        const double balance = net(summary, c.currency);
+        anyOpen = anyOpen || balance != 0;
+        if (in == 0 && out == 0)
             continue;
         lines << kSingleRule;
         lines << center(QStringLiteral("*") + c.label + QStringLiteral("*"));
-        lines << QStringLiteral("*رسید:* ") + ClientStatement::formatCurrency(deposits);
-        lines << QStringLiteral("*بردگی:* ") + ClientStatement::formatCurrency(withdrawals);
-        lines << QStringLiteral("*خالص:* ") + formatSignedAmount(net) + QLatin1Char(' ') +
-                     (net >= 0 ? QStringLiteral("✅ طلبکار") : QStringLiteral("🔻 قرضدار"));
+        lines << QStringLiteral("*رسید:* ") + ClientStatement::formatCurrency(in);
+        lines << QStringLiteral("*بردگی:* ") + ClientStatement::formatCurrency(out);
+        lines << QStringLiteral("*خالص:* ") + formatSignedAmount(balance) + QLatin1Char(' ') +
+                     (balance >= 0 ? QStringLiteral("✅ طلبکار") : QStringLiteral("🔻 قرضدار"));
     }
     lines << kDoubleRule;
     lines << center(QStringLiteral("*📝 وضعیت حساب شما:*"));
     for (const CurrencyEntry &c : currencyTable()) {
-        const double net = value(summary, QStringLiteral("net_"), c.suffix);
-        if (net == 0)
+        const double balance = net(summary, c.currency);
+        if (balance == 0)
             continue;
-        const bool bankToman = c.suffix == QLatin1String("rial");
-        lines << QStringLiteral("مشتری عزیز شما مبلغ ") + ClientStatement::formatCurrency(std::fabs(net)) +
-                     QLatin1Char(' ') + amountInWords(net, bankToman, bankToman ? scale : 1000) +
-                     QLatin1Char(' ') + c.label + QLatin1Char(' ') + side(net) +
+        const bool bankToman = c.currency == Currency::Rial;
+        lines << QStringLiteral("مشتری عزیز شما مبلغ ") + ClientStatement::formatCurrency(std::fabs(balance)) +
+                     QLatin1Char(' ') + amountInWords(balance, bankToman, bankToman ? scale : 1000) +
+                     QLatin1Char(' ') + c.label + QLatin1Char(' ') + side(balance) +
                      QStringLiteral(" هستید.");
     }
     if (!anyOpen)
@@ -169,7 +179,7 @@ QString buildStatementText(const Client &client, const QVariantMap &summary,
     return QChar(0x200F) + (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).trimmed();
 }
 
-ReceiptImageData buildStatementImage(const Client &client, const QVariantMap &summary,
+ReceiptImageData buildStatementImage(const Client &client, const StatementSummary &summary,
                                      const QVariantMap &profile, const QDateTime &now,
                                      const AppLocalizations &catalogue)
 {
@@ -178,20 +188,21 @@ ReceiptImageData buildStatementImage(const Client &client, const QVariantMap &su
     QList<ReceiptBalanceLine> lines;
     QStringList sentences;
     for (const CurrencyEntry &c : currencyTable()) {
-        const double net = value(summary, QStringLiteral("net_"), c.suffix);
-        if (net == 0 && !c.alwaysShown)
+        const double balance = net(summary, c.currency);
+        if (balance == 0 && !c.alwaysShown)
             continue;
-        lines.append({formatSignedAmount(net) + QStringLiteral("  ") + c.label, net > 0, net == 0});
-        if (net == 0) {
+        lines.append({formatSignedAmount(balance) + QStringLiteral("  ") + c.label, balance > 0,
+                      balance == 0});
+        if (balance == 0) {
             sentences << QStringLiteral("مشتری عزیز حساب شما در ") + c.label +
                              QStringLiteral(" تسویه است.");
             continue;
         }
-        const bool bankToman = c.suffix == QLatin1String("rial");
+        const bool bankToman = c.currency == Currency::Rial;
         sentences << QStringLiteral("مشتری عزیز شما مبلغ ") +
-                         amountInWords(net, bankToman, bankToman ? scale : 1000) +
-                         QStringLiteral(" (") + ClientStatement::formatCurrency(std::fabs(net)) +
-                         QStringLiteral(") ") + c.label + QLatin1Char(' ') + side(net) +
+                         amountInWords(balance, bankToman, bankToman ? scale : 1000) +
+                         QStringLiteral(" (") + ClientStatement::formatCurrency(std::fabs(balance)) +
+                         QStringLiteral(") ") + c.label + QLatin1Char(' ') + side(balance) +
                          QStringLiteral(" هستید.");
     }
 
@@ -217,12 +228,11 @@ ReceiptImageData buildStatementImage(const Client &client, const QVariantMap &su
     return data;
 }
 
-std::optional<Transaction> transactionFromRow(const QVariantMap &row, const QDateTime &now)
+std::optional<Transaction> transactionFromRow(const StatementRow &row, const QDateTime &now)
 {
-    const QVariant raw = row.value(QStringLiteral("raw_transaction"));
-    if (raw.typeId() != QMetaType::QVariantMap)
+    if (!row.stored)
         return std::nullopt;
-    QVariantMap copy = raw.toMap();
+    QVariantMap copy = row.stored->toStoreRow();
     const QVariant created = copy.value(QStringLiteral("created_at"));
     if (!created.isValid() || created.isNull()) {
         const QVariant date = copy.value(QStringLiteral("date_time"));

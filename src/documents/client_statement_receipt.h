@@ -6,6 +6,8 @@
 #include "documents/receipt_image_service.h"
 #include "documents/receipt_side_rules.h"
 #include "models/client.h"
+#include "models/statement_row.h"
+#include "models/statement_summary.h"
 #include "models/transaction.h"
 
 #include <QDateTime>
@@ -28,20 +30,20 @@ QString amountInWords(double amount, bool isBankToman, qint64 scale);
 // "yyyy/MM/dd - HH:mm" in Persian digits, of now in Kabul.
 QString reportDateTime(const QDateTime &now);
 
-// The account statement text: the client's names, summary (22 keys), the
+// The account statement text: the client's names, summary, the
 // accountant's profile, the moment of sharing. Only the joiner between name and father's name
 // follows the catalogue's language.
-QString buildStatementText(const Client &client, const QVariantMap &summary,
+QString buildStatementText(const Client &client, const StatementSummary &summary,
                            const QVariantMap &profile, const QDateTime &now,
                            const AppLocalizations &catalogue, const QString &website);
 // The statement's receipt image: net balance lines and sentences, no amount panel.
-ReceiptImageData buildStatementImage(const Client &client, const QVariantMap &summary,
+ReceiptImageData buildStatementImage(const Client &client, const StatementSummary &summary,
                                      const QVariantMap &profile, const QDateTime &now,
                                      const AppLocalizations &catalogue);
 
 // The transaction of a statement row: its stored row, "created_at" taken from "date_time" (or
 // now) when missing; none when the row has no stored row or it does not read.
-std::optional<Transaction> transactionFromRow(const QVariantMap &row, const QDateTime &now);
+std::optional<Transaction> transactionFromRow(const StatementRow &row, const QDateTime &now);
 
 // The receipt of one row. The date and time are the Kabul date and time of the stored stamp.
 QString buildRowText(const Transaction &transaction,

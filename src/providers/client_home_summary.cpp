@@ -6,7 +6,6 @@
 #include "utils/transaction_display_text.h"
 #include "utils/value_readers.h"
 
-#include <QColor>
 #include <QRegularExpression>
 
 #include <array>
@@ -31,11 +30,6 @@ QVariant normalised(const QVariant &value)
 QString text(const QVariant &value)
 {
     return isNull(value) ? QString() : value.toString();
-}
-
-int currencyIndex(const QVariant &value)
-{
-    return value.typeId() == QMetaType::QString ? int(wireNames().indexOf(value.toString())) : -1;
 }
 
 QString rowCurrency(const QVariant &value, const QString &unknown)
@@ -73,46 +67,6 @@ const QStringList &wireNames()
     return list;
 }
 
-const QStringList &summaryKeys()
-{
-    static const QStringList keys = [] {
-        QStringList list;
-        for (const char *prefix : {"total_deposits_", "total_withdrawals_", "net_"}) {
-            for (const QString &s : suffixes())
-                list << QLatin1String(prefix) + s;
-        }
-        return list;
-    }();
-    return keys;
-}
-
-const QStringList &rowKeys()
-{
-    static const QStringList keys{
-        QStringLiteral("id"),
-        QStringLiteral("date"),
-        QStringLiteral("type"),
-        QStringLiteral("amount"),
-        QStringLiteral("currency"),
-        QStringLiteral("status"),
-        QStringLiteral("sender_name"),
-        QStringLiteral("receiver_name"),
-        QStringLiteral("status_color"),
-        QStringLiteral("note"),
-        QStringLiteral("raw_date"),
-        QStringLiteral("raw_type"),
-        QStringLiteral("is_sent"),
-        QStringLiteral("is_receiver"),
-        QStringLiteral("sender_amount"),
-        QStringLiteral("sender_currency"),
-        QStringLiteral("receiver_amount"),
-        QStringLiteral("receiver_currency"),
-        QStringLiteral("receiver_phone_number"),
-        QStringLiteral("commission_amount"),
-    };
-    return keys;
-}
-
 double parseAmount(const QVariant &value)
 {
     if (isNull(value))
@@ -141,137 +95,104 @@ bool sameIdentity(const QVariant &a, const QVariant &b)
     return isNumber(a) && isNumber(b) && a.toDouble() == b.toDouble();
 }
 
-QVariantMap zeroSummary()
+QList<StatementRow> formatRows(const std::optional<QVariantList> &transactions,
+                               const QVariant &clientId, const QString &localeName,
+                               const QString &unknown)
 {
-    QVariantMap s;
-    for (const QString &key : summaryKeys())
-        s.insert(key, 0.0);
-    return s;
-}
-
-QVariantMap summarize(const std::optional<QVariantList> &transactions, const QVariant &clientId)
-{
-    if (!transactions)
-        return zeroSummary();
-    std::array<double, 7> deposits{};
-    std::array<double, 7> withdrawals{};
-    for (const QVariant &item : *transactions) {
-        const QVariantMap record = item.toMap();
-        if (normalised(record.value(QStringLiteral("status"))) != QVariant(QStringLiteral("Confirmed")))
-            continue;
-        const bool receiver = sameIdentity(normalised(record.value(QStringLiteral("receiver_id"))), clientId);
-        const bool sender = sameIdentity(normalised(record.value(QStringLiteral("sender_id"))), clientId);
-        const QString type = text(normalised(record.value(QStringLiteral("type")))).toLower();
-        const int senderCurrency = currencyIndex(normalised(record.value(QStringLiteral("sender_currency"))));
-        const int receiverCurrency =
-            currencyIndex(normalised(record.value(QStringLiteral("receiver_currency"))));
-        const double sent = parseAmount(normalised(record.value(QStringLiteral("sender_amount"))));
-        const double received =
-            parseAmount(normalised(record.value(QStringLiteral("receiver_amount"))));
-        if (receiver) {
-            if (receiverCurrency >= 0)
-                deposits[receiverCurrency] += received;
-        } else if (sender && type == QLatin1String("deposit") && senderCurrency >= 0) {
-            deposits[senderCurrency] += sent;
-        }
-        if (sender && type == QLatin1String("withdrawal") && senderCurrency >= 0)
-            withdrawals[senderCurrency] += sent;
-    }
-    QVariantMap s;
-    for (int i = 0; i < 7; ++i) {
-        s.insert(QStringLiteral("total_deposits_") + suffixes()[i], deposits[i]);
-        s.insert(QStringLiteral("total_withdrawals_") + suffixes()[i], withdrawals[i]);
-        s.insert(QStringLiteral("net_") + suffixes()[i], deposits[i] - withdrawals[i]);
-    }
-    return s;
-}
-
-QList<QVariantMap> formatRows(const std::optional<QVariantList> &transactions,
-                              const QVariant &clientId, const QString &localeName,
-                              const QString &unknown)
-{
-    QList<QVariantMap> rows;
+    QList<StatementRow> rows;
     if (!transactions)
         return rows;
     rows.reserve(transactions->size());
     for (const QVariant &item : *transactions) {
-        QVariantMap record;
         const QVariantMap given = item.toMap();
-        for (auto it = given.cbegin(); it != given.cend(); ++it)
-            record.insert(it.key(), normalised(it.value()));
-        const bool sender = sameIdentity(record.value(QStringLiteral("sender_id")), clientId);
-        const bool receiver = sameIdentity(record.value(QStringLiteral("receiver_id")), clientId);
-        const QVariant typeValue = record.value(QStringLiteral("type"));
+        const auto field = [&given](const char *key) {
+            return normalised(given.value(QLatin1String(key)));
+        };
+        const auto optionalText = [&field](const char *key) -> std::optional<QString> {
+            const QVariant value = field(key);
+            return isNull(value) ? std::nullopt : std::optional<QString>(value.toString());
+        };
+        StatementRow row;
+        row.isSent = sameIdentity(field("sender_id"), clientId);
+        row.isReceiver = sameIdentity(field("receiver_id"), clientId);
+        const QVariant typeValue = field("type");
         const QString type = text(typeValue).toLower();
-        const QVariant status = record.value(QStringLiteral("status"));
-        const bool confirmed = !isNull(status) && status.toString() == QLatin1String("Confirmed");
-        QString typeLabel = QStringLiteral("نامشخص");
-        if (receiver || (sender && type == QLatin1String("deposit")))
-            typeLabel = QStringLiteral("رسید");
-        else if (sender && type == QLatin1String("withdrawal"))
-            typeLabel = QStringLiteral("برد");
-        const QString custom = text(record.value(QStringLiteral("custom_receiver_name")));
-        const QVariant receiverName = record.value(QStringLiteral("receiver_name"));
-        const QVariant senderName = record.value(QStringLiteral("sender_name"));
-        const QString rawDate = text(record.value(QStringLiteral("date_time")));
-        const QVariant id = record.value(QStringLiteral("id"));
+        if (!isNull(typeValue))
+            row.rawType = type;
+        const QVariant status = field("status");
+        row.confirmed = !isNull(status) && status.toString() == QLatin1String("Confirmed");
+        row.type = QStringLiteral("نامشخص");
+        if (row.isReceiver || (row.isSent && type == QLatin1String("deposit")))
+            row.type = QStringLiteral("رسید");
+        else if (row.isSent && type == QLatin1String("withdrawal"))
+            row.type = QStringLiteral("برد");
+        const QString custom = text(field("custom_receiver_name"));
+        const QVariant receiverName = field("receiver_name");
+        const QVariant senderName = field("sender_name");
+        const QVariant id = field("id");
+        const QVariant receiverAmount = field("receiver_amount");
 
-        QVariantMap row;
-        row.insert(QStringLiteral("id"), isNull(id) ? QVariant(QStringLiteral("unknown")) : id);
-        row.insert(QStringLiteral("date"), ClientStatement::solarDateOf(rawDate).value_or(unknown));
-        row.insert(QStringLiteral("type"), typeLabel);
-        row.insert(QStringLiteral("amount"),
-                   parseAmount(record.value(sender ? QStringLiteral("sender_amount")
-                                                   : QStringLiteral("receiver_amount"))));
-        row.insert(QStringLiteral("currency"),
-                   rowCurrency(record.value(sender ? QStringLiteral("sender_currency")
-                                                   : QStringLiteral("receiver_currency")),
-                               unknown));
-        row.insert(QStringLiteral("status"),
-                   confirmed ? ClientStatement::confirmedText() : ClientStatement::pendingText());
-        QString senderText = isNull(senderName) ? QStringLiteral("نامشخص") : senderName.toString();
-        QString receiverText = !custom.isEmpty()      ? localizedTransactionParty(custom, localeName)
-                               : isNull(receiverName) ? QStringLiteral("نامشخص")
-                                                      : receiverName.toString();
+        row.id = isNull(id) ? QStringLiteral("unknown") : id.toString();
+        row.rawDate = text(field("date_time"));
+        row.date = ClientStatement::solarDateOf(row.rawDate).value_or(unknown);
+        row.amount = parseAmount(row.isSent ? field("sender_amount") : receiverAmount);
+        row.currency = rowCurrency(row.isSent ? field("sender_currency") : field("receiver_currency"),
+                                   unknown);
+        row.senderName = isNull(senderName) ? QStringLiteral("نامشخص") : senderName.toString();
+        row.receiverName = !custom.isEmpty()      ? localizedTransactionParty(custom, localeName)
+                           : isNull(receiverName) ? QStringLiteral("نامشخص")
+                                                  : receiverName.toString();
         // A transfer from another client arrives as its receiving leg: a deposit kept with this
         // client as the leg's sender and the paying client as its receiver (only a transfer
         // gives a deposit a receiving client). Its note says "from the payer to this client";
         // the two sides are shown the same way round.
-        if (sender && !receiver && type == QLatin1String("deposit") &&
-            !isNull(record.value(QStringLiteral("receiver_id"))))
-            std::swap(senderText, receiverText);
-        row.insert(QStringLiteral("sender_name"), senderText);
-        row.insert(QStringLiteral("receiver_name"), receiverText);
-        row.insert(QStringLiteral("status_color"),
-                   confirmed ? QColor::fromRgba(0xFF4CAF50) : QColor::fromRgba(0xFFFF9800));
-        row.insert(QStringLiteral("note"), text(record.value(QStringLiteral("note"))));
-        row.insert(QStringLiteral("raw_date"), rawDate);
-        row.insert(QStringLiteral("raw_type"), isNull(typeValue) ? QVariant() : QVariant(type));
-        row.insert(QStringLiteral("is_sent"), sender);
-        row.insert(QStringLiteral("is_receiver"), receiver);
-        row.insert(QStringLiteral("sender_amount"),
-                   parseAmount(record.value(QStringLiteral("sender_amount"))));
-        row.insert(QStringLiteral("sender_currency"), record.value(QStringLiteral("sender_currency")));
+        if (row.isSent && !row.isReceiver && type == QLatin1String("deposit") &&
+            !isNull(field("receiver_id")))
+            std::swap(row.senderName, row.receiverName);
+        row.note = text(field("note"));
+        row.senderAmount = parseAmount(field("sender_amount"));
+        row.senderCurrency = optionalText("sender_currency");
         // Only a transaction with a received amount has one to show: a zero on every card
         // stated an amount nobody received.
-        row.insert(QStringLiteral("receiver_amount"),
-                   isNull(record.value(QStringLiteral("receiver_amount")))
-                       ? QVariant()
-                       : QVariant(parseAmount(record.value(QStringLiteral("receiver_amount")))));
-        row.insert(QStringLiteral("receiver_currency"),
-                   record.value(QStringLiteral("receiver_currency")));
-        row.insert(QStringLiteral("receiver_phone_number"),
-                   record.value(QStringLiteral("receiver_phone_number")));
-        row.insert(QStringLiteral("commission_amount"),
-                   parseAmount(record.value(QStringLiteral("commission_amount"))));
+        if (!isNull(receiverAmount))
+            row.receiverAmount = parseAmount(receiverAmount);
+        row.receiverCurrency = optionalText("receiver_currency");
+        row.receiverPhoneNumber = optionalText("receiver_phone_number");
+        row.commissionAmount = parseAmount(field("commission_amount"));
         rows.append(row);
     }
     return rows;
 }
 
-QList<QVariantMap> pendingRows(const QList<QVariantMap> &rows)
+QList<StatementRow> pendingRows(const QList<StatementRow> &rows)
 {
     return ClientStatement::pendingRows(rows);
+}
+
+StatementSummary summarize(const QList<StatementRow> &rows)
+{
+    // The rows keep what the records said: who sent and received, the type, the currencies'
+    // wire names and the parsed amounts.
+    StatementSummary summary;
+    const auto indexOf = [](const std::optional<QString> &wire) {
+        return wire ? int(wireNames().indexOf(*wire)) : -1;
+    };
+    for (const StatementRow &row : rows) {
+        if (!row.confirmed)
+            continue;
+        const QString type = row.rawType.value_or(QString());
+        const int senderCurrency = indexOf(row.senderCurrency);
+        const int receiverCurrency = indexOf(row.receiverCurrency);
+        if (row.isReceiver) {
+            if (receiverCurrency >= 0)
+                summary.deposits[receiverCurrency] += row.receiverAmount.value_or(0);
+        } else if (row.isSent && type == QLatin1String("deposit") && senderCurrency >= 0) {
+            summary.deposits[senderCurrency] += row.senderAmount;
+        }
+        if (row.isSent && type == QLatin1String("withdrawal") && senderCurrency >= 0)
+            summary.withdrawals[senderCurrency] += row.senderAmount;
+    }
+    return summary;
 }
 
 double summaryAmount(const QVariant &value)
@@ -281,16 +202,6 @@ double summaryAmount(const QVariant &value)
     bool ok = false;
     const double parsed = text(value).trimmed().toDouble(&ok);
     return ok ? parsed : 0;
-}
-
-bool hasActivity(const QVariantMap &summary, const QString &suffix)
-{
-    for (const char *prefix : {"total_deposits_", "total_withdrawals_", "net_"}) {
-        const double v = summaryAmount(summary.value(QLatin1String(prefix) + suffix));
-        if (v != 0 || std::isnan(v))
-            return true;
-    }
-    return false;
 }
 
 QString formatCurrency(const QVariant &value, const QString &localeName)

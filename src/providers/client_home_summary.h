@@ -6,19 +6,18 @@
 // "1,500" and Persian digits count 0. Row dates are Kabul days of the stored stamps.
 #pragma once
 
+#include "models/statement_row.h"
+#include "models/statement_summary.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
-#include <QVariantMap>
 
 #include <optional>
 
 namespace ClientHomeSummary {
 
-// The 21 summary keys and the 20 row keys, in their order.
-const QStringList &summaryKeys();
-const QStringList &rowKeys();
 // "rial", "cheque_toman", ... in the cards' order; and the matching wire names.
 const QStringList &suffixes();
 const QStringList &wireNames();
@@ -28,23 +27,20 @@ double parseAmount(const QVariant &value);
 // Texts with texts and numbers with numbers; a text never equals a number.
 bool sameIdentity(const QVariant &a, const QVariant &b);
 
-// The summary of the confirmed records: received (as receiver in the receiver currency, or as
-// sender of a deposit) and paid (as sender of a withdrawal) per currency. An absent list
-// gives all zeros.
-QVariantMap summarize(const std::optional<QVariantList> &transactions, const QVariant &clientId);
-QVariantMap zeroSummary();
+// One display row per record of the service's list, in order: the records are read here, once.
+// unknown: the text shown for a missing currency and for a missing or unreadable date.
+QList<StatementRow> formatRows(const std::optional<QVariantList> &transactions,
+                               const QVariant &clientId, const QString &localeName,
+                               const QString &unknown = QStringLiteral("نامشخص"));
+QList<StatementRow> pendingRows(const QList<StatementRow> &rows);
 
-// One display row per record, in order. unknown: the text shown for a missing currency and
-// for a missing or unreadable date.
-QList<QVariantMap> formatRows(const std::optional<QVariantList> &transactions,
-                              const QVariant &clientId, const QString &localeName,
-                              const QString &unknown = QStringLiteral("نامشخص"));
-QList<QVariantMap> pendingRows(const QList<QVariantMap> &rows);
+// The summary of the confirmed rows: received (as receiver in the receiver currency, or as
+// sender of a deposit) and paid (as sender of a withdrawal) per currency. No rows give all
+// zeros; the home counts no commission.
+StatementSummary summarize(const QList<StatementRow> &rows);
 
 // A summary value: numbers as they are; texts parsed; else 0.
 double summaryAmount(const QVariant &value);
-// Any of the deposits, withdrawals or net of the suffix is not 0 (NaN counts).
-bool hasActivity(const QVariantMap &summary, const QString &suffix);
 
 // Whole, grouped by three with a Latin comma; "0" for absent; a text with "," kept; digits
 // Persian unless localeName is English.

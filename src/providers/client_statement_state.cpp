@@ -15,7 +15,7 @@ ClientStatementState::Sources ClientStatementState::Sources::standard()
 }
 
 ClientStatementState::ClientStatementState(Sources sources, QObject *parent)
-    : QObject(parent), m_sources(std::move(sources)), m_summary(ClientStatement::zeroSummary())
+    : QObject(parent), m_sources(std::move(sources))
 {
     const Sources fallback = Sources::standard();
     if (!m_sources.clients)
@@ -30,12 +30,12 @@ void ClientStatementState::setRowTexts(const QString &localeName, const QString 
     m_undated = undated;
 }
 
-QList<QVariantMap> ClientStatementState::pendingTransactions() const
+QList<StatementRow> ClientStatementState::pendingTransactions() const
 {
     return ClientStatement::pendingRows(m_filtered);
 }
 
-QList<QVariantMap> ClientStatementState::visible(const QList<QVariantMap> &rows) const
+QList<StatementRow> ClientStatementState::visible(const QList<StatementRow> &rows) const
 {
     // Every load drops the rows without a readable date, with or without a range; only
     // clearing the range shows them again.
@@ -75,7 +75,7 @@ QCoro::Task<void> ClientStatementState::loadClientData(Client client)
     m_selected = client;
     m_formatted.clear();
     m_filtered.clear();
-    m_summary = ClientStatement::zeroSummary();
+    m_summary = StatementSummary();
     m_loadingRows = true;
     Q_EMIT changed();
 
@@ -135,18 +135,18 @@ void ClientStatementState::clearDateRange()
     Q_EMIT changed();
 }
 
-QCoro::Task<QList<QVariantMap>> ClientStatementState::reloadRows(bool pendingOnly)
+QCoro::Task<QList<StatementRow>> ClientStatementState::reloadRows(bool pendingOnly)
 {
     if (!m_selected)
-        co_return QList<QVariantMap>();
+        co_return QList<StatementRow>();
     const QString clientId = m_selected->id;
     QPointer<ClientStatementState> self(this);
     QCoro::Task<QList<ClientTransactionRow>> read =
         ClientStatementPages::loadAllPages(m_sources.pages, clientId, m_scope);
     const QList<ClientTransactionRow> stored = co_await std::move(read);
     if (!self)
-        co_return QList<QVariantMap>();
-    QList<QVariantMap> rows =
+        co_return QList<StatementRow>();
+    QList<StatementRow> rows =
         ClientStatement::formatRows(stored, clientId, m_localeName, m_undated);
     co_return pendingOnly ? ClientStatement::pendingRows(rows) : rows;
 }

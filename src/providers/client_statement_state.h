@@ -46,7 +46,7 @@ public:
     void clearDateRange();
     // Every row of the selected client for the scope, freshly built, without the date range;
     // pendingOnly keeps the pending ones. Throws what the page read threw.
-    QCoro::Task<QList<QVariantMap>> reloadRows(bool pendingOnly);
+    QCoro::Task<QList<StatementRow>> reloadRows(bool pendingOnly);
     // The client's balance summary a receipt of one statement row prints: the store's own
     // figure, not the statement's range. Throws what the read threw.
     static QCoro::Task<QVariantMap> receiptBalance(QString clientId);
@@ -55,10 +55,10 @@ public:
     bool isLoadingRows() const { return m_loadingRows; }
     const QList<Client> &clients() const { return m_clients; }
     const std::optional<Client> &selectedClient() const { return m_selected; }
-    const QList<QVariantMap> &formattedTransactions() const { return m_formatted; }
-    const QList<QVariantMap> &filteredTransactions() const { return m_filtered; }
-    QList<QVariantMap> pendingTransactions() const;
-    const QVariantMap &transactionSummary() const { return m_summary; }
+    const QList<StatementRow> &formattedTransactions() const { return m_formatted; }
+    const QList<StatementRow> &filteredTransactions() const { return m_filtered; }
+    QList<StatementRow> pendingTransactions() const;
+    const StatementSummary &transactionSummary() const { return m_summary; }
     const std::optional<QDateTime> &startDate() const { return m_startDate; }
     const std::optional<QDateTime> &endDate() const { return m_endDate; }
     bool hasDateRange() const { return m_startDate || m_endDate; }
@@ -69,7 +69,7 @@ Q_SIGNALS:
     void failed(ClientStatementState::Failure failure);
 
 private:
-    QList<QVariantMap> visible(const QList<QVariantMap> &rows) const;
+    QList<StatementRow> visible(const QList<StatementRow> &rows) const;
 
     Sources m_sources;
     QString m_localeName = QStringLiteral("fa");
@@ -78,9 +78,9 @@ private:
     bool m_loadingRows = false;
     QList<Client> m_clients;
     std::optional<Client> m_selected;
-    QList<QVariantMap> m_formatted;
-    QList<QVariantMap> m_filtered;
-    QVariantMap m_summary;
+    QList<StatementRow> m_formatted;
+    QList<StatementRow> m_filtered;
+    StatementSummary m_summary;
     std::optional<QDateTime> m_startDate;
     std::optional<QDateTime> m_endDate;
     AccountingPeriodScope m_scope = AccountingPeriodScope::current;

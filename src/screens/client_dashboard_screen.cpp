@@ -166,7 +166,7 @@ QCoro::Task<void> ClientDashboardScreen::loadData()
     }
 }
 
-QList<QVariantMap> ClientDashboardScreen::displayRows() const
+QList<StatementRow> ClientDashboardScreen::displayRows() const
 {
     const AppLocalizations l10n = catalogueOf(this);
     return ClientHomeSummary::formatRows(
@@ -174,17 +174,16 @@ QList<QVariantMap> ClientDashboardScreen::displayRows() const
         profile().value(QStringLiteral("id")), l10n.localeName());
 }
 
-QList<QVariantMap> ClientDashboardScreen::pendingTransactions() const
+QList<StatementRow> ClientDashboardScreen::pendingTransactions() const
 {
     return ClientHomeSummary::pendingRows(displayRows());
 }
 
-QVariantMap ClientDashboardScreen::summary() const
+StatementSummary ClientDashboardScreen::summary() const
 {
     // Computed whenever the list is there: a failed dashboard request must not zero the
     // figures of a list that did arrive.
-    return ClientHomeSummary::summarize(m_env.client ? m_env.client->transactions() : std::nullopt,
-                                        profile().value(QStringLiteral("id")));
+    return ClientHomeSummary::summarize(displayRows());
 }
 
 void ClientDashboardScreen::build()
@@ -478,7 +477,7 @@ void ClientDashboardScreen::refresh()
     m_drawer->setDarkTheme(m_env.theme && m_env.theme->themeMode() == ThemeMode::dark);
 
     rebuildSummary();
-    const QList<QVariantMap> rows = displayRows();
+    const QList<StatementRow> rows = displayRows();
     const int pending = int(ClientHomeSummary::pendingRows(rows).size());
     m_allCard->setBadge(
         rows.isEmpty() ? QString() : digits(QString::number(rows.size()), l10n.localeName()));
@@ -500,13 +499,13 @@ void ClientDashboardScreen::rebuildSummary()
     QLabel *heading = wrapped(m_summary, QStringLiteral("clientHomeSummaryHeading"), 15, 700);
     heading->setText(texts.transactionSummaryByCurrency());
     m_summaryColumn->addWidget(heading);
-    const QVariantMap s = summary();
+    const StatementSummary s = summary();
     const QStringList labels{l10n.bankToman(), l10n.chequeToman(), l10n.afghani(), l10n.kaldar(),
                              l10n.dollar(),    l10n.euro(),        l10n.lira()};
     const QString locale = l10n.localeName();
     for (int i = 0; i < ClientHomeSummary::suffixes().size(); ++i) {
         const QString suffix = ClientHomeSummary::suffixes().at(i);
-        if (i > 2 && !ClientHomeSummary::hasActivity(s, suffix))
+        if (i > 2 && !s.hasActivity(i))
             continue;
         auto *box = new QFrame(m_summary);
         box->setObjectName(QStringLiteral("clientHomeCurrency-") + suffix);
@@ -539,19 +538,17 @@ void ClientDashboardScreen::rebuildSummary()
             col->addLayout(row);
         };
         line(QStringLiteral("deposits"), texts.totalDeposited(),
-             ClientHomeSummary::formatCurrency(s.value(QStringLiteral("total_deposits_") + suffix), locale),
+             ClientHomeSummary::formatCurrency(s.deposits[i], locale),
              AppColors::textShadeOf(kGreen, theme.brightness), false);
         line(QStringLiteral("withdrawals"), texts.totalWithdrawn(),
-             ClientHomeSummary::formatCurrency(s.value(QStringLiteral("total_withdrawals_") + suffix),
-                                               locale),
+             ClientHomeSummary::formatCurrency(s.withdrawals[i], locale),
              AppColors::textShadeOf(kRed, theme.brightness), false);
         auto *rule = new QFrame(box);
         rule->setFrameShape(QFrame::HLine);
         col->addWidget(rule);
-        const QVariant net = s.value(QStringLiteral("net_") + suffix);
-        const double netValue = ClientHomeSummary::summaryAmount(net);
+        const double net = s.net(i);
         line(QStringLiteral("net"), texts.netBalanceLabel(), ClientHomeSummary::formatNet(net, locale),
-             AppColors::textShadeOf(netValue >= 0 ? kGreen : kRed, theme.brightness), true);
+             AppColors::textShadeOf(net >= 0 ? kGreen : kRed, theme.brightness), true);
         m_summaryColumn->addWidget(box);
         box->show();
     }
@@ -589,7 +586,6 @@ void ClientDashboardScreen::openList(bool pendingOnly)
     args.clientFatherName = textOf(p, "father_name");
     args.clientPhone = textOf(p, "phone_number").isEmpty() ? QStringLiteral("ثبت نشده است")
                                                            : textOf(p, "phone_number");
-    args.summary = summary();
     args.exportPdf = m_env.exportPdf;
     auto *list = new ClientTransactionsListScreen(std::move(args), m_env.auth);
     if (PageStack *navigator = PageStack::of(this, PageStack::Reach::window)) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "documents/client_report_pdf.h"
+#include "models/statement_summary.h"
 
 #include <QVariantMap>
 #include <QWidget>
@@ -48,9 +49,9 @@ public:
     ~ClientDashboardScreen() override;
 
     QCoro::Task<void> loadData();
-    QList<QVariantMap> displayRows() const;
-    QList<QVariantMap> pendingTransactions() const;
-    QVariantMap summary() const;
+    QList<StatementRow> displayRows() const;
+    QList<StatementRow> pendingTransactions() const;
+    StatementSummary summary() const;
     void navigateToAllTransactions();
     void navigateToPendingTransactions();
     void openNotifications();

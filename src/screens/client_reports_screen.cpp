@@ -608,7 +608,7 @@ void ClientReportsScreen::refresh()
     m_dateButton->setIcon(QIcon(appIconPixmap(
         AppIcon::filterOff, 22, m_state->hasDateRange() ? kAmber : theme.appBar.foreground, 2.0)));
 
-    const QList<QVariantMap> pending = m_state->pendingTransactions();
+    const QList<StatementRow> pending = m_state->pendingTransactions();
     m_pendingNotice->setVisible(selected && !pending.isEmpty());
     m_pendingTitle->setText(l10n.localDigits(l10n.report().reportPendingNotice(pending.size())));
 
@@ -694,21 +694,22 @@ void ClientReportsScreen::rebuildSummary()
     heading->setText(texts.transactionSummaryByCurrency());
     m_summaryColumn->addWidget(heading);
 
-    const QVariantMap &summary = m_state->transactionSummary();
+    const StatementSummary &summary = m_state->transactionSummary();
     struct Entry
     {
+        Currency currency;
         QString suffix;
         QString label;
         bool always;
     };
     const QList<Entry> entries{
-        {QStringLiteral("rial"), QStringLiteral("Rial"), true},
-        {QStringLiteral("cheque_toman"), QStringLiteral("ChequeToman"), true},
-        {QStringLiteral("afghani"), QStringLiteral("Afghani"), true},
-        {QStringLiteral("kaldar"), QStringLiteral("Kaldar"), false},
-        {QStringLiteral("dollar"), QStringLiteral("Dollar"), false},
-        {QStringLiteral("euro"), QStringLiteral("Euro"), false},
-        {QStringLiteral("lira"), QStringLiteral("Lira"), false},
+        {Currency::Rial, QStringLiteral("rial"), QStringLiteral("Rial"), true},
+        {Currency::ChequeToman, QStringLiteral("cheque_toman"), QStringLiteral("ChequeToman"), true},
+        {Currency::Afghani, QStringLiteral("afghani"), QStringLiteral("Afghani"), true},
+        {Currency::Kaldar, QStringLiteral("kaldar"), QStringLiteral("Kaldar"), false},
+        {Currency::Dollar, QStringLiteral("dollar"), QStringLiteral("Dollar"), false},
+        {Currency::Euro, QStringLiteral("euro"), QStringLiteral("Euro"), false},
+        {Currency::Lira, QStringLiteral("lira"), QStringLiteral("Lira"), false},
     };
     const auto currencyName = [&](const QString &wire) {
         if (wire == QLatin1String("Rial"))
@@ -726,7 +727,8 @@ void ClientReportsScreen::rebuildSummary()
         return l10n.lira();
     };
     for (const Entry &e : entries) {
-        if (!e.always && !ClientStatement::hasCurrencyActivity(summary, e.suffix))
+        const int index = StatementSummary::indexOf(e.currency);
+        if (!e.always && !summary.hasActivity(index))
             continue;
         auto *box = new QFrame(m_summary);
         box->setObjectName(QStringLiteral("clientReportCurrency-") + e.suffix);
@@ -758,20 +760,16 @@ void ClientReportsScreen::rebuildSummary()
             row->addWidget(v);
             col->addLayout(row);
         };
-        const double deposits =
-            ClientStatement::toDouble(summary.value(QStringLiteral("total_deposits_") + e.suffix));
-        const double withdrawals = ClientStatement::toDouble(
-            summary.value(QStringLiteral("total_withdrawals_") + e.suffix));
-        const double net = ClientStatement::toDouble(summary.value(QStringLiteral("net_") + e.suffix));
+        const double deposits = summary.deposits[index];
+        const double withdrawals = summary.withdrawals[index];
+        const double net = summary.net(index);
         line(QStringLiteral("deposits"), texts.totalDeposited(),
              ClientStatement::formatCurrency(deposits), kGreen, false);
         line(QStringLiteral("withdrawals"), texts.totalWithdrawn(),
              ClientStatement::formatCurrency(withdrawals), kRed, false);
-        if (e.suffix == QLatin1String("afghani"))
+        if (e.currency == Currency::Afghani)
             line(QStringLiteral("commission"), texts.totalCommissionLabel(),
-                 ClientStatement::formatCurrency(
-                     summary.value(QStringLiteral("total_commission_afghani"))),
-                 kPurple, false);
+                 ClientStatement::formatCurrency(summary.commissionAfghani), kPurple, false);
         auto *rule = new QFrame(box);
         rule->setFrameShape(QFrame::HLine);
         col->addWidget(rule);
@@ -885,7 +883,6 @@ QCoro::Task<void> ClientReportsScreen::exportPdf()
     request.endDate = solar(m_state->endDate());
     request.shopName = orText(p, "shop_name", texts.notRecorded());
     request.startDate = solar(m_state->startDate());
-    request.summary = m_state->transactionSummary();
     request.periodScopeLabel = l10n.report().reportPeriodScope(scopeName(m_state->periodScope()));
     QPointer<ClientReportsScreen> self(this);
     QString failure;
@@ -938,12 +935,11 @@ void ClientReportsScreen::openList(bool pendingOnly)
     args.clientName = name;
     args.clientFatherName = c.fatherName.value_or(QString());
     args.clientPhone = c.phoneNumber.value_or(QString());
-    args.summary = m_state->transactionSummary();
     QPointer<ClientStatementState> state(m_state);
-    args.loadRows = [state, pendingOnly]() -> QCoro::Task<QList<QVariantMap>> {
+    args.loadRows = [state, pendingOnly]() -> QCoro::Task<QList<StatementRow>> {
         if (!state)
             throw std::runtime_error("The statement has closed.");
-        QCoro::Task<QList<QVariantMap>> read = state->reloadRows(pendingOnly);
+        QCoro::Task<QList<StatementRow>> read = state->reloadRows(pendingOnly);
         co_return co_await std::move(read);
     };
     args.onStatementChanged = [state] {

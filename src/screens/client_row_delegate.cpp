@@ -1,6 +1,5 @@
 #include "screens/client_row_delegate.h"
 
-#include "documents/client_statement.h"
 #include "l10n/app_localizations.h"
 #include "l10n/list_text_helpers.h"
 #include "providers/client_home_summary.h"
@@ -21,16 +20,15 @@ namespace {
 
 const QColor kGreen = QColor::fromRgba(0xFF10B981);
 const QColor kRed = QColor::fromRgba(0xFFEF4444);
-const QColor kOrange = QColor::fromRgba(0xFFFF9800);
 
 QString fix(const QString &text)
 {
     return ListTextHelpers::fixPersianText(text);
 }
 
-ClientListRow rowOf(const QModelIndex &index)
+StatementRow rowOf(const QModelIndex &index)
 {
-    return index.data(ClientRowModel::RowRole).value<ClientListRow>();
+    return index.data(ClientRowModel::RowRole).value<StatementRow>();
 }
 
 } // namespace
@@ -45,7 +43,7 @@ QSize ClientRowDelegate::sizeHint(const QStyleOptionViewItem &option,
 void ClientRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                               const QModelIndex &index) const
 {
-    const ClientListRow row = rowOf(index);
+    const StatementRow row = rowOf(index);
     const AppLocalizations l10n = catalogueOf(option.widget);
     const AppTheme &theme = AppThemeApplier::current();
     const Qt::LayoutDirection dir = option.direction;
@@ -53,7 +51,7 @@ void ClientRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setLayoutDirection(dir);
     const QRect card = option.rect.adjusted(4, 4, -4, -4);
-    const bool pending = row.status == ClientStatement::pendingText();
+    const bool pending = !row.confirmed;
     QColor fill = theme.card.colour.isValid() ? theme.card.colour : theme.scheme.surface;
     if (pending)
         fill = theme.isDark() ? QColor::fromRgba(0xFF422006) : QColor::fromRgba(0xFFFFFBEB);
@@ -77,7 +75,7 @@ void ClientRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     chips.add((deposit ? QStringLiteral("↓ ") : QStringLiteral("↑ ")) +
                   (deposit ? l10n.deposit() : l10n.withdrawal()),
               colour, 0.12, true);
-    chips.add(row.status, row.statusColour.isValid() ? row.statusColour : kOrange, 0.12, true);
+    chips.add(row.statusText(), row.statusColour(), 0.12, true);
     int y = area.top() + 58;
     QFont body = themedFont(13, 400);
     // The labels are Persian in every language, so their lines read right to left.
@@ -95,7 +93,7 @@ void ClientRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     line(QStringLiteral("گیرنده:"), row.receiverName);
     if (row.receiverAmount) {
         QString value = ClientHomeSummary::formatCurrency(*row.receiverAmount, l10n.localeName());
-        const QString currency = ListTextHelpers::getCurrencyText(row.receiverCurrency);
+        const QString currency = ListTextHelpers::getCurrencyText(row.receiverCurrency.value_or(QString()));
         if (!currency.isEmpty())
             value += QLatin1Char(' ') + currency;
         line(QStringLiteral("مبلغ گیرنده:"), value);

@@ -213,7 +213,6 @@ QCoro::Task<void> ClientTransactionsListScreen::exportPdf()
     request.endDate = solar(m_end);
     request.shopName = orText("shop_name", notRecorded);
     request.startDate = solar(m_start);
-    request.summary = m_args.summary;
     QString failure;
     try {
         QCoro::Task<void> run =

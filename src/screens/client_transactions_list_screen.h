@@ -9,7 +9,6 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
-#include <QVariantMap>
 #include <QWidget>
 #include <qcoro/qcorotask.h>
 
@@ -32,17 +31,16 @@ public:
     {
         QString title;
         // The home's display rows; the PDF and the date filter read them as they are.
-        QList<QVariantMap> rows;
+        QList<StatementRow> rows;
         QString clientName;
         QString clientFatherName;
         QString clientPhone;
-        QVariantMap summary;
         ClientReportPdf::Exporter exportPdf;
     };
     ClientTransactionsListScreen(Arguments arguments, AuthProvider *auth,
                                  QWidget *parent = nullptr);
 
-    const QList<QVariantMap> &visibleRows() const { return m_visibleRows; }
+    const QList<StatementRow> &visibleRows() const { return m_visibleRows; }
     void applyDateRange(const QDateTime &start, const QDateTime &end);
     void clearDateRange();
     QCoro::Task<void> exportPdf();
@@ -57,7 +55,7 @@ private:
 
     Arguments m_args;
     QPointer<AuthProvider> m_auth;
-    QList<QVariantMap> m_visibleRows;
+    QList<StatementRow> m_visibleRows;
     std::optional<QDateTime> m_start;
     std::optional<QDateTime> m_end;
     ClientRowModel *m_model = nullptr;

@@ -69,12 +69,6 @@ QString fix(const QString &text)
     return ListTextHelpers::fixPersianText(text);
 }
 
-QString textOf(const QVariantMap &row, const char *key)
-{
-    const QVariant v = row.value(QLatin1String(key));
-    return v.isNull() || !v.isValid() ? QString() : v.toString();
-}
-
 const QStringList &currencyOrder()
 {
     static const QStringList order{QStringLiteral("Rial"),   QStringLiteral("ChequeToman"),
@@ -314,7 +308,7 @@ void EnhancedTransactionsListScreen::showRowMenu(const QModelIndex &index, const
     if (!index.isValid())
         return;
     // The model shows m_visibleRows in their order; the actions take the statement's own row.
-    const QVariantMap row = m_visibleRows.value(index.row());
+    const StatementRow row = m_visibleRows.value(index.row());
     const AppLocalizations l10n = catalogueOf(this);
     QMenu menu(this);
     menu.setObjectName(QStringLiteral("statementRowMenu"));
@@ -331,7 +325,7 @@ void EnhancedTransactionsListScreen::showRowMenu(const QModelIndex &index, const
     }
 }
 
-void EnhancedTransactionsListScreen::editTransaction(const QVariantMap &row)
+void EnhancedTransactionsListScreen::editTransaction(const StatementRow &row)
 {
     const auto transaction =
         ClientStatementReceipt::transactionFromRow(row, Clock::instance().nowUtc());
@@ -358,11 +352,11 @@ void EnhancedTransactionsListScreen::editTransaction(const QVariantMap &row)
 QCoro::Task<void> EnhancedTransactionsListScreen::refreshTransactions()
 {
     QPointer<EnhancedTransactionsListScreen> self(this);
-    QList<QVariantMap> fresh;
+    QList<StatementRow> fresh;
     bool failed = !m_args.loadRows;
     if (!failed) {
         try {
-            QCoro::Task<QList<QVariantMap>> load = m_args.loadRows();
+            QCoro::Task<QList<StatementRow>> load = m_args.loadRows();
             fresh = co_await std::move(load);
         } catch (const std::exception &e) {
             qWarning("The statement list could not be reloaded: %s", e.what());
@@ -382,9 +376,9 @@ QCoro::Task<void> EnhancedTransactionsListScreen::refreshTransactions()
         m_args.onStatementChanged();
 }
 
-QCoro::Task<void> EnhancedTransactionsListScreen::deleteTransaction(QVariantMap row)
+QCoro::Task<void> EnhancedTransactionsListScreen::deleteTransaction(StatementRow row)
 {
-    const QString id = textOf(row, "id").trimmed();
+    const QString id = row.id.trimmed();
     if (id.isEmpty() || id == QLatin1String("unknown"))
         co_return;
     Confirmation question;
@@ -405,7 +399,7 @@ QCoro::Task<void> EnhancedTransactionsListScreen::deleteTransaction(QVariantMap 
     if (!self)
         co_return;
     if (outcome.ok) {
-        const auto sameId = [&id](const QVariantMap &r) { return textOf(r, "id") == id; };
+        const auto sameId = [&id](const StatementRow &r) { return r.id == id; };
         m_rows.removeIf(sameId);
         m_visibleRows.removeIf(sameId);
         m_model->setRows(m_visibleRows);
@@ -420,7 +414,7 @@ QCoro::Task<void> EnhancedTransactionsListScreen::deleteTransaction(QVariantMap 
                          outcome.message.value_or(QStringLiteral("حذف معامله انجام نشد.")));
 }
 
-QCoro::Task<void> EnhancedTransactionsListScreen::shareTransactionReceipt(QVariantMap row)
+QCoro::Task<void> EnhancedTransactionsListScreen::shareTransactionReceipt(StatementRow row)
 {
     const auto transaction =
         ClientStatementReceipt::transactionFromRow(row, Clock::instance().nowUtc());
@@ -493,7 +487,6 @@ QCoro::Task<void> EnhancedTransactionsListScreen::exportPdf()
     request.endDate = solar(m_filterEndDate);
     request.shopName = m_args.shopName;
     request.startDate = solar(m_filterStartDate);
-    request.summary = m_args.summary;
     QPointer<EnhancedTransactionsListScreen> self(this);
     QString failure;
     try {

@@ -9,8 +9,6 @@
 
 #include <QDateTime>
 #include <QPointer>
-#include <QVariantMap>
-#include <QVariant>
 #include <QWidget>
 #include <qcoro/qcorotask.h>
 
@@ -28,7 +26,7 @@ class TransactionDeletion;
 struct StatementListArguments
 {
     QString title;
-    QList<QVariantMap> rows;
+    QList<StatementRow> rows;
     QString accountantName;
     QString accountantAddress;
     QString shopName;
@@ -37,9 +35,8 @@ struct StatementListArguments
     QString clientName;
     QString clientFatherName;
     QString clientPhone;
-    QVariantMap summary;
     // Every statement row of the client again (without the statement's date range).
-    std::function<QCoro::Task<QList<QVariantMap>>()> loadRows;
+    std::function<QCoro::Task<QList<StatementRow>>()> loadRows;
     std::function<void()> onStatementChanged;
     ClientReportPdf::Exporter exportPdf;
 };
@@ -52,8 +49,8 @@ public:
                                    PermissionProvider *permissions, QWidget *parent = nullptr);
     ~EnhancedTransactionsListScreen() override;
 
-    const QList<QVariantMap> &rows() const { return m_rows; }
-    const QList<QVariantMap> &visibleRows() const { return m_visibleRows; }
+    const QList<StatementRow> &rows() const { return m_rows; }
+    const QList<StatementRow> &visibleRows() const { return m_visibleRows; }
     const std::optional<QString> &selectedCurrency() const { return m_selectedCurrency; }
     bool hasDateRange() const { return m_filterStartDate && m_filterEndDate; }
 
@@ -64,9 +61,9 @@ public:
     void clearDateRange();
     void clearAllFilters();
 
-    void editTransaction(const QVariantMap &row);
-    QCoro::Task<void> deleteTransaction(QVariantMap row);
-    QCoro::Task<void> shareTransactionReceipt(QVariantMap row);
+    void editTransaction(const StatementRow &row);
+    QCoro::Task<void> deleteTransaction(StatementRow row);
+    QCoro::Task<void> shareTransactionReceipt(StatementRow row);
     QCoro::Task<void> refreshTransactions();
     QCoro::Task<void> exportPdf();
 
@@ -87,8 +84,8 @@ private:
 
     StatementListArguments m_args;
     QPointer<PermissionProvider> m_permissions;
-    QList<QVariantMap> m_rows;
-    QList<QVariantMap> m_visibleRows;
+    QList<StatementRow> m_rows;
+    QList<StatementRow> m_visibleRows;
     std::optional<QDateTime> m_filterStartDate;
     std::optional<QDateTime> m_filterEndDate;
     std::optional<QString> m_selectedCurrency;

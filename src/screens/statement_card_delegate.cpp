@@ -53,7 +53,7 @@ void StatementCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setLayoutDirection(dir);
     const QRect card = cardRect(option.rect);
-    const bool pending = row.status == ClientStatement::pendingText();
+    const bool pending = !row.confirmed;
     QColor fill = theme.card.colour.isValid() ? theme.card.colour : theme.scheme.surface;
     if (pending) {
         // Orange, one part in ten over the card colour.
@@ -99,10 +99,7 @@ void StatementCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
         QFontMetrics(amountFont).elidedText(amount, Qt::ElideRight, amountRect.width()));
     ChipRow chips(*painter, textArea, textArea.top() + 28, dir);
     chips.add(ClientStatement::listTypeText(row.type, l10n), direction);
-    QColor statusColour = row.statusColour;
-    if (!statusColour.isValid())
-        statusColour = kOrange;
-    chips.add(ClientStatement::listStatusText(row.status, l10n), statusColour);
+    chips.add(ClientStatement::listStatusText(row.statusText(), l10n), row.statusColour());
 
     int y = textArea.top() + 56;
     QFont body = themedFont(13, 400);
@@ -117,10 +114,10 @@ void StatementCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
     };
     line(texts.senderLabel(), row.senderName, text);
     line(texts.receiverLabel(), row.receiverName, text);
-    const QVariant &receiverAmount = row.receiverAmount;
-    if (receiverAmount.isValid() && !receiverAmount.isNull()) {
-        QString value = ClientStatement::listFormatCurrency(receiverAmount);
-        const QString currency = ClientStatement::listCurrencyText(row.receiverCurrency, l10n);
+    if (row.receiverAmount) {
+        QString value = ClientStatement::listFormatCurrency(*row.receiverAmount);
+        const QString currency =
+            ClientStatement::listCurrencyText(row.receiverCurrency.value_or(QString()), l10n);
         if (!currency.isEmpty())
             value += QLatin1Char(' ') + currency;
         line(texts.receiverAmountLabel(), value, text);

@@ -1,10 +1,12 @@
 // Statement rows, totals and date filters of a client's statement, and the one balance
 // figure it shares with the store.
+#include "documents/client_report_pdf.h"
 #include "documents/client_statement.h"
 #include "ledger/offline_store.h"
 #include "models/currency.h"
 #include "models/ledger_balance_rule.h"
 #include "providers/client_statement_pages.h"
+#include "support/keyed_summary.h"
 #include "support/signed_in_store.h"
 
 #include <QColor>
@@ -44,10 +46,16 @@ QList<ClientTransactionRow> read(const QList<QVariantMap> &rows)
     return typed;
 }
 
-QVariantMap row(const QVariantMap &changes, const QString &client = QString("c1"))
+StatementRow typedRow(const QVariantMap &changes, const QString &client = QString("c1"))
 {
     return formatRow(ClientTransactionRow::fromStoreRow(stored(changes)), client, "fa",
                      "ثبت نشده");
+}
+
+// The row as the statement document reads it.
+QVariantMap row(const QVariantMap &changes, const QString &client = QString("c1"))
+{
+    return ClientReportPdf::documentRow(typedRow(changes, client));
 }
 
 } // namespace
@@ -56,17 +64,20 @@ class tst_ClientStatement : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void rowHasItsKeysInOrder()
+    // The statement document reads a row by these 24 names.
+    void documentRowHasTheStatementKeys()
     {
-        const QVariantMap r = row({});
-        QStringList sortedKeys = rowKeys();
-        sortedKeys.sort();
-        QCOMPARE(r.keys(), sortedKeys);
-        QCOMPARE(rowKeys().size(), 24);
-        QCOMPARE(rowKeys().first(), "raw_transaction");
-        QCOMPARE(rowKeys().last(), "commission_amount");
-        QCOMPARE(summaryKeys().size(), 22);
-        QCOMPARE(summaryKeys().at(14), "total_commission_afghani");
+        QStringList keys{"raw_transaction", "id", "date", "type", "amount", "currency", "status",
+                         "sender_name", "receiver_name", "status_color", "note", "raw_date",
+                         "raw_type", "is_sent", "is_receiver", "perspective_amount",
+                         "perspective_currency", "used_sender_amount_fallback", "sender_amount",
+                         "sender_currency", "receiver_amount", "receiver_currency",
+                         "receiver_phone_number", "commission_amount"};
+        keys.sort();
+        QCOMPARE(row({}).keys(), keys);
+        // The receiver column reads the stored row's receiver.
+        QCOMPARE(row({{"receiver_type", "Client"}}).value("raw_transaction").toMap().value("receiver_type"),
+                 "Client");
     }
 
     void rowValues_data()
@@ -150,7 +161,7 @@ private Q_SLOTS:
         QTest::addColumn<QVariantMap>("expected");
         const QVariantMap pending{{"status", "Pending"}, {"commission_amount", 50.0}};
         QTest::newRow("pending only: all zero") << QList<QVariantMap>{stored(pending)}
-                                                << zeroSummary();
+                                                << keyedSummary(StatementSummary());
         QTest::newRow("deposit with commission")
             << QList<QVariantMap>{stored({{"sender_amount", 1000.0}, {"commission_amount", 20.0}})}
             << QVariantMap{{"total_deposits_afghani", 1000.0},
@@ -236,10 +247,7 @@ private Q_SLOTS:
     {
         QFETCH(QList<QVariantMap>, stored);
         QFETCH(QVariantMap, expected);
-        const QVariantMap s = ClientStatement::summarize(formatRows(read(stored), "c1", "fa", ""));
-        QStringList sortedKeys = summaryKeys();
-        sortedKeys.sort();
-        QCOMPARE(s.keys(), sortedKeys);
+        const QVariantMap s = keyedSummary(ClientStatement::summarize(formatRows(read(stored), "c1", "fa", "")));
         for (auto it = expected.cbegin(); it != expected.cend(); ++it)
             QCOMPARE(s.value(it.key()).toDouble(), it.value().toDouble());
     }
@@ -268,14 +276,14 @@ private Q_SLOTS:
     void totalsAgreeWithTheTable()
     {
         QFETCH(QVariantMap, changes);
-        const QVariantMap shown = row(changes);
-        const QVariantMap s = ClientStatement::summarize({shown});
-        const double amount = shown.value("amount").toDouble();
+        const StatementRow shown = typedRow(changes);
+        const QVariantMap s = keyedSummary(ClientStatement::summarize({shown}));
+        const double amount = shown.amount;
         QVERIFY(amount > 0);
-        const auto currency = fromWireName<Currency>(shown.value("perspective_currency").toString());
+        const auto currency = fromWireName<Currency>(shown.perspectiveCurrency.value_or(QString()));
         QVERIFY(currency);
         const QString suffix = LedgerBalanceRule::keySuffix(*currency);
-        const bool received = shown.value("type").toString() == QString::fromUtf8("رسید");
+        const bool received = shown.type == QString::fromUtf8("رسید");
         QCOMPARE(s.value((received ? "total_deposits_" : "total_withdrawals_") + suffix).toDouble(),
                  amount);
         QCOMPARE(s.value("net_" + suffix).toDouble(), received ? amount : -amount);
@@ -288,7 +296,7 @@ private Q_SLOTS:
 
     void dateRange()
     {
-        const QList<QVariantMap> rows = formatRows(
+        const QList<StatementRow> rows = formatRows(
             read({stored({{"id", "feb"}, {"date_time", "2024-02-28T12:00:00Z"}}),
              // 19:45 UTC on 29 February is 00:15 on 1 March in Kabul.
              stored({{"id", "early"}, {"date_time", "2024-02-29T19:45:00Z"}}),
@@ -296,10 +304,10 @@ private Q_SLOTS:
              stored({{"id", "next"}, {"date_time", "2024-03-01T19:45:00Z"}}),
              stored({{"id", "undated"}, {"date_time", ""}})}),
             "c1", "fa", "");
-        auto ids = [](const QList<QVariantMap> &list) {
+        auto ids = [](const QList<StatementRow> &list) {
             QStringList out;
-            for (const QVariantMap &r : list)
-                out << r.value("id").toString();
+            for (const StatementRow &r : list)
+                out << r.id;
             return out;
         };
         const QDate march1(2024, 3, 1);
@@ -381,11 +389,11 @@ private Q_SLOTS:
         const QList<ClientTransactionRow> kept = SignedInStore::wait(ClientStatementPages::loadAllPages(
             ClientStatementPages::storePageSource(), ahmad, AccountingPeriodScope::current));
         QCOMPARE(kept.size(), 1);
-        const QList<QVariantMap> rows = formatRows(kept, ahmad, "fa", "");
-        QCOMPARE(rows.first().value("amount").toDouble(), 1250.0);
-        QCOMPARE(formatCurrency(rows.first().value("amount")), "۱,۲۵۰");
-        QCOMPARE(rows.first().value("currency"), "افغانی");
-        const QVariantMap totals = ClientStatement::summarize(rows);
+        const QList<StatementRow> rows = formatRows(kept, ahmad, "fa", "");
+        QCOMPARE(rows.first().amount, 1250.0);
+        QCOMPARE(formatCurrency(rows.first().amount), "۱,۲۵۰");
+        QCOMPARE(rows.first().currency, "افغانی");
+        const QVariantMap totals = keyedSummary(ClientStatement::summarize(rows));
         QCOMPARE(totals.value("total_deposits_afghani").toDouble(), 1250.0);
         QCOMPARE(totals.value("net_afghani").toDouble(), 1250.0);
     }
@@ -441,11 +449,11 @@ private Q_SLOTS:
         for (const QString &client : {ahmad, bahram}) {
             const QList<ClientTransactionRow> kept = SignedInStore::wait(ClientStatementPages::loadAllPages(
                 ClientStatementPages::storePageSource(), client, AccountingPeriodScope::current));
-            const QVariantMap ours = ClientStatement::summarize(formatRows(kept, client, "en", ""));
+            const QVariantMap ours = keyedSummary(ClientStatement::summarize(formatRows(kept, client, "en", "")));
             const QVariantMap theirs =
                 SignedInStore::wait(OfflineStore::clientBalanceSummary(client));
-            for (const QString &suffix : currencySuffixes()) {
-                const QString key = "net_" + suffix;
+            for (Currency currency : LedgerBalanceRule::currencies()) {
+                const QString key = "net_" + LedgerBalanceRule::keySuffix(currency);
                 QCOMPARE(ours.value(key).toDouble(), theirs.value(key).toDouble());
             }
             if (client == ahmad) {

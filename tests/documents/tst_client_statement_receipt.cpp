@@ -22,11 +22,17 @@ AppLocalizations english()
     return *AppLocalizations::lookup(QStringLiteral("en"));
 }
 
-QVariantMap summaryWith(const QVariantMap &values)
+// A summary with what the client received and paid in one or two currencies.
+StatementSummary summaryWith(Currency currency, double deposits, double withdrawals,
+                             std::optional<Currency> second = std::nullopt)
 {
-    QVariantMap s = ClientStatement::zeroSummary();
-    for (auto it = values.cbegin(); it != values.cend(); ++it)
-        s.insert(it.key(), it.value());
+    StatementSummary s;
+    for (const std::optional<Currency> &c : {std::optional<Currency>(currency), second}) {
+        if (!c)
+            continue;
+        s.deposits[StatementSummary::indexOf(*c)] = deposits;
+        s.withdrawals[StatementSummary::indexOf(*c)] = withdrawals;
+    }
     return s;
 }
 
@@ -52,7 +58,7 @@ private Q_SLOTS:
     void settledStatement()
     {
         const QString text =
-            buildStatementText(kClient, ClientStatement::zeroSummary(), kProfile, kNow, dari(),
+            buildStatementText(kClient, StatementSummary(), kProfile, kNow, dari(),
                                "vandrimel.app");
         QVERIFY(text.startsWith(QChar(0x200F)));
         const QStringList lines = text.mid(1).split('\n');
@@ -80,7 +86,7 @@ private Q_SLOTS:
         QCOMPARE(lines, expectedStart);
 
         const ReceiptImageData image =
-            buildStatementImage(kClient, ClientStatement::zeroSummary(), {}, kNow, dari());
+            buildStatementImage(kClient, StatementSummary(), {}, kNow, dari());
         QCOMPARE(image.shopName, "صرافی");
         QCOMPARE(image.accountName, "Ahmad");
         QCOMPARE(image.balanceLines.size(), 2);
@@ -97,9 +103,8 @@ private Q_SLOTS:
 
     void debtorInAfghani()
     {
-        const QVariantMap summary = summaryWith({{"total_deposits_afghani", 100.0},
-                                                 {"total_withdrawals_afghani", 1334.6},
-                                                 {"net_afghani", -1234.6}});
+        const StatementSummary summary = summaryWith(Currency::Afghani, 100.0, 1334.6);
+        QCOMPARE(summary.net(StatementSummary::indexOf(Currency::Afghani)), 100.0 - 1334.6);
         const QString text = buildStatementText(kClient, summary, kProfile, kNow, dari(), "x");
         const QString signedFigures =
             QChar(0x202A) + QStringLiteral("-۱,۲۳۵") + QChar(0x202C);
@@ -128,10 +133,8 @@ private Q_SLOTS:
     {
         QFETCH(QVariant, scale);
         QFETCH(QString, words);
-        const QVariantMap summary = summaryWith({{"total_deposits_rial", 5000.0},
-                                                 {"net_rial", 5000.0},
-                                                 {"total_deposits_cheque_toman", 5000.0},
-                                                 {"net_cheque_toman", 5000.0}});
+        const StatementSummary summary =
+            summaryWith(Currency::Rial, 5000.0, 0.0, Currency::ChequeToman);
         const QVariantMap profile{{"toman_receipt_scale", scale}};
         const QString text = buildStatementText(kClient, summary, profile, kNow, dari(), "x");
         QVERIFY(text.contains("مشتری عزیز شما مبلغ ۵,۰۰۰ " + words + " تومان بانکی طلبکار هستید."));
@@ -144,7 +147,7 @@ private Q_SLOTS:
     void accountLineFollowsTheLanguage()
     {
         const Client client = named("Ahmad", QString("Karim"));
-        const QString text = buildStatementText(client, ClientStatement::zeroSummary(), {}, kNow,
+        const QString text = buildStatementText(client, StatementSummary(), {}, kNow,
                                                 english(), "x");
         QVERIFY(text.contains("*حساب:* Ahmad, child of Karim"));
         QVERIFY(text.contains("*نام صراف:* صراف"));
@@ -164,10 +167,13 @@ private Q_SLOTS:
                               {"sender_currency", "Dollar"},
                               {"status", "Confirmed"},
                               {"note", " "}};
-        const auto t = transactionFromRow({{"raw_transaction", raw}}, kNow);
+        StatementRow row;
+        row.stored = ClientTransactionRow::fromStoreRow(raw);
+        const auto t = transactionFromRow(row, kNow);
         QVERIFY(t);
         QCOMPARE(t->createdAt, t->dateTime);
-        QVERIFY(!transactionFromRow({{"raw_transaction", "x"}}, kNow));
+        // A row without its stored transaction (the client's home rows) has none to send.
+        QVERIFY(!transactionFromRow(StatementRow(), kNow));
         const auto resolved = ReceiptPerspectiveService::forClientReport("Ahmad", QString("c1"), *t);
         QVERIFY(resolved.perspective);
         const QStringList lines = buildRowText(*t, *resolved.perspective, "Shop").split('\n');

@@ -1,5 +1,6 @@
 // The statement documents end to end: pages, repeated table headers, footers and totals as a
 // PDF reader extracts them, the report data and the file name.
+#include "documents/client_report_pdf.h"
 #include "documents/client_statement.h"
 #include "documents/pdf/pdf_document_writer.h"
 #include "documents/pdf/pdf_statement_values.h"
@@ -262,7 +263,7 @@ private slots:
                                {QStringLiteral("sender_currency"), currency},
                                {QStringLiteral("note"), QStringLiteral("row") + id}});
         };
-        const QList<QVariantMap> rows = ClientStatement::formatRows(
+        const QList<StatementRow> rows = ClientStatement::formatRows(
             {stored(QStringLiteral("1"), QStringLiteral("Deposit"), QStringLiteral("1,250"),
                     QStringLiteral("Afghani")),
              stored(QStringLiteral("2"), QStringLiteral("Withdrawal"), QStringLiteral("2,000.50"),
@@ -271,10 +272,10 @@ private slots:
             QStringLiteral("c1"), language, QString());
         QVariantList input;
         double tableAfghani = 0;
-        for (const QVariantMap &r : rows) {
-            input.append(r);
-            if (r.value(QStringLiteral("sender_currency")) == QLatin1String("Afghani"))
-                tableAfghani += r.value(QStringLiteral("sender_amount")).toDouble();
+        for (const StatementRow &r : rows) {
+            input.append(ClientReportPdf::documentRow(r));
+            if (r.senderCurrency == QLatin1String("Afghani"))
+                tableAfghani += r.senderAmount;
         }
         StatementPdfDocument document(StatementPdfKind::Client, language, clientInput(input),
                                       PdfPageFormat::a4().landscape());

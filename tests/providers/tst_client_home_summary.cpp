@@ -1,6 +1,8 @@
 // The client home's own figures: the summary of the client's confirmed records, the display
 // rows, the activity test and the amount texts.
+#include "documents/client_report_pdf.h"
 #include "providers/client_home_summary.h"
+#include "support/keyed_summary.h"
 
 #include <QColor>
 #include <QTest>
@@ -25,6 +27,11 @@ QVariantMap record(const QVariantMap &changes)
     for (auto it = changes.cbegin(); it != changes.cend(); ++it)
         r.insert(it.key(), it.value());
     return r;
+}
+
+StatementSummary summaryOf(const QVariantList &records)
+{
+    return summarize(formatRows(records, QVariant("me"), "fa"));
 }
 
 } // namespace
@@ -69,20 +76,15 @@ private Q_SLOTS:
     {
         QFETCH(QVariantList, records);
         QFETCH(QVariantMap, expected);
-        const QVariantMap s = summarize(records, QVariant("me"));
-        QStringList keys = summaryKeys();
-        keys.sort();
-        QCOMPARE(s.keys(), keys);
+        const QVariantMap s = keyedSummary(summaryOf(records));
         for (auto it = expected.cbegin(); it != expected.cend(); ++it)
             QCOMPARE(s.value(it.key()).toDouble(), it.value().toDouble());
     }
 
     void noListGivesZeros()
     {
-        QCOMPARE(summarize(std::nullopt, "me"), zeroSummary());
         QVERIFY(formatRows(std::nullopt, "me", "en").isEmpty());
-        QCOMPARE(summaryKeys().size(), 21);
-        QCOMPARE(rowKeys().size(), 20);
+        QCOMPARE(summarize({}), StatementSummary());
     }
 
     void rows_data()
@@ -129,35 +131,70 @@ private Q_SLOTS:
             << "fa"
             << QVariantMap{{"type", "رسید"}, {"amount", 250.0}, {"currency", "دالر"},
                            {"is_receiver", true}, {"is_sent", false}, {"receiver_amount", 250.0}};
+        // What the service may send badly is read once, here, by the home's amount rule.
+        QTest::newRow("amount with a thousands comma counts 0")
+            << QVariantMap{{"sender_amount", "1,500"}, {"commission_amount", "1,5"}} << "fa"
+            << QVariantMap{{"amount", 0.0}, {"sender_amount", 0.0}, {"commission_amount", 0.0}};
+        QTest::newRow("null amounts")
+            << QVariantMap{{"sender_amount", QVariant()}, {"receiver_amount", QVariant()}} << "fa"
+            << QVariantMap{{"amount", 0.0}, {"sender_amount", 0.0}, {"receiver_amount", QVariant()}};
+        QTest::newRow("missing type and note")
+            << QVariantMap{{"type", QVariant()}, {"note", QVariant()}} << "fa"
+            << QVariantMap{{"type", "نامشخص"}, {"raw_type", QVariant()}, {"note", ""}};
+        QTest::newRow("a currency of the wrong type shows its text")
+            << QVariantMap{{"sender_currency", true}, {"receiver_phone_number", 93700123456.0}}
+            << "fa"
+            << QVariantMap{{"currency", "true"}, {"sender_currency", "true"},
+                           {"receiver_phone_number", "93700123456"}};
     }
     void rows()
     {
         QFETCH(QVariantMap, changes);
         QFETCH(QString, locale);
         QFETCH(QVariantMap, expected);
-        const QList<QVariantMap> list = formatRows(QVariantList{record(changes)}, "me", locale);
+        const QList<StatementRow> list = formatRows(QVariantList{record(changes)}, "me", locale);
         QCOMPARE(list.size(), 1);
-        QStringList keys = rowKeys();
+        // As the statement document reads it: the home's rows carry no stored row.
+        const QVariantMap shown = ClientReportPdf::documentRow(list.first());
+        QStringList keys{"id", "date", "type", "amount", "currency", "status", "sender_name",
+                         "receiver_name", "status_color", "note", "raw_date", "raw_type", "is_sent",
+                         "is_receiver", "sender_amount", "sender_currency", "receiver_amount",
+                         "receiver_currency", "receiver_phone_number", "commission_amount"};
         keys.sort();
-        QCOMPARE(list.first().keys(), keys);
+        QCOMPARE(shown.keys(), keys);
         for (auto it = expected.cbegin(); it != expected.cend(); ++it)
-            QCOMPARE(list.first().value(it.key()), it.value());
+            QCOMPARE(shown.value(it.key()), it.value());
+    }
+
+    // A list entry that is no object still gives a row, of unknowns, and counts nowhere.
+    void entryThatIsNoObject()
+    {
+        const QList<StatementRow> list =
+            formatRows(QVariantList{QVariant("x"), record({})}, "me", "fa");
+        QCOMPARE(list.size(), 2);
+        QCOMPARE(list.first().id, "unknown");
+        QCOMPARE(list.first().type, "نامشخص");
+        QCOMPARE(list.first().date, "نامشخص");
+        QVERIFY(!list.first().confirmed);
+        QCOMPARE(keyedSummary(summarize(list)).value("total_deposits_afghani").toDouble(), 100.0);
     }
 
     void activityAndCards()
     {
-        QVariantMap s = summarize(QVariantList{record({{"sender_currency", "Dollar"}})}, "me");
-        QVERIFY(hasActivity(s, "dollar"));
-        QVERIFY(!hasActivity(s, "kaldar"));
-        s.insert("net_kaldar", std::nan(""));
-        QVERIFY(hasActivity(s, "kaldar"));
-        s = summarize(QVariantList{record({{"sender_currency", "Euro"}, {"sender_amount", 500.0}}),
+        const int dollar = StatementSummary::indexOf(Currency::Dollar);
+        const int kaldar = StatementSummary::indexOf(Currency::Kaldar);
+        const int euro = StatementSummary::indexOf(Currency::Euro);
+        StatementSummary s = summaryOf(QVariantList{record({{"sender_currency", "Dollar"}})});
+        QVERIFY(s.hasActivity(dollar));
+        QVERIFY(!s.hasActivity(kaldar));
+        s.deposits[kaldar] = std::nan("");
+        QVERIFY(s.hasActivity(kaldar));
+        s = summaryOf(QVariantList{record({{"sender_currency", "Euro"}, {"sender_amount", 500.0}}),
                                    record({{"type", "Withdrawal"},
                                            {"sender_currency", "Euro"},
-                                           {"sender_amount", 500.0}})},
-                      "me");
-        QVERIFY(hasActivity(s, "euro"));
-        QCOMPARE(formatNet(s.value("net_euro"), "fa"), "۰");
+                                           {"sender_amount", 500.0}})});
+        QVERIFY(s.hasActivity(euro));
+        QCOMPARE(formatNet(s.net(euro), "fa"), "۰");
     }
 
     void amounts_data()

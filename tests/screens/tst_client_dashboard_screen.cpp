@@ -299,7 +299,7 @@ private Q_SLOTS:
         const QDate day(2024, 3, 20);
         list->applyDateRange(QDateTime(day, QTime(0, 0)), QDateTime(day, QTime(23, 59)));
         QCOMPARE(list->visibleRows().size(), 1);
-        QCOMPARE(list->visibleRows().first().value("id"), "a");
+        QCOMPARE(list->visibleRows().first().id, "a");
         ClientReportPdfRequest seen;
         bool called = false;
         m_exporter = [&](QObject *, ClientReportPdfRequest r) -> QCoro::Task<void> {
@@ -316,8 +316,8 @@ private Q_SLOTS:
         QVERIFY(!seen.periodScopeLabel);
         QTest::mouseClick(list->findChild<QWidget *>("clientListBannerClear"), Qt::LeftButton);
         QStringList order;
-        for (const QVariantMap &r : list->visibleRows())
-            order << r.value("id").toString();
+        for (const StatementRow &r : list->visibleRows())
+            order << r.id;
         QCOMPARE(order, QStringList({"a", "b", "c"}));
 
         // The list's header is the shared bar; its back control closes the list.
@@ -345,7 +345,8 @@ private Q_SLOTS:
         QVERIFY(first);
         scriptPortal({tx("t1", clientId(*first), {{"sender_amount", 777.0}})}, 3);
         awaitTask(first->screen->loadData());
-        QTRY_COMPARE(first->screen->summary().value("net_afghani").toDouble(), 777.0);
+        const int afghani = StatementSummary::indexOf(Currency::Afghani);
+        QTRY_COMPARE(first->screen->summary().net(afghani), 777.0);
         awaitTask(first->screen->signOut());
         QVERIFY(!first->auth->isLoggedIn());
         QVERIFY(!first->client.transactions());
@@ -361,7 +362,7 @@ private Q_SLOTS:
         second.setLocale(english());
         second.show();
         awaitTask(second.loadData());
-        QCOMPARE(second.summary().value("net_afghani").toDouble(), 0.0);
+        QCOMPARE(second.summary().net(afghani), 0.0);
         QVERIFY(second.displayRows().isEmpty());
         QCOMPARE(second.findChild<QLabel *>("clientHomeCurrency-afghani-net")->text(), "0");
     }

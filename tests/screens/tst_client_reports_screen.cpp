@@ -247,7 +247,7 @@ private Q_SLOTS:
         QCOMPARE(s->findChild<AppMessageBar *>("appMessageBar")->text(),
                  "Could not load information.");
         QVERIFY(s->state().filteredTransactions().isEmpty());
-        QCOMPARE(s->state().transactionSummary(), ClientStatement::zeroSummary());
+        QCOMPARE(s->state().transactionSummary(), StatementSummary());
     }
 
     void dateRangeAndBanner()
@@ -272,7 +272,7 @@ private Q_SLOTS:
         QVERIFY(!find<QWidget>(s.get(), "clientReportDateBanner")->isVisible());
         QCOMPARE(s->state().filteredTransactions().size(), 3);
         // The undated row shows "Not recorded", never today.
-        QCOMPARE(s->state().filteredTransactions().at(2).value("date"), "Not recorded");
+        QCOMPARE(s->state().filteredTransactions().at(2).date, "Not recorded");
         // Loading again drops it again.
         TestDatabase::wait(s->state().loadClientData(s->state().clients().at(0)));
         QCOMPARE(s->state().filteredTransactions().size(), 2);
@@ -354,7 +354,7 @@ private Q_SLOTS:
         QCOMPARE(list->visibleRows().size(), 3);
         list->setCurrency(QString("Dollar"));
         QCOMPARE(list->visibleRows().size(), 1);
-        QCOMPARE(list->visibleRows().first().value("id"), "t1");
+        QCOMPARE(list->visibleRows().first().id, "t1");
         list->applyDateRange(QDateTime(QDate(2024, 3, 1), QTime(0, 0)),
                              QDateTime(QDate(2024, 3, 31), QTime(0, 0)));
         QVERIFY(find<QWidget>(list, "statementListBanner")->isVisible());
@@ -463,9 +463,9 @@ private Q_SLOTS:
                 shared = true;
                 co_return;
             });
-        QVariantMap received;
-        for (const QVariantMap &r : list->visibleRows()) {
-            if (r.value("is_receiver").toBool())
+        StatementRow received;
+        for (const StatementRow &r : list->visibleRows()) {
+            if (r.isReceiver)
                 received = r;
         }
         TestDatabase::wait(list->shareTransactionReceipt(received));
@@ -480,7 +480,9 @@ private Q_SLOTS:
             return d->objectName() == "statementDeleteDialog" ? QDialog::Accepted
                                                               : QDialog::Rejected;
         });
-        TestDatabase::wait(list->deleteTransaction({{"id", "unknown"}}));
+        StatementRow unknown;
+        unknown.id = "unknown";
+        TestDatabase::wait(list->deleteTransaction(unknown));
         QCOMPARE(asked, 0);
         TestDatabase::wait(list->deleteTransaction(received));
         QCOMPARE(asked, 1);

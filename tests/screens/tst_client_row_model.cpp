@@ -1,6 +1,5 @@
-// The client's own list: the home's display rows read into typed cards (so a key the home
-// writes and the card reads cannot drift apart unnoticed), and the list's model kept sound
-// while a date range narrows and widens it.
+// The client's own list: the service's records read into the rows its cards show, and the
+// list's model kept sound while a date range narrows and widens it.
 #include "documents/client_statement.h"
 #include "providers/client_home_summary.h"
 #include "screens/client_row_model.h"
@@ -38,7 +37,7 @@ QVariantMap record(const QString &id, const QVariantMap &changes = {})
     return r;
 }
 
-QList<QVariantMap> displayRows(const QVariantList &records)
+QList<StatementRow> displayRows(const QVariantList &records)
 {
     return ClientHomeSummary::formatRows(records, kMe, QStringLiteral("en_US"));
 }
@@ -62,7 +61,7 @@ private slots:
         QTest::addColumn<QString>("status");
         QTest::addColumn<QColor>("statusColour");
         QTest::addColumn<QString>("note");
-        // Sets the card's height; read from the display row alone before the card is read.
+        // Sets the card's height.
         QTest::addColumn<int>("lines");
 
         QTest::newRow("sent, nothing received")
@@ -96,23 +95,23 @@ private slots:
         QFETCH(QString, note);
         QFETCH(int, lines);
 
-        const QList<QVariantMap> rows = displayRows({stored});
+        const QList<StatementRow> rows = displayRows({stored});
         QCOMPARE(rows.size(), 1);
-        const ClientListRow card = ClientListRow::fromDisplayRow(rows.first());
+        const StatementRow &card = rows.first();
         QCOMPARE(card.type, QStringLiteral("رسید"));
         QCOMPARE(card.amount, amount);
-        QCOMPARE(card.currency, rows.first().value("currency").toString());
-        QVERIFY(!card.currency.isEmpty());
+        QCOMPARE(card.currency, QStringLiteral("افغانی"));
         QCOMPARE(card.receiverAmount, receiverAmount);
-        QCOMPARE(card.receiverCurrency, stored.value("receiver_currency").toString());
-        QCOMPARE(card.status, status);
-        QCOMPARE(card.statusColour, statusColour);
+        QCOMPARE(card.receiverCurrency.value_or(QString()), stored.value("receiver_currency").toString());
+        QCOMPARE(card.statusText(), status);
+        QCOMPARE(card.statusColour(), statusColour);
         QCOMPARE(card.senderName, QStringLiteral("Client"));
         QCOMPARE(card.receiverName, QStringLiteral("Shop"));
         QCOMPARE(card.date, QStringLiteral("۱۴۰۳/۰۱/۰۱"));
         QCOMPARE(card.note, note);
-        QCOMPARE(card.lineCount(), lines);
-        QCOMPARE(ClientListRow::lineCount(rows.first()), lines);
+        ClientRowModel model;
+        model.setRows(rows);
+        QCOMPARE(model.index(0, 0).data(ClientRowModel::LinesRole).toInt(), lines);
     }
 
     // A long list shows its first cards on its very first paint: laid out in batches, the view
@@ -146,8 +145,8 @@ private slots:
         list.show();
         QTRY_VERIFY(firstPaint.top.has_value());
         QCOMPARE(*firstPaint.top, view->model()->index(0, 0));
-        QCOMPARE(firstPaint.top->data(ClientRowModel::RowRole).value<ClientListRow>().senderName,
-                 args.rows.first().value("sender_name").toString());
+        QCOMPARE(firstPaint.top->data(ClientRowModel::RowRole).value<StatementRow>().senderName,
+                 args.rows.first().senderName);
     }
 
     // The list's own model, under the tester, as a range narrows the rows and clearing it
@@ -171,20 +170,20 @@ private slots:
             QStringList names;
             for (int i = 0; i < model->rowCount(); ++i)
                 names << model->index(i, 0).data(ClientRowModel::RowRole)
-                             .value<ClientListRow>()
+                             .value<StatementRow>()
                              .senderName;
             return names;
         };
         QCOMPARE(senders(), QStringList({"Client", "Other", "Client"}));
         // Read aloud as the card draws it: the amount grouped, in the language's digits.
         QCOMPARE(model->index(1, 0).data(Qt::AccessibleTextRole).toString(),
-                 QStringLiteral("Other 1,500 ") + args.rows.at(1).value("currency").toString());
+                 QStringLiteral("Other 1,500 ") + args.rows.at(1).currency);
 
         const QDate day(2024, 3, 20);
         list.applyDateRange(QDateTime(day, QTime(0, 0)), QDateTime(day, QTime(23, 59)));
         QCOMPARE(model->rowCount(), 1);
-        QCOMPARE(model->index(0, 0).data(ClientRowModel::RowRole).value<ClientListRow>().date,
-                 args.rows.at(0).value("date").toString());
+        QCOMPARE(model->index(0, 0).data(ClientRowModel::RowRole).value<StatementRow>().date,
+                 args.rows.at(0).date);
 
         list.applyDateRange(QDateTime(QDate(2025, 1, 1), QTime(0, 0)),
                             QDateTime(QDate(2025, 1, 2), QTime(0, 0)));

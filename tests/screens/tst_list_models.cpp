@@ -115,12 +115,15 @@ Harness harnessFor(const QString &name)
     } else {
         auto *m = new StatementRowModel;
         h.set = [m](const QStringList &ids, const TitleOf &titleOf) {
-            QList<QVariantMap> rows;
-            for (const QString &id : ids)
-                rows.append({{QStringLiteral("id"), id},
-                             {QStringLiteral("sender_name"), titleOf(id)},
-                             {QStringLiteral("amount"), 100},
-                             {QStringLiteral("currency"), QStringLiteral("Afghani")}});
+            QList<StatementRow> rows;
+            for (const QString &id : ids) {
+                StatementRow row;
+                row.id = id;
+                row.senderName = titleOf(id);
+                row.amount = 100;
+                row.currency = QStringLiteral("Afghani");
+                rows.append(row);
+            }
             m->setRows(rows);
         };
         h.idAt = [m](int row) { return m->at(row).id; };
@@ -360,22 +363,22 @@ private Q_SLOTS:
         std::unique_ptr<StatementRowModel> owner(model);
         QAbstractItemModelTester tester(model,
                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
-        const auto row = [](const QString &id, const QString &status) {
-            return QVariantMap{{QStringLiteral("id"), id},
-                               {QStringLiteral("type"), QStringLiteral("رسید")},
-                               {QStringLiteral("status"), status},
-                               {QStringLiteral("amount"), 250.5},
-                               {QStringLiteral("note"), QStringLiteral("یادداشت")}};
+        const auto row = [](const QString &id, bool confirmed) {
+            StatementRow r;
+            r.id = id;
+            r.type = QStringLiteral("رسید");
+            r.confirmed = confirmed;
+            r.amount = 250.5;
+            r.note = QStringLiteral("یادداشت");
+            return r;
         };
-        model->setRows({row(QStringLiteral("a"), QStringLiteral("pending")),
-                        row(QStringLiteral("b"), QStringLiteral("pending"))});
+        model->setRows({row(QStringLiteral("a"), false), row(QStringLiteral("b"), false)});
         QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
-        model->setRows({row(QStringLiteral("a"), QStringLiteral("pending")),
-                        row(QStringLiteral("b"), QStringLiteral("done"))});
+        model->setRows({row(QStringLiteral("a"), false), row(QStringLiteral("b"), true)});
         QCOMPARE(changed.size(), 1);
         QCOMPARE(changed.at(0).at(0).value<QModelIndex>().row(), 1);
-        QCOMPARE(model->at(1).status, QStringLiteral("done"));
-        QCOMPARE(model->at(1).amount.toDouble(), 250.5);
+        QVERIFY(model->at(1).confirmed);
+        QCOMPARE(model->at(1).amount, 250.5);
         QVERIFY(model->at(1).isIncoming());
         QCOMPARE(model->at(0).note, QStringLiteral("یادداشت"));
     }
